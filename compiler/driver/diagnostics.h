@@ -1,0 +1,48 @@
+// Numbered diagnostics (errors, warnings, messages) and the fatal-error reporter.
+#pragma once
+#include <cstdint>
+
+extern uint16_t ErrorCount;
+extern uint16_t WarningCount;
+extern uint16_t MessageCount;
+// Off for the rest of the run once error 129 has been reported.
+extern bool ReportingOn;
+
+void ReportError(int number, const char *text);
+void ReportNameError(int number, const char *name, const char *text);
+void ReportWarning(int number, const char *text, int level);
+void ReportNameWarning(int number, const char *name, const char *text, int level);
+void ReportMessage(int number, const char *text);
+// Warning 280 "'name': unreferenced what", printed with the declaration's line.
+void WarnUnreferenced(uint16_t line, const char *name, const char *what);
+
+// Fatal report of the given type; prints, removes the work files and exits with code 3.
+[[noreturn]] void ReportFatal(const char *argument, int index, int type);
+[[noreturn]] void FatalNoMemory();
+[[noreturn]] void FatalWorkWrite();
+
+// Rows of the control-error table (fatal type 0).
+enum ControlError {
+    CE_NON_NULL_ARGUMENT = 0,
+    CE_UNKNOWN_CONTROL = 1,
+    CE_OPEN_PAREN = 2,
+    CE_CLOSE_PAREN = 3,
+    CE_RESPECIFIED = 4,
+    CE_BAD_DIGIT = 5,
+    CE_OUT_OF_RANGE = 6,
+    CE_IDENTIFIER_EXPECTED = 7,
+    CE_GENERAL_CONTROL = 8,
+    CE_INCOMPATIBLE = 9
+};
+
+// Rows of the source-error table (fatal type 5).
+enum SourceError {
+    SE_PARSE_STACK = 0,
+    SE_TOO_MANY_ERRORS = 1,
+    SE_MACROS_NESTED = 2,
+    SE_LINE_TOO_LONG = 3,
+    SE_TYPE_TOO_COMPLEX = 4
+};
+
+// Counters and switches back to their start values (for tests).
+void ResetDiagnostics();

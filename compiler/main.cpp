@@ -1,0 +1,3 @@
+#include "main_program.h"
+
+int main(int argc, char **argv) { return TamskMain(argc, argv); }

@@ -1,0 +1,30 @@
+// Calls of the compiler into its assembly and object-output stage. Until the encoder and the
+// object writers exist these write nothing: no object module and no SRC file is produced.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+// Encoder state that the listing reads.
+extern uint32_t CodeAddress;
+extern bool AdvancedEncoding;
+
+// Extended (OMF2) path.
+void SizeCodeOmf2();
+void OpenObjectOmf2();
+void EmitConstSegsOmf2();
+void EmitCodeOmf2();
+void EndObjectOmf2();
+
+// OMF-51 path.
+void SizeCode51();
+void OpenObject51();
+void WriteModuleDefs51();
+void EmitConstSegs51();
+void WriteDebugPublics51();
+void WriteDebugSymbols51(Symbol *listHead);
+void EmitCode51();
+void EndObject51();
+
+// Assembler source (SRC control).
+void WriteSrcFile();

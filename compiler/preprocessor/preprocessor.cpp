@@ -1,0 +1,4 @@
+#include "preprocessor.h"
+
+// The preprocessor is not built yet: the expanded-text work file stays empty.
+void PreprocessPass() {}

@@ -1,0 +1,25 @@
+// Loading a shared library by path and looking up its exported entry points.
+#pragma once
+#include <string>
+
+namespace platform {
+
+class DynamicLibrary {
+  public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary &) = delete;
+    DynamicLibrary &operator=(const DynamicLibrary &) = delete;
+
+    // Loads the library; false when it does not exist or cannot be loaded.
+    bool Open(const std::string &path);
+    void Close();
+    bool IsOpen() const { return handle_ != nullptr; }
+    // Address of an exported symbol, or null.
+    void *Symbol(const char *name) const;
+
+  private:
+    void *handle_ = nullptr;
+};
+
+} // namespace platform

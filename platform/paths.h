@@ -1,0 +1,31 @@
+// File names as users and files of the tool chain write them: '\' or '/' as separators,
+// case-blind lookup when the exact name does not exist.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// True for '/' and '\'.
+bool IsPathSeparator(char c);
+
+// Name with every '\' turned into '/'.
+std::string NormalizeSeparators(const std::string &name);
+
+// The part after the last '/', '\' or ':'.
+std::string BaseName(const std::string &path);
+
+// The part up to and including the last '/', '\' or ':' (empty when there is none).
+std::string DirName(const std::string &path);
+
+// Returns the name of an existing file for `name`: the name itself (separators normalized)
+// when it exists, else the first match found by comparing each path component without regard
+// to case. Returns the normalized name unchanged when nothing matches.
+std::string ResolveCaseBlind(const std::string &name);
+
+// The running program's own file, from /proc/self/exe; `fallback` when that cannot be read.
+std::string OwnExecutablePath(const std::string &fallback);
+
+// True when the path names an existing regular file or folder.
+bool PathExists(const std::string &path);
+
+} // namespace platform
