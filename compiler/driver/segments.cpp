@@ -1,0 +1,548 @@
+#include "segments.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "arena.h"
+#include "diagnostics.h"
+#include "intrinsics.h"
+#include "invocation.h"
+#include "main_program.h"
+#include "types.h"
+
+SegRec *Segments[kMaxSegments];
+int SegmentCount = 0;
+ExtRec *Externals[kMaxExternals];
+int ExternalCount = 0;
+PubNode *PublicList = nullptr;
+StringNode *StringList = nullptr;
+SlotRec Slots[kSlotCount];
+uint16_t NextLabel = 1;
+uint16_t CurrentCodeSegment = 0;
+uint16_t ConstSegment = 0;
+uint16_t InitSegment = 0;
+uint32_t ModuleConstSize = 0;
+bool StringSharingOff = false;
+
+namespace {
+
+uint16_t SegmentMap[kMaxSegments];
+StringNode *StringTail = nullptr;
+std::unordered_map<std::string, StringNode *> StringIndex;
+
+struct SlotSetup {
+    int slot;
+    const char *prefix;
+    uint32_t limit;
+};
+
+const SlotSetup SlotSetups[] = {
+    {SLOT_CONST, "?CO?", 65536}, {SLOT_XDATA, "?XD?", 65536},   {SLOT_DATA, "?DT?", 128},
+    {SLOT_IDATA, "?ID?", 256},   {SLOT_BIT, "?BI?", 128},       {SLOT_PDATA, "?PD?", 256},
+    {SLOT_CODE, "?PR?", 0},      {SLOT_BDATA, "?BA?", 16},      {SLOT_FUNC_IDATA, "?ID?", 256},
+    {SLOT_EDATA, "?ED?", 65535}, {SLOT_HDATA, "?FD?", 65535},   {SLOT_FAR_CONST, "?FC?", 0},
+    {SLOT_XCONST, "?XC?", 0},    {SLOT_CT, "?CT?", 0},
+};
+
+char *CopyName(const std::string &name, uint8_t *length) {
+    size_t n = name.size() > 255 ? 255 : name.size();
+    char *copy = static_cast<char *>(ArenaAlloc(n + 1, 1));
+    std::memcpy(copy, name.data(), n);
+    copy[n] = '\0';
+    *length = static_cast<uint8_t>(n);
+    return copy;
+}
+
+int SlotOfSpace(uint8_t space) {
+    switch (space) {
+    case MS_IDATA: return SLOT_IDATA;
+    case MS_XDATA: return SLOT_XDATA;
+    case MS_PDATA: return SLOT_PDATA;
+    case MS_DATA: return SLOT_DATA;
+    case MS_CODE: return SLOT_CONST;
+    case MS_EDATA: return SLOT_EDATA;
+    case MS_HDATA: return SLOT_HDATA;
+    default: return SLOT_XDATA;
+    }
+}
+
+int ModelDataSlot(uint8_t model) {
+    switch (model & 7) {
+    case 1: return SLOT_PDATA;
+    case 2: return SLOT_XDATA;
+    default: return SLOT_DATA;
+    }
+}
+
+const char *FnName(const Symbol *fn) { return fn->name ? fn->name : fn->plainName; }
+
+bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
+
+void Chain(SlotRec &slot, Symbol *sym) {
+    sym->constNext = nullptr;
+    if (slot.last)
+        slot.last->constNext = sym;
+    else
+        slot.first = sym;
+    slot.last = sym;
+}
+
+PubRec *FindPublic(const char *name) {
+    for (PubNode *n = PublicList; n; n = n->next)
+        if (std::strcmp(n->rec->name, name) == 0) return n->rec;
+    return nullptr;
+}
+
+const char *ClassText(const SegRec *seg) {
+    switch (seg->type & 0x1F) {
+    case ST_CODE: return "CONSTANT";
+    case ST_XDATA: return seg->reloc == REL_INPAGE ? "PDATA" : "XDATA";
+    case ST_DATA: return seg->reloc == REL_BITADDRESSABLE ? "BITADDRESSABLE-DATA" : "DATA";
+    case ST_IDATA: return "IDATA";
+    case ST_BIT: return "BIT";
+    case ST_CONST: return "CONST";
+    case ST_EDATA: return "EDATA";
+    case ST_HDATA: return "FDATA";
+    case ST_XCONST: return "XDCONST";
+    default: return "FCONST";
+    }
+}
+
+} // namespace
+
+void ResetSegments() {
+    for (int i = 0; i < SegmentCount + 1 && i < kMaxSegments; ++i) Segments[i] = nullptr;
+    SegmentCount = 0;
+    ExternalCount = 0;
+    PublicList = nullptr;
+    StringList = StringTail = nullptr;
+    StringIndex.clear();
+    for (SlotRec &s : Slots) s = SlotRec{};
+    for (const SlotSetup &s : SlotSetups) {
+        Slots[s.slot].prefix = s.prefix;
+        Slots[s.slot].limit = s.limit;
+    }
+    NextLabel = 1;
+    CurrentCodeSegment = 0;
+    ConstSegment = InitSegment = 0;
+    ModuleConstSize = 0;
+    StringSharingOff = false;
+}
+
+bool CanAddSegment() { return SegmentCount < 0x3FFF; }
+
+uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
+    if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, 6);
+    SegRec *seg = ArenaNew<SegRec>(1);
+    seg->number = static_cast<uint16_t>(++SegmentCount);
+    seg->reloc = REL_UNIT;
+    seg->type = static_cast<uint8_t>(slot & 0xFF);
+    switch (slot) {
+    case SLOT_CONST:
+        seg->type = (variable && Opt.extObject) ? ST_CONST : ST_CODE;
+        ConstSegment = seg->number;
+        break;
+    case SLOT_PDATA:
+        seg->type = ST_XDATA;
+        seg->reloc = REL_INPAGE;
+        break;
+    case SLOT_CODE:
+        seg->type = ST_CODE;
+        if (Opt.romModel != 0) seg->reloc = REL_INBLOCK;
+        break;
+    case SLOT_BDATA:
+        seg->type = ST_DATA;
+        seg->reloc = REL_BITADDRESSABLE;
+        break;
+    case SLOT_FUNC_IDATA: seg->type = ST_IDATA; break;
+    case SLOT_EDATA: seg->type = ST_EDATA; break;
+    case SLOT_HDATA: seg->type = ST_HDATA; break;
+    case SLOT_FAR_CONST:
+        seg->type = ST_FARCONST;
+        Slots[slot].limit = 65536;
+        Slots[slot].prefix = "?FC?";
+        break;
+    case SLOT_XCONST:
+        seg->type = ST_XCONST;
+        Slots[slot].limit = 65536;
+        Slots[slot].prefix = "?XC?";
+        break;
+    default: break;
+    }
+    seg->name = CopyName(name, &seg->nameLength);
+    Segments[seg->number] = seg;
+    if (remember && slot < kSlotCount) Slots[slot].segment = seg->number;
+    return seg->number;
+}
+
+uint16_t GetClassSegment(int slot) {
+    if (slot == 14) slot = SLOT_EDATA;
+    if (slot == 15) slot = SLOT_HDATA;
+    SlotRec &s = Slots[slot];
+    if (!s.segment) NewSegment(slot, true, (std::string(s.prefix) + ModuleName).c_str(), true);
+    return s.segment;
+}
+
+uint16_t NewCodeSegment() {
+    uint16_t n = NewSegment(SLOT_CODE, false, ("?PR?" + ModuleName).c_str());
+    Segments[n]->reloc = Opt.romModel != 0 ? REL_INBLOCK : REL_UNIT;
+    return n;
+}
+
+uint8_t MemTypeOfSymbol(const Symbol *sym) {
+    if (IsBitObject(sym)) return SLOT_BIT;
+    if (Opt.tamskX || Opt.extObject) {
+        if (sym->flags & 0x08) return 16;
+        if (sym->flags & 0x10) return 17;
+    }
+    int slot = SlotOfSpace(sym->mspace);
+    return static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot);
+}
+
+uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
+    if (ExternalCount >= kMaxExternals) ReportFatal(nullptr, 0, 6);
+    ExtRec *e = ArenaNew<ExtRec>(1);
+    e->sym = sym;
+    e->kind = 2;
+    e->id = static_cast<uint16_t>(ExternalCount);
+    e->memType = memType;
+    e->name = CopyName(name ? name : (sym ? FnName(sym) : ""), &e->nameLength);
+    Externals[ExternalCount++] = e;
+    return e->id;
+}
+
+uint16_t DeclareExternal(uint8_t memType, const char *name) { return NewExternal(memType, nullptr, name); }
+
+PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
+    const char *n = name ? name : FnName(sym);
+    if (PubRec *old = FindPublic(n)) return old;
+    PubRec *p = ArenaNew<PubRec>(1);
+    p->segRef = static_cast<uint16_t>(segRef < 0 ? 0 : segRef);
+    p->absolute = segRef < 0 ? 1 : 0;
+    p->memType = memType;
+    p->offset = sym ? sym->offset : 0;
+    p->name = CopyName(n, &p->nameLength);
+    PubNode *node = ArenaNew<PubNode>(1);
+    node->rec = p;
+    node->sym = sym;
+    node->next = PublicList;
+    PublicList = node;
+    return p;
+}
+
+void SetSymbolSegment(Symbol *sym, uint16_t ref) {
+    sym->segRef = ref;
+    sym->seg = (ref & kSegRefBit) && !(ref & kExtRefBit) ? Segments[ref & 0x3FFF] : nullptr;
+}
+
+void NewFunctionSegments(Symbol *fn, bool atEnd) {
+    uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
+    uint8_t blocks = ParamBlockFlags(fn);
+    bool hasBody = fn->link != nullptr || (fn->attrFlags & 0x20);
+    uint8_t sclass = fn->sclass;
+    if ((sclass == SC_ALIEN || sclass == SC_EXTERN) && hasBody) sclass = SC_PUBLIC;
+    const char *name = FnName(fn);
+    uint8_t model = fn->type ? fn->type->model : 0;
+    char text[600];
+    if (sclass == SC_STATIC || sclass == SC_PUBLIC) {
+        if (!atEnd) {
+            std::snprintf(text, sizeof text, "?PR?%s?%s", name, ModuleName.c_str());
+            uint16_t n = NewSegment(SLOT_CODE, false, text);
+            if (fn->intOrArgs != 0xFF) Segments[n]->type |= kSegInterrupt;
+            CurrentCodeSegment = n;
+            SetSymbolSegment(fn, static_cast<uint16_t>(n | kSegRefBit));
+            if (sclass == SC_PUBLIC) NewPublic(n | kSegRefBit, ST_CODE, fn, name);
+            return;
+        }
+        if (model & 0x80) return;   // reentrant: locals live on the reentrant stack
+        if (fn->offset > 0) {
+            int slot = ModelDataSlot(model);
+            std::snprintf(text, sizeof text, "%s%s?%s", Slots[slot].prefix, name, ModuleName.c_str());
+            uint16_t n = NewSegment(slot, false, text);
+            Segments[n]->type |= overlay;
+            Segments[n]->size = fn->offset;
+            fn->dataSeg = Segments[n];
+            fn->offset = static_cast<uint16_t>(n | kSegRefBit);
+            if (sclass == SC_PUBLIC && (blocks & 1)) {
+                std::snprintf(text, sizeof text, "?%s?BYTE", name);
+                NewPublic(n | kSegRefBit, static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot), nullptr, text)->offset = 0;
+            }
+        }
+        if (fn->bitOffset > 0) {
+            std::snprintf(text, sizeof text, "?BI?%s?%s", name, ModuleName.c_str());
+            uint16_t n = NewSegment(SLOT_BIT, false, text);
+            Segments[n]->type |= overlay;
+            Segments[n]->size = fn->bitOffset;
+            fn->bitSeg = Segments[n];
+            fn->bitOffset = static_cast<uint16_t>(n | kSegRefBit);
+            if (sclass == SC_PUBLIC && (blocks & 2)) {
+                std::snprintf(text, sizeof text, "?%s?BIT", name);
+                NewPublic(n | kSegRefBit, SLOT_BIT, nullptr, text)->offset = 0;
+            }
+        }
+        return;
+    }
+    if (sclass == SC_EXTERN || sclass == SC_ALIEN) {
+        uint16_t id = NewExternal(ST_CODE, fn, name);
+        fn->segRef = static_cast<uint16_t>(id | kExtRefBit);
+        if (blocks & 1) {
+            int slot = ModelDataSlot(model);
+            std::snprintf(text, sizeof text, "?%s?BYTE", name);
+            DeclareExternal(static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot), text);
+        }
+        if (blocks & 2) {
+            std::snprintf(text, sizeof text, "?%s?BIT", name);
+            DeclareExternal(SLOT_BIT, text);
+        }
+    }
+}
+
+void PlaceConstObject(Symbol *sym) {
+    int slot = (sym->flags & 0x10) ? SLOT_FAR_CONST : SLOT_XCONST;
+    uint32_t size = SizeOfType(sym->type);
+    if (size == 0 && StringSharingOff) return;
+    SlotRec &s = Slots[slot];
+    if (!s.segment) NewSegment(slot, true, (std::string(slot == SLOT_FAR_CONST ? "?FC?" : "?XC?") + ModuleName).c_str());
+    Chain(s, sym);
+    sym->offset = static_cast<uint16_t>(s.size);
+    s.size += size;
+    SetSymbolSegment(sym, static_cast<uint16_t>(s.segment | kSegRefBit));
+    sym->attrFlags |= 0x40;
+}
+
+void AllocateVariable(Symbol *sym) {
+    if (sym->sclass == SC_PUBLIC && sym->plainName)
+        if (PubRec *p = FindPublic(sym->plainName)) {
+            sym->offset = p->offset;
+            SetSymbolSegment(sym, p->segRef);
+            return;
+        }
+    if (sym->absFlag & 1) return;
+    uint32_t size = SizeOfType(sym->type);
+    bool isBit = IsBitObject(sym);
+    int slot = isBit ? SLOT_BIT : SlotOfSpace(sym->mspace);
+    uint8_t memType = MemTypeOfSymbol(sym);
+    if (sym->sclass == SC_EXTERN) {
+        if (sym->useFlags & 1) SetSymbolSegment(sym, static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
+        return;
+    }
+    if (!isBit && sym->mspace == MS_DATA && (sym->kindFlags & 0x40)) slot = SLOT_BDATA;
+    if (sym->flags & 0x18) {
+        PlaceConstObject(sym);
+        return;
+    }
+    uint16_t seg = GetClassSegment(slot);
+    SlotRec &s = Slots[slot];
+    sym->offset = static_cast<uint16_t>(s.size);
+    s.size += isBit ? 1 : size;
+    SetSymbolSegment(sym, static_cast<uint16_t>(seg | kSegRefBit));
+    sym->attrFlags |= 0x40;
+    if (sym->sclass == SC_PUBLIC) NewPublic(seg | kSegRefBit, memType, sym, sym->plainName);
+}
+
+uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
+    const char *prefix = "?DT?";
+    switch (local->mspace) {
+    case MS_IDATA: prefix = "?ID?"; break;
+    case MS_XDATA: prefix = "?XD?"; break;
+    case MS_PDATA: prefix = "?PD?"; break;
+    default:
+        if (local->kindFlags & 0x40) prefix = "?BA?";
+        break;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%s?%s", prefix, function, ModuleName.c_str());
+    int free = -1;
+    for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {
+        if (slot == SLOT_FAR_CONST) continue;   // "?FC?" keeps its own slot
+        if (Slots[slot].prefix && std::strcmp(Slots[slot].name, name) == 0) {
+            free = slot;
+            break;
+        }
+        if (!Slots[slot].prefix && free < 0) free = slot;
+    }
+    if (free < 0) ReportFatal(nullptr, 0, 6);
+    SlotRec &s = Slots[free];
+    if (!s.prefix) {
+        s.prefix = prefix;
+        std::snprintf(s.name, sizeof s.name, "%s", name);
+    }
+    local->offset = static_cast<uint16_t>(s.size);
+    s.size += SizeOfType(local->type);
+    Chain(s, local);
+    return local->offset;
+}
+
+StringNode *InternString(uint16_t length, const char *text) {
+    std::string key(text, length);
+    if (!StringSharingOff) {
+        auto it = StringIndex.find(key);
+        if (it != StringIndex.end()) return it->second;
+    }
+    StringNode *n = ArenaNew<StringNode>(0);
+    n->length = length;
+    n->ownCopy = StringSharingOff ? 0 : 1;
+    char *copy = static_cast<char *>(ArenaAlloc(length + 1u, 0));
+    std::memcpy(copy, text, length);
+    n->text = copy;
+    if (StringTail)
+        StringTail->next = n;
+    else
+        StringList = n;
+    StringTail = n;
+    if (n->ownCopy) StringIndex.emplace(key, n);
+    return n;
+}
+
+void ShareString(StringNode *node) {
+    if (node->ownCopy) return;
+    std::string key(node->text, node->length);
+    auto it = StringIndex.find(key);
+    if (it != StringIndex.end() && it->second != node) {
+        node->offset = it->second->offset;
+        return;
+    }
+    node->ownCopy = 1;
+    StringIndex.emplace(key, node);
+}
+
+void PlaceStrings() {
+    uint32_t total = 0;
+    for (StringNode *n = StringList; n; n = n->next)
+        if (n->ownCopy) {
+            n->offset = static_cast<uint16_t>(total);
+            total += n->length;
+        }
+    if (total == 0) return;
+    int slot = SLOT_CONST;
+    if (Opt.tamskX || Opt.extObject) {
+        if (Opt.stringPlacement == 1) slot = SLOT_FAR_CONST;
+        if (Opt.stringPlacement == 2) slot = SLOT_XCONST;
+    }
+    SlotRec &s = Slots[slot];
+    for (Symbol *o = s.first; o; o = o->constNext) o->offset = static_cast<uint16_t>(o->offset + total);
+    if (slot == SLOT_CONST)
+        GetClassSegment(SLOT_CONST);
+    else if (!s.segment)
+        NewSegment(slot, true, (std::string(s.prefix) + ModuleName).c_str());
+    s.size += total;
+}
+
+void AllocateSegments() {
+    PlaceStrings();
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        uint8_t c = s->sclass;
+        if (c == SC_TYPEDEF || c == SC_TAG || c == SC_ECONST || c == SC_SFR || c == SC_MEMBER) continue;
+        TypeRec *t = s->type;
+        if (IsStructOrUnion(t) && t->size == 0 && !t->members) {
+            char text[300];
+            std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'", t->tagName ? t->tagName : "???");
+            ReportNameWarning(230, s->plainName, text, 1);
+        }
+        if (s->attrFlags & 0x40) continue;
+        if (c == SC_ABSBIT) {
+            if (Symbol *base = static_cast<Symbol *>(s->link)) {
+                SetSymbolSegment(s, base->segRef);
+                s->offset = static_cast<uint16_t>(base->offset * 8 + s->offset);
+            }
+            continue;
+        }
+        if (t && IsFunctionKind(t->kind)) {
+            bool hasBody = s->link != nullptr;
+            if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
+            if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && (s->useFlags & 1)) {
+                int mark = MarkIntrinsic(s);
+                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkDefined) NewFunctionSegments(s, false);
+            }
+            continue;
+        }
+        if (c == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
+        AllocateVariable(s);
+        if (s->sclass == SC_PUBLIC && (s->absFlag & 1)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
+    }
+    uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
+    for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {
+        SlotRec &s = Slots[slot];
+        if (slot == SLOT_FAR_CONST || !s.prefix || s.segment) continue;
+        int kind = std::strncmp(s.prefix, "?ID?", 4) == 0   ? SLOT_IDATA
+                   : std::strncmp(s.prefix, "?XD?", 4) == 0 ? SLOT_XDATA
+                   : std::strncmp(s.prefix, "?PD?", 4) == 0 ? SLOT_PDATA
+                   : std::strncmp(s.prefix, "?BA?", 4) == 0 ? SLOT_BDATA
+                                                            : SLOT_DATA;
+        uint16_t n = NewSegment(kind, false, s.name);
+        Segments[n]->type |= overlay;
+        s.segment = n;
+        for (Symbol *l = s.first; l; l = l->constNext) SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
+    }
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        SlotRec &s = Slots[slot];
+        if (!s.segment) continue;
+        Segments[s.segment]->size = s.size;
+        if (s.limit && s.size > s.limit) {
+            SegRec *seg = Segments[s.segment];
+            char text[64];
+            std::snprintf(text, sizeof text, "%s", ClassText(seg));
+            ReportNameError(249, text, "SEGMENT TOO LARGE");
+            break;
+        }
+    }
+    if (ConstSegment) ModuleConstSize = Segments[ConstSegment]->size;
+}
+
+int FindXConstSegment(Symbol **first, uint16_t *segment) {
+    SlotRec &s = Slots[SLOT_XCONST];
+    *first = s.first;
+    *segment = s.first ? s.segment : 0;
+    return s.first ? 1 : 0;
+}
+
+int FindFarConstSegment(Symbol **first, uint16_t *segment) {
+    SlotRec &s = Slots[SLOT_FAR_CONST];
+    *first = s.first;
+    *segment = s.first ? s.segment : 0;
+    return s.first ? 1 : 0;
+}
+
+void NumberSegments() {
+    uint16_t next = 1;
+    for (int i = 1; i <= SegmentCount; ++i) {
+        SegRec *seg = Segments[i];
+        if (seg && seg->size) {
+            seg->number = next;
+            SegmentMap[i] = static_cast<uint16_t>(next++ | kSegRefBit);
+        } else {
+            SegmentMap[i] = 0;
+        }
+    }
+}
+
+uint16_t MapSegmentRef(uint16_t ref) {
+    if (ref == 0 || (ref & kExtRefBit)) return ref;
+    return SegmentMap[ref & 0x3FFF];
+}
+
+uint8_t MspacePtrTag(uint8_t space) {
+    bool contiguous = Opt.contiguousRom != 0;
+    bool extended = Opt.tamskX != 0;
+    switch (space) {
+    case MS_IDATA:
+    case MS_DATA:
+    case MS_EDATA: return extended ? 0x7F : 0x00;
+    case MS_XDATA: return extended ? 0x00 : 0x01;
+    case MS_PDATA: return extended ? 0x00 : (contiguous ? 0x01 : 0xFE);
+    case MS_CODE: return extended ? 0x80 : (contiguous ? 0x81 : 0xFF);
+    default: return space;
+    }
+}
+
+uint16_t NewLabel() {
+    if (NextLabel >= kMaxLabels) {
+        char text[64];
+        std::snprintf(text, sizeof text, "MORE THAN %d LABELS IN MODULE\n", kMaxLabels);
+        ReportFatal(text, 0, 7);
+    }
+    if (LabelSegments) LabelSegments[NextLabel] = CurrentCodeSegment;
+    return NextLabel++;
+}

@@ -1,0 +1,553 @@
+#include "declarations.h"
+
+#include <cstdio>
+
+#include "arena.h"
+#include "diagnostics.h"
+#include "expression_seam.h"
+#include "function_decl.h"
+#include "statement_seam.h"
+#include "symbol_table.h"
+#include "types.h"
+
+DeclLevel DeclLevels[kDeclLevels];
+int DeclTop = 0;
+Symbol *CurDecl = nullptr;
+uint8_t PendingQual = 0;
+bool OldStyleFlag = false;
+uint8_t CurModel = 0;
+uint16_t DeclInterrupt = 0xFFFF;
+uint16_t DeclUsing = 0xFFFF;
+bool Initialising = false;
+bool MissingSemicolon = false;
+
+namespace {
+
+constexpr int kParenDepth = 20;
+constexpr int kModelDepth = 20;
+
+struct ParenSave {
+    TypeRec *content;
+    TypeRec **slot;
+};
+
+struct DeclaratorGroup {
+    TypeRec *spec;
+    TypeRec *head;
+    TypeRec **slot;
+    int parenTop;
+    int parenRefused;
+    ParenSave parens[kParenDepth];
+};
+
+DeclaratorGroup Groups[kDeclaratorDepth];
+int GroupTop = 0;        // number of open groups
+int GroupsRefused = 0;   // pushes refused at the limit, balanced by their pops
+DeclaratorGroup Spare;   // used while no group is open, so that actions never write outside
+
+uint8_t ModelStack[kModelDepth];
+int ModelTop = 0;
+
+DeclaratorGroup &Top() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
+
+uint8_t ModelDefaultSpace() {
+    uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
+    return DefaultSpaceOfModel(model);
+}
+
+TypeRec *CopySpecifier(TypeRec *t) {
+    TypeRec *c = CopyType(t);
+    if (IsFunctionKind(t->kind) && t->members && t->members != NoProtoParams && t->members != VoidParams)
+        c->members = CopySymbolList(t->members);
+    return c;
+}
+
+} // namespace
+
+const char *DeclName() {
+    if (CurDecl && CurDecl->plainName) return CurDecl->plainName;
+    return "<type>";
+}
+
+void DeclError(int number, const char *text) { ReportNameError(number, DeclName(), text); }
+
+void ResetDeclaration() {
+    ModelTop = 0;
+    GroupTop = 0;
+    GroupsRefused = 0;
+    Spare = DeclaratorGroup{};
+    DeclTop = 0;
+    DeclLevels[0] = DeclLevel{};
+    OldStyleFlag = false;
+    PendingQual = 0;
+    DeclInterrupt = DeclUsing = 0xFFFF;
+    CurModel = Opt.memoryModel;
+    CurDecl = nullptr;
+    Initialising = false;
+}
+
+void PushDeclLevel(uint8_t context) {
+    if (DeclTop < kDeclLevels - 1) ++DeclTop;
+    DeclLevels[DeclTop] = DeclLevel{context, SC_NONE, 0};
+}
+
+void PopDeclLevel() {
+    if (DeclTop > 0) --DeclTop;
+    PopDeclaratorGroup();
+}
+
+void SetStorageClass(uint8_t sclass) { CurLevel().sclass = sclass; }
+
+void SetDefaultStorageClass() {
+    DeclLevel &lv = CurLevel();
+    lv.sclass = OldStyleFlag ? SC_PARAM : (ScopeLevel > 0 ? SC_AUTO : SC_PUBLIC);
+    lv.space = 0;
+}
+
+void SetDeclMspace(uint8_t space, const char *name) {
+    if (!space) return;
+    DeclLevel &lv = CurLevel();
+    if (lv.context == DC_MEMBER) {
+        ReportNameError(258, name ? name : "<type>", "mspace illegal in struct/union");
+        return;
+    }
+    if (lv.space && lv.space != space) {
+        if (lv.sclass == SC_TYPEDEF) {
+            if (CurDecl) CurDecl->mspace = space & 0x0F;
+        } else {
+            ReportNameError(185, name ? name : "<type>", "different memory space");
+        }
+    }
+    lv.space = space;
+}
+
+void PushModel(uint8_t model) {
+    if (CurLevel().sclass == SC_ALIEN) {
+        if (model & kModelReentrant) ReportNameError(257, DeclName(), "alien function can not be reentrant");
+    }
+    if (ModelTop < kModelDepth) ModelStack[ModelTop] = CurModel;
+    ++ModelTop;
+    CurModel = model;
+}
+
+void PopModel() {
+    if (ModelTop == 0) return;
+    --ModelTop;
+    if (ModelTop < kModelDepth) CurModel = ModelStack[ModelTop];
+}
+
+void BeginDeclaratorGroup(TypeRec *specifier) {
+    TypeRec *t = specifier ? specifier : IntType;
+    if (t->kind == TK_ENUM && t->members) t = t->members->type;
+    TypeRec *copy = CopySpecifier(t);
+    copy->qual |= PendingQual;
+    PendingQual = 0;
+    if (GroupTop >= kDeclaratorDepth - 1) {
+        ReportError(125, "declarator too complex (20)");
+        ++GroupsRefused;
+        return;
+    }
+    DeclaratorGroup &g = Groups[GroupTop++];
+    g.spec = copy;
+    g.head = copy;
+    g.slot = &g.head;
+    g.parenTop = 0;
+    g.parenRefused = 0;
+}
+
+void NextDeclarator() {
+    DeclaratorGroup &g = Top();
+    g.head = g.spec;
+    g.slot = &g.head;
+    g.parenTop = 0;
+    g.parenRefused = 0;
+}
+
+void PopDeclaratorGroup() {
+    if (GroupsRefused > 0) {
+        --GroupsRefused;
+        return;
+    }
+    if (GroupTop == 0) {
+        ReportError(126, "type-stack underflow");
+        return;
+    }
+    --GroupTop;
+}
+
+int DeclaratorGroupDepth() { return GroupTop; }
+TypeRec *DeclaratorHead() { return Top().head; }
+TypeRec **DeclaratorSlot() { return Top().slot; }
+TypeRec *GroupSpecifier() { return Top().spec; }
+
+Symbol *NewDeclaratorName(const char *name) {
+    Symbol *s = NewSymbol();
+    s->name = name;
+    s->plainName = name;
+    s->declLine = CurLine;
+    CurDecl = s;
+    return s;
+}
+
+void AddPointerDeclarator(uint8_t spaceByte) {
+    DeclaratorGroup &g = Top();
+    uint8_t space = spaceByte & 0x0F;
+    TypeRec *target = *g.slot;
+    if (target && target->fromTypedef && target->space && !IsPointerKind(target->kind) &&
+        !IsFunctionKind(target->kind)) {
+        if (!space)
+            space = target->space & 0x0F;
+        else if (space != (target->space & 0x0F))
+            ReportWarning(277, "different mspaces to pointer", 0);
+    }
+    uint8_t size = PointerSizeForSpace(space);
+    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind)) space = target->space & 7;
+    uint8_t kind = target && target->kind == TK_VOID ? TK_VOIDPTR : TK_PTR;
+    TypeRec *p = NewType(kind, size, target);
+    p->qual = PendingQual & 3;
+    p->space = space;
+    PendingQual = 0;
+    *g.slot = p;
+}
+
+void AddArrayDeclarator(ExprNode *dimension) {
+    DeclaratorGroup &g = Top();
+    uint16_t count = 0;
+    if (dimension) {
+        FoldExpression(&dimension, false);
+        // A negative dimension is refused like a zero one, not taken as a huge unsigned size.
+        if (ConstantIsNegative(dimension)) {
+            ReportError(136, "invalid dimension size: [<0]");
+            count = 1;
+        } else {
+            count = ConstantValue16(dimension);
+            if (count == 0) {
+                if (!ExpressionErrorFlag()) ReportError(136, "invalid dimension size: [0]");
+                count = 1;
+            }
+        }
+    }
+    TypeRec *cur = *g.slot;
+    if (IsArrayType(cur) && !(cur->qual & kArrayTypedefMark)) {
+        TypeRec *a = cur;
+        while (IsArrayType(a->base) && !(a->base->qual & kArrayTypedefMark)) a = a->base;
+        TypeRec *arr = NewType(TK_PTR, count, a->base);
+        arr->isArray = 1;
+        arr->qual = a->base ? static_cast<uint8_t>(a->base->qual & 0x7F) : 0;
+        a->base = arr;
+        return;
+    }
+    TypeRec *arr = NewType(TK_PTR, count, cur);
+    arr->isArray = 1;
+    arr->qual = cur ? static_cast<uint8_t>(cur->qual & 0x7F) : 0;
+    *g.slot = arr;
+}
+
+void OpenParenDeclarator() {
+    DeclaratorGroup &g = Top();
+    if (g.parenTop >= kParenDepth) {
+        ReportError(125, "declarator too complex (20)");
+        ++g.parenRefused;
+        return;
+    }
+    g.parens[g.parenTop++] = ParenSave{*g.slot, g.slot};
+    *g.slot = nullptr;
+}
+
+void CloseParenDeclarator() {
+    DeclaratorGroup &g = Top();
+    if (g.parenRefused > 0) {
+        --g.parenRefused;
+        return;
+    }
+    if (g.parenTop == 0) return;
+    ParenSave saved = g.parens[--g.parenTop];
+    TypeRec **p = saved.slot;
+    while (*p) p = &(*p)->base;
+    *p = saved.content;
+    // A pointer that now points at void is a void pointer.
+    if (p != saved.slot) {
+        TypeRec **q = saved.slot;
+        while ((*q)->base && &(*q)->base != p) q = &(*q)->base;
+        if ((*q)->kind == TK_PTR && !(*q)->isArray && saved.content && saved.content->kind == TK_VOID)
+            (*q)->kind = TK_VOIDPTR;
+    }
+    g.slot = p;
+}
+
+int ParenDepth() { return Top().parenTop; }
+void SetParenDepth(int depth) { Top().parenTop = depth; }
+
+void CheckArraySizes(TypeRec *type) {
+    Symbol *s = CurDecl;
+    uint8_t sclass = s ? s->sclass : uint8_t{SC_NONE};
+    bool member = CurLevel().context == DC_MEMBER;
+    if (type->size == 0 && sclass != SC_TYPEDEF) {
+        if (sclass == SC_PUBLIC && !Initialising) {
+            if (s) s->sclass = SC_EXTERN;
+        } else if (member || ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
+            DeclError(163, "unknown array size");
+            type->size = 1;
+        } else if (s && sclass != SC_EXTERN && sclass != SC_PARAM && !Initialising) {
+            s->sclass = SC_EXTERN;
+        }
+    }
+    for (TypeRec *inner = type->base; IsArrayType(inner); inner = inner->base)
+        if (inner->size == 0) {
+            DeclError(163, "unknown array size");
+            inner->size = 1;
+        }
+    if (SizeOfType(type) >= 65536) ReportNameError(147, "declaration", "object too large");
+}
+
+void CheckTypeValidity(TypeRec *type) {
+    if (!type) return;
+    if (IsArrayType(type)) CheckArraySizes(type);
+    for (TypeRec *t = type; t; t = t->base) {
+        TypeRec *b = t->base;
+        if (IsFunctionKind(t->kind)) {
+            if (b && IsFunctionKind(b->kind)) {
+                DeclError(169, "function returns function");
+                t->base = IntType;
+            } else if (IsArrayType(b)) {
+                DeclError(170, "function returns array");
+                TypeRec *p = NewType(TK_PTR, 3, b);
+                t->base = p;
+                return;
+            }
+        } else if (IsArrayType(t)) {
+            if (!b || b->kind == TK_VOID) {
+                DeclError(160, "void invalid");
+                t->base = IntType;
+            } else if (b->kind == TK_BIT) {
+                DeclError(168, "array of bit");
+                t->base = IntType;
+            } else if (IsFunctionKind(b->kind)) {
+                DeclError(166, "array of functions");
+                t->base = NewType(TK_PTR, 3, b);
+                return;
+            } else if (b->kind == TK_FIELD) {
+                DeclError(167, "array of fields");
+                t->base = NewType(TK_INT, 2, nullptr);
+            }
+        } else if (t->kind == TK_PTR) {
+            if (!b) {
+                DeclError(164, "ptr to 'nul'");
+                t->base = IntType;
+                return;
+            }
+            if (b->kind == TK_BIT) {
+                DeclError(165, "ptr to bit");
+                t->base = IntType;
+                return;
+            }
+            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE && t->space != MS_HDATA)
+                ReportError(259, "pointer: different mspace");
+        } else {
+            break;
+        }
+    }
+}
+
+void FinishDeclarator(int validate) {
+    Symbol *s = CurDecl;
+    if (!s) return;
+    DeclaratorGroup &g = Top();
+    if (!g.head) g.head = IntType;
+    TypeRec *t = g.head;
+    DeclLevel &lv = CurLevel();
+    uint8_t sclass = lv.sclass;
+    uint8_t space = lv.space & 0x0F;
+    bool bdata = (lv.space & kBdataBit) != 0;
+    bool written = space != 0;
+    if (bdata) s->kindFlags |= kBdataBit;
+    bool isFunction = IsFunctionKind(t->kind);
+    bool isPointer = IsPointerType(t);
+    // Step 2: a type named through a typedef keeps the typedef's memory space.
+    if (t->typedefSym && !isFunction) {
+        uint8_t tdSpace = t->typedefSym->mspace;
+        if (!tdSpace && !IsPointerKind(t->kind)) tdSpace = t->space & 0x0F;
+        if (tdSpace) {
+            if (space && space != tdSpace) ReportNameWarning(185, DeclName(), "different memory space", 0);
+            space = tdSpace;
+        }
+    } else if (!space && !(isPointer && (sclass == SC_PARAM || sclass == SC_AUTO))) {
+        space = MspaceOfType(t);
+    }
+    s->type = t;
+    if ((sclass == SC_STATIC || sclass == SC_PUBLIC || sclass == SC_EXTERN) && !space && !isFunction) space = MspaceOfType(t);
+    if (sclass == SC_TYPEDEF && space) t->fromTypedef = 1;
+    if (sclass == SC_STATIC || sclass == SC_PUBLIC || sclass == SC_EXTERN) s->declSpace = space;
+    s->declSpace = s->declSpace ? s->declSpace : (written ? space : 0);
+    bool isBit = t->kind == TK_BIT;
+    if (sclass == SC_PARAM) {
+        bool typedefSpace = t->typedefSym != nullptr;
+        if (written && space != MS_DATA && space != MS_IDATA && !typedefSpace)
+            ReportNameWarning(258, DeclName(), "mspace on parameter ignored", 0);
+        space = (isBit && space == MS_DATA) ? uint8_t{MS_DATA} : ModelDefaultSpace();
+    } else if (sclass == SC_AUTO && written && !isFunction) {
+        if (space != ModelDefaultSpace() && !(isBit && space == MS_DATA)) {
+            sclass = SC_STATIC;
+            s->kindFlags |= 0x80;
+        }
+    }
+    if (isFunction) {
+        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC) sclass = SC_EXTERN;
+        if (sclass == SC_ALIEN) t->space = 0;
+        if (written && space != MS_CODE) DeclError(134, "mspace on function not permitted");
+        space = MS_CODE;
+        s->intOrArgs = 0xFF;
+        s->usingOrIndex = 0xFF;
+    } else if (isBit) {
+        if (lv.context == DC_PARAM) {
+            if (sclass != SC_PARAM && sclass != SC_AUTO) DeclError(135, "bad storage class for bit");
+            sclass = SC_PARAM;
+        }
+        if (sclass == SC_ALIEN) {
+            DeclError(135, "bad storage class for bit");
+            sclass = SC_EXTERN;
+        }
+        if (space == MS_GENERIC || space == MS_IDATA || space == MS_DATA)
+            space = MS_DATA;
+        else
+            DeclError(140, "bit in illegal memory-space");
+    } else if (sclass != SC_TYPEDEF && !space && lv.context != DC_MEMBER) {
+        space = ModelDefaultSpace();
+    }
+    if (!isFunction && sclass != SC_TYPEDEF && t->kind == TK_VOID) DeclError(136, "'void' on variable");
+    if (sclass == SC_TYPEDEF) {
+        if (!IsPointerKind(t->kind) && space) t->space = space;
+        t->typedefSym = s;
+    }
+    s->sclass = sclass;
+    if (sclass == SC_EXTERN && (s->absFlag & 1)) {
+        ReportNameWarning(293, DeclName(), "external '_at_' - specifier ignored", 0);
+        s->absFlag &= static_cast<uint8_t>(~1);
+        s->offset = 0;
+        s->absAddr = 0;
+    }
+    if (sclass == SC_TYPEDEF && !IsPointerKind(t->kind))
+        s->mspace = 0;
+    else
+        s->mspace = space;
+    if (validate) CheckTypeValidity(s->type);
+}
+
+void InvalidStorageClass() { DeclError(127, "invalid storage class"); }
+
+void DeclareDeclarator() {
+    Symbol *s = CurDecl;
+    if (!s) return;
+    FinishDeclarator(1);
+    bool isFunction = s->type && IsFunctionKind(s->type->kind);
+    if (s->mspace == MS_DATA && (s->kindFlags & kBdataBit) && s->sclass == SC_EXTERN) {
+        s->flags2 |= 0x04;
+        s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    }
+    if (s->type && s->type->kind == TK_BIT) s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    switch (CurLevel().context) {
+    case DC_TYPEDEF:
+        if (OldStyleFlag)
+            InvalidStorageClass();
+        else
+            DeclareName(s);
+        break;
+    case DC_MEMBER:
+        s->sclass = SC_MEMBER;
+        AddPendingMember(s);
+        break;
+    case DC_ALIEN:
+        if (OldStyleFlag) {
+            InvalidStorageClass();
+        } else {
+            CheckAlien(s);
+            DeclareGlobal(s);
+        }
+        break;
+    case DC_PARAM:
+        if (isFunction) FunctionTypeToPointer(s);
+        if ((ParamCount & 0x1F) >= kMaxParams) {
+            DeclError(137, "too many function parameters");
+        } else {
+            AddPendingMember(s);
+            ++ParamCount;
+        }
+        break;
+    default:
+        if (OldStyleFlag) {
+            DeclareOldStyleParameter(s);
+        } else if (ScopeLevel > 0) {
+            if (isFunction || s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_EXTERN ||
+                s->sclass == SC_ALIEN)
+                DeclareGlobal(s);
+            else
+                DeclareLocal(s, true);
+        } else if (s->sclass == SC_AUTO) {
+            InvalidStorageClass();
+        } else {
+            DeclareGlobal(s);
+        }
+        break;
+    }
+    NextDeclarator();
+    CurDecl = nullptr;
+}
+
+void BeginInitialiser() {
+    Symbol *s = CurDecl;
+    if (!s) return;
+    Initialising = true;
+    FinishDeclarator(1);
+    s->flags |= 0x02;
+    if (ScopeLevel == 0) {
+        Symbol *namesake = LookupGlobalName(s->plainName);
+        if (namesake && namesake != s && namesake->link) DeclError(279, "multiple initialization");
+    }
+    switch (s->sclass) {
+    case SC_STATIC:
+        if (ScopeLevel > 0)
+            DeclareLocal(s, false);
+        else
+            DeclareGlobal(s);
+        break;
+    case SC_AUTO:
+        if (ScopeLevel > 0) DeclareLocal(s, false);
+        break;
+    case SC_PUBLIC:
+    case SC_EXTERN: {
+        uint8_t sclass = s->sclass;
+        s->sclass = SC_EXTERN;
+        DeclareGlobal(s);
+        s->sclass = sclass;
+        break;
+    }
+    default: break;
+    }
+    BeginInitialiserData(s);
+}
+
+void EndInitialiser() {
+    Symbol *s = CurDecl;
+    if (!s) return;
+    EndInitialiserData(s);
+    s->flags &= static_cast<uint8_t>(~0x02);
+    if (s->sclass == SC_AUTO || (s->sclass == SC_STATIC && ScopeLevel > 0)) {
+        if (s->sclass == SC_AUTO) AllocateAuto(s);
+        NextDeclarator();
+        CurDecl = nullptr;
+    } else {
+        DeclareDeclarator();
+    }
+    Initialising = false;
+}
+
+void ResetDeclarations() {
+    ResetDeclaration();
+    MissingSemicolon = false;
+}
+
+void LowerDeclLevel() {
+    if (DeclTop > 0) --DeclTop;
+}
+
+bool SlotIsHead() { return Top().slot == &Top().head; }

@@ -1,0 +1,81 @@
+// State and actions of the declaration being read: declaration levels (context, storage class,
+// memory space), memory models, the declarator stack that builds each declarator's type from
+// the inside out, and the checks that finish a declarator and hand it to the symbol table.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+struct ExprNode;
+
+constexpr int kDeclLevels = 20;       // levels 0..19
+constexpr int kDeclaratorDepth = 20;  // open declarator groups (19 usable)
+constexpr int kMaxParams = 31;
+
+enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_ALIEN = 3, DC_PARAM = 4 };
+
+struct DeclLevel {
+    uint8_t context;
+    uint8_t sclass;
+    uint8_t space;   // low 4 bits the space, bit 6 BDATA
+};
+
+extern DeclLevel DeclLevels[kDeclLevels];
+extern int DeclTop;
+extern Symbol *CurDecl;           // declarator being read (null before its name)
+extern uint8_t PendingQual;       // const 1, volatile 2, array-typedef mark 0x80
+extern bool OldStyleFlag;         // after a function head whose parameters may be declared
+extern uint8_t CurModel;          // model byte: bits 0..2 SMALL/COMPACT/LARGE, bit 7 reentrant
+extern uint16_t DeclInterrupt;    // 65535 when none was written
+extern uint16_t DeclUsing;
+extern bool Initialising;         // an array of unknown size is accepted
+extern bool MissingSemicolon;     // error 129 was reported
+
+inline DeclLevel &CurLevel() { return DeclLevels[DeclTop]; }
+
+void ResetDeclaration();
+void PushDeclLevel(uint8_t context);
+void PopDeclLevel();
+void SetStorageClass(uint8_t sclass);
+void SetDefaultStorageClass();
+void SetDeclMspace(uint8_t space, const char *name);
+void PushModel(uint8_t model);
+void PopModel();
+
+// Declarator groups.
+void BeginDeclaratorGroup(TypeRec *specifier);
+void NextDeclarator();
+void PopDeclaratorGroup();
+int DeclaratorGroupDepth();
+TypeRec *DeclaratorHead();           // type built so far for the current declarator
+TypeRec **DeclaratorSlot();          // where the next derived type hangs
+TypeRec *GroupSpecifier();           // the group's copy of the specifier type
+Symbol *NewDeclaratorName(const char *name);
+void AddPointerDeclarator(uint8_t spaceByte);
+void AddArrayDeclarator(ExprNode *dimension);
+void OpenParenDeclarator();
+void CloseParenDeclarator();
+// Saved paren nesting for parameter lists.
+int ParenDepth();
+void SetParenDepth(int depth);
+
+void FinishDeclarator(int validate);
+void DeclareDeclarator();
+void BeginInitialiser();
+void EndInitialiser();
+void InvalidStorageClass();
+void CheckTypeValidity(TypeRec *type);
+void CheckArraySizes(TypeRec *type);
+
+// Reports with the current declarator's name ("'%s': %s").
+void DeclError(int number, const char *text);
+const char *DeclName();
+
+void ResetDeclarations();   // whole declaration state, for the start of the pass and tests
+
+// Lowers the declaration level without touching the declarator stack (end of a parameter list
+// or a struct body, which push a level but no declarator group).
+void LowerDeclLevel();
+// Whether the next derived type hangs at the declarator's head (a function declarator proper,
+// not one inside a pointer or array group).
+bool SlotIsHead();

@@ -1,0 +1,47 @@
+// Function declarators and the 8051 dialect: parameter lists, memory models and reentrancy,
+// interrupt/using, _task_, _syscall_ and _acc_, name decoration, sfr, sfr16 and sbit.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+struct ExprNode;
+
+struct TaskRec {
+    TaskRec *next;
+    Symbol *function;
+    uint16_t taskId;
+    uint16_t priority;
+    uint16_t registerBank;
+};
+
+struct SysVectorEntry {
+    Symbol *function;
+    bool used;
+};
+
+extern uint8_t ParamCount;           // low 5 bits the count; 0x20 "..."; 192 for (void)
+extern TaskRec *TaskList;
+extern SysVectorEntry SysVectors[256];
+extern Symbol *SbitContext;          // set while an sbit declaration is read
+
+void PushParamList();
+void PopParamList();
+void AddPrototypeParameter(TypeRec *type);
+void AddIdentifierParameter(const char *name);
+void DeclareOldStyleParameter(Symbol *sym);
+void MakeFunctionType(Symbol *sym);
+void FunctionAttributes(Symbol *fn);
+void CheckInterruptSignature(Symbol *fn);
+void CheckUnnamedParameters(Symbol *fn);
+void CheckAlien(Symbol *sym);
+void FunctionTypeToPointer(Symbol *sym);
+bool UsesRegisterParameters(Symbol *fn, Symbol *firstParam);
+void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten);
+void DeclareSfr(bool sixteen, const char *name, uint16_t address);
+void DeclareSbit(const char *name, ExprNode *expr);
+// Attributes written after a function declarator, applied by MakeFunctionType.
+void SetSyscallAttribute(int32_t value);
+void SetAccAttribute(int32_t value);
+
+void ResetFunctionDecl();

@@ -1,0 +1,581 @@
+#include "lexer.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "arena.h"
+#include "control_scanner.h"
+#include "diagnostics.h"
+#include "expanded_reader.h"
+#include "expression_seam.h"
+#include "listing.h"
+#include "symbol_table.h"
+#include "types.h"
+
+TokenValueRec TokenValue;
+char TokenText[kTokenTextSize + 1];
+uint16_t TokenLine = 0;
+bool TypedefNameFlag = true;
+bool StatementLatch = false;
+uint16_t StatementLine = 0;
+const char *AsmText = "";
+
+namespace {
+
+struct KeywordEntry {
+    KeywordEntry *next;
+    const char *text;
+    int token;
+};
+
+struct KeywordRow {
+    const char *text;
+    int token;
+    bool standard;
+};
+
+const KeywordRow KeywordTable[kKeywordCount] = {
+    {"auto", 294, true},     {"break", 303, true},    {"case", 311, true},      {"char", 283, true},
+    {"continue", 304, true}, {"default", 312, true},  {"do", 308, true},        {"double", 285, true},
+    {"else", 306, true},     {"enum", 293, true},     {"extern", 295, true},    {"float", 286, true},
+    {"for", 307, true},      {"goto", 300, true},     {"if", 305, true},        {"int", 282, true},
+    {"long", 284, true},     {"register", 296, true}, {"return", 301, true},    {"short", 287, true},
+    {"signed", 292, true},   {"sizeof", 302, true},   {"static", 297, true},    {"struct", 289, true},
+    {"switch", 310, true},   {"typedef", 299, true},  {"union", 290, true},     {"unsigned", 291, true},
+    {"void", 288, true},     {"while", 309, true},    {"const", 316, true},     {"volatile", 317, true},
+    {"alien", 298, false},   {"interrupt", 314, false}, {"using", 315, false},  {"bit", 318, false},
+    {"sbit", 319, false},    {"sfr", 320, false},     {"xdata", 321, false},    {"idata", 322, false},
+    {"pdata", 323, false},   {"data", 324, false},    {"code", 325, false},     {"sfr16", 326, false},
+    {"small", 327, false},   {"compact", 328, false}, {"large", 329, false},    {"reentrant", 330, false},
+    {"bdata", 331, false},   {"_task_", 332, false},  {"_priority_", 333, false}, {"_at_", 334, false},
+    {"__asm", 335, false},   {"far", 337, false},     {"_syscall_", 338, false}, {"_acc_", 339, false},
+    {"_system_", 338, false},
+};
+
+// Display texts of tokens 257..338 (336 unused).
+const char *const TokenNames[] = {
+    "const", "string", "<id>", "<type-id>", "->", "<<", ">>", ">=", "<=", "==", "!=", "&&", "||", "++", "--",
+    "*=", "/=", "<<=", ">>=", "+=", "-=", "%=", "&=", "^=", "|=", "int", "char", "long", "double", "float",
+    "short", "void", "struct", "union", "unsigned", "signed", "enum", "auto", "extern", "register", "static",
+    "alien", "typedef", "goto", "return", "sizeof", "break", "continue", "if", "else", "for", "do", "while",
+    "switch", "case", "default", "...", "interrupt", "using", "const", "volatile", "bit", "sbit", "sfr",
+    "xdata", "idata", "pdata", "data", "code", "sfr16", "small", "compact", "large", "reentrant", "bdata",
+    "_task_", "_priority_", "_at_", "__asm", "<token 336>", "hdata", "-"};
+
+struct OperatorRow {
+    const char *text;
+    int token;
+};
+// Longest first within each leading character.
+const OperatorRow Operators[] = {
+    {"<<=", 274}, {">>=", 275}, {"->", 261}, {"<<", 262}, {">>", 263}, {">=", 264}, {"<=", 265}, {"==", 266},
+    {"!=", 267},  {"&&", 268},  {"||", 269}, {"++", 270}, {"--", 271}, {"*=", 272}, {"/=", 273}, {"+=", 276},
+    {"-=", 277},  {"%=", 278},  {"&=", 279}, {"^=", 280}, {"|=", 281},
+};
+
+KeywordEntry *KeywordHash[kKeywordBuckets];
+
+size_t Pos = 0;
+size_t Len = 0;
+bool AtEnd = false;
+int Cur = ' ';        // current character (0 at end of input)
+bool FirstToken = true;
+size_t TextLen = 0;
+
+unsigned KeywordBucket(const char *text, size_t length) {
+    int sum = 0;
+    for (size_t i = 0; i < length; ++i) sum += static_cast<signed char>(text[i]);
+    int h = sum % kKeywordBuckets;
+    return static_cast<unsigned>(h < 0 ? h + kKeywordBuckets : h);
+}
+
+// Next character of the input; `raw` takes every byte (inside constants).
+int ReadChar(bool raw) {
+    for (;;) {
+        if (Pos >= Len) {
+            if (AtEnd) return 0;
+            ReadExpandedLine();
+            if (EndOfInput) {
+                AtEnd = true;
+                return 0;
+            }
+            Pos = 0;
+            Len = ExpandedLineLen;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(ExpandedLine[Pos++]);
+        if (c == '\r') continue;
+        if (!raw && ((c < ' ' && c != '\t' && c != '\n') || c >= 0x7F)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "unprintable character 0x%02X skipped", c);
+            ReportError(100, text);
+            continue;
+        }
+        return c;
+    }
+}
+
+void Advance(bool raw = false) { Cur = ReadChar(raw); }
+// The character after the current one, without consuming anything (0 at a line end).
+int PeekNext() { return Pos < Len ? static_cast<unsigned char>(ExpandedLine[Pos]) : 0; }
+int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
+int HexValue(int c) { return IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10; }
+bool IsNameChar(int c) { return c == '_' || IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z'); }
+
+void TextStart(int c) {
+    TokenText[0] = static_cast<char>(c);
+    TokenText[1] = '\0';
+    TextLen = 1;
+}
+
+void TextAdd(int c) {
+    if (TextLen < kTokenTextSize) {
+        TokenText[TextLen++] = static_cast<char>(c);
+        TokenText[TextLen] = '\0';
+    }
+}
+
+void TextSet(const char *text) {
+    std::snprintf(TokenText, sizeof TokenText, "%s", text);
+    TextLen = std::strlen(TokenText);
+}
+
+bool KeywordAvailable(const char *text, int token) {
+    if (token == TC_FAR) return Opt.extObject != 0;
+    if (token == TC_SYSCALL) return Opt.mode2 != 0 || Opt.tamskX == 2;
+    if (token == TC_ACC) return Opt.tamskX == 2;
+    (void)text;
+    return true;
+}
+
+// Escape sequence after a backslash (current character is the one after it). Answers the value,
+// or -1 for an invalid escape.
+long ReadEscape() {
+    int c = Cur;
+    switch (c) {
+    case 'a': Advance(true); return 7;
+    case 'b': Advance(true); return 8;
+    case 'f': Advance(true); return 12;
+    case 'n': Advance(true); return 10;
+    case 'r': Advance(true); return 13;
+    case 't': Advance(true); return 9;
+    case 'v': Advance(true); return 11;
+    case '\n':
+    case 0: return -1;
+    default: break;
+    }
+    if (c >= '0' && c <= '7') {
+        long v = 0;
+        for (int i = 0; i < 3 && Cur >= '0' && Cur <= '7'; ++i) {
+            v = v * 8 + (Cur - '0');
+            Advance(true);
+        }
+        return v;
+    }
+    if (c == '8' || c == '9') return -1;
+    if (c == 'x' || c == 'X') {
+        Advance(true);
+        if (!IsHexDigit(Cur)) {
+            ReportError(281, "illegal hex constant");
+            return -1;
+        }
+        long v = 0;
+        for (int i = 0; i < 3 && IsHexDigit(Cur); ++i) {
+            v = v * 16 + HexValue(Cur);
+            Advance(true);
+        }
+        return v;
+    }
+    Advance(true);
+    return c;
+}
+
+ExprNode *IntegerConstant(uint32_t value, bool octalOrHex, bool u, bool l) {
+    TypeRec *type;
+    if (u && l)
+        type = ULongType;
+    else if (u)
+        type = value <= 0xFFFF ? UIntType : ULongType;
+    else if (l)
+        type = value < 0x80000000u ? LongType : ULongType;
+    else if (value <= 0x7FFF)
+        type = IntType;
+    else if (octalOrHex && value <= 0xFFFF)
+        type = UIntType;
+    else
+        type = value < 0x80000000u ? LongType : ULongType;
+    if (type == IntType || type == UIntType) value &= 0xFFFF;
+    return MakeConstNode(value, type, (u || l) ? 1 : 0);
+}
+
+// Floating constant; `text` holds the digits read so far, the current character continues it.
+int FloatConstant(std::string text) {
+    if (Cur == '.') {
+        text += '.';
+        TextAdd('.');
+        Advance();
+        while (IsDigit(Cur)) {
+            text += static_cast<char>(Cur);
+            TextAdd(Cur);
+            Advance();
+        }
+    }
+    bool bad = false;
+    if (Upper(Cur) == 'E') {
+        text += 'e';
+        TextAdd(Cur);
+        Advance();
+        if (Cur == '+' || Cur == '-') {
+            text += static_cast<char>(Cur);
+            TextAdd(Cur);
+            Advance();
+        }
+        if (!IsDigit(Cur)) bad = true;
+        while (IsDigit(Cur)) {
+            text += static_cast<char>(Cur);
+            TextAdd(Cur);
+            Advance();
+        }
+    }
+    double d = 1.0;
+    if (bad) {
+        ReportError(281, "illegal floating point constant");
+    } else {
+        errno = 0;
+        d = std::strtod(text.c_str(), nullptr);
+        if (errno == ERANGE || std::isinf(d) || (d != 0.0 && std::fabs(d) < DBL_MIN)) {
+            ReportError(278, "constant too big");
+            d = 1.0;
+        }
+    }
+    uint8_t suffix = 0;
+    if (Upper(Cur) == 'F' || Upper(Cur) == 'L') {
+        suffix = Upper(Cur) == 'L' ? 1 : 4;
+        TextAdd(Cur);
+        Advance();
+    }
+    float f = static_cast<float>(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    TokenValue.expr = MakeConstNode(bits, FloatType, suffix);
+    return TC_CONSTANT;
+}
+
+int Number() {
+    uint32_t value = 0;
+    bool octalOrHex = false;
+    std::string digits;
+    if (Cur == '0') {
+        Advance();
+        if (Upper(Cur) == 'X') {
+            TextAdd(Cur);
+            Advance();
+            octalOrHex = true;
+            if (!IsHexDigit(Cur)) {
+                ReportError(281, "illegal hex constant");
+                TokenValue.expr = MakeConstNode(0, IntType, 0);
+                return TC_CONSTANT;
+            }
+            while (IsHexDigit(Cur)) {
+                value = value * 16 + static_cast<uint32_t>(HexValue(Cur));
+                TextAdd(Cur);
+                Advance();
+            }
+        } else {
+            digits = "0";
+            while (IsDigit(Cur)) {
+                digits += static_cast<char>(Cur);
+                TextAdd(Cur);
+                Advance();
+            }
+            if (Cur == '.' || Upper(Cur) == 'E') return FloatConstant(digits);
+            octalOrHex = true;
+            bool reported = false;
+            for (size_t i = 1; i < digits.size(); ++i) {
+                int d = digits[i] - '0';
+                if (d > 7 && !reported) {
+                    ReportError(251, "illegal octal digit");
+                    reported = true;
+                }
+                value = value * 8 + static_cast<uint32_t>(d);
+            }
+        }
+    } else {
+        while (IsDigit(Cur)) {
+            digits += static_cast<char>(Cur);
+            value = value * 10 + static_cast<uint32_t>(Cur - '0');
+            Advance();
+            if (IsDigit(Cur)) TextAdd(Cur);
+        }
+        if (Cur == '.' || Upper(Cur) == 'E') return FloatConstant(digits);
+    }
+    bool u = false, l = false;
+    while (Upper(Cur) == 'U' || Upper(Cur) == 'L') {
+        if (Upper(Cur) == 'U') {
+            if (u) break;
+            u = true;
+        } else {
+            if (l) break;
+            l = true;
+        }
+        TextAdd(Cur);
+        Advance();
+    }
+    TokenValue.expr = IntegerConstant(value, octalOrHex, u, l);
+    return TC_CONSTANT;
+}
+
+int CharConstant() {
+    Advance(true);
+    long value = -1;
+    bool bad = false;
+    if (Cur == '\\') {
+        TextAdd(Cur);
+        Advance(true);
+        if (Cur != '\n' && Cur != 0) TextAdd(Cur);
+        value = ReadEscape();
+        if (value < 0) bad = true;
+    } else if (Cur == '\n' || Cur == 0 || Cur == '\'') {
+        bad = true;
+    } else {
+        value = Cur;
+        TextAdd(Cur);
+        Advance(true);
+    }
+    if (!bad && Cur != '\'') bad = true;
+    if (bad) {
+        ReportNameError(101, TokenText, "invalid character constant");
+        // Resynchronise after the closing quote, or at the line end.
+        while (Cur != '\'' && Cur != '\n' && Cur != 0) Advance(true);
+        if (Cur == '\'') Advance();
+        TokenValue.expr = MakeConstNode(0, UCharType, 0);
+        return TC_CONSTANT;
+    }
+    TextAdd('\'');
+    Advance();
+    TokenValue.expr = MakeConstNode(static_cast<uint32_t>(value), value <= 255 ? UCharType : IntType, 0);
+    return TC_CONSTANT;
+}
+
+void SkipBlanks() {
+    while (Cur == ' ' || Cur == '\t' || Cur == '\n') Advance();
+}
+
+int StringLiteral() {
+    std::string text;
+    for (;;) {
+        // Current character is the opening quote.
+        bool tooLong = false;
+        Advance(true);
+        for (;;) {
+            if (Cur == '"') {
+                Advance();
+                break;
+            }
+            if (Cur == '\n' || Cur == 0) {
+                ReportNameError(103, "<string>", "unclosed string");
+                break;
+            }
+            long v;
+            if (Cur == '\\') {
+                Advance(true);
+                if (Cur == '\n') {   // a backslash before the line break continues the literal
+                    Advance(true);
+                    continue;
+                }
+                v = ReadEscape();
+                if (v < 0) continue;
+                if (v > 255) {
+                    ReportError(250, "'\\esc': value exceeds 255");
+                    v &= 0xFF;
+                }
+            } else {
+                v = Cur;
+                Advance(true);
+            }
+            if (text.size() < kMaxStringLength)
+                text += static_cast<char>(v);
+            else if (!tooLong) {
+                ReportNameError(102, "<string>", "string too long");
+                tooLong = true;
+            }
+        }
+        SkipBlanks();
+        if (Cur != '"') break;
+    }
+    size_t count = text.size() + 1;
+    char *block = static_cast<char *>(ArenaAlloc(count + 2, 0));
+    block[0] = static_cast<char>(count & 0xFF);
+    block[1] = static_cast<char>((count >> 8) & 0xFF);
+    std::memcpy(block + 2, text.data(), text.size());
+    TokenValue.string = block;
+    TextSet("<string>");
+    return TC_STRING;
+}
+
+int Name() {
+    char name[kMaxNameLength + 1];
+    size_t n = 0;
+    TokenLine = CurLine;
+    while (IsNameChar(Cur)) {
+        if (n < kMaxNameLength) name[n++] = static_cast<char>(Cur);
+        Advance();
+    }
+    name[n] = '\0';
+    TextSet(name);
+    int keyword = LookupKeyword(name, n);
+    if (keyword == TC_ASM) {
+        // The rest of the line is assembler text and is not tokenised.
+        std::string rest;
+        while (Cur != '\n' && Cur != 0) {
+            rest += static_cast<char>(Cur);
+            Cur = ReadChar(true);
+        }
+        char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, 4));
+        std::memcpy(copy, rest.c_str(), rest.size() + 1);
+        AsmText = copy;
+        return TC_ASM;
+    }
+    if (keyword) return keyword;
+    const char *interned = InternName(name, n);
+    Symbol *s = LookupName(interned, kFindOrdinary);
+    if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag) {
+        TokenValue.type = s->type;
+        TypedefNameFlag = false;
+        return TC_TYPEDEF_NAME;
+    }
+    TokenValue.name = interned;
+    TypedefNameFlag = true;
+    return TC_IDENTIFIER;
+}
+
+} // namespace
+
+void InitKeywords() {
+    for (KeywordEntry *&b : KeywordHash) b = nullptr;
+    for (const KeywordRow &row : KeywordTable) {
+        if (!row.standard && !Opt.extend) continue;
+        KeywordEntry *e = ArenaNew<KeywordEntry>(3);
+        e->text = row.text;
+        e->token = row.token;
+        unsigned b = KeywordBucket(row.text, std::strlen(row.text));
+        e->next = KeywordHash[b];
+        KeywordHash[b] = e;
+    }
+}
+
+int LookupKeyword(const char *name, size_t length) {
+    for (KeywordEntry *e = KeywordHash[KeywordBucket(name, length)]; e; e = e->next)
+        if (std::strlen(e->text) == length && std::memcmp(e->text, name, length) == 0)
+            return KeywordAvailable(e->text, e->token) ? e->token : 0;
+    return 0;
+}
+
+const char *TokenName(int token) {
+    static char buf[32];
+    if (token == 0) return "<EOF>";
+    if (token >= 257 && token <= 338) return TokenNames[token - 257];
+    if (token > 32 && token < 127) {
+        buf[0] = static_cast<char>(token);
+        buf[1] = '\0';
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "<token %d>", token);
+    return buf;
+}
+
+int NextToken() {
+    for (;;) {
+        SkipBlanks();
+        if (StatementLatch) {
+            StatementLine = CurLine;
+            StatementLatch = false;
+        }
+        if (FirstToken) {
+            FirstToken = false;
+            BeforeFirstToken = false;
+            StartListing();
+        }
+        TokenLine = CurLine;
+        TextStart(Cur);
+        if (Cur == 0) {
+            TextSet("<EOF>");
+            return 0;
+        }
+        int c = Cur;
+        if (IsDigit(c)) return Number();
+        if (IsNameChar(c)) return Name();
+        switch (c) {
+        case '"': return StringLiteral();
+        case '\'': return CharConstant();
+        case '.':
+            Advance();
+            if (Cur == '.' && PeekNext() == '.') {
+                Advance();
+                Advance();
+                TextSet("...");
+                return TC_ELLIPSIS;
+            }
+            if (IsDigit(Cur)) {
+                std::string text = "0.";
+                while (IsDigit(Cur)) {
+                    text += static_cast<char>(Cur);
+                    TextAdd(Cur);
+                    Advance();
+                }
+                return FloatConstant(text);
+            }
+            TypedefNameFlag = false;
+            return '.';
+        case '/':
+            if (PeekNext() == '/') {
+                while (Cur != '\n' && Cur != 0) Advance(true);
+                StatementLatch = true;
+                continue;
+            }
+            break;
+        case '\\':
+            if (PeekNext() == '\n') {
+                Advance();
+                Advance();
+                continue;
+            }
+            break;
+        default: break;
+        }
+        for (const OperatorRow &op : Operators) {
+            if (op.text[0] != c || PeekNext() != op.text[1]) continue;
+            if (op.text[2] && !(Pos + 1 < Len && ExpandedLine[Pos + 1] == op.text[2])) continue;
+            size_t n = std::strlen(op.text);
+            for (size_t i = 0; i < n; ++i) Advance();
+            TextSet(op.text);
+            if (op.token == 261) TypedefNameFlag = false;
+            return op.token;
+        }
+        Advance();
+        if (c == '(' || c == ',' || c == ';' || c == '{') TypedefNameFlag = true;
+        return c;
+    }
+}
+
+void ResetLexer() {
+    Pos = Len = 0;
+    AtEnd = false;
+    Cur = ' ';
+    FirstToken = true;
+    TypedefNameFlag = true;
+    StatementLatch = false;
+    StatementLine = 0;
+    TokenLine = 0;
+    TokenText[0] = '\0';
+    TextLen = 0;
+    AsmText = "";
+    TokenValue = TokenValueRec{};
+}

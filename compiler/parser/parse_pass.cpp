@@ -1,0 +1,33 @@
+#include "parse_pass.h"
+
+#include "declarations.h"
+#include "expression_seam.h"
+#include "function_decl.h"
+#include "grammar.hpp"
+#include "lexer.h"
+#include "segments.h"
+#include "statement_seam.h"
+#include "struct_enum.h"
+#include "symbol_table.h"
+#include "types.h"
+
+void ResetParser() {
+    InitPredefinedTypes();
+    ResetSymbolTable();
+    ResetDeclarations();
+    ResetStructEnum();
+    ResetFunctionDecl();
+    ResetStatementSeam();
+    ResetLexer();
+    ResetSegments();
+    InFunctionBody = false;
+}
+
+int ParseModule() {
+    ResetParser();
+    InitKeywords();
+    AllocExprNodes();
+    int result = yyparse();
+    FreeExprNodes();
+    return result;
+}

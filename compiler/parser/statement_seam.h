@@ -1,0 +1,39 @@
+// Seam between the parser and the statement and initialiser stages. The parser's statement and
+// initialiser actions call these operations. The implementation beside this header is a
+// stand-in: it opens and closes block scopes, enters labels, and settles the element count of
+// arrays declared without size from their initialisers; it generates no code and writes no
+// initialiser records. The statement and initialiser stages replace it.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+struct ExprNode;
+
+// Statement kinds of BeginStatement: 3 while, 4 switch, 6 do, 14 block (for: ForStatement).
+void BeginStatement(int kind);
+void EndStatement();
+void ExpressionStatement(ExprNode *expr, int mode);
+void ReturnStatement(ExprNode *expr);
+void BreakStatement();
+void ContinueStatement();
+void GotoStatement(const char *name);
+void LabelStatement(const char *name);
+void CaseStatement(ExprNode *expr);
+void DefaultStatement();
+void IfCondition(ExprNode *cond);
+void ElseBranch();
+void SwitchCondition(ExprNode *expr);
+void WhileCondition(ExprNode *cond);
+void DoCondition(ExprNode *cond);
+void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third);
+void AsmStatement(const char *text);
+
+// Initialisers.
+void BeginInitialiserData(Symbol *sym);
+void EndInitialiserData(Symbol *sym);
+void InitBraceOpen();
+void InitBraceClose();
+void InitFromExpression(ExprNode *expr);
+
+void ResetStatementSeam();

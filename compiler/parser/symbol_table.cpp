@@ -1,0 +1,816 @@
+#include "symbol_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "arena.h"
+#include "declarations.h"
+#include "diagnostics.h"
+#include "intrinsics.h"
+#include "segments.h"
+#include "types.h"
+
+int ScopeLevel = 0;
+ScopeRecord Scopes[kScopeLevels];
+uint32_t FunctionAutoMax = 0;
+uint16_t FunctionBitMax = 0;
+uint8_t CurrentFunctionModel = 0;
+Symbol *CurrentFunction = nullptr;
+bool ParamCompareOn = true;
+Symbol *PendingFirst = nullptr;
+Symbol *PendingLast = nullptr;
+Symbol *MemberCursor = nullptr;
+
+namespace {
+
+Symbol *Buckets[kGlobalBuckets];
+unsigned CurHash = 0;
+// Under ORDER the module-level symbols are still hashed for lookups; this list keeps their
+// declaration order for GlobalSymbolList.
+std::vector<Symbol *> OrderList;
+int IgnoredBraces = 0;
+int CompareDepth = 0;
+
+struct SavedList {
+    Symbol *first;
+    Symbol *last;
+};
+SavedList MemberSaves[kMemberListDepth];
+int MemberSaveTop = 0;
+
+void NameError(int number, const char *name, const char *text) { ReportNameError(number, name, text); }
+void NameWarning(int number, const char *name, const char *text) { ReportNameWarning(number, name, text, 0); }
+const char *NameOf(const Symbol *s) { return s->plainName ? s->plainName : (s->name ? s->name : "<unnamed>"); }
+
+bool Matches(const Symbol *s, const char *name) { return s->name == name || s->plainName == name; }
+
+bool ModeAccepts(uint8_t sclass, int mode) {
+    switch (mode) {
+    case kFindTags: return sclass == SC_TAG;
+    case kFindLabels: return sclass == SC_LABEL || sclass == SC_LABELREF;
+    case kFindOrdinary:
+    case 3: return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
+    default: return true;
+    }
+}
+
+Symbol *LookupAtLevel(int level, const char *name, int mode) {
+    if (level == 0) return FindInChain(Buckets[CurHash], name, mode);
+    return FindInChain(Scopes[level].first, name, mode);
+}
+
+Symbol *LookupModuleLevel(const char *name, int mode) {
+    if (!name) return nullptr;
+    HashName(name);
+    return FindInChain(Buckets[CurHash], name, mode);
+}
+
+bool IsBitType(const TypeRec *t) { return t && t->kind == TK_BIT; }
+
+// Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
+uint8_t ParamDescriptor(const TypeRec *fn) {
+    if (!fn || !fn->members) return kNoProtoDescriptor;
+    return fn->members->intOrArgs;
+}
+
+void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
+    TypeRec *ot = oldSym->type, *nt = newSym->type;
+    uint8_t od = ParamDescriptor(ot), nd = ParamDescriptor(nt);
+    bool match;
+    if (od == kNoProtoDescriptor)
+        match = true;
+    else if (od == kVoidDescriptor)
+        match = (nd & 0x1F) == 0 && !(nd & kEllipsisFlag);
+    else if (od & kEllipsisFlag)
+        match = (nd & 0x1F) >= (od & 0x1F);
+    else
+        match = od == nd || (nd == kNoProtoDescriptor);
+    if (!match) {
+        if (newIsDefinition)
+            NameError(236, NameOf(newSym), "different length of parameter lists");
+        else
+            NameWarning(236, NameOf(newSym), "different length of parameter lists");
+    } else if (ParamCompareOn && od < kNoProtoDescriptor && od == nd) {
+        Symbol *a = ot->members, *b = nt->members;
+        for (int n = 1; n <= (od & 0x1F) && a && b; ++n, a = a->next, b = b->next) {
+            if (!CompatibleTypes(a->type, b->type)) {
+                char text[64];
+                std::snprintf(text, sizeof text, "parameter %d: different types", n);
+                NameWarning(235, NameOf(newSym), text);
+            }
+        }
+    }
+    if (oldSym->sclass == SC_STATIC) newSym->sclass = SC_STATIC;
+}
+
+bool HasBody(const Symbol *s) { return (s->attrFlags & 0x20) != 0; }
+
+// Answers true to keep the old record, false to copy the new one over it.
+bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
+    if (o == n) return true;
+    if (o->type && n->type) {
+        if (o->type->parm251) n->type->parm251 = o->type->parm251;
+        if (n->type->parm251) o->type->parm251 = n->type->parm251;
+    }
+    bool oSys = o->attrFlags & 0x04, nSys = n->attrFlags & 0x04;
+    bool oAcc = o->attrFlags & 0x10, nAcc = n->attrFlags & 0x10;
+    if (oSys && nSys && o->sysVector != n->sysVector) {
+        NameError(256, NameOf(n), "different _syscall_ attributes");
+        n->sysVector = o->sysVector;
+        return true;
+    }
+    if (oAcc != nAcc) {
+        Symbol *without = oAcc ? n : o, *with = oAcc ? o : n;
+        without->attrFlags |= 0x10;
+        without->accValue = with->accValue;
+    } else {
+        if (nSys && !oSys) {
+            o->attrFlags |= 0x04;
+            o->sysVector = n->sysVector;
+        } else if (oSys != nSys || o->sysVector != n->sysVector) {
+            NameError(256, NameOf(n), "different _syscall_ attributes");
+        }
+        if (oAcc && o->accValue != n->accValue) {
+            if (HasBody(o) || HasBody(n))
+                ReportNameWarning(256, NameOf(n), "_acc_ value ignored", 1);
+            else {
+                NameError(256, NameOf(n), "different _acc_ value");
+                return true;
+            }
+        }
+    }
+    if (!CompatibleTypes(o->type, n->type)) {
+        if (o->type && n->type && IsFunctionKind(o->type->kind) && IsFunctionKind(n->type->kind) &&
+            ((o->type->model ^ n->type->model) & 0x80) == 0 && ((o->type->model ^ n->type->model) & 0x7F) != 0)
+            NameError(256, NameOf(n), "conflicting memory model");
+        else
+            NameError(231, NameOf(n), "redefinition");
+        return true;
+    }
+    if (!HasBody(o)) {
+        CheckParameterLists(o, n, HasBody(n));
+        return !HasBody(n);
+    }
+    if (!HasBody(n) && (n->sclass == SC_EXTERN || n->sclass == SC_PUBLIC)) {
+        CheckParameterLists(o, n, false);
+        return true;
+    }
+    NameError(237, NameOf(n), "function already has a body");
+    return true;
+}
+
+void MergeRedeclaration(Symbol *o, Symbol *n) {
+    const char *name = NameOf(n);
+    if (o->absFlag & 1) {
+        if (!(n->absFlag & 1) || n->absAddr != o->absAddr) NameError(231, name, "redefinition");
+    } else if (n->absFlag & 1) {
+        o->absFlag |= 1;
+        o->offset = n->offset;
+        o->absAddr = n->absAddr;
+    }
+    uint8_t bdata = n->kindFlags & kBdataBit;
+    if (o->mspace && n->mspace && o->mspace != n->mspace && !(o->sclass == SC_EXTERN)) {
+        n->mspace = o->mspace;
+        NameError(231, name, "redefinition");
+        return;
+    }
+    bool compatible = CompatibleTypes(o->type, n->type) &&
+                      !(IsArrayType(o->type) && IsArrayType(n->type) && o->type->size && n->type->size &&
+                        o->type->size != n->type->size);
+    switch (o->sclass) {
+    case SC_STATIC:
+        if (!compatible || (o->link && n->sclass == SC_STATIC)) {
+            NameError(231, name, "redefinition");
+            return;
+        }
+        o->kindFlags |= bdata;
+        break;
+    case SC_PUBLIC:
+        if (!compatible || n->sclass == SC_STATIC || (o->link && n->link)) {
+            NameError(231, name, "redefinition");
+            return;
+        }
+        o->kindFlags |= bdata;
+        if (!o->link) {
+            o->link = n->link;
+            o->initSize = n->initSize;
+        }
+        if (IsBitType(o->type)) o->bitOffset = n->bitOffset;
+        return;
+    case SC_EXTERN:
+        if (!compatible) NameWarning(231, name, "redefinition");
+        if (o->mspace && n->mspace && o->mspace != n->mspace && !IsBitType(o->type) && !IsBitType(n->type))
+            NameError(185, name, "different memory space");
+        if (o->type && n->type && ((o->type->qual ^ n->type->qual) & 3) && !o->link && o->mspace == MS_HDATA)
+            NameError(185, name, "different const/volatile specifiers");
+        if (o->type && (o->type->qual & 3)) n->type = o->type;
+        o->sclass = n->sclass;
+        // An array declared without size takes the size of its definition.
+        if (compatible || !o->type) o->type = n->type;
+        if (n->mspace) o->mspace = n->mspace;
+        if (n->declSpace) o->declSpace = n->declSpace;
+        o->kindFlags |= bdata;
+        break;
+    default:
+        NameError(231, name, "redefinition");
+        return;
+    }
+    if (!o->link) o->link = n->link;
+    if (!o->initSize) o->initSize = n->initSize;
+    if (IsBitType(o->type)) {
+        o->bitOffset = n->bitOffset;
+        o->bitBase = n->bitBase;
+    }
+}
+
+void HoldPlacement(Symbol *s) {
+    if (!Opt.mode251 || s->declSpace || s->sclass == SC_SFR || s->mspace < 1 || s->mspace > 4) return;
+    uint32_t size = SizeOfType(s->type);
+    if (size == 0) return;
+    const uint8_t spaces[3] = {MS_DATA, MS_EDATA, MS_XDATA};
+    bool anySet = false;
+    for (int i = 0; i < 3; ++i) {
+        if (Opt.hold[i] == 0) continue;
+        anySet = true;
+        if (size <= Opt.hold[i]) {
+            s->mspace = spaces[i];
+            return;
+        }
+    }
+    if (anySet) s->mspace = MS_HDATA;
+}
+
+} // namespace
+
+unsigned HashName(const char *name) {
+    int16_t sum = 0;
+    for (const char *p = name; *p; ++p) sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
+    int h = sum % kGlobalBuckets;
+    if (h < 0) h += kGlobalBuckets;
+    CurHash = static_cast<unsigned>(h);
+    return CurHash;
+}
+
+Symbol *FindInChain(Symbol *chain, const char *name, int mode) {
+    for (Symbol *s = chain; s; s = s->next)
+        if (ModeAccepts(s->sclass, mode) && s->name == name) return s;
+    for (Symbol *s = chain; s; s = s->next)
+        if (ModeAccepts(s->sclass, mode) && Matches(s, name)) return s;
+    return nullptr;
+}
+
+Symbol *LookupName(const char *name, int mode) {
+    if (!name) return nullptr;
+    HashName(name);
+    for (int level = ScopeLevel; level >= 0; --level) {
+        if (Symbol *s = LookupAtLevel(level, name, mode)) return s;
+        if (level == 1)
+            if (Symbol *s = FindInChain(Scopes[0].first, name, mode)) return s;
+    }
+    return nullptr;
+}
+
+void InsertSymbol(Symbol *sym) {
+    if (sym->sclass == SC_EXTERN && !(sym->type && IsFunctionKind(sym->type->kind)) && !(sym->absFlag & 1))
+        sym->offset = 0;
+    if (ScopeLevel > 0) {
+        ScopeRecord &r = Scopes[ScopeLevel];
+        sym->next = nullptr;
+        sym->level = static_cast<uint8_t>(ScopeLevel);
+        if (r.last)
+            r.last->next = sym;
+        else
+            r.first = sym;
+        r.last = sym;
+        r.hasSymbols = true;
+        return;
+    }
+    HashName(sym->plainName ? sym->plainName : sym->name);
+    sym->next = Buckets[CurHash];
+    Buckets[CurHash] = sym;
+    if (Opt.orderKept) OrderList.push_back(sym);
+}
+
+void DeclareTag(Symbol *tag) {
+    HashName(tag->name);
+    if (LookupAtLevel(ScopeLevel, tag->name, kFindTags)) {
+        ReportNameError(226, tag->name, "duplicate struct/union/enum tag");
+        return;
+    }
+    InsertSymbol(tag);
+}
+
+TypeRec *LookupTag(const char *name, uint8_t kind) {
+    Symbol *tag = LookupName(name, kFindTags);
+    if (!tag || !tag->type) {
+        ReportNameError(230, name, "unknown struct/union/enum tag");
+        return IntType;
+    }
+    TypeRec *t = tag->type;
+    if (t->kind != kind) {
+        const char *text = kind == TK_UNION ? "not a union tag" : kind == TK_STRUCT ? "not a struct tag" : "not an enum tag";
+        ReportNameError(kind == TK_UNION ? 227 : kind == TK_STRUCT ? 228 : 229, name, text);
+    }
+    if (t->kind == TK_ENUM && t->members) {
+        TypeRec *copy = CopyType(t->members->type);
+        copy->extraFlags |= 2;
+        copy->base = t;
+        return copy;
+    }
+    return t;
+}
+
+void DeclareName(Symbol *sym) {
+    HashName(sym->name);
+    if (Symbol *old = LookupAtLevel(ScopeLevel, sym->name, kFindOrdinary)) {
+        (void)old;
+        ReportNameError(231, sym->name, "redefinition");
+        return;
+    }
+    InsertSymbol(sym);
+}
+
+void DefineLabel(Symbol *label) {
+    int saved = ScopeLevel;
+    ScopeLevel = ScopeLevel > 0 ? 1 : 0;
+    InsertSymbol(label);
+    ScopeLevel = saved;
+}
+
+Symbol *LookupLabel(const char *name) {
+    if (ScopeLevel < 1) return nullptr;
+    return FindInChain(Scopes[1].first, name, kFindLabels);
+}
+
+void CheckLabels(Symbol *list) {
+    for (Symbol *s = list; s; s = s->next)
+        if (s->sclass == SC_LABELREF) ReportNameError(233, s->name, "undefined label");
+}
+
+void OpenScope() {
+    if (ScopeLevel >= kMaxScopeLevel) {
+        ReportError(234, "'{', scope stack overflow(31)");
+        ++IgnoredBraces;
+        return;
+    }
+    ScopeRecord &parent = Scopes[ScopeLevel];
+    ++ScopeLevel;
+    ScopeRecord &r = Scopes[ScopeLevel];
+    r.first = r.last = nullptr;
+    r.hasSymbols = false;
+    r.autoSize = parent.autoSize;
+    r.bitCount = parent.bitCount;
+}
+
+Symbol *CloseScope() {
+    if (IgnoredBraces > 0) {
+        --IgnoredBraces;
+        return nullptr;
+    }
+    if (ScopeLevel == 0) return PendingFirst;
+    ScopeRecord &r = Scopes[ScopeLevel];
+    Symbol *list = r.first;
+    if (r.autoSize > FunctionAutoMax) FunctionAutoMax = r.autoSize;
+    if (r.bitCount > FunctionBitMax) FunctionBitMax = r.bitCount;
+    if (ScopeLevel == 1) CheckLabels(list);
+    r.first = r.last = nullptr;
+    r.hasSymbols = false;
+    --ScopeLevel;
+    return list;
+}
+
+Symbol *GlobalSymbolList() {
+    Symbol *head = nullptr, *tail = nullptr;
+    auto append = [&](Symbol *s) {
+        if (tail)
+            tail->next = s;
+        else
+            head = s;
+        tail = s;
+    };
+    if (Opt.orderKept) {
+        for (Symbol *s : OrderList) append(s);
+    } else {
+        for (int b = 0; b < kGlobalBuckets; ++b) {
+            Symbol *s = Buckets[b];
+            while (s) {
+                Symbol *next = s->next;
+                append(s);
+                s = next;
+            }
+        }
+    }
+    if (tail) tail->next = nullptr;
+    return head;
+}
+
+void MarkConstPlacement(Symbol *sym) {
+    if (!Opt.extObject || !sym->type || !(sym->type->qual & 1)) return;
+    if (sym->sclass == SC_AUTO && sym->mspace == MS_XDATA) return;
+    if (!sym->declSpace) sym->declSpace = sym->mspace;
+    if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->flags |= 0x08;
+    if (sym->declSpace == MS_HDATA) sym->flags |= 0x10;
+}
+
+TypeRec *ResolveIncompleteTags(TypeRec *type, bool report) {
+    if (!type) return nullptr;
+    if (IsFunctionKind(type->kind) || IsPointerKind(type->kind)) {
+        TypeRec *base = ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
+        if (base != type->base) {
+            TypeRec *copy = CopyType(type);
+            copy->base = base;
+            return copy;
+        }
+        return type;
+    }
+    if (IsStructOrUnion(type) && type->size == 0 && !type->members && type->tagName) {
+        Symbol *tag = LookupName(type->tagName, kFindTags);
+        if (tag && tag->type && tag->type->members) {
+            TypeRec *copy = CopyType(type);
+            copy->size = tag->type->size;
+            copy->members = tag->type->members;
+            return copy;
+        }
+        if (!tag && report) ReportNameError(230, type->tagName, "unknown struct/union/enum tag");
+    }
+    return type;
+}
+
+Symbol *DeclareLocal(Symbol *sym, bool allocate) {
+    sym->type = ResolveIncompleteTags(sym->type, true);
+    MarkConstPlacement(sym);
+    HashName(sym->name);
+    Symbol *old = LookupAtLevel(ScopeLevel, sym->name, kFindOrdinary);
+    if (!old && ScopeLevel == 1) old = FindInChain(Scopes[0].first, sym->name, kFindOrdinary);
+    if (old) {
+        ReportNameError(231, NameOf(sym), "redefinition");
+        return old;
+    }
+    if (sym->absFlag & 1) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
+    if (sym->flags & 0x18)
+        PlaceConstObject(sym);
+    else if (allocate)
+        AllocateAuto(sym);
+    else
+        PlaceAuto(sym);
+    InsertSymbol(sym);
+    return sym;
+}
+
+void AllocateAuto(Symbol *sym) {
+    if (sym->sclass != SC_AUTO) return;
+    ScopeRecord &r = Scopes[ScopeLevel];
+    if ((CurrentFunctionModel & kModelReentrant) && sym->mspace == MS_DATA) sym->mspace = MS_IDATA;
+    if (sym->type && sym->type->kind == TK_BIT) {
+        sym->offset = r.bitCount++;
+        return;
+    }
+    sym->offset = static_cast<uint16_t>(r.autoSize);
+    r.autoSize += SizeOfType(sym->type);
+}
+
+void PlaceAuto(Symbol *sym) {
+    ScopeRecord &r = Scopes[ScopeLevel];
+    sym->offset = static_cast<uint16_t>(sym->type && sym->type->kind == TK_BIT ? r.bitCount : r.autoSize);
+}
+
+void CheckAbsoluteRange(Symbol *sym) {
+    const char *name = NameOf(sym);
+    if (sym->link || (sym->type && (IsFunctionKind(sym->type->kind) || sym->type->kind == TK_BIT))) {
+        ReportNameError(274, name, "absolute specifier illegal");
+        return;
+    }
+    uint32_t addr = static_cast<uint32_t>(sym->absAddr);
+    uint32_t size = SizeOfType(sym->type);
+    uint64_t last = static_cast<uint64_t>(addr) + (size ? size : 1) - 1;
+    bool ok = true;
+    switch (sym->mspace) {
+    case MS_IDATA: ok = last < 256; break;
+    case MS_DATA:
+        ok = last < 128;
+        // Bit-addressable data lives in the bit-addressable bytes 0x20..0x2F.
+        if (sym->kindFlags & kBdataBit) ok = addr >= 0x20 && last <= 0x2F;
+        break;
+    case MS_PDATA: ok = size <= 256 && (addr >> 8) == (last >> 8); break;
+    case MS_XDATA:
+    case MS_EDATA: ok = last <= 0xFFFF; break;
+    case MS_CODE: ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu); break;
+    case MS_HDATA: ok = last <= 0xFFFFFF; break;
+    default: break;
+    }
+    if (!ok) ReportNameError(274, name, "absolute specifier illegal");
+}
+
+void CheckIntrinsicRedefinition(Symbol *sym) {
+    if (!sym->type || !IsFunctionKind(sym->type->kind) || !HasBody(sym)) return;
+    const char *n = NameOf(sym);
+    if (*n == '?' || *n == '_') ++n;
+    if (*n == '_' || *n == '?') ++n;
+    if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
+}
+
+Symbol *DeclareGlobal(Symbol *sym) {
+    MarkConstPlacement(sym);
+    if (Opt.noCCode) sym->flags2 |= 1;
+    bool isFunction = sym->type && IsFunctionKind(sym->type->kind);
+    // A static object inside a block is local to that block (it keeps its own storage).
+    if (ScopeLevel > 0 && sym->sclass == SC_STATIC && !isFunction) {
+        HashName(sym->name);
+        if (LookupAtLevel(ScopeLevel, sym->name, kFindOrdinary)) {
+            ReportNameError(231, NameOf(sym), "redefinition");
+            return sym;
+        }
+        if (sym->absFlag & 1) CheckAbsoluteRange(sym);
+        sym->type = ResolveIncompleteTags(sym->type, false);
+        InsertSymbol(sym);
+        return sym;
+    }
+    if (sym->absFlag & 1) {
+        Symbol *namesake = LookupModuleLevel(sym->name, kFindOrdinary);
+        if (namesake && !sym->link) sym->link = namesake->link;
+        CheckAbsoluteRange(sym);
+    }
+    sym->type = ResolveIncompleteTags(sym->type, false);
+    CheckIntrinsicRedefinition(sym);
+    HoldPlacement(sym);
+    Symbol *old = LookupModuleLevel(sym->plainName ? sym->plainName : sym->name, kFindOrdinary);
+    if (old && old->sclass == SC_EXTERN && old->link && !(old->type && IsFunctionKind(old->type->kind)))
+        old->sclass = SC_PUBLIC;
+    if (old) {
+        bool oldFunction = old->type && IsFunctionKind(old->type->kind);
+        if (!oldFunction) {
+            if (isFunction)
+                ReportNameError(231, NameOf(sym), "redefinition");
+            else if (old != sym)
+                MergeRedeclaration(old, sym);
+            return old;
+        }
+        if (!isFunction) {
+            ReportNameError(231, NameOf(sym), "redefinition");
+            return old;
+        }
+        if (!MergeFunctionRedeclaration(old, sym)) {
+            Symbol *keepNext = old->next;
+            *old = *sym;
+            old->next = keepNext;
+        }
+        return old;
+    }
+    int saved = ScopeLevel;
+    ScopeLevel = 0;
+    if (sym->sclass == SC_AUTO) AllocateAuto(sym);
+    InsertSymbol(sym);
+    ScopeLevel = saved;
+    return sym;
+}
+
+uint8_t SetParamSpace(uint8_t model) {
+    switch (model & 7) {
+    case 1: return MS_PDATA;
+    case 2: return MS_XDATA;
+    default: return (model & kModelReentrant) ? MS_IDATA : MS_DATA;
+    }
+}
+
+void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits) {
+    uint8_t space = SetParamSpace(model);
+    uint32_t total = 0;
+    uint16_t bitTotal = 0;
+    uint8_t position = 1;
+    for (Symbol *p = list; p; p = p->next) {
+        if (p->sclass != SC_PARAM && p->sclass != SC_AUTO) break;
+        p->sclass = SC_AUTO;
+        p->usingOrIndex = position++;
+        p->type = ResolveIncompleteTags(p->type, true);
+        if (p->type && p->type->kind == TK_BIT) {
+            p->offset = bitTotal++;
+            p->mspace = MS_DATA;
+            continue;
+        }
+        if (IsArrayType(p->type)) {
+            TypeRec *ptr = NewType(TK_PTR, 3, p->type->base);
+            p->type = ptr;
+        }
+        if (!IsPointerType(p->type)) p->mspace = space;
+        else if (!p->mspace) p->mspace = space;
+        p->offset = static_cast<uint16_t>(total);
+        total += p->type ? p->type->size : 0;
+    }
+    if (bytes) *bytes = static_cast<uint16_t>(total);
+    if (bits) *bits = bitTotal;
+    if (DeclTop <= 1) {
+        Scopes[0].autoSize = total;
+        Scopes[0].bitCount = bitTotal;
+    }
+}
+
+void AddEllipsisParameter(uint8_t model) {
+    static int counter = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "ellipsis_%d", counter++);
+    uint16_t len = Opt.maxArgs ? Opt.maxArgs : ((model & 7) == 2 ? 40 : 15);
+    TypeRec *arr = NewType(TK_PTR, len, CharType);
+    arr->isArray = 1;
+    Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);
+    s->useFlags |= 1;
+    s->mspace = SetParamSpace(model);
+    int saved = ScopeLevel;
+    ScopeLevel = 0;
+    s->offset = static_cast<uint16_t>(Scopes[0].autoSize);
+    Scopes[0].autoSize += len;
+    // Appended to the parameter list so that the body sees it.
+    Symbol **p = &Scopes[0].first;
+    while (*p) p = &(*p)->next;
+    *p = s;
+    ScopeLevel = saved;
+}
+
+void DefineFunction(Symbol *fn) {
+    CurrentFunction = fn;
+    Scopes[0] = ScopeRecord{};
+    Scopes[1] = ScopeRecord{};
+    FunctionAutoMax = 0;
+    FunctionBitMax = 0;
+    TypeRec *t = fn->type;
+    CurrentFunctionModel = t ? t->model : 0;
+    Symbol *params = t ? t->members : nullptr;
+    uint8_t desc = ParamDescriptor(t);
+    if (params && desc != kNoProtoDescriptor && desc != kVoidDescriptor) {
+        uint16_t bytes = 0, bits = 0;
+        // The function's own copy of its parameters becomes level 0's list.
+        Symbol *copy = CopySymbolList(params);
+        LayoutParameters(copy, CurrentFunctionModel, &bytes, &bits);
+        Scopes[0].first = copy;
+        Scopes[0].autoSize = bytes;
+        Scopes[0].bitCount = bits;
+        if ((desc & kEllipsisFlag) && !(CurrentFunctionModel & kModelReentrant)) AddEllipsisParameter(CurrentFunctionModel);
+    }
+    FunctionAutoMax = Scopes[0].autoSize;
+    FunctionBitMax = Scopes[0].bitCount;
+    fn->attrFlags |= 0x20;
+    uint8_t sclass = fn->sclass;
+    fn->sclass = SC_EXTERN;
+    fn->flags |= 0x02;
+    Symbol *entered = DeclareGlobal(fn);
+    fn->sclass = sclass;
+    entered->sclass = sclass;
+    entered->attrFlags |= 0x20;
+    entered->flags |= 0x02;
+    CurrentFunction = entered;
+    InFunctionBody = true;
+}
+
+void EndFunction(Symbol *fn) {
+    if (!fn) return;
+    fn->offset = static_cast<uint16_t>(FunctionAutoMax);
+    fn->bitOffset = FunctionBitMax;
+    const char *name = NameOf(fn);
+    uint8_t model = fn->type ? fn->type->model : 0;
+    if ((model & kModelReentrant) && FunctionBitMax) ReportNameError(261, name, "bit(s) in reentrant()");
+    if (FunctionBitMax > 128) ReportNameError(240, name, "more than 128 local bit's");
+    static const uint32_t limits[3] = {128, 256, 65536};
+    if (FunctionAutoMax > limits[(model & 7) < 3 ? (model & 7) : 2]) ReportNameError(241, name, "auto segment too large");
+    Scopes[0] = ScopeRecord{};
+    FunctionAutoMax = 0;
+    FunctionBitMax = 0;
+    fn->link = fn;   // body marker
+    fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | 0x1F);
+    ParamCompareOn = false;
+    DeclareGlobal(fn);
+    ParamCompareOn = true;
+    fn->flags &= static_cast<uint8_t>(~0x02);
+    CurrentFunction = nullptr;
+    InFunctionBody = false;
+}
+
+Symbol *FindGlobalSymbol(Symbol *sym) {
+    Symbol *s = LookupModuleLevel(sym->plainName ? sym->plainName : sym->name, kFindOrdinary);
+    if (s && s->sclass == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
+    return s;
+}
+
+Symbol *LookupGlobalName(const char *name) {
+    if (!name) return nullptr;
+    if (Symbol *s = LookupModuleLevel(name, kFindOrdinary)) return s;
+    if (name[0] == '_') {
+        const char *rest = name + 1;
+        if (*rest == '?') ++rest;
+        const char *interned = InternName(rest, std::strlen(rest));
+        return LookupModuleLevel(interned, kFindOrdinary);
+    }
+    return nullptr;
+}
+
+bool CompatibleTypes(TypeRec *a, TypeRec *b) {
+    if (!a || !b) return false;
+    if (a == b) return true;
+    if (a->kind != b->kind) {
+        if (CompareDepth == 0 && IsCharKind(a) && IsCharKind(b)) return true;
+        if (IsFunctionKind(a->kind) && IsFunctionKind(b->kind)) {
+            ++CompareDepth;
+            bool r = CompatibleTypes(a->base, b->base);
+            --CompareDepth;
+            return r;
+        }
+        return false;
+    }
+    if (a->isArray != b->isArray) return false;
+    bool result = true;
+    ++CompareDepth;
+    if (IsFunctionKind(a->kind)) {
+        result = ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
+    } else if (a->kind == TK_PTR) {
+        if (a->isArray) {
+            result = CompatibleTypes(a->base, b->base);
+        } else {
+            if (a->size != b->size) {
+                result = false;
+            } else if (a->space && b->space && a->space != b->space) {
+                if (CompareDepth == 1) {
+                    bool bothRom = (a->space == MS_CODE || a->space == MS_HDATA) && (b->space == MS_CODE || b->space == MS_HDATA);
+                    if (!bothRom) ReportWarning(259, "pointer: different mspace", 0);
+                } else {
+                    result = false;
+                }
+            }
+            if (result) result = CompatibleTypes(a->base, b->base);
+        }
+    } else if (IsStructOrUnion(a)) {
+        if (a->tagName && b->tagName)
+            result = a->tagName == b->tagName;
+        else if (a->tagName || b->tagName)
+            result = false;
+        else if (!(a->walkFlags & 1)) {
+            a->walkFlags |= 1;
+            Symbol *x = a->members, *y = b->members;
+            for (; x && y; x = x->next, y = y->next)
+                if (!CompatibleTypes(x->type, y->type)) break;
+            result = !x && !y;
+            a->walkFlags &= static_cast<uint8_t>(~1);
+        }
+    }
+    --CompareDepth;
+    return result;
+}
+
+void AddPendingMember(Symbol *sym) {
+    sym->next = nullptr;
+    if (PendingLast)
+        PendingLast->next = sym;
+    else
+        PendingFirst = sym;
+    PendingLast = sym;
+}
+
+bool PushMemberList() {
+    if (MemberSaveTop >= kMemberListDepth) {
+        ReportError(125, "declarator too complex (20)");
+        return false;
+    }
+    MemberSaves[MemberSaveTop++] = {PendingFirst, PendingLast};
+    PendingFirst = PendingLast = nullptr;
+    return true;
+}
+
+void PopMemberList() {
+    if (MemberSaveTop == 0) return;
+    --MemberSaveTop;
+    PendingFirst = MemberSaves[MemberSaveTop].first;
+    PendingLast = MemberSaves[MemberSaveTop].last;
+}
+
+Symbol *FindInList(const char *name, Symbol *list) {
+    for (Symbol *s = list; s; s = s->next)
+        if (s->name == name) return s;
+    return nullptr;
+}
+
+Symbol *CopySymbolList(Symbol *list) {
+    Symbol *head = nullptr, **tail = &head;
+    for (Symbol *s = list; s; s = s->next) {
+        Symbol *c = NewSymbol();
+        *c = *s;
+        c->next = nullptr;
+        *tail = c;
+        tail = &c->next;
+    }
+    return head;
+}
+
+void ResetSymbolTable() {
+    for (Symbol *&b : Buckets) b = nullptr;
+    for (ScopeRecord &r : Scopes) r = ScopeRecord{};
+    OrderList.clear();
+    ScopeLevel = 0;
+    IgnoredBraces = 0;
+    CompareDepth = 0;
+    FunctionAutoMax = 0;
+    FunctionBitMax = 0;
+    CurrentFunctionModel = 0;
+    CurrentFunction = nullptr;
+    ParamCompareOn = true;
+    PendingFirst = PendingLast = nullptr;
+    MemberCursor = nullptr;
+    MemberSaveTop = 0;
+}

@@ -1,0 +1,78 @@
+// The module's symbol table: one global hash of 127 buckets for module-level names (or the
+// declaration-order list under ORDER), block scopes 0..31, the pending member list, and the
+// rules for redeclarations, prototypes and function definitions.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+constexpr int kScopeLevels = 32;
+constexpr int kMaxScopeLevel = 31;
+constexpr int kGlobalBuckets = 127;
+constexpr int kMemberListDepth = 20;
+
+// Lookup modes of FindInChain / LookupName.
+enum FindMode { kFindOrdinary = 0, kFindTags = 1, kFindLabels = 2, kFindAll = 4 };
+
+struct ScopeRecord {
+    Symbol *first;
+    Symbol *last;
+    uint32_t autoSize;
+    uint16_t bitCount;
+    bool hasSymbols;
+};
+
+extern int ScopeLevel;                  // 0 at module level
+extern ScopeRecord Scopes[kScopeLevels];
+extern uint32_t FunctionAutoMax;        // largest automatic size seen in the function
+extern uint16_t FunctionBitMax;
+extern uint8_t CurrentFunctionModel;    // model byte of the function being defined
+extern Symbol *CurrentFunction;         // function whose body is being read
+extern bool ParamCompareOn;
+
+unsigned HashName(const char *name);
+Symbol *FindInChain(Symbol *chain, const char *name, int mode);
+Symbol *LookupName(const char *name, int mode);
+void InsertSymbol(Symbol *sym);
+void DeclareTag(Symbol *tag);
+TypeRec *LookupTag(const char *name, uint8_t kind);
+void DeclareName(Symbol *sym);
+void DefineLabel(Symbol *label);
+Symbol *LookupLabel(const char *name);
+void CheckLabels(Symbol *list);
+void OpenScope();
+Symbol *CloseScope();
+Symbol *GlobalSymbolList();
+Symbol *DeclareLocal(Symbol *sym, bool allocate);
+void AllocateAuto(Symbol *sym);
+void PlaceAuto(Symbol *sym);
+Symbol *DeclareGlobal(Symbol *sym);
+void DefineFunction(Symbol *fn);
+void EndFunction(Symbol *fn);
+Symbol *FindGlobalSymbol(Symbol *sym);
+Symbol *LookupGlobalName(const char *name);
+bool CompatibleTypes(TypeRec *a, TypeRec *b);
+void CheckAbsoluteRange(Symbol *sym);
+void CheckIntrinsicRedefinition(Symbol *sym);
+void MarkConstPlacement(Symbol *sym);
+TypeRec *ResolveIncompleteTags(TypeRec *type, bool report);
+
+// Pending member or parameter list.
+extern Symbol *PendingFirst;
+extern Symbol *PendingLast;
+extern Symbol *MemberCursor;            // parameter list of an identifier-list function head
+void AddPendingMember(Symbol *sym);
+// Saves the pending list and starts an empty one; false (after error 125) when the save stack
+// is full, in which case the caller must not pop.
+bool PushMemberList();
+void PopMemberList();
+Symbol *FindInList(const char *name, Symbol *list);
+Symbol *CopySymbolList(Symbol *list);
+
+// Parameter layout of a function type with the given model byte.
+uint8_t SetParamSpace(uint8_t model);
+void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits);
+void AddEllipsisParameter(uint8_t model);
+
+// Symbol table back to its start state (start of the parse pass and tests).
+void ResetSymbolTable();

@@ -1,0 +1,97 @@
+#include "parser_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+#include "arena.h"
+#include "diagnostics.h"
+#include "expanded_reader.h"
+#include "parse_pass.h"
+#include "source_position.h"
+#include "symbol_table.h"
+
+// Stand-in for the expanded-text reader: the lines of the text under test.
+char ExpandedLine[kExpandedLineSize + 2];
+size_t ExpandedLineLen = 0;
+bool EndOfInput = false;
+
+namespace {
+std::vector<std::string> Lines;
+size_t NextLine = 0;
+} // namespace
+
+void ReadExpandedLine() {
+    if (NextLine >= Lines.size()) {
+        EndOfInput = true;
+        ExpandedLineLen = 0;
+        return;
+    }
+    std::string line = Lines[NextLine++] + "\n";
+    std::memcpy(ExpandedLine, line.data(), line.size());
+    ExpandedLine[line.size()] = '\0';
+    ExpandedLineLen = line.size();
+    ++CurLine;
+}
+
+int ParseResult::errors() const {
+    int n = 0;
+    for (const Diagnostic &d : diagnostics) n += d.kind == "ERROR";
+    return n;
+}
+
+bool ParseResult::Has(int number, int line) const {
+    for (const Diagnostic &d : diagnostics)
+        if (d.number == number && (line < 0 || d.line == line)) return true;
+    return false;
+}
+
+std::string ParseResult::Summary() const {
+    std::string s;
+    for (const Diagnostic &d : diagnostics) {
+        if (!s.empty()) s += ' ';
+        s += (d.kind == "WARNING" ? "W" : "C") + std::to_string(d.number) + "@" + std::to_string(d.line);
+    }
+    return s;
+}
+
+std::vector<Diagnostic> ParseDiagnostics(const std::string &output) {
+    std::vector<Diagnostic> out;
+    static const std::regex re(R"(\*\*\* (ERROR|WARNING|MESSAGE) C(\d+) IN LINE (\d+) OF [^:]*: (.*))");
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, re)) out.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4]});
+    }
+    return out;
+}
+
+ParseResult ParseText(const std::string &text, void (*setup)()) {
+    Opt = OptionSettings{};
+    Opt.print = 0;
+    if (setup) setup();
+    ResetDiagnostics();
+    Lines.clear();
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) Lines.push_back(line);
+    NextLine = 0;
+    EndOfInput = false;
+    ExpandedLineLen = 0;
+    CurLine = 0;
+    CurFileName = "TEST.C";
+    testing::internal::CaptureStdout();
+    int status = ParseModule();
+    ParseResult r;
+    r.status = status;
+    r.output = testing::internal::GetCapturedStdout();
+    r.diagnostics = ParseDiagnostics(r.output);
+    return r;
+}
+
+Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
+
+Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }

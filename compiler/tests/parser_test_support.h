@@ -1,0 +1,30 @@
+// Test support for the parser: a line source standing in for the expanded-text reader, and a
+// runner that parses a text and collects the diagnostics it printed.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tamsk.h"
+
+struct Diagnostic {
+    std::string kind;   // "ERROR", "WARNING", "MESSAGE"
+    int number;
+    int line;
+    std::string text;
+};
+
+struct ParseResult {
+    int status;
+    std::vector<Diagnostic> diagnostics;
+    std::string output;
+    int errors() const;
+    bool Has(int number, int line = -1) const;
+    std::string Summary() const;   // "C141@3 C231@7"
+};
+
+// Settings start from their defaults with the listing off; `setup` may change them.
+ParseResult ParseText(const std::string &text, void (*setup)() = nullptr);
+std::vector<Diagnostic> ParseDiagnostics(const std::string &output);
+// Module-level symbol by its written name (null when absent).
+Symbol *Global(const char *name);
+Symbol *Tag(const char *name);
