@@ -379,3 +379,6 @@ BitBase DescribeBitBase(ExprNode *expr) {
     }
     return b;
 }
+
+TypeRec *ConstantType(const ExprNode *node) { return node ? node->type : nullptr; }
+uint32_t ConstantBits(const ExprNode *node) { return node ? node->value : 0; }

@@ -53,3 +53,7 @@ struct BitBase {
     int32_t pos;
 };
 BitBase DescribeBitBase(ExprNode *expr);
+
+// Type and raw value bits of a constant node (the lexer's tokens).
+TypeRec *ConstantType(const ExprNode *node);
+uint32_t ConstantBits(const ExprNode *node);

@@ -7,6 +7,8 @@
 #include "symbol_table.h"
 #include "types.h"
 
+Symbol *LastClosedBlock = nullptr;
+
 namespace {
 
 constexpr int kStatementDepth = 256;
@@ -38,7 +40,7 @@ void EndStatement() {
     if (StatementTop == 0) return;
     --StatementTop;
     if (StatementTop < kStatementDepth && StatementKinds[StatementTop] == 14) {
-        CloseScope();
+        LastClosedBlock = CloseScope();
         BlockLevel = ScopeLevel;
     }
 }
@@ -114,6 +116,7 @@ void EndInitialiserData(Symbol *sym) {
 }
 
 void ResetStatementSeam() {
+    LastClosedBlock = nullptr;
     StatementTop = 0;
     InitSymbol = nullptr;
     BraceDepth = 0;

@@ -12,6 +12,8 @@ struct ExprNode;
 
 // Statement kinds of BeginStatement: 3 while, 4 switch, 6 do, 14 block (for: ForStatement).
 void BeginStatement(int kind);
+// Symbols of the block closed last (kept for the function's local layout).
+extern Symbol *LastClosedBlock;
 void EndStatement();
 void ExpressionStatement(ExprNode *expr, int mode);
 void ReturnStatement(ExprNode *expr);

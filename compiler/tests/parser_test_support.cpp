@@ -9,6 +9,8 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "expanded_reader.h"
+#include "expression_seam.h"
+#include "lexer.h"
 #include "parse_pass.h"
 #include "source_position.h"
 #include "symbol_table.h"
@@ -29,7 +31,7 @@ void ReadExpandedLine() {
         ExpandedLineLen = 0;
         return;
     }
-    std::string line = Lines[NextLine++] + "\n";
+    std::string line = Lines[NextLine++].substr(0, kExpandedLineSize - 1) + "\n";
     std::memcpy(ExpandedLine, line.data(), line.size());
     ExpandedLine[line.size()] = '\0';
     ExpandedLineLen = line.size();
@@ -69,7 +71,9 @@ std::vector<Diagnostic> ParseDiagnostics(const std::string &output) {
     return out;
 }
 
-ParseResult ParseText(const std::string &text, void (*setup)()) {
+namespace {
+
+void Prepare(const std::string &text, void (*setup)()) {
     Opt = OptionSettings{};
     Opt.print = 0;
     if (setup) setup();
@@ -83,13 +87,32 @@ ParseResult ParseText(const std::string &text, void (*setup)()) {
     ExpandedLineLen = 0;
     CurLine = 0;
     CurFileName = "TEST.C";
-    testing::internal::CaptureStdout();
-    int status = ParseModule();
+}
+
+ParseResult Finish(int status) {
     ParseResult r;
     r.status = status;
     r.output = testing::internal::GetCapturedStdout();
     r.diagnostics = ParseDiagnostics(r.output);
     return r;
+}
+
+} // namespace
+
+ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(int)) {
+    Prepare(text, setup);
+    testing::internal::CaptureStdout();
+    ResetParser();
+    InitKeywords();
+    AllocExprNodes();
+    for (int t = NextToken(); t != 0; t = NextToken()) onToken(t);
+    return Finish(0);
+}
+
+ParseResult ParseText(const std::string &text, void (*setup)()) {
+    Prepare(text, setup);
+    testing::internal::CaptureStdout();
+    return Finish(ParseModule());
 }
 
 Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }

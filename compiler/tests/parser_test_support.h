@@ -24,6 +24,8 @@ struct ParseResult {
 
 // Settings start from their defaults with the listing off; `setup` may change them.
 ParseResult ParseText(const std::string &text, void (*setup)() = nullptr);
+// Runs the lexer alone over a text, calling `onToken` for each token up to the end.
+ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(int));
 std::vector<Diagnostic> ParseDiagnostics(const std::string &output);
 // Module-level symbol by its written name (null when absent).
 Symbol *Global(const char *name);
