@@ -24,6 +24,7 @@ bool MissingSemicolon = false;
 namespace {
 
 constexpr int kParenDepth = 20;
+Symbol *InitEntered = nullptr;   // module-level static entered when its initialiser began
 constexpr int kModelDepth = 20;
 
 struct ParenSave {
@@ -227,20 +228,14 @@ void AddArrayDeclarator(ExprNode *dimension) {
             }
         }
     }
+    // Suffixes bind from left to right: the array takes the slot, and what follows describes
+    // its elements (so a[2][3] is an array of 2 arrays of 3).
     TypeRec *cur = *g.slot;
-    if (IsArrayType(cur) && !(cur->qual & kArrayTypedefMark)) {
-        TypeRec *a = cur;
-        while (IsArrayType(a->base) && !(a->base->qual & kArrayTypedefMark)) a = a->base;
-        TypeRec *arr = NewType(TK_PTR, count, a->base);
-        arr->isArray = 1;
-        arr->qual = a->base ? static_cast<uint8_t>(a->base->qual & 0x7F) : 0;
-        a->base = arr;
-        return;
-    }
     TypeRec *arr = NewType(TK_PTR, count, cur);
     arr->isArray = 1;
     arr->qual = cur ? static_cast<uint8_t>(cur->qual & 0x7F) : 0;
     *g.slot = arr;
+    g.slot = &arr->base;
 }
 
 void OpenParenDeclarator() {
@@ -503,12 +498,13 @@ void BeginInitialiser() {
         Symbol *namesake = LookupGlobalName(s->plainName);
         if (namesake && namesake != s && namesake->link) DeclError(279, "multiple initialization");
     }
+    InitEntered = nullptr;
     switch (s->sclass) {
     case SC_STATIC:
         if (ScopeLevel > 0)
             DeclareLocal(s, false);
         else
-            DeclareGlobal(s);
+            InitEntered = DeclareGlobal(s);
         break;
     case SC_AUTO:
         if (ScopeLevel > 0) DeclareLocal(s, false);
@@ -535,6 +531,14 @@ void EndInitialiser() {
         if (s->sclass == SC_AUTO) AllocateAuto(s);
         NextDeclarator();
         CurDecl = nullptr;
+    } else if (s->sclass == SC_STATIC && InitEntered) {
+        // Already entered when the initialiser began; a namesake it merged into takes the data.
+        if (InitEntered != s && !InitEntered->link) {
+            InitEntered->link = s->link;
+            InitEntered->initSize = s->initSize;
+        }
+        NextDeclarator();
+        CurDecl = nullptr;
     } else {
         DeclareDeclarator();
     }
@@ -551,3 +555,5 @@ void LowerDeclLevel() {
 }
 
 bool SlotIsHead() { return Top().slot == &Top().head; }
+
+void SetDeclaratorSlot(TypeRec **slot) { Top().slot = slot; }

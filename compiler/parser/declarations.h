@@ -79,3 +79,5 @@ void LowerDeclLevel();
 // Whether the next derived type hangs at the declarator's head (a function declarator proper,
 // not one inside a pointer or array group).
 bool SlotIsHead();
+// Moves the slot (a function declarator's suffixes describe its return type).
+void SetDeclaratorSlot(TypeRec **slot);

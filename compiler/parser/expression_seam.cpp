@@ -227,6 +227,13 @@ ExprNode *NameReference(const char *name, bool implicit) {
     case SC_ABSBIT: n->op = OP_ABS; break;
     default: n->op = OP_ADDR; break;
     }
+    if (n->op == OP_ADDR && !IsArrayType(s->type) && !IsStructOrUnion(s->type) && !(s->type && IsFunctionKind(s->type->kind))) {
+        ExprNode *value = NewNode(OP_VALUE);
+        value->left = n;
+        value->type = s->type;
+        value->sym = s;
+        return value;
+    }
     return n;
 }
 
@@ -359,6 +366,7 @@ BitBase DescribeBitBase(ExprNode *expr) {
         b.kind = BB_ERROR;
         return b;
     }
+    if (base && base->op == OP_VALUE && base->left) base = base->left;
     if (base && base->op == OP_INDEX && base->left && base->left->op == OP_ADDR) {
         ExprNode *index = FoldTree(base->right);
         if (IsIntConstant(index)) {

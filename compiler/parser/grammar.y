@@ -71,6 +71,7 @@ void FunctionHeadDone() {
 }
 
 %define parse.error custom
+%define lr.default-reduction consistent
 
 %token <expr> CONSTANT 257
 %token <name> STRING 258
@@ -101,7 +102,7 @@ void FunctionHeadDone() {
 %type <expr> primary_expression argument_list condition switch_condition for_first for_second
 %type <expr> for_third
 
-%expect 50
+%expect 31
 
 %%
 
@@ -211,8 +212,14 @@ sbit_binding
     ;
 
 old_style_declarations
-    : declaration
-    | old_style_declarations declaration
+    : old_style_declaration
+    | old_style_declarations old_style_declaration
+    ;
+
+/* Parameter declarations between an identifier-list head and the body name their type. */
+old_style_declaration
+    : declaration_specifiers init_declarator_list ';' { PopDeclLevel(); }
+    | declaration_specifiers ';' { PopDeclLevel(); }
     ;
 
 /* Declarations. */

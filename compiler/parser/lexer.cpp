@@ -443,7 +443,11 @@ int Name() {
         AsmText = copy;
         return TC_ASM;
     }
-    if (keyword) return keyword;
+    if (keyword) {
+        // After a type keyword a typedef name is declared anew, not used as a type.
+        if ((keyword >= 282 && keyword <= 293) || keyword == 318) TypedefNameFlag = false;
+        return keyword;
+    }
     const char *interned = InternName(name, n);
     Symbol *s = LookupName(interned, kFindOrdinary);
     if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag) {

@@ -187,7 +187,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         o->kindFlags |= bdata;
         break;
     case SC_PUBLIC:
-        if (!compatible || n->sclass == SC_STATIC || (o->link && n->link)) {
+        if (!compatible || n->sclass == SC_STATIC) {
             NameError(231, name, "redefinition");
             return;
         }

@@ -1,0 +1,242 @@
+// Diagnostics of declarations: redeclarations, prototypes against definitions, scopes, tags,
+// declarator checks, absolute placement, 8051 attributes, sfr and sbit, and syntax errors.
+// Each case lists the diagnostics it must give, in order, as C<number>@<line> (W for warnings).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser_test_support.h"
+#include "symbol_table.h"
+#include "types.h"
+
+namespace {
+
+struct RuleCase {
+    const char *name;
+    std::string source;
+    const char *expected;
+    void (*setup)() = nullptr;
+};
+
+class DeclarationRules : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(DeclarationRules, GiveTheExpectedDiagnostics) {
+    const RuleCase &c = GetParam();
+    ParseResult r = ParseText(c.source, c.setup);
+    EXPECT_EQ(r.Summary(), c.expected) << c.source << "\n" << r.output;
+}
+
+std::string Nested(int depth) {
+    std::string s = "void f(void) {\n";
+    for (int i = 0; i < depth; ++i) s += "{";
+    s += "\n";
+    for (int i = 0; i < depth; ++i) s += "}";
+    return s + "\n}\n";
+}
+
+std::string ParamNest(int depth) {
+    std::string s = "void f0(";
+    for (int i = 1; i <= depth; ++i) s += "void (*p" + std::to_string(i) + ")(";
+    s += "void";
+    for (int i = 0; i <= depth; ++i) s += ")";
+    return s + ";\n";
+}
+
+std::string Params(int count) {
+    std::string s = "void f(";
+    for (int i = 0; i < count; ++i) s += (i ? ", int a" : "int a") + std::to_string(i);
+    return s + ");\n";
+}
+
+const RuleCase kRules[] = {
+    {"ExternThenDefinition", "extern int x;\nint x = 5;\n", ""},
+    {"TentativeDefinitions", "int x;\nint x;\n", ""},
+    {"DifferentType", "int x;\nchar x;\n", "C231@2"},
+    {"StaticInitialisedTwice", "static int s = 1;\nstatic int s = 2;\n", "C279@2 C231@2"},
+    {"PublicInitialisedTwice", "int x = 1;\nint x = 2;\n", "C279@2"},
+    {"ObjectThenFunction", "int v;\nint v(void);\n", "C231@2"},
+    {"TypedefTwice", "typedef int T;\ntypedef int T;\n", "C231@2"},
+    {"TypedefNameRedeclared", "typedef int T;\nT x;\nint T;\n", "C231@3"},
+    {"TypedefShadowedInBlock", "typedef int T;\nvoid f(void) { int T; T = 1; }\n", ""},
+    {"ParameterTypeDiffers", "int f(int a);\nint f(char a) { return a; }\n", "W235@2"},
+    {"VoidListThenDefinition", "int f(void);\nint f(int a) { return a; }\n", "C236@2"},
+    {"VoidListThenPrototype", "int f(void);\nint f(int a);\n", "W236@2"},
+    {"NoPrototypeMatchesAny", "int f();\nint f(int a, int b) { return a; }\n", ""},
+    {"VariadicPrototype", "int f(int a, ...);\nint f(int a, int b);\n", ""},
+    {"TwoBodies", "int f(void) { return 0; }\nint f(void) { return 1; }\n", "C237@2"},
+    {"ReturnTypeDiffers", "int f(void);\nlong f(void);\n", "C231@2"},
+    {"ModelDiffers", "void f(void) small;\nvoid f(void) large;\n", "C256@2"},
+    {"ReentrantDiffers", "void f(void);\nvoid f(void) reentrant;\n", "C231@2"},
+    {"DuplicateTag", "struct s { int a; };\nstruct s { int b; };\n", "C226@2"},
+    {"NotAnEnumTag", "struct s { int a; };\nenum s v;\n", "C229@2"},
+    {"UnknownEnumTag", "enum q v;\n", "C230@1"},
+    {"ScopesWithin31", Nested(30), ""},
+    {"ScopeOverflowOnce", Nested(31), "C234@2"},
+    {"ParameterGroupsWithinLimit", ParamNest(17), ""},
+    {"ParameterGroupsTooDeep", ParamNest(18), "C125@1"},
+    {"ThirtyOneParameters", Params(31), ""},
+    {"ThirtyTwoParameters", Params(32), "C137@1"},
+    {"VoidVariable", "void v;\n", "C136@1"},
+    {"ZeroDimension", "int z[0];\n", "C136@1"},
+    {"NegativeDimension", "int n[-1];\n", "C136@1"},
+    {"NonConstantDimension", "int k;\nint n[k];\n", "C221@2"},
+    {"UnknownSizeAtModuleLevel", "int u[];\n", ""},
+    {"UnknownSizeInBlock", "void f(void) {\n int u[];\n}\n", "C163@2"},
+    {"ObjectTooLarge", "char big[300][300];\n", "C147@1"},
+    {"ArrayOfVoid", "void a[3];\n", "C160@1"},
+    {"ArrayOfBit", "bit ba[2];\n", "C168@1"},
+    {"ArrayOfFunctions", "int fa[2](void);\n", "C166@1"},
+    {"FunctionReturnsArray", "int fr(void)[3];\n", "C170@1"},
+    {"FunctionReturnsFunction", "int ff(void)(void);\n", "C169@1"},
+    {"PointerToBit", "bit *pb;\n", "C165@1"},
+    {"FunctionInCodeSpaceOnly", "xdata int f(void);\n", "C134@1"},
+    {"FieldTooWide", "struct b { int a:17; };\n", "C152@1"},
+    {"CharFieldTooWide", "struct b { char a:9; };\n", "C152@1"},
+    {"FieldOfPointer", "struct b { char *p:3; };\n", "C154@1"},
+    {"FieldOfLong", "struct b { long l:3; };\n", "C155@1"},
+    {"NamedZeroWidth", "struct b { int a:0; };\n", "C153@1"},
+    {"SelfContainedStruct", "struct r { int a; struct r x; };\n", "C151@1"},
+    {"FunctionMember", "struct fm { int f(void); };\n", "C149@1"},
+    {"BitMember", "struct bm { bit b; };\n", "C150@1"},
+    {"MspaceOnMember", "struct m { int xdata a; };\n", "C258@1"},
+    {"DifferentSpaces", "int xdata a, data b;\n", "C185@1"},
+    {"ExternAbsolute", "extern int e _at_ 0x20;\n", "W293@1"},
+    {"DataAbsoluteInRange", "char data c _at_ 127;\nint data d _at_ 126;\n", ""},
+    {"DataAbsoluteOutOfRange", "int data x _at_ 127;\n", "C274@1"},
+    {"IdataAbsolute", "char idata i[2] _at_ 0xFF;\n", "C274@1"},
+    {"PdataCrossesPage", "char pdata p[2] _at_ 0x1FF;\npdata char q[256] _at_ 0x200;\n", "C274@1"},
+    {"XdataAbsolute", "char xdata b[16] _at_ 0xFFF0;\nchar xdata c[16] _at_ 0xFFF8;\n", "C274@2"},
+    {"BdataAbsolute", "char bdata b _at_ 0x2F;\nint bdata c _at_ 0x2F;\nchar bdata d _at_ 0x30;\n", "C274@2 C274@3"},
+    {"AbsoluteFunction", "int f(void) _at_ 5;\n", "W293@1"},
+    {"AbsoluteLocal", "void f(void) {\n int data x _at_ 0x30;\n}\n", "C274@2"},
+    {"InterruptAndUsingEitherOrder", "void a(void) interrupt 3 using 1 { }\nvoid b(void) using 1 interrupt 4 { }\n", ""},
+    {"InterruptNumberIsSingleConstant", "void isr(void) interrupt 3+1 { }\n", "C141@1"},
+    {"UsingOutOfRange", "void f(void) using 4 { }\n", "C130@1"},
+    {"InterruptOutOfRange", "void f(void) interrupt 32 { }\n", "C130@1"},
+    {"InterruptWithParameter", "void isr(int a) interrupt 1 { }\n", "C138@1"},
+    {"InterruptReturningLong", "long isr(void) interrupt 1 { return 0; }\n", "C138@1"},
+    {"BitReturnWithUsing", "bit f(void) using 1 { return 1; }\n", "C262@1"},
+    {"AlienReentrant", "alien void g(void) reentrant;\n", "C257@1"},
+    {"AlienModel", "alien void g(void) large;\n", "C256@1"},
+    {"AlienObject", "alien int a;\n", "C156@1"},
+    {"AlienVariadic", "alien void g(char a, ...);\n", "C157@1"},
+    {"TypeFollowsVoid", "void f(void, int);\n", "C159@1"},
+    {"VoidAfterParameters", "void f(int, void);\n", "C160@1"},
+    {"UnnamedParameterInDefinition", "void f(int) { }\n", "C158@1"},
+    {"OldStyleDefinition", "int f(a, b)\n int a;\n char b;\n{ return a + b; }\n", ""},
+    {"OldStyleUnknownParameter", "int f(a)\n int c;\n{ return a; }\n", "C132@2"},
+    {"OldStyleDuplicate", "int f(a, a) { return a; }\n", "C131@1"},
+    {"TaskDefinition", "void t(void) _task_ 3 _priority_ 2 { }\n", ""},
+    {"BadTask", "void t(void) _task_ 300 { }\nvoid u(void) _task_ 1 _priority_ 8 { }\n", "C268@1 C268@2"},
+    {"SyscallVectorBeyond255", "void s(void) _syscall_ 300;\n", "C129@1", [] { Opt.mode2 = 1; }},
+    {"SyscallTakenTwice", "void s(void) _syscall_ 3 { }\nvoid t(void) _syscall_ 3 { }\n", "C129@2", [] { Opt.mode2 = 1; }},
+    {"UndefinedLabel", "void f(void) {\n goto out;\n}\n", "C233@3"},
+    {"DefinedLabel", "void f(void) {\n goto out;\n out: ;\n}\n", ""},
+    {"MissingSemicolon", "int x\nint y;\nint z z;\n", "C129@2"},
+    {"UnexpectedToken", "int a b;\nint c;\n", "C141@1"},
+    {"MissingInitialiser", "int x = ;\n", "C141@1"},
+    {"RecoversAtNextDeclaration", "int a = 1 +;\nint b;\nint c c;\n", "C141@1 C141@3"},
+    {"StatementRecovery", "void f(void) {\n int a;\n a = = 1;\n a = 2;\n}\n", "C141@3"},
+    {"UndefinedIdentifier", "void f(void) {\n y = 1;\n}\n", "C202@2"},
+    {"DanglingElse", "void f(int a, int b) {\n int x;\n if (a) if (b) x = 1; else x = 2;\n}\n", ""},
+    {"ImplicitInt", "x;\nf() { return 1; }\n", ""},
+    {"ShortAndLongFloat", "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, DeclarationRules, testing::ValuesIn(kRules),
+                         [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+TEST(DeclarationRules, SyntaxErrorNamesTheTokenAndTheOnlyExpectedOne) {
+    ParseResult r = ParseText("int a b;\nsfr P1 0x90;\n");
+    ASSERT_EQ(r.diagnostics.size(), 2u) << r.output;
+    EXPECT_EQ(r.diagnostics[0].text, "syntax error near 'b'");
+    EXPECT_EQ(r.diagnostics[1].text, "syntax error near '0x90', expected '='");
+}
+
+TEST(DeclarationRules, ExternDefinitionBecomesPublicWithItsInitialiser) {
+    ParseResult r = ParseText("extern int x;\nint x = 5;\n");
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    Symbol *x = Global("x");
+    EXPECT_EQ(x->sclass, SC_PUBLIC);
+    EXPECT_NE(x->link, nullptr);
+    EXPECT_EQ(x->initSize, 2);
+}
+
+TEST(DeclarationRules, AbsoluteAddressIsKept) {
+    ParseResult r = ParseText("char xdata port _at_ 0x8000;\n");
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    Symbol *p = Global("port");
+    EXPECT_EQ(p->absFlag & 1, 1);
+    EXPECT_EQ(p->offset, 0x8000);
+    EXPECT_EQ(p->absAddr, 0x8000);
+}
+
+TEST(DeclarationRules, FunctionHeadAttributes) {
+    ParseResult r = ParseText("void isr(void) interrupt 3 using 2 { }\nvoid g(void) { }\n", [] { Opt.registerBank = 1; });
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    Symbol *isr = Global("isr");
+    EXPECT_EQ(isr->intOrArgs, 3);
+    EXPECT_EQ(isr->usingOrIndex & 0x1F, 0x12);
+    EXPECT_EQ(isr->attrFlags & 1, 1);
+    EXPECT_NE(isr->link, nullptr);
+    Symbol *g = Global("g");
+    EXPECT_EQ(g->intOrArgs, 0xFF);
+    EXPECT_EQ(g->usingOrIndex & 0x1F, 1);
+}
+
+struct SbitCase {
+    const char *name;
+    const char *source;
+    const char *expected;
+    uint16_t address;   // of the last sbit when no error is expected
+};
+
+class SfrAndSbit : public testing::TestWithParam<SbitCase> {};
+
+TEST_P(SfrAndSbit, AddressesAndChecks) {
+    const SbitCase &c = GetParam();
+    ParseResult r = ParseText(c.source);
+    EXPECT_EQ(r.Summary(), c.expected) << c.source << "\n" << r.output;
+    if (*c.expected == '\0') {
+        Symbol *b = Global("B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->sclass, SC_ABSBIT);
+        EXPECT_EQ(b->type->kind, TK_BIT);
+        EXPECT_EQ(b->offset, c.address) << c.source;
+    }
+}
+
+const SbitCase kSbits[] = {
+    {"OverSfr", "sfr P1 = 0x90;\nsbit B = P1 ^ 3;\n", "", 0x93},
+    {"OverSfrPositionZero", "sfr P1 = 0x90;\nsbit B = P1 ^ 0;\n", "", 0x90},
+    {"OverConstant", "sbit B = 0x90 ^ 7;\n", "", 0x97},
+    {"AbsoluteBit", "sbit B = 0x93;\n", "", 0x93},
+    {"OverBdataInt", "int bdata w;\nsbit B = w ^ 12;\n", "", 12},
+    {"OverBdataArrayByte", "char bdata a[4];\nsbit B = a[2] ^ 1;\n", "", 17},
+    {"ConstantNotMultipleOf8", "sbit B = 0x91 ^ 0;\n", "C142@1", 0},
+    {"SfrBeyond255", "sfr S = 0x100;\n", "C142@1", 0},
+    {"SfrBelow128", "sfr S = 0x7F;\n", "C142@1", 0},
+    {"PositionBeyondRegister", "sfr P1 = 0x90;\nsbit B = P1 ^ 9;\n", "C144@2", 0},
+    {"PositionBeyond31", "sbit B = 0x90 ^ 32;\n", "C144@1", 0},
+    {"PositionBeyondInt", "int bdata w;\nsbit B = w ^ 16;\n", "C143@2", 0},
+    {"PositionBeyondChar", "char bdata c;\nsbit B = c ^ 8;\n", "C143@2", 0},
+    {"NotBitAddressable", "int w;\nsbit B = w ^ 1;\n", "C142@2", 0},
+    {"AbsoluteBitOutOfRange", "sbit B = 0x20;\n", "C143@1", 0},
+    {"Redefinition", "int B;\nsbit B = 0x90 ^ 1;\n", "C231@2", 0},
+    {"SfrNotMultipleOf8", "sfr Q = 0x91;\nsbit B = Q ^ 1;\n", "C146@2", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, SfrAndSbit, testing::ValuesIn(kSbits),
+                         [](const testing::TestParamInfo<SbitCase> &info) { return std::string(info.param.name); });
+
+TEST(SfrAndSbit, SfrSymbols) {
+    ParseResult r = ParseText("sfr P1 = 0x90;\nsfr16 T2 = 0xCC;\n");
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    EXPECT_EQ(Global("P1")->sclass, SC_SFR);
+    EXPECT_EQ(Global("P1")->offset, 0x90);
+    EXPECT_EQ(Global("P1")->type->kind, TK_UCHAR);
+    EXPECT_EQ(Global("P1")->mspace, MS_DATA);
+    EXPECT_EQ(Global("T2")->type->kind, TK_UINT);
+}
+
+} // namespace
