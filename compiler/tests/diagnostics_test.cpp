@@ -102,24 +102,32 @@ TEST_F(FatalReport, PragmaLineIsShownInTheReport) {
         "ACTION:  PARSING INVOKE-/#PRAGMA-LINE\n  LINE:    #pragma OPTIMIZE\\(99\\) \n  ERROR:   OUT OF RANGE NUMBER");
 }
 
-TEST_F(FatalReport, TypeFiveNamesTheLineWhenKnown) {
-    CurLine = 12;
+struct SourceFatalCase {
+    uint16_t line;
+    int row;
+    const char *report;
+};
+void PrintTo(const SourceFatalCase &c, std::ostream *os) { *os << "line " << c.line << " row " << c.row; }
+
+class SourceFatal : public DriverTest, public ::testing::WithParamInterface<SourceFatalCase> {};
+
+// The line part appears only when the current line is known.
+TEST_P(SourceFatal, ReportNamesTheLineWhenKnown) {
+    CurLine = GetParam().line;
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            ReportFatal(nullptr, SE_MACROS_NESTED, 5);
+            ReportFatal(nullptr, GetParam().row, 5);
         },
-        ::testing::ExitedWithCode(3), "  ERROR:    \\(LINE 12\\), PREPROCESSOR: MACROS TOO NESTED\nTAMSK TERMINATED.");
+        ::testing::ExitedWithCode(3), GetParam().report);
 }
 
-TEST_F(FatalReport, TypeFiveWithoutLine) {
-    CurLine = 0;
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
-        },
-        ::testing::ExitedWithCode(3), "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SourceFatal,
+    ::testing::Values(SourceFatalCase{12, SE_MACROS_NESTED,
+                                      "PARSING SOURCE-FILE\n  ERROR:    \\(LINE 12\\), PREPROCESSOR: MACROS TOO "
+                                      "NESTED\nTAMSK TERMINATED."},
+                      SourceFatalCase{0, SE_TYPE_TOO_COMPLEX,
+                                      "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\nTAMSK TERMINATED."}));
 
 } // namespace
