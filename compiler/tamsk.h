@@ -238,3 +238,9 @@ struct SegRec {
     uint8_t reloc;        // 1 UNIT, 2 BITADDRESSABLE, 3 INPAGE, 4 INBLOCK
     uint32_t size;
 };
+
+constexpr uint16_t kMaxSegments = 0x4000;
+extern SegRec *SegmentTable[kMaxSegments];   // by segment number, from 1
+extern uint16_t SegmentCount;                // segments made so far
+extern uint32_t ModuleCodeSize;              // sum of the sized code segments
+extern uint32_t ModuleConstSize;             // final size of the module's constant segment
