@@ -22,31 +22,38 @@ static_assert(std::numeric_limits<float>::is_iec559, "floats are written as IEEE
 namespace {
 
 // Form of a level: how the elements below it are found.
-enum LevelForm : uint8_t { LF_SCALAR = 0, LF_ARRAY = 2, LF_STRUCT = 3, LF_UNION = 4, LF_CHAR_ARRAY = 5, LF_FIELD = 6 };
+enum LevelForm : uint8_t {
+    LF_SCALAR = 0,
+    LF_ARRAY = 2,
+    LF_STRUCT = 3,
+    LF_UNION = 4,
+    LF_CHAR_ARRAY = 5,
+    LF_FIELD = 6
+};
 
 // One aggregate (or the final scalar) on the path from the object's type to the element being
 // filled. Array dimensions each take a level of their own.
 struct Level {
     TypeRec *type;
     uint8_t form;
-    uint32_t base;       // byte offset of this level's object inside the initialised object
-    uint32_t index;      // arrays and scalars: elements entered so far
-    uint32_t count;      // arrays: the dimension (0 while not known); scalars: 1
-    uint32_t elemSize;   // arrays: bytes per element
-    Symbol *member;      // structs and unions: the next member to fill, null when done
-    int braces;          // braces opened at this level
+    uint32_t base;     // byte offset of this level's object inside the initialised object
+    uint32_t index;    // arrays and scalars: elements entered so far
+    uint32_t count;    // arrays: the dimension (0 while not known); scalars: 1
+    uint32_t elemSize; // arrays: bytes per element
+    Symbol *member;    // structs and unions: the next member to fill, null when done
+    int braces;        // braces opened at this level
 };
 
 struct InitState {
-    Symbol *object = nullptr;    // the declarator's symbol
-    Symbol *target = nullptr;    // the symbol whose values are written (object or hidden copy)
+    Symbol *object = nullptr; // the declarator's symbol
+    Symbol *target = nullptr; // the symbol whose values are written (object or hidden copy)
     InitMode mode = IM_IGNORED;
-    bool ram = false;            // block goes to RamInitFile
-    bool stopped = false;        // an error stopped the rest of this initialiser
-    bool closed = false;         // the outermost brace has been closed
-    uint32_t size = 0;           // bytes initialised so far
-    int depth = 0;               // braces open
-    bool pending = false;        // a bit-field unit being collected
+    bool ram = false;     // block goes to RamInitFile
+    bool stopped = false; // an error stopped the rest of this initialiser
+    bool closed = false;  // the outermost brace has been closed
+    uint32_t size = 0;    // bytes initialised so far
+    int depth = 0;        // braces open
+    bool pending = false; // a bit-field unit being collected
     uint32_t pendingValue = 0;
     uint32_t pendingOffset = 0;
     uint8_t pendingUnit = 0;
@@ -57,9 +64,9 @@ struct InitState {
 InitState S;
 int HiddenCounter = kFirstHiddenNumber;
 
-constexpr uint8_t kSymbolInitialisedRam = 0x80;   // Symbol::flags bit 7
-constexpr uint8_t kSymbolXdataOrFarConst = 0x18;  // Symbol::flags bits 3 and 4
-constexpr uint8_t kMadeStaticBySpace = 0x80;      // Symbol::kindFlags bit 7
+constexpr uint8_t kSymbolInitialisedRam = 0x80;  // Symbol::flags bit 7
+constexpr uint8_t kSymbolXdataOrFarConst = 0x18; // Symbol::flags bits 3 and 4
+constexpr uint8_t kMadeStaticBySpace = 0x80;     // Symbol::kindFlags bit 7
 constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
@@ -100,12 +107,16 @@ uint32_t ColumnSize(uint8_t column) {
     switch (column) {
     case COL_INT:
     case COL_UINT:
-    case COL_OFFS2: return 2;
+    case COL_OFFS2:
+        return 2;
     case COL_LONG:
     case COL_ULONG:
-    case COL_FLOAT: return 4;
-    case COL_PTR: return 3;
-    default: return 1;
+    case COL_FLOAT:
+        return 4;
+    case COL_PTR:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -147,12 +158,15 @@ void StopNoName(int number, const char *text) {
     S.stopped = true;
 }
 
-const char *ObjectName() { return S.object && S.object->name ? S.object->name : ""; }
+const char *ObjectName() {
+    return S.object && S.object->name ? S.object->name : "";
+}
 
 // ----- levels ---------------------------------------------------------------------------------
 
 Symbol *NamedFrom(Symbol *m) {
-    while (m && !m->name) m = m->next;
+    while (m && !m->name)
+        m = m->next;
     return m;
 }
 
@@ -164,10 +178,16 @@ uint8_t FormOf(const TypeRec *t) {
     return LF_SCALAR;
 }
 
-bool IsAggregateForm(uint8_t form) { return form == LF_ARRAY || form == LF_CHAR_ARRAY || form == LF_STRUCT || form == LF_UNION; }
-bool IsArrayForm(uint8_t form) { return form == LF_ARRAY || form == LF_CHAR_ARRAY; }
+bool IsAggregateForm(uint8_t form) {
+    return form == LF_ARRAY || form == LF_CHAR_ARRAY || form == LF_STRUCT || form == LF_UNION;
+}
+bool IsArrayForm(uint8_t form) {
+    return form == LF_ARRAY || form == LF_CHAR_ARRAY;
+}
 
-Level &Top() { return S.levels[S.levelCount - 1]; }
+Level &Top() {
+    return S.levels[S.levelCount - 1];
+}
 
 void PushLevel(TypeRec *type, uint32_t base, int braces) {
     if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
@@ -202,7 +222,7 @@ void Advance(Level &l) {
     if (l.form == LF_STRUCT)
         l.member = NamedFrom(l.member->next);
     else if (l.form == LF_UNION)
-        l.member = nullptr;   // a union initialises its first member only
+        l.member = nullptr; // a union initialises its first member only
     else
         ++l.index;
 }
@@ -235,16 +255,21 @@ void PopLevel() {
 
 // Levels that no brace opened end when they are complete.
 void PopCompleteLevels() {
-    while (S.levelCount > 1 && Top().braces == 0 && Complete(Top())) PopLevel();
+    while (S.levelCount > 1 && Top().braces == 0 && Complete(Top()))
+        PopLevel();
 }
 
 const char *LevelName(const Level &l) {
     switch (l.form) {
     case LF_ARRAY:
-    case LF_CHAR_ARRAY: return "array[]";
-    case LF_STRUCT: return "struct";
-    case LF_UNION: return "union";
-    default: return "scalar";
+    case LF_CHAR_ARRAY:
+        return "array[]";
+    case LF_STRUCT:
+        return "struct";
+    case LF_UNION:
+        return "union";
+    default:
+        return "scalar";
     }
 }
 
@@ -252,26 +277,39 @@ const char *LevelName(const Level &l) {
 
 uint8_t ElementColumn(const TypeRec *t) {
     switch (t->kind) {
-    case TK_BIT: return COL_BIT;
-    case TK_CHAR: return COL_CHAR;
-    case TK_UCHAR: return COL_UCHAR;
+    case TK_BIT:
+        return COL_BIT;
+    case TK_CHAR:
+        return COL_CHAR;
+    case TK_UCHAR:
+        return COL_UCHAR;
     case TK_INT:
-    case TK_SHORT: return COL_INT;
+    case TK_SHORT:
+        return COL_INT;
     case TK_UINT:
-    case TK_USHORT: return COL_UINT;
-    case TK_LONG: return COL_LONG;
-    case TK_ULONG: return COL_ULONG;
+    case TK_USHORT:
+        return COL_UINT;
+    case TK_LONG:
+        return COL_LONG;
+    case TK_ULONG:
+        return COL_ULONG;
     case TK_FLOAT:
-    case TK_DOUBLE: return COL_FLOAT;
+    case TK_DOUBLE:
+        return COL_FLOAT;
     case TK_PTR:
     case TK_VOIDPTR:
-    case TK_STRING: return PointerColumn(t);
-    case TK_ENUM: return t->size == 1 ? COL_UCHAR : COL_INT;
-    default: return COL_VOID;
+    case TK_STRING:
+        return PointerColumn(t);
+    case TK_ENUM:
+        return t->size == 1 ? COL_UCHAR : COL_INT;
+    default:
+        return COL_VOID;
     }
 }
 
-bool IsPointerColumn(uint8_t column) { return column == COL_PTR || column == COL_OFFS1 || column == COL_OFFS2; }
+bool IsPointerColumn(uint8_t column) {
+    return column == COL_PTR || column == COL_OFFS1 || column == COL_OFFS2;
+}
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
 uint32_t FloatToBits32(double x) {
@@ -287,24 +325,35 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
     bool isFloat = v.form == IV_FLOAT;
     uint32_t raw = isFloat ? FloatToBits32(v.floatValue) : static_cast<uint32_t>(v.value);
     switch (column) {
-    case COL_BIT: *bits = (isFloat ? v.floatValue != 0 : v.value != 0) ? 1 : 0; return true;
+    case COL_BIT:
+        *bits = (isFloat ? v.floatValue != 0 : v.value != 0) ? 1 : 0;
+        return true;
     case COL_CHAR:
     case COL_UCHAR:
-    case COL_OFFS1: *bits = raw & 0xFF; break;
+    case COL_OFFS1:
+        *bits = raw & 0xFF;
+        break;
     case COL_INT:
     case COL_UINT:
-    case COL_OFFS2: *bits = raw & 0xFFFF; break;
+    case COL_OFFS2:
+        *bits = raw & 0xFFFF;
+        break;
     case COL_LONG:
-    case COL_ULONG: *bits = raw; break;
+    case COL_ULONG:
+        *bits = raw;
+        break;
     case COL_FLOAT: {
-        float f = isFloat ? static_cast<float>(v.floatValue)
-                          : v.isUnsigned ? static_cast<float>(static_cast<uint32_t>(v.value))
-                                         : static_cast<float>(v.value);
+        float f = isFloat        ? static_cast<float>(v.floatValue)
+                  : v.isUnsigned ? static_cast<float>(static_cast<uint32_t>(v.value))
+                                 : static_cast<float>(v.value);
         *bits = std::bit_cast<uint32_t>(f);
         return true;
     }
-    case COL_PTR: *bits = ((raw & 0xFFFF) << 16) | v.space; break;
-    default: return false;
+    case COL_PTR:
+        *bits = ((raw & 0xFFFF) << 16) | v.space;
+        break;
+    default:
+        return false;
     }
     return !(isFloat && IsPointerColumn(column));
 }
@@ -338,13 +387,14 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
         if (column == COL_VOID) break;
-        return PutItem(IR_ADDRESS, column, offset, SymbolStoreIndex(v.symbol), static_cast<uint16_t>(v.addend),
-                       ColumnSize(column));
+        return PutItem(IR_ADDRESS, column, offset, SymbolStoreIndex(v.symbol),
+                       static_cast<uint16_t>(v.addend), ColumnSize(column));
     case IV_CONSTANT:
     case IV_FLOAT:
         if (!ConvertConstant(v, column, &bits)) break;
         return PutItem(IR_VALUE, column, offset, bits, 0, ColumnSize(column));
-    default: break;
+    default:
+        break;
     }
     StopNoName(247, "non-address/-constant initializer");
 }
@@ -357,21 +407,28 @@ void FillCharArray(Level &l, const StringLit *string) {
     if (l.count == 0 || length + 1 <= l.count)
         written = length + 1;
     else if (length == l.count)
-        written = length;   // exactly as long as the array: the zero is dropped
+        written = length; // exactly as long as the array: the zero is dropped
     else
         return Stop(243, "array[]", "string out of bounds");
-    PutItem(IR_STRING, 0, l.base, StringStoreIndex(const_cast<StringLit *>(string)), static_cast<uint16_t>(written), written);
+    PutItem(IR_STRING, 0, l.base, StringStoreIndex(const_cast<StringLit *>(string)),
+            static_cast<uint16_t>(written), written);
     l.index = l.count == 0 ? written : l.count;
     FillTo(l.base + l.index);
 }
 
-bool InitialisesCharArray(const TypeRec *t) { return IsArrayType(t) && IsCharKind(t->base); }
+bool InitialisesCharArray(const TypeRec *t) {
+    return IsArrayType(t) && IsCharKind(t->base);
+}
 
-void ResetState() { S = InitState{}; }
+void ResetState() {
+    S = InitState{};
+}
 
 // Elements are placed while the initialiser has levels, no error stopped it, its outermost brace
 // is still open and no error has been counted in the compilation.
-bool Placing() { return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCount == 0; }
+bool Placing() {
+    return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCount == 0;
+}
 
 // Size checks, the initialised size and the ?C_INITSEG count of a finished block.
 void AccountBlock() {
@@ -394,11 +451,19 @@ void AccountBlock() {
         switch (S.target->mspace) {
         case MS_IDATA:
         case MS_PDATA:
-        case MS_DATA: overhead = S.size < 32 ? 2 : 3; break;
-        case MS_XDATA: overhead = S.size < 32 ? 3 : 4; break;
+        case MS_DATA:
+            overhead = S.size < 32 ? 2 : 3;
+            break;
+        case MS_XDATA:
+            overhead = S.size < 32 ? 3 : 4;
+            break;
         case MS_EDATA:
-        case MS_HDATA: overhead = 5; break;
-        default: overhead = 0; break;
+        case MS_HDATA:
+            overhead = 5;
+            break;
+        default:
+            overhead = 0;
+            break;
         }
     }
     InitSegSize += S.size + overhead;
@@ -411,15 +476,19 @@ InitMode ChooseMode(const Symbol *s) {
         return InFunctionBody && s->mspace != MS_CODE && !xdataOrFar && (s->kindFlags & kMadeStaticBySpace)
                    ? IM_AUTO_SCALAR
                    : IM_STATIC;
-    case SC_AUTO: return InFunctionBody ? IM_AUTO_SCALAR : IM_IGNORED;
+    case SC_AUTO:
+        return InFunctionBody ? IM_AUTO_SCALAR : IM_IGNORED;
     case SC_PUBLIC:
-    case SC_EXTERN: return InFunctionBody ? IM_IGNORED : IM_STATIC;
-    default: return IM_IGNORED;
+    case SC_EXTERN:
+        return InFunctionBody ? IM_IGNORED : IM_STATIC;
+    default:
+        return IM_IGNORED;
     }
 }
 
 const TypeRec *Innermost(const TypeRec *t) {
-    while (IsArrayType(t)) t = t->base;
+    while (IsArrayType(t))
+        t = t->base;
     return t;
 }
 
@@ -462,7 +531,7 @@ InitMode StartInitialiser(Symbol *object) {
     }
     TypeRec *type = object->type;
     const TypeRec *inner = Innermost(type);
-    if (IsStructOrUnion(inner) && inner->size == 0) return IM_IGNORED;   // still incomplete
+    if (IsStructOrUnion(inner) && inner->size == 0) return IM_IGNORED; // still incomplete
     if (mode == IM_AUTO_SCALAR && (IsArrayType(type) || IsStructOrUnion(type))) mode = IM_AUTO_AGGREGATE;
     S.mode = mode;
     PushLevel(type, 0, 0);
@@ -487,7 +556,9 @@ InitMode StartInitialiser(Symbol *object) {
     return mode;
 }
 
-Symbol *InitHiddenObject() { return S.mode == IM_AUTO_AGGREGATE ? S.target : nullptr; }
+Symbol *InitHiddenObject() {
+    return S.mode == IM_AUTO_AGGREGATE ? S.target : nullptr;
+}
 
 void InitBraceOpen() {
     ++S.depth;
@@ -495,11 +566,11 @@ void InitBraceOpen() {
     PopCompleteLevels();
     Level &l = Top();
     if (S.levelCount == 1 && l.braces == 0) {
-        l.braces = 1;   // the outermost brace
+        l.braces = 1; // the outermost brace
         return;
     }
     if (!IsAggregateForm(l.form) || Complete(l)) {
-        ++l.braces;     // braces beyond the type's levels are counted on the innermost level
+        ++l.braces; // braces beyond the type's levels are counted on the innermost level
         return;
     }
     TypeRec *slot = SlotType(l);
@@ -512,7 +583,8 @@ void InitBraceClose() {
     if (S.depth == 0) return;
     --S.depth;
     if (!Placing()) return;
-    while (S.levelCount > 1 && Top().braces == 0) PopLevel();   // levels that this brace encloses
+    while (S.levelCount > 1 && Top().braces == 0)
+        PopLevel(); // levels that this brace encloses
     Level &l = Top();
     if (l.braces > 0) --l.braces;
     if (l.braces > 0) return;
@@ -570,7 +642,8 @@ Symbol *FinishInitialiser() {
         return nullptr;
     }
     if (!S.stopped && ErrorCount == 0) {
-        while (S.levelCount > 1) PopLevel();
+        while (S.levelCount > 1)
+            PopLevel();
         if (!S.closed) CloseLevel(S.levels[0]);
         if (S.pending) FlushPending();
         if (IsArrayType(S.target->type) || (Opt.src && S.target->mspace == MS_CODE))

@@ -21,40 +21,40 @@
 
 // One initialiser expression, already folded by the expression code.
 enum InitValueForm : uint8_t {
-    IV_CONSTANT,   // an integer constant, or a constant of pointer type (`value` the address)
-    IV_FLOAT,      // a floating constant
-    IV_ADDRESS,    // the address of a static object, function or SFR plus `addend` bytes
-    IV_STRING,     // a string literal; a nonzero `addend` marks a string added to something
-    IV_OTHER       // anything else: not a constant
+    IV_CONSTANT, // an integer constant, or a constant of pointer type (`value` the address)
+    IV_FLOAT,    // a floating constant
+    IV_ADDRESS,  // the address of a static object, function or SFR plus `addend` bytes
+    IV_STRING,   // a string literal; a nonzero `addend` marks a string added to something
+    IV_OTHER     // anything else: not a constant
 };
 
 struct InitValue {
     uint8_t form = IV_OTHER;
-    bool isUnsigned = false;   // IV_CONSTANT: the constant's type is unsigned
-    int32_t value = 0;         // IV_CONSTANT
-    uint8_t space = 0;         // IV_CONSTANT of a pointer type: the memory space pointed into
-    double floatValue = 0;     // IV_FLOAT
-    Symbol *symbol = nullptr;  // IV_ADDRESS
-    StringLit *string = nullptr;   // IV_STRING
-    int32_t addend = 0;        // IV_ADDRESS, IV_STRING
+    bool isUnsigned = false;     // IV_CONSTANT: the constant's type is unsigned
+    int32_t value = 0;           // IV_CONSTANT
+    uint8_t space = 0;           // IV_CONSTANT of a pointer type: the memory space pointed into
+    double floatValue = 0;       // IV_FLOAT
+    Symbol *symbol = nullptr;    // IV_ADDRESS
+    StringLit *string = nullptr; // IV_STRING
+    int32_t addend = 0;          // IV_ADDRESS, IV_STRING
 };
 
 enum InitMode : int8_t {
-    IM_IGNORED = -1,          // bad class or incomplete type: the initialiser has no effect
-    IM_STATIC = 0,            // static data, written to a work file
-    IM_AUTO_SCALAR = 1,       // automatic scalar: assigned at run time by the caller
-    IM_AUTO_AGGREGATE = 2     // automatic aggregate: a hidden CODE copy, copied at run time
+    IM_IGNORED = -1,      // bad class or incomplete type: the initialiser has no effect
+    IM_STATIC = 0,        // static data, written to a work file
+    IM_AUTO_SCALAR = 1,   // automatic scalar: assigned at run time by the caller
+    IM_AUTO_AGGREGATE = 2 // automatic aggregate: a hidden CODE copy, copied at run time
 };
 
 // What the caller does with an expression after InitFromExpression.
 enum InitAction : uint8_t {
-    IA_NONE,                  // placed, or dropped after an error
-    IA_ASSIGN                 // compile "object = expression" at the declaration's line
+    IA_NONE,  // placed, or dropped after an error
+    IA_ASSIGN // compile "object = expression" at the declaration's line
 };
 
 constexpr size_t kInitRecSize = 13;
 constexpr size_t kInitHeaderSize = 4;
-constexpr int kInitLevels = 33;       // aggregates along the path from the object to an element
+constexpr int kInitLevels = 33; // aggregates along the path from the object to an element
 constexpr int kFirstHiddenNumber = 1000;
 
 // At '=': chooses mode and file and writes the block's header. `object` is the declarator's

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "arena.h"
@@ -25,14 +25,15 @@ struct RefWant {
 };
 
 class BrowseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetDiagnostics();
         ResetBrowse();
         dir = std::filesystem::temp_directory_path() / ("browse_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        for (const char *name : {"main.c", "defs.h", "other.h"}) std::ofstream(dir / name) << "\n";
-        RegisterBrowseFile(Path("main.c").c_str(), 1);   // file 1: the main source
+        for (const char *name : {"main.c", "defs.h", "other.h"})
+            std::ofstream(dir / name) << "\n";
+        RegisterBrowseFile(Path("main.c").c_str(), 1); // file 1: the main source
     }
     void TearDown() override {
         ResetBrowse();
@@ -62,7 +63,9 @@ protected:
     std::filesystem::path dir;
 };
 
-TypeRec *IntType() { return NewType(TK_INT, 2, nullptr); }
+TypeRec *IntType() {
+    return NewType(TK_INT, 2, nullptr);
+}
 
 TypeRec *FunctionType(uint8_t protoFlags = 0) {
     TypeRec *t = NewType(TK_PROC, 0, IntType());
@@ -74,7 +77,7 @@ TEST_F(BrowseTest, FilesAreNumberedAsSourcesAndFoundAgainWithoutRegardToCase) {
     EXPECT_EQ(BrowseCurrentFile, 1u);
     RegisterBrowseFile(Path("defs.h").c_str(), 1);
     EXPECT_EQ(BrowseCurrentFile, 2u);
-    RegisterBrowseFile(Path("other.h").c_str(), 0);   // not a source: no id, stays not current
+    RegisterBrowseFile(Path("other.h").c_str(), 0); // not a source: no id, stays not current
     EXPECT_EQ(BrowseCurrentFile, 2u);
     SetBrowseFile(Path("main.c").c_str());
     EXPECT_EQ(BrowseCurrentFile, 1u);
@@ -83,7 +86,8 @@ TEST_F(BrowseTest, FilesAreNumberedAsSourcesAndFoundAgainWithoutRegardToCase) {
     EXPECT_EQ(BrowseCurrentFile, 2u);
 
     std::vector<std::pair<uint32_t, uint8_t>> files;
-    for (BrowseFile *f = BrowseFiles; f; f = f->next) files.push_back({f->id, f->kind});
+    for (BrowseFile *f = BrowseFiles; f; f = f->next)
+        files.push_back({f->id, f->kind});
     EXPECT_EQ(files, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 1}, {2, 1}, {0, 0}}));
     EXPECT_NE(BrowseFiles->timeStamp, 0u);
     EXPECT_EQ(BrowseFiles->next->next->timeStamp, 0u);
@@ -101,14 +105,31 @@ TEST_F(BrowseTest, ReferencesMergeByKindFileAndLine) {
     var = Sym("v", SC_STATIC, IntType(), MS_DATA);
     const Case cases[] = {
         {"macro defined, used twice on one line",
-         [] { BrowseMacro("M", 1, true); BrowseMacro("M", 3, false); BrowseMacro("M", 3, false); },
-         "M", BK_MACRO, {{BR_DEFINITION, 1, 1, 0}, {BR_USE, 1, 3, 0}}},
+         [] {
+             BrowseMacro("M", 1, true);
+             BrowseMacro("M", 3, false);
+             BrowseMacro("M", 3, false);
+         },
+         "M",
+         BK_MACRO,
+         {{BR_DEFINITION, 1, 1, 0}, {BR_USE, 1, 3, 0}}},
         {"uses on one line OR their flags, another line is a new entry",
-         [] { BrowseSymbol(var, 5, false, 1); BrowseSymbol(var, 5, false, 4); BrowseSymbol(var, 6, false, 2); },
-         "v", BK_VARIABLE, {{BR_DEFINITION, 1, 2, 0}, {BR_USE, 1, 5, 5}, {BR_USE, 1, 6, 2}}},
+         [] {
+             BrowseSymbol(var, 5, false, 1);
+             BrowseSymbol(var, 5, false, 4);
+             BrowseSymbol(var, 6, false, 2);
+         },
+         "v",
+         BK_VARIABLE,
+         {{BR_DEFINITION, 1, 2, 0}, {BR_USE, 1, 5, 5}, {BR_USE, 1, 6, 2}}},
         {"a definition turns a use of the same line into a definition",
-         [] { BrowseSymbol(var, 9, false, 1); BrowseSymbol(var, 9, true, 0); },
-         "v", BK_VARIABLE, {{BR_DEFINITION, 1, 2, 0}, {BR_USE, 1, 5, 5}, {BR_USE, 1, 6, 2}, {BR_DEFINITION, 1, 9, 1}}},
+         [] {
+             BrowseSymbol(var, 9, false, 1);
+             BrowseSymbol(var, 9, true, 0);
+         },
+         "v",
+         BK_VARIABLE,
+         {{BR_DEFINITION, 1, 2, 0}, {BR_USE, 1, 5, 5}, {BR_USE, 1, 6, 2}, {BR_DEFINITION, 1, 9, 1}}},
     };
     BrowseSymbol(var, 2, true, 0);
     for (const Case &c : cases) {
@@ -120,7 +141,8 @@ TEST_F(BrowseTest, ReferencesMergeByKindFileAndLine) {
 
 TEST_F(BrowseTest, ReferencesGrowBeyondTheFirstCapacity) {
     Symbol *v = Sym("many", SC_STATIC, IntType(), MS_DATA);
-    for (uint32_t line = 1; line <= 25; ++line) BrowseSymbol(v, line, false, 0);
+    for (uint32_t line = 1; line <= 25; ++line)
+        BrowseSymbol(v, line, false, 0);
     BrowseNode *node = FindBrowseNode("many", BK_VARIABLE, MS_DATA);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->count, 25u);
@@ -133,7 +155,7 @@ TEST_F(BrowseTest, SymbolKindScopeSpaceAndTypeCodeFollowTheStorageClass) {
     arr->isArray = 1;
     struct Case {
         Symbol *symbol;
-        uint16_t kind;       // 0: nothing recorded
+        uint16_t kind; // 0: nothing recorded
         uint16_t scope;
         uint16_t space;
         uint16_t code;
@@ -246,7 +268,8 @@ TEST_F(BrowseTest, CallsAreRecordedOncePerLineAndPartner) {
     BrowseNode *nMain = FindBrowseNode("main", BK_FUNCTION, 0);
     BrowseNode *nF = FindBrowseNode("f", BK_FUNCTION, 0);
     BrowseNode *nG = FindBrowseNode("g", BK_FUNCTION, 0);
-    ExpectRefs(nMain, {{BR_DEFINITION, 1, 1, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 4, 0}});
+    ExpectRefs(nMain,
+               {{BR_DEFINITION, 1, 1, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 4, 0}});
     EXPECT_EQ(nMain->refs[1].linkNode, nF);
     EXPECT_EQ(nMain->refs[2].linkNode, nG);
     EXPECT_EQ(nMain->refs[3].linkNode, nF);
@@ -282,7 +305,8 @@ TEST_F(BrowseTest, NothingIsRecordedOnceAnErrorWasCounted) {
     BrowseMacro("M", 1, true);
     BrowseSymbol(Sym("v", SC_STATIC, IntType(), MS_DATA), 1, true, 0);
     BrowseTag("t", 1, true);
-    for (BrowseName *bucket : BrowseTable) EXPECT_EQ(bucket, nullptr);
+    for (BrowseName *bucket : BrowseTable)
+        EXPECT_EQ(bucket, nullptr);
 }
 
 TEST_F(BrowseTest, NamesThatHashAlikeStaySeparateInOneBucket) {
@@ -309,10 +333,10 @@ TEST_F(BrowseTest, NumberingSkipsLoneIncludeDeclarationsOfExternalsAndAbsolutes)
         bool written;
     };
     const Case cases[] = {
-        {"unusedExt", true, SC_EXTERN, true, false},   // external function declared in an include only
-        {"mainExt", false, SC_EXTERN, true, true},     // the same declaration in the main source
-        {"P2", true, SC_SFR, false, false},            // SFR declared in an include only
-        {"localVar", true, SC_STATIC, false, true},    // an ordinary variable is always written
+        {"unusedExt", true, SC_EXTERN, true, false}, // external function declared in an include only
+        {"mainExt", false, SC_EXTERN, true, true},   // the same declaration in the main source
+        {"P2", true, SC_SFR, false, false},          // SFR declared in an include only
+        {"localVar", true, SC_STATIC, false, true},  // an ordinary variable is always written
     };
     for (const Case &c : cases) {
         if (c.inInclude)
@@ -347,12 +371,13 @@ TEST_F(BrowseTest, NumberingSkipsLoneIncludeDeclarationsOfExternalsAndAbsolutes)
     EXPECT_EQ(BrowseNodeCount, expectNumber);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        BrowseNode *node = FindBrowseNode(c.name, c.isFunction ? BK_FUNCTION : (c.sclass == SC_EXTERN ? BK_GLOBAL_VAR : BK_VARIABLE), 0);
+        BrowseNode *node = FindBrowseNode(
+            c.name, c.isFunction ? BK_FUNCTION : (c.sclass == SC_EXTERN ? BK_GLOBAL_VAR : BK_VARIABLE), 0);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->scope == BS_NOT_WRITTEN, !c.written);
     }
     EXPECT_NE(FindBrowseNode("called", BK_FUNCTION, 0)->scope, BS_NOT_WRITTEN);
-    EXPECT_EQ(BrowseNodeCount, 4u);   // mainExt, localVar, caller and called
+    EXPECT_EQ(BrowseNodeCount, 4u); // mainExt, localVar, caller and called
 }
 
 } // namespace

@@ -29,10 +29,18 @@ namespace {
 
 // ----- types and symbols built by hand ---------------------------------------------------------
 
-TypeRec *Scalar(uint8_t kind, uint16_t size) { return NewType(kind, size, nullptr); }
-TypeRec *Int() { return Scalar(TK_INT, 2); }
-TypeRec *Char() { return Scalar(TK_CHAR, 1); }
-TypeRec *Long() { return Scalar(TK_LONG, 4); }
+TypeRec *Scalar(uint8_t kind, uint16_t size) {
+    return NewType(kind, size, nullptr);
+}
+TypeRec *Int() {
+    return Scalar(TK_INT, 2);
+}
+TypeRec *Char() {
+    return Scalar(TK_CHAR, 1);
+}
+TypeRec *Long() {
+    return Scalar(TK_LONG, 4);
+}
 
 TypeRec *Ptr(uint16_t size, uint8_t space, TypeRec *to = nullptr) {
     TypeRec *t = NewType(TK_PTR, size, to ? to : Char());
@@ -130,19 +138,31 @@ Step Str(StringLit *string, int32_t addend = 0) {
     v.addend = addend;
     return {Step::VALUE, v};
 }
-Step Other() { return {Step::VALUE, InitValue{}}; }
+Step Other() {
+    return {Step::VALUE, InitValue{}};
+}
 
 struct Block {
     Symbol *object;
-    std::vector<InitRec> records;   // without the end record
+    std::vector<InitRec> records; // without the end record
 };
 
 // Expected records, written from the record layout.
-InitRec Val(uint8_t column, uint32_t value) { return {IR_VALUE, column, value, 0}; }
-InitRec Fill(uint16_t bytes) { return {IR_FILL, 0, 0, bytes}; }
-InitRec Chars(uint32_t stringIndex, uint16_t bytes) { return {IR_STRING, 0, stringIndex, bytes}; }
-InitRec StrPtr(uint8_t column, uint32_t stringIndex) { return {IR_STRING, column, stringIndex, 0}; }
-InitRec AddrOf(uint8_t column, uint32_t symbolIndex, uint16_t addend) { return {IR_ADDRESS, column, symbolIndex, addend}; }
+InitRec Val(uint8_t column, uint32_t value) {
+    return {IR_VALUE, column, value, 0};
+}
+InitRec Fill(uint16_t bytes) {
+    return {IR_FILL, 0, 0, bytes};
+}
+InitRec Chars(uint32_t stringIndex, uint16_t bytes) {
+    return {IR_STRING, 0, stringIndex, bytes};
+}
+InitRec StrPtr(uint8_t column, uint32_t stringIndex) {
+    return {IR_STRING, column, stringIndex, 0};
+}
+InitRec AddrOf(uint8_t column, uint32_t symbolIndex, uint16_t addend) {
+    return {IR_ADDRESS, column, symbolIndex, addend};
+}
 
 std::vector<uint8_t> FileBytes(FILE *f) {
     std::fflush(f);
@@ -163,7 +183,8 @@ std::vector<Block> Blocks(FILE *f) {
     while (std::ftell(f) < end && ReadInitHeader(f, &object)) {
         Block b{object, {}};
         InitRec r;
-        while (ReadInitRec(f, &r) && r.kind != IR_END) b.records.push_back(r);
+        while (ReadInitRec(f, &r) && r.kind != IR_END)
+            b.records.push_back(r);
         EXPECT_EQ(r.kind, IR_END);
         EXPECT_EQ(r.column, 3);
         blocks.push_back(b);
@@ -173,7 +194,7 @@ std::vector<Block> Blocks(FILE *f) {
 }
 
 class InitialiserTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Opt = OptionSettings{};
         ResetDiagnostics();
@@ -219,9 +240,9 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     Symbol *a = Object("a", SC_PUBLIC, MS_DATA, Int());
     EXPECT_EQ(Run(a, {V(5)}), "");
     const std::vector<uint8_t> want = {
-        0x00, 0x00, 0x00, 0x01,                                                              // header: symbol 1
-        0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,        // INT 5
-        0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,        // end
+        0x00, 0x00, 0x00, 0x01,                                                       // header: symbol 1
+        0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, // INT 5
+        0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // end
     };
     EXPECT_EQ(FileBytes(RamInitFile), want);
     EXPECT_TRUE(FileBytes(ConstInitFile).empty());
@@ -231,7 +252,7 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     EXPECT_EQ(a->initSize, 2);
     EXPECT_EQ(a->flags & 0x80, 0x80);
     EXPECT_EQ(InitRamObjects, 1);
-    EXPECT_EQ(InitSegSize, 4u);   // 2 bytes of DATA + 2
+    EXPECT_EQ(InitSegSize, 4u); // 2 bytes of DATA + 2
 }
 
 TEST_F(InitialiserTest, RecordFieldsAreWrittenMostSignificantByteFirst) {
@@ -269,53 +290,121 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
     // Each case's object is made fresh; string and symbol indices count from 1 per case.
     auto code = [](const char *n, TypeRec *t) { return Object(n, SC_STATIC, MS_CODE, t); };
     TypeRec *bits = Record(TK_STRUCT, 1, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}});
-    TypeRec *units = Record(TK_STRUCT, 7, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0},
-                                           {"c", Field(2, 0, 4), 1}, {"d", Field(2, 4, 10), 1}, {"l", Long(), 3}});
-    TypeRec *filler = Record(TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0},
-                                            {"b", Field(2, 0, 4), 2}});
-    TypeRec *cell = Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
+    TypeRec *units = Record(TK_STRUCT, 7,
+                            {{"a", Field(1, 0, 3), 0},
+                             {"b", Field(1, 3, 5), 0},
+                             {"c", Field(2, 0, 4), 1},
+                             {"d", Field(2, 4, 10), 1},
+                             {"l", Long(), 3}});
+    TypeRec *filler = Record(
+        TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0}, {"b", Field(2, 0, 4), 2}});
+    TypeRec *cell =
+        Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
     TypeRec *onion = Record(TK_UNION, 2, {{"i", Int(), 0}, {"c", Char(), 0}});
     const Case cases[] = {
-        {"char array without dimension takes the string's length", code("s", Arr(0, Char())), {Str(abc)},
-         {Chars(1, 4)}, 4},
-        {"string as long as the array drops its zero", code("s", Arr(3, Char())), {Str(abc)}, {Chars(1, 3)}, 3},
-        {"shorter string is followed by zeros", code("s", Arr(6, Char())), {O, Str(abc), C}, {Chars(1, 4), Fill(2)}, 6},
-        {"int array tail is filled", code("a", Arr(4, Int())), {O, V(1), V(2), C},
-         {Val(COL_INT, 1), Val(COL_INT, 2), Fill(4)}, 8},
-        {"array without dimension counts its elements", code("a", Arr(0, Long())), {O, V(1), V(-1), C},
-         {Val(COL_LONG, 1), Val(COL_LONG, 0xFFFFFFFF)}, 8},
-        {"nested array with elided braces", code("m", Arr(2, Arr(3, Int()))), {O, V(1), V(2), V(3), V(4), C},
-         {Val(COL_INT, 1), Val(COL_INT, 2), Val(COL_INT, 3), Val(COL_INT, 4), Fill(4)}, 12},
-        {"nested array with inner braces", code("m", Arr(2, Arr(3, Int()))), {O, O, V(1), C, O, V(4), V(5), C, C},
-         {Val(COL_INT, 1), Fill(4), Val(COL_INT, 4), Val(COL_INT, 5), Fill(2)}, 12},
-        {"array of strings", code("t", Arr(2, Arr(4, Char()))), {O, Str(abc), Str(Literal("de")), C},
-         {Chars(1, 4), Chars(2, 3), Fill(1)}, 8},
-        {"char values and conversions", code("c", Arr(4, Char())), {O, V(-1), V(0x141), F(2.9), F(-1.5), C},
-         {Val(COL_CHAR, 0xFF), Val(COL_CHAR, 0x41), Val(COL_CHAR, 2), Val(COL_CHAR, 0xFF)}, 4},
-        {"floats as IEEE singles", code("f", Arr(3, Scalar(TK_FLOAT, 4))), {O, F(1.5), V(3), V(-1, true), C},
-         {Val(COL_FLOAT, 0x3FC00000), Val(COL_FLOAT, 0x40400000), Val(COL_FLOAT, 0x4F800000)}, 12},
+        {"char array without dimension takes the string's length",
+         code("s", Arr(0, Char())),
+         {Str(abc)},
+         {Chars(1, 4)},
+         4},
+        {"string as long as the array drops its zero",
+         code("s", Arr(3, Char())),
+         {Str(abc)},
+         {Chars(1, 3)},
+         3},
+        {"shorter string is followed by zeros",
+         code("s", Arr(6, Char())),
+         {O, Str(abc), C},
+         {Chars(1, 4), Fill(2)},
+         6},
+        {"int array tail is filled",
+         code("a", Arr(4, Int())),
+         {O, V(1), V(2), C},
+         {Val(COL_INT, 1), Val(COL_INT, 2), Fill(4)},
+         8},
+        {"array without dimension counts its elements",
+         code("a", Arr(0, Long())),
+         {O, V(1), V(-1), C},
+         {Val(COL_LONG, 1), Val(COL_LONG, 0xFFFFFFFF)},
+         8},
+        {"nested array with elided braces",
+         code("m", Arr(2, Arr(3, Int()))),
+         {O, V(1), V(2), V(3), V(4), C},
+         {Val(COL_INT, 1), Val(COL_INT, 2), Val(COL_INT, 3), Val(COL_INT, 4), Fill(4)},
+         12},
+        {"nested array with inner braces",
+         code("m", Arr(2, Arr(3, Int()))),
+         {O, O, V(1), C, O, V(4), V(5), C, C},
+         {Val(COL_INT, 1), Fill(4), Val(COL_INT, 4), Val(COL_INT, 5), Fill(2)},
+         12},
+        {"array of strings",
+         code("t", Arr(2, Arr(4, Char()))),
+         {O, Str(abc), Str(Literal("de")), C},
+         {Chars(1, 4), Chars(2, 3), Fill(1)},
+         8},
+        {"char values and conversions",
+         code("c", Arr(4, Char())),
+         {O, V(-1), V(0x141), F(2.9), F(-1.5), C},
+         {Val(COL_CHAR, 0xFF), Val(COL_CHAR, 0x41), Val(COL_CHAR, 2), Val(COL_CHAR, 0xFF)},
+         4},
+        {"floats as IEEE singles",
+         code("f", Arr(3, Scalar(TK_FLOAT, 4))),
+         {O, F(1.5), V(3), V(-1, true), C},
+         {Val(COL_FLOAT, 0x3FC00000), Val(COL_FLOAT, 0x40400000), Val(COL_FLOAT, 0x4F800000)},
+         12},
         {"bit-fields a:3 and b:5 share one byte", code("s", bits), {O, V(9), V(1), C}, {Val(COL_CHAR, 9)}, 1},
-        {"bit-fields in char and int units", code("s", units), {O, V(9), V(1), V(3), V(0x3FF), V(7), C},
-         {Val(COL_CHAR, 9), Val(COL_INT, 0x3FF3), Val(COL_LONG, 7)}, 7},
-        {"an unnamed filler is skipped", code("s", filler), {O, V(1), V(2), C}, {Val(COL_INT, 1), Val(COL_INT, 2)}, 4},
-        {"skipped members of an array element are filled", code("a", Arr(2, cell)),
+        {"bit-fields in char and int units",
+         code("s", units),
+         {O, V(9), V(1), V(3), V(0x3FF), V(7), C},
+         {Val(COL_CHAR, 9), Val(COL_INT, 0x3FF3), Val(COL_LONG, 7)},
+         7},
+        {"an unnamed filler is skipped",
+         code("s", filler),
+         {O, V(1), V(2), C},
+         {Val(COL_INT, 1), Val(COL_INT, 2)},
+         4},
+        {"skipped members of an array element are filled",
+         code("a", Arr(2, cell)),
          {O, O, V(1), C, O, V(2), V(3), V(4), C, C},
-         {Val(COL_CHAR, 1), Fill(2), Val(COL_CHAR, 2 | (3 << 3)), Val(COL_INT, 4)}, 6},
-        {"a struct is not filled beyond its last value", code("s", cell), {O, V(1), C}, {Val(COL_CHAR, 1)}, 1},
+         {Val(COL_CHAR, 1), Fill(2), Val(COL_CHAR, 2 | (3 << 3)), Val(COL_INT, 4)},
+         6},
+        {"a struct is not filled beyond its last value",
+         code("s", cell),
+         {O, V(1), C},
+         {Val(COL_CHAR, 1)},
+         1},
         {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(COL_INT, 0x1234)}, 2},
-        {"generic char pointer to a string", code("p", Ptr(3, MS_GENERIC)), {Str(abc)}, {StrPtr(COL_PTR, 1)}, 3},
-        {"xdata char pointer to a string", code("p", Ptr(2, MS_XDATA)), {Str(abc)}, {StrPtr(COL_OFFS2, 1)}, 2},
-        {"generic pointer constant keeps its space", code("p", Ptr(3, MS_GENERIC)), {PtrConst(0x1234, MS_XDATA)},
-         {Val(COL_PTR, 0x12340002)}, 3},
-        {"address plus element offsets", code("p", Ptr(3, MS_GENERIC, Int())), {Addr(var, 6)},
-         {AddrOf(COL_PTR, 2, 6)}, 3},
+        {"generic char pointer to a string",
+         code("p", Ptr(3, MS_GENERIC)),
+         {Str(abc)},
+         {StrPtr(COL_PTR, 1)},
+         3},
+        {"xdata char pointer to a string",
+         code("p", Ptr(2, MS_XDATA)),
+         {Str(abc)},
+         {StrPtr(COL_OFFS2, 1)},
+         2},
+        {"generic pointer constant keeps its space",
+         code("p", Ptr(3, MS_GENERIC)),
+         {PtrConst(0x1234, MS_XDATA)},
+         {Val(COL_PTR, 0x12340002)},
+         3},
+        {"address plus element offsets",
+         code("p", Ptr(3, MS_GENERIC, Int())),
+         {Addr(var, 6)},
+         {AddrOf(COL_PTR, 2, 6)},
+         3},
         {"function pointer", code("fp", Ptr(2, MS_CODE, fn->type)), {Addr(fn)}, {AddrOf(COL_OFFS2, 3, 0)}, 2},
         {"address into an int", code("n", Int()), {Addr(var, -2)}, {AddrOf(COL_INT, 2, 0xFFFE)}, 2},
         {"pointers into each memory space",
-         code("ps", Record(TK_STRUCT, 12, {{"i", Ptr(1, MS_IDATA), 0}, {"x", Ptr(2, MS_XDATA), 1},
-                                           {"p", Ptr(1, MS_PDATA), 3}, {"d", Ptr(1, MS_DATA), 4},
-                                           {"c", Ptr(2, MS_CODE), 5}, {"e", Ptr(2, MS_EDATA), 7},
-                                           {"h", Ptr(3, MS_HDATA), 9}})),
+         code("ps", Record(TK_STRUCT, 12,
+                           {{"i", Ptr(1, MS_IDATA), 0},
+                            {"x", Ptr(2, MS_XDATA), 1},
+                            {"p", Ptr(1, MS_PDATA), 3},
+                            {"d", Ptr(1, MS_DATA), 4},
+                            {"c", Ptr(2, MS_CODE), 5},
+                            {"e", Ptr(2, MS_EDATA), 7},
+                            {"h", Ptr(3, MS_HDATA), 9}})),
          {O, V(0x81), V(0x1234), V(0x42), V(0x30), V(0x8000), V(0x2345), PtrConst(0x5678, MS_HDATA), C},
          {Val(COL_OFFS1, 0x81), Val(COL_OFFS2, 0x1234), Val(COL_OFFS1, 0x42), Val(COL_OFFS1, 0x30),
           Val(COL_OFFS2, 0x8000), Val(COL_OFFS2, 0x2345), Val(COL_PTR, 0x56780007)},
@@ -346,7 +435,7 @@ TEST_F(InitialiserTest, ArrayWithoutDimensionGetsItsTypeUpdated) {
     Symbol *a = Object("a", SC_STATIC, MS_CODE, shared);
     Run(a, {O, V(1), V(2), V(3), C});
     EXPECT_EQ(a->type->size, 3);
-    EXPECT_EQ(shared->size, 0);   // a typedef's array type stays without dimension
+    EXPECT_EQ(shared->size, 0); // a typedef's array type stays without dimension
     Symbol *s = Object("s", SC_STATIC, MS_CODE, Arr(0, Char()));
     Run(s, {Str(Literal("abc"))});
     EXPECT_EQ(s->type->size, 4);
@@ -386,7 +475,7 @@ TEST_F(InitialiserTest, AutomaticAggregateGoesThroughAHiddenCodeObject) {
 
     ResetInitialisers();
     Run(Object("c", SC_AUTO, MS_DATA, Arr(1, Int())), {O, V(3), C}, &hidden);
-    EXPECT_STREQ(hidden->name, "_?ix1000");   // counted per module
+    EXPECT_STREQ(hidden->name, "_?ix1000"); // counted per module
 }
 
 TEST_F(InitialiserTest, AutomaticScalarIsAssignedAtRunTime) {
@@ -446,17 +535,17 @@ TEST_F(InitialiserTest, InitSegEntriesCountTheirOverhead) {
         uint32_t total;
     };
     const Case cases[] = {
-        {MS_DATA, Scalar(TK_BIT, 1), 2},          {MS_DATA, Arr(31, Char()), 33},
-        {MS_DATA, Arr(32, Char()), 35},           {MS_IDATA, Int(), 4},
-        {MS_PDATA, Arr(40, Char()), 43},          {MS_XDATA, Arr(31, Char()), 34},
-        {MS_XDATA, Arr(32, Char()), 36},          {MS_EDATA, Int(), 7},
+        {MS_DATA, Scalar(TK_BIT, 1), 2}, {MS_DATA, Arr(31, Char()), 33},
+        {MS_DATA, Arr(32, Char()), 35},  {MS_IDATA, Int(), 4},
+        {MS_PDATA, Arr(40, Char()), 43}, {MS_XDATA, Arr(31, Char()), 34},
+        {MS_XDATA, Arr(32, Char()), 36}, {MS_EDATA, Int(), 7},
         {MS_HDATA, Long(), 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "space " << int(c.mspace) << " size " << TypeStorageSize(c.type));
         ResetInitialisers();
-        Run(Object("v", SC_PUBLIC, c.mspace, c.type), IsArrayType(c.type) ? std::vector<Step>{O, V(1), C}
-                                                                          : std::vector<Step>{V(1)});
+        Run(Object("v", SC_PUBLIC, c.mspace, c.type),
+            IsArrayType(c.type) ? std::vector<Step>{O, V(1), C} : std::vector<Step>{V(1)});
         EXPECT_EQ(InitSegSize, c.total);
     }
 }
@@ -482,7 +571,7 @@ TEST_F(InitialiserTest, DiagnosticsStopTheInitialiserAndKeepTheBlockClosed) {
         bool inFunction;
         std::vector<Step> steps;
         std::string message;
-        std::vector<InitRec> records;   // in ConstInitFile
+        std::vector<InitRec> records; // in ConstInitFile
     };
     auto code = [](const char *n, TypeRec *t) { return Object(n, SC_STATIC, MS_CODE, t); };
     TypeRec *pair = Record(TK_STRUCT, 4, {{"a", Int(), 0}, {"b", Int(), 2}});
@@ -491,34 +580,88 @@ TEST_F(InitialiserTest, DiagnosticsStopTheInitialiserAndKeepTheBlockClosed) {
         return "*** ERROR C" + std::to_string(n) + " IN LINE 7 OF t.c: " + text + "\n";
     };
     const Case cases[] = {
-        {"too many for an array", code("a", Arr(2, Int())), false, {O, V(1), V(2), V(3), C},
-         err(242, "'array[]': too many initializers"), {Val(COL_INT, 1), Val(COL_INT, 2)}},
-        {"too many for nested arrays", code("m", Arr(2, Arr(2, Int()))), false, {O, V(1), V(2), V(3), V(4), V(5), C},
+        {"too many for an array",
+         code("a", Arr(2, Int())),
+         false,
+         {O, V(1), V(2), V(3), C},
+         err(242, "'array[]': too many initializers"),
+         {Val(COL_INT, 1), Val(COL_INT, 2)}},
+        {"too many for nested arrays",
+         code("m", Arr(2, Arr(2, Int()))),
+         false,
+         {O, V(1), V(2), V(3), V(4), V(5), C},
          err(242, "'array[]': too many initializers"),
          {Val(COL_INT, 1), Val(COL_INT, 2), Val(COL_INT, 3), Val(COL_INT, 4)}},
-        {"too many for a scalar", code("x", Int()), false, {O, V(1), V(2), C},
-         err(242, "'scalar': too many initializers"), {Val(COL_INT, 1)}},
-        {"too many for a struct", code("s", pair), false, {O, V(1), V(2), V(3), C},
-         err(242, "'struct': too many initializers"), {Val(COL_INT, 1), Val(COL_INT, 2)}},
-        {"too many for a union", code("u", onion), false, {O, V(1), V(2), C},
-         err(242, "'union': too many initializers"), {Val(COL_INT, 1)}},
-        {"string for a char", code("c", Char()), false, {Str(Literal("x"))},
-         err(242, "'c': too many initializers"), {}},
-        {"string too long", code("s", Arr(2, Char())), false, {Str(Literal("abc"))},
-         err(243, "'array[]': string out of bounds"), {}},
-        {"typedef", Object("T", SC_TYPEDEF, 0, Int()), false, {V(1)},
-         err(244, "'T': can't initialize, bad type or class"), {}},
-        {"extern inside a function", Object("e", SC_EXTERN, MS_DATA, Int()), true, {V(1)},
-         err(244, "'e': can't initialize, bad type or class"), {}},
-        {"not a constant", code("a", Arr(2, Int())), false, {O, V(1), Other(), V(3), C},
-         err(247, "non-address/-constant initializer"), {Val(COL_INT, 1)}},
-        {"address into a bit-field", code("s", Record(TK_STRUCT, 1, {{"f", Field(1, 0, 3), 0}})), false,
-         {O, Addr(Object("v", SC_STATIC, MS_DATA, Int())), C}, err(247, "non-address/-constant initializer"), {}},
-        {"struct without braces", code("s", pair), false, {V(1)},
-         err(248, "aggregate initialization needs curly braces"), {}},
-        {"string added to something", code("p", Ptr(3, MS_GENERIC)), false, {Str(Literal("ab"), 1)},
-         err(248, "aggregate initialization needs curly braces"), {}},
-        {"allocation beyond 64K", code("big", Arr(300, Arr(300, Char()))), false, {O, V(1), C},
+        {"too many for a scalar",
+         code("x", Int()),
+         false,
+         {O, V(1), V(2), C},
+         err(242, "'scalar': too many initializers"),
+         {Val(COL_INT, 1)}},
+        {"too many for a struct",
+         code("s", pair),
+         false,
+         {O, V(1), V(2), V(3), C},
+         err(242, "'struct': too many initializers"),
+         {Val(COL_INT, 1), Val(COL_INT, 2)}},
+        {"too many for a union",
+         code("u", onion),
+         false,
+         {O, V(1), V(2), C},
+         err(242, "'union': too many initializers"),
+         {Val(COL_INT, 1)}},
+        {"string for a char",
+         code("c", Char()),
+         false,
+         {Str(Literal("x"))},
+         err(242, "'c': too many initializers"),
+         {}},
+        {"string too long",
+         code("s", Arr(2, Char())),
+         false,
+         {Str(Literal("abc"))},
+         err(243, "'array[]': string out of bounds"),
+         {}},
+        {"typedef",
+         Object("T", SC_TYPEDEF, 0, Int()),
+         false,
+         {V(1)},
+         err(244, "'T': can't initialize, bad type or class"),
+         {}},
+        {"extern inside a function",
+         Object("e", SC_EXTERN, MS_DATA, Int()),
+         true,
+         {V(1)},
+         err(244, "'e': can't initialize, bad type or class"),
+         {}},
+        {"not a constant",
+         code("a", Arr(2, Int())),
+         false,
+         {O, V(1), Other(), V(3), C},
+         err(247, "non-address/-constant initializer"),
+         {Val(COL_INT, 1)}},
+        {"address into a bit-field",
+         code("s", Record(TK_STRUCT, 1, {{"f", Field(1, 0, 3), 0}})),
+         false,
+         {O, Addr(Object("v", SC_STATIC, MS_DATA, Int())), C},
+         err(247, "non-address/-constant initializer"),
+         {}},
+        {"struct without braces",
+         code("s", pair),
+         false,
+         {V(1)},
+         err(248, "aggregate initialization needs curly braces"),
+         {}},
+        {"string added to something",
+         code("p", Ptr(3, MS_GENERIC)),
+         false,
+         {Str(Literal("ab"), 1)},
+         err(248, "aggregate initialization needs curly braces"),
+         {}},
+        {"allocation beyond 64K",
+         code("big", Arr(300, Arr(300, Char()))),
+         false,
+         {O, V(1), C},
          err(249, "'big': ALLOCATION EXCEEDS 64K"),
          {Val(COL_CHAR, 1), Fill(299), Fill(65535), Fill(24165)}},
     };
@@ -561,7 +704,8 @@ TEST_F(InitialiserTest, AfterAnErrorOnlyHeaderAndEndRecordAreWritten) {
 
 TypeRec *NestedCharArray(int depth) {
     TypeRec *t = Char();
-    for (int i = 0; i < depth; ++i) t = Arr(1, t);
+    for (int i = 0; i < depth; ++i)
+        t = Arr(1, t);
     return t;
 }
 
