@@ -364,7 +364,7 @@ void PlaceField(const TypeRec *field, uint32_t unitOffset, const InitValue &v) {
         value = static_cast<uint32_t>(v.value);
     else if (v.form == IV_FLOAT)
         value = FloatToBits32(v.floatValue);
-    else if (v.form == IV_ADDRESS && (v.symbol->absFlag & 0x01))
+    else if (v.form == IV_ADDRESS && v.symbol && (v.symbol->absFlag & 0x01))
         value = static_cast<uint32_t>(v.symbol->absAddr + v.addend);
     else
         return StopNoName(247, "non-address/-constant initializer");
@@ -401,7 +401,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
 
 // A string literal fills a char array at once: its characters, the terminating zero when there is
 // room for it, and zeros for the rest.
-void FillCharArray(Level &l, const StringLit *string) {
+void FillCharArray(Level &l, StringLit *string) {
     uint32_t length = string->length;
     uint32_t written;
     if (l.count == 0 || length + 1 <= l.count)
@@ -410,8 +410,7 @@ void FillCharArray(Level &l, const StringLit *string) {
         written = length; // exactly as long as the array: the zero is dropped
     else
         return Stop(243, "array[]", "string out of bounds");
-    PutItem(IR_STRING, 0, l.base, StringStoreIndex(const_cast<StringLit *>(string)),
-            static_cast<uint16_t>(written), written);
+    PutItem(IR_STRING, 0, l.base, StringStoreIndex(string), static_cast<uint16_t>(written), written);
     l.index = l.count == 0 ? written : l.count;
     FillTo(l.base + l.index);
 }
