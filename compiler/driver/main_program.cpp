@@ -17,6 +17,7 @@
 #include "object_output.h"
 #include "paths.h"
 #include "preprocessor.h"
+#include "symbol_listing.h"
 #include "tamsk.h"
 #include "tamsk_version.h"
 #include "work_files.h"
@@ -209,6 +210,8 @@ void BackEndPass() {
             EndObject51();
         }
     }
+    ListSymbols();
+    ListModuleInfo();
 }
 
 int TamskMain(int argc, char **argv) {
