@@ -170,3 +170,23 @@ struct TypeRec {
 };
 
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
+
+// ---------------------------------------------------------------------------------------------
+// Source files and asm blocks, kept by the expanded-text reader for the object module.
+// ---------------------------------------------------------------------------------------------
+// One distinct file of the module (names compared without regard to case): the object file
+// (id 0) and every source file named by a line mark, in order of first registration.
+struct SourceFileRec {
+    SourceFileRec *next;
+    uint32_t id;           // from 1; 0 for the object file
+    uint32_t timeStamp;    // modification time; 0 for the object file
+    uint32_t nameLength;
+    const char *name;
+};
+
+// The source lines of one "#pragma ASM" block outside a function body (copied by SRC).
+struct AsmBlockRec {
+    AsmBlockRec *next;
+    uint16_t firstLine;
+    uint16_t lineCount;
+};
