@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -66,14 +67,16 @@ LineKeyword FindLineKeyword(const char *text, const char *&rest) {
 }
 
 // Reads a line of at most `limit` characters into `buffer`, ending it in '\n' (a CR before the
-// line end belongs to it). Returns the length, 0 at the end of the file.
-size_t ReadTextLine(FILE *file, char *buffer, size_t limit) {
+// line end belongs to it). Returns the length, 0 at the end of the file; `read` receives the
+// number of characters taken from the file.
+size_t ReadTextLine(FILE *file, char *buffer, size_t limit, size_t *read = nullptr) {
     size_t n = 0;
     int c = 0;
     while (n < limit && (c = getc_unlocked(file)) != EOF) {
-        buffer[n++] = c == 0 ? ' ' : static_cast<char>(c);
+        buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
+    if (read) *read = n;
     if (n == 0) return 0;
     if (buffer[n - 1] != '\n') buffer[n++] = '\n';
     if (n >= 2 && buffer[n - 2] == '\r') buffer[--n - 1] = '\n';
@@ -81,10 +84,10 @@ size_t ReadTextLine(FILE *file, char *buffer, size_t limit) {
     return n;
 }
 
-void WritePreprintLine() {
+// The .I file receives the expanded text exactly as read.
+void WritePreprintLine(size_t length) {
     if (!PreprintFile) return;
-    if (std::fwrite(ExpandedLine, 1, ExpandedLineLen, PreprintFile) != ExpandedLineLen)
-        ReportFatal(PreprintName.c_str(), 0, 9);
+    if (std::fwrite(ExpandedLine, 1, length, PreprintFile) != length) ReportFatal(PreprintName.c_str(), 0, 9);
 }
 
 // A diagnostic line of the preprocessor: printed, and counted by its grade.
@@ -206,14 +209,15 @@ void AddAsmBlock(uint16_t firstLine) {
 void ReadExpandedLine() {
     AsmStatementLine = false;
     for (;;) {
-        ExpandedLineLen = ReadTextLine(ExpandedSourceFile, ExpandedLine, kExpandedLineSize);
+        size_t read = 0;
+        ExpandedLineLen = ReadTextLine(ExpandedSourceFile, ExpandedLine, kExpandedLineSize, &read);
         if (ExpandedLineLen == 0) {
             EndOfInput = true;
             ExpandedLine[0] = '\0';
             return;
         }
         if (IncludeDepth == 1) ++MainLineCount;
-        WritePreprintLine();
+        WritePreprintLine(std::min(read, ExpandedLineLen));
 
         const char *p = ExpandedLine;
         while (*p == ' ' || *p == '\t') ++p;

@@ -140,17 +140,27 @@ size_t CopyBodyQuoted(const unsigned char *body, size_t i, ExpansionBuffer &out)
     return i;
 }
 
+// Makes the name that ends the text before a "##" pastable: a no-expand mark in front of it
+// would keep the joined name from being expanded.
+void UnmarkPasteLeft(std::string &text) {
+    size_t i = text.size();
+    while (i > 0 && IsIdentChar(static_cast<unsigned char>(text[i - 1]))) --i;
+    if (i > 0 && i < text.size() && static_cast<unsigned char>(text[i - 1]) == kNoExpandMark) text.erase(i - 1, 1);
+}
+
 // Replaces the parameter references of the body by the arguments.
 void Substitute(const MacroRec *m, const std::vector<std::string> &raw, const std::vector<std::string> &expanded,
                 ExpansionBuffer &out) {
+    static const std::string kMissing;
     const unsigned char *body = reinterpret_cast<const unsigned char *>(m->body);
     size_t params = m->paramCount == kEmptyParamList ? 0 : m->paramCount;
+    bool pasteRight = false;   // the next piece is the right side of a "##"
     for (size_t i = 0; body[i];) {
         unsigned char c = body[i];
+        size_t before = out.Text().size();
         if ((c == kParamMark || c == kStringizeMark) && body[i + 1] >= 1 && body[i + 1] <= params) {
             size_t k = body[i + 1] - 1u;
             i += 2;
-            static const std::string kMissing;
             const std::string &arg = k < raw.size() ? raw[k] : kMissing;
             if (c == kStringizeMark)
                 Stringize(arg, out);
@@ -158,22 +168,28 @@ void Substitute(const MacroRec *m, const std::vector<std::string> &raw, const st
                 out.Add(arg);
             else
                 out.Add(expanded[k]);
-            continue;
-        }
-        if (c == '#' && body[i + 1] == '#') {
+        } else if (c == '#' && body[i + 1] == '#') {
             // The paste operator joins its neighbours; at the very end of a body it stays.
             size_t j = i + 2;
             while (body[j] == ' ') ++j;
-            if (body[j] == '\0') out.Add("##", 2);
             i += 2;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
+            if (body[j] == '\0') {
+                out.Add("##", 2);
+            } else {
+                UnmarkPasteLeft(out.Text());
+                pasteRight = true;
+                continue;
+            }
+        } else if (c == '"' || c == '\'') {
             i = CopyBodyQuoted(body, i, out);
-            continue;
+        } else {
+            out.Add(static_cast<char>(c));
+            ++i;
         }
-        out.Add(static_cast<char>(c));
-        ++i;
+        std::string &text = out.Text();
+        if (pasteRight && before < text.size() && static_cast<unsigned char>(text[before]) == kNoExpandMark)
+            text.erase(before, 1);
+        pasteRight = false;
     }
 }
 
@@ -264,9 +280,7 @@ void CopyNumber(ExpansionBuffer *out) {
     while (IsIdentChar(Cur)) EmitAndAdvance(out);
 }
 
-void ExpandMacroCall(MacroRec *m, bool mainText) {
-    uint32_t startLine = CurrentLine();
-    unsigned startPops = FilePops;
+void ExpandMacroCall(MacroRec *m, bool mainText, uint32_t startLine, unsigned startPops) {
     std::vector<std::string> args;
     size_t given = 0;
     bool multiLine = false;
@@ -353,7 +367,7 @@ std::string ExpandText(std::string &&text, bool directiveMode) {
             continue;
         }
         if (m->objectLike) {
-            ExpandMacroCall(m, false);
+            ExpandMacroCall(m, false, CurrentLine(), FilePops);
             continue;
         }
         bool blanks = false;
@@ -362,7 +376,7 @@ std::string ExpandText(std::string &&text, bool directiveMode) {
             Advance();
         }
         if (Cur == '(') {
-            ExpandMacroCall(m, false);
+            ExpandMacroCall(m, false, CurrentLine(), FilePops);
             continue;
         }
         out.Add(name);

@@ -29,15 +29,15 @@ bool TextName(const std::string &name, bool blocked) {
         PutName(name);
         return false;
     }
-    if (m->objectLike) {
-        ExpandMacroCall(m, true);
-        return false;
-    }
     uint32_t line = CurrentLine();
     unsigned pops = FilePops;
+    if (m->objectLike) {
+        ExpandMacroCall(m, true, line, pops);
+        return false;
+    }
     SkipToCallParen();
     if (Cur == '(') {
-        ExpandMacroCall(m, true);
+        ExpandMacroCall(m, true, line, pops);
         return false;
     }
     PutName(name);

@@ -181,8 +181,9 @@ void PreprocessText();
 
 // Expands one use of a macro whose name has just been read (Cur follows the name, or is the
 // '(' of a function-like call) and pushes the result. `mainText` tells whether the call is
-// read by the main loop, which then restores the line count after a call over several lines.
-void ExpandMacroCall(MacroRec *m, bool mainText);
+// read by the main loop, which then restores the line count after a call that ran over
+// several lines; `startLine` and `startPops` tell where the call began.
+void ExpandMacroCall(MacroRec *m, bool mainText, uint32_t startLine, unsigned startPops);
 // Macro-expands `text` (directive mode keeps the operand of "defined") into a new string.
 std::string ExpandText(std::string &&text, bool directiveMode);
 // Copies a string or character constant starting at Cur; false when a line break ended it
