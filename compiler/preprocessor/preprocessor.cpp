@@ -76,4 +76,5 @@ void ResetPreprocessor() {
     ReaderPluginUsed = false;
     MainSourceName.clear();
     EnvIncludeDirs.clear();
+    ArenaFree(3);
 }

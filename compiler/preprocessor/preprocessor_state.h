@@ -153,6 +153,8 @@ enum Severity { SEV_ERROR = 0, SEV_WARNING = 1, SEV_MESSAGE = 100 };
 void QueuePreprocMessage(int number, int severity, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void WriteMessageQueue();
+// The diagnostic lines waiting in the queue (for tests).
+const std::vector<std::string> &QueuedMessages();
 
 // ---------------------------------------------------------------------------------------------
 // Expansion.

@@ -411,6 +411,8 @@ void QueuePreprocMessage(int number, int severity, const char *format, ...) {
     MessageQueue.emplace_back(line, used);
 }
 
+const std::vector<std::string> &QueuedMessages() { return MessageQueue; }
+
 void WriteMessageQueue() {
     for (const std::string &text : MessageQueue)
         for (char c : text) PutRaw(c);
