@@ -172,6 +172,7 @@ struct TypeRec {
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
 
 // ---------------------------------------------------------------------------------------------
+<<<<<<< HEAD
 // Type predicates and sizes (used by the initialisers, the browse data and the listings).
 // ---------------------------------------------------------------------------------------------
 inline bool IsArrayType(const TypeRec *t) { return t && t->kind == TK_PTR && t->isArray; }
@@ -244,3 +245,23 @@ extern SegRec *SegmentTable[kMaxSegments];   // by segment number, from 1
 extern uint16_t SegmentCount;                // segments made so far
 extern uint32_t ModuleCodeSize;              // sum of the sized code segments
 extern uint32_t ModuleConstSize;             // final size of the module's constant segment
+=======
+// Source files and asm blocks, kept by the expanded-text reader for the object module.
+// ---------------------------------------------------------------------------------------------
+// One distinct file of the module (names compared without regard to case): the object file
+// (id 0) and every source file named by a line mark, in order of first registration.
+struct SourceFileRec {
+    SourceFileRec *next;
+    uint32_t id;           // from 1; 0 for the object file
+    uint32_t timeStamp;    // modification time; 0 for the object file
+    uint32_t nameLength;
+    const char *name;
+};
+
+// The source lines of one "#pragma ASM" block outside a function body (copied by SRC).
+struct AsmBlockRec {
+    AsmBlockRec *next;
+    uint16_t firstLine;
+    uint16_t lineCount;
+};
+>>>>>>> pp

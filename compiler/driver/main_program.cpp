@@ -12,10 +12,12 @@
 #include "control_scanner.h"
 #include "controls.h"
 #include "diagnostics.h"
+#include "expanded_reader.h"
 #include "invocation.h"
 #include "listing.h"
 #include "object_output.h"
 #include "paths.h"
+#include "source_position.h"
 #include "preprocessor.h"
 #include "symbol_listing.h"
 #include "tamsk.h"
@@ -168,8 +170,30 @@ void CheckFloatStatus() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// Until the lexer exists, the parse pass reads the expanded text through to its end; the listing
+// starts at the first line of C text, where the lexer's first token will start it.
+static void ReadExpandedText() {
+    for (ReadExpandedLine(); !EndOfInput; ReadExpandedLine()) {
+        if (ListingStarted || std::strspn(ExpandedLine, " \t\n") == ExpandedLineLen) continue;
+        BeforeFirstToken = false;
+        StartListing();
+    }
+    if (!ListingStarted) StartListing();
+}
+
 void ParsePass() {
+    ResetExpandedReader();
     OpenWorkFiles();
+    RegisterSourceFile(ObjectName.c_str(), 0);
+    RegisterSourceFile(SourceName.c_str(), 1);
+    CurFileName = MainSourceFileName();
+    ReadExpandedText();
+    CurFileName = MainSourceFileName();
+    if (PreprintFile) {
+        bool failed = std::fclose(PreprintFile) != 0;
+        PreprintFile = nullptr;
+        if (failed) ReportFatal(PreprintName.c_str(), 0, 9);
+    }
     ArenaFree(4);
     ArenaFree(3);
     FlushListingFile();
