@@ -172,7 +172,6 @@ struct TypeRec {
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
 
 // ---------------------------------------------------------------------------------------------
-<<<<<<< HEAD
 // Type predicates and sizes (used by the initialisers, the browse data and the listings).
 // ---------------------------------------------------------------------------------------------
 inline bool IsArrayType(const TypeRec *t) { return t && t->kind == TK_PTR && t->isArray; }
@@ -245,7 +244,8 @@ extern SegRec *SegmentTable[kMaxSegments];   // by segment number, from 1
 extern uint16_t SegmentCount;                // segments made so far
 extern uint32_t ModuleCodeSize;              // sum of the sized code segments
 extern uint32_t ModuleConstSize;             // final size of the module's constant segment
-=======
+
+// ---------------------------------------------------------------------------------------------
 // Source files and asm blocks, kept by the expanded-text reader for the object module.
 // ---------------------------------------------------------------------------------------------
 // One distinct file of the module (names compared without regard to case): the object file
@@ -264,4 +264,3 @@ struct AsmBlockRec {
     uint16_t firstLine;
     uint16_t lineCount;
 };
->>>>>>> pp
