@@ -170,3 +170,99 @@ struct TypeRec {
 };
 
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
+
+// ---------------------------------------------------------------------------------------------
+// Type predicates and sizes (used by the initialisers, the browse data and the listings).
+// ---------------------------------------------------------------------------------------------
+inline bool IsArrayType(const TypeRec *t) { return t && t->kind == TK_PTR && t->isArray; }
+inline bool IsPointerType(const TypeRec *t) {
+    return (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray;
+}
+inline bool IsStructOrUnion(const TypeRec *t) { return t && (t->kind == TK_UNION || t->kind == TK_STRUCT); }
+inline bool IsCharKind(const TypeRec *t) { return t && (t->kind == TK_CHAR || t->kind == TK_UCHAR); }
+
+// Bytes an object of the type occupies: 0 for functions; an array is its element's size times
+// its element count, through every dimension; anything else its size field.
+inline uint32_t TypeStorageSize(const TypeRec *t) {
+    if (!t || IsFunctionKind(t->kind)) return 0;
+    if (IsArrayType(t)) return TypeStorageSize(t->base) * t->size;
+    return t->size;
+}
+
+// Bit-field code of a FIELD type: unit size minus 1 in bits 12..15, position in 5..11, width in 0..4.
+inline unsigned FieldWidth(const TypeRec *t) { return t->size & 0x1F; }
+inline unsigned FieldPosition(const TypeRec *t) { return (t->size >> 5) & 0x7F; }
+inline unsigned FieldUnitSize(const TypeRec *t) { return (t->size >> 12) + 1u; }
+
+// ---------------------------------------------------------------------------------------------
+// Type columns: the value classes of the intermediate code, also used by the initialiser records.
+// ---------------------------------------------------------------------------------------------
+enum TypeColumn : uint8_t {
+    COL_VOID = 0, COL_BIT = 1, COL_CHAR = 2, COL_UCHAR = 3, COL_INT = 4, COL_UINT = 5, COL_LONG = 6,
+    COL_ULONG = 7, COL_FLOAT = 8, COL_PTR = 9, COL_OFFS = 10, COL_STRU = 11, COL_OFFS1 = 12, COL_OFFS2 = 13
+};
+
+// Column of a pointer by its size: 1 byte OFFS1, 2 bytes OFFS2, 3 bytes (and arrays) PTR.
+inline uint8_t PointerColumn(const TypeRec *t) {
+    if (IsArrayType(t)) return COL_PTR;
+    return t->size == 1 ? COL_OFFS1 : t->size == 2 ? COL_OFFS2 : COL_PTR;
+}
+
+// ---------------------------------------------------------------------------------------------
+// String literals of the module (one node per distinct literal text) and static-initialiser
+// records. An InitRec is stored in the initialiser work files as 13 bytes (see initialiser.h).
+// ---------------------------------------------------------------------------------------------
+struct StringLit {
+    StringLit *next;
+    const char *text;
+    uint16_t length;      // characters of the literal, its terminating zero not counted
+    uint16_t offset;      // offset in the constant segment
+    uint8_t ownCopy;
+};
+
+enum InitRecKind : uint8_t { IR_VALUE = 0, IR_STRING = 1, IR_ADDRESS = 2, IR_FILL = 3, IR_END = 4 };
+
+struct InitRec {
+    uint8_t kind;         // InitRecKind
+    uint8_t column;       // TypeColumn of the item; 0 for the characters of a string
+    uint32_t value;       // value bits; string or symbol store index; a fill's byte in bits 8..15
+    uint16_t count;       // address: addend; fill: byte count; string characters: byte count
+};
+
+// ---------------------------------------------------------------------------------------------
+// Segment records: the fields that the module information reads.
+// ---------------------------------------------------------------------------------------------
+struct SegRec {
+    uint16_t number;
+    uint8_t type;         // memory class in bits 0..4; 0x20 overlayable; 0x40 interrupt code
+    uint8_t reloc;        // 1 UNIT, 2 BITADDRESSABLE, 3 INPAGE, 4 INBLOCK
+    uint32_t size;
+    uint8_t nameLength;   // the segment's name
+    char *name;
+};
+
+constexpr uint16_t kMaxSegments = 0x4000;
+extern SegRec *SegmentTable[kMaxSegments];   // by segment number, from 1
+extern uint16_t SegmentCount;                // segments made so far
+extern uint32_t ModuleCodeSize;              // sum of the sized code segments
+extern uint32_t ModuleConstSize;             // final size of the module's constant segment
+
+// ---------------------------------------------------------------------------------------------
+// Source files and asm blocks, kept by the expanded-text reader for the object module.
+// ---------------------------------------------------------------------------------------------
+// One distinct file of the module (names compared without regard to case): the object file
+// (id 0) and every source file named by a line mark, in order of first registration.
+struct SourceFileRec {
+    SourceFileRec *next;
+    uint32_t id;           // from 1; 0 for the object file
+    uint32_t timeStamp;    // modification time; 0 for the object file
+    uint32_t nameLength;
+    const char *name;
+};
+
+// The source lines of one "#pragma ASM" block outside a function body (copied by SRC).
+struct AsmBlockRec {
+    AsmBlockRec *next;
+    uint16_t firstLine;
+    uint16_t lineCount;
+};

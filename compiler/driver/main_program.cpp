@@ -12,11 +12,17 @@
 #include "control_scanner.h"
 #include "controls.h"
 #include "diagnostics.h"
+#include "expanded_reader.h"
 #include "invocation.h"
 #include "listing.h"
 #include "object_output.h"
+#include "parse_pass.h"
 #include "paths.h"
+#include "source_position.h"
 #include "preprocessor.h"
+#include "segments.h"
+#include "symbol_table.h"
+#include "symbol_listing.h"
 #include "tamsk.h"
 #include "tamsk_version.h"
 #include "work_files.h"
@@ -168,7 +174,20 @@ void CheckFloatStatus() {
 }
 
 void ParsePass() {
+    ResetExpandedReader();
     OpenWorkFiles();
+    RegisterSourceFile(ObjectName.c_str(), 0);
+    RegisterSourceFile(SourceName.c_str(), 1);
+    CurFileName = MainSourceFileName();
+    ParseModule();
+    CurFileName = MainSourceFileName();
+    GlobalSymbols = GlobalSymbolList();
+    if (ErrorCount == 0) AllocateSegments();
+    if (PreprintFile) {
+        bool failed = std::fclose(PreprintFile) != 0;
+        PreprintFile = nullptr;
+        if (failed) ReportFatal(PreprintName.c_str(), 0, 9);
+    }
     ArenaFree(4);
     ArenaFree(3);
     FlushListingFile();
@@ -209,6 +228,8 @@ void BackEndPass() {
             EndObject51();
         }
     }
+    ListSymbols();
+    ListModuleInfo();
 }
 
 int TamskMain(int argc, char **argv) {

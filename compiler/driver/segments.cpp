@@ -12,25 +12,22 @@
 #include "main_program.h"
 #include "types.h"
 
-SegRec *Segments[kMaxSegments];
-int SegmentCount = 0;
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
 PubNode *PublicList = nullptr;
-StringNode *StringList = nullptr;
+StringLit *StringList = nullptr;
 SlotRec Slots[kSlotCount];
 uint16_t NextLabel = 1;
 uint16_t CurrentCodeSegment = 0;
 uint16_t ConstSegment = 0;
 uint16_t InitSegment = 0;
-uint32_t ModuleConstSize = 0;
 bool StringSharingOff = false;
 
 namespace {
 
 uint16_t SegmentMap[kMaxSegments];
-StringNode *StringTail = nullptr;
-std::unordered_map<std::string, StringNode *> StringIndex;
+StringLit *StringTail = nullptr;
+std::unordered_map<std::string, StringLit *> StringIndex;
 
 struct SlotSetup {
     int slot;
@@ -113,7 +110,7 @@ const char *ClassText(const SegRec *seg) {
 } // namespace
 
 void ResetSegments() {
-    for (int i = 0; i < SegmentCount + 1 && i < kMaxSegments; ++i) Segments[i] = nullptr;
+    for (int i = 0; i <= SegmentCount && i < kMaxSegments; ++i) SegmentTable[i] = nullptr;
     SegmentCount = 0;
     ExternalCount = 0;
     PublicList = nullptr;
@@ -136,7 +133,7 @@ bool CanAddSegment() { return SegmentCount < 0x3FFF; }
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, 6);
     SegRec *seg = ArenaNew<SegRec>(1);
-    seg->number = static_cast<uint16_t>(++SegmentCount);
+    seg->number = ++SegmentCount;
     seg->reloc = REL_UNIT;
     seg->type = static_cast<uint8_t>(slot & 0xFF);
     switch (slot) {
@@ -172,7 +169,7 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     default: break;
     }
     seg->name = CopyName(name, &seg->nameLength);
-    Segments[seg->number] = seg;
+    SegmentTable[seg->number] = seg;
     if (remember && slot < kSlotCount) Slots[slot].segment = seg->number;
     return seg->number;
 }
@@ -187,7 +184,7 @@ uint16_t GetClassSegment(int slot) {
 
 uint16_t NewCodeSegment() {
     uint16_t n = NewSegment(SLOT_CODE, false, ("?PR?" + ModuleName).c_str());
-    Segments[n]->reloc = Opt.romModel != 0 ? REL_INBLOCK : REL_UNIT;
+    SegmentTable[n]->reloc = Opt.romModel != 0 ? REL_INBLOCK : REL_UNIT;
     return n;
 }
 
@@ -234,7 +231,7 @@ PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
 
 void SetSymbolSegment(Symbol *sym, uint16_t ref) {
     sym->segRef = ref;
-    sym->seg = (ref & kSegRefBit) && !(ref & kExtRefBit) ? Segments[ref & 0x3FFF] : nullptr;
+    sym->seg = (ref & kSegRefBit) && !(ref & kExtRefBit) ? SegmentTable[ref & 0x3FFF] : nullptr;
 }
 
 void NewFunctionSegments(Symbol *fn, bool atEnd) {
@@ -250,7 +247,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
         if (!atEnd) {
             std::snprintf(text, sizeof text, "?PR?%s?%s", name, ModuleName.c_str());
             uint16_t n = NewSegment(SLOT_CODE, false, text);
-            if (fn->intOrArgs != 0xFF) Segments[n]->type |= kSegInterrupt;
+            if (fn->intOrArgs != 0xFF) SegmentTable[n]->type |= kSegInterrupt;
             CurrentCodeSegment = n;
             SetSymbolSegment(fn, static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC) NewPublic(n | kSegRefBit, ST_CODE, fn, name);
@@ -261,9 +258,9 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             int slot = ModelDataSlot(model);
             std::snprintf(text, sizeof text, "%s%s?%s", Slots[slot].prefix, name, ModuleName.c_str());
             uint16_t n = NewSegment(slot, false, text);
-            Segments[n]->type |= overlay;
-            Segments[n]->size = fn->offset;
-            fn->dataSeg = Segments[n];
+            SegmentTable[n]->type |= overlay;
+            SegmentTable[n]->size = fn->offset;
+            fn->dataSeg = SegmentTable[n];
             fn->offset = static_cast<uint16_t>(n | kSegRefBit);
             if (sclass == SC_PUBLIC && (blocks & 1)) {
                 std::snprintf(text, sizeof text, "?%s?BYTE", name);
@@ -273,9 +270,9 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
         if (fn->bitOffset > 0) {
             std::snprintf(text, sizeof text, "?BI?%s?%s", name, ModuleName.c_str());
             uint16_t n = NewSegment(SLOT_BIT, false, text);
-            Segments[n]->type |= overlay;
-            Segments[n]->size = fn->bitOffset;
-            fn->bitSeg = Segments[n];
+            SegmentTable[n]->type |= overlay;
+            SegmentTable[n]->size = fn->bitOffset;
+            fn->bitSeg = SegmentTable[n];
             fn->bitOffset = static_cast<uint16_t>(n | kSegRefBit);
             if (sclass == SC_PUBLIC && (blocks & 2)) {
                 std::snprintf(text, sizeof text, "?%s?BIT", name);
@@ -375,13 +372,13 @@ uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     return local->offset;
 }
 
-StringNode *InternString(uint16_t length, const char *text) {
+StringLit *InternString(uint16_t length, const char *text) {
     std::string key(text, length);
     if (!StringSharingOff) {
         auto it = StringIndex.find(key);
         if (it != StringIndex.end()) return it->second;
     }
-    StringNode *n = ArenaNew<StringNode>(0);
+    StringLit *n = ArenaNew<StringLit>(0);
     n->length = length;
     n->ownCopy = StringSharingOff ? 0 : 1;
     char *copy = static_cast<char *>(ArenaAlloc(length + 1u, 0));
@@ -396,7 +393,7 @@ StringNode *InternString(uint16_t length, const char *text) {
     return n;
 }
 
-void ShareString(StringNode *node) {
+void ShareString(StringLit *node) {
     if (node->ownCopy) return;
     std::string key(node->text, node->length);
     auto it = StringIndex.find(key);
@@ -410,10 +407,10 @@ void ShareString(StringNode *node) {
 
 void PlaceStrings() {
     uint32_t total = 0;
-    for (StringNode *n = StringList; n; n = n->next)
+    for (StringLit *n = StringList; n; n = n->next)
         if (n->ownCopy) {
             n->offset = static_cast<uint16_t>(total);
-            total += n->length;
+            total += n->length + 1u;   // with the terminating zero
         }
     if (total == 0) return;
     int slot = SLOT_CONST;
@@ -472,23 +469,23 @@ void AllocateSegments() {
                    : std::strncmp(s.prefix, "?BA?", 4) == 0 ? SLOT_BDATA
                                                             : SLOT_DATA;
         uint16_t n = NewSegment(kind, false, s.name);
-        Segments[n]->type |= overlay;
+        SegmentTable[n]->type |= overlay;
         s.segment = n;
         for (Symbol *l = s.first; l; l = l->constNext) SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         SlotRec &s = Slots[slot];
         if (!s.segment) continue;
-        Segments[s.segment]->size = s.size;
+        SegmentTable[s.segment]->size = s.size;
         if (s.limit && s.size > s.limit) {
-            SegRec *seg = Segments[s.segment];
+            SegRec *seg = SegmentTable[s.segment];
             char text[64];
             std::snprintf(text, sizeof text, "%s", ClassText(seg));
             ReportNameError(249, text, "SEGMENT TOO LARGE");
             break;
         }
     }
-    if (ConstSegment) ModuleConstSize = Segments[ConstSegment]->size;
+    if (ConstSegment) ModuleConstSize = SegmentTable[ConstSegment]->size;
 }
 
 int FindXConstSegment(Symbol **first, uint16_t *segment) {
@@ -508,7 +505,7 @@ int FindFarConstSegment(Symbol **first, uint16_t *segment) {
 void NumberSegments() {
     uint16_t next = 1;
     for (int i = 1; i <= SegmentCount; ++i) {
-        SegRec *seg = Segments[i];
+        SegRec *seg = SegmentTable[i];
         if (seg && seg->size) {
             seg->number = next;
             SegmentMap[i] = static_cast<uint16_t>(next++ | kSegRefBit);

@@ -1,5 +1,5 @@
 // Everything the object module names: segments with their memory classes, relocation types and
-// sizes; externals; public records; string literals of the constant segment; module-wide label
+// sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment; module-wide label
 // numbers; and the module-level allocation pass at the end of parsing.
 #pragma once
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include "tamsk.h"
 
 constexpr int kSlotCount = 260;
-constexpr int kMaxSegments = 0x4000;
 constexpr int kMaxExternals = 0x4000;
 constexpr int kMaxLabels = 8192;
 constexpr uint16_t kSegRefBit = 0x4000;
@@ -30,14 +29,6 @@ constexpr uint8_t kSegInterrupt = 0x40;
 
 enum Relocation : uint8_t { REL_UNIT = 1, REL_BITADDRESSABLE = 2, REL_INPAGE = 3, REL_INBLOCK = 4 };
 
-struct SegRec {
-    uint16_t number;
-    uint8_t type;
-    uint8_t reloc;
-    uint32_t size;
-    uint8_t nameLength;
-    char *name;
-};
 
 struct ExtRec {
     Symbol *sym;
@@ -63,13 +54,6 @@ struct PubNode {
     Symbol *sym;
 };
 
-struct StringNode {
-    StringNode *next;
-    const char *text;
-    uint16_t length;
-    uint16_t offset;
-    uint8_t ownCopy;
-};
 
 struct SlotRec {
     const char *prefix;
@@ -81,18 +65,15 @@ struct SlotRec {
     char name[64];      // per-function class segment name
 };
 
-extern SegRec *Segments[kMaxSegments];
-extern int SegmentCount;
 extern ExtRec *Externals[kMaxExternals];
 extern int ExternalCount;
 extern PubNode *PublicList;
-extern StringNode *StringList;
+extern StringLit *StringList;   // the module's string literals
 extern SlotRec Slots[kSlotCount];
 extern uint16_t NextLabel;
 extern uint16_t CurrentCodeSegment;
 extern uint16_t ConstSegment;   // the module's constant-data segment
 extern uint16_t InitSegment;    // "?C_INITSEG"
-extern uint32_t ModuleConstSize;
 extern bool StringSharingOff;
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);
@@ -108,8 +89,8 @@ void PlaceConstObject(Symbol *sym);
 // Offset of a local placed in a per-function class segment (space of the local, function name).
 uint32_t PlaceInClassSegment(Symbol *local, const char *function);
 void PlaceStrings();
-StringNode *InternString(uint16_t length, const char *text);
-void ShareString(StringNode *node);
+StringLit *InternString(uint16_t length, const char *text);
+void ShareString(StringLit *node);
 void AllocateSegments();
 int FindXConstSegment(Symbol **first, uint16_t *segment);
 int FindFarConstSegment(Symbol **first, uint16_t *segment);

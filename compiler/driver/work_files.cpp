@@ -3,12 +3,14 @@
 #include "diagnostics.h"
 #include "invocation.h"
 #include "main_program.h"
+#include "preprocessor.h"
 #include "tamsk.h"
 
 FILE *IntermediateFile = nullptr;
 FILE *ConstInitFile = nullptr;
 FILE *RamInitFile = nullptr;
 FILE *PreprintFile = nullptr;
+FILE *ExpandedSourceFile = nullptr;
 
 FILE *OpenWorkFile(const char *name, bool isListing) {
     FILE *f = std::fopen(name, "w+b");
@@ -20,6 +22,10 @@ FILE *OpenWorkFile(const char *name, bool isListing) {
 }
 
 void OpenWorkFiles() {
+    if (ReaderPluginUsed) {
+        Opt.prePrint = 0;
+        Opt.listInclude = 0;
+    }
     if (Opt.prePrint) PreprintFile = OpenWorkFile(PreprintName.c_str(), true);
     IntermediateFile = OpenWorkFile(WorkFileNames[WF_INTERMEDIATE], false);
     ConstInitFile = OpenWorkFile(WorkFileNames[WF_CONSTINIT], false);
@@ -27,7 +33,7 @@ void OpenWorkFiles() {
 }
 
 void CloseWorkStreams() {
-    for (FILE **f : {&IntermediateFile, &ConstInitFile, &RamInitFile, &PreprintFile}) {
+    for (FILE **f : {&ExpandedSourceFile, &IntermediateFile, &ConstInitFile, &RamInitFile, &PreprintFile}) {
         if (*f) std::fclose(*f);
         *f = nullptr;
     }

@@ -6,6 +6,8 @@ extern FILE *IntermediateFile;
 extern FILE *ConstInitFile;
 extern FILE *RamInitFile;
 extern FILE *PreprintFile;
+// The parse pass's input: the expanded text (work file 1), or the source under NOPREPROCESS.
+extern FILE *ExpandedSourceFile;
 
 // Opens a file "w+b"; on failure fatal type 3 (listing) or type 8 (work file).
 FILE *OpenWorkFile(const char *name, bool isListing);

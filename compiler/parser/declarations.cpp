@@ -6,7 +6,7 @@
 #include "diagnostics.h"
 #include "expression_seam.h"
 #include "function_decl.h"
-#include "statement_seam.h"
+#include "initialiser.h"
 #include "symbol_table.h"
 #include "types.h"
 
@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kParenDepth = 20;
 Symbol *InitEntered = nullptr;   // module-level static entered when its initialiser began
+Symbol *InitObject = nullptr;    // record whose values the initialiser reads
 constexpr int kModelDepth = 20;
 
 struct ParenSave {
@@ -519,13 +520,33 @@ void BeginInitialiser() {
     }
     default: break;
     }
-    BeginInitialiserData(s);
+    // The values are read into the object's module-level record when it has one.
+    Symbol *object = s;
+    if (ScopeLevel == 0 || s->sclass == SC_PUBLIC || s->sclass == SC_EXTERN)
+        if (Symbol *entered = FindGlobalSymbol(s)) object = entered;
+    if (InitEntered) object = InitEntered;
+    InitObject = object;
+    if (StartInitialiser(object) == IM_AUTO_AGGREGATE) {
+        int saved = ScopeLevel;
+        ScopeLevel = 0;
+        InsertSymbol(InitHiddenObject());
+        ScopeLevel = saved;
+    }
 }
 
 void EndInitialiser() {
     Symbol *s = CurDecl;
     if (!s) return;
-    EndInitialiserData(s);
+    FinishInitialiser();
+    // The object now has its definition; a separate declarator record takes it over.
+    if (InitObject && InitObject != s) {
+        if (!s->link) s->link = InitObject->link;
+        s->initSize = InitObject->initSize;
+        if (IsArrayType(s->type) && s->type->size == 0) s->type = InitObject->type;
+    }
+    InitObject = nullptr;
+    // An array sized by its initialiser keeps that size when the declarator is finished again.
+    Top().head = s->type;
     s->flags &= static_cast<uint8_t>(~0x02);
     if (s->sclass == SC_AUTO || (s->sclass == SC_STATIC && ScopeLevel > 0)) {
         if (s->sclass == SC_AUTO) AllocateAuto(s);

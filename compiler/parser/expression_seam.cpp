@@ -5,6 +5,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "lexer.h"
+#include "segments.h"
 #include "symbol_table.h"
 #include "types.h"
 
@@ -16,6 +17,7 @@ struct ExprNode {
     TypeRec *type;
     uint32_t value;
     Symbol *sym;
+    StringLit *string;
     ExprNode *left;
     ExprNode *right;
     ExprNode *third;
@@ -240,7 +242,9 @@ ExprNode *NameReference(const char *name, bool implicit) {
 ExprNode *StringLiteral(const char *literal) {
     ExprNode *n = NewNode(OP_STRING);
     n->type = StringLiteralType;
-    n->value = static_cast<uint32_t>(StringLiteralLength(literal) + 1);
+    size_t length = StringLiteralLength(literal);
+    n->value = static_cast<uint32_t>(length + 1);
+    n->string = InternString(static_cast<uint16_t>(length), StringLiteralChars(literal));
     return n;
 }
 
@@ -390,3 +394,40 @@ BitBase DescribeBitBase(ExprNode *expr) {
 
 TypeRec *ConstantType(const ExprNode *node) { return node ? node->type : nullptr; }
 uint32_t ConstantBits(const ExprNode *node) { return node ? node->value : 0; }
+
+InitValue DescribeInitValue(ExprNode *expr) {
+    InitValue v;
+    if (!expr || ExprErrorFlag) return v;
+    if (IsIntConstant(expr)) {
+        v.form = IV_CONSTANT;
+        v.value = SignedValue(expr);
+        v.isUnsigned = IsUnsignedKind(expr->type ? expr->type->kind : uint8_t{TK_INT});
+        return v;
+    }
+    if (expr->op == OP_CONST && expr->isFloat) {
+        float f;
+        std::memcpy(&f, &expr->value, sizeof f);
+        v.form = IV_FLOAT;
+        v.floatValue = f;
+        return v;
+    }
+    if (expr->op == OP_STRING) {
+        v.form = IV_STRING;
+        v.string = expr->string;
+        return v;
+    }
+    // The address of a static object: &x, or an array or function named alone.
+    ExprNode *a = expr;
+    if (a->op == OP_UNARY && a->value == 13 && a->left) {
+        a = a->left;
+        if (a->op == OP_VALUE) a = a->left;
+    }
+    if (a && a->op == OP_ADDR && a->sym) {
+        uint8_t c = a->sym->sclass;
+        if (c == SC_STATIC || c == SC_PUBLIC || c == SC_EXTERN || c == SC_ALIEN) {
+            v.form = IV_ADDRESS;
+            v.symbol = a->sym;
+        }
+    }
+    return v;
+}

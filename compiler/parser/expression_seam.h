@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "initialiser.h"
 #include "tamsk.h"
 
 struct ExprNode;
@@ -39,6 +40,9 @@ uint16_t ConstantValue16(ExprNode *node);
 uint32_t ConstantValue24(ExprNode *node);
 // A folded integer constant below zero (as its own type reads it).
 bool ConstantIsNegative(ExprNode *node);
+
+// What a folded initialiser expression is: a constant, an address, a string or anything else.
+InitValue DescribeInitValue(ExprNode *expr);
 
 // What an sbit expression names: a constant, an SFR, or a variable at a byte offset, with an
 // optional '^' position.

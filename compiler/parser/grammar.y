@@ -19,6 +19,7 @@ int yyparse();
 #include "diagnostics.h"
 #include "expression_seam.h"
 #include "function_decl.h"
+#include "initialiser.h"
 #include "lexer.h"
 #include "statement_seam.h"
 #include "struct_enum.h"
@@ -298,7 +299,12 @@ initialiser_start
     ;
 
 initialiser
-    : assignment_expression { InitFromExpression($1); ResetExprPool(); }
+    : assignment_expression {
+          ExprNode *e = $1;
+          FoldExpression(&e, false);
+          InitFromExpression(DescribeInitValue(e));
+          ResetExprPool();
+      }
     | brace_open initialiser_list brace_close
     | brace_open error brace_close
     | brace_open initialiser_list ',' brace_close

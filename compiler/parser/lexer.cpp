@@ -106,6 +106,8 @@ int ReadChar(bool raw) {
             }
             Pos = 0;
             Len = ExpandedLineLen;
+            // A line of an asm block is a statement of its own line.
+            if (AsmStatementLine) StatementLatch = true;
             continue;
         }
         unsigned char c = static_cast<unsigned char>(ExpandedLine[Pos++]);

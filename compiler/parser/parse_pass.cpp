@@ -4,6 +4,7 @@
 #include "expression_seam.h"
 #include "function_decl.h"
 #include "grammar.hpp"
+#include "initialiser.h"
 #include "lexer.h"
 #include "segments.h"
 #include "statement_seam.h"
@@ -20,6 +21,7 @@ void ResetParser() {
     ResetStatementSeam();
     ResetLexer();
     ResetSegments();
+    ResetInitialisers();
     InFunctionBody = false;
 }
 

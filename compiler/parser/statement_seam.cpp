@@ -15,12 +15,6 @@ constexpr int kStatementDepth = 256;
 int StatementKinds[kStatementDepth];
 int StatementTop = 0;   // statements opened (may exceed the array; only kinds within it are kept)
 
-// Initialiser being read: brace depth and the number of elements at the outermost level.
-Symbol *InitSymbol = nullptr;
-int BraceDepth = 0;
-uint32_t TopElements = 0;
-uint32_t StringElements = 0;
-
 void Push(int kind) {
     if (StatementTop < kStatementDepth) StatementKinds[StatementTop] = kind;
     ++StatementTop;
@@ -76,48 +70,7 @@ void ForStatement(ExprNode *, ExprNode *, ExprNode *) {
 }
 void AsmStatement(const char *) {}
 
-void BeginInitialiserData(Symbol *sym) {
-    InitSymbol = sym;
-    BraceDepth = 0;
-    TopElements = 0;
-    StringElements = 0;
-}
-
-void InitBraceOpen() {
-    if (BraceDepth == 1) ++TopElements;
-    ++BraceDepth;
-}
-
-void InitBraceClose() {
-    if (BraceDepth > 0) --BraceDepth;
-}
-
-void InitFromExpression(ExprNode *expr) {
-    if (BraceDepth == 1) ++TopElements;
-    // A string literal that initialises a char array directly sets its length.
-    if (BraceDepth == 0 && expr) {
-        StringElements = ConstantValue16(SizeofExpr(expr));
-    }
-}
-
-void EndInitialiserData(Symbol *sym) {
-    if (sym != InitSymbol) return;
-    TypeRec *t = sym->type;
-    if (IsArrayType(t) && t->size == 0) {
-        uint32_t count = TopElements;
-        if (count == 0 && StringElements && t->base && SizeOfType(t->base) == 1) count = StringElements;
-        if (count > 0) t->size = static_cast<uint16_t>(count);
-    }
-    // The object now has its definition.
-    if (!sym->link) sym->link = sym;
-    uint32_t size = SizeOfType(sym->type);
-    sym->initSize = static_cast<uint16_t>(size > 0xFFFF ? 0xFFFF : size);
-    InitSymbol = nullptr;
-}
-
 void ResetStatementSeam() {
     LastClosedBlock = nullptr;
     StatementTop = 0;
-    InitSymbol = nullptr;
-    BraceDepth = 0;
 }

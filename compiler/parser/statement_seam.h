@@ -1,8 +1,6 @@
-// Seam between the parser and the statement and initialiser stages. The parser's statement and
-// initialiser actions call these operations. The implementation beside this header is a
-// stand-in: it opens and closes block scopes, enters labels, and settles the element count of
-// arrays declared without size from their initialisers; it generates no code and writes no
-// initialiser records. The statement and initialiser stages replace it.
+// Seam between the parser and the statement stage. The parser's statement actions call these
+// operations. The implementation beside this header is a stand-in: it opens and closes block
+// scopes and enters labels; it generates no code. The statement stage replaces it.
 #pragma once
 #include <cstdint>
 
@@ -30,12 +28,5 @@ void WhileCondition(ExprNode *cond);
 void DoCondition(ExprNode *cond);
 void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third);
 void AsmStatement(const char *text);
-
-// Initialisers.
-void BeginInitialiserData(Symbol *sym);
-void EndInitialiserData(Symbol *sym);
-void InitBraceOpen();
-void InitBraceClose();
-void InitFromExpression(ExprNode *expr);
 
 void ResetStatementSeam();

@@ -75,12 +75,9 @@ uint32_t SizeOfType(const TypeRec *t) {
     return t->size;
 }
 
-bool IsArrayType(const TypeRec *t) { return t && t->kind == TK_PTR && t->isArray; }
 bool IsPlainPointer(const TypeRec *t) { return t && t->kind == TK_PTR && !t->isArray; }
-bool IsPointerType(const TypeRec *t) { return t && (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray; }
 bool IsPointerKind(uint8_t kind) { return kind == TK_PTR || kind == TK_VOIDPTR; }
 bool IsStructOrUnionKind(uint8_t kind) { return kind == TK_STRUCT || kind == TK_UNION; }
-bool IsStructOrUnion(const TypeRec *t) { return t && IsStructOrUnionKind(t->kind); }
 bool IsFunctionPointer(const TypeRec *t) {
     return t && t->kind == TK_PTR && t->base && IsFunctionKind(t->base->kind);
 }
@@ -95,7 +92,6 @@ bool IsMspacePointer(const TypeRec *t, uint8_t *size) {
 
 bool IsSmallIntKind(uint8_t kind) { return kind >= TK_INT && kind <= TK_USHORT; }
 bool IsCharIntKind(const TypeRec *t) { return t && t->kind >= TK_CHAR && t->kind <= TK_UINT; }
-bool IsCharKind(const TypeRec *t) { return t && (t->kind == TK_CHAR || t->kind == TK_UCHAR); }
 bool IsSignedKind(uint8_t kind) {
     return kind == TK_CHAR || kind == TK_INT || kind == TK_SHORT || kind == TK_LONG;
 }
@@ -107,14 +103,6 @@ uint8_t MspaceOfType(const TypeRec *t) {
     while (IsArrayType(t)) t = t->base;
     if (!t || IsPointerKind(t->kind) || !t->fromTypedef) return 0;
     return t->space;
-}
-
-uint8_t PointerColumn(const TypeRec *t) {
-    if (t && !t->isArray) {
-        if (t->size == 1) return 12;
-        if (t->size == 2) return 13;
-    }
-    return 9;
 }
 
 TypeRec *CopyType(const TypeRec *t) {

@@ -1,4 +1,5 @@
-// Predefined types, type predicates and sizes shared by the declaration and expression code.
+// Predefined types, type predicates and sizes shared by the declaration and expression code
+// (the predicates that other stages share live in tamsk.h).
 #pragma once
 #include <cstdint>
 
@@ -45,11 +46,8 @@ uint8_t DefaultSpaceOfModel(uint8_t model);
 // Size in bytes of a type; 32 bits because arrays may exceed 16 bits. Null gives 0.
 uint32_t SizeOfType(const TypeRec *type);
 
-bool IsArrayType(const TypeRec *t);
 bool IsPlainPointer(const TypeRec *t);
-bool IsPointerType(const TypeRec *t);
 bool IsPointerKind(uint8_t kind);
-bool IsStructOrUnion(const TypeRec *t);
 bool IsStructOrUnionKind(uint8_t kind);
 bool IsFunctionPointer(const TypeRec *t);
 bool IsHdataPointer(const TypeRec *t);
@@ -57,12 +55,9 @@ bool IsHdataPointer(const TypeRec *t);
 bool IsMspacePointer(const TypeRec *t, uint8_t *size);
 bool IsSmallIntKind(uint8_t kind);
 bool IsCharIntKind(const TypeRec *t);
-bool IsCharKind(const TypeRec *t);
 bool IsSignedKind(uint8_t kind);
 bool IsUnsignedKind(uint8_t kind);
 // Memory space that a typedef fixed on the innermost non-array type, else 0.
 uint8_t MspaceOfType(const TypeRec *t);
-// Type column of a pointer: 12, 13 or 9 for 1, 2 or 3 bytes (9 also for an array).
-uint8_t PointerColumn(const TypeRec *t);
 // Copy of a type record in the permanent pool.
 TypeRec *CopyType(const TypeRec *t);

@@ -1,4 +1,80 @@
+// The preprocessor pass: the reader plug-in, the expanded-text work file, the main source.
 #include "preprocessor.h"
 
-// The preprocessor is not built yet: the expanded-text work file stays empty.
-void PreprocessPass() {}
+#include <cstdio>
+
+#include "arena.h"
+#include "diagnostics.h"
+#include "dynlib.h"
+#include "invocation.h"
+#include "main_program.h"
+#include "paths.h"
+#include "preprocessor_state.h"
+#include "tamsk.h"
+#include "work_files.h"
+
+bool ReaderPluginUsed = false;
+
+namespace {
+
+platform::DynamicLibrary Plugin;
+
+// The plug-in is named after the compiler's own file, its extension replaced by "_RD.so". A
+// missing library, or one without all three entry points, leaves reading to the disk.
+void LoadReaderPlugin() {
+    std::string path = CompilerPath;
+    size_t dot = path.rfind('.');
+    size_t sep = path.find_last_of("/\\");
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) path.erase(dot);
+    path += "_RD.so";
+    if (!Plugin.Open(path)) return;
+    PluginOpen = reinterpret_cast<RdrOpenFn>(Plugin.Symbol("RdrOpen"));
+    PluginLine = reinterpret_cast<RdrLineFn>(Plugin.Symbol("RdrLine"));
+    PluginClose = reinterpret_cast<RdrCloseFn>(Plugin.Symbol("RdrClose"));
+    if (!PluginOpen || !PluginLine || !PluginClose) {
+        Plugin.Close();
+        return;
+    }
+    PluginActive = true;
+    ReaderPluginUsed = true;
+}
+
+void UnloadReaderPlugin() {
+    Plugin.Close();
+    PluginActive = false;
+}
+
+} // namespace
+
+void PreprocessPass() {
+    std::string source = platform::ResolveCaseBlind(SourceName);
+    if (Opt.noPreprocess) {
+        // The source is read as it stands, as if it were expanded text.
+        ExpandedSourceFile = std::fopen(source.c_str(), "r");
+        if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, 2);
+        return;
+    }
+    LoadReaderPlugin();
+    StartExpandedText();
+    ExpandedSourceFile = OpenWorkFile(WorkFileNames[WF_EXPANDED], false);
+    MainSourceName = source;
+    InitPreprocessor();
+    ResetConditionals();
+    if (!OpenSourceFile(source, true)) PreprocessText();
+    EndExpandedText();
+    ResetMacroTable();
+    ArenaFree(3);
+    std::rewind(ExpandedSourceFile);
+    UnloadReaderPlugin();
+}
+
+void ResetPreprocessor() {
+    ResetInput();
+    ResetMacroTable();
+    ResetConditionals();
+    UnloadReaderPlugin();
+    ReaderPluginUsed = false;
+    MainSourceName.clear();
+    EnvIncludeDirs.clear();
+    ArenaFree(3);
+}

@@ -13,30 +13,8 @@
 #include "lexer.h"
 #include "parse_pass.h"
 #include "source_position.h"
+#include "work_files.h"
 #include "symbol_table.h"
-
-// Stand-in for the expanded-text reader: the lines of the text under test.
-char ExpandedLine[kExpandedLineSize + 2];
-size_t ExpandedLineLen = 0;
-bool EndOfInput = false;
-
-namespace {
-std::vector<std::string> Lines;
-size_t NextLine = 0;
-} // namespace
-
-void ReadExpandedLine() {
-    if (NextLine >= Lines.size()) {
-        EndOfInput = true;
-        ExpandedLineLen = 0;
-        return;
-    }
-    std::string line = Lines[NextLine++].substr(0, kExpandedLineSize - 1) + "\n";
-    std::memcpy(ExpandedLine, line.data(), line.size());
-    ExpandedLine[line.size()] = '\0';
-    ExpandedLineLen = line.size();
-    ++CurLine;
-}
 
 int ParseResult::errors() const {
     int n = 0;
@@ -73,19 +51,19 @@ std::vector<Diagnostic> ParseDiagnostics(const std::string &output) {
 
 namespace {
 
+// The text becomes the expanded-text work file that the parse pass reads.
 void Prepare(const std::string &text, void (*setup)()) {
     Opt = OptionSettings{};
     Opt.print = 0;
     if (setup) setup();
     ResetDiagnostics();
-    Lines.clear();
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) Lines.push_back(line);
-    NextLine = 0;
-    EndOfInput = false;
-    ExpandedLineLen = 0;
-    CurLine = 0;
+    CloseWorkStreams();
+    ExpandedSourceFile = std::tmpfile();
+    ConstInitFile = std::tmpfile();
+    RamInitFile = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), ExpandedSourceFile);
+    std::rewind(ExpandedSourceFile);
+    ResetExpandedReader();
     CurFileName = "TEST.C";
 }
 

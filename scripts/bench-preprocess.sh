@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times "tamsk big.c PREPRINT" against the system cpp on a generated source of 100,000 lines
+# (macros with arguments, nested expansion, conditionals, comments, strings, an include file)
+# and prints the ratio. Target: at most 2.
+# Usage: scripts/bench-preprocess.sh [path/to/tamsk]
+set -euo pipefail
+
+tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
+[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk" >&2; exit 1; }
+command -v cpp >/dev/null || { echo "cpp not found" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cat > big.h <<'H'
+#define MAX(a, b) ((a) > (b) ? (a) : (b))
+#define SQUARE(x) ((x) * (x))
+#define CAT(a, b) a ## b
+#define STR(x) #x
+#define FIELD(n) int CAT(field_, n);
+H
+
+# 2,000 blocks of 50 lines each.
+awk 'BEGIN {
+    print "#include \"big.h\""
+    for (b = 0; b < 2000; b++) {
+        printf "#define LIMIT_%d %d\n", b, b * 7
+        printf "/* block %d: a comment that the preprocessor must skip */\n", b
+        printf "struct s%d {\n", b
+        for (i = 0; i < 10; i++) printf "    FIELD(%d_%d)\n", b, i
+        printf "};\n"
+        printf "#if LIMIT_%d > 700 && defined(MAX)\n", b
+        printf "static const int big_%d = MAX(LIMIT_%d, SQUARE(%d));\n", b, b, b
+        printf "#else\n"
+        printf "static const int small_%d = SQUARE(LIMIT_%d + 1);\n", b, b
+        printf "#endif\n"
+        printf "int f%d(int a, int b)\n{\n", b
+        for (i = 0; i < 25; i++)
+            printf "    a = MAX(a, b) + SQUARE(a - %d); // step %d\n", i, i
+        printf "    return a + b;\n}\n"
+        printf "const char *name_%d = STR(block b%d) \"text with /* no comment */\";\n", b, b
+        printf "\n"
+    }
+}' > big.c
+
+lines=$(wc -l < big.c)
+
+now() { date +%s%N; }
+best_of() {   # best of three runs, in nanoseconds
+    local best=0
+    for _ in 1 2 3; do
+        local t0 t1
+        t0=$(now)
+        "$@" > /dev/null 2>&1 || true
+        t1=$(now)
+        local d=$((t1 - t0))
+        if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
+    done
+    echo "$best"
+}
+
+t_tamsk=$(best_of "$tamsk" big.c PREPRINT NOPRINT NOOBJECT)
+[ -s big.I ] || { echo "tamsk wrote no big.I" >&2; exit 1; }
+t_cpp=$(best_of cpp big.c -o big.cpp.i)
+
+awk -v l="$lines" -v t="$t_tamsk" -v c="$t_cpp" 'BEGIN {
+    printf "source lines: %d\n", l
+    printf "tamsk PREPRINT: %.1f ms\n", t / 1e6
+    printf "cpp:            %.1f ms\n", c / 1e6
+    printf "ratio tamsk/cpp: %.2f (target <= 2.00)\n", t / c
+}'

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the tool chain needs to build and test; does nothing for packages
+# that are already there. Safe to run any number of times.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build     # compilers and build
+  libgtest-dev              # unit and end-to-end tests
+  bison                     # the C parser's tables
+  cpp                       # reference preprocessor for the tests
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+BUILD=build/test
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" --parallel
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,34 @@
+// Runs the built tamsk in a temporary copy of the preprocessor fixtures.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TamskRun {
+    int exitCode = -1;
+    std::string console;   // everything tamsk printed
+};
+
+// A temporary folder holding a copy of the fixtures; removed when the object goes.
+class FixtureFolder {
+  public:
+    FixtureFolder();
+    ~FixtureFolder();
+    FixtureFolder(const FixtureFolder &) = delete;
+    FixtureFolder &operator=(const FixtureFolder &) = delete;
+
+    const std::string &Path() const { return path_; }
+    std::string File(const std::string &name) const { return path_ + "/" + name; }
+    // Runs tamsk with the arguments in `subfolder`, with the extra environment settings.
+    TamskRun Run(const std::vector<std::string> &args, const std::string &subfolder = "",
+                 const std::vector<std::pair<std::string, std::string>> &env = {}) const;
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &content);
+bool FileExists(const std::string &path);
+// The console lines that begin with "***".
+std::vector<std::string> DiagnosticLines(const std::string &console);
