@@ -107,6 +107,11 @@ ExprNode *FoldNode(ExprNode *n) {
     if (!n) return n;
     if (n->op == OP_UNARY || n->op == OP_CONV) {
         ExprNode *a = n->left;
+        if (a && a->op == OP_CONST && a->isFloat && n->op == OP_UNARY && (n->value == 15 || n->value == 16)) {
+            ExprNode *f = MakeConstNode(a->value, a->type, 0);
+            if (n->value == 16) f->value ^= 0x80000000u;   // the sign bit of the IEEE single
+            return f;
+        }
         if (!IsIntConstant(a)) return n;
         if (n->op == OP_CONV) return Constant(a->value, n->type);
         TypeRec *t = ArithmeticType(a->type, a->type);
