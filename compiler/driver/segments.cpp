@@ -86,10 +86,11 @@ void Chain(SlotRec &slot, Symbol *sym) {
     slot.last = sym;
 }
 
+std::unordered_map<std::string, PubRec *> PublicIndex;
+
 PubRec *FindPublic(const char *name) {
-    for (PubNode *n = PublicList; n; n = n->next)
-        if (std::strcmp(n->rec->name, name) == 0) return n->rec;
-    return nullptr;
+    auto it = PublicIndex.find(name);
+    return it == PublicIndex.end() ? nullptr : it->second;
 }
 
 const char *ClassText(const SegRec *seg) {
@@ -114,6 +115,7 @@ void ResetSegments() {
     SegmentCount = 0;
     ExternalCount = 0;
     PublicList = nullptr;
+    PublicIndex.clear();
     StringList = StringTail = nullptr;
     StringIndex.clear();
     for (SlotRec &s : Slots) s = SlotRec{};
@@ -226,6 +228,7 @@ PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
     node->sym = sym;
     node->next = PublicList;
     PublicList = node;
+    PublicIndex.emplace(p->name, p);
     return p;
 }
 

@@ -217,14 +217,38 @@ ExprNode *IntegerConstant(uint32_t value, bool octalOrHex, bool u, bool l) {
     return MakeConstNode(value, type, (u || l) ? 1 : 0);
 }
 
+// Text of a number being read (digits beyond the buffer are read and dropped).
+struct NumberText {
+    char chars[kTokenTextSize + 1];
+    size_t length = 0;
+    void Add(int c) {
+        if (length < kTokenTextSize) chars[length++] = static_cast<char>(c);
+        chars[length] = '\0';
+    }
+    NumberText &operator+=(int c) {
+        Add(c);
+        return *this;
+    }
+    const char *c_str() const { return chars; }
+    size_t size() const { return length; }
+    char operator[](size_t i) const { return chars[i]; }
+};
+
+NumberText MakeText(const char *start) {
+    NumberText t;
+    t.chars[0] = '\0';
+    for (const char *p = start; *p; ++p) t.Add(*p);
+    return t;
+}
+
 // Floating constant; `text` holds the digits read so far, the current character continues it.
-int FloatConstant(std::string text) {
+int FloatConstant(NumberText text) {
     if (Cur == '.') {
         text += '.';
         TextAdd('.');
         Advance();
         while (IsDigit(Cur)) {
-            text += static_cast<char>(Cur);
+            text += Cur;
             TextAdd(Cur);
             Advance();
         }
@@ -235,13 +259,13 @@ int FloatConstant(std::string text) {
         TextAdd(Cur);
         Advance();
         if (Cur == '+' || Cur == '-') {
-            text += static_cast<char>(Cur);
+            text += Cur;
             TextAdd(Cur);
             Advance();
         }
         if (!IsDigit(Cur)) bad = true;
         while (IsDigit(Cur)) {
-            text += static_cast<char>(Cur);
+            text += Cur;
             TextAdd(Cur);
             Advance();
         }
@@ -273,7 +297,7 @@ int FloatConstant(std::string text) {
 int Number() {
     uint32_t value = 0;
     bool octalOrHex = false;
-    std::string digits;
+    NumberText digits = MakeText("");
     if (Cur == '0') {
         Advance();
         if (Upper(Cur) == 'X') {
@@ -291,9 +315,9 @@ int Number() {
                 Advance();
             }
         } else {
-            digits = "0";
+            digits = MakeText("0");
             while (IsDigit(Cur)) {
-                digits += static_cast<char>(Cur);
+                digits += Cur;
                 TextAdd(Cur);
                 Advance();
             }
@@ -311,7 +335,7 @@ int Number() {
         }
     } else {
         while (IsDigit(Cur)) {
-            digits += static_cast<char>(Cur);
+            digits += Cur;
             value = value * 10 + static_cast<uint32_t>(Cur - '0');
             Advance();
             if (IsDigit(Cur)) TextAdd(Cur);
@@ -530,9 +554,9 @@ int NextToken() {
                 return TC_ELLIPSIS;
             }
             if (IsDigit(Cur)) {
-                std::string text = "0.";
+                NumberText text = MakeText("0.");
                 while (IsDigit(Cur)) {
-                    text += static_cast<char>(Cur);
+                    text += Cur;
                     TextAdd(Cur);
                     Advance();
                 }

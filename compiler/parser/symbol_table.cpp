@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "arena.h"
@@ -29,6 +30,27 @@ unsigned CurHash = 0;
 // Under ORDER the module-level symbols are still hashed for lookups; this list keeps their
 // declaration order for GlobalSymbolList.
 std::vector<Symbol *> OrderList;
+bool ModeAccepts(uint8_t sclass, int mode);
+// Module-level symbols by interned name (their `name` and their `plainName`), oldest first. The
+// buckets keep the module's symbol order; this index keeps lookups fast in large modules.
+std::unordered_map<const char *, std::vector<Symbol *>> GlobalIndex;
+
+void IndexGlobal(Symbol *sym) {
+    if (sym->name) GlobalIndex[sym->name].push_back(sym);
+    if (sym->plainName && sym->plainName != sym->name) GlobalIndex[sym->plainName].push_back(sym);
+}
+
+// The newest module-level symbol of the mode named `name`, or else whose plainName is `name`.
+Symbol *FindGlobal(const char *name, int mode) {
+    auto it = GlobalIndex.find(name);
+    if (it == GlobalIndex.end()) return nullptr;
+    const std::vector<Symbol *> &v = it->second;
+    for (auto s = v.rbegin(); s != v.rend(); ++s)
+        if (ModeAccepts((*s)->sclass, mode) && (*s)->name == name) return *s;
+    for (auto s = v.rbegin(); s != v.rend(); ++s)
+        if (ModeAccepts((*s)->sclass, mode) && (*s)->plainName == name) return *s;
+    return nullptr;
+}
 int IgnoredBraces = 0;
 int CompareDepth = 0;
 
@@ -56,14 +78,14 @@ bool ModeAccepts(uint8_t sclass, int mode) {
 }
 
 Symbol *LookupAtLevel(int level, const char *name, int mode) {
-    if (level == 0) return FindInChain(Buckets[CurHash], name, mode);
+    if (level == 0) return FindGlobal(name, mode);
     return FindInChain(Scopes[level].first, name, mode);
 }
 
 Symbol *LookupModuleLevel(const char *name, int mode) {
     if (!name) return nullptr;
     HashName(name);
-    return FindInChain(Buckets[CurHash], name, mode);
+    return FindGlobal(name, mode);
 }
 
 bool IsBitType(const TypeRec *t) { return t && t->kind == TK_BIT; }
@@ -289,6 +311,7 @@ void InsertSymbol(Symbol *sym) {
     HashName(sym->plainName ? sym->plainName : sym->name);
     sym->next = Buckets[CurHash];
     Buckets[CurHash] = sym;
+    IndexGlobal(sym);
     if (Opt.orderKept) OrderList.push_back(sym);
 }
 
@@ -554,6 +577,7 @@ Symbol *DeclareGlobal(Symbol *sym) {
             Symbol *keepNext = old->next;
             *old = *sym;
             old->next = keepNext;
+            IndexGlobal(old);
         }
         return old;
     }
@@ -802,6 +826,7 @@ void ResetSymbolTable() {
     for (Symbol *&b : Buckets) b = nullptr;
     for (ScopeRecord &r : Scopes) r = ScopeRecord{};
     OrderList.clear();
+    GlobalIndex.clear();
     ScopeLevel = 0;
     IgnoredBraces = 0;
     CompareDepth = 0;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times tamsk on a generated source of 10,000 declarations (objects, pointers, arrays, structs,
+# typedefs, prototypes) beside "gcc -fsyntax-only" on the same file and prints the ratio
+# (target: no slower than gcc). A second source of 20,000 declarations shows whether the time
+# grows linearly.
+# Usage: scripts/bench-parse.sh [path/to/tamsk]
+set -euo pipefail
+
+tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
+[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk" >&2; exit 1; }
+command -v gcc >/dev/null || { echo "gcc not found" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# n groups of 10 declarations each.
+generate() {
+    awk -v n="$1" 'BEGIN {
+        print "#pragma LARGE"
+        for (i = 0; i < n; i++) {
+            printf "typedef unsigned char byte_%d;\n", i
+            printf "int value_%d;\n", i
+            printf "char *name_%d;\n", i
+            printf "byte_%d flags_%d[2];\n", i, i
+            printf "struct rec_%d { int a; char b[3]; struct rec_%d *next; };\n", i, i
+            printf "extern long total_%d;\n", i
+            printf "int func_%d(int a, char *b);\n", i
+            printf "static const int limit_%d = %d;\n", i, i % 1000
+            printf "enum kind_%d { K%d_A, K%d_B = %d };\n", i, i, i, i % 100
+            printf "void (*handler_%d)(struct rec_%d *r);\n", i, i
+        }
+    }'
+}
+
+generate 1000 > decl10k.c
+generate 2000 > decl20k.c
+
+now() { date +%s%N; }
+best_of() {   # best of three runs, in nanoseconds
+    local best=0
+    for _ in 1 2 3; do
+        local t0 t1
+        t0=$(now)
+        "$@" > /dev/null 2>&1 || true
+        t1=$(now)
+        local d=$((t1 - t0))
+        if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
+    done
+    echo "$best"
+}
+
+"$tamsk" decl10k.c NOPRINT NOOBJECT > tamsk.out 2>&1 || true
+grep -q "0 ERROR(S)" tamsk.out || { echo "tamsk reported errors:" >&2; cat tamsk.out >&2; exit 1; }
+gcc -std=c89 -fsyntax-only decl10k.c || { echo "gcc rejected the source" >&2; exit 1; }
+
+t_tamsk=$(best_of "$tamsk" decl10k.c NOPRINT NOOBJECT)
+t_tamsk2=$(best_of "$tamsk" decl20k.c NOPRINT NOOBJECT)
+t_gcc=$(best_of gcc -std=c89 -fsyntax-only decl10k.c)
+
+awk -v t="$t_tamsk" -v t2="$t_tamsk2" -v g="$t_gcc" 'BEGIN {
+    printf "declarations: 10000\n"
+    printf "tamsk:              %.1f ms\n", t / 1e6
+    printf "gcc -fsyntax-only:  %.1f ms\n", g / 1e6
+    printf "ratio tamsk/gcc: %.2f (target <= 1.00)\n", t / g
+    printf "tamsk 20000/10000 declarations: %.2f (linear: about 2)\n", t2 / t
+}'
