@@ -11,6 +11,7 @@
 #include "arena.h"
 #include "control_scanner.h"
 #include "controls.h"
+#include "debug_types.h"
 #include "diagnostics.h"
 #include "expanded_reader.h"
 #include "invocation.h"
@@ -191,6 +192,7 @@ void ParsePass() {
     ArenaFree(4);
     ArenaFree(3);
     FlushListingFile();
+    BuildDebugTypeTable();
 }
 
 void BackEndPass() {

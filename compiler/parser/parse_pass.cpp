@@ -1,5 +1,6 @@
 #include "parse_pass.h"
 
+#include "debug_types.h"
 #include "declarations.h"
 #include "expression_seam.h"
 #include "function_decl.h"
@@ -22,6 +23,7 @@ void ResetParser() {
     ResetLexer();
     ResetSegments();
     ResetInitialisers();
+    ResetDebugTypes();
     InFunctionBody = false;
 }
 

@@ -1,0 +1,43 @@
+// The debug type table of the extended object format: the types of every symbol that reaches
+// the object module, structurally equal ones merged, numbered from 128 (scalars keep fixed
+// indexes), and turned into a list of type descriptors for the object writer.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+constexpr int kMaxTypeNodes = 32600;
+constexpr int kMaxStructMembers = 20000;
+constexpr int kMaxIndexList = 32765;
+constexpr int16_t kVoidTypeIndex = 11;
+
+enum TypeNodeKind : uint8_t {
+    TN_MEMBER = 32,    // ' ': a member or parameter Symbol
+    TN_LIST = 33,      // '!': an index list
+    TN_POINTER = 34,   // '"': a pointer TypeRec; ref1 the pointed-to index
+    TN_ARRAY = 35,     // '#': an array TypeRec
+    TN_FUNCTION = 36,  // '$': a function TypeRec; ref1 return, ref2 parameter list (or 11)
+    TN_STRUCT = 37,    // '%': a struct or union TypeRec; ref1 the member list
+    TN_FIELD = 38      // '&': a bit-field TypeRec
+};
+
+struct TypeNode {
+    uint8_t kind;
+    TypeNode *next;
+    uint16_t index;
+    uint16_t ref1;
+    uint16_t ref2;
+    void *pointer;   // Symbol, TypeRec, or for a list: 16-bit count (bit 15: list of lists), indexes
+};
+
+extern TypeNode *TypeNodes;   // in creation order
+extern int TypeNodeCount;
+
+// Fixed index of a scalar kind (VOID 11, BIT 1, CHAR 2 ... FLOAT and DOUBLE 12), 0 for others.
+int16_t ScalarTypeIndex(uint8_t kind);
+bool StructurallyEqual(TypeRec *a, TypeRec *b);
+TypeRec *RegisterTypeTree(TypeRec *type);
+void EmitTypeNode(TypeRec *type);
+void BuildDebugTypeTable();
+
+void ResetDebugTypes();
