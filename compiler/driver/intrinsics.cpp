@@ -15,22 +15,24 @@ struct IntrinsicRow {
 };
 
 const IntrinsicRow IntrinsicTable[kIntrinsicCount] = {
-    {0, "memcpy"},     {2, "memset"},      {3, "_crol_"},      {4, "_irol_"},      {5, "_lrol_"},
-    {6, "_cror_"},     {7, "_iror_"},      {8, "_lror_"},      {9, "_nop_"},       {10, "_testbit_"},
-    {11, "memmove"},   {12, "memcmp"},     {13, "strcmp"},     {14, "strcpy"},     {15, "memchr"},
-    {16, "_chkfloat_"}, {17, "_sleepX_"},  {18, "_copy_i2x_"}, {19, "_copy_s2x_"}, {20, "_copy_x2i_"},
-    {21, "_copy_x2s_"}, {22, "_copy_i2s_"}, {23, "_copy_s2i_"}, {29, "_push_"},    {30, "_pop_"},
+    {0, "memcpy"},      {2, "memset"},      {3, "_crol_"},      {4, "_irol_"},      {5, "_lrol_"},
+    {6, "_cror_"},      {7, "_iror_"},      {8, "_lror_"},      {9, "_nop_"},       {10, "_testbit_"},
+    {11, "memmove"},    {12, "memcmp"},     {13, "strcmp"},     {14, "strcpy"},     {15, "memchr"},
+    {16, "_chkfloat_"}, {17, "_sleepX_"},   {18, "_copy_i2x_"}, {19, "_copy_s2x_"}, {20, "_copy_x2i_"},
+    {21, "_copy_x2s_"}, {22, "_copy_i2s_"}, {23, "_copy_s2i_"}, {29, "_push_"},     {30, "_pop_"},
 };
 
 // Kind 0 holds a text that no C name can equal.
-const char *const EepromWriteNames[7] = {"-", "__EewriteI_", "__EwriteI_", "__EewriteFF_", "__Eewrite00_",
-                                         "__EewriteX_", "__EwriteX_"};
+const char *const EepromWriteNames[7] = {
+    "-", "__EewriteI_", "__EwriteI_", "__EewriteFF_", "__Eewrite00_", "__EewriteX_", "__EwriteX_"};
 
 bool IsPointerOfSize(const TypeRec *t, unsigned size) {
     return t && (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray && t->size == size;
 }
 
-const char *FunctionName(const Symbol *fn) { return fn->plainName ? fn->plainName : fn->name; }
+const char *FunctionName(const Symbol *fn) {
+    return fn->plainName ? fn->plainName : fn->name;
+}
 
 } // namespace
 
@@ -88,15 +90,20 @@ uint16_t RegisterForParam(int n, const TypeRec *type) {
     uint16_t base;
     switch (type->kind) {
     case TK_CHAR:
-    case TK_UCHAR: base = REG_R7; break;
+    case TK_UCHAR:
+        base = REG_R7;
+        break;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT: base = REG_R6R7; break;
+    case TK_USHORT:
+        base = REG_R6R7;
+        break;
     case TK_LONG:
     case TK_ULONG:
     case TK_FLOAT:
-    case TK_DOUBLE: return REG_R4TO7;
+    case TK_DOUBLE:
+        return REG_R4TO7;
     case TK_PTR:
     case TK_VOIDPTR:
         if (type->isArray) return 0xFFFF;
@@ -110,7 +117,8 @@ uint16_t RegisterForParam(int n, const TypeRec *type) {
             return 0;
         }
         break;
-    default: return 0xFFFF;
+    default:
+        return 0xFFFF;
     }
     if (n >= 3) return 0;
     return static_cast<uint16_t>(base - 2 * n);
@@ -121,15 +129,24 @@ namespace {
 // Register numbers R0..R7 that a register code occupies, as a bit set.
 unsigned RegistersOf(uint16_t code) {
     switch (code) {
-    case REG_R7: return 1u << 7;
-    case REG_R5: return 1u << 5;
-    case REG_R3: return 1u << 3;
-    case REG_R6R7: return (1u << 6) | (1u << 7);
-    case REG_R4R5: return (1u << 4) | (1u << 5);
-    case REG_R2R3: return (1u << 2) | (1u << 3);
-    case REG_R4TO7: return 0xF0;
-    case REG_R1R2R3: return 0x0E;
-    default: return 0;
+    case REG_R7:
+        return 1u << 7;
+    case REG_R5:
+        return 1u << 5;
+    case REG_R3:
+        return 1u << 3;
+    case REG_R6R7:
+        return (1u << 6) | (1u << 7);
+    case REG_R4R5:
+        return (1u << 4) | (1u << 5);
+    case REG_R2R3:
+        return (1u << 2) | (1u << 3);
+    case REG_R4TO7:
+        return 0xF0;
+    case REG_R1R2R3:
+        return 0x0E;
+    default:
+        return 0;
     }
 }
 
@@ -147,7 +164,7 @@ uint8_t ParamBlockFlags(const Symbol *fn) {
     unsigned used = 0;
     int n = 0;
     for (const Symbol *p = list; p && n < (descriptor & 0x1F); p = p->next, ++n) {
-        if (p->kindFlags & 0x20) continue;   // held in a register variable
+        if (p->kindFlags & 0x20) continue; // held in a register variable
         if (p->type && p->type->kind == TK_BIT) {
             flags |= 2;
             bitBefore = true;

@@ -10,8 +10,17 @@ constexpr int kIntrinsicMarkDefined = 0x1F;
 
 // Register codes.
 enum RegCode : uint16_t {
-    REG_R2 = 2, REG_R3 = 3, REG_R5 = 5, REG_R7 = 7, REG_R1R2R3 = 9, REG_DPTR = 16, REG_R0 = 17,
-    REG_R2R3 = 18, REG_R4R5 = 20, REG_R6R7 = 22, REG_R4TO7 = 36
+    REG_R2 = 2,
+    REG_R3 = 3,
+    REG_R5 = 5,
+    REG_R7 = 7,
+    REG_R1R2R3 = 9,
+    REG_DPTR = 16,
+    REG_R0 = 17,
+    REG_R2R3 = 18,
+    REG_R4R5 = 20,
+    REG_R6R7 = 22,
+    REG_R4TO7 = 36
 };
 
 int FindIntrinsic(const char *name);

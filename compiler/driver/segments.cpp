@@ -36,10 +36,10 @@ struct SlotSetup {
 };
 
 const SlotSetup SlotSetups[] = {
-    {SLOT_CONST, "?CO?", 65536}, {SLOT_XDATA, "?XD?", 65536},   {SLOT_DATA, "?DT?", 128},
-    {SLOT_IDATA, "?ID?", 256},   {SLOT_BIT, "?BI?", 128},       {SLOT_PDATA, "?PD?", 256},
-    {SLOT_CODE, "?PR?", 0},      {SLOT_BDATA, "?BA?", 16},      {SLOT_FUNC_IDATA, "?ID?", 256},
-    {SLOT_EDATA, "?ED?", 65535}, {SLOT_HDATA, "?FD?", 65535},   {SLOT_FAR_CONST, "?FC?", 0},
+    {SLOT_CONST, "?CO?", 65536}, {SLOT_XDATA, "?XD?", 65536}, {SLOT_DATA, "?DT?", 128},
+    {SLOT_IDATA, "?ID?", 256},   {SLOT_BIT, "?BI?", 128},     {SLOT_PDATA, "?PD?", 256},
+    {SLOT_CODE, "?PR?", 0},      {SLOT_BDATA, "?BA?", 16},    {SLOT_FUNC_IDATA, "?ID?", 256},
+    {SLOT_EDATA, "?ED?", 65535}, {SLOT_HDATA, "?FD?", 65535}, {SLOT_FAR_CONST, "?FC?", 0},
     {SLOT_XCONST, "?XC?", 0},    {SLOT_CT, "?CT?", 0},
 };
 
@@ -54,28 +54,43 @@ char *CopyName(const std::string &name, uint8_t *length) {
 
 int SlotOfSpace(uint8_t space) {
     switch (space) {
-    case MS_IDATA: return SLOT_IDATA;
-    case MS_XDATA: return SLOT_XDATA;
-    case MS_PDATA: return SLOT_PDATA;
-    case MS_DATA: return SLOT_DATA;
-    case MS_CODE: return SLOT_CONST;
-    case MS_EDATA: return SLOT_EDATA;
-    case MS_HDATA: return SLOT_HDATA;
-    default: return SLOT_XDATA;
+    case MS_IDATA:
+        return SLOT_IDATA;
+    case MS_XDATA:
+        return SLOT_XDATA;
+    case MS_PDATA:
+        return SLOT_PDATA;
+    case MS_DATA:
+        return SLOT_DATA;
+    case MS_CODE:
+        return SLOT_CONST;
+    case MS_EDATA:
+        return SLOT_EDATA;
+    case MS_HDATA:
+        return SLOT_HDATA;
+    default:
+        return SLOT_XDATA;
     }
 }
 
 int ModelDataSlot(uint8_t model) {
     switch (model & 7) {
-    case 1: return SLOT_PDATA;
-    case 2: return SLOT_XDATA;
-    default: return SLOT_DATA;
+    case 1:
+        return SLOT_PDATA;
+    case 2:
+        return SLOT_XDATA;
+    default:
+        return SLOT_DATA;
     }
 }
 
-const char *FnName(const Symbol *fn) { return fn->name ? fn->name : fn->plainName; }
+const char *FnName(const Symbol *fn) {
+    return fn->name ? fn->name : fn->plainName;
+}
 
-bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
+bool IsBitObject(const Symbol *s) {
+    return s->type && s->type->kind == TK_BIT;
+}
 
 void Chain(SlotRec &slot, Symbol *sym) {
     sym->constNext = nullptr;
@@ -95,30 +110,42 @@ PubRec *FindPublic(const char *name) {
 
 const char *ClassText(const SegRec *seg) {
     switch (seg->type & 0x1F) {
-    case ST_CODE: return "CONSTANT";
-    case ST_XDATA: return seg->reloc == REL_INPAGE ? "PDATA" : "XDATA";
-    case ST_DATA: return seg->reloc == REL_BITADDRESSABLE ? "BITADDRESSABLE-DATA" : "DATA";
-    case ST_IDATA: return "IDATA";
-    case ST_BIT: return "BIT";
-    case ST_CONST: return "CONST";
-    case ST_EDATA: return "EDATA";
-    case ST_HDATA: return "FDATA";
-    case ST_XCONST: return "XDCONST";
-    default: return "FCONST";
+    case ST_CODE:
+        return "CONSTANT";
+    case ST_XDATA:
+        return seg->reloc == REL_INPAGE ? "PDATA" : "XDATA";
+    case ST_DATA:
+        return seg->reloc == REL_BITADDRESSABLE ? "BITADDRESSABLE-DATA" : "DATA";
+    case ST_IDATA:
+        return "IDATA";
+    case ST_BIT:
+        return "BIT";
+    case ST_CONST:
+        return "CONST";
+    case ST_EDATA:
+        return "EDATA";
+    case ST_HDATA:
+        return "FDATA";
+    case ST_XCONST:
+        return "XDCONST";
+    default:
+        return "FCONST";
     }
 }
 
 } // namespace
 
 void ResetSegments() {
-    for (int i = 0; i <= SegmentCount && i < kMaxSegments; ++i) SegmentTable[i] = nullptr;
+    for (int i = 0; i <= SegmentCount && i < kMaxSegments; ++i)
+        SegmentTable[i] = nullptr;
     SegmentCount = 0;
     ExternalCount = 0;
     PublicList = nullptr;
     PublicIndex.clear();
     StringList = StringTail = nullptr;
     StringIndex.clear();
-    for (SlotRec &s : Slots) s = SlotRec{};
+    for (SlotRec &s : Slots)
+        s = SlotRec{};
     for (const SlotSetup &s : SlotSetups) {
         Slots[s.slot].prefix = s.prefix;
         Slots[s.slot].limit = s.limit;
@@ -130,7 +157,9 @@ void ResetSegments() {
     StringSharingOff = false;
 }
 
-bool CanAddSegment() { return SegmentCount < 0x3FFF; }
+bool CanAddSegment() {
+    return SegmentCount < 0x3FFF;
+}
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, 6);
@@ -155,9 +184,15 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
         seg->type = ST_DATA;
         seg->reloc = REL_BITADDRESSABLE;
         break;
-    case SLOT_FUNC_IDATA: seg->type = ST_IDATA; break;
-    case SLOT_EDATA: seg->type = ST_EDATA; break;
-    case SLOT_HDATA: seg->type = ST_HDATA; break;
+    case SLOT_FUNC_IDATA:
+        seg->type = ST_IDATA;
+        break;
+    case SLOT_EDATA:
+        seg->type = ST_EDATA;
+        break;
+    case SLOT_HDATA:
+        seg->type = ST_HDATA;
+        break;
     case SLOT_FAR_CONST:
         seg->type = ST_FARCONST;
         Slots[slot].limit = 65536;
@@ -168,7 +203,8 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
         Slots[slot].limit = 65536;
         Slots[slot].prefix = "?XC?";
         break;
-    default: break;
+    default:
+        break;
     }
     seg->name = CopyName(name, &seg->nameLength);
     SegmentTable[seg->number] = seg;
@@ -212,7 +248,9 @@ uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
     return e->id;
 }
 
-uint16_t DeclareExternal(uint8_t memType, const char *name) { return NewExternal(memType, nullptr, name); }
+uint16_t DeclareExternal(uint8_t memType, const char *name) {
+    return NewExternal(memType, nullptr, name);
+}
 
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
     const char *n = name ? name : FnName(sym);
@@ -256,7 +294,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             if (sclass == SC_PUBLIC) NewPublic(n | kSegRefBit, ST_CODE, fn, name);
             return;
         }
-        if (model & 0x80) return;   // reentrant: locals live on the reentrant stack
+        if (model & 0x80) return; // reentrant: locals live on the reentrant stack
         if (fn->offset > 0) {
             int slot = ModelDataSlot(model);
             std::snprintf(text, sizeof text, "%s%s?%s", Slots[slot].prefix, name, ModuleName.c_str());
@@ -267,7 +305,9 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             fn->offset = static_cast<uint16_t>(n | kSegRefBit);
             if (sclass == SC_PUBLIC && (blocks & 1)) {
                 std::snprintf(text, sizeof text, "?%s?BYTE", name);
-                NewPublic(n | kSegRefBit, static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot), nullptr, text)->offset = 0;
+                NewPublic(n | kSegRefBit, static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot),
+                          nullptr, text)
+                    ->offset = 0;
             }
         }
         if (fn->bitOffset > 0) {
@@ -304,7 +344,8 @@ void PlaceConstObject(Symbol *sym) {
     uint32_t size = SizeOfType(sym->type);
     if (size == 0 && StringSharingOff) return;
     SlotRec &s = Slots[slot];
-    if (!s.segment) NewSegment(slot, true, (std::string(slot == SLOT_FAR_CONST ? "?FC?" : "?XC?") + ModuleName).c_str());
+    if (!s.segment)
+        NewSegment(slot, true, (std::string(slot == SLOT_FAR_CONST ? "?FC?" : "?XC?") + ModuleName).c_str());
     Chain(s, sym);
     sym->offset = static_cast<uint16_t>(s.size);
     s.size += size;
@@ -325,7 +366,9 @@ void AllocateVariable(Symbol *sym) {
     int slot = isBit ? SLOT_BIT : SlotOfSpace(sym->mspace);
     uint8_t memType = MemTypeOfSymbol(sym);
     if (sym->sclass == SC_EXTERN) {
-        if (sym->useFlags & 1) SetSymbolSegment(sym, static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
+        if (sym->useFlags & 1)
+            SetSymbolSegment(sym,
+                             static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
         return;
     }
     if (!isBit && sym->mspace == MS_DATA && (sym->kindFlags & 0x40)) slot = SLOT_BDATA;
@@ -345,9 +388,15 @@ void AllocateVariable(Symbol *sym) {
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     const char *prefix = "?DT?";
     switch (local->mspace) {
-    case MS_IDATA: prefix = "?ID?"; break;
-    case MS_XDATA: prefix = "?XD?"; break;
-    case MS_PDATA: prefix = "?PD?"; break;
+    case MS_IDATA:
+        prefix = "?ID?";
+        break;
+    case MS_XDATA:
+        prefix = "?XD?";
+        break;
+    case MS_PDATA:
+        prefix = "?PD?";
+        break;
     default:
         if (local->kindFlags & 0x40) prefix = "?BA?";
         break;
@@ -356,7 +405,7 @@ uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     std::snprintf(name, sizeof name, "%s%s?%s", prefix, function, ModuleName.c_str());
     int free = -1;
     for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {
-        if (slot == SLOT_FAR_CONST) continue;   // "?FC?" keeps its own slot
+        if (slot == SLOT_FAR_CONST) continue; // "?FC?" keeps its own slot
         if (Slots[slot].prefix && std::strcmp(Slots[slot].name, name) == 0) {
             free = slot;
             break;
@@ -413,7 +462,7 @@ void PlaceStrings() {
     for (StringLit *n = StringList; n; n = n->next)
         if (n->ownCopy) {
             n->offset = static_cast<uint16_t>(total);
-            total += n->length + 1u;   // with the terminating zero
+            total += n->length + 1u; // with the terminating zero
         }
     if (total == 0) return;
     int slot = SLOT_CONST;
@@ -422,7 +471,8 @@ void PlaceStrings() {
         if (Opt.stringPlacement == 2) slot = SLOT_XCONST;
     }
     SlotRec &s = Slots[slot];
-    for (Symbol *o = s.first; o; o = o->constNext) o->offset = static_cast<uint16_t>(o->offset + total);
+    for (Symbol *o = s.first; o; o = o->constNext)
+        o->offset = static_cast<uint16_t>(o->offset + total);
     if (slot == SLOT_CONST)
         GetClassSegment(SLOT_CONST);
     else if (!s.segment)
@@ -438,7 +488,8 @@ void AllocateSegments() {
         TypeRec *t = s->type;
         if (IsStructOrUnion(t) && t->size == 0 && !t->members) {
             char text[300];
-            std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'", t->tagName ? t->tagName : "???");
+            std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'",
+                          t->tagName ? t->tagName : "???");
             ReportNameWarning(230, s->plainName, text, 1);
         }
         if (s->attrFlags & 0x40) continue;
@@ -454,7 +505,8 @@ void AllocateSegments() {
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
             if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && (s->useFlags & 1)) {
                 int mark = MarkIntrinsic(s);
-                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkDefined) NewFunctionSegments(s, false);
+                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkDefined)
+                    NewFunctionSegments(s, false);
             }
             continue;
         }
@@ -474,7 +526,8 @@ void AllocateSegments() {
         uint16_t n = NewSegment(kind, false, s.name);
         SegmentTable[n]->type |= overlay;
         s.segment = n;
-        for (Symbol *l = s.first; l; l = l->constNext) SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
+        for (Symbol *l = s.first; l; l = l->constNext)
+            SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         SlotRec &s = Slots[slot];
@@ -529,11 +582,16 @@ uint8_t MspacePtrTag(uint8_t space) {
     switch (space) {
     case MS_IDATA:
     case MS_DATA:
-    case MS_EDATA: return extended ? 0x7F : 0x00;
-    case MS_XDATA: return extended ? 0x00 : 0x01;
-    case MS_PDATA: return extended ? 0x00 : (contiguous ? 0x01 : 0xFE);
-    case MS_CODE: return extended ? 0x80 : (contiguous ? 0x81 : 0xFF);
-    default: return space;
+    case MS_EDATA:
+        return extended ? 0x7F : 0x00;
+    case MS_XDATA:
+        return extended ? 0x00 : 0x01;
+    case MS_PDATA:
+        return extended ? 0x00 : (contiguous ? 0x01 : 0xFE);
+    case MS_CODE:
+        return extended ? 0x80 : (contiguous ? 0x81 : 0xFF);
+    default:
+        return space;
     }
 }
 

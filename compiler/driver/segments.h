@@ -1,6 +1,6 @@
 // Everything the object module names: segments with their memory classes, relocation types and
-// sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment; module-wide label
-// numbers; and the module-level allocation pass at the end of parsing.
+// sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment;
+// module-wide label numbers; and the module-level allocation pass at the end of parsing.
 #pragma once
 #include <cstdint>
 
@@ -14,25 +14,45 @@ constexpr uint16_t kExtRefBit = 0x8000;
 
 // Placement slots.
 enum SegmentSlot : int {
-    SLOT_CONST = 0, SLOT_XDATA = 1, SLOT_DATA = 2, SLOT_IDATA = 3, SLOT_BIT = 4, SLOT_PDATA = 5, SLOT_CODE = 6,
-    SLOT_BDATA = 7, SLOT_FUNC_IDATA = 8, SLOT_EDATA = 9, SLOT_HDATA = 10, SLOT_CLASS_FIRST = 11,
-    SLOT_CLASS_LAST = 255, SLOT_FAR_CONST = 246, SLOT_XCONST = 256, SLOT_CT = 259
+    SLOT_CONST = 0,
+    SLOT_XDATA = 1,
+    SLOT_DATA = 2,
+    SLOT_IDATA = 3,
+    SLOT_BIT = 4,
+    SLOT_PDATA = 5,
+    SLOT_CODE = 6,
+    SLOT_BDATA = 7,
+    SLOT_FUNC_IDATA = 8,
+    SLOT_EDATA = 9,
+    SLOT_HDATA = 10,
+    SLOT_CLASS_FIRST = 11,
+    SLOT_CLASS_LAST = 255,
+    SLOT_FAR_CONST = 246,
+    SLOT_XCONST = 256,
+    SLOT_CT = 259
 };
 
 // Memory classes (segment types).
 enum SegmentType : uint8_t {
-    ST_CODE = 0, ST_XDATA = 1, ST_DATA = 2, ST_IDATA = 3, ST_BIT = 4, ST_CONST = 11, ST_EDATA = 14, ST_HDATA = 15,
-    ST_XCONST = 16, ST_FARCONST = 17
+    ST_CODE = 0,
+    ST_XDATA = 1,
+    ST_DATA = 2,
+    ST_IDATA = 3,
+    ST_BIT = 4,
+    ST_CONST = 11,
+    ST_EDATA = 14,
+    ST_HDATA = 15,
+    ST_XCONST = 16,
+    ST_FARCONST = 17
 };
 constexpr uint8_t kSegOverlayable = 0x20;
 constexpr uint8_t kSegInterrupt = 0x40;
 
 enum Relocation : uint8_t { REL_UNIT = 1, REL_BITADDRESSABLE = 2, REL_INPAGE = 3, REL_INBLOCK = 4 };
 
-
 struct ExtRec {
     Symbol *sym;
-    uint8_t kind;      // 2
+    uint8_t kind; // 2
     uint16_t id;
     uint8_t memType;
     uint8_t nameLength;
@@ -54,26 +74,25 @@ struct PubNode {
     Symbol *sym;
 };
 
-
 struct SlotRec {
     const char *prefix;
-    uint16_t segment;   // 0 until the segment exists
-    uint32_t size;      // running size (next offset)
-    uint32_t limit;     // 0: none
-    Symbol *first;      // objects placed in the slot, in order
+    uint16_t segment; // 0 until the segment exists
+    uint32_t size;    // running size (next offset)
+    uint32_t limit;   // 0: none
+    Symbol *first;    // objects placed in the slot, in order
     Symbol *last;
-    char name[64];      // per-function class segment name
+    char name[64]; // per-function class segment name
 };
 
 extern ExtRec *Externals[kMaxExternals];
 extern int ExternalCount;
 extern PubNode *PublicList;
-extern StringLit *StringList;   // the module's string literals
+extern StringLit *StringList; // the module's string literals
 extern SlotRec Slots[kSlotCount];
 extern uint16_t NextLabel;
 extern uint16_t CurrentCodeSegment;
-extern uint16_t ConstSegment;   // the module's constant-data segment
-extern uint16_t InitSegment;    // "?C_INITSEG"
+extern uint16_t ConstSegment; // the module's constant-data segment
+extern uint16_t InitSegment;  // "?C_INITSEG"
 extern bool StringSharingOff;
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);

@@ -100,12 +100,14 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     if (ofLists) {
         for (size_t i = 0; i < indexes.size(); i += kMaxIndexList) {
             auto first = indexes.begin() + static_cast<std::ptrdiff_t>(i);
-            auto last = indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
+            auto last =
+                indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
             entries.push_back(EmitIndexList(std::vector<uint16_t>(first, last)));
         }
     }
     const std::vector<uint16_t> &items = ofLists ? entries : indexes;
-    uint16_t *block = static_cast<uint16_t *>(ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), 1));
+    uint16_t *block = static_cast<uint16_t *>(
+        ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), 1));
     block[0] = static_cast<uint16_t>(items.size() | (ofLists ? 0x8000u : 0u));
     std::copy(items.begin(), items.end(), block + 1);
     return NewTypeNode(TN_LIST, block)->index;
@@ -113,7 +115,8 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
 
 uint16_t IndexOf(const TypeRec *t) {
     if (!t) return static_cast<uint16_t>(kVoidTypeIndex);
-    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC) return static_cast<uint16_t>(fixed);
+    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC)
+        return static_cast<uint16_t>(fixed);
     return static_cast<uint16_t>(t->typeIndex);
 }
 
@@ -122,7 +125,9 @@ uint16_t MemberNode(Symbol *m) {
     return NewTypeNode(TN_MEMBER, m)->index;
 }
 
-bool SharedList(const Symbol *list) { return !list || list == NoProtoParams || list == VoidParams; }
+bool SharedList(const Symbol *list) {
+    return !list || list == NoProtoParams || list == VoidParams;
+}
 
 void WantSymbolType(Symbol *s) {
     if (!s->type) return;
@@ -158,7 +163,8 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
     if (IsFunctionKind(type->kind)) {
         type->base = RegisterTypeTree(type->base);
         if (!SharedList(type->members))
-            for (Symbol *p = type->members; p; p = p->next) p->type = RegisterTypeTree(p->type);
+            for (Symbol *p = type->members; p; p = p->next)
+                p->type = RegisterTypeTree(p->type);
     } else if (type->kind == TK_PTR) {
         if (type->isArray && type->size == 0) {
             type->typeIndex = 0;
@@ -166,7 +172,8 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
         }
         if (type->isArray) {
             TypeRec *inner = type;
-            while (IsArrayType(inner->base)) inner = inner->base;
+            while (IsArrayType(inner->base))
+                inner = inner->base;
             inner->base = RegisterTypeTree(inner->base);
         } else {
             type->base = RegisterTypeTree(type->base);
@@ -196,14 +203,17 @@ void EmitTypeNode(TypeRec *type) {
         uint16_t list = static_cast<uint16_t>(kVoidTypeIndex);
         if (!SharedList(type->members)) {
             std::vector<uint16_t> params;
-            for (Symbol *p = type->members; p && p->level == 0; p = p->next) params.push_back(MemberNode(p));
+            for (Symbol *p = type->members; p && p->level == 0; p = p->next)
+                params.push_back(MemberNode(p));
             if (!params.empty()) list = EmitIndexList(params);
         }
         type->walkFlags |= kEmitted;
-        type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
+        type->typeIndex =
+            static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
     } else if (IsArrayType(type)) {
         TypeRec *inner = type;
-        while (IsArrayType(inner->base)) inner = inner->base;
+        while (IsArrayType(inner->base))
+            inner = inner->base;
         EmitTypeNode(inner->base);
         type->walkFlags |= kEmitted;
         type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_ARRAY, type)->index);
@@ -219,7 +229,8 @@ void EmitTypeNode(TypeRec *type) {
         type->walkFlags |= kEmitted;
         std::vector<uint16_t> members;
         for (Symbol *m = type->members; m; m = m->next) {
-            if (members.size() >= static_cast<size_t>(kMaxStructMembers)) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+            if (members.size() >= static_cast<size_t>(kMaxStructMembers))
+                ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
             members.push_back(MemberNode(m));
         }
         uint16_t list = EmitIndexList(members);

@@ -12,13 +12,13 @@ constexpr int kMaxIndexList = 32765;
 constexpr int16_t kVoidTypeIndex = 11;
 
 enum TypeNodeKind : uint8_t {
-    TN_MEMBER = 32,    // ' ': a member or parameter Symbol
-    TN_LIST = 33,      // '!': an index list
-    TN_POINTER = 34,   // '"': a pointer TypeRec; ref1 the pointed-to index
-    TN_ARRAY = 35,     // '#': an array TypeRec
-    TN_FUNCTION = 36,  // '$': a function TypeRec; ref1 return, ref2 parameter list (or 11)
-    TN_STRUCT = 37,    // '%': a struct or union TypeRec; ref1 the member list
-    TN_FIELD = 38      // '&': a bit-field TypeRec
+    TN_MEMBER = 32,   // ' ': a member or parameter Symbol
+    TN_LIST = 33,     // '!': an index list
+    TN_POINTER = 34,  // '"': a pointer TypeRec; ref1 the pointed-to index
+    TN_ARRAY = 35,    // '#': an array TypeRec
+    TN_FUNCTION = 36, // '$': a function TypeRec; ref1 return, ref2 parameter list (or 11)
+    TN_STRUCT = 37,   // '%': a struct or union TypeRec; ref1 the member list
+    TN_FIELD = 38     // '&': a bit-field TypeRec
 };
 
 struct TypeNode {
@@ -27,10 +27,10 @@ struct TypeNode {
     uint16_t index;
     uint16_t ref1;
     uint16_t ref2;
-    void *pointer;   // Symbol, TypeRec, or for a list: 16-bit count (bit 15: list of lists), indexes
+    void *pointer; // Symbol, TypeRec, or for a list: 16-bit count (bit 15: list of lists), indexes
 };
 
-extern TypeNode *TypeNodes;   // in creation order
+extern TypeNode *TypeNodes; // in creation order
 extern int TypeNodeCount;
 
 // Fixed index of a scalar kind (VOID 11, BIT 1, CHAR 2 ... FLOAT and DOUBLE 12), 0 for others.

@@ -24,8 +24,8 @@ bool MissingSemicolon = false;
 namespace {
 
 constexpr int kParenDepth = 20;
-Symbol *InitEntered = nullptr;   // module-level static entered when its initialiser began
-Symbol *InitObject = nullptr;    // record whose values the initialiser reads
+Symbol *InitEntered = nullptr; // module-level static entered when its initialiser began
+Symbol *InitObject = nullptr;  // record whose values the initialiser reads
 constexpr int kModelDepth = 20;
 
 struct ParenSave {
@@ -43,14 +43,16 @@ struct DeclaratorGroup {
 };
 
 DeclaratorGroup Groups[kDeclaratorDepth];
-int GroupTop = 0;        // number of open groups
-int GroupsRefused = 0;   // pushes refused at the limit, balanced by their pops
-DeclaratorGroup Spare;   // used while no group is open, so that actions never write outside
+int GroupTop = 0;      // number of open groups
+int GroupsRefused = 0; // pushes refused at the limit, balanced by their pops
+DeclaratorGroup Spare; // used while no group is open, so that actions never write outside
 
 uint8_t ModelStack[kModelDepth];
 int ModelTop = 0;
 
-DeclaratorGroup &Top() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
+DeclaratorGroup &Top() {
+    return GroupTop > 0 ? Groups[GroupTop - 1] : Spare;
+}
 
 uint8_t ModelDefaultSpace() {
     uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
@@ -71,7 +73,9 @@ const char *DeclName() {
     return "<type>";
 }
 
-void DeclError(int number, const char *text) { ReportNameError(number, DeclName(), text); }
+void DeclError(int number, const char *text) {
+    ReportNameError(number, DeclName(), text);
+}
 
 void ResetDeclaration() {
     ModelTop = 0;
@@ -98,7 +102,9 @@ void PopDeclLevel() {
     PopDeclaratorGroup();
 }
 
-void SetStorageClass(uint8_t sclass) { CurLevel().sclass = sclass; }
+void SetStorageClass(uint8_t sclass) {
+    CurLevel().sclass = sclass;
+}
 
 void SetDefaultStorageClass() {
     DeclLevel &lv = CurLevel();
@@ -177,10 +183,18 @@ void PopDeclaratorGroup() {
     --GroupTop;
 }
 
-int DeclaratorGroupDepth() { return GroupTop; }
-TypeRec *DeclaratorHead() { return Top().head; }
-TypeRec **DeclaratorSlot() { return Top().slot; }
-TypeRec *GroupSpecifier() { return Top().spec; }
+int DeclaratorGroupDepth() {
+    return GroupTop;
+}
+TypeRec *DeclaratorHead() {
+    return Top().head;
+}
+TypeRec **DeclaratorSlot() {
+    return Top().slot;
+}
+TypeRec *GroupSpecifier() {
+    return Top().spec;
+}
 
 Symbol *NewDeclaratorName(const char *name) {
     Symbol *s = NewSymbol();
@@ -203,7 +217,8 @@ void AddPointerDeclarator(uint8_t spaceByte) {
             ReportWarning(277, "different mspaces to pointer", 0);
     }
     uint8_t size = PointerSizeForSpace(space);
-    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind)) space = target->space & 7;
+    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind))
+        space = target->space & 7;
     uint8_t kind = target && target->kind == TK_VOID ? TK_VOIDPTR : TK_PTR;
     TypeRec *p = NewType(kind, size, target);
     p->qual = PendingQual & 3;
@@ -259,20 +274,26 @@ void CloseParenDeclarator() {
     if (g.parenTop == 0) return;
     ParenSave saved = g.parens[--g.parenTop];
     TypeRec **p = saved.slot;
-    while (*p) p = &(*p)->base;
+    while (*p)
+        p = &(*p)->base;
     *p = saved.content;
     // A pointer that now points at void is a void pointer.
     if (p != saved.slot) {
         TypeRec **q = saved.slot;
-        while ((*q)->base && &(*q)->base != p) q = &(*q)->base;
+        while ((*q)->base && &(*q)->base != p)
+            q = &(*q)->base;
         if ((*q)->kind == TK_PTR && !(*q)->isArray && saved.content && saved.content->kind == TK_VOID)
             (*q)->kind = TK_VOIDPTR;
     }
     g.slot = p;
 }
 
-int ParenDepth() { return Top().parenTop; }
-void SetParenDepth(int depth) { Top().parenTop = depth; }
+int ParenDepth() {
+    return Top().parenTop;
+}
+void SetParenDepth(int depth) {
+    Top().parenTop = depth;
+}
 
 void CheckArraySizes(TypeRec *type) {
     Symbol *s = CurDecl;
@@ -281,7 +302,8 @@ void CheckArraySizes(TypeRec *type) {
     if (type->size == 0 && sclass != SC_TYPEDEF) {
         if (sclass == SC_PUBLIC && !Initialising) {
             if (s) s->sclass = SC_EXTERN;
-        } else if (member || ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
+        } else if (member ||
+                   ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
             DeclError(163, "unknown array size");
             type->size = 1;
         } else if (s && sclass != SC_EXTERN && sclass != SC_PARAM && !Initialising) {
@@ -337,7 +359,8 @@ void CheckTypeValidity(TypeRec *type) {
                 t->base = IntType;
                 return;
             }
-            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE && t->space != MS_HDATA)
+            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE &&
+                t->space != MS_HDATA)
                 ReportError(259, "pointer: different mspace");
         } else {
             break;
@@ -371,7 +394,8 @@ void FinishDeclarator(int validate) {
         space = MspaceOfType(t);
     }
     s->type = t;
-    if ((sclass == SC_STATIC || sclass == SC_PUBLIC || sclass == SC_EXTERN) && !space && !isFunction) space = MspaceOfType(t);
+    if ((sclass == SC_STATIC || sclass == SC_PUBLIC || sclass == SC_EXTERN) && !space && !isFunction)
+        space = MspaceOfType(t);
     if (sclass == SC_TYPEDEF && space) t->fromTypedef = 1;
     if (sclass == SC_STATIC || sclass == SC_PUBLIC || sclass == SC_EXTERN) s->declSpace = space;
     s->declSpace = s->declSpace ? s->declSpace : (written ? space : 0);
@@ -388,7 +412,8 @@ void FinishDeclarator(int validate) {
         }
     }
     if (isFunction) {
-        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC) sclass = SC_EXTERN;
+        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC)
+            sclass = SC_EXTERN;
         if (sclass == SC_ALIEN) t->space = 0;
         if (written && space != MS_CODE) DeclError(134, "mspace on function not permitted");
         space = MS_CODE;
@@ -429,7 +454,9 @@ void FinishDeclarator(int validate) {
     if (validate) CheckTypeValidity(s->type);
 }
 
-void InvalidStorageClass() { DeclError(127, "invalid storage class"); }
+void InvalidStorageClass() {
+    DeclError(127, "invalid storage class");
+}
 
 void DeclareDeclarator() {
     Symbol *s = CurDecl;
@@ -518,7 +545,8 @@ void BeginInitialiser() {
         s->sclass = sclass;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     // The values are read into the object's module-level record when it has one.
     Symbol *object = s;
@@ -575,6 +603,10 @@ void LowerDeclLevel() {
     if (DeclTop > 0) --DeclTop;
 }
 
-bool SlotIsHead() { return Top().slot == &Top().head; }
+bool SlotIsHead() {
+    return Top().slot == &Top().head;
+}
 
-void SetDeclaratorSlot(TypeRec **slot) { Top().slot = slot; }
+void SetDeclaratorSlot(TypeRec **slot) {
+    Top().slot = slot;
+}

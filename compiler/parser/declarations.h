@@ -8,8 +8,8 @@
 
 struct ExprNode;
 
-constexpr int kDeclLevels = 20;       // levels 0..19
-constexpr int kDeclaratorDepth = 20;  // open declarator groups (19 usable)
+constexpr int kDeclLevels = 20;      // levels 0..19
+constexpr int kDeclaratorDepth = 20; // open declarator groups (19 usable)
 constexpr int kMaxParams = 31;
 
 enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_ALIEN = 3, DC_PARAM = 4 };
@@ -17,21 +17,23 @@ enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_
 struct DeclLevel {
     uint8_t context;
     uint8_t sclass;
-    uint8_t space;   // low 4 bits the space, bit 6 BDATA
+    uint8_t space; // low 4 bits the space, bit 6 BDATA
 };
 
 extern DeclLevel DeclLevels[kDeclLevels];
 extern int DeclTop;
-extern Symbol *CurDecl;           // declarator being read (null before its name)
-extern uint8_t PendingQual;       // const 1, volatile 2, array-typedef mark 0x80
-extern bool OldStyleFlag;         // after a function head whose parameters may be declared
-extern uint8_t CurModel;          // model byte: bits 0..2 SMALL/COMPACT/LARGE, bit 7 reentrant
-extern uint16_t DeclInterrupt;    // 65535 when none was written
+extern Symbol *CurDecl;        // declarator being read (null before its name)
+extern uint8_t PendingQual;    // const 1, volatile 2, array-typedef mark 0x80
+extern bool OldStyleFlag;      // after a function head whose parameters may be declared
+extern uint8_t CurModel;       // model byte: bits 0..2 SMALL/COMPACT/LARGE, bit 7 reentrant
+extern uint16_t DeclInterrupt; // 65535 when none was written
 extern uint16_t DeclUsing;
-extern bool Initialising;         // an array of unknown size is accepted
-extern bool MissingSemicolon;     // error 129 was reported
+extern bool Initialising;     // an array of unknown size is accepted
+extern bool MissingSemicolon; // error 129 was reported
 
-inline DeclLevel &CurLevel() { return DeclLevels[DeclTop]; }
+inline DeclLevel &CurLevel() {
+    return DeclLevels[DeclTop];
+}
 
 void ResetDeclaration();
 void PushDeclLevel(uint8_t context);
@@ -47,9 +49,9 @@ void BeginDeclaratorGroup(TypeRec *specifier);
 void NextDeclarator();
 void PopDeclaratorGroup();
 int DeclaratorGroupDepth();
-TypeRec *DeclaratorHead();           // type built so far for the current declarator
-TypeRec **DeclaratorSlot();          // where the next derived type hangs
-TypeRec *GroupSpecifier();           // the group's copy of the specifier type
+TypeRec *DeclaratorHead();  // type built so far for the current declarator
+TypeRec **DeclaratorSlot(); // where the next derived type hangs
+TypeRec *GroupSpecifier();  // the group's copy of the specifier type
 Symbol *NewDeclaratorName(const char *name);
 void AddPointerDeclarator(uint8_t spaceByte);
 void AddArrayDeclarator(ExprNode *dimension);
@@ -71,7 +73,7 @@ void CheckArraySizes(TypeRec *type);
 void DeclError(int number, const char *text);
 const char *DeclName();
 
-void ResetDeclarations();   // whole declaration state, for the start of the pass and tests
+void ResetDeclarations(); // whole declaration state, for the start of the pass and tests
 
 // Lowers the declaration level without touching the declarator stack (end of a parameter list
 // or a struct body, which push a level but no declarator group).

@@ -11,7 +11,7 @@
 
 // Stand-in node: only what constant evaluation needs.
 struct ExprNode {
-    uint8_t op;        // operator codes of the expression trees (1 constant, 2 absolute, 5 address, ...)
+    uint8_t op; // operator codes of the expression trees (1 constant, 2 absolute, 5 address, ...)
     bool constant;
     bool isFloat;
     TypeRec *type;
@@ -31,8 +31,20 @@ int NodesUsed = 0;
 bool ExprErrorFlag = false;
 
 enum : uint8_t {
-    OP_NAME = 0, OP_CONST = 1, OP_ABS = 2, OP_STRING = 3, OP_ADDR = 5, OP_VALUE = 6, OP_CONV = 10,
-    OP_COND = 30, OP_XOR = 35, OP_SEQ = 52, OP_CALL = 53, OP_UNARY = 56, OP_INDEX = 100, OP_MEMBER = 101
+    OP_NAME = 0,
+    OP_CONST = 1,
+    OP_ABS = 2,
+    OP_STRING = 3,
+    OP_ADDR = 5,
+    OP_VALUE = 6,
+    OP_CONV = 10,
+    OP_COND = 30,
+    OP_XOR = 35,
+    OP_SEQ = 52,
+    OP_CALL = 53,
+    OP_UNARY = 56,
+    OP_INDEX = 100,
+    OP_MEMBER = 101
 };
 
 void ExprError(int number, const char *text) {
@@ -57,7 +69,9 @@ ExprNode *NewNode(uint8_t op) {
     return n;
 }
 
-bool IsLongKind(uint8_t k) { return k == TK_LONG || k == TK_ULONG; }
+bool IsLongKind(uint8_t k) {
+    return k == TK_LONG || k == TK_ULONG;
+}
 
 // Integer result type of two operands after the usual conversions with a 16-bit int.
 TypeRec *ArithmeticType(const TypeRec *a, const TypeRec *b) {
@@ -71,24 +85,32 @@ TypeRec *ArithmeticType(const TypeRec *a, const TypeRec *b) {
 // Value of a constant as a signed 32-bit number by its type.
 int32_t SignedValue(const ExprNode *n) {
     switch (n->type ? n->type->kind : uint8_t{TK_INT}) {
-    case TK_CHAR: return static_cast<int8_t>(n->value);
+    case TK_CHAR:
+        return static_cast<int8_t>(n->value);
     case TK_INT:
-    case TK_SHORT: return static_cast<int16_t>(n->value);
-    case TK_LONG: return static_cast<int32_t>(n->value);
-    default: return static_cast<int32_t>(n->value);
+    case TK_SHORT:
+        return static_cast<int16_t>(n->value);
+    case TK_LONG:
+        return static_cast<int32_t>(n->value);
+    default:
+        return static_cast<int32_t>(n->value);
     }
 }
 
 uint32_t Truncate(uint32_t v, const TypeRec *t) {
     switch (t ? t->kind : uint8_t{TK_INT}) {
-    case TK_BIT: return v ? 1 : 0;
+    case TK_BIT:
+        return v ? 1 : 0;
     case TK_CHAR:
-    case TK_UCHAR: return v & 0xFF;
+    case TK_UCHAR:
+        return v & 0xFF;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT: return v & 0xFFFF;
-    default: return v;
+    case TK_USHORT:
+        return v & 0xFFFF;
+    default:
+        return v;
     }
 }
 
@@ -100,7 +122,9 @@ ExprNode *Constant(uint32_t v, TypeRec *t) {
     return n;
 }
 
-bool IsIntConstant(const ExprNode *n) { return n && n->op == OP_CONST && n->constant && !n->isFloat; }
+bool IsIntConstant(const ExprNode *n) {
+    return n && n->op == OP_CONST && n->constant && !n->isFloat;
+}
 
 // Folds one node whose operands are folded already.
 ExprNode *FoldNode(ExprNode *n) {
@@ -109,7 +133,7 @@ ExprNode *FoldNode(ExprNode *n) {
         ExprNode *a = n->left;
         if (a && a->op == OP_CONST && a->isFloat && n->op == OP_UNARY && (n->value == 15 || n->value == 16)) {
             ExprNode *f = MakeConstNode(a->value, a->type, 0);
-            if (n->value == 16) f->value ^= 0x80000000u;   // the sign bit of the IEEE single
+            if (n->value == 16) f->value ^= 0x80000000u; // the sign bit of the IEEE single
             return f;
         }
         if (!IsIntConstant(a)) return n;
@@ -117,11 +141,16 @@ ExprNode *FoldNode(ExprNode *n) {
         TypeRec *t = ArithmeticType(a->type, a->type);
         int32_t v = SignedValue(a);
         switch (n->value) {
-        case 15: return Constant(static_cast<uint32_t>(v), t);
-        case 16: return Constant(static_cast<uint32_t>(-static_cast<int64_t>(v)), t);
-        case 17: return Constant(a->value == 0, IntType);
-        case 18: return Constant(~static_cast<uint32_t>(v), t);
-        default: return n;
+        case 15:
+            return Constant(static_cast<uint32_t>(v), t);
+        case 16:
+            return Constant(static_cast<uint32_t>(-static_cast<int64_t>(v)), t);
+        case 17:
+            return Constant(a->value == 0, IntType);
+        case 18:
+            return Constant(~static_cast<uint32_t>(v), t);
+        default:
+            return n;
         }
     }
     if (n->op == OP_COND) {
@@ -133,21 +162,33 @@ ExprNode *FoldNode(ExprNode *n) {
     TypeRec *t = ArithmeticType(a->type, b->type);
     bool isUnsigned = t == UIntType || t == ULongType;
     uint32_t mask = IsLongKind(t->kind) ? 0xFFFFFFFFu : 0xFFFFu;
-    uint32_t x = static_cast<uint32_t>(SignedValue(a)) & mask, y = static_cast<uint32_t>(SignedValue(b)) & mask;
+    uint32_t x = static_cast<uint32_t>(SignedValue(a)) & mask,
+             y = static_cast<uint32_t>(SignedValue(b)) & mask;
     int64_t sx = isUnsigned ? x : (mask == 0xFFFF ? static_cast<int16_t>(x) : static_cast<int32_t>(x));
     int64_t sy = isUnsigned ? y : (mask == 0xFFFF ? static_cast<int16_t>(y) : static_cast<int32_t>(y));
     switch (n->op) {
-    case 31: return Constant(a->value && b->value, IntType);
-    case 32: return Constant(a->value || b->value, IntType);
-    case 33: return Constant(x & y, t);
-    case 34: return Constant(x | y, t);
-    case 35: return Constant(x ^ y, t);
-    case 36: return Constant(sx == sy, IntType);
-    case 37: return Constant(sx != sy, IntType);
-    case 38: return Constant(sx <= sy, IntType);
-    case 39: return Constant(sx >= sy, IntType);
-    case 40: return Constant(sx > sy, IntType);
-    case 41: return Constant(sx < sy, IntType);
+    case 31:
+        return Constant(a->value && b->value, IntType);
+    case 32:
+        return Constant(a->value || b->value, IntType);
+    case 33:
+        return Constant(x & y, t);
+    case 34:
+        return Constant(x | y, t);
+    case 35:
+        return Constant(x ^ y, t);
+    case 36:
+        return Constant(sx == sy, IntType);
+    case 37:
+        return Constant(sx != sy, IntType);
+    case 38:
+        return Constant(sx <= sy, IntType);
+    case 39:
+        return Constant(sx >= sy, IntType);
+    case 40:
+        return Constant(sx > sy, IntType);
+    case 41:
+        return Constant(sx < sy, IntType);
     case 42: {
         TypeRec *lt = ArithmeticType(a->type, a->type);
         return Constant(y >= 32 ? 0 : (static_cast<uint32_t>(SignedValue(a)) << y), lt);
@@ -155,18 +196,23 @@ ExprNode *FoldNode(ExprNode *n) {
     case 43: {
         TypeRec *lt = ArithmeticType(a->type, a->type);
         bool lu = lt == UIntType || lt == ULongType;
-        int64_t v = lu ? (static_cast<uint32_t>(SignedValue(a)) & (IsLongKind(lt->kind) ? 0xFFFFFFFFu : 0xFFFFu))
-                       : SignedValue(a);
+        int64_t v =
+            lu ? (static_cast<uint32_t>(SignedValue(a)) & (IsLongKind(lt->kind) ? 0xFFFFFFFFu : 0xFFFFu))
+               : SignedValue(a);
         return Constant(static_cast<uint32_t>(y >= 32 ? (v < 0 ? -1 : 0) : (v >> y)), lt);
     }
-    case 44: return Constant(static_cast<uint32_t>(sx + sy), t);
-    case 45: return Constant(static_cast<uint32_t>(sx - sy), t);
+    case 44:
+        return Constant(static_cast<uint32_t>(sx + sy), t);
+    case 45:
+        return Constant(static_cast<uint32_t>(sx - sy), t);
     case 46:
     case 47:
-        if (sy == 0) return n;   // left for the expression stage to report
+        if (sy == 0) return n; // left for the expression stage to report
         return Constant(static_cast<uint32_t>(n->op == 47 ? sx / sy : sx % sy), t);
-    case 48: return Constant(static_cast<uint32_t>(sx * sy), t);
-    default: return n;
+    case 48:
+        return Constant(static_cast<uint32_t>(sx * sy), t);
+    default:
+        return n;
     }
 }
 
@@ -208,7 +254,9 @@ void ResetExprPool() {
     ExprErrorFlag = false;
 }
 
-bool ExpressionErrorFlag() { return ExprErrorFlag; }
+bool ExpressionErrorFlag() {
+    return ExprErrorFlag;
+}
 
 ExprNode *MakeConstNode(uint32_t value, TypeRec *type, uint8_t suffix) {
     (void)suffix;
@@ -229,12 +277,18 @@ ExprNode *NameReference(const char *name, bool implicit) {
     s->useFlags |= 1;
     n->type = s->type;
     switch (s->sclass) {
-    case SC_ECONST: return Constant(s->offset, s->type ? s->type : IntType);
+    case SC_ECONST:
+        return Constant(s->offset, s->type ? s->type : IntType);
     case SC_SFR:
-    case SC_ABSBIT: n->op = OP_ABS; break;
-    default: n->op = OP_ADDR; break;
+    case SC_ABSBIT:
+        n->op = OP_ABS;
+        break;
+    default:
+        n->op = OP_ADDR;
+        break;
     }
-    if (n->op == OP_ADDR && !IsArrayType(s->type) && !IsStructOrUnion(s->type) && !(s->type && IsFunctionKind(s->type->kind))) {
+    if (n->op == OP_ADDR && !IsArrayType(s->type) && !IsStructOrUnion(s->type) &&
+        !(s->type && IsFunctionKind(s->type->kind))) {
         ExprNode *value = NewNode(OP_VALUE);
         value->left = n;
         value->type = s->type;
@@ -292,14 +346,16 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
 }
 
 ExprNode *SizeofExpr(ExprNode *node) {
-    while (node && node->op == OP_SEQ) node = node->right;
+    while (node && node->op == OP_SEQ)
+        node = node->right;
     if (node && node->op == OP_STRING) return Constant(node->value, UIntType);
     return Constant(node ? SizeOfType(node->type) : 0, UIntType);
 }
 
 ExprNode *SizeofTypeName(TypeRec *type) {
     uint32_t size = SizeOfType(type);
-    if (type && (IsFunctionKind(type->kind) || type->kind == TK_FIELD)) ExprError(184, "sizeof: illegal operand");
+    if (type && (IsFunctionKind(type->kind) || type->kind == TK_FIELD))
+        ExprError(184, "sizeof: illegal operand");
     uint32_t v = size;
     return Constant(v, v <= 0x7FFF ? IntType : (v <= 0xFFFF ? UIntType : LongType));
 }
@@ -320,9 +376,13 @@ ExprNode *MemberAccess(ExprNode *node, const char *member, bool arrow) {
     return n;
 }
 
-ExprNode *BeginCall(ExprNode *firstArgument) { return firstArgument; }
+ExprNode *BeginCall(ExprNode *firstArgument) {
+    return firstArgument;
+}
 
-ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) { return BinaryOp(51, list, argument); }
+ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
+    return BinaryOp(51, list, argument);
+}
 
 ExprNode *EndCall(ExprNode *callee, ExprNode *arguments) {
     ExprNode *n = NewNode(OP_CALL);
@@ -355,7 +415,8 @@ uint32_t ConstantValue24(ExprNode *node) {
 }
 
 bool ConstantIsNegative(ExprNode *node) {
-    return IsIntConstant(node) && IsSignedKind(node->type ? node->type->kind : uint8_t{TK_INT}) && SignedValue(node) < 0;
+    return IsIntConstant(node) && IsSignedKind(node->type ? node->type->kind : uint8_t{TK_INT}) &&
+           SignedValue(node) < 0;
 }
 
 BitBase DescribeBitBase(ExprNode *expr) {
@@ -390,15 +451,20 @@ BitBase DescribeBitBase(ExprNode *expr) {
         b.kind = BB_SFR;
         b.sym = base->sym;
     } else if (base && base->op == OP_ADDR && base->sym &&
-               (base->sym->sclass == SC_STATIC || base->sym->sclass == SC_PUBLIC || base->sym->sclass == SC_EXTERN)) {
+               (base->sym->sclass == SC_STATIC || base->sym->sclass == SC_PUBLIC ||
+                base->sym->sclass == SC_EXTERN)) {
         b.kind = BB_VARIABLE;
         b.sym = base->sym;
     }
     return b;
 }
 
-TypeRec *ConstantType(const ExprNode *node) { return node ? node->type : nullptr; }
-uint32_t ConstantBits(const ExprNode *node) { return node ? node->value : 0; }
+TypeRec *ConstantType(const ExprNode *node) {
+    return node ? node->type : nullptr;
+}
+uint32_t ConstantBits(const ExprNode *node) {
+    return node ? node->value : 0;
+}
 
 InitValue DescribeInitValue(ExprNode *expr) {
     InitValue v;

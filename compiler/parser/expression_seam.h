@@ -49,9 +49,9 @@ InitValue DescribeInitValue(ExprNode *expr);
 enum BitBaseKind { BB_CONSTANT, BB_SFR, BB_VARIABLE, BB_OTHER, BB_ERROR };
 struct BitBase {
     BitBaseKind kind;
-    uint32_t value;       // constant base
-    Symbol *sym;          // SFR or variable
-    uint32_t byteOffset;  // variable: byte offset written in the expression
+    uint32_t value;      // constant base
+    Symbol *sym;         // SFR or variable
+    uint32_t byteOffset; // variable: byte offset written in the expression
     bool hasPos;
     bool posConstant;
     int32_t pos;

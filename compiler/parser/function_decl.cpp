@@ -26,14 +26,16 @@ struct ParamSave {
     bool listSaved;
 };
 ParamSave ParamSaves[kParamListDepth];
-int ParamTop = 0;      // lists opened (also counts those refused at the limit)
+int ParamTop = 0; // lists opened (also counts those refused at the limit)
 
 bool PendingSyscall = false;
 int32_t PendingSyscallValue = 0;
 bool PendingAcc = false;
 int32_t PendingAccValue = 0;
 
-uint8_t ModelDefaultSpace() { return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel); }
+uint8_t ModelDefaultSpace() {
+    return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel);
+}
 
 const char *Decorate(const char *format, const char *name) {
     char buf[300];
@@ -66,7 +68,8 @@ void CheckAttributes(const char *name) {
         if (Opt.tamskX == 0) {
             if (Opt.mode2) {
                 if (PendingSyscallValue > 255 || PendingSyscallValue < 0) {
-                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name, PendingSyscallValue);
+                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name,
+                                  PendingSyscallValue);
                     ReportError(129, text);
                     PendingSyscallValue &= 0xFF;
                 }
@@ -134,16 +137,20 @@ int32_t LastBitOf(const TypeRec *t) {
     if (IsArrayType(t) || IsStructOrUnion(t)) return static_cast<int32_t>(SizeOfType(t) * 8) - 1;
     switch (t->kind) {
     case TK_CHAR:
-    case TK_UCHAR: return 7;
+    case TK_UCHAR:
+        return 7;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT: return 15;
+    case TK_USHORT:
+        return 15;
     case TK_LONG:
     case TK_ULONG:
     case TK_FLOAT:
-    case TK_DOUBLE: return 31;
-    default: return static_cast<int32_t>(t->size) * 8 - 1;
+    case TK_DOUBLE:
+        return 31;
+    default:
+        return static_cast<int32_t>(t->size) * 8 - 1;
     }
 }
 
@@ -297,7 +304,8 @@ void MakeFunctionType(Symbol *sym) {
         if (decoration && CurLevel().context == DC_ORDINARY) sym->name = Decorate(decoration, sym->plainName);
     }
     PendingSyscall = PendingAcc = false;
-    fn->size = static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
+    fn->size =
+        static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
     *slot = fn;
     SetDeclaratorSlot(&fn->base);
     // The parameter list is consumed: the enclosing list and model come back.
@@ -377,7 +385,9 @@ void CheckAlien(Symbol *sym) {
     if (sym->type->size & 0x8000) ReportNameError(157, sym->plainName, "Var_parms on alien function");
 }
 
-void FunctionTypeToPointer(Symbol *sym) { sym->type = NewType(TK_PTR, 3, sym->type); }
+void FunctionTypeToPointer(Symbol *sym) {
+    sym->type = NewType(TK_PTR, 3, sym->type);
+}
 
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
     TaskRec *t = ArenaNew<TaskRec>(2);
@@ -493,6 +503,7 @@ void ResetFunctionDecl() {
     ParamCount = 0;
     ParamTop = 0;
     TaskList = nullptr;
-    for (SysVectorEntry &e : SysVectors) e = SysVectorEntry{};
+    for (SysVectorEntry &e : SysVectors)
+        e = SysVectorEntry{};
     PendingSyscall = PendingAcc = false;
 }

@@ -9,7 +9,7 @@
 
 struct ExprNode;
 
-constexpr int kTokenTextSize = 511;     // token text kept for diagnostics (510 characters)
+constexpr int kTokenTextSize = 511; // token text kept for diagnostics (510 characters)
 constexpr int kMaxNameLength = 255;
 constexpr size_t kMaxStringLength = 65530;
 constexpr int kKeywordBuckets = 127;
@@ -32,19 +32,19 @@ enum TokenCode : int {
 
 // Value of the token just read.
 struct TokenValueRec {
-    ExprNode *expr;      // constants
-    const char *name;    // identifiers (interned)
-    TypeRec *type;       // typedef names
-    const char *string;  // string literals: 16-bit count (characters + 1), characters, NUL
+    ExprNode *expr;     // constants
+    const char *name;   // identifiers (interned)
+    TypeRec *type;      // typedef names
+    const char *string; // string literals: 16-bit count (characters + 1), characters, NUL
 };
 
 extern TokenValueRec TokenValue;
 extern char TokenText[kTokenTextSize + 1];
 extern uint16_t TokenLine;
-extern bool TypedefNameFlag;     // an identifier that names a typedef is a TYPEDEF-NAME
-extern bool StatementLatch;      // latch the next token's line as the statement line
+extern bool TypedefNameFlag; // an identifier that names a typedef is a TYPEDEF-NAME
+extern bool StatementLatch;  // latch the next token's line as the statement line
 extern uint16_t StatementLine;
-extern const char *AsmText;      // rest of the line after __asm (pool 4)
+extern const char *AsmText; // rest of the line after __asm (pool 4)
 
 int NextToken();
 const char *TokenName(int token);
@@ -55,6 +55,8 @@ int LookupKeyword(const char *name, size_t length);
 inline size_t StringLiteralLength(const char *value) {
     return static_cast<size_t>(static_cast<uint8_t>(value[0]) | (static_cast<uint8_t>(value[1]) << 8)) - 1;
 }
-inline const char *StringLiteralChars(const char *value) { return value + 2; }
+inline const char *StringLiteralChars(const char *value) {
+    return value + 2;
+}
 
 void ResetLexer();

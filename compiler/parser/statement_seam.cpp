@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kStatementDepth = 256;
 int StatementKinds[kStatementDepth];
-int StatementTop = 0;   // statements opened (may exceed the array; only kinds within it are kept)
+int StatementTop = 0; // statements opened (may exceed the array; only kinds within it are kept)
 
 void Push(int kind) {
     if (StatementTop < kStatementDepth) StatementKinds[StatementTop] = kind;
@@ -39,8 +39,12 @@ void EndStatement() {
     }
 }
 
-void ExpressionStatement(ExprNode *, int) { ResetExprPool(); }
-void ReturnStatement(ExprNode *) { ResetExprPool(); }
+void ExpressionStatement(ExprNode *, int) {
+    ResetExprPool();
+}
+void ReturnStatement(ExprNode *) {
+    ResetExprPool();
+}
 void BreakStatement() {}
 void ContinueStatement() {}
 
@@ -57,13 +61,23 @@ void LabelStatement(const char *name) {
     }
 }
 
-void CaseStatement(ExprNode *) { ResetExprPool(); }
+void CaseStatement(ExprNode *) {
+    ResetExprPool();
+}
 void DefaultStatement() {}
-void IfCondition(ExprNode *) { ResetExprPool(); }
+void IfCondition(ExprNode *) {
+    ResetExprPool();
+}
 void ElseBranch() {}
-void SwitchCondition(ExprNode *) { ResetExprPool(); }
-void WhileCondition(ExprNode *) { ResetExprPool(); }
-void DoCondition(ExprNode *) { ResetExprPool(); }
+void SwitchCondition(ExprNode *) {
+    ResetExprPool();
+}
+void WhileCondition(ExprNode *) {
+    ResetExprPool();
+}
+void DoCondition(ExprNode *) {
+    ResetExprPool();
+}
 void ForStatement(ExprNode *, ExprNode *, ExprNode *) {
     Push(7);
     ResetExprPool();

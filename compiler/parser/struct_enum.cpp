@@ -11,7 +11,7 @@ uint16_t EnumCounter = 0;
 namespace {
 
 constexpr int kTagDepth = 64;
-bool TagSaved[kTagDepth];   // whether each open body could save the enclosing member list
+bool TagSaved[kTagDepth]; // whether each open body could save the enclosing member list
 int TagTop = 0;
 
 void OpenTagBody() {
@@ -31,7 +31,9 @@ Symbol *CloseTagBody() {
     return members;
 }
 
-const char *MemberName(const Symbol *m) { return m->name ? m->name : "<unnamed>"; }
+const char *MemberName(const Symbol *m) {
+    return m->name ? m->name : "<unnamed>";
+}
 
 // Lays out a run of consecutive bit-fields of a struct starting at `m`; answers the member after
 // the run and advances `offset` past the units used.
@@ -86,7 +88,8 @@ Symbol *BeginTagBody(const char *tag, uint8_t kind) {
 TypeRec *EndStructOrUnion(Symbol *tag) {
     TypeRec *t = tag->type;
     t->members = CloseTagBody();
-    for (Symbol *m = t->members; m; m = m->next) m->mspace = tag->mspace;
+    for (Symbol *m = t->members; m; m = m->next)
+        m->mspace = tag->mspace;
     LayoutMembers(t);
     tag->offset = t->size;
     if (tag->name) DeclareTag(tag);
@@ -106,8 +109,10 @@ void LayoutMembers(TypeRec *type) {
     for (Symbol *m = type->members; m;) {
         TypeRec *mt = m->type;
         TypeRec *elem = mt;
-        while (IsArrayType(elem)) elem = elem->base;
-        if (elem && elem->kind == type->kind && !IsPointerType(elem) && elem->tagName && elem->tagName == type->tagName) {
+        while (IsArrayType(elem))
+            elem = elem->base;
+        if (elem && elem->kind == type->kind && !IsPointerType(elem) && elem->tagName &&
+            elem->tagName == type->tagName) {
             ReportNameError(151, type->tagName, "self relative struct/union");
             type->size = 0;
             return;
@@ -120,7 +125,8 @@ void LayoutMembers(TypeRec *type) {
             }
             m->type = mt = found;
         }
-        if (mt && IsFunctionKind(mt->kind)) ReportNameError(149, MemberName(m), "function member in struct/union");
+        if (mt && IsFunctionKind(mt->kind))
+            ReportNameError(149, MemberName(m), "function member in struct/union");
         if (elem && elem->kind == TK_BIT) ReportNameError(150, MemberName(m), "bit member in struct/union");
         if (mt && mt->kind == TK_FIELD) {
             if (isUnion) {

@@ -61,19 +61,31 @@ struct SavedList {
 SavedList MemberSaves[kMemberListDepth];
 int MemberSaveTop = 0;
 
-void NameError(int number, const char *name, const char *text) { ReportNameError(number, name, text); }
-void NameWarning(int number, const char *name, const char *text) { ReportNameWarning(number, name, text, 0); }
-const char *NameOf(const Symbol *s) { return s->plainName ? s->plainName : (s->name ? s->name : "<unnamed>"); }
+void NameError(int number, const char *name, const char *text) {
+    ReportNameError(number, name, text);
+}
+void NameWarning(int number, const char *name, const char *text) {
+    ReportNameWarning(number, name, text, 0);
+}
+const char *NameOf(const Symbol *s) {
+    return s->plainName ? s->plainName : (s->name ? s->name : "<unnamed>");
+}
 
-bool Matches(const Symbol *s, const char *name) { return s->name == name || s->plainName == name; }
+bool Matches(const Symbol *s, const char *name) {
+    return s->name == name || s->plainName == name;
+}
 
 bool ModeAccepts(uint8_t sclass, int mode) {
     switch (mode) {
-    case kFindTags: return sclass == SC_TAG;
-    case kFindLabels: return sclass == SC_LABEL || sclass == SC_LABELREF;
+    case kFindTags:
+        return sclass == SC_TAG;
+    case kFindLabels:
+        return sclass == SC_LABEL || sclass == SC_LABELREF;
     case kFindOrdinary:
-    case 3: return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
-    default: return true;
+    case 3:
+        return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
+    default:
+        return true;
     }
 }
 
@@ -88,7 +100,9 @@ Symbol *LookupModuleLevel(const char *name, int mode) {
     return FindGlobal(name, mode);
 }
 
-bool IsBitType(const TypeRec *t) { return t && t->kind == TK_BIT; }
+bool IsBitType(const TypeRec *t) {
+    return t && t->kind == TK_BIT;
+}
 
 // Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
 uint8_t ParamDescriptor(const TypeRec *fn) {
@@ -126,7 +140,9 @@ void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     if (oldSym->sclass == SC_STATIC) newSym->sclass = SC_STATIC;
 }
 
-bool HasBody(const Symbol *s) { return (s->attrFlags & 0x20) != 0; }
+bool HasBody(const Symbol *s) {
+    return (s->attrFlags & 0x20) != 0;
+}
 
 // Answers true to keep the old record, false to copy the new one over it.
 bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
@@ -164,7 +180,8 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
     }
     if (!CompatibleTypes(o->type, n->type)) {
         if (o->type && n->type && IsFunctionKind(o->type->kind) && IsFunctionKind(n->type->kind) &&
-            ((o->type->model ^ n->type->model) & 0x80) == 0 && ((o->type->model ^ n->type->model) & 0x7F) != 0)
+            ((o->type->model ^ n->type->model) & 0x80) == 0 &&
+            ((o->type->model ^ n->type->model) & 0x7F) != 0)
             NameError(256, NameOf(n), "conflicting memory model");
         else
             NameError(231, NameOf(n), "redefinition");
@@ -267,7 +284,8 @@ void HoldPlacement(Symbol *s) {
 
 unsigned HashName(const char *name) {
     int16_t sum = 0;
-    for (const char *p = name; *p; ++p) sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
+    for (const char *p = name; *p; ++p)
+        sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
     int h = sum % kGlobalBuckets;
     if (h < 0) h += kGlobalBuckets;
     CurHash = static_cast<unsigned>(h);
@@ -332,7 +350,9 @@ TypeRec *LookupTag(const char *name, uint8_t kind) {
     }
     TypeRec *t = tag->type;
     if (t->kind != kind) {
-        const char *text = kind == TK_UNION ? "not a union tag" : kind == TK_STRUCT ? "not a struct tag" : "not an enum tag";
+        const char *text = kind == TK_UNION    ? "not a union tag"
+                           : kind == TK_STRUCT ? "not a struct tag"
+                                               : "not an enum tag";
         ReportNameError(kind == TK_UNION ? 227 : kind == TK_STRUCT ? 228 : 229, name, text);
     }
     if (t->kind == TK_ENUM && t->members) {
@@ -413,7 +433,8 @@ Symbol *GlobalSymbolList() {
         tail = s;
     };
     if (Opt.orderKept) {
-        for (Symbol *s : OrderList) append(s);
+        for (Symbol *s : OrderList)
+            append(s);
     } else {
         for (int b = 0; b < kGlobalBuckets; ++b) {
             Symbol *s = Buckets[b];
@@ -439,7 +460,8 @@ void MarkConstPlacement(Symbol *sym) {
 TypeRec *ResolveIncompleteTags(TypeRec *type, bool report) {
     if (!type) return nullptr;
     if (IsFunctionKind(type->kind) || IsPointerKind(type->kind)) {
-        TypeRec *base = ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
+        TypeRec *base =
+            ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
         if (base != type->base) {
             TypeRec *copy = CopyType(type);
             copy->base = base;
@@ -509,18 +531,29 @@ void CheckAbsoluteRange(Symbol *sym) {
     uint64_t last = static_cast<uint64_t>(addr) + (size ? size : 1) - 1;
     bool ok = true;
     switch (sym->mspace) {
-    case MS_IDATA: ok = last < 256; break;
+    case MS_IDATA:
+        ok = last < 256;
+        break;
     case MS_DATA:
         ok = last < 128;
         // Bit-addressable data lives in the bit-addressable bytes 0x20..0x2F.
         if (sym->kindFlags & kBdataBit) ok = addr >= 0x20 && last <= 0x2F;
         break;
-    case MS_PDATA: ok = size <= 256 && (addr >> 8) == (last >> 8); break;
+    case MS_PDATA:
+        ok = size <= 256 && (addr >> 8) == (last >> 8);
+        break;
     case MS_XDATA:
-    case MS_EDATA: ok = last <= 0xFFFF; break;
-    case MS_CODE: ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu); break;
-    case MS_HDATA: ok = last <= 0xFFFFFF; break;
-    default: break;
+    case MS_EDATA:
+        ok = last <= 0xFFFF;
+        break;
+    case MS_CODE:
+        ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu);
+        break;
+    case MS_HDATA:
+        ok = last <= 0xFFFFFF;
+        break;
+    default:
+        break;
     }
     if (!ok) ReportNameError(274, name, "absolute specifier illegal");
 }
@@ -530,7 +563,8 @@ void CheckIntrinsicRedefinition(Symbol *sym) {
     const char *n = NameOf(sym);
     if (*n == '?' || *n == '_') ++n;
     if (*n == '_' || *n == '?') ++n;
-    if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
+    if (FindIntrinsic(n) >= 0)
+        ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
 }
 
 Symbol *DeclareGlobal(Symbol *sym) {
@@ -591,9 +625,12 @@ Symbol *DeclareGlobal(Symbol *sym) {
 
 uint8_t SetParamSpace(uint8_t model) {
     switch (model & 7) {
-    case 1: return MS_PDATA;
-    case 2: return MS_XDATA;
-    default: return (model & kModelReentrant) ? MS_IDATA : MS_DATA;
+    case 1:
+        return MS_PDATA;
+    case 2:
+        return MS_XDATA;
+    default:
+        return (model & kModelReentrant) ? MS_IDATA : MS_DATA;
     }
 }
 
@@ -616,8 +653,10 @@ void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bi
             TypeRec *ptr = NewType(TK_PTR, 3, p->type->base);
             p->type = ptr;
         }
-        if (!p->type || !IsPointerType(p->type)) p->mspace = space;
-        else if (!p->mspace) p->mspace = space;
+        if (!p->type || !IsPointerType(p->type))
+            p->mspace = space;
+        else if (!p->mspace)
+            p->mspace = space;
         p->offset = static_cast<uint16_t>(total);
         total += p->type ? p->type->size : 0;
     }
@@ -645,7 +684,8 @@ void AddEllipsisParameter(uint8_t model) {
     Scopes[0].autoSize += len;
     // Appended to the parameter list so that the body sees it.
     Symbol **p = &Scopes[0].first;
-    while (*p) p = &(*p)->next;
+    while (*p)
+        p = &(*p)->next;
     *p = s;
     ScopeLevel = saved;
 }
@@ -668,7 +708,8 @@ void DefineFunction(Symbol *fn) {
         Scopes[0].first = copy;
         Scopes[0].autoSize = bytes;
         Scopes[0].bitCount = bits;
-        if ((desc & kEllipsisFlag) && !(CurrentFunctionModel & kModelReentrant)) AddEllipsisParameter(CurrentFunctionModel);
+        if ((desc & kEllipsisFlag) && !(CurrentFunctionModel & kModelReentrant))
+            AddEllipsisParameter(CurrentFunctionModel);
     }
     FunctionAutoMax = Scopes[0].autoSize;
     FunctionBitMax = Scopes[0].bitCount;
@@ -694,11 +735,12 @@ void EndFunction(Symbol *fn) {
     if ((model & kModelReentrant) && FunctionBitMax) ReportNameError(261, name, "bit(s) in reentrant()");
     if (FunctionBitMax > 128) ReportNameError(240, name, "more than 128 local bit's");
     static const uint32_t limits[3] = {128, 256, 65536};
-    if (FunctionAutoMax > limits[(model & 7) < 3 ? (model & 7) : 2]) ReportNameError(241, name, "auto segment too large");
+    if (FunctionAutoMax > limits[(model & 7) < 3 ? (model & 7) : 2])
+        ReportNameError(241, name, "auto segment too large");
     Scopes[0] = ScopeRecord{};
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
-    fn->link = fn;   // body marker
+    fn->link = fn; // body marker
     fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | 0x1F);
     ParamCompareOn = false;
     DeclareGlobal(fn);
@@ -743,7 +785,8 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
     bool result = true;
     ++CompareDepth;
     if (IsFunctionKind(a->kind)) {
-        result = ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
+        result =
+            ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
     } else if (a->kind == TK_PTR) {
         if (a->isArray) {
             result = CompatibleTypes(a->base, b->base);
@@ -752,7 +795,8 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
                 result = false;
             } else if (a->space && b->space && a->space != b->space) {
                 if (CompareDepth == 1) {
-                    bool bothRom = (a->space == MS_CODE || a->space == MS_HDATA) && (b->space == MS_CODE || b->space == MS_HDATA);
+                    bool bothRom = (a->space == MS_CODE || a->space == MS_HDATA) &&
+                                   (b->space == MS_CODE || b->space == MS_HDATA);
                     if (!bothRom) ReportWarning(259, "pointer: different mspace", 0);
                 } else {
                     result = false;
@@ -823,8 +867,10 @@ Symbol *CopySymbolList(Symbol *list) {
 }
 
 void ResetSymbolTable() {
-    for (Symbol *&b : Buckets) b = nullptr;
-    for (ScopeRecord &r : Scopes) r = ScopeRecord{};
+    for (Symbol *&b : Buckets)
+        b = nullptr;
+    for (ScopeRecord &r : Scopes)
+        r = ScopeRecord{};
     OrderList.clear();
     GlobalIndex.clear();
     ScopeLevel = 0;

@@ -22,12 +22,12 @@ struct ScopeRecord {
     bool hasSymbols;
 };
 
-extern int ScopeLevel;                  // 0 at module level
+extern int ScopeLevel; // 0 at module level
 extern ScopeRecord Scopes[kScopeLevels];
-extern uint32_t FunctionAutoMax;        // largest automatic size seen in the function
+extern uint32_t FunctionAutoMax; // largest automatic size seen in the function
 extern uint16_t FunctionBitMax;
-extern uint8_t CurrentFunctionModel;    // model byte of the function being defined
-extern Symbol *CurrentFunction;         // function whose body is being read
+extern uint8_t CurrentFunctionModel; // model byte of the function being defined
+extern Symbol *CurrentFunction;      // function whose body is being read
 extern bool ParamCompareOn;
 
 unsigned HashName(const char *name);
@@ -60,7 +60,7 @@ TypeRec *ResolveIncompleteTags(TypeRec *type, bool report);
 // Pending member or parameter list.
 extern Symbol *PendingFirst;
 extern Symbol *PendingLast;
-extern Symbol *MemberCursor;            // parameter list of an identifier-list function head
+extern Symbol *MemberCursor; // parameter list of an identifier-list function head
 void AddPendingMember(Symbol *sym);
 // Saves the pending list and starts an empty one; false (after error 125) when the save stack
 // is full, in which case the caller must not pop.

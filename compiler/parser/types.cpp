@@ -55,9 +55,12 @@ uint8_t PointerSizeForSpace(uint8_t space) {
 
 uint8_t DefaultSpaceOfModel(uint8_t model) {
     switch (model & 7) {
-    case 1: return MS_PDATA;
-    case 2: return MS_XDATA;
-    default: return MS_DATA;
+    case 1:
+        return MS_PDATA;
+    case 2:
+        return MS_XDATA;
+    default:
+        return MS_DATA;
     }
 }
 
@@ -75,13 +78,21 @@ uint32_t SizeOfType(const TypeRec *t) {
     return t->size;
 }
 
-bool IsPlainPointer(const TypeRec *t) { return t && t->kind == TK_PTR && !t->isArray; }
-bool IsPointerKind(uint8_t kind) { return kind == TK_PTR || kind == TK_VOIDPTR; }
-bool IsStructOrUnionKind(uint8_t kind) { return kind == TK_STRUCT || kind == TK_UNION; }
+bool IsPlainPointer(const TypeRec *t) {
+    return t && t->kind == TK_PTR && !t->isArray;
+}
+bool IsPointerKind(uint8_t kind) {
+    return kind == TK_PTR || kind == TK_VOIDPTR;
+}
+bool IsStructOrUnionKind(uint8_t kind) {
+    return kind == TK_STRUCT || kind == TK_UNION;
+}
 bool IsFunctionPointer(const TypeRec *t) {
     return t && t->kind == TK_PTR && t->base && IsFunctionKind(t->base->kind);
 }
-bool IsHdataPointer(const TypeRec *t) { return t && IsPointerKind(t->kind) && t->space == MS_HDATA; }
+bool IsHdataPointer(const TypeRec *t) {
+    return t && IsPointerKind(t->kind) && t->space == MS_HDATA;
+}
 
 bool IsMspacePointer(const TypeRec *t, uint8_t *size) {
     if (!t || !IsPointerKind(t->kind) || t->isArray) return false;
@@ -90,8 +101,12 @@ bool IsMspacePointer(const TypeRec *t, uint8_t *size) {
     return t->size == 3 && t->space >= 1 && t->space <= 7;
 }
 
-bool IsSmallIntKind(uint8_t kind) { return kind >= TK_INT && kind <= TK_USHORT; }
-bool IsCharIntKind(const TypeRec *t) { return t && t->kind >= TK_CHAR && t->kind <= TK_UINT; }
+bool IsSmallIntKind(uint8_t kind) {
+    return kind >= TK_INT && kind <= TK_USHORT;
+}
+bool IsCharIntKind(const TypeRec *t) {
+    return t && t->kind >= TK_CHAR && t->kind <= TK_UINT;
+}
 bool IsSignedKind(uint8_t kind) {
     return kind == TK_CHAR || kind == TK_INT || kind == TK_SHORT || kind == TK_LONG;
 }
@@ -100,7 +115,8 @@ bool IsUnsignedKind(uint8_t kind) {
 }
 
 uint8_t MspaceOfType(const TypeRec *t) {
-    while (IsArrayType(t)) t = t->base;
+    while (IsArrayType(t))
+        t = t->base;
     if (!t || IsPointerKind(t->kind) || !t->fromTypedef) return 0;
     return t->space;
 }

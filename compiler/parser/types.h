@@ -16,13 +16,13 @@ extern TypeRec *DoubleType;
 extern TypeRec *UIntType;
 extern TypeRec *UCharType;
 extern TypeRec *ULongType;
-extern TypeRec *GenericPtrType;     // VOID_PTR, 3 bytes
-extern TypeRec *EnumeratorType;     // INT, 2, isArray 1
+extern TypeRec *GenericPtrType; // VOID_PTR, 3 bytes
+extern TypeRec *EnumeratorType; // INT, 2, isArray 1
 extern TypeRec *BitType;
-extern TypeRec *StringLiteralType;  // const PTR into CODE, 3 bytes, base char
-extern TypeRec *CharPtrType;        // generic PTR to char
+extern TypeRec *StringLiteralType; // const PTR into CODE, 3 bytes, base char
+extern TypeRec *CharPtrType;       // generic PTR to char
 extern TypeRec *VoidType;
-extern TypeRec *ImplicitFuncType;   // function returning int, no prototype
+extern TypeRec *ImplicitFuncType; // function returning int, no prototype
 // Shared parameter lists: no prototype (descriptor 32) and (void) (descriptor 192).
 extern Symbol *NoProtoParams;
 extern Symbol *VoidParams;
@@ -30,9 +30,9 @@ extern Symbol *VoidParams;
 constexpr uint8_t kNoProtoDescriptor = 32;
 constexpr uint8_t kVoidDescriptor = 192;
 constexpr uint8_t kEllipsisFlag = 0x20;
-constexpr uint8_t kArrayTypedefMark = 0x80;   // qual bit 7
-constexpr uint8_t kModelReentrant = 0x80;     // model byte bit 7
-constexpr uint8_t kBdataBit = 0x40;           // declaration space byte and kindFlags bit 6
+constexpr uint8_t kArrayTypedefMark = 0x80; // qual bit 7
+constexpr uint8_t kModelReentrant = 0x80;   // model byte bit 7
+constexpr uint8_t kBdataBit = 0x40;         // declaration space byte and kindFlags bit 6
 
 void InitPredefinedTypes();
 

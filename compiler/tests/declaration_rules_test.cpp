@@ -28,23 +28,28 @@ TEST_P(DeclarationRules, GiveTheExpectedDiagnostics) {
 
 std::string Nested(int depth) {
     std::string s = "void f(void) {\n";
-    for (int i = 0; i < depth; ++i) s += "{";
+    for (int i = 0; i < depth; ++i)
+        s += "{";
     s += "\n";
-    for (int i = 0; i < depth; ++i) s += "}";
+    for (int i = 0; i < depth; ++i)
+        s += "}";
     return s + "\n}\n";
 }
 
 std::string ParamNest(int depth) {
     std::string s = "void f0(";
-    for (int i = 1; i <= depth; ++i) s += "void (*p" + std::to_string(i) + ")(";
+    for (int i = 1; i <= depth; ++i)
+        s += "void (*p" + std::to_string(i) + ")(";
     s += "void";
-    for (int i = 0; i <= depth; ++i) s += ")";
+    for (int i = 0; i <= depth; ++i)
+        s += ")";
     return s + ";\n";
 }
 
 std::string Params(int count) {
     std::string s = "void f(";
-    for (int i = 0; i < count; ++i) s += (i ? ", int a" : "int a") + std::to_string(i);
+    for (int i = 0; i < count; ++i)
+        s += (i ? ", int a" : "int a") + std::to_string(i);
     return s + ");\n";
 }
 
@@ -106,10 +111,12 @@ const RuleCase kRules[] = {
     {"IdataAbsolute", "char idata i[2] _at_ 0xFF;\n", "C274@1"},
     {"PdataCrossesPage", "char pdata p[2] _at_ 0x1FF;\npdata char q[256] _at_ 0x200;\n", "C274@1"},
     {"XdataAbsolute", "char xdata b[16] _at_ 0xFFF0;\nchar xdata c[16] _at_ 0xFFF8;\n", "C274@2"},
-    {"BdataAbsolute", "char bdata b _at_ 0x2F;\nint bdata c _at_ 0x2F;\nchar bdata d _at_ 0x30;\n", "C274@2 C274@3"},
+    {"BdataAbsolute", "char bdata b _at_ 0x2F;\nint bdata c _at_ 0x2F;\nchar bdata d _at_ 0x30;\n",
+     "C274@2 C274@3"},
     {"AbsoluteFunction", "int f(void) _at_ 5;\n", "W293@1"},
     {"AbsoluteLocal", "void f(void) {\n int data x _at_ 0x30;\n}\n", "C274@2"},
-    {"InterruptAndUsingEitherOrder", "void a(void) interrupt 3 using 1 { }\nvoid b(void) using 1 interrupt 4 { }\n", ""},
+    {"InterruptAndUsingEitherOrder",
+     "void a(void) interrupt 3 using 1 { }\nvoid b(void) using 1 interrupt 4 { }\n", ""},
     {"InterruptNumberIsSingleConstant", "void isr(void) interrupt 3+1 { }\n", "C141@1"},
     {"UsingOutOfRange", "void f(void) using 4 { }\n", "C130@1"},
     {"InterruptOutOfRange", "void f(void) interrupt 32 { }\n", "C130@1"},
@@ -129,7 +136,8 @@ const RuleCase kRules[] = {
     {"TaskDefinition", "void t(void) _task_ 3 _priority_ 2 { }\n", ""},
     {"BadTask", "void t(void) _task_ 300 { }\nvoid u(void) _task_ 1 _priority_ 8 { }\n", "C268@1 C268@2"},
     {"SyscallVectorBeyond255", "void s(void) _syscall_ 300;\n", "C129@1", [] { Opt.mode2 = 1; }},
-    {"SyscallTakenTwice", "void s(void) _syscall_ 3 { }\nvoid t(void) _syscall_ 3 { }\n", "C129@2", [] { Opt.mode2 = 1; }},
+    {"SyscallTakenTwice", "void s(void) _syscall_ 3 { }\nvoid t(void) _syscall_ 3 { }\n", "C129@2",
+     [] { Opt.mode2 = 1; }},
     {"UndefinedLabel", "void f(void) {\n goto out;\n}\n", "C233@3"},
     {"DefinedLabel", "void f(void) {\n goto out;\n out: ;\n}\n", ""},
     {"MissingSemicolon", "int x\nint y;\nint z z;\n", "C129@2"},
@@ -140,11 +148,14 @@ const RuleCase kRules[] = {
     {"UndefinedIdentifier", "void f(void) {\n y = 1;\n}\n", "C202@2"},
     {"DanglingElse", "void f(int a, int b) {\n int x;\n if (a) if (b) x = 1; else x = 2;\n}\n", ""},
     {"ImplicitInt", "x;\nf() { return 1; }\n", ""},
-    {"ShortAndLongFloat", "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
+    {"ShortAndLongFloat",
+     "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, DeclarationRules, testing::ValuesIn(kRules),
-                         [](const testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RuleCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DeclarationRules, SyntaxErrorNamesTheTokenAndTheOnlyExpectedOne) {
     ParseResult r = ParseText("int a b;\nsfr P1 0x90;\n");
@@ -172,7 +183,8 @@ TEST(DeclarationRules, AbsoluteAddressIsKept) {
 }
 
 TEST(DeclarationRules, FunctionHeadAttributes) {
-    ParseResult r = ParseText("void isr(void) interrupt 3 using 2 { }\nvoid g(void) { }\n", [] { Opt.registerBank = 1; });
+    ParseResult r =
+        ParseText("void isr(void) interrupt 3 using 2 { }\nvoid g(void) { }\n", [] { Opt.registerBank = 1; });
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *isr = Global("isr");
     EXPECT_EQ(isr->intOrArgs, 3);
@@ -188,7 +200,7 @@ struct SbitCase {
     const char *name;
     const char *source;
     const char *expected;
-    uint16_t address;   // of the last sbit when no error is expected
+    uint16_t address; // of the last sbit when no error is expected
 };
 
 class SfrAndSbit : public testing::TestWithParam<SbitCase> {};
@@ -227,7 +239,9 @@ const SbitCase kSbits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, SfrAndSbit, testing::ValuesIn(kSbits),
-                         [](const testing::TestParamInfo<SbitCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SbitCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SfrAndSbit, SfrSymbols) {
     ParseResult r = ParseText("sfr P1 = 0x90;\nsfr16 T2 = 0xCC;\n");
@@ -237,6 +251,17 @@ TEST(SfrAndSbit, SfrSymbols) {
     EXPECT_EQ(Global("P1")->type->kind, TK_UCHAR);
     EXPECT_EQ(Global("P1")->mspace, MS_DATA);
     EXPECT_EQ(Global("T2")->type->kind, TK_UINT);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ParserLimits, StateStackOverflowIsFatal) {
+    std::string deep = "int x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\n";
+    EXPECT_EXIT(ParseText(deep), testing::ExitedWithCode(3), "");
+    std::string fine = "int x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";\n";
+    EXPECT_EQ(ParseText(fine).errors(), 0);
 }
 
 } // namespace

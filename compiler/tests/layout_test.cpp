@@ -33,7 +33,7 @@ struct MemberCase {
     const char *tag;
     const char *member;
     uint16_t offset;
-    int unitBytes;   // bit-fields: 1 or 2; 0 for ordinary members
+    int unitBytes; // bit-fields: 1 or 2; 0 for ordinary members
     int pos;
     int width;
     uint16_t structSize;
@@ -64,21 +64,24 @@ const char *const kMixed = "struct s { char a; int b; long c; };";
 const char *const kFields = "struct f { int a:3; int b:4; int c:10; };";
 const char *const kFiller = "struct z { int a:3; int :0; int b:2; };";
 const char *const kCharInt = "struct ci { char a:3; int b:4; char c; };";
-const char *const kNested = "struct in { char x[3]; int y; }; struct out { char a; struct in b[2]; long c; };";
+const char *const kNested =
+    "struct in { char x[3]; int y; }; struct out { char a; struct in b[2]; long c; };";
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, MemberLayout,
-    testing::Values(MemberCase{kMixed, "s", "a", 0, 0, 0, 0, 7}, MemberCase{kMixed, "s", "b", 1, 0, 0, 0, 7},
-                    MemberCase{kMixed, "s", "c", 3, 0, 0, 0, 7},
-                    MemberCase{"union u { long a; char b; };", "u", "b", 0, 0, 0, 0, 4},
-                    MemberCase{"union v { long a; int b:3; };", "v", "b", 0, 2, 0, 3, 4},
-                    MemberCase{"union w { char a; int b:3; };", "w", nullptr, 0, 0, 0, 0, 2},
-                    MemberCase{kFields, "f", "a", 0, 2, 0, 3, 4}, MemberCase{kFields, "f", "b", 0, 2, 3, 4, 4},
-                    MemberCase{kFields, "f", "c", 2, 2, 0, 10, 4}, MemberCase{kFiller, "z", "b", 2, 2, 0, 2, 4},
-                    MemberCase{kCharInt, "ci", "a", 0, 1, 0, 3, 4}, MemberCase{kCharInt, "ci", "b", 1, 2, 0, 4, 4},
-                    MemberCase{kCharInt, "ci", "c", 3, 0, 0, 0, 4}, MemberCase{kNested, "out", "b", 1, 0, 0, 0, 15},
-                    MemberCase{kNested, "out", "c", 11, 0, 0, 0, 15},
-                    MemberCase{"struct p { char *a; char xdata *b; char code *c; char idata *d; };", "p", "d", 7, 0, 0, 0, 8}));
+    testing::Values(
+        MemberCase{kMixed, "s", "a", 0, 0, 0, 0, 7}, MemberCase{kMixed, "s", "b", 1, 0, 0, 0, 7},
+        MemberCase{kMixed, "s", "c", 3, 0, 0, 0, 7},
+        MemberCase{"union u { long a; char b; };", "u", "b", 0, 0, 0, 0, 4},
+        MemberCase{"union v { long a; int b:3; };", "v", "b", 0, 2, 0, 3, 4},
+        MemberCase{"union w { char a; int b:3; };", "w", nullptr, 0, 0, 0, 0, 2},
+        MemberCase{kFields, "f", "a", 0, 2, 0, 3, 4}, MemberCase{kFields, "f", "b", 0, 2, 3, 4, 4},
+        MemberCase{kFields, "f", "c", 2, 2, 0, 10, 4}, MemberCase{kFiller, "z", "b", 2, 2, 0, 2, 4},
+        MemberCase{kCharInt, "ci", "a", 0, 1, 0, 3, 4}, MemberCase{kCharInt, "ci", "b", 1, 2, 0, 4, 4},
+        MemberCase{kCharInt, "ci", "c", 3, 0, 0, 0, 4}, MemberCase{kNested, "out", "b", 1, 0, 0, 0, 15},
+        MemberCase{kNested, "out", "c", 11, 0, 0, 0, 15},
+        MemberCase{"struct p { char *a; char xdata *b; char code *c; char idata *d; };", "p", "d", 7, 0, 0, 0,
+                   8}));
 
 TEST(Layout, ZeroWidthFieldFillsTheUnit) {
     ParseResult r = ParseText(kFiller);
@@ -110,10 +113,11 @@ TEST_P(EnumTypes, ChosenFromTheValues) {
     EXPECT_EQ(Global("A")->type->kind, c.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, EnumTypes,
-                         testing::Values(EnumCase{"A, B = 200", false, TK_UCHAR}, EnumCase{"A = -1, B = 100", false, TK_CHAR},
-                                         EnumCase{"A = 300", false, TK_INT}, EnumCase{"A = -129", false, TK_INT},
-                                         EnumCase{"A, B = 200", true, TK_INT}, EnumCase{"A = 127, B,", false, TK_UCHAR}));
+INSTANTIATE_TEST_SUITE_P(
+    Layout, EnumTypes,
+    testing::Values(EnumCase{"A, B = 200", false, TK_UCHAR}, EnumCase{"A = -1, B = 100", false, TK_CHAR},
+                    EnumCase{"A = 300", false, TK_INT}, EnumCase{"A = -129", false, TK_INT},
+                    EnumCase{"A, B = 200", true, TK_INT}, EnumCase{"A = 127, B,", false, TK_UCHAR}));
 
 TEST(Layout, EnumeratorValuesCountOn) {
     ParseResult r = ParseText("enum e { A, B = 10, C, D = -2, E };\nint a[C];\n");
@@ -157,12 +161,14 @@ INSTANTIATE_TEST_SUITE_P(Layout, PointerSizes,
 
 TEST(Layout, PointerSizeOfEverySpace) {
     const uint8_t expected[8] = {3, 1, 2, 1, 1, 2, 2, 3};
-    for (uint8_t space = 0; space < 8; ++space) EXPECT_EQ(PointerSizeForSpace(space), expected[space]) << int(space);
+    for (uint8_t space = 0; space < 8; ++space)
+        EXPECT_EQ(PointerSizeForSpace(space), expected[space]) << int(space);
 }
 
 TEST(Layout, ArraysOfArraysAndPointers) {
-    ParseResult r = ParseText("int a[2][3];\nint *b[4];\nint (*c)[5];\nchar d[] = \"abc\";\nint e[] = {1, 2, 3};\n"
-                              "typedef int T[3];\nT f[2];\n");
+    ParseResult r =
+        ParseText("int a[2][3];\nint *b[4];\nint (*c)[5];\nchar d[] = \"abc\";\nint e[] = {1, 2, 3};\n"
+                  "typedef int T[3];\nT f[2];\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     EXPECT_EQ(SizeOfType(Global("a")->type), 12u);
     EXPECT_EQ(Global("a")->type->size, 2);
@@ -198,8 +204,12 @@ TEST_P(LocalStorage, ClassAndSpaceByModel) {
     EXPECT_EQ((x->kindFlags & 0x80) != 0, c.madeStatic) << c.declaration;
 }
 
-void Large() { Opt.memoryModel = 2; }
-void Compact() { Opt.memoryModel = 1; }
+void Large() {
+    Opt.memoryModel = 2;
+}
+void Compact() {
+    Opt.memoryModel = 1;
+}
 
 INSTANTIATE_TEST_SUITE_P(Layout, LocalStorage,
                          testing::Values(LocalCase{nullptr, "int x;", SC_AUTO, MS_DATA, false},
@@ -239,17 +249,17 @@ TEST_P(DecoratedNames, ByReentrancyAndRegisterParameters) {
     EXPECT_STREQ(f->plainName, c.lookup);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, DecoratedNames,
-    testing::Values(NameCase{nullptr, "int f(int a) reentrant;", "f", "_?f"},
-                    NameCase{nullptr, "void f(void) small reentrant;", "f", "_?f"},
-                    NameCase{nullptr, "void f(char c);", "f", "_f"},
-                    NameCase{nullptr, "struct s { int a; }; void f(struct s v);", "f", "f"},
-                    NameCase{nullptr, "void f(bit b, char c);", "f", "f"},
-                    NameCase{[] { Opt.regparms = 0; }, "void f(char c);", "f", "f"},
-                    NameCase{nullptr, "void f(void);", "f", "f"},
-                    NameCase{nullptr, "void _nop_(void);", "_nop_", "__nop_"},
-                    NameCase{nullptr, "void f(char c) { }", "f", "_f"}));
+INSTANTIATE_TEST_SUITE_P(Layout, DecoratedNames,
+                         testing::Values(NameCase{nullptr, "int f(int a) reentrant;", "f", "_?f"},
+                                         NameCase{nullptr, "void f(void) small reentrant;", "f", "_?f"},
+                                         NameCase{nullptr, "void f(char c);", "f", "_f"},
+                                         NameCase{nullptr, "struct s { int a; }; void f(struct s v);", "f",
+                                                  "f"},
+                                         NameCase{nullptr, "void f(bit b, char c);", "f", "f"},
+                                         NameCase{[] { Opt.regparms = 0; }, "void f(char c);", "f", "f"},
+                                         NameCase{nullptr, "void f(void);", "f", "f"},
+                                         NameCase{nullptr, "void _nop_(void);", "_nop_", "__nop_"},
+                                         NameCase{nullptr, "void f(char c) { }", "f", "_f"}));
 
 TEST(Layout, ReentrantModelAndParameterSpace) {
     ParseResult r = ParseText("void f(int a, char b) large reentrant;\nvoid g(int a) compact;\n");
@@ -276,19 +286,20 @@ TypeRec *Ptr(uint16_t size) {
 }
 
 TEST(Layout, RegisterForParam) {
-    ParseText("");   // predefined types
+    ParseText(""); // predefined types
     struct Row {
         int n;
         TypeRec *type;
         uint16_t reg;
     } rows[] = {
-        {0, CharType, REG_R7},    {1, UCharType, REG_R5},   {2, CharType, REG_R3},      {3, CharType, 0},
-        {0, IntType, REG_R6R7},   {1, UIntType, REG_R4R5},  {2, IntType, REG_R2R3},     {3, IntType, 0},
-        {0, LongType, REG_R4TO7}, {2, FloatType, REG_R4TO7}, {0, Ptr(1), REG_R7},       {1, Ptr(2), REG_R4R5},
-        {0, Ptr(3), REG_R1R2R3},  {1, Ptr(3), REG_R1R2R3},   {0, Ptr(4), 0},            {0, BitType, 0xFFFF},
+        {0, CharType, REG_R7},    {1, UCharType, REG_R5},    {2, CharType, REG_R3},  {3, CharType, 0},
+        {0, IntType, REG_R6R7},   {1, UIntType, REG_R4R5},   {2, IntType, REG_R2R3}, {3, IntType, 0},
+        {0, LongType, REG_R4TO7}, {2, FloatType, REG_R4TO7}, {0, Ptr(1), REG_R7},    {1, Ptr(2), REG_R4R5},
+        {0, Ptr(3), REG_R1R2R3},  {1, Ptr(3), REG_R1R2R3},   {0, Ptr(4), 0},         {0, BitType, 0xFFFF},
         {0, VoidType, 0xFFFF},
     };
-    for (const Row &row : rows) EXPECT_EQ(RegisterForParam(row.n, row.type), row.reg) << row.n << " " << int(row.type->kind);
+    for (const Row &row : rows)
+        EXPECT_EQ(RegisterForParam(row.n, row.type), row.reg) << row.n << " " << int(row.type->kind);
 }
 
 struct BlockCase {
@@ -305,11 +316,13 @@ TEST_P(ParamBlocks, MemoryAndBitBlocks) {
     EXPECT_EQ(ParamBlockFlags(Global("f")), c.flags) << c.declaration;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, ParamBlocks,
-                         testing::Values(BlockCase{"void f(char a, int b, long c);", 1}, BlockCase{"void f(char a, char b, char c);", 0},
-                                         BlockCase{"void f(char a, char b, char c, char d);", 1}, BlockCase{"void f(bit a);", 2},
-                                         BlockCase{"void f(bit a, char b);", 3}, BlockCase{"void f(char a, ...);", 1},
-                                         BlockCase{"void f(long a, long b);", 1}, BlockCase{"void f(int a, long b) reentrant;", 0},
-                                         BlockCase{"void f(void);", 0}, BlockCase{"void f(char *p, int i);", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ParamBlocks,
+    testing::Values(BlockCase{"void f(char a, int b, long c);", 1},
+                    BlockCase{"void f(char a, char b, char c);", 0},
+                    BlockCase{"void f(char a, char b, char c, char d);", 1}, BlockCase{"void f(bit a);", 2},
+                    BlockCase{"void f(bit a, char b);", 3}, BlockCase{"void f(char a, ...);", 1},
+                    BlockCase{"void f(long a, long b);", 1}, BlockCase{"void f(int a, long b) reentrant;", 0},
+                    BlockCase{"void f(void);", 0}, BlockCase{"void f(char *p, int i);", 0}));
 
 } // namespace

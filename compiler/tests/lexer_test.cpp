@@ -50,7 +50,7 @@ struct ConstantCase {
     const char *text;
     uint8_t kind;
     uint32_t value;
-    int error;   // expected diagnostic number, 0 none
+    int error; // expected diagnostic number, 0 none
 };
 
 class IntegerConstants : public testing::TestWithParam<ConstantCase> {};
@@ -74,16 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
     Lexer, IntegerConstants,
     testing::Values(ConstantCase{"0x7FFF", TK_INT, 0x7FFF, 0}, ConstantCase{"0x8000", TK_UINT, 0x8000, 0},
                     ConstantCase{"32767", TK_INT, 32767, 0}, ConstantCase{"32768", TK_LONG, 32768, 0},
-                    ConstantCase{"0xFFFFFFFF", TK_ULONG, 0xFFFFFFFF, 0}, ConstantCase{"3000000000", TK_ULONG, 3000000000u, 0},
+                    ConstantCase{"0xFFFFFFFF", TK_ULONG, 0xFFFFFFFF, 0},
+                    ConstantCase{"3000000000", TK_ULONG, 3000000000u, 0},
                     ConstantCase{"65535U", TK_UINT, 65535, 0}, ConstantCase{"65536u", TK_ULONG, 65536, 0},
-                    ConstantCase{"5L", TK_LONG, 5, 0}, ConstantCase{"5ul", TK_ULONG, 5, 0}, ConstantCase{"5LU", TK_ULONG, 5, 0},
-                    ConstantCase{"0177", TK_INT, 127, 0}, ConstantCase{"0177777", TK_UINT, 0xFFFF, 0},
-                    ConstantCase{"09", TK_INT, 9, 251}, ConstantCase{"0x", TK_INT, 0, 281},
-                    ConstantCase{"4294967297", TK_INT, 1, 0}, ConstantCase{"'A'", TK_UCHAR, 65, 0},
-                    ConstantCase{"'\\x41'", TK_UCHAR, 65, 0}, ConstantCase{"'\\101'", TK_UCHAR, 65, 0},
-                    ConstantCase{"'\\q'", TK_UCHAR, 'q', 0}, ConstantCase{"'\\777'", TK_INT, 511, 0},
-                    ConstantCase{"'\\n'", TK_UCHAR, 10, 0}, ConstantCase{"'\\0'", TK_UCHAR, 0, 0},
-                    ConstantCase{"'ab'", TK_UCHAR, 0, 101}, ConstantCase{"'\\8'", TK_UCHAR, 0, 101}));
+                    ConstantCase{"5L", TK_LONG, 5, 0}, ConstantCase{"5ul", TK_ULONG, 5, 0},
+                    ConstantCase{"5LU", TK_ULONG, 5, 0}, ConstantCase{"0177", TK_INT, 127, 0},
+                    ConstantCase{"0177777", TK_UINT, 0xFFFF, 0}, ConstantCase{"09", TK_INT, 9, 251},
+                    ConstantCase{"0x", TK_INT, 0, 281}, ConstantCase{"4294967297", TK_INT, 1, 0},
+                    ConstantCase{"'A'", TK_UCHAR, 65, 0}, ConstantCase{"'\\x41'", TK_UCHAR, 65, 0},
+                    ConstantCase{"'\\101'", TK_UCHAR, 65, 0}, ConstantCase{"'\\q'", TK_UCHAR, 'q', 0},
+                    ConstantCase{"'\\777'", TK_INT, 511, 0}, ConstantCase{"'\\n'", TK_UCHAR, 10, 0},
+                    ConstantCase{"'\\0'", TK_UCHAR, 0, 0}, ConstantCase{"'ab'", TK_UCHAR, 0, 101},
+                    ConstantCase{"'\\8'", TK_UCHAR, 0, 101}));
 
 struct FloatCase {
     const char *text;
@@ -109,17 +111,19 @@ TEST_P(FloatConstants, ValueAndDiagnostic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lexer, FloatConstants,
-                         testing::Values(FloatCase{".5", 0.5f, 0}, FloatCase{"5.", 5.0f, 0}, FloatCase{"1.5e2", 150.0f, 0},
-                                         FloatCase{"2E-1f", 0.2f, 0}, FloatCase{"0.25L", 0.25f, 0},
-                                         FloatCase{"1e39", INFINITY, 0}, FloatCase{"1e400", 1.0f, 278},
-                                         FloatCase{"1e", 1.0f, 281}, FloatCase{"0.5e+", 1.0f, 281}));
+                         testing::Values(FloatCase{".5", 0.5f, 0}, FloatCase{"5.", 5.0f, 0},
+                                         FloatCase{"1.5e2", 150.0f, 0}, FloatCase{"2E-1f", 0.2f, 0},
+                                         FloatCase{"0.25L", 0.25f, 0}, FloatCase{"1e39", INFINITY, 0},
+                                         FloatCase{"1e400", 1.0f, 278}, FloatCase{"1e", 1.0f, 281},
+                                         FloatCase{"0.5e+", 1.0f, 281}));
 
 TEST(Lexer, OperatorsTakeTheLongestMatch) {
     std::vector<Lexed> t = Lex("a<<=b>>c->d...e!=f");
     std::vector<int> tokens;
-    for (const Lexed &l : t) tokens.push_back(l.token);
-    EXPECT_EQ(tokens, (std::vector<int>{TC_IDENTIFIER, 274, TC_IDENTIFIER, 263, TC_IDENTIFIER, 261, TC_IDENTIFIER,
-                                        TC_ELLIPSIS, TC_IDENTIFIER, 267, TC_IDENTIFIER}));
+    for (const Lexed &l : t)
+        tokens.push_back(l.token);
+    EXPECT_EQ(tokens, (std::vector<int>{TC_IDENTIFIER, 274, TC_IDENTIFIER, 263, TC_IDENTIFIER, 261,
+                                        TC_IDENTIFIER, TC_ELLIPSIS, TC_IDENTIFIER, 267, TC_IDENTIFIER}));
 }
 
 TEST(Lexer, AdjacentStringsJoinAcrossLines) {
@@ -144,7 +148,8 @@ TEST(Lexer, StringDiagnostics) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].value, 65530u);
     int count = 0;
-    for (const Diagnostic &x : d.diagnostics) count += x.number == 102;
+    for (const Diagnostic &x : d.diagnostics)
+        count += x.number == 102;
     EXPECT_EQ(count, 1) << d.output;
 }
 
@@ -162,7 +167,8 @@ TEST(Lexer, UnprintableBytesOutsideStringsAreDropped) {
 TEST(Lexer, LineCommentsAndContinuations) {
     std::vector<Lexed> t = Lex("a // b c\nd \\\ne");
     std::vector<std::string> names;
-    for (const Lexed &l : t) names.push_back(l.name);
+    for (const Lexed &l : t)
+        names.push_back(l.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "d", "e"}));
 }
 
@@ -181,13 +187,17 @@ TEST_P(ExtensionKeywords, AvailabilityFollowsTheSettings) {
     EXPECT_EQ(t[0].token, c.token) << c.word;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lexer, ExtensionKeywords,
-    testing::Values(KeywordCase{"xdata", nullptr, 321}, KeywordCase{"xdata", [] { Opt.extend = 0; }, TC_IDENTIFIER},
-                    KeywordCase{"int", [] { Opt.extend = 0; }, 282}, KeywordCase{"far", nullptr, TC_IDENTIFIER},
-                    KeywordCase{"far", [] { Opt.extObject = 1; }, TC_FAR}, KeywordCase{"_syscall_", nullptr, TC_IDENTIFIER},
-                    KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TC_SYSCALL}, KeywordCase{"_acc_", nullptr, TC_IDENTIFIER},
-                    KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TC_ACC}, KeywordCase{"_at_", nullptr, 334}));
+INSTANTIATE_TEST_SUITE_P(Lexer, ExtensionKeywords,
+                         testing::Values(KeywordCase{"xdata", nullptr, 321},
+                                         KeywordCase{"xdata", [] { Opt.extend = 0; }, TC_IDENTIFIER},
+                                         KeywordCase{"int", [] { Opt.extend = 0; }, 282},
+                                         KeywordCase{"far", nullptr, TC_IDENTIFIER},
+                                         KeywordCase{"far", [] { Opt.extObject = 1; }, TC_FAR},
+                                         KeywordCase{"_syscall_", nullptr, TC_IDENTIFIER},
+                                         KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TC_SYSCALL},
+                                         KeywordCase{"_acc_", nullptr, TC_IDENTIFIER},
+                                         KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TC_ACC},
+                                         KeywordCase{"_at_", nullptr, 334}));
 
 TEST(Lexer, TokenNames) {
     EXPECT_STREQ(TokenName(0), "<EOF>");

@@ -32,7 +32,8 @@ ParseResult ParseAndAllocate(const std::string &text, void (*setup)() = nullptr)
     if (ErrorCount == 0) AllocateSegments();
     std::string out = testing::internal::GetCapturedStdout();
     r.output += out;
-    for (const Diagnostic &d : ParseDiagnostics(out)) r.diagnostics.push_back(d);
+    for (const Diagnostic &d : ParseDiagnostics(out))
+        r.diagnostics.push_back(d);
     return r;
 }
 
@@ -43,11 +44,12 @@ struct PlacementCase {
 };
 
 TEST(Segments, ObjectsGoToTheSegmentOfTheirSpace) {
-    ParseResult r = ParseAndAllocate("int a;\nchar b;\nlong c;\nchar xdata x[10];\nchar idata i;\nbit f1, f2;\n"
-                                     "char bdata flags;\nchar pdata p;\nchar code k = 1;\nextern int e;\n");
+    ParseResult r =
+        ParseAndAllocate("int a;\nchar b;\nlong c;\nchar xdata x[10];\nchar idata i;\nbit f1, f2;\n"
+                         "char bdata flags;\nchar pdata p;\nchar code k = 1;\nextern int e;\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
-    const PlacementCase cases[] = {{"a", "?DT?TEST", 0}, {"b", "?DT?TEST", 2}, {"c", "?DT?TEST", 3},
-                                   {"x", "?XD?TEST", 0}, {"i", "?ID?TEST", 0}, {"f1", "?BI?TEST", 0},
+    const PlacementCase cases[] = {{"a", "?DT?TEST", 0},  {"b", "?DT?TEST", 2},     {"c", "?DT?TEST", 3},
+                                   {"x", "?XD?TEST", 0},  {"i", "?ID?TEST", 0},     {"f1", "?BI?TEST", 0},
                                    {"f2", "?BI?TEST", 1}, {"flags", "?BA?TEST", 0}, {"p", "?PD?TEST", 0},
                                    {"k", "?CO?TEST", 0}};
     for (const PlacementCase &c : cases) {
@@ -98,8 +100,9 @@ TEST(Segments, FunctionSegmentsAndOverlay) {
 }
 
 TEST(Segments, InterruptCodeAndParameterBlocks) {
-    ParseResult r = ParseAndAllocate("void isr(void) interrupt 2 { }\nvoid big(char a, int b, long c) { }\n"
-                                     "void ext(char a, char b, char c, char d);\nvoid user(void) { ext(1, 2, 3, 4); }\n");
+    ParseResult r =
+        ParseAndAllocate("void isr(void) interrupt 2 { }\nvoid big(char a, int b, long c) { }\n"
+                         "void ext(char a, char b, char c, char d);\nvoid user(void) { ext(1, 2, 3, 4); }\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     NewFunctionSegments(Global("isr"), false);
     EXPECT_EQ(SegmentNamed("?PR?isr?TEST")->type, ST_CODE | kSegInterrupt);
@@ -107,7 +110,8 @@ TEST(Segments, InterruptCodeAndParameterBlocks) {
     NewFunctionSegments(big, false);
     NewFunctionSegments(big, true);
     bool blockPublic = false;
-    for (PubNode *n = PublicList; n; n = n->next) blockPublic |= std::strcmp(n->rec->name, "?_big?BYTE") == 0;
+    for (PubNode *n = PublicList; n; n = n->next)
+        blockPublic |= std::strcmp(n->rec->name, "?_big?BYTE") == 0;
     EXPECT_TRUE(blockPublic);
     // The called external with four parameters gets its code and parameter-block externals.
     Global("ext")->useFlags |= 1;
@@ -150,7 +154,7 @@ TEST(Segments, EmptySegmentsGetNoNumber) {
 TEST(Segments, PointerTagsBySpaceAndMode) {
     struct Row {
         uint8_t space, plain, contiguous, extended;
-    } rows[] = {{MS_IDATA, 0x00, 0x00, 0x7F}, {MS_DATA, 0x00, 0x00, 0x7F}, {MS_EDATA, 0x00, 0x00, 0x7F},
+    } rows[] = {{MS_IDATA, 0x00, 0x00, 0x7F}, {MS_DATA, 0x00, 0x00, 0x7F},  {MS_EDATA, 0x00, 0x00, 0x7F},
                 {MS_XDATA, 0x01, 0x01, 0x00}, {MS_PDATA, 0xFE, 0x01, 0x00}, {MS_CODE, 0xFF, 0x81, 0x80},
                 {MS_HDATA, 7, 7, 7}};
     for (const Row &row : rows) {
@@ -171,7 +175,8 @@ TEST(Segments, ClassSegmentSlotsDoNotTakeTheFarConstantSlot) {
     Symbol *local = Global("x");
     local->mspace = MS_IDATA;
     // 244 functions fill slots 11..255 except 246.
-    for (int i = 0; i < 244; ++i) PlaceInClassSegment(local, ("f" + std::to_string(i)).c_str());
+    for (int i = 0; i < 244; ++i)
+        PlaceInClassSegment(local, ("f" + std::to_string(i)).c_str());
     EXPECT_EQ(Slots[SLOT_FAR_CONST].prefix, std::string("?FC?"));
     EXPECT_EQ(Slots[SLOT_FAR_CONST].first, nullptr);
     EXPECT_EXIT(PlaceInClassSegment(local, "one_too_many"), testing::ExitedWithCode(3), "");
@@ -179,11 +184,14 @@ TEST(Segments, ClassSegmentSlotsDoNotTakeTheFarConstantSlot) {
 
 // Debug type table.
 
-void Extended() { Opt.extObject = 1; }
+void Extended() {
+    Opt.extObject = 1;
+}
 
 int CountNodes(uint8_t kind) {
     int n = 0;
-    for (TypeNode *t = TypeNodes; t; t = t->next) n += t->kind == kind;
+    for (TypeNode *t = TypeNodes; t; t = t->next)
+        n += t->kind == kind;
     return n;
 }
 
@@ -243,7 +251,7 @@ TEST(DebugTypes, FunctionsArraysAndFields) {
     EXPECT_EQ(CountNodes(TN_FUNCTION), 1);
     for (TypeNode *n = TypeNodes; n; n = n->next) {
         if (n->kind != TN_FUNCTION) continue;
-        EXPECT_EQ(n->ref1, 4);   // returns int
+        EXPECT_EQ(n->ref1, 4); // returns int
         EXPECT_NE(n->ref2, kVoidTypeIndex);
     }
 }

@@ -13,12 +13,13 @@
 #include "lexer.h"
 #include "parse_pass.h"
 #include "source_position.h"
-#include "work_files.h"
 #include "symbol_table.h"
+#include "work_files.h"
 
 int ParseResult::errors() const {
     int n = 0;
-    for (const Diagnostic &d : diagnostics) n += d.kind == "ERROR";
+    for (const Diagnostic &d : diagnostics)
+        n += d.kind == "ERROR";
     return n;
 }
 
@@ -83,7 +84,8 @@ ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(in
     ResetParser();
     InitKeywords();
     AllocExprNodes();
-    for (int t = NextToken(); t != 0; t = NextToken()) onToken(t);
+    for (int t = NextToken(); t != 0; t = NextToken())
+        onToken(t);
     return Finish(0);
 }
 
@@ -93,6 +95,10 @@ ParseResult ParseText(const std::string &text, void (*setup)()) {
     return Finish(ParseModule());
 }
 
-Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
+Symbol *Global(const char *name) {
+    return LookupGlobalName(InternName(name, std::strlen(name)));
+}
 
-Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }
+Symbol *Tag(const char *name) {
+    return LookupName(InternName(name, std::strlen(name)), kFindTags);
+}

@@ -7,7 +7,7 @@
 #include "tamsk.h"
 
 struct Diagnostic {
-    std::string kind;   // "ERROR", "WARNING", "MESSAGE"
+    std::string kind; // "ERROR", "WARNING", "MESSAGE"
     int number;
     int line;
     std::string text;
@@ -19,7 +19,7 @@ struct ParseResult {
     std::string output;
     int errors() const;
     bool Has(int number, int line = -1) const;
-    std::string Summary() const;   // "C141@3 C231@7"
+    std::string Summary() const; // "C141@3 C231@7"
 };
 
 // Settings start from their defaults with the listing off; `setup` may change them.
