@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "arena.h"
+#include "browse.h"
 #include "diagnostics.h"
 #include "expression_seam.h"
 #include "function_decl.h"
@@ -474,6 +475,7 @@ void DeclareDeclarator() {
             InvalidStorageClass();
         else
             DeclareName(s);
+        if (Opt.browse) BrowseTypedef(s, s->declLine, true);
         break;
     case DC_MEMBER:
         s->sclass = SC_MEMBER;

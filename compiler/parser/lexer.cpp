@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arena.h"
+#include "browse.h"
 #include "control_scanner.h"
 #include "diagnostics.h"
 #include "expanded_reader.h"
@@ -521,6 +522,7 @@ int Name() {
     const char *interned = InternName(name, n);
     Symbol *s = LookupName(interned, kFindOrdinary);
     if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag) {
+        if (Opt.browse) BrowseTypedef(s, CurLine, false);
         TokenValue.type = s->type;
         TypedefNameFlag = false;
         return TC_TYPEDEF_NAME;

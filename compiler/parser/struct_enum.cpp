@@ -1,6 +1,7 @@
 #include "struct_enum.h"
 
 #include "arena.h"
+#include "browse.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "symbol_table.h"
@@ -93,6 +94,7 @@ TypeRec *EndStructOrUnion(Symbol *tag) {
     LayoutMembers(t);
     tag->offset = t->size;
     if (tag->name) DeclareTag(tag);
+    if (Opt.browse) BrowseStruct(t);
     return t;
 }
 
@@ -100,6 +102,7 @@ TypeRec *MakeTagReference(const char *name, uint8_t kind) {
     TypeRec *t = NewType(kind, 0, nullptr);
     t->isArray = 1;
     t->tagName = name;
+    if (Opt.browse) BrowseTag(name, CurLine, false);
     return t;
 }
 

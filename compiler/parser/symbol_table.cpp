@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "browse.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "intrinsics.h"
@@ -344,6 +345,7 @@ void DeclareTag(Symbol *tag) {
 
 TypeRec *LookupTag(const char *name, uint8_t kind) {
     Symbol *tag = LookupName(name, kFindTags);
+    if (Opt.browse && tag) BrowseTag(name, CurLine, false);
     if (!tag || !tag->type) {
         ReportNameError(230, name, "unknown struct/union/enum tag");
         return IntType;
@@ -500,6 +502,7 @@ Symbol *DeclareLocal(Symbol *sym, bool allocate) {
     else
         PlaceAuto(sym);
     InsertSymbol(sym);
+    if (Opt.browse) BrowseSymbol(sym, sym->declLine, true, 0);
     return sym;
 }
 
@@ -620,6 +623,12 @@ Symbol *DeclareGlobal(Symbol *sym) {
     if (sym->sclass == SC_AUTO) AllocateAuto(sym);
     InsertSymbol(sym);
     ScopeLevel = saved;
+    if (Opt.browse && !(sym->flags & 0x02)) {
+        if (isFunction)
+            BrowseFunction(sym, sym->declLine, false);
+        else
+            BrowseSymbol(sym, sym->declLine, sym->sclass != SC_EXTERN, 0);
+    }
     return sym;
 }
 
@@ -746,6 +755,7 @@ void EndFunction(Symbol *fn) {
     DeclareGlobal(fn);
     ParamCompareOn = true;
     fn->flags &= static_cast<uint8_t>(~0x02);
+    if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     CurrentFunction = nullptr;
     InFunctionBody = false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena.h"
+#include "browse.h"
 #include "debug_types.h"
 #include "diagnostics.h"
 #include "invocation.h"
@@ -254,6 +255,18 @@ TEST(DebugTypes, FunctionsArraysAndFields) {
         EXPECT_EQ(n->ref1, 4); // returns int
         EXPECT_NE(n->ref2, kVoidTypeIndex);
     }
+}
+
+TEST(Browse, DeclarationsAreRecordedWithBrowse) {
+    ResetBrowse();
+    ParseResult r = ParseText("typedef int T;\nT x;\nstruct s { int m; } v;\nint f(int a) { return a; }\n",
+                              [] { Opt.browse = 1; });
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    EXPECT_NE(FindBrowseNode("x", 4, MS_DATA), nullptr);
+    EXPECT_NE(FindBrowseNode("T", 64, 0), nullptr);
+    EXPECT_NE(FindBrowseNode("s", 32, 0), nullptr);
+    EXPECT_NE(FindBrowseNode("m", 16, 0), nullptr);
+    ResetBrowse();
 }
 
 } // namespace
