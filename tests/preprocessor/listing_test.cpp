@@ -56,6 +56,17 @@ TEST(Listing, PageLength18GivesSixteenSourceLinesAPage) {
     EXPECT_EQ(page2[3], "  12          int v12;");
 }
 
+TEST(Listing, DefaultPageLengthGivesSixtyTwoSourceLinesAPage) {
+    FixtureFolder folder;
+    WriteFile(folder.File("p.c"), NumberedSource(200));
+    folder.Run({"p.c"});
+    std::vector<std::string> pages;
+    std::stringstream in(ReadFile(folder.File("p.LST")));
+    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(SourceLines(pages[1]).size(), 62u);
+}
+
 TEST(Listing, SourceLinePrefixIsNumberInFourColumnsAndFourteenCharacters) {
     FixtureFolder folder;
     WriteFile(folder.File("n.c"), NumberedSource(9) + std::string(991, '\n') + "int last;\n");

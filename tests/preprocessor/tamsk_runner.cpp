@@ -25,7 +25,8 @@ FixtureFolder::~FixtureFolder() {
 }
 
 TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::string &subfolder,
-                            const std::vector<std::pair<std::string, std::string>> &env) const {
+                            const std::vector<std::pair<std::string, std::string>> &env,
+                            const std::string &programPath) const {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
@@ -38,7 +39,7 @@ TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::str
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
         for (const auto &[name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char *> argv;
-        std::string program = TAMSK_BINARY;
+        std::string program = programPath;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
         for (std::string &a : copies) argv.push_back(a.data());
