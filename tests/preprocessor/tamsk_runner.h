@@ -6,7 +6,7 @@
 
 struct TamskRun {
     int exitCode = -1;
-    std::string console;   // everything tamsk printed
+    std::string console; // everything tamsk printed
 };
 
 // A temporary folder holding a copy of the fixtures; removed when the object goes.
