@@ -165,7 +165,7 @@ void Substitute(const MacroRec *m, const std::vector<std::string> &raw,
     static const std::string kMissing;
     const unsigned char *body = reinterpret_cast<const unsigned char *>(m->body);
     size_t params = m->paramCount == kEmptyParamList ? 0 : m->paramCount;
-    bool pasteRight = false; // the next piece is the right side of a "##"
+    bool pasteRight = false; // the next text is the right side of a "##"
     for (size_t i = 0; body[i];) {
         unsigned char c = body[i];
         size_t before = out.Text().size();

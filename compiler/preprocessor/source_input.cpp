@@ -34,7 +34,7 @@ namespace {
 
 constexpr size_t kLineBufferSize = 65536;
 constexpr int kPluginLineLimit = 65534;  // bytes a plug-in line may take, terminator included
-constexpr size_t kDiskLineLimit = 65533; // characters of one piece of a long line
+constexpr size_t kDiskLineLimit = 65533; // characters of one chunk of a long line
 constexpr size_t kOutputBufferSize = 0x4000;
 constexpr size_t kQueuedWarningLimit = 8;
 constexpr size_t kMessageLineSize = 1024;
@@ -49,7 +49,7 @@ size_t OutFill = 0;
 bool AnyOutput = false;
 std::vector<std::string> MessageQueue;
 
-// Reads the next physical line (or piece of a longer one) of a file into its line buffer.
+// Reads the next physical line (or chunk of a longer one) of a file into its line buffer.
 bool ReadSourceLine(InputFrame &f) {
     char *b = f.lineBuffer.data();
     size_t n = 0;
@@ -71,7 +71,7 @@ bool ReadSourceLine(InputFrame &f) {
             }
             b[n++] = c == 0 ? ' ' : static_cast<char>(c);
         }
-        // A CR cut off from its LF at a piece boundary still belongs to the line end.
+        // A CR cut off from its LF at a chunk boundary still belongs to the line end.
         if (n == kDiskLineLimit && b[n - 1] == '\r') {
             c = getc_unlocked(f.stream);
             if (c == '\n')

@@ -55,7 +55,7 @@ TEST(ExpandedTextCases, FileWithoutFinalLineBreakGetsOne) {
     EXPECT_EQ(ReadFile(folder.File("nolf.I")), "\n#line 1 \"nolf.c\" /0\n int a;\n");
 }
 
-TEST(ExpandedTextCases, LineLongerThanAPieceArrivesAsSeveralLines) {
+TEST(ExpandedTextCases, LineLongerThanTheLineBufferArrivesAsSeveralLines) {
     FixtureFolder folder;
     std::string longLine(65533 + 10, '1');
     WriteFile(folder.File("long.c"), longLine + "\nint after = __LINE__;\n");
