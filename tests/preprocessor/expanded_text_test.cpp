@@ -118,3 +118,17 @@ TEST(ExpandedTextCases, IncludeSearchOrder) {
     EXPECT_EQ(picked(), -1);
 }
 } // namespace
+
+namespace {
+
+TEST(ExpandedTextCases, NopreprocessReadsTheSourceAsExpandedText) {
+    FixtureFolder folder;
+    WriteFile(folder.File("raw.c"), "#define X 1\nint a = X;\n");
+    folder.Run({"raw.c", "NOPREPROCESS", "PREPRINT"});
+    EXPECT_EQ(ReadFile(folder.File("raw.I")), "#define X 1\nint a = X;\n");
+    std::string listing = ReadFile(folder.File("raw.LST"));
+    EXPECT_NE(listing.find("   1          #define X 1\n   2          int a = X;\n"), std::string::npos)
+        << listing;
+}
+
+} // namespace
