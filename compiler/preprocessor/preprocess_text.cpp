@@ -19,7 +19,9 @@ void SkipToCallParen() {
     }
 }
 
-void PutName(const std::string &name) { PutOutputText(name.data(), name.size()); }
+void PutName(const std::string &name) {
+    PutOutputText(name.data(), name.size());
+}
 
 // A name in the text: expands it when it is a macro that may be expanded here. Returns true when
 // the search for a '(' passed line breaks and the output has been brought back to a line start.
@@ -52,7 +54,8 @@ bool TextName(const std::string &name, bool blocked) {
 
 // Skips an inactive line up to and including its line break.
 void SkipInactiveLine() {
-    while (Cur != '\n' && Cur != kEndOfInput) Advance();
+    while (Cur != '\n' && Cur != kEndOfInput)
+        Advance();
     if (Cur == '\n') {
         PutOutputChar('\n');
         Advance();
@@ -95,11 +98,15 @@ void PreprocessText() {
             Advance();
             lineStart = true;
             continue;
-        case ' ': case '\t': case '\v': case '\f':
+        case ' ':
+        case '\t':
+        case '\v':
+        case '\f':
             PutOutputChar(c);
             Advance();
             continue;
-        case '"': case '\'':
+        case '"':
+        case '\'':
             CopyQuoted(nullptr);
             continue;
         case '/':

@@ -25,7 +25,8 @@ FixtureFolder::~FixtureFolder() {
 }
 
 TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::string &subfolder,
-                            const std::vector<std::pair<std::string, std::string>> &env) const {
+                            const std::vector<std::pair<std::string, std::string>> &env,
+                            const std::string &programPath) const {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
@@ -36,12 +37,14 @@ TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::str
         ::close(pipeFds[1]);
         std::string dir = subfolder.empty() ? path_ : path_ + "/" + subfolder;
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        for (const auto &[name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto &[name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char *> argv;
-        std::string program = TAMSK_BINARY;
+        std::string program = programPath;
         argv.push_back(program.data());
         std::vector<std::string> copies = args;
-        for (std::string &a : copies) argv.push_back(a.data());
+        for (std::string &a : copies)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
@@ -50,7 +53,8 @@ TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::str
     TamskRun run;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) run.console.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        run.console.append(buffer, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -71,7 +75,9 @@ void WriteFile(const std::string &path, const std::string &content) {
     out << content;
 }
 
-bool FileExists(const std::string &path) { return fs::exists(path); }
+bool FileExists(const std::string &path) {
+    return fs::exists(path);
+}
 
 std::vector<std::string> DiagnosticLines(const std::string &console) {
     std::vector<std::string> lines;

@@ -6,7 +6,7 @@
 
 struct TamskRun {
     int exitCode = -1;
-    std::string console;   // everything tamsk printed
+    std::string console; // everything tamsk printed
 };
 
 // A temporary folder holding a copy of the fixtures; removed when the object goes.
@@ -21,7 +21,8 @@ class FixtureFolder {
     std::string File(const std::string &name) const { return path_ + "/" + name; }
     // Runs tamsk with the arguments in `subfolder`, with the extra environment settings.
     TamskRun Run(const std::vector<std::string> &args, const std::string &subfolder = "",
-                 const std::vector<std::pair<std::string, std::string>> &env = {}) const;
+                 const std::vector<std::pair<std::string, std::string>> &env = {},
+                 const std::string &program = TAMSK_BINARY) const;
 
   private:
     std::string path_;
