@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tool_runner.h"
+
 struct TamskRun {
     int exitCode = -1;
     std::string console; // everything tamsk printed
@@ -13,7 +15,6 @@ struct TamskRun {
 class FixtureFolder {
   public:
     FixtureFolder();
-    ~FixtureFolder();
     FixtureFolder(const FixtureFolder &) = delete;
     FixtureFolder &operator=(const FixtureFolder &) = delete;
 
@@ -25,6 +26,7 @@ class FixtureFolder {
                  const std::string &program = TAMSK_BINARY) const;
 
   private:
+    testsupport::TempDir dir_;
     std::string path_;
 };
 
