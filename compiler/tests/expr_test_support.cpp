@@ -7,6 +7,8 @@
 #include "work_files.h"
 #include "work_refs.h"
 #include "codegen_props.h"
+#include "expr_nodes.h"
+#include "const_fold.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();
@@ -18,6 +20,11 @@ void ExprLayerTest::SetUp() {
     ResetRefHandles();
     ResetCodegenProps();
     ExprDepth = 0;
+    AllocExprNodes();
+    ResetExprPool();
+    FoldSuppressed = false;
+    ReadingInitialiser = false;
+    ActiveLine = true;
     IntermediateFile = std::tmpfile();
     ASSERT_NE(IntermediateFile, nullptr);
 }
@@ -52,4 +59,40 @@ Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t 
     s->mspace = space;
     s->intOrArgs = 0xFF;
     return s;
+}
+
+ExprNode *Const(uint32_t value, TypeRec *type) { return MakeConstNode(value, type); }
+
+ExprNode *StaticVar(Symbol *s) {
+    ExprNode *addr = NewExprNode(EO_STATICADDR);
+    addr->sym = s;
+    addr->type = NewType(TK_PTR, 3, s->type);
+    addr->vkind = TK_PTR;
+    addr->vspace = s->mspace;
+    ExprNode *v = NewExprNode(EO_VALUE);
+    v->left = addr;
+    v->type = s->type;
+    v->vkind = s->type->kind;
+    v->vspace = s->mspace;
+    v->qual = s->type->qual & (kQualConst | kQualVolatile);
+    return v;
+}
+
+ExprNode *Bin(uint8_t op, ExprNode *l, ExprNode *r, TypeRec *type) {
+    ExprNode *n = MakeBinary(op, l, r);
+    n->type = type;
+    n->vkind = type->kind;
+    return n;
+}
+
+ExprNode *CallOf(TypeRec *type) {
+    Symbol *f = MakeTestSymbol("g", NewType(TK_PROC, 0, type), SC_EXTERN, MS_CODE);
+    ExprNode *addr = NewExprNode(EO_STATICADDR);
+    addr->sym = f;
+    addr->type = f->type;
+    ExprNode *call = NewExprNode(EO_CALL);
+    call->left = addr;
+    call->type = type;
+    call->vkind = type->kind;
+    return call;
 }

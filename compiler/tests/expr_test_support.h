@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tamsk.h"
+#include "arena.h"
 
 // Resets diagnostics, options, the node store and the triple store; opens a scratch work file.
 class ExprLayerTest : public ::testing::Test {
@@ -22,3 +23,11 @@ protected:
 };
 
 Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t space);
+// A constant node of a type.
+ExprNode *Const(uint32_t value, TypeRec *type);
+// The value of a static variable (op 6 over op 5), as the semantics build it.
+ExprNode *StaticVar(Symbol *s);
+// A binary node of a type.
+ExprNode *Bin(uint8_t op, ExprNode *l, ExprNode *r, TypeRec *type);
+// A call of a function returning the type (an expression with a side effect).
+ExprNode *CallOf(TypeRec *type);

@@ -1,0 +1,18 @@
+// Type columns of the intermediate code, and the walk that rewrites an expression tree's kinds
+// into the columns the code generator computes in, choosing the narrowest address forms.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+// Column by type kind (symbol leaves, parameter columns, case constants, node kinds).
+extern const uint8_t KindToColumn[24];
+// Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
+uint8_t TypeColumn(const TypeRec *type);
+// Column of a pointer of size 1, 2 or 3 (and of an array): OFFS1, OFFS2, PTR.
+uint8_t PointerColumn(const TypeRec *type);
+
+uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual);
+uint8_t PointerSpaceOf(const ExprNode *node, bool flag);
+ExprNode *SplitChainedAssignment(ExprNode *node);
+ExprNode *AssignColumns(ExprNode *tree);
