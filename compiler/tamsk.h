@@ -343,3 +343,35 @@ struct FuncHeader {
     uint32_t flagWord;       // 36-39
     uint32_t symbolWord;     // 40-43
 };
+
+// ---------------------------------------------------------------------------------------------
+// Label numbers and the parameter-register rule, as the segment and intrinsic code give them;
+// kept here until that code lands.
+// ---------------------------------------------------------------------------------------------
+[[noreturn]] void ReportFatal(const char *argument, int index, int type);
+inline uint16_t &NextLabelNumber() {
+    static uint16_t next = 1;
+    return next;
+}
+// The next module-wide label number (1..8191).
+inline uint16_t NewLabel() {
+    if (NextLabelNumber() >= 8192) ReportFatal("MORE THAN 8192 LABELS IN MODULE\n", 0, 7);
+    return NextLabelNumber()++;
+}
+// Register code of parameter n (0..) of a type: 0 when it cannot go in a register, 0xFFFF when
+// its type never does. Codes: 7 R7, 22 R6/R7, 36 R4..R7, 9 R1..R3 (and the lower sets).
+inline uint16_t RegisterForParam(int n, const TypeRec *type) {
+    uint16_t base;
+    switch (type ? type->kind : uint8_t{TK_VOID}) {
+    case TK_CHAR: case TK_UCHAR: base = 7; break;
+    case TK_INT: case TK_UINT: case TK_SHORT: case TK_USHORT: base = 22; break;
+    case TK_LONG: case TK_ULONG: case TK_FLOAT: return 36;
+    case TK_PTR: case TK_VOIDPTR:
+        if (type->isArray || type->size == 3) return 9;
+        if (type->size == 1) { base = 7; break; }
+        if (type->size == 2) { base = 22; break; }
+        return 0;
+    default: return 0xFFFF;
+    }
+    return n <= 2 ? static_cast<uint16_t>(base - 2 * n) : uint16_t{0};
+}
