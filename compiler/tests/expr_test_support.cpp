@@ -21,6 +21,7 @@ void ExprLayerTest::SetUp() {
     ResetCodegenProps();
     ExprDepth = 0;
     AllocExprNodes();
+    NextLabelNumber() = 1;
     ResetExprPool();
     FoldSuppressed = false;
     ReadingInitialiser = false;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "arena.h"
 #include "codegen_props.h"
 #include "diagnostics.h"
@@ -96,6 +98,7 @@ void BeginFunctionTriples(Symbol *f) {
     h.returnStack = Opt.returnStack;
     h.flagWord = HeaderFlagWord(f);
     Opt.stubs = 0;
+    h.function = f;
     h.symbolWord = static_cast<uint32_t>(f->sysVector);
 
     FunctionReentrant = ft && (ft->protoFlags & 0x80);
@@ -142,6 +145,12 @@ void BeginFunctionTriples(Symbol *f) {
 void EndFunctionTriples(Symbol *f) {
     if (!ReportingOn) return;
     if (ErrorCount > 0) {
+        // Nothing of the function stays in the work file, not even its first header.
+        if (IntermediateFile) {
+            std::fflush(IntermediateFile);
+            if (ftruncate(fileno(IntermediateFile), HeaderPosition) != 0) FatalWorkWrite();
+            std::fseek(IntermediateFile, HeaderPosition, SEEK_SET);
+        }
         CloseTripleLists();
         ResetFunctionTriples();
         ArenaFree(4);
