@@ -7,6 +7,7 @@
 #include "arena.h"
 #include "codegen_props.h"
 #include "diagnostics.h"
+#include "expr_nodes.h"
 #include "triple_gen.h"
 #include "triple_store.h"
 #include "work_files.h"
@@ -243,4 +244,20 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
         }
     }
     return count;
+}
+
+ExprNode *NewTempNode(uint8_t op) {
+    ExprNode *n = ArenaNew<ExprNode>(4);
+    n->op = op;
+    return n;
+}
+
+ExprNode *CopyExprTree(const ExprNode *node) {
+    if (!node || ErrorCount > 0) return nullptr;
+    ExprNode *copy = NewTempNode(node->op);
+    *copy = *node;
+    const int arity = NodeArity(node);
+    if (arity >= 1) copy->left = CopyExprTree(node->left);
+    if (arity == 2) copy->right = CopyExprTree(node->right);
+    return copy;
 }

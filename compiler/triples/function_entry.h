@@ -19,3 +19,6 @@ void EmitFrameEntryExit(uint16_t which);
 int GenIncomingRegParams(Symbol *firstParam, bool reentrant);
 // Reentrant stack space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
 uint8_t ReentrantStackSpace(uint8_t model);
+// Expression nodes that live until the function ends (arena pool 4).
+ExprNode *NewTempNode(uint8_t op);
+ExprNode *CopyExprTree(const ExprNode *node);

@@ -14,6 +14,7 @@
 
 Triple *CurrentTriple = nullptr;
 int ExprDepth = 0;
+int HoldDepth = 0;
 uint16_t TripleCount = 0;
 uint16_t LeafCount = 0;
 Triple LeafTemplate = [] {
@@ -91,7 +92,7 @@ bool TripleListsOpen() { return HeldList != nullptr; }
 bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
 
 Triple *NewTriple() {
-    if (HeldList && ExprDepth == 0 && HeldCount > kFlushHeld) {
+    if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
         // Between expressions nothing points at the held operations any more: write them out
         // before the new record is taken from the freed pool.
         FlushHeldTriples();
@@ -106,7 +107,7 @@ Triple *NewTriple() {
 void AppendTriple(Triple *t) {
     if (TripleCount >= kMaxTriples) ReportTooComplex();
     if (!HeldList) return;
-    if (ExprDepth > 0) {
+    if (ExprDepth > 0 || HoldDepth > 0) {
         if (HeldCount >= kMaxHeld) {
             TripleCount = HeldCount;
             ReportTooComplex();
@@ -240,6 +241,7 @@ void ResetFunctionTriples() {
     LeafCount = 0;
     TripleCount = 0;
     HeldCount = 0;
+    HoldDepth = 0;
     LeafIndex.clear();
     ClearLeafTemplate();
     CurrentTriple = nullptr;

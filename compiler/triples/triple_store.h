@@ -14,6 +14,9 @@ constexpr int kTriplePool = 5, kLeafPool = 6;
 
 extern Triple *CurrentTriple;     // the triple NewTriple made last
 extern int ExprDepth;             // above 0 while an expression whose value is used is generated
+// Above 0 while the statement code generates one expression or condition: its triples are held
+// in memory until it is complete, whatever depth the generator itself is at.
+extern int HoldDepth;
 extern uint16_t TripleCount;      // operations appended in this function
 extern uint16_t LeafCount;        // leaves made in this function
 extern Triple LeafTemplate;       // filled by callers of FindOrAddLeaf
