@@ -122,6 +122,7 @@ bool RelationHolds(uint8_t op, int cmp) {
 }
 
 void FoldAddSub(ExprNode **slot);
+void FoldNode(ExprNode **slot);
 void FoldPowerOfTwo(ExprNode **slot);
 
 } // namespace
@@ -262,9 +263,10 @@ ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right) {
 }
 
 ExprNode *FoldNodeUnlessSuppressed(ExprNode *node) {
-    if (FoldSuppressed || !node) return node;
+    if (FoldSuppressed || !node || ExprErrorFlag) return node;
+    // The builders fold each node as it is made, so its operands are folded already.
     ExprNode *slot = node;
-    FoldTree(&slot);
+    FoldNode(&slot);
     return slot;
 }
 
@@ -447,13 +449,12 @@ void ClearInitConstOnAutoAddress(const ExprNode *n) {
 
 } // namespace
 
-void FoldTree(ExprNode **slot) {
+namespace {
+
+// Folds one node whose operands are folded already.
+void FoldNode(ExprNode **slot) {
     ExprNode *node = *slot;
-    if (!node || ExprErrorFlag) return;
     const int arity = NodeArity(node);
-    if (arity >= 1) FoldTree(&node->left);
-    if (arity == 2) FoldTree(&node->right);
-    if (ExprErrorFlag) return;
     if (arity == 1) node->cflags = node->left->cflags & 3;
     if (arity == 2) node->cflags = node->left->cflags & node->right->cflags & 3;
     if (arity == 2 && IsCommutativeOp(node->op) && node->left->op < node->right->op) {
@@ -527,6 +528,18 @@ void FoldTree(ExprNode **slot) {
         FoldConstantNode(node);
         return;
     }
+}
+
+} // namespace
+
+void FoldTree(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (!node || ExprErrorFlag) return;
+    const int arity = NodeArity(node);
+    if (arity >= 1) FoldTree(&node->left);
+    if (arity == 2) FoldTree(&node->right);
+    if (ExprErrorFlag) return;
+    FoldNode(slot);
 }
 
 bool SameExpression(const ExprNode *a, const ExprNode *b) {

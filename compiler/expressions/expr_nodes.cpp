@@ -168,6 +168,12 @@ void ExprError(int number, const char *text) {
     ReportError(number, text);
 }
 
+void ExprNameError(int number, const char *name, const char *text) {
+    if (ExprErrorFlag) return;
+    ExprErrorFlag = true;
+    ReportNameError(number, name, text);
+}
+
 void OperandTypeError(uint8_t op, const char *text) {
     if (ExprErrorFlag) return;
     ExprErrorFlag = true;

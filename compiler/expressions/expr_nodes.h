@@ -29,6 +29,8 @@ ExprNode *WrapBitFieldStore(ExprNode *assignment);
 ExprNode *MakeConstNode(uint32_t value, TypeRec *type);
 
 void ExprError(int number, const char *text);
+// As ExprError, in the form "'name': text".
+void ExprNameError(int number, const char *name, const char *text);
 void OperandTypeError(uint8_t op, const char *text);
 
 bool IsAddressNode(const ExprNode *n);
