@@ -1,4 +1,5 @@
 #include "triple_gen.h"
+#include "call_gen.h"
 
 #include <utility>
 
@@ -9,6 +10,8 @@
 
 bool FunctionReentrant = false;
 uint8_t CharReturnMarker = 0;
+bool CostSawCall = false;
+bool CostSawRuntimeMulDiv = false;
 
 namespace {
 
@@ -75,21 +78,7 @@ Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     return t;
 }
 
-Triple *GenLoadStore(ExprNode *valueNode, Triple *storeValue);
-
-Triple *GenValueOf(ExprNode *node, uint8_t flags) {
-    ExprNode *addr = node->left;
-    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
-        addr->op != EO_ABSADDR && node->vspace == MS_DATA)
-        return LeafOf(addr);
-    if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
-        (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
-        return WithFrameAddr(LeafOf(addr), addr);
-    Triple *t = GenLoadStore(node, nullptr);
-    if (Volatile(node)) t->flags |= 0x02;
-    t->flags4 |= node->access & 0x04;
-    return t;
-}
+} // namespace
 
 // LOAD or STORE (and their bit and sfr forms) of the object a value node reads.
 Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
@@ -120,6 +109,22 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
     }
     t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, a, storeValue);
     t->space = node->vspace;
+    return t;
+}
+
+namespace {
+
+Triple *GenValueOf(ExprNode *node, uint8_t flags) {
+    ExprNode *addr = node->left;
+    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
+        addr->op != EO_ABSADDR && node->vspace == MS_DATA)
+        return LeafOf(addr);
+    if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
+        (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
+        return WithFrameAddr(LeafOf(addr), addr);
+    Triple *t = GenLoadStore(node, nullptr);
+    if (Volatile(node)) t->flags |= 0x02;
+    t->flags4 |= node->access & 0x04;
     return t;
 }
 
@@ -209,6 +214,7 @@ Triple *GenIncDec(ExprNode *node) {
 }
 
 Triple *GenAssign(ExprNode *node) {
+    if (node->left->op == EO_FIELD) return GenBitFieldStore(node);
     const bool wasUsed = ExprDepth > 0;
     Triple *value;
     {
@@ -348,12 +354,15 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
         break;
     case EO_MUL:
         own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 4);
+        if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
         break;
     case EO_DIV: case EO_MOD:
         own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 5);
+        if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
         break;
     case EO_CALL: case EO_ICALL:
         own = (c <= TC_UCHAR || c == TC_OFFS1) ? 101 : (c <= TC_UINT) ? 150 : c == TC_PTR ? 170 : 200;
+        CostSawCall = true;
         break;
     case EO_ABSADDR: case EO_STRING: case EO_AUTOADDR: case EO_STATICADDR: case EO_ADDROF: case EO_ANDAND:
     case EO_OROR:
@@ -366,7 +375,7 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
     if ((node->op == EO_NOT || node->op == EO_CPL) && c == TC_BIT && bitFlag) own += 30;
     const int arity = NodeArity(node);
     if (arity >= 1) own += ExprCost(node->left, bitFlag);
-    if (arity == 2) own += ExprCost(node->right, bitFlag);
+    if (arity == 2 && (node->op != EO_ARG || node->right)) own += ExprCost(node->right, bitFlag);
     return own;
 }
 
@@ -387,6 +396,14 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     }
     case EO_VALUE: case EO_VALUE1: case EO_VALUE2:
         return GenValueOf(node, flags);
+    case EO_FIELD:
+        return GenBitFieldRead(node);
+    case EO_CALL:
+        return GenNamedCall(node);
+    case EO_ICALL:
+        return GenIndirectCall(node);
+    case EO_STRUCTCOPY:
+        return GenStructCopy(node->left, node->right, static_cast<uint16_t>(node->aux));
     case EO_CONV: {
         uint8_t to = node->code & 0xFF, from = node->code >> 8;
         if (to > 13) to = node->vkind;
