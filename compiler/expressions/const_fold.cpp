@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "main_program.h"
+#include "narrowing.h"
 #include "target_arith.h"
 
 uint8_t FoldPass = 0;
@@ -585,15 +586,6 @@ void FoldConstantSubtrees(ExprNode *node) {
     if (node->op == EO_ASSIGN) RecognizeCompoundAssignment(node);
 }
 
-// A root subtraction of unsigned char type whose right operand is a negative constant becomes
-// an addition of the negated constant.
-void FlipByteSubtraction(ExprNode *root) {
-    if (root->op != EO_SUB || KindOf(root) != TK_UCHAR || !IsConst(root->right)) return;
-    if (!(root->right->value & 0x8000)) return;
-    root->op = EO_ADD;
-    root->right->value = NegateBits(root->right->value, TK_INT);
-}
-
 } // namespace
 
 void NarrowBitOperation(ExprNode *root) {
@@ -640,10 +632,11 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag || !*slot) return;
     InitConstFlag = true;
     FoldPass = 0;
+    *slot = NarrowExpression(*slot);
+    if (ExprErrorFlag) return;
     FoldTree(slot);
     if (ExprErrorFlag) return;
     FoldConstantSubtrees(*slot);
-    FlipByteSubtraction(*slot);
     FoldTree(slot);
     if (ExprErrorFlag) return;
     FoldPass = 2;

@@ -246,15 +246,6 @@ TEST_F(FoldTest, AssignmentOfAnOperationOnTheTargetBecomesCompound) {
     EXPECT_EQ(n->op, EO_ASSIGN);
 }
 
-TEST_F(FoldTest, ByteSubtractionOfANegativeConstantAddsItsNegation) {
-    Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
-    ExprNode *n = Bin(EO_SUB, StaticVar(c), Const(0xFFFD, IntType), UCharType);
-    n->qual = kQualFixed;   // an explicit unsigned char subtraction is not turned around earlier
-    FoldExpression(&n, false);
-    ASSERT_EQ(n->op, EO_ADD);
-    EXPECT_EQ(n->right->value & 0xFFFF, 3u);
-}
-
 TEST_F(FoldTest, IntOperationsOnStaticsShrinkToOneByte) {
     Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
     struct Case { uint8_t op; uint32_t c; uint32_t offset; uint32_t part; };
