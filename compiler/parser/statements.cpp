@@ -8,6 +8,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "function_entry.h"
+#include "one_bit_fields.h"
 #include "triple_gen.h"
 #include "triple_store.h"
 #include "type_columns.h"
@@ -182,6 +183,8 @@ ExprNode *PrepareExpression(ExprNode *e, bool condition) {
     if (!e) return nullptr;
     FoldExpression(&e, condition);
     if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
+    OneBitInfo info{};
+    e = RewriteOneBitFields(WidenByteIndexes(e), info);
     return AssignColumns(e);
 }
 
