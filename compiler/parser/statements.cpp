@@ -243,19 +243,14 @@ void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue) {
     }
     ExprNode *e = PrepareExpression(condition, true);
     if (e) {
-        if (IsStructOrUnion(e->type)) {
-            ReportError(178, "struct/union comparison illegal");
-        } else {
-            if (ErrorCount == 0 && (e->op == EO_STATICADDR || (e->op == EO_ASSIGN && e->right->op == EO_CONST)))
-                ReportWarning(276, "constant in condition expression", 1);
-            if (Generating()) {
-                ++HoldDepth;
-                if (jumpIfTrue)
-                    GenJumpIfTrue(e, label);
-                else
-                    GenJumpIfFalse(e, label);
-                --HoldDepth;
-            }
+        CheckCondition(e);
+        if (Generating()) {
+            ++HoldDepth;
+            if (jumpIfTrue)
+                GenJumpIfTrue(e, label);
+            else
+                GenJumpIfFalse(e, label);
+            --HoldDepth;
         }
     }
     ResetExprPool();
@@ -324,7 +319,7 @@ void BeginSwitch(ExprNode *selector) {
         return;
     }
     if (e->vkind < TC_CHAR || e->vkind > TC_ULONG) {
-        ReportError(255, "switch expression has illegal type");
+        ReportErrorAtLine(255, "switch expression has illegal type", StatementLine);
         ResetExprPool();
         return;
     }
@@ -354,10 +349,7 @@ void CaseStatement(ExprNode *expression) {
     if (*slot && (*slot)->value == value) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
-        const uint16_t saved = CurLine;
-        CurLine = StatementLine;
-        ReportError(175, text);
-        CurLine = saved;
+        ReportErrorAtLine(175, text, StatementLine);
         return;
     }
     CaseEntry *entry = ArenaNew<CaseEntry>(4);
@@ -376,10 +368,7 @@ void DefaultStatement() {
         return;
     }
     if (s->defaultFlag) {
-        const uint16_t saved = CurLine;
-        CurLine = StatementLine;
-        ReportError(176, "more than one 'default'");
-        CurLine = saved;
+        ReportErrorAtLine(176, "more than one 'default'", StatementLine);
         return;
     }
     s->defaultFlag = 1;

@@ -132,3 +132,32 @@ TEST_F(FunctionRoadTest, AFunctionWithErrorsLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
+    Symbol *a;
+    Symbol *f = IntFunctionOfInt("f", &a);
+    a->declLine = 1;
+    BeginFunctionTriples(f);
+    Symbol *used = MakeTestSymbol("used", IntType, SC_AUTO, MS_DATA);
+    used->useFlags = 1;
+    Symbol *idle = MakeTestSymbol("idle", IntType, SC_AUTO, MS_DATA);
+    idle->declLine = 4;
+    used->next = idle;
+    RecordBlockSymbols(a, 0);
+    RecordBlockSymbols(used, 1);
+    StartCapture();
+    Symbol *list = CollectFunctionLocals();
+    const std::string out = EndCapture();
+    EXPECT_EQ(list, a);
+    EXPECT_EQ(a->next, used);
+    EXPECT_EQ(used->next, idle);
+    EXPECT_EQ(idle->level, 1);
+    EXPECT_NE(out.find("WARNING C280 IN LINE 1 OF test.c: 'a': unreferenced parameter"), std::string::npos) << out;
+    EXPECT_NE(out.find("IN LINE 4 OF test.c: 'idle': unreferenced local variable"), std::string::npos) << out;
+    EXPECT_EQ(out.find("'used'"), std::string::npos);
+    EndFunctionTriples(f);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "arena.h"
 #include "codegen_props.h"
 #include "diagnostics.h"
+#include "source_position.h"
 #include "expr_nodes.h"
 #include "triple_gen.h"
 #include "triple_store.h"
@@ -22,6 +23,8 @@ uint16_t FunctionCounter = 0;
 namespace {
 
 uint16_t ReturnLabel = 0;
+BlockCell *Blocks = nullptr;
+BlockCell *LastBlock = nullptr;
 uint16_t KeptTypeSize = 0;
 long HeaderPosition = 0;
 uint8_t StackSpace = 0;
@@ -77,6 +80,7 @@ void BeginFunctionTriples(Symbol *f) {
     if (!ReportingOn) return;
     FunctionOpen = true;
     ReturnLabel = 0;
+    Blocks = LastBlock = nullptr;
     CurrentFunction = f;
     OpenTripleLists();
     TypeRec *ft = f->type;
@@ -260,4 +264,62 @@ ExprNode *CopyExprTree(const ExprNode *node) {
     if (arity >= 1) copy->left = CopyExprTree(node->left);
     if (arity == 2) copy->right = CopyExprTree(node->right);
     return copy;
+}
+
+void *NewTempCell(size_t size) { return ArenaAllocAligned(size, alignof(void *), 4); }
+
+void RecordBlockSymbols(Symbol *list, uint8_t level) {
+    if (!list) return;
+    BlockCell *cell = static_cast<BlockCell *>(NewTempCell(sizeof(BlockCell)));
+    cell->first = list;
+    for (Symbol *s = list; s; s = s->next) {
+        s->level = level;
+        cell->last = s;
+    }
+    if (LastBlock) LastBlock->next = cell;
+    else Blocks = cell;
+    LastBlock = cell;
+}
+
+Symbol *CollectFunctionLocals() {
+    Symbol *head = nullptr, *tail = nullptr;
+    for (BlockCell *c = Blocks; c; c = c->next) {
+        if (tail) tail->next = c->first;
+        else head = c->first;
+        tail = c->last;
+    }
+    if (tail) tail->next = nullptr;
+    Blocks = LastBlock = nullptr;
+    WarnUnreferencedLocals(head);
+    return head;
+}
+
+void WarnUnreferencedLocals(Symbol *list) {
+    for (Symbol *s = list; s; s = s->next) {
+        if (s->useFlags & 0x01) continue;
+        switch (s->sclass) {
+        case SC_TYPEDEF: case SC_ECONST: case SC_LABELREF: case SC_TAG: continue;
+        case SC_LABEL: WarnUnreferenced(s->declLine, s->name, "label"); break;
+        case SC_PARAM: WarnUnreferenced(s->declLine, s->name, "parameter"); break;
+        default: WarnUnreferenced(s->declLine, s->name, "local variable"); break;
+        }
+    }
+}
+
+void CheckCondition(const ExprNode *condition) {
+    if (!condition) return;
+    if (IsStructOrUnion(condition->type)) {
+        ReportError(178, "struct/union comparison illegal");
+        return;
+    }
+    if (ErrorCount == 0 && (condition->op == EO_STATICADDR ||
+                            (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
+        ReportWarning(276, "constant in condition expression", 1);
+}
+
+void ReportErrorAtLine(int number, const char *text, uint16_t line) {
+    const uint16_t saved = CurLine;
+    CurLine = line;
+    ReportError(number, text);
+    CurLine = saved;
 }

@@ -1,6 +1,7 @@
 // Opening and closing a function's intermediate code: the function header in the work file,
 // the entry triples, incoming register parameters, the return label and the exit triples.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "tamsk.h"
@@ -22,3 +23,18 @@ uint8_t ReentrantStackSpace(uint8_t model);
 // Expression nodes that live until the function ends (arena pool 4).
 ExprNode *NewTempNode(uint8_t op);
 ExprNode *CopyExprTree(const ExprNode *node);
+
+// One cell per block of the open function (arena pool 4): its first and last Symbol.
+struct BlockCell {
+    BlockCell *next;
+    Symbol *first;
+    Symbol *last;
+};
+void *NewTempCell(size_t size);
+void RecordBlockSymbols(Symbol *list, uint8_t level);
+// All recorded blocks joined into one list (first block first); warns about unreferenced names.
+Symbol *CollectFunctionLocals();
+void WarnUnreferencedLocals(Symbol *list);
+// Error 178 for a structure condition; warning 276 for a constant one.
+void CheckCondition(const ExprNode *condition);
+void ReportErrorAtLine(int number, const char *text, uint16_t line);
