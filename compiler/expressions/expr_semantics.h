@@ -30,6 +30,8 @@ ExprNode *IncDec(ExprNode *node, uint8_t op);
 ExprNode *DecayOperand(ExprNode *node);
 ExprNode *FunctionToPointer(ExprNode *node);
 ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast);
+// The address of a returned structure, checked against the function's return type.
+ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType);
 
 ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right);
 ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart);

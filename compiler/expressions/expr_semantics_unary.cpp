@@ -482,3 +482,29 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
     if (explicitCast) node->qual |= kQualFixed;
     return node;
 }
+
+ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType) {
+    if (ExprErrorFlag) return node;
+    ExprNode expected{};
+    expected.type = returnType;
+    CheckStructOperands(node, &expected, 0);
+    if (ExprErrorFlag) return node;
+    switch (node->op) {
+    case EO_ABSADDR: case EO_STRING: case EO_AUTOADDR: case EO_STATICADDR:
+        node->type = returnType;
+        return node;
+    case EO_ASSIGN: case EO_STRUCTCOPY: case EO_COND:
+        return node;
+    case EO_DEREF:
+        return node->left;
+    case EO_ADD: case EO_SUB:
+        return AddressOf(node);
+    default: {
+        ExprNode *p = MakeUnary(EO_ADDROF, node);
+        p->type = NewTempType(TK_PTR, 3, returnType);
+        p->vkind = TK_PTR;
+        p->vspace = node->vspace;
+        return p;
+    }
+    }
+}

@@ -7,6 +7,7 @@
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
+#include "expr_semantics.h"
 #include "function_entry.h"
 #include "one_bit_fields.h"
 #include "triple_gen.h"
@@ -402,7 +403,8 @@ void ReturnStatement(ExprNode *expression) {
         if (returnKind == TK_VOID) {
             ReportError(174, "return-expression on void-function");
         } else {
-            ExprNode *e = ConvertTo(expression, ReturnType);
+            ExprNode *e = IsStructOrUnion(ReturnType) ? StructReturnValue(expression, ReturnType)
+                                                      : Cast(expression, ReturnType, false);
             e = PrepareExpression(e, false);
             EmitLineTriple();
             if (e && Generating()) {

@@ -3,6 +3,8 @@
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
+#include "expr_semantics.h"
+#include "statements.h"
 #include "expr_test_support.h"
 #include "function_entry.h"
 #include "triple_gen.h"
@@ -41,6 +43,29 @@ protected:
     std::string Dump() { return FormatIntermediate(WorkFileBytes()); }
 };
 
+// int f(int a) { return a + 1; }
+const char *const ReturnOfParameterPlusOne =
+    "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
+    "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
+    "  0001 LINE      VOID  line=1 file=0\n"
+    "  0002 NOP       VOID\n"
+    "  0003 NOP       VOID\n"
+    "  0004 NOP       VOID\n"
+    "  0005 NOP       VOID\n"
+    "  0006 NOP       VOID\n"
+    "  0007 NOP       VOID\n"
+    "  0008 NOP       VOID\n"
+    "  0009 NOP       VOID\n"
+    "  000A REGPARM   INT   L=8000 no=1 reg=22 flags=20 space=DATA\n"
+    "  000B STORE     INT   L=8000 R=000A space=DATA\n"
+    "  000C ADD       INT   L=8000 R=8001\n"
+    "  000D RETV      INT   L=000C\n"
+    "  000E GOTO      VOID  L1\n"
+    "  000F LABEL     VOID  L1 special\n"
+    "  0010 FEXIT     VOID  bank=0 int=255 value=0\n"
+    "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n"
+    "  8001 CONST     INT   0x1\n";
+
 TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
@@ -54,27 +79,21 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
     EmitGoto(FunctionReturnLabel());
     EndFunctionTriples(f);
     EXPECT_EQ(f->sclass, SC_PUBLIC);
-    EXPECT_EQ(Dump(),
-              "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-              "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-              "  0001 LINE      VOID  line=1 file=0\n"
-              "  0002 NOP       VOID\n"
-              "  0003 NOP       VOID\n"
-              "  0004 NOP       VOID\n"
-              "  0005 NOP       VOID\n"
-              "  0006 NOP       VOID\n"
-              "  0007 NOP       VOID\n"
-              "  0008 NOP       VOID\n"
-              "  0009 NOP       VOID\n"
-              "  000A REGPARM   INT   L=8000 no=1 reg=22 flags=20 space=DATA\n"
-              "  000B STORE     INT   L=8000 R=000A space=DATA\n"
-              "  000C ADD       INT   L=8000 R=8001\n"
-              "  000D RETV      INT   L=000C\n"
-              "  000E GOTO      VOID  L1\n"
-              "  000F LABEL     VOID  L1 special\n"
-              "  0010 FEXIT     VOID  bank=0 int=255 value=0\n"
-              "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n"
-              "  8001 CONST     INT   0x1\n");
+    EXPECT_EQ(Dump(), ReturnOfParameterPlusOne);
+}
+
+TEST_F(FunctionRoadTest, ReturnStatementGivesTheSameCode) {
+    Symbol *a;
+    Symbol *f = IntFunctionOfInt("f", &a);
+    CurrentFunction = f;
+    SetReturnType(f->type);
+    ResetStatementStack();
+    BeginStatement(SK_BLOCK);
+    StatementLine = 1;
+    ReturnStatement(BinaryOp(EO_ADD, ParamValue(a), MakeIntConstant(1, nullptr)));
+    EndStatement();
+    EndFunctionTriples(f);
+    EXPECT_EQ(Dump(), ReturnOfParameterPlusOne);
 }
 
 TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {
