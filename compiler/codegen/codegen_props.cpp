@@ -8,7 +8,7 @@ uint8_t CodegenPropsTable[kPropOperatorCells + kPropCastCells];
 namespace {
 
 struct PropRow {
-    uint8_t row;   // operator, or TO_COUNT + target column for conversions
+    uint8_t row; // operator, or TO_COUNT + target column for conversions
     uint8_t cells[TC_COUNT];
 };
 
@@ -59,16 +59,19 @@ struct PropsInit {
 
 void ResetCodegenProps() {
     std::memset(CodegenPropsTable, 0, sizeof CodegenPropsTable);
-    for (const PropRow &r : Rows) std::memcpy(CodegenPropsTable + r.row * kPropColumns, r.cells, TC_COUNT);
+    for (const PropRow &r : Rows)
+        std::memcpy(CodegenPropsTable + r.row * kPropColumns, r.cells, TC_COUNT);
 }
 
 void SetLongProps() {
     const uint8_t v = Opt.mode251 ? 0x00 : 0x63;
     for (uint8_t op : {TO_ADD, TO_SUB})
-        for (uint8_t col : {TC_LONG, TC_ULONG}) CodegenPropsTable[op * kPropColumns + col] = v;
+        for (uint8_t col : {TC_LONG, TC_ULONG})
+            CodegenPropsTable[op * kPropColumns + col] = v;
 }
 
 void ClearConstStoreProps() {
     if (Opt.varBanking == 0 && Opt.tamskX == 0) return;
-    for (uint8_t col : {TC_LONG, TC_ULONG, TC_FLOAT}) CodegenPropsTable[TO_STORE * kPropColumns + col] &= ~kPropConstLeaf;
+    for (uint8_t col : {TC_LONG, TC_ULONG, TC_FLOAT})
+        CodegenPropsTable[TO_STORE * kPropColumns + col] &= ~kPropConstLeaf;
 }

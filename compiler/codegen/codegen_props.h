@@ -6,19 +6,21 @@
 #include "tamsk.h"
 
 // Operand-form bits read by the triple generator.
-constexpr uint8_t kPropConstLeaf = 0x01;   // a constant may stay a leaf
-constexpr uint8_t kPropDataLeaf = 0x02;    // a DATA variable may stay a leaf
-constexpr uint8_t kPropOwnConv = 0x04;     // the consumer converts itself
-constexpr uint8_t kPropAddrLeaf = 0x08;    // an object address may stay a leaf
-constexpr uint8_t kPropDefaultLoc = 0x20;  // read by register assignment
-constexpr uint8_t kPropGenLoop = 0x40;     // read by the code-generation loop
+constexpr uint8_t kPropConstLeaf = 0x01;  // a constant may stay a leaf
+constexpr uint8_t kPropDataLeaf = 0x02;   // a DATA variable may stay a leaf
+constexpr uint8_t kPropOwnConv = 0x04;    // the consumer converts itself
+constexpr uint8_t kPropAddrLeaf = 0x08;   // an object address may stay a leaf
+constexpr uint8_t kPropDefaultLoc = 0x20; // read by register assignment
+constexpr uint8_t kPropGenLoop = 0x40;    // read by the code-generation loop
 
 constexpr int kPropColumns = TC_COUNT;
 constexpr int kPropOperatorCells = static_cast<int>(TO_COUNT) * kPropColumns;
 constexpr int kPropCastCells = kPropColumns * kPropColumns;
 extern uint8_t CodegenPropsTable[kPropOperatorCells + kPropCastCells];
 
-inline uint8_t CodegenProps(uint8_t op, uint8_t column) { return CodegenPropsTable[op * kPropColumns + column]; }
+inline uint8_t CodegenProps(uint8_t op, uint8_t column) {
+    return CodegenPropsTable[op * kPropColumns + column];
+}
 inline uint8_t CastProps(uint8_t to, uint8_t from) {
     return CodegenPropsTable[kPropOperatorCells + to * kPropColumns + from];
 }

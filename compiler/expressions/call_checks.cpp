@@ -14,24 +14,26 @@ namespace {
 
 struct OpenCall {
     Symbol *callee;
-    Symbol *params;          // the callee type's parameter list
-    const char *name;        // used in messages
-    TypeRec *paramType;      // of the parameter being matched
-    uint8_t info;            // declared count, 0x20 more allowed, 0xC0 void list
-    uint16_t argNumber;      // from 1
-    uint16_t remaining;      // declared parameters not yet matched
+    Symbol *params;     // the callee type's parameter list
+    const char *name;   // used in messages
+    TypeRec *paramType; // of the parameter being matched
+    uint8_t info;       // declared count, 0x20 more allowed, 0xC0 void list
+    uint16_t argNumber; // from 1
+    uint16_t remaining; // declared parameters not yet matched
     bool reentrant;
     bool prototype;
     bool error267;
-    uint16_t offset;         // running byte offset in the parameter area
-    uint16_t nextBit;        // next bit-parameter number, from 0x8000
-    ExprNode *tail;          // last argument appended
+    uint16_t offset;  // running byte offset in the parameter area
+    uint16_t nextBit; // next bit-parameter number, from 0x8000
+    ExprNode *tail;   // last argument appended
 };
 
 OpenCall Calls[kMaxNestedCalls];
-int Nesting = 0;   // open calls, including refused ones beyond the stack
+int Nesting = 0; // open calls, including refused ones beyond the stack
 
-OpenCall *Current() { return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr; }
+OpenCall *Current() {
+    return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr;
+}
 
 TypeRec *FunctionTypeOf(const ExprNode *fn) {
     const TypeRec *t = fn->type;
@@ -40,9 +42,13 @@ TypeRec *FunctionTypeOf(const ExprNode *fn) {
     return nullptr;
 }
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
 
-uint16_t ParamSize(const TypeRec *t) { return IsArrayType(t) ? 3 : t->size; }
+uint16_t ParamSize(const TypeRec *t) {
+    return IsArrayType(t) ? 3 : t->size;
+}
 
 void IntrinsicError(const char *name) {
     char text[128];
@@ -52,7 +58,9 @@ void IntrinsicError(const char *name) {
 
 } // namespace
 
-void ResetCallStack() { Nesting = 0; }
+void ResetCallStack() {
+    Nesting = 0;
+}
 
 int IntrinsicIdOf(const Symbol *f) {
     const int mark = f ? (f->kindFlags & 0x1F) : 0;
@@ -102,7 +110,8 @@ ExprNode *CheckArgument(ExprNode *arg) {
     }
     if (c->remaining > 0) {
         Symbol *p = c->params;
-        for (int i = 1; p && i < c->argNumber; ++i) p = p->next;
+        for (int i = 1; p && i < c->argNumber; ++i)
+            p = p->next;
         paramType = p ? p->type : nullptr;
         --c->remaining;
     } else if (!(c->info & 0x20)) {
@@ -110,7 +119,8 @@ ExprNode *CheckArgument(ExprNode *arg) {
         return arg;
     }
     if (!paramType) {
-        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
+        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) &&
+            (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
         if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
@@ -149,7 +159,8 @@ ExprNode *CheckArgument(ExprNode *arg) {
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
         c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
-        if (c->callee && c->callee->offset == 0 && !IsFunctionKind(c->callee->type->kind)) c->callee->offset = 1;
+        if (c->callee && c->callee->offset == 0 && !IsFunctionKind(c->callee->type->kind))
+            c->callee->offset = 1;
     }
     c->paramType = paramType;
     return node;
@@ -164,7 +175,8 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
         return node;
     }
     ExprNode *tail = c->tail ? c->tail : list;
-    while (tail->right) tail = tail->right;
+    while (tail->right)
+        tail = tail->right;
     tail->right = node;
     c->tail = node;
     return list;
@@ -172,7 +184,8 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
 
 int CountArguments(const ExprNode *a) {
     int n = 0;
-    for (; a; a = a->right) ++n;
+    for (; a; a = a->right)
+        ++n;
     return n;
 }
 
@@ -180,7 +193,9 @@ uint8_t AsmParmsLayout(const ExprNode *args) {
     const int n = CountArguments(args);
     if (n < 2 || n > 3) return 0;
     auto kind = [](const ExprNode *a) { return a->type ? a->type->kind : a->vkind; };
-    auto generic = [](const ExprNode *a) { return (IsPointerType(a->type) || IsArrayType(a->type)) && a->type->size == 3; };
+    auto generic = [](const ExprNode *a) {
+        return (IsPointerType(a->type) || IsArrayType(a->type)) && a->type->size == 3;
+    };
     const ExprNode *a1 = args, *a2 = args->right, *a3 = n == 3 ? a2->right : nullptr;
     if (n == 2) {
         const uint8_t k1 = kind(a1), k2 = kind(a2);
@@ -225,7 +240,8 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
         rec.callee->callKind = AsmParmsLayout(args);
         if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");
     }
-    if ((named || !args) && rec.remaining > 0) ReportNameWarning(209, rec.name, "too few actual parameters", 1);
+    if ((named || !args) && rec.remaining > 0)
+        ReportNameWarning(209, rec.name, "too few actual parameters", 1);
     if (!named && !(ft->protoFlags & 0x80) && args) {
         const bool fit = ArgumentsFitRegisters(args);
         const int declaredRegs = ft->protoFlags & 0x1F;
@@ -264,13 +280,39 @@ void CheckIntrinsicCall(ExprNode *call) {
     const int n = CountArguments(call->right);
     int wanted;
     switch (id) {
-    case 2: case 11: case 12: case 15: case 18: case 19: case 20: case 21: case 22: case 23: case 0: wanted = 3; break;
-    case 3: case 4: case 5: case 6: case 7: case 8: case 13: case 14: wanted = 2; break;
-    case 9: wanted = 0; break;
-    default: wanted = 1; break;
+    case 2:
+    case 11:
+    case 12:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 0:
+        wanted = 3;
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
+        wanted = 2;
+        break;
+    case 9:
+        wanted = 0;
+        break;
+    default:
+        wanted = 1;
+        break;
     }
     const Symbol *first = ft ? ft->members : nullptr;
-    const bool moreAllowed = first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
+    const bool moreAllowed =
+        first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
     bool bad = moreAllowed || n != wanted;
     if (id == 9) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
     if (id == 10 && !bad) {
@@ -281,6 +323,7 @@ void CheckIntrinsicCall(ExprNode *call) {
         const ExprNode *v = call->right->left;
         bad = !(v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR);
     }
-    if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT)) bad = true;
+    if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
+        bad = true;
     if (bad) IntrinsicError(f->name);
 }

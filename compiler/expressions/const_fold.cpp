@@ -14,10 +14,18 @@ bool FoldSuppressed = false;
 
 namespace {
 
-uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-bool IsFloatKind(uint8_t k) { return k == TK_FLOAT || k == TK_DOUBLE; }
-bool IsLongKind(uint8_t k) { return k == TK_LONG || k == TK_ULONG; }
-bool IsConst(const ExprNode *n) { return n && n->op == EO_CONST; }
+uint8_t KindOf(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsFloatKind(uint8_t k) {
+    return k == TK_FLOAT || k == TK_DOUBLE;
+}
+bool IsLongKind(uint8_t k) {
+    return k == TK_LONG || k == TK_ULONG;
+}
+bool IsConst(const ExprNode *n) {
+    return n && n->op == EO_CONST;
+}
 
 // The node becomes a constant of its type holding `bits`.
 void BecomeConstant(ExprNode *node, uint32_t bits, uint8_t qual) {
@@ -56,13 +64,23 @@ uint32_t NegateBits(uint32_t v, uint8_t kind) {
 
 TypeRec *ComparisonResultType(uint8_t kind) {
     switch (kind) {
-    case TK_BIT: case TK_UCHAR: return UCharType;
-    case TK_CHAR: return CharType;
-    case TK_UINT: case TK_USHORT: return UIntType;
-    case TK_LONG: return LongType;
-    case TK_ULONG: return ULongType;
-    case TK_FLOAT: case TK_DOUBLE: return FloatType;
-    default: return IntType;
+    case TK_BIT:
+    case TK_UCHAR:
+        return UCharType;
+    case TK_CHAR:
+        return CharType;
+    case TK_UINT:
+    case TK_USHORT:
+        return UIntType;
+    case TK_LONG:
+        return LongType;
+    case TK_ULONG:
+        return ULongType;
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return FloatType;
+    default:
+        return IntType;
     }
 }
 
@@ -70,11 +88,18 @@ TypeRec *ComparisonResultType(uint8_t kind) {
 int CompareConstants(uint32_t a, uint32_t b, uint8_t kind) {
     auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (kind) {
-    case TK_UINT: case TK_USHORT: return order(a & 0xFFFF, b & 0xFFFF);
-    case TK_LONG: return order(AsSigned32(a), AsSigned32(b));
-    case TK_ULONG: return order(a, b);
-    case TK_FLOAT: case TK_DOUBLE: return order(BitsToFloat(a), BitsToFloat(b));
-    default: return order(Sext16(a), Sext16(b));
+    case TK_UINT:
+    case TK_USHORT:
+        return order(a & 0xFFFF, b & 0xFFFF);
+    case TK_LONG:
+        return order(AsSigned32(a), AsSigned32(b));
+    case TK_ULONG:
+        return order(a, b);
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return order(BitsToFloat(a), BitsToFloat(b));
+    default:
+        return order(Sext16(a), Sext16(b));
     }
 }
 
@@ -86,10 +111,23 @@ void DivisionByZeroWarning() {
 uint32_t DivideConstants(uint32_t a, uint32_t b, uint8_t kind, bool remainder) {
     int64_t x, y;
     switch (kind) {
-    case TK_UINT: case TK_USHORT: x = a & 0xFFFF; y = b & 0xFFFF; break;
-    case TK_LONG: x = AsSigned32(a); y = AsSigned32(b); break;
-    case TK_ULONG: x = a; y = b; break;
-    default: x = Sext16(a); y = Sext16(b); break;
+    case TK_UINT:
+    case TK_USHORT:
+        x = a & 0xFFFF;
+        y = b & 0xFFFF;
+        break;
+    case TK_LONG:
+        x = AsSigned32(a);
+        y = AsSigned32(b);
+        break;
+    case TK_ULONG:
+        x = a;
+        y = b;
+        break;
+    default:
+        x = Sext16(a);
+        y = Sext16(b);
+        break;
     }
     return ToBits(remainder ? x % y : x / y);
 }
@@ -102,23 +140,36 @@ bool IsZeroDivisor(uint32_t b, uint8_t kind) {
 uint32_t ShiftRight(uint32_t v, uint32_t count, uint8_t kind) {
     count &= 31;
     switch (kind) {
-    case TK_CHAR: return ToBits(Sext8(v) >> count);
-    case TK_INT: case TK_SHORT: return ToBits(Sext16(v) >> count);
-    case TK_LONG: return ToBits(AsSigned32(v) >> count);
-    default: return v >> count;
+    case TK_CHAR:
+        return ToBits(Sext8(v) >> count);
+    case TK_INT:
+    case TK_SHORT:
+        return ToBits(Sext16(v) >> count);
+    case TK_LONG:
+        return ToBits(AsSigned32(v) >> count);
+    default:
+        return v >> count;
     }
 }
 
-bool IsRelationOp(uint8_t op) { return op >= EO_EQ && op <= EO_LT; }
+bool IsRelationOp(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
 
 bool RelationHolds(uint8_t op, int cmp) {
     switch (op) {
-    case EO_EQ: return cmp == 0;
-    case EO_NE: return cmp != 0;
-    case EO_LE: return cmp <= 0;
-    case EO_GE: return cmp >= 0;
-    case EO_GT: return cmp > 0;
-    default: return cmp < 0;
+    case EO_EQ:
+        return cmp == 0;
+    case EO_NE:
+        return cmp != 0;
+    case EO_LE:
+        return cmp <= 0;
+    case EO_GE:
+        return cmp >= 0;
+    case EO_GT:
+        return cmp > 0;
+    default:
+        return cmp < 0;
     }
 }
 
@@ -177,7 +228,9 @@ void FoldConstantNode(ExprNode *node) {
         CheckFloatStatus();
         return;
     }
-    case EO_NEG: r = NegateBits(a, kind); break;
+    case EO_NEG:
+        r = NegateBits(a, kind);
+        break;
     case EO_NOT:
         r = ConstIsZero(node->left) ? (isFloat ? 0x3F800000u : 1u) : 0u;
         if (kind == TK_UCHAR) {
@@ -185,14 +238,33 @@ void FoldConstantNode(ExprNode *node) {
             node->vkind = TK_INT;
         }
         break;
-    case EO_CPL: r = ~a; break;
-    case EO_UPLUS: r = a; break;
-    case EO_ANDAND: r = !ConstIsZero(node->left) && !ConstIsZero(node->right); break;
-    case EO_OROR: r = !ConstIsZero(node->left) || !ConstIsZero(node->right); break;
-    case EO_AND: r = a & b; break;
-    case EO_OR: r = a | b; break;
-    case EO_XOR: r = a ^ b; break;
-    case EO_EQ: case EO_NE: case EO_LE: case EO_GE: case EO_GT: case EO_LT: {
+    case EO_CPL:
+        r = ~a;
+        break;
+    case EO_UPLUS:
+        r = a;
+        break;
+    case EO_ANDAND:
+        r = !ConstIsZero(node->left) && !ConstIsZero(node->right);
+        break;
+    case EO_OROR:
+        r = !ConstIsZero(node->left) || !ConstIsZero(node->right);
+        break;
+    case EO_AND:
+        r = a & b;
+        break;
+    case EO_OR:
+        r = a | b;
+        break;
+    case EO_XOR:
+        r = a ^ b;
+        break;
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT: {
         // Both constants in the operand kind, then the result 0 or 1 of the node's kind.
         TypeRec *operandType = PredefinedTypeOfKind(kind);
         ConvertConstant(node->left, operandType);
@@ -209,7 +281,9 @@ void FoldConstantNode(ExprNode *node) {
         if (kind == TK_UCHAR || kind == TK_BIT) node->type = UIntType;
         node->vkind = KindOf(node);
         break;
-    case EO_SHR: r = ShiftRight(a, b, kind); break;
+    case EO_SHR:
+        r = ShiftRight(a, b, kind);
+        break;
     case EO_ADD:
     case EO_SUB:
         if (isFloat) {
@@ -275,10 +349,14 @@ ConstClassNo ConstantClass(const ExprNode *node) {
     if (!IsConst(node)) return CC_NONE;
     const uint8_t kind = KindOf(node);
     uint32_t v = node->value;
-    if (kind == TK_BIT) v &= 1;
-    else if (kind >= TK_CHAR && kind <= TK_UINT) v &= 0xFFFF;
-    else if (IsFloatKind(kind)) return v == 0 ? CC_ZERO : v == 0x3F800000u ? CC_ONE : CC_OTHER;
-    else if (!IsLongKind(kind)) return CC_OTHER;
+    if (kind == TK_BIT)
+        v &= 1;
+    else if (kind >= TK_CHAR && kind <= TK_UINT)
+        v &= 0xFFFF;
+    else if (IsFloatKind(kind))
+        return v == 0 ? CC_ZERO : v == 0x3F800000u ? CC_ONE : CC_OTHER;
+    else if (!IsLongKind(kind))
+        return CC_OTHER;
     return v == 0 ? CC_ZERO : v == 1 ? CC_ONE : CC_OTHER;
 }
 
@@ -298,11 +376,16 @@ void FoldBitwise(ExprNode **slot) {
     }
     const ConstClassNo cls = ConstantClass(c);
     const bool bit = KindOf(node) == TK_BIT;
-    if (op == EO_AND && cls == CC_ZERO) *slot = ConstantKeepingEffects(x, node, 0);
-    else if (op == EO_AND && bit && cls == CC_ONE) *slot = x;
-    else if (op == EO_OR && cls == CC_ZERO) *slot = x;
-    else if (op == EO_OR && bit && cls == CC_ONE) *slot = ConstantKeepingEffects(x, node, 1);
-    else if (op == EO_XOR && cls == CC_ZERO) *slot = x;
+    if (op == EO_AND && cls == CC_ZERO)
+        *slot = ConstantKeepingEffects(x, node, 0);
+    else if (op == EO_AND && bit && cls == CC_ONE)
+        *slot = x;
+    else if (op == EO_OR && cls == CC_ZERO)
+        *slot = x;
+    else if (op == EO_OR && bit && cls == CC_ONE)
+        *slot = ConstantKeepingEffects(x, node, 1);
+    else if (op == EO_XOR && cls == CC_ZERO)
+        *slot = x;
 }
 
 void FoldAddSub(ExprNode **slot) {
@@ -338,13 +421,13 @@ void FoldAddSub(ExprNode **slot) {
         *slot = l;
         return;
     }
-    if (plus && l->op == EO_NEG) {   // (-y) + c becomes c - y
+    if (plus && l->op == EO_NEG) { // (-y) + c becomes c - y
         node->op = EO_SUB;
         node->left = r;
         node->right = l->left;
         return;
     }
-    if (!plus && l->op == EO_ADD && IsConst(l->right)) {   // (y + c1) - c2 becomes y + (c1 - c2)
+    if (!plus && l->op == EO_ADD && IsConst(l->right)) { // (y + c1) - c2 becomes y + (c1 - c2)
         node->op = EO_ADD;
         node->right = FoldOperatorOnConstants(EO_SUB, l->right, r);
         node->left = l->left;
@@ -433,7 +516,7 @@ void FoldDivMulMod(ExprNode **slot) {
             *slot = x;
             return;
         }
-        if (x->op == EO_MUL && IsConst(x->right)) {   // (y * c1) * c2 becomes y * (c1 * c2)
+        if (x->op == EO_MUL && IsConst(x->right)) { // (y * c1) * c2 becomes y * (c1 * c2)
             ExprNode *product = FoldOperatorOnConstants(EO_MUL, x->right, c);
             ConvertConstant(product, node->type);
             node->right = product;
@@ -444,7 +527,8 @@ void FoldDivMulMod(ExprNode **slot) {
 }
 
 void ClearInitConstOnAutoAddress(const ExprNode *n) {
-    while (n && (n->op == EO_ADD || n->op == EO_SUB || n->op == EO_CONV)) n = n->left;
+    while (n && (n->op == EO_ADD || n->op == EO_SUB || n->op == EO_CONV))
+        n = n->left;
     if (n && n->op == EO_AUTOADDR) InitConstFlag = false;
 }
 
@@ -465,14 +549,21 @@ void FoldNode(ExprNode **slot) {
     }
     const uint8_t op = node->op;
     switch (op) {
-    case EO_VALUE: case EO_FIELD: case EO_VALUE1: case EO_VALUE2: case EO_DEREF:
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_VALUE1:
+    case EO_VALUE2:
+    case EO_DEREF:
         node->cflags = 0;
         InitConstFlag = false;
         return;
-    case EO_CALL: case EO_ICALL:
+    case EO_CALL:
+    case EO_ICALL:
         InitConstFlag = false;
         return;
-    case EO_POSTINC: case EO_POSTDEC: case EO_UPLUS:
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_UPLUS:
         return;
     case EO_CONV:
         if ((node->code >> 8) == (node->code & 0xFF) && !(node->qual & kQualFixed) && node->type &&
@@ -491,11 +582,19 @@ void FoldNode(ExprNode **slot) {
             ClearInitConstOnAutoAddress(node->left);
         }
         return;
-    case EO_ASSIGN: case EO_ORASN: case EO_XORASN: case EO_ANDASN: case EO_SHLASN: case EO_SHRASN:
-    case EO_ADDASN: case EO_SUBASN:
+    case EO_ASSIGN:
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
+    case EO_SHLASN:
+    case EO_SHRASN:
+    case EO_ADDASN:
+    case EO_SUBASN:
         FoldConstantNode(node->right);
         return;
-    case EO_MULASN: case EO_DIVASN: case EO_MODASN:
+    case EO_MULASN:
+    case EO_DIVASN:
+    case EO_MODASN:
         FoldConstantNode(node->right);
         FoldPowerOfTwo(slot);
         return;
@@ -511,17 +610,22 @@ void FoldNode(ExprNode **slot) {
         }
         FoldConstantNode(node);
         return;
-    case EO_AND: case EO_OR: case EO_XOR:
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR:
         FoldConstantNode(node);
         if (node->op == op) FoldBitwise(slot);
         return;
-    case EO_ADD: case EO_SUB:
+    case EO_ADD:
+    case EO_SUB:
         if (BothConstants(node))
             FoldConstantNode(node);
         else
             FoldAddSub(slot);
         return;
-    case EO_MOD: case EO_DIV: case EO_MUL:
+    case EO_MOD:
+    case EO_DIV:
+    case EO_MUL:
         FoldConstantNode(node);
         if (node->op == op) FoldDivMulMod(slot);
         return;
@@ -559,9 +663,11 @@ bool SameExpression(const ExprNode *a, const ExprNode *b) {
 bool RecognizeCompoundAssignment(ExprNode *node) {
     if (node->op != EO_ASSIGN) return false;
     ExprNode *x = node->left, *e = node->right;
-    static const struct { uint8_t op, assignOp; } pairs[] = {
-        {EO_AND, EO_ANDASN}, {EO_OR, EO_ORASN},   {EO_XOR, EO_XORASN}, {EO_SHL, EO_SHLASN}, {EO_SHR, EO_SHRASN},
-        {EO_ADD, EO_ADDASN}, {EO_SUB, EO_SUBASN}, {EO_MOD, EO_MODASN}, {EO_DIV, EO_DIVASN}, {EO_MUL, EO_MULASN}};
+    static const struct {
+        uint8_t op, assignOp;
+    } pairs[] = {{EO_AND, EO_ANDASN}, {EO_OR, EO_ORASN},   {EO_XOR, EO_XORASN}, {EO_SHL, EO_SHLASN},
+                 {EO_SHR, EO_SHRASN}, {EO_ADD, EO_ADDASN}, {EO_SUB, EO_SUBASN}, {EO_MOD, EO_MODASN},
+                 {EO_DIV, EO_DIVASN}, {EO_MUL, EO_MULASN}};
     if (!e || IsBitTyped(x)) return false;
     for (const auto &p : pairs) {
         if (e->op != p.op) continue;
@@ -596,7 +702,7 @@ void NarrowBitOperation(ExprNode *root) {
     if (!target || target->op != EO_VALUE || !target->left || target->left->op != EO_STATICADDR) return;
     if (!IsConst(root->right)) return;
     const uint32_t c = root->right->value & 0xFFFF;
-    int byte = -1;   // 0 high byte (address + 0), 1 low byte (address + 1)
+    int byte = -1; // 0 high byte (address + 0), 1 low byte (address + 1)
     uint32_t part = 0;
     bool nothing = false;
     switch (root->op) {
@@ -604,14 +710,20 @@ void NarrowBitOperation(ExprNode *root) {
         if (c <= 0xFF) byte = 1, part = c;
         break;
     case EO_XORASN:
-        if (c == 0) nothing = true;
-        else if (c <= 0xFF) byte = 1, part = c;
-        else if ((c & 0xFF) == 0) byte = 0, part = c >> 8;
+        if (c == 0)
+            nothing = true;
+        else if (c <= 0xFF)
+            byte = 1, part = c;
+        else if ((c & 0xFF) == 0)
+            byte = 0, part = c >> 8;
         break;
     default:
-        if (c == 0xFFFF) nothing = true;
-        else if (c >= 0xFF00) byte = 1, part = c & 0xFF;
-        else if ((c & 0xFF) == 0xFF) byte = 0, part = c >> 8;
+        if (c == 0xFFFF)
+            nothing = true;
+        else if (c >= 0xFF00)
+            byte = 1, part = c & 0xFF;
+        else if ((c & 0xFF) == 0xFF)
+            byte = 0, part = c >> 8;
         break;
     }
     if (nothing) {
@@ -695,8 +807,14 @@ uint8_t InitialiserConstantTest(const ExprNode *tree) {
         static void Run(const ExprNode *n) {
             if (!n) return;
             switch (n->op) {
-            case EO_VALUE: case EO_FIELD: case EO_VALUE1: case EO_VALUE2: case EO_DEREF: case EO_ARG:
-            case EO_CALL: case EO_ICALL:
+            case EO_VALUE:
+            case EO_FIELD:
+            case EO_VALUE1:
+            case EO_VALUE2:
+            case EO_DEREF:
+            case EO_ARG:
+            case EO_CALL:
+            case EO_ICALL:
                 InitConstFlag = false;
                 return;
             case EO_ADDROF:

@@ -5,9 +5,9 @@
 
 #include "tamsk.h"
 
-extern uint8_t FoldPass;          // 0 first pass, 2 last pass (strength reductions)
-extern bool InitConstFlag;        // the expression reads no memory and calls nothing
-extern bool FoldSuppressed;       // set by the parser where nodes must not be folded one by one
+extern uint8_t FoldPass;    // 0 first pass, 2 last pass (strength reductions)
+extern bool InitConstFlag;  // the expression reads no memory and calls nothing
+extern bool FoldSuppressed; // set by the parser where nodes must not be folded one by one
 
 enum ConstClassNo : uint8_t { CC_NONE = 0, CC_ZERO = 1, CC_ONE = 2, CC_OTHER = 3 };
 

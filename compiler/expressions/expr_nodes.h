@@ -7,8 +7,8 @@
 
 constexpr int kMaxExprNodes = 16384;
 
-extern bool ExprErrorFlag;       // the first error of the current expression was reported
-extern bool ReadingInitialiser;  // a static or automatic initialiser is being read
+extern bool ExprErrorFlag;      // the first error of the current expression was reported
+extern bool ReadingInitialiser; // a static or automatic initialiser is being read
 
 void AllocExprNodes();
 void FreeExprNodes();

@@ -11,7 +11,7 @@ extern bool CallResultFlag;
 
 struct AddressClass {
     uint8_t space;
-    uint8_t sizeClass;   // 1 one-byte, 2 two-byte, 3 generic pointer
+    uint8_t sizeClass; // 1 one-byte, 2 two-byte, 3 generic pointer
 };
 AddressClass PointerClassOfAddress(const ExprNode *node);
 

@@ -11,16 +11,26 @@
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-bool IsPtr(const ExprNode *n) { return IsPointerType(n->type) || IsArrayType(n->type); }
-bool IsStruct(const ExprNode *n) { return IsStructOrUnion(n->type); }
-bool IsConstOne(const ExprNode *n) { return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1; }
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsPtr(const ExprNode *n) {
+    return IsPointerType(n->type) || IsArrayType(n->type);
+}
+bool IsStruct(const ExprNode *n) {
+    return IsStructOrUnion(n->type);
+}
+bool IsConstOne(const ExprNode *n) {
+    return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1;
+}
 
 // Constants 0 and 1 that are bits for bitwise operators, bit values, and ?: of such.
 bool BitLike(ExprNode *n) {
-    if (n->op == EO_CONST) return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
+    if (n->op == EO_CONST)
+        return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
     if (IsBitTyped(n)) return true;
-    if (n->op == EO_COND && n->right && n->right->op == EO_SEQ) return BitLike(n->right->left) && BitLike(n->right->right);
+    if (n->op == EO_COND && n->right && n->right->op == EO_SEQ)
+        return BitLike(n->right->left) && BitLike(n->right->right);
     return false;
 }
 
@@ -144,17 +154,26 @@ void AssignCheck(ExprNode *node) {
             OperandTypeError(EO_ASSIGN, "incompatible operand");
             return;
         }
-        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
+        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR &&
+            Kind(value) <= TK_UINT) {
             ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
         } else if (IsMspacePointer(tt)) {
             const uint8_t vs = IsMspacePointer(value->type) ? value->type->space : value->vspace;
             const uint8_t ts = tt->space;
             bool warn = false;
             switch (ts) {
-            case MS_IDATA: case MS_DATA: warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE; break;
-            case MS_XDATA: warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE; break;
-            case MS_PDATA: warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE; break;
-            default: break;
+            case MS_IDATA:
+            case MS_DATA:
+                warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE;
+                break;
+            case MS_XDATA:
+                warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE;
+                break;
+            case MS_PDATA:
+                warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE;
+                break;
+            default:
+                break;
             }
             if (warn) ReportNameWarning(259, "=", "pointer: different mspace", 1);
         }
@@ -167,7 +186,8 @@ void AssignCheck(ExprNode *node) {
             OperandTypeError(EO_ASSIGN, "incompatible operand");
             return;
         }
-        if (value->type && IsFunctionKind(value->type->kind)) node->right = Cast(value, target->type, false);
+        if (value->type && IsFunctionKind(value->type->kind))
+            node->right = Cast(value, target->type, false);
         else if ((value->qual & kQualFixed) && TypeColumn(value->type) != TypeColumn(tt))
             node->right = ConvertTo(value, target->type);
     }
@@ -181,15 +201,17 @@ void CompareCheck(ExprNode *node, uint8_t op) {
         ExprError(178, "struct/union comparison illegal");
         return;
     }
-    if ((op == EO_EQ || op == EO_NE) && IsPtr(node->right) && !IsPtr(node->left)) std::swap(node->left, node->right);
+    if ((op == EO_EQ || op == EO_NE) && IsPtr(node->right) && !IsPtr(node->left))
+        std::swap(node->left, node->right);
     if (op != EO_EQ && op != EO_NE && IsBitTyped(node->left) && IsBitTyped(node->right)) {
         OperandTypeError(op, "bad operand type");
         return;
     }
     ExprNode *l = node->left, *r = node->right;
     if (!IsPtr(l)) {
-        const bool bad = (op == EO_EQ || op == EO_NE) ? (RequireScalarNumber(op, l) || RequireScalarNumber(op, r))
-                                                      : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
+        const bool bad = (op == EO_EQ || op == EO_NE)
+                             ? (RequireScalarNumber(op, l) || RequireScalarNumber(op, r))
+                             : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
         if (bad) return;
         LargerOperandType(node);
         node->vspace = Kind(node);
@@ -253,14 +275,18 @@ bool CheckStructOperands(const ExprNode *a, const ExprNode *b, uint8_t op) {
         const bool same = ta == tb || (ta->kind == tb->kind && ta->tagName && tb->tagName &&
                                        std::strcmp(ta->tagName, tb->tagName) == 0);
         if (!same) {
-            if (op == 0) ExprError(177, "different struct/union");
-            else OperandTypeError(op, "different struct/union");
+            if (op == 0)
+                ExprError(177, "different struct/union");
+            else
+                OperandTypeError(op, "different struct/union");
         }
         return false;
     }
     if (sa || sb) {
-        if (op == 0) ExprError(181, "incompatible operand");
-        else OperandTypeError(op, "incompatible operand");
+        if (op == 0)
+            ExprError(181, "incompatible operand");
+        else
+            OperandTypeError(op, "incompatible operand");
         return false;
     }
     return true;
@@ -285,7 +311,9 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     case EO_ASSIGN:
         if (RequireLvalue(left)) AssignCheck(node);
         break;
-    case EO_ORASN: case EO_XORASN: case EO_ANDASN:
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
         if (!RequireLvalue(left)) break;
         if (IsBitTyped(left)) {
             static const uint8_t plain[] = {EO_OR, EO_XOR, EO_AND};
@@ -297,19 +325,23 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
             BitwiseCheck(node, op);
         }
         break;
-    case EO_SHLASN: case EO_SHRASN:
+    case EO_SHLASN:
+    case EO_SHRASN:
         if (RequireLvalue(left)) ShiftCheck(node, op);
         break;
-    case EO_ADDASN: case EO_SUBASN: {
+    case EO_ADDASN:
+    case EO_SUBASN: {
         bool rewritten;
         FloatAssignOp(node, op, rewritten);
         if (!rewritten && !ExprErrorFlag) AddSubCheck(node, op);
         SetType(node, left->type);
         break;
     }
-    case EO_MULASN: case EO_DIVASN: {
+    case EO_MULASN:
+    case EO_DIVASN: {
         if (!RequireLvalue(left)) break;
-        if (RequireArithmetic(op == EO_MULASN ? EO_MUL : EO_DIVASN, left) || RequireArithmetic(op, right)) break;
+        if (RequireArithmetic(op == EO_MULASN ? EO_MUL : EO_DIVASN, left) || RequireArithmetic(op, right))
+            break;
         bool rewritten;
         FloatAssignOp(node, op, rewritten);
         break;
@@ -317,13 +349,21 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     case EO_MODASN:
         if (RequireLvalue(left) && !RequireInteger(op, left)) RequireInteger(op, right);
         break;
-    case EO_ANDAND: case EO_OROR:
+    case EO_ANDAND:
+    case EO_OROR:
         LogicalCheck(node, op);
         break;
-    case EO_AND: case EO_OR: case EO_XOR:
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR:
         bitResult = BitwiseCheck(node, op);
         break;
-    case EO_EQ: case EO_NE: case EO_LE: case EO_GE: case EO_GT: case EO_LT: {
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT: {
         CompareCheck(node, op);
         if (ExprErrorFlag) return left;
         ExprNode *folded = FoldNodeUnlessSuppressed(node);
@@ -331,10 +371,12 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         SetType(wrap, CharType);
         return wrap;
     }
-    case EO_SHL: case EO_SHR:
+    case EO_SHL:
+    case EO_SHR:
         ShiftCheck(node, op);
         break;
-    case EO_ADD: case EO_SUB:
+    case EO_ADD:
+    case EO_SUB:
         AddSubCheck(node, op);
         break;
     case EO_MOD:
@@ -358,9 +400,9 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     }
     if (ExprErrorFlag) return left;
     const bool pointerArith = (op == EO_ADD || op == EO_SUB) && (IsPtr(left) || IsPtr(right));
-    if (((op == EO_ADD || op == EO_SUB) ? !pointerArith
-                             : (op == EO_AND || op == EO_OR || op == EO_XOR) ? !bitResult
-                             : (op == EO_MOD || op == EO_DIV || op == EO_MUL))) {
+    if (((op == EO_ADD || op == EO_SUB)                  ? !pointerArith
+         : (op == EO_AND || op == EO_OR || op == EO_XOR) ? !bitResult
+                                                         : (op == EO_MOD || op == EO_DIV || op == EO_MUL))) {
         LargerOperandType(node);
         BalanceCharOperand(node);
     }

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <utility>
 
+#include "arena.h"
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
 #include "type_columns.h"
-#include "arena.h"
 
 bool InStaticInitialiser = false;
 bool CallResultFlag = false;
@@ -16,9 +16,16 @@ namespace {
 
 uint8_t SizeClassOfSpace(uint8_t space) {
     switch (space) {
-    case MS_IDATA: case MS_DATA: case MS_PDATA: return 1;
-    case MS_XDATA: case MS_CODE: case MS_EDATA: return 2;
-    default: return 3;
+    case MS_IDATA:
+    case MS_DATA:
+    case MS_PDATA:
+        return 1;
+    case MS_XDATA:
+    case MS_CODE:
+    case MS_EDATA:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -26,12 +33,17 @@ uint8_t SizeClassOfSpace(uint8_t space) {
 TypeRec *PointerOfClass(TypeRec *target, AddressClass cls) {
     const uint8_t size = cls.sizeClass ? cls.sizeClass : 3;
     TypeRec *p = NewTempType(TK_PTR, size, target);
-    p->space = size < 3 ? cls.space : (cls.space == MS_CODE || cls.space == MS_HDATA ? cls.space : uint8_t{0});
+    p->space =
+        size < 3 ? cls.space : (cls.space == MS_CODE || cls.space == MS_HDATA ? cls.space : uint8_t{0});
     return p;
 }
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-bool IsValueNode(const ExprNode *n) { return n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2; }
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsValueNode(const ExprNode *n) {
+    return n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2;
+}
 
 } // namespace
 
@@ -43,20 +55,29 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
         if (IsMspacePointer(t)) return {t->space, static_cast<uint8_t>(t->size)};
         if (node->vspace >= 1 && node->vspace <= 5) return {node->vspace, SizeClassOfSpace(node->vspace)};
         return {MS_DATA, 3};
-    case EO_ABSADDR: return {MS_DATA, 1};
-    case EO_STRING: return {node->vspace ? node->vspace : uint8_t{MS_CODE}, 2};
+    case EO_ABSADDR:
+        return {MS_DATA, 1};
+    case EO_STRING:
+        return {node->vspace ? node->vspace : uint8_t{MS_CODE}, 2};
     case EO_AUTOADDR:
     case EO_STATICADDR: {
         const uint8_t space = node->sym ? node->sym->mspace : node->vspace;
         return {space, SizeClassOfSpace(space)};
     }
-    case EO_POSTINC: case EO_POSTDEC: case EO_ADDROF: case EO_DEREF: case EO_PREINC: case EO_PREDEC:
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_ADDROF:
+    case EO_DEREF:
+    case EO_PREINC:
+    case EO_PREDEC:
         return PointerClassOfAddress(node->left);
-    case EO_ADD: case EO_SUB: {
+    case EO_ADD:
+    case EO_SUB: {
         AddressClass c = PointerClassOfAddress(node->left);
         return c.sizeClass ? c : PointerClassOfAddress(node->right);
     }
-    case EO_COND: case EO_SEQ:
+    case EO_COND:
+    case EO_SEQ:
         return PointerClassOfAddress(node->right);
     default:
         break;
@@ -70,7 +91,11 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
 }
 
 ExprNode *MakeIntConstant(uint32_t value, TypeRec *type) {
-    if (!type) type = value <= 0x7FFF ? IntType : value <= 0xFFFF ? UIntType : (value & 0x80000000u) ? ULongType : LongType;
+    if (!type)
+        type = value <= 0x7FFF         ? IntType
+               : value <= 0xFFFF       ? UIntType
+               : (value & 0x80000000u) ? ULongType
+                                       : LongType;
     if (type->kind <= TK_USHORT) value &= 0xFFFF;
     return MakeConstNode(value, type);
 }
@@ -99,10 +124,21 @@ ExprNode *MakeValueOf(ExprNode *address, TypeRec *type) {
               (address->qual & (kQualConst | kQualVolatile));
     if (IsPointerType(type) && type->size < 3) {
         switch (type->space) {
-        case MS_IDATA: case MS_DATA: v->op = EO_VALUE1; break;
-        case MS_PDATA: v->op = EO_VALUE1; v->access |= 0x08; break;
-        case MS_XDATA: case MS_CODE: case MS_EDATA: v->op = EO_VALUE2; break;
-        default: break;
+        case MS_IDATA:
+        case MS_DATA:
+            v->op = EO_VALUE1;
+            break;
+        case MS_PDATA:
+            v->op = EO_VALUE1;
+            v->access |= 0x08;
+            break;
+        case MS_XDATA:
+        case MS_CODE:
+        case MS_EDATA:
+            v->op = EO_VALUE2;
+            break;
+        default:
+            break;
         }
         v->vspace = type->space;
     }
@@ -130,10 +166,13 @@ uint32_t ElementSize(const TypeRec *pointerType) {
 
 ExprNode *SizeofExpr(ExprNode *node) {
     if (ExprErrorFlag) return node;
-    while (node->op == EO_SEQ && node->right) node = node->right;
-    if (node->op == EO_UPLUS && node->left && node->left->op >= EO_EQ && node->left->op <= EO_LT) node = node->left;
+    while (node->op == EO_SEQ && node->right)
+        node = node->right;
+    if (node->op == EO_UPLUS && node->left && node->left->op >= EO_EQ && node->left->op <= EO_LT)
+        node = node->left;
     uint32_t size;
-    if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR || (node->op >= EO_EQ && node->op <= EO_LT))
+    if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR ||
+        (node->op >= EO_EQ && node->op <= EO_LT))
         size = 2;
     else
         size = SizeOfType(node->type);
@@ -163,7 +202,8 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         ExprError(199, "left side of '->' requires struct/union pointer");
         return left;
     }
-    TypeRec *st = pointer && !(left->op == EO_CALL && IsStructOrUnion(t)) ? t->base : const_cast<TypeRec *>(t);
+    TypeRec *st =
+        pointer && !(left->op == EO_CALL && IsStructOrUnion(t)) ? t->base : const_cast<TypeRec *>(t);
     if (!IsStructOrUnion(st)) {
         ExprError(arrow ? 199 : 200, arrow ? "left side of '->' requires struct/union pointer"
                                            : "left side of '.' requires struct/union");
@@ -174,7 +214,8 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         return left;
     }
     Symbol *m = st->members;
-    while (m && !(m->name && std::strcmp(m->name, member) == 0)) m = m->next;
+    while (m && !(m->name && std::strcmp(m->name, member) == 0))
+        m = m->next;
     if (!m) {
         ExprNameError(204, member, "undefined member");
         return left;
@@ -277,7 +318,8 @@ ExprNode *AddressOf(ExprNode *node) {
         ExprError(190, "'&': not an lvalue");
         return node;
     }
-    const AddressClass cls = PointerClassOfAddress(node->op == EO_DEREF || IsValueNode(node) ? node->left : node);
+    const AddressClass cls =
+        PointerClassOfAddress(node->op == EO_DEREF || IsValueNode(node) ? node->left : node);
     result->type = PointerOfClass(target, cls);
     result->vkind = TK_PTR;
     result->vspace = cls.space;
@@ -348,7 +390,8 @@ ExprNode *IncDec(ExprNode *node, uint8_t op) {
     ConvertConstant(amount, stepType);
     ExprNode *n = MakeBinary(op, node, amount);
     n->vspace = node->vspace;
-    if (Opt.farWarning && IsHdataPointer(node->type)) ReportWarning(287, "address calculation uses 16-bit offset", 1);
+    if (Opt.farWarning && IsHdataPointer(node->type))
+        ReportWarning(287, "address calculation uses 16-bit offset", 1);
     return n;
 }
 
@@ -357,17 +400,25 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
     if (!operand->type && ErrorCount > 0) operand->type = UCharType;
     ExprNode *result;
     switch (op) {
-    case EO_POSTINC: case EO_POSTDEC: case EO_PREINC: case EO_PREDEC:
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_PREINC:
+    case EO_PREDEC:
         result = IncDec(operand, op);
         break;
-    case EO_ADDROF: result = AddressOf(operand); break;
-    case EO_DEREF: result = Indirection(operand); break;
+    case EO_ADDROF:
+        result = AddressOf(operand);
+        break;
+    case EO_DEREF:
+        result = Indirection(operand);
+        break;
     case EO_UPLUS:
         RequireArithmetic(op, operand);
         return operand;
     case EO_NEG:
         if (RequireArithmetic(op, operand)) return operand;
-        if (operand->op == EO_NOT && Kind(operand) == TK_UCHAR && operand->left && Kind(operand->left) == TK_INT) {
+        if (operand->op == EO_NOT && Kind(operand) == TK_UCHAR && operand->left &&
+            Kind(operand->left) == TK_INT) {
             operand->type = IntType;
             operand->vkind = TK_INT;
             operand->qual |= kQualFixed;
@@ -453,8 +504,8 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
             ConstantToPointer(node, type);
         else
             ConvertConstant(node, type);
-    } else if (node->op == EO_STATICADDR && !IsFunctionPointer(node->type) && !explicitCast && to != TK_LONG &&
-               to != TK_ULONG) {
+    } else if (node->op == EO_STATICADDR && !IsFunctionPointer(node->type) && !explicitCast &&
+               to != TK_LONG && to != TK_ULONG) {
         // only retyped
     } else if (node->op >= EO_EQ && node->op <= EO_LT) {
         node->vkind = to;
@@ -490,14 +541,20 @@ ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType) {
     CheckStructOperands(node, &expected, 0);
     if (ExprErrorFlag) return node;
     switch (node->op) {
-    case EO_ABSADDR: case EO_STRING: case EO_AUTOADDR: case EO_STATICADDR:
+    case EO_ABSADDR:
+    case EO_STRING:
+    case EO_AUTOADDR:
+    case EO_STATICADDR:
         node->type = returnType;
         return node;
-    case EO_ASSIGN: case EO_STRUCTCOPY: case EO_COND:
+    case EO_ASSIGN:
+    case EO_STRUCTCOPY:
+    case EO_COND:
         return node;
     case EO_DEREF:
         return node->left;
-    case EO_ADD: case EO_SUB:
+    case EO_ADD:
+    case EO_SUB:
         return AddressOf(node);
     default: {
         ExprNode *p = MakeUnary(EO_ADDROF, node);

@@ -8,22 +8,46 @@
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-bool Fixed(const ExprNode *n) { return (n->qual & kQualFixed) != 0; }
-bool IsPtr(const TypeRec *t) { return IsPointerType(t) || IsArrayType(t); }
-bool IsNumberKind(uint8_t k) { return k >= TK_BIT && k <= TK_FLOAT; }
-bool IsRelation(uint8_t op) { return op >= EO_EQ && op <= EO_LT; }
-bool IsImplicitConv(const ExprNode *n) { return n->op == EO_CONV && !Fixed(n); }
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool Fixed(const ExprNode *n) {
+    return (n->qual & kQualFixed) != 0;
+}
+bool IsPtr(const TypeRec *t) {
+    return IsPointerType(t) || IsArrayType(t);
+}
+bool IsNumberKind(uint8_t k) {
+    return k >= TK_BIT && k <= TK_FLOAT;
+}
+bool IsRelation(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
+bool IsImplicitConv(const ExprNode *n) {
+    return n->op == EO_CONV && !Fixed(n);
+}
 
 // Size rank of a numeric kind for "wider" and "narrower" (signedness aside).
 int Rank(uint8_t k) {
     switch (k) {
-    case TK_BIT: return 0;
-    case TK_CHAR: case TK_UCHAR: return 1;
-    case TK_INT: case TK_UINT: case TK_SHORT: case TK_USHORT: return 2;
-    case TK_LONG: case TK_ULONG: return 3;
-    case TK_FLOAT: case TK_DOUBLE: return 4;
-    default: return 5;
+    case TK_BIT:
+        return 0;
+    case TK_CHAR:
+    case TK_UCHAR:
+        return 1;
+    case TK_INT:
+    case TK_UINT:
+    case TK_SHORT:
+    case TK_USHORT:
+        return 2;
+    case TK_LONG:
+    case TK_ULONG:
+        return 3;
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return 4;
+    default:
+        return 5;
     }
 }
 
@@ -36,8 +60,10 @@ void SetType(ExprNode *n, TypeRec *t) {
 ExprNode *Deliver(ExprNode *n, TypeRec *t) {
     if (!t || !n->type || n->type == t || t->kind == TK_VOID) return n;
     if (n->op == EO_CONST) {
-        if (IsPtr(t)) ConstantToPointer(n, t);
-        else if (IsNumberKind(t->kind)) ConvertConstant(n, t);
+        if (IsPtr(t))
+            ConstantToPointer(n, t);
+        else if (IsNumberKind(t->kind))
+            ConvertConstant(n, t);
         return n;
     }
     if (IsStructOrUnion(t) || IsFunctionKind(t->kind)) return n;
@@ -46,7 +72,9 @@ ExprNode *Deliver(ExprNode *n, TypeRec *t) {
 }
 
 // The operand without an implicit conversion.
-ExprNode *Unconverted(ExprNode *n) { return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n; }
+ExprNode *Unconverted(ExprNode *n) {
+    return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n;
+}
 
 TypeRec *OperandCandidate(ExprNode *n) {
     n = Unconverted(n);
@@ -104,7 +132,8 @@ ExprNode *NarrowAssignment(ExprNode *node) {
         value = NarrowTo(value, valueType, impose, false);
         if (!IsPtr(value->type) && Kind(value) != valueType->kind && Kind(value) < TK_PROC)
             value = Deliver(value, valueType);
-        else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) && value->type != valueType)
+        else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) &&
+                 value->type != valueType)
             value = Deliver(value, valueType);
     }
     node->right = value;
@@ -154,7 +183,8 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
 ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     TypeRec *opType = node->type;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
-    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind)) opType = t;
+    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind))
+        opType = t;
     if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
         const ExprNode *d = node->right;
         const bool smallPower = d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 &&
@@ -233,13 +263,17 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
         return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
     };
     // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l)) return lt;
-    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r)) return rt;
-    if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
+    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l))
+        return lt;
+    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r))
+        return rt;
+    if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r))
+        return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
     const uint8_t recorded = relation->vspace;
-    TypeRec *t = recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
-    return Rank(t->kind) < 2 ? IntType : t;   // bytes of different signedness compare as int
+    TypeRec *t =
+        recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
+    return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
 }
 
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
@@ -254,18 +288,24 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
     } else if (nk == TK_CHAR) {
-        if (Opt.intPromote) result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
-        else if (node->op == EO_MUL) result = Rank(t->kind) > 1 && Rank(candidate->kind) < 2 ? t : candidate;
+        if (Opt.intPromote)
+            result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
+        else if (node->op == EO_MUL)
+            result = Rank(t->kind) > 1 && Rank(candidate->kind) < 2 ? t : candidate;
     } else if (nk == TK_UCHAR) {
-        if (Opt.intPromote && Rank(t->kind) > 1) result = UIntType;
-        else if (node->op == EO_MUL) result = candidate;
+        if (Opt.intPromote && Rank(t->kind) > 1)
+            result = UIntType;
+        else if (node->op == EO_MUL)
+            result = candidate;
         if (result->kind == TK_INT) result = UIntType;
     } else if (Rank(nk) == 2 && IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(nk)) {
         result = t;
     }
     node->left = Deliver(NarrowTo(Unconverted(node->left), result, false, false), result);
-    if (!unary) node->right = Deliver(NarrowTo(Unconverted(node->right), result, false, false), result);
-    else if (node->right) node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
+    if (!unary)
+        node->right = Deliver(NarrowTo(Unconverted(node->right), result, false, false), result);
+    else if (node->right)
+        node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
     SetType(node, result);
     return node;
 }
@@ -276,7 +316,10 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     switch (node->op) {
     case EO_CONST:
         return Deliver(node, t);
-    case EO_VALUE: case EO_FIELD: case EO_VALUE1: case EO_VALUE2:
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_VALUE1:
+    case EO_VALUE2:
         return IsPtr(t) ? node : Deliver(node, t);
     case EO_CONV:
         if (IsPointerConversionCode(node->code)) {
@@ -288,15 +331,20 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             return Deliver(node, t);
         }
         return Deliver(NarrowTo(node->left, node->left->type, false, condition), t);
-    case EO_POSTINC: case EO_POSTDEC: case EO_PREINC: case EO_PREDEC: {
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_PREINC:
+    case EO_PREDEC: {
         node->left = NarrowTo(node->left, node->left->type, false, false);
-        TypeRec *step = IsPtr(node->left->type)
-                            ? (IsMspacePointer(node->left->type) && node->left->type->size == 1 ? UCharType : UIntType)
-                            : node->left->type;
+        TypeRec *step =
+            IsPtr(node->left->type)
+                ? (IsMspacePointer(node->left->type) && node->left->type->size == 1 ? UCharType : UIntType)
+                : node->left->type;
         node->right = Deliver(node->right, step);
         return Deliver(node, t);
     }
-    case EO_ADDROF: case EO_DEREF:
+    case EO_ADDROF:
+    case EO_DEREF:
         node->left = NarrowTo(node->left, node->left->type, false, false);
         return node;
     case EO_UPLUS:
@@ -312,7 +360,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         }
         node->left = NarrowTo(node->left, node->left->type, false, condition);
         return node;
-    case EO_NEG: case EO_CPL:
+    case EO_NEG:
+    case EO_CPL:
         return Deliver(ChooseOperandType(node, t), t);
     case EO_NOT:
         node->left = NarrowTo(node->left, node->left->type, false, true);
@@ -323,19 +372,29 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         }
         if (!Fixed(node)) SetType(node, UCharType);
         return condition ? node : Deliver(node, t);
-    case EO_ASSIGN: case EO_ORASN: case EO_XORASN: case EO_ANDASN: case EO_SHLASN: case EO_SHRASN:
-    case EO_ADDASN: case EO_SUBASN: case EO_MULASN: case EO_DIVASN: case EO_MODASN:
+    case EO_ASSIGN:
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
+    case EO_SHLASN:
+    case EO_SHRASN:
+    case EO_ADDASN:
+    case EO_SUBASN:
+    case EO_MULASN:
+    case EO_DIVASN:
+    case EO_MODASN:
         node = NarrowAssignment(node);
         return node->op == EO_STRUCTCOPY || node->type == t ? node : Deliver(node, t);
     case EO_COND:
         return NarrowConditional(node, t);
-    case EO_ANDAND: case EO_OROR:
+    case EO_ANDAND:
+    case EO_OROR:
         node->left = NarrowTo(node->left, node->left->type, false, true);
         node->right = NarrowTo(node->right, node->right->type, false, true);
         return condition ? node : Deliver(node, t);
     case EO_AND:
-        if (IsCharKind(node->left->type) && node->right->op == EO_CONST && (node->right->value & 0xFFFF) == 0xFF &&
-            !Fixed(node)) {
+        if (IsCharKind(node->left->type) && node->right->op == EO_CONST &&
+            (node->right->value & 0xFFFF) == 0xFF && !Fixed(node)) {
             ExprNode *v = NarrowTo(node->left, node->left->type, false, false);
             if (v->op == EO_VALUE) {
                 SetType(v, UCharType);
@@ -343,7 +402,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             }
         }
         [[fallthrough]];
-    case EO_OR: case EO_XOR:
+    case EO_OR:
+    case EO_XOR:
         if (Kind(node) == TK_BIT) {
             node->left = NarrowTo(node->left, BitType, false, false);
             node->right = NarrowTo(node->right, BitType, false, false);
@@ -356,13 +416,21 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             return node;
         }
         return Deliver(ChooseOperandType(node, t), t);
-    case EO_EQ: case EO_NE: case EO_LE: case EO_GE: case EO_GT: case EO_LT:
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT:
         return NarrowRelation(node, condition);
-    case EO_SHL: case EO_SHR:
+    case EO_SHL:
+    case EO_SHR:
         return NarrowShift(node, t);
-    case EO_ADD: case EO_SUB:
+    case EO_ADD:
+    case EO_SUB:
         return NarrowAddSub(node, t, impose);
-    case EO_MOD: case EO_DIV:
+    case EO_MOD:
+    case EO_DIV:
         return NarrowDivMod(node, t);
     case EO_MUL:
         return NarrowMultiply(node, t);
@@ -377,7 +445,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         node->left = NarrowTo(node->left, node->left->type, false, false);
         node->right = NarrowTo(node->right, node->type, false, false);
         return Deliver(node, t);
-    case EO_CALL: case EO_ICALL:
+    case EO_CALL:
+    case EO_ICALL:
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
         return t->kind == TK_VOID || IsPtr(t) || IsStructOrUnion(t) ? node : Deliver(node, t);
     default:
@@ -387,7 +456,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
 
 ExprNode *NarrowExpression(ExprNode *root) {
     if (!root || ExprErrorFlag) return root;
-    while (root->op == EO_UPLUS && root->left && !IsRelation(root->left->op)) root = root->left;
+    while (root->op == EO_UPLUS && root->left && !IsRelation(root->left->op))
+        root = root->left;
     if (root->op == EO_UPLUS && root->left) root = root->left;
     if (root->op == EO_CONV && Fixed(root) && Kind(root) == TK_CHAR && root->left->op == EO_DIV &&
         Kind(root->left) == TK_CHAR) {
@@ -399,7 +469,8 @@ ExprNode *NarrowExpression(ExprNode *root) {
     }
     // Equality of a widened byte &, | or ^ with a constant: in char when the constant is in the
     // byte's range, else the result is known.
-    if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) && root->right->op == EO_CONST) {
+    if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) &&
+        root->right->op == EO_CONST) {
         ExprNode *inner = root->left->left;
         if ((inner->op == EO_AND || inner->op == EO_OR || inner->op == EO_XOR) && IsCharKind(inner->type)) {
             const int64_t c = ConstValueOf(root->right);

@@ -12,8 +12,12 @@ namespace {
 
 std::unordered_map<std::string, Symbol *> BitSymbols;
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-bool IsByteKind(uint8_t k) { return k == TK_CHAR || k == TK_UCHAR; }
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsByteKind(uint8_t k) {
+    return k == TK_CHAR || k == TK_UCHAR;
+}
 
 // An index operand in int. A byte constant keeps its 16 bits: folding leaves x - k as x + (-k)
 // with the negation in 16 bits, which must stay negative.
@@ -38,7 +42,8 @@ void WidenIndexOf(ExprNode *addr) {
         scale = index;
         index = index->left;
     }
-    while (index->op == EO_CONV && !(index->qual & kQualFixed)) index = index->left;
+    while (index->op == EO_CONV && !(index->qual & kQualFixed))
+        index = index->left;
     if ((index->op != EO_SUB && index->op != EO_ADD) || !IsByteKind(Kind(index))) return;
     ToInt(index->left);
     ToInt(index->right);
@@ -57,9 +62,13 @@ void WidenIndexOf(ExprNode *addr) {
 void WidenWalk(ExprNode *n) {
     if (!n) return;
     switch (n->op) {
-    case EO_VALUE1: case EO_VALUE2:
+    case EO_VALUE1:
+    case EO_VALUE2:
         return;
-    case EO_VALUE: case EO_FIELD: case EO_ADDROF: case EO_DEREF:
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_ADDROF:
+    case EO_DEREF:
         WidenIndexOf(n->left);
         break;
     default:
@@ -84,7 +93,8 @@ ExprNode *BitReference(Symbol *bit) {
 }
 
 ExprNode *BelowImplicitConversions(ExprNode *n) {
-    while (n && n->op == EO_CONV && !(n->qual & kQualFixed)) n = n->left;
+    while (n && n->op == EO_CONV && !(n->qual & kQualFixed))
+        n = n->left;
     return n;
 }
 
@@ -102,7 +112,9 @@ ExprNode *TestOf(ExprNode *field, OneBitInfo &info) {
 
 } // namespace
 
-void ResetBitSymbols() { BitSymbols.clear(); }
+void ResetBitSymbols() {
+    BitSymbols.clear();
+}
 
 ExprNode *WidenByteIndexes(ExprNode *expression) {
     WidenWalk(expression);
@@ -111,8 +123,8 @@ ExprNode *WidenByteIndexes(ExprNode *expression) {
 
 Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit) {
     char name[300];
-    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset, position,
-                  width, bit);
+    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset,
+                  position, width, bit);
     auto found = BitSymbols.find(name);
     if (found != BitSymbols.end()) return found->second;
     Symbol *s = NewSymbol();
@@ -140,7 +152,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     ExprNode *addr = field->left;
     if (!addr || !IsAddressNode(addr) || !addr->sym) return field;
     Symbol *object = addr->sym;
-    uint8_t container = static_cast<uint8_t>(field->code >> 12);   // unit size - 1
+    uint8_t container = static_cast<uint8_t>(field->code >> 12); // unit size - 1
     uint8_t pos = static_cast<uint8_t>((field->code >> 5) & 0x7F);
     TypeRec *byteType;
     uint16_t offset = static_cast<uint16_t>(addr->value);
@@ -214,15 +226,18 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
         }
         return e;
     }
-    case EO_ANDAND: case EO_OROR: {
+    case EO_ANDAND:
+    case EO_OROR: {
         OneBitInfo left{}, right{};
-        if (BelowImplicitConversions(e->left)->op == EO_FIELD) e->left = TestOf(BelowImplicitConversions(e->left), left);
+        if (BelowImplicitConversions(e->left)->op == EO_FIELD)
+            e->left = TestOf(BelowImplicitConversions(e->left), left);
         if (BelowImplicitConversions(e->right)->op == EO_FIELD)
             e->right = TestOf(BelowImplicitConversions(e->right), right);
         info.kind = left.kind ? left.kind : right.kind;
         return e;
     }
-    case EO_EQ: case EO_NE: {
+    case EO_EQ:
+    case EO_NE: {
         ExprNode *field = BelowImplicitConversions(e->left), *c = BelowImplicitConversions(e->right);
         if (field->op != EO_FIELD || c->op != EO_CONST || (ConstValueOf(c) & ~1LL) != 0) return e;
         const bool wantSet = (ConstValueOf(c) == 1) == (e->op == EO_EQ);

@@ -6,12 +6,12 @@
 #include "tamsk.h"
 
 struct OneBitInfo {
-    uint8_t kind;        // 0 unchanged, 1 byte operation, 2 bit symbol
+    uint8_t kind; // 0 unchanged, 1 byte operation, 2 bit symbol
     uint8_t width;
     uint8_t position;
-    uint32_t mask;       // 1 shifted to the position within the byte
-    bool test;           // the caller wants a test of the bit
-    bool assign;         // the caller is an assignment
+    uint32_t mask; // 1 shifted to the position within the byte
+    bool test;     // the caller wants a test of the bit
+    bool assign;   // the caller is an assignment
 };
 
 ExprNode *WidenByteIndexes(ExprNode *expression);

@@ -3,9 +3,9 @@
 #include "expr_nodes.h"
 #include "source_position.h"
 
-const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,  TC_CHAR,  TC_UCHAR, TC_INT, TC_UINT, TC_INT,  TC_UINT,
-                                  TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID, TC_VOID, TC_PTR, TC_PTR,
-                                  TC_PTR,  TC_STRU, TC_STRU,  TC_OFFS1, TC_OFFS2, TC_VOID, TC_VOID, TC_VOID};
+const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,   TC_UINT, TC_INT,  TC_UINT,
+                                  TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID,  TC_VOID, TC_PTR,  TC_PTR,
+                                  TC_PTR,  TC_STRU,  TC_STRU,  TC_OFFS1, TC_OFFS2, TC_VOID, TC_VOID, TC_VOID};
 
 uint8_t PointerColumn(const TypeRec *type) {
     if (!type || IsArrayType(type)) return TC_PTR;
@@ -15,20 +15,36 @@ uint8_t PointerColumn(const TypeRec *type) {
 uint8_t TypeColumn(const TypeRec *type) {
     if (!type) return TC_VOID;
     switch (type->kind) {
-    case TK_BIT: return TC_BIT;
-    case TK_CHAR: return TC_CHAR;
-    case TK_UCHAR: return TC_UCHAR;
-    case TK_INT: case TK_SHORT: return TC_INT;
-    case TK_UINT: case TK_USHORT: return TC_UINT;
-    case TK_LONG: return TC_LONG;
-    case TK_ULONG: return TC_ULONG;
-    case TK_FLOAT: return TC_FLOAT;
-    case TK_PROC: case TK_PROC2: return TC_PTR;
-    case TK_STRUCT: case TK_UNION: return TC_STRU;
-    case TK_PTR: case TK_VOIDPTR:
+    case TK_BIT:
+        return TC_BIT;
+    case TK_CHAR:
+        return TC_CHAR;
+    case TK_UCHAR:
+        return TC_UCHAR;
+    case TK_INT:
+    case TK_SHORT:
+        return TC_INT;
+    case TK_UINT:
+    case TK_USHORT:
+        return TC_UINT;
+    case TK_LONG:
+        return TC_LONG;
+    case TK_ULONG:
+        return TC_ULONG;
+    case TK_FLOAT:
+        return TC_FLOAT;
+    case TK_PROC:
+    case TK_PROC2:
+        return TC_PTR;
+    case TK_STRUCT:
+    case TK_UNION:
+        return TC_STRU;
+    case TK_PTR:
+    case TK_VOIDPTR:
         if (type->isArray) return TC_PTR;
         return type->size == 1 ? TC_OFFS1 : type->size == 2 ? TC_OFFS2 : type->size == 3 ? TC_PTR : TC_VOID;
-    default: return TC_VOID;
+    default:
+        return TC_VOID;
     }
 }
 
@@ -42,11 +58,18 @@ uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual) {
 
 uint8_t PointerSpaceOf(const ExprNode *node, bool flag) {
     switch (node->op) {
-    case EO_VALUE: case EO_VALUE1: case EO_VALUE2:
+    case EO_VALUE:
+    case EO_VALUE1:
+    case EO_VALUE2:
         return flag || !node->left ? node->vspace : node->left->vspace;
-    case EO_POSTINC: case EO_POSTDEC: case EO_ASSIGN: case EO_PREINC: case EO_PREDEC:
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_ASSIGN:
+    case EO_PREINC:
+    case EO_PREDEC:
         return node->left ? node->left->vspace : node->vspace;
-    case EO_ADD: case EO_SUB:
+    case EO_ADD:
+    case EO_SUB:
         if (node->vkind == TC_PTR) return 0;
         return node->vspace;
     default:
@@ -57,7 +80,8 @@ uint8_t PointerSpaceOf(const ExprNode *node, bool flag) {
 namespace {
 
 const ExprNode *BelowConversions(const ExprNode *n) {
-    while (n && n->op == EO_CONV) n = n->left;
+    while (n && n->op == EO_CONV)
+        n = n->left;
     return n;
 }
 
@@ -79,7 +103,10 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
         }
         return node;
     }
-    case EO_ABSADDR: case EO_AUTOADDR: case EO_STATICADDR: case EO_STRING:
+    case EO_ABSADDR:
+    case EO_AUTOADDR:
+    case EO_STATICADDR:
+    case EO_STRING:
         return node;
     case EO_CONV:
         if ((node->code & 0xFF) == TC_OFFS && node->left->op == EO_CONST) {
@@ -204,7 +231,9 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     return node;
 }
 
-bool IsRelation(uint8_t op) { return op >= EO_EQ && op <= EO_LT; }
+bool IsRelation(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
 
 ExprNode *ColumnsOfBinary(ExprNode *node) {
     if ((node->op == EO_ASSIGN || node->op == EO_ARG) && node->vkind == TC_PTR && node->type &&
@@ -224,20 +253,28 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
         node->vkind = node->left->vkind;
     if (node->vkind == TC_PTR) {
         switch (node->op) {
-        case EO_ASSIGN: case EO_ADDASN: case EO_SUBASN:
+        case EO_ASSIGN:
+        case EO_ADDASN:
+        case EO_SUBASN:
             node->vkind = node->left->vkind;
             node->vspace = PointerSpaceOf(node->left, true);
             break;
-        case EO_POSTINC: case EO_PREINC: case EO_POSTDEC: case EO_PREDEC:
+        case EO_POSTINC:
+        case EO_PREINC:
+        case EO_POSTDEC:
+        case EO_PREDEC:
             node->vspace = node->left->vspace;
             node->vkind = PointerColumn(node->type);
             break;
-        case EO_ADD: case EO_SUB:
+        case EO_ADD:
+        case EO_SUB:
             node->vkind = node->left->vkind;
             if (!(node->left->op == EO_VALUE && node->left->vkind == TC_PTR))
                 node->vspace = PointerSpaceOf(node->left, true);
             break;
-        case EO_ARG: case EO_CALL: case EO_ICALL:
+        case EO_ARG:
+        case EO_CALL:
+        case EO_ICALL:
             node->vkind = PointerColumn(node->type);
             break;
         default:
@@ -300,9 +337,17 @@ ExprNode *AssignColumns(ExprNode *node) {
         const uint8_t tag = static_cast<uint8_t>(node->value >> 16);
         if (node->type && !IsPointerType(node->type) && node->vspace && tag) {
             switch (node->vspace) {
-            case MS_XDATA: case MS_CODE: case MS_EDATA: node->vkind = TC_OFFS2; break;
-            case MS_HDATA: node->vkind = TC_PTR; break;
-            default: node->vkind = TC_OFFS1; break;
+            case MS_XDATA:
+            case MS_CODE:
+            case MS_EDATA:
+                node->vkind = TC_OFFS2;
+                break;
+            case MS_HDATA:
+                node->vkind = TC_PTR;
+                break;
+            default:
+                node->vkind = TC_OFFS1;
+                break;
             }
         } else if (node->type) {
             node->vkind = PointerColumn(node->type);

@@ -21,12 +21,16 @@ bool ReturnValueSeen = false;
 namespace {
 
 StatementContext Stack[kStatementStackSize];
-int Depth = 0;   // entries in use above the base
+int Depth = 0; // entries in use above the base
 TypeRec *ReturnType = nullptr;
 
-bool Generating() { return ReportingOn && ErrorCount == 0; }
+bool Generating() {
+    return ReportingOn && ErrorCount == 0;
+}
 
-StatementContext &Top() { return Stack[Depth]; }
+StatementContext &Top() {
+    return Stack[Depth];
+}
 
 // The innermost open statement of one of the kinds, or nullptr.
 StatementContext *Innermost(uint16_t kind1, uint16_t kind2 = 0, uint16_t kind3 = 0, uint16_t kind4 = 0) {
@@ -68,7 +72,9 @@ void ResetStatementStack() {
     BreakLabel = ContinueLabel = 0;
 }
 
-int StatementDepth() { return Depth; }
+int StatementDepth() {
+    return Depth;
+}
 
 void SetReturnType(TypeRec *functionType) {
     ReturnType = functionType ? functionType->base : nullptr;
@@ -211,10 +217,21 @@ void ExpressionStatement(ExprNode *e, int depth) {
 void CheckNoEffect(const ExprNode *e) {
     while (e) {
         switch (e->op) {
-        case EO_POSTINC: case EO_POSTDEC: case EO_PREINC: case EO_PREDEC: case EO_ANDAND: case EO_OROR:
-        case EO_SEQ: case EO_CALL: case EO_ICALL: case EO_STRUCTCOPY:
+        case EO_POSTINC:
+        case EO_POSTDEC:
+        case EO_PREINC:
+        case EO_PREDEC:
+        case EO_ANDAND:
+        case EO_OROR:
+        case EO_SEQ:
+        case EO_CALL:
+        case EO_ICALL:
+        case EO_STRUCTCOPY:
             return;
-        case EO_VALUE: case EO_FIELD: case EO_VALUE1: case EO_VALUE2:
+        case EO_VALUE:
+        case EO_FIELD:
+        case EO_VALUE1:
+        case EO_VALUE2:
             if (e->qual & kQualVolatile) return;
             break;
         case EO_COND:
@@ -346,7 +363,8 @@ void CaseStatement(ExprNode *expression) {
     const uint32_t value = ConstantValue32(expression);
     ResetExprPool();
     CaseEntry **slot = &s->cases;
-    while (*slot && (*slot)->value < value) slot = &(*slot)->next;
+    while (*slot && (*slot)->value < value)
+        slot = &(*slot)->next;
     if (*slot && (*slot)->value == value) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");

@@ -15,19 +15,19 @@ struct CaseEntry {
 
 struct StatementContext {
     CaseEntry *cases;
-    TypeRec *selectorType;    // switch
-    ExprNode *step;           // for: private copy of the third expression
+    TypeRec *selectorType; // switch
+    ExprNode *step;        // for: private copy of the third expression
     int16_t caseCount;
     uint16_t kind;
     int16_t savedBreak;
     int16_t savedContinue;
-    int16_t anchor;           // top label (for, do), SWITCH index, BLOCK begin index
-    uint16_t defaultFlag;     // switch: a default was seen; for: line of the first expression
-    uint16_t defaultLabel;    // switch; for: line of the condition
-    uint16_t stepLine;        // for: line of the third expression
+    int16_t anchor;        // top label (for, do), SWITCH index, BLOCK begin index
+    uint16_t defaultFlag;  // switch: a default was seen; for: line of the first expression
+    uint16_t defaultLabel; // switch; for: line of the condition
+    uint16_t stepLine;     // for: line of the third expression
 };
 
-constexpr int kStatementStackSize = 80;   // entry 0 is the base: 79 open statements
+constexpr int kStatementStackSize = 80; // entry 0 is the base: 79 open statements
 
 extern int16_t BreakLabel;
 extern int16_t ContinueLabel;

@@ -8,23 +8,23 @@
 #include "expr_test_support.h"
 #include "function_entry.h"
 #include "statements.h"
+#include "tripdump_format.h"
 #include "triple_gen.h"
 #include "triple_store.h"
-#include "tripdump_format.h"
 #include "type_columns.h"
 
 namespace {
 
 class CallsTest : public ExprLayerTest {
-protected:
+  protected:
     void SetUp() override {
         ExprLayerTest::SetUp();
         ResetCallStack();
         ResetStatementStack();
     }
     // A function declared with a prototype; regs: it takes register parameters.
-    Symbol *Function(const char *name, TypeRec *ret, std::initializer_list<TypeRec *> params, bool regs = true,
-                     bool variadic = false) {
+    Symbol *Function(const char *name, TypeRec *ret, std::initializer_list<TypeRec *> params,
+                     bool regs = true, bool variadic = false) {
         Symbol *first = nullptr, **link = &first;
         uint16_t offset = 0;
         int n = 0;
@@ -54,7 +54,8 @@ protected:
         ExprNode *fn = Designator(f);
         BeginCall(fn);
         ExprNode *list = nullptr;
-        for (ExprNode *a : args) list = AppendArgument(list, a);
+        for (ExprNode *a : args)
+            list = AppendArgument(list, a);
         return EndCall(fn, list, false);
     }
     void OpenVoidFunction() {
@@ -124,11 +125,13 @@ TEST_F(CallsTest, CalleeRestrictions) {
 TEST_F(CallsTest, TheTenthNestedCallIsRefusedAndTheStackStaysBalanced) {
     Symbol *f = Function("f", IntType, {IntType});
     StartCapture();
-    for (int i = 0; i < 10; ++i) BeginCall(Designator(f));
+    for (int i = 0; i < 10; ++i)
+        BeginCall(Designator(f));
     std::string out = EndCapture();
     EXPECT_NE(out.find("too many nested calls (10)"), std::string::npos);
     EXPECT_EQ(ErrorCount, 1);
-    for (int i = 0; i < 10; ++i) EndCall(Designator(f), nullptr, false);
+    for (int i = 0; i < 10; ++i)
+        EndCall(Designator(f), nullptr, false);
     ResetExprPool();
     ResetDiagnostics();
     ExprNode *call = Call(f, {Const(1, IntType)});
@@ -146,12 +149,11 @@ TEST_F(CallsTest, ArgumentContainingACallIsEvaluatedFirst) {
     ExprNode *outer = Call(f, {StaticVar(a), inner});
     GenExprStatement(AssignColumns(outer), 0);
     const std::string dump = CloseAndDump();
-    const std::string expected =
-        "  000A REGPARM   CHAR  L=8000 no=1 reg=7 flags=10\n"
-        "  000B CALL      CHAR  L=8001 R=000A\n"
-        "  000C REGPARM   CHAR  L=000B no=2 reg=5 flags=10\n"
-        "  000D REGPARM   CHAR  L=8002 R=000C no=1 reg=7 flags=10\n"
-        "  000E CALL      VOID  L=8003 R=000D\n";
+    const std::string expected = "  000A REGPARM   CHAR  L=8000 no=1 reg=7 flags=10\n"
+                                 "  000B CALL      CHAR  L=8001 R=000A\n"
+                                 "  000C REGPARM   CHAR  L=000B no=2 reg=5 flags=10\n"
+                                 "  000D REGPARM   CHAR  L=8002 R=000C no=1 reg=7 flags=10\n"
+                                 "  000E CALL      VOID  L=8003 R=000D\n";
     EXPECT_NE(dump.find(expected), std::string::npos) << dump;
 }
 
@@ -164,7 +166,8 @@ TEST_F(CallsTest, OverlappingRegistersEndRegisterPassing) {
     const std::string dump = CloseAndDump();
     EXPECT_NE(dump.find("REGPARM   LONG  L=000A no=1 reg=36 flags=10"), std::string::npos) << dump;
     EXPECT_NE(dump.find("STORE     INT   L=8001 R=8002 space=DATA"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("8001 PARAMSLOT UCHAR sym#3 off=4 seg=0000 x=4 space=DATA"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("8001 PARAMSLOT UCHAR sym#3 off=4 seg=0000 x=4 space=DATA"), std::string::npos)
+        << dump;
 }
 
 TEST_F(CallsTest, ThreeCharParametersTravelInR7R5R3) {

@@ -20,7 +20,7 @@ struct ArithCase {
     uint32_t b;
     TypeRec **tb;
     TypeRec **node;
-    uint8_t operandKind;   // relations: the operand kind
+    uint8_t operandKind; // relations: the operand kind
     uint32_t expect;
     TypeRec **expectType;
 };
@@ -55,7 +55,8 @@ const ArithCase ArithCases[] = {
     {"-7L/2", EO_DIV, 0xFFFFFFF9u, &LongType, 2, &LongType, &LongType, 0, 0xFFFFFFFDu, &LongType},
     {"0xFFFFFFFF/16 ulong", EO_DIV, 0xFFFFFFFFu, &ULongType, 16, &ULongType, &ULongType, 0, 0x0FFFFFFF,
      &ULongType},
-    {"-1L>>4 arithmetic", EO_SHR, 0xFFFFFFFFu, &LongType, 4, &UCharType, &LongType, 0, 0xFFFFFFFFu, &LongType},
+    {"-1L>>4 arithmetic", EO_SHR, 0xFFFFFFFFu, &LongType, 4, &UCharType, &LongType, 0, 0xFFFFFFFFu,
+     &LongType},
     {"100000L*100000L wraps", EO_MUL, 100000, &LongType, 100000, &LongType, &LongType, 0, 0x540BE400u,
      &LongType},
 };
@@ -88,7 +89,8 @@ TEST_F(FoldTest, UnaryConstants) {
 }
 
 TEST_F(FoldTest, FloatArithmetic) {
-    ExprNode *n = Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
+    ExprNode *n =
+        Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
     FoldTree(&n);
     EXPECT_EQ(BitsToFloat(n->value), 3.75f);
     n = Bin(EO_DIV, Const(FloatToBits(1.0f), FloatType), Const(0, FloatType), FloatType);
@@ -162,9 +164,17 @@ TEST_F(FoldTest, IdentitiesAndReassociation) {
 
 TEST_F(FoldTest, ZeroResultsKeepTheSideEffectsOfTheDroppedOperand) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
-    struct Case { uint8_t op; bool constLeft; uint32_t c; TypeRec **t; uint32_t result; };
-    const Case cases[] = {{EO_MUL, false, 0, &IntType, 0}, {EO_AND, false, 0, &IntType, 0},
-                          {EO_DIV, true, 0, &IntType, 0},  {EO_OR, false, 1, &BitType, 1}};
+    struct Case {
+        uint8_t op;
+        bool constLeft;
+        uint32_t c;
+        TypeRec **t;
+        uint32_t result;
+    };
+    const Case cases[] = {{EO_MUL, false, 0, &IntType, 0},
+                          {EO_AND, false, 0, &IntType, 0},
+                          {EO_DIV, true, 0, &IntType, 0},
+                          {EO_OR, false, 1, &BitType, 1}};
     for (const Case &c : cases) {
         ResetExprPool();
         // Without side effects: the plain constant.
@@ -175,7 +185,8 @@ TEST_F(FoldTest, ZeroResultsKeepTheSideEffectsOfTheDroppedOperand) {
         EXPECT_EQ(plain->value, c.result);
         // With a call: the call stays, in a sequence whose value is the constant.
         ExprNode *call = CallOf(*c.t);
-        ExprNode *n = c.constLeft ? Bin(c.op, Const(c.c, *c.t), call, *c.t) : Bin(c.op, call, Const(c.c, *c.t), *c.t);
+        ExprNode *n =
+            c.constLeft ? Bin(c.op, Const(c.c, *c.t), call, *c.t) : Bin(c.op, call, Const(c.c, *c.t), *c.t);
         FoldTree(&n);
         ASSERT_EQ(n->op, EO_SEQ) << ExprOpName(c.op);
         EXPECT_EQ(n->left, call);
@@ -248,9 +259,16 @@ TEST_F(FoldTest, AssignmentOfAnOperationOnTheTargetBecomesCompound) {
 
 TEST_F(FoldTest, IntOperationsOnStaticsShrinkToOneByte) {
     Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
-    struct Case { uint8_t op; uint32_t c; uint32_t offset; uint32_t part; };
-    const Case cases[] = {{EO_ORASN, 0x10, 1, 0x10},    {EO_XORASN, 0x0300, 0, 0x03},
-                          {EO_ANDASN, 0xFFF0, 1, 0xF0}, {EO_ANDASN, 0x0FFF, 0, 0x0F}};
+    struct Case {
+        uint8_t op;
+        uint32_t c;
+        uint32_t offset;
+        uint32_t part;
+    };
+    const Case cases[] = {{EO_ORASN, 0x10, 1, 0x10},
+                          {EO_XORASN, 0x0300, 0, 0x03},
+                          {EO_ANDASN, 0xFFF0, 1, 0xF0},
+                          {EO_ANDASN, 0x0FFF, 0, 0x0F}};
     for (const Case &c : cases) {
         ResetExprPool();
         ExprNode *n = Bin(c.op, StaticVar(i), Const(c.c, IntType), IntType);

@@ -52,11 +52,15 @@ TEST_F(ExprNodesTest, OnlyTheFirstErrorOfAnExpressionIsReported) {
 }
 
 TEST_F(ExprNodesTest, OperandTypeFamilies) {
-    struct Case { bool (*check)(uint8_t, const ExprNode *); TypeRec **type; bool fails; };
+    struct Case {
+        bool (*check)(uint8_t, const ExprNode *);
+        TypeRec **type;
+        bool fails;
+    };
     const Case cases[] = {
-        {RequireArithmetic, &FloatType, false}, {RequireArithmetic, &BitType, true},
-        {RequireInteger, &ULongType, false},    {RequireInteger, &FloatType, true},
-        {RequireBitOrInteger, &BitType, false}, {RequireScalarNumber, &FloatType, false},
+        {RequireArithmetic, &FloatType, false},      {RequireArithmetic, &BitType, true},
+        {RequireInteger, &ULongType, false},         {RequireInteger, &FloatType, true},
+        {RequireBitOrInteger, &BitType, false},      {RequireScalarNumber, &FloatType, false},
         {RequireScalarNumber, &GenericPtrType, true}};
     for (const Case &c : cases) {
         ResetExprPool();
@@ -74,7 +78,10 @@ TEST_F(ExprNodesTest, OperandTypeFamilies) {
 }
 
 TEST_F(ExprNodesTest, PointerConversionCodes) {
-    struct Case { uint16_t code; bool legal; };
+    struct Case {
+        uint16_t code;
+        bool legal;
+    };
     const Case cases[] = {{0x020C, true},  {0x0D07, true},  {0x0902, true},  {0x0907, true},
                           {0x0C05, true},  {0x0C06, false}, {0x0D08, false}, {0x080D, false},
                           {0x0209, false}, {0x020A, false}, {0x090A, false}, {0x0A09, true}};
@@ -88,13 +95,21 @@ TEST_F(ExprNodesTest, PointerConversionCodes) {
 }
 
 TEST_F(ExprNodesTest, ConvertConstantByKinds) {
-    struct Case { uint32_t v; TypeRec **from; TypeRec **to; uint32_t expect; };
-    const Case cases[] = {
-        {0xFF, &CharType, &LongType, 0xFFFFFFFFu},    {0xFF, &UCharType, &LongType, 0xFF},
-        {0xFFFF, &IntType, &ULongType, 0xFFFFFFFFu},  {0xFFFF, &UIntType, &LongType, 0xFFFF},
-        {300, &IntType, &CharType, 44},               {0x12345, &LongType, &IntType, 0x2345},
-        {0x80, &CharType, &IntType, 0xFF80},          {2, &IntType, &BitType, 1},
-        {0x123456, &GenericPtrType, &LongType, 0x123456}};
+    struct Case {
+        uint32_t v;
+        TypeRec **from;
+        TypeRec **to;
+        uint32_t expect;
+    };
+    const Case cases[] = {{0xFF, &CharType, &LongType, 0xFFFFFFFFu},
+                          {0xFF, &UCharType, &LongType, 0xFF},
+                          {0xFFFF, &IntType, &ULongType, 0xFFFFFFFFu},
+                          {0xFFFF, &UIntType, &LongType, 0xFFFF},
+                          {300, &IntType, &CharType, 44},
+                          {0x12345, &LongType, &IntType, 0x2345},
+                          {0x80, &CharType, &IntType, 0xFF80},
+                          {2, &IntType, &BitType, 1},
+                          {0x123456, &GenericPtrType, &LongType, 0x123456}};
     for (const Case &c : cases) {
         ExprNode *n = Const(c.v, *c.from);
         ConvertConstant(n, *c.to);
@@ -189,7 +204,7 @@ TEST_F(ExprNodesTest, CopyTreeAndArity) {
 TEST_F(ExprNodesTest, BitFieldStoreValue) {
     Symbol *s = MakeTestSymbol("s", UIntType, SC_STATIC, MS_DATA);
     ExprNode *field = MakeUnary(EO_FIELD, StaticVar(s)->left);
-    field->code = 3 | (4 << 5);   // width 3 at position 4
+    field->code = 3 | (4 << 5); // width 3 at position 4
     field->type = UIntType;
     ExprNode *assign = Bin(EO_ASSIGN, field, Const(13, UIntType), UIntType);
     ExprNode *seq = WrapBitFieldStore(assign);

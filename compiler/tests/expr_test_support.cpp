@@ -1,14 +1,14 @@
 #include "expr_test_support.h"
 
 #include "arena.h"
+#include "codegen_props.h"
+#include "const_fold.h"
 #include "diagnostics.h"
+#include "expr_nodes.h"
 #include "source_position.h"
 #include "triple_store.h"
 #include "work_files.h"
 #include "work_refs.h"
-#include "codegen_props.h"
-#include "expr_nodes.h"
-#include "const_fold.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();
@@ -48,8 +48,12 @@ std::vector<uint8_t> ExprLayerTest::WorkFileBytes() {
     return bytes;
 }
 
-void ExprLayerTest::StartCapture() { ::testing::internal::CaptureStdout(); }
-std::string ExprLayerTest::EndCapture() { return ::testing::internal::GetCapturedStdout(); }
+void ExprLayerTest::StartCapture() {
+    ::testing::internal::CaptureStdout();
+}
+std::string ExprLayerTest::EndCapture() {
+    return ::testing::internal::GetCapturedStdout();
+}
 
 Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t space) {
     Symbol *s = NewSymbol();
@@ -62,7 +66,9 @@ Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t 
     return s;
 }
 
-ExprNode *Const(uint32_t value, TypeRec *type) { return MakeConstNode(value, type); }
+ExprNode *Const(uint32_t value, TypeRec *type) {
+    return MakeConstNode(value, type);
+}
 
 ExprNode *StaticVar(Symbol *s) {
     ExprNode *addr = NewExprNode(EO_STATICADDR);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tamsk.h"
 #include "arena.h"
+#include "tamsk.h"
 
 // Resets diagnostics, options, the node store and the triple store; opens a scratch work file.
 class ExprLayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Everything written to the intermediate work file so far.

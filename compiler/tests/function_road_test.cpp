@@ -4,18 +4,18 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
-#include "statements.h"
 #include "expr_test_support.h"
 #include "function_entry.h"
+#include "statements.h"
+#include "tripdump_format.h"
 #include "triple_gen.h"
 #include "triple_store.h"
-#include "tripdump_format.h"
 #include "type_columns.h"
 
 namespace {
 
 class FunctionRoadTest : public ExprLayerTest {
-protected:
+  protected:
     // int name(int a) as the declarations leave it: a PARAM in DATA at offset 0.
     Symbol *IntFunctionOfInt(const char *name, Symbol **param) {
         Symbol *a = MakeTestSymbol("a", IntType, SC_PARAM, MS_DATA);
@@ -107,34 +107,33 @@ TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {
     StatementLine = 3;
     EmitLineTriple();
     EndFunctionTriples(g);
-    EXPECT_EQ(Dump(),
-              "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-              "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-              "  0001 LINE      VOID  line=1 file=0\n"
-              "  0002 NOP       VOID\n"
-              "  0003 NOP       VOID\n"
-              "  0004 NOP       VOID\n"
-              "  0005 NOP       VOID\n"
-              "  0006 NOP       VOID\n"
-              "  0007 NOP       VOID\n"
-              "  0008 NOP       VOID\n"
-              "  0009 NOP       VOID\n"
-              "  000A LABEL     VOID  L1 special\n"
-              "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
-              "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-              "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-              "  0001 LINE      VOID  line=1 file=0\n"
-              "  0002 NOP       VOID\n"
-              "  0003 NOP       VOID\n"
-              "  0004 NOP       VOID\n"
-              "  0005 NOP       VOID\n"
-              "  0006 NOP       VOID\n"
-              "  0007 NOP       VOID\n"
-              "  0008 NOP       VOID\n"
-              "  0009 NOP       VOID\n"
-              "  000A LINE      VOID  line=3 file=0\n"
-              "  000B LABEL     VOID  L2 special\n"
-              "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
+    EXPECT_EQ(Dump(), "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
+                      "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
+                      "  0001 LINE      VOID  line=1 file=0\n"
+                      "  0002 NOP       VOID\n"
+                      "  0003 NOP       VOID\n"
+                      "  0004 NOP       VOID\n"
+                      "  0005 NOP       VOID\n"
+                      "  0006 NOP       VOID\n"
+                      "  0007 NOP       VOID\n"
+                      "  0008 NOP       VOID\n"
+                      "  0009 NOP       VOID\n"
+                      "  000A LABEL     VOID  L1 special\n"
+                      "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
+                      "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
+                      "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
+                      "  0001 LINE      VOID  line=1 file=0\n"
+                      "  0002 NOP       VOID\n"
+                      "  0003 NOP       VOID\n"
+                      "  0004 NOP       VOID\n"
+                      "  0005 NOP       VOID\n"
+                      "  0006 NOP       VOID\n"
+                      "  0007 NOP       VOID\n"
+                      "  0008 NOP       VOID\n"
+                      "  0009 NOP       VOID\n"
+                      "  000A LINE      VOID  line=3 file=0\n"
+                      "  000B LABEL     VOID  L2 special\n"
+                      "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
 }
 
 TEST_F(FunctionRoadTest, AFunctionWithErrorsLeavesNothing) {
@@ -173,7 +172,8 @@ TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
     EXPECT_EQ(a->next, used);
     EXPECT_EQ(used->next, idle);
     EXPECT_EQ(idle->level, 1);
-    EXPECT_NE(out.find("WARNING C280 IN LINE 1 OF test.c: 'a': unreferenced parameter"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING C280 IN LINE 1 OF test.c: 'a': unreferenced parameter"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("IN LINE 4 OF test.c: 'idle': unreferenced local variable"), std::string::npos) << out;
     EXPECT_EQ(out.find("'used'"), std::string::npos);
     EndFunctionTriples(f);

@@ -8,7 +8,7 @@
 namespace {
 
 class NarrowingTest : public ExprLayerTest {
-protected:
+  protected:
     Symbol *Var(const char *name, TypeRec *t) { return MakeTestSymbol(name, t, SC_STATIC, MS_DATA); }
 };
 
@@ -24,7 +24,8 @@ TEST_F(NarrowingTest, ByteSumIntoAByteStaysAByte) {
 
 TEST_F(NarrowingTest, ByteSumIntoAnIntIsComputedInInt) {
     Symbol *i = Var("i", IntType), *c2 = Var("c2", CharType), *c3 = Var("c3", CharType);
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_ADD, StaticVar(c2), StaticVar(c3))));
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_ADD, StaticVar(c2), StaticVar(c3))));
     ASSERT_EQ(e->right->op, EO_ADD);
     EXPECT_EQ(e->right->type, IntType);
     EXPECT_EQ(e->right->left->op, EO_CONV);
@@ -39,7 +40,8 @@ TEST_F(NarrowingTest, ByteSumIntoAnIntIsComputedInInt) {
 
 TEST_F(NarrowingTest, MaskingACharWithFFReadsItUnsigned) {
     Symbol *c = Var("c", CharType), *i = Var("i", IntType);
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_AND, StaticVar(c), Const(0xFF, IntType))));
+    ExprNode *e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_AND, StaticVar(c), Const(0xFF, IntType))));
     ASSERT_EQ(e->right->op, EO_CONV);
     EXPECT_EQ(e->right->left->op, EO_VALUE);
     EXPECT_EQ(e->right->left->type, UCharType);
@@ -48,7 +50,8 @@ TEST_F(NarrowingTest, MaskingACharWithFFReadsItUnsigned) {
 TEST_F(NarrowingTest, RemainderOfPromotedByteArithmetic) {
     Symbol *x = Var("x", CharType), *y = Var("y", CharType), *r = Var("r", CharType);
     ExprNode *sum = BinaryOp(EO_ADD, StaticVar(x), StaticVar(y));
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(512, IntType))));
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(512, IntType))));
     const ExprNode *mod = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(mod->op, EO_MOD);
     EXPECT_EQ(mod->type, IntType);
@@ -62,7 +65,8 @@ TEST_F(NarrowingTest, RemainderOfPromotedByteArithmetic) {
 
 TEST_F(NarrowingTest, ByteProductIntoAnIntIsUnsignedInt) {
     Symbol *a = Var("a", UCharType), *b = Var("b", UCharType), *i = Var("i", IntType);
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_MUL, StaticVar(a), StaticVar(b))));
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_MUL, StaticVar(a), StaticVar(b))));
     const ExprNode *mul = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(mul->op, EO_MUL);
     EXPECT_EQ(mul->type, UIntType);
@@ -79,7 +83,7 @@ TEST_F(NarrowingTest, ComparisonsOfBytesStayBytesOnlyWhenTheConstantFits) {
     ASSERT_EQ(e->op, EO_LT);
     EXPECT_EQ(e->vspace, TK_INT);
     ResetExprPool();
-    e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(0xFFFF, IntType)));   // u < -1
+    e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(0xFFFF, IntType))); // u < -1
     EXPECT_EQ(e->vspace, TK_INT);
 }
 

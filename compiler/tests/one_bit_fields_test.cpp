@@ -7,7 +7,7 @@
 namespace {
 
 class OneBitTest : public ExprLayerTest {
-protected:
+  protected:
     void SetUp() override {
         ExprLayerTest::SetUp();
         ResetBitSymbols();
@@ -32,7 +32,8 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     flags->kindFlags |= 0x40;
     flags->offset = 0x20;
     OneBitInfo info{};
-    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info);
+    ExprNode *e =
+        RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info);
     EXPECT_EQ(info.kind, 2);
     ASSERT_EQ(e->op, EO_ASSIGN);
     EXPECT_EQ(e->type, BitType);

@@ -9,7 +9,7 @@
 namespace {
 
 class SemanticsTest : public ExprLayerTest {
-protected:
+  protected:
     TypeRec *ArrayOf(TypeRec *elem, uint16_t n, uint8_t space = 0) {
         TypeRec *t = NewType(TK_PTR, n, elem);
         t->isArray = 1;

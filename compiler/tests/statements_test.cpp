@@ -6,15 +6,15 @@
 #include "function_entry.h"
 #include "source_position.h"
 #include "statements.h"
-#include "triple_store.h"
 #include "tripdump_format.h"
+#include "triple_store.h"
 
 #include <unistd.h>
 
 namespace {
 
 class StatementsTest : public ExprLayerTest {
-protected:
+  protected:
     void SetUp() override {
         ExprLayerTest::SetUp();
         ResetStatementStack();
@@ -47,22 +47,21 @@ TEST_F(StatementsTest, SwitchCasesAreListedInAscendingOrderAfterTheBody) {
     EndStatement();
     CloseFunction(h);
     const std::string dump = FormatIntermediate(WorkFileBytes());
-    const std::string expected =
-        "  000A LINE      VOID  line=2 file=0\n"
-        "  000B LOAD      INT   L=8000 space=DATA\n"
-        "  000C SWITCH    INT   L=000B\n"
-        "  000D LABEL     VOID  L2\n"
-        "  000E GOTO      VOID  L1\n"
-        "  000F LABEL     VOID  L3\n"
-        "  0010 LABEL     VOID  L4\n"
-        "  0011 CASE      INT   L3 const=1 switch=000C n=3\n"
-        "  0012 CASE      INT   L4 const=2 switch=000C n=2\n"
-        "  0013 CASE      INT   L2 const=3 switch=000C n=1\n"
-        "  0014 CASE      INT   L1 const=0 switch=000C n=0\n"
-        "  0015 LABEL     VOID  L1\n"
-        "  0016 LABEL     VOID  L5 special\n"
-        "  0017 FEXIT     VOID  bank=0 int=255 value=0\n"
-        "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n";
+    const std::string expected = "  000A LINE      VOID  line=2 file=0\n"
+                                 "  000B LOAD      INT   L=8000 space=DATA\n"
+                                 "  000C SWITCH    INT   L=000B\n"
+                                 "  000D LABEL     VOID  L2\n"
+                                 "  000E GOTO      VOID  L1\n"
+                                 "  000F LABEL     VOID  L3\n"
+                                 "  0010 LABEL     VOID  L4\n"
+                                 "  0011 CASE      INT   L3 const=1 switch=000C n=3\n"
+                                 "  0012 CASE      INT   L4 const=2 switch=000C n=2\n"
+                                 "  0013 CASE      INT   L2 const=3 switch=000C n=1\n"
+                                 "  0014 CASE      INT   L1 const=0 switch=000C n=0\n"
+                                 "  0015 LABEL     VOID  L1\n"
+                                 "  0016 LABEL     VOID  L5 special\n"
+                                 "  0017 FEXIT     VOID  bank=0 int=255 value=0\n"
+                                 "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n";
     EXPECT_NE(dump.find(expected), std::string::npos) << dump;
 }
 
@@ -76,7 +75,7 @@ TEST_F(StatementsTest, CaseAndDefaultErrors) {
     EXPECT_NE(out.find("'case': missing enclosing switch"), std::string::npos) << out;
     EXPECT_NE(out.find("'default': missing enclosing switch"), std::string::npos) << out;
     BeginSwitch(StaticVar(x));
-    BeginStatement(SK_WHILE);   // a case inside a loop belongs to the switch
+    BeginStatement(SK_WHILE); // a case inside a loop belongs to the switch
     StartCapture();
     CaseStatement(Const(1, IntType));
     CaseStatement(Const(1, IntType));
@@ -128,7 +127,7 @@ TEST_F(StatementsTest, ReturnWarningsAndErrors) {
     ResetStatementStack();
     ResetDiagnostics();
     Symbol *i = OpenFunction(IntType);
-    ReturnStatement(nullptr);   // an int function may return without a value
+    ReturnStatement(nullptr); // an int function may return without a value
     EXPECT_EQ(WarningCount, 0);
     EndStatement();
     EndFunctionTriples(i);
@@ -166,16 +165,18 @@ TEST_F(StatementsTest, ForWithoutConditionHasNoTest) {
     CloseFunction(h);
     const std::string dump = FormatIntermediate(WorkFileBytes());
     EXPECT_EQ(dump.find("CMP"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("LABEL     VOID  L1 special"), std::string::npos) << dump;   // the head label
+    EXPECT_NE(dump.find("LABEL     VOID  L1 special"), std::string::npos) << dump; // the head label
     EXPECT_NE(dump.find("ADDTO     INT   L=8001 R=8000 space=DATA"), std::string::npos) << dump;
     EXPECT_NE(dump.find("GOTO      VOID  L1"), std::string::npos) << dump;
 }
 
 TEST_F(StatementsTest, SeventyNineNestedStatementsCompile) {
     Symbol *h = OpenFunction(VoidType);
-    for (int i = 1; i < kStatementStackSize - 1; ++i) BeginStatement(SK_WHILE);
+    for (int i = 1; i < kStatementStackSize - 1; ++i)
+        BeginStatement(SK_WHILE);
     EXPECT_EQ(StatementDepth(), 79);
-    for (int i = 1; i < kStatementStackSize - 1; ++i) EndStatement();
+    for (int i = 1; i < kStatementStackSize - 1; ++i)
+        EndStatement();
     CloseFunction(h);
     EXPECT_EQ(ErrorCount, 0);
 }
@@ -187,7 +188,8 @@ TEST_F(StatementsDeathTest, TheEightiethNestedStatementIsRefused) {
         {
             std::fflush(stdout);
             dup2(2, 1);
-            for (int i = 0; i < kStatementStackSize; ++i) BeginStatement(SK_BLOCK);
+            for (int i = 0; i < kStatementStackSize; ++i)
+                BeginStatement(SK_BLOCK);
         },
         ::testing::ExitedWithCode(3), "PARSE STACK OVERFLOW");
 }

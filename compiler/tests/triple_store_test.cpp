@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include "expr_test_support.h"
+#include "source_position.h"
 #include "triple_store.h"
+#include "work_files.h"
 #include "work_records.h"
 #include "work_refs.h"
-#include "work_files.h"
-#include "source_position.h"
 
 namespace {
 
 class TripleStoreTest : public ExprLayerTest {
-protected:
+  protected:
     void SetUp() override {
         ExprLayerTest::SetUp();
         OpenTripleLists();
@@ -81,8 +81,8 @@ TEST_F(TripleStoreTest, RecordLayoutOfOperationsAndLeaves) {
     EXPECT_EQ(rec[1], TO_ADD);
     EXPECT_EQ(rec[2], TC_INT);
     EXPECT_EQ(Get16(rec + 4), 1);
-    EXPECT_EQ(Get16(rec + 24), 0);        // the LOAD's index
-    EXPECT_EQ(Get16(rec + 28), 0x8000);   // the leaf's index
+    EXPECT_EQ(Get16(rec + 24), 0);      // the LOAD's index
+    EXPECT_EQ(Get16(rec + 28), 0x8000); // the leaf's index
     EXPECT_EQ(rec[36], 2);
     PackTriple(*load, rec);
     EXPECT_EQ(rec[36], 1);
@@ -95,14 +95,21 @@ TEST_F(TripleStoreTest, RecordLayoutOfOperationsAndLeaves) {
 }
 
 TEST_F(TripleStoreTest, OperandCountsFollowTheOperator) {
-    struct Case { uint8_t op; uint8_t space; bool left, right; uint8_t count; };
-    const Case cases[] = {
-        {TO_NOP, 0, false, false, 0},  {TO_LINE, 0, false, false, 0},  {TO_RETV, 0, true, false, 1},
-        {TO_STORE, 0, true, true, 2},  {TO_LOAD, 0, true, false, 1},   {TO_LOAD, 0x42, true, true, 2},
-        {TO_RDSFR, 0x80, true, true, 2}, {TO_VALUE, 0, true, false, 1}, {TO_VALUE, 0, true, true, 2},
-        {TO_INTRINSIC, 0, false, false, 0}, {TO_INTRINSIC, 0, true, false, 1},
-        {TO_REGPARM, 0, false, false, 0}, {TO_REGPARM, 0, true, false, 1}, {TO_REGPARM, 0, true, true, 2},
-        {TO_FRAME, 0, false, false, 0}, {TO_CONV, 0, true, false, 1},  {TO_ADDTO, 0, true, true, 2}};
+    struct Case {
+        uint8_t op;
+        uint8_t space;
+        bool left, right;
+        uint8_t count;
+    };
+    const Case cases[] = {{TO_NOP, 0, false, false, 0},      {TO_LINE, 0, false, false, 0},
+                          {TO_RETV, 0, true, false, 1},      {TO_STORE, 0, true, true, 2},
+                          {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
+                          {TO_RDSFR, 0x80, true, true, 2},   {TO_VALUE, 0, true, false, 1},
+                          {TO_VALUE, 0, true, true, 2},      {TO_INTRINSIC, 0, false, false, 0},
+                          {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
+                          {TO_REGPARM, 0, true, false, 1},   {TO_REGPARM, 0, true, true, 2},
+                          {TO_FRAME, 0, false, false, 0},    {TO_CONV, 0, true, false, 1},
+                          {TO_ADDTO, 0, true, true, 2}};
     Triple dummy{};
     for (const Case &c : cases) {
         Triple t{};
@@ -166,7 +173,7 @@ TEST_F(TripleStoreTest, FlushingBetweenExpressionsKeepsTheContent) {
             ExprDepth = pass;
             AppendChain(3);
             ExprDepth = 0;
-            if (pass == 1 && s % 100 == 99) FlushHeldTriples();   // below 400 held at a time
+            if (pass == 1 && s % 100 == 99) FlushHeldTriples(); // below 400 held at a time
         }
         FlushHeldTriples();
         WriteLeaves();
@@ -185,7 +192,8 @@ TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
     CurrentFunction = f;
     EXPECT_EXIT(
         {
-            for (int i = 0; i < 32000; ++i) NewAppendedTriple();
+            for (int i = 0; i < 32000; ++i)
+                NewAppendedTriple();
             std::fputs("32000 ok\n", stderr);
             NewAppendedTriple();
         },
@@ -206,7 +214,8 @@ TEST_F(TripleStoreDeathTest, TooComplexReportText) {
             NewAppendedTriple();
         },
         ::testing::ExitedWithCode(3),
-        "GENERATING INTERMEDIATE CODE\n  ERROR:   FUNCTION 'big' \\(LINE 7, T=32000,L=12,l=1\\): TOO COMPLEX");
+        "GENERATING INTERMEDIATE CODE\n  ERROR:   FUNCTION 'big' \\(LINE 7, T=32000,L=12,l=1\\): TOO "
+        "COMPLEX");
 }
 
 TEST_F(TripleStoreDeathTest, The32000thLeafIsTooComplex) {
@@ -230,7 +239,8 @@ TEST_F(TripleStoreDeathTest, FourHundredHeldInsideOneExpressionIsTooComplex) {
     EXPECT_EXIT(
         {
             ExprDepth = 1;
-            for (int i = 0; i < 400; ++i) NewAppendedTriple();
+            for (int i = 0; i < 400; ++i)
+                NewAppendedTriple();
             std::fputs("400 held\n", stderr);
             NewAppendedTriple();
         },

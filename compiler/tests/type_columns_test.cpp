@@ -13,12 +13,17 @@ TEST_F(ColumnsTest, TypeColumnsOfTypes) {
     TypeRec *arr = NewType(TK_PTR, 10, CharType);
     arr->isArray = 1;
     TypeRec *st = NewType(TK_STRUCT, 6, nullptr);
-    struct Case { TypeRec *t; uint8_t column; };
-    const Case cases[] = {{BitType, TC_BIT},   {CharType, TC_CHAR}, {UCharType, TC_UCHAR},   {ShortType, TC_INT},
-                          {UIntType, TC_UINT}, {LongType, TC_LONG}, {FloatType, TC_FLOAT},   {GenericPtrType, TC_PTR},
-                          {p1, TC_OFFS1},      {p2, TC_OFFS2},      {arr, TC_PTR},           {st, TC_STRU},
-                          {VoidType, TC_VOID}, {nullptr, TC_VOID}};
-    for (const Case &c : cases) EXPECT_EQ(TypeColumn(c.t), c.column) << (c.t ? c.t->kind : -1);
+    struct Case {
+        TypeRec *t;
+        uint8_t column;
+    };
+    const Case cases[] = {
+        {BitType, TC_BIT},   {CharType, TC_CHAR}, {UCharType, TC_UCHAR}, {ShortType, TC_INT},
+        {UIntType, TC_UINT}, {LongType, TC_LONG}, {FloatType, TC_FLOAT}, {GenericPtrType, TC_PTR},
+        {p1, TC_OFFS1},      {p2, TC_OFFS2},      {arr, TC_PTR},         {st, TC_STRU},
+        {VoidType, TC_VOID}, {nullptr, TC_VOID}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TypeColumn(c.t), c.column) << (c.t ? c.t->kind : -1);
     EXPECT_EQ(KindToColumn[TK_USHORT], TC_UINT);
     EXPECT_EQ(KindToColumn[TK_DOUBLE], TC_FLOAT);
 }
@@ -70,7 +75,7 @@ TEST_F(ColumnsTest, ByteProductWidenedToIntIsA16BitProduct) {
     ExprNode *mul = Bin(EO_MUL, StaticVar(a), StaticVar(b), UCharType);
     ExprNode *conv = ConvertTo(mul, IntType);
     ASSERT_EQ(conv->code, 0x0304);
-    conv->qual |= kQualFixed;   // a cast, so that the conversion itself stays
+    conv->qual |= kQualFixed; // a cast, so that the conversion itself stays
     ExprNode *r = AssignColumns(conv);
     ASSERT_EQ(r->op, EO_CONV);
     EXPECT_EQ(r->code, 0x0504);
@@ -84,7 +89,7 @@ TEST_F(ColumnsTest, ByteProductWidenedToIntIsA16BitProduct) {
 }
 
 TEST_F(ColumnsTest, TaggedGenericConstantUsedAsAddressBecomesAnOffset) {
-    ExprNode *addr = Const(0x21234, GenericPtrType);   // XDATA 0x1234
+    ExprNode *addr = Const(0x21234, GenericPtrType); // XDATA 0x1234
     addr->vkind = TK_VOIDPTR;
     ExprNode *v = MakeUnary(EO_VALUE, addr);
     v->type = CharType;

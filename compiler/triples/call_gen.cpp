@@ -35,9 +35,13 @@ Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
     return t;
 }
 
-uint8_t ColumnOfCall(const ExprNode *call) { return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind; }
+uint8_t ColumnOfCall(const ExprNode *call) {
+    return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind;
+}
 
-uint8_t ArgColumn(const ExprNode *arg) { return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind; }
+uint8_t ArgColumn(const ExprNode *arg) {
+    return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind;
+}
 
 bool IsEepromWriteName(const char *name) {
     return name && (std::string_view(name) == "__EewriteX_" || std::string_view(name) == "__EwriteX_");
@@ -57,7 +61,8 @@ Triple *CallerFrameAdjust(const TypeRec *ft, uint8_t space, int total) {
 }
 
 const ExprNode *NthArgument(const ExprNode *args, int n) {
-    while (args && n-- > 0) args = args->right;
+    while (args && n-- > 0)
+        args = args->right;
     return args;
 }
 
@@ -71,7 +76,9 @@ Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
 Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
 
-bool IsSfrReference(const ExprNode *v) { return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR; }
+bool IsSfrReference(const ExprNode *v) {
+    return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR;
+}
 
 Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     const ExprNode *args = call->right;
@@ -82,7 +89,17 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     RaisedDepth depth;
     auto walk = [](const ExprNode *arg, uint8_t flags) { return GenExpr(arg->left, flags); };
     switch (id) {
-    case 0: case 11: case 12: case 2: case 15: case 18: case 19: case 20: case 21: case 22: case 23: {
+    case 0:
+    case 11:
+    case 12:
+    case 2:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23: {
         if ((id == 0 || id == 11 || id == 12) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
             char text[128];
             std::snprintf(text, sizeof text, "intrinsic '%s': declaration/activation error", callee->name);
@@ -110,7 +127,12 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
         last = Parm(3, v3, p2, c3, code);
         break;
     }
-    case 3: case 4: case 5: case 6: case 7: case 8: {
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
         Triple *value = walk(a1, 0);
         Triple *count = a2->left->op == EO_CONST ? LeafOf(a2->left) : walk(a2, 0);
         Triple *p2 = Parm(2, count, nullptr, ArgColumn(a2), code);
@@ -122,7 +144,8 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     case 10:
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code);
         break;
-    case 13: case 14: {
+    case 13:
+    case 14: {
         Triple *v2 = walk(a2, 0), *v1 = walk(a1, 0);
         Triple *p1 = Parm(1, v1, nullptr, ArgColumn(a1), code);
         last = Parm(2, v2, p1, ArgColumn(a2), code);
@@ -135,7 +158,8 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
         column = TC_VOID;
         last = Parm(1, walk(a1, kPropConstLeaf), nullptr, TC_UCHAR, code);
         break;
-    case 29: case 30:
+    case 29:
+    case 30:
         column = TC_UCHAR;
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_UCHAR, code);
         break;
@@ -276,7 +300,8 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             // Held until the last early argument is done, then appended last argument first.
             heldStores[storeCount++] = transfer;
             if (order[j] == lastEarly)
-                while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
+                while (storeCount > 0)
+                    AppendTriple(heldStores[--storeCount]);
         } else {
             AppendTriple(transfer);
         }
@@ -311,7 +336,8 @@ Triple *GenReentrantParams(ExprNode *args, uint8_t stackSpace, int registerCount
         if (registers && i < registerCount) {
             const uint16_t r = RegisterForParam(i, list[i]->type);
             const uint16_t mask = r && r != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(r)) : 0;
-            if (!mask || (mask & used)) registers = false;
+            if (!mask || (mask & used))
+                registers = false;
             else {
                 used |= mask;
                 reg[i] = r;
@@ -379,7 +405,8 @@ Triple *GenNamedCall(ExprNode *call) {
                            : GenParams(call->right, callee);
     }
     Triple *t = AppendOp(TO_CALL, ColumnOfCall(call), MakeSymbolLeaf(callee, LC_SYMADDR, 0), params);
-    if (callee->sclass == SC_ALIEN && ft && ft->base && (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
+    if (callee->sclass == SC_ALIEN && ft && ft->base &&
+        (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
         t->space = ft->base->kind;
     MarkCallAttributes(t, call, ft);
     if (reentrant) CallerFrameAdjust(ft, stackSpace, total);
@@ -412,7 +439,8 @@ Triple *GenIndirectCall(ExprNode *call) {
         RaisedDepth depth;
         target = GenExpr(pointer, CodegenProps(TO_ICALL, pointer->vkind));
     }
-    const bool direct = target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
+    const bool direct =
+        target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
     Triple *t = AppendOp(direct ? TO_CALL : TO_ICALL, ColumnOfCall(call), target, params);
     MarkCallAttributes(t, call, ft);
     if (reentrant && (ft->protoFlags & 0x1F)) t->value = 1;
@@ -458,7 +486,9 @@ uint32_t FieldMask(uint16_t code) {
     const uint32_t width = code & 0x1F;
     return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
 }
-uint32_t FieldPosition(uint16_t code) { return (code >> 5) & 0x7F; }
+uint32_t FieldPosition(uint16_t code) {
+    return (code >> 5) & 0x7F;
+}
 
 Triple *ConstOf(uint8_t column, uint32_t value) {
     LeafTemplate = Triple{};

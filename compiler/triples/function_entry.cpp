@@ -7,14 +7,14 @@
 #include "arena.h"
 #include "codegen_props.h"
 #include "diagnostics.h"
-#include "source_position.h"
 #include "expr_nodes.h"
+#include "register_masks.h"
+#include "source_position.h"
 #include "triple_gen.h"
 #include "triple_store.h"
+#include "type_columns.h"
 #include "work_files.h"
 #include "work_records.h"
-#include "register_masks.h"
-#include "type_columns.h"
 
 bool FunctionOpen = false;
 FuncHeader CurFuncHeader{};
@@ -40,9 +40,10 @@ uint32_t BankAndInterrupt(const FuncHeader &h) {
 }
 
 uint32_t HeaderFlagWord(const Symbol *f) {
-    uint32_t w = CurFuncHeader.flagWord & ~0x3FFu;   // other bits keep what the last function left
-    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0, (f->flags & 0x01) != 0, Opt.modC2 != 0,
-                         Opt.modH2 != 0, Opt.mduF120 != 0, Opt.mduR515 != 0, Opt.stubs != 0, Opt.bse != 0};
+    uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
+    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   (f->flags & 0x01) != 0,
+                         Opt.modC2 != 0, Opt.modH2 != 0,  Opt.mduF120 != 0, Opt.mduR515 != 0,
+                         Opt.stubs != 0, Opt.bse != 0};
     for (uint32_t i = 0; i < sizeof bits; ++i)
         if (bits[i]) w |= 1u << i;
     return w;
@@ -54,7 +55,9 @@ bool ReturnsChar(const TypeRec *ft) {
 
 uint8_t ParamColumn(const TypeRec *t) {
     if (IsPointerType(t) || IsArrayType(t))
-        return t->isArray || t->size == 3 ? uint8_t{TC_PTR} : t->size == 1 ? uint8_t{TC_OFFS1} : uint8_t{TC_OFFS2};
+        return t->isArray || t->size == 3 ? uint8_t{TC_PTR}
+               : t->size == 1             ? uint8_t{TC_OFFS1}
+                                          : uint8_t{TC_OFFS2};
     return t->kind < 24 ? KindToColumn[t->kind] : uint8_t{TC_VOID};
 }
 
@@ -86,7 +89,7 @@ void BeginFunctionTriples(Symbol *f) {
     TypeRec *ft = f->type;
     KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
     if (f->sclass == SC_EXTERN) f->sclass = SC_PUBLIC;
-    f->link = f;   // defined: its body has started
+    f->link = f; // defined: its body has started
     SetLongProps();
 
     FuncHeader &h = CurFuncHeader;
@@ -136,7 +139,8 @@ void BeginFunctionTriples(Symbol *f) {
     StatementLine = f->srcLine;
     EmitLineTriple();
     StatementLine = savedLine;
-    for (int i = 0; i < 8; ++i) NewAppendedTriple()->op = TO_NOP;
+    for (int i = 0; i < 8; ++i)
+        NewAppendedTriple()->op = TO_NOP;
 
     Symbol *firstParam = ft ? ft->members : nullptr;
     if (FunctionReentrant) {
@@ -266,7 +270,9 @@ ExprNode *CopyExprTree(const ExprNode *node) {
     return copy;
 }
 
-void *NewTempCell(size_t size) { return ArenaAllocAligned(size, alignof(void *), 4); }
+void *NewTempCell(size_t size) {
+    return ArenaAllocAligned(size, alignof(void *), 4);
+}
 
 void RecordBlockSymbols(Symbol *list, uint8_t level) {
     if (!list) return;
@@ -276,16 +282,20 @@ void RecordBlockSymbols(Symbol *list, uint8_t level) {
         s->level = level;
         cell->last = s;
     }
-    if (LastBlock) LastBlock->next = cell;
-    else Blocks = cell;
+    if (LastBlock)
+        LastBlock->next = cell;
+    else
+        Blocks = cell;
     LastBlock = cell;
 }
 
 Symbol *CollectFunctionLocals() {
     Symbol *head = nullptr, *tail = nullptr;
     for (BlockCell *c = Blocks; c; c = c->next) {
-        if (tail) tail->next = c->first;
-        else head = c->first;
+        if (tail)
+            tail->next = c->first;
+        else
+            head = c->first;
         tail = c->last;
     }
     if (tail) tail->next = nullptr;
@@ -298,10 +308,20 @@ void WarnUnreferencedLocals(Symbol *list) {
     for (Symbol *s = list; s; s = s->next) {
         if (s->useFlags & 0x01) continue;
         switch (s->sclass) {
-        case SC_TYPEDEF: case SC_ECONST: case SC_LABELREF: case SC_TAG: continue;
-        case SC_LABEL: WarnUnreferenced(s->declLine, s->name, "label"); break;
-        case SC_PARAM: WarnUnreferenced(s->declLine, s->name, "parameter"); break;
-        default: WarnUnreferenced(s->declLine, s->name, "local variable"); break;
+        case SC_TYPEDEF:
+        case SC_ECONST:
+        case SC_LABELREF:
+        case SC_TAG:
+            continue;
+        case SC_LABEL:
+            WarnUnreferenced(s->declLine, s->name, "label");
+            break;
+        case SC_PARAM:
+            WarnUnreferenced(s->declLine, s->name, "parameter");
+            break;
+        default:
+            WarnUnreferenced(s->declLine, s->name, "local variable");
+            break;
         }
     }
 }
@@ -312,8 +332,9 @@ void CheckCondition(const ExprNode *condition) {
         ReportError(178, "struct/union comparison illegal");
         return;
     }
-    if (ErrorCount == 0 && (condition->op == EO_STATICADDR ||
-                            (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
+    if (ErrorCount == 0 &&
+        (condition->op == EO_STATICADDR ||
+         (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
         ReportWarning(276, "constant in condition expression", 1);
 }
 

@@ -8,7 +8,7 @@
 
 extern bool FunctionOpen;
 extern FuncHeader CurFuncHeader;
-extern uint16_t FunctionCounter;    // functions finished in this module
+extern uint16_t FunctionCounter; // functions finished in this module
 
 void BeginFunctionTriples(Symbol *function);
 void EndFunctionTriples(Symbol *function);

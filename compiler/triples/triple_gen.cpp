@@ -15,7 +15,9 @@ bool CostSawRuntimeMulDiv = false;
 
 namespace {
 
-bool Volatile(const ExprNode *n) { return (n->qual & kQualVolatile) != 0; }
+bool Volatile(const ExprNode *n) {
+    return (n->qual & kQualVolatile) != 0;
+}
 
 // Raises the expression depth for the lifetime of the guard.
 struct RaisedDepth {
@@ -34,16 +36,35 @@ Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
 
 uint8_t BinaryTripleOp(uint8_t exprOp) {
     switch (exprOp) {
-    case EO_AND: case EO_ANDASN: return TO_AND;
-    case EO_OR: case EO_ORASN: return TO_OR;
-    case EO_XOR: case EO_XORASN: return TO_XOR;
-    case EO_SHL: case EO_SHLASN: return TO_SHL;
-    case EO_SHR: case EO_SHRASN: return TO_SHR;
-    case EO_ADD: case EO_ADDASN: return TO_ADD;
-    case EO_SUB: case EO_SUBASN: return TO_SUB;
-    case EO_MOD: case EO_MODASN: return TO_MOD;
-    case EO_DIV: case EO_DIVASN: return TO_DIV;
-    default: return TO_MUL;
+    case EO_AND:
+    case EO_ANDASN:
+        return TO_AND;
+    case EO_OR:
+    case EO_ORASN:
+        return TO_OR;
+    case EO_XOR:
+    case EO_XORASN:
+        return TO_XOR;
+    case EO_SHL:
+    case EO_SHLASN:
+        return TO_SHL;
+    case EO_SHR:
+    case EO_SHRASN:
+        return TO_SHR;
+    case EO_ADD:
+    case EO_ADDASN:
+        return TO_ADD;
+    case EO_SUB:
+    case EO_SUBASN:
+        return TO_SUB;
+    case EO_MOD:
+    case EO_MODASN:
+        return TO_MOD;
+    case EO_DIV:
+    case EO_DIVASN:
+        return TO_DIV;
+    default:
+        return TO_MUL;
     }
 }
 
@@ -65,8 +86,12 @@ void NegateConstantInColumn(ExprNode *c) {
         c->value = (0u - v) & 0xFFFFu;
 }
 
-bool IsRelation(uint8_t op) { return op >= EO_EQ && op <= EO_LT; }
-bool IsOffsetColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
+bool IsRelation(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
+bool IsOffsetColumn(uint8_t c) {
+    return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
+}
 bool IsDirectAddress(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
@@ -87,8 +112,8 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
     Triple *t;
     if (addr->op == EO_ABSADDR) {
         const bool bit = node->vkind == TC_BIT;
-        t = AppendOp(store ? (bit ? TO_WRBIT : TO_WRSFR) : (bit ? TO_RDBIT : TO_RDSFR), node->vkind, LeafOf(addr),
-                     storeValue);
+        t = AppendOp(store ? (bit ? TO_WRBIT : TO_WRSFR) : (bit ? TO_RDBIT : TO_RDSFR), node->vkind,
+                     LeafOf(addr), storeValue);
         t->flags |= 0x02;
         return t;
     }
@@ -116,8 +141,8 @@ namespace {
 
 Triple *GenValueOf(ExprNode *node, uint8_t flags) {
     ExprNode *addr = node->left;
-    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
-        addr->op != EO_ABSADDR && node->vspace == MS_DATA)
+    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) &&
+        IsDirectAddress(addr) && addr->op != EO_ABSADDR && node->vspace == MS_DATA)
         return LeafOf(addr);
     if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
         (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
@@ -133,7 +158,8 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
     if (node->op == EO_ADD && l->op < r->op) std::swap(l, r);
     int lc = ExprCost(l, true), rc = ExprCost(r, true);
     if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
-    if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE))) rc = lc + 1;
+    if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE)))
+        rc = lc + 1;
     uint8_t lf = CodegenProps(op, column), rf = lf;
     if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
     if (column >= TC_LONG && column != TC_OFFS && column != TC_OFFS1 && column != TC_OFFS2) rf = 0;
@@ -198,7 +224,7 @@ Triple *GenIncDec(ExprNode *node) {
     if (ExprDepth == 0) {
         if (column <= TC_UINT || column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2) {
             Triple *addr = target->op == EO_VALUE && IsDirectAddress(target->left) ? LeafOf(target->left)
-                                                                                      : GenExpr(target->left, 0);
+                                                                                   : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, amount);
             t->space = target->vspace;
             return t;
@@ -272,11 +298,14 @@ Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
     if (t.column == TC_PTR) t.column = TC_VOID;
     const bool function = type && IsFunctionKind(kind);
     const uint16_t offset = function ? 0 : sym->offset;
-    t.rdata = static_cast<uint32_t>(static_cast<uint16_t>(offset + (leafClass == LC_FRAME ? extraOffset : 0))) |
-              static_cast<uint32_t>(sym->segRef) << 16;
+    t.rdata =
+        static_cast<uint32_t>(static_cast<uint16_t>(offset + (leafClass == LC_FRAME ? extraOffset : 0))) |
+        static_cast<uint32_t>(sym->segRef) << 16;
     t.value = extraOffset;
-    const uint32_t size = type ? (IsArrayType(type) && type->base ? type->size * type->base->size : type->size) : 0;
-    if ((size >= 1 && size <= 256 && extraOffset <= 256) || (extraOffset > 0xFF00 && size - extraOffset <= 256))
+    const uint32_t size =
+        type ? (IsArrayType(type) && type->base ? type->size * type->base->size : type->size) : 0;
+    if ((size >= 1 && size <= 256 && extraOffset <= 256) ||
+        (extraOffset > 0xFF00 && size - extraOffset <= 256))
         t.flags |= 0x01;
     if ((type && (type->qual & kQualVolatile)) || kind == TK_UNION) t.flags |= 0x02;
     if (sym->sclass == SC_AUTO && type && !(type->qual & kQualVolatile) && !IsArrayType(type) &&
@@ -297,8 +326,10 @@ Triple *LeafOf(const ExprNode *node) {
         LeafTemplate.column = column;
         LeafTemplate.space = node->vspace;
         uint32_t v = node->value;
-        if (column == TC_BIT || column == TC_OFFS1) v &= 0xFF;
-        else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2) v &= 0xFFFF;
+        if (column == TC_BIT || column == TC_OFFS1)
+            v &= 0xFF;
+        else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
+            v &= 0xFFFF;
         LeafTemplate.ldata = v;
         return FindOrAddLeaf();
     }
@@ -345,26 +376,42 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
     const uint8_t c = node->vkind;
     int own = 0;
     switch (node->op) {
-    case EO_CONST: own = (c == TC_LONG || c == TC_ULONG || c == TC_FLOAT || c == TC_PTR) ? 4 : 0; break;
-    case EO_VALUE: case EO_VALUE1: case EO_VALUE2: case EO_FIELD:
+    case EO_CONST:
+        own = (c == TC_LONG || c == TC_ULONG || c == TC_FLOAT || c == TC_PTR) ? 4 : 0;
+        break;
+    case EO_VALUE:
+    case EO_VALUE1:
+    case EO_VALUE2:
+    case EO_FIELD:
         own = c <= TC_UCHAR || c == TC_OFFS1 ? 1 : (c <= TC_UINT || c == TC_OFFS2 || c == TC_OFFS) ? 2 : 4;
         break;
-    case EO_ADD: case EO_SUB:
-        own = c == TC_FLOAT ? 10 : c == TC_PTR ? 12 : (c == TC_LONG || c == TC_ULONG) ? 4 : (c <= TC_UCHAR ? 1 : 2);
+    case EO_ADD:
+    case EO_SUB:
+        own = c == TC_FLOAT                     ? 10
+              : c == TC_PTR                     ? 12
+              : (c == TC_LONG || c == TC_ULONG) ? 4
+                                                : (c <= TC_UCHAR ? 1 : 2);
         break;
     case EO_MUL:
         own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 4);
         if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
         break;
-    case EO_DIV: case EO_MOD:
+    case EO_DIV:
+    case EO_MOD:
         own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 5);
         if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
         break;
-    case EO_CALL: case EO_ICALL:
+    case EO_CALL:
+    case EO_ICALL:
         own = (c <= TC_UCHAR || c == TC_OFFS1) ? 101 : (c <= TC_UINT) ? 150 : c == TC_PTR ? 170 : 200;
         CostSawCall = true;
         break;
-    case EO_ABSADDR: case EO_STRING: case EO_AUTOADDR: case EO_STATICADDR: case EO_ADDROF: case EO_ANDAND:
+    case EO_ABSADDR:
+    case EO_STRING:
+    case EO_AUTOADDR:
+    case EO_STATICADDR:
+    case EO_ADDROF:
+    case EO_ANDAND:
     case EO_OROR:
         own = 0;
         break;
@@ -385,16 +432,22 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         Triple *leaf = LeafOf(node);
         return (flags & kPropConstLeaf) ? leaf : EmitValue(leaf);
     }
-    case EO_ABSADDR: case EO_STRING: case EO_AUTOADDR: case EO_STATICADDR: {
+    case EO_ABSADDR:
+    case EO_STRING:
+    case EO_AUTOADDR:
+    case EO_STATICADDR: {
         Triple *leaf = LeafOf(node);
         if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
         if (FunctionReentrant && node->op == EO_AUTOADDR) return WithFrameAddr(leaf, node);
         leaf->flags &= static_cast<uint8_t>(~0x04);
-        Triple *v = AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
+        Triple *v =
+            AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
         v->space = leaf->space & 0x0F;
         return v;
     }
-    case EO_VALUE: case EO_VALUE1: case EO_VALUE2:
+    case EO_VALUE:
+    case EO_VALUE1:
+    case EO_VALUE2:
         return GenValueOf(node, flags);
     case EO_FIELD:
         return GenBitFieldRead(node);
@@ -416,7 +469,10 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         t->flags4 |= operand->flags4 & 0x04;
         return t;
     }
-    case EO_POSTINC: case EO_PREINC: case EO_POSTDEC: case EO_PREDEC:
+    case EO_POSTINC:
+    case EO_PREINC:
+    case EO_POSTDEC:
+    case EO_PREDEC:
         return GenIncDec(node);
     case EO_ADDROF:
         return GenExpr(node->left, flags);
@@ -424,7 +480,8 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         RaisedDepth depth;
         return GenExpr(node->left, flags);
     }
-    case EO_NEG: case EO_CPL: {
+    case EO_NEG:
+    case EO_CPL: {
         const uint8_t op = node->op == EO_NEG ? TO_NEG : TO_CPL;
         Triple *operand = GenExpr(node->left, CodegenProps(op, node->vkind));
         return AppendOp(op, node->vkind, operand, nullptr);
@@ -433,7 +490,8 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (node->vkind == TC_BIT && node->left->vkind == TC_BIT)
             return AppendOp(TO_CPL, TC_BIT, GenExpr(node->left, CodegenProps(TO_CPL, TC_BIT)), nullptr);
         return GenConditionValue(node);
-    case EO_ANDAND: case EO_OROR:
+    case EO_ANDAND:
+    case EO_OROR:
         return GenConditionValue(node);
     case EO_ASSIGN:
         return GenAssign(node);
@@ -536,13 +594,18 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
 
 } // namespace
 
-void GenJumpIfTrue(ExprNode *node, uint16_t label) { GenJump(node, label, true); }
-void GenJumpIfFalse(ExprNode *node, uint16_t label) { GenJump(node, label, false); }
+void GenJumpIfTrue(ExprNode *node, uint16_t label) {
+    GenJump(node, label, true);
+}
+void GenJumpIfFalse(ExprNode *node, uint16_t label) {
+    GenJump(node, label, false);
+}
 
 Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn) {
     if (returnColumn == TC_STRU) returnColumn = TC_PTR;
     ExprNode *inner = node;
-    while (inner->op == EO_CONV) inner = inner->left;
+    while (inner->op == EO_CONV)
+        inner = inner->left;
     Triple *value;
     if (inner->op == EO_ASSIGN && inner->right->op == EO_CONST) {
         GenExprStatement(inner, 0);

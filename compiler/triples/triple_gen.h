@@ -5,8 +5,8 @@
 
 #include "tamsk.h"
 
-extern bool FunctionReentrant;    // the open function is reentrant
-extern uint8_t CharReturnMarker;  // RETV space byte of the open function
+extern bool FunctionReentrant;   // the open function is reentrant
+extern uint8_t CharReturnMarker; // RETV space byte of the open function
 // Marks of the last ExprCost walk: the tree contains a call, or a runtime multiplication or
 // division.
 extern bool CostSawCall;

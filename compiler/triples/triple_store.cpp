@@ -87,9 +87,13 @@ void CloseTripleLists() {
     HeldCount = 0;
 }
 
-bool TripleListsOpen() { return HeldList != nullptr; }
+bool TripleListsOpen() {
+    return HeldList != nullptr;
+}
 
-bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
+bool GeneratingTriples() {
+    return HeldList && ReportingOn && ErrorCount == 0;
+}
 
 Triple *NewTriple() {
     if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
@@ -124,9 +128,13 @@ Triple *NewAppendedTriple() {
     return t;
 }
 
-uint8_t LastTripleOp() { return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP}; }
+uint8_t LastTripleOp() {
+    return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP};
+}
 
-uint16_t LastLineNumber() { return LastLine; }
+uint16_t LastLineNumber() {
+    return LastLine;
+}
 
 Triple *NewLeaf() {
     if (LeafCount + 1 >= kMaxLeaves) {
@@ -181,7 +189,9 @@ Triple *FrameBaseLeaf(uint8_t space) {
     return FindOrAddLeaf();
 }
 
-void ForgetLastLine() { LastLineKnown = false; }
+void ForgetLastLine() {
+    LastLineKnown = false;
+}
 
 void EmitLineTriple() {
     if (!GeneratingTriples()) return;
@@ -208,7 +218,9 @@ void EmitLabelMaybe(uint16_t label, bool ordinary) {
     if (ordinary) t->flags2 |= 0x02;
 }
 
-void EmitLabel(uint16_t label) { EmitLabelMaybe(label, true); }
+void EmitLabel(uint16_t label) {
+    EmitLabelMaybe(label, true);
+}
 
 void WriteWork(const void *bytes, size_t length) {
     if (!IntermediateFile || std::fwrite(bytes, 1, length, IntermediateFile) != length) FatalWorkWrite();

@@ -6,22 +6,22 @@
 
 #include "tamsk.h"
 
-constexpr uint16_t kMaxTriples = 32000;   // operations a function
-constexpr uint16_t kMaxLeaves = 32000;    // leaves a function (the 32000th is refused)
-constexpr uint16_t kMaxHeld = 400;        // held operations inside one expression
-constexpr uint16_t kFlushHeld = 200;      // held operations written out between expressions
+constexpr uint16_t kMaxTriples = 32000; // operations a function
+constexpr uint16_t kMaxLeaves = 32000;  // leaves a function (the 32000th is refused)
+constexpr uint16_t kMaxHeld = 400;      // held operations inside one expression
+constexpr uint16_t kFlushHeld = 200;    // held operations written out between expressions
 constexpr int kTriplePool = 5, kLeafPool = 6;
 
-extern Triple *CurrentTriple;     // the triple NewTriple made last
-extern int ExprDepth;             // above 0 while an expression whose value is used is generated
+extern Triple *CurrentTriple; // the triple NewTriple made last
+extern int ExprDepth;         // above 0 while an expression whose value is used is generated
 // Above 0 while the statement code generates one expression or condition: its triples are held
 // in memory until it is complete, whatever depth the generator itself is at.
 extern int HoldDepth;
-extern uint16_t TripleCount;      // operations appended in this function
-extern uint16_t LeafCount;        // leaves made in this function
-extern Triple LeafTemplate;       // filled by callers of FindOrAddLeaf
-extern Symbol *CurrentFunction;   // the function whose triples are being made
-extern uint16_t StatementLine;    // line of the token that starts the current statement
+extern uint16_t TripleCount;       // operations appended in this function
+extern uint16_t LeafCount;         // leaves made in this function
+extern Triple LeafTemplate;        // filled by callers of FindOrAddLeaf
+extern Symbol *CurrentFunction;    // the function whose triples are being made
+extern uint16_t StatementLine;     // line of the token that starts the current statement
 extern uint16_t CurrentFileNumber; // source file number of that line
 
 // The held list and leaf list of an open function; the store appends nothing without them.
