@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "browse.h"
 #include "control_scanner.h"
 #include "diagnostics.h"
 #include "invocation.h"
@@ -147,6 +148,7 @@ SourceFileRec *RegisterSourceFile(const char *name, int kind) {
         if (::stat(name, &st) == 0) node->timeStamp = static_cast<uint32_t>(st.st_mtime);
         CurFileId = node->id;
     }
+    if (Opt.browse && kind != 0) SetBrowseFile(name);
     return node;
 }
 

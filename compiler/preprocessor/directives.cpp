@@ -111,16 +111,28 @@ bool OpenGroup(uint8_t kind, uint8_t taken) {
     return true;
 }
 
-bool GroupAllowsElse() {
+bool ElseAllowed() {
     uint8_t kind = CondStack[CondDepth].kind;
-    if (CondDepth > 0 && (kind == DIR_IF || kind == DIR_ELIF || kind == DIR_IFDEF || kind == DIR_IFNDEF))
-        return true;
+    return CondDepth > 0 && (kind == DIR_IF || kind == DIR_ELIF || kind == DIR_IFDEF || kind == DIR_IFNDEF);
+}
+
+bool GroupAllowsElse() {
+    if (ElseAllowed()) return true;
     QueuePreprocMessage(311, SEV_WARNING, "misplaced elif/else control");
     return false;
 }
 
-void DoIf(const std::string &op, uint8_t before) {
+// Expands a condition; `evaluated` tells whether the macro names in it are references.
+std::string ExpandCondition(const std::string &op, bool evaluated) {
+    bool saved = MacroRefsLive;
+    MacroRefsLive = MacroRefsLive && evaluated;
     std::string expanded = ExpandText(std::string(op), true);
+    MacroRefsLive = saved;
+    return expanded;
+}
+
+void DoIf(const std::string &op, uint8_t before) {
+    std::string expanded = ExpandCondition(op, before == 0);
     if (!OpenGroup(DIR_IF, before) || before) return;
     if (Condition(expanded))
         CondStack[CondDepth].taken = 1;
@@ -129,7 +141,8 @@ void DoIf(const std::string &op, uint8_t before) {
 }
 
 void DoElif(const std::string &op) {
-    std::string expanded = ExpandText(std::string(op), true);
+    bool evaluated = SkipState && ElseAllowed() && !CondStack[CondDepth].taken;
+    std::string expanded = ExpandCondition(op, evaluated);
     if (!GroupAllowsElse()) return;
     CondEntry &group = CondStack[CondDepth];
     group.kind = DIR_ELIF;
@@ -178,6 +191,7 @@ void DoIfdef(const std::string &op, uint8_t kind, uint8_t before) {
         return;
     }
     if (extra) ExtraCharacters();
+    RecordMacroRef(name, CurrentLine(), false);
     bool defined = LookupMacro(name.c_str(), false) != nullptr;
     bool active = kind == DIR_IFDEF ? defined : !defined;
     if (!OpenGroup(kind, active ? 1 : 0)) return;
@@ -365,6 +379,7 @@ void DoUndef(const std::string &op) {
         return;
     }
     RemoveMacro(m);
+    RecordMacroRef(name, CurrentLine(), false);
 }
 
 void DoUserMessage(const std::string &op, int severity) {
@@ -470,6 +485,7 @@ void CheckConditionalsClosed() {
 
 void ResetConditionals() {
     SkipState = 0;
+    MacroRefsLive = true;
     CondDepth = 0;
     for (CondEntry &e : CondStack)
         e = {0, 0, 0};

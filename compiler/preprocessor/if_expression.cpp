@@ -386,6 +386,7 @@ class IfParser {
         bool paren = IsOp('(');
         if (paren) Next();
         if (kind_ != TK_NAME) return Fail();
+        RecordMacroRef(name_, CurrentLine(), false);
         bool defined = LookupMacro(name_.c_str(), false) != nullptr;
         Next();
         if (paren) {

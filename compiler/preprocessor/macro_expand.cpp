@@ -377,6 +377,7 @@ std::string ExpandText(std::string &&text, bool directiveMode) {
             out.Add(name);
             continue;
         }
+        RecordMacroRef(name, CurrentLine(), false);
         if (m->active) {
             // An active macro stays unexpanded here and in every later rescan.
             out.Add(static_cast<char>(kNoExpandMark));

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "arena.h"
+#include "browse.h"
 #include "controls.h"
 #include "main_program.h"
 #include "preprocessor_state.h"
@@ -293,6 +294,12 @@ void DefineTextMacro(const char *name, const char *body, uint8_t predefined) {
     InsertMacro(m);
 }
 
+bool MacroRefsLive = true;
+
+void RecordMacroRef(const std::string &name, uint32_t line, bool definition) {
+    if (Opt.browse && MacroRefsLive) BrowseMacro(name.c_str(), line, definition);
+}
+
 void SetModelMacro(int model) {
     ModelBody[0] = static_cast<char>('0' + model);
 }
@@ -306,6 +313,7 @@ void DefineMacro() {
         return;
     }
     std::string name;
+    uint32_t line = CurrentLine(); // the definition is recorded on the line of its name
     ReadName(name);
     if (name.empty()) {
         QueuePreprocMessage(301, SEV_ERROR, "identifier expected");
@@ -335,6 +343,7 @@ void DefineMacro() {
     for (const std::string &p : params)
         block.append(p).push_back('\0');
     m->params = PoolText(block.data(), block.size());
+    RecordMacroRef(name, line, true);
     InsertMacro(m);
 }
 

@@ -27,11 +27,12 @@ void PutName(const std::string &name) {
 // the search for a '(' passed line breaks and the output has been brought back to a line start.
 bool TextName(const std::string &name, bool blocked) {
     MacroRec *m = blocked ? nullptr : LookupMacro(name.c_str(), false);
+    uint32_t line = CurrentLine();
+    if (m) RecordMacroRef(name, line, false);
     if (!m || m->active) {
         PutName(name);
         return false;
     }
-    uint32_t line = CurrentLine();
     unsigned pops = FilePops;
     if (m->objectLike) {
         ExpandMacroCall(m, true, line, pops);

@@ -78,6 +78,12 @@ void DefineMacro();
 void SetModelMacro(int model);
 void ResetMacroTable();
 
+// Cleared while the operand of an #if or #elif is expanded that will not be evaluated: the
+// macro names met there are no references.
+extern bool MacroRefsLive;
+// Records a reference to a macro for the browse data (BROWSE control).
+void RecordMacroRef(const std::string &name, uint32_t line, bool definition);
+
 // ---------------------------------------------------------------------------------------------
 // Input stack and character reader.
 // ---------------------------------------------------------------------------------------------

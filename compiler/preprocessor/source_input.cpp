@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arena.h"
+#include "browse.h"
 #include "diagnostics.h"
 #include "paths.h"
 #include "preprocessor_state.h"
@@ -242,6 +243,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
     f.lineBuffer.resize(kLineBufferSize);
     f.buf = "";
     f.pos = 0;
+    if (Opt.browse) RegisterBrowseFile(name, 1);
     if (writeMark) WriteLineMark(1);
     return false;
 }
@@ -275,6 +277,7 @@ void PopInputFrame() {
         ++FilePops;
         LastLineNo = f.lineNo;
         FileTop = f.fileBelow;
+        if (Opt.browse && FileTop) SetBrowseFile(Frames[FileTop].name);
     }
     f.macro = nullptr;
     f.name = nullptr;
