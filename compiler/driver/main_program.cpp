@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "arena.h"
+#include "browse.h"
 #include "control_scanner.h"
 #include "controls.h"
 #include "diagnostics.h"
@@ -242,6 +243,7 @@ int TamskMain(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InstallHandlers();
     SetWorkDir();
+    ResetBrowse();
     SelectVariant(argc > 0 ? argv[0] : "tamsk");
     CompilerPath = platform::OwnExecutablePath(argc > 0 ? argv[0] : "tamsk");
     BuildInvocation(argc, argv);
