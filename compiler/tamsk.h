@@ -172,14 +172,192 @@ struct TypeRec {
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
 
 // ---------------------------------------------------------------------------------------------
-// Type predicates and sizes (used by the initialisers, the browse data and the listings).
+// Type predicates and predefined types used by the expression layer. These follow the names the
+// declarations code gives them; kept in their own block so that they can move there unchanged.
 // ---------------------------------------------------------------------------------------------
 inline bool IsArrayType(const TypeRec *t) { return t && t->kind == TK_PTR && t->isArray; }
-inline bool IsPointerType(const TypeRec *t) {
-    return (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray;
+inline bool IsPlainPointer(const TypeRec *t) { return t && t->kind == TK_PTR && !t->isArray; }
+inline bool IsPointerKind(uint8_t kind) { return kind == TK_PTR || kind == TK_VOIDPTR; }
+inline bool IsPointerType(const TypeRec *t) { return t && IsPointerKind(t->kind) && !t->isArray; }
+inline bool IsStructOrUnion(uint8_t kind) { return kind == TK_UNION || kind == TK_STRUCT; }
+inline bool IsStructOrUnion(const TypeRec *t) { return t && IsStructOrUnion(t->kind); }
+inline bool IsFunctionPointer(const TypeRec *t) {
+    return IsPlainPointer(t) && t->base && IsFunctionKind(t->base->kind);
 }
-inline bool IsStructOrUnion(const TypeRec *t) { return t && (t->kind == TK_UNION || t->kind == TK_STRUCT); }
+inline bool IsHdataPointer(const TypeRec *t) { return t && IsPointerKind(t->kind) && t->space == MS_HDATA; }
+// A memory-specific pointer: not an array, 1 or 2 bytes, or 3 bytes with a space 1..7.
+inline bool IsMspacePointer(const TypeRec *t) {
+    if (!IsPointerType(t)) return false;
+    return t->size == 1 || t->size == 2 || (t->size == 3 && t->space >= 1 && t->space <= 7);
+}
+inline bool IsSmallIntKind(uint8_t kind) { return kind >= TK_INT && kind <= TK_USHORT; }
+inline bool IsCharIntKind(const TypeRec *t) { return t && t->kind >= TK_CHAR && t->kind <= TK_UINT; }
 inline bool IsCharKind(const TypeRec *t) { return t && (t->kind == TK_CHAR || t->kind == TK_UCHAR); }
+inline bool IsSignedKind(uint8_t kind) {
+    return kind == TK_CHAR || kind == TK_INT || kind == TK_SHORT || kind == TK_LONG;
+}
+inline bool IsUnsignedKind(uint8_t kind) {
+    return kind == TK_BIT || kind == TK_UCHAR || kind == TK_UINT || kind == TK_USHORT || kind == TK_ULONG;
+}
+// Size of a pointer into a memory space (0 generic .. 7 HDATA).
+inline uint8_t PointerSizeOfSpace(uint8_t space) {
+    static const uint8_t sizes[8] = {3, 1, 2, 1, 1, 2, 2, 3};
+    return space < 8 ? sizes[space] : 3;
+}
+
+// Predefined types (permanent records), made by InitPredefinedTypes.
+extern TypeRec *IntType, *UIntType, *CharType, *UCharType, *LongType, *ULongType, *FloatType,
+    *BitType, *ShortType, *GenericPtrType, *VoidType, *StringLitType;
+void InitPredefinedTypes();
+
+// ---------------------------------------------------------------------------------------------
+// Expression trees and intermediate code.
+// ---------------------------------------------------------------------------------------------
+
+// Operators of expression nodes.
+enum ExprOp : uint8_t {
+    EO_NAME = 0, EO_CONST = 1, EO_ABSADDR = 2, EO_STRING = 3, EO_AUTOADDR = 4, EO_STATICADDR = 5,
+    EO_VALUE = 6, EO_FIELD = 7, EO_VALUE1 = 8, EO_VALUE2 = 9, EO_CONV = 10, EO_POSTINC = 11,
+    EO_POSTDEC = 12, EO_ADDROF = 13, EO_DEREF = 14, EO_UPLUS = 15, EO_NEG = 16, EO_NOT = 17,
+    EO_CPL = 18, EO_ASSIGN = 19, EO_ORASN = 20, EO_XORASN = 21, EO_ANDASN = 22, EO_SHLASN = 23,
+    EO_SHRASN = 24, EO_ADDASN = 25, EO_SUBASN = 26, EO_MULASN = 27, EO_DIVASN = 28, EO_MODASN = 29,
+    EO_COND = 30, EO_ANDAND = 31, EO_OROR = 32, EO_AND = 33, EO_OR = 34, EO_XOR = 35, EO_EQ = 36,
+    EO_NE = 37, EO_LE = 38, EO_GE = 39, EO_GT = 40, EO_LT = 41, EO_SHL = 42, EO_SHR = 43,
+    EO_ADD = 44, EO_SUB = 45, EO_MOD = 46, EO_DIV = 47, EO_MUL = 48, EO_PREINC = 49, EO_PREDEC = 50,
+    EO_ARG = 51, EO_SEQ = 52, EO_CALL = 53, EO_ICALL = 54, EO_STRUCTCOPY = 55, EO_UNARYOP = 56,
+    EO_COUNT = 57
+};
+
+// Value classes of the intermediate code and the code generator's tables.
+enum TypeColumn : uint8_t {
+    TC_VOID = 0, TC_BIT = 1, TC_CHAR = 2, TC_UCHAR = 3, TC_INT = 4, TC_UINT = 5, TC_LONG = 6,
+    TC_ULONG = 7, TC_FLOAT = 8, TC_PTR = 9, TC_OFFS = 10, TC_STRU = 11, TC_OFFS1 = 12, TC_OFFS2 = 13,
+    TC_COUNT = 14
+};
+
+struct StringLit;
+
+// A node of an expression tree.
+struct ExprNode {
+    uint8_t op;
+    uint8_t cflags;      // bit 0 compile-time constant; bits 0-1 inherited by the builders
+    uint8_t vkind;       // type kind, replaced by the type column when columns are assigned
+    uint8_t vspace;      // memory space; comparisons: the operand kind
+    uint16_t aux;        // argument and call nodes: parameter offset and bookkeeping
+    ExprNode *left;      // left operand
+    ExprNode *right;     // right operand
+    uint32_t value;      // constant bits (a float as its IEEE pattern), or an address's offset
+    Symbol *sym;         // address nodes: the symbol
+    const StringLit *str; // string literal node: the shared literal record
+    uint16_t code;       // conversion: source column x 256 + target column; bit-field: field code
+    TypeRec *type;
+    uint8_t qual;        // bit 0 const, bit 1 volatile, bit 4 address simplifier, bit 7 fixed type
+    uint8_t callConv;
+    uint8_t access;      // bit 3 pointer into PDATA; bits 0-1 set by the semantics
+    uint16_t arrayCount; // subscript address: element count of the array
+    uint16_t elemSize;   // subscript address: element size
+    TypeRec *paramType;  // argument node: the parameter's type
+    TypeRec *preNarrowType; // the type before narrowing
+};
+
+constexpr uint8_t kQualConst = 0x01, kQualVolatile = 0x02, kQualFixed = 0x80;
+
+// Operators of the intermediate code.
+enum TripleOp : uint8_t {
+    TO_NOP = 0, TO_RDBIT = 1, TO_RDSFR = 2, TO_LOAD = 3, TO_WRBIT = 4, TO_WRSFR = 5, TO_STORE = 6,
+    TO_VALUE = 7, TO_CALL = 8, TO_ICALL = 9, TO_ADD = 10, TO_SUB = 11, TO_MOD = 12, TO_MUL = 13,
+    TO_DIV = 14, TO_SHR = 15, TO_SHL = 16, TO_AND = 17, TO_OR = 18, TO_XOR = 19, TO_NEG = 20,
+    TO_CPL = 21, TO_OP22 = 22, TO_OP23 = 23, TO_SWITCH = 24, TO_CMP = 25, TO_GOTO = 26, TO_JEQ = 27,
+    TO_JNE = 28, TO_JLE = 29, TO_JGE = 30, TO_JGT = 31, TO_JLT = 32, TO_LABEL = 33, TO_ULABEL = 34,
+    TO_CASE = 35, TO_BLOCK = 36, TO_LINE = 37, TO_FENTRY = 38, TO_FEXIT = 39, TO_CONV = 40,
+    TO_RETV = 41, TO_ADDTO = 42, TO_INTRINSIC = 43, TO_PARM1 = 44, TO_PARM2 = 45, TO_PARM3 = 46,
+    TO_OP47 = 47, TO_REGPARM = 48, TO_FRAME = 49, TO_FRAMEADDR = 50, TO_REGVAR = 51, TO_ASM = 52,
+    TO_COUNT = 53
+};
+
+// Leaf classes of the intermediate code.
+enum LeafClass : uint8_t {
+    LC_SFR = 1, LC_SBIT = 2, LC_BITADDR = 3, LC_CONST = 4, LC_SYMADDR = 5, LC_STRING = 6,
+    LC_PARAMSLOT = 7, LC_FRAME = 8
+};
+
+constexpr uint8_t kTripleKindOp = 1, kTripleKindLeaf = 2;
+constexpr uint32_t kTripleRecordSize = 53;
+constexpr uint32_t kFuncHeaderSize = 44;
+
+// One intermediate instruction (kind 1) or operand leaf (kind 2). The comments give the byte
+// offsets of the 53-byte work-file record each field is written to.
+struct Triple {
+    uint8_t kind;        // 0
+    uint8_t op;          // 1: operator, or leaf class
+    uint8_t column;      // 2
+    uint8_t space;       // 3
+    uint16_t index;      // 4-5: operation index, or leaf number with bit 15 set
+    int16_t aux;         // 6-7
+    uint16_t aux2;       // 8-9
+    uint32_t aux3;       // 12-15
+    Symbol *sym;         // 20-23: the leaf's Symbol
+    Triple *left;        // 24-25 as an index when an operand reference
+    Triple *right;       // 28-29 as an index when an operand reference
+    uint32_t ldata;      // 24-27 when not a reference (constant bits, line and file, amount)
+    uint32_t rdata;      // 28-31 when not a reference (offset and segment, code, counts)
+    const void *lref;    // 24-27 as a handle: a Symbol, a text or a symbol list
+    uint16_t value;      // 32-33
+    uint8_t reg;         // 34
+    uint8_t count;       // 36: work file only
+    uint8_t flags;       // 37
+    uint16_t file;       // 42-43
+    uint16_t size;       // 46-47
+    uint8_t flags2;      // 49
+    uint8_t flags3;      // 50
+    uint8_t flags4;      // 51
+    Triple *next;        // held list and leaf list chain (not written)
+};
+
+// First record of each function in the intermediate work file (44 bytes, little-endian).
+struct FuncHeader {
+    Symbol *function;        // 0-3 (a handle in the file)
+    uint16_t tripleCount;    // 4-5
+    uint16_t leafCount;      // 6-7
+    uint8_t bank;            // 8
+    uint8_t interrupt;       // 9
+    uint8_t dptrMode;        // 10
+    uint8_t reentrant;       // 11
+    uint16_t localSize;      // 12-13
+    uint16_t typeSize;       // 14-15
+    uint16_t bitSize;        // 16-17
+    uint8_t disable;         // 18
+    uint8_t optimize;        // 19
+    uint8_t speed;           // 20
+    uint8_t regparms;        // 21
+    uint8_t aregs;           // 22
+    uint8_t eepromFlags;     // 23
+    uint8_t floatFuzzy;      // 24
+    uint8_t parm251;         // 25
+    uint8_t modP2;           // 26
+    uint8_t modA2;           // 27
+    uint8_t gdParms;         // 28
+    uint8_t returnStack;     // 29
+    uint8_t gdJumpGiven;     // 30
+    uint16_t gdJump;         // 32-33
+    uint32_t flagWord;       // 36-39
+    uint32_t symbolWord;     // 40-43
+};
+
+// ---------------------------------------------------------------------------------------------
+// Label numbers (segments.cpp) and the parameter-register rule (intrinsics.cpp).
+// ---------------------------------------------------------------------------------------------
+// The next module-wide label number (1..8191); fatal at the 8192nd.
+uint16_t NewLabel();
+// The counter behind NewLabel (the next number to give).
+uint16_t &NextLabelNumber();
+// Register code of parameter n (0..) of a type: 0 when it cannot go in a register, 0xFFFF when
+// its type never does. Codes: 7 R7, 22 R6/R7, 36 R4..R7, 9 R1..R3 (and the lower sets).
+uint16_t RegisterForParam(int n, const TypeRec *type);
+
+// ---------------------------------------------------------------------------------------------
+// Sizes of types for storage, bit-field codes and pointer columns.
+// ---------------------------------------------------------------------------------------------
 
 // Bytes an object of the type occupies: 0 for functions; an array is its element's size times
 // its element count, through every dimension; anything else its size field.
@@ -194,18 +372,11 @@ inline unsigned FieldWidth(const TypeRec *t) { return t->size & 0x1F; }
 inline unsigned FieldPosition(const TypeRec *t) { return (t->size >> 5) & 0x7F; }
 inline unsigned FieldUnitSize(const TypeRec *t) { return (t->size >> 12) + 1u; }
 
-// ---------------------------------------------------------------------------------------------
-// Type columns: the value classes of the intermediate code, also used by the initialiser records.
-// ---------------------------------------------------------------------------------------------
-enum TypeColumn : uint8_t {
-    COL_VOID = 0, COL_BIT = 1, COL_CHAR = 2, COL_UCHAR = 3, COL_INT = 4, COL_UINT = 5, COL_LONG = 6,
-    COL_ULONG = 7, COL_FLOAT = 8, COL_PTR = 9, COL_OFFS = 10, COL_STRU = 11, COL_OFFS1 = 12, COL_OFFS2 = 13
-};
 
 // Column of a pointer by its size: 1 byte OFFS1, 2 bytes OFFS2, 3 bytes (and arrays) PTR.
 inline uint8_t PointerColumn(const TypeRec *t) {
-    if (IsArrayType(t)) return COL_PTR;
-    return t->size == 1 ? COL_OFFS1 : t->size == 2 ? COL_OFFS2 : COL_PTR;
+    if (!t || IsArrayType(t)) return TC_PTR;
+    return t->size == 1 ? TC_OFFS1 : t->size == 2 ? TC_OFFS2 : TC_PTR;
 }
 
 // ---------------------------------------------------------------------------------------------

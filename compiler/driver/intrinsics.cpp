@@ -106,13 +106,12 @@ uint16_t RegisterForParam(int n, const TypeRec *type) {
         return REG_R4TO7;
     case TK_PTR:
     case TK_VOIDPTR:
-        if (type->isArray) return 0xFFFF;
+        // An array travels as a generic pointer to its first element.
+        if (type->isArray || type->size == 3) return REG_R1R2R3;
         if (type->size == 1) {
             base = REG_R7;
         } else if (type->size == 2) {
             base = REG_R6R7;
-        } else if (type->size == 3) {
-            return REG_R1R2R3;
         } else {
             return 0;
         }

@@ -28,6 +28,5 @@ int MarkIntrinsic(Symbol *fn);
 void IntrinsicError(const char *name);
 int FindEepromWriteIntrinsic(const Symbol *fn);
 uint16_t CheckEepromWriteArg(int param, const TypeRec *type, int kind);
-uint16_t RegisterForParam(int n, const TypeRec *type);
 uint8_t ParamBlockFlags(const Symbol *fn);
 void PrintAndList(const char *text);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "arena.h"
+#include "browse.h"
 #include "control_scanner.h"
 #include "controls.h"
 #include "debug_types.h"
@@ -238,6 +239,7 @@ int TamskMain(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     InstallHandlers();
     SetWorkDir();
+    ResetBrowse();
     SelectVariant(argc > 0 ? argv[0] : "tamsk");
     CompilerPath = platform::OwnExecutablePath(argc > 0 ? argv[0] : "tamsk");
     BuildInvocation(argc, argv);

@@ -595,6 +595,10 @@ uint8_t MspacePtrTag(uint8_t space) {
     }
 }
 
+uint16_t &NextLabelNumber() {
+    return NextLabel;
+}
+
 uint16_t NewLabel() {
     if (NextLabel >= kMaxLabels) {
         char text[64];

@@ -4,10 +4,12 @@
 
 #include "arena.h"
 #include "browse.h"
+#include "const_fold.h"
 #include "diagnostics.h"
-#include "expression_seam.h"
+#include "expression_actions.h"
 #include "function_decl.h"
 #include "initialiser.h"
+#include "statements.h"
 #include "symbol_table.h"
 #include "types.h"
 
@@ -91,6 +93,7 @@ void ResetDeclaration() {
     CurModel = Opt.memoryModel;
     CurDecl = nullptr;
     Initialising = false;
+    FoldSuppressed = false;
 }
 
 void PushDeclLevel(uint8_t context) {
@@ -240,7 +243,7 @@ void AddArrayDeclarator(ExprNode *dimension) {
         } else {
             count = ConstantValue16(dimension);
             if (count == 0) {
-                if (!ExpressionErrorFlag()) ReportError(136, "invalid dimension size: [0]");
+                if (!ExprErrorFlag) ReportError(136, "invalid dimension size: [0]");
                 count = 1;
             }
         }
@@ -556,7 +559,10 @@ void BeginInitialiser() {
         if (Symbol *entered = FindGlobalSymbol(s)) object = entered;
     if (InitEntered) object = InitEntered;
     InitObject = object;
-    if (StartInitialiser(object) == IM_AUTO_AGGREGATE) {
+    InitMode mode = StartInitialiser(object);
+    ReadingInitialiser = true;
+    InStaticInitialiser = mode == IM_STATIC;
+    if (mode == IM_AUTO_AGGREGATE) {
         int saved = ScopeLevel;
         ScopeLevel = 0;
         InsertSymbol(InitHiddenObject());
@@ -564,10 +570,29 @@ void BeginInitialiser() {
     }
 }
 
+void AssignInitialiser(ExprNode *value) {
+    Symbol *s = CurDecl;
+    if (!s || !value) return;
+    ReadingInitialiser = false;
+    ExprNode *assign = BinaryOp(EO_ASSIGN, NameReference(s->name, false), value);
+    InitialiserStatement(assign, s->declLine);
+    ReadingInitialiser = true;
+}
+
 void EndInitialiser() {
     Symbol *s = CurDecl;
     if (!s) return;
-    FinishInitialiser();
+    // An automatic aggregate is copied from its hidden constant image at the declaration's line.
+    if (Symbol *hidden = FinishInitialiser()) {
+        ReadingInitialiser = InStaticInitialiser = false;
+        ExprNode *copy =
+            MakeBinary(EO_STRUCTCOPY, NameReference(s->name, false), NameReference(hidden->name, false));
+        copy->aux = static_cast<uint16_t>(SizeOfType(s->type));
+        copy->type = VoidType;
+        copy->vkind = TK_VOID;
+        InitialiserStatement(copy, s->declLine);
+    }
+    ReadingInitialiser = InStaticInitialiser = false;
     // The object now has its definition; a separate declarator record takes it over.
     if (InitObject && InitObject != s) {
         if (!s->link) s->link = InitObject->link;

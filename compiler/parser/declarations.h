@@ -65,6 +65,8 @@ void FinishDeclarator(int validate);
 void DeclareDeclarator();
 void BeginInitialiser();
 void EndInitialiser();
+// An automatic scalar's initialiser becomes an assignment at the declaration's line.
+void AssignInitialiser(ExprNode *value);
 void InvalidStorageClass();
 void CheckTypeValidity(TypeRec *type);
 void CheckArraySizes(TypeRec *type);

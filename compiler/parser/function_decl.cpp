@@ -6,7 +6,7 @@
 #include "arena.h"
 #include "declarations.h"
 #include "diagnostics.h"
-#include "expression_seam.h"
+#include "expression_actions.h"
 #include "intrinsics.h"
 #include "lexer.h"
 #include "symbol_table.h"

@@ -17,11 +17,11 @@ int yyparse();
 
 #include "declarations.h"
 #include "diagnostics.h"
-#include "expression_seam.h"
+#include "expression_actions.h"
 #include "function_decl.h"
 #include "initialiser.h"
 #include "lexer.h"
-#include "statement_seam.h"
+#include "statement_actions.h"
 #include "struct_enum.h"
 #include "symbol_table.h"
 #include "tamsk.h"
@@ -95,7 +95,7 @@ void FunctionHeadDone() {
 %type <type> float_type struct_specifier struct_body enum_specifier enum_body
 %type <num> number interrupt_clause using_clause priority_opt sfr_keyword memory_space qualifiers
 %type <num> model_opt model_and_reentrant constant_expression address_expression assignment_operator
-%type <num> unary_operator struct_keyword
+%type <num> unary_operator struct_keyword if_head else_part
 %type <expr> expression assignment_expression conditional_expression logical_or_expression
 %type <expr> logical_and_expression inclusive_or_expression exclusive_or_expression and_expression
 %type <expr> equality_expression relational_expression shift_expression additive_expression
@@ -203,7 +203,12 @@ sfr_keyword
     ;
 
 sbit_declaration
-    : SBIT sbit_binding
+    : sbit_keyword sbit_binding { FoldSuppressed = false; }
+    ;
+
+/* The base and position of an sbit are read as written, not folded into one constant. */
+sbit_keyword
+    : SBIT { FoldSuppressed = true; }
     ;
 
 sbit_binding
@@ -302,7 +307,7 @@ initialiser
     : assignment_expression {
           ExprNode *e = $1;
           FoldExpression(&e, false);
-          InitFromExpression(DescribeInitValue(e));
+          if (InitFromExpression(DescribeInitValue(e)) == IA_ASSIGN) AssignInitialiser(e);
           ResetExprPool();
       }
     | brace_open initialiser_list brace_close
@@ -326,8 +331,8 @@ brace_close
 /* Declarators. */
 
 type_name
-    : type_specifier abstract_declarator { $$ = $2; PopDeclaratorGroup(); }
-    | type_specifier { $$ = GroupSpecifier(); PopDeclaratorGroup(); }
+    : type_specifier abstract_declarator { $$ = ResolveIncompleteTags($2, true); PopDeclaratorGroup(); }
+    | type_specifier { $$ = ResolveIncompleteTags(GroupSpecifier(), true); PopDeclaratorGroup(); }
     ;
 
 declarator
@@ -655,11 +660,11 @@ enumerator
 /* Statements. */
 
 compound_statement
-    : block_open block_body '}' { EndStatement(); yyerrok; }
+    : block_open block_body '}' { CloseBlock(); yyerrok; }
     ;
 
 block_open
-    : '{' { BeginStatement(14); }
+    : '{' { OpenBlock(); }
     ;
 
 block_body
@@ -722,29 +727,29 @@ case_keyword
     ;
 
 do_statement
-    : do_keyword statement WHILE condition { DoCondition($4); EndStatement(); }
+    : do_keyword statement WHILE condition { DoWhileCondition($4); EndStatement(); }
     ;
 
 do_keyword
-    : DO { BeginStatement(6); yyerrok; }
+    : DO { BeginStatement(SK_DO); yyerrok; }
     ;
 
 selection_statement
-    : if_head statement
-    | if_head statement else_keyword statement
+    : if_head statement { EndIf(static_cast<uint16_t>($1)); }
+    | if_head statement else_part statement { EndIf(static_cast<uint16_t>($3)); }
     | switch_head statement { EndStatement(); }
     ;
 
 if_head
-    : IF condition { IfCondition($2); }
+    : IF condition { $$ = IfCondition($2); }
     ;
 
-else_keyword
-    : ELSE { StatementLatch = true; ElseBranch(); }
+else_part
+    : ELSE { StatementLatch = true; $$ = ElsePart(static_cast<uint16_t>($<num>-1)); }
     ;
 
 switch_head
-    : SWITCH switch_condition { SwitchCondition($2); BeginStatement(4); }
+    : SWITCH switch_condition { BeginSwitch($2); }
     ;
 
 loop_statement
@@ -776,7 +781,7 @@ for_third
     ;
 
 while_keyword
-    : WHILE { BeginStatement(3); }
+    : WHILE { BeginStatement(SK_WHILE); }
     ;
 
 while_condition
@@ -784,7 +789,13 @@ while_condition
     ;
 
 expression_statement
-    : expression ';' { ExpressionStatement($1, 0); StatementLatch = true; yyerrok; }
+    : expression ';' {
+          ExprNode *e = UndefinedIdentifierCheck($1);
+          CheckNoEffect(e);
+          ExpressionStatement(e, 0);
+          StatementLatch = true;
+          yyerrok;
+      }
     | ';' { StatementLatch = true; yyerrok; }
     ;
 
@@ -809,7 +820,7 @@ expression
 
 assignment_expression
     : conditional_expression { $$ = $1; }
-    | cast_expression assignment_operator assignment_expression { $$ = BinaryOp($2, $1, $3); }
+    | cast_expression assignment_operator assignment_expression { $$ = BinaryOp(static_cast<uint8_t>($2), $1, $3); }
     ;
 
 assignment_operator
@@ -901,7 +912,7 @@ unary_expression
     : postfix_expression { $$ = UndefinedIdentifierCheck($1); }
     | INC cast_expression { $$ = UnaryOp(49, $2); }
     | DEC cast_expression { $$ = UnaryOp(50, $2); }
-    | unary_operator cast_expression { $$ = UnaryOp($1, $2); }
+    | unary_operator cast_expression { $$ = UnaryOp(static_cast<uint8_t>($1), $2); }
     | SIZEOF unary_expression { $$ = SizeofExpr($2); }
     | SIZEOF '(' type_name ')' { $$ = SizeofTypeName($3); }
     ;
@@ -917,10 +928,10 @@ unary_operator
 
 postfix_expression
     : primary_expression { $$ = $1; }
-    | postfix_expression '(' argument_list ')' { $$ = EndCall($1, $3); }
-    | postfix_expression '(' argument_list error { $$ = EndCall($1, $3); }
-    | postfix_expression '(' ')' { $$ = EndCall($1, nullptr); }
-    | postfix_expression '(' error { $$ = EndCall($1, nullptr); }
+    | postfix_expression call_open argument_list ')' { $$ = EndCall($1, $3, false); }
+    | postfix_expression call_open argument_list error { $$ = EndCall($1, $3, false); }
+    | postfix_expression call_open ')' { $$ = EndCall($1, nullptr, false); }
+    | postfix_expression call_open error { $$ = EndCall($1, nullptr, false); }
     | postfix_expression '[' expression ']' { $$ = Subscript($1, $3); yyerrok; }
     | postfix_expression '.' IDENTIFIER { $$ = MemberAccess($1, $3, false); yyerrok; }
     | postfix_expression ARROW IDENTIFIER { $$ = MemberAccess($1, $3, true); yyerrok; }
@@ -928,13 +939,17 @@ postfix_expression
     | postfix_expression DEC { $$ = UnaryOp(12, $1); yyerrok; }
     ;
 
+call_open
+    : '(' { BeginCall($<expr>0); }
+    ;
+
 argument_list
-    : assignment_expression { $$ = BeginCall($1); }
+    : assignment_expression { $$ = AppendArgument(nullptr, $1); }
     | argument_list ',' assignment_expression { $$ = AppendArgument($1, $3); }
     ;
 
 primary_expression
-    : IDENTIFIER { $$ = NameReference($1, false); }
+    : IDENTIFIER { $$ = NameReference($1, yychar == '('); }
     | CONSTANT { $$ = $1; yyerrok; }
     | STRING { $$ = StringLiteral($1); yyerrok; }
     | '(' expression ')' { $$ = $2; yyerrok; }
@@ -961,7 +976,7 @@ static void yyerror(const char *) {
 
 // Token code of a grammar symbol kind, for the ", expected" part of a syntax error.
 static int TokenOfKind(yysymbol_kind_t kind) {
-    for (int code = 0; code <= TC_ACC; ++code)
+    for (int code = 0; code <= TOK_ACC; ++code)
         if (YYTRANSLATE(code) == kind) return code;
     return -1;
 }

@@ -105,15 +105,15 @@ void WriteHeader(Symbol *object) {
 
 uint32_t ColumnSize(uint8_t column) {
     switch (column) {
-    case COL_INT:
-    case COL_UINT:
-    case COL_OFFS2:
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2:
         return 2;
-    case COL_LONG:
-    case COL_ULONG:
-    case COL_FLOAT:
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_FLOAT:
         return 4;
-    case COL_PTR:
+    case TC_PTR:
         return 3;
     default:
         return 1;
@@ -141,7 +141,7 @@ void PutItem(uint8_t kind, uint8_t column, uint32_t offset, uint32_t value, uint
 
 void FlushPending() {
     S.pending = false;
-    uint8_t column = S.pendingUnit == 1 ? COL_CHAR : S.pendingUnit == 2 ? COL_INT : COL_LONG;
+    uint8_t column = S.pendingUnit == 1 ? TC_CHAR : S.pendingUnit == 2 ? TC_INT : TC_LONG;
     PutItem(IR_VALUE, column, S.pendingOffset, S.pendingValue, 0, S.pendingUnit);
     S.pendingValue = 0;
 }
@@ -278,37 +278,37 @@ const char *LevelName(const Level &l) {
 uint8_t ElementColumn(const TypeRec *t) {
     switch (t->kind) {
     case TK_BIT:
-        return COL_BIT;
+        return TC_BIT;
     case TK_CHAR:
-        return COL_CHAR;
+        return TC_CHAR;
     case TK_UCHAR:
-        return COL_UCHAR;
+        return TC_UCHAR;
     case TK_INT:
     case TK_SHORT:
-        return COL_INT;
+        return TC_INT;
     case TK_UINT:
     case TK_USHORT:
-        return COL_UINT;
+        return TC_UINT;
     case TK_LONG:
-        return COL_LONG;
+        return TC_LONG;
     case TK_ULONG:
-        return COL_ULONG;
+        return TC_ULONG;
     case TK_FLOAT:
     case TK_DOUBLE:
-        return COL_FLOAT;
+        return TC_FLOAT;
     case TK_PTR:
     case TK_VOIDPTR:
     case TK_STRING:
         return PointerColumn(t);
     case TK_ENUM:
-        return t->size == 1 ? COL_UCHAR : COL_INT;
+        return t->size == 1 ? TC_UCHAR : TC_INT;
     default:
-        return COL_VOID;
+        return TC_VOID;
     }
 }
 
 bool IsPointerColumn(uint8_t column) {
-    return column == COL_PTR || column == COL_OFFS1 || column == COL_OFFS2;
+    return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2;
 }
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
@@ -325,31 +325,31 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
     bool isFloat = v.form == IV_FLOAT;
     uint32_t raw = isFloat ? FloatToBits32(v.floatValue) : static_cast<uint32_t>(v.value);
     switch (column) {
-    case COL_BIT:
+    case TC_BIT:
         *bits = (isFloat ? v.floatValue != 0 : v.value != 0) ? 1 : 0;
         return true;
-    case COL_CHAR:
-    case COL_UCHAR:
-    case COL_OFFS1:
+    case TC_CHAR:
+    case TC_UCHAR:
+    case TC_OFFS1:
         *bits = raw & 0xFF;
         break;
-    case COL_INT:
-    case COL_UINT:
-    case COL_OFFS2:
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2:
         *bits = raw & 0xFFFF;
         break;
-    case COL_LONG:
-    case COL_ULONG:
+    case TC_LONG:
+    case TC_ULONG:
         *bits = raw;
         break;
-    case COL_FLOAT: {
+    case TC_FLOAT: {
         float f = isFloat        ? static_cast<float>(v.floatValue)
                   : v.isUnsigned ? static_cast<float>(static_cast<uint32_t>(v.value))
                                  : static_cast<float>(v.value);
         *bits = std::bit_cast<uint32_t>(f);
         return true;
     }
-    case COL_PTR:
+    case TC_PTR:
         *bits = ((raw & 0xFFFF) << 16) | v.space;
         break;
     default:
@@ -386,7 +386,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
         if (!IsPointerColumn(column)) return Stop(242, ObjectName(), "too many initializers");
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
-        if (column == COL_VOID) break;
+        if (column == TC_VOID) break;
         return PutItem(IR_ADDRESS, column, offset, SymbolStoreIndex(v.symbol),
                        static_cast<uint16_t>(v.addend), ColumnSize(column));
     case IV_CONSTANT:

@@ -13,9 +13,10 @@
 #include "control_scanner.h"
 #include "diagnostics.h"
 #include "expanded_reader.h"
-#include "expression_seam.h"
+#include "expr_nodes.h"
 #include "listing.h"
 #include "symbol_table.h"
+#include "triple_store.h"
 #include "types.h"
 
 TokenValueRec TokenValue;
@@ -23,7 +24,6 @@ char TokenText[kTokenTextSize + 1];
 uint16_t TokenLine = 0;
 bool TypedefNameFlag = true;
 bool StatementLatch = false;
-uint16_t StatementLine = 0;
 const char *AsmText = "";
 
 namespace {
@@ -176,9 +176,9 @@ void TextSet(const char *text) {
 }
 
 bool KeywordAvailable(const char *text, int token) {
-    if (token == TC_FAR) return Opt.extObject != 0;
-    if (token == TC_SYSCALL) return Opt.mode2 != 0 || Opt.tamskX == 2;
-    if (token == TC_ACC) return Opt.tamskX == 2;
+    if (token == TOK_FAR) return Opt.extObject != 0;
+    if (token == TOK_SYSCALL) return Opt.mode2 != 0 || Opt.tamskX == 2;
+    if (token == TOK_ACC) return Opt.tamskX == 2;
     (void)text;
     return true;
 }
@@ -256,7 +256,7 @@ ExprNode *IntegerConstant(uint32_t value, bool octalOrHex, bool u, bool l) {
     else
         type = value < 0x80000000u ? LongType : ULongType;
     if (type == IntType || type == UIntType) value &= 0xFFFF;
-    return MakeConstNode(value, type, (u || l) ? 1 : 0);
+    return MakeConstNode(value, type);
 }
 
 // Text of a number being read (digits beyond the buffer are read and dropped).
@@ -324,17 +324,16 @@ int FloatConstant(NumberText text) {
             d = 1.0;
         }
     }
-    uint8_t suffix = 0;
+    // A suffix F or L is accepted; float and double are the same 32-bit type.
     if (Upper(Cur) == 'F' || Upper(Cur) == 'L') {
-        suffix = Upper(Cur) == 'L' ? 1 : 4;
         TextAdd(Cur);
         Advance();
     }
     float f = static_cast<float>(d);
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    TokenValue.expr = MakeConstNode(bits, FloatType, suffix);
-    return TC_CONSTANT;
+    TokenValue.expr = MakeConstNode(bits, FloatType);
+    return TOK_CONSTANT;
 }
 
 int Number() {
@@ -349,8 +348,8 @@ int Number() {
             octalOrHex = true;
             if (!IsHexDigit(Cur)) {
                 ReportError(281, "illegal hex constant");
-                TokenValue.expr = MakeConstNode(0, IntType, 0);
-                return TC_CONSTANT;
+                TokenValue.expr = MakeConstNode(0, IntType);
+                return TOK_CONSTANT;
             }
             while (IsHexDigit(Cur)) {
                 value = value * 16 + static_cast<uint32_t>(HexValue(Cur));
@@ -398,7 +397,7 @@ int Number() {
         Advance();
     }
     TokenValue.expr = IntegerConstant(value, octalOrHex, u, l);
-    return TC_CONSTANT;
+    return TOK_CONSTANT;
 }
 
 int CharConstant() {
@@ -425,13 +424,13 @@ int CharConstant() {
         while (Cur != '\'' && Cur != '\n' && Cur != 0)
             Advance(true);
         if (Cur == '\'') Advance();
-        TokenValue.expr = MakeConstNode(0, UCharType, 0);
-        return TC_CONSTANT;
+        TokenValue.expr = MakeConstNode(0, UCharType);
+        return TOK_CONSTANT;
     }
     TextAdd('\'');
     Advance();
-    TokenValue.expr = MakeConstNode(static_cast<uint32_t>(value), value <= 255 ? UCharType : IntType, 0);
-    return TC_CONSTANT;
+    TokenValue.expr = MakeConstNode(static_cast<uint32_t>(value), value <= 255 ? UCharType : IntType);
+    return TOK_CONSTANT;
 }
 
 void SkipBlanks() {
@@ -488,7 +487,7 @@ int StringLiteral() {
     std::memcpy(block + 2, text.data(), text.size());
     TokenValue.string = block;
     TextSet("<string>");
-    return TC_STRING;
+    return TOK_STRING;
 }
 
 int Name() {
@@ -502,7 +501,7 @@ int Name() {
     name[n] = '\0';
     TextSet(name);
     int keyword = LookupKeyword(name, n);
-    if (keyword == TC_ASM) {
+    if (keyword == TOK_ASM) {
         // The rest of the line is assembler text and is not tokenised.
         std::string rest;
         while (Cur != '\n' && Cur != 0) {
@@ -512,7 +511,7 @@ int Name() {
         char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, 4));
         std::memcpy(copy, rest.c_str(), rest.size() + 1);
         AsmText = copy;
-        return TC_ASM;
+        return TOK_ASM;
     }
     if (keyword) {
         // After a type keyword a typedef name is declared anew, not used as a type.
@@ -525,11 +524,11 @@ int Name() {
         if (Opt.browse) BrowseTypedef(s, CurLine, false);
         TokenValue.type = s->type;
         TypedefNameFlag = false;
-        return TC_TYPEDEF_NAME;
+        return TOK_TYPEDEF_NAME;
     }
     TokenValue.name = interned;
     TypedefNameFlag = true;
-    return TC_IDENTIFIER;
+    return TOK_IDENTIFIER;
 }
 
 } // namespace
@@ -600,7 +599,7 @@ int NextToken() {
                 Advance();
                 Advance();
                 TextSet("...");
-                return TC_ELLIPSIS;
+                return TOK_ELLIPSIS;
             }
             if (IsDigit(Cur)) {
                 NumberText text = MakeText("0.");
@@ -654,7 +653,6 @@ void ResetLexer() {
     FirstToken = true;
     TypedefNameFlag = true;
     StatementLatch = false;
-    StatementLine = 0;
     TokenLine = 0;
     TokenText[0] = '\0';
     TextLen = 0;

@@ -17,17 +17,17 @@ constexpr int kKeywordCount = 57;
 
 // Token codes shared with the grammar.
 enum TokenCode : int {
-    TC_EOF = 0,
-    TC_ERROR = 256,
-    TC_CONSTANT = 257,
-    TC_STRING = 258,
-    TC_IDENTIFIER = 259,
-    TC_TYPEDEF_NAME = 260,
-    TC_ELLIPSIS = 313,
-    TC_ASM = 335,
-    TC_FAR = 337,
-    TC_SYSCALL = 338,
-    TC_ACC = 339,
+    TOK_EOF = 0,
+    TOK_ERROR = 256,
+    TOK_CONSTANT = 257,
+    TOK_STRING = 258,
+    TOK_IDENTIFIER = 259,
+    TOK_TYPEDEF_NAME = 260,
+    TOK_ELLIPSIS = 313,
+    TOK_ASM = 335,
+    TOK_FAR = 337,
+    TOK_SYSCALL = 338,
+    TOK_ACC = 339,
 };
 
 // Value of the token just read.

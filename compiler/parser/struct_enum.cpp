@@ -120,6 +120,7 @@ void LayoutMembers(TypeRec *type) {
             type->size = 0;
             return;
         }
+        if (IsArrayType(mt)) m->type = mt = ResolveIncompleteTags(mt, false);
         if (IsStructOrUnion(mt) && mt->tagName && mt->size == 0 && !mt->members) {
             TypeRec *found = LookupTag(mt->tagName, mt->kind);
             if (found == IntType) {

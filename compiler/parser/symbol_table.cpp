@@ -9,8 +9,10 @@
 #include "browse.h"
 #include "declarations.h"
 #include "diagnostics.h"
+#include "function_entry.h"
 #include "intrinsics.h"
 #include "segments.h"
+#include "statements.h"
 #include "types.h"
 
 int ScopeLevel = 0;
@@ -18,7 +20,6 @@ ScopeRecord Scopes[kScopeLevels];
 uint32_t FunctionAutoMax = 0;
 uint16_t FunctionBitMax = 0;
 uint8_t CurrentFunctionModel = 0;
-Symbol *CurrentFunction = nullptr;
 bool ParamCompareOn = true;
 Symbol *PendingFirst = nullptr;
 Symbol *PendingLast = nullptr;
@@ -732,11 +733,15 @@ void DefineFunction(Symbol *fn) {
     entered->attrFlags |= 0x20;
     entered->flags |= 0x02;
     CurrentFunction = entered;
+    SetReturnType(entered->type);
+    if (ErrorCount == 0) NewFunctionSegments(entered, false);
     InFunctionBody = true;
 }
 
 void EndFunction(Symbol *fn) {
     if (!fn) return;
+    WarnMissingReturn();
+    CollectFunctionLocals();
     fn->offset = static_cast<uint16_t>(FunctionAutoMax);
     fn->bitOffset = FunctionBitMax;
     const char *name = NameOf(fn);
@@ -756,6 +761,8 @@ void EndFunction(Symbol *fn) {
     ParamCompareOn = true;
     fn->flags &= static_cast<uint8_t>(~0x02);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
+    EndFunctionTriples(fn);
+    if (ErrorCount == 0) NewFunctionSegments(fn, true);
     CurrentFunction = nullptr;
     InFunctionBody = false;
 }

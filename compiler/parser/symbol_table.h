@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tamsk.h"
+#include "triple_store.h"   // CurrentFunction: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;

@@ -19,9 +19,9 @@ namespace {
 
 // One open conditional group.
 struct CondEntry {
-    uint8_t kind;        // DIR_IF, DIR_ELIF, DIR_ELSE, DIR_IFDEF or DIR_IFNDEF
-    uint8_t taken;       // a branch was taken, or the group opened inside an inactive group
-    uint8_t outerSkip;   // skip state when the group was opened
+    uint8_t kind;      // DIR_IF, DIR_ELIF, DIR_ELSE, DIR_IFDEF or DIR_IFNDEF
+    uint8_t taken;     // a branch was taken, or the group opened inside an inactive group
+    uint8_t outerSkip; // skip state when the group was opened
 };
 
 constexpr int kMaxCondDepth = 127;
@@ -78,16 +78,21 @@ std::string WithoutMarks(std::string text) {
 // The name at the start of an operand, and whether anything follows it.
 std::string LeadingName(const std::string &op, bool &extra) {
     size_t i = 0;
-    while (i < op.size() && IsIdentChar(static_cast<unsigned char>(op[i]))) ++i;
-    std::string name = IsIdentStart(op.empty() ? 0 : static_cast<unsigned char>(op[0])) ? op.substr(0, i) : "";
+    while (i < op.size() && IsIdentChar(static_cast<unsigned char>(op[i])))
+        ++i;
+    std::string name =
+        IsIdentStart(op.empty() ? 0 : static_cast<unsigned char>(op[0])) ? op.substr(0, i) : "";
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     size_t j = name.empty() ? 0 : i;
-    while (j < op.size() && op[j] == ' ') ++j;
+    while (j < op.size() && op[j] == ' ')
+        ++j;
     extra = j < op.size();
     return name;
 }
 
-void ExtraCharacters() { QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found"); }
+void ExtraCharacters() {
+    QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found");
+}
 
 // Evaluates a condition; an expression that ends before the operand does is warned about.
 bool Condition(const std::string &expanded) {
@@ -106,15 +111,28 @@ bool OpenGroup(uint8_t kind, uint8_t taken) {
     return true;
 }
 
-bool GroupAllowsElse() {
+bool ElseAllowed() {
     uint8_t kind = CondStack[CondDepth].kind;
-    if (CondDepth > 0 && (kind == DIR_IF || kind == DIR_ELIF || kind == DIR_IFDEF || kind == DIR_IFNDEF)) return true;
+    return CondDepth > 0 && (kind == DIR_IF || kind == DIR_ELIF || kind == DIR_IFDEF || kind == DIR_IFNDEF);
+}
+
+bool GroupAllowsElse() {
+    if (ElseAllowed()) return true;
     QueuePreprocMessage(311, SEV_WARNING, "misplaced elif/else control");
     return false;
 }
 
-void DoIf(const std::string &op, uint8_t before) {
+// Expands a condition; `evaluated` tells whether the macro names in it are references.
+std::string ExpandCondition(const std::string &op, bool evaluated) {
+    bool saved = MacroRefsLive;
+    MacroRefsLive = MacroRefsLive && evaluated;
     std::string expanded = ExpandText(std::string(op), true);
+    MacroRefsLive = saved;
+    return expanded;
+}
+
+void DoIf(const std::string &op, uint8_t before) {
+    std::string expanded = ExpandCondition(op, before == 0);
     if (!OpenGroup(DIR_IF, before) || before) return;
     if (Condition(expanded))
         CondStack[CondDepth].taken = 1;
@@ -123,7 +141,8 @@ void DoIf(const std::string &op, uint8_t before) {
 }
 
 void DoElif(const std::string &op) {
-    std::string expanded = ExpandText(std::string(op), true);
+    bool evaluated = SkipState && ElseAllowed() && !CondStack[CondDepth].taken;
+    std::string expanded = ExpandCondition(op, evaluated);
     if (!GroupAllowsElse()) return;
     CondEntry &group = CondStack[CondDepth];
     group.kind = DIR_ELIF;
@@ -172,6 +191,7 @@ void DoIfdef(const std::string &op, uint8_t kind, uint8_t before) {
         return;
     }
     if (extra) ExtraCharacters();
+    RecordMacroRef(name, CurrentLine(), false);
     bool defined = LookupMacro(name.c_str(), false) != nullptr;
     bool active = kind == DIR_IFDEF ? defined : !defined;
     if (!OpenGroup(kind, active ? 1 : 0)) return;
@@ -193,7 +213,8 @@ bool ReadIncludeName(const std::string &op, std::string &name, bool &quoted) {
         QueuePreprocMessage(321, SEV_ERROR, "missing '%c'", close);
         return false;
     }
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
     return true;
 }
 
@@ -202,7 +223,8 @@ bool DoInclude(const std::string &op) {
     std::string operand = op;
     if (!operand.empty() && operand[0] != '<' && operand[0] != '"')
         operand = WithoutMarks(ExpandText(std::move(operand), true));
-    while (!operand.empty() && operand[0] == ' ') operand.erase(0, 1);
+    while (!operand.empty() && operand[0] == ' ')
+        operand.erase(0, 1);
     std::string name;
     bool quoted = false;
     if (!ReadIncludeName(operand, name, quoted)) return false;
@@ -229,7 +251,8 @@ void DoLine(const std::string &op) {
     }
     size_t stop = 0;
     long number = EvalLineNumber(expanded, &stop);
-    while (stop < expanded.size() && expanded[stop] == ' ') ++stop;
+    while (stop < expanded.size() && expanded[stop] == ' ')
+        ++stop;
     std::string name;
     bool hasName = false;
     if (stop < expanded.size()) {
@@ -267,7 +290,8 @@ void DoLine(const std::string &op) {
 void ApplyPreprocPragma(const std::string &word, const std::string &arg) {
     auto is = [&](const char *a, const char *b) { return word == a || (b && word == b); };
     std::string value = arg;
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
     if (is("PRINT", "PR")) {
         if (!value.empty()) ListingName = value;
     } else if (is("OBJECT", "OJ")) {
@@ -287,7 +311,8 @@ void ApplyPreprocPragma(const std::string &word, const std::string &arg) {
             size_t first = entry.find_first_not_of(' ');
             entry = first == std::string::npos ? "" : entry.substr(first);
             if (entry.size() >= 2 && entry.front() == '"') entry = entry.substr(1, entry.find('"', 1) - 1);
-            while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+            while (!entry.empty() && entry.back() == ' ')
+                entry.pop_back();
             if (!entry.empty() && entry.size() <= kMaxNameLength) AddPragmaIncludeDir(entry);
             start = end + 1;
         }
@@ -309,9 +334,11 @@ void ScanPreprocPragma(const std::string &text) {
         }
         std::string word;
         for (; i < text.size() && IsIdentChar(static_cast<unsigned char>(text[i])); ++i)
-            if (word.size() < kWordLimit) word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
+            if (word.size() < kWordLimit)
+                word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
         size_t j = i;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+            ++j;
         std::string arg;
         if (j < text.size() && text[j] == '(') {
             int depth = 0;
@@ -352,6 +379,7 @@ void DoUndef(const std::string &op) {
         return;
     }
     RemoveMacro(m);
+    RecordMacroRef(name, CurrentLine(), false);
 }
 
 void DoUserMessage(const std::string &op, int severity) {
@@ -405,24 +433,48 @@ void DirectiveLine() {
     }
     std::string op = CollectOperand(id == DIR_INCLUDE);
     switch (id) {
-    case DIR_IF: DoIf(op, before); break;
-    case DIR_ELIF: DoElif(op); break;
-    case DIR_ELSE: DoElse(op, before); break;
-    case DIR_ENDIF: DoEndif(op, before); break;
-    case DIR_IFDEF: case DIR_IFNDEF: DoIfdef(op, static_cast<uint8_t>(id), before); break;
+    case DIR_IF:
+        DoIf(op, before);
+        break;
+    case DIR_ELIF:
+        DoElif(op);
+        break;
+    case DIR_ELSE:
+        DoElse(op, before);
+        break;
+    case DIR_ENDIF:
+        DoEndif(op, before);
+        break;
+    case DIR_IFDEF:
+    case DIR_IFNDEF:
+        DoIfdef(op, static_cast<uint8_t>(id), before);
+        break;
     case DIR_INCLUDE:
         if (DoInclude(op)) {
             Advance();
             return;
         }
         break;
-    case DIR_LINE: DoLine(op); break;
-    case DIR_PRAGMA: DoPragma(op); break;
-    case DIR_UNDEF: DoUndef(op); break;
-    case DIR_ERROR: DoUserMessage(op, SEV_ERROR); break;
-    case DIR_WARNING: DoUserMessage(op, SEV_WARNING); break;
-    case DIR_MESSAGE: DoUserMessage(op, SEV_MESSAGE); break;
-    default: break;
+    case DIR_LINE:
+        DoLine(op);
+        break;
+    case DIR_PRAGMA:
+        DoPragma(op);
+        break;
+    case DIR_UNDEF:
+        DoUndef(op);
+        break;
+    case DIR_ERROR:
+        DoUserMessage(op, SEV_ERROR);
+        break;
+    case DIR_WARNING:
+        DoUserMessage(op, SEV_WARNING);
+        break;
+    case DIR_MESSAGE:
+        DoUserMessage(op, SEV_MESSAGE);
+        break;
+    default:
+        break;
     }
     FinishDirectiveLine(before);
 }
@@ -433,6 +485,8 @@ void CheckConditionalsClosed() {
 
 void ResetConditionals() {
     SkipState = 0;
+    MacroRefsLive = true;
     CondDepth = 0;
-    for (CondEntry &e : CondStack) e = {0, 0, 0};
+    for (CondEntry &e : CondStack)
+        e = {0, 0, 0};
 }

@@ -12,9 +12,7 @@ struct Value {
     bool u = false;
 };
 
-enum Op : int {
-    OP_NONE = 0, OP_LE = 256, OP_GE, OP_EQ, OP_NE, OP_SHL, OP_SHR, OP_ANDAND, OP_OROR
-};
+enum Op : int { OP_NONE = 0, OP_LE = 256, OP_GE, OP_EQ, OP_NE, OP_SHL, OP_SHR, OP_ANDAND, OP_OROR };
 
 enum TokenKind { TK_NUMBER, TK_NAME, TK_OP, TK_END, TK_BAD };
 
@@ -34,14 +32,14 @@ class IfParser {
   private:
     const std::string &s_;
     size_t pos_ = 0;
-    size_t start_ = 0;      // where the current token begins
+    size_t start_ = 0; // where the current token begins
     TokenKind kind_ = TK_END;
     int op_ = OP_NONE;
     Value number_;
     std::string name_;
     bool failed_ = false;
-    bool quiet_ = false;    // no warnings after a "defined"
-    int unevaluated_ = 0;   // inside the operand that && || ?: do not evaluate
+    bool quiet_ = false;  // no warnings after a "defined"
+    int unevaluated_ = 0; // inside the operand that && || ?: do not evaluate
 
     Value Fail() {
         failed_ = true;
@@ -52,8 +50,8 @@ class IfParser {
     unsigned char At(size_t i) const { return i < s_.size() ? static_cast<unsigned char>(s_[i]) : 0; }
 
     void Next() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' ||
-                                    static_cast<unsigned char>(s_[pos_]) == kNoExpandMark))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || static_cast<unsigned char>(s_[pos_]) == kNoExpandMark))
             ++pos_;
         start_ = pos_;
         unsigned char c = At(pos_);
@@ -66,14 +64,17 @@ class IfParser {
         if (IsIdentStart(c)) {
             kind_ = TK_NAME;
             name_.clear();
-            while (IsIdentChar(At(pos_))) name_.push_back(static_cast<char>(s_[pos_++]));
+            while (IsIdentChar(At(pos_)))
+                name_.push_back(static_cast<char>(s_[pos_++]));
             return;
         }
         kind_ = TK_OP;
         unsigned char d = At(pos_ + 1);
-        static const struct { char a, b; int op; } pairs[] = {
-            {'<', '=', OP_LE}, {'>', '=', OP_GE}, {'=', '=', OP_EQ}, {'!', '=', OP_NE},
-            {'<', '<', OP_SHL}, {'>', '>', OP_SHR}, {'&', '&', OP_ANDAND}, {'|', '|', OP_OROR}};
+        static const struct {
+            char a, b;
+            int op;
+        } pairs[] = {{'<', '=', OP_LE},  {'>', '=', OP_GE},  {'=', '=', OP_EQ},     {'!', '=', OP_NE},
+                     {'<', '<', OP_SHL}, {'>', '>', OP_SHR}, {'&', '&', OP_ANDAND}, {'|', '|', OP_OROR}};
         for (const auto &p : pairs)
             if (c == p.a && d == p.b) {
                 op_ = p.op;
@@ -154,7 +155,7 @@ class IfParser {
             return;
         }
         kind_ = TK_NUMBER;
-        number_.v = static_cast<int8_t>(value);   // plain char is signed
+        number_.v = static_cast<int8_t>(value); // plain char is signed
         number_.u = false;
     }
 
@@ -163,7 +164,8 @@ class IfParser {
         unsigned char c = At(pos_);
         if (c >= '0' && c <= '7') {
             unsigned v = 0;
-            for (int i = 0; i < 3 && At(pos_) >= '0' && At(pos_) <= '7'; ++i) v = v * 8 + (At(pos_++) - '0');
+            for (int i = 0; i < 3 && At(pos_) >= '0' && At(pos_) <= '7'; ++i)
+                v = v * 8 + (At(pos_++) - '0');
             return static_cast<unsigned char>(v);
         }
         if (c == 'x' && std::isxdigit(At(pos_ + 1))) {
@@ -178,14 +180,22 @@ class IfParser {
         if (c == 0) return '\\';
         ++pos_;
         switch (c) {
-        case 'n': return '\n';
-        case 't': return '\t';
-        case 'v': return '\v';
-        case 'b': return '\b';
-        case 'r': return '\r';
-        case 'f': return '\f';
-        case 'a': return '\a';
-        default: return c;
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        case 'v':
+            return '\v';
+        case 'b':
+            return '\b';
+        case 'r':
+            return '\r';
+        case 'f':
+            return '\f';
+        case 'a':
+            return '\a';
+        default:
+            return c;
         }
     }
 
@@ -238,15 +248,32 @@ class IfParser {
     // The left-associative levels from | down to * / %.
     static int Level(int op) {
         switch (op) {
-        case '|': return 0;
-        case '^': return 1;
-        case '&': return 2;
-        case OP_EQ: case OP_NE: return 3;
-        case '<': case '>': case OP_LE: case OP_GE: return 4;
-        case OP_SHL: case OP_SHR: return 5;
-        case '+': case '-': return 6;
-        case '*': case '/': case '%': return 7;
-        default: return -1;
+        case '|':
+            return 0;
+        case '^':
+            return 1;
+        case '&':
+            return 2;
+        case OP_EQ:
+        case OP_NE:
+            return 3;
+        case '<':
+        case '>':
+        case OP_LE:
+        case OP_GE:
+            return 4;
+        case OP_SHL:
+        case OP_SHR:
+            return 5;
+        case '+':
+        case '-':
+            return 6;
+        case '*':
+        case '/':
+        case '%':
+            return 7;
+        default:
+            return -1;
         }
     }
 
@@ -266,24 +293,41 @@ class IfParser {
     Value Apply(int op, Value a, Value b) {
         uint32_t x = static_cast<uint32_t>(a.v), y = static_cast<uint32_t>(b.v);
         bool u = a.u || b.u;
-        auto make = [](uint32_t v, bool unsignedFlag) { return Value{static_cast<int32_t>(v), unsignedFlag}; };
+        auto make = [](uint32_t v, bool unsignedFlag) {
+            return Value{static_cast<int32_t>(v), unsignedFlag};
+        };
         auto truth = [](bool t) { return Value{t ? 1 : 0, false}; };
         switch (op) {
-        case '|': return make(x | y, u);
-        case '^': return make(x ^ y, u);
-        case '&': return make(x & y, u);
-        case OP_EQ: return truth(x == y);
-        case OP_NE: return truth(x != y);
-        case '<': return truth(u ? x < y : a.v < b.v);
-        case '>': return truth(u ? x > y : a.v > b.v);
-        case OP_LE: return truth(u ? x <= y : a.v <= b.v);
-        case OP_GE: return truth(u ? x >= y : a.v >= b.v);
-        case OP_SHL: return make(x << (y & 31), a.u);
-        case OP_SHR: return a.u ? make(x >> (y & 31), true) : Value{a.v >> (y & 31), false};
-        case '+': return make(x + y, u);
-        case '-': return make(x - y, u);
-        case '*': return make(x * y, u);
-        default: break;
+        case '|':
+            return make(x | y, u);
+        case '^':
+            return make(x ^ y, u);
+        case '&':
+            return make(x & y, u);
+        case OP_EQ:
+            return truth(x == y);
+        case OP_NE:
+            return truth(x != y);
+        case '<':
+            return truth(u ? x < y : a.v < b.v);
+        case '>':
+            return truth(u ? x > y : a.v > b.v);
+        case OP_LE:
+            return truth(u ? x <= y : a.v <= b.v);
+        case OP_GE:
+            return truth(u ? x >= y : a.v >= b.v);
+        case OP_SHL:
+            return make(x << (y & 31), a.u);
+        case OP_SHR:
+            return a.u ? make(x >> (y & 31), true) : Value{a.v >> (y & 31), false};
+        case '+':
+            return make(x + y, u);
+        case '-':
+            return make(x - y, u);
+        case '*':
+            return make(x * y, u);
+        default:
+            break;
         }
         // Division and remainder.
         if (y == 0) {
@@ -302,10 +346,14 @@ class IfParser {
             Value v = Unary();
             uint32_t x = static_cast<uint32_t>(v.v);
             switch (op) {
-            case '-': return {static_cast<int32_t>(0u - x), v.u};
-            case '!': return {v.v == 0, false};
-            case '~': return {static_cast<int32_t>(~x), v.u};
-            default: return v;
+            case '-':
+                return {static_cast<int32_t>(0u - x), v.u};
+            case '!':
+                return {v.v == 0, false};
+            case '~':
+                return {static_cast<int32_t>(~x), v.u};
+            default:
+                return v;
             }
         }
         return Primary();
@@ -338,6 +386,7 @@ class IfParser {
         bool paren = IsOp('(');
         if (paren) Next();
         if (kind_ != TK_NAME) return Fail();
+        RecordMacroRef(name_, CurrentLine(), false);
         bool defined = LookupMacro(name_.c_str(), false) != nullptr;
         Next();
         if (paren) {

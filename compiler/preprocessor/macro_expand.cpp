@@ -7,7 +7,9 @@
 #include "diagnostics.h"
 #include "preprocessor_state.h"
 
-void ExpansionBuffer::Overflow() { ReportFatal("EXPANSION BUFFER OVERFLOW", 0, 10); }
+void ExpansionBuffer::Overflow() {
+    ReportFatal("EXPANSION BUFFER OVERFLOW", 0, 10);
+}
 
 namespace {
 
@@ -24,7 +26,9 @@ void EmitAndAdvance(ExpansionBuffer *out) {
     Advance();
 }
 
-bool AtRescanEnd() { return Cur == kEndOfInput || (Cur == kFrameEnd && FrameCount <= RescanBase); }
+bool AtRescanEnd() {
+    return Cur == kEndOfInput || (Cur == kFrameEnd && FrameCount <= RescanBase);
+}
 
 // Adds one blank for a run of blanks, comments and line breaks inside an argument; leading
 // blanks of the argument are dropped.
@@ -71,7 +75,8 @@ bool CollectMacroArgs(std::vector<std::string> &args, size_t &count) {
                 continue;
             }
             break;
-        case '"': case '\'':
+        case '"':
+        case '\'':
             if (!CopyQuoted(&arg)) return false;
             continue;
         case '/':
@@ -82,7 +87,11 @@ bool CollectMacroArgs(std::vector<std::string> &args, size_t &count) {
                 continue;
             }
             break;
-        case ' ': case '\t': case '\v': case '\f': case '\n':
+        case ' ':
+        case '\t':
+        case '\v':
+        case '\f':
+        case '\n':
             AddArgBlank(arg.Text());
             Advance();
             continue;
@@ -144,17 +153,19 @@ size_t CopyBodyQuoted(const unsigned char *body, size_t i, ExpansionBuffer &out)
 // would keep the joined name from being expanded.
 void UnmarkPasteLeft(std::string &text) {
     size_t i = text.size();
-    while (i > 0 && IsIdentChar(static_cast<unsigned char>(text[i - 1]))) --i;
-    if (i > 0 && i < text.size() && static_cast<unsigned char>(text[i - 1]) == kNoExpandMark) text.erase(i - 1, 1);
+    while (i > 0 && IsIdentChar(static_cast<unsigned char>(text[i - 1])))
+        --i;
+    if (i > 0 && i < text.size() && static_cast<unsigned char>(text[i - 1]) == kNoExpandMark)
+        text.erase(i - 1, 1);
 }
 
 // Replaces the parameter references of the body by the arguments.
-void Substitute(const MacroRec *m, const std::vector<std::string> &raw, const std::vector<std::string> &expanded,
-                ExpansionBuffer &out) {
+void Substitute(const MacroRec *m, const std::vector<std::string> &raw,
+                const std::vector<std::string> &expanded, ExpansionBuffer &out) {
     static const std::string kMissing;
     const unsigned char *body = reinterpret_cast<const unsigned char *>(m->body);
     size_t params = m->paramCount == kEmptyParamList ? 0 : m->paramCount;
-    bool pasteRight = false;   // the next piece is the right side of a "##"
+    bool pasteRight = false; // the next text is the right side of a "##"
     for (size_t i = 0; body[i];) {
         unsigned char c = body[i];
         size_t before = out.Text().size();
@@ -171,7 +182,8 @@ void Substitute(const MacroRec *m, const std::vector<std::string> &raw, const st
         } else if (c == '#' && body[i + 1] == '#') {
             // The paste operator joins its neighbours; at the very end of a body it stays.
             size_t j = i + 2;
-            while (body[j] == ' ') ++j;
+            while (body[j] == ' ')
+                ++j;
             i += 2;
             if (body[j] == '\0') {
                 out.Add("##", 2);
@@ -206,14 +218,16 @@ void CopyDefinedOperand(ExpansionBuffer &out, std::string &name) {
     if (paren) {
         out.Add('(');
         Advance();
-        while (IsBlank(Cur)) Advance();
+        while (IsBlank(Cur))
+            Advance();
     }
     if (IsIdentStart(Cur)) {
         ReadName(name);
         out.Add(name);
     }
     if (!paren) return;
-    while (IsBlank(Cur)) Advance();
+    while (IsBlank(Cur))
+        Advance();
     if (Cur == ')') {
         out.Add(')');
         Advance();
@@ -261,10 +275,12 @@ void CopyNumber(ExpansionBuffer *out) {
     if (Cur == '0' && (PeekChar() == 'x' || PeekChar() == 'X')) {
         EmitAndAdvance(out);
         EmitAndAdvance(out);
-        while (Cur >= 0 && std::isxdigit(Cur)) EmitAndAdvance(out);
+        while (Cur >= 0 && std::isxdigit(Cur))
+            EmitAndAdvance(out);
         suffix();
     } else {
-        while (IsDigit(Cur)) EmitAndAdvance(out);
+        while (IsDigit(Cur))
+            EmitAndAdvance(out);
         if (Cur == '.' || Cur == 'e' || Cur == 'E') {
             while (IsDigit(Cur) || Cur == '.' || Cur == 'e' || Cur == 'E') {
                 bool exponent = Cur == 'e' || Cur == 'E';
@@ -277,7 +293,8 @@ void CopyNumber(ExpansionBuffer *out) {
         }
     }
     // Letters and digits glued to a number belong to it and are never taken for a macro name.
-    while (IsIdentChar(Cur)) EmitAndAdvance(out);
+    while (IsIdentChar(Cur))
+        EmitAndAdvance(out);
 }
 
 void ExpandMacroCall(MacroRec *m, bool mainText, uint32_t startLine, unsigned startPops) {
@@ -287,7 +304,7 @@ void ExpandMacroCall(MacroRec *m, bool mainText, uint32_t startLine, unsigned st
     if (!m->objectLike) {
         Advance();
         if (!CollectMacroArgs(args, given)) return;
-        Cur = kNoChar;   // the ')' is consumed
+        Cur = kNoChar; // the ')' is consumed
         multiLine = CurrentLine() != startLine || FilePops != startPops;
         size_t params = m->paramCount == kEmptyParamList ? 0 : m->paramCount;
         if (m->paramCount == kEmptyParamList && given == 1 && args[0].empty()) given = 0;
@@ -360,6 +377,7 @@ std::string ExpandText(std::string &&text, bool directiveMode) {
             out.Add(name);
             continue;
         }
+        RecordMacroRef(name, CurrentLine(), false);
         if (m->active) {
             // An active macro stays unexpanded here and in every later rescan.
             out.Add(static_cast<char>(kNoExpandMark));

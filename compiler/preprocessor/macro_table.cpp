@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "arena.h"
+#include "browse.h"
 #include "controls.h"
 #include "main_program.h"
 #include "preprocessor_state.h"
@@ -16,13 +17,14 @@ namespace {
 constexpr size_t kMacroBuckets = 4096;
 MacroRec *MacroTable[kMacroBuckets];
 
-char LineBody[16];      // __LINE__, refreshed at each lookup
-std::string FileBody;   // __FILE__, refreshed at each lookup
+char LineBody[16];    // __LINE__, refreshed at each lookup
+std::string FileBody; // __FILE__, refreshed at each lookup
 char ModelBody[2] = "0";
 
 size_t MacroHash(const char *name) {
     uint32_t h = 2166136261u;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = (h ^ *p) * 16777619u;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        h = (h ^ *p) * 16777619u;
     return h & (kMacroBuckets - 1);
 }
 
@@ -42,19 +44,23 @@ MacroRec *NewMacro(const char *name) {
 // Total length of a parameter-name block of `count` names.
 size_t ParamsLength(const char *params, int count) {
     size_t n = 0;
-    for (int i = 0; i < count; ++i) n += std::strlen(params + n) + 1;
+    for (int i = 0; i < count; ++i)
+        n += std::strlen(params + n) + 1;
     return n;
 }
 
 bool SameDefinition(const MacroRec *a, const MacroRec *b) {
-    if (a->objectLike != b->objectLike || a->paramCount != b->paramCount || std::strcmp(a->body, b->body) != 0)
+    if (a->objectLike != b->objectLike || a->paramCount != b->paramCount ||
+        std::strcmp(a->body, b->body) != 0)
         return false;
     int count = a->paramCount == kEmptyParamList ? 0 : a->paramCount;
     size_t length = ParamsLength(a->params, count);
     return length == ParamsLength(b->params, count) && std::memcmp(a->params, b->params, length) == 0;
 }
 
-bool IsMarker(int c) { return c == '$' || c == '%' || c == '@' || c == '~'; }
+bool IsMarker(int c) {
+    return c == '$' || c == '%' || c == '@' || c == '~';
+}
 
 // Environment value up to its first ';', with every character other than a letter, digit or
 // '_' replaced by '_'.
@@ -74,7 +80,8 @@ void DefineEnvMacro() {
     if (valueForm) Advance();
     std::string name;
     ReadName(name);
-    for (int i = 0; i < 2 && IsMarker(Cur); ++i) Advance();
+    for (int i = 0; i < 2 && IsMarker(Cur); ++i)
+        Advance();
     if (name.empty()) {
         QueuePreprocMessage(321, SEV_ERROR, "missing '%c'", marker);
         return;
@@ -113,12 +120,14 @@ bool ReadParamList(const char *macroName, std::vector<std::string> &params, uint
             return false;
         }
         ReadName(name);
-        if (ParamIndex(params, name)) QueuePreprocMessage(325, SEV_ERROR, "duplicate formal parameter '%s'", name.c_str());
+        if (ParamIndex(params, name))
+            QueuePreprocMessage(325, SEV_ERROR, "duplicate formal parameter '%s'", name.c_str());
         if (params.size() < static_cast<size_t>(kMaxMacroParams)) {
             params.push_back(name);
         } else if (!tooMany) {
             tooMany = true;
-            QueuePreprocMessage(327, SEV_ERROR, "macro '%s': more than %d parameters", macroName, kMaxMacroParams);
+            QueuePreprocMessage(327, SEV_ERROR, "macro '%s': more than %d parameters", macroName,
+                                kMaxMacroParams);
         }
         SkipBlanksAndComments();
         if (Cur == ')') {
@@ -134,7 +143,8 @@ bool ReadParamList(const char *macroName, std::vector<std::string> &params, uint
         if (!IsIdentStart(Cur)) {
             // The definition keeps the parameters read so far; its body follows the ')'.
             QueuePreprocMessage(301, SEV_ERROR, "identifier expected");
-            while (Cur != ')' && Cur != '\n' && Cur != kEndOfInput) Advance();
+            while (Cur != ')' && Cur != '\n' && Cur != kEndOfInput)
+                Advance();
             if (Cur == ')') Advance();
             break;
         }
@@ -155,8 +165,8 @@ std::string ReadMacroBody(const std::vector<std::string> &params, bool objectLik
     ExpansionBuffer body;
     std::string &b = body.Text();
     std::string name;
-    bool blank = false;        // blanks or comments were passed since the last token
-    bool afterPaste = false;   // the last token was "##"
+    bool blank = false;      // blanks or comments were passed since the last token
+    bool afterPaste = false; // the last token was "##"
     auto startToken = [&]() {
         if (blank && !b.empty()) body.Add(' ');
         blank = false;
@@ -180,7 +190,8 @@ std::string ReadMacroBody(const std::vector<std::string> &params, bool objectLik
                 Advance();
                 blank = false;
                 if (int k = TrailingParam(b)) rawParams |= uint64_t{1} << (k - 1);
-                if (b.empty()) QueuePreprocMessage(303, SEV_ERROR, "macro body cannot start or end with '##'");
+                if (b.empty())
+                    QueuePreprocMessage(303, SEV_ERROR, "macro body cannot start or end with '##'");
                 body.Add("##", 2);
                 SkipBlanksAndComments();
                 if (Cur == '\n' || Cur == kEndOfInput)
@@ -283,7 +294,15 @@ void DefineTextMacro(const char *name, const char *body, uint8_t predefined) {
     InsertMacro(m);
 }
 
-void SetModelMacro(int model) { ModelBody[0] = static_cast<char>('0' + model); }
+bool MacroRefsLive = true;
+
+void RecordMacroRef(const std::string &name, uint32_t line, bool definition) {
+    if (Opt.browse && MacroRefsLive) BrowseMacro(name.c_str(), line, definition);
+}
+
+void SetModelMacro(int model) {
+    ModelBody[0] = static_cast<char>('0' + model);
+}
 
 void DefineMacro() {
     InDefine = true;
@@ -294,6 +313,7 @@ void DefineMacro() {
         return;
     }
     std::string name;
+    uint32_t line = CurrentLine(); // the definition is recorded on the line of its name
     ReadName(name);
     if (name.empty()) {
         QueuePreprocMessage(301, SEV_ERROR, "identifier expected");
@@ -320,16 +340,18 @@ void DefineMacro() {
     m->objectLike = objectLike ? 1 : 0;
     m->rawParams = rawParams;
     std::string block;
-    for (const std::string &p : params) block.append(p).push_back('\0');
+    for (const std::string &p : params)
+        block.append(p).push_back('\0');
     m->params = PoolText(block.data(), block.size());
+    RecordMacroRef(name, line, true);
     InsertMacro(m);
 }
 
 void InitPreprocessor() {
     ResetMacroTable();
-    static const char *const directives[] = {"define",  "if",   "elif",   "else",  "endif",
-                                             "ifdef",   "ifndef", "include", "line", "pragma",
-                                             "undef",   "error", "ident",  "warning", "message"};
+    static const char *const directives[] = {"define", "if",     "elif",    "else",    "endif",
+                                             "ifdef",  "ifndef", "include", "line",    "pragma",
+                                             "undef",  "error",  "ident",   "warning", "message"};
     for (size_t id = 0; id < std::size(directives); ++id) {
         MacroRec *d = NewMacro(directives[id]);
         d->isDirective = 1;
@@ -345,7 +367,8 @@ void InitPreprocessor() {
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char date[32], time[32], date2[32];
-    std::snprintf(date, sizeof date, "\"%s %02d %04d\"", months[local.tm_mon], local.tm_mday, local.tm_year + 1900);
+    std::snprintf(date, sizeof date, "\"%s %02d %04d\"", months[local.tm_mon], local.tm_mday,
+                  local.tm_year + 1900);
     std::strftime(time, sizeof time, "\"%H:%M:%S\"", &local);
     std::strftime(date2, sizeof date2, "\"%m/%d/%y\"", &local);
     DefineTextMacro("__STDC__", "1", PT_FIXED);
@@ -384,5 +407,6 @@ void InitPreprocessor() {
 }
 
 void ResetMacroTable() {
-    for (MacroRec *&head : MacroTable) head = nullptr;
+    for (MacroRec *&head : MacroTable)
+        head = nullptr;
 }

@@ -19,17 +19,20 @@ void SkipToCallParen() {
     }
 }
 
-void PutName(const std::string &name) { PutOutputText(name.data(), name.size()); }
+void PutName(const std::string &name) {
+    PutOutputText(name.data(), name.size());
+}
 
 // A name in the text: expands it when it is a macro that may be expanded here. Returns true when
 // the search for a '(' passed line breaks and the output has been brought back to a line start.
 bool TextName(const std::string &name, bool blocked) {
     MacroRec *m = blocked ? nullptr : LookupMacro(name.c_str(), false);
+    uint32_t line = CurrentLine();
+    if (m) RecordMacroRef(name, line, false);
     if (!m || m->active) {
         PutName(name);
         return false;
     }
-    uint32_t line = CurrentLine();
     unsigned pops = FilePops;
     if (m->objectLike) {
         ExpandMacroCall(m, true, line, pops);
@@ -52,7 +55,8 @@ bool TextName(const std::string &name, bool blocked) {
 
 // Skips an inactive line up to and including its line break.
 void SkipInactiveLine() {
-    while (Cur != '\n' && Cur != kEndOfInput) Advance();
+    while (Cur != '\n' && Cur != kEndOfInput)
+        Advance();
     if (Cur == '\n') {
         PutOutputChar('\n');
         Advance();
@@ -95,11 +99,15 @@ void PreprocessText() {
             Advance();
             lineStart = true;
             continue;
-        case ' ': case '\t': case '\v': case '\f':
+        case ' ':
+        case '\t':
+        case '\v':
+        case '\f':
             PutOutputChar(c);
             Advance();
             continue;
-        case '"': case '\'':
+        case '"':
+        case '\'':
             CopyQuoted(nullptr);
             continue;
         case '/':

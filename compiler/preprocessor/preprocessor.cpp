@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "arena.h"
+#include "browse.h"
 #include "diagnostics.h"
 #include "dynlib.h"
 #include "invocation.h"
@@ -52,6 +53,7 @@ void PreprocessPass() {
         // The source is read as it stands, as if it were expanded text.
         ExpandedSourceFile = std::fopen(source.c_str(), "r");
         if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, 2);
+        if (Opt.browse) RegisterBrowseFile(source.c_str(), 1);
         return;
     }
     LoadReaderPlugin();

@@ -10,29 +10,42 @@
 // ---------------------------------------------------------------------------------------------
 // Limits and marker bytes.
 // ---------------------------------------------------------------------------------------------
-constexpr int kMaxFrames = 99;               // open files and expansions together
-constexpr size_t kMaxNameLength = 256;       // longer names are read and cut
+constexpr int kMaxFrames = 99;         // open files and expansions together
+constexpr size_t kMaxNameLength = 256; // longer names are read and cut
 constexpr int kMaxMacroParams = 50;
-constexpr uint8_t kEmptyParamList = 255;     // parameter count of "name()"
-constexpr size_t kExpansionLimit = 200000;   // largest expansion or rescanned text
-constexpr size_t kMaxFileNameLength = 289;   // longest file name that fits the quoted file text
-constexpr size_t kMaxDirectiveText = 256;    // #pragma operands and #error texts
+constexpr uint8_t kEmptyParamList = 255;   // parameter count of "name()"
+constexpr size_t kExpansionLimit = 200000; // largest expansion or rescanned text
+constexpr size_t kMaxFileNameLength = 289; // longest file name that fits the quoted file text
+constexpr size_t kMaxDirectiveText = 256;  // #pragma operands and #error texts
 
-constexpr unsigned char kNoExpandMark = 253;   // the next name of a rescanned text stays as is
-constexpr unsigned char kStringizeMark = 254;  // followed by a parameter number
-constexpr unsigned char kParamMark = 255;      // followed by a parameter number
+constexpr unsigned char kNoExpandMark = 253;  // the next name of a rescanned text stays as is
+constexpr unsigned char kStringizeMark = 254; // followed by a parameter number
+constexpr unsigned char kParamMark = 255;     // followed by a parameter number
 
 // Values of the current character besides 1..255.
-constexpr int kFrameEnd = 0;      // the top macro frame is exhausted (popped at the next read)
+constexpr int kFrameEnd = 0; // the top macro frame is exhausted (popped at the next read)
 constexpr int kEndOfInput = -1;
-constexpr int kNoChar = -2;       // nothing pending: the last character was consumed
+constexpr int kNoChar = -2; // nothing pending: the last character was consumed
 
 // ---------------------------------------------------------------------------------------------
 // Macro table (directive names and macros share it).
 // ---------------------------------------------------------------------------------------------
 enum DirectiveId : uint8_t {
-    DIR_DEFINE, DIR_IF, DIR_ELIF, DIR_ELSE, DIR_ENDIF, DIR_IFDEF, DIR_IFNDEF, DIR_INCLUDE, DIR_LINE,
-    DIR_PRAGMA, DIR_UNDEF, DIR_ERROR, DIR_IDENT, DIR_WARNING, DIR_MESSAGE
+    DIR_DEFINE,
+    DIR_IF,
+    DIR_ELIF,
+    DIR_ELSE,
+    DIR_ENDIF,
+    DIR_IFDEF,
+    DIR_IFNDEF,
+    DIR_INCLUDE,
+    DIR_LINE,
+    DIR_PRAGMA,
+    DIR_UNDEF,
+    DIR_ERROR,
+    DIR_IDENT,
+    DIR_WARNING,
+    DIR_MESSAGE
 };
 
 enum PredefinedTag : uint8_t { PT_NONE = 0, PT_FIXED = 1, PT_LINE = 2, PT_FILE = 3 };
@@ -40,15 +53,15 @@ enum PredefinedTag : uint8_t { PT_NONE = 0, PT_FIXED = 1, PT_LINE = 2, PT_FILE =
 struct MacroRec {
     MacroRec *next;
     const char *name;
-    const char *body;         // stored body: parameter references are kParamMark/kStringizeMark + k
-    uint8_t paramCount;       // 0 object-like, 1..50, kEmptyParamList for "()"
+    const char *body;   // stored body: parameter references are kParamMark/kStringizeMark + k
+    uint8_t paramCount; // 0 object-like, 1..50, kEmptyParamList for "()"
     uint8_t isDirective;
-    uint8_t active;           // expansions of this macro on the input stack
+    uint8_t active; // expansions of this macro on the input stack
     uint8_t directiveId;
-    uint8_t predefined;       // PredefinedTag
+    uint8_t predefined; // PredefinedTag
     uint8_t objectLike;
-    const char *params;       // parameter names, each NUL-terminated
-    uint64_t rawParams;       // bit k-1: parameter k is stringized or pasted (not pre-expanded)
+    const char *params; // parameter names, each NUL-terminated
+    uint64_t rawParams; // bit k-1: parameter k is stringized or pasted (not pre-expanded)
 };
 
 // Lookup of a directive name or of a macro name (never both kinds).
@@ -65,22 +78,28 @@ void DefineMacro();
 void SetModelMacro(int model);
 void ResetMacroTable();
 
+// Cleared while the operand of an #if or #elif is expanded that will not be evaluated: the
+// macro names met there are no references.
+extern bool MacroRefsLive;
+// Records a reference to a macro for the browse data (BROWSE control).
+void RecordMacroRef(const std::string &name, uint32_t line, bool definition);
+
 // ---------------------------------------------------------------------------------------------
 // Input stack and character reader.
 // ---------------------------------------------------------------------------------------------
 struct InputFrame {
-    const char *buf = "";          // text being read: a file's current line or an expansion text
+    const char *buf = ""; // text being read: a file's current line or an expansion text
     size_t pos = 0;
-    std::string text;              // storage of a macro frame's text
-    std::vector<char> lineBuffer;  // storage of a file frame's current line
-    const char *name = nullptr;    // file name as used to open the file (pool 3); none for macros
-    std::string directory;         // folder of the file's full path, ending in '/'
+    std::string text;             // storage of a macro frame's text
+    std::vector<char> lineBuffer; // storage of a file frame's current line
+    const char *name = nullptr;   // file name as used to open the file (pool 3); none for macros
+    std::string directory;        // folder of the file's full path, ending in '/'
     MacroRec *macro = nullptr;
     FILE *stream = nullptr;
     void *pluginHandle = nullptr;
-    uint32_t lineNo = 0;           // line counter of a file
-    int unget = -3;                // character to deliver again when reading resumes here
-    int fileBelow = 0;             // index of the next file frame below this one
+    uint32_t lineNo = 0; // line counter of a file
+    int unget = -3;      // character to deliver again when reading resumes here
+    int fileBelow = 0;   // index of the next file frame below this one
     bool isMacro = false;
     bool exhausted = false;
 };
@@ -89,13 +108,13 @@ constexpr int kNoUnget = -3;
 
 extern InputFrame Frames[kMaxFrames + 2];
 extern int FrameCount;
-extern int FileTop;          // index of the innermost file frame (0 when none)
-extern int Cur;              // the current character (after splicing and trigraphs)
-extern int RescanBase;       // frame of the text being rescanned; reading never pops below it
-extern bool Resync;          // a line mark is owed to the output
-extern bool InLineComment;   // a // comment is being skipped
-extern bool InDefine;        // a #define line is being read
-extern unsigned FilePops;    // file frames popped so far
+extern int FileTop;        // index of the innermost file frame (0 when none)
+extern int Cur;            // the current character (after splicing and trigraphs)
+extern int RescanBase;     // frame of the text being rescanned; reading never pops below it
+extern bool Resync;        // a line mark is owed to the output
+extern bool InLineComment; // a // comment is being skipped
+extern bool InDefine;      // a #define line is being read
+extern unsigned FilePops;  // file frames popped so far
 extern std::string MainSourceName;
 
 // The reader plug-in's entry points, used while PluginActive is set.
@@ -128,10 +147,18 @@ bool SkipBlanksAndComments();
 void SkipComment();
 void ResetInput();
 
-inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-inline bool IsIdentStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-inline bool IsIdentChar(int c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool IsBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+inline bool IsIdentStart(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool IsIdentChar(int c) {
+    return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
+inline bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads a name starting at Cur (at most 256 characters kept) into `name`.
 void ReadName(std::string &name);
@@ -139,7 +166,7 @@ void ReadName(std::string &name);
 // ---------------------------------------------------------------------------------------------
 // Output and messages.
 // ---------------------------------------------------------------------------------------------
-extern int LastOut;   // last character written to the expanded text
+extern int LastOut; // last character written to the expanded text
 void PutOutputChar(int c);
 void PutOutputText(const char *text, size_t length);
 void WriteLineMark(uint32_t line);

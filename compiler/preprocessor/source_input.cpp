@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arena.h"
+#include "browse.h"
 #include "diagnostics.h"
 #include "paths.h"
 #include "preprocessor_state.h"
@@ -33,8 +34,8 @@ bool PluginActive = false;
 namespace {
 
 constexpr size_t kLineBufferSize = 65536;
-constexpr int kPluginLineLimit = 65534;       // bytes a plug-in line may take, terminator included
-constexpr size_t kDiskLineLimit = 65533;      // characters of one piece of a long line
+constexpr int kPluginLineLimit = 65534;  // bytes a plug-in line may take, terminator included
+constexpr size_t kDiskLineLimit = 65533; // characters of one chunk of a long line
 constexpr size_t kOutputBufferSize = 0x4000;
 constexpr size_t kQueuedWarningLimit = 8;
 constexpr size_t kMessageLineSize = 1024;
@@ -42,20 +43,21 @@ constexpr size_t kMessageLineSize = 1024;
 const char kTrigraphKeys[] = "=(/)'<!>-";
 const char kTrigraphValues[] = "#[\\]^{|}~";
 
-uint32_t LastLineNo = 0;       // line counter of the last file popped
-unsigned OwedBreaks = 0;       // line breaks removed by splicing, written after the next one
+uint32_t LastLineNo = 0; // line counter of the last file popped
+unsigned OwedBreaks = 0; // line breaks removed by splicing, written after the next one
 char *OutBuffer = nullptr;
 size_t OutFill = 0;
 bool AnyOutput = false;
 std::vector<std::string> MessageQueue;
 
-// Reads the next physical line (or piece of a longer one) of a file into its line buffer.
+// Reads the next physical line (or chunk of a longer one) of a file into its line buffer.
 bool ReadSourceLine(InputFrame &f) {
     char *b = f.lineBuffer.data();
     size_t n = 0;
     if (f.pluginHandle) {
         b[0] = '\0';
-        if (PluginLine(b, kPluginLineLimit, f.pluginHandle) == 0) n = 0;
+        if (PluginLine(b, kPluginLineLimit, f.pluginHandle) == 0)
+            n = 0;
         else {
             b[kPluginLineLimit - 1] = '\0';
             n = std::strlen(b);
@@ -70,11 +72,13 @@ bool ReadSourceLine(InputFrame &f) {
             }
             b[n++] = c == 0 ? ' ' : static_cast<char>(c);
         }
-        // A CR cut off from its LF at a piece boundary still belongs to the line end.
+        // A CR cut off from its LF at a chunk boundary still belongs to the line end.
         if (n == kDiskLineLimit && b[n - 1] == '\r') {
             c = getc_unlocked(f.stream);
-            if (c == '\n') b[n - 1] = '\n';
-            else if (c != EOF) ungetc(c, f.stream);
+            if (c == '\n')
+                b[n - 1] = '\n';
+            else if (c != EOF)
+                ungetc(c, f.stream);
         }
     }
     if (n == 0) {
@@ -104,7 +108,8 @@ int TrigraphOrSplice(InputFrame &f, int c) {
         if (c != '\\') return c;
     }
     size_t q = f.pos;
-    while (f.buf[q] == ' ' || f.buf[q] == '\t') ++q;
+    while (f.buf[q] == ' ' || f.buf[q] == '\t')
+        ++q;
     if (f.buf[q] != '\n' || f.buf[q + 1] != '\0') return '\\';
     if (!ReadSourceLine(f)) {
         // Nothing to join at the end of the file: the backslash stays and the line ends.
@@ -238,6 +243,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
     f.lineBuffer.resize(kLineBufferSize);
     f.buf = "";
     f.pos = 0;
+    if (Opt.browse) RegisterBrowseFile(name, 1);
     if (writeMark) WriteLineMark(1);
     return false;
 }
@@ -271,6 +277,7 @@ void PopInputFrame() {
         ++FilePops;
         LastLineNo = f.lineNo;
         FileTop = f.fileBelow;
+        if (Opt.browse && FileTop) SetBrowseFile(Frames[FileTop].name);
     }
     f.macro = nullptr;
     f.name = nullptr;
@@ -292,7 +299,9 @@ void EndRescanFrame() {
     f.unget = kNoUnget;
 }
 
-uint32_t CurrentLine() { return FileTop ? Frames[FileTop].lineNo : LastLineNo; }
+uint32_t CurrentLine() {
+    return FileTop ? Frames[FileTop].lineNo : LastLineNo;
+}
 
 std::string CurrentFileText() {
     const char *name = FileTop ? Frames[FileTop].name : MainSourceName.c_str();
@@ -302,7 +311,8 @@ std::string CurrentFileText() {
 void SkipComment() {
     if (Cur == '/') {
         InLineComment = true;
-        while (Cur != '\n' && Cur != kEndOfInput && Cur != kFrameEnd) Advance();
+        while (Cur != '\n' && Cur != kEndOfInput && Cur != kFrameEnd)
+            Advance();
         InLineComment = false;
         return;
     }
@@ -368,18 +378,21 @@ void PutOutputChar(int c) {
     AnyOutput = true;
     if (c != '\n') return;
     WriteMessageQueue();
-    for (; OwedBreaks > 0; --OwedBreaks) PutRaw('\n');
+    for (; OwedBreaks > 0; --OwedBreaks)
+        PutRaw('\n');
 }
 
 void PutOutputText(const char *text, size_t length) {
-    for (size_t i = 0; i < length; ++i) PutOutputChar(static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < length; ++i)
+        PutOutputChar(static_cast<unsigned char>(text[i]));
 }
 
 void WriteLineMark(uint32_t line) {
     if (!AnyOutput || LastOut != '\n') PutOutputChar('\n');
-    std::string mark = "#line " + std::to_string(line) + " " + CurrentFileText() + " /" +
-                       std::to_string(SkipState) + "\n";
-    for (char c : mark) PutRaw(c);
+    std::string mark =
+        "#line " + std::to_string(line) + " " + CurrentFileText() + " /" + std::to_string(SkipState) + "\n";
+    for (char c : mark)
+        PutRaw(c);
     LastOut = '\n';
     Resync = false;
 }
@@ -411,11 +424,14 @@ void QueuePreprocMessage(int number, int severity, const char *format, ...) {
     MessageQueue.emplace_back(line, used);
 }
 
-const std::vector<std::string> &QueuedMessages() { return MessageQueue; }
+const std::vector<std::string> &QueuedMessages() {
+    return MessageQueue;
+}
 
 void WriteMessageQueue() {
     for (const std::string &text : MessageQueue)
-        for (char c : text) PutRaw(c);
+        for (char c : text)
+            PutRaw(c);
     MessageQueue.clear();
 }
 
@@ -432,7 +448,8 @@ void EndExpandedText() {
 }
 
 void ResetInput() {
-    while (FrameCount > 0) PopInputFrame();
+    while (FrameCount > 0)
+        PopInputFrame();
     FileTop = 0;
     Cur = kNoChar;
     RescanBase = 0;

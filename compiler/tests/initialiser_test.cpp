@@ -261,10 +261,10 @@ TEST_F(InitialiserTest, RecordFieldsAreWrittenMostSignificantByteFirst) {
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {{IR_VALUE, COL_FLOAT, 0x3FC00000, 0}, {0, 8, 0, 0, 0x3F, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0}},
-        {{IR_VALUE, COL_PTR, 0x12340002, 0}, {0, 9, 0, 0, 0x12, 0x34, 0x00, 0x02, 0, 0, 0, 0, 0}},
+        {{IR_VALUE, TC_FLOAT, 0x3FC00000, 0}, {0, 8, 0, 0, 0x3F, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0}},
+        {{IR_VALUE, TC_PTR, 0x12340002, 0}, {0, 9, 0, 0, 0x12, 0x34, 0x00, 0x02, 0, 0, 0, 0, 0}},
         {{IR_FILL, 0, 0, 0x0104}, {3, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x04, 0, 0, 0}},
-        {{IR_ADDRESS, COL_OFFS2, 7, 0xFFFE}, {2, 13, 0, 0, 0, 0, 0, 7, 0xFF, 0xFE, 0, 0, 0}},
+        {{IR_ADDRESS, TC_OFFS2, 7, 0xFFFE}, {2, 13, 0, 0, 0, 0, 0, 7, 0xFF, 0xFE, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         uint8_t out[kInitRecSize];
@@ -320,22 +320,22 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"int array tail is filled",
          code("a", Arr(4, Int())),
          {O, V(1), V(2), C},
-         {Val(COL_INT, 1), Val(COL_INT, 2), Fill(4)},
+         {Val(TC_INT, 1), Val(TC_INT, 2), Fill(4)},
          8},
         {"array without dimension counts its elements",
          code("a", Arr(0, Long())),
          {O, V(1), V(-1), C},
-         {Val(COL_LONG, 1), Val(COL_LONG, 0xFFFFFFFF)},
+         {Val(TC_LONG, 1), Val(TC_LONG, 0xFFFFFFFF)},
          8},
         {"nested array with elided braces",
          code("m", Arr(2, Arr(3, Int()))),
          {O, V(1), V(2), V(3), V(4), C},
-         {Val(COL_INT, 1), Val(COL_INT, 2), Val(COL_INT, 3), Val(COL_INT, 4), Fill(4)},
+         {Val(TC_INT, 1), Val(TC_INT, 2), Val(TC_INT, 3), Val(TC_INT, 4), Fill(4)},
          12},
         {"nested array with inner braces",
          code("m", Arr(2, Arr(3, Int()))),
          {O, O, V(1), C, O, V(4), V(5), C, C},
-         {Val(COL_INT, 1), Fill(4), Val(COL_INT, 4), Val(COL_INT, 5), Fill(2)},
+         {Val(TC_INT, 1), Fill(4), Val(TC_INT, 4), Val(TC_INT, 5), Fill(2)},
          12},
         {"array of strings",
          code("t", Arr(2, Arr(4, Char()))),
@@ -345,57 +345,57 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"char values and conversions",
          code("c", Arr(4, Char())),
          {O, V(-1), V(0x141), F(2.9), F(-1.5), C},
-         {Val(COL_CHAR, 0xFF), Val(COL_CHAR, 0x41), Val(COL_CHAR, 2), Val(COL_CHAR, 0xFF)},
+         {Val(TC_CHAR, 0xFF), Val(TC_CHAR, 0x41), Val(TC_CHAR, 2), Val(TC_CHAR, 0xFF)},
          4},
         {"floats as IEEE singles",
          code("f", Arr(3, Scalar(TK_FLOAT, 4))),
          {O, F(1.5), V(3), V(-1, true), C},
-         {Val(COL_FLOAT, 0x3FC00000), Val(COL_FLOAT, 0x40400000), Val(COL_FLOAT, 0x4F800000)},
+         {Val(TC_FLOAT, 0x3FC00000), Val(TC_FLOAT, 0x40400000), Val(TC_FLOAT, 0x4F800000)},
          12},
-        {"bit-fields a:3 and b:5 share one byte", code("s", bits), {O, V(9), V(1), C}, {Val(COL_CHAR, 9)}, 1},
+        {"bit-fields a:3 and b:5 share one byte", code("s", bits), {O, V(9), V(1), C}, {Val(TC_CHAR, 9)}, 1},
         {"bit-fields in char and int units",
          code("s", units),
          {O, V(9), V(1), V(3), V(0x3FF), V(7), C},
-         {Val(COL_CHAR, 9), Val(COL_INT, 0x3FF3), Val(COL_LONG, 7)},
+         {Val(TC_CHAR, 9), Val(TC_INT, 0x3FF3), Val(TC_LONG, 7)},
          7},
         {"an unnamed filler is skipped",
          code("s", filler),
          {O, V(1), V(2), C},
-         {Val(COL_INT, 1), Val(COL_INT, 2)},
+         {Val(TC_INT, 1), Val(TC_INT, 2)},
          4},
         {"skipped members of an array element are filled",
          code("a", Arr(2, cell)),
          {O, O, V(1), C, O, V(2), V(3), V(4), C, C},
-         {Val(COL_CHAR, 1), Fill(2), Val(COL_CHAR, 2 | (3 << 3)), Val(COL_INT, 4)},
+         {Val(TC_CHAR, 1), Fill(2), Val(TC_CHAR, 2 | (3 << 3)), Val(TC_INT, 4)},
          6},
         {"a struct is not filled beyond its last value",
          code("s", cell),
          {O, V(1), C},
-         {Val(COL_CHAR, 1)},
+         {Val(TC_CHAR, 1)},
          1},
-        {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(COL_INT, 0x1234)}, 2},
+        {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(TC_INT, 0x1234)}, 2},
         {"generic char pointer to a string",
          code("p", Ptr(3, MS_GENERIC)),
          {Str(abc)},
-         {StrPtr(COL_PTR, 1)},
+         {StrPtr(TC_PTR, 1)},
          3},
         {"xdata char pointer to a string",
          code("p", Ptr(2, MS_XDATA)),
          {Str(abc)},
-         {StrPtr(COL_OFFS2, 1)},
+         {StrPtr(TC_OFFS2, 1)},
          2},
         {"generic pointer constant keeps its space",
          code("p", Ptr(3, MS_GENERIC)),
          {PtrConst(0x1234, MS_XDATA)},
-         {Val(COL_PTR, 0x12340002)},
+         {Val(TC_PTR, 0x12340002)},
          3},
         {"address plus element offsets",
          code("p", Ptr(3, MS_GENERIC, Int())),
          {Addr(var, 6)},
-         {AddrOf(COL_PTR, 2, 6)},
+         {AddrOf(TC_PTR, 2, 6)},
          3},
-        {"function pointer", code("fp", Ptr(2, MS_CODE, fn->type)), {Addr(fn)}, {AddrOf(COL_OFFS2, 3, 0)}, 2},
-        {"address into an int", code("n", Int()), {Addr(var, -2)}, {AddrOf(COL_INT, 2, 0xFFFE)}, 2},
+        {"function pointer", code("fp", Ptr(2, MS_CODE, fn->type)), {Addr(fn)}, {AddrOf(TC_OFFS2, 3, 0)}, 2},
+        {"address into an int", code("n", Int()), {Addr(var, -2)}, {AddrOf(TC_INT, 2, 0xFFFE)}, 2},
         {"pointers into each memory space",
          code("ps", Record(TK_STRUCT, 12,
                            {{"i", Ptr(1, MS_IDATA), 0},
@@ -406,10 +406,10 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                             {"e", Ptr(2, MS_EDATA), 7},
                             {"h", Ptr(3, MS_HDATA), 9}})),
          {O, V(0x81), V(0x1234), V(0x42), V(0x30), V(0x8000), V(0x2345), PtrConst(0x5678, MS_HDATA), C},
-         {Val(COL_OFFS1, 0x81), Val(COL_OFFS2, 0x1234), Val(COL_OFFS1, 0x42), Val(COL_OFFS1, 0x30),
-          Val(COL_OFFS2, 0x8000), Val(COL_OFFS2, 0x2345), Val(COL_PTR, 0x56780007)},
+         {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30),
+          Val(TC_OFFS2, 0x8000), Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x56780007)},
          12},
-        {"extra braces around a scalar", code("x", Int()), {O, O, V(3), C, C}, {Val(COL_INT, 3)}, 2},
+        {"extra braces around a scalar", code("x", Int()), {O, O, V(3), C, C}, {Val(TC_INT, 3)}, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -447,7 +447,7 @@ TEST_F(InitialiserTest, SrcControlFillsCodeObjectsToTheirFullSize) {
     Run(s, {O, V(1), C});
     std::vector<Block> blocks = Blocks(ConstInitFile);
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(COL_CHAR, 1), Fill(2)}));
+    EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(TC_CHAR, 1), Fill(2)}));
 }
 
 // ----- modes -----------------------------------------------------------------------------------
@@ -465,7 +465,7 @@ TEST_F(InitialiserTest, AutomaticAggregateGoesThroughAHiddenCodeObject) {
     std::vector<Block> blocks = Blocks(ConstInitFile);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].object, hidden);
-    EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(COL_INT, 1), Val(COL_INT, 2)}));
+    EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(TC_INT, 1), Val(TC_INT, 2)}));
     EXPECT_TRUE(FileBytes(RamInitFile).empty());
     EXPECT_EQ(a->link, nullptr);
 
@@ -585,31 +585,31 @@ TEST_F(InitialiserTest, DiagnosticsStopTheInitialiserAndKeepTheBlockClosed) {
          false,
          {O, V(1), V(2), V(3), C},
          err(242, "'array[]': too many initializers"),
-         {Val(COL_INT, 1), Val(COL_INT, 2)}},
+         {Val(TC_INT, 1), Val(TC_INT, 2)}},
         {"too many for nested arrays",
          code("m", Arr(2, Arr(2, Int()))),
          false,
          {O, V(1), V(2), V(3), V(4), V(5), C},
          err(242, "'array[]': too many initializers"),
-         {Val(COL_INT, 1), Val(COL_INT, 2), Val(COL_INT, 3), Val(COL_INT, 4)}},
+         {Val(TC_INT, 1), Val(TC_INT, 2), Val(TC_INT, 3), Val(TC_INT, 4)}},
         {"too many for a scalar",
          code("x", Int()),
          false,
          {O, V(1), V(2), C},
          err(242, "'scalar': too many initializers"),
-         {Val(COL_INT, 1)}},
+         {Val(TC_INT, 1)}},
         {"too many for a struct",
          code("s", pair),
          false,
          {O, V(1), V(2), V(3), C},
          err(242, "'struct': too many initializers"),
-         {Val(COL_INT, 1), Val(COL_INT, 2)}},
+         {Val(TC_INT, 1), Val(TC_INT, 2)}},
         {"too many for a union",
          code("u", onion),
          false,
          {O, V(1), V(2), C},
          err(242, "'union': too many initializers"),
-         {Val(COL_INT, 1)}},
+         {Val(TC_INT, 1)}},
         {"string for a char",
          code("c", Char()),
          false,
@@ -639,7 +639,7 @@ TEST_F(InitialiserTest, DiagnosticsStopTheInitialiserAndKeepTheBlockClosed) {
          false,
          {O, V(1), Other(), V(3), C},
          err(247, "non-address/-constant initializer"),
-         {Val(COL_INT, 1)}},
+         {Val(TC_INT, 1)}},
         {"address into a bit-field",
          code("s", Record(TK_STRUCT, 1, {{"f", Field(1, 0, 3), 0}})),
          false,
@@ -663,7 +663,7 @@ TEST_F(InitialiserTest, DiagnosticsStopTheInitialiserAndKeepTheBlockClosed) {
          false,
          {O, V(1), C},
          err(249, "'big': ALLOCATION EXCEEDS 64K"),
-         {Val(COL_CHAR, 1), Fill(299), Fill(65535), Fill(24165)}},
+         {Val(TC_CHAR, 1), Fill(299), Fill(65535), Fill(24165)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -712,7 +712,7 @@ TypeRec *NestedCharArray(int depth) {
 TEST_F(InitialiserTest, ThirtyThreeLevelsAreTheLimit) {
     Symbol *ok = Object("ok", SC_STATIC, MS_CODE, NestedCharArray(kInitLevels));
     EXPECT_EQ(Run(ok, {O, V(1), C}), "");
-    EXPECT_EQ(Blocks(ConstInitFile).back().records, std::vector<InitRec>{Val(COL_CHAR, 1)});
+    EXPECT_EQ(Blocks(ConstInitFile).back().records, std::vector<InitRec>{Val(TC_CHAR, 1)});
     Symbol *deep = Object("deep", SC_STATIC, MS_CODE, NestedCharArray(kInitLevels + 1));
     EXPECT_EXIT(Run(deep, {O, V(1), C}), testing::ExitedWithCode(3), "");
 }

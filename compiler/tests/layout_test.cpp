@@ -7,7 +7,7 @@
 #include "arena.h"
 #include "intrinsics.h"
 #include "parser_test_support.h"
-#include "statement_seam.h"
+#include "statement_actions.h"
 #include "struct_enum.h"
 #include "symbol_table.h"
 #include "types.h"
@@ -226,8 +226,9 @@ TEST(Layout, SiblingBlocksShareOffsets) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *f = Global("f");
     ASSERT_NE(f, nullptr);
-    // Parameter (1) + a (1) + the larger sibling block (4).
-    EXPECT_EQ(f->offset, 6);
+    // Parameter (1) + a (1) + the larger sibling block (4): the function's data segment.
+    ASSERT_NE(f->dataSeg, nullptr);
+    EXPECT_EQ(f->dataSeg->size, 6u);
 }
 
 struct NameCase {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "expression_seam.h"
+#include "expression_actions.h"
 #include "lexer.h"
 #include "parser_test_support.h"
 #include "types.h"
@@ -25,12 +25,12 @@ std::vector<Lexed> Lex(const std::string &text, void (*setup)() = nullptr, Parse
     sink = &out;
     ParseResult got = LexText(text, setup, [](int token) {
         Lexed l{token, nullptr, 0, ""};
-        if (token == TC_CONSTANT) {
-            l.type = ConstantType(TokenValue.expr);
-            l.value = ConstantBits(TokenValue.expr);
-        } else if (token == TC_IDENTIFIER) {
+        if (token == TOK_CONSTANT) {
+            l.type = TokenValue.expr->type;
+            l.value = TokenValue.expr->value;
+        } else if (token == TOK_IDENTIFIER) {
             l.name = TokenValue.name;
-        } else if (token == TC_STRING) {
+        } else if (token == TOK_STRING) {
             l.value = static_cast<uint32_t>(StringLiteralLength(TokenValue.string));
             l.name.assign(StringLiteralChars(TokenValue.string), l.value);
         }
@@ -60,7 +60,7 @@ TEST_P(IntegerConstants, TypeValueAndDiagnostic) {
     ParseResult d;
     std::vector<Lexed> t = Lex(c.text, nullptr, &d);
     ASSERT_GE(t.size(), 1u) << c.text;
-    EXPECT_EQ(t[0].token, TC_CONSTANT) << c.text;
+    EXPECT_EQ(t[0].token, TOK_CONSTANT) << c.text;
     ASSERT_NE(t[0].type, nullptr);
     EXPECT_EQ(t[0].type->kind, c.kind) << c.text;
     EXPECT_EQ(t[0].value, c.value) << c.text;
@@ -100,7 +100,7 @@ TEST_P(FloatConstants, ValueAndDiagnostic) {
     ParseResult d;
     std::vector<Lexed> t = Lex(c.text, nullptr, &d);
     ASSERT_GE(t.size(), 1u);
-    EXPECT_EQ(t[0].token, TC_CONSTANT);
+    EXPECT_EQ(t[0].token, TOK_CONSTANT);
     ASSERT_NE(t[0].type, nullptr);
     EXPECT_EQ(t[0].type->kind, TK_FLOAT) << c.text;
     EXPECT_EQ(AsFloat(t[0].value), c.value) << c.text;
@@ -122,16 +122,16 @@ TEST(Lexer, OperatorsTakeTheLongestMatch) {
     std::vector<int> tokens;
     for (const Lexed &l : t)
         tokens.push_back(l.token);
-    EXPECT_EQ(tokens, (std::vector<int>{TC_IDENTIFIER, 274, TC_IDENTIFIER, 263, TC_IDENTIFIER, 261,
-                                        TC_IDENTIFIER, TC_ELLIPSIS, TC_IDENTIFIER, 267, TC_IDENTIFIER}));
+    EXPECT_EQ(tokens, (std::vector<int>{TOK_IDENTIFIER, 274, TOK_IDENTIFIER, 263, TOK_IDENTIFIER, 261,
+                                        TOK_IDENTIFIER, TOK_ELLIPSIS, TOK_IDENTIFIER, 267, TOK_IDENTIFIER}));
 }
 
 TEST(Lexer, AdjacentStringsJoinAcrossLines) {
     std::vector<Lexed> t = Lex("\"ab\\x41\"\n   \"c\\n\" x");
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0].token, TC_STRING);
+    EXPECT_EQ(t[0].token, TOK_STRING);
     EXPECT_EQ(t[0].name, "abAc\n");
-    EXPECT_EQ(t[1].token, TC_IDENTIFIER);
+    EXPECT_EQ(t[1].token, TOK_IDENTIFIER);
 }
 
 TEST(Lexer, StringDiagnostics) {
@@ -189,14 +189,14 @@ TEST_P(ExtensionKeywords, AvailabilityFollowsTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Lexer, ExtensionKeywords,
                          testing::Values(KeywordCase{"xdata", nullptr, 321},
-                                         KeywordCase{"xdata", [] { Opt.extend = 0; }, TC_IDENTIFIER},
+                                         KeywordCase{"xdata", [] { Opt.extend = 0; }, TOK_IDENTIFIER},
                                          KeywordCase{"int", [] { Opt.extend = 0; }, 282},
-                                         KeywordCase{"far", nullptr, TC_IDENTIFIER},
-                                         KeywordCase{"far", [] { Opt.extObject = 1; }, TC_FAR},
-                                         KeywordCase{"_syscall_", nullptr, TC_IDENTIFIER},
-                                         KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TC_SYSCALL},
-                                         KeywordCase{"_acc_", nullptr, TC_IDENTIFIER},
-                                         KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TC_ACC},
+                                         KeywordCase{"far", nullptr, TOK_IDENTIFIER},
+                                         KeywordCase{"far", [] { Opt.extObject = 1; }, TOK_FAR},
+                                         KeywordCase{"_syscall_", nullptr, TOK_IDENTIFIER},
+                                         KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TOK_SYSCALL},
+                                         KeywordCase{"_acc_", nullptr, TOK_IDENTIFIER},
+                                         KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TOK_ACC},
                                          KeywordCase{"_at_", nullptr, 334}));
 
 TEST(Lexer, TokenNames) {

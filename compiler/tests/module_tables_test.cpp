@@ -80,47 +80,41 @@ TEST(Segments, DataLimitIsChecked) {
 }
 
 TEST(Segments, FunctionSegmentsAndOverlay) {
-    for (uint8_t level : {uint8_t{8}, uint8_t{1}}) {
-        ParseResult r = ParseAndAllocate("void main(void) {\n  char a;\n  int b;\n}\n");
+    for (bool optimised : {true, false}) {
+        void (*setup)() = optimised ? nullptr : +[] { Opt.optimizeLevel = 1; };
+        ParseResult r =
+            ParseAndAllocate("void main(void) {\n  char a;\n  int b;\n  a = 1;\n  b = a;\n}\n", setup);
         ASSERT_EQ(r.errors(), 0) << r.output;
-        Opt.optimizeLevel = level;
-        Symbol *fn = Global("main");
-        ASSERT_NE(fn, nullptr);
-        EXPECT_EQ(fn->offset, 3);
-        NewFunctionSegments(fn, false);
-        NewFunctionSegments(fn, true);
         SegRec *code = SegmentNamed("?PR?main?TEST");
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(code->type, ST_CODE);
         SegRec *data = SegmentNamed("?DT?main?TEST");
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->size, 3u);
-        EXPECT_EQ(data->type, level >= 2 ? (ST_DATA | kSegOverlayable) : ST_DATA) << int(level);
+        EXPECT_EQ(data->type, optimised ? (ST_DATA | kSegOverlayable) : ST_DATA) << optimised;
+        EXPECT_EQ(Global("main")->dataSeg, data);
         EXPECT_NE(PublicList, nullptr);
     }
 }
 
 TEST(Segments, InterruptCodeAndParameterBlocks) {
     ParseResult r =
-        ParseAndAllocate("void isr(void) interrupt 2 { }\nvoid big(char a, int b, long c) { }\n"
+        ParseAndAllocate("void isr(void) interrupt 2 { }\nvoid big(char a, int b, long c) { a = b + c; }\n"
                          "void ext(char a, char b, char c, char d);\nvoid user(void) { ext(1, 2, 3, 4); }\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
-    NewFunctionSegments(Global("isr"), false);
     EXPECT_EQ(SegmentNamed("?PR?isr?TEST")->type, ST_CODE | kSegInterrupt);
-    Symbol *big = Global("big");
-    NewFunctionSegments(big, false);
-    NewFunctionSegments(big, true);
     bool blockPublic = false;
     for (PubNode *n = PublicList; n; n = n->next)
         blockPublic |= std::strcmp(n->rec->name, "?_big?BYTE") == 0;
     EXPECT_TRUE(blockPublic);
     // The called external with four parameters gets its code and parameter-block externals.
-    Global("ext")->useFlags |= 1;
-    int before = ExternalCount;
-    NewFunctionSegments(Global("ext"), false);
-    ASSERT_EQ(ExternalCount, before + 2);
-    EXPECT_STREQ(Externals[before]->name, "_ext");
-    EXPECT_STREQ(Externals[before + 1]->name, "?_ext?BYTE");
+    bool code = false, block = false;
+    for (int i = 0; i < ExternalCount; ++i) {
+        code |= std::strcmp(Externals[i]->name, "_ext") == 0;
+        block |= std::strcmp(Externals[i]->name, "?_ext?BYTE") == 0;
+    }
+    EXPECT_TRUE(code);
+    EXPECT_TRUE(block);
 }
 
 TEST(Segments, EqualStringsShareOneCopyPlacedFirst) {

@@ -9,7 +9,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "expanded_reader.h"
-#include "expression_seam.h"
+#include "expression_actions.h"
 #include "lexer.h"
 #include "parse_pass.h"
 #include "source_position.h"
@@ -62,6 +62,7 @@ void Prepare(const std::string &text, void (*setup)()) {
     ExpandedSourceFile = std::tmpfile();
     ConstInitFile = std::tmpfile();
     RamInitFile = std::tmpfile();
+    IntermediateFile = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), ExpandedSourceFile);
     std::rewind(ExpandedSourceFile);
     ResetExpandedReader();

@@ -10,7 +10,8 @@
 namespace {
 
 std::string WithFolder(std::string text, const std::string &folder) {
-    for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, folder);
+    for (size_t at; (at = text.find("@DIR@")) != std::string::npos;)
+        text.replace(at, 5, folder);
     return text;
 }
 
@@ -21,26 +22,30 @@ TEST_P(ExpandedText, MatchesExpectedFile) {
     std::string name = GetParam();
     folder.Run({name + ".c", "PREPRINT"});
     ASSERT_TRUE(FileExists(folder.File(name + ".I"))) << "no .I written";
-    EXPECT_EQ(ReadFile(folder.File(name + ".I")), WithFolder(ReadFile(folder.File(name + ".I.expected")), folder.Path()));
+    EXPECT_EQ(ReadFile(folder.File(name + ".I")),
+              WithFolder(ReadFile(folder.File(name + ".I.expected")), folder.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpandedText,
-                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals", "text",
-                                           "splice", "includes", "line", "pragma"));
+                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals",
+                                           "text", "splice", "includes", "line", "pragma"));
 
 TEST(ExpandedTextCases, CrLfLineEndsAndSpliceBeforeCrLf) {
     FixtureFolder folder;
     WriteFile(folder.File("crlf.c"), "int a = 1 + \\\r\n 2;\r\n#define X 7\r\nint b = X;\r\n");
     folder.Run({"crlf.c", "PREPRINT"});
-    EXPECT_EQ(ReadFile(folder.File("crlf.I")), "\n#line 1 \"crlf.c\" /0\n int a = 1 +  2;\n\n \n int b = 7;\n");
+    EXPECT_EQ(ReadFile(folder.File("crlf.I")),
+              "\n#line 1 \"crlf.c\" /0\n int a = 1 +  2;\n\n \n int b = 7;\n");
 }
 
 TEST(ExpandedTextCases, MissingMainSourceLeavesOnlyTheDiagnosticLine) {
     FixtureFolder folder;
     TamskRun run = folder.Run({"nofile.c", "PREPRINT"});
-    EXPECT_EQ(ReadFile(folder.File("nofile.I")), "#error *** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n");
+    EXPECT_EQ(ReadFile(folder.File("nofile.I")),
+              "#error *** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.console.find("*** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n"), std::string::npos);
+    EXPECT_NE(run.console.find("*** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n"),
+              std::string::npos);
 }
 
 TEST(ExpandedTextCases, FileWithoutFinalLineBreakGetsOne) {
@@ -50,13 +55,13 @@ TEST(ExpandedTextCases, FileWithoutFinalLineBreakGetsOne) {
     EXPECT_EQ(ReadFile(folder.File("nolf.I")), "\n#line 1 \"nolf.c\" /0\n int a;\n");
 }
 
-TEST(ExpandedTextCases, LineLongerThanAPieceArrivesAsSeveralLines) {
+TEST(ExpandedTextCases, LineLongerThanTheLineBufferArrivesAsSeveralLines) {
     FixtureFolder folder;
     std::string longLine(65533 + 10, '1');
     WriteFile(folder.File("long.c"), longLine + "\nint after = __LINE__;\n");
     folder.Run({"long.c", "PREPRINT", "NOPRINT"});
-    std::string expected = "\n#line 1 \"long.c\" /0\n " + std::string(65533, '1') + "\n " + std::string(10, '1') +
-                           "\n int after = 3;\n";
+    std::string expected = "\n#line 1 \"long.c\" /0\n " + std::string(65533, '1') + "\n " +
+                           std::string(10, '1') + "\n int after = 3;\n";
     EXPECT_EQ(ReadFile(folder.File("long.I")), expected);
 }
 
@@ -72,17 +77,21 @@ TEST(ExpandedTextCases, DateAndTimeMacrosHaveTheirFormats) {
     WriteFile(folder.File("date.c"), "__DATE__ __TIME__ __DATE2__\n");
     folder.Run({"date.c", "PREPRINT"});
     std::string text = ReadFile(folder.File("date.I"));
-    std::regex form(" \"[A-Z][a-z]{2} [0-9]{2} [0-9]{4}\" \"[0-9]{2}:[0-9]{2}:[0-9]{2}\" \"[0-9]{2}/[0-9]{2}/[0-9]{2}\"\n");
+    std::regex form(" \"[A-Z][a-z]{2} [0-9]{2} [0-9]{4}\" \"[0-9]{2}:[0-9]{2}:[0-9]{2}\" "
+                    "\"[0-9]{2}/[0-9]{2}/[0-9]{2}\"\n");
     EXPECT_TRUE(std::regex_match(text.substr(text.find("/0\n") + 3), form)) << text;
 }
 
 TEST(ExpandedTextCases, EnvironmentNamesInDefinesAndIncludeNames) {
     FixtureFolder folder;
     WriteFile(folder.File("proj/cfg.h"), "int cfg;\n");
-    WriteFile(folder.File("env.c"), "#define $ENVNAME$\n#define $$ENVNAME$$\n_2nd_board ENVNAME\n#include \"$PRJ$\\cfg.h\"\n");
-    folder.Run({"env.c", "PREPRINT"}, "", {{"ENVNAME", "2nd-board"}, {"PRJ", folder.File("proj") + ";/elsewhere"}});
+    WriteFile(folder.File("env.c"),
+              "#define $ENVNAME$\n#define $$ENVNAME$$\n_2nd_board ENVNAME\n#include \"$PRJ$\\cfg.h\"\n");
+    folder.Run({"env.c", "PREPRINT"}, "",
+               {{"ENVNAME", "2nd-board"}, {"PRJ", folder.File("proj") + ";/elsewhere"}});
     EXPECT_EQ(ReadFile(folder.File("env.I")), "\n#line 1 \"env.c\" /0\n \n \n  2nd_board\n \n#line 1 \"" +
-                                                   folder.File("proj/cfg.h") + "\" /0\n int cfg;\n#line 4 \"env.c\" /0\n \n");
+                                                  folder.File("proj/cfg.h") +
+                                                  "\" /0\n int cfg;\n#line 4 \"env.c\" /0\n \n");
 }
 
 // Which of several candidate files an include picks, as candidates are removed one by one.
@@ -92,7 +101,8 @@ TEST(ExpandedTextCases, IncludeSearchOrder) {
     WriteFile(folder.File("main/m.c"), "#include \"sub/i.h\"\n#include <x.h>\n");
     WriteFile(folder.File("main/sub/i.h"), "#include \"x.h\"\n");
     const char *const places[] = {"main/x.h", "main/sub/x.h", "incdir/x.h", "env/x.h"};
-    for (int i = 0; i < 4; ++i) WriteFile(folder.File(places[i]), "int from_" + std::to_string(i) + ";\n");
+    for (int i = 0; i < 4; ++i)
+        WriteFile(folder.File(places[i]), "int from_" + std::to_string(i) + ";\n");
     auto picked = [&]() {
         folder.Run({"m.c", "PREPRINT", "NOPRINT", "INCDIR(../incdir)"}, "main", {{"ZADERORE", "../env"}});
         std::string text = ReadFile(folder.File("main/m.I"));
@@ -107,4 +117,19 @@ TEST(ExpandedTextCases, IncludeSearchOrder) {
     }
     EXPECT_EQ(picked(), -1);
 }
+} // namespace
+
+namespace {
+
+TEST(ExpandedTextCases, NopreprocessReadsTheSourceAsExpandedText) {
+    FixtureFolder folder;
+    WriteFile(folder.File("raw.c"), "#define X 1\nint a = X;\n");
+    folder.Run({"raw.c", "NOPREPROCESS", "PREPRINT"});
+    EXPECT_EQ(ReadFile(folder.File("raw.I")), "#define X 1\nint a = X;\n");
+    std::string listing = ReadFile(folder.File("raw.LST"));
+    // The parser then rejects the unprocessed directive; its diagnostics stand between the lines.
+    EXPECT_NE(listing.find("   1          #define X 1\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("   2          int a = X;\n"), std::string::npos) << listing;
+}
+
 } // namespace

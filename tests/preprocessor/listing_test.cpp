@@ -16,7 +16,8 @@ std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -31,7 +32,8 @@ std::vector<std::string> SourceLines(const std::string &text) {
 
 std::string NumberedSource(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += "int v" + std::to_string(i) + ";\n";
+    for (int i = 1; i <= count; ++i)
+        text += "int v" + std::to_string(i) + ";\n";
     return text;
 }
 
@@ -42,7 +44,8 @@ TEST(Listing, PageLength18GivesSixteenSourceLinesAPage) {
     std::string listing = ReadFile(folder.File("p.LST"));
     std::vector<std::string> pages;
     std::stringstream in(listing);
-    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+    for (std::string page; std::getline(in, page, '\f');)
+        pages.push_back(page);
     ASSERT_GE(pages.size(), 4u);
     // Page 1 holds the module header (heading, blank, three header lines, blank, column titles,
     // blank) and then 11 source lines; every following full page holds 16.
@@ -54,6 +57,18 @@ TEST(Listing, PageLength18GivesSixteenSourceLinesAPage) {
     EXPECT_EQ(page2[1], "");
     EXPECT_EQ(page2[2], "");
     EXPECT_EQ(page2[3], "  12          int v12;");
+}
+
+TEST(Listing, DefaultPageLengthGivesSixtyTwoSourceLinesAPage) {
+    FixtureFolder folder;
+    WriteFile(folder.File("p.c"), NumberedSource(200));
+    folder.Run({"p.c"});
+    std::vector<std::string> pages;
+    std::stringstream in(ReadFile(folder.File("p.LST")));
+    for (std::string page; std::getline(in, page, '\f');)
+        pages.push_back(page);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(SourceLines(pages[1]).size(), 62u);
 }
 
 TEST(Listing, SourceLinePrefixIsNumberInFourColumnsAndFourteenCharacters) {
@@ -77,7 +92,7 @@ TEST(Listing, NoprintLeavesAnExistingListingUntouched) {
 
 TEST(Listing, LongLinesContinueBehindThirteenBlanksAndADash) {
     FixtureFolder folder;
-    std::string source = "int " + std::string(90, 'a') + ";";   // 95 characters
+    std::string source = "int " + std::string(90, 'a') + ";"; // 95 characters
     WriteFile(folder.File("w.c"), source + "\n");
     folder.Run({"w.c", "PAGEWIDTH(72)"});
     std::vector<std::string> lines = Lines(ReadFile(folder.File("w.LST")));

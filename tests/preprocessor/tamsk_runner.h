@@ -4,16 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "tool_runner.h"
+
 struct TamskRun {
     int exitCode = -1;
-    std::string console;   // everything tamsk printed
+    std::string console; // everything tamsk printed
 };
 
 // A temporary folder holding a copy of the fixtures; removed when the object goes.
 class FixtureFolder {
   public:
     FixtureFolder();
-    ~FixtureFolder();
     FixtureFolder(const FixtureFolder &) = delete;
     FixtureFolder &operator=(const FixtureFolder &) = delete;
 
@@ -21,9 +22,11 @@ class FixtureFolder {
     std::string File(const std::string &name) const { return path_ + "/" + name; }
     // Runs tamsk with the arguments in `subfolder`, with the extra environment settings.
     TamskRun Run(const std::vector<std::string> &args, const std::string &subfolder = "",
-                 const std::vector<std::pair<std::string, std::string>> &env = {}) const;
+                 const std::vector<std::pair<std::string, std::string>> &env = {},
+                 const std::string &program = TAMSK_BINARY) const;
 
   private:
+    testsupport::TempDir dir_;
     std::string path_;
 };
 

@@ -1,0 +1,329 @@
+#include "call_checks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "arena.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_semantics.h"
+#include "register_masks.h"
+#include "triple_store.h"
+
+namespace {
+
+struct OpenCall {
+    Symbol *callee;
+    Symbol *params;     // the callee type's parameter list
+    const char *name;   // used in messages
+    TypeRec *paramType; // of the parameter being matched
+    uint8_t info;       // declared count, 0x20 more allowed, 0xC0 void list
+    uint16_t argNumber; // from 1
+    uint16_t remaining; // declared parameters not yet matched
+    bool reentrant;
+    bool prototype;
+    bool error267;
+    uint16_t offset;  // running byte offset in the parameter area
+    uint16_t nextBit; // next bit-parameter number, from 0x8000
+    ExprNode *tail;   // last argument appended
+};
+
+OpenCall Calls[kMaxNestedCalls];
+int Nesting = 0; // open calls, including refused ones beyond the stack
+
+OpenCall *Current() {
+    return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr;
+}
+
+TypeRec *FunctionTypeOf(const ExprNode *fn) {
+    const TypeRec *t = fn->type;
+    if (t && IsFunctionKind(t->kind)) return const_cast<TypeRec *>(t);
+    if (t && IsPointerKind(t->kind) && t->base && IsFunctionKind(t->base->kind)) return t->base;
+    return nullptr;
+}
+
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+
+uint16_t ParamSize(const TypeRec *t) {
+    return IsArrayType(t) ? 3 : t->size;
+}
+
+void IntrinsicError(const char *name) {
+    char text[128];
+    std::snprintf(text, sizeof text, "intrinsic '%s': declaration/activation error", name ? name : "");
+    ExprError(264, text);
+}
+
+} // namespace
+
+void ResetCallStack() {
+    Nesting = 0;
+}
+
+int IntrinsicIdOf(const Symbol *f) {
+    const int mark = f ? (f->kindFlags & 0x1F) : 0;
+    return mark >= 1 && mark <= 30 ? mark - 1 : -1;
+}
+
+void BeginCall(ExprNode *fn) {
+    ++Nesting;
+    if (Nesting > kMaxNestedCalls) {
+        ExprError(210, "too many nested calls (10)");
+        return;
+    }
+    OpenCall &c = Calls[Nesting - 1];
+    c = OpenCall{};
+    c.name = "function";
+    c.nextBit = 0x8000;
+    if (!fn) {
+        ExprErrorFlag = true;
+        return;
+    }
+    TypeRec *ft = FunctionTypeOf(fn);
+    if (!ft) {
+        ExprError(211, "call not to a function");
+        return;
+    }
+    const ExprNode *named = fn->op == EO_VALUE || fn->op == EO_VALUE2 ? fn->left : fn;
+    if (named && named->sym && fn->op != EO_CONV) c.callee = named->sym;
+    c.reentrant = (ft->protoFlags & 0x80) != 0;
+    if (IsFunctionKind(fn->type->kind) && c.callee) {
+        c.name = c.callee->name;
+        if (c.callee->intOrArgs != 0xFF) ExprError(205, "can't call an interrupt function");
+    }
+    c.params = ft->members;
+    c.info = c.params ? c.params->intOrArgs : 0x20;
+    c.remaining = (c.info & 0xC0) == 0xC0 ? 0 : (c.info & 0x1F);
+    c.prototype = c.remaining != 0;
+}
+
+ExprNode *CheckArgument(ExprNode *arg) {
+    OpenCall *c = Current();
+    if (!c || ExprErrorFlag) return arg;
+    ++c->argNumber;
+    TypeRec *paramType = nullptr;
+    if ((c->info & 0xC0) == 0xC0) {
+        ExprNameError(207, c->name, "declared with 'void' parameter list");
+        return arg;
+    }
+    if (c->remaining > 0) {
+        Symbol *p = c->params;
+        for (int i = 1; p && i < c->argNumber; ++i)
+            p = p->next;
+        paramType = p ? p->type : nullptr;
+        --c->remaining;
+    } else if (!(c->info & 0x20)) {
+        ExprNameError(208, c->name, "too many actual parameters");
+        return arg;
+    }
+    if (!paramType) {
+        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) &&
+            (arg->value & 0xFFFF) < 256)
+            ConvertConstant(arg, UCharType);
+        if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
+        if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
+    }
+    if (!c->prototype && !c->error267 && ErrorCount == 0) {
+        c->error267 = true;
+        ReportNameError(267, c->name, "requires ANSI-style prototype");
+    }
+    if (Kind(arg) == TK_VOID) {
+        if (!ExprErrorFlag) ReportNameError(193, "parameter", "bad operand type");
+        ExprErrorFlag = true;
+        return arg;
+    }
+    arg = WrapBitFieldStore(DecayOperand(arg));
+    if (IsStructOrUnion(arg->type) && paramType && !IsStructOrUnion(paramType)) {
+        ExprError(181, "incompatible operand");
+        return arg;
+    }
+    ExprNode *node = MakeUnary(EO_ARG, arg);
+    node->right = nullptr;
+    TypeRec *t = paramType ? paramType : arg->type;
+    node->type = t;
+    node->vkind = t ? t->kind : uint8_t{TK_VOID};
+    node->paramType = paramType;
+    if (t && t->kind == TK_BIT) {
+        node->aux = c->nextBit++;
+        if (c->reentrant) ExprError(261, "bit(s) in reentrant()");
+        if (c->callee && c->callee->bitOffset == 0) c->callee->bitOffset = 1;
+    } else {
+        if (paramType && IsPointerType(paramType) && arg->op == EO_DEREF && IsStructOrUnion(arg->type)) {
+            OperandTypeError(EO_ARG, "incompatible operand");
+            return node;
+        }
+        if (paramType && IsMspacePointer(paramType))
+            CheckPointerMspace(paramType, PointerClassOfAddress(arg).space, "parameter");
+        if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
+        node->aux = c->offset;
+        c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
+        if (c->callee && c->callee->offset == 0 && !IsFunctionKind(c->callee->type->kind))
+            c->callee->offset = 1;
+    }
+    c->paramType = paramType;
+    return node;
+}
+
+ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
+    ExprNode *node = CheckArgument(argument);
+    OpenCall *c = Current();
+    if (node->op != EO_ARG || !c) return list ? list : node;
+    if (!list) {
+        c->tail = node;
+        return node;
+    }
+    ExprNode *tail = c->tail ? c->tail : list;
+    while (tail->right)
+        tail = tail->right;
+    tail->right = node;
+    c->tail = node;
+    return list;
+}
+
+int CountArguments(const ExprNode *a) {
+    int n = 0;
+    for (; a; a = a->right)
+        ++n;
+    return n;
+}
+
+uint8_t AsmParmsLayout(const ExprNode *args) {
+    const int n = CountArguments(args);
+    if (n < 2 || n > 3) return 0;
+    auto kind = [](const ExprNode *a) { return a->type ? a->type->kind : a->vkind; };
+    auto generic = [](const ExprNode *a) {
+        return (IsPointerType(a->type) || IsArrayType(a->type)) && a->type->size == 3;
+    };
+    const ExprNode *a1 = args, *a2 = args->right, *a3 = n == 3 ? a2->right : nullptr;
+    if (n == 2) {
+        const uint8_t k1 = kind(a1), k2 = kind(a2);
+        const bool wide1 = k1 == TK_LONG || k1 == TK_ULONG || k1 == TK_FLOAT;
+        const bool wide2 = k2 == TK_LONG || k2 == TK_ULONG || k2 == TK_FLOAT;
+        if (wide1 && wide2) return 1;
+        return generic(a1) && generic(a2) ? 3 : 0;
+    }
+    if (!generic(a1) || !generic(a2)) return 0;
+    if (generic(a3)) return 2;
+    const uint8_t k3 = kind(a3);
+    const bool ptr = IsPointerType(a3->type);
+    if ((k3 >= TK_INT && k3 <= TK_USHORT) || (ptr && a3->type->size == 2)) return 4;
+    if (k3 == TK_CHAR || k3 == TK_UCHAR || (ptr && a3->type->size == 1)) return 5;
+    return 0;
+}
+
+bool ArgumentsFitRegisters(const ExprNode *args) {
+    if (!Opt.regparms) return false;
+    uint16_t used = 0;
+    int position = 0;
+    for (const ExprNode *a = args; a; a = a->right, ++position) {
+        const uint16_t reg = RegisterForParam(position, a->type);
+        if (reg == 0 || reg == 0xFFFF) return false;
+        const uint16_t mask = RegisterCodeMask(static_cast<uint8_t>(reg));
+        if (mask & used) return false;
+        used |= mask;
+    }
+    return true;
+}
+
+ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
+    (void)callFlag;
+    if (Nesting == 0) return fn;
+    OpenCall rec = Nesting <= kMaxNestedCalls ? Calls[Nesting - 1] : OpenCall{};
+    --Nesting;
+    if (ExprErrorFlag || !fn) return fn;
+    TypeRec *ft = FunctionTypeOf(fn);
+    if (!ft) return fn;
+    const bool named = IsFunctionKind(fn->type->kind);
+    if (named && args && rec.callee && rec.callee->asmParms) {
+        rec.callee->callKind = AsmParmsLayout(args);
+        if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");
+    }
+    if ((named || !args) && rec.remaining > 0)
+        ReportNameWarning(209, rec.name, "too few actual parameters", 1);
+    if (!named && !(ft->protoFlags & 0x80) && args) {
+        const bool fit = ArgumentsFitRegisters(args);
+        const int declaredRegs = ft->protoFlags & 0x1F;
+        if (!fit || (declaredRegs && CountArguments(args) > declaredRegs))
+            ExprError(212, "indirect call: parameters do not fit within registers");
+    }
+    ExprNode *call;
+    if (named) {
+        call = MakeUnary(EO_CALL, fn);
+    } else {
+        ExprNode *designator = MakeUnary(EO_UPLUS, fn);
+        designator->type = ft;
+        designator->vkind = ft->kind;
+        call = MakeUnary(EO_ICALL, designator);
+    }
+    call->right = args;
+    call->callConv = ft->parm251 & 1;
+    call->type = ft->base ? ft->base : IntType;
+    call->vkind = call->type->kind;
+    call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
+    call->cflags = 0;
+    return call;
+}
+
+void CheckIntrinsicCall(ExprNode *call) {
+    if (ErrorCount > 0 || call->op != EO_CALL) return;
+    const ExprNode *target = call->left;
+    Symbol *f = target ? target->sym : nullptr;
+    if (!f) return;
+    const TypeRec *ft = f->type;
+    if (f == CurrentFunction && ft && !(ft->protoFlags & 0x80))
+        ReportNameWarning(265, f->name, "recursive call to non-reentrant function", 1);
+    const int id = IntrinsicIdOf(f);
+    if (id < 0) return;
+    f->useFlags &= static_cast<uint8_t>(~0x01);
+    const int n = CountArguments(call->right);
+    int wanted;
+    switch (id) {
+    case 2:
+    case 11:
+    case 12:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 0:
+        wanted = 3;
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 13:
+    case 14:
+        wanted = 2;
+        break;
+    case 9:
+        wanted = 0;
+        break;
+    default:
+        wanted = 1;
+        break;
+    }
+    const Symbol *first = ft ? ft->members : nullptr;
+    const bool moreAllowed =
+        first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
+    bool bad = moreAllowed || n != wanted;
+    if (id == 9) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
+    if (id == 10 && !bad) {
+        const ExprNode *v = call->right->left;
+        bad = !(v->type && v->type->kind == TK_BIT && (v->op == EO_VALUE && IsAddressNode(v->left)));
+    }
+    if ((id == 29 || id == 30) && !bad) {
+        const ExprNode *v = call->right->left;
+        bad = !(v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR);
+    }
+    if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
+        bad = true;
+    if (bad) IntrinsicError(f->name);
+}

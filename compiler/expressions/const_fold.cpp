@@ -1,0 +1,839 @@
+#include "const_fold.h"
+
+#include <cmath>
+
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "main_program.h"
+#include "narrowing.h"
+#include "target_arith.h"
+
+uint8_t FoldPass = 0;
+bool InitConstFlag = false;
+bool FoldSuppressed = false;
+
+namespace {
+
+uint8_t KindOf(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsFloatKind(uint8_t k) {
+    return k == TK_FLOAT || k == TK_DOUBLE;
+}
+bool IsLongKind(uint8_t k) {
+    return k == TK_LONG || k == TK_ULONG;
+}
+bool IsConst(const ExprNode *n) {
+    return n && n->op == EO_CONST;
+}
+
+// The node becomes a constant of its type holding `bits`.
+void BecomeConstant(ExprNode *node, uint32_t bits, uint8_t qual) {
+    node->op = EO_CONST;
+    node->cflags = 1;
+    node->qual = qual;
+    node->left = node->right = nullptr;
+    const uint8_t kind = KindOf(node);
+    node->value = (kind >= TK_CHAR && kind <= TK_USHORT) ? (bits & 0xFFFF) : bits;
+}
+
+// A constant of `value` that replaces x, keeping x's side effects in a sequence.
+ExprNode *ConstantKeepingEffects(ExprNode *x, ExprNode *node, uint32_t value) {
+    ExprNode *c = MakeConstNode(value, node->type);
+    if (!HasSideEffects(x)) return c;
+    ExprNode *seq = MakeBinary(EO_SEQ, x, c);
+    seq->type = c->type;
+    seq->vkind = c->vkind;
+    seq->cflags = 0;
+    return seq;
+}
+
+TypeRec *WidenedType(TypeRec *t) {
+    if (!t) return t;
+    if (t->kind == TK_CHAR) return IntType;
+    if (t->kind == TK_UCHAR) return UIntType;
+    return t;
+}
+
+// Negation of constant bits in the width of a kind.
+uint32_t NegateBits(uint32_t v, uint8_t kind) {
+    if (IsFloatKind(kind)) return FloatToBits(-BitsToFloat(v));
+    if (IsLongKind(kind) || Opt.tamskX) return ToBits(-static_cast<int64_t>(v));
+    return ToBits(-static_cast<int64_t>(v & 0xFFFF)) & 0xFFFF;
+}
+
+TypeRec *ComparisonResultType(uint8_t kind) {
+    switch (kind) {
+    case TK_BIT:
+    case TK_UCHAR:
+        return UCharType;
+    case TK_CHAR:
+        return CharType;
+    case TK_UINT:
+    case TK_USHORT:
+        return UIntType;
+    case TK_LONG:
+        return LongType;
+    case TK_ULONG:
+        return ULongType;
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return FloatType;
+    default:
+        return IntType;
+    }
+}
+
+// Compares two constants of an operand kind: -1, 0, 1.
+int CompareConstants(uint32_t a, uint32_t b, uint8_t kind) {
+    auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    switch (kind) {
+    case TK_UINT:
+    case TK_USHORT:
+        return order(a & 0xFFFF, b & 0xFFFF);
+    case TK_LONG:
+        return order(AsSigned32(a), AsSigned32(b));
+    case TK_ULONG:
+        return order(a, b);
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return order(BitsToFloat(a), BitsToFloat(b));
+    default:
+        return order(Sext16(a), Sext16(b));
+    }
+}
+
+void DivisionByZeroWarning() {
+    ReportWarning(222, "div by zero", 1);
+}
+
+// Integer / and % of two constants in the width and signedness of a kind.
+uint32_t DivideConstants(uint32_t a, uint32_t b, uint8_t kind, bool remainder) {
+    int64_t x, y;
+    switch (kind) {
+    case TK_UINT:
+    case TK_USHORT:
+        x = a & 0xFFFF;
+        y = b & 0xFFFF;
+        break;
+    case TK_LONG:
+        x = AsSigned32(a);
+        y = AsSigned32(b);
+        break;
+    case TK_ULONG:
+        x = a;
+        y = b;
+        break;
+    default:
+        x = Sext16(a);
+        y = Sext16(b);
+        break;
+    }
+    return ToBits(remainder ? x % y : x / y);
+}
+
+bool IsZeroDivisor(uint32_t b, uint8_t kind) {
+    if (IsLongKind(kind)) return b == 0;
+    return (b & 0xFFFF) == 0;
+}
+
+uint32_t ShiftRight(uint32_t v, uint32_t count, uint8_t kind) {
+    count &= 31;
+    switch (kind) {
+    case TK_CHAR:
+        return ToBits(Sext8(v) >> count);
+    case TK_INT:
+    case TK_SHORT:
+        return ToBits(Sext16(v) >> count);
+    case TK_LONG:
+        return ToBits(AsSigned32(v) >> count);
+    default:
+        return v >> count;
+    }
+}
+
+bool IsRelationOp(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
+
+bool RelationHolds(uint8_t op, int cmp) {
+    switch (op) {
+    case EO_EQ:
+        return cmp == 0;
+    case EO_NE:
+        return cmp != 0;
+    case EO_LE:
+        return cmp <= 0;
+    case EO_GE:
+        return cmp >= 0;
+    case EO_GT:
+        return cmp > 0;
+    default:
+        return cmp < 0;
+    }
+}
+
+void FoldAddSub(ExprNode **slot);
+void FoldNode(ExprNode **slot);
+void FoldPowerOfTwo(ExprNode **slot);
+
+} // namespace
+
+int Log2Exact(uint32_t value) {
+    for (int n = 1; n <= 15; ++n)
+        if (value == (1u << n)) return n;
+    return -1;
+}
+
+void FoldConstantNode(ExprNode *node) {
+    if (ExprErrorFlag) return;
+    const int arity = NodeArity(node);
+    if (arity == 0) return;
+    if (!IsConst(node->left) || (arity == 2 && !IsConst(node->right) && node->op != EO_SEQ)) return;
+    if (node->op == EO_SEQ) {
+        if (!IsConst(node->right)) return;
+        ExprNode *r = node->right;
+        *node = *r;
+        return;
+    }
+    const uint8_t op = node->op;
+    // Operands of arithmetic and bitwise operators are widened with the node; relations convert
+    // theirs to the recorded operand kind below.
+    if ((op >= EO_AND && op <= EO_XOR) || (op >= EO_ADD && op <= EO_MUL)) {
+        TypeRec *t = node->type;
+        if (t && !IsFunctionKind(t->kind) && !IsPointerKind(t->kind) && !IsStructOrUnion(t)) {
+            node->type = WidenedType(t);
+            node->vkind = node->type->kind;
+            ConvertConstant(node->left, node->type);
+            ConvertConstant(node->right, node->type);
+        }
+    }
+    uint8_t kind = IsRelationOp(op) ? node->vspace : KindOf(node);
+    if (IsStructOrUnion(kind)) kind = TK_PTR;
+    const uint32_t a = node->left->value;
+    const uint32_t b = arity == 2 ? node->right->value : 0;
+    const uint8_t qual = node->left->qual;
+    const bool isFloat = IsFloatKind(kind);
+    uint32_t r = 0;
+    switch (op) {
+    case EO_CONV: {
+        ExprNode *c = node->left;
+        TypeRec *target = node->type;
+        if (target && IsPointerType(target))
+            ConstantToPointer(c, target);
+        else
+            ConvertConstant(c, target);
+        *node = *c;
+        node->cflags = 1;
+        CheckFloatStatus();
+        return;
+    }
+    case EO_NEG:
+        r = NegateBits(a, kind);
+        break;
+    case EO_NOT:
+        r = ConstIsZero(node->left) ? (isFloat ? 0x3F800000u : 1u) : 0u;
+        if (kind == TK_UCHAR) {
+            node->type = IntType;
+            node->vkind = TK_INT;
+        }
+        break;
+    case EO_CPL:
+        r = ~a;
+        break;
+    case EO_UPLUS:
+        r = a;
+        break;
+    case EO_ANDAND:
+        r = !ConstIsZero(node->left) && !ConstIsZero(node->right);
+        break;
+    case EO_OROR:
+        r = !ConstIsZero(node->left) || !ConstIsZero(node->right);
+        break;
+    case EO_AND:
+        r = a & b;
+        break;
+    case EO_OR:
+        r = a | b;
+        break;
+    case EO_XOR:
+        r = a ^ b;
+        break;
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT: {
+        // Both constants in the operand kind, then the result 0 or 1 of the node's kind.
+        TypeRec *operandType = PredefinedTypeOfKind(kind);
+        ConvertConstant(node->left, operandType);
+        ConvertConstant(node->right, operandType);
+        const bool holds = RelationHolds(op, CompareConstants(node->left->value, node->right->value, kind));
+        node->type = ComparisonResultType(kind);
+        node->vkind = node->type->kind;
+        r = holds ? (IsFloatKind(kind) ? 0x3F800000u : 1u) : 0u;
+        break;
+    }
+    case EO_SHL:
+        r = a << (b & 31);
+        if (kind == TK_CHAR) node->type = IntType;
+        if (kind == TK_UCHAR || kind == TK_BIT) node->type = UIntType;
+        node->vkind = KindOf(node);
+        break;
+    case EO_SHR:
+        r = ShiftRight(a, b, kind);
+        break;
+    case EO_ADD:
+    case EO_SUB:
+        if (isFloat) {
+            const float x = BitsToFloat(a), y = BitsToFloat(b);
+            r = FloatToBits(op == EO_ADD ? x + y : x - y);
+        } else if (IsPointerKind(kind)) {
+            const uint32_t addend = node->vspace == MS_HDATA ? b : (b & 0xFFFF);
+            r = op == EO_ADD ? a + addend : a - addend;
+        } else {
+            r = op == EO_ADD ? a + b : a - b;
+        }
+        break;
+    case EO_MOD:
+    case EO_DIV:
+        if (isFloat) {
+            const float x = BitsToFloat(a), y = BitsToFloat(b);
+            if (y == 0.0f) {
+                if (op == EO_MOD) {
+                    ExprError(223, "mod by zero");
+                    r = a;
+                } else {
+                    DivisionByZeroWarning();
+                    r = 0x3F800000u;
+                }
+            } else {
+                r = FloatToBits(op == EO_MOD ? std::fmod(x, y) : x / y);
+            }
+        } else if (IsZeroDivisor(b, kind)) {
+            DivisionByZeroWarning();
+            r = 1;
+        } else {
+            r = DivideConstants(a, b, kind, op == EO_MOD);
+        }
+        break;
+    case EO_MUL:
+        if (isFloat)
+            r = FloatToBits(BitsToFloat(a) * BitsToFloat(b));
+        else
+            r = a * b;
+        break;
+    default:
+        return;
+    }
+    BecomeConstant(node, r, qual);
+    if (isFloat) CheckFloatStatus();
+}
+
+ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right) {
+    ExprNode *n = MakeBinary(op, left, right);
+    FoldConstantNode(n);
+    return n;
+}
+
+ExprNode *FoldNodeUnlessSuppressed(ExprNode *node) {
+    if (FoldSuppressed || !node || ExprErrorFlag) return node;
+    // The builders fold each node as it is made, so its operands are folded already.
+    ExprNode *slot = node;
+    FoldNode(&slot);
+    return slot;
+}
+
+ConstClassNo ConstantClass(const ExprNode *node) {
+    if (!IsConst(node)) return CC_NONE;
+    const uint8_t kind = KindOf(node);
+    uint32_t v = node->value;
+    if (kind == TK_BIT)
+        v &= 1;
+    else if (kind >= TK_CHAR && kind <= TK_UINT)
+        v &= 0xFFFF;
+    else if (IsFloatKind(kind))
+        return v == 0 ? CC_ZERO : v == 0x3F800000u ? CC_ONE : CC_OTHER;
+    else if (!IsLongKind(kind))
+        return CC_OTHER;
+    return v == 0 ? CC_ZERO : v == 1 ? CC_ONE : CC_OTHER;
+}
+
+namespace {
+
+// Operations on an x whose other operand is a constant c.
+void FoldBitwise(ExprNode **slot) {
+    ExprNode *node = *slot;
+    ExprNode *x = node->left, *c = node->right;
+    if (!IsConst(c) || IsConst(x)) return;
+    const uint8_t op = node->op;
+    // (x op c1) op c2 becomes x op (c1 op c2).
+    if (x->op == op && IsConst(x->right)) {
+        node->right = FoldOperatorOnConstants(op, x->right, c);
+        node->left = x->left;
+        return;
+    }
+    const ConstClassNo cls = ConstantClass(c);
+    const bool bit = KindOf(node) == TK_BIT;
+    if (op == EO_AND && cls == CC_ZERO)
+        *slot = ConstantKeepingEffects(x, node, 0);
+    else if (op == EO_AND && bit && cls == CC_ONE)
+        *slot = x;
+    else if (op == EO_OR && cls == CC_ZERO)
+        *slot = x;
+    else if (op == EO_OR && bit && cls == CC_ONE)
+        *slot = ConstantKeepingEffects(x, node, 1);
+    else if (op == EO_XOR && cls == CC_ZERO)
+        *slot = x;
+}
+
+void FoldAddSub(ExprNode **slot) {
+    ExprNode *node = *slot;
+    ExprNode *l = node->left, *r = node->right;
+    const bool plus = node->op == EO_ADD;
+    const uint8_t kind = KindOf(node);
+    if (IsConst(l) && !IsConst(r)) {
+        if (!ConstIsZero(l)) {
+            if (IsAddressNode(r)) {
+                r->value = plus ? r->value + l->value : r->value - l->value;
+                r->type = node->type;
+                *slot = r;
+            }
+        } else if (plus) {
+            *slot = r;
+        } else {
+            ExprNode *neg = MakeUnary(EO_NEG, r);
+            neg->type = node->type;
+            neg->vkind = node->vkind;
+            *slot = neg;
+        }
+        return;
+    }
+    if (!IsConst(r) || IsConst(l)) return;
+    if (ConstIsZero(r)) {
+        *slot = l;
+        return;
+    }
+    if (IsAddressNode(l)) {
+        l->value = plus ? l->value + r->value : l->value - r->value;
+        l->type = node->type;
+        *slot = l;
+        return;
+    }
+    if (plus && l->op == EO_NEG) { // (-y) + c becomes c - y
+        node->op = EO_SUB;
+        node->left = r;
+        node->right = l->left;
+        return;
+    }
+    if (!plus && l->op == EO_ADD && IsConst(l->right)) { // (y + c1) - c2 becomes y + (c1 - c2)
+        node->op = EO_ADD;
+        node->right = FoldOperatorOnConstants(EO_SUB, l->right, r);
+        node->left = l->left;
+        return;
+    }
+    const bool explicitByteSub = kind == TK_UCHAR && (node->qual & kQualFixed);
+    if (!plus && !explicitByteSub && !Opt.contiguousRom && !IsPointerKind(kind)) {
+        node->op = EO_ADD;
+        r->value = NegateBits(r->value, KindOf(r));
+    }
+}
+
+// Strength reductions of the last pass: shifts for multiplications and unsigned divisions,
+// masks for unsigned remainders.
+void FoldPowerOfTwo(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (!IsConst(node->right) || IsConst(node->left)) return;
+    const uint8_t kind = KindOf(node);
+    const int n = Log2Exact(static_cast<uint32_t>(ConstValueOf(node->right)));
+    if (n < 0) return;
+    const bool unsignedKind = kind == TK_UCHAR || kind == TK_UINT || kind == TK_USHORT;
+    switch (node->op) {
+    case EO_MOD:
+    case EO_MODASN:
+        if (unsignedKind) {
+            node->op = node->op == EO_MOD ? EO_AND : EO_ANDASN;
+            node->right->value = (1u << n) - 1;
+        }
+        return;
+    default:
+        break;
+    }
+    if (FoldPass != 2 || Opt.mode251) return;
+    switch (node->op) {
+    case EO_DIV:
+    case EO_DIVASN:
+        // Only unsigned dividends: a signed division truncates toward zero, a shift does not.
+        if ((kind == TK_UCHAR && n < 8) || ((kind == TK_UINT || kind == TK_USHORT) && n < 16)) {
+            node->op = node->op == EO_DIV ? EO_SHR : EO_SHRASN;
+            node->right = MakeConstNode(static_cast<uint32_t>(n), UCharType);
+        }
+        return;
+    case EO_MUL:
+    case EO_MULASN: {
+        const uint8_t leftKind = KindOf(node->left);
+        const bool wide = leftKind != TK_CHAR && leftKind != TK_UCHAR && leftKind != TK_BIT;
+        if (wide && (((kind == TK_INT || kind == TK_SHORT) && n < 15) ||
+                     ((kind == TK_UINT || kind == TK_USHORT) && n < 16))) {
+            node->op = node->op == EO_MUL ? EO_SHL : EO_SHLASN;
+            node->right = MakeConstNode(static_cast<uint32_t>(n), UCharType);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void FoldDivMulMod(ExprNode **slot) {
+    ExprNode *node = *slot;
+    ExprNode *x = node->left, *c = node->right;
+    const uint8_t op = node->op;
+    if (IsConst(c) && !IsConst(x) && ConstantClass(c) == CC_ZERO && op != EO_MUL) {
+        if (op == EO_MOD)
+            ExprError(223, "mod by zero");
+        else
+            ExprError(222, "div by zero");
+        return;
+    }
+    if (op == EO_DIV && IsConst(x) && !IsConst(c) && ConstantClass(x) == CC_ZERO) {
+        *slot = ConstantKeepingEffects(c, node, 0);
+        return;
+    }
+    if (!IsConst(c) || IsConst(x)) return;
+    const ConstClassNo cls = ConstantClass(c);
+    if (op == EO_DIV && cls == CC_ONE) {
+        *slot = x;
+        return;
+    }
+    if (op == EO_MUL) {
+        if (cls == CC_ZERO) {
+            *slot = ConstantKeepingEffects(x, node, 0);
+            return;
+        }
+        if (cls == CC_ONE) {
+            *slot = x;
+            return;
+        }
+        if (x->op == EO_MUL && IsConst(x->right)) { // (y * c1) * c2 becomes y * (c1 * c2)
+            ExprNode *product = FoldOperatorOnConstants(EO_MUL, x->right, c);
+            ConvertConstant(product, node->type);
+            node->right = product;
+            node->left = x->left;
+        }
+    }
+    FoldPowerOfTwo(slot);
+}
+
+void ClearInitConstOnAutoAddress(const ExprNode *n) {
+    while (n && (n->op == EO_ADD || n->op == EO_SUB || n->op == EO_CONV))
+        n = n->left;
+    if (n && n->op == EO_AUTOADDR) InitConstFlag = false;
+}
+
+} // namespace
+
+namespace {
+
+// Folds one node whose operands are folded already.
+void FoldNode(ExprNode **slot) {
+    ExprNode *node = *slot;
+    const int arity = NodeArity(node);
+    if (arity == 1) node->cflags = node->left->cflags & 3;
+    if (arity == 2) node->cflags = node->left->cflags & node->right->cflags & 3;
+    if (arity == 2 && IsCommutativeOp(node->op) && node->left->op < node->right->op) {
+        ExprNode *t = node->left;
+        node->left = node->right;
+        node->right = t;
+    }
+    const uint8_t op = node->op;
+    switch (op) {
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_VALUE1:
+    case EO_VALUE2:
+    case EO_DEREF:
+        node->cflags = 0;
+        InitConstFlag = false;
+        return;
+    case EO_CALL:
+    case EO_ICALL:
+        InitConstFlag = false;
+        return;
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_UPLUS:
+        return;
+    case EO_CONV:
+        if ((node->code >> 8) == (node->code & 0xFF) && !(node->qual & kQualFixed) && node->type &&
+            !IsPointerKind(node->type->kind) && node->left->vspace == 0) {
+            ExprNode *inner = node->left;
+            inner->type = node->type;
+            *slot = node = inner;
+        }
+        FoldConstantNode(node);
+        return;
+    case EO_ADDROF:
+        if (IsConst(node->left)) {
+            node->left->type = node->type;
+            *slot = node->left;
+        } else {
+            ClearInitConstOnAutoAddress(node->left);
+        }
+        return;
+    case EO_ASSIGN:
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
+    case EO_SHLASN:
+    case EO_SHRASN:
+    case EO_ADDASN:
+    case EO_SUBASN:
+        FoldConstantNode(node->right);
+        return;
+    case EO_MULASN:
+    case EO_DIVASN:
+    case EO_MODASN:
+        FoldConstantNode(node->right);
+        FoldPowerOfTwo(slot);
+        return;
+    case EO_COND:
+        if (IsConst(node->left) && node->right && node->right->op == EO_SEQ)
+            *slot = ConstIsZero(node->left) ? node->right->right : node->right->left;
+        return;
+    case EO_ANDAND:
+        if (IsConst(node->left) && ConstIsZero(node->left)) {
+            node->left->type = node->type;
+            *slot = node->left;
+            return;
+        }
+        FoldConstantNode(node);
+        return;
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR:
+        FoldConstantNode(node);
+        if (node->op == op) FoldBitwise(slot);
+        return;
+    case EO_ADD:
+    case EO_SUB:
+        if (BothConstants(node))
+            FoldConstantNode(node);
+        else
+            FoldAddSub(slot);
+        return;
+    case EO_MOD:
+    case EO_DIV:
+    case EO_MUL:
+        FoldConstantNode(node);
+        if (node->op == op) FoldDivMulMod(slot);
+        return;
+    default:
+        FoldConstantNode(node);
+        return;
+    }
+}
+
+} // namespace
+
+void FoldTree(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (!node || ExprErrorFlag) return;
+    const int arity = NodeArity(node);
+    if (arity >= 1) FoldTree(&node->left);
+    if (node->op == EO_COND && node->right && node->right->op == EO_SEQ) {
+        // The branch pair of ?: is no comma expression: each branch is folded on its own.
+        FoldTree(&node->right->left);
+        FoldTree(&node->right->right);
+    } else if (arity == 2) {
+        FoldTree(&node->right);
+    }
+    if (ExprErrorFlag) return;
+    FoldNode(slot);
+}
+
+bool SameExpression(const ExprNode *a, const ExprNode *b) {
+    if (!a || !b) return a == b;
+    if (a->op != b->op || a->vkind != b->vkind) return false;
+    if (a->op == EO_POSTINC || a->op == EO_POSTDEC || a->op == EO_PREINC || a->op == EO_PREDEC ||
+        a->op == EO_CALL || a->op == EO_ICALL)
+        return false;
+    const int arity = NodeArity(a);
+    if (arity == 0) return a->value == b->value && a->sym == b->sym && a->str == b->str;
+    if (a->op == EO_CONV && a->code != b->code) return false;
+    if (a->op == EO_FIELD && a->code != b->code) return false;
+    return SameExpression(a->left, b->left) && (arity < 2 || SameExpression(a->right, b->right));
+}
+
+bool RecognizeCompoundAssignment(ExprNode *node) {
+    if (node->op != EO_ASSIGN) return false;
+    ExprNode *x = node->left, *e = node->right;
+    static const struct {
+        uint8_t op, assignOp;
+    } pairs[] = {{EO_AND, EO_ANDASN}, {EO_OR, EO_ORASN},   {EO_XOR, EO_XORASN}, {EO_SHL, EO_SHLASN},
+                 {EO_SHR, EO_SHRASN}, {EO_ADD, EO_ADDASN}, {EO_SUB, EO_SUBASN}, {EO_MOD, EO_MODASN},
+                 {EO_DIV, EO_DIVASN}, {EO_MUL, EO_MULASN}};
+    if (!e || IsBitTyped(x)) return false;
+    for (const auto &p : pairs) {
+        if (e->op != p.op) continue;
+        if ((p.op == EO_ADD || p.op == EO_SUB) && IsHdataPointer(x->type)) return false;
+        if (!SameExpression(e->left, x)) return false;
+        node->op = p.assignOp;
+        node->right = e->right;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Compound assignments in the whole tree (the part of the subtree fold that needs no
+// address arithmetic).
+void FoldConstantSubtrees(ExprNode *node) {
+    if (!node || Opt.contiguousRom) return;
+    const int arity = NodeArity(node);
+    if (arity >= 1) FoldConstantSubtrees(node->left);
+    if (arity == 2) FoldConstantSubtrees(node->right);
+    if (node->op == EO_ASSIGN) RecognizeCompoundAssignment(node);
+}
+
+} // namespace
+
+void NarrowBitOperation(ExprNode *root) {
+    if (root->op != EO_ORASN && root->op != EO_XORASN && root->op != EO_ANDASN) return;
+    const uint8_t kind = KindOf(root);
+    if (kind != TK_INT && kind != TK_UINT) return;
+    ExprNode *target = root->left;
+    if (!target || target->op != EO_VALUE || !target->left || target->left->op != EO_STATICADDR) return;
+    if (!IsConst(root->right)) return;
+    const uint32_t c = root->right->value & 0xFFFF;
+    int byte = -1; // 0 high byte (address + 0), 1 low byte (address + 1)
+    uint32_t part = 0;
+    bool nothing = false;
+    switch (root->op) {
+    case EO_ORASN:
+        if (c <= 0xFF) byte = 1, part = c;
+        break;
+    case EO_XORASN:
+        if (c == 0)
+            nothing = true;
+        else if (c <= 0xFF)
+            byte = 1, part = c;
+        else if ((c & 0xFF) == 0)
+            byte = 0, part = c >> 8;
+        break;
+    default:
+        if (c == 0xFFFF)
+            nothing = true;
+        else if (c >= 0xFF00)
+            byte = 1, part = c & 0xFF;
+        else if ((c & 0xFF) == 0xFF)
+            byte = 0, part = c >> 8;
+        break;
+    }
+    if (nothing) {
+        // x op= neutral: the operation does nothing; the value is the object's.
+        *root = *target;
+        return;
+    }
+    if (byte < 0) return;
+    target->left->value += static_cast<uint32_t>(byte);
+    target->type = UCharType;
+    target->vkind = TK_UCHAR;
+    root->type = UCharType;
+    root->vkind = TK_UCHAR;
+    root->right = MakeConstNode(part, UCharType);
+}
+
+void FoldExpression(ExprNode **slot, bool controlling) {
+    if (ExprErrorFlag || !*slot) return;
+    InitConstFlag = true;
+    FoldPass = 0;
+    *slot = NarrowExpression(*slot);
+    if (ExprErrorFlag) return;
+    FoldTree(slot);
+    if (ExprErrorFlag) return;
+    FoldConstantSubtrees(*slot);
+    FoldTree(slot);
+    if (ExprErrorFlag) return;
+    FoldPass = 2;
+    FoldTree(slot);
+    FoldPass = 0;
+    if (ExprErrorFlag) return;
+    if (controlling && (!(*slot)->type || (*slot)->type->kind == TK_VOID)) {
+        ExprError(218, "void-type in controlling expression");
+        return;
+    }
+    NarrowBitOperation(*slot);
+}
+
+namespace {
+
+bool NonConstantReport(const ExprNode *tree) {
+    if (ExprErrorFlag) return true;
+    if (tree->op >= EO_ABSADDR && tree->op <= EO_STATICADDR)
+        ReportError(220, "illegal constant expression");
+    else
+        ReportError(221, "non-constant case/dim expression");
+    return false;
+}
+
+} // namespace
+
+uint16_t ConstantValue16(const ExprNode *tree) {
+    if (ExprErrorFlag) return 0;
+    if (!IsConst(tree)) return NonConstantReport(tree) ? 0 : 1;
+    if (IsLongKind(KindOf(tree)) && tree->value > 0xFFFF) ReportWarning(219, "long constant truncated", 1);
+    return static_cast<uint16_t>(tree->value);
+}
+
+uint32_t ConstantValue24(const ExprNode *tree) {
+    if (!Opt.extObject) return ConstantValue16(tree);
+    if (ExprErrorFlag) return 0;
+    if (!IsConst(tree)) return NonConstantReport(tree) ? 0 : 1;
+    if (IsLongKind(KindOf(tree)) && tree->value > 0xFFFFFF) ReportWarning(219, "long constant truncated", 1);
+    return tree->value;
+}
+
+uint32_t ConstantValue32(const ExprNode *tree) {
+    if (ExprErrorFlag) return 0;
+    if (!IsConst(tree)) return NonConstantReport(tree) ? 0 : 1;
+    const uint8_t kind = KindOf(tree);
+    if (kind < TK_BIT || kind > TK_ULONG) {
+        ReportError(220, "illegal constant expression");
+        return 1;
+    }
+    return static_cast<uint32_t>(ConstValueOf(tree));
+}
+
+uint8_t InitialiserConstantTest(const ExprNode *tree) {
+    InitConstFlag = true;
+    struct Walk {
+        static void Run(const ExprNode *n) {
+            if (!n) return;
+            switch (n->op) {
+            case EO_VALUE:
+            case EO_FIELD:
+            case EO_VALUE1:
+            case EO_VALUE2:
+            case EO_DEREF:
+            case EO_ARG:
+            case EO_CALL:
+            case EO_ICALL:
+                InitConstFlag = false;
+                return;
+            case EO_ADDROF:
+                ClearInitConstOnAutoAddress(n->left);
+                return;
+            default:
+                break;
+            }
+            const int arity = NodeArity(n);
+            if (arity >= 1) Run(n->left);
+            if (arity == 2) Run(n->right);
+        }
+    };
+    Walk::Run(tree);
+    return tree ? tree->op : 0;
+}

@@ -1,0 +1,28 @@
+// Constant folding and tree simplification of full expressions, and the constant-expression
+// evaluators for dimensions, case labels and initialisers.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+extern uint8_t FoldPass;    // 0 first pass, 2 last pass (strength reductions)
+extern bool InitConstFlag;  // the expression reads no memory and calls nothing
+extern bool FoldSuppressed; // set by the parser where nodes must not be folded one by one
+
+enum ConstClassNo : uint8_t { CC_NONE = 0, CC_ZERO = 1, CC_ONE = 2, CC_OTHER = 3 };
+
+void FoldExpression(ExprNode **slot, bool controlling);
+void FoldTree(ExprNode **slot);
+void FoldConstantNode(ExprNode *node);
+ExprNode *FoldNodeUnlessSuppressed(ExprNode *node);
+ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right);
+ConstClassNo ConstantClass(const ExprNode *node);
+uint16_t ConstantValue16(const ExprNode *tree);
+uint32_t ConstantValue24(const ExprNode *tree);
+uint32_t ConstantValue32(const ExprNode *tree);
+uint8_t InitialiserConstantTest(const ExprNode *tree);
+bool RecognizeCompoundAssignment(ExprNode *node);
+bool SameExpression(const ExprNode *a, const ExprNode *b);
+void NarrowBitOperation(ExprNode *root);
+// n for 2^n from 2 to 32768, else -1.
+int Log2Exact(uint32_t value);

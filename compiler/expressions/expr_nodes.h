@@ -1,0 +1,77 @@
+// Expression nodes: the node store, builders, the expression-error mechanism, operand-type
+// checks, conversions between type columns and the conversion of constants.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+constexpr int kMaxExprNodes = 16384;
+
+extern bool ExprErrorFlag;      // the first error of the current expression was reported
+extern bool ReadingInitialiser; // a static or automatic initialiser is being read
+
+void AllocExprNodes();
+void FreeExprNodes();
+ExprNode *NewExprNode(uint8_t op);
+void ResetExprPool();
+int ExprNodesTaken();
+
+// Operator name used in messages ("++", "=", "e?e:e" ...), or nullptr outside ops 11..50.
+const char *ExprOpName(uint8_t op);
+// Arity (0, 1 or 2) and commutativity by operator.
+int NodeArity(const ExprNode *node);
+bool IsCommutativeOp(uint8_t op);
+
+ExprNode *MakeUnary(uint8_t op, ExprNode *operand);
+ExprNode *MakeBinary(uint8_t op, ExprNode *left, ExprNode *right);
+ExprNode *CopyTree(const ExprNode *node);
+ExprNode *WrapBitFieldStore(ExprNode *assignment);
+ExprNode *MakeConstNode(uint32_t value, TypeRec *type);
+
+void ExprError(int number, const char *text);
+// As ExprError, in the form "'name': text".
+void ExprNameError(int number, const char *name, const char *text);
+void OperandTypeError(uint8_t op, const char *text);
+
+bool IsAddressNode(const ExprNode *n);
+bool BothConstants(const ExprNode *n);
+bool IsBitTyped(const ExprNode *n);
+bool IsPointerConversionCode(uint16_t code);
+bool IsUnfixedArith(const ExprNode *n);
+bool HasSideEffects(const ExprNode *n);
+
+// Operand-type families: true on failure (error 193 reported).
+bool RequireArithmetic(uint8_t op, const ExprNode *n);
+bool RequireInteger(uint8_t op, const ExprNode *n);
+bool RequireBitOrInteger(uint8_t op, const ExprNode *n);
+bool RequireScalarNumber(uint8_t op, const ExprNode *n);
+
+bool CheckModifiable(const ExprNode *target);
+bool IsLvalue(ExprNode *node, bool bitFlag);
+void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
+void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op);
+
+// Conversion codes are source column x 256 + target column.
+bool ConversionNeeded(uint16_t code);
+bool CheckPointerConversion(uint16_t code);
+ExprNode *ConvertTo(ExprNode *node, TypeRec *type);
+ExprNode *ConvertByColumns(ExprNode *node, TypeRec *type, uint8_t from, uint8_t to);
+ExprNode *MergeConversions(ExprNode *node);
+
+struct PointerClass {
+    uint8_t column;
+    uint8_t space;
+};
+PointerClass PointerClassOf(const ExprNode *node);
+
+void ConvertConstant(ExprNode *node, TypeRec *type);
+void ConstantToPointer(ExprNode *node, TypeRec *pointerType);
+TypeRec *SmallestTypeForConstant(const ExprNode *node);
+TypeRec *FitConstantToType(const ExprNode *constant, const TypeRec *other);
+
+// The constant's value as a signed or unsigned host number by its kind.
+int64_t ConstValueOf(const ExprNode *n);
+// A zero test of a constant by its kind.
+bool ConstIsZero(const ExprNode *n);
+// The predefined type of a kind (int for kinds without one).
+TypeRec *PredefinedTypeOfKind(uint8_t kind);

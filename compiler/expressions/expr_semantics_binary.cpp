@@ -1,0 +1,446 @@
+// Two-operand operators, assignments, comparisons and the conditional operator.
+#include <cstring>
+#include <utility>
+
+#include "arena.h"
+#include "const_fold.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_semantics.h"
+#include "type_columns.h"
+
+namespace {
+
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool IsPtr(const ExprNode *n) {
+    return IsPointerType(n->type) || IsArrayType(n->type);
+}
+bool IsStruct(const ExprNode *n) {
+    return IsStructOrUnion(n->type);
+}
+bool IsConstOne(const ExprNode *n) {
+    return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1;
+}
+
+// Constants 0 and 1 that are bits for bitwise operators, bit values, and ?: of such.
+bool BitLike(ExprNode *n) {
+    if (n->op == EO_CONST)
+        return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
+    if (IsBitTyped(n)) return true;
+    if (n->op == EO_COND && n->right && n->right->op == EO_SEQ)
+        return BitLike(n->right->left) && BitLike(n->right->right);
+    return false;
+}
+
+void MakeBit(ExprNode *n) {
+    if (n->op == EO_CONST) ConvertConstant(n, BitType);
+}
+
+void BitConstToUChar(ExprNode *n) {
+    if (n->op == EO_CONST && Kind(n) == TK_BIT) ConvertConstant(n, UCharType);
+}
+
+bool RequireLvalue(ExprNode *target) {
+    if (IsLvalue(target, false)) return true;
+    ExprError(213, "left side of asn-op not an lvalue");
+    return false;
+}
+
+void SetType(ExprNode *n, TypeRec *t) {
+    n->type = t;
+    n->vkind = t ? t->kind : uint8_t{TK_VOID};
+}
+
+// Answers whether the operation became a bit operation.
+bool BitwiseCheck(ExprNode *node, uint8_t op) {
+    if (RequireBitOrInteger(op, node->left) || RequireBitOrInteger(op, node->right)) return false;
+    if (node->left->op == EO_CONST && !FoldSuppressed) std::swap(node->left, node->right);
+    if ((op == EO_AND || op == EO_OR || op == EO_XOR) && BitLike(node->left) && BitLike(node->right)) {
+        MakeBit(node->left);
+        MakeBit(node->right);
+        SetType(node, BitType);
+        return true;
+    }
+    return false;
+}
+
+void ShiftCheck(ExprNode *node, uint8_t op) {
+    BitConstToUChar(node->left);
+    BitConstToUChar(node->right);
+    if (RequireInteger(op, node->left)) return;
+    RequireInteger(op, node->right);
+}
+
+void LogicalCheck(ExprNode *node, uint8_t op) {
+    if (!IsPtr(node->left) && RequireScalarNumber(op, node->left)) return;
+    if (!IsPtr(node->right) && RequireScalarNumber(op, node->right)) return;
+    SetType(node, IntType);
+}
+
+void PointerArith(ExprNode *node, uint8_t op) {
+    const TypeRec *pt = node->left->type;
+    const uint32_t size = pt->kind == TK_VOIDPTR ? 1 : ElementSize(pt);
+    if (size == 0) {
+        ExprError(188, "unknown object size");
+        return;
+    }
+    ExprNode *r = node->right;
+    if (IsPtr(r) && op != EO_SUB) {
+        OperandTypeError(op, "two pointers");
+        return;
+    }
+    const uint8_t rk = Kind(r);
+    if (rk >= TK_CHAR && rk <= TK_ULONG) {
+        if (size > 1) {
+            ExprNode *scaled = MakeBinary(EO_MUL, r, MakeIntConstant(size, IntType));
+            LargerOperandType(scaled);
+            node->right = FoldNodeUnlessSuppressed(scaled);
+        }
+        node->vspace = node->left->vspace;
+        if (Opt.farWarning && IsHdataPointer(pt) && rk != TK_LONG && rk != TK_ULONG)
+            ReportWarning(287, "address calculation uses 16-bit offset", 1);
+        return;
+    }
+    if (IsPtr(r) && op == EO_SUB) {
+        // Same symbol at constant offsets: the difference in elements is a constant.
+        const ExprNode *a = node->left, *b = r;
+        if (IsAddressNode(a) && IsAddressNode(b) && a->sym && a->sym == b->sym) {
+            const int32_t diff = static_cast<int32_t>(a->value - b->value) / static_cast<int32_t>(size);
+            const bool far = IsHdataPointer(a->type) && IsHdataPointer(b->type);
+            ExprNode *c = MakeIntConstant(static_cast<uint32_t>(diff), far ? LongType : IntType);
+            ConvertConstant(c, far ? LongType : IntType);
+            *node = *c;
+            return;
+        }
+        TypeRec *resultType = IsHdataPointer(a->type) && IsHdataPointer(b->type) ? LongType : IntType;
+        if (resultType == IntType) {
+            node->left = ConvertByColumns(node->left, IntType, ColumnOfType(node->left->type), TC_INT);
+            node->right = ConvertByColumns(node->right, IntType, ColumnOfType(node->right->type), TC_INT);
+        }
+        SetType(node, resultType);
+        if (size >= 2) {
+            ExprNode *copy = MakeBinary(EO_SUB, node->left, node->right);
+            SetType(copy, resultType);
+            ExprNode *div = MakeBinary(EO_DIV, copy, MakeIntConstant(size, resultType));
+            SetType(div, resultType);
+            *node = *div;
+        }
+        return;
+    }
+    OperandTypeError(op, "illegal add/sub on ptr");
+}
+
+void AddSubCheck(ExprNode *node, uint8_t op) {
+    if (op == EO_ADD && IsPtr(node->right) && !IsPtr(node->left)) std::swap(node->left, node->right);
+    BitConstToUChar(node->left);
+    BitConstToUChar(node->right);
+    if (IsPtr(node->left)) {
+        SetType(node, node->left->type);
+        PointerArith(node, op);
+    } else if (IsPtr(node->right)) {
+        OperandTypeError(op, "illegal op-type(s)");
+    } else if (!RequireArithmetic(op, node->left) && !RequireArithmetic(op, node->right)) {
+        if (op == EO_ADD || op == EO_SUB) LargerOperandType(node);
+    }
+}
+
+void AssignCheck(ExprNode *node) {
+    ExprNode *target = node->left, *value = node->right;
+    const TypeRec *tt = target->type;
+    if (IsPointerType(tt) || (tt && tt->kind == TK_VOIDPTR)) {
+        if (IsStruct(value)) {
+            OperandTypeError(EO_ASSIGN, "incompatible operand");
+            return;
+        }
+        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR &&
+            Kind(value) <= TK_UINT) {
+            ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
+        } else if (IsMspacePointer(tt)) {
+            const uint8_t vs = IsMspacePointer(value->type) ? value->type->space : value->vspace;
+            const uint8_t ts = tt->space;
+            bool warn = false;
+            switch (ts) {
+            case MS_IDATA:
+            case MS_DATA:
+                warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE;
+                break;
+            case MS_XDATA:
+                warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE;
+                break;
+            case MS_PDATA:
+                warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE;
+                break;
+            default:
+                break;
+            }
+            if (warn) ReportNameWarning(259, "=", "pointer: different mspace", 1);
+        }
+    } else if (IsStructOrUnion(tt)) {
+        CheckStructOperands(target, value, EO_ASSIGN);
+    } else {
+        if (IsPtr(value) && tt && value->type->size > tt->size)
+            ReportNameWarning(260, "=", "pointer truncation", 2);
+        if (IsStruct(value)) {
+            OperandTypeError(EO_ASSIGN, "incompatible operand");
+            return;
+        }
+        if (value->type && IsFunctionKind(value->type->kind))
+            node->right = Cast(value, target->type, false);
+        else if ((value->qual & kQualFixed) && ColumnOfType(value->type) != ColumnOfType(tt))
+            node->right = ConvertTo(value, target->type);
+    }
+    node->vspace = target->vspace;
+}
+
+void CompareCheck(ExprNode *node, uint8_t op) {
+    node->left = WrapBitFieldStore(FunctionToPointer(node->left));
+    node->right = WrapBitFieldStore(FunctionToPointer(node->right));
+    if (IsStruct(node->left) || IsStruct(node->right)) {
+        ExprError(178, "struct/union comparison illegal");
+        return;
+    }
+    if ((op == EO_EQ || op == EO_NE) && IsPtr(node->right) && !IsPtr(node->left))
+        std::swap(node->left, node->right);
+    if (op != EO_EQ && op != EO_NE && IsBitTyped(node->left) && IsBitTyped(node->right)) {
+        OperandTypeError(op, "bad operand type");
+        return;
+    }
+    ExprNode *l = node->left, *r = node->right;
+    if (!IsPtr(l)) {
+        const bool bad = (op == EO_EQ || op == EO_NE)
+                             ? (RequireScalarNumber(op, l) || RequireScalarNumber(op, r))
+                             : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
+        if (bad) return;
+        LargerOperandType(node);
+        node->vspace = Kind(node);
+    } else if (IsPtr(r)) {
+        if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
+        node->vspace = Kind(l);
+    } else {
+        if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
+        node->vspace = TK_PTR;
+        SetType(node, l->type);
+    }
+    // A long variable against an unsigned long constant decides nothing.
+    if (op >= EO_LE && op <= EO_LT) {
+        const bool lr = Kind(l) == TK_LONG && l->op != EO_CONST && r->op == EO_CONST && Kind(r) == TK_ULONG;
+        const bool rl = Kind(r) == TK_LONG && r->op != EO_CONST && l->op == EO_CONST && Kind(l) == TK_ULONG;
+        if (lr || rl) {
+            ExprNameError(292, ExprOpName(op), "meaningless use of an expression");
+            return;
+        }
+    }
+    SetType(node, CharType);
+}
+
+void FloatAssignOp(ExprNode *node, uint8_t op, bool &rewritten) {
+    rewritten = false;
+    if (!RequireLvalue(node->left)) return;
+    const uint8_t tk = Kind(node->left);
+    if (Kind(node->right) == TK_FLOAT && tk >= TK_BIT && tk < TK_FLOAT) {
+        static const uint8_t inner[] = {EO_ADD, EO_SUB, EO_MUL, EO_DIV};
+        ExprNode *value = MakeBinary(inner[op - EO_ADDASN], CopyTree(node->left), node->right);
+        LargerOperandType(value);
+        node->op = EO_ASSIGN;
+        node->right = value;
+        rewritten = true;
+    }
+}
+
+} // namespace
+
+void LargerOperandType(ExprNode *node) {
+    const uint8_t lk = Kind(node->left), rk = Kind(node->right);
+    SetType(node, rk > lk ? node->right->type : node->left->type);
+}
+
+void BalanceCharOperand(ExprNode *node) {
+    ExprNode *l = node->left, *r = node->right;
+    const bool lChar = IsCharKind(l->type), rChar = IsCharKind(r->type);
+    if (!lChar && !rChar) return;
+    if (Kind(l) > TK_USHORT || Kind(r) > TK_USHORT) return;
+    ExprNode *charSide = lChar ? l : r, *other = lChar ? r : l;
+    if (charSide->op != EO_CONST && other->op != EO_CONST) return;
+    ExprNode *c = charSide->op == EO_CONST ? charSide : other;
+    const TypeRec *against = c == charSide ? other->type : charSide->type;
+    if (TypeRec *t = FitConstantToType(c, against)) SetType(node, t);
+}
+
+bool CheckStructOperands(const ExprNode *a, const ExprNode *b, uint8_t op) {
+    const bool sa = IsStruct(a), sb = IsStruct(b);
+    if (sa && sb) {
+        const TypeRec *ta = a->type, *tb = b->type;
+        const bool same = ta == tb || (ta->kind == tb->kind && ta->tagName && tb->tagName &&
+                                       std::strcmp(ta->tagName, tb->tagName) == 0);
+        if (!same) {
+            if (op == 0)
+                ExprError(177, "different struct/union");
+            else
+                OperandTypeError(op, "different struct/union");
+        }
+        return false;
+    }
+    if (sa || sb) {
+        if (op == 0)
+            ExprError(181, "incompatible operand");
+        else
+            OperandTypeError(op, "incompatible operand");
+        return false;
+    }
+    return true;
+}
+
+ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
+    if (ExprErrorFlag) return left;
+    left = DecayOperand(left);
+    right = DecayOperand(right);
+    ExprNode *node = MakeBinary(op, left, right);
+    if (ExprErrorFlag) return left;
+    if (op == EO_SEQ) {
+        SetType(node, right->type);
+        return FoldNodeUnlessSuppressed(node);
+    }
+    if (Kind(left) == TK_VOID || Kind(right) == TK_VOID) {
+        OperandTypeError(op, "illegal type conversion from/to 'void'");
+        return left;
+    }
+    bool bitResult = false;
+    switch (op) {
+    case EO_ASSIGN:
+        if (RequireLvalue(left)) AssignCheck(node);
+        break;
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
+        if (!RequireLvalue(left)) break;
+        if (IsBitTyped(left)) {
+            static const uint8_t plain[] = {EO_OR, EO_XOR, EO_AND};
+            ExprNode *value = MakeBinary(plain[op - EO_ORASN], CopyTree(left), right);
+            SetType(value, BitType);
+            node->op = EO_ASSIGN;
+            node->right = value;
+        } else {
+            BitwiseCheck(node, op);
+        }
+        break;
+    case EO_SHLASN:
+    case EO_SHRASN:
+        if (RequireLvalue(left)) ShiftCheck(node, op);
+        break;
+    case EO_ADDASN:
+    case EO_SUBASN: {
+        bool rewritten;
+        FloatAssignOp(node, op, rewritten);
+        if (!rewritten && !ExprErrorFlag) AddSubCheck(node, op);
+        SetType(node, left->type);
+        break;
+    }
+    case EO_MULASN:
+    case EO_DIVASN: {
+        if (!RequireLvalue(left)) break;
+        if (RequireArithmetic(op == EO_MULASN ? EO_MUL : EO_DIVASN, left) || RequireArithmetic(op, right))
+            break;
+        bool rewritten;
+        FloatAssignOp(node, op, rewritten);
+        break;
+    }
+    case EO_MODASN:
+        if (RequireLvalue(left) && !RequireInteger(op, left)) RequireInteger(op, right);
+        break;
+    case EO_ANDAND:
+    case EO_OROR:
+        LogicalCheck(node, op);
+        break;
+    case EO_AND:
+    case EO_OR:
+    case EO_XOR:
+        bitResult = BitwiseCheck(node, op);
+        break;
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT: {
+        CompareCheck(node, op);
+        if (ExprErrorFlag) return left;
+        ExprNode *folded = FoldNodeUnlessSuppressed(node);
+        ExprNode *wrap = MakeUnary(EO_UPLUS, folded);
+        SetType(wrap, CharType);
+        return wrap;
+    }
+    case EO_SHL:
+    case EO_SHR:
+        ShiftCheck(node, op);
+        break;
+    case EO_ADD:
+    case EO_SUB:
+        AddSubCheck(node, op);
+        break;
+    case EO_MOD:
+        if (!RequireInteger(op, left)) RequireInteger(op, right);
+        break;
+    case EO_DIV:
+        if (IsConstOne(right)) return left;
+        if (!RequireArithmetic(op, left)) RequireArithmetic(op, right);
+        break;
+    case EO_MUL:
+        if (RequireScalarNumber(op, left) || RequireScalarNumber(op, right)) break;
+        LargerOperandType(node);
+        if (IsConstOne(left) || IsConstOne(right)) {
+            ExprNode *other = IsConstOne(right) ? left : right;
+            if (other->op == EO_CONST) ConvertConstant(other, node->type);
+            return other;
+        }
+        break;
+    default:
+        break;
+    }
+    if (ExprErrorFlag) return left;
+    const bool pointerArith = (op == EO_ADD || op == EO_SUB) && (IsPtr(left) || IsPtr(right));
+    if (((op == EO_ADD || op == EO_SUB)                  ? !pointerArith
+         : (op == EO_AND || op == EO_OR || op == EO_XOR) ? !bitResult
+                                                         : (op == EO_MOD || op == EO_DIV || op == EO_MUL))) {
+        LargerOperandType(node);
+        BalanceCharOperand(node);
+    }
+    return FoldNodeUnlessSuppressed(node);
+}
+
+ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart) {
+    if (ExprErrorFlag) return condition;
+    if (Kind(condition) == TK_VOID || IsStruct(condition)) {
+        ExprError(215, "illegal type conversion");
+        return condition;
+    }
+    thenPart = FunctionToPointer(thenPart);
+    elsePart = FunctionToPointer(elsePart);
+    if (thenPart->op == EO_CONST && SmallestTypeForConstant(thenPart) != thenPart->type)
+        ConvertConstant(thenPart, SmallestTypeForConstant(thenPart));
+    if (elsePart->op == EO_CONST && SmallestTypeForConstant(elsePart) != elsePart->type)
+        ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
+    ExprNode *branches = MakeBinary(EO_SEQ, thenPart, elsePart);
+    ExprNode *node = MakeBinary(EO_COND, condition, branches);
+    if (Kind(thenPart) == TK_VOID || Kind(elsePart) == TK_VOID) {
+        SetType(branches, VoidType);
+    } else if (IsStruct(thenPart) || IsStruct(elsePart)) {
+        CheckStructOperands(thenPart, elsePart, EO_COND);
+    } else if (IsPtr(thenPart) && elsePart->op == EO_CONST) {
+        ConstantToPointer(elsePart, thenPart->type);
+    } else if (IsPtr(elsePart) && thenPart->op == EO_CONST) {
+        ConstantToPointer(thenPart, elsePart->type);
+        SetType(branches, elsePart->type);
+    } else if (IsPtr(thenPart) && IsPtr(elsePart)) {
+        MspaceMismatch(PointerClassOfAddress(thenPart).space, PointerClassOfAddress(elsePart).space, EO_COND);
+    } else if (IsPtr(thenPart) || IsPtr(elsePart)) {
+        OperandTypeError(EO_COND, "incompatible operand");
+        return condition;
+    } else {
+        LargerOperandType(branches);
+    }
+    SetType(node, branches->type);
+    node->cflags = condition->cflags & thenPart->cflags & elsePart->cflags & 3;
+    return FoldNodeUnlessSuppressed(node);
+}

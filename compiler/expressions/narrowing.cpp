@@ -1,0 +1,498 @@
+#include "narrowing.h"
+
+#include "const_fold.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_semantics.h"
+#include "type_columns.h"
+
+namespace {
+
+uint8_t Kind(const ExprNode *n) {
+    return n->type ? n->type->kind : n->vkind;
+}
+bool Fixed(const ExprNode *n) {
+    return (n->qual & kQualFixed) != 0;
+}
+bool IsPtr(const TypeRec *t) {
+    return IsPointerType(t) || IsArrayType(t);
+}
+bool IsNumberKind(uint8_t k) {
+    return k >= TK_BIT && k <= TK_FLOAT;
+}
+bool IsRelation(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
+bool IsImplicitConv(const ExprNode *n) {
+    return n->op == EO_CONV && !Fixed(n);
+}
+
+// Size rank of a numeric kind for "wider" and "narrower" (signedness aside).
+int Rank(uint8_t k) {
+    switch (k) {
+    case TK_BIT:
+        return 0;
+    case TK_CHAR:
+    case TK_UCHAR:
+        return 1;
+    case TK_INT:
+    case TK_UINT:
+    case TK_SHORT:
+    case TK_USHORT:
+        return 2;
+    case TK_LONG:
+    case TK_ULONG:
+        return 3;
+    case TK_FLOAT:
+    case TK_DOUBLE:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+void SetType(ExprNode *n, TypeRec *t) {
+    n->type = t;
+    n->vkind = t->kind;
+}
+
+// The node delivered in type T: constants converted in place, others get a conversion node.
+ExprNode *Deliver(ExprNode *n, TypeRec *t) {
+    if (!t || !n->type || n->type == t || t->kind == TK_VOID) return n;
+    if (n->op == EO_CONST) {
+        if (IsPtr(t))
+            ConstantToPointer(n, t);
+        else if (IsNumberKind(t->kind))
+            ConvertConstant(n, t);
+        return n;
+    }
+    if (IsStructOrUnion(t) || IsFunctionKind(t->kind)) return n;
+    if (n->op == EO_CONV && !Fixed(n) && n->left->type == t) return n->left;
+    return FoldNodeUnlessSuppressed(MergeConversions(ConvertTo(n, t)));
+}
+
+// The operand without an implicit conversion.
+ExprNode *Unconverted(ExprNode *n) {
+    return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n;
+}
+
+TypeRec *OperandCandidate(ExprNode *n) {
+    n = Unconverted(n);
+    if (n->op == EO_CONST) return SmallestTypeForConstant(n);
+    return n->type;
+}
+
+TypeRec *Larger(TypeRec *a, TypeRec *b) {
+    if (!a) return b;
+    if (!b) return a;
+    return a->kind > b->kind ? a : b;
+}
+
+bool IsCharArith(const ExprNode *n) {
+    n = Unconverted(const_cast<ExprNode *>(n));
+    return IsCharKind(n->type) && !Fixed(n) &&
+           (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_SUB || n->op == EO_MUL);
+}
+
+bool IsByteValue(const ExprNode *n) {
+    n = Unconverted(const_cast<ExprNode *>(n));
+    if (n->op == EO_CONST) return ConstValueOf(n) >= 0 && ConstValueOf(n) < 256;
+    return IsCharKind(n->type);
+}
+
+ExprNode *NarrowRelation(ExprNode *node, bool condition);
+
+ExprNode *NarrowAssignment(ExprNode *node) {
+    ExprNode *target = node->left;
+    node->left = target = NarrowTo(target, target->type, false, false);
+    TypeRec *tt = target->type;
+    TypeRec *valueType = tt;
+    const uint8_t op = node->op;
+    bool impose = false;
+    if (op == EO_SHLASN || op == EO_SHRASN) valueType = UCharType;
+    if ((op == EO_ADDASN || op == EO_SUBASN) && IsPointerType(tt)) {
+        valueType = IsMspacePointer(tt) && tt->size == 1 ? UCharType : UIntType;
+        if (IsHdataPointer(tt) && (Kind(node->right) == TK_LONG || Kind(node->right) == TK_ULONG))
+            valueType = node->right->type;
+        impose = true;
+    }
+    if (op == EO_ASSIGN && IsStructOrUnion(tt)) {
+        node->op = EO_STRUCTCOPY;
+        node->aux = tt->size;
+        return node;
+    }
+    ExprNode *value = node->right;
+    if (IsPtr(tt) && value->op == EO_UPLUS && value->left && IsRelation(value->left->op)) {
+        ExprNameError(260, ExprOpName(op), "result of comparison assigned to pointer");
+        return node;
+    }
+    if (valueType->kind == TK_BIT) {
+        value = Deliver(NarrowTo(value, value->type, false, false), BitType);
+    } else {
+        value = NarrowTo(value, valueType, impose, false);
+        if (!IsPtr(value->type) && Kind(value) != valueType->kind && Kind(value) < TK_PROC)
+            value = Deliver(value, valueType);
+        else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) &&
+                 value->type != valueType)
+            value = Deliver(value, valueType);
+    }
+    node->right = value;
+    node->vspace = target->vspace;
+    SetType(node, tt);
+    return node;
+}
+
+ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
+    if (IsPtr(node->type) || IsStructOrUnion(node->type)) {
+        // Address arithmetic: the base keeps its type, the offset its own width.
+        node->left = NarrowTo(node->left, node->left->type, false, false);
+        node->right = NarrowTo(node->right, node->right->type, false, false);
+        return node;
+    }
+    if (Fixed(node)) {
+        node->left = NarrowTo(node->left, node->type, true, false);
+        node->right = NarrowTo(node->right, node->type, true, false);
+        return Deliver(node, t);
+    }
+    if (impose || (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(Kind(node)) &&
+                   Kind(node) != TK_FLOAT)) {
+        node->left = Deliver(NarrowTo(node->left, t, true, false), t);
+        node->right = Deliver(NarrowTo(node->right, t, true, false), t);
+        SetType(node, t);
+        return node;
+    }
+    return Deliver(ChooseOperandType(node, t), t);
+}
+
+ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
+    node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
+    const uint8_t nk = Kind(node);
+    const bool charNode = nk == TK_CHAR || nk == TK_UCHAR;
+    if (charNode && !Fixed(node) && Opt.intPromote && Rank(t->kind) > 1 &&
+        (node->op == EO_SHL || IsCharArith(node->left))) {
+        TypeRec *w = nk == TK_UCHAR ? UIntType : IntType;
+        node->left = Deliver(NarrowTo(node->left, w, false, false), w);
+        SetType(node, w);
+        return Deliver(node, t);
+    }
+    node->left = NarrowTo(node->left, node->type, false, false);
+    node->left = Deliver(node->left, node->type);
+    return Deliver(node, t);
+}
+
+ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
+    TypeRec *opType = node->type;
+    const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
+    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind))
+        opType = t;
+    if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
+        const ExprNode *d = node->right;
+        const bool smallPower = d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 &&
+                                ConstValueOf(d) <= 256;
+        if (node->op == EO_DIV || !smallPower) opType = Kind(node) == TK_CHAR ? IntType : UIntType;
+    }
+    node->left = Deliver(NarrowTo(node->left, opType, false, false), opType);
+    node->right = Deliver(NarrowTo(node->right, opType, false, false), opType);
+    SetType(node, opType);
+    return Deliver(node, t);
+}
+
+ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
+    if (Fixed(node)) {
+        node->left = Deliver(NarrowTo(node->left, node->type, false, false), node->type);
+        node->right = Deliver(NarrowTo(node->right, node->type, false, false), node->type);
+        return Deliver(node, t);
+    }
+    if (IsByteValue(node->left) && IsByteValue(node->right) && Kind(node) != TK_FLOAT) {
+        ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
+        ExprNode *r = NarrowTo(Unconverted(node->right), Unconverted(node->right)->type, false, false);
+        if (l->op == EO_CONST && r->op != EO_CONST) ConvertConstant(l, r->type);
+        if (r->op == EO_CONST && l->op != EO_CONST) ConvertConstant(r, l->type);
+        node->left = l;
+        node->right = r;
+        const uint8_t tk = t->kind;
+        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : UIntType);
+        if (Rank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
+        if (Rank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
+        return Deliver(node, t);
+    }
+    return Deliver(ChooseOperandType(node, t), t);
+}
+
+ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
+    node->left = NarrowTo(node->left, node->left->type, false, true);
+    ExprNode *branches = node->right;
+    if (IsStructOrUnion(t)) t = GenericPtrType;
+    TypeRec *bt = IsPtr(node->type) || IsPtr(t) ? node->type : t;
+    if (Kind(branches->left) == TK_VOID || Kind(branches->right) == TK_VOID) {
+        branches->left = NarrowTo(branches->left, branches->left->type, false, false);
+        branches->right = NarrowTo(branches->right, branches->right->type, false, false);
+        return node;
+    }
+    if (!IsPtr(bt) && Rank(t->kind) >= Rank(Kind(node))) bt = node->type;
+    branches->left = Deliver(NarrowTo(branches->left, bt, true, false), bt);
+    branches->right = Deliver(NarrowTo(branches->right, bt, true, false), bt);
+    SetType(branches, bt);
+    SetType(node, bt);
+    return Deliver(node, t);
+}
+
+// A relation in the type its operands need: bytes stay bytes when both sides fit, else the
+// larger operand type.
+ExprNode *NarrowRelation(ExprNode *node, bool condition) {
+    (void)condition;
+    if (IsPtr(node->left->type) || IsPtr(node->right->type)) {
+        node->left = NarrowTo(node->left, node->left->type, false, false);
+        node->right = NarrowTo(node->right, node->right->type, false, false);
+        return node;
+    }
+    TypeRec *ct = ComparisonOperandType(node);
+    node->left = Deliver(NarrowTo(Unconverted(node->left), ct, false, false), ct);
+    node->right = Deliver(NarrowTo(Unconverted(node->right), ct, false, false), ct);
+    node->vspace = ct->kind;
+    return node;
+}
+
+} // namespace
+
+TypeRec *ComparisonOperandType(const ExprNode *relation) {
+    ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);
+    TypeRec *lt = l->type, *rt = r->type;
+    auto fitsIn = [](const ExprNode *c, const TypeRec *t) {
+        const int64_t v = ConstValueOf(c);
+        return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+    };
+    // A byte value against a constant of its range, or two bytes of one signedness.
+    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l))
+        return lt;
+    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r))
+        return rt;
+    if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r))
+        return lt;
+    if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
+    const uint8_t recorded = relation->vspace;
+    TypeRec *t =
+        recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
+    return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
+}
+
+ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
+    const bool unary = NodeArity(node) == 1 || node->op == EO_SHL || node->op == EO_SHR;
+    TypeRec *candidate = OperandCandidate(node->left);
+    if (!unary) candidate = Larger(candidate, OperandCandidate(node->right));
+    TypeRec *result = node->type;
+    const uint8_t nk = Kind(node);
+    if (nk == TK_BIT) {
+        result = node->type;
+    } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
+        result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
+        if (Rank(nk) > Rank(result->kind)) result = node->type;
+    } else if (nk == TK_CHAR) {
+        if (Opt.intPromote)
+            result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
+        else if (node->op == EO_MUL)
+            result = Rank(t->kind) > 1 && Rank(candidate->kind) < 2 ? t : candidate;
+    } else if (nk == TK_UCHAR) {
+        if (Opt.intPromote && Rank(t->kind) > 1)
+            result = UIntType;
+        else if (node->op == EO_MUL)
+            result = candidate;
+        if (result->kind == TK_INT) result = UIntType;
+    } else if (Rank(nk) == 2 && IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(nk)) {
+        result = t;
+    }
+    node->left = Deliver(NarrowTo(Unconverted(node->left), result, false, false), result);
+    if (!unary)
+        node->right = Deliver(NarrowTo(Unconverted(node->right), result, false, false), result);
+    else if (node->right)
+        node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
+    SetType(node, result);
+    return node;
+}
+
+ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
+    if (!node || ExprErrorFlag) return node;
+    if (!t) t = node->type ? node->type : IntType;
+    switch (node->op) {
+    case EO_CONST:
+        return Deliver(node, t);
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_VALUE1:
+    case EO_VALUE2:
+        return IsPtr(t) ? node : Deliver(node, t);
+    case EO_CONV:
+        if (IsPointerConversionCode(node->code)) {
+            node->left = NarrowTo(node->left, node->left->type, false, false);
+            return MergeConversions(node);
+        }
+        if (Fixed(node)) {
+            node->left = NarrowTo(node->left, node->type, false, false);
+            return Deliver(node, t);
+        }
+        return Deliver(NarrowTo(node->left, node->left->type, false, condition), t);
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_PREINC:
+    case EO_PREDEC: {
+        node->left = NarrowTo(node->left, node->left->type, false, false);
+        TypeRec *step =
+            IsPtr(node->left->type)
+                ? (IsMspacePointer(node->left->type) && node->left->type->size == 1 ? UCharType : UIntType)
+                : node->left->type;
+        node->right = Deliver(node->right, step);
+        return Deliver(node, t);
+    }
+    case EO_ADDROF:
+    case EO_DEREF:
+        node->left = NarrowTo(node->left, node->left->type, false, false);
+        return node;
+    case EO_UPLUS:
+        if (node->left->op == EO_CONST) return Deliver(node->left, t);
+        if (IsRelation(node->left->op)) {
+            ExprNode *rel = NarrowRelation(node->left, condition);
+            if (t->kind == TK_BIT) {
+                SetType(rel, BitType);
+                return rel;
+            }
+            node->left = rel;
+            return node;
+        }
+        node->left = NarrowTo(node->left, node->left->type, false, condition);
+        return node;
+    case EO_NEG:
+    case EO_CPL:
+        return Deliver(ChooseOperandType(node, t), t);
+    case EO_NOT:
+        node->left = NarrowTo(node->left, node->left->type, false, true);
+        if (t->kind == TK_BIT) {
+            node->left = Deliver(node->left, BitType);
+            SetType(node, BitType);
+            return node;
+        }
+        if (!Fixed(node)) SetType(node, UCharType);
+        return condition ? node : Deliver(node, t);
+    case EO_ASSIGN:
+    case EO_ORASN:
+    case EO_XORASN:
+    case EO_ANDASN:
+    case EO_SHLASN:
+    case EO_SHRASN:
+    case EO_ADDASN:
+    case EO_SUBASN:
+    case EO_MULASN:
+    case EO_DIVASN:
+    case EO_MODASN:
+        node = NarrowAssignment(node);
+        return node->op == EO_STRUCTCOPY || node->type == t ? node : Deliver(node, t);
+    case EO_COND:
+        return NarrowConditional(node, t);
+    case EO_ANDAND:
+    case EO_OROR:
+        node->left = NarrowTo(node->left, node->left->type, false, true);
+        node->right = NarrowTo(node->right, node->right->type, false, true);
+        return condition ? node : Deliver(node, t);
+    case EO_AND:
+        if (IsCharKind(node->left->type) && node->right->op == EO_CONST &&
+            (node->right->value & 0xFFFF) == 0xFF && !Fixed(node)) {
+            ExprNode *v = NarrowTo(node->left, node->left->type, false, false);
+            if (v->op == EO_VALUE) {
+                SetType(v, UCharType);
+                return Deliver(v, t);
+            }
+        }
+        [[fallthrough]];
+    case EO_OR:
+    case EO_XOR:
+        if (Kind(node) == TK_BIT) {
+            node->left = NarrowTo(node->left, BitType, false, false);
+            node->right = NarrowTo(node->right, BitType, false, false);
+            return Deliver(node, t);
+        }
+        if (impose) {
+            node->left = Deliver(NarrowTo(node->left, t, true, false), t);
+            node->right = Deliver(NarrowTo(node->right, t, true, false), t);
+            SetType(node, t);
+            return node;
+        }
+        return Deliver(ChooseOperandType(node, t), t);
+    case EO_EQ:
+    case EO_NE:
+    case EO_LE:
+    case EO_GE:
+    case EO_GT:
+    case EO_LT:
+        return NarrowRelation(node, condition);
+    case EO_SHL:
+    case EO_SHR:
+        return NarrowShift(node, t);
+    case EO_ADD:
+    case EO_SUB:
+        return NarrowAddSub(node, t, impose);
+    case EO_MOD:
+    case EO_DIV:
+        return NarrowDivMod(node, t);
+    case EO_MUL:
+        return NarrowMultiply(node, t);
+    case EO_ARG: {
+        TypeRec *pt = node->paramType ? node->paramType : node->left->type;
+        node->left = NarrowTo(node->left, pt, false, false);
+        if (!IsStructOrUnion(pt)) node->left = Deliver(node->left, pt);
+        if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
+        return node;
+    }
+    case EO_SEQ:
+        node->left = NarrowTo(node->left, node->left->type, false, false);
+        node->right = NarrowTo(node->right, node->type, false, false);
+        return Deliver(node, t);
+    case EO_CALL:
+    case EO_ICALL:
+        if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
+        return t->kind == TK_VOID || IsPtr(t) || IsStructOrUnion(t) ? node : Deliver(node, t);
+    default:
+        return node;
+    }
+}
+
+ExprNode *NarrowExpression(ExprNode *root) {
+    if (!root || ExprErrorFlag) return root;
+    while (root->op == EO_UPLUS && root->left && !IsRelation(root->left->op))
+        root = root->left;
+    if (root->op == EO_UPLUS && root->left) root = root->left;
+    if (root->op == EO_CONV && Fixed(root) && Kind(root) == TK_CHAR && root->left->op == EO_DIV &&
+        Kind(root->left) == TK_CHAR) {
+        ExprNode *div = root->left;
+        div->left = Deliver(div->left, root->type);
+        div->right = Deliver(div->right, root->type);
+        SetType(div, root->type);
+        root = div;
+    }
+    // Equality of a widened byte &, | or ^ with a constant: in char when the constant is in the
+    // byte's range, else the result is known.
+    if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) &&
+        root->right->op == EO_CONST) {
+        ExprNode *inner = root->left->left;
+        if ((inner->op == EO_AND || inner->op == EO_OR || inner->op == EO_XOR) && IsCharKind(inner->type)) {
+            const int64_t c = ConstValueOf(root->right);
+            const bool fits = inner->type->kind == TK_CHAR ? c >= -128 && c <= 127 : c >= 0 && c <= 255;
+            if (fits) {
+                ConvertConstant(root->right, inner->type);
+                root->left = inner;
+                root->vspace = inner->type->kind;
+            } else {
+                ExprNode *known = MakeIntConstant(root->op == EO_NE ? 1 : 0, root->type);
+                if (!HasSideEffects(inner)) return known;
+                ExprNode *seq = MakeBinary(EO_SEQ, inner, known);
+                seq->type = known->type;
+                seq->vkind = known->vkind;
+                return seq;
+            }
+        }
+    }
+    const bool condition = root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
+    if (IsRelation(root->op)) return NarrowRelation(root, true);
+    const bool wasConversion = root->op == EO_CONV;
+    ExprNode *result = NarrowTo(root, root->type, false, condition);
+    if (!wasConversion && result->op == EO_CONV && !Fixed(result)) result = result->left;
+    return result;
+}

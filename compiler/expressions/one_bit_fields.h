@@ -1,0 +1,22 @@
+// Rewrites before type columns are assigned: byte-sized index subtractions inside array
+// accesses are widened to int, and one-bit fields become bit or byte operations.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+struct OneBitInfo {
+    uint8_t kind; // 0 unchanged, 1 byte operation, 2 bit symbol
+    uint8_t width;
+    uint8_t position;
+    uint32_t mask; // 1 shifted to the position within the byte
+    bool test;     // the caller wants a test of the bit
+    bool assign;   // the caller is an assignment
+};
+
+ExprNode *WidenByteIndexes(ExprNode *expression);
+ExprNode *RewriteOneBitFields(ExprNode *expression, OneBitInfo &info);
+ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info);
+Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit);
+// Forgets the bit symbols made (a new module).
+void ResetBitSymbols();

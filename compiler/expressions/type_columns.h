@@ -1,0 +1,16 @@
+// Type columns of the intermediate code, and the walk that rewrites an expression tree's kinds
+// into the columns the code generator computes in, choosing the narrowest address forms.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+// Column by type kind (symbol leaves, parameter columns, case constants, node kinds).
+extern const uint8_t KindToColumn[24];
+// Column of an expression type: pointers by size, arrays and functions PTR, structures STRU.
+uint8_t ColumnOfType(const TypeRec *type);
+
+uint16_t SimplifyConversionCode(uint16_t code, bool final, uint8_t qual);
+uint8_t PointerSpaceOf(const ExprNode *node, bool flag);
+ExprNode *SplitChainedAssignment(ExprNode *node);
+ExprNode *AssignColumns(ExprNode *tree);

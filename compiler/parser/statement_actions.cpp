@@ -1,0 +1,67 @@
+#include "statement_actions.h"
+
+#include "diagnostics.h"
+#include "function_entry.h"
+#include "source_position.h"
+#include "symbol_table.h"
+#include "triple_store.h"
+#include "types.h"
+
+Symbol *LastClosedBlock = nullptr;
+
+namespace {
+
+bool Generating() {
+    return ReportingOn && ErrorCount == 0;
+}
+
+// The label symbol of a name in the function, entered as used-but-undefined when new.
+Symbol *LabelOf(const char *name) {
+    Symbol *label = LookupLabel(name);
+    if (!label) {
+        label = MakeSymbol(SC_LABELREF, name, nullptr);
+        label->labelNo = NewLabel();
+        label->declLine = CurLine;
+        DefineLabel(label);
+    }
+    return label;
+}
+
+} // namespace
+
+void OpenBlock() {
+    BeginStatement(SK_BLOCK);
+    OpenScope();
+    BlockLevel = ScopeLevel;
+}
+
+void CloseBlock() {
+    int level = ScopeLevel;
+    Symbol *list = CloseScope();
+    LastClosedBlock = list;
+    if (list && level > 0) RecordBlockSymbols(list, static_cast<uint8_t>(level));
+    EndStatement();
+    BlockLevel = ScopeLevel;
+}
+
+void GotoStatement(const char *name) {
+    Symbol *label = LabelOf(name);
+    label->useFlags |= 1;
+    EmitLineTriple();
+    if (Generating()) EmitGoto(label->labelNo);
+}
+
+void LabelStatement(const char *name) {
+    Symbol *label = LabelOf(name);
+    if (label->sclass == SC_LABEL) {
+        ReportNameError(232, name, "duplicate label");
+        return;
+    }
+    label->sclass = SC_LABEL;
+    label->declLine = CurLine;
+    if (Generating()) EmitLabel(label->labelNo);
+}
+
+void ResetStatementActions() {
+    LastClosedBlock = nullptr;
+}

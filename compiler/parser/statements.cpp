@@ -1,0 +1,464 @@
+#include "statements.h"
+
+#include <cstring>
+#include <string>
+
+#include "arena.h"
+#include "const_fold.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_semantics.h"
+#include "function_entry.h"
+#include "one_bit_fields.h"
+#include "triple_gen.h"
+#include "triple_store.h"
+#include "type_columns.h"
+
+int16_t BreakLabel = 0;
+int16_t ContinueLabel = 0;
+bool ReturnValueSeen = false;
+
+namespace {
+
+StatementContext Stack[kStatementStackSize];
+int Depth = 0; // entries in use above the base
+TypeRec *ReturnType = nullptr;
+
+bool Generating() {
+    return ReportingOn && ErrorCount == 0;
+}
+
+StatementContext &Top() {
+    return Stack[Depth];
+}
+
+// The innermost open statement of one of the kinds, or nullptr.
+StatementContext *Innermost(uint16_t kind1, uint16_t kind2 = 0, uint16_t kind3 = 0, uint16_t kind4 = 0) {
+    for (int i = Depth; i > 0; --i) {
+        const uint16_t k = Stack[i].kind;
+        if (k == kind1 || k == kind2 || k == kind3 || k == kind4) return &Stack[i];
+    }
+    return nullptr;
+}
+
+Triple *AppendStatementTriple(uint8_t op) {
+    Triple *t = NewAppendedTriple();
+    t->op = op;
+    return t;
+}
+
+bool IsVoidCall(const ExprNode *n) {
+    return n && (n->op == EO_CALL || n->op == EO_ICALL) && (!n->type || n->type->kind == TK_VOID);
+}
+
+// && and || chains at statement level: jumps, with the last operand compiled as a statement.
+void GenLogicalStatement(ExprNode *e, uint16_t label) {
+    if (e->op == EO_ANDAND)
+        GenJumpIfFalse(e->left, label);
+    else
+        GenJumpIfTrue(e->left, label);
+    ExprNode *right = e->right;
+    if (right->op == EO_ANDAND || right->op == EO_OROR)
+        GenLogicalStatement(right, label);
+    else
+        GenExprStatement(right, 0);
+}
+
+} // namespace
+
+void ResetStatementStack() {
+    Depth = 0;
+    Stack[0] = StatementContext{};
+    BreakLabel = ContinueLabel = 0;
+}
+
+int StatementDepth() {
+    return Depth;
+}
+
+void SetReturnType(TypeRec *functionType) {
+    ReturnType = functionType ? functionType->base : nullptr;
+    ReturnValueSeen = false;
+}
+
+void BeginStatement(uint16_t kind) {
+    if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, 5);
+    ++Depth;
+    StatementContext &s = Top();
+    s = StatementContext{};
+    s.kind = kind;
+    s.savedBreak = BreakLabel;
+    s.savedContinue = ContinueLabel;
+    switch (kind) {
+    case SK_WHILE:
+        ContinueLabel = static_cast<int16_t>(NewLabel());
+        BreakLabel = static_cast<int16_t>(NewLabel());
+        break;
+    case SK_DO:
+        ContinueLabel = static_cast<int16_t>(NewLabel());
+        BreakLabel = static_cast<int16_t>(NewLabel());
+        s.anchor = static_cast<int16_t>(NewLabel());
+        if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), false);
+        break;
+    case SK_FOR:
+        s.anchor = static_cast<int16_t>(NewLabel());
+        ContinueLabel = s.anchor;
+        BreakLabel = static_cast<int16_t>(NewLabel());
+        break;
+    case SK_SWITCH:
+        BreakLabel = static_cast<int16_t>(NewLabel());
+        break;
+    case SK_BLOCK:
+        // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
+        if (Depth == 1) {
+            if (CurrentFunction) BeginFunctionTriples(CurrentFunction);
+        } else if (Generating()) {
+            EmitLineTriple();
+            s.anchor = static_cast<int16_t>(AppendStatementTriple(TO_BLOCK)->index);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void EndStatement() {
+    if (Depth == 0) return;
+    StatementContext &s = Top();
+    const bool gen = Generating();
+    switch (s.kind) {
+    case SK_WHILE:
+        if (gen) {
+            EmitGoto(static_cast<uint16_t>(ContinueLabel));
+            EmitLabel(static_cast<uint16_t>(BreakLabel));
+        }
+        break;
+    case SK_DO:
+        if (gen) EmitLabel(static_cast<uint16_t>(BreakLabel));
+        break;
+    case SK_FOR:
+        if (gen) {
+            if (s.step) {
+                if (s.stepLine != s.defaultLabel) {
+                    StatementLine = s.stepLine;
+                    EmitLineTriple();
+                }
+                EmitLabel(static_cast<uint16_t>(ContinueLabel));
+                GenExprStatement(s.step, 0);
+            }
+            EmitGoto(static_cast<uint16_t>(s.anchor));
+            EmitLabel(static_cast<uint16_t>(BreakLabel));
+        }
+        break;
+    case SK_SWITCH:
+        if (gen) {
+            uint16_t n = static_cast<uint16_t>(s.caseCount);
+            const uint8_t column = ColumnOfType(s.selectorType);
+            for (CaseEntry *c = s.cases; c; c = c->next) {
+                Triple *t = AppendStatementTriple(TO_CASE);
+                t->value = c->label;
+                t->aux2 = static_cast<uint16_t>(c->value);
+                t->aux3 = c->value;
+                t->rdata = n--;
+                t->ldata = static_cast<uint32_t>(static_cast<uint16_t>(s.anchor)) << 16;
+                t->column = column;
+            }
+            Triple *last = AppendStatementTriple(TO_CASE);
+            last->value = s.defaultFlag ? uint16_t{s.defaultLabel} : static_cast<uint16_t>(BreakLabel);
+            last->ldata = static_cast<uint32_t>(static_cast<uint16_t>(s.anchor)) << 16;
+            last->column = column;
+            EmitLabel(static_cast<uint16_t>(BreakLabel));
+        }
+        break;
+    case SK_BLOCK:
+        if (gen && Depth > 1) {
+            StatementLine = CurLine;
+            EmitLineTriple();
+            Triple *end = AppendStatementTriple(TO_BLOCK);
+            end->aux2 = static_cast<uint16_t>(s.anchor);
+        }
+        break;
+    default:
+        break;
+    }
+    BreakLabel = s.savedBreak;
+    ContinueLabel = s.savedContinue;
+    --Depth;
+}
+
+ExprNode *PrepareExpression(ExprNode *e, bool condition) {
+    if (!e) return nullptr;
+    FoldExpression(&e, condition);
+    if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
+    OneBitInfo info{};
+    e = RewriteOneBitFields(WidenByteIndexes(e), info);
+    return AssignColumns(e);
+}
+
+void ExpressionStatement(ExprNode *e, int depth) {
+    e = PrepareExpression(e, false);
+    EmitLineTriple();
+    if (e && Generating()) {
+        if (e->op == EO_ANDAND || e->op == EO_OROR) {
+            const uint16_t label = NewLabel();
+            ++HoldDepth;
+            GenLogicalStatement(e, label);
+            --HoldDepth;
+            EmitLabel(label);
+        } else {
+            ++HoldDepth;
+            GenExprStatement(e, depth);
+            --HoldDepth;
+        }
+    }
+    ResetExprPool();
+}
+
+void CheckNoEffect(const ExprNode *e) {
+    while (e) {
+        switch (e->op) {
+        case EO_POSTINC:
+        case EO_POSTDEC:
+        case EO_PREINC:
+        case EO_PREDEC:
+        case EO_ANDAND:
+        case EO_OROR:
+        case EO_SEQ:
+        case EO_CALL:
+        case EO_ICALL:
+        case EO_STRUCTCOPY:
+            return;
+        case EO_VALUE:
+        case EO_FIELD:
+        case EO_VALUE1:
+        case EO_VALUE2:
+            if (e->qual & kQualVolatile) return;
+            break;
+        case EO_COND:
+            if (e->right && e->right->op == EO_SEQ) {
+                const ExprNode *second = e->right->left;
+                if (second && (second->op >= EO_ASSIGN && second->op <= EO_MODASN)) return;
+                e = e->right->right;
+                continue;
+            }
+            break;
+        default:
+            if (e->op >= EO_ASSIGN && e->op <= EO_MODASN) return;
+            break;
+        }
+        ReportWarning(275, "expression with possibly no effect", 1);
+        return;
+    }
+}
+
+void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue) {
+    EmitLineTriple();
+    if (condition && condition->op == EO_COND && condition->right && condition->right->op == EO_SEQ &&
+        (IsVoidCall(condition->right->left) || IsVoidCall(condition->right->right))) {
+        ReportError(30, "illegal type conversion from/to 'void'");
+        ResetExprPool();
+        return;
+    }
+    ExprNode *e = PrepareExpression(condition, true);
+    if (e) {
+        CheckCondition(e);
+        if (Generating()) {
+            ++HoldDepth;
+            if (jumpIfTrue)
+                GenJumpIfTrue(e, label);
+            else
+                GenJumpIfFalse(e, label);
+            --HoldDepth;
+        }
+    }
+    ResetExprPool();
+}
+
+uint16_t IfCondition(ExprNode *condition) {
+    const uint16_t f = NewLabel();
+    GenCondJump(condition, f, false);
+    return f;
+}
+
+uint16_t ElsePart(uint16_t falseLabel) {
+    const uint16_t e = NewLabel();
+    if (Generating()) {
+        EmitGoto(e);
+        EmitLabel(falseLabel);
+    }
+    return e;
+}
+
+void EndIf(uint16_t label) {
+    if (Generating()) EmitLabel(label);
+}
+
+void WhileCondition(ExprNode *condition) {
+    if (Generating()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
+    GenCondJump(condition, static_cast<uint16_t>(BreakLabel), false);
+}
+
+void DoWhileCondition(ExprNode *condition) {
+    if (Generating()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
+    GenCondJump(condition, static_cast<uint16_t>(Top().anchor), true);
+}
+
+void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
+    const uint16_t firstLine = StatementLine;
+    BeginStatement(SK_FOR);
+    StatementContext &s = Top();
+    if (first) ExpressionStatement(first, 0);
+    if (third) ContinueLabel = static_cast<int16_t>(NewLabel());
+    if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
+    if (second) GenCondJump(second, static_cast<uint16_t>(BreakLabel), false);
+    s.defaultFlag = firstLine;
+    s.defaultLabel = StatementLine;
+    s.stepLine = StatementLine;
+    if (third) {
+        ExprNode *prepared = PrepareExpression(third, false);
+        // The copy lives until the loop ends, beyond this expression's node store.
+        s.step = prepared ? CopyExprTree(prepared) : nullptr;
+        ResetExprPool();
+    }
+}
+
+void BeginSwitch(ExprNode *selector) {
+    BeginStatement(SK_SWITCH);
+    StatementContext &s = Top();
+    if (ErrorCount > 0 || !selector) {
+        ResetExprPool();
+        return;
+    }
+    s.selectorType = selector->type;
+    EmitLineTriple();
+    ExprNode *e = PrepareExpression(selector, true);
+    if (!e) {
+        ResetExprPool();
+        return;
+    }
+    if (e->vkind < TC_CHAR || e->vkind > TC_ULONG) {
+        ReportErrorAtLine(255, "switch expression has illegal type", StatementLine);
+        ResetExprPool();
+        return;
+    }
+    ++HoldDepth;
+    Triple *value = GenExprStatement(e, 1);
+    Triple *sw = AppendStatementTriple(TO_SWITCH);
+    --HoldDepth;
+    sw->left = value;
+    sw->column = e->vkind;
+    s.anchor = static_cast<int16_t>(sw->index);
+    ResetExprPool();
+}
+
+void CaseStatement(ExprNode *expression) {
+    StatementContext *s = Innermost(SK_SWITCH);
+    if (!s) {
+        ReportNameError(172, "case", "missing enclosing switch");
+        ResetExprPool();
+        return;
+    }
+    FoldExpression(&expression, false);
+    ConvertConstant(expression, s->selectorType ? s->selectorType : IntType);
+    const uint32_t value = ConstantValue32(expression);
+    ResetExprPool();
+    CaseEntry **slot = &s->cases;
+    while (*slot && (*slot)->value < value)
+        slot = &(*slot)->next;
+    if (*slot && (*slot)->value == value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
+        ReportErrorAtLine(175, text, StatementLine);
+        return;
+    }
+    CaseEntry *entry = ArenaNew<CaseEntry>(4);
+    entry->value = value;
+    entry->label = NewLabel();
+    entry->next = *slot;
+    *slot = entry;
+    ++s->caseCount;
+    if (Generating()) EmitLabel(entry->label);
+}
+
+void DefaultStatement() {
+    StatementContext *s = Innermost(SK_SWITCH);
+    if (!s) {
+        ReportNameError(172, "default", "missing enclosing switch");
+        return;
+    }
+    if (s->defaultFlag) {
+        ReportErrorAtLine(176, "more than one 'default'", StatementLine);
+        return;
+    }
+    s->defaultFlag = 1;
+    EmitLineTriple();
+    s->defaultLabel = NewLabel();
+    if (Generating()) EmitLabel(s->defaultLabel);
+}
+
+void BreakStatement() {
+    EmitLineTriple();
+    if (!Innermost(SK_FOR, SK_WHILE, SK_DO, SK_SWITCH)) {
+        ReportNameError(171, "break", "missing enclosing loop");
+        return;
+    }
+    if (Generating()) EmitGoto(static_cast<uint16_t>(BreakLabel));
+}
+
+void ContinueStatement() {
+    EmitLineTriple();
+    if (!Innermost(SK_FOR, SK_WHILE, SK_DO)) {
+        ReportNameError(171, "continue", "missing enclosing loop");
+        return;
+    }
+    if (Generating()) EmitGoto(static_cast<uint16_t>(ContinueLabel));
+}
+
+void ReturnStatement(ExprNode *expression) {
+    const uint8_t returnKind = ReturnType ? ReturnType->kind : uint8_t{TK_INT};
+    if (expression) {
+        ReturnValueSeen = true;
+        if (returnKind == TK_VOID) {
+            ReportError(174, "return-expression on void-function");
+        } else {
+            ExprNode *e = IsStructOrUnion(ReturnType) ? StructReturnValue(expression, ReturnType)
+                                                      : Cast(expression, ReturnType, false);
+            e = PrepareExpression(e, false);
+            EmitLineTriple();
+            if (e && Generating()) {
+                ++HoldDepth;
+                GenReturnValue(e, ColumnOfType(ReturnType));
+                --HoldDepth;
+            }
+        }
+        ResetExprPool();
+    } else if (returnKind != TK_VOID && returnKind != TK_INT) {
+        ReportWarning(173, "missing return-expression", 1);
+    }
+    if (Generating()) EmitGoto(FunctionReturnLabel());
+}
+
+void WarnMissingReturn() {
+    const uint8_t returnKind = ReturnType ? ReturnType->kind : uint8_t{TK_INT};
+    if (!ReturnValueSeen && returnKind != TK_VOID && returnKind != TK_INT)
+        ReportWarning(173, "missing return-expression", 1);
+}
+
+void AsmStatement(const char *text) {
+    if (!Generating()) return;
+    size_t n = std::strlen(text);
+    if (n > 2048) n = 2048;
+    if (n > 0 && text[n - 1] == '\n') --n;
+    char *copy = static_cast<char *>(ArenaAlloc(n + 1, 1));
+    std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    Triple *t = AppendStatementTriple(TO_ASM);
+    t->lref = copy;
+    t->aux = 1;
+    t->value = StatementLine;
+}
+
+void InitialiserStatement(ExprNode *expression, uint16_t line) {
+    StatementLine = line;
+    ExpressionStatement(expression, 0);
+}

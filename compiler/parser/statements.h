@@ -1,0 +1,62 @@
+// Statements inside a function body: the stack of open statements, break and continue labels,
+// conditions, switch tables, returns and inline assembler, each turned into triples.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+enum StatementKind : uint16_t { SK_FOR = 2, SK_WHILE = 3, SK_SWITCH = 4, SK_DO = 6, SK_BLOCK = 14 };
+
+struct CaseEntry {
+    uint32_t value;
+    uint16_t label;
+    CaseEntry *next;
+};
+
+struct StatementContext {
+    CaseEntry *cases;
+    TypeRec *selectorType; // switch
+    ExprNode *step;        // for: private copy of the third expression
+    int16_t caseCount;
+    uint16_t kind;
+    int16_t savedBreak;
+    int16_t savedContinue;
+    int16_t anchor;        // top label (for, do), SWITCH index, BLOCK begin index
+    uint16_t defaultFlag;  // switch: a default was seen; for: line of the first expression
+    uint16_t defaultLabel; // switch; for: line of the condition
+    uint16_t stepLine;     // for: line of the third expression
+};
+
+constexpr int kStatementStackSize = 80; // entry 0 is the base: 79 open statements
+
+extern int16_t BreakLabel;
+extern int16_t ContinueLabel;
+extern bool ReturnValueSeen;
+
+void ResetStatementStack();
+int StatementDepth();
+void SetReturnType(TypeRec *functionType);
+
+void BeginStatement(uint16_t kind);
+void EndStatement();
+ExprNode *PrepareExpression(ExprNode *expression, bool condition);
+void ExpressionStatement(ExprNode *expression, int depth);
+void CheckNoEffect(const ExprNode *expression);
+void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue);
+
+// if: the false label of the condition; else: the end label; both placed by the caller's end.
+uint16_t IfCondition(ExprNode *condition);
+uint16_t ElsePart(uint16_t falseLabel);
+void EndIf(uint16_t label);
+void WhileCondition(ExprNode *condition);
+void DoWhileCondition(ExprNode *condition);
+void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third);
+void BeginSwitch(ExprNode *selector);
+void CaseStatement(ExprNode *expression);
+void DefaultStatement();
+void BreakStatement();
+void ContinueStatement();
+void ReturnStatement(ExprNode *expression);
+void WarnMissingReturn();
+void AsmStatement(const char *text);
+void InitialiserStatement(ExprNode *expression, uint16_t line);

@@ -1,0 +1,28 @@
+#include "register_masks.h"
+
+RegMask RegisterCodeMask(uint8_t code) {
+    if (code <= 7) return RegR(code);
+    switch (code) {
+    case 8:
+        return kRegCY;
+    case 9:
+        return RegR(1) | RegR(2) | RegR(3);
+    case 16:
+    case 44:
+        return kRegDPTR;
+    case 17:
+        return RegR(0);
+    case 18:
+        return RegR(2) | RegR(3);
+    case 20:
+        return RegR(4) | RegR(5);
+    case 22:
+        return RegR(6) | RegR(7);
+    case 36:
+        return RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    case 40:
+        return RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,24 @@
+// Register masks (RegMask): which registers an instruction or a call reads and modifies.
+#pragma once
+#include <cstdint>
+
+using RegMask = uint16_t;
+
+constexpr RegMask kRegKnown = 0x8000; // a function's stored mask is known
+constexpr RegMask kRegFlags = 0x4000; // status flags other than carry
+constexpr RegMask kRegA = 0x2000;
+constexpr RegMask kRegCY = 0x1000;
+constexpr RegMask kRegF0 = 0x0800;
+constexpr RegMask kRegB = 0x0400;
+constexpr RegMask kRegDPL = 0x0200;
+constexpr RegMask kRegDPH = 0x0100;
+constexpr RegMask kRegDPTR = kRegDPL | kRegDPH;
+constexpr RegMask kRegAll = 0x3FFF; // every register (a callee without masks)
+constexpr RegMask kRegEverything = 0x7FFF;
+constexpr RegMask RegR(int n) {
+    return static_cast<RegMask>(0x0080 >> n);
+}
+
+// The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
+// 0 for codes that name no register group.
+RegMask RegisterCodeMask(uint8_t code);

@@ -1,0 +1,210 @@
+// Calls: argument checks against declarations, the call stack limit, and the triples of
+// parameter transfers, intrinsics and bit-fields.
+#include <initializer_list>
+
+#include "call_checks.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_test_support.h"
+#include "function_entry.h"
+#include "statements.h"
+#include "tripdump_format.h"
+#include "triple_gen.h"
+#include "triple_store.h"
+#include "type_columns.h"
+
+namespace {
+
+class CallsTest : public ExprLayerTest {
+  protected:
+    void SetUp() override {
+        ExprLayerTest::SetUp();
+        ResetCallStack();
+        ResetStatementStack();
+    }
+    // A function declared with a prototype; regs: it takes register parameters.
+    Symbol *Function(const char *name, TypeRec *ret, std::initializer_list<TypeRec *> params,
+                     bool regs = true, bool variadic = false) {
+        Symbol *first = nullptr, **link = &first;
+        uint16_t offset = 0;
+        int n = 0;
+        for (TypeRec *t : params) {
+            Symbol *p = MakeTestSymbol("p", t, SC_PARAM, MS_DATA);
+            p->offset = offset;
+            offset = static_cast<uint16_t>(offset + t->size);
+            *link = p;
+            link = &p->next;
+            ++n;
+        }
+        if (first) first->intOrArgs = static_cast<uint8_t>(n | (variadic ? 0x20 : 0));
+        TypeRec *ft = NewType(TK_PROC, offset, ret);
+        ft->members = first;
+        ft->protoFlags = static_cast<uint8_t>((regs ? 0x40 : 0) | n);
+        Symbol *f = MakeTestSymbol(name, ft, SC_EXTERN, MS_CODE);
+        return f;
+    }
+    ExprNode *Designator(Symbol *f) {
+        ExprNode *a = NewExprNode(EO_STATICADDR);
+        a->sym = f;
+        a->type = f->type;
+        a->vkind = f->type->kind;
+        return a;
+    }
+    ExprNode *Call(Symbol *f, std::initializer_list<ExprNode *> args) {
+        ExprNode *fn = Designator(f);
+        BeginCall(fn);
+        ExprNode *list = nullptr;
+        for (ExprNode *a : args)
+            list = AppendArgument(list, a);
+        return EndCall(fn, list, false);
+    }
+    void OpenVoidFunction() {
+        Symbol *h = MakeTestSymbol("h", NewType(TK_PROC, 0, VoidType), SC_PUBLIC, MS_CODE);
+        h->srcLine = 1;
+        Caller = h;
+        BeginFunctionTriples(h);
+    }
+    std::string CloseAndDump() {
+        EndFunctionTriples(Caller);
+        return FormatIntermediate(WorkFileBytes());
+    }
+    Symbol *Caller = nullptr;
+};
+
+TEST_F(CallsTest, ArgumentCountsAgainstThePrototype) {
+    Symbol *f = Function("f", IntType, {IntType});
+    StartCapture();
+    Call(f, {Const(1, IntType), Const(2, IntType)});
+    std::string out = EndCapture();
+    EXPECT_NE(out.find("'f': too many actual parameters"), std::string::npos) << out;
+    ResetExprPool();
+    ResetDiagnostics();
+    StartCapture();
+    Call(f, {});
+    out = EndCapture();
+    EXPECT_NE(out.find("WARNING C209"), std::string::npos) << out;
+    EXPECT_EQ(ErrorCount, 0);
+}
+
+TEST_F(CallsTest, OldStyleCalleeNeedsAPrototypeOncePerCall) {
+    Symbol *old = Function("old", IntType, {}, false);
+    StartCapture();
+    Call(old, {Const(1, IntType), Const(2, IntType)});
+    std::string out = EndCapture();
+    EXPECT_EQ(ErrorCount, 1);
+    EXPECT_NE(out.find("'old': requires ANSI-style prototype"), std::string::npos) << out;
+}
+
+TEST_F(CallsTest, UnmatchedConstantsAreBytesWhenTheyFit) {
+    Symbol *v = Function("v", IntType, {IntType}, true, true);
+    ExprNode *call = Call(v, {Const(1, IntType), Const(10, IntType), Const(300, IntType)});
+    ASSERT_EQ(call->op, EO_CALL);
+    const ExprNode *a2 = call->right->right, *a3 = a2->right;
+    EXPECT_EQ(a2->type, UCharType);
+    EXPECT_EQ(a3->type, IntType);
+    EXPECT_EQ(call->right->aux, 0);
+    EXPECT_EQ(a2->aux, 2);
+    EXPECT_EQ(a3->aux, 3);
+}
+
+TEST_F(CallsTest, CalleeRestrictions) {
+    Symbol *r = Function("r", VoidType, {BitType});
+    r->type->protoFlags |= 0x80;
+    StartCapture();
+    Symbol *flag = MakeTestSymbol("flag", BitType, SC_STATIC, MS_DATA);
+    Call(r, {StaticVar(flag)});
+    EXPECT_NE(EndCapture().find("C261"), std::string::npos);
+    ResetExprPool();
+    Symbol *isr = Function("isr", VoidType, {});
+    isr->intOrArgs = 1;
+    StartCapture();
+    Call(isr, {});
+    EXPECT_NE(EndCapture().find("can't call an interrupt function"), std::string::npos);
+}
+
+TEST_F(CallsTest, TheTenthNestedCallIsRefusedAndTheStackStaysBalanced) {
+    Symbol *f = Function("f", IntType, {IntType});
+    StartCapture();
+    for (int i = 0; i < 10; ++i)
+        BeginCall(Designator(f));
+    std::string out = EndCapture();
+    EXPECT_NE(out.find("too many nested calls (10)"), std::string::npos);
+    EXPECT_EQ(ErrorCount, 1);
+    for (int i = 0; i < 10; ++i)
+        EndCall(Designator(f), nullptr, false);
+    ResetExprPool();
+    ResetDiagnostics();
+    ExprNode *call = Call(f, {Const(1, IntType)});
+    EXPECT_EQ(call->op, EO_CALL);
+    EXPECT_EQ(ErrorCount, 0);
+}
+
+TEST_F(CallsTest, ArgumentContainingACallIsEvaluatedFirst) {
+    Symbol *f = Function("f", VoidType, {CharType, CharType});
+    Symbol *g = Function("g", CharType, {CharType});
+    Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_DATA);
+    Symbol *b = MakeTestSymbol("b", CharType, SC_STATIC, MS_DATA);
+    OpenVoidFunction();
+    ExprNode *inner = Call(g, {StaticVar(b)});
+    ExprNode *outer = Call(f, {StaticVar(a), inner});
+    GenExprStatement(AssignColumns(outer), 0);
+    const std::string dump = CloseAndDump();
+    const std::string expected = "  000A REGPARM   CHAR  L=8000 no=1 reg=7 flags=10\n"
+                                 "  000B CALL      CHAR  L=8001 R=000A\n"
+                                 "  000C REGPARM   CHAR  L=000B no=2 reg=5 flags=10\n"
+                                 "  000D REGPARM   CHAR  L=8002 R=000C no=1 reg=7 flags=10\n"
+                                 "  000E CALL      VOID  L=8003 R=000D\n";
+    EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+}
+
+TEST_F(CallsTest, OverlappingRegistersEndRegisterPassing) {
+    Symbol *f = Function("f", VoidType, {LongType, IntType});
+    Symbol *l = MakeTestSymbol("l", LongType, SC_STATIC, MS_DATA);
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(f, {StaticVar(l), StaticVar(i)})), 0);
+    const std::string dump = CloseAndDump();
+    EXPECT_NE(dump.find("REGPARM   LONG  L=000A no=1 reg=36 flags=10"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("STORE     INT   L=8001 R=8002 space=DATA"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("8001 PARAMSLOT UCHAR sym#3 off=4 seg=0000 x=4 space=DATA"), std::string::npos)
+        << dump;
+}
+
+TEST_F(CallsTest, ThreeCharParametersTravelInR7R5R3) {
+    Symbol *f = Function("f", VoidType, {CharType, CharType, CharType});
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(f, {Const(1, CharType), Const(2, CharType), Const(3, CharType)})), 0);
+    const std::string dump = CloseAndDump();
+    EXPECT_NE(dump.find("no=3 reg=3"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=2 reg=5"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=1 reg=7"), std::string::npos) << dump;
+}
+
+TEST_F(CallsTest, NopIntrinsicHasNoOperands) {
+    Symbol *nop = Function("_nop_", VoidType, {});
+    nop->kindFlags = 9 + 1;
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(nop, {})), 0);
+    EXPECT_NE(CloseAndDump().find("  000A INTRINSIC VOID\n"), std::string::npos);
+}
+
+TEST_F(CallsTest, BitFieldStores) {
+    Symbol *s = MakeTestSymbol("s", UIntType, SC_STATIC, MS_XDATA);
+    OpenVoidFunction();
+    auto field = [&](uint16_t width, uint16_t pos) {
+        ExprNode *f = MakeUnary(EO_FIELD, StaticVar(s)->left);
+        f->code = static_cast<uint16_t>(width | pos << 5);
+        f->type = UIntType;
+        f->vkind = TK_UINT;
+        f->vspace = MS_XDATA;
+        return f;
+    };
+    // A constant filling the whole field: no AND of the old word.
+    GenExprStatement(AssignColumns(Bin(EO_ASSIGN, field(3, 4), Const(7, UIntType), UIntType)), 0);
+    std::string dump = CloseAndDump();
+    EXPECT_EQ(dump.find(" AND "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("OR        UINT  L=000A R=8000"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("8000 CONST     UINT  0x70"), std::string::npos) << dump;
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+// Constant folding: target-width constant arithmetic, algebraic identities that keep side
+// effects, strength reductions and the constant-expression evaluators.
+#include <cstring>
+
+#include "const_fold.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "expr_test_support.h"
+#include "target_arith.h"
+
+namespace {
+
+using FoldTest = ExprLayerTest;
+
+struct ArithCase {
+    const char *what;
+    uint8_t op;
+    uint32_t a;
+    TypeRec **ta;
+    uint32_t b;
+    TypeRec **tb;
+    TypeRec **node;
+    uint8_t operandKind; // relations: the operand kind
+    uint32_t expect;
+    TypeRec **expectType;
+};
+
+// Expected values computed by hand with C's rules on 8-, 16- and 32-bit two's complement values
+// (division truncates toward zero, the remainder takes the dividend's sign).
+const ArithCase ArithCases[] = {
+    {"255u+1u as uchar promotes", EO_ADD, 255, &UCharType, 1, &UCharType, &UCharType, 0, 256, &UIntType},
+    {"0x7FFF+1 wraps in int", EO_ADD, 0x7FFF, &IntType, 1, &IntType, &IntType, 0, 0x8000, &IntType},
+    {"0xFFFF+1 wraps in uint", EO_ADD, 0xFFFF, &UIntType, 1, &UIntType, &UIntType, 0, 0, &UIntType},
+    {"3-5 in int", EO_SUB, 3, &IntType, 5, &IntType, &IntType, 0, 0xFFFE, &IntType},
+    {"200*300 in int", EO_MUL, 200, &IntType, 300, &IntType, &IntType, 0, 0xEA60, &IntType},
+    {"-7/2 truncates", EO_DIV, 0xFFF9, &IntType, 2, &IntType, &IntType, 0, 0xFFFD, &IntType},
+    {"-7%2 keeps sign", EO_MOD, 0xFFF9, &IntType, 2, &IntType, &IntType, 0, 0xFFFF, &IntType},
+    {"7%-2", EO_MOD, 7, &IntType, 0xFFFE, &IntType, &IntType, 0, 1, &IntType},
+    {"-32768/-1 wraps", EO_DIV, 0x8000, &IntType, 0xFFFF, &IntType, &IntType, 0, 0x8000, &IntType},
+    {"0xFFFF/2 unsigned", EO_DIV, 0xFFFF, &UIntType, 2, &UIntType, &UIntType, 0, 0x7FFF, &UIntType},
+    {"0xFFFF%10 unsigned", EO_MOD, 0xFFFF, &UIntType, 10, &UIntType, &UIntType, 0, 5, &UIntType},
+    {"-8>>1 arithmetic", EO_SHR, 0xFFF8, &IntType, 1, &UCharType, &IntType, 0, 0xFFFC, &IntType},
+    {"0x8000u>>15 logical", EO_SHR, 0x8000, &UIntType, 15, &UCharType, &UIntType, 0, 1, &UIntType},
+    {"char -128>>1", EO_SHR, 0x80, &CharType, 1, &UCharType, &CharType, 0, 0xFFC0, &CharType},
+    {"char 1<<7 becomes int", EO_SHL, 1, &CharType, 7, &UCharType, &CharType, 0, 128, &IntType},
+    {"uchar 0x80<<1 becomes uint", EO_SHL, 0x80, &UCharType, 1, &UCharType, &UCharType, 0, 0x100, &UIntType},
+    {"0x0F0F&0x00FF", EO_AND, 0x0F0F, &IntType, 0x00FF, &IntType, &IntType, 0, 0x000F, &IntType},
+    {"0x0F00|0x00F0", EO_OR, 0x0F00, &UIntType, 0x00F0, &UIntType, &UIntType, 0, 0x0FF0, &UIntType},
+    {"0xFFFF^0x0F0F", EO_XOR, 0xFFFF, &UIntType, 0x0F0F, &UIntType, &UIntType, 0, 0xF0F0, &UIntType},
+    {"-1<1 as uint is false", EO_LT, 0xFFFF, &IntType, 1, &IntType, &CharType, TK_UINT, 0, &UIntType},
+    {"-1<1 as int is true", EO_LT, 0xFFFF, &IntType, 1, &IntType, &CharType, TK_INT, 1, &IntType},
+    {"3==3", EO_EQ, 3, &IntType, 3, &IntType, &CharType, TK_INT, 1, &IntType},
+    {"70000L>65536L", EO_GT, 70000, &LongType, 65536, &LongType, &CharType, TK_LONG, 1, &LongType},
+    {"0x7FFFFFFF+1 long", EO_ADD, 0x7FFFFFFF, &LongType, 1, &LongType, &LongType, 0, 0x80000000u, &LongType},
+    {"-7L/2", EO_DIV, 0xFFFFFFF9u, &LongType, 2, &LongType, &LongType, 0, 0xFFFFFFFDu, &LongType},
+    {"0xFFFFFFFF/16 ulong", EO_DIV, 0xFFFFFFFFu, &ULongType, 16, &ULongType, &ULongType, 0, 0x0FFFFFFF,
+     &ULongType},
+    {"-1L>>4 arithmetic", EO_SHR, 0xFFFFFFFFu, &LongType, 4, &UCharType, &LongType, 0, 0xFFFFFFFFu,
+     &LongType},
+    {"100000L*100000L wraps", EO_MUL, 100000, &LongType, 100000, &LongType, &LongType, 0, 0x540BE400u,
+     &LongType},
+};
+
+TEST_F(FoldTest, SixteenAndThirtyTwoBitConstantArithmetic) {
+    for (const ArithCase &c : ArithCases) {
+        ResetExprPool();
+        ExprNode *n = Bin(c.op, Const(c.a, *c.ta), Const(c.b, *c.tb), *c.node);
+        n->vspace = c.operandKind;
+        FoldTree(&n);
+        ASSERT_EQ(n->op, EO_CONST) << c.what;
+        EXPECT_EQ(n->value, c.expect) << c.what;
+        EXPECT_EQ(n->type, *c.expectType) << c.what;
+        EXPECT_EQ(n->cflags & 1, 1) << c.what;
+    }
+    EXPECT_EQ(ErrorCount, 0);
+}
+
+TEST_F(FoldTest, UnaryConstants) {
+    ExprNode *n = MakeUnary(EO_NEG, Const(0x8000, IntType));
+    FoldTree(&n);
+    EXPECT_EQ(n->value, 0x8000u);
+    n = MakeUnary(EO_CPL, Const(0, IntType));
+    FoldTree(&n);
+    EXPECT_EQ(n->value, 0xFFFFu);
+    n = MakeUnary(EO_NOT, Const(0, UCharType));
+    FoldTree(&n);
+    EXPECT_EQ(n->value, 1u);
+    EXPECT_EQ(n->type, IntType);
+}
+
+TEST_F(FoldTest, FloatArithmetic) {
+    ExprNode *n =
+        Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
+    FoldTree(&n);
+    EXPECT_EQ(BitsToFloat(n->value), 3.75f);
+    n = Bin(EO_DIV, Const(FloatToBits(1.0f), FloatType), Const(0, FloatType), FloatType);
+    FoldTree(&n);
+    EXPECT_EQ(BitsToFloat(n->value), 1.0f);
+    EXPECT_EQ(WarningCount, 1);
+}
+
+TEST_F(FoldTest, ConstantDivisionByZeroWarnsAndGivesOne) {
+    StartCapture();
+    ExprNode *n = Bin(EO_DIV, Const(10, IntType), Const(0, IntType), IntType);
+    FoldTree(&n);
+    std::string out = EndCapture();
+    EXPECT_EQ(n->value, 1u);
+    EXPECT_NE(out.find("WARNING C222"), std::string::npos) << out;
+    EXPECT_NE(out.find("div by zero"), std::string::npos);
+    EXPECT_EQ(ErrorCount, 0);
+}
+
+TEST_F(FoldTest, VariableDividedByZeroIsAnError) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    StartCapture();
+    ExprNode *n = Bin(EO_DIV, StaticVar(x), Const(0, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_NE(EndCapture().find("ERROR C222"), std::string::npos);
+    ResetExprPool();
+    StartCapture();
+    n = Bin(EO_MOD, StaticVar(x), Const(0, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_NE(EndCapture().find("ERROR C223 IN LINE 1 OF test.c: mod by zero"), std::string::npos);
+}
+
+TEST_F(FoldTest, IdentitiesAndReassociation) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    ExprNode *v = StaticVar(x);
+    ExprNode *n = Bin(EO_ADD, v, Const(0, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n, v);
+
+    n = Bin(EO_SUB, Const(0, IntType), StaticVar(x), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_NEG);
+
+    // (x + 3) - 5 becomes x + (-2).
+    n = Bin(EO_SUB, Bin(EO_ADD, StaticVar(x), Const(3, IntType), IntType), Const(5, IntType), IntType);
+    FoldTree(&n);
+    ASSERT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->left->op, EO_VALUE);
+    EXPECT_EQ(n->right->value, 0xFFFEu);
+
+    // x - 7 becomes x + (-7).
+    n = Bin(EO_SUB, StaticVar(x), Const(7, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->right->value, 0xFFF9u);
+
+    // (x & 0xF0) & 0x3C becomes x & 0x30; constants go right.
+    n = Bin(EO_AND, Const(0x3C, IntType), Bin(EO_AND, StaticVar(x), Const(0xF0, IntType), IntType), IntType);
+    FoldTree(&n);
+    ASSERT_EQ(n->op, EO_AND);
+    EXPECT_EQ(n->left->op, EO_VALUE);
+    EXPECT_EQ(n->right->value, 0x30u);
+
+    // A constant added to an address moves into its offset.
+    ExprNode *addr = StaticVar(x)->left;
+    n = Bin(EO_ADD, addr, Const(4, IntType), addr->type);
+    FoldTree(&n);
+    EXPECT_EQ(n, addr);
+    EXPECT_EQ(addr->value, 4u);
+}
+
+TEST_F(FoldTest, ZeroResultsKeepTheSideEffectsOfTheDroppedOperand) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    struct Case {
+        uint8_t op;
+        bool constLeft;
+        uint32_t c;
+        TypeRec **t;
+        uint32_t result;
+    };
+    const Case cases[] = {{EO_MUL, false, 0, &IntType, 0},
+                          {EO_AND, false, 0, &IntType, 0},
+                          {EO_DIV, true, 0, &IntType, 0},
+                          {EO_OR, false, 1, &BitType, 1}};
+    for (const Case &c : cases) {
+        ResetExprPool();
+        // Without side effects: the plain constant.
+        ExprNode *plain = c.constLeft ? Bin(c.op, Const(c.c, *c.t), StaticVar(x), *c.t)
+                                      : Bin(c.op, StaticVar(x), Const(c.c, *c.t), *c.t);
+        FoldTree(&plain);
+        EXPECT_EQ(plain->op, EO_CONST) << ExprOpName(c.op);
+        EXPECT_EQ(plain->value, c.result);
+        // With a call: the call stays, in a sequence whose value is the constant.
+        ExprNode *call = CallOf(*c.t);
+        ExprNode *n =
+            c.constLeft ? Bin(c.op, Const(c.c, *c.t), call, *c.t) : Bin(c.op, call, Const(c.c, *c.t), *c.t);
+        FoldTree(&n);
+        ASSERT_EQ(n->op, EO_SEQ) << ExprOpName(c.op);
+        EXPECT_EQ(n->left, call);
+        EXPECT_EQ(n->right->op, EO_CONST);
+        EXPECT_EQ(n->right->value, c.result);
+    }
+    // A volatile read is a side effect too.
+    TypeRec *vint = NewType(TK_INT, 2, nullptr);
+    vint->qual = kQualVolatile;
+    Symbol *port = MakeTestSymbol("port", vint, SC_STATIC, MS_XDATA);
+    ExprNode *n = Bin(EO_MUL, StaticVar(port), Const(0, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_SEQ);
+}
+
+TEST_F(FoldTest, StrengthReductionsInTheLastPass) {
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    Symbol *u = MakeTestSymbol("u", UIntType, SC_STATIC, MS_DATA);
+    Symbol *sc = MakeTestSymbol("sc", CharType, SC_STATIC, MS_DATA);
+    Symbol *uc = MakeTestSymbol("uc", UCharType, SC_STATIC, MS_DATA);
+
+    ExprNode *n = Bin(EO_MUL, StaticVar(i), Const(8, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_MUL) << "first pass keeps the multiplication";
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_SHL);
+    EXPECT_EQ(n->right->value, 3u);
+
+    Opt.mode251 = 1;
+    n = Bin(EO_MUL, StaticVar(i), Const(8, IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_MUL) << "never in 80C251 modes";
+    Opt.mode251 = 0;
+
+    n = Bin(EO_DIV, StaticVar(uc), Const(4, UCharType), UCharType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_SHR);
+    n = Bin(EO_DIV, StaticVar(u), Const(0x100, UIntType), UIntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_SHR);
+    EXPECT_EQ(n->right->value, 8u);
+    // A signed division truncates toward zero (-3/2 is -1): never a shift.
+    n = Bin(EO_DIV, StaticVar(sc), Const(4, CharType), CharType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_DIV);
+    n = Bin(EO_DIV, StaticVar(i), Const(2, IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_DIV);
+
+    n = Bin(EO_MOD, StaticVar(u), Const(16, UIntType), UIntType);
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_AND);
+    EXPECT_EQ(n->right->value, 15u);
+    n = Bin(EO_MOD, StaticVar(i), Const(16, IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_MOD);
+}
+
+TEST_F(FoldTest, AssignmentOfAnOperationOnTheTargetBecomesCompound) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    Symbol *y = MakeTestSymbol("y", IntType, SC_STATIC, MS_DATA);
+    ExprNode *n = Bin(EO_ASSIGN, StaticVar(x), Bin(EO_ADD, StaticVar(x), StaticVar(y), IntType), IntType);
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_ADDASN);
+    EXPECT_EQ(n->right->left->sym, y);
+    n = Bin(EO_ASSIGN, StaticVar(x), Bin(EO_ADD, StaticVar(y), StaticVar(x), IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_ASSIGN);
+}
+
+TEST_F(FoldTest, IntOperationsOnStaticsShrinkToOneByte) {
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    struct Case {
+        uint8_t op;
+        uint32_t c;
+        uint32_t offset;
+        uint32_t part;
+    };
+    const Case cases[] = {{EO_ORASN, 0x10, 1, 0x10},
+                          {EO_XORASN, 0x0300, 0, 0x03},
+                          {EO_ANDASN, 0xFFF0, 1, 0xF0},
+                          {EO_ANDASN, 0x0FFF, 0, 0x0F}};
+    for (const Case &c : cases) {
+        ResetExprPool();
+        ExprNode *n = Bin(c.op, StaticVar(i), Const(c.c, IntType), IntType);
+        FoldExpression(&n, false);
+        ASSERT_EQ(n->op, c.op);
+        EXPECT_EQ(n->type, UCharType);
+        EXPECT_EQ(n->left->left->value, c.offset);
+        EXPECT_EQ(n->right->value, c.part);
+    }
+    // |= 0x1234 needs both bytes.
+    ExprNode *n = Bin(EO_ORASN, StaticVar(i), Const(0x1234, IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->type, IntType);
+}
+
+TEST_F(FoldTest, ControllingExpressionMustNotBeVoid) {
+    StartCapture();
+    ExprNode *n = CallOf(VoidType);
+    FoldExpression(&n, true);
+    EXPECT_NE(EndCapture().find("C218"), std::string::npos);
+}
+
+TEST_F(FoldTest, ConditionalAndLogicalWithConstantConditions) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    ExprNode *a = StaticVar(x), *b = Const(5, IntType);
+    ExprNode *n = Bin(EO_COND, Const(0, IntType), Bin(EO_SEQ, a, b, IntType), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n, b);
+    n = Bin(EO_ANDAND, Const(0, IntType), StaticVar(x), IntType);
+    FoldTree(&n);
+    EXPECT_EQ(n->op, EO_CONST);
+    EXPECT_EQ(n->value, 0u);
+}
+
+TEST_F(FoldTest, ConstantValueEvaluators) {
+    StartCapture();
+    EXPECT_EQ(ConstantValue16(Const(0x12345, LongType)), 0x2345);
+    std::string out = EndCapture();
+    EXPECT_NE(out.find("WARNING C219"), std::string::npos);
+    EXPECT_NE(out.find("long constant truncated"), std::string::npos);
+    EXPECT_EQ(ConstantValue16(Const(0x1234, IntType)), 0x1234);
+    EXPECT_EQ(ConstantValue32(Const(0xFFFF, IntType)), 0xFFFFFFFFu);
+
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    StartCapture();
+    EXPECT_EQ(ConstantValue16(StaticVar(x)), 1);
+    EXPECT_NE(EndCapture().find("C221"), std::string::npos);
+    StartCapture();
+    EXPECT_EQ(ConstantValue32(StaticVar(x)->left), 1u);
+    EXPECT_NE(EndCapture().find("C220"), std::string::npos);
+    StartCapture();
+    EXPECT_EQ(ConstantValue32(Const(FloatToBits(1.0f), FloatType)), 1u);
+    EXPECT_NE(EndCapture().find("C220"), std::string::npos);
+    ExprErrorFlag = true;
+    EXPECT_EQ(ConstantValue16(StaticVar(x)), 0);
+}
+
+TEST_F(FoldTest, InitialiserConstantTestStopsAtMemoryReads) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    EXPECT_EQ(InitialiserConstantTest(Bin(EO_ADD, Const(1, IntType), Const(2, IntType), IntType)), EO_ADD);
+    EXPECT_TRUE(InitConstFlag);
+    InitialiserConstantTest(Bin(EO_ADD, StaticVar(x), Const(2, IntType), IntType));
+    EXPECT_FALSE(InitConstFlag);
+    InitialiserConstantTest(MakeUnary(EO_ADDROF, StaticVar(x)->left));
+    EXPECT_TRUE(InitConstFlag);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The per-function triple store: leaf sharing, the work-file record layout, flushing between
+// expressions and the TOO COMPLEX limits.
+#include <cstring>
+#include <unistd.h>
+
+#include "expr_test_support.h"
+#include "source_position.h"
+#include "triple_store.h"
+#include "work_files.h"
+#include "work_records.h"
+#include "work_refs.h"
+
+namespace {
+
+class TripleStoreTest : public ExprLayerTest {
+  protected:
+    void SetUp() override {
+        ExprLayerTest::SetUp();
+        OpenTripleLists();
+    }
+    Triple *SymLeaf(Symbol *s, uint16_t offset) {
+        LeafTemplate.op = LC_SYMADDR;
+        LeafTemplate.column = TC_INT;
+        LeafTemplate.space = s->mspace;
+        LeafTemplate.sym = s;
+        LeafTemplate.lref = s;
+        LeafTemplate.value = offset;
+        return FindOrAddLeaf();
+    }
+    Triple *ConstLeafOf(uint8_t column, uint32_t value, uint8_t space = 0) {
+        LeafTemplate.op = LC_CONST;
+        LeafTemplate.column = column;
+        LeafTemplate.ldata = value;
+        LeafTemplate.space = space;
+        return FindOrAddLeaf();
+    }
+};
+
+TEST_F(TripleStoreTest, LeavesAreSharedWhenEqual) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    EXPECT_EQ(SymLeaf(x, 0), SymLeaf(x, 0));
+    EXPECT_NE(SymLeaf(x, 0), SymLeaf(x, 2));
+    EXPECT_NE(ConstLeafOf(TC_UINT, 5), ConstLeafOf(TC_INT, 5));
+    EXPECT_EQ(ConstLeafOf(TC_INT, 5), ConstLeafOf(TC_INT, 5));
+    // Pointer constants differ by space; other columns ignore it.
+    EXPECT_NE(ConstLeafOf(TC_PTR, 5, MS_XDATA), ConstLeafOf(TC_PTR, 5, MS_CODE));
+    EXPECT_EQ(ConstLeafOf(TC_UCHAR, 5, MS_XDATA), ConstLeafOf(TC_UCHAR, 5, MS_CODE));
+    EXPECT_EQ(LeafCount, 7);
+}
+
+TEST_F(TripleStoreTest, RegisterVariableMarkDoesNotSplitLeavesOfOneSymbol) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_AUTO, MS_DATA);
+    LeafTemplate.flags = 0x04;
+    Triple *a = SymLeaf(x, 0);
+    EXPECT_EQ(a, SymLeaf(x, 0));
+    EXPECT_EQ(a->index, 0x8000);
+}
+
+TEST_F(TripleStoreTest, ConstantLeavesOfZeroAndOne) {
+    EXPECT_EQ(ConstLeaf(TC_INT)->ldata, 0u);
+    EXPECT_EQ(ConstOneLeaf(TC_FLOAT)->ldata, 0x3F800000u);
+    EXPECT_EQ(ConstOneLeaf(TC_UCHAR)->ldata, 1u);
+    EXPECT_EQ(FrameBaseLeaf(MS_IDATA)->op, LC_FRAME);
+}
+
+TEST_F(TripleStoreTest, RecordLayoutOfOperationsAndLeaves) {
+    Triple *five = ConstLeafOf(TC_INT, 0x1234);
+    Triple *load = NewAppendedTriple();
+    load->op = TO_LOAD;
+    load->column = TC_INT;
+    load->space = MS_XDATA;
+    load->left = five;
+    Triple *add = NewAppendedTriple();
+    add->op = TO_ADD;
+    add->column = TC_INT;
+    add->left = load;
+    add->right = five;
+    uint8_t rec[kTripleRecordSize];
+    PackTriple(*add, rec);
+    EXPECT_EQ(rec[0], 1);
+    EXPECT_EQ(rec[1], TO_ADD);
+    EXPECT_EQ(rec[2], TC_INT);
+    EXPECT_EQ(Get16(rec + 4), 1);
+    EXPECT_EQ(Get16(rec + 24), 0);      // the LOAD's index
+    EXPECT_EQ(Get16(rec + 28), 0x8000); // the leaf's index
+    EXPECT_EQ(rec[36], 2);
+    PackTriple(*load, rec);
+    EXPECT_EQ(rec[36], 1);
+    EXPECT_EQ(rec[3], MS_XDATA);
+    PackTriple(*five, rec);
+    EXPECT_EQ(rec[0], 2);
+    EXPECT_EQ(rec[1], LC_CONST);
+    EXPECT_EQ(Get32(rec + 24), 0x1234u);
+    EXPECT_EQ(Get16(rec + 4), 0x8000);
+}
+
+TEST_F(TripleStoreTest, OperandCountsFollowTheOperator) {
+    struct Case {
+        uint8_t op;
+        uint8_t space;
+        bool left, right;
+        uint8_t count;
+    };
+    const Case cases[] = {{TO_NOP, 0, false, false, 0},      {TO_LINE, 0, false, false, 0},
+                          {TO_RETV, 0, true, false, 1},      {TO_STORE, 0, true, true, 2},
+                          {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
+                          {TO_RDSFR, 0x80, true, true, 2},   {TO_VALUE, 0, true, false, 1},
+                          {TO_VALUE, 0, true, true, 2},      {TO_INTRINSIC, 0, false, false, 0},
+                          {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
+                          {TO_REGPARM, 0, true, false, 1},   {TO_REGPARM, 0, true, true, 2},
+                          {TO_FRAME, 0, false, false, 0},    {TO_CONV, 0, true, false, 1},
+                          {TO_ADDTO, 0, true, true, 2}};
+    Triple dummy{};
+    for (const Case &c : cases) {
+        Triple t{};
+        t.kind = kTripleKindOp;
+        t.op = c.op;
+        t.space = c.space;
+        t.left = c.left ? &dummy : nullptr;
+        t.right = c.right ? &dummy : nullptr;
+        EXPECT_EQ(TripleOperandCount(t), c.count) << TripleOpName[c.op];
+    }
+}
+
+TEST_F(TripleStoreTest, FuncHeaderRoundTripsThroughItsImage) {
+    Symbol *f = MakeTestSymbol("f", IntType, SC_PUBLIC, MS_CODE);
+    FuncHeader h{};
+    h.function = f;
+    h.tripleCount = 0x0102;
+    h.leafCount = 3;
+    h.bank = 0x11;
+    h.interrupt = 0xFF;
+    h.optimize = 8;
+    h.gdJump = 0xABCD;
+    h.flagWord = 0x204;
+    h.symbolWord = 0xDEADBEEF;
+    uint8_t img[kFuncHeaderSize];
+    PackFuncHeader(h, img);
+    EXPECT_EQ(img[4], 0x02);
+    EXPECT_EQ(img[5], 0x01);
+    EXPECT_EQ(img[8], 0x11);
+    EXPECT_EQ(img[19], 8);
+    EXPECT_EQ(img[31], 0);
+    EXPECT_EQ(Get16(img + 32), 0xABCD);
+    EXPECT_EQ(Get32(img + 40), 0xDEADBEEFu);
+    FuncHeader back{};
+    UnpackFuncHeader(img, back);
+    EXPECT_EQ(back.function, f);
+    EXPECT_EQ(back.tripleCount, 0x0102);
+    EXPECT_EQ(back.flagWord, 0x204u);
+}
+
+// Appends one "expression" of n operations at depth 0, each pointing at the one before.
+void AppendChain(int n) {
+    Triple *prev = nullptr;
+    for (int i = 0; i < n; ++i) {
+        Triple *t = NewAppendedTriple();
+        t->op = prev ? TO_NEG : TO_VALUE;
+        t->column = TC_INT;
+        t->left = prev ? prev : ConstLeaf(TC_INT);
+        prev = t;
+    }
+}
+
+TEST_F(TripleStoreTest, FlushingBetweenExpressionsKeepsTheContent) {
+    // The same 450 operations, appended in statements of 3 at depth 0 (flushed on the way) and
+    // inside one raised depth (held to the end), give the same bytes.
+    std::vector<uint8_t> flushed, held;
+    for (int pass = 0; pass < 2; ++pass) {
+        ResetFunctionTriples();
+        std::rewind(IntermediateFile);
+        for (int s = 0; s < 150; ++s) {
+            ExprDepth = pass;
+            AppendChain(3);
+            ExprDepth = 0;
+            if (pass == 1 && s % 100 == 99) FlushHeldTriples(); // below 400 held at a time
+        }
+        FlushHeldTriples();
+        WriteLeaves();
+        std::vector<uint8_t> bytes = WorkFileBytes();
+        bytes.resize(static_cast<size_t>(std::ftell(IntermediateFile)));
+        (pass == 0 ? flushed : held) = bytes;
+    }
+    ASSERT_EQ(flushed.size(), 451 * kTripleRecordSize);
+    EXPECT_EQ(flushed, held);
+}
+
+using TripleStoreDeathTest = TripleStoreTest;
+
+TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
+    Symbol *f = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
+    CurrentFunction = f;
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 32000; ++i)
+                NewAppendedTriple();
+            std::fputs("32000 ok\n", stderr);
+            NewAppendedTriple();
+        },
+        ::testing::ExitedWithCode(3), "32000 ok");
+}
+
+TEST_F(TripleStoreDeathTest, TooComplexReportText) {
+    CurrentFunction = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
+    CurLine = 7;
+    EXPECT_EXIT(
+        {
+            // Redirect the report to stderr so that the death test can see it.
+            std::fflush(stdout);
+            dup2(2, 1);
+            TripleCount = 32000;
+            LeafCount = 12;
+            ExprDepth = 1;
+            NewAppendedTriple();
+        },
+        ::testing::ExitedWithCode(3),
+        "GENERATING INTERMEDIATE CODE\n  ERROR:   FUNCTION 'big' \\(LINE 7, T=32000,L=12,l=1\\): TOO "
+        "COMPLEX");
+}
+
+TEST_F(TripleStoreDeathTest, The32000thLeafIsTooComplex) {
+    EXPECT_EXIT(
+        {
+            for (uint32_t i = 0; i < 31999; ++i) {
+                LeafTemplate.op = LC_CONST;
+                LeafTemplate.column = TC_LONG;
+                LeafTemplate.ldata = i;
+                FindOrAddLeaf();
+            }
+            std::fputs("31999 ok\n", stderr);
+            LeafTemplate.op = LC_CONST;
+            LeafTemplate.ldata = 99999;
+            FindOrAddLeaf();
+        },
+        ::testing::ExitedWithCode(3), "31999 ok");
+}
+
+TEST_F(TripleStoreDeathTest, FourHundredHeldInsideOneExpressionIsTooComplex) {
+    EXPECT_EXIT(
+        {
+            ExprDepth = 1;
+            for (int i = 0; i < 400; ++i)
+                NewAppendedTriple();
+            std::fputs("400 held\n", stderr);
+            NewAppendedTriple();
+        },
+        ::testing::ExitedWithCode(3), "400 held");
+}
+
+} // namespace

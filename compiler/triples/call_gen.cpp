@@ -1,0 +1,546 @@
+#include "call_gen.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "call_checks.h"
+#include "codegen_props.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "function_entry.h"
+#include "register_masks.h"
+#include "triple_gen.h"
+#include "triple_store.h"
+#include "type_columns.h"
+
+namespace {
+
+struct RaisedDepth {
+    RaisedDepth() { ++ExprDepth; }
+    ~RaisedDepth() { --ExprDepth; }
+};
+
+Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
+    Triple *t = NewTriple();
+    t->op = op;
+    t->column = column;
+    t->left = left;
+    t->right = right;
+    return t;
+}
+
+Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
+    Triple *t = MakeOp(op, column, left, right);
+    AppendTriple(t);
+    return t;
+}
+
+uint8_t ColumnOfCall(const ExprNode *call) {
+    return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind;
+}
+
+uint8_t ArgColumn(const ExprNode *arg) {
+    return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind;
+}
+
+bool IsEepromWriteName(const char *name) {
+    return name && (std::string_view(name) == "__EewriteX_" || std::string_view(name) == "__EwriteX_");
+}
+
+// Flags of the call from its node (attribute) and from the callee's type.
+void MarkCallAttributes(Triple *t, const ExprNode *call, const TypeRec *ft) {
+    if (call->callConv & 1) t->flags2 |= 0x01;
+    if (ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
+    if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
+}
+
+Triple *CallerFrameAdjust(const TypeRec *ft, uint8_t space, int total) {
+    if (!ft || !(ft->protoFlags & 0x80) || !(ft->size & 0x8000)) return nullptr;
+    EmitFrameAdjust(space, static_cast<int16_t>(total - (ft->size & 0x7FFF)));
+    return nullptr;
+}
+
+const ExprNode *NthArgument(const ExprNode *args, int n) {
+    while (args && n-- > 0)
+        args = args->right;
+    return args;
+}
+
+// PARMn of an intrinsic: the value walked at raised depth in a column.
+Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_t code) {
+    Triple *t = AppendOp(static_cast<uint8_t>(TO_PARM1 + n - 1), column, value, previous);
+    t->value = code;
+    return t;
+}
+
+Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
+Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
+
+bool IsSfrReference(const ExprNode *v) {
+    return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR;
+}
+
+Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
+    const ExprNode *args = call->right;
+    const ExprNode *a1 = NthArgument(args, 0), *a2 = NthArgument(args, 1), *a3 = NthArgument(args, 2);
+    const uint16_t code = static_cast<uint16_t>(id);
+    uint8_t column = ColumnOfCall(call);
+    Triple *last = nullptr;
+    RaisedDepth depth;
+    auto walk = [](const ExprNode *arg, uint8_t flags) { return GenExpr(arg->left, flags); };
+    switch (id) {
+    case 0:
+    case 11:
+    case 12:
+    case 2:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23: {
+        if ((id == 0 || id == 11 || id == 12) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
+            char text[128];
+            std::snprintf(text, sizeof text, "intrinsic '%s': declaration/activation error", callee->name);
+            ReportError(264, text);
+            return nullptr;
+        }
+        if ((id == 21 && a1 && !IsSfrReference(a1->left)) || (id == 23 && a2 && !IsSfrReference(a2->left))) {
+            char text[64];
+            std::snprintf(text, sizeof text, "parameter %d: %s", id == 21 ? 1 : 2, "not a sfr reference");
+            ReportError(282, text);
+            return nullptr;
+        }
+        uint8_t c1 = ArgColumn(a1), c2 = ArgColumn(a2), c3 = a3 ? ArgColumn(a3) : uint8_t{TC_VOID};
+        if (id == 0 || id == 11 || id == 12) c1 = c2 = TC_PTR;
+        if ((id == 2 || id == 15) && c2 != TC_CHAR && c2 != TC_UCHAR) c2 = TC_CHAR;
+        if (id == 18 || id == 19) c1 = TC_OFFS2, c2 = TC_OFFS1;
+        if (id == 20 || id == 21) c1 = TC_OFFS1, c2 = TC_OFFS2;
+        if (id == 22 || id == 23) c1 = c2 = TC_OFFS1;
+        if (id == 21 && a3 && a3->left->op == EO_CONST && a3->vkind == TC_UINT) c3 = TC_UCHAR;
+        if (id == 12) column = TC_CHAR;
+        if (id >= 18) column = TC_VOID;
+        Triple *v3 = walk(a3, 0), *v2 = walk(a2, 0), *v1 = walk(a1, 0);
+        Triple *p1 = Parm(1, v1, nullptr, c1, code);
+        Triple *p2 = Parm(2, v2, p1, c2, code);
+        last = Parm(3, v3, p2, c3, code);
+        break;
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+        Triple *value = walk(a1, 0);
+        Triple *count = a2->left->op == EO_CONST ? LeafOf(a2->left) : walk(a2, 0);
+        Triple *p2 = Parm(2, count, nullptr, ArgColumn(a2), code);
+        last = Parm(1, value, p2, ArgColumn(a1), code);
+        break;
+    }
+    case 9:
+        break;
+    case 10:
+        last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code);
+        break;
+    case 13:
+    case 14: {
+        Triple *v2 = walk(a2, 0), *v1 = walk(a1, 0);
+        Triple *p1 = Parm(1, v1, nullptr, ArgColumn(a1), code);
+        last = Parm(2, v2, p1, ArgColumn(a2), code);
+        break;
+    }
+    case 16:
+        last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code);
+        break;
+    case 17:
+        column = TC_VOID;
+        last = Parm(1, walk(a1, kPropConstLeaf), nullptr, TC_UCHAR, code);
+        break;
+    case 29:
+    case 30:
+        column = TC_UCHAR;
+        last = Parm(1, LeafOf(a1->left->left), nullptr, TC_UCHAR, code);
+        break;
+    default:
+        return nullptr;
+    }
+    Triple *t = AppendOp(TO_INTRINSIC, column, last, nullptr);
+    t->value = code;
+    const TypeRec *ft = callee->type;
+    if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
+    if (id != 9 && id != 10 && id != 29 && id != 30 && ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
+    const bool fromNode = id == 0 || id == 11 || id == 12 || id == 2 || id == 15 || id == 13 || id == 14 ||
+                          id == 17 || (id >= 18 && id <= 23);
+    if (fromNode && (call->callConv & 1)) t->flags2 |= 0x01;
+    return t;
+}
+
+Triple *GenAsmParmsCall(ExprNode *call, Symbol *callee) {
+    const uint8_t layout = callee->callKind;
+    const ExprNode *args = call->right;
+    const ExprNode *a1 = NthArgument(args, 0), *a2 = NthArgument(args, 1), *a3 = NthArgument(args, 2);
+    RaisedDepth depth;
+    const uint16_t code = static_cast<uint16_t>(23 + layout);
+    Triple *head;
+    if (layout == 1 || layout == 3) {
+        Triple *v1 = GenExpr(a1->left, 0), *v2 = GenExpr(a2->left, 0);
+        Triple *p1 = Parm(1, v1, nullptr, ArgColumn(a1), code);
+        head = Parm(2, v2, p1, ArgColumn(a2), code);
+    } else {
+        Triple *v3 = GenExpr(a3->left, 0), *v1 = GenExpr(a1->left, 0), *v2 = GenExpr(a2->left, 0);
+        Triple *p1 = Parm(1, v2, nullptr, ArgColumn(a2), code);
+        Triple *p2 = Parm(2, v1, p1, ArgColumn(a1), code);
+        head = Parm(3, v3, p2, ArgColumn(a3), code);
+    }
+    Triple *t = AppendOp(TO_CALL, ColumnOfCall(call), MakeSymbolLeaf(callee, LC_SYMADDR, 0), head);
+    t->value = code;
+    return t;
+}
+
+} // namespace
+
+uint8_t ParamAreaSpace(const Symbol *callee) {
+    if (callee->sclass == SC_ALIEN) return MS_DATA;
+    const uint8_t model = callee->type ? callee->type->model & 7 : 0;
+    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA;
+}
+
+Triple *GenParams(ExprNode *args, Symbol *callee) {
+    struct Arg {
+        ExprNode *node;
+        uint16_t reg;
+        bool early;
+        int regIndex;
+    } list[kMaxCallArguments];
+    int n = 0;
+    for (ExprNode *a = args; a; a = a->right) {
+        if (n == kMaxCallArguments) {
+            ReportNameError(208, callee->name, "too many parameters");
+            return nullptr;
+        }
+        list[n++] = Arg{a, 0, false, -1};
+    }
+    const TypeRec *ft = callee->type;
+    const bool eeprom = IsEepromWriteName(callee->name);
+    bool registers = ft && (ft->protoFlags & 0x40);
+    const int regCount = ft ? ft->protoFlags & 0x1F : 0;
+    uint16_t used = 0;
+    int regArgs = 0;
+    for (int i = 0; i < n; ++i) {
+        Arg &a = list[i];
+        CostSawCall = CostSawRuntimeMulDiv = false;
+        ExprCost(a.node->left, false);
+        if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
+        if (registers && regArgs < regCount && i <= 2) {
+            const uint16_t reg = RegisterForParam(i, a.node->type);
+            const uint16_t mask = reg && reg != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(reg)) : 0;
+            if (!mask || (mask & used)) {
+                registers = false;
+            } else {
+                used |= mask;
+                a.reg = reg;
+                a.regIndex = regArgs++;
+            }
+        } else {
+            registers = false;
+        }
+        a.early = CostSawCall || (registers && CostSawRuntimeMulDiv);
+    }
+    int lastEarly = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i].early) lastEarly = i;
+    if (lastEarly >= 0) list[lastEarly].early = false;
+    int order[kMaxCallArguments], k = 0;
+    for (int i = 0; i < n; ++i)
+        if (list[i].early || i == lastEarly) order[k++] = i;
+    for (int i = 0; i < n; ++i)
+        if (!(list[i].early || i == lastEarly)) order[k++] = i;
+
+    Triple *heldStores[kMaxCallArguments];
+    Triple *heldRegs[kMaxCallArguments];
+    int storeCount = 0, regHeld = 0;
+    const uint8_t areaSpace = ParamAreaSpace(callee);
+    for (int j = 0; j < n; ++j) {
+        Arg &a = list[order[j]];
+        ExprNode *value = a.node->left;
+        const uint8_t column = ArgColumn(a.node);
+        const bool bit = a.node->vkind == TC_BIT;
+        Triple *transfer;
+        if (a.reg) {
+            Triple *v = GenExpr(value, CodegenProps(TO_STORE, bit ? uint8_t{TC_BIT} : column));
+            transfer = MakeOp(TO_REGPARM, column, v, nullptr);
+            transfer->value = static_cast<uint16_t>(1 + a.regIndex);
+            transfer->reg = static_cast<uint8_t>(a.reg);
+            transfer->flags = 0x10;
+            if (eeprom) transfer->flags2 |= 0x10;
+            heldRegs[order[j]] = transfer;
+            ++regHeld;
+            continue;
+        }
+        LeafTemplate = Triple{};
+        LeafTemplate.kind = kTripleKindLeaf;
+        LeafTemplate.op = LC_PARAMSLOT;
+        LeafTemplate.sym = callee;
+        LeafTemplate.lref = callee;
+        LeafTemplate.column = bit ? uint8_t{TC_BIT} : uint8_t{TC_UCHAR};
+        LeafTemplate.space = areaSpace;
+        LeafTemplate.rdata = a.node->aux;
+        LeafTemplate.value = a.node->aux;
+        Triple *slot = FindOrAddLeaf();
+        if (a.node->vkind == TC_STRU) {
+            CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0);
+            continue;
+        }
+        Triple *v = GenExpr(value, CodegenProps(TO_STORE, bit ? uint8_t{TC_BIT} : column));
+        transfer = MakeOp(bit ? TO_WRBIT : TO_STORE, column, slot, v);
+        transfer->space = areaSpace;
+        if (list[order[j]].early || order[j] == lastEarly) {
+            // Held until the last early argument is done, then appended last argument first.
+            heldStores[storeCount++] = transfer;
+            if (order[j] == lastEarly)
+                while (storeCount > 0)
+                    AppendTriple(heldStores[--storeCount]);
+        } else {
+            AppendTriple(transfer);
+        }
+    }
+    // Register transfers last, last argument first, each linked to the one appended before it.
+    Triple *head = nullptr;
+    for (int i = n - 1; i >= 0 && regHeld > 0; --i) {
+        if (!list[i].reg) continue;
+        heldRegs[i]->right = head;
+        AppendTriple(heldRegs[i]);
+        head = heldRegs[i];
+    }
+    return head;
+}
+
+Triple *GenReentrantParams(ExprNode *args, uint8_t stackSpace, int registerCount, int &totalSize) {
+    ExprNode *list[kMaxCallArguments];
+    int n = 0;
+    for (ExprNode *a = args; a; a = a->right) {
+        if (n == kMaxCallArguments) {
+            ReportNameError(208, "reentrant function", "too many parameters");
+            return nullptr;
+        }
+        list[n++] = a;
+    }
+    uint16_t reg[kMaxCallArguments] = {};
+    uint16_t used = 0;
+    bool registers = true;
+    totalSize = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t c = ArgColumn(list[i]);
+        if (registers && i < registerCount) {
+            const uint16_t r = RegisterForParam(i, list[i]->type);
+            const uint16_t mask = r && r != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(r)) : 0;
+            if (!mask || (mask & used))
+                registers = false;
+            else {
+                used |= mask;
+                reg[i] = r;
+            }
+        } else {
+            registers = false;
+        }
+        static const uint8_t sizes[TC_COUNT] = {0, 1, 1, 1, 2, 2, 4, 4, 4, 3, 2, 0, 1, 2};
+        if (list[i]->vkind == TC_STRU) {
+            totalSize += list[i]->type ? list[i]->type->size : 0;
+            registers = false;
+        } else {
+            totalSize += sizes[c];
+        }
+    }
+    Triple *next = nullptr;
+    for (int i = n - 1; i >= 0; --i) {
+        ExprNode *a = list[i];
+        const uint8_t c = ArgColumn(a);
+        Triple *value;
+        uint16_t size = a->vkind == TC_STRU && a->type ? a->type->size : 0;
+        if (a->vkind == TC_STRU) {
+            Triple *frame = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
+            frame->space = stackSpace;
+            frame->ldata = static_cast<uint16_t>(-static_cast<int>(size));
+            frame->flags4 |= 0x10;
+            value = CopyStructInto(FrameBaseLeaf(stackSpace), a->left, size);
+        } else if (!reg[i]) {
+            static const uint8_t sizes[TC_COUNT] = {0, 1, 1, 1, 2, 2, 4, 4, 4, 3, 2, 0, 1, 2};
+            Triple *v = GenExpr(a->left, CodegenProps(TO_STORE, c));
+            Triple *frame = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
+            frame->space = stackSpace;
+            frame->ldata = static_cast<uint16_t>(-static_cast<int>(sizes[c]));
+            value = AppendOp(TO_STORE, c, frame, v);
+            value->space = stackSpace;
+        } else {
+            value = GenExpr(a->left, CodegenProps(TO_REGPARM, c));
+        }
+        Triple *rp = AppendOp(TO_REGPARM, c, value, next);
+        rp->value = static_cast<uint16_t>(i + 1);
+        rp->reg = static_cast<uint8_t>(reg[i]);
+        rp->space = stackSpace;
+        rp->flags = reg[i] ? 0x10 : 0x30;
+        rp->size = size;
+        next = rp;
+    }
+    return next;
+}
+
+Triple *GenNamedCall(ExprNode *call) {
+    ExprNode *target = call->left;
+    Symbol *callee = target ? target->sym : nullptr;
+    if (!callee) return nullptr;
+    const int id = IntrinsicIdOf(callee);
+    if (id >= 0) return GenIntrinsic(call, callee, id);
+    if (callee->callKind >= 1 && callee->callKind <= 5) return GenAsmParmsCall(call, callee);
+    const TypeRec *ft = callee->type;
+    const bool reentrant = ft && (ft->protoFlags & 0x80);
+    const uint8_t stackSpace = ReentrantStackSpace(ft ? ft->model & 7 : 0);
+    Triple *params;
+    int total = 0;
+    {
+        RaisedDepth depth;
+        params = reentrant ? GenReentrantParams(call->right, stackSpace, ft->protoFlags & 0x1F, total)
+                           : GenParams(call->right, callee);
+    }
+    Triple *t = AppendOp(TO_CALL, ColumnOfCall(call), MakeSymbolLeaf(callee, LC_SYMADDR, 0), params);
+    if (callee->sclass == SC_ALIEN && ft && ft->base &&
+        (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
+        t->space = ft->base->kind;
+    MarkCallAttributes(t, call, ft);
+    if (reentrant) CallerFrameAdjust(ft, stackSpace, total);
+    return t;
+}
+
+Triple *GenIndirectCall(ExprNode *call) {
+    ExprNode *designator = call->left;
+    const TypeRec *ft = designator->type;
+    const bool reentrant = ft && (ft->protoFlags & 0x80);
+    const uint8_t stackSpace = ReentrantStackSpace(ft ? ft->model & 7 : 0);
+    Triple *params;
+    int total = 0;
+    {
+        RaisedDepth depth;
+        if (reentrant) {
+            params = GenReentrantParams(call->right, stackSpace, ft->protoFlags & 0x1F, total);
+        } else {
+            static Symbol placeholder;
+            placeholder = Symbol{};
+            placeholder.name = "_Mercury_";
+            placeholder.sclass = SC_EXTERN;
+            placeholder.type = const_cast<TypeRec *>(ft);
+            params = GenParams(call->right, &placeholder);
+        }
+    }
+    ExprNode *pointer = designator->op == EO_UPLUS ? designator->left : designator;
+    Triple *target;
+    {
+        RaisedDepth depth;
+        target = GenExpr(pointer, CodegenProps(TO_ICALL, pointer->vkind));
+    }
+    const bool direct =
+        target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
+    Triple *t = AppendOp(direct ? TO_CALL : TO_ICALL, ColumnOfCall(call), target, params);
+    MarkCallAttributes(t, call, ft);
+    if (reentrant && (ft->protoFlags & 0x1F)) t->value = 1;
+    if (reentrant) CallerFrameAdjust(ft, stackSpace, total);
+    return t;
+}
+
+Triple *GenStructCopy(ExprNode *destination, ExprNode *source, uint16_t size) {
+    RaisedDepth depth;
+    Triple *src = GenExpr(source, 0);
+    return CopyFromTo(src, GenExpr(destination, 0), size);
+}
+
+namespace {
+
+// The copy INTRINSIC (code 0) from an evaluated source to a destination address.
+Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
+    LeafTemplate = Triple{};
+    LeafTemplate.kind = kTripleKindLeaf;
+    LeafTemplate.op = LC_CONST;
+    LeafTemplate.column = TC_UINT;
+    LeafTemplate.ldata = size;
+    Triple *len = FindOrAddLeaf();
+    Triple *p1 = Parm(1, dst, nullptr, TC_PTR, 0);
+    Triple *p2 = Parm(2, src, p1, TC_PTR, 0);
+    Triple *p3 = Parm(3, len, p2, TC_UINT, 0);
+    Triple *t = AppendOp(TO_INTRINSIC, TC_PTR, p3, nullptr);
+    t->value = 0;
+    return t;
+}
+
+Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size) {
+    RaisedDepth depth;
+    Triple *src = GenExpr(source, 0);
+    return CopyFromTo(src, destination, size);
+}
+
+} // namespace
+
+namespace {
+
+uint32_t FieldMask(uint16_t code) {
+    const uint32_t width = code & 0x1F;
+    return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
+}
+uint32_t FieldPosition(uint16_t code) {
+    return (code >> 5) & 0x7F;
+}
+
+Triple *ConstOf(uint8_t column, uint32_t value) {
+    LeafTemplate = Triple{};
+    LeafTemplate.kind = kTripleKindLeaf;
+    LeafTemplate.op = LC_CONST;
+    LeafTemplate.column = column;
+    LeafTemplate.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
+    return FindOrAddLeaf();
+}
+
+// The containing word of a bit-field, as a value node of the field's container column.
+ExprNode WordOf(ExprNode *field) {
+    ExprNode word = *field;
+    word.op = EO_VALUE;
+    return word;
+}
+
+} // namespace
+
+Triple *GenBitFieldRead(ExprNode *field) {
+    const uint8_t column = field->vkind;
+    ExprNode word = WordOf(field);
+    Triple *t = GenLoadStore(&word, nullptr);
+    const uint32_t p = FieldPosition(field->code);
+    if (p > 0) t = AppendOp(TO_SHR, column, t, ConstOf(TC_UCHAR, p));
+    return AppendOp(TO_AND, column, t, ConstOf(column, FieldMask(field->code)));
+}
+
+Triple *GenBitFieldStore(ExprNode *assignment) {
+    ExprNode *field = assignment->left;
+    const uint8_t column = field->vkind;
+    const uint32_t mask = FieldMask(field->code), p = FieldPosition(field->code);
+    RaisedDepth depth;
+    ExprNode word = WordOf(field);
+    Triple *newBits;
+    Triple *result;
+    bool whole = false;
+    uint32_t constantBits = 0;
+    const bool constant = assignment->right->op == EO_CONST;
+    if (constant) {
+        constantBits = (assignment->right->value & mask) << p;
+        whole = (assignment->right->value & mask) == mask;
+        newBits = ConstOf(column, constantBits);
+        result = newBits;
+    } else {
+        Triple *v = GenExpr(assignment->right, 0);
+        result = AppendOp(TO_AND, column, v, ConstOf(column, mask));
+        newBits = p > 0 ? AppendOp(TO_SHL, column, result, ConstOf(TC_UCHAR, p)) : result;
+    }
+    Triple *old = GenLoadStore(&word, nullptr);
+    Triple *cleared = whole ? old : AppendOp(TO_AND, column, old, ConstOf(column, ~(mask << p)));
+    Triple *merged = constant && constantBits == 0 ? cleared : AppendOp(TO_OR, column, cleared, newBits);
+    Triple *store = GenLoadStore(&word, merged);
+    return constant && constantBits == 0 ? store : result;
+}

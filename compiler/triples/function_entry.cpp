@@ -1,0 +1,346 @@
+#include "function_entry.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "arena.h"
+#include "codegen_props.h"
+#include "diagnostics.h"
+#include "expr_nodes.h"
+#include "register_masks.h"
+#include "source_position.h"
+#include "triple_gen.h"
+#include "triple_store.h"
+#include "type_columns.h"
+#include "work_files.h"
+#include "work_records.h"
+
+bool FunctionOpen = false;
+FuncHeader CurFuncHeader{};
+uint16_t FunctionCounter = 0;
+
+namespace {
+
+uint16_t ReturnLabel = 0;
+BlockCell *Blocks = nullptr;
+BlockCell *LastBlock = nullptr;
+uint16_t KeptTypeSize = 0;
+long HeaderPosition = 0;
+uint8_t StackSpace = 0;
+
+void WriteHeader() {
+    uint8_t image[kFuncHeaderSize];
+    PackFuncHeader(CurFuncHeader, image);
+    WriteWork(image, sizeof image);
+}
+
+uint32_t BankAndInterrupt(const FuncHeader &h) {
+    return static_cast<uint32_t>(h.bank) | static_cast<uint32_t>(h.interrupt) << 16;
+}
+
+uint32_t HeaderFlagWord(const Symbol *f) {
+    uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
+    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   (f->flags & 0x01) != 0,
+                         Opt.modC2 != 0, Opt.modH2 != 0,  Opt.mduF120 != 0, Opt.mduR515 != 0,
+                         Opt.stubs != 0, Opt.bse != 0};
+    for (uint32_t i = 0; i < sizeof bits; ++i)
+        if (bits[i]) w |= 1u << i;
+    return w;
+}
+
+bool ReturnsChar(const TypeRec *ft) {
+    return ft && ft->base && (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR);
+}
+
+uint8_t ParamColumn(const TypeRec *t) {
+    if (IsPointerType(t) || IsArrayType(t))
+        return t->isArray || t->size == 3 ? uint8_t{TC_PTR}
+               : t->size == 1             ? uint8_t{TC_OFFS1}
+                                          : uint8_t{TC_OFFS2};
+    return t->kind < 24 ? KindToColumn[t->kind] : uint8_t{TC_VOID};
+}
+
+} // namespace
+
+uint8_t ReentrantStackSpace(uint8_t model) {
+    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_IDATA;
+}
+
+uint16_t FunctionReturnLabel() {
+    if (ReturnLabel == 0) ReturnLabel = NewLabel();
+    return ReturnLabel;
+}
+
+void EmitFrameEntryExit(uint16_t which) {
+    Triple *t = NewAppendedTriple();
+    t->op = TO_FRAME;
+    t->space = StackSpace;
+    t->value = which;
+}
+
+void BeginFunctionTriples(Symbol *f) {
+    if (!ReportingOn) return;
+    FunctionOpen = true;
+    ReturnLabel = 0;
+    Blocks = LastBlock = nullptr;
+    CurrentFunction = f;
+    OpenTripleLists();
+    TypeRec *ft = f->type;
+    KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
+    if (f->sclass == SC_EXTERN) f->sclass = SC_PUBLIC;
+    f->link = f; // defined: its body has started
+    SetLongProps();
+
+    FuncHeader &h = CurFuncHeader;
+    const uint32_t keptFlags = h.flagWord;
+    h = FuncHeader{};
+    h.flagWord = keptFlags;
+    h.optimize = Opt.optimizeLevel;
+    h.speed = Opt.optimizeSpeed;
+    h.floatFuzzy = Opt.floatFuzzy;
+    h.parm251 = Opt.parm251;
+    h.modP2 = Opt.modP2;
+    h.modA2 = Opt.modA2;
+    h.gdParms = Opt.gdParms;
+    h.returnStack = Opt.returnStack;
+    h.flagWord = HeaderFlagWord(f);
+    Opt.stubs = 0;
+    h.function = f;
+    h.symbolWord = static_cast<uint32_t>(f->sysVector);
+
+    FunctionReentrant = ft && (ft->protoFlags & 0x80);
+    StackSpace = ReentrantStackSpace(ft ? ft->model & 7 : 0);
+    CharReturnMarker = f->sclass == SC_ALIEN && ReturnsChar(ft) ? 1 : 0;
+    if (ft && ft->base && ft->base->kind == TK_BIT && Opt.disable)
+        ReportError(262, "'using/disable': can't return bit value");
+
+    h.disable = Opt.disable;
+    Opt.disable = 0;
+    h.bank = f->usingOrIndex & 0x1F;
+    h.interrupt = f->intOrArgs;
+    h.dptrMode = static_cast<uint8_t>(f->usingOrIndex >> 5);
+    h.reentrant = FunctionReentrant ? 1 : 0;
+    h.regparms = Opt.regparms;
+    h.aregs = Opt.aregs;
+
+    HeaderPosition = IntermediateFile ? std::ftell(IntermediateFile) : 0;
+    WriteHeader();
+    ExprDepth = 0;
+
+    Triple *entry = NewAppendedTriple();
+    entry->op = TO_FENTRY;
+    entry->rdata = BankAndInterrupt(h);
+    entry->value = h.dptrMode;
+    entry->file = CurrentFileNumber;
+
+    ForgetLastLine();
+    const uint16_t savedLine = StatementLine;
+    StatementLine = f->srcLine;
+    EmitLineTriple();
+    StatementLine = savedLine;
+    for (int i = 0; i < 8; ++i)
+        NewAppendedTriple()->op = TO_NOP;
+
+    Symbol *firstParam = ft ? ft->members : nullptr;
+    if (FunctionReentrant) {
+        GenIncomingRegParams(firstParam && firstParam->name ? firstParam : nullptr, true);
+        EmitFrameEntryExit(1);
+    } else if (Opt.regparms && firstParam && firstParam->name && f->sclass != SC_ALIEN) {
+        GenIncomingRegParams(firstParam, false);
+    }
+}
+
+void EndFunctionTriples(Symbol *f) {
+    if (!ReportingOn) return;
+    if (ErrorCount > 0) {
+        // Nothing of the function stays in the work file, not even its first header.
+        if (IntermediateFile) {
+            std::fflush(IntermediateFile);
+            if (ftruncate(fileno(IntermediateFile), HeaderPosition) != 0) FatalWorkWrite();
+            std::fseek(IntermediateFile, HeaderPosition, SEEK_SET);
+        }
+        CloseTripleLists();
+        ResetFunctionTriples();
+        ArenaFree(4);
+        FunctionOpen = false;
+        return;
+    }
+    FuncHeader &h = CurFuncHeader;
+    h.function = f;
+    h.typeSize = KeptTypeSize;
+    h.localSize = f->offset;
+    h.bitSize = f->bitOffset;
+
+    const uint16_t line = LastTripleOp() == TO_LINE ? LastLineNumber() : 0;
+    Triple *label = NewAppendedTriple();
+    label->op = TO_LABEL;
+    label->value = FunctionReturnLabel();
+    label->ldata = label->value;
+    if (FunctionReentrant) EmitFrameEntryExit(2);
+    Triple *exit = NewAppendedTriple();
+    exit->op = TO_FEXIT;
+    exit->rdata = BankAndInterrupt(h);
+    exit->value = line;
+
+    FlushHeldTriples();
+    WriteLeaves();
+    h.tripleCount = TripleCount;
+    h.leafCount = LeafCount;
+    const long end = std::ftell(IntermediateFile);
+    std::fseek(IntermediateFile, HeaderPosition, SEEK_SET);
+    WriteHeader();
+    std::fseek(IntermediateFile, end, SEEK_SET);
+
+    CloseTripleLists();
+    ResetFunctionTriples();
+    ArenaFree(4);
+    ++FunctionCounter;
+    FunctionOpen = false;
+    FunctionReentrant = false;
+}
+
+int GenIncomingRegParams(Symbol *first, bool reentrant) {
+    Triple *regparms[3];
+    Symbol *params[3];
+    uint16_t used = 0;
+    int count = 0;
+    for (Symbol *p = first; p && count < 3; p = p->next) {
+        const uint16_t reg = RegisterForParam(count, p->type);
+        if (reg == 0 || reg == 0xFFFF) break;
+        const uint16_t mask = RegisterCodeMask(static_cast<uint8_t>(reg));
+        if (mask & used) break;
+        used |= mask;
+        Triple *t = NewAppendedTriple();
+        t->op = TO_REGPARM;
+        t->flags = 0x20;
+        t->column = ParamColumn(p->type);
+        t->reg = static_cast<uint8_t>(reg);
+        t->space = reentrant ? StackSpace : p->mspace;
+        t->value = static_cast<uint16_t>(count + 1);
+        if (!reentrant) {
+            Triple *home = MakeSymbolLeaf(p, LC_SYMADDR, 0);
+            t->left = home;
+            t->right = count ? regparms[count - 1] : nullptr;
+            Triple *store = NewAppendedTriple();
+            store->op = TO_STORE;
+            store->column = t->column;
+            store->space = p->mspace;
+            store->reg = t->reg;
+            store->left = home;
+            store->right = t;
+        }
+        regparms[count] = t;
+        params[count] = p;
+        ++count;
+    }
+    if (reentrant) {
+        for (int i = count - 1; i >= 0; --i) {
+            const TypeRec *type = params[i]->type;
+            const int16_t size = static_cast<int16_t>(type ? (IsArrayType(type) ? 3 : type->size) : 0);
+            Triple *frame = NewAppendedTriple();
+            frame->op = TO_FRAME;
+            frame->space = StackSpace;
+            frame->ldata = static_cast<uint16_t>(-size);
+            frame->value = static_cast<uint16_t>(-size);
+            Triple *store = NewAppendedTriple();
+            store->op = TO_STORE;
+            store->column = regparms[i]->column;
+            store->space = StackSpace;
+            store->left = frame;
+            store->right = regparms[i];
+        }
+    }
+    return count;
+}
+
+ExprNode *NewTempNode(uint8_t op) {
+    ExprNode *n = ArenaNew<ExprNode>(4);
+    n->op = op;
+    return n;
+}
+
+ExprNode *CopyExprTree(const ExprNode *node) {
+    if (!node || ErrorCount > 0) return nullptr;
+    ExprNode *copy = NewTempNode(node->op);
+    *copy = *node;
+    const int arity = NodeArity(node);
+    if (arity >= 1) copy->left = CopyExprTree(node->left);
+    if (arity == 2) copy->right = CopyExprTree(node->right);
+    return copy;
+}
+
+void *NewTempCell(size_t size) {
+    return ArenaAllocAligned(size, alignof(void *), 4);
+}
+
+void RecordBlockSymbols(Symbol *list, uint8_t level) {
+    if (!list) return;
+    BlockCell *cell = static_cast<BlockCell *>(NewTempCell(sizeof(BlockCell)));
+    cell->first = list;
+    for (Symbol *s = list; s; s = s->next) {
+        s->level = level;
+        cell->last = s;
+    }
+    if (LastBlock)
+        LastBlock->next = cell;
+    else
+        Blocks = cell;
+    LastBlock = cell;
+}
+
+Symbol *CollectFunctionLocals() {
+    Symbol *head = nullptr, *tail = nullptr;
+    for (BlockCell *c = Blocks; c; c = c->next) {
+        if (tail)
+            tail->next = c->first;
+        else
+            head = c->first;
+        tail = c->last;
+    }
+    if (tail) tail->next = nullptr;
+    Blocks = LastBlock = nullptr;
+    WarnUnreferencedLocals(head);
+    return head;
+}
+
+void WarnUnreferencedLocals(Symbol *list) {
+    for (Symbol *s = list; s; s = s->next) {
+        if (s->useFlags & 0x01) continue;
+        switch (s->sclass) {
+        case SC_TYPEDEF:
+        case SC_ECONST:
+        case SC_LABELREF:
+        case SC_TAG:
+            continue;
+        case SC_LABEL:
+            WarnUnreferenced(s->declLine, s->name, "label");
+            break;
+        case SC_PARAM:
+            WarnUnreferenced(s->declLine, s->name, "parameter");
+            break;
+        default:
+            WarnUnreferenced(s->declLine, s->name, "local variable");
+            break;
+        }
+    }
+}
+
+void CheckCondition(const ExprNode *condition) {
+    if (!condition) return;
+    if (IsStructOrUnion(condition->type)) {
+        ReportError(178, "struct/union comparison illegal");
+        return;
+    }
+    if (ErrorCount == 0 &&
+        (condition->op == EO_STATICADDR ||
+         (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
+        ReportWarning(276, "constant in condition expression", 1);
+}
+
+void ReportErrorAtLine(int number, const char *text, uint16_t line) {
+    const uint16_t saved = CurLine;
+    CurLine = line;
+    ReportError(number, text);
+    CurLine = saved;
+}

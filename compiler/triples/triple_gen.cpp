@@ -1,0 +1,621 @@
+#include "triple_gen.h"
+#include "call_gen.h"
+
+#include <utility>
+
+#include "codegen_props.h"
+#include "expr_nodes.h"
+#include "triple_store.h"
+#include "type_columns.h"
+
+bool FunctionReentrant = false;
+uint8_t CharReturnMarker = 0;
+bool CostSawCall = false;
+bool CostSawRuntimeMulDiv = false;
+
+namespace {
+
+bool Volatile(const ExprNode *n) {
+    return (n->qual & kQualVolatile) != 0;
+}
+
+// Raises the expression depth for the lifetime of the guard.
+struct RaisedDepth {
+    RaisedDepth() { ++ExprDepth; }
+    ~RaisedDepth() { --ExprDepth; }
+};
+
+Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
+    Triple *t = NewAppendedTriple();
+    t->op = op;
+    t->column = column;
+    t->left = left;
+    t->right = right;
+    return t;
+}
+
+uint8_t BinaryTripleOp(uint8_t exprOp) {
+    switch (exprOp) {
+    case EO_AND:
+    case EO_ANDASN:
+        return TO_AND;
+    case EO_OR:
+    case EO_ORASN:
+        return TO_OR;
+    case EO_XOR:
+    case EO_XORASN:
+        return TO_XOR;
+    case EO_SHL:
+    case EO_SHLASN:
+        return TO_SHL;
+    case EO_SHR:
+    case EO_SHRASN:
+        return TO_SHR;
+    case EO_ADD:
+    case EO_ADDASN:
+        return TO_ADD;
+    case EO_SUB:
+    case EO_SUBASN:
+        return TO_SUB;
+    case EO_MOD:
+    case EO_MODASN:
+        return TO_MOD;
+    case EO_DIV:
+    case EO_DIVASN:
+        return TO_DIV;
+    default:
+        return TO_MUL;
+    }
+}
+
+uint8_t JumpWhenTrue(uint8_t rel) {
+    static const uint8_t jumps[] = {TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT};
+    return jumps[rel - EO_EQ];
+}
+uint8_t JumpWhenFalse(uint8_t rel) {
+    static const uint8_t jumps[] = {TO_JNE, TO_JEQ, TO_JGT, TO_JLT, TO_JLE, TO_JGE};
+    return jumps[rel - EO_EQ];
+}
+
+// x -= c is done as x += -c, negated in the width of the constant's column.
+void NegateConstantInColumn(ExprNode *c) {
+    const uint32_t v = c->value;
+    if (c->vkind == TC_LONG || c->vkind == TC_ULONG)
+        c->value = 0u - v;
+    else
+        c->value = (0u - v) & 0xFFFFu;
+}
+
+bool IsRelation(uint8_t op) {
+    return op >= EO_EQ && op <= EO_LT;
+}
+bool IsOffsetColumn(uint8_t c) {
+    return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
+}
+bool IsDirectAddress(const ExprNode *n) {
+    return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
+}
+
+Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
+    if (!FunctionReentrant || node->op != EO_AUTOADDR) return leaf;
+    Triple *t = AppendOp(TO_FRAMEADDR, TC_OFFS, leaf, nullptr);
+    t->space = node->vspace;
+    return t;
+}
+
+} // namespace
+
+// LOAD or STORE (and their bit and sfr forms) of the object a value node reads.
+Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
+    ExprNode *addr = node->left;
+    const bool store = storeValue != nullptr;
+    Triple *t;
+    if (addr->op == EO_ABSADDR) {
+        const bool bit = node->vkind == TC_BIT;
+        t = AppendOp(store ? (bit ? TO_WRBIT : TO_WRSFR) : (bit ? TO_RDBIT : TO_RDSFR), node->vkind,
+                     LeafOf(addr), storeValue);
+        t->flags |= 0x02;
+        return t;
+    }
+    if (node->vkind == TC_BIT && IsDirectAddress(addr)) {
+        t = AppendOp(store ? TO_WRBIT : TO_RDBIT, TC_BIT, LeafOf(addr), storeValue);
+        return t;
+    }
+    if (addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR) {
+        Triple *leaf = LeafOf(addr);
+        t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, WithFrameAddr(leaf, addr), storeValue);
+        t->space = leaf->space;
+        return t;
+    }
+    Triple *a;
+    {
+        RaisedDepth depth;
+        a = GenExpr(addr, 0);
+    }
+    t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, a, storeValue);
+    t->space = node->vspace;
+    return t;
+}
+
+namespace {
+
+Triple *GenValueOf(ExprNode *node, uint8_t flags) {
+    ExprNode *addr = node->left;
+    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) &&
+        IsDirectAddress(addr) && addr->op != EO_ABSADDR && node->vspace == MS_DATA)
+        return LeafOf(addr);
+    if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
+        (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
+        return WithFrameAddr(LeafOf(addr), addr);
+    Triple *t = GenLoadStore(node, nullptr);
+    if (Volatile(node)) t->flags |= 0x02;
+    t->flags4 |= node->access & 0x04;
+    return t;
+}
+
+Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
+    ExprNode *l = node->left, *r = node->right;
+    if (node->op == EO_ADD && l->op < r->op) std::swap(l, r);
+    int lc = ExprCost(l, true), rc = ExprCost(r, true);
+    if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
+    if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE)))
+        rc = lc + 1;
+    uint8_t lf = CodegenProps(op, column), rf = lf;
+    if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
+    if (column >= TC_LONG && column != TC_OFFS && column != TC_OFFS1 && column != TC_OFFS2) rf = 0;
+    if (op == TO_SUB && column == TC_PTR) {
+        if (IsDirectAddress(l)) lf = 0;
+        if (IsDirectAddress(r)) rf = 0;
+    }
+    Triple *lt, *rt;
+    RaisedDepth depth;
+    if (lc > rc) {
+        if (column == TC_BIT) lf = 0;
+        lt = GenExpr(l, lf);
+        rt = GenExpr(r, rf);
+    } else {
+        if (column == TC_BIT) rf = 0;
+        rt = GenExpr(r, rf);
+        lt = GenExpr(l, lf);
+    }
+    Triple *t = AppendOp(op, column, lt, rt);
+    if (IsOffsetColumn(column) && op != TO_CMP) t->space = node->vspace;
+    return t;
+}
+
+// A condition used as a value: 1 or 0 through two VALUE triples joined at one place.
+Triple *GenConditionValue(ExprNode *node) {
+    if (ExprDepth == 0) {
+        if (IsRelation(node->op)) return GenBinary(node, TO_CMP, node->vspace);
+        return GenExpr(node->left, 0);
+    }
+    const uint16_t f = NewLabel(), e = NewLabel();
+    GenJumpIfFalse(node, f);
+    Triple *one = EmitValue(ConstOneLeaf(node->vkind));
+    EmitGoto(e);
+    EmitLabel(f);
+    Triple *zero = EmitValue(ConstLeaf(node->vkind));
+    zero->right = one;
+    EmitLabel(e);
+    return zero;
+}
+
+Triple *GenConditional(ExprNode *node) {
+    const uint16_t f = NewLabel(), e = NewLabel();
+    GenJumpIfFalse(node->left, f);
+    const bool used = ExprDepth > 0;
+    Triple *first = GenExpr(node->right->left, 0);
+    if (used) first = EmitValue(first);
+    EmitGoto(e);
+    EmitLabel(f);
+    Triple *second = GenExpr(node->right->right, 0);
+    if (used) {
+        second = EmitValue(second);
+        second->right = first;
+    }
+    EmitLabel(e);
+    return second;
+}
+
+Triple *GenIncDec(ExprNode *node) {
+    ExprNode *target = node->left;
+    const uint8_t column = node->vkind;
+    Triple *amount = LeafOf(node->right);
+    if (ExprDepth == 0) {
+        if (column <= TC_UINT || column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2) {
+            Triple *addr = target->op == EO_VALUE && IsDirectAddress(target->left) ? LeafOf(target->left)
+                                                                                   : GenExpr(target->left, 0);
+            Triple *t = AppendOp(TO_ADDTO, column, addr, amount);
+            t->space = target->vspace;
+            return t;
+        }
+        Triple *old = GenLoadStore(target, nullptr);
+        Triple *sum = AppendOp(TO_ADD, column, old, EmitValue(amount));
+        return GenLoadStore(target, sum);
+    }
+    Triple *t = GenLoadStore(target, nullptr);
+    t->right = amount;
+    t->space |= (node->op == EO_POSTINC || node->op == EO_POSTDEC) ? 0x40 : 0x80;
+    return t;
+}
+
+Triple *GenAssign(ExprNode *node) {
+    if (node->left->op == EO_FIELD) return GenBitFieldStore(node);
+    const bool wasUsed = ExprDepth > 0;
+    Triple *value;
+    {
+        RaisedDepth depth;
+        value = GenExpr(node->right, wasUsed ? 0 : CodegenProps(TO_STORE, node->vkind));
+    }
+    return GenLoadStore(node->left, value);
+}
+
+Triple *GenCompoundAssign(ExprNode *node) {
+    const uint8_t op = BinaryTripleOp(node->op);
+    const uint8_t column = node->vkind;
+    ExprNode *target = node->left;
+    const bool addLike = op == TO_ADD || (op == TO_SUB && node->right->op == EO_CONST);
+    const bool narrow = column <= TC_UINT || column == TC_OFFS1 || column == TC_OFFS2 ||
+                        (column == TC_PTR && node->right->vkind != TC_LONG && node->right->vkind != TC_ULONG);
+    if (narrow && addLike && (node->right->op == EO_CONST || !Opt.mode251)) {
+        if (op == TO_SUB) NegateConstantInColumn(node->right);
+        RaisedDepth depth;
+        if (ExprDepth == 1) {
+            Triple *value = GenExpr(node->right, CodegenProps(TO_ADDTO, column));
+            Triple *addr = IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
+            Triple *t = AppendOp(TO_ADDTO, column, addr, value);
+            t->space = target->vspace;
+            return t;
+        }
+        Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));
+        Triple *t = GenLoadStore(target, nullptr);
+        t->right = value;
+        t->space |= 0x80;
+        return t;
+    }
+    RaisedDepth depth;
+    uint8_t rf = CodegenProps(op, column);
+    if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
+    Triple *value = GenExpr(node->right, rf);
+    Triple *old = GenValueOf(target, column >= TC_LONG ? 0 : CodegenProps(op, column));
+    Triple *result = AppendOp(op, column, old, value);
+    return GenLoadStore(target, result);
+}
+
+} // namespace
+
+Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
+    Triple &t = LeafTemplate;
+    t = Triple{};
+    t.kind = kTripleKindLeaf;
+    t.op = leafClass;
+    t.sym = sym;
+    t.lref = sym;
+    t.space = sym->mspace;
+    const TypeRec *type = sym->type;
+    const uint8_t kind = type ? type->kind : uint8_t{TK_VOID};
+    t.column = kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID};
+    if (t.column == TC_PTR) t.column = TC_VOID;
+    const bool function = type && IsFunctionKind(kind);
+    const uint16_t offset = function ? 0 : sym->offset;
+    t.rdata =
+        static_cast<uint32_t>(static_cast<uint16_t>(offset + (leafClass == LC_FRAME ? extraOffset : 0))) |
+        static_cast<uint32_t>(sym->segRef) << 16;
+    t.value = extraOffset;
+    const uint32_t size =
+        type ? (IsArrayType(type) && type->base ? type->size * type->base->size : type->size) : 0;
+    if ((size >= 1 && size <= 256 && extraOffset <= 256) ||
+        (extraOffset > 0xFF00 && size - extraOffset <= 256))
+        t.flags |= 0x01;
+    if ((type && (type->qual & kQualVolatile)) || kind == TK_UNION) t.flags |= 0x02;
+    if (sym->sclass == SC_AUTO && type && !(type->qual & kQualVolatile) && !IsArrayType(type) &&
+        !IsStructOrUnion(type) && !function)
+        t.flags |= 0x04;
+    if (IsArrayType(type) && type->base && !IsStructOrUnion(type->base)) t.flags |= 0x08;
+    if (function) t.flags3 |= 0x20;
+    return FindOrAddLeaf();
+}
+
+Triple *LeafOf(const ExprNode *node) {
+    switch (node->op) {
+    case EO_CONST: {
+        LeafTemplate = Triple{};
+        LeafTemplate.kind = kTripleKindLeaf;
+        LeafTemplate.op = LC_CONST;
+        uint8_t column = node->vkind == TC_VOID ? uint8_t{TC_INT} : uint8_t{node->vkind};
+        LeafTemplate.column = column;
+        LeafTemplate.space = node->vspace;
+        uint32_t v = node->value;
+        if (column == TC_BIT || column == TC_OFFS1)
+            v &= 0xFF;
+        else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
+            v &= 0xFFFF;
+        LeafTemplate.ldata = v;
+        return FindOrAddLeaf();
+    }
+    case EO_ABSADDR: {
+        const bool bit = node->sym && node->sym->type && node->sym->type->kind == TK_BIT;
+        Triple *leaf = MakeSymbolLeaf(node->sym, bit ? LC_SBIT : LC_SFR, 0);
+        leaf->flags |= 0x02;
+        return leaf;
+    }
+    case EO_STRING:
+        LeafTemplate = Triple{};
+        LeafTemplate.kind = kTripleKindLeaf;
+        LeafTemplate.op = LC_STRING;
+        LeafTemplate.column = TC_PTR;
+        LeafTemplate.space = MS_CODE;
+        LeafTemplate.lref = node->str;
+        return FindOrAddLeaf();
+    case EO_AUTOADDR:
+        if (FunctionReentrant) return MakeSymbolLeaf(node->sym, LC_FRAME, static_cast<uint16_t>(node->value));
+        [[fallthrough]];
+    default: {
+        const bool bit = node->sym && node->sym->type && node->sym->type->kind == TK_BIT;
+        return MakeSymbolLeaf(node->sym, bit ? LC_BITADDR : LC_SYMADDR, static_cast<uint16_t>(node->value));
+    }
+    }
+}
+
+Triple *EmitValue(Triple *t) {
+    Triple *v = AppendOp(TO_VALUE, t->column, t, nullptr);
+    v->space = t->space;
+    return v;
+}
+
+void EmitFrameAdjust(uint8_t space, int16_t amount) {
+    if (amount == 0) return;
+    Triple *t = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
+    t->space = space;
+    t->ldata = static_cast<uint16_t>(amount);
+    t->value = static_cast<uint16_t>(amount);
+}
+
+int ExprCost(const ExprNode *node, bool bitFlag) {
+    if (!node) return 0;
+    const uint8_t c = node->vkind;
+    int own = 0;
+    switch (node->op) {
+    case EO_CONST:
+        own = (c == TC_LONG || c == TC_ULONG || c == TC_FLOAT || c == TC_PTR) ? 4 : 0;
+        break;
+    case EO_VALUE:
+    case EO_VALUE1:
+    case EO_VALUE2:
+    case EO_FIELD:
+        own = c <= TC_UCHAR || c == TC_OFFS1 ? 1 : (c <= TC_UINT || c == TC_OFFS2 || c == TC_OFFS) ? 2 : 4;
+        break;
+    case EO_ADD:
+    case EO_SUB:
+        own = c == TC_FLOAT                     ? 10
+              : c == TC_PTR                     ? 12
+              : (c == TC_LONG || c == TC_ULONG) ? 4
+                                                : (c <= TC_UCHAR ? 1 : 2);
+        break;
+    case EO_MUL:
+        own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 4);
+        if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
+        break;
+    case EO_DIV:
+    case EO_MOD:
+        own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 5);
+        if (c == TC_INT || c == TC_UINT || c == TC_OFFS) CostSawRuntimeMulDiv = true;
+        break;
+    case EO_CALL:
+    case EO_ICALL:
+        own = (c <= TC_UCHAR || c == TC_OFFS1) ? 101 : (c <= TC_UINT) ? 150 : c == TC_PTR ? 170 : 200;
+        CostSawCall = true;
+        break;
+    case EO_ABSADDR:
+    case EO_STRING:
+    case EO_AUTOADDR:
+    case EO_STATICADDR:
+    case EO_ADDROF:
+    case EO_ANDAND:
+    case EO_OROR:
+        own = 0;
+        break;
+    default:
+        own = c <= TC_UCHAR ? 1 : 2;
+        break;
+    }
+    if ((node->op == EO_NOT || node->op == EO_CPL) && c == TC_BIT && bitFlag) own += 30;
+    const int arity = NodeArity(node);
+    if (arity >= 1) own += ExprCost(node->left, bitFlag);
+    if (arity == 2 && (node->op != EO_ARG || node->right)) own += ExprCost(node->right, bitFlag);
+    return own;
+}
+
+Triple *GenExpr(ExprNode *node, uint8_t flags) {
+    switch (node->op) {
+    case EO_CONST: {
+        Triple *leaf = LeafOf(node);
+        return (flags & kPropConstLeaf) ? leaf : EmitValue(leaf);
+    }
+    case EO_ABSADDR:
+    case EO_STRING:
+    case EO_AUTOADDR:
+    case EO_STATICADDR: {
+        Triple *leaf = LeafOf(node);
+        if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
+        if (FunctionReentrant && node->op == EO_AUTOADDR) return WithFrameAddr(leaf, node);
+        leaf->flags &= static_cast<uint8_t>(~0x04);
+        Triple *v =
+            AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
+        v->space = leaf->space & 0x0F;
+        return v;
+    }
+    case EO_VALUE:
+    case EO_VALUE1:
+    case EO_VALUE2:
+        return GenValueOf(node, flags);
+    case EO_FIELD:
+        return GenBitFieldRead(node);
+    case EO_CALL:
+        return GenNamedCall(node);
+    case EO_ICALL:
+        return GenIndirectCall(node);
+    case EO_STRUCTCOPY:
+        return GenStructCopy(node->left, node->right, static_cast<uint16_t>(node->aux));
+    case EO_CONV: {
+        uint8_t to = node->code & 0xFF, from = node->code >> 8;
+        if (to > 13) to = node->vkind;
+        const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
+        Triple *operand = GenExpr(node->left, castFlags);
+        if ((castFlags & kPropOwnConv) || from == to) return operand;
+        Triple *t = AppendOp(TO_CONV, node->vkind, operand, nullptr);
+        t->rdata = static_cast<uint32_t>(from << 8 | to);
+        t->space = node->vspace;
+        t->flags4 |= operand->flags4 & 0x04;
+        return t;
+    }
+    case EO_POSTINC:
+    case EO_PREINC:
+    case EO_POSTDEC:
+    case EO_PREDEC:
+        return GenIncDec(node);
+    case EO_ADDROF:
+        return GenExpr(node->left, flags);
+    case EO_UPLUS: {
+        RaisedDepth depth;
+        return GenExpr(node->left, flags);
+    }
+    case EO_NEG:
+    case EO_CPL: {
+        const uint8_t op = node->op == EO_NEG ? TO_NEG : TO_CPL;
+        Triple *operand = GenExpr(node->left, CodegenProps(op, node->vkind));
+        return AppendOp(op, node->vkind, operand, nullptr);
+    }
+    case EO_NOT:
+        if (node->vkind == TC_BIT && node->left->vkind == TC_BIT)
+            return AppendOp(TO_CPL, TC_BIT, GenExpr(node->left, CodegenProps(TO_CPL, TC_BIT)), nullptr);
+        return GenConditionValue(node);
+    case EO_ANDAND:
+    case EO_OROR:
+        return GenConditionValue(node);
+    case EO_ASSIGN:
+        return GenAssign(node);
+    case EO_COND:
+        return GenConditional(node);
+    case EO_SEQ:
+        if (node->right) {
+            const int saved = ExprDepth;
+            ExprDepth = 0;
+            GenExpr(node->left, 0);
+            ExprDepth = saved;
+            return GenExpr(node->right, flags);
+        }
+        return GenExpr(node->left, flags);
+    default:
+        if (node->op >= EO_ORASN && node->op <= EO_MODASN) return GenCompoundAssign(node);
+        if (IsRelation(node->op)) return GenConditionValue(node);
+        if ((node->op >= EO_AND && node->op <= EO_XOR) || (node->op >= EO_SHL && node->op <= EO_MUL))
+            return GenBinary(node, BinaryTripleOp(node->op), node->vkind);
+        return nullptr;
+    }
+}
+
+Triple *GenExprStatement(ExprNode *node, int depth) {
+    const int saved = ExprDepth;
+    ExprDepth = depth;
+    if (depth == 0 && node->op == EO_NOT) node = node->left;
+    Triple *t = GenExpr(node, 0);
+    ExprDepth = saved;
+    return t;
+}
+
+namespace {
+
+// A condition made only of constant zeros joined by && or comma.
+bool AllConstantZeros(const ExprNode *n) {
+    if (n->op == EO_CONST) return ConstIsZero(n);
+    if (n->op == EO_ANDAND || n->op == EO_SEQ) return AllConstantZeros(n->left) && AllConstantZeros(n->right);
+    return false;
+}
+
+void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
+    RaisedDepth depth;
+    if (node->op == EO_CONST) {
+        if (ConstIsZero(node) != whenTrue) EmitGoto(label);
+        return;
+    }
+    if (!whenTrue && AllConstantZeros(node)) {
+        EmitGoto(label);
+        return;
+    }
+    switch (node->op) {
+    case EO_NOT:
+        GenJump(node->left, label, !whenTrue);
+        return;
+    case EO_ANDAND:
+        if (!whenTrue) {
+            GenJump(node->left, label, false);
+            GenJump(node->right, label, false);
+        } else {
+            const uint16_t b = NewLabel();
+            GenJump(node->left, b, false);
+            GenJump(node->right, label, true);
+            EmitLabel(b);
+        }
+        return;
+    case EO_OROR:
+        if (whenTrue) {
+            GenJump(node->left, label, true);
+            GenJump(node->right, label, true);
+        } else {
+            const uint16_t b = NewLabel();
+            GenJump(node->left, b, true);
+            GenJump(node->right, label, false);
+            EmitLabel(b);
+        }
+        return;
+    default:
+        break;
+    }
+    if (IsRelation(node->op)) {
+        Triple *cmp = GenBinary(node, TO_CMP, node->vspace);
+        (void)cmp;
+        Triple *j = NewAppendedTriple();
+        j->op = whenTrue ? JumpWhenTrue(node->op) : JumpWhenFalse(node->op);
+        j->value = label;
+        return;
+    }
+    if (node->op == EO_ASSIGN && node->right->op == EO_CONST) {
+        GenExpr(node, 0);
+        GenJump(node->right, label, whenTrue);
+        return;
+    }
+    Triple *value = GenExpr(node, node->op < EO_CONV ? CodegenProps(TO_CMP, node->vkind) : 0);
+    AppendOp(TO_CMP, node->vkind, value, ConstLeaf(node->vkind));
+    Triple *j = NewAppendedTriple();
+    j->op = whenTrue ? TO_JNE : TO_JEQ;
+    j->value = label;
+}
+
+} // namespace
+
+void GenJumpIfTrue(ExprNode *node, uint16_t label) {
+    GenJump(node, label, true);
+}
+void GenJumpIfFalse(ExprNode *node, uint16_t label) {
+    GenJump(node, label, false);
+}
+
+Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn) {
+    if (returnColumn == TC_STRU) returnColumn = TC_PTR;
+    ExprNode *inner = node;
+    while (inner->op == EO_CONV)
+        inner = inner->left;
+    Triple *value;
+    if (inner->op == EO_ASSIGN && inner->right->op == EO_CONST) {
+        GenExprStatement(inner, 0);
+        ExprNode *c = CopyTree(inner->right);
+        c->vkind = returnColumn;
+        value = LeafOf(c);
+    } else {
+        value = GenExprStatement(node, 1);
+    }
+    Triple *t = AppendOp(TO_RETV, returnColumn, value, nullptr);
+    t->space = CharReturnMarker;
+    return t;
+}

@@ -1,0 +1,27 @@
+// Triple generation from checked, folded and column-assigned expression trees: operand order,
+// leaves and temporaries, loads and stores, conditions and return values.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+extern bool FunctionReentrant;   // the open function is reentrant
+extern uint8_t CharReturnMarker; // RETV space byte of the open function
+// Marks of the last ExprCost walk: the tree contains a call, or a runtime multiplication or
+// division.
+extern bool CostSawCall;
+extern bool CostSawRuntimeMulDiv;
+
+Triple *GenExpr(ExprNode *node, uint8_t flags);
+Triple *GenExprStatement(ExprNode *node, int depth);
+Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn);
+void GenJumpIfTrue(ExprNode *node, uint16_t label);
+void GenJumpIfFalse(ExprNode *node, uint16_t label);
+int ExprCost(const ExprNode *node, bool bitFlag);
+Triple *LeafOf(const ExprNode *node);
+// LOAD or STORE (RDBIT/WRBIT, RDSFR/WRSFR) of the object a value node reads; a store when
+// storeValue is given.
+Triple *GenLoadStore(ExprNode *valueNode, Triple *storeValue);
+Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset);
+Triple *EmitValue(Triple *t);
+void EmitFrameAdjust(uint8_t space, int16_t amount);

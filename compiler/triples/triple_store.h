@@ -1,0 +1,59 @@
+// The per-function triple store: operations held in memory until they can be written to the
+// intermediate work file, the function's operand leaves, and the store's limits.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "tamsk.h"
+
+constexpr uint16_t kMaxTriples = 32000; // operations a function
+constexpr uint16_t kMaxLeaves = 32000;  // leaves a function (the 32000th is refused)
+constexpr uint16_t kMaxHeld = 400;      // held operations inside one expression
+constexpr uint16_t kFlushHeld = 200;    // held operations written out between expressions
+constexpr int kTriplePool = 5, kLeafPool = 6;
+
+extern Triple *CurrentTriple; // the triple NewTriple made last
+extern int ExprDepth;         // above 0 while an expression whose value is used is generated
+// Above 0 while the statement code generates one expression or condition: its triples are held
+// in memory until it is complete, whatever depth the generator itself is at.
+extern int HoldDepth;
+extern uint16_t TripleCount;       // operations appended in this function
+extern uint16_t LeafCount;         // leaves made in this function
+extern Triple LeafTemplate;        // filled by callers of FindOrAddLeaf
+extern Symbol *CurrentFunction;    // the function whose triples are being made
+extern uint16_t StatementLine;     // line of the token that starts the current statement
+extern uint16_t CurrentFileNumber; // source file number of that line
+
+// The held list and leaf list of an open function; the store appends nothing without them.
+void OpenTripleLists();
+void CloseTripleLists();
+bool TripleListsOpen();
+// True while triples are generated: a function is open, reporting is on, no error counted.
+bool GeneratingTriples();
+
+Triple *NewTriple();
+void AppendTriple(Triple *t);
+Triple *NewAppendedTriple();
+Triple *NewLeaf();
+Triple *FindOrAddLeaf();
+Triple *ConstLeaf(uint8_t column);
+Triple *ConstOneLeaf(uint8_t column);
+Triple *FrameBaseLeaf(uint8_t space);
+
+void EmitLineTriple();
+// Forces the next EmitLineTriple to emit (the function's own line).
+void ForgetLastLine();
+void EmitGoto(uint16_t label);
+void EmitLabel(uint16_t label);
+void EmitLabelMaybe(uint16_t label, bool ordinary);
+// Operator and line of the last appended operation (FEXIT's line).
+uint8_t LastTripleOp();
+uint16_t LastLineNumber();
+
+void WriteWork(const void *bytes, size_t length);
+void WriteTriples(Triple *const *list, size_t count);
+// Writes the held operations, then (at a function's end) all leaves.
+void FlushHeldTriples();
+void WriteLeaves();
+void ResetFunctionTriples();
+[[noreturn]] void ReportTooComplex();
