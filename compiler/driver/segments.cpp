@@ -7,6 +7,7 @@
 
 #include "arena.h"
 #include "diagnostics.h"
+#include "initialiser.h"
 #include "intrinsics.h"
 #include "invocation.h"
 #include "main_program.h"
@@ -482,6 +483,17 @@ void PlaceStrings() {
 
 void AllocateSegments() {
     PlaceStrings();
+    // The table that initialises RAM variables at start-up.
+    if (InitRamObjects > 0) {
+        InitSegment = NewSegment(SLOT_CODE, false, "?C_INITSEG");
+        SegmentTable[InitSegment]->reloc = REL_UNIT;
+        SegmentTable[InitSegment]->size = InitSegSize;
+    }
+    // Constants in CODE space defined here without an initialiser are zeros.
+    for (Symbol *s = GlobalSymbols; s; s = s->next)
+        if (s->mspace == MS_CODE && (s->sclass == SC_PUBLIC || s->sclass == SC_STATIC) && s->type &&
+            !IsFunctionKind(s->type->kind) && !(s->absFlag & 1))
+            ZeroInitialise(s);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         uint8_t c = s->sclass;
         if (c == SC_TYPEDEF || c == SC_TAG || c == SC_ECONST || c == SC_SFR || c == SC_MEMBER) continue;

@@ -9,6 +9,7 @@
 #include "browse.h"
 #include "debug_types.h"
 #include "diagnostics.h"
+#include "initialiser.h"
 #include "invocation.h"
 #include "main_program.h"
 #include "parser_test_support.h"
@@ -68,6 +69,18 @@ TEST(Segments, ObjectsGoToTheSegmentOfTheirSpace) {
     // An unreferenced extern gets no external record.
     EXPECT_EQ(ExternalCount, 0);
     EXPECT_EQ(Global("e")->segRef, 0);
+}
+
+TEST(Segments, InitialisedRamGetsTheInitialisationSegment) {
+    ParseResult r = ParseAndAllocate("int a = 5;\nchar code table[4];\n");
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    SegRec *init = SegmentNamed("?C_INITSEG");
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->type, ST_CODE);
+    EXPECT_EQ(init->size, InitSegSize);
+    EXPECT_GT(InitSegSize, 0u);
+    // The CODE table without initialiser was written as zeros and so is defined.
+    EXPECT_NE(Global("table")->link, nullptr);
 }
 
 TEST(Segments, DataLimitIsChecked) {
