@@ -37,7 +37,7 @@ struct ParenSave {
 };
 
 struct DeclaratorGroup {
-    TypeRec *spec;
+    TypeRec *specifier;
     TypeRec *head;
     TypeRec **slot;
     int parenTop;
@@ -160,7 +160,7 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
         return;
     }
     DeclaratorGroup &g = Groups[GroupTop++];
-    g.spec = copy;
+    g.specifier = copy;
     g.head = copy;
     g.slot = &g.head;
     g.parenTop = 0;
@@ -169,7 +169,7 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
 
 void NextDeclarator() {
     DeclaratorGroup &g = Top();
-    g.head = g.spec;
+    g.head = g.specifier;
     g.slot = &g.head;
     g.parenTop = 0;
     g.parenRefused = 0;
@@ -197,7 +197,7 @@ TypeRec **DeclaratorSlot() {
     return Top().slot;
 }
 TypeRec *GroupSpecifier() {
-    return Top().spec;
+    return Top().specifier;
 }
 
 Symbol *NewDeclaratorName(const char *name) {
