@@ -5,6 +5,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "source_position.h"
+#include "symbol_table.h"
 #include "target_arith.h"
 #include "type_columns.h"
 
@@ -295,6 +296,31 @@ bool IsLvalue(ExprNode *node, bool bitFlag) {
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name) {
     if (space != 0 && IsMspacePointer(type) && type->space != space)
         ReportNameWarning(259, name, "pointer: different mspace", 1);
+}
+
+namespace {
+bool IsVoidPointer(const TypeRec *t) {
+    return t && (t->kind == TK_VOIDPTR || (IsPointerKind(t->kind) && t->base && t->base->kind == TK_VOID));
+}
+} // namespace
+
+void CheckPointerTargets(const TypeRec *a, const TypeRec *b) {
+    if (!a || !b || IsVoidPointer(a) || IsVoidPointer(b)) return;
+    const bool fa = IsFunctionKind(a->kind), fb = IsFunctionKind(b->kind);
+    const bool pa = IsPointerKind(a->kind), pb = IsPointerKind(b->kind);
+    if ((pa && fb) || (fa && pb)) {
+        // A pointer against a function: its target against the function type, always reported.
+        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a), pb ? b->base : const_cast<TypeRec *>(b)))
+            ReportWarning(182, "pointer to different objects", 2);
+        return;
+    }
+    const TypeRec *x = a, *y = b;
+    if ((pa && pb && IsArrayType(a) != IsArrayType(b)) || a->size != b->size) {
+        x = a->base;
+        y = b->base;
+    }
+    if (!CompatibleTypes(const_cast<TypeRec *>(x), const_cast<TypeRec *>(y)) && !ReadingInitialiser)
+        ReportWarning(182, "pointer to different objects", 2);
 }
 
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op) {

@@ -49,6 +49,8 @@ bool RequireScalarNumber(uint8_t op, const ExprNode *n);
 bool CheckModifiable(const ExprNode *target);
 bool IsLvalue(ExprNode *node, bool bitFlag);
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
+// Warning 182 when two pointer-like types (pointers, arrays, functions) reach incompatible objects.
+void CheckPointerTargets(const TypeRec *a, const TypeRec *b);
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op);
 
 // Conversion codes are source column x 256 + target column.

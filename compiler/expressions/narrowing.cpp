@@ -253,6 +253,22 @@ ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     return node;
 }
 
+// Warning 214 for an argument that mixes pointers and non-pointers against its parameter. An
+// implicit conversion is looked through; an explicit cast is taken at its word.
+void ArgumentWarnings(const ExprNode *value, const TypeRec *param) {
+    if (!param || IsArrayType(param)) return;
+    while (value->op == EO_CONV && !Fixed(value))
+        value = value->left;
+    if (IsRelation(value->op) || Fixed(value)) return;
+    const TypeRec *vt = value->type;
+    const bool pointerValue = IsPtr(vt) || (vt && IsFunctionKind(vt->kind));
+    if (IsPointerType(param)) {
+        if (!pointerValue) ReportNameWarning(214, "Argument", "conversion: non-pointer to pointer", 1);
+    } else if (IsPtr(vt) && !IsStructOrUnion(param) && !IsStructOrUnion(vt)) {
+        ReportNameWarning(214, "Argument", "conversion: pointer to non-pointer", 1);
+    }
+}
+
 } // namespace
 
 TypeRec *ComparisonOperandType(const ExprNode *relation) {
@@ -438,6 +454,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         TypeRec *pt = node->paramType ? node->paramType : node->left->type;
         node->left = NarrowTo(node->left, pt, false, false);
         if (!IsStructOrUnion(pt)) node->left = Deliver(node->left, pt);
+        ArgumentWarnings(node->left, node->paramType);
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
         return node;
     }
