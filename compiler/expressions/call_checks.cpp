@@ -58,15 +58,6 @@ void IntrinsicError(const char *name) {
     ExprError(264, text);
 }
 
-// A constant that is one of the enumerators of an enumeration type (true for other types).
-bool IsEnumerator(const TypeRec *enumType, const ExprNode *constant) {
-    if (!(enumType->extraFlags & 2) || !enumType->base) return true;
-    const int64_t value = ConstValueOf(constant);
-    for (const Symbol *m = enumType->base->members; m; m = m->next)
-        if (static_cast<int16_t>(m->offset) == value) return true;
-    return false;
-}
-
 } // namespace
 
 void ResetCallStack() {
@@ -156,7 +147,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     node->type = t;
     node->vkind = t ? t->kind : uint8_t{TK_VOID};
     node->paramType = paramType;
-    if (paramType && arg->op == EO_CONST && arg->type != paramType && !IsEnumerator(paramType, arg)) {
+    if (paramType && IsForeignEnumConstant(paramType, arg)) {
         char text[48];
         std::snprintf(text, sizeof text, "parameter %d", c->argNumber);
         ReportNameWarning(259, text, "different enumeration types", 1);

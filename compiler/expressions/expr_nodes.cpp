@@ -323,6 +323,15 @@ void CheckPointerTargets(const TypeRec *a, const TypeRec *b) {
         ReportWarning(182, "pointer to different objects", 2);
 }
 
+bool IsForeignEnumConstant(const TypeRec *enumType, const ExprNode *value) {
+    if (!(enumType->extraFlags & 2) || !enumType->base || value->op != EO_CONST || value->type == enumType)
+        return false;
+    const int64_t v = ConstValueOf(value);
+    for (const Symbol *m = enumType->base->members; m; m = m->next)
+        if (static_cast<int16_t>(m->offset) == v) return false;
+    return true;
+}
+
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op) {
     if (space1 && space2 && space1 != space2)
         ReportNameWarning(185, ExprOpName(op), "different memory space", 2);

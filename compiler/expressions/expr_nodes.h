@@ -51,6 +51,8 @@ bool IsLvalue(ExprNode *node, bool bitFlag);
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
 // Warning 182 when two pointer-like types (pointers, arrays, functions) reach incompatible objects.
 void CheckPointerTargets(const TypeRec *a, const TypeRec *b);
+// A constant given for an enumeration type that is neither of that type nor one of its enumerators.
+bool IsForeignEnumConstant(const TypeRec *enumType, const ExprNode *value);
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op);
 
 // Conversion codes are source column x 256 + target column.

@@ -187,6 +187,7 @@ void AssignCheck(ExprNode *node) {
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);
     } else {
+        if (tt && IsForeignEnumConstant(tt, value)) ReportNameWarning(259, "=", "different enumeration types", 1);
         if (IsPtr(value) && tt && value->type->size > tt->size)
             ReportNameWarning(260, "=", "pointer truncation", 2);
         if (IsStruct(value)) {
@@ -313,7 +314,8 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     bool bitResult = false;
     switch (op) {
     case EO_ASSIGN:
-        if (RequireLvalue(left)) AssignCheck(node);
+        // A structure or union object is named by its address: that address is the target.
+        if ((IsStruct(left) && IsAddressNode(left)) || RequireLvalue(left)) AssignCheck(node);
         break;
     case EO_ORASN:
     case EO_XORASN:
