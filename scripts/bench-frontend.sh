@@ -13,27 +13,39 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# n functions of 10 lines each, every one calling the one before it.
+# n functions of 20 lines each, every one calling the one before it (a few labels a function:
+# a module holds at most 8192).
 generate() {
     awk -v n="$1" 'BEGIN {
         print "int total;"
+        print "char flags[16];"
         print "int f0(int a, char b) { return a + b; }"
         for (i = 1; i < n; i++) {
             printf "int f%d(int a, char b) {\n", i
             print  "    int i, s;"
-            print  "    s = 0;"
+            print  "    unsigned char c;"
+            print  "    long l;"
+            print  "    s = a * 3;"
+            print  "    c = b + 1;"
+            print  "    l = (long)s << 4;"
             print  "    for (i = 0; i < a; i++) {"
             printf "        s = s + b * i + %d;\n", i % 100
             print  "        if (s > 1000) s = s - 1000;"
             print  "    }"
+            print  "    flags[c & 15] = c;"
+            print  "    s = s ^ (int)(l >> 8);"
+            print  "    c = c | flags[a & 15];"
             print  "    total = total + (s & 0xFF);"
+            print  "    s = s / 3 + c % 7;"
+            print  "    l = l + total;"
+            print  "    total = total - (int)l;"
             printf "    return s + f%d(a - 1, b);\n", i - 1
             print  "}"
         }
     }'
 }
 
-generate 2000 > module.c
+generate 1000 > module.c
 lines=$(wc -l < module.c)
 
 now() { date +%s%N; }
