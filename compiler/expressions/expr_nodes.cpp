@@ -387,6 +387,18 @@ ExprNode *MergeConversions(ExprNode *node) {
     return node;
 }
 
+ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType) {
+    if (ExprErrorFlag || !pointerType) return node;
+    // Arrays and structures are reached through a generic pointer.
+    if (IsArrayType(pointerType) || IsStructOrUnion(pointerType)) pointerType = GenericPtrType;
+    const uint8_t to = pointerType->size == 1 ? TC_OFFS1 : pointerType->size == 2 ? TC_OFFS2 : TC_PTR;
+    const uint8_t from = IsPointerKind(node->type ? node->type->kind : uint8_t{TK_VOID}) ||
+                                 IsAddressNode(node) || node->op == EO_STRING
+                             ? PointerClassOf(node).column
+                             : ColumnOfType(node->type);
+    return ConvertByColumns(node, pointerType, from, to);
+}
+
 PointerClass PointerClassOf(const ExprNode *node) {
     switch (node->op) {
     case EO_CONST: {

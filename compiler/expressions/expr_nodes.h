@@ -67,6 +67,9 @@ struct PointerClass {
     uint8_t space;
 };
 PointerClass PointerClassOf(const ExprNode *node);
+// The node converted to a pointer type: by the target pointer's size (1 byte OFFS1, 2 bytes OFFS2,
+// else PTR) from the node's own pointer class; arrays and structures go to the generic pointer.
+ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType);
 
 void ConvertConstant(ExprNode *node, TypeRec *type);
 void ConstantToPointer(ExprNode *node, TypeRec *pointerType);
