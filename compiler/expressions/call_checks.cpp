@@ -272,7 +272,8 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     call->vkind = call->type->kind;
     call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
     call->cflags = 0;
-    if (Opt.browse && named && rec.callee && CurrentFunction) BrowseCall(CurrentFunction, rec.callee, CurLine);
+    if (Opt.browse && named && rec.callee && CurrentFunction)
+        BrowseCall(CurrentFunction, rec.callee, CurLine);
     return call;
 }
 

@@ -310,7 +310,8 @@ void CheckPointerTargets(const TypeRec *a, const TypeRec *b) {
     const bool pa = IsPointerKind(a->kind), pb = IsPointerKind(b->kind);
     if ((pa && fb) || (fa && pb)) {
         // A pointer against a function: its target against the function type, always reported.
-        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a), pb ? b->base : const_cast<TypeRec *>(b)))
+        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a),
+                             pb ? b->base : const_cast<TypeRec *>(b)))
             ReportWarning(182, "pointer to different objects", 2);
         return;
     }

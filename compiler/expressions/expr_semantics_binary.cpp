@@ -187,7 +187,8 @@ void AssignCheck(ExprNode *node) {
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);
     } else {
-        if (tt && IsForeignEnumConstant(tt, value)) ReportNameWarning(259, "=", "different enumeration types", 1);
+        if (tt && IsForeignEnumConstant(tt, value))
+            ReportNameWarning(259, "=", "different enumeration types", 1);
         if (IsPtr(value) && tt && value->type->size > tt->size)
             ReportNameWarning(260, "=", "pointer truncation", 2);
         if (IsStruct(value)) {

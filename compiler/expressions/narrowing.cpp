@@ -289,7 +289,8 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
     r = NarrowTo(r, r->type, false, false);
     if (ExprErrorFlag) return node;
     const int cl = PointerSizeClass(l), cr = PointerSizeClass(r);
-    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0}, node->op);
+    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0},
+                   node->op);
     if (cl == cr) return node;
     ExprNode *&narrow = cl < cr ? l : r;
     ExprNode *wide = cl < cr ? r : l;

@@ -124,12 +124,12 @@ ExprNode *PointerVar(const char *name, TypeRec *type) {
 
 struct BalanceCase {
     const char *what;
-    uint8_t leftSpace;   // pointer operands: space and size; size 0: the constant `value`
+    uint8_t leftSpace; // pointer operands: space and size; size 0: the constant `value`
     uint16_t leftSize;
     uint8_t rightSpace;
     uint16_t rightSize;
     uint32_t value;
-    uint16_t leftCode;   // conversion put over the left operand, 0 for none
+    uint16_t leftCode; // conversion put over the left operand, 0 for none
     uint16_t rightCode;
     uint8_t constantKind; // kind the constant ends with (0: no constant)
     bool warns185;
@@ -149,7 +149,8 @@ TEST_F(NarrowingTest, PointerComparisonsMeetInOneForm) {
         ResetExprPool();
         TypeRec *lt = PointerInto(c.leftSpace, c.leftSize);
         ExprNode *l = PointerVar("l", lt);
-        ExprNode *r = c.rightSize ? PointerVar("r", PointerInto(c.rightSpace, c.rightSize)) : Const(c.value, IntType);
+        ExprNode *r =
+            c.rightSize ? PointerVar("r", PointerInto(c.rightSpace, c.rightSize)) : Const(c.value, IntType);
         ExprNode *rel = Bin(EO_EQ, l, r, lt);
         rel->vkind = TK_CHAR;
         StartCapture();

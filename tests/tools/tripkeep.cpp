@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const char *dumpName = argv[1];
-    argv[1] = argv[0];   // the compiler sees "tripkeep SOURCE CONTROLS..."
+    argv[1] = argv[0]; // the compiler sees "tripkeep SOURCE CONTROLS..."
     ++argv;
     --argc;
     SetWorkDir();
