@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "arena.h"
+#include "browse.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
 #include "register_masks.h"
+#include "source_position.h"
 #include "triple_store.h"
 
 namespace {
@@ -145,6 +147,11 @@ ExprNode *CheckArgument(ExprNode *arg) {
     node->type = t;
     node->vkind = t ? t->kind : uint8_t{TK_VOID};
     node->paramType = paramType;
+    if (paramType && IsForeignEnumConstant(paramType, arg)) {
+        char text[48];
+        std::snprintf(text, sizeof text, "parameter %d", c->argNumber);
+        ReportNameWarning(259, text, "different enumeration types", 1);
+    }
     if (t && t->kind == TK_BIT) {
         node->aux = c->nextBit++;
         if (c->reentrant) ExprError(261, "bit(s) in reentrant()");
@@ -156,6 +163,8 @@ ExprNode *CheckArgument(ExprNode *arg) {
         }
         if (paramType && IsMspacePointer(paramType))
             CheckPointerMspace(paramType, PointerClassOfAddress(arg).space, "parameter");
+        if (paramType && IsPointerType(paramType) && (IsPointerType(arg->type) || IsArrayType(arg->type)))
+            CheckPointerTargets(paramType, arg->type);
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
         c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
@@ -263,6 +272,8 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     call->vkind = call->type->kind;
     call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
     call->cflags = 0;
+    if (Opt.browse && named && rec.callee && CurrentFunction)
+        BrowseCall(CurrentFunction, rec.callee, CurLine);
     return call;
 }
 

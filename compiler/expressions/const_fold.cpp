@@ -1,6 +1,7 @@
 #include "const_fold.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "diagnostics.h"
 #include "expr_nodes.h"
@@ -412,6 +413,14 @@ void FoldAddSub(ExprNode **slot) {
     }
     if (!IsConst(r) || IsConst(l)) return;
     if (ConstIsZero(r)) {
+        if (ReadingInitialiser && plus && IsPointerKind(kind) && l->op != EO_ADDROF) {
+            // In an initialiser, p + 0 stands for the address of the object it names.
+            ExprNode *address = MakeUnary(EO_ADDROF, l);
+            address->type = node->type;
+            address->vkind = node->vkind;
+            *slot = address;
+            return;
+        }
         *slot = l;
         return;
     }
@@ -746,10 +755,60 @@ void NarrowBitOperation(ExprNode *root) {
     root->right = MakeConstNode(part, UCharType);
 }
 
+namespace {
+
+bool IsNegOrNot(const ExprNode *n) {
+    return n && (n->op == EO_NEG || n->op == EO_NOT);
+}
+
+void ToInt(ExprNode *n) {
+    n->type = IntType;
+    n->vkind = TK_INT;
+}
+
+// The operand of an unsigned char negation or "!" computed in int: it is converted to int.
+void RetypeNegation(ExprNode *n) {
+    if (n->left && KindOf(n->left) < TK_INT) n->left = ConvertTo(n->left, IntType);
+    ToInt(n);
+}
+
+} // namespace
+
+void RetypeByteDivisions(ExprNode *n) {
+    if (!n) return;
+    const int arity = NodeArity(n);
+    if (arity >= 1) RetypeByteDivisions(n->left);
+    if (arity == 2) RetypeByteDivisions(n->right);
+    if (n->op == EO_CONV && (n->qual & kQualFixed) && KindOf(n) == TK_INT && n->left &&
+        (n->left->op == EO_DIV || n->left->op == EO_MOD) && KindOf(n->left) == TK_UCHAR &&
+        (IsNegOrNot(n->left->left) || IsNegOrNot(n->left->right))) {
+        // -x / y in unsigned char would divide the byte pattern of -x: the division is done in int.
+        ExprNode *d = n->left;
+        for (ExprNode **operand : {&d->left, &d->right}) {
+            if (IsNegOrNot(*operand))
+                RetypeNegation(*operand);
+            else if (KindOf(*operand) < TK_INT)
+                *operand = ConvertTo(*operand, IntType);
+        }
+        ToInt(d);
+        n->code = static_cast<uint16_t>(TC_INT << 8 | TC_INT);
+        return;
+    }
+    if (n->op >= EO_EQ && n->op <= EO_LT) {
+        for (ExprNode *operand : {n->left, n->right}) {
+            if (!operand || operand->op != EO_NEG || KindOf(operand) != TK_UCHAR) continue;
+            if (operand->left && operand->left->op == EO_NOT) RetypeNegation(operand->left);
+            RetypeNegation(operand);
+        }
+    }
+}
+
 void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag || !*slot) return;
     InitConstFlag = true;
     FoldPass = 0;
+    RetypeByteDivisions(*slot);
+    if (ExprErrorFlag) return;
     *slot = NarrowExpression(*slot);
     if (ExprErrorFlag) return;
     FoldTree(slot);

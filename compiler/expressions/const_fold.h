@@ -13,6 +13,8 @@ enum ConstClassNo : uint8_t { CC_NONE = 0, CC_ZERO = 1, CC_ONE = 2, CC_OTHER = 3
 
 void FoldExpression(ExprNode **slot, bool controlling);
 void FoldTree(ExprNode **slot);
+// Unsigned char divisions and comparisons of negated or "!" operands are computed in int.
+void RetypeByteDivisions(ExprNode *node);
 void FoldConstantNode(ExprNode *node);
 ExprNode *FoldNodeUnlessSuppressed(ExprNode *node);
 ExprNode *FoldOperatorOnConstants(uint8_t op, ExprNode *left, ExprNode *right);

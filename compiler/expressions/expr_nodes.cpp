@@ -5,6 +5,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "source_position.h"
+#include "symbol_table.h"
 #include "target_arith.h"
 #include "type_columns.h"
 
@@ -297,6 +298,41 @@ void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name) {
         ReportNameWarning(259, name, "pointer: different mspace", 1);
 }
 
+namespace {
+bool IsVoidPointer(const TypeRec *t) {
+    return t && (t->kind == TK_VOIDPTR || (IsPointerKind(t->kind) && t->base && t->base->kind == TK_VOID));
+}
+} // namespace
+
+void CheckPointerTargets(const TypeRec *a, const TypeRec *b) {
+    if (!a || !b || IsVoidPointer(a) || IsVoidPointer(b)) return;
+    const bool fa = IsFunctionKind(a->kind), fb = IsFunctionKind(b->kind);
+    const bool pa = IsPointerKind(a->kind), pb = IsPointerKind(b->kind);
+    if ((pa && fb) || (fa && pb)) {
+        // A pointer against a function: its target against the function type, always reported.
+        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a),
+                             pb ? b->base : const_cast<TypeRec *>(b)))
+            ReportWarning(182, "pointer to different objects", 2);
+        return;
+    }
+    const TypeRec *x = a, *y = b;
+    if ((pa && pb && IsArrayType(a) != IsArrayType(b)) || a->size != b->size) {
+        x = a->base;
+        y = b->base;
+    }
+    if (!CompatibleTypes(const_cast<TypeRec *>(x), const_cast<TypeRec *>(y)) && !ReadingInitialiser)
+        ReportWarning(182, "pointer to different objects", 2);
+}
+
+bool IsForeignEnumConstant(const TypeRec *enumType, const ExprNode *value) {
+    if (!(enumType->extraFlags & 2) || !enumType->base || value->op != EO_CONST || value->type == enumType)
+        return false;
+    const int64_t v = ConstValueOf(value);
+    for (const Symbol *m = enumType->base->members; m; m = m->next)
+        if (static_cast<int16_t>(m->offset) == v) return false;
+    return true;
+}
+
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op) {
     if (space1 && space2 && space1 != space2)
         ReportNameWarning(185, ExprOpName(op), "different memory space", 2);
@@ -350,6 +386,18 @@ ExprNode *MergeConversions(ExprNode *node) {
         node->left = node->left->left;
     }
     return node;
+}
+
+ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType) {
+    if (ExprErrorFlag || !pointerType) return node;
+    // Arrays and structures are reached through a generic pointer.
+    if (IsArrayType(pointerType) || IsStructOrUnion(pointerType)) pointerType = GenericPtrType;
+    const uint8_t to = pointerType->size == 1 ? TC_OFFS1 : pointerType->size == 2 ? TC_OFFS2 : TC_PTR;
+    const uint8_t from = IsPointerKind(node->type ? node->type->kind : uint8_t{TK_VOID}) ||
+                                 IsAddressNode(node) || node->op == EO_STRING
+                             ? PointerClassOf(node).column
+                             : ColumnOfType(node->type);
+    return ConvertByColumns(node, pointerType, from, to);
 }
 
 PointerClass PointerClassOf(const ExprNode *node) {

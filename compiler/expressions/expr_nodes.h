@@ -49,6 +49,10 @@ bool RequireScalarNumber(uint8_t op, const ExprNode *n);
 bool CheckModifiable(const ExprNode *target);
 bool IsLvalue(ExprNode *node, bool bitFlag);
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
+// Warning 182 when two pointer-like types (pointers, arrays, functions) reach incompatible objects.
+void CheckPointerTargets(const TypeRec *a, const TypeRec *b);
+// A constant given for an enumeration type that is neither of that type nor one of its enumerators.
+bool IsForeignEnumConstant(const TypeRec *enumType, const ExprNode *value);
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op);
 
 // Conversion codes are source column x 256 + target column.
@@ -63,6 +67,9 @@ struct PointerClass {
     uint8_t space;
 };
 PointerClass PointerClassOf(const ExprNode *node);
+// The node converted to a pointer type: by the target pointer's size (1 byte OFFS1, 2 bytes OFFS2,
+// else PTR) from the node's own pointer class; arrays and structures go to the generic pointer.
+ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType);
 
 void ConvertConstant(ExprNode *node, TypeRec *type);
 void ConstantToPointer(ExprNode *node, TypeRec *pointerType);

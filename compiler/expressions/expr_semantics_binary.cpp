@@ -7,6 +7,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
+#include "symbol_table.h"
 #include "type_columns.h"
 
 namespace {
@@ -150,10 +151,16 @@ void AssignCheck(ExprNode *node) {
     ExprNode *target = node->left, *value = node->right;
     const TypeRec *tt = target->type;
     if (IsPointerType(tt) || (tt && tt->kind == TK_VOIDPTR)) {
+        if (value->type && IsFunctionKind(value->type->kind) && tt->kind != TK_VOIDPTR) {
+            CheckPointerTargets(tt, value->type);
+            node->vspace = target->vspace;
+            return;
+        }
         if (IsStruct(value)) {
             OperandTypeError(EO_ASSIGN, "incompatible operand");
             return;
         }
+        if (IsPtr(value)) CheckPointerTargets(tt, value->type);
         if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR &&
             Kind(value) <= TK_UINT) {
             ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
@@ -180,6 +187,8 @@ void AssignCheck(ExprNode *node) {
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);
     } else {
+        if (tt && IsForeignEnumConstant(tt, value))
+            ReportNameWarning(259, "=", "different enumeration types", 1);
         if (IsPtr(value) && tt && value->type->size > tt->size)
             ReportNameWarning(260, "=", "pointer truncation", 2);
         if (IsStruct(value)) {
@@ -271,10 +280,7 @@ void BalanceCharOperand(ExprNode *node) {
 bool CheckStructOperands(const ExprNode *a, const ExprNode *b, uint8_t op) {
     const bool sa = IsStruct(a), sb = IsStruct(b);
     if (sa && sb) {
-        const TypeRec *ta = a->type, *tb = b->type;
-        const bool same = ta == tb || (ta->kind == tb->kind && ta->tagName && tb->tagName &&
-                                       std::strcmp(ta->tagName, tb->tagName) == 0);
-        if (!same) {
+        if (!CompatibleTypes(a->type, b->type)) {
             if (op == 0)
                 ExprError(177, "different struct/union");
             else
@@ -309,7 +315,8 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     bool bitResult = false;
     switch (op) {
     case EO_ASSIGN:
-        if (RequireLvalue(left)) AssignCheck(node);
+        // A structure or union object is named by its address: that address is the target.
+        if ((IsStruct(left) && IsAddressNode(left)) || RequireLvalue(left)) AssignCheck(node);
         break;
     case EO_ORASN:
     case EO_XORASN:

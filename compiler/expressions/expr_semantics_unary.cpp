@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "arena.h"
+#include "browse.h"
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
+#include "source_position.h"
 #include "symbol_table.h"
 #include "type_columns.h"
 
@@ -245,6 +247,7 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         result = MakeValueOf(addr, m->type);
     }
     result->qual |= addr->qual & kQualVolatile;
+    if (Opt.browse) BrowseMemberUse(member, st, CurLine, 0);
     if ((m->type->qual & kQualConst) && (st->qual & kQualConst)) result->qual |= kQualConst;
     return FoldNodeUnlessSuppressed(result);
 }

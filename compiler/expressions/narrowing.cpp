@@ -101,6 +101,7 @@ bool IsByteValue(const ExprNode *n) {
 }
 
 ExprNode *NarrowRelation(ExprNode *node, bool condition);
+ExprNode *BalancePointerOperands(ExprNode *node);
 
 ExprNode *NarrowAssignment(ExprNode *node) {
     ExprNode *target = node->left;
@@ -239,17 +240,71 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
 
 // A relation in the type its operands need: bytes stay bytes when both sides fit, else the
 // larger operand type.
+// Pointer size class of a relation operand: 1 and 2 for memory-specific pointers, 3 for generic
+// ones and addresses, 0 for non-pointers.
+int PointerSizeClass(const ExprNode *n) {
+    if (!IsPtr(n->type) && !IsAddressNode(n)) return 0;
+    switch (PointerClassOf(n).column) {
+    case TC_OFFS1:
+        return 1;
+    case TC_OFFS2:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     (void)condition;
-    if (IsPtr(node->left->type) || IsPtr(node->right->type)) {
-        node->left = NarrowTo(node->left, node->left->type, false, false);
-        node->right = NarrowTo(node->right, node->right->type, false, false);
-        return node;
-    }
+    if (IsPtr(node->left->type) || IsPtr(node->right->type)) return BalancePointerOperands(node);
     TypeRec *ct = ComparisonOperandType(node);
     node->left = Deliver(NarrowTo(Unconverted(node->left), ct, false, false), ct);
     node->right = Deliver(NarrowTo(Unconverted(node->right), ct, false, false), ct);
     node->vspace = ct->kind;
+    return node;
+}
+
+// Warning 214 for an argument that mixes pointers and non-pointers against its parameter. An
+// implicit conversion is looked through; an explicit cast is taken at its word.
+void ArgumentWarnings(const ExprNode *value, const TypeRec *param) {
+    if (!param || IsArrayType(param)) return;
+    while (value->op == EO_CONV && !Fixed(value))
+        value = value->left;
+    if (IsRelation(value->op) || Fixed(value)) return;
+    const TypeRec *vt = value->type;
+    const bool pointerValue = IsPtr(vt) || (vt && IsFunctionKind(vt->kind));
+    if (IsPointerType(param)) {
+        if (!pointerValue) ReportNameWarning(214, "Argument", "conversion: non-pointer to pointer", 1);
+    } else if (IsPtr(vt) && !IsStructOrUnion(param) && !IsStructOrUnion(vt)) {
+        ReportNameWarning(214, "Argument", "conversion: pointer to non-pointer", 1);
+    }
+}
+
+// A comparison of pointers is done in one pointer form: the narrower memory-specific pointer
+// is widened to the other side's, a pointer meets a generic one as a generic pointer, and a
+// constant takes the form of the pointer it is compared with.
+ExprNode *BalancePointerOperands(ExprNode *node) {
+    ExprNode *&l = node->left, *&r = node->right;
+    l = NarrowTo(l, l->type, false, false);
+    r = NarrowTo(r, r->type, false, false);
+    if (ExprErrorFlag) return node;
+    const int cl = PointerSizeClass(l), cr = PointerSizeClass(r);
+    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0},
+                   node->op);
+    if (cl == cr) return node;
+    ExprNode *&narrow = cl < cr ? l : r;
+    ExprNode *wide = cl < cr ? r : l;
+    const int cn = cl < cr ? cl : cr, cw = cl < cr ? cr : cl;
+    if (cn >= 1) {
+        // Two pointers: the wider side's pointer type (one- against two-byte, or against generic).
+        narrow = ToPointerType(narrow, wide->type);
+        if (cw < 3) node->type = wide->type;
+    } else if (narrow->op == EO_CONST) {
+        if (cw == 3)
+            ConstantToPointer(narrow, wide->type);
+        else if (cw == 1)
+            ConvertConstant(narrow, UCharType);
+    }
     return node;
 }
 
@@ -438,6 +493,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         TypeRec *pt = node->paramType ? node->paramType : node->left->type;
         node->left = NarrowTo(node->left, pt, false, false);
         if (!IsStructOrUnion(pt)) node->left = Deliver(node->left, pt);
+        ArgumentWarnings(node->left, node->paramType);
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
         return node;
     }

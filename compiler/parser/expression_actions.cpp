@@ -6,6 +6,7 @@
 #include "arena.h"
 #include "declarations.h"
 #include "diagnostics.h"
+#include "intrinsics.h"
 #include "lexer.h"
 #include "segments.h"
 #include "symbol_table.h"
@@ -70,6 +71,8 @@ ExprNode *NameReference(const char *name, bool implicit) {
             ScopeLevel = 0;
             s = DeclareGlobal(s);
             ScopeLevel = saved;
+            MarkIntrinsic(s);
+            ReportNameWarning(206, name, "missing function-prototype", 1);
         }
     }
     s->useFlags |= 1;

@@ -1,6 +1,7 @@
 // Constant folding: target-width constant arithmetic, algebraic identities that keep side
 // effects, strength reductions and the constant-expression evaluators.
 #include <cstring>
+#include <initializer_list>
 
 #include "const_fold.h"
 #include "diagnostics.h"
@@ -334,6 +335,78 @@ TEST_F(FoldTest, InitialiserConstantTestStopsAtMemoryReads) {
     EXPECT_FALSE(InitConstFlag);
     InitialiserConstantTest(MakeUnary(EO_ADDROF, StaticVar(x)->left));
     EXPECT_TRUE(InitConstFlag);
+}
+
+TEST_F(FoldTest, ByteDivisionOfANegationIsDoneInInt) {
+    Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
+    Symbol *d = MakeTestSymbol("d", UCharType, SC_STATIC, MS_DATA);
+    for (uint8_t op : {EO_DIV, EO_MOD}) {
+        ExprNode *neg = MakeUnary(EO_NEG, StaticVar(c));
+        ExprNode *div = Bin(op, neg, StaticVar(d), UCharType);
+        ExprNode *cast = MakeUnary(EO_CONV, div);
+        cast->type = IntType;
+        cast->vkind = TK_INT;
+        cast->code = 0x0304;
+        cast->qual |= kQualFixed;
+        RetypeByteDivisions(cast);
+        EXPECT_EQ(cast->code, 0x0404);
+        EXPECT_EQ(div->type, IntType);
+        EXPECT_EQ(neg->type, IntType);
+        ASSERT_EQ(neg->left->op, EO_CONV);
+        EXPECT_EQ(neg->left->type, IntType);
+        ASSERT_EQ(div->right->op, EO_CONV);
+        EXPECT_EQ(div->right->type, IntType);
+    }
+}
+
+TEST_F(FoldTest, ByteDivisionWithoutNegationOrCastStaysInBytes) {
+    Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
+    ExprNode *div = Bin(EO_DIV, StaticVar(c), Const(3, UCharType), UCharType);
+    ExprNode *cast = MakeUnary(EO_CONV, div);
+    cast->type = IntType;
+    cast->vkind = TK_INT;
+    cast->code = 0x0304;
+    cast->qual |= kQualFixed;
+    RetypeByteDivisions(cast);
+    EXPECT_EQ(cast->code, 0x0304);
+    EXPECT_EQ(div->type, UCharType);
+    // Implicit (not written) conversion over a negated division: left alone too.
+    ExprNode *neg = MakeUnary(EO_NEG, StaticVar(c));
+    ExprNode *div2 = Bin(EO_DIV, neg, Const(3, UCharType), UCharType);
+    ExprNode *conv = MakeUnary(EO_CONV, div2);
+    conv->type = IntType;
+    conv->code = 0x0304;
+    RetypeByteDivisions(conv);
+    EXPECT_EQ(div2->type, UCharType);
+}
+
+TEST_F(FoldTest, ComparedByteNegationAndItsNotBecomeInt) {
+    Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
+    ExprNode *no = MakeUnary(EO_NOT, StaticVar(c));
+    no->type = UCharType;
+    ExprNode *neg = MakeUnary(EO_NEG, no);
+    neg->type = UCharType;
+    ExprNode *eq = Bin(EO_EQ, neg, Const(1, UCharType), CharType);
+    RetypeByteDivisions(eq);
+    EXPECT_EQ(neg->type, IntType);
+    EXPECT_EQ(no->type, IntType);
+}
+
+TEST_F(FoldTest, PointerPlusZeroInAnInitialiserIsAnAddress) {
+    Symbol *p = MakeTestSymbol("p", GenericPtrType, SC_STATIC, MS_DATA);
+    ExprNode *sum = Bin(EO_ADD, StaticVar(p), Const(0, IntType), GenericPtrType);
+    ExprNode *value = sum->left;
+    ReadingInitialiser = true;
+    FoldTree(&sum);
+    ReadingInitialiser = false;
+    ASSERT_EQ(sum->op, EO_ADDROF);
+    EXPECT_EQ(sum->left, value);
+    EXPECT_EQ(sum->type, GenericPtrType);
+
+    ExprNode *plain = Bin(EO_ADD, StaticVar(p), Const(0, IntType), GenericPtrType);
+    value = plain->left;
+    FoldTree(&plain);
+    EXPECT_EQ(plain, value);
 }
 
 } // namespace

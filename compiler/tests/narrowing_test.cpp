@@ -109,3 +109,61 @@ TEST_F(NarrowingTest, EqualityOfAWidenedByteOperation) {
 }
 
 } // namespace
+
+namespace {
+
+TypeRec *PointerInto(uint8_t space, uint16_t size) {
+    TypeRec *t = NewType(TK_PTR, size, CharType);
+    t->space = space;
+    return t;
+}
+
+ExprNode *PointerVar(const char *name, TypeRec *type) {
+    return StaticVar(MakeTestSymbol(name, type, SC_STATIC, MS_DATA));
+}
+
+struct BalanceCase {
+    const char *what;
+    uint8_t leftSpace; // pointer operands: space and size; size 0: the constant `value`
+    uint16_t leftSize;
+    uint8_t rightSpace;
+    uint16_t rightSize;
+    uint32_t value;
+    uint16_t leftCode; // conversion put over the left operand, 0 for none
+    uint16_t rightCode;
+    uint8_t constantKind; // kind the constant ends with (0: no constant)
+    bool warns185;
+};
+
+TEST_F(NarrowingTest, PointerComparisonsMeetInOneForm) {
+    const BalanceCase cases[] = {
+        {"one-byte against two-byte", MS_IDATA, 1, MS_XDATA, 2, 0, 0x0C0D, 0, 0, true},
+        {"two-byte against one-byte", MS_XDATA, 2, MS_DATA, 1, 0, 0, 0x0C0D, 0, true},
+        {"two-byte against generic", MS_XDATA, 2, 0, 3, 0, 0x0D09, 0, 0, false},
+        {"same class, same space", MS_XDATA, 2, MS_XDATA, 2, 0, 0, 0, 0, false},
+        {"generic against constant", 0, 3, 0, 0, 0, 0, 0, TK_PTR, false},
+        {"one-byte against constant", MS_IDATA, 1, 0, 0, 5, 0, 0, TK_UCHAR, false},
+    };
+    for (const BalanceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        TypeRec *lt = PointerInto(c.leftSpace, c.leftSize);
+        ExprNode *l = PointerVar("l", lt);
+        ExprNode *r =
+            c.rightSize ? PointerVar("r", PointerInto(c.rightSpace, c.rightSize)) : Const(c.value, IntType);
+        ExprNode *rel = Bin(EO_EQ, l, r, lt);
+        rel->vkind = TK_CHAR;
+        StartCapture();
+        rel = NarrowExpression(rel);
+        const std::string out = EndCapture();
+        EXPECT_EQ(out.find("C185") != std::string::npos, c.warns185) << out;
+        EXPECT_EQ(rel->left->op == EO_CONV ? rel->left->code : 0, c.leftCode);
+        EXPECT_EQ(rel->right->op == EO_CONV ? rel->right->code : 0, c.rightCode);
+        if (c.constantKind) {
+            ASSERT_EQ(rel->right->op, EO_CONST);
+            EXPECT_EQ(rel->right->type->kind, c.constantKind);
+        }
+    }
+}
+
+} // namespace
