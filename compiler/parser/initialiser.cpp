@@ -71,15 +71,23 @@ constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
 
+// Work-file fields are little-endian whatever the host's byte order.
+void Put16(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
 void Put32(uint8_t *p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
+    Put16(p, static_cast<uint16_t>(v));
+    Put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+uint16_t Get16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 uint32_t Get32(const uint8_t *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return Get16(p) | (uint32_t{Get16(p + 2)} << 16);
 }
 
 // ----- writing --------------------------------------------------------------------------------
@@ -350,7 +358,7 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
         return true;
     }
     case TC_PTR:
-        *bits = ((raw & 0xFFFF) << 16) | v.space;
+        *bits = (raw & 0xFFFF) | (uint32_t{v.space} << 16); // address in bytes 4-5, space in 6-7
         break;
     default:
         return false;
@@ -498,12 +506,11 @@ void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
     out[0] = rec.kind;
     out[1] = rec.column;
     Put32(out + 4, rec.value);
-    out[8] = static_cast<uint8_t>(rec.count >> 8);
-    out[9] = static_cast<uint8_t>(rec.count);
+    Put16(out + 8, rec.count);
 }
 
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]) {
-    return InitRec{in[0], in[1], Get32(in + 4), static_cast<uint16_t>((in[8] << 8) | in[9])};
+    return InitRec{in[0], in[1], Get32(in + 4), Get16(in + 8)};
 }
 
 bool ReadInitHeader(FILE *file, Symbol **object) {
