@@ -138,6 +138,14 @@ bool ConstantIsNegative(const ExprNode *node) {
     return IsIntConstant(node) && IsSignedKind(node->type->kind) && SignedValue(node) < 0;
 }
 
+namespace {
+const ExprNode *StripConversions(const ExprNode *e) {
+    while (e && e->op == EO_CONV)
+        e = e->left;
+    return e;
+}
+} // namespace
+
 InitValue DescribeInitValue(const ExprNode *expr) {
     InitValue v;
     if (!expr || ExprErrorFlag) return v;
@@ -155,13 +163,22 @@ InitValue DescribeInitValue(const ExprNode *expr) {
         if (IsPointerKind(expr->type->kind)) v.space = expr->type->space;
         return v;
     }
-    const ExprNode *a = expr;
-    while (a && a->op == EO_CONV)
-        a = a->left;
+    const ExprNode *a = StripConversions(expr);
     if (a && a->op == EO_STRING) {
         v.form = IV_STRING;
         v.string = const_cast<StringLit *>(a->str);
         return v;
+    }
+    // A string added to something ("ab" + 1): marked by a nonzero addend.
+    if (a && (a->op == EO_ADD || a->op == EO_SUB)) {
+        const ExprNode *l = StripConversions(a->left), *r = StripConversions(a->right);
+        const ExprNode *str = l && l->op == EO_STRING ? l : r && r->op == EO_STRING ? r : nullptr;
+        if (str) {
+            v.form = IV_STRING;
+            v.string = const_cast<StringLit *>(str->str);
+            v.addend = 1;
+            return v;
+        }
     }
     if (a && a->op == EO_ADDROF) a = AddressUnder(a->left);
     if (a && (a->op == EO_STATICADDR || a->op == EO_ABSADDR) && a->sym) {
