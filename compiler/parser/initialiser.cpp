@@ -9,6 +9,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "record_store.h"
+#include "segments.h"
 #include "source_position.h"
 #include "work_files.h"
 
@@ -392,6 +393,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
     switch (v.form) {
     case IV_STRING:
         if (!IsPointerColumn(column)) return Stop(242, ObjectName(), "too many initializers");
+        ShareString(v.string);
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
         if (column == TC_VOID) break;
@@ -541,6 +543,9 @@ InitMode StartInitialiser(Symbol *object) {
     if (mode == IM_AUTO_SCALAR && (IsArrayType(type) || IsStructOrUnion(type))) mode = IM_AUTO_AGGREGATE;
     S.mode = mode;
     PushLevel(type, 0, 0);
+    // Literals of static data get their own copy only where a pointer needs one (ShareString); a
+    // string that fills a char array is written into the array alone.
+    if (mode != IM_AUTO_SCALAR) StringSharingOff = true;
 
     if (mode == IM_AUTO_AGGREGATE) {
         std::string name = "_?ix" + std::to_string(HiddenCounter++);
@@ -643,6 +648,7 @@ InitAction InitFromExpression(const InitValue &v) {
 }
 
 Symbol *FinishInitialiser() {
+    StringSharingOff = false;
     if (S.levelCount == 0 || S.mode == IM_AUTO_SCALAR) {
         ResetState();
         return nullptr;
@@ -676,6 +682,7 @@ void ZeroInitialise(Symbol *symbol) {
 
 void ResetInitialisers() {
     ResetState();
+    StringSharingOff = false;
     HiddenCounter = kFirstHiddenNumber;
     InitRamObjects = 0;
     InitSegSize = 0;

@@ -8,7 +8,10 @@
 
 #include "initialiser.h"
 #include "parser_test_support.h"
+#include "main_program.h"
 #include "record_store.h"
+#include "segments.h"
+#include "symbol_table.h"
 #include "work_files.h"
 
 namespace {
@@ -153,6 +156,32 @@ TEST(InitialiserRecords, AnAutomaticAggregateIsCopiedFromAHiddenCodeObject) {
     };
     EXPECT_EQ(ReadBlocks(ConstInitFile), want);
     EXPECT_TRUE(ReadBlocks(RamInitFile).empty());
+}
+
+// Pointers get a shared copy of their literal, placed when the segments are allocated; a literal
+// that fills a char array has no copy of its own.
+TEST(InitialiserRecords, PointerLiteralsShareOnePlacedCopyAndArrayLiteralsHaveNone) {
+    ParseResult r = ParseText("char code s[] = \"zz\";\n"
+                              "char *code a = \"zz\";\n"
+                              "char *code p = \"hi\";\n"
+                              "char *code q = \"hi\";\n");
+    ASSERT_EQ(r.Summary(), "") << r.output;
+    GlobalSymbols = GlobalSymbolList();
+    AllocateSegments();
+    std::vector<const StringLit *> strings;
+    std::rewind(ConstInitFile);
+    std::vector<Block> blocks = ReadBlocks(ConstInitFile);
+    ASSERT_EQ(blocks.size(), 4u);
+    std::rewind(ConstInitFile);
+    uint8_t header[kInitHeaderSize], bytes[kInitRecSize];
+    while (std::fread(header, 1, sizeof header, ConstInitFile) == sizeof header)
+        while (std::fread(bytes, 1, sizeof bytes, ConstInitFile) == sizeof bytes && bytes[0] != IR_END)
+            if (bytes[0] == IR_STRING) strings.push_back(StringFromIndex(Little32(bytes + 4)));
+    ASSERT_EQ(strings.size(), 4u);
+    EXPECT_EQ(strings[1]->offset, 0);   // "zz": the first copy
+    EXPECT_EQ(strings[2]->offset, 3);   // "hi" after it
+    EXPECT_EQ(strings[3]->offset, 3);   // the same copy of "hi"
+    EXPECT_EQ(ModuleConstSize, 6u + 3u + 3u * 3u); // two literals, s, and three pointers
 }
 
 } // namespace
