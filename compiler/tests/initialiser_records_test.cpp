@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "initialiser.h"
-#include "parser_test_support.h"
 #include "main_program.h"
+#include "parser_test_support.h"
 #include "record_store.h"
 #include "segments.h"
 #include "symbol_table.h"
@@ -82,8 +82,13 @@ TEST(InitialiserRecords, ConstantObjectsAreWrittenLittleEndianInDeclarationOrder
                               "char code s[] = \"abc\";\n"
                               "struct bf { unsigned char a : 3; unsigned char b : 5; long n; };\n"
                               "struct bf code sb = {9, 1, 0x10203};\n"
-                              "float code fl = 1.5;\n");
-    ASSERT_EQ(r.Summary(), "") << r.output;
+                              "float code fl = 1.5;\n"
+                              "char code t[3] = \"abc\";\n"
+                              "int code d = &arr[3] - &arr[1];\n"
+                              "int code *code pe = &arr[1] + 1;\n"
+                              "int code *code pp = arr;\n"
+                              "int code d3 = pp - pp;\n");
+    EXPECT_EQ(r.Summary(), "C247@11") << r.output; // a pointer variable's value is no constant
     const std::vector<Block> want = {
         {"ci", {{B{0, 4, 0, 0, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0}, ""}, kEnd}},
         {"arr",
@@ -97,6 +102,11 @@ TEST(InitialiserRecords, ConstantObjectsAreWrittenLittleEndianInDeclarationOrder
           {B{0, 6, 0, 0, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0, 0}, ""},
           kEnd}},
         {"fl", {{B{0, 8, 0, 0, 0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0, 0}, ""}, kEnd}},
+        {"t", {{B{1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0}, "str:abc"}, kEnd}},   // no room for the zero
+        {"d", {{B{0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, kEnd}},          // elements apart
+        {"pe", {{B{2, 13, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0}, "sym:arr"}, kEnd}}, // &arr[1] + 1
+        {"pp", {{B{2, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "sym:arr"}, kEnd}},
+        {"d3", {kEnd}}, // stopped by the error
     };
     EXPECT_EQ(ReadBlocks(ConstInitFile), want);
     EXPECT_TRUE(ReadBlocks(RamInitFile).empty());
@@ -117,7 +127,10 @@ TEST(InitialiserRecords, PointersIntoEachSpaceRecordTheSymbolAndAddend) {
                               "char *code p7 = \"hi\";\n");
     ASSERT_EQ(r.Summary(), "") << r.output;
     const std::vector<Block> want = {
-        {"cc", {{B{0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, {B{0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, kEnd}},
+        {"cc",
+         {{B{0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+          {B{0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+          kEnd}},
         {"p1", {{B{2, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "sym:ia"}, kEnd}},
         {"p2", {{B{2, 13, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, "sym:xa"}, kEnd}},
         {"p3", {{B{2, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "sym:pa"}, kEnd}},
@@ -135,7 +148,10 @@ TEST(InitialiserRecords, RamObjectsGoToTheRamFile) {
     ASSERT_EQ(r.Summary(), "") << r.output;
     const std::vector<Block> want = {
         {"la", {{B{0, 6, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0}, ""}, kEnd}},
-        {"xb", {{B{0, 3, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, {B{3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, ""}, kEnd}},
+        {"xb",
+         {{B{0, 3, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+          {B{3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, ""},
+          kEnd}},
     };
     EXPECT_EQ(ReadBlocks(RamInitFile), want);
     EXPECT_TRUE(ReadBlocks(ConstInitFile).empty());
@@ -178,9 +194,9 @@ TEST(InitialiserRecords, PointerLiteralsShareOnePlacedCopyAndArrayLiteralsHaveNo
         while (std::fread(bytes, 1, sizeof bytes, ConstInitFile) == sizeof bytes && bytes[0] != IR_END)
             if (bytes[0] == IR_STRING) strings.push_back(StringFromIndex(Little32(bytes + 4)));
     ASSERT_EQ(strings.size(), 4u);
-    EXPECT_EQ(strings[1]->offset, 0);   // "zz": the first copy
-    EXPECT_EQ(strings[2]->offset, 3);   // "hi" after it
-    EXPECT_EQ(strings[3]->offset, 3);   // the same copy of "hi"
+    EXPECT_EQ(strings[1]->offset, 0);              // "zz": the first copy
+    EXPECT_EQ(strings[2]->offset, 3);              // "hi" after it
+    EXPECT_EQ(strings[3]->offset, 3);              // the same copy of "hi"
     EXPECT_EQ(ModuleConstSize, 6u + 3u + 3u * 3u); // two literals, s, and three pointers
 }
 

@@ -22,7 +22,8 @@ std::vector<std::string> Fixtures() {
     if (DIR *d = opendir(kFixtures.c_str())) {
         while (dirent *e = readdir(d)) {
             std::string n = e->d_name;
-            if (n.size() > 2 && n.compare(n.size() - 2, 2, ".c") == 0) names.push_back(n.substr(0, n.size() - 2));
+            if (n.size() > 2 && n.compare(n.size() - 2, 2, ".c") == 0)
+                names.push_back(n.substr(0, n.size() - 2));
         }
         closedir(d);
     }
