@@ -1,6 +1,7 @@
 // The symbol listing and the module information of a module that declares every storage class,
 // memory space and type kind, compiled by the real tamsk with SYMBOLS (and ORDER, so that the
-// symbols follow declaration order). The code size is left out: it is the code generator's.
+// symbols follow declaration order; one long page). The code size is left out: it is the code
+// generator's.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -40,7 +41,7 @@ TEST(SymbolListing, ListsEveryKindOfSymbolAndTheModuleSizes) {
     dir.Write("symbols.c", ReadAll(kFixtures + "/symbols.c"));
     testsupport::ToolRun run;
     run.program = TAMSK_BINARY;
-    run.args = {"symbols.c", "SYMBOLS", "ORDER"};
+    run.args = {"symbols.c", "SYMBOLS", "ORDER", "PAGELENGTH(200)"};
     run.workDir = dir.path();
     testsupport::ToolResult r = testsupport::RunTool(run);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -62,6 +63,24 @@ TEST(SymbolListing, NoSymbolSectionWithoutTheControl) {
     const std::string listing = dir.Read("symbols.LST");
     EXPECT_EQ(listing.find("NAME                                    CLASS"), std::string::npos);
     EXPECT_NE(listing.find("MODULE INFORMATION:   STATIC OVERLAYABLE"), std::string::npos);
+}
+
+// A defined function's member list holds its parameters and locals; calls after the definition
+// still see the parameter list it was declared with.
+TEST(SymbolListing, CallsAfterADefinitionKeepTheDeclaredParameterList) {
+    testsupport::TempDir dir;
+    dir.Write("calls.c", "void v(void) { char k; k = 1; }\n"
+                         "int two(int a, int b) { int r; r = a + b; return r; }\n"
+                         "void main(void) { v(); two(1, 2); v(3); }\n");
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = {"calls.c", "NOPRINT"};
+    run.workDir = dir.path();
+    testsupport::ToolResult r = testsupport::RunTool(run);
+    EXPECT_NE(r.output.find("*** ERROR C207 IN LINE 3 OF calls.c: 'v': declared with 'void' parameter list"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("0 WARNING(S),  1 ERROR(S)"), std::string::npos) << r.output;
 }
 
 } // namespace
