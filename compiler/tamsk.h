@@ -396,7 +396,7 @@ enum InitRecKind : uint8_t { IR_VALUE = 0, IR_STRING = 1, IR_ADDRESS = 2, IR_FIL
 struct InitRec {
     uint8_t kind;         // InitRecKind
     uint8_t column;       // TypeColumn of the item; 0 for the characters of a string
-    uint32_t value;       // value bits; string or symbol store index; a fill's byte in bits 8..15
+    uint32_t value;       // value bits; string or symbol store index; a fill's byte in bits 16..23
     uint16_t count;       // address: addend; fill: byte count; string characters: byte count
 };
 

@@ -465,6 +465,13 @@ void PlaceStrings() {
             n->offset = static_cast<uint16_t>(total);
             total += n->length + 1u; // with the terminating zero
         }
+    // A literal that ShareString made a reference takes the offset of the copy it refers to, now
+    // that the copies are placed.
+    for (StringLit *n = StringList; n; n = n->next)
+        if (!n->ownCopy) {
+            auto it = StringIndex.find(std::string(n->text, n->length));
+            if (it != StringIndex.end()) n->offset = it->second->offset;
+        }
     if (total == 0) return;
     int slot = SLOT_CONST;
     if (Opt.tamskX || Opt.extObject) {

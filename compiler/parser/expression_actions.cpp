@@ -141,6 +141,37 @@ bool ConstantIsNegative(const ExprNode *node) {
     return IsIntConstant(node) && IsSignedKind(node->type->kind) && SignedValue(node) < 0;
 }
 
+namespace {
+const ExprNode *StripConversions(const ExprNode *e) {
+    while (e && e->op == EO_CONV)
+        e = e->left;
+    return e;
+}
+
+// The static address that an address expression stands for, or null (the value of a pointer
+// variable is no constant).
+const ExprNode *StaticAddress(const ExprNode *e) {
+    e = StripConversions(e);
+    if (e && e->op == EO_ADDROF) e = AddressUnder(e->left);
+    return e && e->op == EO_STATICADDR && e->sym ? e : nullptr;
+}
+
+// The difference of two addresses within one object, in elements: "(a - b)", or
+// "(a - b) / element size".
+bool AddressDifference(const ExprNode *e, int32_t *value) {
+    int32_t divisor = 1;
+    if (e && e->op == EO_DIV && e->right && e->right->op == EO_CONST) {
+        divisor = static_cast<int32_t>(e->right->value);
+        e = StripConversions(e->left);
+    }
+    if (!e || e->op != EO_SUB || divisor <= 0) return false;
+    const ExprNode *a = StaticAddress(e->left), *b = StaticAddress(e->right);
+    if (!a || !b || a->sym != b->sym) return false;
+    *value = (static_cast<int32_t>(a->value) - static_cast<int32_t>(b->value)) / divisor;
+    return true;
+}
+} // namespace
+
 InitValue DescribeInitValue(const ExprNode *expr) {
     InitValue v;
     if (!expr || ExprErrorFlag) return v;
@@ -158,13 +189,40 @@ InitValue DescribeInitValue(const ExprNode *expr) {
         if (IsPointerKind(expr->type->kind)) v.space = expr->type->space;
         return v;
     }
-    const ExprNode *a = expr;
-    while (a && a->op == EO_CONV)
-        a = a->left;
+    const ExprNode *a = StripConversions(expr);
     if (a && a->op == EO_STRING) {
         v.form = IV_STRING;
         v.string = const_cast<StringLit *>(a->str);
         return v;
+    }
+    // A string added to something ("ab" + 1): marked by a nonzero addend.
+    if (a && (a->op == EO_ADD || a->op == EO_SUB)) {
+        const ExprNode *l = StripConversions(a->left), *r = StripConversions(a->right);
+        const ExprNode *str = l && l->op == EO_STRING ? l : r && r->op == EO_STRING ? r : nullptr;
+        if (str) {
+            v.form = IV_STRING;
+            v.string = const_cast<StringLit *>(str->str);
+            v.addend = 1;
+            return v;
+        }
+    }
+    if (AddressDifference(a, &v.value)) {
+        v.form = IV_CONSTANT;
+        return v;
+    }
+    // An address, through casts and plus or minus integer constants (already in bytes).
+    int32_t addend = 0;
+    while (a && (a->op == EO_ADD || a->op == EO_SUB)) {
+        const ExprNode *l = StripConversions(a->left), *r = StripConversions(a->right);
+        if (r && r->op == EO_CONST && IsIntConstant(r)) {
+            addend += a->op == EO_ADD ? SignedValue(r) : -SignedValue(r);
+            a = l;
+        } else if (a->op == EO_ADD && l && l->op == EO_CONST && IsIntConstant(l)) {
+            addend += SignedValue(l);
+            a = r;
+        } else {
+            return v;
+        }
     }
     if (a && a->op == EO_ADDROF) a = AddressUnder(a->left);
     if (a && (a->op == EO_STATICADDR || a->op == EO_ABSADDR) && a->sym) {
@@ -172,7 +230,7 @@ InitValue DescribeInitValue(const ExprNode *expr) {
         if (c == SC_STATIC || c == SC_PUBLIC || c == SC_EXTERN || c == SC_ALIEN || c == SC_SFR) {
             v.form = IV_ADDRESS;
             v.symbol = a->sym;
-            v.addend = a->op == EO_STATICADDR ? static_cast<int32_t>(a->value) : 0;
+            v.addend = addend + (a->op == EO_STATICADDR ? static_cast<int32_t>(a->value) : 0);
         }
     }
     return v;

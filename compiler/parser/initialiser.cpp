@@ -9,6 +9,7 @@
 #include "arena.h"
 #include "diagnostics.h"
 #include "record_store.h"
+#include "segments.h"
 #include "source_position.h"
 #include "work_files.h"
 
@@ -71,15 +72,23 @@ constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
 
+// Work-file fields are little-endian whatever the host's byte order.
+void Put16(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
 void Put32(uint8_t *p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
+    Put16(p, static_cast<uint16_t>(v));
+    Put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+uint16_t Get16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 uint32_t Get32(const uint8_t *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    return Get16(p) | (uint32_t{Get16(p + 2)} << 16);
 }
 
 // ----- writing --------------------------------------------------------------------------------
@@ -350,7 +359,7 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
         return true;
     }
     case TC_PTR:
-        *bits = ((raw & 0xFFFF) << 16) | v.space;
+        *bits = (raw & 0xFFFF) | (uint32_t{v.space} << 16); // address in bytes 4-5, space in 6-7
         break;
     default:
         return false;
@@ -384,6 +393,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
     switch (v.form) {
     case IV_STRING:
         if (!IsPointerColumn(column)) return Stop(242, ObjectName(), "too many initializers");
+        ShareString(v.string);
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
         if (column == TC_VOID) break;
@@ -498,12 +508,11 @@ void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
     out[0] = rec.kind;
     out[1] = rec.column;
     Put32(out + 4, rec.value);
-    out[8] = static_cast<uint8_t>(rec.count >> 8);
-    out[9] = static_cast<uint8_t>(rec.count);
+    Put16(out + 8, rec.count);
 }
 
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]) {
-    return InitRec{in[0], in[1], Get32(in + 4), static_cast<uint16_t>((in[8] << 8) | in[9])};
+    return InitRec{in[0], in[1], Get32(in + 4), Get16(in + 8)};
 }
 
 bool ReadInitHeader(FILE *file, Symbol **object) {
@@ -534,6 +543,9 @@ InitMode StartInitialiser(Symbol *object) {
     if (mode == IM_AUTO_SCALAR && (IsArrayType(type) || IsStructOrUnion(type))) mode = IM_AUTO_AGGREGATE;
     S.mode = mode;
     PushLevel(type, 0, 0);
+    // Literals of static data get their own copy only where a pointer needs one (ShareString); a
+    // string that fills a char array is written into the array alone.
+    if (mode != IM_AUTO_SCALAR) StringSharingOff = true;
 
     if (mode == IM_AUTO_AGGREGATE) {
         std::string name = "_?ix" + std::to_string(HiddenCounter++);
@@ -636,6 +648,7 @@ InitAction InitFromExpression(const InitValue &v) {
 }
 
 Symbol *FinishInitialiser() {
+    StringSharingOff = false;
     if (S.levelCount == 0 || S.mode == IM_AUTO_SCALAR) {
         ResetState();
         return nullptr;
@@ -669,6 +682,7 @@ void ZeroInitialise(Symbol *symbol) {
 
 void ResetInitialisers() {
     ResetState();
+    StringSharingOff = false;
     HiddenCounter = kFirstHiddenNumber;
     InitRamObjects = 0;
     InitSegSize = 0;

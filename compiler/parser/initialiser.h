@@ -4,9 +4,9 @@
 // are assigned at run time by the caller.
 //
 // File format, one block per object:
-//   4-byte header: the object's symbol-store index (record_store.h), most significant byte first;
-//   13-byte InitRecs in address order: kind, column, 0, 0, value (4 bytes, most significant byte
-//   first), count (2 bytes, most significant byte first), 0, 0, 0;
+//   4-byte header: the object's symbol-store index (record_store.h), little-endian;
+//   13-byte InitRecs in address order: kind, column, 0, 0, value (4 bytes, little-endian),
+//   count (2 bytes, little-endian), 0, 0, 0;
 //   an end record (kind 4, column 3).
 // Value by kind: 0 the constant's bits (a FLOAT as its IEEE-754 single pattern; a PTR constant as
 // its 16-bit address in bytes 4-5 and its memory space in bytes 6-7); 1 the string-store index;

@@ -741,7 +741,18 @@ void DefineFunction(Symbol *fn) {
 void EndFunction(Symbol *fn) {
     if (!fn) return;
     WarnMissingReturn();
-    CollectFunctionLocals();
+    // The function's own parameters, then the symbols of its blocks, become the function type's
+    // member list (symbol listing, debug records, the back end's frame).
+    Symbol *locals = CollectFunctionLocals();
+    if (ErrorCount == 0 && fn->type && (Scopes[0].first || locals)) {
+        // Calls after the definition still read the list's descriptor from its first symbol.
+        if (!Scopes[0].first) locals->intOrArgs = ParamDescriptor(fn->type);
+        Symbol **tail = &Scopes[0].first;
+        while (*tail)
+            tail = &(*tail)->next;
+        *tail = locals;
+        fn->type->members = Scopes[0].first;
+    }
     fn->offset = static_cast<uint16_t>(FunctionAutoMax);
     fn->bitOffset = FunctionBitMax;
     const char *name = NameOf(fn);

@@ -240,8 +240,8 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     Symbol *a = Object("a", SC_PUBLIC, MS_DATA, Int());
     EXPECT_EQ(Run(a, {V(5)}), "");
     const std::vector<uint8_t> want = {
-        0x00, 0x00, 0x00, 0x01,                                                       // header: symbol 1
-        0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, // INT 5
+        0x01, 0x00, 0x00, 0x00,                                                       // header: symbol 1
+        0x00, 0x04, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // INT 5
         0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // end
     };
     EXPECT_EQ(FileBytes(RamInitFile), want);
@@ -255,16 +255,18 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     EXPECT_EQ(InitSegSize, 4u); // 2 bytes of DATA + 2
 }
 
-TEST_F(InitialiserTest, RecordFieldsAreWrittenMostSignificantByteFirst) {
+TEST_F(InitialiserTest, RecordFieldsAreWrittenLittleEndian) {
     struct Case {
         InitRec rec;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {{IR_VALUE, TC_FLOAT, 0x3FC00000, 0}, {0, 8, 0, 0, 0x3F, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0}},
-        {{IR_VALUE, TC_PTR, 0x12340002, 0}, {0, 9, 0, 0, 0x12, 0x34, 0x00, 0x02, 0, 0, 0, 0, 0}},
-        {{IR_FILL, 0, 0, 0x0104}, {3, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x04, 0, 0, 0}},
-        {{IR_ADDRESS, TC_OFFS2, 7, 0xFFFE}, {2, 13, 0, 0, 0, 0, 0, 7, 0xFF, 0xFE, 0, 0, 0}},
+        {{IR_VALUE, TC_FLOAT, 0x3FC00000, 0}, {0, 8, 0, 0, 0x00, 0x00, 0xC0, 0x3F, 0, 0, 0, 0, 0}},
+        {{IR_VALUE, TC_LONG, 0x12345678, 0}, {0, 6, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0}},
+        // a PTR constant: address 0x1234 in bytes 4-5, space 2 in bytes 6-7
+        {{IR_VALUE, TC_PTR, 0x00021234, 0}, {0, 9, 0, 0, 0x34, 0x12, 0x02, 0x00, 0, 0, 0, 0, 0}},
+        {{IR_FILL, 0, 0, 0x0104}, {3, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x01, 0, 0, 0}},
+        {{IR_ADDRESS, TC_OFFS2, 0x0107, 0xFFFE}, {2, 13, 0, 0, 0x07, 0x01, 0, 0, 0xFE, 0xFF, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         uint8_t out[kInitRecSize];
@@ -387,7 +389,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"generic pointer constant keeps its space",
          code("p", Ptr(3, MS_GENERIC)),
          {PtrConst(0x1234, MS_XDATA)},
-         {Val(TC_PTR, 0x12340002)},
+         {Val(TC_PTR, 0x00021234)},
          3},
         {"address plus element offsets",
          code("p", Ptr(3, MS_GENERIC, Int())),
@@ -407,7 +409,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                             {"h", Ptr(3, MS_HDATA), 9}})),
          {O, V(0x81), V(0x1234), V(0x42), V(0x30), V(0x8000), V(0x2345), PtrConst(0x5678, MS_HDATA), C},
          {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30),
-          Val(TC_OFFS2, 0x8000), Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x56780007)},
+          Val(TC_OFFS2, 0x8000), Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x00075678)},
          12},
         {"extra braces around a scalar", code("x", Int()), {O, O, V(3), C, C}, {Val(TC_INT, 3)}, 2},
     };
