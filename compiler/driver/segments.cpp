@@ -86,7 +86,7 @@ int ModelDataSlot(uint8_t model) {
 }
 
 const char *FnName(const Symbol *fn) {
-    return fn->name ? fn->name : fn->plainName;
+    return FunctionSegmentName(fn);
 }
 
 bool IsBitObject(const Symbol *s) {
@@ -386,6 +386,13 @@ void AllocateVariable(Symbol *sym) {
     if (sym->sclass == SC_PUBLIC) NewPublic(seg | kSegRefBit, memType, sym, sym->plainName);
 }
 
+void AllocateStaticLocal(Symbol *sym) {
+    // Placed already, or an xdata or far constant that PlaceConstObject placed at its declaration.
+    if ((sym->attrFlags & 0x40) || (sym->flags & 0x18)) return;
+    AllocateVariable(sym);
+    sym->attrFlags |= 0x40;
+}
+
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     const char *prefix = "?DT?";
     switch (local->mspace) {
@@ -619,4 +626,8 @@ uint16_t NewLabel() {
     }
     if (LabelSegments) LabelSegments[NextLabel] = CurrentCodeSegment;
     return NextLabel++;
+}
+
+const char *FunctionSegmentName(const Symbol *fn) {
+    return fn->name ? fn->name : fn->plainName;
 }

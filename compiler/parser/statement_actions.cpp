@@ -36,11 +36,10 @@ void OpenBlock() {
 }
 
 void CloseBlock() {
-    int level = ScopeLevel;
+    const int level = ScopeLevel;
     Symbol *list = CloseScope();
     LastClosedBlock = list;
-    if (list && level > 0) RecordBlockSymbols(list, static_cast<uint8_t>(level));
-    EndStatement();
+    EndStatement(list, static_cast<uint8_t>(level));
     BlockLevel = ScopeLevel;
 }
 

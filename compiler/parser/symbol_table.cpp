@@ -734,14 +734,12 @@ void DefineFunction(Symbol *fn) {
     entered->flags |= 0x02;
     CurrentFunction = entered;
     SetReturnType(entered->type);
-    if (ErrorCount == 0) NewFunctionSegments(entered, false);
     InFunctionBody = true;
 }
 
 void EndFunction(Symbol *fn) {
     if (!fn) return;
     WarnMissingReturn();
-    CollectFunctionLocals();
     fn->offset = static_cast<uint16_t>(FunctionAutoMax);
     fn->bitOffset = FunctionBitMax;
     const char *name = NameOf(fn);
@@ -762,7 +760,6 @@ void EndFunction(Symbol *fn) {
     fn->flags &= static_cast<uint8_t>(~0x02);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     EndFunctionTriples(fn);
-    if (ErrorCount == 0) NewFunctionSegments(fn, true);
     CurrentFunction = nullptr;
     InFunctionBody = false;
 }
