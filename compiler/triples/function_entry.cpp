@@ -35,6 +35,7 @@ BlockCell *LastBlock = nullptr;
 uint16_t KeptTypeSize = 0;
 long HeaderPosition = 0;
 uint8_t StackSpace = 0;
+bool ParamsRecorded = false; // the parameters are the first recorded block
 uint16_t RenamedLocals = 0; // running number of the locals renamed for assembler source
 
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
@@ -133,7 +134,8 @@ void BeginFunctionTriples(Symbol *f) {
     // The function's own copy of its parameters when the declaration code made one.
     Symbol *params = Scopes[0].first ? Scopes[0].first : ft ? ft->members : nullptr;
     FunctionReentrant = ft && (ft->protoFlags & 0x80);
-    if (params && params->name) AssignLocalHomes(params, false, 0);
+    ParamsRecorded = params && params->name;
+    if (ParamsRecorded) AssignLocalHomes(params, false, 0);
     StackSpace = ReentrantStackSpace(ft ? ft->model & 7 : 0);
     CharReturnMarker = f->sclass == SC_ALIEN && ReturnsChar(ft) ? 1 : 0;
     if (ft && ft->base && ft->base->kind == TK_BIT && Opt.disable)
@@ -198,6 +200,9 @@ void EndFunctionTriples(Symbol *f) {
     NewFunctionSegments(f, true);
 
     Symbol *locals = CollectFunctionLocals();
+    // The function's locals, parameters first, become its type's list for the back end; a
+    // function without named parameters keeps its shared descriptor list.
+    if (ParamsRecorded && f->type) f->type->members = locals;
     if (!FunctionReentrant && Opt.src) RenameLocalsForSrc(locals);
     LocalDataRef = f->offset;
     LocalBitRef = f->bitOffset;
@@ -407,10 +412,9 @@ bool CheckOverlayedLocal(Symbol *s) {
     if (IsBitObject(s)) return false;
     const TypeRec *ft = CurrentFunction->type;
     if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
-    if (!(s->attrFlags & 0x40)) {
-        PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
-        s->attrFlags |= 0x40;
-    }
+    if (s->attrFlags & 0x40) return true; // placed when its block closed
+    PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
+    s->attrFlags |= 0x40;
     if (FunctionReentrant)
         ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
     return true;
