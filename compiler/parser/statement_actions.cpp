@@ -1,5 +1,6 @@
 #include "statement_actions.h"
 
+#include "browse.h"
 #include "diagnostics.h"
 #include "function_entry.h"
 #include "source_position.h"
@@ -45,6 +46,7 @@ void CloseBlock() {
 
 void GotoStatement(const char *name) {
     Symbol *label = LabelOf(name);
+    if (Opt.browse) BrowseSymbol(label, CurLine, false, 0);
     label->useFlags |= 1;
     EmitLineTriple();
     if (Generating()) EmitGoto(label->labelNo);
@@ -58,6 +60,7 @@ void LabelStatement(const char *name) {
     }
     label->sclass = SC_LABEL;
     label->declLine = CurLine;
+    if (Opt.browse) BrowseSymbol(label, CurLine, true, 0);
     if (Generating()) EmitLabel(label->labelNo);
 }
 

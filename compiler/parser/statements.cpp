@@ -10,6 +10,7 @@
 #include "expr_semantics.h"
 #include "function_entry.h"
 #include "one_bit_fields.h"
+#include "statement_browse.h"
 #include "triple_gen.h"
 #include "triple_store.h"
 #include "type_columns.h"
@@ -217,8 +218,9 @@ ExprNode *PrepareExpression(ExprNode *e, bool condition) {
     FoldExpression(&e, condition);
     if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
     OneBitInfo info{};
-    e = RewriteOneBitFields(WidenByteIndexes(e), info);
-    return AssignColumns(e);
+    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info));
+    if (Opt.browse && ErrorCount == 0) RecordExprUses(e, BU_READ);
+    return e;
 }
 
 void ExpressionStatement(ExprNode *e, int depth) {
