@@ -12,6 +12,7 @@
 #include "invocation.h"
 #include "main_program.h"
 #include "types.h"
+#include "work_files.h"
 
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
@@ -389,6 +390,11 @@ void AllocateVariable(Symbol *sym) {
 void AllocateStaticLocal(Symbol *sym) {
     // Placed already, or an xdata or far constant that PlaceConstObject placed at its declaration.
     if ((sym->attrFlags & 0x40) || (sym->flags & 0x18)) return;
+    if (sym->mspace == MS_CODE && !(sym->absFlag & 1)) {
+        // Its values (zeros without an initialiser) go to ConstInitFile, where allocation finds it.
+        ZeroInitialise(sym);
+        return;
+    }
     AllocateVariable(sym);
     sym->attrFlags |= 0x40;
 }
@@ -488,6 +494,32 @@ void PlaceStrings() {
     s.size += total;
 }
 
+namespace {
+
+// The objects whose values ConstInitFile holds, in the order they were written (static locals
+// and hidden copies of automatic aggregates among them); xdata and far constants are placed
+// at their declaration.
+void PlaceConstInitObjects() {
+    if (!ConstInitFile) return;
+    std::fflush(ConstInitFile);
+    const long end = std::ftell(ConstInitFile);
+    std::rewind(ConstInitFile);
+    Symbol *object = nullptr;
+    while (ReadInitHeader(ConstInitFile, &object)) {
+        InitRec rec{};
+        bool ended = false;
+        while (!ended && ReadInitRec(ConstInitFile, &rec))
+            ended = rec.kind == IR_END;
+        if (!ended) break; // a block cut short by the end of the file
+        if (!object) continue;
+        if (object->sclass == SC_EXTERN && object->link) object->sclass = SC_PUBLIC;
+        if (!(object->flags & 0x18) && !(object->attrFlags & 0x40)) AllocateVariable(object);
+    }
+    std::fseek(ConstInitFile, end, SEEK_SET);
+}
+
+} // namespace
+
 void AllocateSegments() {
     PlaceStrings();
     // The table that initialises RAM variables at start-up.
@@ -501,6 +533,7 @@ void AllocateSegments() {
         if (s->mspace == MS_CODE && (s->sclass == SC_PUBLIC || s->sclass == SC_STATIC) && s->type &&
             !IsFunctionKind(s->type->kind) && !(s->absFlag & 1))
             ZeroInitialise(s);
+    PlaceConstInitObjects();
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         uint8_t c = s->sclass;
         if (c == SC_TYPEDEF || c == SC_TAG || c == SC_ECONST || c == SC_SFR || c == SC_MEMBER) continue;

@@ -58,8 +58,8 @@ TEST_F(StatementBrowse, UsesCarryTheirKind) {
         long flags;
     };
     const Use uses[] = {
-        {"a", BK_VARIABLE, 5, 2}, {"g", BK_GLOBAL_VAR, 5, 1}, {"b", BK_VARIABLE, 6, 3},
-        {"p", BK_VARIABLE, 7, 2}, {"a", BK_VARIABLE, 7, 4},   {"b", BK_VARIABLE, 8, 1},
+        {"a", BK_VARIABLE, 5, 2},  {"g", BK_GLOBAL_VAR, 5, 1}, {"b", BK_VARIABLE, 6, 3},
+        {"p", BK_VARIABLE, 7, 2},  {"a", BK_VARIABLE, 7, 4},   {"b", BK_VARIABLE, 8, 1},
         {"p", BK_VARIABLE, 10, 1}, {"b", BK_VARIABLE, 10, 1},
     };
     for (const Use &u : uses)

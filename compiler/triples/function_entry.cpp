@@ -36,7 +36,7 @@ uint16_t KeptTypeSize = 0;
 long HeaderPosition = 0;
 uint8_t StackSpace = 0;
 bool ParamsRecorded = false; // the parameters are the first recorded block
-uint16_t RenamedLocals = 0; // running number of the locals renamed for assembler source
+uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembler source
 
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
 uint8_t ModelDataSpace(uint8_t model) {
