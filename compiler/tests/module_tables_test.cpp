@@ -13,8 +13,8 @@
 #include "invocation.h"
 #include "main_program.h"
 #include "parser_test_support.h"
-#include "statement_actions.h"
 #include "segments.h"
+#include "statement_actions.h"
 #include "symbol_table.h"
 #include "types.h"
 

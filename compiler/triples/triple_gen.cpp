@@ -219,6 +219,7 @@ Triple *GenConditional(ExprNode *node) {
 
 Triple *GenIncDec(ExprNode *node) {
     ExprNode *target = node->left;
+    if (target->op == EO_FIELD) return GenBitFieldIncrement(node);
     const uint8_t column = node->vkind;
     Triple *amount = LeafOf(node->right);
     if (ExprDepth == 0) {
@@ -254,6 +255,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
     const uint8_t op = BinaryTripleOp(node->op);
     const uint8_t column = node->vkind;
     ExprNode *target = node->left;
+    if (target->op == EO_FIELD) return GenBitFieldUpdate(node, op);
     const bool addLike = op == TO_ADD || (op == TO_SUB && node->right->op == EO_CONST);
     const bool narrow = column <= TC_UINT || column == TC_OFFS1 || column == TC_OFFS2 ||
                         (column == TC_PTR && node->right->vkind != TC_LONG && node->right->vkind != TC_ULONG);
