@@ -92,6 +92,20 @@ bool IsRelation(uint8_t op) {
 bool IsOffsetColumn(uint8_t c) {
     return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
 }
+bool IsOffsetOnly(uint8_t c) {
+    return c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
+}
+bool IsOffsetProduct(const ExprNode *n) {
+    return n->op == EO_MUL && IsOffsetOnly(n->vkind);
+}
+bool IsFarPointer(const ExprNode *n) {
+    return n->type && IsPointerType(n->type) && (n->type->space & 0x0F) == MS_HDATA;
+}
+// Bytes of a value of a column.
+unsigned ColumnBytes(uint8_t c) {
+    static const uint8_t bytes[TC_COUNT] = {0, 1, 1, 1, 2, 2, 4, 4, 4, 3, 2, 0, 1, 2};
+    return c < TC_COUNT ? bytes[c] : 0;
+}
 bool IsDirectAddress(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
@@ -157,6 +171,17 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
     ExprNode *l = node->left, *r = node->right;
     if (node->op == EO_ADD && l->op < r->op) std::swap(l, r);
     int lc = ExprCost(l, true), rc = ExprCost(r, true);
+    if (node->op == EO_ADD && IsOffsetOnly(column)) {
+        // A scaled index in address arithmetic is cheap: it is made when its sum needs it.
+        if (IsOffsetProduct(l)) lc = 0;
+        if (IsOffsetProduct(r)) rc = 0;
+    }
+    if (Opt.mode2 && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) &&
+        ColumnBytes(column) <= 2 && r->vspace == MS_XDATA)
+        lc += 30;
+    if ((op == TO_SUB || op == TO_MOD || op == TO_DIV || op == TO_CMP) &&
+        (column == TC_LONG || column == TC_ULONG || column == TC_FLOAT) && l->vspace == MS_HDATA)
+        lc = rc + 1;
     if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
     if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE)))
         rc = lc + 1;
@@ -180,6 +205,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
     }
     Triple *t = AppendOp(op, column, lt, rt);
     if (IsOffsetColumn(column) && op != TO_CMP) t->space = node->vspace;
+    if (op == TO_CMP && (IsFarPointer(l) || IsFarPointer(r))) t->flags4 |= 0x02;
     return t;
 }
 
