@@ -253,4 +253,28 @@ TEST_F(CallsTest, BitFieldUpdatesReadShiftOperateAndMergeBack) {
     }
 }
 
+// The EEPROM-write routines of MODE2 take their registers from their own rule: the 2-byte pointer
+// in DPTR, the 1-byte pointer in R0, the char in R2; an argument the rule refuses is error 264.
+TEST_F(CallsTest, EepromWriteRoutinesUseTheirOwnRegisterRule) {
+    Opt.mode2 = 1;
+    TypeRec *xptr = NewType(TK_PTR, 2, UCharType);
+    TypeRec *iptr = NewType(TK_PTR, 1, UCharType);
+    Symbol *w = Function("__EewriteI_", VoidType, {xptr, iptr, CharType});
+    Symbol *x = MakeTestSymbol("x", xptr, SC_STATIC, MS_DATA);
+    Symbol *i = MakeTestSymbol("i", iptr, SC_STATIC, MS_DATA);
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(w, {StaticVar(x), StaticVar(i), Const(1, CharType)})), 0);
+    const std::string dump = CloseAndDump();
+    EXPECT_NE(dump.find("no=1 reg=16 flags=10"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=2 reg=17 flags=10"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=3 reg=2 flags=10"), std::string::npos) << dump;
+
+    Symbol *bad = Function("__EewriteFF_", VoidType, {xptr, IntType});
+    OpenVoidFunction();
+    StartCapture();
+    GenExprStatement(AssignColumns(Call(bad, {StaticVar(x), Const(1, IntType)})), 0);
+    EXPECT_NE(EndCapture().find("intrinsic '__EewriteFF_': declaration/activation error"), std::string::npos);
+    Opt.mode2 = 0;
+}
+
 } // namespace

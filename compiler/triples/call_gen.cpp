@@ -8,6 +8,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "function_entry.h"
+#include "intrinsics.h"
 #include "register_masks.h"
 #include "triple_gen.h"
 #include "triple_store.h"
@@ -224,6 +225,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
     }
     const TypeRec *ft = callee->type;
     const bool eeprom = IsEepromWriteName(callee->name);
+    const int eepromKind = FindEepromWriteIntrinsic(callee); // its own register rule
     bool registers = ft && (ft->protoFlags & 0x40);
     const int regCount = ft ? ft->protoFlags & 0x1F : 0;
     uint16_t used = 0;
@@ -234,7 +236,8 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         ExprCost(a.node->left, false);
         if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
         if (registers && regArgs < regCount && i <= 2) {
-            const uint16_t reg = RegisterForParam(i, a.node->type);
+            const uint16_t reg = eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind)
+                                            : RegisterForParam(i, a.node->type);
             const uint16_t mask = reg && reg != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(reg)) : 0;
             if (!mask || (mask & used)) {
                 registers = false;
