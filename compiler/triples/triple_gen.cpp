@@ -117,6 +117,35 @@ Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     return t;
 }
 
+bool IsValueNode(const ExprNode *n) {
+    return n && (n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2);
+}
+
+// An operand of an address sum that fixes the sum's memory space: an object address, a value of
+// column OFFS, or a constant that names a space.
+bool FixesAddressSpace(const ExprNode *n) {
+    if (n->vspace == MS_GENERIC || n->vspace == MS_EDATA || n->vspace == MS_HDATA) return false;
+    return n->op == EO_AUTOADDR || n->op == EO_STATICADDR || (IsValueNode(n) && n->vkind == TC_OFFS) ||
+           n->op == EO_CONST;
+}
+
+// An address computed as a sum within one memory space of 16-bit addresses is summed in column
+// OFFS with that space. Sums through a generic pointer value keep their 3-byte arithmetic.
+void NormaliseAddress(ExprNode *addr) {
+    if (addr->op != EO_ADD || addr->vspace == MS_EDATA || addr->vspace == MS_HDATA) return;
+    const ExprNode *known = nullptr;
+    for (const ExprNode *n = addr; n && n->op == EO_ADD; n = n->left)
+        for (const ExprNode *operand : {n->left, n->right}) {
+            if (IsValueNode(operand) && operand->vkind == TC_PTR) return;
+            if (!known && FixesAddressSpace(operand)) known = operand;
+        }
+    if (!known) return;
+    for (ExprNode *n = addr; n && n->op == EO_ADD; n = n->left) {
+        n->vkind = TC_OFFS;
+        n->vspace = known->vspace;
+    }
+}
+
 } // namespace
 
 // LOAD or STORE (and their bit and sfr forms) of the object a value node reads.
@@ -141,6 +170,7 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
         t->space = leaf->space;
         return t;
     }
+    NormaliseAddress(addr);
     Triple *a;
     {
         RaisedDepth depth;
