@@ -12,6 +12,7 @@
 #include "invocation.h"
 #include "main_program.h"
 #include "types.h"
+#include "work_files.h"
 
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
@@ -86,7 +87,7 @@ int ModelDataSlot(uint8_t model) {
 }
 
 const char *FnName(const Symbol *fn) {
-    return fn->name ? fn->name : fn->plainName;
+    return FunctionSegmentName(fn);
 }
 
 bool IsBitObject(const Symbol *s) {
@@ -386,6 +387,18 @@ void AllocateVariable(Symbol *sym) {
     if (sym->sclass == SC_PUBLIC) NewPublic(seg | kSegRefBit, memType, sym, sym->plainName);
 }
 
+void AllocateStaticLocal(Symbol *sym) {
+    // Placed already, or an xdata or far constant that PlaceConstObject placed at its declaration.
+    if ((sym->attrFlags & 0x40) || (sym->flags & 0x18)) return;
+    if (sym->mspace == MS_CODE && !(sym->absFlag & 1)) {
+        // Its values (zeros without an initialiser) go to ConstInitFile, where allocation finds it.
+        ZeroInitialise(sym);
+        return;
+    }
+    AllocateVariable(sym);
+    sym->attrFlags |= 0x40;
+}
+
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     const char *prefix = "?DT?";
     switch (local->mspace) {
@@ -488,6 +501,32 @@ void PlaceStrings() {
     s.size += total;
 }
 
+namespace {
+
+// The objects whose values ConstInitFile holds, in the order they were written (static locals
+// and hidden copies of automatic aggregates among them); xdata and far constants are placed
+// at their declaration.
+void PlaceConstInitObjects() {
+    if (!ConstInitFile) return;
+    std::fflush(ConstInitFile);
+    const long end = std::ftell(ConstInitFile);
+    std::rewind(ConstInitFile);
+    Symbol *object = nullptr;
+    while (ReadInitHeader(ConstInitFile, &object)) {
+        InitRec rec{};
+        bool ended = false;
+        while (!ended && ReadInitRec(ConstInitFile, &rec))
+            ended = rec.kind == IR_END;
+        if (!ended) break; // a block cut short by the end of the file
+        if (!object) continue;
+        if (object->sclass == SC_EXTERN && object->link) object->sclass = SC_PUBLIC;
+        if (!(object->flags & 0x18) && !(object->attrFlags & 0x40)) AllocateVariable(object);
+    }
+    std::fseek(ConstInitFile, end, SEEK_SET);
+}
+
+} // namespace
+
 void AllocateSegments() {
     PlaceStrings();
     // The table that initialises RAM variables at start-up.
@@ -501,6 +540,7 @@ void AllocateSegments() {
         if (s->mspace == MS_CODE && (s->sclass == SC_PUBLIC || s->sclass == SC_STATIC) && s->type &&
             !IsFunctionKind(s->type->kind) && !(s->absFlag & 1))
             ZeroInitialise(s);
+    PlaceConstInitObjects();
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         uint8_t c = s->sclass;
         if (c == SC_TYPEDEF || c == SC_TAG || c == SC_ECONST || c == SC_SFR || c == SC_MEMBER) continue;
@@ -626,4 +666,8 @@ uint16_t NewLabel() {
     }
     if (LabelSegments) LabelSegments[NextLabel] = CurrentCodeSegment;
     return NextLabel++;
+}
+
+const char *FunctionSegmentName(const Symbol *fn) {
+    return fn->name ? fn->name : fn->plainName;
 }

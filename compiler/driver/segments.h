@@ -105,6 +105,10 @@ uint16_t DeclareExternal(uint8_t memType, const char *name);
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name);
 void AllocateVariable(Symbol *sym);
 void PlaceConstObject(Symbol *sym);
+// A static local of the open function, placed when its block's homes are given.
+void AllocateStaticLocal(Symbol *sym);
+// The name a function's own segments carry.
+const char *FunctionSegmentName(const Symbol *fn);
 // Offset of a local placed in a per-function class segment (space of the local, function name).
 uint32_t PlaceInClassSegment(Symbol *local, const char *function);
 void PlaceStrings();

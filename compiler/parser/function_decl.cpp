@@ -216,6 +216,11 @@ void AddIdentifierParameter(const char *name) {
     ++ParamCount;
 }
 
+namespace {
+// useFlags bit of an identifier-list parameter whose type has been declared.
+constexpr uint8_t kOldStyleTypeDeclared = 0x40;
+} // namespace
+
 void DeclareOldStyleParameter(Symbol *sym) {
     if (sym->sclass != SC_PARAM && sym->sclass != SC_AUTO) {
         InvalidStorageClass();
@@ -226,7 +231,8 @@ void DeclareOldStyleParameter(Symbol *sym) {
         ReportNameError(132, sym->plainName, "not in formal parameter list");
         return;
     }
-    if (!(p->useFlags & 0x80)) {
+    // Bit 7 stays: it marks the definition as old-style for the prototype-style check.
+    if (p->useFlags & kOldStyleTypeDeclared) {
         ReportNameError(131, sym->plainName, "duplicate function-parameter");
         return;
     }
@@ -234,7 +240,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
     if (t && IsFunctionKind(t->kind)) t = NewType(TK_PTR, 3, t);
     p->type = t;
     p->mspace = ModelDefaultSpace();
-    p->useFlags &= static_cast<uint8_t>(~0x80);
+    p->useFlags |= kOldStyleTypeDeclared;
 }
 
 void SetSyscallAttribute(int32_t value) {

@@ -5,6 +5,7 @@
 #include "declarations.h"
 #include "expression_actions.h"
 #include "function_decl.h"
+#include "function_entry.h"
 #include "grammar.hpp"
 #include "initialiser.h"
 #include "lexer.h"
@@ -28,6 +29,7 @@ void ResetParser() {
     ResetCallStack();
     ResetLexer();
     ResetSegments();
+    ResetFunctionEntry();
     ResetInitialisers();
     ResetDebugTypes();
     InFunctionBody = false;

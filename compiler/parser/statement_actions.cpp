@@ -1,5 +1,6 @@
 #include "statement_actions.h"
 
+#include "browse.h"
 #include "diagnostics.h"
 #include "function_entry.h"
 #include "source_position.h"
@@ -36,16 +37,16 @@ void OpenBlock() {
 }
 
 void CloseBlock() {
-    int level = ScopeLevel;
+    const int level = ScopeLevel;
     Symbol *list = CloseScope();
     LastClosedBlock = list;
-    if (list && level > 0) RecordBlockSymbols(list, static_cast<uint8_t>(level));
-    EndStatement();
+    EndStatement(list, static_cast<uint8_t>(level));
     BlockLevel = ScopeLevel;
 }
 
 void GotoStatement(const char *name) {
     Symbol *label = LabelOf(name);
+    if (Opt.browse) BrowseSymbol(label, CurLine, false, 0);
     label->useFlags |= 1;
     EmitLineTriple();
     if (Generating()) EmitGoto(label->labelNo);
@@ -59,6 +60,7 @@ void LabelStatement(const char *name) {
     }
     label->sclass = SC_LABEL;
     label->declLine = CurLine;
+    if (Opt.browse) BrowseSymbol(label, CurLine, true, 0);
     if (Generating()) EmitLabel(label->labelNo);
 }
 

@@ -10,6 +10,7 @@
 #include "expr_semantics.h"
 #include "function_entry.h"
 #include "one_bit_fields.h"
+#include "statement_browse.h"
 #include "triple_gen.h"
 #include "triple_store.h"
 #include "type_columns.h"
@@ -81,6 +82,27 @@ void SetReturnType(TypeRec *functionType) {
     ReturnValueSeen = false;
 }
 
+void CheckPrototypeStyle(const Symbol *function) {
+    const TypeRec *ft = function->type;
+    const Symbol *first = ft ? ft->members : nullptr;
+    if (!first || !first->name || !(first->useFlags & 0x80)) return; // not an old-style definition
+    bool refused = (ft->protoFlags & 0x80) != 0;
+    if (Opt.regparms) {
+        const bool onlyBit = !first->next && first->type && first->type->kind == TK_BIT;
+        bool noneInRegisters = (ft->protoFlags & 0x40) != 0;
+        for (const Symbol *p = first; p && noneInRegisters; p = p->next)
+            noneInRegisters = p->type && (p->type->kind == TK_BIT || IsStructOrUnion(p->type));
+        refused = refused || onlyBit || noneInRegisters;
+    }
+    if (!refused) return;
+    const char *name = function->name ? function->name : "";
+    if (name[0] == '_' && name[1] == '?')
+        name += 2;
+    else if (name[0] == '_')
+        ++name;
+    ReportNameError(267, name, "requires ANSI-style prototype");
+}
+
 void BeginStatement(uint16_t kind) {
     if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, 5);
     ++Depth;
@@ -111,7 +133,10 @@ void BeginStatement(uint16_t kind) {
     case SK_BLOCK:
         // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
         if (Depth == 1) {
-            if (CurrentFunction) BeginFunctionTriples(CurrentFunction);
+            if (CurrentFunction) {
+                CheckPrototypeStyle(CurrentFunction);
+                BeginFunctionTriples(CurrentFunction);
+            }
         } else if (Generating()) {
             EmitLineTriple();
             s.anchor = static_cast<int16_t>(AppendStatementTriple(TO_BLOCK)->index);
@@ -122,7 +147,7 @@ void BeginStatement(uint16_t kind) {
     }
 }
 
-void EndStatement() {
+void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
     if (Depth == 0) return;
     StatementContext &s = Top();
     const bool gen = Generating();
@@ -176,7 +201,9 @@ void EndStatement() {
             EmitLineTriple();
             Triple *end = AppendStatementTriple(TO_BLOCK);
             end->aux2 = static_cast<uint16_t>(s.anchor);
+            end->lref = blockSymbols;
         }
+        if (ErrorCount == 0) AssignLocalHomes(blockSymbols, false, blockLevel);
         break;
     default:
         break;
@@ -191,8 +218,9 @@ ExprNode *PrepareExpression(ExprNode *e, bool condition) {
     FoldExpression(&e, condition);
     if (ErrorCount > 0 || ExprErrorFlag) return nullptr;
     OneBitInfo info{};
-    e = RewriteOneBitFields(WidenByteIndexes(e), info);
-    return AssignColumns(e);
+    e = AssignColumns(RewriteOneBitFields(WidenByteIndexes(e), info));
+    if (Opt.browse && ErrorCount == 0) RecordExprUses(e, BU_READ);
+    return e;
 }
 
 void ExpressionStatement(ExprNode *e, int depth) {

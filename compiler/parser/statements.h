@@ -38,7 +38,10 @@ int StatementDepth();
 void SetReturnType(TypeRec *functionType);
 
 void BeginStatement(uint16_t kind);
-void EndStatement();
+// Ends the innermost statement; a block's symbols (its closed scope) then get their homes.
+void EndStatement(Symbol *blockSymbols = nullptr, uint8_t blockLevel = 0);
+// Error 267 for an old-style definition whose parameters cannot be passed as the prototype says.
+void CheckPrototypeStyle(const Symbol *function);
 ExprNode *PrepareExpression(ExprNode *expression, bool condition);
 void ExpressionStatement(ExprNode *expression, int depth);
 void CheckNoEffect(const ExprNode *expression);

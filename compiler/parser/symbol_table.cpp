@@ -106,11 +106,6 @@ bool IsBitType(const TypeRec *t) {
     return t && t->kind == TK_BIT;
 }
 
-// Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
-uint8_t ParamDescriptor(const TypeRec *fn) {
-    if (!fn || !fn->members) return kNoProtoDescriptor;
-    return fn->members->intOrArgs;
-}
 
 void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     TypeRec *ot = oldSym->type, *nt = newSym->type;
@@ -283,6 +278,13 @@ void HoldPlacement(Symbol *s) {
 }
 
 } // namespace
+
+// Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
+uint8_t ParamDescriptor(const TypeRec *fn) {
+    if (!fn || !fn->members) return kNoProtoDescriptor;
+    return fn->members->intOrArgs;
+}
+
 
 unsigned HashName(const char *name) {
     int16_t sum = 0;
@@ -734,25 +736,12 @@ void DefineFunction(Symbol *fn) {
     entered->flags |= 0x02;
     CurrentFunction = entered;
     SetReturnType(entered->type);
-    if (ErrorCount == 0) NewFunctionSegments(entered, false);
     InFunctionBody = true;
 }
 
 void EndFunction(Symbol *fn) {
     if (!fn) return;
     WarnMissingReturn();
-    // The function's own parameters, then the symbols of its blocks, become the function type's
-    // member list (symbol listing, debug records, the back end's frame).
-    Symbol *locals = CollectFunctionLocals();
-    if (ErrorCount == 0 && fn->type && (Scopes[0].first || locals)) {
-        // Calls after the definition still read the list's descriptor from its first symbol.
-        if (!Scopes[0].first) locals->intOrArgs = ParamDescriptor(fn->type);
-        Symbol **tail = &Scopes[0].first;
-        while (*tail)
-            tail = &(*tail)->next;
-        *tail = locals;
-        fn->type->members = Scopes[0].first;
-    }
     fn->offset = static_cast<uint16_t>(FunctionAutoMax);
     fn->bitOffset = FunctionBitMax;
     const char *name = NameOf(fn);
@@ -773,7 +762,6 @@ void EndFunction(Symbol *fn) {
     fn->flags &= static_cast<uint8_t>(~0x02);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     EndFunctionTriples(fn);
-    if (ErrorCount == 0) NewFunctionSegments(fn, true);
     CurrentFunction = nullptr;
     InFunctionBody = false;
 }

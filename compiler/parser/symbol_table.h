@@ -53,6 +53,8 @@ void EndFunction(Symbol *fn);
 Symbol *FindGlobalSymbol(Symbol *sym);
 Symbol *LookupGlobalName(const char *name);
 bool CompatibleTypes(TypeRec *a, TypeRec *b);
+// Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
+uint8_t ParamDescriptor(const TypeRec *fn);
 void CheckAbsoluteRange(Symbol *sym);
 void CheckIntrinsicRedefinition(Symbol *sym);
 void MarkConstPlacement(Symbol *sym);

@@ -207,4 +207,74 @@ TEST_F(CallsTest, BitFieldStores) {
     EXPECT_NE(dump.find("8000 CONST     UINT  0x70"), std::string::npos) << dump;
 }
 
+// The field's word is loaded once; the old value (shifted, masked) meets the operator, and the
+// masked result goes back shifted into the cleared word.
+TEST_F(CallsTest, BitFieldUpdatesReadShiftOperateAndMergeBack) {
+    Symbol *s = MakeTestSymbol("s", UIntType, SC_STATIC, MS_XDATA);
+    Symbol *t = MakeTestSymbol("t", UIntType, SC_STATIC, MS_XDATA);
+    auto field = [&]() {
+        ExprNode *f = MakeUnary(EO_FIELD, StaticVar(s)->left);
+        f->code = static_cast<uint16_t>(3 | 4 << 5); // width 3 at bit 4
+        f->type = UIntType;
+        f->vkind = TK_UINT;
+        f->vspace = MS_XDATA;
+        return f;
+    };
+    const std::string update = "  000A LOAD      UINT  L=8001 space=XDATA\n"
+                               "  000B SHR       UINT  L=000A R=8002\n"
+                               "  000C AND       UINT  L=000B R=8003\n"
+                               "  000D %s       UINT  L=000C R=8000\n"
+                               "  000E AND       UINT  L=000D R=8003\n"
+                               "  000F SHL       UINT  L=000E R=8002\n"
+                               "  0010 AND       UINT  L=000A R=8004\n"
+                               "  0011 OR        UINT  L=0010 R=000F\n"
+                               "  0012 STORE     UINT  L=8001 R=0011 space=XDATA\n";
+    auto expect = [&](const char *op, const char *tail) {
+        std::string text = update;
+        text.replace(text.find("%s"), 2, op);
+        return text + tail;
+    };
+    struct Case {
+        ExprNode *expression;
+        std::string expected;
+    } cases[] = {
+        {Bin(EO_ADDASN, field(), Const(2, UIntType), UIntType), expect("ADD", "  0013 LABEL ")},
+        {Bin(EO_ASSIGN, StaticVar(t), Bin(EO_POSTDEC, field(), Const(1, UIntType), UIntType), UIntType),
+         expect("SUB", "  0013 STORE     UINT  L=8005 R=000C space=XDATA\n")},
+        {Bin(EO_ASSIGN, StaticVar(t), Bin(EO_PREINC, field(), Const(1, UIntType), UIntType), UIntType),
+         expect("ADD", "  0013 STORE     UINT  L=8005 R=000E space=XDATA\n")},
+    };
+    for (Case &c : cases) {
+        OpenVoidFunction();
+        GenExprStatement(AssignColumns(c.expression), 0);
+        const std::string dump = CloseAndDump();
+        EXPECT_NE(dump.find(c.expected), std::string::npos) << dump;
+        EXPECT_NE(dump.find("8004 CONST     UINT  0xFF8F"), std::string::npos) << dump;
+    }
+}
+
+// The EEPROM-write routines of MODE2 take their registers from their own rule: the 2-byte pointer
+// in DPTR, the 1-byte pointer in R0, the char in R2; an argument the rule refuses is error 264.
+TEST_F(CallsTest, EepromWriteRoutinesUseTheirOwnRegisterRule) {
+    Opt.mode2 = 1;
+    TypeRec *xptr = NewType(TK_PTR, 2, UCharType);
+    TypeRec *iptr = NewType(TK_PTR, 1, UCharType);
+    Symbol *w = Function("__EewriteI_", VoidType, {xptr, iptr, CharType});
+    Symbol *x = MakeTestSymbol("x", xptr, SC_STATIC, MS_DATA);
+    Symbol *i = MakeTestSymbol("i", iptr, SC_STATIC, MS_DATA);
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(w, {StaticVar(x), StaticVar(i), Const(1, CharType)})), 0);
+    const std::string dump = CloseAndDump();
+    EXPECT_NE(dump.find("no=1 reg=16 flags=10"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=2 reg=17 flags=10"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("no=3 reg=2 flags=10"), std::string::npos) << dump;
+
+    Symbol *bad = Function("__EewriteFF_", VoidType, {xptr, IntType});
+    OpenVoidFunction();
+    StartCapture();
+    GenExprStatement(AssignColumns(Call(bad, {StaticVar(x), Const(1, IntType)})), 0);
+    EXPECT_NE(EndCapture().find("intrinsic '__EewriteFF_': declaration/activation error"), std::string::npos);
+    Opt.mode2 = 0;
+}
+
 } // namespace

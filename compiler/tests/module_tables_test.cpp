@@ -14,6 +14,7 @@
 #include "main_program.h"
 #include "parser_test_support.h"
 #include "segments.h"
+#include "statement_actions.h"
 #include "symbol_table.h"
 #include "types.h"
 
@@ -81,6 +82,34 @@ TEST(Segments, InitialisedRamGetsTheInitialisationSegment) {
     EXPECT_GT(InitSegSize, 0u);
     // The CODE table without initialiser was written as zeros and so is defined.
     EXPECT_NE(Global("table")->link, nullptr);
+}
+
+Symbol *BlockLocal(const char *name) {
+    for (Symbol *s = LastClosedBlock; s; s = s->next)
+        if (s->name && std::strcmp(s->name, name) == 0) return s;
+    return nullptr;
+}
+
+TEST(Segments, ConstantsArePlacedInTheOrderTheirValuesWereWritten) {
+    ParseResult r = ParseAndAllocate("char code late[2];\n"
+                                     "int code t[2] = {1, 2};\n"
+                                     "void f(void) { static char code s[3] = {1, 2, 3}; static int d;\n"
+                                     "  d = s[0] + t[0] + late[0]; }\n");
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    Symbol *s = BlockLocal("s");
+    Symbol *d = BlockLocal("d");
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(d, nullptr);
+    const PlacementCase cases[] = {
+        {"t", "?CO?TEST", 0}, {"s", "?CO?TEST", 4}, {"late", "?CO?TEST", 7}, {"d", "?DT?TEST", 0}};
+    for (const PlacementCase &c : cases) {
+        Symbol *sym = Global(c.name) ? Global(c.name) : BlockLocal(c.name);
+        ASSERT_NE(sym, nullptr) << c.name;
+        ASSERT_TRUE(sym->seg) << c.name;
+        EXPECT_STREQ(sym->seg->name, c.segment) << c.name;
+        EXPECT_EQ(sym->offset, c.offset) << c.name;
+    }
+    EXPECT_EQ(SegmentNamed("?CO?TEST")->size, 9u);
 }
 
 TEST(Segments, DataLimitIsChecked) {

@@ -8,6 +8,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "function_entry.h"
+#include "intrinsics.h"
 #include "register_masks.h"
 #include "triple_gen.h"
 #include "triple_store.h"
@@ -224,6 +225,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
     }
     const TypeRec *ft = callee->type;
     const bool eeprom = IsEepromWriteName(callee->name);
+    const int eepromKind = FindEepromWriteIntrinsic(callee); // its own register rule
     bool registers = ft && (ft->protoFlags & 0x40);
     const int regCount = ft ? ft->protoFlags & 0x1F : 0;
     uint16_t used = 0;
@@ -234,7 +236,8 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         ExprCost(a.node->left, false);
         if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
         if (registers && regArgs < regCount && i <= 2) {
-            const uint16_t reg = RegisterForParam(i, a.node->type);
+            const uint16_t reg = eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind)
+                                            : RegisterForParam(i, a.node->type);
             const uint16_t mask = reg && reg != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(reg)) : 0;
             if (!mask || (mask & used)) {
                 registers = false;
@@ -543,4 +546,37 @@ Triple *GenBitFieldStore(ExprNode *assignment) {
     Triple *merged = constant && constantBits == 0 ? cleared : AppendOp(TO_OR, column, cleared, newBits);
     Triple *store = GenLoadStore(&word, merged);
     return constant && constantBits == 0 ? store : result;
+}
+
+namespace {
+
+// The field's old value from its word, the operator with the amount, and the new value merged
+// back into the word; answers the new field value, or the old one for a postfix form.
+Triple *UpdateBitField(ExprNode *field, uint8_t op, ExprNode *amount, bool postfix) {
+    const uint8_t column = field->vkind;
+    const uint32_t mask = FieldMask(field->code), p = FieldPosition(field->code);
+    RaisedDepth depth;
+    Triple *value = GenExpr(amount, CodegenProps(op, column) & static_cast<uint8_t>(~kPropDataLeaf));
+    ExprNode word = WordOf(field);
+    Triple *oldWord = GenLoadStore(&word, nullptr);
+    Triple *shifted = p > 0 ? AppendOp(TO_SHR, column, oldWord, ConstOf(TC_UCHAR, p)) : oldWord;
+    Triple *oldValue = AppendOp(TO_AND, column, shifted, ConstOf(column, mask));
+    Triple *result = AppendOp(op, column, oldValue, value);
+    Triple *newValue = AppendOp(TO_AND, column, result, ConstOf(column, mask));
+    Triple *newBits = p > 0 ? AppendOp(TO_SHL, column, newValue, ConstOf(TC_UCHAR, p)) : newValue;
+    Triple *cleared = AppendOp(TO_AND, column, oldWord, ConstOf(column, ~(mask << p)));
+    GenLoadStore(&word, AppendOp(TO_OR, column, cleared, newBits));
+    return postfix ? oldValue : newValue;
+}
+
+} // namespace
+
+Triple *GenBitFieldUpdate(ExprNode *node, uint8_t op) {
+    return UpdateBitField(node->left, op, node->right, false);
+}
+
+Triple *GenBitFieldIncrement(ExprNode *node) {
+    const bool down = node->op == EO_POSTDEC || node->op == EO_PREDEC;
+    const bool postfix = node->op == EO_POSTINC || node->op == EO_POSTDEC;
+    return UpdateBitField(node->left, down ? TO_SUB : TO_ADD, node->right, postfix);
 }

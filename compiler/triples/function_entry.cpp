@@ -1,6 +1,8 @@
 #include "function_entry.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -9,7 +11,9 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "register_masks.h"
+#include "segments.h"
 #include "source_position.h"
+#include "symbol_table.h"
 #include "triple_gen.h"
 #include "triple_store.h"
 #include "type_columns.h"
@@ -19,6 +23,9 @@
 bool FunctionOpen = false;
 FuncHeader CurFuncHeader{};
 uint16_t FunctionCounter = 0;
+uint16_t LocalDataRef = 0;
+uint16_t LocalBitRef = 0;
+uint16_t CodeSegmentRef = 0;
 
 namespace {
 
@@ -28,6 +35,17 @@ BlockCell *LastBlock = nullptr;
 uint16_t KeptTypeSize = 0;
 long HeaderPosition = 0;
 uint8_t StackSpace = 0;
+bool ParamsRecorded = false; // the parameters are the first recorded block
+uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembler source
+
+// Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
+uint8_t ModelDataSpace(uint8_t model) {
+    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA;
+}
+
+bool IsBitObject(const Symbol *s) {
+    return s->type && s->type->kind == TK_BIT;
+}
 
 void WriteHeader() {
     uint8_t image[kFuncHeaderSize];
@@ -90,6 +108,7 @@ void BeginFunctionTriples(Symbol *f) {
     KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
     if (f->sclass == SC_EXTERN) f->sclass = SC_PUBLIC;
     f->link = f; // defined: its body has started
+    NewFunctionSegments(f, false);
     SetLongProps();
 
     FuncHeader &h = CurFuncHeader;
@@ -109,7 +128,14 @@ void BeginFunctionTriples(Symbol *f) {
     h.function = f;
     h.symbolWord = static_cast<uint32_t>(f->sysVector);
 
+    LocalDataRef = f->offset;
+    LocalBitRef = f->bitOffset;
+    CodeSegmentRef = f->segRef;
+    // The function's own copy of its parameters when the declaration code made one.
+    Symbol *params = Scopes[0].first ? Scopes[0].first : ft ? ft->members : nullptr;
     FunctionReentrant = ft && (ft->protoFlags & 0x80);
+    ParamsRecorded = params && params->name;
+    if (ParamsRecorded) AssignLocalHomes(params, false, 0);
     StackSpace = ReentrantStackSpace(ft ? ft->model & 7 : 0);
     CharReturnMarker = f->sclass == SC_ALIEN && ReturnsChar(ft) ? 1 : 0;
     if (ft && ft->base && ft->base->kind == TK_BIT && Opt.disable)
@@ -142,12 +168,11 @@ void BeginFunctionTriples(Symbol *f) {
     for (int i = 0; i < 8; ++i)
         NewAppendedTriple()->op = TO_NOP;
 
-    Symbol *firstParam = ft ? ft->members : nullptr;
     if (FunctionReentrant) {
-        GenIncomingRegParams(firstParam && firstParam->name ? firstParam : nullptr, true);
+        GenIncomingRegParams(params && params->name ? params : nullptr, true);
         EmitFrameEntryExit(1);
-    } else if (Opt.regparms && firstParam && firstParam->name && f->sclass != SC_ALIEN) {
-        GenIncomingRegParams(firstParam, false);
+    } else if (Opt.regparms && params && params->name && f->sclass != SC_ALIEN) {
+        GenIncomingRegParams(params, false);
     }
 }
 
@@ -163,6 +188,7 @@ void EndFunctionTriples(Symbol *f) {
         CloseTripleLists();
         ResetFunctionTriples();
         ArenaFree(4);
+        Blocks = LastBlock = nullptr;
         FunctionOpen = false;
         return;
     }
@@ -171,6 +197,20 @@ void EndFunctionTriples(Symbol *f) {
     h.typeSize = KeptTypeSize;
     h.localSize = f->offset;
     h.bitSize = f->bitOffset;
+    NewFunctionSegments(f, true);
+
+    Symbol *locals = CollectFunctionLocals();
+    // The function's locals, parameters first, become its type's list for the back end and the
+    // symbol listing. Calls after the definition read the parameter descriptor from the list's
+    // first symbol: without named parameters, the first local carries the declared one.
+    if (f->type && locals) {
+        if (!ParamsRecorded) locals->intOrArgs = ParamDescriptor(f->type);
+        f->type->members = locals;
+    }
+    if (!FunctionReentrant && Opt.src) RenameLocalsForSrc(locals);
+    LocalDataRef = f->offset;
+    LocalBitRef = f->bitOffset;
+    AssignLocalHomes(locals, true, 0);
 
     const uint16_t line = LastTripleOp() == TO_LINE ? LastLineNumber() : 0;
     Triple *label = NewAppendedTriple();
@@ -211,6 +251,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
         const uint16_t mask = RegisterCodeMask(static_cast<uint8_t>(reg));
         if (mask & used) break;
         used |= mask;
+        p->flags2 |= kArrivesInRegister;
         Triple *t = NewAppendedTriple();
         t->op = TO_REGPARM;
         t->flags = 0x20;
@@ -343,4 +384,67 @@ void ReportErrorAtLine(int number, const char *text, uint16_t line) {
     CurLine = line;
     ReportError(number, text);
     CurLine = saved;
+}
+
+void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
+    if (!FunctionOpen) return;
+    for (Symbol *s = list; s; s = s->next) {
+        switch (s->sclass) {
+        case SC_STATIC:
+            if ((s->kindFlags & 0x80) && CheckOverlayedLocal(s)) break;
+            if (!atEnd) AllocateStaticLocal(s);
+            break;
+        case SC_AUTO:
+        case SC_PARAM:
+            if (FunctionReentrant || !atEnd) break;
+            SetSymbolSegment(s, IsBitObject(s) ? LocalBitRef : LocalDataRef);
+            if (s->sclass == SC_AUTO && s->level > 0) CheckOverlayedLocal(s);
+            break;
+        case SC_LABEL:
+            if (!atEnd) SetSymbolSegment(s, CodeSegmentRef);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!atEnd) RecordBlockSymbols(list, level);
+}
+
+bool CheckOverlayedLocal(Symbol *s) {
+    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !CurrentFunction || (s->absFlag & 1)) return false;
+    // Bit objects live in the function's bit segment whatever the model's data space.
+    if (IsBitObject(s)) return false;
+    const TypeRec *ft = CurrentFunction->type;
+    if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
+    if (s->attrFlags & 0x40) return true; // placed when its block closed
+    PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
+    s->attrFlags |= 0x40;
+    if (FunctionReentrant)
+        ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
+    return true;
+}
+
+void RenameLocalsForSrc(Symbol *list) {
+    for (Symbol *s = list; s; s = s->next) {
+        if (s->sclass != SC_STATIC && s->sclass != SC_AUTO && s->sclass != SC_PARAM) continue;
+        char text[300];
+        const int n = std::snprintf(text, sizeof text, "%s?%u%u", s->name ? s->name : "",
+                                    unsigned{FunctionCounter}, unsigned{RenamedLocals});
+        ++RenamedLocals;
+        const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
+        char *copy = static_cast<char *>(ArenaAlloc(length + 1, 1));
+        std::memcpy(copy, text, length);
+        copy[length] = 0;
+        s->name = copy;
+    }
+}
+
+void ResetFunctionEntry() {
+    FunctionOpen = false;
+    CurFuncHeader = FuncHeader{};
+    FunctionCounter = 0;
+    LocalDataRef = LocalBitRef = CodeSegmentRef = 0;
+    ReturnLabel = 0;
+    Blocks = LastBlock = nullptr;
+    RenamedLocals = 0;
 }

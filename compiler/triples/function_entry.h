@@ -9,6 +9,13 @@
 extern bool FunctionOpen;
 extern FuncHeader CurFuncHeader;
 extern uint16_t FunctionCounter; // functions finished in this module
+// Segment references of the open function: local data and bits (sizes until the function ends)
+// and its code segment.
+extern uint16_t LocalDataRef;
+extern uint16_t LocalBitRef;
+extern uint16_t CodeSegmentRef;
+// Symbol::flags2 bit of a parameter that arrives in a register at function entry.
+constexpr uint8_t kArrivesInRegister = 0x08;
 
 void BeginFunctionTriples(Symbol *function);
 void EndFunctionTriples(Symbol *function);
@@ -38,3 +45,11 @@ void WarnUnreferencedLocals(Symbol *list);
 // Error 178 for a structure condition; warning 276 for a constant one.
 void CheckCondition(const ExprNode *condition);
 void ReportErrorAtLine(int number, const char *text, uint16_t line);
+// Segment references of parameters, autos and labels; at the start (atEnd false) the list is also
+// recorded as a block of the function.
+void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level);
+// Moves a local declared outside the model's data space into its own overlayable segment.
+bool CheckOverlayedLocal(Symbol *local);
+// Assembler-source names of a non-reentrant function's locals: name?<function><running number>.
+void RenameLocalsForSrc(Symbol *list);
+void ResetFunctionEntry();

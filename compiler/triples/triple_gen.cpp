@@ -92,6 +92,20 @@ bool IsRelation(uint8_t op) {
 bool IsOffsetColumn(uint8_t c) {
     return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
 }
+bool IsOffsetOnly(uint8_t c) {
+    return c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
+}
+bool IsOffsetProduct(const ExprNode *n) {
+    return n->op == EO_MUL && IsOffsetOnly(n->vkind);
+}
+bool IsFarPointer(const ExprNode *n) {
+    return n->type && IsPointerType(n->type) && (n->type->space & 0x0F) == MS_HDATA;
+}
+// Bytes of a value of a column.
+unsigned ColumnBytes(uint8_t c) {
+    static const uint8_t bytes[TC_COUNT] = {0, 1, 1, 1, 2, 2, 4, 4, 4, 3, 2, 0, 1, 2};
+    return c < TC_COUNT ? bytes[c] : 0;
+}
 bool IsDirectAddress(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
@@ -101,6 +115,35 @@ Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     Triple *t = AppendOp(TO_FRAMEADDR, TC_OFFS, leaf, nullptr);
     t->space = node->vspace;
     return t;
+}
+
+bool IsValueNode(const ExprNode *n) {
+    return n && (n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2);
+}
+
+// An operand of an address sum that fixes the sum's memory space: an object address, a value of
+// column OFFS, or a constant that names a space.
+bool FixesAddressSpace(const ExprNode *n) {
+    if (n->vspace == MS_GENERIC || n->vspace == MS_EDATA || n->vspace == MS_HDATA) return false;
+    return n->op == EO_AUTOADDR || n->op == EO_STATICADDR || (IsValueNode(n) && n->vkind == TC_OFFS) ||
+           n->op == EO_CONST;
+}
+
+// An address computed as a sum within one memory space of 16-bit addresses is summed in column
+// OFFS with that space. Sums through a generic pointer value keep their 3-byte arithmetic.
+void NormaliseAddress(ExprNode *addr) {
+    if (addr->op != EO_ADD || addr->vspace == MS_EDATA || addr->vspace == MS_HDATA) return;
+    const ExprNode *known = nullptr;
+    for (const ExprNode *n = addr; n && n->op == EO_ADD; n = n->left)
+        for (const ExprNode *operand : {n->left, n->right}) {
+            if (IsValueNode(operand) && operand->vkind == TC_PTR) return;
+            if (!known && FixesAddressSpace(operand)) known = operand;
+        }
+    if (!known) return;
+    for (ExprNode *n = addr; n && n->op == EO_ADD; n = n->left) {
+        n->vkind = TC_OFFS;
+        n->vspace = known->vspace;
+    }
 }
 
 } // namespace
@@ -127,6 +170,7 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
         t->space = leaf->space;
         return t;
     }
+    NormaliseAddress(addr);
     Triple *a;
     {
         RaisedDepth depth;
@@ -157,6 +201,17 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
     ExprNode *l = node->left, *r = node->right;
     if (node->op == EO_ADD && l->op < r->op) std::swap(l, r);
     int lc = ExprCost(l, true), rc = ExprCost(r, true);
+    if (node->op == EO_ADD && IsOffsetOnly(column)) {
+        // A scaled index in address arithmetic is cheap: it is made when its sum needs it.
+        if (IsOffsetProduct(l)) lc = 0;
+        if (IsOffsetProduct(r)) rc = 0;
+    }
+    if (Opt.mode2 && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) &&
+        ColumnBytes(column) <= 2 && r->vspace == MS_XDATA)
+        lc += 30;
+    if ((op == TO_SUB || op == TO_MOD || op == TO_DIV || op == TO_CMP) &&
+        (column == TC_LONG || column == TC_ULONG || column == TC_FLOAT) && l->vspace == MS_HDATA)
+        lc = rc + 1;
     if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
     if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE)))
         rc = lc + 1;
@@ -180,6 +235,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
     }
     Triple *t = AppendOp(op, column, lt, rt);
     if (IsOffsetColumn(column) && op != TO_CMP) t->space = node->vspace;
+    if (op == TO_CMP && (IsFarPointer(l) || IsFarPointer(r))) t->flags4 |= 0x02;
     return t;
 }
 
@@ -219,6 +275,7 @@ Triple *GenConditional(ExprNode *node) {
 
 Triple *GenIncDec(ExprNode *node) {
     ExprNode *target = node->left;
+    if (target->op == EO_FIELD) return GenBitFieldIncrement(node);
     const uint8_t column = node->vkind;
     Triple *amount = LeafOf(node->right);
     if (ExprDepth == 0) {
@@ -254,6 +311,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
     const uint8_t op = BinaryTripleOp(node->op);
     const uint8_t column = node->vkind;
     ExprNode *target = node->left;
+    if (target->op == EO_FIELD) return GenBitFieldUpdate(node, op);
     const bool addLike = op == TO_ADD || (op == TO_SUB && node->right->op == EO_CONST);
     const bool narrow = column <= TC_UINT || column == TC_OFFS1 || column == TC_OFFS2 ||
                         (column == TC_PTR && node->right->vkind != TC_LONG && node->right->vkind != TC_ULONG);
