@@ -42,18 +42,8 @@ TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
     EXPECT_FALSE(HasWorkFile(tmp));
 }
 
-// "add_param" is held back: the incoming register parameter is stored into the parameter record
-// of the function type while the body reads a second record of the same parameter.
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpressionTriples,
-                         ::testing::Values("casts", "compare", "call", "member", "deref"));
-
-TEST(ExpressionTriplesKnownFault, DISABLED_ParameterReadAndStoreShareOneLeaf) {
-    const std::string base = std::string(EXPRESSION_FIXTURES) + "/add_param";
-    TempDir dir;
-    dir.Write("t.c", ReadFile(base + ".c"));
-    ToolResult r = RunTool({TRIPKEEP_PATH, {"t.dump", "t.c"}, "", dir.path(), {}, {}});
-    EXPECT_EQ(dir.Read("t.dump"), ReadFile(base + ".dump")) << r.output;
-}
+                         ::testing::Values("add_param", "casts", "compare", "call", "member", "deref"));
 
 TEST(TripleLimits, FunctionOfMoreThan32000OperationsIsFatal) {
     // Each statement gives at least a LINE and a STORE: 16100 of them pass 32000 operations.
