@@ -27,6 +27,7 @@ uint8_t ColumnOfType(const TypeRec *type) {
     case TK_ULONG:
         return TC_ULONG;
     case TK_FLOAT:
+    case TK_DOUBLE:
         return TC_FLOAT;
     case TK_PROC:
     case TK_PROC2:

@@ -11,6 +11,7 @@
 #include "record_store.h"
 #include "segments.h"
 #include "source_position.h"
+#include "type_columns.h"
 #include "work_files.h"
 
 uint16_t InitRamObjects = 0;
@@ -284,35 +285,21 @@ const char *LevelName(const Level &l) {
 
 // ----- elements -------------------------------------------------------------------------------
 
+// Column of an initialised item: its type's column; an enumeration by its size; aggregates and
+// functions are no items of their own.
 uint8_t ElementColumn(const TypeRec *t) {
     switch (t->kind) {
-    case TK_BIT:
-        return TC_BIT;
-    case TK_CHAR:
-        return TC_CHAR;
-    case TK_UCHAR:
-        return TC_UCHAR;
-    case TK_INT:
-    case TK_SHORT:
-        return TC_INT;
-    case TK_UINT:
-    case TK_USHORT:
-        return TC_UINT;
-    case TK_LONG:
-        return TC_LONG;
-    case TK_ULONG:
-        return TC_ULONG;
-    case TK_FLOAT:
-    case TK_DOUBLE:
-        return TC_FLOAT;
-    case TK_PTR:
-    case TK_VOIDPTR:
     case TK_STRING:
         return PointerColumn(t);
     case TK_ENUM:
         return t->size == 1 ? TC_UCHAR : TC_INT;
-    default:
+    case TK_STRUCT:
+    case TK_UNION:
+    case TK_PROC:
+    case TK_PROC2:
         return TC_VOID;
+    default:
+        return ColumnOfType(t);
     }
 }
 
