@@ -4,13 +4,10 @@
 # ratio (target: no slower than gcc).
 # Usage: scripts/bench-frontend.sh [path/to/tamsk]
 set -euo pipefail
+source "$(dirname "$0")/bench-common.sh"
 
-tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
-[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk" >&2; exit 1; }
 command -v gcc >/dev/null || { echo "gcc not found" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # n functions of 20 lines each, every one calling the one before it (a few labels a function:
@@ -48,19 +45,6 @@ generate() {
 generate 1000 > module.c
 lines=$(wc -l < module.c)
 
-now() { date +%s%N; }
-best_of() {   # best of three runs, in nanoseconds
-    local best=0
-    for _ in 1 2 3; do
-        local t0 t1
-        t0=$(now)
-        "$@" > /dev/null 2>&1 || true
-        t1=$(now)
-        local d=$((t1 - t0))
-        if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
-    done
-    echo "$best"
-}
 
 "$tamsk" module.c NOPRINT > tamsk.out 2>&1 || true
 grep -q " 0 ERROR(S)" tamsk.out || { echo "tamsk reported errors:" >&2; cat tamsk.out >&2; exit 1; }

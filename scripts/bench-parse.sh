@@ -5,13 +5,10 @@
 # grows linearly.
 # Usage: scripts/bench-parse.sh [path/to/tamsk]
 set -euo pipefail
+source "$(dirname "$0")/bench-common.sh"
 
-tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
-[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk" >&2; exit 1; }
 command -v gcc >/dev/null || { echo "gcc not found" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 # n groups of 10 declarations each.
@@ -36,19 +33,6 @@ generate() {
 generate 1000 > decl10k.c
 generate 2000 > decl20k.c
 
-now() { date +%s%N; }
-best_of() {   # best of three runs, in nanoseconds
-    local best=0
-    for _ in 1 2 3; do
-        local t0 t1
-        t0=$(now)
-        "$@" > /dev/null 2>&1 || true
-        t1=$(now)
-        local d=$((t1 - t0))
-        if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
-    done
-    echo "$best"
-}
 
 "$tamsk" decl10k.c NOPRINT NOOBJECT > tamsk.out 2>&1 || true
 grep -q "0 ERROR(S)" tamsk.out || { echo "tamsk reported errors:" >&2; cat tamsk.out >&2; exit 1; }

@@ -4,13 +4,10 @@
 # and prints the ratio. Target: at most 2.
 # Usage: scripts/bench-preprocess.sh [path/to/tamsk]
 set -euo pipefail
+source "$(dirname "$0")/bench-common.sh"
 
-tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
-[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk" >&2; exit 1; }
 command -v cpp >/dev/null || { echo "cpp not found" >&2; exit 1; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 cat > big.h <<'H'
@@ -46,19 +43,6 @@ awk 'BEGIN {
 
 lines=$(wc -l < big.c)
 
-now() { date +%s%N; }
-best_of() {   # best of three runs, in nanoseconds
-    local best=0
-    for _ in 1 2 3; do
-        local t0 t1
-        t0=$(now)
-        "$@" > /dev/null 2>&1 || true
-        t1=$(now)
-        local d=$((t1 - t0))
-        if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
-    done
-    echo "$best"
-}
 
 t_tamsk=$(best_of "$tamsk" big.c PREPRINT NOPRINT NOOBJECT)
 [ -s big.I ] || { echo "tamsk wrote no big.I" >&2; exit 1; }
