@@ -707,6 +707,37 @@ void FoldConstantSubtrees(ExprNode *node) {
     if (node->op == EO_ASSIGN) RecognizeCompoundAssignment(node);
 }
 
+// Contiguous ROM mode: byte index differences in address sums. A byte subtraction widened into a
+// generic XDATA pointer offset is used as it is, and its constant goes into a static base's
+// offset; (x - c1) + c2 with c2 not below c1 becomes x + (c2 - c1).
+void FoldPointerByteDifference(ExprNode *node) {
+    if (!node || !Opt.contiguousRom) return;
+    const int arity = NodeArity(node);
+    if (arity >= 1) FoldPointerByteDifference(node->left);
+    if (arity == 2) FoldPointerByteDifference(node->right);
+    if (node->op != EO_ADD || arity != 2) return;
+    ExprNode *right = node->right;
+    if (right->op == EO_CONV && right->code == (TC_INT << 8 | TC_PTR) && right->vspace == MS_XDATA &&
+        right->left->op == EO_SUB && KindOf(right->left) == TK_UCHAR) {
+        ExprNode *difference = right->left;
+        node->right = difference;
+        if (node->left->op == EO_STATICADDR && IsConst(difference->right)) {
+            node->left->value -= difference->right->value;
+            node->right = difference->left;
+        }
+        return;
+    }
+    const uint8_t kind = KindOf(node);
+    ExprNode *sub = node->left;
+    if (kind < TK_CHAR || kind > TK_UINT || sub->op != EO_SUB || !IsConst(sub->right) || !IsConst(right))
+        return;
+    const uint32_t mask = kind <= TK_UCHAR ? 0xFF : 0xFFFF;
+    const uint32_t c1 = sub->right->value & mask, c2 = right->value & mask;
+    if (c2 < c1) return;
+    node->left = sub->left;
+    right->value = c2 - c1;
+}
+
 } // namespace
 
 void NarrowBitOperation(ExprNode *root) {
@@ -813,6 +844,7 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag) return;
     FoldTree(slot);
     if (ExprErrorFlag) return;
+    FoldPointerByteDifference(*slot);
     FoldConstantSubtrees(*slot);
     FoldTree(slot);
     if (ExprErrorFlag) return;

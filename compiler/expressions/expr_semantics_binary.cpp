@@ -99,7 +99,9 @@ void PointerArith(ExprNode *node, uint8_t op) {
             LargerOperandType(scaled);
             node->right = FoldNodeUnlessSuppressed(scaled);
         }
-        node->vspace = node->left->vspace;
+        // The sum points where the pointer points: the space of its pointer class, not the space
+        // the pointer variable itself is kept in (a generic pointer's target is known at run time).
+        node->vspace = PointerClassOfAddress(node->left).space;
         if (Opt.farWarning && IsHdataPointer(pt) && rk != TK_LONG && rk != TK_ULONG)
             ReportWarning(287, "address calculation uses 16-bit offset", 1);
         return;

@@ -175,7 +175,10 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
     if (code == 0) return operand;
     node->code = code;
     node->vkind = to;
-    node->vspace = IsMspacePointer(node->type) ? node->type->space : PointerSpaceOf(operand, false);
+    // A 1- or 2-byte pointer widened to a generic one carries the space it points into.
+    const bool fromShortPointer = from == TC_OFFS1 || from == TC_OFFS2;
+    node->vspace =
+        IsMspacePointer(node->type) ? node->type->space : PointerSpaceOf(operand, fromShortPointer);
     return node;
 }
 

@@ -410,3 +410,93 @@ TEST_F(FoldTest, PointerPlusZeroInAnInitialiserIsAnAddress) {
 }
 
 } // namespace
+
+namespace {
+
+// base + (generic XDATA pointer)(int)(byte subtraction), as an index into an XDATA array.
+ExprNode *XdataIndexSum(ExprNode *base, ExprNode *difference) {
+    ExprNode *conv = MakeUnary(EO_CONV, difference);
+    conv->code = TC_INT << 8 | TC_PTR;
+    conv->type = GenericPtrType;
+    conv->vkind = TK_PTR;
+    conv->vspace = MS_XDATA;
+    ExprNode *sum = Bin(EO_ADD, base, conv, GenericPtrType);
+    sum->vspace = MS_XDATA;
+    return sum;
+}
+
+} // namespace
+
+TEST_F(FoldTest, ContiguousRomByteIndexDifferenceMovesIntoTheStaticBase) {
+    Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_XDATA);
+    Symbol *i = MakeTestSymbol("i", UCharType, SC_STATIC, MS_DATA);
+    Symbol *j = MakeTestSymbol("j", UCharType, SC_STATIC, MS_DATA);
+    Opt.contiguousRom = 1;
+    ExprNode *base = StaticVar(a)->left;
+    base->value = 10;
+    ExprNode *n = XdataIndexSum(base, Bin(EO_SUB, StaticVar(i), Const(3, UCharType), UCharType));
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->left->op, EO_STATICADDR);
+    EXPECT_EQ(n->left->value, 7u);
+    EXPECT_EQ(n->right->op, EO_VALUE);
+    EXPECT_EQ(n->right->left->sym, i);
+
+    // A difference of two variables is used as the offset without its conversion.
+    ResetExprPool();
+    n = XdataIndexSum(StaticVar(a)->left, Bin(EO_SUB, StaticVar(i), StaticVar(j), UCharType));
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->left->value, 0u);
+    EXPECT_EQ(n->right->op, EO_SUB);
+
+    // Outside contiguous ROM mode the conversion stays and the base keeps its offset.
+    ResetExprPool();
+    Opt.contiguousRom = 0;
+    base = StaticVar(a)->left;
+    base->value = 10;
+    n = XdataIndexSum(base, Bin(EO_SUB, StaticVar(i), Const(3, UCharType), UCharType));
+    FoldExpression(&n, false);
+    ASSERT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->left->value, 10u);
+    EXPECT_EQ(n->right->op, EO_CONV);
+}
+
+TEST_F(FoldTest, ContiguousRomDifferencePlusALargerConstantCombines) {
+    struct Case {
+        const char *what;
+        TypeRec **type;
+        uint32_t c1, c2;
+        bool combined;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"int (x-3)+5", &IntType, 3, 5, true, 2},
+        {"uint (x-7)+8", &UIntType, 7, 8, true, 1},
+        {"uchar (x-0x10)+0xFF in 8 bits", &UCharType, 0x10, 0xFF, true, 0xEF},
+        {"int (x-5)+3 stays", &IntType, 5, 3, false, 0},
+    };
+    for (const Case &c : cases) {
+        ResetExprPool();
+        Opt.contiguousRom = 1;
+        Symbol *x = MakeTestSymbol("x", *c.type, SC_STATIC, MS_DATA);
+        ExprNode *n = Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(c.c1, *c.type), *c.type),
+                          Const(c.c2, *c.type), *c.type);
+        FoldExpression(&n, false);
+        ASSERT_EQ(n->op, EO_ADD) << c.what;
+        if (c.combined) {
+            EXPECT_EQ(n->left->op, EO_VALUE) << c.what;
+            EXPECT_EQ(n->right->value, c.result) << c.what;
+        } else {
+            EXPECT_EQ(n->left->op, EO_SUB) << c.what;
+            EXPECT_EQ(n->right->value, c.c2) << c.what;
+        }
+    }
+    // Equal constants cancel: the sum is the variable itself.
+    ResetExprPool();
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    ExprNode *n =
+        Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(7, IntType), IntType), Const(7, IntType), IntType);
+    FoldExpression(&n, false);
+    EXPECT_EQ(n->op, EO_VALUE);
+}
