@@ -745,7 +745,7 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
     const uint8_t kind = KindOf(n);
     switch (n->op) {
     case EO_CONST: {
-        if (kind == TK_BIT || IsPointerTyped(n)) return none;
+        if (kind == TK_BIT || IsFloatKind(kind) || IsPointerTyped(n)) return none;
         AddressConstant c{true, IsLongKind(kind), static_cast<uint32_t>(ConstValueOf(n))};
         if (take) n->value = 0;
         return c;

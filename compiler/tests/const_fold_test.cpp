@@ -540,6 +540,13 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
         EXPECT_EQ(constant->value, k.constant) << k.what;
         EXPECT_EQ(other->op, EO_VALUE) << k.what;
     }
+    // Float constants are no address parts: (f + 1.0) + 2.0 keeps both.
+    Symbol *f = MakeTestSymbol("f", FloatType, SC_STATIC, MS_DATA);
+    ExprNode *inner = Bin(EO_ADD, StaticVar(f), Const(0x3F800000u, FloatType), FloatType);
+    ExprNode *n = Bin(EO_ADD, inner, Const(0x40000000u, FloatType), FloatType);
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(n->left, inner);
+    EXPECT_EQ(inner->right->value, 0x3F800000u);
 }
 
 TEST_F(FoldTest, ContiguousRomKeepsAddressParts) {
