@@ -8,6 +8,7 @@
 #include "main_program.h"
 #include "narrowing.h"
 #include "target_arith.h"
+#include "triple_gen.h"
 
 uint8_t FoldPass = 0;
 bool InitConstFlag = false;
@@ -697,48 +698,287 @@ bool RecognizeCompoundAssignment(ExprNode *node) {
 
 namespace {
 
-// Compound assignments in the whole tree (the part of the subtree fold that needs no
-// address arithmetic).
-void FoldConstantSubtrees(ExprNode *node) {
-    if (!node || Opt.contiguousRom) return;
-    const int arity = NodeArity(node);
-    if (arity >= 1) FoldConstantSubtrees(node->left);
-    if (arity == 2) FoldConstantSubtrees(node->right);
-    if (node->op == EO_ASSIGN) RecognizeCompoundAssignment(node);
+bool IsPointerTyped(const ExprNode *n) {
+    return n->type && (IsPointerKind(n->type->kind) || IsStructOrUnion(n->type->kind));
 }
 
-// Contiguous ROM mode: byte index differences in address sums. A byte subtraction widened into a
-// generic XDATA pointer offset is used as it is, and its constant goes into a static base's
-// offset; (x - c1) + c2 with c2 not below c1 becomes x + (c2 - c1).
-void FoldPointerByteDifference(ExprNode *node) {
-    if (!node || !Opt.contiguousRom) return;
+// The address leaf under pointer arithmetic: a pointer-typed constant, an automatic's address
+// outside reentrant functions, an absolute or static address; reached through pointer-typed
+// conversions, address-of and the left operands of "+" and "-".
+ExprNode *FindAddressBase(ExprNode *n) {
+    while (n) {
+        switch (n->op) {
+        case EO_CONST:
+            return IsPointerTyped(n) ? n : nullptr;
+        case EO_AUTOADDR:
+            return FunctionReentrant ? nullptr : n;
+        case EO_ABSADDR:
+        case EO_STATICADDR:
+            return n;
+        case EO_CONV:
+            if (!IsPointerTyped(n)) return nullptr;
+            n = n->left;
+            break;
+        case EO_ADDROF:
+        case EO_ADD:
+        case EO_SUB:
+            n = n->left;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+struct AddressConstant {
+    bool found = false;
+    bool wide = false; // computed in 32 bits (a long part)
+    uint32_t value = 0;
+};
+
+// The constant part of an address expression. With `take`, the constants counted are set to zero
+// in the tree, so that the part can move elsewhere (a base's offset, a combined constant).
+AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
+    AddressConstant none;
+    if (!n) return none;
+    const uint8_t kind = KindOf(n);
+    switch (n->op) {
+    case EO_CONST: {
+        if (kind == TK_BIT || IsFloatKind(kind) || IsPointerTyped(n)) return none;
+        AddressConstant c{true, IsLongKind(kind), static_cast<uint32_t>(ConstValueOf(n))};
+        if (take) n->value = 0;
+        return c;
+    }
+    case EO_CONV:
+        if (kind < TK_CHAR || kind > TK_USHORT) return none;
+        return EvalAddressConstant(n->left, take);
+    case EO_NEG: {
+        if (kind != TK_INT) return none;
+        AddressConstant c = EvalAddressConstant(n->left, take);
+        if (c.found) c.value = static_cast<uint32_t>(Sext16(-c.value));
+        return c;
+    }
+    case EO_ADD:
+    case EO_SUB: {
+        const bool plus = n->op == EO_ADD;
+        if (!plus) {
+            const bool explicitByteSub = kind == TK_UCHAR && (n->qual & kQualFixed);
+            const bool longKinds = IsLongKind(kind) || IsLongKind(KindOf(n->left)) || IsLongKind(KindOf(n->right));
+            if (explicitByteSub || IsConst(n->left)) return none;
+            if (longKinds && !(Opt.contiguousRom && !IsConst(n->right))) return none;
+        }
+        const AddressConstant l = EvalAddressConstant(n->left, take);
+        const AddressConstant r = EvalAddressConstant(n->right, take);
+        if (!l.found && !r.found) return none;
+        AddressConstant c{true, l.wide || r.wide, plus ? l.value + r.value : l.value - r.value};
+        if (!c.wide) c.value = static_cast<uint32_t>(Sext16(c.value));
+        return c;
+    }
+    case EO_MUL: {
+        ExprNode *factor = IsConst(n->left) ? n->left : IsConst(n->right) ? n->right : nullptr;
+        if (!factor || KindOf(factor) == TK_BIT) return none;
+        ExprNode *other = factor == n->left ? n->right : n->left;
+        AddressConstant c = EvalAddressConstant(other, take);
+        if (c.found) c.value = static_cast<uint32_t>(Sext16(c.value * factor->value));
+        c.wide = false;
+        return c;
+    }
+    default:
+        return none;
+    }
+}
+
+// The constant part moved out of an address expression leaves zero constants behind: the
+// identities x + 0, x - 0 and x * 0 remove them.
+void TakeAddressConstant(ExprNode **slot, bool plus, AddressConstant &into) {
+    const AddressConstant c = EvalAddressConstant(*slot, true);
+    if (!c.found) return;
+    into.wide = into.wide || c.wide;
+    into.value = plus ? into.value + c.value : into.value - c.value;
+    into.found = true;
+    FoldTree(slot);
+}
+
+uint32_t AddToOffset(uint32_t offset, uint32_t delta, bool wide) {
+    if (wide) return offset + delta;
+    return (offset & 0xFFFF0000u) | ((offset + delta) & 0xFFFF);
+}
+
+// A constant of an address part, sized for the memory space it addresses: a 16-bit int where
+// addresses have 16 bits or more, an unsigned char in the 8-bit spaces.
+ExprNode *OffsetConstant(uint32_t value, uint8_t space) {
+    const bool wideSpace = space == MS_GENERIC || space == MS_XDATA || space == MS_CODE || space == MS_EDATA ||
+                           space == MS_HDATA;
+    return MakeConstNode(wideSpace ? value & 0xFFFF : value & 0xFF, wideSpace ? IntType : UCharType);
+}
+
+// The leftmost constant of a "-" chain ((c - a) - b ...), or nullptr.
+ExprNode *ConstantHeadingSubtraction(ExprNode *n) {
+    if (!n || n->op != EO_SUB) return nullptr;
+    while (n->op == EO_SUB) n = n->left;
+    return IsConst(n) && !IsPointerTyped(n) ? n : nullptr;
+}
+
+// The constant parts of an address (under an indirection, address-of or pointer conversion) move
+// into its base's offset; without a base, the constant parts of both sides of the address sum are
+// combined on its right.
+void FoldIndexIntoBase(ExprNode *node) {
+    ExprNode **address = &node->left;
+    ExprNode *a = *address;
+    if (!a) return;
+    if (ExprNode *base = FindAddressBase(a)) {
+        if (a == base) return;
+        AddressConstant c;
+        TakeAddressConstant(address, true, c);
+        if (c.found) base->value = AddToOffset(base->value, c.value, c.wide);
+        return;
+    }
+    if (a->op != EO_ADD && a->op != EO_SUB) return;
+    const bool plus = a->op == EO_ADD;
+    if (!EvalAddressConstant(a->left, false).found) return;
+    const uint8_t space = a->type ? a->type->space : a->vspace;
+    AddressConstant left;
+    if (EvalAddressConstant(a->right, false).found) {
+        TakeAddressConstant(&a->left, true, left);
+        AddressConstant right;
+        TakeAddressConstant(&a->right, true, right);
+        const uint32_t combined = plus ? left.value + right.value : left.value - right.value;
+        ExprNode *sum = MakeBinary(a->op, a->right, OffsetConstant(combined, space));
+        sum->type = a->right->type;
+        sum->vkind = a->right->vkind;
+        a->right = sum;
+        return;
+    }
+    if (ExprNode *head = ConstantHeadingSubtraction(a->right)) {
+        TakeAddressConstant(&a->left, true, left);
+        head->value = plus ? head->value + left.value : head->value - left.value;
+        ConvertConstant(head, head->type);
+    }
+}
+
+// In (c1 + x) - c2 and (c1 - x) - c2 the two constants combine in place: (c1 - c2) + x and
+// (c1 - c2) - x.
+bool CombineLeadingConstants(ExprNode **slot) {
+    ExprNode *node = *slot;
+    ExprNode *l = node->left;
+    if (node->op != EO_SUB || !IsConst(node->right) || !l || (l->op != EO_ADD && l->op != EO_SUB) ||
+        !IsConst(l->left))
+        return false;
+    const uint8_t kind = KindOf(node);
+    const uint32_t a = l->left->value, b = node->right->value;
+    uint32_t r;
+    if (IsFloatKind(kind))
+        r = FloatToBits(BitsToFloat(a) - BitsToFloat(b));
+    else if (kind == TK_CHAR || kind == TK_UCHAR || kind == TK_BIT)
+        r = (a - b) & 0xFF;
+    else if (IsLongKind(kind))
+        r = a - b;
+    else
+        r = (a - b) & 0xFFFF;
+    l->left->value = r;
+    l->type = node->type;
+    *slot = l;
+    return true;
+}
+
+// "+" and "-" of numbers with one constant side: the constant parts of the other side join it.
+void FoldConstantParts(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (IsPointerTyped(node) || IsConst(node->left) == IsConst(node->right)) return;
+    if (CombineLeadingConstants(slot)) return;
+    const bool constLeft = IsConst(node->left);
+    ExprNode **other = constLeft ? &node->right : &node->left;
+    ExprNode *c = constLeft ? node->left : node->right;
+    if (!EvalAddressConstant(*other, false).found) return;
+    AddressConstant part;
+    TakeAddressConstant(other, true, part);
+    ExprNode *p = MakeConstNode(part.value, node->type ? node->type : IntType);
+    if (constLeft) {
+        // c + (x + p) is (c + p) + x; c - (x + p) is (c - p) - x.
+        node->left = FoldOperatorOnConstants(node->op, c, p);
+    } else {
+        // (x + p) + c is x + (p + c); (x + p) - c is x + (p - c).
+        node->right = FoldOperatorOnConstants(node->op, p, c);
+        node->op = EO_ADD;
+    }
+}
+
+} // namespace
+
+void FoldConstantSubtrees(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (!node || Opt.contiguousRom || ExprErrorFlag) return;
     const int arity = NodeArity(node);
-    if (arity >= 1) FoldPointerByteDifference(node->left);
-    if (arity == 2) FoldPointerByteDifference(node->right);
-    if (node->op != EO_ADD || arity != 2) return;
-    ExprNode *right = node->right;
-    if (right->op == EO_CONV && right->code == (TC_INT << 8 | TC_PTR) && right->vspace == MS_XDATA &&
-        right->left->op == EO_SUB && KindOf(right->left) == TK_UCHAR) {
-        ExprNode *difference = right->left;
+    if (arity >= 1) FoldConstantSubtrees(&node->left);
+    if (arity == 2) FoldConstantSubtrees(&node->right);
+    switch (node->op) {
+    case EO_VALUE:
+    case EO_FIELD:
+    case EO_VALUE1:
+    case EO_VALUE2:
+    case EO_CALL:
+    case EO_ICALL:
+        InitConstFlag = false;
+        return;
+    case EO_DEREF:
+        InitConstFlag = false;
+        FoldIndexIntoBase(node);
+        return;
+    case EO_ADDROF:
+        FoldIndexIntoBase(node);
+        return;
+    case EO_CONV:
+        if (IsPointerTyped(node)) FoldIndexIntoBase(node);
+        return;
+    case EO_ASSIGN:
+        RecognizeCompoundAssignment(node);
+        return;
+    case EO_ADD:
+    case EO_SUB:
+        FoldConstantParts(slot);
+        return;
+    default:
+        return;
+    }
+}
+
+// A conversion into a generic pointer whose target lies in XDATA: the space is kept on the node
+// (vspace) or fixed by the target type.
+static bool IntoXdata(const ExprNode *conv) {
+    return conv->vspace == MS_XDATA || (conv->type && conv->type->space == MS_XDATA);
+}
+
+void FoldPointerByteDifference(ExprNode **slot) {
+    ExprNode *node = *slot;
+    if (!node || !Opt.contiguousRom || ExprErrorFlag) return;
+    const int arity = NodeArity(node);
+    if (arity >= 1) FoldPointerByteDifference(&node->left);
+    if (arity == 2) FoldPointerByteDifference(&node->right);
+    if (node->op != EO_ADD) return;
+    ExprNode *r = node->right;
+    if (r->op == EO_CONV && r->code == (TC_INT << 8 | TC_PTR) && IntoXdata(r) &&
+        r->left->op == EO_SUB && KindOf(r->left) == TK_UCHAR) {
+        // p + (generic pointer)(int)(a - b): the byte difference is added as it is.
+        ExprNode *difference = r->left;
         node->right = difference;
         if (node->left->op == EO_STATICADDR && IsConst(difference->right)) {
-            node->left->value -= difference->right->value;
+            node->left->value -= difference->right->value & 0xFF;
             node->right = difference->left;
         }
         return;
     }
     const uint8_t kind = KindOf(node);
-    ExprNode *sub = node->left;
-    if (kind < TK_CHAR || kind > TK_UINT || sub->op != EO_SUB || !IsConst(sub->right) || !IsConst(right))
-        return;
-    const uint32_t mask = kind <= TK_UCHAR ? 0xFF : 0xFFFF;
-    const uint32_t c1 = sub->right->value & mask, c2 = right->value & mask;
-    if (c2 < c1) return;
-    node->left = sub->left;
-    right->value = c2 - c1;
+    ExprNode *l = node->left;
+    if ((kind < TK_CHAR || kind > TK_UINT) || l->op != EO_SUB || !IsConst(l->right) || !IsConst(r)) return;
+    const bool byte = kind == TK_CHAR || kind == TK_UCHAR;
+    const uint32_t mask = byte ? 0xFF : 0xFFFF;
+    const uint32_t added = r->value & mask, subtracted = l->right->value & mask;
+    if (added < subtracted) return;
+    // (x - c1) + c2 with c2 >= c1 is x + (c2 - c1).
+    r->value = (added - subtracted) & mask;
+    node->left = l->left;
 }
-
-} // namespace
 
 void NarrowBitOperation(ExprNode *root) {
     if (root->op != EO_ORASN && root->op != EO_XORASN && root->op != EO_ANDASN) return;
@@ -844,8 +1084,8 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag) return;
     FoldTree(slot);
     if (ExprErrorFlag) return;
-    FoldPointerByteDifference(*slot);
-    FoldConstantSubtrees(*slot);
+    FoldPointerByteDifference(slot);
+    FoldConstantSubtrees(slot);
     FoldTree(slot);
     if (ExprErrorFlag) return;
     FoldPass = 2;

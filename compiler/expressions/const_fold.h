@@ -25,6 +25,11 @@ uint32_t ConstantValue32(const ExprNode *tree);
 uint8_t InitialiserConstantTest(const ExprNode *tree);
 bool RecognizeCompoundAssignment(ExprNode *node);
 bool SameExpression(const ExprNode *a, const ExprNode *b);
+// Outside contiguous ROM mode: constant parts of addresses move into their base's offset, constant
+// parts of number sums join their constant side, and x = x op y becomes x op= y.
+void FoldConstantSubtrees(ExprNode **slot);
+// Contiguous ROM mode: byte differences added to pointers, and (x - c1) + c2 with c2 >= c1.
+void FoldPointerByteDifference(ExprNode **slot);
 void NarrowBitOperation(ExprNode *root);
 // n for 2^n from 2 to 32768, else -1.
 int Log2Exact(uint32_t value);

@@ -409,6 +409,218 @@ TEST_F(FoldTest, PointerPlusZeroInAnInitialiserIsAnAddress) {
     EXPECT_EQ(plain, value);
 }
 
+// An indirection through a static array's address plus an index expression, as the subscript
+// semantics build it.
+ExprNode *IndexedRead(ExprNode *base, ExprNode *index) {
+    ExprNode *deref = MakeUnary(EO_DEREF, Bin(EO_ADD, base, index, base->type));
+    deref->type = CharType;
+    deref->vkind = TK_CHAR;
+    return deref;
+}
+
+TEST_F(FoldTest, ConstantPartsOfAnIndexMoveIntoTheBaseOffset) {
+    Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_XDATA);
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    Symbol *l = MakeTestSymbol("l", LongType, SC_STATIC, MS_DATA);
+    auto plus = [&](uint32_t c) { return Bin(EO_ADD, StaticVar(i), Const(c, IntType), IntType); };
+    ExprNode *fixedByteSub = Bin(EO_SUB, StaticVar(i), Const(1, UCharType), UCharType);
+    fixedByteSub->qual = kQualFixed;
+    struct Case {
+        const char *what;
+        ExprNode *index;
+        uint32_t offset;     // the base's offset afterwards
+        uint8_t indexOp;     // the top operator of what stays of the index
+    } cases[] = {
+        {"a[i + 3]", plus(3), 3, EO_VALUE},
+        {"a[i - 2]", Bin(EO_SUB, StaticVar(i), Const(2, IntType), IntType), 0xFFFE, EO_VALUE},
+        {"a[(i + 3) * 2]", Bin(EO_MUL, plus(3), Const(2, IntType), IntType), 6, EO_MUL},
+        {"a[-(i + 1)]", MakeUnary(EO_NEG, plus(1)), 0xFFFF, EO_NEG},
+        {"a[(i + 1) + (i + 2)]", Bin(EO_ADD, plus(1), plus(2), IntType), 3, EO_ADD},
+        {"a[5 - i]: a constant minuend stays", Bin(EO_SUB, Const(5, IntType), StaticVar(i), IntType), 0, EO_SUB},
+        {"explicit unsigned char subtraction stays", fixedByteSub, 0, EO_SUB},
+        {"a[l + 70000L] in 32 bits", Bin(EO_ADD, StaticVar(l), Const(70000, LongType), LongType), 70000,
+         EO_VALUE},
+    };
+    for (Case &c : cases) {
+        ExprNode *base = StaticVar(a)->left;
+        ExprNode *n = IndexedRead(base, c.index);
+        FoldConstantSubtrees(&n);
+        ASSERT_EQ(n->op, EO_DEREF) << c.what;
+        EXPECT_EQ(base->value, c.offset) << c.what;
+        ASSERT_EQ(n->left->op, EO_ADD) << c.what;
+        EXPECT_EQ(n->left->left, base) << c.what;
+        EXPECT_EQ(n->left->right->op, c.indexOp) << c.what;
+    }
+    // What stays of (i + 3) * 2 is i * 2.
+    ExprNode *base = StaticVar(a)->left;
+    ExprNode *n = IndexedRead(base, Bin(EO_MUL, plus(3), Const(2, IntType), IntType));
+    InitConstFlag = true;
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(n->left->right->left->op, EO_VALUE);
+    EXPECT_EQ(n->left->right->right->value, 2u);
+    EXPECT_FALSE(InitConstFlag);
+    EXPECT_EQ(ErrorCount, 0);
+}
+
+TEST_F(FoldTest, WithoutABaseBothSidesOfTheAddressSumCombineOnTheRight) {
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    TypeRec *idataPtr = NewType(TK_PTR, 1, CharType);
+    idataPtr->space = MS_IDATA;
+    struct Case {
+        const char *what;
+        TypeRec *pointer;
+        uint8_t op;             // the address operator
+        bool chain;             // the right is (7 - i) rather than (i + 3)
+        uint8_t rightOp;        // afterwards
+        uint32_t constant;      // the combined constant
+        TypeRec **constantType;
+    } cases[] = {
+        {"(p + 2) + (i + 3)", GenericPtrType, EO_ADD, false, EO_ADD, 5, &IntType},
+        {"(p + 2) - (i + 3)", GenericPtrType, EO_SUB, false, EO_SUB, 0xFFFF, &IntType},
+        {"idata (q + 2) + (i + 3)", idataPtr, EO_ADD, false, EO_ADD, 5, &UCharType},
+        {"(p + 2) + (7 - i)", GenericPtrType, EO_ADD, true, EO_SUB, 9, &IntType},
+        {"(p + 2) - (7 - i)", GenericPtrType, EO_SUB, true, EO_SUB, 5, &IntType},
+    };
+    for (const Case &c : cases) {
+        Symbol *p = MakeTestSymbol("p", c.pointer, SC_STATIC, MS_DATA);
+        ExprNode *pv = StaticVar(p);
+        ExprNode *left = Bin(EO_ADD, pv, Const(2, IntType), c.pointer);
+        ExprNode *right = c.chain ? Bin(EO_SUB, Const(7, IntType), StaticVar(i), IntType)
+                                  : Bin(EO_ADD, StaticVar(i), Const(3, IntType), IntType);
+        ExprNode *n = MakeUnary(EO_DEREF, Bin(c.op, left, right, c.pointer));
+        n->type = CharType;
+        FoldConstantSubtrees(&n);
+        ExprNode *address = n->left;
+        EXPECT_EQ(address->op, c.op) << c.what;
+        EXPECT_EQ(address->left, pv) << c.what;
+        ASSERT_EQ(address->right->op, c.rightOp) << c.what;
+        ExprNode *constant = c.chain ? address->right->left : address->right->right;
+        ASSERT_EQ(constant->op, EO_CONST) << c.what;
+        EXPECT_EQ(constant->value, c.constant) << c.what;
+        if (!c.chain) {
+            EXPECT_EQ(constant->type, *c.constantType) << c.what;
+            // The right's own constant went into the combined one.
+            EXPECT_EQ(address->right->left->op, EO_VALUE) << c.what;
+        }
+    }
+}
+
+TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    Symbol *c = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
+    auto iPlus3 = [&] { return Bin(EO_ADD, StaticVar(i), Const(3, IntType), IntType); };
+    struct Case {
+        const char *what;
+        ExprNode *tree;
+        uint8_t op;          // afterwards
+        bool constantLeft;   // where the constant is afterwards
+        uint32_t constant;
+    } cases[] = {
+        {"(i + 3) + 5 is i + 8", Bin(EO_ADD, iPlus3(), Const(5, IntType), IntType), EO_ADD, false, 8},
+        {"(i + 3) - 5 is i + (-2)", Bin(EO_SUB, iPlus3(), Const(5, IntType), IntType), EO_ADD, false, 0xFFFE},
+        {"10 - (i + 3) is 7 - i", Bin(EO_SUB, Const(10, IntType), iPlus3(), IntType), EO_SUB, true, 7},
+        {"10 + (i + 3) is 13 + i", Bin(EO_ADD, Const(10, IntType), iPlus3(), IntType), EO_ADD, true, 13},
+        {"(2 + i) - 5 is (-3) + i",
+         Bin(EO_SUB, Bin(EO_ADD, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_ADD,
+         true, 0xFFFD},
+        {"(2 - i) - 5 is (-3) - i",
+         Bin(EO_SUB, Bin(EO_SUB, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_SUB,
+         true, 0xFFFD},
+        {"char (1 + c) - 2 in 8 bits",
+         Bin(EO_SUB, Bin(EO_ADD, Const(1, CharType), StaticVar(c), CharType), Const(2, CharType), CharType),
+         EO_ADD, true, 0xFF},
+    };
+    for (const Case &k : cases) {
+        ExprNode *n = k.tree;
+        FoldConstantSubtrees(&n);
+        ASSERT_EQ(n->op, k.op) << k.what;
+        ExprNode *constant = k.constantLeft ? n->left : n->right;
+        ExprNode *other = k.constantLeft ? n->right : n->left;
+        ASSERT_EQ(constant->op, EO_CONST) << k.what;
+        EXPECT_EQ(constant->value, k.constant) << k.what;
+        EXPECT_EQ(other->op, EO_VALUE) << k.what;
+    }
+    // Float constants are no address parts: (f + 1.0) + 2.0 keeps both.
+    Symbol *f = MakeTestSymbol("f", FloatType, SC_STATIC, MS_DATA);
+    ExprNode *inner = Bin(EO_ADD, StaticVar(f), Const(0x3F800000u, FloatType), FloatType);
+    ExprNode *n = Bin(EO_ADD, inner, Const(0x40000000u, FloatType), FloatType);
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(n->left, inner);
+    EXPECT_EQ(inner->right->value, 0x3F800000u);
+}
+
+TEST_F(FoldTest, ContiguousRomKeepsAddressParts) {
+    Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_XDATA);
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    Opt.contiguousRom = 1;
+    ExprNode *base = StaticVar(a)->left;
+    ExprNode *n = IndexedRead(base, Bin(EO_ADD, StaticVar(i), Const(3, IntType), IntType));
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(base->value, 0u);
+    EXPECT_EQ(n->left->right->op, EO_ADD);
+}
+
+TEST_F(FoldTest, PointerByteDifferencesInContiguousRom) {
+    Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_XDATA);
+    Symbol *u = MakeTestSymbol("u", UCharType, SC_STATIC, MS_DATA);
+    Symbol *w = MakeTestSymbol("w", UCharType, SC_STATIC, MS_DATA);
+    Symbol *i = MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA);
+    Symbol *c = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
+    TypeRec *xdataGeneric = NewType(TK_PTR, 3, CharType);
+    xdataGeneric->space = MS_XDATA;
+    auto widened = [&](ExprNode *difference) {
+        ExprNode *conv = MakeUnary(EO_CONV, difference);
+        conv->type = xdataGeneric;
+        conv->vkind = TK_PTR;
+        conv->code = static_cast<uint16_t>(TC_INT << 8 | TC_PTR);
+        return conv;
+    };
+    Opt.contiguousRom = 1;
+
+    // a + (u - w): the byte difference is added as it is.
+    ExprNode *difference = Bin(EO_SUB, StaticVar(u), StaticVar(w), UCharType);
+    ExprNode *base = StaticVar(a)->left;
+    ExprNode *n = Bin(EO_ADD, base, widened(difference), xdataGeneric);
+    FoldPointerByteDifference(&n);
+    EXPECT_EQ(n->right, difference);
+    EXPECT_EQ(base->value, 0u);
+
+    // a + (u - 3): the 3 moves into a's offset.
+    ExprNode *uv = StaticVar(u);
+    base = StaticVar(a)->left;
+    n = Bin(EO_ADD, base, widened(Bin(EO_SUB, uv, Const(3, UCharType), UCharType)), xdataGeneric);
+    FoldPointerByteDifference(&n);
+    EXPECT_EQ(n->right, uv);
+    EXPECT_EQ(base->value, static_cast<uint32_t>(-3));
+
+    struct Case {
+        const char *what;
+        Symbol *x;
+        TypeRec *type;
+        uint32_t subtracted, added;
+        bool combined;
+        uint32_t result;
+    } cases[] = {
+        {"(i - 3) + 5 is i + 2", i, IntType, 3, 5, true, 2},
+        {"(i - 5) + 5 is i + 0", i, IntType, 5, 5, true, 0},
+        {"(i - 5) + 3 stays", i, IntType, 5, 3, false, 3},
+        {"char (c - 0x10) + 0x120 in 8 bits", c, CharType, 0x10, 0x120, true, 0x10},
+    };
+    for (const Case &k : cases) {
+        ExprNode *xv = StaticVar(k.x);
+        n = Bin(EO_ADD, Bin(EO_SUB, xv, Const(k.subtracted, k.type), k.type), Const(k.added, k.type), k.type);
+        FoldPointerByteDifference(&n);
+        EXPECT_EQ(n->left == xv, k.combined) << k.what;
+        EXPECT_EQ(n->right->value, k.result) << k.what;
+    }
+
+    // Outside contiguous ROM mode nothing changes.
+    Opt.contiguousRom = 0;
+    n = Bin(EO_ADD, Bin(EO_SUB, StaticVar(i), Const(3, IntType), IntType), Const(5, IntType), IntType);
+    FoldPointerByteDifference(&n);
+    EXPECT_EQ(n->left->op, EO_SUB);
+}
+
 } // namespace
 
 namespace {
