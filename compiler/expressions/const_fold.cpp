@@ -65,25 +65,7 @@ uint32_t NegateBits(uint32_t v, uint8_t kind) {
 }
 
 TypeRec *ComparisonResultType(uint8_t kind) {
-    switch (kind) {
-    case TK_BIT:
-    case TK_UCHAR:
-        return UCharType;
-    case TK_CHAR:
-        return CharType;
-    case TK_UINT:
-    case TK_USHORT:
-        return UIntType;
-    case TK_LONG:
-        return LongType;
-    case TK_ULONG:
-        return ULongType;
-    case TK_FLOAT:
-    case TK_DOUBLE:
-        return FloatType;
-    default:
-        return IntType;
-    }
+    return kind == TK_BIT ? UCharType : PredefinedTypeOfKind(kind);
 }
 
 // Compares two constants of an operand kind: -1, 0, 1.

@@ -636,14 +636,9 @@ Symbol *DeclareGlobal(Symbol *sym) {
 }
 
 uint8_t SetParamSpace(uint8_t model) {
-    switch (model & 7) {
-    case 1:
-        return MS_PDATA;
-    case 2:
-        return MS_XDATA;
-    default:
-        return (model & kModelReentrant) ? MS_IDATA : MS_DATA;
-    }
+    // Parameters of a reentrant SMALL function live on the idata stack.
+    if ((model & 7) == 0 && (model & kModelReentrant)) return MS_IDATA;
+    return DefaultSpaceOfModel(model);
 }
 
 void LayoutParameters(Symbol *list, uint8_t model, uint16_t *bytes, uint16_t *bits) {
