@@ -224,15 +224,10 @@ uint8_t AsmParmsLayout(const ExprNode *args) {
 
 bool ArgumentsFitRegisters(const ExprNode *args) {
     if (!Opt.regparms) return false;
-    uint16_t used = 0;
+    ParamRegisterSets sets;
     int position = 0;
-    for (const ExprNode *a = args; a; a = a->right, ++position) {
-        const uint16_t reg = RegisterForParam(position, a->type);
-        if (reg == 0 || reg == 0xFFFF) return false;
-        const uint16_t mask = RegisterCodeMask(static_cast<uint8_t>(reg));
-        if (mask & used) return false;
-        used |= mask;
-    }
+    for (const ExprNode *a = args; a; a = a->right, ++position)
+        if (!sets.Take(RegisterForParam(position, a->type))) return false;
     return true;
 }
 

@@ -26,3 +26,12 @@ RegMask RegisterCodeMask(uint8_t code) {
         return 0;
     }
 }
+
+bool ParamRegisterSets::Take(uint16_t code) {
+    constexpr uint32_t kSecondDptr = 0x10000; // beyond the 16 bits of a RegMask
+    if (code == 0 || code > 0xFF) return false;
+    const uint32_t mask = code == 44 ? kSecondDptr : RegisterCodeMask(static_cast<uint8_t>(code));
+    if (!mask || (mask & used_)) return false;
+    used_ |= mask;
+    return true;
+}

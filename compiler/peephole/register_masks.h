@@ -22,3 +22,15 @@ constexpr RegMask RegR(int n) {
 // The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
 // 0 for codes that name no register group.
 RegMask RegisterCodeMask(uint8_t code);
+
+// The register sets given to the parameters of one call, in order: a set is taken only when it
+// names registers and shares none with the sets taken before it. The second data pointer
+// (code 44, DPL1/DPH1) is a pair of its own beside DPTR: the EEPROM-write routines of MODE2 take
+// one pointer in each.
+class ParamRegisterSets {
+  public:
+    bool Take(uint16_t code);
+
+  private:
+    uint32_t used_ = 0;
+};

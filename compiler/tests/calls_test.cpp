@@ -269,6 +269,16 @@ TEST_F(CallsTest, EepromWriteRoutinesUseTheirOwnRegisterRule) {
     EXPECT_NE(dump.find("no=2 reg=17 flags=10"), std::string::npos) << dump;
     EXPECT_NE(dump.find("no=3 reg=2 flags=10"), std::string::npos) << dump;
 
+    // The block-write routine takes its source in the second data pointer (code 44) and its
+    // target in DPTR: two pairs, so both pointers and the count travel in registers.
+    Symbol *block = Function("__EewriteX_", VoidType, {xptr, xptr, CharType});
+    OpenVoidFunction();
+    GenExprStatement(AssignColumns(Call(block, {StaticVar(x), StaticVar(x), Const(1, CharType)})), 0);
+    const std::string blockDump = CloseAndDump();
+    EXPECT_NE(blockDump.find("no=1 reg=44 flags=10"), std::string::npos) << blockDump;
+    EXPECT_NE(blockDump.find("no=2 reg=16 flags=10"), std::string::npos) << blockDump;
+    EXPECT_NE(blockDump.find("no=3 reg=2 flags=10"), std::string::npos) << blockDump;
+
     Symbol *bad = Function("__EewriteFF_", VoidType, {xptr, IntType});
     OpenVoidFunction();
     StartCapture();

@@ -228,7 +228,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
     const int eepromKind = FindEepromWriteIntrinsic(callee); // its own register rule
     bool registers = ft && (ft->protoFlags & 0x40);
     const int regCount = ft ? ft->protoFlags & 0x1F : 0;
-    uint16_t used = 0;
+    ParamRegisterSets sets;
     int regArgs = 0;
     for (int i = 0; i < n; ++i) {
         Arg &a = list[i];
@@ -238,11 +238,9 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         if (registers && regArgs < regCount && i <= 2) {
             const uint16_t reg = eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind)
                                             : RegisterForParam(i, a.node->type);
-            const uint16_t mask = reg && reg != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(reg)) : 0;
-            if (!mask || (mask & used)) {
+            if (!sets.Take(reg)) {
                 registers = false;
             } else {
-                used |= mask;
                 a.reg = reg;
                 a.regIndex = regArgs++;
             }
@@ -331,20 +329,17 @@ Triple *GenReentrantParams(ExprNode *args, uint8_t stackSpace, int registerCount
         list[n++] = a;
     }
     uint16_t reg[kMaxCallArguments] = {};
-    uint16_t used = 0;
+    ParamRegisterSets sets;
     bool registers = true;
     totalSize = 0;
     for (int i = 0; i < n; ++i) {
         const uint8_t c = ArgColumn(list[i]);
         if (registers && i < registerCount) {
             const uint16_t r = RegisterForParam(i, list[i]->type);
-            const uint16_t mask = r && r != 0xFFFF ? RegisterCodeMask(static_cast<uint8_t>(r)) : 0;
-            if (!mask || (mask & used))
+            if (!sets.Take(r))
                 registers = false;
-            else {
-                used |= mask;
+            else
                 reg[i] = r;
-            }
         } else {
             registers = false;
         }

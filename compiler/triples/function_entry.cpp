@@ -243,14 +243,11 @@ void EndFunctionTriples(Symbol *f) {
 int GenIncomingRegParams(Symbol *first, bool reentrant) {
     Triple *regparms[3];
     Symbol *params[3];
-    uint16_t used = 0;
+    ParamRegisterSets sets;
     int count = 0;
     for (Symbol *p = first; p && count < 3; p = p->next) {
         const uint16_t reg = RegisterForParam(count, p->type);
-        if (reg == 0 || reg == 0xFFFF) break;
-        const uint16_t mask = RegisterCodeMask(static_cast<uint8_t>(reg));
-        if (mask & used) break;
-        used |= mask;
+        if (!sets.Take(reg)) break;
         p->flags2 |= kArrivesInRegister;
         Triple *t = NewAppendedTriple();
         t->op = TO_REGPARM;
