@@ -16,26 +16,6 @@
 
 namespace {
 
-struct RaisedDepth {
-    RaisedDepth() { ++ExprDepth; }
-    ~RaisedDepth() { --ExprDepth; }
-};
-
-Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
-    Triple *t = NewTriple();
-    t->op = op;
-    t->column = column;
-    t->left = left;
-    t->right = right;
-    return t;
-}
-
-Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
-    Triple *t = MakeOp(op, column, left, right);
-    AppendTriple(t);
-    return t;
-}
-
 uint8_t ColumnOfCall(const ExprNode *call) {
     return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind;
 }

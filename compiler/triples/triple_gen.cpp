@@ -19,21 +19,6 @@ bool Volatile(const ExprNode *n) {
     return (n->qual & kQualVolatile) != 0;
 }
 
-// Raises the expression depth for the lifetime of the guard.
-struct RaisedDepth {
-    RaisedDepth() { ++ExprDepth; }
-    ~RaisedDepth() { --ExprDepth; }
-};
-
-Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
-    Triple *t = NewAppendedTriple();
-    t->op = op;
-    t->column = column;
-    t->left = left;
-    t->right = right;
-    return t;
-}
-
 uint8_t BinaryTripleOp(uint8_t exprOp) {
     switch (exprOp) {
     case EO_AND:

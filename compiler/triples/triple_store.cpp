@@ -128,6 +128,21 @@ Triple *NewAppendedTriple() {
     return t;
 }
 
+Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
+    Triple *t = NewTriple();
+    t->op = op;
+    t->column = column;
+    t->left = left;
+    t->right = right;
+    return t;
+}
+
+Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
+    Triple *t = MakeOp(op, column, left, right);
+    AppendTriple(t);
+    return t;
+}
+
 uint8_t LastTripleOp() {
     return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP};
 }

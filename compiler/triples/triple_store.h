@@ -14,6 +14,13 @@ constexpr int kTriplePool = 5, kLeafPool = 6;
 
 extern Triple *CurrentTriple; // the triple NewTriple made last
 extern int ExprDepth;         // above 0 while an expression whose value is used is generated
+
+// Raises ExprDepth for the scope: what is generated inside delivers a value that is used.
+struct RaisedDepth {
+    RaisedDepth() { ++ExprDepth; }
+    ~RaisedDepth() { --ExprDepth; }
+};
+
 // Above 0 while the statement code generates one expression or condition: its triples are held
 // in memory until it is complete, whatever depth the generator itself is at.
 extern int HoldDepth;
@@ -34,6 +41,10 @@ bool GeneratingTriples();
 Triple *NewTriple();
 void AppendTriple(Triple *t);
 Triple *NewAppendedTriple();
+// An operation with its operator, column and operands: made (held by the caller until it is
+// appended) or made and appended at once.
+Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
+Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
 Triple *NewLeaf();
 Triple *FindOrAddLeaf();
 Triple *ConstLeaf(uint8_t column);
