@@ -398,8 +398,10 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
     const uint8_t op = node->op;
     // The value of an assignment or argument (the argument's left) is its right or left operand.
     ExprNode *value = op == EO_ARG ? node->left : op == EO_ASSIGN ? node->right : nullptr;
-    if (value && value->op == EO_CONST && node->vkind == TC_PTR && IsPointerType(node->type))
+    if (value && value->op == EO_CONST && node->vkind == TC_PTR && IsPointerType(node->type)) {
         value->type = node->type;
+        value->vkind = node->type->kind;
+    }
     if (op == EO_SUB && IsLongColumn(node->vkind)) SubtractPointersAsLongs(node);
     node->left = AssignColumns(node->left);
     if (node->right) node->right = AssignColumns(node->right);
