@@ -314,16 +314,14 @@ void SubtractPointersAsLongs(ExprNode *node) {
     }
 }
 
-// "+" and "-" of an address in EDATA (2-byte offsets) or HDATA (generic addresses).
+// "+" and "-" of an address in EDATA or HDATA: EDATA sums of an object's address or of a
+// memory-specific pointer are 2-byte pointers, the rest stay generic; a byte product as index is
+// needed in 16 bits.
 void ColumnsOfFarAddressSum(ExprNode *node) {
-    if (node->vspace == MS_EDATA) {
-        if (IsAddressNode(node->left) || node->left->vkind != TC_PTR) node->vkind = TC_OFFS2;
-    } else {
-        node->vkind = TC_PTR;
-    }
-    // The byte product of a scaled index is needed in 16 bits.
+    if (node->vspace == MS_EDATA && (IsAddressNode(node->left) || node->left->vkind != TC_PTR))
+        node->vkind = TC_OFFS2;
     ExprNode *index = node->right;
-    if (index && index->op == EO_MUL && (index->vkind == TC_CHAR || index->vkind == TC_UCHAR)) {
+    if (index->op == EO_MUL && (index->vkind == TC_CHAR || index->vkind == TC_UCHAR)) {
         index->vkind = TC_UINT;
         index->type = UIntType;
     }
