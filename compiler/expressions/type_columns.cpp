@@ -503,7 +503,7 @@ ExprNode *AssignColumns(ExprNode *node) {
                 node->vkind = TC_OFFS1;
                 break;
             }
-        } else if (node->type) {
+        } else if (node->type && IsPointerKind(node->type->kind)) {
             node->vkind = PointerColumn(node->type);
         }
     }

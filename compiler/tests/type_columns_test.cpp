@@ -515,4 +515,33 @@ TEST_F(ColumnsTest, LongDifferenceOfGenericPointers) {
     }
 }
 
+TEST_F(ColumnsTest, ConstantLeavesInPointerColumns) {
+    TypeRec *xptr = PointerTo(CharType, 2, MS_XDATA);
+    TypeRec *st = NewType(TK_STRUCT, 4, nullptr);
+    struct Case {
+        const char *name;
+        uint32_t value;
+        TypeRec *type;
+        uint8_t kind, space, column;
+    };
+    const Case cases[] = {
+        // A constant carrying a memory tag: the column of a pointer into that space.
+        {"xdata tag", 0x21234, IntType, TK_PTR, MS_XDATA, TC_OFFS2},
+        {"idata tag", 0x10012, IntType, TK_PTR, MS_IDATA, TC_OFFS1},
+        {"hdata tag", 0x71234, IntType, TK_PTR, MS_HDATA, TC_PTR},
+        // Otherwise the pointer type's own size; a non-pointer type stays generic.
+        {"2-byte pointer", 0x1234, xptr, TK_PTR, MS_XDATA, TC_OFFS2},
+        {"generic pointer", 0x1234, GenericPtrType, TK_VOIDPTR, 0, TC_PTR},
+        {"no tag, no pointer type", 0x1234, IntType, TK_PTR, MS_XDATA, TC_PTR},
+        {"structure", 0, st, TK_STRUCT, 0, TC_INT},
+    };
+    for (const Case &c : cases) {
+        ResetExprPool();
+        ExprNode *k = Const(c.value, c.type);
+        k->vkind = c.kind;
+        k->vspace = c.space;
+        EXPECT_EQ(AssignColumns(k)->vkind, c.column) << c.name;
+    }
+}
+
 } // namespace
