@@ -172,7 +172,6 @@ TEST_F(ColumnsTest, ComparisonsRecordTheOperandColumn) {
     EXPECT_EQ(cmp->vspace, TC_UINT);
 }
 
-
 TEST_F(ColumnsTest, ReadsThroughConvertedAddresses) {
     TypeRec *genericChar = PointerTo(CharType, 3, 0);
     TypeRec *xptr = PointerTo(CharType, 2, MS_XDATA);
@@ -241,7 +240,9 @@ TEST_F(ColumnsTest, FarSpaceReadsKeepTheirAddressForm) {
         bool genericAddress;
         uint8_t addressColumn;
     };
-    const Case cases[] = {{MS_EDATA, false, TC_OFFS2}, {MS_EDATA, true, TC_PTR}, {MS_HDATA, false, TC_OFFS2},
+    const Case cases[] = {{MS_EDATA, false, TC_OFFS2},
+                          {MS_EDATA, true, TC_PTR},
+                          {MS_HDATA, false, TC_OFFS2},
                           {MS_HDATA, true, TC_PTR}};
     for (const Case &c : cases) {
         ResetExprPool();
@@ -277,13 +278,15 @@ TEST_F(ColumnsTest, ShortPointerValuesTakeTheSpaceTheyPointInto) {
 TEST_F(ColumnsTest, ConversionsToGenericPointers) {
     TypeRec *genericChar = PointerTo(CharType, 3, 0);
     // From an int: no space; from a 2-byte pointer: the space it points into.
-    ExprNode *fromInt = Conv(StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), genericChar, MS_DATA);
+    ExprNode *fromInt =
+        Conv(StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), genericChar, MS_DATA);
     fromInt = AssignColumns(fromInt);
     EXPECT_EQ(fromInt->code, 0x0409);
     EXPECT_EQ(fromInt->vspace, 0);
 
     ResetExprPool();
-    ExprNode *fromShort = AssignColumns(Conv(ShortPointerVar("xp", PointerTo(CharType, 2, MS_XDATA)), genericChar, 0));
+    ExprNode *fromShort =
+        AssignColumns(Conv(ShortPointerVar("xp", PointerTo(CharType, 2, MS_XDATA)), genericChar, 0));
     EXPECT_EQ(fromShort->code, 0x0D09);
     EXPECT_EQ(fromShort->vspace, MS_XDATA);
 
@@ -321,7 +324,9 @@ TEST_F(ColumnsTest, IndexOfA16BitOffsetSum) {
         Symbol *arr = MakeTestSymbol("arr", arrType, SC_STATIC, c.space);
         Symbol *ch = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
         ExprNode *index = StaticVar(ch);
-        if (c.scaled) index = Bin(EO_MUL, StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), Const(2, IntType), IntType);
+        if (c.scaled)
+            index = Bin(EO_MUL, StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)),
+                        Const(2, IntType), IntType);
         ExprNode *sum = Bin(EO_ADD, AddressOf(arr, arrType), index, PointerTo(IntType, 3, 0));
         sum->vspace = c.space;
         ExprNode *v = AssignColumns(ValueAt(sum, IntType, c.space));
@@ -379,8 +384,10 @@ TEST_F(ColumnsTest, AddressSumsInFarSpaces) {
         bool addressBase; // base: an object's address, else a generic pointer variable's value
         uint8_t column;
     };
-    const Case cases[] = {
-        {MS_EDATA, true, TC_OFFS2}, {MS_EDATA, false, TC_PTR}, {MS_HDATA, true, TC_PTR}, {MS_HDATA, false, TC_PTR}};
+    const Case cases[] = {{MS_EDATA, true, TC_OFFS2},
+                          {MS_EDATA, false, TC_PTR},
+                          {MS_HDATA, true, TC_PTR},
+                          {MS_HDATA, false, TC_PTR}};
     for (const Case &c : cases) {
         ResetExprPool();
         TypeRec *pt = PointerTo(CharType, 3, c.space);
@@ -402,15 +409,16 @@ TEST_F(ColumnsTest, GenericPointerNodesTakeTheirOperandsForms) {
     TypeRec *xptr = PointerTo(CharType, 2, MS_XDATA);
     // ?: of pointers: the first branch's column and space.
     ExprNode *branches = Bin(EO_SEQ, ShortPointerVar("a", xptr), ShortPointerVar("b", xptr), GenericPtrType);
-    ExprNode *cond = Bin(EO_COND, StaticVar(MakeTestSymbol("f", CharType, SC_STATIC, MS_DATA)), branches,
-                         GenericPtrType);
+    ExprNode *cond =
+        Bin(EO_COND, StaticVar(MakeTestSymbol("f", CharType, SC_STATIC, MS_DATA)), branches, GenericPtrType);
     cond = AssignColumns(cond);
     EXPECT_EQ(cond->vkind, TC_OFFS2);
     EXPECT_EQ(cond->vspace, MS_XDATA);
 
     // An assignment to a 2-byte pointer stores a generic constant as a 2-byte one.
     ResetExprPool();
-    ExprNode *asn = Bin(EO_ASSIGN, ShortPointerVar("xp", xptr), Const(0x1234, GenericPtrType), GenericPtrType);
+    ExprNode *asn =
+        Bin(EO_ASSIGN, ShortPointerVar("xp", xptr), Const(0x1234, GenericPtrType), GenericPtrType);
     asn = AssignColumns(asn);
     EXPECT_EQ(asn->vkind, TC_OFFS2);
     EXPECT_EQ(asn->vspace, MS_XDATA);
@@ -488,7 +496,8 @@ TEST_F(ColumnsTest, IntProductWithAWideConstant) {
     for (const Case &c : cases) {
         ResetExprPool();
         Symbol *ch = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
-        ExprNode *mul = Bin(EO_MUL, StaticVar(ch), Const(c.constant, c.constant < 256 ? UCharType : UIntType), IntType);
+        ExprNode *mul =
+            Bin(EO_MUL, StaticVar(ch), Const(c.constant, c.constant < 256 ? UCharType : UIntType), IntType);
         mul->right->vkind = c.constant < 256 ? TK_UCHAR : TK_UINT;
         mul = AssignColumns(mul);
         EXPECT_EQ(mul->vkind, TC_INT);
