@@ -1,5 +1,7 @@
 #include "type_columns.h"
 
+#include <initializer_list>
+
 #include "expr_nodes.h"
 #include "source_position.h"
 
@@ -81,6 +83,25 @@ const ExprNode *BelowConversions(const ExprNode *n) {
     return n;
 }
 
+bool IsValueNode(const ExprNode *n) {
+    return n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2;
+}
+bool IsIntegerColumn(uint8_t column) {
+    return column >= TC_CHAR && column <= TC_ULONG;
+}
+
+// A conversion of an already walked operand into a column, in a given space.
+ExprNode *ConvertColumn(ExprNode *operand, uint8_t to, TypeRec *type, uint8_t space) {
+    ExprNode *conv = NewExprNode(EO_CONV);
+    conv->left = operand;
+    conv->code = static_cast<uint16_t>(operand->vkind << 8 | to);
+    conv->vkind = to;
+    conv->vspace = space;
+    conv->type = type;
+    conv->cflags = operand->cflags & 3;
+    return conv;
+}
+
 // A generic pointer constant whose tag (bits 16..23) names a space the offset form can reach.
 bool TagNarrowable(uint8_t tag) {
     if (tag >= MS_IDATA && tag <= MS_CODE) return true;
@@ -110,7 +131,7 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
             return node->left;
         }
         if (node->left->op == EO_ADDROF) return node->left;
-        if (flag && !(node->qual & kQualFixed) && node->vkind >= TC_CHAR && node->vkind <= TC_ULONG) {
+        if (flag && !(node->qual & kQualFixed) && IsIntegerColumn(node->vkind)) {
             node->code = static_cast<uint16_t>((node->code & 0xFF00) | TC_OFFS);
             node->vkind = TC_OFFS;
         }
@@ -125,11 +146,20 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
             if (node->left->vkind == TC_OFFS || IsAddressNode(node->left)) {
                 node->vkind = TC_OFFS;
                 node->vspace = node->left->vspace;
+                ExprNode *&index = node->right;
+                // A signed char index reached through a 16-bit offset is sign-extended first;
+                // an 8-bit offset (IDATA, DATA, PDATA) adds it as it is.
+                const uint8_t space = node->vspace;
+                if (IsValueNode(index) && index->vkind == TC_CHAR &&
+                    (space == MS_GENERIC || space == MS_XDATA || space == MS_CODE))
+                    index = ConvertColumn(index, TC_INT, IntType, index->vspace);
+                else if (index->op == EO_MUL && IsIntegerColumn(index->vkind))
+                    index->vkind = TC_OFFS;
             }
         }
         return node;
     case EO_MUL:
-        if (flag && node->vkind >= TC_CHAR && node->vkind <= TC_ULONG) node->vkind = TC_OFFS;
+        if (flag && IsIntegerColumn(node->vkind)) node->vkind = TC_OFFS;
         return node;
     default:
         return node;
@@ -148,27 +178,24 @@ ExprNode *FixPointerWidthOperand(ExprNode *node) {
         node->vkind = TC_OFFS;
         return node;
     }
-    ExprNode *conv = NewExprNode(EO_CONV);
-    conv->left = node;
-    conv->code = static_cast<uint16_t>(node->vkind << 8 | TC_OFFS);
-    conv->vkind = TC_OFFS;
-    conv->vspace = node->type && IsPointerType(node->type) ? node->type->space : node->vspace;
-    conv->type = node->type;
-    return conv;
+    return ConvertColumn(node, TC_OFFS, node->type,
+                         node->type && IsPointerType(node->type) ? node->type->space : node->vspace);
 }
 
 ExprNode *ColumnsOfConversion(ExprNode *node) {
     ExprNode *operand = node->left;
-    if (operand->op == EO_SEQ) {
-        node->vkind = operand->vkind;
-        node->vspace = operand->vspace;
-        return node;
-    }
     uint8_t to = node->vkind;
     if (to == TC_PTR) {
         // A conversion to a pointer: its operand is an address, narrowed unless it stays generic.
         to = PointerColumn(node->type);
         node->left = operand = NarrowAddressOperand(operand, to != TC_PTR);
+    }
+    if (operand->op == EO_SEQ) {
+        // The value of a sequence is its right operand.
+        const ExprNode *value = operand->right ? operand->right : operand;
+        node->vkind = value->vkind;
+        node->vspace = value->vspace;
+        return node;
     }
     const uint8_t from = operand->vkind == TC_STRU ? uint8_t{TC_PTR} : operand->vkind;
     const uint16_t code = SimplifyConversionCode(static_cast<uint16_t>(from << 8 | to), true, node->qual);
@@ -179,6 +206,40 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
     const bool fromShortPointer = from == TC_OFFS1 || from == TC_OFFS2;
     node->vspace =
         IsMspacePointer(node->type) ? node->type->space : PointerSpaceOf(operand, fromShortPointer);
+    // A generic pointer made from a char or int carries no space of its own.
+    if (to == TC_PTR && from >= TC_CHAR && from <= TC_UINT) node->vspace = 0;
+    return node;
+}
+
+// A generic pointer widened from a 1- or 2-byte pointer value (codes 0x0C09, 0x0D09).
+bool IsShortPointerWidening(const ExprNode *n) {
+    return n->op == EO_CONV && (n->code == 0x0C09 || n->code == 0x0D09);
+}
+
+// Columns of a read at an address (op 6) and of a bit-field extraction (op 7).
+ExprNode *ColumnsOfIndirection(ExprNode *node) {
+    if (node->vspace == MS_EDATA || node->vspace == MS_HDATA) {
+        // EDATA is reached through a 2-byte address; HDATA addresses stay generic.
+        if (node->left->vkind != TC_PTR) node->left->vkind = TC_OFFS2;
+        return node;
+    }
+    ExprNode *address = node->left;
+    if (Opt.extObject && IsShortPointerWidening(address) && IsValueNode(address->left)) {
+        // Read through the 1- or 2-byte pointer itself, in the space it points into.
+        node->left = address = address->left;
+        node->vspace = address->vspace;
+    } else if (address->op == EO_CONV && (address->code & 0xFF) == TC_PTR) {
+        // A generic pointer made from a char or int: its space is only known at run time.
+        const uint8_t from = address->code >> 8;
+        if (from >= TC_CHAR && from <= TC_UINT) node->vspace = address->vspace = 0;
+    }
+    node->left = address = FixPointerWidthOperand(NarrowAddressOperand(address, true));
+    node->vspace = address->vspace;
+    if (IsShortPointerWidening(address)) {
+        address->code = static_cast<uint16_t>((address->code & 0xFF00) | TC_OFFS);
+        address->vkind = TC_OFFS;
+    }
+    if (address->op == EO_VALUE && address->vkind == TC_PTR) node->vspace = 0;
     return node;
 }
 
@@ -194,21 +255,16 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     switch (node->op) {
     case EO_VALUE:
     case EO_FIELD:
-        if (node->vspace == MS_EDATA || node->vspace == MS_HDATA) {
-            if (node->left->vkind != TC_PTR) node->left->vkind = TC_OFFS2;
-            break;
-        }
-        node->left = FixPointerWidthOperand(NarrowAddressOperand(node->left, true));
-        if (node->left->op == EO_CONV && (node->left->code == 0x0C09 || node->left->code == 0x0D09)) {
-            node->left->code = static_cast<uint16_t>((node->left->code & 0xFF00) | TC_OFFS);
-            node->left->vkind = TC_OFFS;
-        }
-        if (node->left->op == EO_VALUE && node->left->vkind == TC_PTR) node->vspace = 0;
-        break;
+        return ColumnsOfIndirection(node);
     case EO_VALUE1:
     case EO_VALUE2:
         node->left = FixPointerWidthOperand(node->left);
-        if (node->type && IsPointerType(node->type)) node->vspace = node->type->space;
+        // A 2-byte function pointer keeps the space it is read from; data pointers the space
+        // they point into.
+        if (node->op == EO_VALUE2 && IsFunctionPointer(node->type))
+            node->vspace = node->left->vspace;
+        else if (node->type && IsPointerType(node->type))
+            node->vspace = node->type->space;
         node->vkind = node->op == EO_VALUE1 ? TC_OFFS1 : TC_OFFS2;
         break;
     case EO_CONV:
@@ -233,53 +289,150 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
 bool IsRelation(uint8_t op) {
     return op >= EO_EQ && op <= EO_LT;
 }
+bool IsAssignmentOp(uint8_t op) {
+    return op >= EO_ASSIGN && op <= EO_MODASN;
+}
+bool IsLongColumn(uint8_t column) {
+    return column == TC_LONG || column == TC_ULONG;
+}
+
+// The column of a relation's operands by their pointer size (the first pointer-typed one).
+uint8_t OperandPointerColumn(const ExprNode *node) {
+    const ExprNode *operand = node->left && node->left->op != EO_CONST ? node->left : node->right;
+    return PointerColumn(operand ? operand->type : nullptr);
+}
+
+// A "-" of long kind subtracts generic pointers converted to long directly, not through the
+// narrower column they were converted to on the way.
+void SubtractPointersAsLongs(ExprNode *node) {
+    for (ExprNode *operand : {node->left, node->right}) {
+        if (!operand || operand->op != EO_CONV || !operand->type ||
+            (operand->type->kind != TK_LONG && operand->type->kind != TK_ULONG))
+            continue;
+        const ExprNode *inner = operand->left;
+        if (inner->op == EO_CONV && inner->code >> 8 == TC_PTR) operand->left = inner->left;
+    }
+}
+
+// "+" and "-" of an address in EDATA or HDATA: EDATA sums of an object's address or of a
+// memory-specific pointer are 2-byte pointers, the rest stay generic; a byte product as index is
+// needed in 16 bits.
+void ColumnsOfFarAddressSum(ExprNode *node) {
+    if (node->vspace == MS_EDATA && (IsAddressNode(node->left) || node->left->vkind != TC_PTR))
+        node->vkind = TC_OFFS2;
+    ExprNode *index = node->right;
+    if (index->op == EO_MUL && (index->vkind == TC_CHAR || index->vkind == TC_UCHAR)) {
+        index->vkind = TC_UINT;
+        index->type = UIntType;
+    }
+}
+
+// Columns of a node whose value is a generic pointer (column 9).
+void ColumnsOfPointerValue(ExprNode *node) {
+    const uint8_t op = node->op;
+    if (IsRelation(op)) {
+        node->vspace = OperandPointerColumn(node);
+        node->vkind = ColumnOfType(node->preNarrowType ? node->preNarrowType : node->type);
+        return;
+    }
+    if (op == EO_SUBASN && node->right->op != EO_CONST) {
+        // p -= n is done as p += -n.
+        ExprNode *negated = MakeUnary(EO_NEG, node->right);
+        negated->vspace = node->right->vspace;
+        node->right = negated;
+        node->op = EO_ADDASN;
+    }
+    switch (node->op) {
+    case EO_ASSIGN:
+    case EO_ADDASN:
+    case EO_SUBASN:
+        node->vkind = node->left->vkind;
+        node->vspace = PointerSpaceOf(node->left, true);
+        break;
+    case EO_POSTINC:
+    case EO_PREINC:
+    case EO_POSTDEC:
+    case EO_PREDEC:
+        node->vspace = node->left->vspace;
+        node->vkind = PointerColumn(node->type);
+        break;
+    case EO_COND: {
+        const ExprNode *first = node->right->op == EO_SEQ ? node->right->left : node->right;
+        node->vkind = first->vkind;
+        node->vspace = first->vspace;
+        break;
+    }
+    case EO_ADD:
+    case EO_SUB:
+        node->vkind = node->left->vkind;
+        if (!(node->left->op == EO_VALUE && node->left->vkind == TC_PTR))
+            node->vspace = PointerSpaceOf(node->left, true);
+        break;
+    case EO_ARG:
+    case EO_CALL:
+    case EO_ICALL:
+        node->vkind = PointerColumn(node->type);
+        break;
+    default:
+        if (IsAssignmentOp(node->op)) {
+            node->vkind = node->right->vkind;
+            node->vspace = node->left->vspace;
+        }
+        break;
+    }
+}
+
+// A structure passed by value: its value is the structure itself, not an address of it.
+void StructArgumentValue(ExprNode *node) {
+    ExprNode **slot = &node->left;
+    while ((*slot)->op == EO_CONV) {
+        (*slot)->vkind = TC_STRU;
+        slot = &(*slot)->left;
+    }
+    if ((*slot)->op == EO_ADDROF) *slot = (*slot)->left;
+}
 
 ExprNode *ColumnsOfBinary(ExprNode *node) {
-    if ((node->op == EO_ASSIGN || node->op == EO_ARG) && node->vkind == TC_PTR && node->type &&
-        IsPointerType(node->type) && node->right && node->right->op == EO_CONST) {
-        node->right->type = node->type;
+    const uint8_t op = node->op;
+    // The value of an assignment or argument (the argument's left) is its right or left operand.
+    ExprNode *value = op == EO_ARG ? node->left : op == EO_ASSIGN ? node->right : nullptr;
+    if (value && value->op == EO_CONST && node->vkind == TC_PTR && IsPointerType(node->type)) {
+        value->type = node->type;
+        value->vkind = node->type->kind;
     }
-    if (IsRelation(node->op)) {
+    if (op == EO_SUB && IsLongColumn(node->vkind)) SubtractPointersAsLongs(node);
+    node->left = AssignColumns(node->left);
+    if (node->right) node->right = AssignColumns(node->right);
+    if (Opt.tamskX && op == EO_ADD && node->vkind == TC_PTR && node->left->vkind == TC_PTR &&
+        IsLongColumn(node->right->vkind))
+        node->right = ConvertColumn(node->right, TC_PTR, node->type, 0);
+    if (node->vkind == TC_STRU &&
+        (node->left->vkind == TC_OFFS || node->left->vkind == TC_OFFS1 || node->left->vkind == TC_OFFS2))
+        node->vkind = node->left->vkind;
+    if ((op == EO_ADD || op == EO_SUB) && node->vkind == TC_PTR &&
+        (node->vspace == MS_EDATA || node->vspace == MS_HDATA))
+        ColumnsOfFarAddressSum(node);
+    if (node->vkind == TC_PTR) {
+        ColumnsOfPointerValue(node);
+    } else if (IsRelation(op)) {
         // The operand kind recorded in vspace becomes the operand column.
         const uint8_t kind = node->vspace;
         node->vspace = kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID};
-        if (node->vspace == TC_PTR && node->left) node->vspace = PointerColumn(node->left->type);
+        if (node->vspace == TC_PTR) node->vspace = OperandPointerColumn(node);
     }
-    node->left = AssignColumns(node->left);
-    if (node->right) node->right = AssignColumns(node->right);
-    if (node->vkind == TC_STRU && node->left &&
-        (node->left->vkind == TC_OFFS || node->left->vkind == TC_OFFS1 || node->left->vkind == TC_OFFS2))
-        node->vkind = node->left->vkind;
-    if (node->vkind == TC_PTR) {
-        switch (node->op) {
-        case EO_ASSIGN:
-        case EO_ADDASN:
-        case EO_SUBASN:
-            node->vkind = node->left->vkind;
-            node->vspace = PointerSpaceOf(node->left, true);
-            break;
-        case EO_POSTINC:
-        case EO_PREINC:
-        case EO_POSTDEC:
-        case EO_PREDEC:
-            node->vspace = node->left->vspace;
-            node->vkind = PointerColumn(node->type);
-            break;
-        case EO_ADD:
-        case EO_SUB:
-            node->vkind = node->left->vkind;
-            if (!(node->left->op == EO_VALUE && node->left->vkind == TC_PTR))
-                node->vspace = PointerSpaceOf(node->left, true);
-            break;
-        case EO_ARG:
-        case EO_CALL:
-        case EO_ICALL:
-            node->vkind = PointerColumn(node->type);
-            break;
-        default:
-            break;
-        }
+    // An assignment to a 2-byte pointer stores a generic constant as a 2-byte one.
+    if (op == EO_ASSIGN && node->vkind == TC_OFFS2 && node->left->op == EO_VALUE2 &&
+        node->right->op == EO_CONST && node->right->vkind == TC_PTR)
+        node->right->vkind = TC_OFFS2;
+    // A product in int with a multiplier beyond a byte cannot be a byte multiplication.
+    if (op == EO_MUL && (node->vkind == TC_INT || node->vkind == TC_UINT) && node->right->op == EO_CONST &&
+        (node->right->value & 0xFFFF) >= 256) {
+        node->right->vkind = node->vkind;
+        node->right->type = node->type;
+        if (node->left->vkind == TC_CHAR || node->left->vkind == TC_UCHAR)
+            node->left = ConvertColumn(node->left, node->vkind, node->type, node->left->vspace);
     }
+    if (op == EO_ARG && node->vkind == TC_STRU) StructArgumentValue(node);
     return node;
 }
 
@@ -329,7 +482,9 @@ ExprNode *AssignColumns(ExprNode *node) {
         if (split != node) return AssignColumns(split);
     }
     node->vkind = node->vkind < 24 ? KindToColumn[node->vkind] : uint8_t{TC_VOID};
-    const int arity = NodeArity(node);
+    // Arguments and calls are binary here even when their right operand is absent.
+    const bool listNode = node->op == EO_ARG || node->op == EO_CALL || node->op == EO_ICALL;
+    const int arity = listNode ? 2 : NodeArity(node);
     if (arity == 1) return ColumnsOfUnary(node);
     if (arity == 2) return ColumnsOfBinary(node);
     if ((node->op == EO_CONST || node->op == EO_STRING) && node->vkind == TC_PTR) {
@@ -348,7 +503,7 @@ ExprNode *AssignColumns(ExprNode *node) {
                 node->vkind = TC_OFFS1;
                 break;
             }
-        } else if (node->type) {
+        } else if (node->type && IsPointerKind(node->type->kind)) {
             node->vkind = PointerColumn(node->type);
         }
     }
