@@ -28,10 +28,10 @@ namespace {
 
 struct Row {
     std::string expression;
-    std::string type;     // column of the folded constant
-    uint32_t constant;    // its value as held
-    int32_t asLong;       // converted to long
-    int32_t sdccValue;    // what sdcc stores; asLong unless the row names another
+    std::string type;  // column of the folded constant
+    uint32_t constant; // its value as held
+    int32_t asLong;    // converted to long
+    int32_t sdccValue; // what sdcc stores; asLong unless the row names another
 };
 
 std::string Trim(const std::string &s) {
