@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev              # unit and end-to-end tests
   bison                     # the C parser's tables
   cpp                       # reference preprocessor for the tests
+  sdcc                      # reference 16-bit-int C compiler for the constant-folding table
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "diagnostics.h"
 #include "expr_nodes.h"
 #include "expr_semantics.h"
+#include "expression_actions.h"
 #include "register_masks.h"
 #include "source_position.h"
 #include "triple_store.h"
@@ -82,6 +83,11 @@ void BeginCall(ExprNode *fn) {
     if (!fn) {
         ExprErrorFlag = true;
         return;
+    }
+    if (fn->type == UndefinedType && fn->sym) {
+        fn->sym = DeclareImplicitFunction(fn->sym->name);
+        fn->type = fn->sym->type;
+        fn->vkind = fn->type->kind;
     }
     TypeRec *ft = FunctionTypeOf(fn);
     if (!ft) {

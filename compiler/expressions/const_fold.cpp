@@ -1056,6 +1056,20 @@ void RetypeByteDivisions(ExprNode *n) {
     }
 }
 
+namespace {
+
+// A root unsigned char subtraction of a constant that is negative as a 16-bit number becomes the
+// addition of its negation: x - (-c) is x + c, in 16 bits and so in the byte the result keeps.
+void AddNegatedByteSubtrahend(ExprNode *root) {
+    if (root->op != EO_SUB || KindOf(root) != TK_UCHAR || !IsConst(root->right)) return;
+    ExprNode *c = root->right;
+    if (!(c->value & 0x8000)) return;
+    root->op = EO_ADD;
+    c->value = ToBits(-static_cast<int64_t>(c->value & 0xFFFF)) & 0xFFFF;
+}
+
+} // namespace
+
 void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag || !*slot) return;
     InitConstFlag = true;
@@ -1068,6 +1082,7 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     if (ExprErrorFlag) return;
     FoldPointerByteDifference(slot);
     FoldConstantSubtrees(slot);
+    AddNegatedByteSubtrahend(*slot);
     FoldTree(slot);
     if (ExprErrorFlag) return;
     FoldPass = 2;

@@ -219,6 +219,15 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         ExprError(200, "left side of '.' requires struct/union");
         return left;
     }
+    if (st->size == 0 && !st->members && st->tagName) {
+        // A structure known only by its tag takes the tag's completed type.
+        Symbol *tag = LookupName(st->tagName, kFindTags);
+        if (!tag || !tag->type || !tag->type->members) {
+            ExprNameError(201, st->tagName, "undefined struct/union tag");
+            return left;
+        }
+        st = tag->type;
+    }
     Symbol *m = st->members;
     while (m && !(m->name && std::strcmp(m->name, member) == 0))
         m = m->next;

@@ -52,6 +52,21 @@ const ExprNode *AddressUnder(const ExprNode *n) {
 
 } // namespace
 
+Symbol *DeclareImplicitFunction(const char *name) {
+    // An undeclared callee is declared as an external function returning int; it is no interrupt
+    // function.
+    Symbol *s = MakeSymbol(SC_EXTERN, name, ImplicitFuncType);
+    s->mspace = MS_CODE;
+    s->intOrArgs = 0xFF;
+    int saved = ScopeLevel;
+    ScopeLevel = 0;
+    s = DeclareGlobal(s);
+    ScopeLevel = saved;
+    MarkIntrinsic(s);
+    ReportNameWarning(206, name, "missing function-prototype", 1);
+    return s;
+}
+
 ExprNode *NameReference(const char *name, bool implicit) {
     if (!name) implicit = true;
     Symbol *s = name ? LookupName(name, kFindOrdinary) : nullptr;
@@ -63,16 +78,11 @@ ExprNode *NameReference(const char *name, bool implicit) {
         }
     }
     if (!s) {
-        // An undeclared callee is declared as an external function returning int.
-        s = MakeSymbol(SC_EXTERN, name ? name : "", implicit ? ImplicitFuncType : UndefinedType);
-        s->mspace = MS_CODE;
         if (implicit && name) {
-            int saved = ScopeLevel;
-            ScopeLevel = 0;
-            s = DeclareGlobal(s);
-            ScopeLevel = saved;
-            MarkIntrinsic(s);
-            ReportNameWarning(206, name, "missing function-prototype", 1);
+            s = DeclareImplicitFunction(name);
+        } else {
+            s = MakeSymbol(SC_EXTERN, name ? name : "", UndefinedType);
+            s->mspace = MS_CODE;
         }
     }
     s->useFlags |= 1;

@@ -19,6 +19,8 @@ ExprNode *NameReference(const char *name, bool implicit);
 // A string literal value of the lexer (16-bit count, characters, zero).
 ExprNode *StringLiteral(const char *literal);
 ExprNode *UndefinedIdentifierCheck(ExprNode *node);
+// Declares an undeclared callee as an external function returning int, with warning 206.
+Symbol *DeclareImplicitFunction(const char *name);
 
 // A folded integer constant below zero (as its own type reads it).
 bool ConstantIsNegative(const ExprNode *node);

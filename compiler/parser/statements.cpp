@@ -242,37 +242,42 @@ void ExpressionStatement(ExprNode *e, int depth) {
     ResetExprPool();
 }
 
+namespace {
+
+// Operators whose evaluation changes something: assignments, increments, &&, ||, comma, calls and
+// structure copies.
+bool HasEffect(const ExprNode *e) {
+    switch (e->op) {
+    case EO_POSTINC:
+    case EO_POSTDEC:
+    case EO_PREINC:
+    case EO_PREDEC:
+    case EO_ANDAND:
+    case EO_OROR:
+    case EO_SEQ:
+    case EO_CALL:
+    case EO_ICALL:
+    case EO_STRUCTCOPY:
+        return true;
+    default:
+        return e->op >= EO_ASSIGN && e->op <= EO_MODASN;
+    }
+}
+
+} // namespace
+
 void CheckNoEffect(const ExprNode *e) {
-    while (e) {
-        switch (e->op) {
-        case EO_POSTINC:
-        case EO_POSTDEC:
-        case EO_PREINC:
-        case EO_PREDEC:
-        case EO_ANDAND:
-        case EO_OROR:
-        case EO_SEQ:
-        case EO_CALL:
-        case EO_ICALL:
-        case EO_STRUCTCOPY:
+    while (e && !HasEffect(e)) {
+        if ((e->op == EO_VALUE || e->op == EO_FIELD || e->op == EO_VALUE1 || e->op == EO_VALUE2) &&
+            (e->qual & kQualVolatile))
             return;
-        case EO_VALUE:
-        case EO_FIELD:
-        case EO_VALUE1:
-        case EO_VALUE2:
-            if (e->qual & kQualVolatile) return;
-            break;
-        case EO_COND:
-            if (e->right && e->right->op == EO_SEQ) {
-                const ExprNode *second = e->right->left;
-                if (second && (second->op >= EO_ASSIGN && second->op <= EO_MODASN)) return;
-                e = e->right->right;
-                continue;
-            }
-            break;
-        default:
-            if (e->op >= EO_ASSIGN && e->op <= EO_MODASN) return;
-            break;
+        if (e->op == EO_COND && e->right && e->right->op == EO_SEQ) {
+            // A conditional whose second operand has an effect is used for it; otherwise its third
+            // operand decides.
+            const ExprNode *second = e->right->left;
+            if (second && HasEffect(second)) return;
+            e = e->right->right;
+            continue;
         }
         ReportWarning(275, "expression with possibly no effect", 1);
         return;
@@ -357,7 +362,7 @@ void BeginSwitch(ExprNode *selector) {
         ResetExprPool();
         return;
     }
-    s.selectorType = selector->type;
+    TypeRec *selectorType = selector->type;
     EmitLineTriple();
     ExprNode *e = PrepareExpression(selector, true);
     if (!e) {
@@ -369,6 +374,8 @@ void BeginSwitch(ExprNode *selector) {
         ResetExprPool();
         return;
     }
+    // Only a legal selector gives the case labels its type; after error 255 they are read as int.
+    s.selectorType = selectorType;
     ++HoldDepth;
     Triple *value = GenExprStatement(e, 1);
     Triple *sw = AppendStatementTriple(TO_SWITCH);

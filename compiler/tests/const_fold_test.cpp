@@ -712,3 +712,37 @@ TEST_F(FoldTest, ContiguousRomDifferencePlusALargerConstantCombines) {
     FoldExpression(&n, false);
     EXPECT_EQ(n->op, EO_VALUE);
 }
+
+namespace {
+
+// An unsigned char subtraction that the first passes leave (an explicit one, or any in contiguous
+// ROM mode) whose subtrahend folds to a negative 16-bit constant only late: at the root it becomes
+// the addition of the negated constant, so that u - (-2) adds 2. A subtrahend that is no negative
+// number stays.
+TEST_F(FoldTest, RootByteSubtractionOfANegativeConstantAddsItsNegation) {
+    Symbol *u = MakeTestSymbol("u", UCharType, SC_STATIC, MS_DATA);
+    struct Case {
+        const char *what;
+        bool rom, fixed;
+    };
+    for (const Case &c : {Case{"explicit", false, true}, Case{"contiguous ROM", true, false},
+                          Case{"explicit, contiguous ROM", true, true}}) {
+        Opt.contiguousRom = c.rom;
+        ExprNode *n = Bin(EO_SUB, StaticVar(u), MakeUnary(EO_NEG, Const(2, UCharType)), UCharType);
+        if (c.fixed) n->qual |= kQualFixed;
+        FoldExpression(&n, false);
+        EXPECT_EQ(n->op, EO_ADD) << c.what;
+        ASSERT_EQ(n->right->op, EO_CONST) << c.what;
+        EXPECT_EQ(n->right->value, 2u) << c.what;
+        ResetExprPool();
+
+        n = Bin(EO_SUB, StaticVar(u), Const(5, UCharType), UCharType);
+        if (c.fixed) n->qual |= kQualFixed;
+        FoldExpression(&n, false);
+        EXPECT_EQ(n->op, EO_SUB) << c.what;
+        EXPECT_EQ(n->right->value, 5u) << c.what;
+        ResetExprPool();
+    }
+}
+
+} // namespace
