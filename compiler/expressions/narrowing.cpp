@@ -1,6 +1,7 @@
 #include "narrowing.h"
 
 #include "address_simplify.h"
+#include "call_checks.h"
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
@@ -249,6 +250,24 @@ void NarrowAddressArithmetic(ExprNode **address, bool integerValue) {
 }
 
 namespace {
+
+// A conversion to or from a pointer form. Its operand keeps its own type; the result reaches T
+// through the pointer form of T's size while T is a number narrower than long.
+ExprNode *NarrowPointerConversion(ExprNode *node, TypeRec *t) {
+    const bool castOfMspacePointer = Fixed(node) && IsMspacePointer(node->left->type);
+    node->left = NarrowTo(node->left, node->left->type, false, false);
+    node = MergeConversions(node);
+    const uint8_t to = node->code & 0xFF;
+    if (castOfMspacePointer || to == TC_OFFS || t == node->type || ExprErrorFlag) return node;
+    const bool mspaceTarget = to == TC_OFFS1 || to == TC_OFFS2;
+    const bool pointerOperand = ColumnOfType(node->left->type) == TC_PTR;
+    if ((!mspaceTarget || pointerOperand) && t->kind >= TK_CHAR && t->kind <= TK_USHORT) {
+        ExprNode *result = ToPointerType(node->left, t);
+        result->qual |= node->qual & kQualFixed;
+        return result;
+    }
+    return Deliver(node, t);
+}
 
 // A value read: its address gets the offset width of its space; a pointer read through a 1- or
 // 2-byte pointer is addressed in the generic pointer form.
@@ -564,10 +583,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_VALUE2:
         return NarrowValue(node, t);
     case EO_CONV:
-        if (IsPointerConversionCode(node->code)) {
-            node->left = NarrowTo(node->left, node->left->type, false, false);
-            return MergeConversions(node);
-        }
+        if (IsPointerConversionCode(node->code)) return NarrowPointerConversion(node, t);
         if (Fixed(node)) {
             node->left = NarrowTo(node->left, node->type, false, false);
             return Deliver(node, t);
@@ -595,12 +611,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
         if (IsRelation(node->left->op)) {
             ExprNode *rel = NarrowRelation(node->left, condition);
-            if (t->kind == TK_BIT) {
-                SetType(rel, BitType);
-                return rel;
-            }
-            node->left = rel;
-            return node;
+            if (t->kind == TK_BIT) SetType(rel, BitType);
+            return rel;
         }
         if (IsCall(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
             node->left = NarrowTo(node->left, node->left->type, false, condition);
@@ -700,6 +712,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         return Deliver(node, t);
     case EO_CALL:
     case EO_ICALL:
+        if (node->op == EO_CALL) CheckIntrinsicCall(node);
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
         if (t->kind == TK_VOID) return node;
         if (IsPtr(t) || IsStructOrUnion(t)) return t == node->type ? node : ToPointerType(node, t);
