@@ -397,10 +397,10 @@ uint8_t PointerColumnOfSize(const TypeRec *pointerType) {
 ExprNode *ToPointerOfSize(ExprNode *node, TypeRec *pointerType) {
     if (ExprErrorFlag || !pointerType) return node;
     const uint8_t kind = node->type ? node->type->kind : uint8_t{TK_VOID};
-    const uint8_t from = IsPointerKind(kind) || IsStructOrUnion(kind) || IsAddressNode(node) ||
-                                 node->op == EO_STRING
-                             ? PointerClassOf(node).column
-                             : ColumnOfType(node->type);
+    const uint8_t from =
+        IsPointerKind(kind) || IsStructOrUnion(kind) || IsAddressNode(node) || node->op == EO_STRING
+            ? PointerClassOf(node).column
+            : ColumnOfType(node->type);
     return ConvertByColumns(node, pointerType, from, PointerColumnOfSize(pointerType));
 }
 

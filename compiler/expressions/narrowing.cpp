@@ -278,7 +278,8 @@ ExprNode *NarrowValue(ExprNode *node, TypeRec *t) {
     if (node->op == EO_VALUE && (address->op == EO_VALUE1 || address->op == EO_VALUE2))
         node->left = ToPointerLike(address, GenericPtrType);
     // Where a generic pointer points is known at run time only.
-    if (IsAddressSum(address) && IsGenericPointer(address->type) && node->vspace != MS_HDATA) node->vspace = 0;
+    if (IsAddressSum(address) && IsGenericPointer(address->type) && node->vspace != MS_HDATA)
+        node->vspace = 0;
     return IsPtr(t) ? node : Deliver(node, t);
 }
 
@@ -341,8 +342,8 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     if (IsMspacePointer(t)) {
         // An integer sum that becomes a memory-specific pointer: computed in its offset width.
         TypeRec *ot = t->space == MS_IDATA || t->space == MS_PDATA || t->space == MS_DATA ? CharType
-                      : t->space == MS_HDATA                                                ? ULongType
-                                                                                             : UIntType;
+                      : t->space == MS_HDATA                                              ? ULongType
+                                                                                          : UIntType;
         node->left = Deliver(NarrowTo(node->left, ot, true, false), ot);
         node->right = Deliver(NarrowTo(node->right, ot, true, false), ot);
         SetType(node, ot);
