@@ -138,16 +138,22 @@ TypeRec *PointerIncrementType(const TypeRec *p, const ExprNode *value) {
 
 // Bytes of the addressed object from the address's constant offset on, or -1 when the object is
 // not known: the object named by the base address, an array that is subscripted, or the
-// structure whose member a pointer reaches.
+// structure whose member a pointer reaches. An object of size 0 (an array declared without its
+// size, an incomplete structure) is not known.
 int64_t ObjectBytesBeyondOffset(const ExprNode *sum) {
-    if (const ExprNode *a = AddressNodeUnder(const_cast<ExprNode *>(sum)); a && a->sym && a->op != EO_ABSADDR)
-        return static_cast<int64_t>(SizeOfType(a->sym->type)) - (a->value & 0xFFFF);
-    if (sum->arrayCount) return static_cast<int64_t>(sum->arrayCount) * sum->elemSize;
+    int64_t size = 0, offset = 0;
     const TypeRec *bt = sum->left->type;
-    if (sum->op == EO_ADD && sum->right->op == EO_CONST && bt && IsPointerKind(bt->kind) &&
-        IsStructOrUnion(bt->base) && sum->type && sum->type->base != bt->base)
-        return SizeOfType(bt->base);
-    return -1;
+    if (const ExprNode *a = AddressNodeUnder(const_cast<ExprNode *>(sum));
+        a && a->sym && a->op != EO_ABSADDR) {
+        size = SizeOfType(a->sym->type);
+        offset = a->value & 0xFFFF;
+    } else if (sum->arrayCount) {
+        size = static_cast<int64_t>(sum->arrayCount) * sum->elemSize;
+    } else if (sum->op == EO_ADD && sum->right->op == EO_CONST && bt && IsPointerKind(bt->kind) &&
+               IsStructOrUnion(bt->base) && sum->type && sum->type->base != bt->base) {
+        size = SizeOfType(bt->base);
+    }
+    return size > 0 ? size - offset : -1;
 }
 
 // The type in which the index of an address sum is computed: the width of an offset in the
@@ -163,10 +169,11 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
     default:
         break;
     }
-    if (folded) return IntType;
     const ExprNode *index = sum->right;
     const uint8_t ik = Kind(index);
-    if (space == MS_HDATA && (ik == TK_LONG || ik == TK_ULONG)) return index->type;
+    // A long index into HDATA keeps its 32 bits, also beside a folded offset.
+    if (space == MS_HDATA && IsLongKind(ik)) return index->type;
+    if (folded) return IntType;
     const int64_t beyond = ObjectBytesBeyondOffset(sum);
     if (beyond < 0 || beyond > 256) return UIntType;
     if (ik == TK_INT) return index->type;

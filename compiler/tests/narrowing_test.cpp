@@ -231,6 +231,7 @@ TEST_F(NarrowingTest, ArrayIndexTakesTheOffsetWidthOfItsSpace) {
         {"CODE array of 257 bytes", MS_CODE, 257, &UCharType, TK_UINT, 0x0305},
         {"HDATA array, long index", MS_HDATA, 300, &LongType, TK_LONG, 0},
         {"HDATA array, unsigned char index", MS_HDATA, 300, &UCharType, TK_UINT, 0x0305},
+        {"XDATA array declared without its size", MS_XDATA, 0, &UCharType, TK_UINT, 0x0305},
     };
     for (const IndexCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,6 +268,15 @@ TEST_F(NarrowingTest, ConstantIndexMovesIntoTheBaseAddress) {
     EXPECT_EQ(sum->left->value, 3u);
     EXPECT_EQ(sum->right->type->kind, TK_INT);
     EXPECT_EQ(sum->right->op == EO_CONV ? sum->right->code : 0, 0x0304);
+    // A long index into HDATA stays long beside a folded offset.
+    ResetExprPool();
+    Symbol *h = MakeTestSymbol("h", ArrayOf(CharType, 300), SC_STATIC, MS_HDATA);
+    index = BinaryOp(EO_ADD, StaticVar(Var("l", LongType)), Const(3, LongType));
+    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(h), index)));
+    sum = e->right->left;
+    ASSERT_EQ(sum->op, EO_ADD);
+    EXPECT_EQ(sum->left->value, 3u);
+    EXPECT_EQ(sum->right->type->kind, TK_LONG);
 }
 
 TEST_F(NarrowingTest, MemberThroughAPointer) {
