@@ -436,7 +436,18 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         branches->right = NarrowTo(branches->right, branches->right->type, false, false);
         return node;
     }
-    if (!IsPtr(bt) && Rank(t->kind) >= Rank(Kind(node))) bt = node->type;
+    const ExprNode *l = branches->left, *r = branches->right;
+    if (!IsPtr(bt) && !(l->op == EO_CONST && r->op == EO_CONST)) {
+        // Branches are narrowed to T only when both are simple and T is the narrower type.
+        const auto simple = [](const ExprNode *n) {
+            return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCall(n);
+        };
+        if (Rank(t->kind) >= Rank(Kind(node)) || !simple(l) || !simple(r)) {
+            ChooseOperandType(branches, t);
+            SetType(node, branches->type);
+            return Deliver(node, t);
+        }
+    }
     branches->left = Deliver(NarrowTo(branches->left, bt, true, false), bt);
     branches->right = Deliver(NarrowTo(branches->right, bt, true, false), bt);
     SetType(branches, bt);
@@ -444,8 +455,6 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
     return Deliver(node, t);
 }
 
-// A relation in the type its operands need: bytes stay bytes when both sides fit, else the
-// larger operand type.
 // Pointer size class of a relation operand: 1 and 2 for memory-specific pointers, 3 for generic
 // ones and addresses, 0 for non-pointers.
 int PointerSizeClass(const ExprNode *n) {
@@ -460,6 +469,8 @@ int PointerSizeClass(const ExprNode *n) {
     }
 }
 
+// A relation in the type its operands need: bytes stay bytes when both sides fit, else the
+// larger operand type.
 ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     (void)condition;
     if (IsPtr(node->left->type) || IsPtr(node->right->type)) return BalancePointerOperands(node);

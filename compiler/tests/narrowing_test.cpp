@@ -445,3 +445,31 @@ TEST_F(NarrowingTest, StructureAssignmentCopiesThroughGenericPointers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NarrowingTest, ConditionalBranchesNarrowOnlyWhenSimple) {
+    Symbol *f = Var("f", CharType), *a = Var("a", IntType), *b = Var("b", IntType), *c = Var("c", CharType);
+    // c = f ? a : b: two values, a char consumer: both read as chars.
+    ExprNode *e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(c), Conditional(StaticVar(f), StaticVar(a), StaticVar(b))));
+    ASSERT_FALSE(ExprErrorFlag);
+    const ExprNode *cond = e->right;
+    ASSERT_EQ(cond->op, EO_COND);
+    EXPECT_EQ(cond->type, CharType);
+    EXPECT_EQ(cond->right->left->type, CharType);
+    // l = f ? x : y with char branches and a long consumer: the operation type of the branches
+    // is the long.
+    ResetExprPool();
+    Symbol *l = Var("l", LongType), *x = Var("x", CharType), *y = Var("y", CharType);
+    e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(l), Conditional(StaticVar(f), StaticVar(x), StaticVar(y))));
+    ASSERT_FALSE(ExprErrorFlag);
+    cond = e->right;
+    ASSERT_EQ(cond->op, EO_COND);
+    EXPECT_EQ(cond->type, LongType);
+    ASSERT_EQ(cond->right->left->op, EO_CONV);
+    EXPECT_EQ(cond->right->left->code, 0x0206);
+}
+
+} // namespace
