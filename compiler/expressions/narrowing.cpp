@@ -290,6 +290,18 @@ ExprNode *NarrowValue(ExprNode *node, TypeRec *t) {
     return IsPtr(t) ? node : Deliver(node, t);
 }
 
+// An and, or or xor of two simple byte operands: a char read on the left, and on the right a read
+// of the same kind or a constant that kind holds. Done in that byte and extended afterwards, it
+// gives the value it gives in int.
+bool IsByteBitwise(const ExprNode *node) {
+    const ExprNode *l = node->left, *r = node->right;
+    if (l->op != EO_VALUE || !IsCharKind(l->type)) return false;
+    if (r->op == EO_VALUE) return r->type && r->type->kind == l->type->kind;
+    if (r->op != EO_CONST || Kind(r) >= TK_FLOAT) return false;
+    const int64_t v = ConstValueOf(r);
+    return l->type->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+}
+
 // A conversion of a 1- or 2-byte pointer object's value to a char or int column.
 bool IsReadAsPointerObject(const ExprNode *n) {
     if (n->op != EO_CONV || (n->left->op != EO_VALUE1 && n->left->op != EO_VALUE2)) return false;
@@ -685,6 +697,12 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         if (Kind(node) == TK_BIT) {
             node->left = NarrowTo(node->left, BitType, false, false);
             node->right = NarrowTo(node->right, BitType, false, false);
+            return Deliver(node, t);
+        }
+        if (IsByteBitwise(node)) {
+            TypeRec *bt = node->left->type;
+            node->right = Deliver(node->right, bt);
+            SetType(node, bt);
             return Deliver(node, t);
         }
         if (impose) {

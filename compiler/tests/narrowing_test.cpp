@@ -473,3 +473,37 @@ TEST_F(NarrowingTest, ConditionalBranchesNarrowOnlyWhenSimple) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        TypeRec **leftType;
+        TypeRec **rightType; // nullptr: the constant
+        uint32_t constant;
+        uint8_t kind; // the operation's kind, under an int consumer
+    } cases[] = {
+        {"char | char", EO_OR, &CharType, &CharType, 0, TK_CHAR},
+        {"uchar & uchar", EO_AND, &UCharType, &UCharType, 0, TK_UCHAR},
+        {"char | 0x70", EO_OR, &CharType, nullptr, 0x70, TK_CHAR},
+        {"uchar ^ 0xF0", EO_XOR, &UCharType, nullptr, 0xF0, TK_UCHAR},
+        // Computed in the byte, these would extend differently from the int operation.
+        {"char | 0xF0", EO_OR, &CharType, nullptr, 0xF0, TK_INT},
+        {"char ^ uchar", EO_XOR, &CharType, &UCharType, 0, TK_UINT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        ExprNode *r = c.rightType ? StaticVar(Var("b", *c.rightType)) : Const(c.constant, IntType);
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
+                                                BinaryOp(c.op, StaticVar(Var("a", *c.leftType)), r)));
+        ASSERT_FALSE(ExprErrorFlag);
+        const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
+        ASSERT_EQ(op->op, c.op);
+        EXPECT_EQ(op->type->kind, c.kind);
+    }
+}
+
+} // namespace
