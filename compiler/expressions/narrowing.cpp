@@ -144,7 +144,7 @@ int64_t ObjectBytesBeyondOffset(const ExprNode *sum) {
     int64_t size = 0, offset = 0;
     const TypeRec *bt = sum->left->type;
     if (const ExprNode *a = AddressNodeUnder(const_cast<ExprNode *>(sum));
-        a && a->sym && a->op != EO_ABSADDR) {
+        a && a->sym && a->sym->type && !IsFunctionKind(a->sym->type->kind) && a->op != EO_ABSADDR) {
         size = SizeOfType(a->sym->type);
         offset = a->value & 0xFFFF;
     } else if (sum->arrayCount) {
@@ -701,7 +701,8 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         }
         if (IsByteBitwise(node)) {
             TypeRec *bt = node->left->type;
-            node->right = Deliver(node->right, bt);
+            node->left = NarrowTo(node->left, bt, false, false);
+            node->right = Deliver(NarrowTo(node->right, bt, false, false), bt);
             SetType(node, bt);
             return Deliver(node, t);
         }

@@ -504,6 +504,15 @@ TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
         ASSERT_EQ(op->op, c.op);
         EXPECT_EQ(op->type->kind, c.kind);
     }
+    // The byte read on the left still gets its address narrowed: an IDATA index in a byte.
+    ResetExprPool();
+    Symbol *a = MakeTestSymbol("ia", ArrayOf(CharType, 10), SC_STATIC, MS_IDATA);
+    ExprNode *read = Subscript(ArrayName(a), StaticVar(Var("k", IntType)));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
+                                            BinaryOp(EO_OR, read, StaticVar(Var("b", CharType)))));
+    const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
+    ASSERT_EQ(op->op, EO_OR);
+    EXPECT_EQ(IndexOf(op->left)->type->kind, TK_UCHAR);
 }
 
 } // namespace
