@@ -388,16 +388,56 @@ ExprNode *MergeConversions(ExprNode *node) {
     return node;
 }
 
+namespace {
+uint8_t PointerColumnOfSize(const TypeRec *pointerType) {
+    return pointerType->size == 1 ? TC_OFFS1 : pointerType->size == 2 ? TC_OFFS2 : TC_PTR;
+}
+} // namespace
+
+ExprNode *ToPointerOfSize(ExprNode *node, TypeRec *pointerType) {
+    if (ExprErrorFlag || !pointerType) return node;
+    const uint8_t kind = node->type ? node->type->kind : uint8_t{TK_VOID};
+    const uint8_t from =
+        IsPointerKind(kind) || IsStructOrUnion(kind) || IsAddressNode(node) || node->op == EO_STRING
+            ? PointerClassOf(node).column
+            : ColumnOfType(node->type);
+    return ConvertByColumns(node, pointerType, from, PointerColumnOfSize(pointerType));
+}
+
+ExprNode *ToPointerLike(ExprNode *node, TypeRec *pointerType) {
+    if (ExprErrorFlag || !pointerType) return node;
+    const uint8_t cls = PointerClassOf(node).column;
+    const uint8_t from = cls == TC_OFFS1 || cls == TC_OFFS2 ? cls : ColumnOfType(node->type);
+    return ConvertByColumns(node, pointerType, from, PointerColumnOfSize(pointerType));
+}
+
 ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType) {
     if (ExprErrorFlag || !pointerType) return node;
     // Arrays and structures are reached through a generic pointer.
     if (IsArrayType(pointerType) || IsStructOrUnion(pointerType)) pointerType = GenericPtrType;
-    const uint8_t to = pointerType->size == 1 ? TC_OFFS1 : pointerType->size == 2 ? TC_OFFS2 : TC_PTR;
-    const uint8_t from = IsPointerKind(node->type ? node->type->kind : uint8_t{TK_VOID}) ||
-                                 IsAddressNode(node) || node->op == EO_STRING
-                             ? PointerClassOf(node).column
-                             : ColumnOfType(node->type);
-    return ConvertByColumns(node, pointerType, from, to);
+    return ToPointerOfSize(node, pointerType);
+}
+
+ExprNode *ToGenericPointer(ExprNode *node) {
+    if (ExprErrorFlag || !node) return node;
+    const uint8_t op = node->op;
+    if (NodeArity(node) == 0 || op == EO_CALL || op == EO_ICALL || (op >= EO_ASSIGN && op <= EO_MODASN) ||
+        op == EO_STRUCTCOPY)
+        return node;
+    // Anything else is an object: its address is taken, in the space the object lies in.
+    ExprNode *address = MakeUnary(EO_ADDROF, node);
+    address->type = GenericPtrType;
+    address->vkind = GenericPtrType->kind;
+    address->vspace = node->vspace;
+    return address;
+}
+
+ExprNode *MakeStructCopy(ExprNode *node) {
+    if (ExprErrorFlag) return node;
+    node->left = ToGenericPointer(node->left);
+    node->right = ToGenericPointer(node->right);
+    node->op = EO_STRUCTCOPY;
+    return node;
 }
 
 PointerClass PointerClassOf(const ExprNode *node) {

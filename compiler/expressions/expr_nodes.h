@@ -67,9 +67,19 @@ struct PointerClass {
     uint8_t space;
 };
 PointerClass PointerClassOf(const ExprNode *node);
-// The node converted to a pointer type: by the target pointer's size (1 byte OFFS1, 2 bytes OFFS2,
-// else PTR) from the node's own pointer class; arrays and structures go to the generic pointer.
+// The node converted to a pointer type by the target pointer's size (1 byte OFFS1, 2 bytes OFFS2,
+// else PTR), from the node's own pointer class.
+ExprNode *ToPointerOfSize(ExprNode *node, TypeRec *pointerType);
+// As ToPointerOfSize, the source column taken from the expression's pointer class when that is
+// a 1- or 2-byte pointer.
+ExprNode *ToPointerLike(ExprNode *node, TypeRec *pointerType);
+// As ToPointerOfSize; arrays and structures go to the generic pointer.
 ExprNode *ToPointerType(ExprNode *node, TypeRec *pointerType);
+// Leaves, constants, strings, call results and assignments stay; any other node becomes the
+// address-of of its object, as a generic pointer in the object's space.
+ExprNode *ToGenericPointer(ExprNode *node);
+// A structure assignment: both operands in generic-pointer form, the node a structure copy (55).
+ExprNode *MakeStructCopy(ExprNode *node);
 
 void ConvertConstant(ExprNode *node, TypeRec *type);
 void ConstantToPointer(ExprNode *node, TypeRec *pointerType);

@@ -1,5 +1,7 @@
 #include "narrowing.h"
 
+#include "address_simplify.h"
+#include "call_checks.h"
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
@@ -103,24 +105,231 @@ bool IsByteValue(const ExprNode *n) {
 ExprNode *NarrowRelation(ExprNode *node, bool condition);
 ExprNode *BalancePointerOperands(ExprNode *node);
 
+bool IsCall(const ExprNode *n) {
+    return n->op == EO_CALL || n->op == EO_ICALL;
+}
+bool IsAddressSum(const ExprNode *n) {
+    return n->op == EO_ADD || n->op == EO_SUB;
+}
+bool IsGenericPointer(const TypeRec *t) {
+    return IsPointerType(t) && t->size == 3;
+}
+bool IsLongKind(uint8_t k) {
+    return k == TK_LONG || k == TK_ULONG;
+}
+
+// The step of ++ and -- on a pointer: a byte in the 8-bit spaces, else 16 bits (a long under P24).
+TypeRec *PointerStepType(const TypeRec *p) {
+    if (p->space == MS_IDATA || p->space == MS_DATA || p->space == MS_PDATA) return UCharType;
+    return Opt.p24 ? LongType : UIntType;
+}
+
+// The value added to a pointer by += and -=: a byte for 1-byte pointers, else 16 bits; a generic
+// pointer under P24 takes 32 bits; a long value stays long on an HDATA pointer and under P24.
+TypeRec *PointerIncrementType(const TypeRec *p, const ExprNode *value) {
+    const bool longValue = IsLongKind(Kind(value));
+    if (IsMspacePointer(p)) {
+        if (IsHdataPointer(p) && longValue) return value->type;
+        return p->size == 1 ? UCharType : UIntType;
+    }
+    if (!Opt.p24) return UIntType;
+    return longValue ? value->type : ULongType;
+}
+
+// Bytes of the addressed object from the address's constant offset on, or -1 when the object is
+// not known: the object named by the base address, an array that is subscripted, or the
+// structure whose member a pointer reaches. An object of size 0 (an array declared without its
+// size, an incomplete structure) is not known.
+int64_t ObjectBytesBeyondOffset(const ExprNode *sum) {
+    int64_t size = 0, offset = 0;
+    const TypeRec *bt = sum->left->type;
+    if (const ExprNode *a = AddressNodeUnder(const_cast<ExprNode *>(sum));
+        a && a->sym && a->sym->type && !IsFunctionKind(a->sym->type->kind) && a->op != EO_ABSADDR) {
+        size = SizeOfType(a->sym->type);
+        offset = a->value & 0xFFFF;
+    } else if (sum->arrayCount) {
+        size = static_cast<int64_t>(sum->arrayCount) * sum->elemSize;
+    } else if (sum->op == EO_ADD && sum->right->op == EO_CONST && bt && IsPointerKind(bt->kind) &&
+               IsStructOrUnion(bt->base) && sum->type && sum->type->base != bt->base) {
+        size = SizeOfType(bt->base);
+    }
+    return size > 0 ? size - offset : -1;
+}
+
+// The type in which the index of an address sum is computed: the width of an offset in the
+// memory space the address reaches.
+TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
+    switch (space) {
+    case MS_IDATA:
+    case MS_PDATA:
+    case MS_DATA:
+        return UCharType;
+    case MS_EDATA:
+        return UIntType;
+    default:
+        break;
+    }
+    const ExprNode *index = sum->right;
+    const uint8_t ik = Kind(index);
+    // A long index into HDATA keeps its 32 bits, also beside a folded offset.
+    if (space == MS_HDATA && IsLongKind(ik)) return index->type;
+    if (folded) return IntType;
+    const int64_t beyond = ObjectBytesBeyondOffset(sum);
+    if (beyond < 0 || beyond > 256) return UIntType;
+    if (ik == TK_INT) return index->type;
+    // A byte offset holds no sum computed in a wider kind.
+    return IsAddressSum(index) && Rank(ik) > 1 ? IntType : UCharType;
+}
+
+// A part of an address offset, delivered in the offset type. A call under a value's address was
+// walked before the address was folded. An offset already in a pointer form (an index that the
+// semantics turned into a pointer of its space) keeps it.
+ExprNode *NarrowOffsetPart(ExprNode *part, TypeRec *offset, bool callsWalked) {
+    if (IsPtr(part->type)) return NarrowTo(part, part->type, false, false);
+    if (!(callsWalked && IsCall(part))) part = NarrowTo(part, offset, false, false);
+    return Deliver(part, offset);
+}
+
+// Down the chain of an address sum: every right operand is an offset part; the base at the
+// bottom keeps its own type (a structure becomes a generic pointer).
+void NarrowAddressChain(ExprNode *sum, TypeRec *offset, bool callsWalked) {
+    sum->right = NarrowOffsetPart(sum->right, offset, callsWalked);
+    ExprNode *&base = sum->left;
+    if (IsAddressSum(base) && (IsPtr(base->type) || IsStructOrUnion(base->type))) {
+        NarrowAddressChain(base, offset, callsWalked);
+    } else if (!IsPtr(base->type) && !IsStructOrUnion(base->type) && Rank(offset->kind) > 1) {
+        base = NarrowOffsetPart(base, offset, callsWalked); // a plain index
+    } else {
+        if (!(callsWalked && IsCall(base))) base = NarrowTo(base, base->type, false, false);
+        if (IsStructOrUnion(base->type)) base = ToGenericPointer(base);
+    }
+    if (!IsPtr(sum->type)) SetType(sum, offset);
+}
+
+// The constant parts of an address's index move into its base's offset (or combine on the right
+// of the sum), as the folder does for the address under an address-of.
+void FoldIndexConstants(ExprNode **address) {
+    ExprNode holder{};
+    holder.op = EO_ADDROF;
+    holder.left = *address;
+    holder.type = (*address)->type;
+    holder.vkind = (*address)->vkind;
+    ExprNode *slot = &holder;
+    FoldConstantSubtrees(&slot);
+    *address = holder.left;
+}
+
+bool IsGenericMspaceConversion(const ExprNode *n) {
+    if (n->op != EO_CONV) return false;
+    const uint8_t from = n->code >> 8, to = n->code & 0xFF;
+    const auto mspace = [](uint8_t c) { return c == TC_OFFS1 || c == TC_OFFS2; };
+    return (from == TC_PTR && mspace(to)) || (mspace(from) && to == TC_PTR);
+}
+
+} // namespace
+
+void NarrowAddressArithmetic(ExprNode **address, bool integerValue) {
+    if (!*address || ExprErrorFlag) return;
+    ExprNode **a = address;
+    if (IsGenericMspaceConversion(*a)) a = &(*a)->left;
+    ExprNode *sum = *a;
+    if (!IsAddressSum(sum)) {
+        *a = NarrowTo(sum, sum->type, false, false);
+        return;
+    }
+    if (integerValue) {
+        if (IsCall(sum->left)) sum->left = NarrowTo(sum->left, sum->left->type, false, false);
+        if (IsCall(sum->right)) sum->right = NarrowTo(sum->right, sum->right->type, false, false);
+    }
+    ExprNode *base = AddressNodeUnder(sum);
+    const uint32_t baseOffset = base ? base->value : 0;
+    bool folded = FoldOffsetIntoAddress(a);
+    if (IsAddressSum(*a)) FoldIndexConstants(a);
+    *a = RemoveZeroOffsets(*a);
+    folded = folded || (base && base->value != baseOffset);
+    if (ExprErrorFlag) return;
+    sum = *a;
+    if (!IsAddressSum(sum)) {
+        *a = NarrowTo(sum, sum->type, false, false);
+        return;
+    }
+    NarrowAddressChain(sum, OffsetType(sum, PointerClassOf(sum).space, folded), integerValue);
+}
+
+namespace {
+
+// A conversion to or from a pointer form. Its operand keeps its own type; the result reaches T
+// through the pointer form of T's size while T is a number narrower than long.
+ExprNode *NarrowPointerConversion(ExprNode *node, TypeRec *t) {
+    const bool castOfMspacePointer = Fixed(node) && IsMspacePointer(node->left->type);
+    node->left = NarrowTo(node->left, node->left->type, false, false);
+    node = MergeConversions(node);
+    const uint8_t to = node->code & 0xFF;
+    if (castOfMspacePointer || to == TC_OFFS || t == node->type || ExprErrorFlag) return node;
+    const bool mspaceTarget = to == TC_OFFS1 || to == TC_OFFS2;
+    const bool pointerOperand = ColumnOfType(node->left->type) == TC_PTR;
+    if ((!mspaceTarget || pointerOperand) && t->kind >= TK_CHAR && t->kind <= TK_USHORT) {
+        ExprNode *result = ToPointerType(node->left, t);
+        result->qual |= node->qual & kQualFixed;
+        return result;
+    }
+    return Deliver(node, t);
+}
+
+// A value read: its address gets the offset width of its space; a pointer read through a 1- or
+// 2-byte pointer is addressed in the generic pointer form.
+ExprNode *NarrowValue(ExprNode *node, TypeRec *t) {
+    const uint8_t k = Kind(node);
+    NarrowAddressArithmetic(&node->left, k >= TK_BIT && k <= TK_ULONG);
+    ExprNode *address = node->left;
+    if (node->op == EO_VALUE && (address->op == EO_VALUE1 || address->op == EO_VALUE2))
+        node->left = ToPointerLike(address, GenericPtrType);
+    // Where a generic pointer points is known at run time only.
+    if (IsAddressSum(address) && IsGenericPointer(address->type) && node->vspace != MS_HDATA)
+        node->vspace = 0;
+    return IsPtr(t) ? node : Deliver(node, t);
+}
+
+// An and, or or xor of two simple byte operands: a char read on the left, and on the right a read
+// of the same kind or a constant that kind holds. Done in that byte and extended afterwards, it
+// gives the value it gives in int.
+bool IsByteBitwise(const ExprNode *node) {
+    const ExprNode *l = node->left, *r = node->right;
+    if (l->op != EO_VALUE || !IsCharKind(l->type)) return false;
+    if (r->op == EO_VALUE) return r->type && r->type->kind == l->type->kind;
+    if (r->op != EO_CONST || Kind(r) >= TK_FLOAT) return false;
+    const int64_t v = ConstValueOf(r);
+    return l->type->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+}
+
+// A conversion of a 1- or 2-byte pointer object's value to a char or int column.
+bool IsReadAsPointerObject(const ExprNode *n) {
+    if (n->op != EO_CONV || (n->left->op != EO_VALUE1 && n->left->op != EO_VALUE2)) return false;
+    const uint8_t to = n->code & 0xFF;
+    return to >= TC_CHAR && to <= TC_UINT;
+}
+
 ExprNode *NarrowAssignment(ExprNode *node) {
     ExprNode *target = node->left;
     node->left = target = NarrowTo(target, target->type, false, false);
+    if (IsReadAsPointerObject(target)) {
+        // The pointer object is read directly as the char or int the conversion asks for.
+        ExprNode *conv = target;
+        node->left = target = StripConversion(conv);
+        SetType(target, conv->type);
+    }
     TypeRec *tt = target->type;
     TypeRec *valueType = tt;
     const uint8_t op = node->op;
     bool impose = false;
     if (op == EO_SHLASN || op == EO_SHRASN) valueType = UCharType;
     if ((op == EO_ADDASN || op == EO_SUBASN) && IsPointerType(tt)) {
-        valueType = IsMspacePointer(tt) && tt->size == 1 ? UCharType : UIntType;
-        if (IsHdataPointer(tt) && (Kind(node->right) == TK_LONG || Kind(node->right) == TK_ULONG))
-            valueType = node->right->type;
+        valueType = PointerIncrementType(tt, node->right);
         impose = true;
     }
     if (op == EO_ASSIGN && IsStructOrUnion(tt)) {
-        node->op = EO_STRUCTCOPY;
         node->aux = tt->size;
-        return node;
+        return MakeStructCopy(node);
     }
     ExprNode *value = node->right;
     if (IsPtr(tt) && value->op == EO_UPLUS && value->left && IsRelation(value->left->op)) {
@@ -135,7 +344,7 @@ ExprNode *NarrowAssignment(ExprNode *node) {
             value = Deliver(value, valueType);
         else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) &&
                  value->type != valueType)
-            value = Deliver(value, valueType);
+            value = ToPointerType(value, valueType);
     }
     node->right = value;
     node->vspace = target->vspace;
@@ -145,10 +354,19 @@ ExprNode *NarrowAssignment(ExprNode *node) {
 
 ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
     if (IsPtr(node->type) || IsStructOrUnion(node->type)) {
-        // Address arithmetic: the base keeps its type, the offset its own width.
-        node->left = NarrowTo(node->left, node->left->type, false, false);
-        node->right = NarrowTo(node->right, node->right->type, false, false);
-        return node;
+        // Address arithmetic: the index in the offset width of the space the sum points into.
+        NarrowAddressArithmetic(&node, true);
+        return t->kind >= TK_CHAR && t->kind <= TK_ULONG ? ToPointerType(node, t) : node;
+    }
+    if (IsMspacePointer(t)) {
+        // An integer sum that becomes a memory-specific pointer: computed in its offset width.
+        TypeRec *ot = t->space == MS_IDATA || t->space == MS_PDATA || t->space == MS_DATA ? CharType
+                      : t->space == MS_HDATA                                              ? ULongType
+                                                                                          : UIntType;
+        node->left = Deliver(NarrowTo(node->left, ot, true, false), ot);
+        node->right = Deliver(NarrowTo(node->right, ot, true, false), ot);
+        SetType(node, ot);
+        return Deliver(node, t);
     }
     if (Fixed(node)) {
         node->left = NarrowTo(node->left, node->type, true, false);
@@ -230,7 +448,18 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         branches->right = NarrowTo(branches->right, branches->right->type, false, false);
         return node;
     }
-    if (!IsPtr(bt) && Rank(t->kind) >= Rank(Kind(node))) bt = node->type;
+    const ExprNode *l = branches->left, *r = branches->right;
+    if (!IsPtr(bt) && !(l->op == EO_CONST && r->op == EO_CONST)) {
+        // Branches are narrowed to T only when both are simple and T is the narrower type.
+        const auto simple = [](const ExprNode *n) {
+            return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCall(n);
+        };
+        if (Rank(t->kind) >= Rank(Kind(node)) || !simple(l) || !simple(r)) {
+            ChooseOperandType(branches, t);
+            SetType(node, branches->type);
+            return Deliver(node, t);
+        }
+    }
     branches->left = Deliver(NarrowTo(branches->left, bt, true, false), bt);
     branches->right = Deliver(NarrowTo(branches->right, bt, true, false), bt);
     SetType(branches, bt);
@@ -238,8 +467,6 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
     return Deliver(node, t);
 }
 
-// A relation in the type its operands need: bytes stay bytes when both sides fit, else the
-// larger operand type.
 // Pointer size class of a relation operand: 1 and 2 for memory-specific pointers, 3 for generic
 // ones and addresses, 0 for non-pointers.
 int PointerSizeClass(const ExprNode *n) {
@@ -254,6 +481,8 @@ int PointerSizeClass(const ExprNode *n) {
     }
 }
 
+// A relation in the type its operands need: bytes stay bytes when both sides fit, else the
+// larger operand type.
 ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     (void)condition;
     if (IsPtr(node->left->type) || IsPtr(node->right->type)) return BalancePointerOperands(node);
@@ -299,11 +528,19 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
         // Two pointers: the wider side's pointer type (one- against two-byte, or against generic).
         narrow = ToPointerType(narrow, wide->type);
         if (cw < 3) node->type = wide->type;
-    } else if (narrow->op == EO_CONST) {
-        if (cw == 3)
-            ConstantToPointer(narrow, wide->type);
-        else if (cw == 1)
-            ConvertConstant(narrow, UCharType);
+    } else if (narrow->op == EO_CONST && cw == 3) {
+        ConstantToPointer(narrow, wide->type);
+    } else if (narrow->op == EO_CONST && cw == 1) {
+        ConvertConstant(narrow, UCharType);
+    } else if (cw >= 2) {
+        // A two-byte or generic pointer against a number: both compared as unsigned int. The
+        // comparison's recorded operand kind is unsigned int (the value of the CODE space that
+        // marks such a comparison).
+        ExprNode *&pointer = cl < cr ? r : l;
+        pointer = ConvertTo(pointer, UIntType);
+        narrow = Deliver(narrow, UIntType);
+        static_assert(static_cast<int>(TK_UINT) == static_cast<int>(MS_CODE));
+        node->vspace = TK_UINT;
     }
     return node;
 }
@@ -375,12 +612,9 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_FIELD:
     case EO_VALUE1:
     case EO_VALUE2:
-        return IsPtr(t) ? node : Deliver(node, t);
+        return NarrowValue(node, t);
     case EO_CONV:
-        if (IsPointerConversionCode(node->code)) {
-            node->left = NarrowTo(node->left, node->left->type, false, false);
-            return MergeConversions(node);
-        }
+        if (IsPointerConversionCode(node->code)) return NarrowPointerConversion(node, t);
         if (Fixed(node)) {
             node->left = NarrowTo(node->left, node->type, false, false);
             return Deliver(node, t);
@@ -391,29 +625,30 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_PREINC:
     case EO_PREDEC: {
         node->left = NarrowTo(node->left, node->left->type, false, false);
-        TypeRec *step =
-            IsPtr(node->left->type)
-                ? (IsMspacePointer(node->left->type) && node->left->type->size == 1 ? UCharType : UIntType)
-                : node->left->type;
-        node->right = Deliver(node->right, step);
+        TypeRec *tt = node->left->type;
+        if (IsPtr(tt))
+            node->right = Deliver(node->right, PointerStepType(tt));
+        else
+            node->right = Deliver(NarrowTo(node->right, tt, false, false), tt);
         return Deliver(node, t);
     }
     case EO_ADDROF:
+        NarrowAddressArithmetic(&node->left, false);
+        return IsPtr(t) && t != node->type ? ToPointerType(node, t) : node;
     case EO_DEREF:
-        node->left = NarrowTo(node->left, node->left->type, false, false);
+        NarrowAddressArithmetic(&node->left, false);
         return node;
     case EO_UPLUS:
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
         if (IsRelation(node->left->op)) {
             ExprNode *rel = NarrowRelation(node->left, condition);
-            if (t->kind == TK_BIT) {
-                SetType(rel, BitType);
-                return rel;
-            }
-            node->left = rel;
-            return node;
+            if (t->kind == TK_BIT) SetType(rel, BitType);
+            return rel;
         }
-        node->left = NarrowTo(node->left, node->left->type, false, condition);
+        if (IsCall(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
+            node->left = NarrowTo(node->left, node->left->type, false, condition);
+        else
+            NarrowAddressArithmetic(&node->left, false);
         return node;
     case EO_NEG:
     case EO_CPL:
@@ -464,6 +699,13 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             node->right = NarrowTo(node->right, BitType, false, false);
             return Deliver(node, t);
         }
+        if (IsByteBitwise(node)) {
+            TypeRec *bt = node->left->type;
+            node->left = NarrowTo(node->left, bt, false, false);
+            node->right = Deliver(NarrowTo(node->right, bt, false, false), bt);
+            SetType(node, bt);
+            return Deliver(node, t);
+        }
         if (impose) {
             node->left = Deliver(NarrowTo(node->left, t, true, false), t);
             node->right = Deliver(NarrowTo(node->right, t, true, false), t);
@@ -492,7 +734,12 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_ARG: {
         TypeRec *pt = node->paramType ? node->paramType : node->left->type;
         node->left = NarrowTo(node->left, pt, false, false);
-        if (!IsStructOrUnion(pt)) node->left = Deliver(node->left, pt);
+        if (IsStructOrUnion(pt))
+            node->left = ToGenericPointer(node->left);
+        else if (IsPtr(pt) && IsPtr(node->left->type))
+            node->left = node->left->type == pt ? node->left : ToPointerType(node->left, pt);
+        else
+            node->left = Deliver(node->left, pt);
         ArgumentWarnings(node->left, node->paramType);
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
         return node;
@@ -503,8 +750,11 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         return Deliver(node, t);
     case EO_CALL:
     case EO_ICALL:
+        if (node->op == EO_CALL) CheckIntrinsicCall(node);
         if (node->right) node->right = NarrowTo(node->right, node->right->type, false, false);
-        return t->kind == TK_VOID || IsPtr(t) || IsStructOrUnion(t) ? node : Deliver(node, t);
+        if (t->kind == TK_VOID) return node;
+        if (IsPtr(t) || IsStructOrUnion(t)) return t == node->type ? node : ToPointerType(node, t);
+        return Deliver(node, t);
     default:
         return node;
     }

@@ -7,3 +7,7 @@ ExprNode *NarrowExpression(ExprNode *root);
 ExprNode *NarrowTo(ExprNode *node, TypeRec *required, bool impose, bool condition);
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *required);
 TypeRec *ComparisonOperandType(const ExprNode *relation);
+// The address in *address (the operand of a value, "&" or "*", or a pointer sum itself) with its
+// constant offsets folded into the base and its index in the offset width of its memory space.
+// For the address of an integer value, calls under its sum are walked first.
+void NarrowAddressArithmetic(ExprNode **address, bool integerValue);

@@ -167,3 +167,352 @@ TEST_F(NarrowingTest, PointerComparisonsMeetInOneForm) {
 }
 
 } // namespace
+
+namespace {
+
+TypeRec *ArrayOf(TypeRec *element, uint16_t count) {
+    TypeRec *t = NewType(TK_PTR, count, element);
+    t->isArray = 1;
+    return t;
+}
+
+// An array named in an expression: its address, typed by the array.
+ExprNode *ArrayName(Symbol *s) {
+    ExprNode *n = NewExprNode(EO_STATICADDR);
+    n->sym = s;
+    n->type = s->type;
+    n->vkind = TK_PTR;
+    n->vspace = s->mspace;
+    return n;
+}
+
+// A pointer object read as the semantics read it (ops 8 and 9 for 1- and 2-byte pointers).
+ExprNode *PointerObject(const char *name, TypeRec *type) {
+    Symbol *s = MakeTestSymbol(name, type, SC_STATIC, MS_DATA);
+    ExprNode *addr = NewExprNode(EO_STATICADDR);
+    addr->sym = s;
+    addr->type = NewType(TK_PTR, 3, type);
+    addr->vkind = TK_PTR;
+    addr->vspace = MS_DATA;
+    return MakeValueOf(addr, type);
+}
+
+TypeRec *PointerTo(TypeRec *target, uint8_t space, uint16_t size) {
+    TypeRec *t = NewType(TK_PTR, size, target);
+    t->space = space;
+    return t;
+}
+
+// The index of the address under a value: the right operand of its "+".
+const ExprNode *IndexOf(const ExprNode *value) {
+    const ExprNode *sum = value->left;
+    return sum->op == EO_ADD ? sum->right : nullptr;
+}
+
+struct IndexCase {
+    const char *what;
+    uint8_t space; // of the char array
+    uint16_t count;
+    TypeRec **indexType;
+    uint8_t indexKind; // kind the index is computed in
+    uint16_t code;     // conversion put over the index, 0 for none
+};
+
+TEST_F(NarrowingTest, ArrayIndexTakesTheOffsetWidthOfItsSpace) {
+    const IndexCase cases[] = {
+        {"IDATA array, int index", MS_IDATA, 10, &IntType, TK_UCHAR, 0x0403},
+        {"PDATA array, unsigned char index", MS_PDATA, 100, &UCharType, TK_UCHAR, 0},
+        {"EDATA array", MS_EDATA, 10, &UCharType, TK_UINT, 0x0305},
+        {"XDATA array of 300 bytes", MS_XDATA, 300, &UCharType, TK_UINT, 0x0305},
+        {"XDATA array of 200 bytes", MS_XDATA, 200, &UCharType, TK_UCHAR, 0},
+        {"XDATA array of 200 bytes, int index", MS_XDATA, 200, &IntType, TK_INT, 0},
+        {"XDATA array of 200 bytes, unsigned int index", MS_XDATA, 200, &UIntType, TK_UCHAR, 0x0503},
+        {"CODE array of 256 bytes", MS_CODE, 256, &UCharType, TK_UCHAR, 0},
+        {"CODE array of 257 bytes", MS_CODE, 257, &UCharType, TK_UINT, 0x0305},
+        {"HDATA array, long index", MS_HDATA, 300, &LongType, TK_LONG, 0},
+        {"HDATA array, unsigned char index", MS_HDATA, 300, &UCharType, TK_UINT, 0x0305},
+        {"XDATA array declared without its size", MS_XDATA, 0, &UCharType, TK_UINT, 0x0305},
+    };
+    for (const IndexCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Symbol *a = MakeTestSymbol("a", ArrayOf(CharType, c.count), SC_STATIC, c.space);
+        Symbol *x = Var("x", CharType), *k = Var("k", *c.indexType);
+        ExprNode *e =
+            NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), StaticVar(k))));
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(e->right->op, EO_VALUE);
+        const ExprNode *index = IndexOf(e->right);
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->type->kind, c.indexKind);
+        EXPECT_EQ(index->op == EO_CONV ? index->code : 0, c.code);
+    }
+}
+
+TEST_F(NarrowingTest, ConstantIndexMovesIntoTheBaseAddress) {
+    Symbol *a = MakeTestSymbol("a", ArrayOf(CharType, 300), SC_STATIC, MS_XDATA);
+    Symbol *x = Var("x", CharType), *u = Var("u", UCharType);
+    // a[5]: the address itself, at offset 5.
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), Const(5, IntType))));
+    ASSERT_EQ(e->right->op, EO_VALUE);
+    ASSERT_EQ(e->right->left->op, EO_STATICADDR);
+    EXPECT_EQ(e->right->left->value, 5u);
+    // a[u + 3]: the 3 moves into the base, and an index beside a folded offset is an int.
+    ResetExprPool();
+    ExprNode *index = BinaryOp(EO_ADD, StaticVar(u), Const(3, IntType));
+    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), index)));
+    const ExprNode *sum = e->right->left;
+    ASSERT_EQ(sum->op, EO_ADD);
+    EXPECT_EQ(sum->left->op, EO_STATICADDR);
+    EXPECT_EQ(sum->left->value, 3u);
+    EXPECT_EQ(sum->right->type->kind, TK_INT);
+    EXPECT_EQ(sum->right->op == EO_CONV ? sum->right->code : 0, 0x0304);
+    // A long index into HDATA stays long beside a folded offset.
+    ResetExprPool();
+    Symbol *h = MakeTestSymbol("h", ArrayOf(CharType, 300), SC_STATIC, MS_HDATA);
+    index = BinaryOp(EO_ADD, StaticVar(Var("l", LongType)), Const(3, LongType));
+    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(h), index)));
+    sum = e->right->left;
+    ASSERT_EQ(sum->op, EO_ADD);
+    EXPECT_EQ(sum->left->value, 3u);
+    EXPECT_EQ(sum->right->type->kind, TK_LONG);
+}
+
+TEST_F(NarrowingTest, MemberThroughAPointer) {
+    struct MemberCase {
+        const char *what;
+        uint16_t structSize;
+        uint16_t memberOffset;
+        uint8_t offsetKind; // 0: the offset 0 is removed
+    } cases[] = {
+        {"member of a small structure", 3, 1, TK_INT},
+        {"member of a structure of 300 bytes", 300, 280, TK_UINT},
+        {"first member", 3, 0, 0},
+    };
+    for (const MemberCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        TypeRec *st = NewType(TK_STRUCT, c.structSize, nullptr);
+        Symbol *m = MakeTestSymbol("m", CharType, SC_MEMBER, 0);
+        m->offset = c.memberOffset;
+        st->members = m;
+        ExprNode *sp = PointerObject("sp", PointerTo(st, MS_XDATA, 2));
+        Symbol *x = Var("x", CharType);
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), MemberAccess(sp, "m", true)));
+        ASSERT_FALSE(ExprErrorFlag);
+        const ExprNode *value = e->right;
+        ASSERT_EQ(value->op, EO_VALUE);
+        if (c.offsetKind) {
+            const ExprNode *index = IndexOf(value);
+            ASSERT_NE(index, nullptr);
+            ASSERT_EQ(index->op, EO_CONST);
+            EXPECT_EQ(index->type->kind, c.offsetKind);
+            EXPECT_EQ(index->value, c.memberOffset);
+        } else {
+            // The pointer read itself is the address, in the generic form of a 2-byte pointer.
+            ASSERT_EQ(value->left->op, EO_CONV);
+            EXPECT_EQ(value->left->code, 0x0D09);
+            EXPECT_EQ(value->left->left->op, EO_VALUE2);
+        }
+    }
+}
+
+TEST_F(NarrowingTest, ValueOverAGenericPointerSumLosesItsSpace) {
+    const struct {
+        const char *what;
+        uint8_t space;
+        uint8_t kept;
+    } cases[] = {{"generic pointer", MS_XDATA, 0}, {"HDATA pointer", MS_HDATA, MS_HDATA}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        TypeRec *pt = PointerTo(CharType, c.space == MS_HDATA ? MS_HDATA : 0, 3);
+        Symbol *u = Var("u", UCharType);
+        ExprNode *sum = Bin(EO_ADD, PointerObject("p", pt), StaticVar(u), pt);
+        ExprNode *value = MakeUnary(EO_VALUE, sum);
+        value->type = CharType;
+        value->vkind = TK_CHAR;
+        value->vspace = c.space;
+        value = NarrowExpression(value);
+        EXPECT_EQ(value->vspace, c.kept);
+        // The index of a generic pointer is a 16-bit offset.
+        EXPECT_EQ(value->left->right->type->kind, TK_UINT);
+    }
+}
+
+TEST_F(NarrowingTest, PointerSumIndexByPointerClass) {
+    const struct {
+        const char *what;
+        uint8_t space;
+        uint16_t size;
+        TypeRec **indexType;
+        uint8_t indexKind;
+    } cases[] = {
+        {"IDATA pointer, int index", MS_IDATA, 1, &IntType, TK_UCHAR},
+        {"XDATA pointer, unsigned char index", MS_XDATA, 2, &UCharType, TK_UINT},
+        {"generic pointer, unsigned char index", 0, 3, &UCharType, TK_UINT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        TypeRec *pt = PointerTo(CharType, c.space, c.size);
+        Symbol *k = Var("k", *c.indexType);
+        ExprNode *p = PointerObject("p", pt);
+        ExprNode *e =
+            NarrowExpression(BinaryOp(EO_ASSIGN, PointerObject("q", pt), BinaryOp(EO_ADD, p, StaticVar(k))));
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(e->right->op, EO_ADD);
+        EXPECT_EQ(e->right->right->type->kind, c.indexKind);
+    }
+}
+
+TEST_F(NarrowingTest, PointerStepsByClassAndP24) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        uint8_t space;
+        uint16_t size;
+        bool p24;
+        TypeRec **valueType; // += value
+        uint8_t stepKind;
+    } cases[] = {
+        {"++ on an IDATA pointer", EO_PREINC, MS_IDATA, 1, false, nullptr, TK_UCHAR},
+        {"++ on an XDATA pointer", EO_PREINC, MS_XDATA, 2, false, nullptr, TK_UINT},
+        {"-- on a generic pointer", EO_POSTDEC, 0, 3, false, nullptr, TK_UINT},
+        {"++ on a generic pointer under P24", EO_PREINC, 0, 3, true, nullptr, TK_LONG},
+        {"+= on an IDATA pointer", EO_ADDASN, MS_IDATA, 1, false, &IntType, TK_UCHAR},
+        {"+= on a generic pointer", EO_ADDASN, 0, 3, false, &UCharType, TK_UINT},
+        {"+= on a generic pointer under P24", EO_ADDASN, 0, 3, true, &UCharType, TK_ULONG},
+        {"+= of a long on a generic pointer under P24", EO_ADDASN, 0, 3, true, &LongType, TK_LONG},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        Opt.p24 = c.p24;
+        ExprNode *p = PointerObject("p", PointerTo(CharType, c.space, c.size));
+        ExprNode *e = c.valueType ? BinaryOp(c.op, p, StaticVar(Var("k", *c.valueType))) : IncDec(p, c.op);
+        e = NarrowExpression(e);
+        ASSERT_FALSE(ExprErrorFlag);
+        EXPECT_EQ(e->right->type->kind, c.stepKind);
+    }
+    Opt.p24 = 0;
+}
+
+TEST_F(NarrowingTest, TwoByteAndGenericPointersMeetNumbersAsUnsignedInt) {
+    const struct {
+        const char *what;
+        uint8_t space;
+        uint16_t size;
+        uint16_t pointerCode;
+    } cases[] = {{"two-byte pointer", MS_XDATA, 2, 0x0D05}, {"generic pointer", 0, 3, 0x0905}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        TypeRec *pt = PointerTo(CharType, c.space, c.size);
+        ExprNode *rel = BinaryOp(EO_EQ, PointerObject("p", pt), StaticVar(Var("i", IntType)));
+        rel = NarrowExpression(rel);
+        ASSERT_FALSE(ExprErrorFlag);
+        ASSERT_EQ(rel->left->op, EO_CONV);
+        EXPECT_EQ(rel->left->code, c.pointerCode);
+        EXPECT_EQ(rel->right->type, UIntType);
+        // The recorded operand kind is unsigned int (the CODE space of the comparison).
+        EXPECT_EQ(rel->vspace, TK_UINT);
+    }
+    // A two-byte pointer against a constant: the constant is an unsigned int too.
+    ResetExprPool();
+    ExprNode *rel = NarrowExpression(
+        BinaryOp(EO_NE, PointerObject("p", PointerTo(CharType, MS_XDATA, 2)), Const(0, IntType)));
+    ASSERT_EQ(rel->right->op, EO_CONST);
+    EXPECT_EQ(rel->right->type, UIntType);
+    EXPECT_EQ(rel->vspace, TK_UINT);
+}
+
+TEST_F(NarrowingTest, StructureAssignmentCopiesThroughGenericPointers) {
+    TypeRec *st = NewType(TK_STRUCT, 12, nullptr);
+    Symbol *s1 = MakeTestSymbol("s1", st, SC_STATIC, MS_DATA);
+    ExprNode *target = ArrayName(s1);
+    target->vkind = TK_STRUCT;
+    ExprNode *source = Indirection(PointerObject("sp", PointerTo(st, MS_XDATA, 2)));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, target, source));
+    ASSERT_FALSE(ExprErrorFlag);
+    ASSERT_EQ(e->op, EO_STRUCTCOPY);
+    EXPECT_EQ(e->aux, 12);
+    EXPECT_EQ(e->left, target); // an address stays as it is
+    ASSERT_EQ(e->right->op, EO_ADDROF);
+    EXPECT_EQ(e->right->type, GenericPtrType);
+    EXPECT_EQ(e->right->left->op, EO_DEREF);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NarrowingTest, ConditionalBranchesNarrowOnlyWhenSimple) {
+    Symbol *f = Var("f", CharType), *a = Var("a", IntType), *b = Var("b", IntType), *c = Var("c", CharType);
+    // c = f ? a : b: two values, a char consumer: both read as chars.
+    ExprNode *e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(c), Conditional(StaticVar(f), StaticVar(a), StaticVar(b))));
+    ASSERT_FALSE(ExprErrorFlag);
+    const ExprNode *cond = e->right;
+    ASSERT_EQ(cond->op, EO_COND);
+    EXPECT_EQ(cond->type, CharType);
+    EXPECT_EQ(cond->right->left->type, CharType);
+    // l = f ? x : y with char branches and a long consumer: the operation type of the branches
+    // is the long.
+    ResetExprPool();
+    Symbol *l = Var("l", LongType), *x = Var("x", CharType), *y = Var("y", CharType);
+    e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(l), Conditional(StaticVar(f), StaticVar(x), StaticVar(y))));
+    ASSERT_FALSE(ExprErrorFlag);
+    cond = e->right;
+    ASSERT_EQ(cond->op, EO_COND);
+    EXPECT_EQ(cond->type, LongType);
+    ASSERT_EQ(cond->right->left->op, EO_CONV);
+    EXPECT_EQ(cond->right->left->code, 0x0206);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
+    const struct {
+        const char *what;
+        uint8_t op;
+        TypeRec **leftType;
+        TypeRec **rightType; // nullptr: the constant
+        uint32_t constant;
+        uint8_t kind; // the operation's kind, under an int consumer
+    } cases[] = {
+        {"char | char", EO_OR, &CharType, &CharType, 0, TK_CHAR},
+        {"uchar & uchar", EO_AND, &UCharType, &UCharType, 0, TK_UCHAR},
+        {"char | 0x70", EO_OR, &CharType, nullptr, 0x70, TK_CHAR},
+        {"uchar ^ 0xF0", EO_XOR, &UCharType, nullptr, 0xF0, TK_UCHAR},
+        // Computed in the byte, these would extend differently from the int operation.
+        {"char | 0xF0", EO_OR, &CharType, nullptr, 0xF0, TK_INT},
+        {"char ^ uchar", EO_XOR, &CharType, &UCharType, 0, TK_UINT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetExprPool();
+        ExprNode *r = c.rightType ? StaticVar(Var("b", *c.rightType)) : Const(c.constant, IntType);
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
+                                                BinaryOp(c.op, StaticVar(Var("a", *c.leftType)), r)));
+        ASSERT_FALSE(ExprErrorFlag);
+        const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
+        ASSERT_EQ(op->op, c.op);
+        EXPECT_EQ(op->type->kind, c.kind);
+    }
+    // The byte read on the left still gets its address narrowed: an IDATA index in a byte.
+    ResetExprPool();
+    Symbol *a = MakeTestSymbol("ia", ArrayOf(CharType, 10), SC_STATIC, MS_IDATA);
+    ExprNode *read = Subscript(ArrayName(a), StaticVar(Var("k", IntType)));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
+                                            BinaryOp(EO_OR, read, StaticVar(Var("b", CharType)))));
+    const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
+    ASSERT_EQ(op->op, EO_OR);
+    EXPECT_EQ(IndexOf(op->left)->type->kind, TK_UCHAR);
+}
+
+} // namespace

@@ -55,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         // In a reentrant function the automatic array's address is a FRAMEADDR inside the sum.
         ParsedCase{"ReentrantArrayAddressIsAFrameAddress",
                    "void f(void) reentrant { char b[4]; int i; i = 1; b[i] = 0; }\n",
-                   "  000F FRAMEADDR OFFS  L=8003 space=IDATA\n"
-                   "  0010 ADD       OFFS  L=000E R=000F space=IDATA\n"
-                   "  0011 STORE     CHAR  L=0010 R=8002 space=IDATA\n"},
+                   "  000F CONV      UCHAR L=000E code=0403 space=IDATA\n"
+                   "  0010 FRAMEADDR OFFS  L=8003 space=IDATA\n"
+                   "  0011 ADD       OFFS  L=000F R=0010 space=IDATA\n"
+                   "  0012 STORE     CHAR  L=0011 R=8002 space=IDATA\n"},
         // bf.b (width 4 at bit 3) += 2, then k = bf.b++ stores the old field value.
         ParsedCase{"BitFieldCompoundAndPostfix",
                    "struct { unsigned a:3; unsigned b:4; } xdata bf; int k;\n"
