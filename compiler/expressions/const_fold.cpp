@@ -802,6 +802,8 @@ ExprNode *ConstantHeadingSubtraction(ExprNode *n) {
     return IsConst(n) && !IsPointerTyped(n) ? n : nullptr;
 }
 
+} // namespace
+
 // The constant parts of an address (under an indirection, address-of or pointer conversion) move
 // into its base's offset; without a base, the constant parts of both sides of the address sum are
 // combined on its right.
@@ -838,6 +840,8 @@ void FoldIndexIntoBase(ExprNode *node) {
         ConvertConstant(head, head->type);
     }
 }
+
+namespace {
 
 // In (c1 + x) - c2 and (c1 - x) - c2 the two constants combine in place: (c1 - c2) + x and
 // (c1 - c2) - x.

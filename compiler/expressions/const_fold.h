@@ -28,6 +28,9 @@ bool SameExpression(const ExprNode *a, const ExprNode *b);
 // Outside contiguous ROM mode: constant parts of addresses move into their base's offset, constant
 // parts of number sums join their constant side, and x = x op y becomes x op= y.
 void FoldConstantSubtrees(ExprNode **slot);
+// The constant parts of the address under an indirection, address-of or pointer conversion move
+// into its base's offset; without a base they combine on the right of the address sum.
+void FoldIndexIntoBase(ExprNode *node);
 // Contiguous ROM mode: byte differences added to pointers, and (x - c1) + c2 with c2 >= c1.
 void FoldPointerByteDifference(ExprNode **slot);
 void NarrowBitOperation(ExprNode *root);

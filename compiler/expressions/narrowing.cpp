@@ -207,15 +207,14 @@ void NarrowAddressChain(ExprNode *sum, TypeRec *offset, bool callsWalked) {
 }
 
 // The constant parts of an address's index move into its base's offset (or combine on the right
-// of the sum), as the folder does for the address under an address-of.
+// of the sum), as for the address under an address-of.
 void FoldIndexConstants(ExprNode **address) {
     ExprNode holder{};
     holder.op = EO_ADDROF;
     holder.left = *address;
     holder.type = (*address)->type;
     holder.vkind = (*address)->vkind;
-    ExprNode *slot = &holder;
-    FoldConstantSubtrees(&slot);
+    FoldIndexIntoBase(&holder);
     *address = holder.left;
 }
 
