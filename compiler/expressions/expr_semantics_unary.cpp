@@ -302,6 +302,13 @@ ExprNode *Subscript(ExprNode *array, ExprNode *index) {
         addr->type = elem;
         return FoldNodeUnlessSuppressed(addr);
     }
+    if (IsStructOrUnion(elem)) {
+        // A structure element is reached through its address, as a structure member is.
+        ExprNode *element = MakeUnary(EO_DEREF, FoldNodeUnlessSuppressed(addr));
+        element->type = elem;
+        element->vkind = elem->kind;
+        return element;
+    }
     return FoldNodeUnlessSuppressed(MakeValueOf(FoldNodeUnlessSuppressed(addr), elem));
 }
 
