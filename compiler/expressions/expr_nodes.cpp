@@ -551,8 +551,10 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
     if (from == TK_CHAR && (v & 0x80)) {
         v = ToBits(Sext8(v)) & 0xFFFF;
         from = TK_INT;
-    } else if ((from == TK_CHAR || from == TK_UCHAR) && (v & 0xFF) >= 128) {
-        v &= 0xFF;
+    } else if (from == TK_UCHAR && (v & 0xFFFF) >= 128) {
+        // An unsigned char constant of 128 or more is taken as the int it holds: a folded
+        // ~ or - of an unsigned char keeps its 16 bits (~(unsigned char)0x0F is -16).
+        v &= 0xFFFF;
         from = TK_INT;
     }
     const bool fromFloat = from == TK_FLOAT || from == TK_DOUBLE;
