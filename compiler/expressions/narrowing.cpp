@@ -53,7 +53,9 @@ int Rank(uint8_t k) {
     }
 }
 
+// Retypes a node; the type it had before narrowing is kept for the column walk.
 void SetType(ExprNode *n, TypeRec *t) {
+    if (!n->preNarrowType && n->type != t) n->preNarrowType = n->type;
     n->type = t;
     n->vkind = t->kind;
 }
