@@ -22,9 +22,6 @@ uint8_t KindOf(const ExprNode *n) {
 bool IsFloatKind(uint8_t k) {
     return k == TK_FLOAT || k == TK_DOUBLE;
 }
-bool IsLongKind(uint8_t k) {
-    return k == TK_LONG || k == TK_ULONG;
-}
 bool IsConst(const ExprNode *n) {
     return n && n->op == EO_CONST;
 }
@@ -134,10 +131,6 @@ uint32_t ShiftRight(uint32_t v, uint32_t count, uint8_t kind) {
     default:
         return v >> count;
     }
-}
-
-bool IsRelationOp(uint8_t op) {
-    return op >= EO_EQ && op <= EO_LT;
 }
 
 bool RelationHolds(uint8_t op, int cmp) {
@@ -746,7 +739,8 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         const bool plus = n->op == EO_ADD;
         if (!plus) {
             const bool explicitByteSub = kind == TK_UCHAR && (n->qual & kQualFixed);
-            const bool longKinds = IsLongKind(kind) || IsLongKind(KindOf(n->left)) || IsLongKind(KindOf(n->right));
+            const bool longKinds =
+                IsLongKind(kind) || IsLongKind(KindOf(n->left)) || IsLongKind(KindOf(n->right));
             if (explicitByteSub || IsConst(n->left)) return none;
             if (longKinds && !(Opt.contiguousRom && !IsConst(n->right))) return none;
         }
@@ -790,15 +784,16 @@ uint32_t AddToOffset(uint32_t offset, uint32_t delta, bool wide) {
 // A constant of an address part, sized for the memory space it addresses: a 16-bit int where
 // addresses have 16 bits or more, an unsigned char in the 8-bit spaces.
 ExprNode *OffsetConstant(uint32_t value, uint8_t space) {
-    const bool wideSpace = space == MS_GENERIC || space == MS_XDATA || space == MS_CODE || space == MS_EDATA ||
-                           space == MS_HDATA;
+    const bool wideSpace = space == MS_GENERIC || space == MS_XDATA || space == MS_CODE ||
+                           space == MS_EDATA || space == MS_HDATA;
     return MakeConstNode(wideSpace ? value & 0xFFFF : value & 0xFF, wideSpace ? IntType : UCharType);
 }
 
 // The leftmost constant of a "-" chain ((c - a) - b ...), or nullptr.
 ExprNode *ConstantHeadingSubtraction(ExprNode *n) {
     if (!n || n->op != EO_SUB) return nullptr;
-    while (n->op == EO_SUB) n = n->left;
+    while (n->op == EO_SUB)
+        n = n->left;
     return IsConst(n) && !IsPointerTyped(n) ? n : nullptr;
 }
 
@@ -943,8 +938,8 @@ void FoldPointerByteDifference(ExprNode **slot) {
     if (arity == 2) FoldPointerByteDifference(&node->right);
     if (node->op != EO_ADD) return;
     ExprNode *r = node->right;
-    if (r->op == EO_CONV && r->code == (TC_INT << 8 | TC_PTR) && IntoXdata(r) &&
-        r->left->op == EO_SUB && KindOf(r->left) == TK_UCHAR) {
+    if (r->op == EO_CONV && r->code == (TC_INT << 8 | TC_PTR) && IntoXdata(r) && r->left->op == EO_SUB &&
+        KindOf(r->left) == TK_UCHAR) {
         // p + (generic pointer)(int)(a - b): the byte difference is added as it is.
         ExprNode *difference = r->left;
         node->right = difference;
@@ -1051,7 +1046,7 @@ void RetypeByteDivisions(ExprNode *n) {
         n->code = static_cast<uint16_t>(TC_INT << 8 | TC_INT);
         return;
     }
-    if (n->op >= EO_EQ && n->op <= EO_LT) {
+    if (IsRelationOp(n->op)) {
         for (ExprNode *operand : {n->left, n->right}) {
             if (!operand || operand->op != EO_NEG || KindOf(operand) != TK_UCHAR) continue;
             if (operand->left && operand->left->op == EO_NOT) RetypeNegation(operand->left);

@@ -44,9 +44,6 @@ TypeRec *PointerOfClass(TypeRec *target, AddressClass cls) {
 uint8_t Kind(const ExprNode *n) {
     return n->type ? n->type->kind : n->vkind;
 }
-bool IsValueNode(const ExprNode *n) {
-    return n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2;
-}
 
 } // namespace
 
@@ -174,11 +171,9 @@ ExprNode *SizeofExpr(ExprNode *node) {
     if (ExprErrorFlag) return node;
     while (node->op == EO_SEQ && node->right)
         node = node->right;
-    if (node->op == EO_UPLUS && node->left && node->left->op >= EO_EQ && node->left->op <= EO_LT)
-        node = node->left;
+    if (node->op == EO_UPLUS && node->left && IsRelationOp(node->left->op)) node = node->left;
     uint32_t size;
-    if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR ||
-        (node->op >= EO_EQ && node->op <= EO_LT))
+    if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR || IsRelationOp(node->op))
         size = 2;
     else
         size = SizeOfType(node->type);
@@ -530,7 +525,7 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
     } else if (node->op == EO_STATICADDR && !IsFunctionPointer(node->type) && !explicitCast &&
                to != TK_LONG && to != TK_ULONG) {
         // only retyped
-    } else if (node->op >= EO_EQ && node->op <= EO_LT) {
+    } else if (IsRelationOp(node->op)) {
         node->vkind = to;
         return node;
     } else if (IsMspacePointer(node->type) && IsMspacePointer(type) && node->type->space == type->space) {

@@ -22,9 +22,6 @@ bool IsPtr(const TypeRec *t) {
 bool IsNumberKind(uint8_t k) {
     return k >= TK_BIT && k <= TK_FLOAT;
 }
-bool IsRelation(uint8_t op) {
-    return op >= EO_EQ && op <= EO_LT;
-}
 bool IsImplicitConv(const ExprNode *n) {
     return n->op == EO_CONV && !Fixed(n);
 }
@@ -107,17 +104,11 @@ bool IsByteValue(const ExprNode *n) {
 ExprNode *NarrowRelation(ExprNode *node, bool condition);
 ExprNode *BalancePointerOperands(ExprNode *node);
 
-bool IsCall(const ExprNode *n) {
-    return n->op == EO_CALL || n->op == EO_ICALL;
-}
 bool IsAddressSum(const ExprNode *n) {
     return n->op == EO_ADD || n->op == EO_SUB;
 }
 bool IsGenericPointer(const TypeRec *t) {
     return IsPointerType(t) && t->size == 3;
-}
-bool IsLongKind(uint8_t k) {
-    return k == TK_LONG || k == TK_ULONG;
 }
 
 // The step of ++ and -- on a pointer: a byte in the 8-bit spaces, else 16 bits (a long under P24).
@@ -188,7 +179,7 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
 // semantics turned into a pointer of its space) keeps it.
 ExprNode *NarrowOffsetPart(ExprNode *part, TypeRec *offset, bool callsWalked) {
     if (IsPtr(part->type)) return NarrowTo(part, part->type, false, false);
-    if (!(callsWalked && IsCall(part))) part = NarrowTo(part, offset, false, false);
+    if (!(callsWalked && IsCallNode(part))) part = NarrowTo(part, offset, false, false);
     return Deliver(part, offset);
 }
 
@@ -202,7 +193,7 @@ void NarrowAddressChain(ExprNode *sum, TypeRec *offset, bool callsWalked) {
     } else if (!IsPtr(base->type) && !IsStructOrUnion(base->type) && Rank(offset->kind) > 1) {
         base = NarrowOffsetPart(base, offset, callsWalked); // a plain index
     } else {
-        if (!(callsWalked && IsCall(base))) base = NarrowTo(base, base->type, false, false);
+        if (!(callsWalked && IsCallNode(base))) base = NarrowTo(base, base->type, false, false);
         if (IsStructOrUnion(base->type)) base = ToGenericPointer(base);
     }
     if (!IsPtr(sum->type)) SetType(sum, offset);
@@ -239,8 +230,8 @@ void NarrowAddressArithmetic(ExprNode **address, bool integerValue) {
         return;
     }
     if (integerValue) {
-        if (IsCall(sum->left)) sum->left = NarrowTo(sum->left, sum->left->type, false, false);
-        if (IsCall(sum->right)) sum->right = NarrowTo(sum->right, sum->right->type, false, false);
+        if (IsCallNode(sum->left)) sum->left = NarrowTo(sum->left, sum->left->type, false, false);
+        if (IsCallNode(sum->right)) sum->right = NarrowTo(sum->right, sum->right->type, false, false);
     }
     ExprNode *base = AddressNodeUnder(sum);
     const uint32_t baseOffset = base ? base->value : 0;
@@ -333,7 +324,7 @@ ExprNode *NarrowAssignment(ExprNode *node) {
         return MakeStructCopy(node);
     }
     ExprNode *value = node->right;
-    if (IsPtr(tt) && value->op == EO_UPLUS && value->left && IsRelation(value->left->op)) {
+    if (IsPtr(tt) && value->op == EO_UPLUS && value->left && IsRelationOp(value->left->op)) {
         ExprNameError(260, ExprOpName(op), "result of comparison assigned to pointer");
         return node;
     }
@@ -453,7 +444,7 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
     if (!IsPtr(bt) && !(l->op == EO_CONST && r->op == EO_CONST)) {
         // Branches are narrowed to T only when both are simple and T is the narrower type.
         const auto simple = [](const ExprNode *n) {
-            return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCall(n);
+            return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCallNode(n);
         };
         if (Rank(t->kind) >= Rank(Kind(node)) || !simple(l) || !simple(r)) {
             ChooseOperandType(branches, t);
@@ -500,7 +491,7 @@ void ArgumentWarnings(const ExprNode *value, const TypeRec *param) {
     if (!param || IsArrayType(param)) return;
     while (value->op == EO_CONV && !Fixed(value))
         value = value->left;
-    if (IsRelation(value->op) || Fixed(value)) return;
+    if (IsRelationOp(value->op) || Fixed(value)) return;
     const TypeRec *vt = value->type;
     const bool pointerValue = IsPtr(vt) || (vt && IsFunctionKind(vt->kind));
     if (IsPointerType(param)) {
@@ -641,12 +632,12 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         return node;
     case EO_UPLUS:
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
-        if (IsRelation(node->left->op)) {
+        if (IsRelationOp(node->left->op)) {
             ExprNode *rel = NarrowRelation(node->left, condition);
             if (t->kind == TK_BIT) SetType(rel, BitType);
             return rel;
         }
-        if (IsCall(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
+        if (IsCallNode(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
             node->left = NarrowTo(node->left, node->left->type, false, condition);
         else
             NarrowAddressArithmetic(&node->left, false);
@@ -763,7 +754,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
 
 ExprNode *NarrowExpression(ExprNode *root) {
     if (!root || ExprErrorFlag) return root;
-    while (root->op == EO_UPLUS && root->left && !IsRelation(root->left->op))
+    while (root->op == EO_UPLUS && root->left && !IsRelationOp(root->left->op))
         root = root->left;
     if (root->op == EO_UPLUS && root->left) root = root->left;
     if (root->op == EO_CONV && Fixed(root) && Kind(root) == TK_CHAR && root->left->op == EO_DIV &&
@@ -797,7 +788,7 @@ ExprNode *NarrowExpression(ExprNode *root) {
         }
     }
     const bool condition = root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
-    if (IsRelation(root->op)) return NarrowRelation(root, true);
+    if (IsRelationOp(root->op)) return NarrowRelation(root, true);
     const bool wasConversion = root->op == EO_CONV;
     ExprNode *result = NarrowTo(root, root->type, false, condition);
     if (!wasConversion && result->op == EO_CONV && !Fixed(result)) result = result->left;

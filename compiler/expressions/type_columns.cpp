@@ -83,9 +83,6 @@ const ExprNode *BelowConversions(const ExprNode *n) {
     return n;
 }
 
-bool IsValueNode(const ExprNode *n) {
-    return n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2;
-}
 bool IsIntegerColumn(uint8_t column) {
     return column >= TC_CHAR && column <= TC_ULONG;
 }
@@ -286,12 +283,6 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     return node;
 }
 
-bool IsRelation(uint8_t op) {
-    return op >= EO_EQ && op <= EO_LT;
-}
-bool IsAssignmentOp(uint8_t op) {
-    return op >= EO_ASSIGN && op <= EO_MODASN;
-}
 bool IsLongColumn(uint8_t column) {
     return column == TC_LONG || column == TC_ULONG;
 }
@@ -330,7 +321,7 @@ void ColumnsOfFarAddressSum(ExprNode *node) {
 // Columns of a node whose value is a generic pointer (column 9).
 void ColumnsOfPointerValue(ExprNode *node) {
     const uint8_t op = node->op;
-    if (IsRelation(op)) {
+    if (IsRelationOp(op)) {
         node->vspace = OperandPointerColumn(node);
         node->vkind = ColumnOfType(node->preNarrowType ? node->preNarrowType : node->type);
         return;
@@ -414,7 +405,7 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
         ColumnsOfFarAddressSum(node);
     if (node->vkind == TC_PTR) {
         ColumnsOfPointerValue(node);
-    } else if (IsRelation(op)) {
+    } else if (IsRelationOp(op)) {
         // The operand kind recorded in vspace becomes the operand column.
         const uint8_t kind = node->vspace;
         node->vspace = kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID};

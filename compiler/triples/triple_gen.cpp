@@ -71,9 +71,6 @@ void NegateConstantInColumn(ExprNode *c) {
         c->value = (0u - v) & 0xFFFFu;
 }
 
-bool IsRelation(uint8_t op) {
-    return op >= EO_EQ && op <= EO_LT;
-}
 bool IsOffsetColumn(uint8_t c) {
     return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
 }
@@ -100,10 +97,6 @@ Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     Triple *t = AppendOp(TO_FRAMEADDR, TC_OFFS, leaf, nullptr);
     t->space = node->vspace;
     return t;
-}
-
-bool IsValueNode(const ExprNode *n) {
-    return n && (n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2);
 }
 
 // An operand of an address sum that fixes the sum's memory space: an object address, a value of
@@ -227,7 +220,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
 // A condition used as a value: 1 or 0 through two VALUE triples joined at one place.
 Triple *GenConditionValue(ExprNode *node) {
     if (ExprDepth == 0) {
-        if (IsRelation(node->op)) return GenBinary(node, TO_CMP, node->vspace);
+        if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->vspace);
         return GenExpr(node->left, 0);
     }
     const uint16_t f = NewLabel(), e = NewLabel();
@@ -551,7 +544,7 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         return GenExpr(node->left, flags);
     default:
         if (node->op >= EO_ORASN && node->op <= EO_MODASN) return GenCompoundAssign(node);
-        if (IsRelation(node->op)) return GenConditionValue(node);
+        if (IsRelationOp(node->op)) return GenConditionValue(node);
         if ((node->op >= EO_AND && node->op <= EO_XOR) || (node->op >= EO_SHL && node->op <= EO_MUL))
             return GenBinary(node, BinaryTripleOp(node->op), node->vkind);
         return nullptr;
@@ -615,7 +608,7 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
     default:
         break;
     }
-    if (IsRelation(node->op)) {
+    if (IsRelationOp(node->op)) {
         Triple *cmp = GenBinary(node, TO_CMP, node->vspace);
         (void)cmp;
         Triple *j = NewAppendedTriple();
