@@ -148,6 +148,10 @@ struct Symbol {
     const char *plainName;
 };
 
+// The name as the source wrote it (a function with register parameters or a reentrant one
+// carries a decorated name besides).
+inline const char *WrittenName(const Symbol *s) { return s->plainName ? s->plainName : s->name; }
+
 // A type.
 struct TypeRec {
     uint8_t kind;

@@ -30,10 +30,6 @@ bool IsPointerOfSize(const TypeRec *t, unsigned size) {
     return t && (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray && t->size == size;
 }
 
-const char *FunctionName(const Symbol *fn) {
-    return fn->plainName ? fn->plainName : fn->name;
-}
-
 } // namespace
 
 int FindIntrinsic(const char *name) {
@@ -48,7 +44,7 @@ int MarkIntrinsic(Symbol *fn) {
         fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | kIntrinsicMarkDefined);
         return 0xFFFF;
     }
-    int id = FindIntrinsic(FunctionName(fn));
+    int id = FindIntrinsic(WrittenName(fn));
     if (id == 17 && !Opt.mode2) id = -1;
     if (id < 0) return -1;
     fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | ((id + 1) & 0x1F));
@@ -63,7 +59,7 @@ void IntrinsicError(const char *name) {
 
 int FindEepromWriteIntrinsic(const Symbol *fn) {
     if (!Opt.mode2 || !fn) return 0;
-    const char *name = FunctionName(fn);
+    const char *name = WrittenName(fn);
     if (!name) return 0;
     for (int kind = 1; kind <= 6; ++kind)
         if (std::strcmp(name, EepromWriteNames[kind]) == 0) return kind;

@@ -31,7 +31,7 @@ uint16_t ConvertRegMask(uint32_t value) {
 }
 
 void ReadRegFileFor(Symbol *function, FILE *file) {
-    const char *name = function->plainName ? function->plainName : function->name;
+    const char *name = WrittenName(function);
     if (!name) return;
     std::rewind(file);
     char line[kRegFileLine + 2];

@@ -9,6 +9,7 @@
 #include "expr_nodes.h"
 #include "expr_semantics.h"
 #include "expression_actions.h"
+#include "intrinsics.h"
 #include "register_masks.h"
 #include "source_position.h"
 #include "triple_store.h"
@@ -53,12 +54,6 @@ uint16_t ParamSize(const TypeRec *t) {
     return IsArrayType(t) ? 3 : t->size;
 }
 
-void IntrinsicError(const char *name) {
-    char text[128];
-    std::snprintf(text, sizeof text, "intrinsic '%s': declaration/activation error", name ? name : "");
-    ExprError(264, text);
-}
-
 } // namespace
 
 void ResetCallStack() {
@@ -98,7 +93,7 @@ void BeginCall(ExprNode *fn) {
     if (named && named->sym && fn->op != EO_CONV) c.callee = named->sym;
     c.reentrant = (ft->protoFlags & 0x80) != 0;
     if (IsFunctionKind(fn->type->kind) && c.callee) {
-        c.name = c.callee->name;
+        c.name = WrittenName(c.callee);
         if (c.callee->intOrArgs != 0xFF) ExprError(205, "can't call an interrupt function");
     }
     c.params = ft->members;
@@ -285,7 +280,7 @@ void CheckIntrinsicCall(ExprNode *call) {
     if (!f) return;
     const TypeRec *ft = f->type;
     if (f == CurrentFunction && ft && !(ft->protoFlags & 0x80))
-        ReportNameWarning(265, f->name, "recursive call to non-reentrant function", 1);
+        ReportNameWarning(265, WrittenName(f), "recursive call to non-reentrant function", 1);
     const int id = IntrinsicIdOf(f);
     if (id < 0) return;
     f->useFlags &= static_cast<uint8_t>(~0x01);
@@ -337,5 +332,8 @@ void CheckIntrinsicCall(ExprNode *call) {
     }
     if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
         bad = true;
-    if (bad) IntrinsicError(f->name);
+    if (bad) {
+        IntrinsicError(WrittenName(f));
+        ExprErrorFlag = true; // the rest of the expression stays silent
+    }
 }

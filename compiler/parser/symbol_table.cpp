@@ -70,7 +70,8 @@ void NameWarning(int number, const char *name, const char *text) {
     ReportNameWarning(number, name, text, 0);
 }
 const char *NameOf(const Symbol *s) {
-    return s->plainName ? s->plainName : (s->name ? s->name : "<unnamed>");
+    const char *name = WrittenName(s);
+    return name ? name : "<unnamed>";
 }
 
 bool Matches(const Symbol *s, const char *name) {
@@ -330,7 +331,7 @@ void InsertSymbol(Symbol *sym) {
         r.hasSymbols = true;
         return;
     }
-    HashName(sym->plainName ? sym->plainName : sym->name);
+    HashName(WrittenName(sym));
     sym->next = Buckets[CurHash];
     Buckets[CurHash] = sym;
     IndexGlobal(sym);
@@ -597,7 +598,7 @@ Symbol *DeclareGlobal(Symbol *sym) {
     sym->type = ResolveIncompleteTags(sym->type, false);
     CheckIntrinsicRedefinition(sym);
     HoldPlacement(sym);
-    Symbol *old = LookupModuleLevel(sym->plainName ? sym->plainName : sym->name, kFindOrdinary);
+    Symbol *old = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
     if (old && old->sclass == SC_EXTERN && old->link && !(old->type && IsFunctionKind(old->type->kind)))
         old->sclass = SC_PUBLIC;
     if (old) {
@@ -762,7 +763,7 @@ void EndFunction(Symbol *fn) {
 }
 
 Symbol *FindGlobalSymbol(Symbol *sym) {
-    Symbol *s = LookupModuleLevel(sym->plainName ? sym->plainName : sym->name, kFindOrdinary);
+    Symbol *s = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
     if (s && s->sclass == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
     return s;
 }

@@ -72,7 +72,9 @@ class CallsTest : public ExprLayerTest {
 };
 
 TEST_F(CallsTest, ArgumentCountsAgainstThePrototype) {
-    Symbol *f = Function("f", IntType, {IntType});
+    // The messages name the function as written, not by its decorated register-parameter name.
+    Symbol *f = Function("_f", IntType, {IntType});
+    f->plainName = InternName("f", 1);
     StartCapture();
     Call(f, {Const(1, IntType), Const(2, IntType)});
     std::string out = EndCapture();

@@ -82,9 +82,7 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     case 22:
     case 23: {
         if ((id == 0 || id == 11 || id == 12) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
-            char text[128];
-            std::snprintf(text, sizeof text, "intrinsic '%s': declaration/activation error", callee->name);
-            ReportError(264, text);
+            IntrinsicError(WrittenName(callee));
             return nullptr;
         }
         if ((id == 21 && a1 && !IsSfrReference(a1->left)) || (id == 23 && a2 && !IsSfrReference(a2->left))) {
