@@ -340,6 +340,11 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     const uint16_t firstLine = StatementLine;
     BeginStatement(SK_FOR);
     StatementContext &s = Top();
+    // All three expressions were built in the node store, which the first and the second reset
+    // when they are done: the later ones are moved out first, so that preparing one part cannot
+    // take the nodes of the next.
+    second = CopyExprTree(second);
+    third = CopyExprTree(third);
     if (first) ExpressionStatement(first, 0);
     if (third) ContinueLabel = static_cast<int16_t>(NewLabel());
     if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
