@@ -455,19 +455,21 @@ void ContinueStatement() {
 }
 
 void ReturnStatement(ExprNode *expression) {
-    const uint8_t returnKind = ReturnType ? ReturnType->kind : uint8_t{TK_INT};
+    // A body whose head was lost to a syntax error has no return type: it returns int.
+    TypeRec *returnType = ReturnType ? ReturnType : IntType;
+    const uint8_t returnKind = returnType->kind;
     if (expression) {
         ReturnValueSeen = true;
         if (returnKind == TK_VOID) {
             ReportError(174, "return-expression on void-function");
         } else {
-            ExprNode *e = IsStructOrUnion(ReturnType) ? StructReturnValue(expression, ReturnType)
-                                                      : Cast(expression, ReturnType, false);
+            ExprNode *e = IsStructOrUnion(returnType) ? StructReturnValue(expression, returnType)
+                                                      : Cast(expression, returnType, false);
             e = PrepareExpression(e, false);
             EmitLineTriple();
             if (e && Generating()) {
                 ++HoldDepth;
-                GenReturnValue(e, ColumnOfType(ReturnType));
+                GenReturnValue(e, ColumnOfType(returnType));
                 --HoldDepth;
             }
         }
