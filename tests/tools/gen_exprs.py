@@ -94,6 +94,26 @@ CASTS = ["char", "unsigned char", "int", "unsigned int", "long", "unsigned long"
          "char *", "char xdata *", "int idata *", "char code *", "void *", "struct s *",
          "unsigned char pdata *", "long data *", "char **", "void", "BYTE", "S *", "double",
          "int (*)(int, int)", "signed char", "short", "enum colour"]
+# Well-typed statements over pointers, structures, unions, bits and calls: the forms that go on
+# to address folding, memory-space conversions, structure copies and call triples.
+POINTER_STMTS = [
+    "p = xp;", "xp = (char xdata *)p;", "p = cp;", "cp = (char code *)p;", "p = &c;", "xp = &xa[{i}];",
+    "ip = &ia[1] + {i};", "c = *(xp + {i});", "c = xp[{i}] + cp[{i}];", "i = xp - (char xdata *)xa;",
+    "i = p == xp;", "i = p != 0;", "i = !xp;", "i = ps->next->next->m;", "i = (*ps).in.hi;",
+    "ps = ps->next;", "ps = &sa[{i}];", "xps = xps->next;", "st = *ps;", "*ps = st;", "sa[{i}] = st;",
+    "st = getst();", "un = *pun;", "*pun = un;", "st.in = sa[1].in;", "pp = &p;", "*pp = xp;",
+    "**pp = {c};", "xpp = &xp;", "*xpp = xa + {i};", "vp = ps;", "ps = vp;", "pi = &a2[{i}][{i}];",
+    "i = a2[{i}][{i}] + *(a2[1] + {i});", "c = ma[{i}][1][{i}];", "fp = 0;", "i = fp ? fp(1, 2) : 0;",
+    "fv = _nop_;", "ftab[1] = small_fn;", "c = ftab[{i}]({c});", "i = (*fp)({i}, {i});",
+    "b = i;", "i = b;", "b = !b2;", "LED = b & EA;", "READY = {i} > 2;", "b = _testbit_(READY);",
+    "st.mode = {c};", "st.lvl = -{c};", "st.ready = !st.ready;", "bf.a = {c}; bf.b += bf.a;",
+    "ps->mode |= {c};", "xps->lvl--;", "++sa[{i}].mode;", "i = st.mode * st.lvl;",
+    "l = {c} << 16;", "ul = ul >> {c};", "i = i / {c};", "i = i % {c};", "f = f * {c} + l;",
+    "c = _crol_(c, {c});", "ui = _irol_(ui, {c});", "ul = _lror_(ul, {c});", "_nop_();",
+    "memcpy(xa, ca, sizeof ca);", "i = rec({i}) + rec(rec({i}));", "l = fr({c}, {i}, l);",
+    "p = \"text\";", "c = \"abc\"[{i}];", "cp = \"code\" + {i};", "i = sizeof(st) + sizeof sa[0].arr;",
+    "i = (int)&sa[1] - (int)&sa[0];", "l = (long)xp;", "xp = (char xdata *)l;", "ip = (int idata *){i};",
+]
 TYPES_FOR_SIZEOF = CASTS[:-3] + ["struct s", "union u", "int [3]", "struct bits", "S", "char [2][3]"]
 
 
@@ -174,6 +194,10 @@ class Gen:
     def stmt(self, depth, in_loop, in_switch):
         k = self.r.random()
         e = lambda: self.expr(self.r.randint(1, 4))
+        if self.r.random() < 0.25:
+            small = lambda: self.pick(["0", "1", "2", "3", "7", "8", "15", "16", "31", "255", "256",
+                                       "0x8000", "-1", "i", "c", "uc"] + self.locals)
+            return self.pick(POINTER_STMTS).replace("{i}", small()).replace("{c}", small())
         if depth <= 0 or k < 0.40:
             return "%s;" % e()
         if k < 0.47:
