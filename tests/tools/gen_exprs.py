@@ -316,7 +316,14 @@ CONTROLS = ["OPTIMIZE(0)", "OPTIMIZE(1)", "OPTIMIZE(3)", "OPTIMIZE(5)", "OPTIMIZ
 
 def module(rnd, n):
     g = Gen(rnd)
-    text = PRELUDE + "".join(g.function(j) for j in range(rnd.randint(1, 4)))
+    text = PRELUDE
+    for j in range(rnd.randint(1, 4)):
+        if rnd.random() < 0.15:
+            # Controls that change how the following functions are declared and called.
+            text += "#pragma %s\n" % rnd.choice(["REGPARMS", "NOREGPARMS", "NOINTPROMOTE", "INTPROMOTE",
+                                                   "SAVE", "RESTORE", "OPTIMIZE(0)", "OPTIMIZE(9)",
+                                                   "SMALL", "LARGE", "NOAREGS", "AREGS"])
+        text += g.function(j)
     if rnd.random() < 0.3:
         text = break_text(rnd, text)
     if rnd.random() < 0.3:
