@@ -4,13 +4,17 @@
 Not part of CTest (a run takes minutes). Typical use, from the worktree root:
 
     python3 tests/tools/gen_exprs.py run --tamsk build/dev/compiler/tamsk --count 3000 --seed 1 \
-        --out /tmp/tamsk_fuzz
+        --jobs 6 --out /tmp/tamsk_fuzz
+
+Use the sanitizer build (-DTOOLCHAIN_SANITIZE=ON); a copy of the binary keeps a long run apart
+from rebuilds.
 
 `gen` only writes the modules; `run` writes them and compiles each one with a few random controls
 (from the command line or a #pragma) under a timeout, in a folder of its own with TMP pointing at
 it. Every module whose run crashes, prints a sanitizer report, hangs, ends with an exit code
-outside 0..3 or leaves a "__TAMSK_" work file behind is listed in <out>/faults.txt with the
-command that reproduces it. The same seed gives the same modules.
+outside 0..3 or leaves a "__TAMSK_" work file behind is listed in <out>/faults.txt with its
+controls, the first sanitizer line and frame; the console output is kept beside the module as
+<module>.out. The same seed gives the same modules.
 """
 import argparse
 import os
@@ -314,7 +318,7 @@ CONTROLS = ["OPTIMIZE(0)", "OPTIMIZE(1)", "OPTIMIZE(3)", "OPTIMIZE(5)", "OPTIMIZ
             "WARNINGLEVEL(2)"]
 
 
-def module(rnd, n):
+def module(rnd):
     g = Gen(rnd)
     text = PRELUDE
     for j in range(rnd.randint(1, 4)):
@@ -338,7 +342,7 @@ def generate(args):
     for n in range(args.count):
         name = os.path.join(args.out, "m%05d.c" % n)
         with open(name, "w") as f:
-            f.write(module(rnd, n))
+            f.write(module(rnd))
         ctl = rnd.sample(CONTROLS, rnd.randint(0, 3)) if rnd.random() < 0.5 else []
         names.append((name, ctl))
     return names
