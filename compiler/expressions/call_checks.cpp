@@ -240,7 +240,9 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     if (ExprErrorFlag || !fn) return fn;
     TypeRec *ft = FunctionTypeOf(fn);
     if (!ft) return fn;
-    const bool named = IsFunctionKind(fn->type->kind);
+    // A function designator reached through a pointer ((*fp)(...)) has a function type too, but
+    // no symbol of its own: it is called through the pointer.
+    const bool named = IsFunctionKind(fn->type->kind) && fn->sym;
     if (named && args && rec.callee && rec.callee->asmParms) {
         rec.callee->callKind = AsmParmsLayout(args);
         if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");

@@ -397,6 +397,12 @@ void FoldAddSub(ExprNode **slot) {
             *slot = address;
             return;
         }
+        // The sum keeps its own type, as with a non-zero offset below: the first member of a
+        // structure is an array (st.arr, ps->arr), not the structure itself.
+        if (IsAddressNode(l))
+            l->type = node->type;
+        else if (IsArrayType(node->type) && !IsArrayType(l->type))
+            return;
         *slot = l;
         return;
     }

@@ -419,7 +419,8 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
 }
 
 ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart) {
-    if (ExprErrorFlag) return condition;
+    // A syntax error in place of the second operand leaves only the condition.
+    if (ExprErrorFlag || !thenPart || !elsePart) return condition;
     if (Kind(condition) == TK_VOID || IsStruct(condition)) {
         ExprError(215, "illegal type conversion");
         return condition;

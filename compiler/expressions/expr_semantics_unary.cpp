@@ -198,19 +198,21 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         arrow = true;
     }
     const TypeRec *t = left->type;
-    const bool pointer = IsPointerType(t) || IsArrayType(t) || (left->op == EO_CALL && IsStructOrUnion(t));
+    // A call that returns a structure gives its address: a generic pointer to the structure, used
+    // with '.' (getst().m).
+    const bool callResult = IsCallNode(left) && IsStructOrUnion(t);
+    const bool pointer = IsPointerType(t) || IsArrayType(t) || callResult;
     if (arrow && !pointer) {
         ExprError(199, "left side of '->' requires struct/union pointer");
         return left;
     }
-    TypeRec *st =
-        pointer && !(left->op == EO_CALL && IsStructOrUnion(t)) ? t->base : const_cast<TypeRec *>(t);
+    TypeRec *st = pointer && !callResult ? t->base : const_cast<TypeRec *>(t);
     if (!IsStructOrUnion(st)) {
         ExprError(arrow ? 199 : 200, arrow ? "left side of '->' requires struct/union pointer"
                                            : "left side of '.' requires struct/union");
         return left;
     }
-    if (!arrow && pointer) {
+    if (!arrow && pointer && !callResult) {
         ExprError(200, "left side of '.' requires struct/union");
         return left;
     }
@@ -232,6 +234,7 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
     }
     AddressClass cls = PointerClassOfAddress(left);
     if (pointer && IsPointerType(t)) cls = {t->space, static_cast<uint8_t>(t->size < 3 ? t->size : 3)};
+    if (callResult) cls = {0, 3};
     if (pointer && IsHdataPointer(t) && Opt.farWarning)
         ReportWarning(287, "address calculation uses 16-bit offset", 1);
     ExprNode *addr = MakeBinary(EO_ADD, left, MakeIntConstant(m->offset, IntType));

@@ -340,6 +340,11 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     const uint16_t firstLine = StatementLine;
     BeginStatement(SK_FOR);
     StatementContext &s = Top();
+    // All three expressions were built in the node store, which the first and the second reset
+    // when they are done: the later ones are moved out first, so that preparing one part cannot
+    // take the nodes of the next.
+    second = CopyExprTree(second);
+    third = CopyExprTree(third);
     if (first) ExpressionStatement(first, 0);
     if (third) ContinueLabel = static_cast<int16_t>(NewLabel());
     if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
@@ -450,19 +455,21 @@ void ContinueStatement() {
 }
 
 void ReturnStatement(ExprNode *expression) {
-    const uint8_t returnKind = ReturnType ? ReturnType->kind : uint8_t{TK_INT};
+    // A body whose head was lost to a syntax error has no return type: it returns int.
+    TypeRec *returnType = ReturnType ? ReturnType : IntType;
+    const uint8_t returnKind = returnType->kind;
     if (expression) {
         ReturnValueSeen = true;
         if (returnKind == TK_VOID) {
             ReportError(174, "return-expression on void-function");
         } else {
-            ExprNode *e = IsStructOrUnion(ReturnType) ? StructReturnValue(expression, ReturnType)
-                                                      : Cast(expression, ReturnType, false);
+            ExprNode *e = IsStructOrUnion(returnType) ? StructReturnValue(expression, returnType)
+                                                      : Cast(expression, returnType, false);
             e = PrepareExpression(e, false);
             EmitLineTriple();
             if (e && Generating()) {
                 ++HoldDepth;
-                GenReturnValue(e, ColumnOfType(ReturnType));
+                GenReturnValue(e, ColumnOfType(returnType));
                 --HoldDepth;
             }
         }

@@ -299,7 +299,7 @@ ExprNode *NewTempNode(uint8_t op) {
 }
 
 ExprNode *CopyExprTree(const ExprNode *node) {
-    if (!node || ErrorCount > 0) return nullptr;
+    if (!node) return nullptr;
     ExprNode *copy = NewTempNode(node->op);
     *copy = *node;
     const int arity = NodeArity(node);

@@ -95,13 +95,21 @@ bool GeneratingTriples() {
     return HeldList && ReportingOn && ErrorCount == 0;
 }
 
-Triple *NewTriple() {
+namespace {
+
+// Between expressions nothing points at the held operations any more: once more than the flush
+// mark are held they are written out and their pool freed.
+void FlushHeldBetweenExpressions() {
     if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
-        // Between expressions nothing points at the held operations any more: write them out
-        // before the new record is taken from the freed pool.
         FlushHeldTriples();
         ArenaFree(kTriplePool);
     }
+}
+
+} // namespace
+
+Triple *NewTriple() {
+    FlushHeldBetweenExpressions();
     Triple *t = ArenaNew<Triple>(kTriplePool);
     t->kind = kTripleKindOp;
     CurrentTriple = t;
@@ -210,7 +218,12 @@ void ForgetLastLine() {
 
 void EmitLineTriple() {
     if (!GeneratingTriples()) return;
-    if (LastLineKnown && LastLine == StatementLine) return;
+    if (LastLineKnown && LastLine == StatementLine) {
+        // Statements that share a line (a macro that expands to many) take no new LINE triple:
+        // what they hold is written out between them all the same.
+        FlushHeldBetweenExpressions();
+        return;
+    }
     Triple *t = NewAppendedTriple();
     t->op = TO_LINE;
     t->ldata = static_cast<uint32_t>(StatementLine) | static_cast<uint32_t>(CurrentFileNumber) << 16;
