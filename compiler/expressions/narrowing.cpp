@@ -440,6 +440,13 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         branches->right = NarrowTo(branches->right, branches->right->type, false, false);
         return node;
     }
+    if (IsStructOrUnion(node->type)) {
+        // Structure branches are objects reached through their addresses; the ?: stays a
+        // structure, whose address its consumer (a member access, a copy) uses.
+        branches->left = NarrowTo(branches->left, branches->left->type, false, false);
+        branches->right = NarrowTo(branches->right, branches->right->type, false, false);
+        return node;
+    }
     const ExprNode *l = branches->left, *r = branches->right;
     if (!IsPtr(bt) && !(l->op == EO_CONST && r->op == EO_CONST)) {
         // Branches are narrowed to T only when both are simple and T is the narrower type.
