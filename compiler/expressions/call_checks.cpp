@@ -102,6 +102,16 @@ void BeginCall(ExprNode *fn) {
     c.prototype = c.remaining != 0;
 }
 
+namespace {
+
+// The function a call names (not a pointer variable called through): its local data and bit sizes
+// are kept at 1 or more while arguments are passed to it, so that its parameter segments exist.
+bool CalleeFunction(const OpenCall *c) {
+    return c->callee && c->callee->type && IsFunctionKind(c->callee->type->kind);
+}
+
+} // namespace
+
 ExprNode *CheckArgument(ExprNode *arg) {
     OpenCall *c = Current();
     if (!c || ExprErrorFlag) return arg;
@@ -156,7 +166,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     if (t && t->kind == TK_BIT) {
         node->aux = c->nextBit++;
         if (c->reentrant) ExprError(261, "bit(s) in reentrant()");
-        if (c->callee && c->callee->bitOffset == 0) c->callee->bitOffset = 1;
+        if (CalleeFunction(c) && c->callee->bitOffset == 0) c->callee->bitOffset = 1;
     } else {
         if (paramType && IsPointerType(paramType) && arg->op == EO_DEREF && IsStructOrUnion(arg->type)) {
             OperandTypeError(EO_ARG, "incompatible operand");
@@ -169,8 +179,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
         c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
-        if (c->callee && c->callee->offset == 0 && !IsFunctionKind(c->callee->type->kind))
-            c->callee->offset = 1;
+        if (CalleeFunction(c) && c->callee->offset == 0) c->callee->offset = 1;
     }
     c->paramType = paramType;
     return node;

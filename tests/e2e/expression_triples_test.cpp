@@ -45,7 +45,7 @@ TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpressionTriples,
                          ::testing::Values("add_param", "casts", "compare", "call", "member", "deref",
                                            "pointer_space", "pointer_index", "pointer_call",
-                                           "array_index"));
+                                           "array_index", "call_pointer"));
 
 TEST(TripleLimits, FunctionOfMoreThan32000OperationsIsFatal) {
     // Each statement gives at least a LINE and a STORE: 16100 of them pass 32000 operations.
