@@ -222,28 +222,27 @@ TEST_F(FoldTest, StrengthReductionsInTheLastPass) {
     EXPECT_EQ(n->op, EO_MUL) << "never in 80C251 modes";
     Opt.mode251 = 0;
 
-    n = Bin(EO_DIV, StaticVar(uc), Const(4, UCharType), UCharType);
-    FoldExpression(&n, false);
-    EXPECT_EQ(n->op, EO_SHR);
-    n = Bin(EO_DIV, StaticVar(u), Const(0x100, UIntType), UIntType);
-    FoldExpression(&n, false);
-    EXPECT_EQ(n->op, EO_SHR);
-    EXPECT_EQ(n->right->value, 8u);
-    // A signed division truncates toward zero (-3/2 is -1): never a shift.
-    n = Bin(EO_DIV, StaticVar(sc), Const(4, CharType), CharType);
-    FoldExpression(&n, false);
-    EXPECT_EQ(n->op, EO_DIV);
-    n = Bin(EO_DIV, StaticVar(i), Const(2, IntType), IntType);
-    FoldExpression(&n, false);
-    EXPECT_EQ(n->op, EO_DIV);
-
-    n = Bin(EO_MOD, StaticVar(u), Const(16, UIntType), UIntType);
-    FoldExpression(&n, false);
-    ASSERT_EQ(n->op, EO_AND);
-    EXPECT_EQ(n->right->value, 15u);
-    n = Bin(EO_MOD, StaticVar(i), Const(16, IntType), IntType);
-    FoldExpression(&n, false);
-    EXPECT_EQ(n->op, EO_MOD);
+    // Divisions and remainders by powers of two: shifts and masks for unsigned kinds only (a
+    // signed division truncates toward zero: -3/2 is -1, no shift gives that).
+    struct Case {
+        uint8_t op;
+        Symbol *var;
+        uint32_t divisor;
+        uint8_t folded;
+        uint32_t right; // the shift count or the mask, when folded
+    } cases[] = {
+        {EO_DIV, uc, 4, EO_SHR, 2}, {EO_DIV, u, 0x100, EO_SHR, 8}, {EO_DIV, sc, 4, EO_DIV, 4},
+        {EO_DIV, i, 2, EO_DIV, 2},  {EO_MOD, u, 16, EO_AND, 15},   {EO_MOD, i, 16, EO_MOD, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.var->name) + (c.op == EO_DIV ? " / " : " % ") + std::to_string(c.divisor));
+        TypeRec *t = c.var->type;
+        n = Bin(c.op, StaticVar(c.var), Const(c.divisor, t), t);
+        FoldExpression(&n, false);
+        ASSERT_EQ(n->op, c.folded);
+        EXPECT_EQ(n->right->value, c.right);
+        ResetExprPool();
+    }
 }
 
 TEST_F(FoldTest, AssignmentOfAnOperationOnTheTargetBecomesCompound) {
@@ -428,15 +427,16 @@ TEST_F(FoldTest, ConstantPartsOfAnIndexMoveIntoTheBaseOffset) {
     struct Case {
         const char *what;
         ExprNode *index;
-        uint32_t offset;     // the base's offset afterwards
-        uint8_t indexOp;     // the top operator of what stays of the index
+        uint32_t offset; // the base's offset afterwards
+        uint8_t indexOp; // the top operator of what stays of the index
     } cases[] = {
         {"a[i + 3]", plus(3), 3, EO_VALUE},
         {"a[i - 2]", Bin(EO_SUB, StaticVar(i), Const(2, IntType), IntType), 0xFFFE, EO_VALUE},
         {"a[(i + 3) * 2]", Bin(EO_MUL, plus(3), Const(2, IntType), IntType), 6, EO_MUL},
         {"a[-(i + 1)]", MakeUnary(EO_NEG, plus(1)), 0xFFFF, EO_NEG},
         {"a[(i + 1) + (i + 2)]", Bin(EO_ADD, plus(1), plus(2), IntType), 3, EO_ADD},
-        {"a[5 - i]: a constant minuend stays", Bin(EO_SUB, Const(5, IntType), StaticVar(i), IntType), 0, EO_SUB},
+        {"a[5 - i]: a constant minuend stays", Bin(EO_SUB, Const(5, IntType), StaticVar(i), IntType), 0,
+         EO_SUB},
         {"explicit unsigned char subtraction stays", fixedByteSub, 0, EO_SUB},
         {"a[l + 70000L] in 32 bits", Bin(EO_ADD, StaticVar(l), Const(70000, LongType), LongType), 70000,
          EO_VALUE},
@@ -469,10 +469,10 @@ TEST_F(FoldTest, WithoutABaseBothSidesOfTheAddressSumCombineOnTheRight) {
     struct Case {
         const char *what;
         TypeRec *pointer;
-        uint8_t op;             // the address operator
-        bool chain;             // the right is (7 - i) rather than (i + 3)
-        uint8_t rightOp;        // afterwards
-        uint32_t constant;      // the combined constant
+        uint8_t op;        // the address operator
+        bool chain;        // the right is (7 - i) rather than (i + 3)
+        uint8_t rightOp;   // afterwards
+        uint32_t constant; // the combined constant
         TypeRec **constantType;
     } cases[] = {
         {"(p + 2) + (i + 3)", GenericPtrType, EO_ADD, false, EO_ADD, 5, &IntType},
@@ -512,8 +512,8 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
     struct Case {
         const char *what;
         ExprNode *tree;
-        uint8_t op;          // afterwards
-        bool constantLeft;   // where the constant is afterwards
+        uint8_t op;        // afterwards
+        bool constantLeft; // where the constant is afterwards
         uint32_t constant;
     } cases[] = {
         {"(i + 3) + 5 is i + 8", Bin(EO_ADD, iPlus3(), Const(5, IntType), IntType), EO_ADD, false, 8},
@@ -521,11 +521,11 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
         {"10 - (i + 3) is 7 - i", Bin(EO_SUB, Const(10, IntType), iPlus3(), IntType), EO_SUB, true, 7},
         {"10 + (i + 3) is 13 + i", Bin(EO_ADD, Const(10, IntType), iPlus3(), IntType), EO_ADD, true, 13},
         {"(2 + i) - 5 is (-3) + i",
-         Bin(EO_SUB, Bin(EO_ADD, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_ADD,
-         true, 0xFFFD},
+         Bin(EO_SUB, Bin(EO_ADD, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType),
+         EO_ADD, true, 0xFFFD},
         {"(2 - i) - 5 is (-3) - i",
-         Bin(EO_SUB, Bin(EO_SUB, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_SUB,
-         true, 0xFFFD},
+         Bin(EO_SUB, Bin(EO_SUB, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType),
+         EO_SUB, true, 0xFFFD},
         {"char (1 + c) - 2 in 8 bits",
          Bin(EO_SUB, Bin(EO_ADD, Const(1, CharType), StaticVar(c), CharType), Const(2, CharType), CharType),
          EO_ADD, true, 0xFF},

@@ -44,18 +44,22 @@ class FunctionRoadTest : public ExprLayerTest {
 };
 
 // int f(int a) { return a + 1; }
-const char *const ReturnOfParameterPlusOne =
-    "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-    "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-    "  0001 LINE      VOID  line=1 file=0\n"
-    "  0002 NOP       VOID\n"
-    "  0003 NOP       VOID\n"
-    "  0004 NOP       VOID\n"
-    "  0005 NOP       VOID\n"
-    "  0006 NOP       VOID\n"
-    "  0007 NOP       VOID\n"
-    "  0008 NOP       VOID\n"
-    "  0009 NOP       VOID\n"
+// Every function begins with its entry, the line of its head and eight NOPs kept for the code
+// generator's prologue.
+const std::string kEntryAtLineOne = "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
+                                    "  0001 LINE      VOID  line=1 file=0\n"
+                                    "  0002 NOP       VOID\n"
+                                    "  0003 NOP       VOID\n"
+                                    "  0004 NOP       VOID\n"
+                                    "  0005 NOP       VOID\n"
+                                    "  0006 NOP       VOID\n"
+                                    "  0007 NOP       VOID\n"
+                                    "  0008 NOP       VOID\n"
+                                    "  0009 NOP       VOID\n";
+
+const std::string ReturnOfParameterPlusOne =
+    "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
+    kEntryAtLineOne +
     "  000A REGPARM   INT   L=8000 no=1 reg=22 flags=20 space=DATA\n"
     "  000B STORE     INT   L=8000 R=000A space=DATA\n"
     "  000C ADD       INT   L=8000 R=8001\n"
@@ -107,33 +111,16 @@ TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {
     StatementLine = 3;
     EmitLineTriple();
     EndFunctionTriples(g);
-    EXPECT_EQ(Dump(), "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-                      "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-                      "  0001 LINE      VOID  line=1 file=0\n"
-                      "  0002 NOP       VOID\n"
-                      "  0003 NOP       VOID\n"
-                      "  0004 NOP       VOID\n"
-                      "  0005 NOP       VOID\n"
-                      "  0006 NOP       VOID\n"
-                      "  0007 NOP       VOID\n"
-                      "  0008 NOP       VOID\n"
-                      "  0009 NOP       VOID\n"
-                      "  000A LABEL     VOID  L1 special\n"
-                      "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
-                      "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n"
-                      "  0000 FENTRY    VOID  bank=0 int=255 value=0\n"
-                      "  0001 LINE      VOID  line=1 file=0\n"
-                      "  0002 NOP       VOID\n"
-                      "  0003 NOP       VOID\n"
-                      "  0004 NOP       VOID\n"
-                      "  0005 NOP       VOID\n"
-                      "  0006 NOP       VOID\n"
-                      "  0007 NOP       VOID\n"
-                      "  0008 NOP       VOID\n"
-                      "  0009 NOP       VOID\n"
-                      "  000A LINE      VOID  line=3 file=0\n"
-                      "  000B LABEL     VOID  L2 special\n"
-                      "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
+    EXPECT_EQ(Dump(),
+              "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
+                  kEntryAtLineOne +
+                  "  000A LABEL     VOID  L1 special\n"
+                  "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
+                  "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
+                  kEntryAtLineOne +
+                  "  000A LINE      VOID  line=3 file=0\n"
+                  "  000B LABEL     VOID  L2 special\n"
+                  "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
 }
 
 TEST_F(FunctionRoadTest, AFunctionWithErrorsLeavesNothing) {
