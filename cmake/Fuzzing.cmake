@@ -1,0 +1,27 @@
+# Fuzz targets (libFuzzer). They exist only in the clang build that scripts/fuzz.sh configures with
+# -DTOOLCHAIN_FUZZ=ON; every other build ignores them.
+#
+#   toolchain_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ... SEEDS folder ...)
+#
+# adds the fuzzer NAME and records it, with its seed folders, in fuzzers.txt of the build folder,
+# one line "NAME<TAB>binary<TAB>seed folder<TAB>..." for scripts/fuzz.sh to run.
+
+set(TOOLCHAIN_FUZZ_MANIFEST ${CMAKE_BINARY_DIR}/fuzzers.txt)
+if(TOOLCHAIN_FUZZ)
+  file(WRITE ${TOOLCHAIN_FUZZ_MANIFEST} "")
+endif()
+
+function(toolchain_add_fuzzer name)
+  if(NOT TOOLCHAIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  add_executable(${name} ${FUZZ_SOURCES})
+  target_link_libraries(${name} PRIVATE ${FUZZ_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(line "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  foreach(seed ${FUZZ_SEEDS})
+    string(APPEND line "\t${seed}")
+  endforeach()
+  file(APPEND ${TOOLCHAIN_FUZZ_MANIFEST} "${line}\n")
+endfunction()
