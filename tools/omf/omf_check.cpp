@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 #include "omf_text.h"
 
@@ -204,6 +205,8 @@ class FileChecker {
                                               QuoteName(module_->name)};
         CheckZeroTail(rec, d);
         module_->end = pos_;
+        moduleAt_[module_->start] = summary_.modules.size();
+        moduleAt_[module_->header] = summary_.modules.size();
         summary_.modules.push_back(std::move(*module_));
         module_.reset();
     }
@@ -282,7 +285,7 @@ class FileChecker {
                 }
                 if (x.groups.size() == x.moduleCount)
                     throw FormatError{rec.offset, "the dictionary has more module groups than the library's " +
-                                                      std::to_string(x.moduleCount) + " modules"};
+                                                      std::to_string(x.moduleCount) + " module(s)"};
                 x.groups.push_back(std::move(x.openGroup));
                 x.openGroup.clear();
             }
@@ -293,7 +296,7 @@ class FileChecker {
             for (const Values &e : d.entries) {
                 if (x.locations.size() == x.moduleCount)
                     throw FormatError{rec.offset, "more module locations than the library's " +
-                                                      std::to_string(x.moduleCount) + " modules"};
+                                                      std::to_string(x.moduleCount) + " module(s)"};
                 x.locations.push_back(uint64_t(e[0].number) * kLibraryBlockSize + e[1].number);
             }
         } else {
@@ -319,12 +322,12 @@ class FileChecker {
         std::string count = std::to_string(x.moduleCount);
         if (!x.dictionaryBegun && x.moduleCount != 0) throw FormatError{end, "the library has no dictionary"};
         if (x.locations.size() != x.moduleCount)
-            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " + count + " modules"};
+            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " + count + " module(s)"};
         if (x.names.size() != x.moduleCount)
-            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count + " modules"};
+            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count + " module(s)"};
         if (x.groups.size() != x.moduleCount || !x.openGroup.empty())
             throw FormatError{end, "the dictionary covers " + std::to_string(x.groups.size()) + " of " + count +
-                                       " modules"};
+                                       " module(s)"};
         if (dump_) *dump_ << "# library of " << x.moduleCount << " module(s), index at " << Hex(x.indexOffset, 6) << "\n";
         for (size_t i = 0; i < x.moduleCount; ++i) {
             const ModuleSummary *m = ModuleAt(x.locations[i]);
@@ -341,10 +344,10 @@ class FileChecker {
         }
     }
 
+    // The module whose first record (make information or header) or header is at the offset.
     const ModuleSummary *ModuleAt(uint64_t offset) const {
-        for (const ModuleSummary &m : summary_.modules)
-            if (m.start == offset || m.header == offset) return &m;
-        return nullptr;
+        auto it = moduleAt_.find(offset);
+        return it == moduleAt_.end() ? nullptr : &summary_.modules[it->second];
     }
 
     void Print(const RawRecord &rec, const Layout *layout, const DecodedRecord &d) {
@@ -382,6 +385,7 @@ class FileChecker {
     std::vector<bool> segments_, externals_;
     std::optional<size_t> lastContentSize_;   // data bytes of the record just before, if content
     LibraryIndex index_;
+    std::unordered_map<uint64_t, size_t> moduleAt_;   // module start and header offsets -> module
 };
 
 } // namespace

@@ -132,4 +132,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ""}),
     [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
 
+// A library of one module and its offsets: header 0x00, module 0x0A to 0x1C, locations 0x1C,
+// names 0x24, dictionary 0x2A to 0x31.
+std::string Library(const std::string &header, const std::string &locations, const std::string &names,
+                    const std::string &dictionary) {
+    return header + "MODHDR name=\"M\" trn=0xFD model=0\nMODEND name=\"M\"\n" + locations + names + dictionary;
+}
+const std::string kLibHeader = "LIBHDR modules=1 block=0 byte=0x1C\n";
+const std::string kLocations = "LIBLOC\n  block=0 byte=0x0A\n";
+const std::string kNames = "LIBNAMES\n  name=\"M\"\n";
+const std::string kDictionary = "LIBDICT\n  name=\"P\"\n  name=\"\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    LibraryIndex, Malformed,
+    ::testing::Values(
+        MalformedCase{"SoundLibrary", Library(kLibHeader, kLocations, kNames, kDictionary), ""},
+        MalformedCase{"MakeInformationBeforeTheHeader",
+                      "AMAKE marker=0xFF text=\"T\"\n" +
+                          Library("LIBHDR modules=1 block=0 byte=0x23\n", "LIBLOC\n  block=0 byte=0x11\n", kNames,
+                                  kDictionary),
+                      ""},
+        MalformedCase{"IndexElsewhere", Library("LIBHDR modules=1 block=0 byte=0x1D\n", kLocations, kNames, kDictionary),
+                      "offset 0x00001C: the library index begins here, the library header says at 0x00001D"},
+        MalformedCase{"IndexInBlockOne", Library("LIBHDR modules=1 block=1 byte=0\n", kLocations, kNames, kDictionary),
+                      "offset 0x00001C: the library index begins here, the library header says at 0x000080"},
+        MalformedCase{"LocationWithoutModule",
+                      Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0B\n", kNames, kDictionary),
+                      "offset 0x000031: module 0 is located at 0x00000B, where no module starts"},
+        MalformedCase{"NameDiffersFromTheHeader", Library(kLibHeader, kLocations, "LIBNAMES\n  name=\"N\"\n", kDictionary),
+                      "offset 0x00000A: module 0 is named \"N\" in the index but \"M\" in its header"},
+        MalformedCase{"MoreLocationsThanModules",
+                      Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0A\n  block=0 byte=0x0A\n", kNames, kDictionary),
+                      "offset 0x00001C: more module locations than the library's 1 module(s)"},
+        MalformedCase{"FewerNamesThanModules", Library(kLibHeader, kLocations, "LIBNAMES\n", kDictionary),
+                      "offset 0x00002F: the index names 0 of 1 module(s)"},
+        MalformedCase{"MoreDictionaryGroupsThanModules",
+                      Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"\"\n  name=\"\"\n"),
+                      "offset 0x00002A: the dictionary has more module groups than the library's 1 module(s)"},
+        MalformedCase{"DictionaryWithoutItsEnd", Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"P\"\n"),
+                      "offset 0x000030: the dictionary covers 0 of 1 module(s)"},
+        MalformedCase{"NoDictionary", Library(kLibHeader, kLocations, kNames, ""),
+                      "offset 0x00002A: the library has no dictionary"},
+        MalformedCase{"IndexRecordAfterTheDictionary", Library(kLibHeader, kLocations, kNames, kDictionary) + kNames,
+                      "offset 0x000031: library index record after the dictionary"},
+        MalformedCase{"LibraryHeaderAfterAModule", kSound + kLibHeader,
+                      "offset 0x000038: library header not at the start of the file"}),
+    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+
 } // namespace
