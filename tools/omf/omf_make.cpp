@@ -15,40 +15,33 @@ constexpr std::string_view kSumOption = "!sum";
 constexpr std::string_view kTailOption = "!tail";
 constexpr std::string_view kCutOption = "!cut";
 
-// A record being described: its head line and the entry lines that follow it.
+// A record being described: its content grows by the record line's fields and then by each entry
+// line, so that a value that does not fit is reported on its own line.
 struct PendingRecord {
     size_t line = 0;
+    uint8_t type = 0;
     const Layout *layout = nullptr;   // null for a raw record
-    Values head;
-    std::vector<Values> entries;
+    Fields entry;                     // fields of its entry lines
+    std::string content;
     std::string tail;
     std::optional<uint32_t> length, cut;
     std::optional<uint8_t> sum;
 };
 
-Fields HeadFields(const PendingRecord &r) { return r.layout ? r.layout->head : kRawRecordFields; }
-
-Fields EntryFieldsOf(const PendingRecord &r) {
-    if (!r.layout) return {};
-    return EntryFields(*r.layout, r.head.empty() ? 0 : r.head[0].number);
-}
-
 std::string_view RecordName(const PendingRecord &r) { return r.layout ? r.layout->name : kRawRecordName; }
 
-void SetFields(Fields fields, const std::vector<Token> &tokens, size_t first, Values &values,
-               std::string_view where) {
+// The values of the tokens' fields (others 0 or empty); every field at most once.
+Values ParseFields(Fields fields, const std::vector<Token> &tokens, std::string_view where) {
+    Values values(fields.size());
     std::vector<bool> seen(fields.size());
-    for (size_t i = first; i < tokens.size(); ++i) {
-        const Token &t = tokens[i];
+    for (const Token &t : tokens) {
         if (t.key.empty()) throw FormatError{0, "'" + t.value + "' is not key=value"};
-        if (!ParseFieldToken(fields, t, values))
-            throw FormatError{0, "no field '" + t.key + "' in " + std::string(where)};
-        for (size_t f = 0; f < fields.size(); ++f)
-            if (fields[f].key == t.key || (t.key == kLongTextKey && fields[f].kind == FieldKind::Text)) {
-                if (seen[f]) throw FormatError{0, "field '" + t.key + "' given twice"};
-                seen[f] = true;
-            }
+        int i = ParseFieldToken(fields, t, values);
+        if (i < 0) throw FormatError{0, "no field '" + t.key + "' in " + std::string(where)};
+        if (seen[i]) throw FormatError{0, "field '" + t.key + "' given twice"};
+        seen[i] = true;
     }
+    return values;
 }
 
 uint32_t OptionNumber(const Token &t, uint32_t limit) {
@@ -58,17 +51,17 @@ uint32_t OptionNumber(const Token &t, uint32_t limit) {
 }
 
 // Parses a record line: name, options and head fields.
-PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t first, size_t lineNumber) {
+PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t lineNumber) {
     PendingRecord r;
     r.line = lineNumber;
-    const Token &name = tokens[first];
+    const Token &name = tokens[0];
     if (!name.key.empty()) throw FormatError{0, "a record line starts with the record's name"};
     if (name.value != kRawRecordName) {
         r.layout = FindLayout(name.value);
         if (!r.layout) throw FormatError{0, "unknown record name '" + name.value + "'"};
     }
     std::vector<Token> fields;
-    for (size_t i = first + 1; i < tokens.size(); ++i) {
+    for (size_t i = 1; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.key == kLengthOption) r.length = OptionNumber(t, 0xFFFF);
         else if (t.key == kSumOption) r.sum = uint8_t(OptionNumber(t, 0xFF));
@@ -76,29 +69,33 @@ PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t first, si
         else if (t.key == kTailOption) r.tail = ParseHexBytes(t.value, t.key);
         else fields.push_back(t);
     }
-    Fields head = HeadFields(r);
-    r.head.resize(head.size());
-    SetFields(head, fields, 0, r.head, RecordName(r));
-    if (!r.layout && fields.empty()) throw FormatError{0, "RECORD needs type="};
+    if (!r.layout) {
+        Values raw = ParseFields(kRawRecordFields, fields, kRawRecordName);
+        if (fields.empty() || fields[0].key != kRawRecordFields[0].key)
+            throw FormatError{0, "RECORD needs its type first (type=...)"};
+        if (raw[0].number > 0xFF) throw FormatError{0, "value of 'type' does not fit 1 byte(s)"};
+        r.type = uint8_t(raw[0].number);
+        r.content = raw[1].text;
+        return r;
+    }
+    Values head = ParseFields(r.layout->head, fields, r.layout->name);
+    EncodeFields(r.layout->head, r.layout->wide, head, r.content);
+    r.type = r.layout->type;
+    r.entry = EntryFields(*r.layout, head.empty() ? 0 : head[0].number);
     return r;
 }
 
+void AddEntry(PendingRecord &r, const std::vector<Token> &tokens) {
+    if (r.entry.empty()) throw FormatError{0, "record " + std::string(RecordName(r)) + " has no entries"};
+    Values values = ParseFields(r.entry, tokens, "an entry of " + std::string(RecordName(r)));
+    EncodeFields(r.entry, r.layout->wide, values, r.content);
+}
+
 void WriteRecord(const PendingRecord &r, std::string &out) {
-    std::string content;
-    bool wide = r.layout && r.layout->wide;
-    uint8_t type = r.layout ? r.layout->type : uint8_t(r.head[0].number);
-    if (r.layout) {
-        EncodeFields(r.layout->head, wide, r.head, content);
-    } else {
-        if (r.head[0].number > 0xFF) throw FormatError{0, "value of 'type' does not fit 1 byte(s)"};
-        content = r.head[1].text;
-    }
-    for (const Values &e : r.entries) EncodeFields(EntryFieldsOf(r), wide, e, content);
-    content += r.tail;
+    std::string content = r.content + r.tail;
     if (!r.length && content.size() + kChecksumSize > 0xFFFF)
         throw FormatError{0, "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
-
-    std::string record = FrameRecord(type, content, r.length, r.sum);
+    std::string record = FrameRecord(r.type, content, r.length, r.sum);
     if (r.cut && *r.cut < record.size()) record.resize(*r.cut);
     out += record;
 }
@@ -127,21 +124,15 @@ std::string MakeFromDescription(std::string_view description) {
         ++lineNumber;
         try {
             std::vector<Token> tokens = TokenizeLine(line);
-            size_t first = !tokens.empty() && IsOffsetLabel(tokens[0]) ? 1 : 0;
-            if (tokens.size() == first) continue;
-            bool entryLine = line[0] == ' ' || line[0] == '\t';
-            if (!entryLine) {
-                flush();
-                pending = ParseRecordLine(tokens, first, lineNumber);
+            if (!tokens.empty() && IsOffsetLabel(tokens[0])) tokens.erase(tokens.begin());
+            if (tokens.empty()) continue;
+            if (line[0] == ' ' || line[0] == '\t') {
+                if (!pending) throw FormatError{0, "an entry line (indented) must follow a record line"};
+                AddEntry(*pending, tokens);
                 continue;
             }
-            if (!pending) throw FormatError{0, "an entry line (indented) must follow a record line"};
-            Fields entry = EntryFieldsOf(*pending);
-            if (entry.empty())
-                throw FormatError{0, "record " + std::string(RecordName(*pending)) + " has no entries"};
-            Values values(entry.size());
-            SetFields(entry, tokens, first, values, "an entry of " + std::string(RecordName(*pending)));
-            pending->entries.push_back(std::move(values));
+            flush();
+            pending = ParseRecordLine(tokens, lineNumber);
         } catch (const FormatError &e) {
             throw DescriptionError{lineNumber, e.message};
         }

@@ -167,7 +167,7 @@ std::string ParseHexBytes(std::string_view text, std::string_view what) {
     return out;
 }
 
-bool ParseFieldToken(Fields fields, const Token &token, Values &values) {
+int ParseFieldToken(Fields fields, const Token &token, Values &values) {
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field &f = fields[i];
         bool longText = f.kind == FieldKind::Text && token.key == kLongTextKey;
@@ -195,9 +195,9 @@ bool ParseFieldToken(Fields fields, const Token &token, Values &values) {
             if (!named) v.number = ParseNumber(token.value, f.key);
         }
         }
-        return true;
+        return int(i);
     }
-    return false;
+    return -1;
 }
 
 } // namespace omf

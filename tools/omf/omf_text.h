@@ -31,9 +31,9 @@ struct Token {
 // FormatError (offset: column) on an unterminated quote or a bad escape.
 std::vector<Token> TokenizeLine(std::string_view line);
 
-// Sets values[i] for the field whose key is token.key. Returns false when no field has that key;
-// throws FormatError (offset 0) when the value does not suit the field.
-bool ParseFieldToken(Fields fields, const Token &token, Values &values);
+// Sets values[i] for the field i whose key is token.key and returns i; returns -1 when no field
+// has that key. Throws FormatError (offset 0) when the value does not suit the field.
+int ParseFieldToken(Fields fields, const Token &token, Values &values);
 
 // A number in decimal or 0x-hexadecimal; throws FormatError naming `what` otherwise.
 uint32_t ParseNumber(std::string_view text, std::string_view what);
