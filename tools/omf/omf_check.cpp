@@ -188,14 +188,12 @@ class FileChecker {
                               std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
 
         CheckFields(rec, layout, layout.head, d.head, rec.ContentOffset());
-        Fields entry = EntryFields(layout, d.head.empty() ? 0 : d.head[0].number);
-        for (size_t i = 0; i < d.entries.size(); ++i)
-            CheckFields(rec, layout, entry, d.entries[i], rec.ContentOffset() + d.entryPositions[i]);
+        for (const DecodedEntry &e : d.entries) CheckFields(rec, layout, e.fields, e.values, rec.ContentOffset() + e.position);
 
         lastContentSize_.reset();
         if (IsContent(type)) lastContentSize_ = d.head[2].text.size();
         if (IsPublics(type))
-            for (const Values &e : d.entries) module_->publics.push_back(e.back().text);
+            for (const DecodedEntry &e : d.entries) module_->publics.push_back(e.values.back().text);
         if (type == kModuleEnd) EndModule(rec, d);
     }
 
@@ -278,9 +276,10 @@ class FileChecker {
         }
         if (rec.type == kLibDictionary) {
             x.dictionaryBegun = true;
-            for (const Values &e : d.entries) {
-                if (!e[0].text.empty()) {
-                    x.openGroup.push_back(e[0].text);
+            for (const DecodedEntry &e : d.entries) {
+                const std::string &name = e.values[0].text;
+                if (!name.empty()) {
+                    x.openGroup.push_back(name);
                     continue;
                 }
                 if (x.groups.size() == x.moduleCount)
@@ -293,14 +292,14 @@ class FileChecker {
         }
         if (x.dictionaryBegun) throw FormatError{rec.offset, "library index record after the dictionary"};
         if (rec.type == kLibModuleLocations) {
-            for (const Values &e : d.entries) {
+            for (const DecodedEntry &e : d.entries) {
                 if (x.locations.size() == x.moduleCount)
                     throw FormatError{rec.offset, "more module locations than the library's " +
                                                       std::to_string(x.moduleCount) + " module(s)"};
-                x.locations.push_back(uint64_t(e[0].number) * kLibraryBlockSize + e[1].number);
+                x.locations.push_back(uint64_t(e.values[0].number) * kLibraryBlockSize + e.values[1].number);
             }
         } else {
-            for (const Values &e : d.entries) x.names.push_back(e[0].text);
+            for (const DecodedEntry &e : d.entries) x.names.push_back(e.values[0].text);
         }
     }
 
@@ -365,10 +364,10 @@ class FileChecker {
         AppendFieldText(line, layout->head, d.head);
         if (!d.tail.empty()) line += " !tail=" + HexBytes(d.tail);
         *dump_ << line << "\n";
-        Fields entry = EntryFields(*layout, d.head.empty() ? 0 : d.head[0].number);
-        for (const Values &e : d.entries) {
+        for (const DecodedEntry &e : d.entries) {
             std::string entryLine = " ";
-            AppendFieldText(entryLine, entry, e);
+            if (e.variant) entryLine += " " + std::string(e.variant->name);
+            AppendFieldText(entryLine, e.fields, e.values);
             *dump_ << entryLine << "\n";
         }
     }

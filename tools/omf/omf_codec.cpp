@@ -1,5 +1,7 @@
 #include "omf_codec.h"
 
+#include <cstdio>
+
 namespace omf {
 namespace {
 
@@ -102,6 +104,35 @@ void PutName(std::string &out, const Field &f, const std::string &text) {
     out += text;
 }
 
+// Entries of several kinds: each starts with its kind's code byte, except the entries that a
+// counted kind announces (and the one that follows them).
+void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
+    std::vector<const Variant *> announced;   // in reverse order of reading
+    while (!r.AtEnd()) {
+        size_t position = r.position();
+        const Variant *v = nullptr;
+        if (!announced.empty()) {
+            v = announced.back();
+            announced.pop_back();
+        } else {
+            uint8_t code = uint8_t(r.Byte(Field{"code", FieldKind::U8}));
+            for (const Variant *candidate : layout.variants)
+                if (candidate->code == code) v = candidate;
+            if (!v) {
+                char text[48];
+                std::snprintf(text, sizeof text, "unknown entry code 0x%02X", code);
+                throw FormatError{position, text};
+            }
+        }
+        Values values = ReadFields(r, v->fields, layout.wide);
+        if (v->after) announced.push_back(v->after);
+        if (v->counted) announced.insert(announced.end(), values[0].number, v->counted);
+        d.entries.push_back({position, v, v->fields, std::move(values)});
+    }
+    if (!announced.empty())
+        throw FormatError{r.position(), "the record ends before its " + std::string(announced.back()->name) + " entries"};
+}
+
 } // namespace
 
 std::string FrameRecord(uint8_t type, std::string_view content, std::optional<uint32_t> length,
@@ -124,16 +155,25 @@ DecodedRecord DecodeContent(const Layout &layout, std::span<const uint8_t> conte
     ContentReader r(content);
     DecodedRecord d;
     d.head = ReadFields(r, layout.head, layout.wide);
+    if (!layout.variants.empty()) {
+        DecodeVariants(r, layout, d);
+        return d;
+    }
     Fields entry = EntryFields(layout, d.head.empty() ? 0 : d.head[0].number);
     if (entry.empty()) {
         d.tail = r.Rest();
         return d;
     }
     while (!r.AtEnd()) {
-        d.entryPositions.push_back(r.position());
-        d.entries.push_back(ReadFields(r, entry, layout.wide));
+        size_t position = r.position();
+        d.entries.push_back({position, nullptr, entry, ReadFields(r, entry, layout.wide)});
     }
     return d;
+}
+
+void EncodeVariant(const Variant &variant, const Values &values, std::string &out) {
+    if (variant.code) out.push_back(char(*variant.code));
+    EncodeFields(variant.fields, false, values, out);
 }
 
 void EncodeFields(Fields fields, bool wide, const Values &values, std::string &out) {

@@ -26,16 +26,25 @@ struct Value {
 };
 using Values = std::vector<Value>;
 
+struct DecodedEntry {
+    size_t position;                    // in the content
+    const Variant *variant = nullptr;   // the entry's kind, for records whose entries differ in kind
+    Fields fields;
+    Values values;
+};
+
 struct DecodedRecord {
     Values head;
-    std::vector<Values> entries;
-    std::vector<size_t> entryPositions;   // content position of each entry
-    std::string tail;                     // bytes after the fields of a record without entries
+    std::vector<DecodedEntry> entries;
+    std::string tail;   // bytes after the fields of a record without entries
 };
 
 // Reads a record's content through its layout. Throws FormatError with the position within the
-// content when a field runs past the end.
+// content when a field runs past the end or an entry's kind is unknown or cut short.
 DecodedRecord DecodeContent(const Layout &layout, std::span<const uint8_t> content);
+
+// Appends an entry of the variant (its code byte, then its fields) to `out`; as EncodeFields.
+void EncodeVariant(const Variant &variant, const Values &values, std::string &out);
 
 // Appends the fields' values to `out`. Throws FormatError (offset 0) naming the field when a
 // value does not fit its field.

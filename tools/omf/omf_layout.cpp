@@ -69,7 +69,6 @@ constexpr Field kExtDebugSymbolFields[] = {
     {"name", K::Name}};
 constexpr Field kDebugLineFields[] = {
     {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
-constexpr Field kRawContentFields[] = {{"data", K::Bytes}};
 constexpr Field kSourceNameFields[] = {{"rsv", K::U8}, {"rsv2", K::U16}, {"name", K::Name}};
 constexpr Field kTaskFields[] = {
     {"seg", K::Id, S::Dec, R::SegmentRef},
@@ -106,41 +105,70 @@ constexpr Field kBankConfigHeadFields[] = {
 constexpr Field kBankConfigBankFields[] = {
     {"used", K::U8, S::Dec}, {"switch", K::U8}, {"routine", K::U16}, {"start", K::U16}};
 
+// Type descriptors. A member list is followed by its members, an array head by its dimensions and
+// then its element type.
+constexpr Field kMemberListFields[] = {{"count", K::U16, S::Dec}};
+constexpr Field kMemberFields[] = {{"off", K::U16}, {"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
+constexpr Field kArrayFields[] = {{"dims", K::U8, S::Dec}};
+constexpr Field kDimensionFields[] = {{"count", K::U16, S::Dec}};
+constexpr Field kElementFields[] = {{"tidx", K::TypeIndex, S::Dec}};
+constexpr Field kFunctionFields[] = {{"ret", K::TypeIndex, S::Dec}, {"params", K::TypeIndex, S::Dec}};
+constexpr Field kTagFields[] = {{"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
+constexpr Field kStructFields[] = {
+    {"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
+constexpr Field kBitFieldFields[] = {{"b15_12", K::U8}, {"b11_5", K::U8}, {"b4_0", K::U8}};
+constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec}, {"space", K::U8, S::Dec},
+                                    {"target", K::U8, S::Dec}, {"attr", K::U8},        {"rsv", K::U8},
+                                    {"rsv2", K::U8},           {"tidx", K::TypeIndex, S::Dec}};
+
+constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
+constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
+constexpr Variant kElement{"ELEMENT", std::nullopt, kElementFields};
+constexpr Variant kMemberList{"MEMBERS", 0x20, kMemberListFields, &kMember};
+constexpr Variant kArray{"ARRAY", 0x22, kArrayFields, &kDimension, &kElement};
+constexpr Variant kFunction{"FUNCTION", 0x23, kFunctionFields};
+constexpr Variant kTag{"TAG", 0x24, kTagFields};
+constexpr Variant kStruct{"STRUCT", 0x25, kStructFields};
+constexpr Variant kBitField{"BITFIELD", 0x26, kBitFieldFields};
+constexpr Variant kPointer{"POINTER", 0x28, kPointerFields};
+constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember,   &kArray,    &kDimension, &kElement,
+                                               &kFunction,   &kTag,      &kStruct,   &kBitField,  &kPointer};
+
 constexpr Layout kLayouts[] = {
-    {kModuleHeader, "MODHDR", false, kModuleHeaderFields, {}, {}},
-    {kModuleEnd, "MODEND", false, kModuleEndFields, {}, {}},
-    {kContent, "CONTENT", false, kContentFields, {}, {}},
-    {kContentWide, "CONTENT.W", true, kContentFields, {}, {}},
-    {kFixups, "FIXUPS", false, {}, kFixupFields, {}},
-    {kFixupsWide, "FIXUPS.W", true, {}, kFixupFields, {}},
-    {kSegmentDefs, "SEGDEFS", false, {}, kSegmentDefFields, {}},
-    {kSegmentDefsWide, "SEGDEFS.W", true, {}, kSegmentDefFields, {}},
-    {kScope, "SCOPE", false, kScopeFields, {}, {}},
-    {kDebugItems, "DEBUG", false, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields},
-    {kDebugItemsWide, "DEBUG.W", true, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields},
-    {kPublicDefs, "PUBDEFS", false, {}, kPublicDefFields, {}},
-    {kPublicDefsWide, "PUBDEFS.W", true, {}, kPublicDefFields, {}},
-    {kExternalDefs, "EXTDEFS", false, {}, kExternalDefFields, {}},
-    {kExternalDefsWide, "EXTDEFS.W", true, {}, kExternalDefFields, {}},
-    {kTypeDefs, "TYPES", false, kRawContentFields, {}, {}},
-    {kExtDebugItems, "XDEBUG", false, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields},
-    {kExtDebugItemsWide, "XDEBUG.W", true, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields},
-    {kSourceName, "SRCNAME", false, kSourceNameFields, {}, {}},
-    {kLibModuleLocations, "LIBLOC", false, {}, kLibLocationFields, {}},
-    {kLibModuleNames, "LIBNAMES", false, {}, kNameEntryFields, {}},
-    {kLibDictionary, "LIBDICT", false, {}, kNameEntryFields, {}},
-    {kLibHeader, "LIBHDR", false, kLibHeaderFields, {}, {}},
-    {kBankConfig, "BANKCFG", false, kBankConfigHeadFields, kBankConfigBankFields, {}},
-    {kTask, "TASK", false, kTaskFields, {}, {}},
-    {kTaskWide, "TASK.W", true, kTaskFields, {}, {}},
-    {kBrowseHeader, "BRHDR", false, kBrowseHeaderFields, kNameEntryFields, {}},
-    {kBrowseFile, "BRFILE", false, kBrowseFileFields, {}, {}},
-    {kBrowseName, "BRNAME", false, kBrowseNameFields, {}, {}},
-    {kBrowseNode, "BRNODE", false, kBrowseNodeFields, {}, {}},
-    {kBrowseRefs, "BRREFS", false, kBrowseRefsHeadFields, kBrowseRefFields, {}},
-    {kMakeInfo, "AMAKE", false, kMakeHeadFields, kMakeFileFields, {}},
-    {kRegisterMasks, "REGMASKS", false, {}, kRegisterMaskFields, {}},
-    {kLibExtModuleNames, "LIBXNAMES", false, {}, kNameEntryFields, {}},
+    {kModuleHeader, "MODHDR", false, kModuleHeaderFields, {}, {}, {}},
+    {kModuleEnd, "MODEND", false, kModuleEndFields, {}, {}, {}},
+    {kContent, "CONTENT", false, kContentFields, {}, {}, {}},
+    {kContentWide, "CONTENT.W", true, kContentFields, {}, {}, {}},
+    {kFixups, "FIXUPS", false, {}, kFixupFields, {}, {}},
+    {kFixupsWide, "FIXUPS.W", true, {}, kFixupFields, {}, {}},
+    {kSegmentDefs, "SEGDEFS", false, {}, kSegmentDefFields, {}, {}},
+    {kSegmentDefsWide, "SEGDEFS.W", true, {}, kSegmentDefFields, {}, {}},
+    {kScope, "SCOPE", false, kScopeFields, {}, {}, {}},
+    {kDebugItems, "DEBUG", false, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields, {}},
+    {kDebugItemsWide, "DEBUG.W", true, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields, {}},
+    {kPublicDefs, "PUBDEFS", false, {}, kPublicDefFields, {}, {}},
+    {kPublicDefsWide, "PUBDEFS.W", true, {}, kPublicDefFields, {}, {}},
+    {kExternalDefs, "EXTDEFS", false, {}, kExternalDefFields, {}, {}},
+    {kExternalDefsWide, "EXTDEFS.W", true, {}, kExternalDefFields, {}, {}},
+    {kTypeDefs, "TYPES", false, {}, {}, {}, kTypeDescriptors},
+    {kExtDebugItems, "XDEBUG", false, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields, {}},
+    {kExtDebugItemsWide, "XDEBUG.W", true, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields, {}},
+    {kSourceName, "SRCNAME", false, kSourceNameFields, {}, {}, {}},
+    {kLibModuleLocations, "LIBLOC", false, {}, kLibLocationFields, {}, {}},
+    {kLibModuleNames, "LIBNAMES", false, {}, kNameEntryFields, {}, {}},
+    {kLibDictionary, "LIBDICT", false, {}, kNameEntryFields, {}, {}},
+    {kLibHeader, "LIBHDR", false, kLibHeaderFields, {}, {}, {}},
+    {kBankConfig, "BANKCFG", false, kBankConfigHeadFields, kBankConfigBankFields, {}, {}},
+    {kTask, "TASK", false, kTaskFields, {}, {}, {}},
+    {kTaskWide, "TASK.W", true, kTaskFields, {}, {}, {}},
+    {kBrowseHeader, "BRHDR", false, kBrowseHeaderFields, kNameEntryFields, {}, {}},
+    {kBrowseFile, "BRFILE", false, kBrowseFileFields, {}, {}, {}},
+    {kBrowseName, "BRNAME", false, kBrowseNameFields, {}, {}, {}},
+    {kBrowseNode, "BRNODE", false, kBrowseNodeFields, {}, {}, {}},
+    {kBrowseRefs, "BRREFS", false, kBrowseRefsHeadFields, kBrowseRefFields, {}, {}},
+    {kMakeInfo, "AMAKE", false, kMakeHeadFields, kMakeFileFields, {}, {}},
+    {kRegisterMasks, "REGMASKS", false, {}, kRegisterMaskFields, {}, {}},
+    {kLibExtModuleNames, "LIBXNAMES", false, {}, kNameEntryFields, {}, {}},
 };
 
 // Layout by record type, filled once from kLayouts.
@@ -163,6 +191,12 @@ const Layout *FindLayout(uint8_t type) { return LayoutsByType()[type]; }
 const Layout *FindLayout(std::string_view name) {
     for (const Layout &l : kLayouts)
         if (l.name == name) return &l;
+    return nullptr;
+}
+
+const Variant *FindVariant(const Layout &layout, std::string_view name) {
+    for (const Variant *v : layout.variants)
+        if (v->name == name) return v;
     return nullptr;
 }
 

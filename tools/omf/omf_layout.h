@@ -4,6 +4,7 @@
 // same layouts, so both tools agree on every record by construction.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -123,6 +124,18 @@ struct Field {
 
 using Fields = std::span<const Field>;
 
+// One kind of entry of a record whose entries differ in kind (the descriptors of the type
+// definitions record): written with its code byte first, when it has one, and named by a word at
+// the start of its entry line.
+struct Variant {
+    std::string_view name;
+    std::optional<uint8_t> code;
+    Fields fields;
+    const Variant *counted = nullptr;   // entries of this kind follow, as many as the first field says
+    const Variant *after = nullptr;     // then one entry of this kind
+};
+using Variants = std::span<const Variant *const>;
+
 struct Layout {
     uint8_t type;
     std::string_view name;   // the record's name in descriptions and dumps
@@ -130,6 +143,7 @@ struct Layout {
     Fields head;             // fields once, at the start of the content
     Fields entry;            // fields of each entry, repeated to the end of the content
     Fields lineEntry;        // debug items: the entry when the item kind is line numbers
+    Variants variants;       // entries of several kinds (then `entry` is empty)
 };
 
 // The layout of a record type, or null for a type the format does not define.
@@ -138,6 +152,8 @@ const Layout *FindLayout(uint8_t type);
 const Layout *FindLayout(std::string_view name);
 // The entry fields of a record whose head values are known (debug items depend on their kind).
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue);
+// The variant of a record's entries by name, or null.
+const Variant *FindVariant(const Layout &layout, std::string_view name);
 
 // A record of any type given by its type byte and raw content: the form in which dumps and
 // descriptions hold records of a type the format does not define.

@@ -85,10 +85,17 @@ PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t lineNumbe
     return r;
 }
 
-void AddEntry(PendingRecord &r, const std::vector<Token> &tokens) {
+void AddEntry(PendingRecord &r, std::vector<Token> tokens) {
+    std::string where = "an entry of " + std::string(RecordName(r));
+    if (r.layout && !r.layout->variants.empty()) {
+        const Variant *v = tokens[0].key.empty() ? FindVariant(*r.layout, tokens[0].value) : nullptr;
+        if (!v) throw FormatError{0, "an entry of " + std::string(RecordName(r)) + " starts with its kind"};
+        tokens.erase(tokens.begin());
+        EncodeVariant(*v, ParseFields(v->fields, tokens, where + " " + std::string(v->name)), r.content);
+        return;
+    }
     if (r.entry.empty()) throw FormatError{0, "record " + std::string(RecordName(r)) + " has no entries"};
-    Values values = ParseFields(r.entry, tokens, "an entry of " + std::string(RecordName(r)));
-    EncodeFields(r.entry, r.layout->wide, values, r.content);
+    EncodeFields(r.entry, r.layout->wide, ParseFields(r.entry, tokens, where), r.content);
 }
 
 void WriteRecord(const PendingRecord &r, std::string &out) {
@@ -128,7 +135,7 @@ std::string MakeFromDescription(std::string_view description) {
             if (tokens.empty()) continue;
             if (line[0] == ' ' || line[0] == '\t') {
                 if (!pending) throw FormatError{0, "an entry line (indented) must follow a record line"};
-                AddEntry(*pending, tokens);
+                AddEntry(*pending, std::move(tokens));
                 continue;
             }
             flush();

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FieldTwice", "MODHDR trn=1 trn=2\n", "1: field 'trn' given twice"},
         FaultCase{"EntryWithoutRecord", "  id=1\n", "1: an entry line (indented) must follow a record line"},
         FaultCase{"EntryOfARecordWithoutEntries", "MODHDR\n  name=\"M\"\n", "2: record MODHDR has no entries"},
+        FaultCase{"TypeDescriptorWithoutKind", "TYPES\n  tidx=0 name=\"A\"\n", "2: an entry of TYPES starts with its kind"},
         FaultCase{"TypeIndex31", "XDEBUG kind=LOCALS\n  tidx=31\n", "2: value of 'tidx' cannot be written as a type index"},
         FaultCase{"NameOf256Characters", "MODHDR name=\"" + std::string(256, 'N') + "\"\n",
                   "1: value of 'name' is longer than 255 characters"},

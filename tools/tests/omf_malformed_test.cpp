@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000008: record of type 0x04 has length 0 (no room for its checksum)"},
         MalformedCase{"EntryRunsPastTheContent", kHeader + "SEGDEFS.W !tail=0100\n  id=1 size=4 name=\"C\"\n",
                       "offset 0x000018: field 'type' runs past the end of the record content"},
+        MalformedCase{"UnknownTypeDescriptor", kHeader + "RECORD type=0x20 data=27\n" + kEnd,
+                      "offset 0x00000B: unknown entry code 0x27"},
+        MalformedCase{"MemberListCutShort",
+                      kHeader + "TYPES\n  MEMBERS count=2\n  MEMBER off=0 tidx=4 name=\"x\"\n" + kEnd,
+                      "offset 0x000013: the record ends before its MEMBER entries"},
         MalformedCase{"BytesAfterTheFields", kHeader + "SCOPE block=BEGMOD name=\"M\" !tail=00\n" + kEnd,
                       "offset 0x00000E: 1 byte(s) after the fields of the record"}),
     [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
