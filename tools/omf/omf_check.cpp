@@ -20,11 +20,19 @@ bool IsLibraryIndexRecord(uint8_t type) {
            type == kLibDictionary;
 }
 
-bool IsLibraryRecord(uint8_t type) { return IsLibraryIndexRecord(type) || type == kLibHeader; }
+bool IsLibraryRecord(uint8_t type) {
+    return IsLibraryIndexRecord(type) || type == kLibHeader;
+}
 
-bool IsFixups(uint8_t type) { return type == kFixups || type == kFixupsWide; }
-bool IsContent(uint8_t type) { return type == kContent || type == kContentWide; }
-bool IsPublics(uint8_t type) { return type == kPublicDefs || type == kPublicDefsWide; }
+bool IsFixups(uint8_t type) {
+    return type == kFixups || type == kFixupsWide;
+}
+bool IsContent(uint8_t type) {
+    return type == kContent || type == kContentWide;
+}
+bool IsPublics(uint8_t type) {
+    return type == kPublicDefs || type == kPublicDefsWide;
+}
 
 // Bytes of the content that a fixup type patches.
 size_t PatchedBytes(uint32_t fixupType) {
@@ -46,7 +54,7 @@ struct LibraryIndex {
     bool dictionaryBegun = false;
     std::vector<uint64_t> locations;
     std::vector<std::string> names;
-    std::vector<std::vector<std::string>> groups;   // closed dictionary groups
+    std::vector<std::vector<std::string>> groups; // closed dictionary groups
     std::vector<std::string> openGroup;
 };
 
@@ -56,7 +64,8 @@ class FileChecker {
 
     FileSummary Run() {
         if (file_.empty()) throw FormatError{0, "the file is empty"};
-        while (pos_ < file_.size()) Handle(NextRecord());
+        while (pos_ < file_.size())
+            Handle(NextRecord());
         Finish();
         return summary_;
     }
@@ -67,21 +76,24 @@ class FileChecker {
         uint64_t offset = pos_;
         size_t left = file_.size() - pos_;
         if (left < kFrameHeaderSize)
-            throw FormatError{offset, "record header cut short: " + std::to_string(left) + " byte(s) left in the file"};
+            throw FormatError{offset, "record header cut short: " + std::to_string(left) +
+                                          " byte(s) left in the file"};
         uint8_t type = file_[pos_];
         size_t length = file_[pos_ + 1] | (size_t(file_[pos_ + 2]) << 8);
         if (length == 0)
-            throw FormatError{offset, "record of type " + Hex(type, 2) + " has length 0 (no room for its checksum)"};
+            throw FormatError{offset,
+                              "record of type " + Hex(type, 2) + " has length 0 (no room for its checksum)"};
         if (left - kFrameHeaderSize < length)
-            throw FormatError{offset, "record of type " + Hex(type, 2) + " and length " + std::to_string(length) +
-                                          " runs past the end of the file (" +
+            throw FormatError{offset, "record of type " + Hex(type, 2) + " and length " +
+                                          std::to_string(length) + " runs past the end of the file (" +
                                           std::to_string(left - kFrameHeaderSize) + " byte(s) left)"};
         size_t total = kFrameHeaderSize + length;
         uint8_t sum = 0;
-        for (size_t i = 0; i < total; ++i) sum = uint8_t(sum + file_[pos_ + i]);
+        for (size_t i = 0; i < total; ++i)
+            sum = uint8_t(sum + file_[pos_ + i]);
         if (sum != 0)
-            throw FormatError{offset, "checksum error in record of type " + Hex(type, 2) + ": its bytes sum to " +
-                                          Hex(sum, 2) + ", not 0"};
+            throw FormatError{offset, "checksum error in record of type " + Hex(type, 2) +
+                                          ": its bytes sum to " + Hex(sum, 2) + ", not 0"};
         pos_ += total;
         return {offset, type, file_.subspan(offset + kFrameHeaderSize, length - kChecksumSize)};
     }
@@ -133,7 +145,8 @@ class FileChecker {
         }
         recordsBeforeHeaderAreMake_ = false;
         if (IsLibraryIndexRecord(type)) {
-            if (!summary_.library) throw FormatError{rec.offset, "library record " + Hex(type, 2) + " outside a library"};
+            if (!summary_.library)
+                throw FormatError{rec.offset, "library record " + Hex(type, 2) + " outside a library"};
             moduleStart_.reset();
             return IndexRecord(rec, d);
         }
@@ -154,10 +167,11 @@ class FileChecker {
         translator_ = uint8_t(d.head[1].number);
         uint32_t model = d.head[2].number;
         if (translator_ < kTranslatorAssembler)
-            throw FormatError{rec.offset, "translator id " + Hex(translator_, 2) + " is not that of an 8051 object module"};
+            throw FormatError{rec.offset, "translator id " + Hex(translator_, 2) +
+                                              " is not that of an 8051 object module"};
         if (translator_ != kTranslatorCompiler && model != 0)
-            throw FormatError{rec.offset, "model byte " + Hex(model, 2) + " of a translator " + Hex(translator_, 2) +
-                                              " module is not 0"};
+            throw FormatError{rec.offset, "model byte " + Hex(model, 2) + " of a translator " +
+                                              Hex(translator_, 2) + " module is not 0"};
         CheckZeroTail(rec, d);
         segments_.assign(kMaxId + 1, false);
         externals_.assign(kMaxId + 1, false);
@@ -188,12 +202,14 @@ class FileChecker {
                               std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
 
         CheckFields(rec, layout, layout.head, d.head, rec.ContentOffset());
-        for (const DecodedEntry &e : d.entries) CheckFields(rec, layout, e.fields, e.values, rec.ContentOffset() + e.position);
+        for (const DecodedEntry &e : d.entries)
+            CheckFields(rec, layout, e.fields, e.values, rec.ContentOffset() + e.position);
 
         lastContentSize_.reset();
         if (IsContent(type)) lastContentSize_ = d.head[2].text.size();
         if (IsPublics(type))
-            for (const DecodedEntry &e : d.entries) module_->publics.push_back(e.values.back().text);
+            for (const DecodedEntry &e : d.entries)
+                module_->publics.push_back(e.values.back().text);
         if (type == kModuleEnd) EndModule(rec, d);
     }
 
@@ -212,7 +228,7 @@ class FileChecker {
     // Reserved bytes, id ranges, ids defined before use, fixups inside their content.
     void CheckFields(const RawRecord &rec, const Layout &layout, Fields fields, const Values &values,
                      uint64_t offset) {
-        bool absolute = translator_ == kTranslatorLinker;   // its segment fields are bank bytes
+        bool absolute = translator_ == kTranslatorLinker; // its segment fields are bank bytes
         uint32_t referenceKind = 0, fixupType = 0, location = 0;
         for (size_t i = 0; i < fields.size(); ++i) {
             const Field &f = fields[i];
@@ -220,15 +236,18 @@ class FileChecker {
             std::string key(f.key);
             if (f.kind == FieldKind::Id) {
                 if (layout.wide && (v & kWideIdReservedBits))
-                    throw FormatError{offset, "id " + Hex(v, 4) + " in '" + key + "' has its top two bits set"};
+                    throw FormatError{offset,
+                                      "id " + Hex(v, 4) + " in '" + key + "' has its top two bits set"};
                 if (v > kMaxId)
                     throw FormatError{offset, "id " + std::to_string(v) + " in '" + key + "' is above " +
                                                   std::to_string(kMaxId)};
             }
             switch (f.role) {
-            case Role::None: break;
+            case Role::None:
+                break;
             case Role::MustBeZero:
-                if (v != 0) throw FormatError{offset, "reserved field '" + key + "' is " + Hex(v, 2) + ", not 0"};
+                if (v != 0)
+                    throw FormatError{offset, "reserved field '" + key + "' is " + Hex(v, 2) + ", not 0"};
                 break;
             case Role::SegmentDef:
                 if (v != 0) segments_[v] = true;
@@ -236,7 +255,9 @@ class FileChecker {
             case Role::SegmentRef:
                 if (!absolute) RequireSegment(v, key, offset);
                 break;
-            case Role::ExternalDef: externals_[v] = true; break;
+            case Role::ExternalDef:
+                externals_[v] = true;
+                break;
             case Role::ReferenceKind:
                 if (v > kRefExternal)
                     throw FormatError{offset, "reference kind " + std::to_string(v) + " is not 0, 1 or 2"};
@@ -245,19 +266,25 @@ class FileChecker {
             case Role::ReferenceId:
                 if (referenceKind == kRefExternal) {
                     if (!externals_[v])
-                        throw FormatError{offset, "external id " + std::to_string(v) + " is not defined in this module"};
+                        throw FormatError{offset, "external id " + std::to_string(v) +
+                                                      " is not defined in this module"};
                 } else if (!absolute) {
                     RequireSegment(v, key, offset);
                 }
                 break;
-            case Role::FixupType: fixupType = v; break;
-            case Role::FixupLocation: location = v; break;
+            case Role::FixupType:
+                fixupType = v;
+                break;
+            case Role::FixupLocation:
+                location = v;
+                break;
             }
         }
         if (IsFixups(rec.type) && fixupType <= kFixupLastKnown &&
             location + PatchedBytes(fixupType) > *lastContentSize_)
             throw FormatError{offset, "fixup at location " + Hex(location, 4) + " patches beyond the " +
-                                          std::to_string(*lastContentSize_) + " data byte(s) of its content record"};
+                                          std::to_string(*lastContentSize_) +
+                                          " data byte(s) of its content record"};
     }
 
     void RequireSegment(uint32_t id, const std::string &key, uint64_t offset) const {
@@ -283,8 +310,9 @@ class FileChecker {
                     continue;
                 }
                 if (x.groups.size() == x.moduleCount)
-                    throw FormatError{rec.offset, "the dictionary has more module groups than the library's " +
-                                                      std::to_string(x.moduleCount) + " module(s)"};
+                    throw FormatError{rec.offset,
+                                      "the dictionary has more module groups than the library's " +
+                                          std::to_string(x.moduleCount) + " module(s)"};
                 x.groups.push_back(std::move(x.openGroup));
                 x.openGroup.clear();
             }
@@ -299,7 +327,8 @@ class FileChecker {
                 x.locations.push_back(uint64_t(e.values[0].number) * kLibraryBlockSize + e.values[1].number);
             }
         } else {
-            for (const DecodedEntry &e : d.entries) x.names.push_back(e.values[0].text);
+            for (const DecodedEntry &e : d.entries)
+                x.names.push_back(e.values[0].text);
         }
     }
 
@@ -321,24 +350,31 @@ class FileChecker {
         std::string count = std::to_string(x.moduleCount);
         if (!x.dictionaryBegun && x.moduleCount != 0) throw FormatError{end, "the library has no dictionary"};
         if (x.locations.size() != x.moduleCount)
-            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " + count + " module(s)"};
+            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " +
+                                       count + " module(s)"};
         if (x.names.size() != x.moduleCount)
-            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count + " module(s)"};
-        if (x.groups.size() != x.moduleCount || !x.openGroup.empty())
-            throw FormatError{end, "the dictionary covers " + std::to_string(x.groups.size()) + " of " + count +
+            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count +
                                        " module(s)"};
-        if (dump_) *dump_ << "# library of " << x.moduleCount << " module(s), index at " << Hex(x.indexOffset, 6) << "\n";
+        if (x.groups.size() != x.moduleCount || !x.openGroup.empty())
+            throw FormatError{end, "the dictionary covers " + std::to_string(x.groups.size()) + " of " +
+                                       count + " module(s)"};
+        if (dump_)
+            *dump_ << "# library of " << x.moduleCount << " module(s), index at " << Hex(x.indexOffset, 6)
+                   << "\n";
         for (size_t i = 0; i < x.moduleCount; ++i) {
             const ModuleSummary *m = ModuleAt(x.locations[i]);
             if (!m)
-                throw FormatError{end, "module " + std::to_string(i) + " is located at " + Hex(x.locations[i], 6) +
-                                           ", where no module starts"};
+                throw FormatError{end, "module " + std::to_string(i) + " is located at " +
+                                           Hex(x.locations[i], 6) + ", where no module starts"};
             if (m->name != x.names[i])
-                throw FormatError{m->header, "module " + std::to_string(i) + " is named " + QuoteName(x.names[i]) +
-                                                 " in the index but " + QuoteName(m->name) + " in its header"};
+                throw FormatError{m->header, "module " + std::to_string(i) + " is named " +
+                                                 QuoteName(x.names[i]) + " in the index but " +
+                                                 QuoteName(m->name) + " in its header"};
             if (!dump_) continue;
-            *dump_ << "# module " << i << " " << QuoteName(m->name) << " at " << Hex(x.locations[i], 6) << ":";
-            for (const std::string &p : x.groups[i]) *dump_ << " " << QuoteName(p);
+            *dump_ << "# module " << i << " " << QuoteName(m->name) << " at " << Hex(x.locations[i], 6)
+                   << ":";
+            for (const std::string &p : x.groups[i])
+                *dump_ << " " << QuoteName(p);
             *dump_ << "\n";
         }
     }
@@ -356,7 +392,8 @@ class FileChecker {
         std::string line = label;
         if (!layout) {
             line += std::string(kRawRecordName) + " type=" + Hex(rec.type, 2) + " data=" +
-                    HexBytes(std::string_view(reinterpret_cast<const char *>(rec.content.data()), rec.content.size()));
+                    HexBytes(std::string_view(reinterpret_cast<const char *>(rec.content.data()),
+                                              rec.content.size()));
             *dump_ << line << "\n";
             return;
         }
@@ -376,15 +413,15 @@ class FileChecker {
     std::ostream *dump_;
     size_t pos_ = 0;
     bool anyRecord_ = false;
-    bool recordsBeforeHeaderAreMake_ = true;   // only make information read so far
+    bool recordsBeforeHeaderAreMake_ = true; // only make information read so far
     FileSummary summary_;
-    std::optional<ModuleSummary> module_;     // the module being read
-    std::optional<uint64_t> moduleStart_;     // make information waiting for its module header
+    std::optional<ModuleSummary> module_; // the module being read
+    std::optional<uint64_t> moduleStart_; // make information waiting for its module header
     uint8_t translator_ = 0;
     std::vector<bool> segments_, externals_;
-    std::optional<size_t> lastContentSize_;   // data bytes of the record just before, if content
+    std::optional<size_t> lastContentSize_; // data bytes of the record just before, if content
     LibraryIndex index_;
-    std::unordered_map<uint64_t, size_t> moduleAt_;   // module start and header offsets -> module
+    std::unordered_map<uint64_t, size_t> moduleAt_; // module start and header offsets -> module
 };
 
 } // namespace

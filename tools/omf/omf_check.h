@@ -13,16 +13,16 @@
 namespace omf {
 
 struct ModuleSummary {
-    uint64_t start = 0;    // first record: make information before the header, or the header
-    uint64_t header = 0;   // the module header
-    uint64_t end = 0;      // just after the module end record
+    uint64_t start = 0;  // first record: make information before the header, or the header
+    uint64_t header = 0; // the module header
+    uint64_t end = 0;    // just after the module end record
     std::string name;
     std::vector<std::string> publics;
 };
 
 struct FileSummary {
     bool library = false;
-    std::vector<ModuleSummary> modules;   // in file order
+    std::vector<ModuleSummary> modules; // in file order
 };
 
 // Checks the whole file and, when `dump` is not null, writes each record's text form to it (an

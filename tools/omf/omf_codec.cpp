@@ -36,7 +36,8 @@ class ContentReader {
   private:
     std::span<const uint8_t> Take(const Field &f, size_t n) {
         if (content_.size() - pos_ < n)
-            throw FormatError{pos_, "field '" + std::string(f.key) + "' runs past the end of the record content"};
+            throw FormatError{pos_,
+                              "field '" + std::string(f.key) + "' runs past the end of the record content"};
         auto b = content_.subspan(pos_, n);
         pos_ += n;
         return b;
@@ -48,11 +49,21 @@ class ContentReader {
 Value ReadField(ContentReader &r, const Field &f, bool wide) {
     Value v;
     switch (f.kind) {
-    case FieldKind::U8: v.number = r.Byte(f); break;
-    case FieldKind::U16: v.number = r.Word(f); break;
-    case FieldKind::U32: v.number = r.Long(f); break;
-    case FieldKind::Id: v.number = wide ? r.Word(f) : r.Byte(f); break;
-    case FieldKind::Name: v.text = r.Chars(f, r.Byte(f)); break;
+    case FieldKind::U8:
+        v.number = r.Byte(f);
+        break;
+    case FieldKind::U16:
+        v.number = r.Word(f);
+        break;
+    case FieldKind::U32:
+        v.number = r.Long(f);
+        break;
+    case FieldKind::Id:
+        v.number = wide ? r.Word(f) : r.Byte(f);
+        break;
+    case FieldKind::Name:
+        v.text = r.Chars(f, r.Byte(f));
+        break;
     case FieldKind::Text: {
         uint32_t n = r.Byte(f);
         if (n == kLongTextMarker) {
@@ -64,12 +75,14 @@ Value ReadField(ContentReader &r, const Field &f, bool wide) {
     }
     case FieldKind::TypeIndex:
         v.number = r.Byte(f);
-        if (v.number == kTypeIndexEscape) {   // high byte first
+        if (v.number == kTypeIndexEscape) { // high byte first
             uint32_t high = r.Byte(f);
             v.number = high << 8 | r.Byte(f);
         }
         break;
-    case FieldKind::Reserved8: v.text = r.Chars(f, kReserved8Size); break;
+    case FieldKind::Reserved8:
+        v.text = r.Chars(f, kReserved8Size);
+        break;
     case FieldKind::Bytes:
         v.text = r.Rest();
         r.SkipToEnd();
@@ -81,7 +94,8 @@ Value ReadField(ContentReader &r, const Field &f, bool wide) {
 Values ReadFields(ContentReader &r, Fields fields, bool wide) {
     Values values;
     values.reserve(fields.size());
-    for (const Field &f : fields) values.push_back(ReadField(r, f, wide));
+    for (const Field &f : fields)
+        values.push_back(ReadField(r, f, wide));
     return values;
 }
 
@@ -90,7 +104,8 @@ Values ReadFields(ContentReader &r, Fields fields, bool wide) {
 }
 
 void PutNumber(std::string &out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
 }
 
 void PutChecked(std::string &out, const Field &f, uint32_t value, int bytes) {
@@ -107,7 +122,7 @@ void PutName(std::string &out, const Field &f, const std::string &text) {
 // Entries of several kinds: each starts with its kind's code byte, except the entries that a
 // counted kind announces (and the one that follows them).
 void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
-    std::vector<const Variant *> announced;   // in reverse order of reading
+    std::vector<const Variant *> announced; // in reverse order of reading
     while (!r.AtEnd()) {
         size_t position = r.position();
         const Variant *v = nullptr;
@@ -130,7 +145,8 @@ void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
         d.entries.push_back({position, v, v->fields, std::move(values)});
     }
     if (!announced.empty())
-        throw FormatError{r.position(), "the record ends before its " + std::string(announced.back()->name) + " entries"};
+        throw FormatError{r.position(),
+                          "the record ends before its " + std::string(announced.back()->name) + " entries"};
 }
 
 } // namespace
@@ -144,12 +160,15 @@ std::string FrameRecord(uint8_t type, std::string_view content, std::optional<ui
     PutNumber(record, n, 2);
     record += content;
     uint8_t sum = 0;
-    for (char c : record) sum = uint8_t(sum + static_cast<unsigned char>(c));
+    for (char c : record)
+        sum = uint8_t(sum + static_cast<unsigned char>(c));
     record.push_back(char(checksum ? *checksum : uint8_t(-sum)));
     return record;
 }
 
-bool IsWritableTypeIndex(uint32_t index) { return index != kTypeIndexEscape && index <= 0xFFFF; }
+bool IsWritableTypeIndex(uint32_t index) {
+    return index != kTypeIndexEscape && index <= 0xFFFF;
+}
 
 DecodedRecord DecodeContent(const Layout &layout, std::span<const uint8_t> content) {
     ContentReader r(content);
@@ -181,11 +200,21 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
         const Field &f = fields[i];
         const Value &v = values[i];
         switch (f.kind) {
-        case FieldKind::U8: PutChecked(out, f, v.number, 1); break;
-        case FieldKind::U16: PutChecked(out, f, v.number, 2); break;
-        case FieldKind::U32: PutChecked(out, f, v.number, 4); break;
-        case FieldKind::Id: PutChecked(out, f, v.number, wide ? 2 : 1); break;
-        case FieldKind::Name: PutName(out, f, v.text); break;
+        case FieldKind::U8:
+            PutChecked(out, f, v.number, 1);
+            break;
+        case FieldKind::U16:
+            PutChecked(out, f, v.number, 2);
+            break;
+        case FieldKind::U32:
+            PutChecked(out, f, v.number, 4);
+            break;
+        case FieldKind::Id:
+            PutChecked(out, f, v.number, wide ? 2 : 1);
+            break;
+        case FieldKind::Name:
+            PutName(out, f, v.text);
+            break;
         case FieldKind::Text:
             if (!v.longForm && v.text.size() <= kMaxNameLength) {
                 PutName(out, f, v.text);
@@ -208,7 +237,9 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
             if (v.text.size() != kReserved8Size) TooLarge(f, "must be exactly 8 bytes");
             out += v.text;
             break;
-        case FieldKind::Bytes: out += v.text; break;
+        case FieldKind::Bytes:
+            out += v.text;
+            break;
         }
     }
 }

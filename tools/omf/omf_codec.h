@@ -22,13 +22,13 @@ struct FormatError {
 struct Value {
     uint32_t number = 0;
     std::string text;
-    bool longForm = false;   // a text field held in the long form
+    bool longForm = false; // a text field held in the long form
 };
 using Values = std::vector<Value>;
 
 struct DecodedEntry {
-    size_t position;                    // in the content
-    const Variant *variant = nullptr;   // the entry's kind, for records whose entries differ in kind
+    size_t position;                  // in the content
+    const Variant *variant = nullptr; // the entry's kind, for records whose entries differ in kind
     Fields fields;
     Values values;
 };
@@ -36,7 +36,7 @@ struct DecodedEntry {
 struct DecodedRecord {
     Values head;
     std::vector<DecodedEntry> entries;
-    std::string tail;   // bytes after the fields of a record without entries
+    std::string tail; // bytes after the fields of a record without entries
 };
 
 // Reads a record's content through its layout. Throws FormatError with the position within the

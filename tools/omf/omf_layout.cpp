@@ -12,85 +12,71 @@ using R = Role;
 // Value names, indexed by value.
 constexpr std::string_view kMemoryTypes[] = {"CODE", "XDATA", "DATA", "IDATA", "BIT"};
 constexpr std::string_view kRelocationTypes[] = {"ABS", "UNIT", "BITADDRESSABLE", "INPAGE", "INBLOCK"};
-constexpr std::string_view kFixupTypes[] = {"LOW", "BYTE", "REL", "HIGH", "WORD", "INBLOCK",
-                                            "BIT", "CONVBIT", "RELWORD", "SIX", "NEGSIX"};
+constexpr std::string_view kFixupTypes[] = {"LOW", "BYTE",    "REL",     "HIGH", "WORD",  "INBLOCK",
+                                            "BIT", "CONVBIT", "RELWORD", "SIX",  "NEGSIX"};
 constexpr std::string_view kReferenceKinds[] = {"SEGMENT", "PART", "EXTERNAL"};
 constexpr std::string_view kBlockTypes[] = {"BEGMOD", "BEGBLK", "BEGFUN", "ENDMOD", "ENDBLK", "ENDFUN"};
 constexpr std::string_view kDebugKinds[] = {"LOCALS", "PUBLICS", "SEGMENTS", "LINES"};
 constexpr std::string_view kMakeFileKinds[] = {"OBJECT", "SOURCE", "INCLUDE", "COMMAND", "INPUT"};
 
-constexpr Field kModuleHeaderFields[] = {
-    {"name", K::Name}, {"trn", K::U8}, {"model", K::U8}};
+constexpr Field kModuleHeaderFields[] = {{"name", K::Name}, {"trn", K::U8}, {"model", K::U8}};
 constexpr Field kModuleEndFields[] = {
     {"name", K::Name}, {"rsv", K::U16}, {"banks", K::U8}, {"zero", K::U8, S::Hex, R::MustBeZero}};
-constexpr Field kSegmentDefFields[] = {
-    {"id", K::Id, S::Dec, R::SegmentDef},
-    {"type", K::U8},
-    {"reloc", K::U8, S::Hex, R::None, kRelocationTypes},
-    {"info", K::U8},
-    {"base", K::U16},
-    {"size", K::U16},
-    {"name", K::Name}};
-constexpr Field kPublicDefFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef},
-    {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
-    {"off", K::U16},
-    {"zero", K::U8, S::Hex, R::MustBeZero},
-    {"name", K::Name}};
-constexpr Field kExternalDefFields[] = {
-    {"block", K::U8},
-    {"id", K::Id, S::Dec, R::ExternalDef},
-    {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
-    {"zero", K::U8, S::Hex, R::MustBeZero},
-    {"name", K::Name}};
+constexpr Field kSegmentDefFields[] = {{"id", K::Id, S::Dec, R::SegmentDef},
+                                       {"type", K::U8},
+                                       {"reloc", K::U8, S::Hex, R::None, kRelocationTypes},
+                                       {"info", K::U8},
+                                       {"base", K::U16},
+                                       {"size", K::U16},
+                                       {"name", K::Name}};
+constexpr Field kPublicDefFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                      {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                      {"off", K::U16},
+                                      {"zero", K::U8, S::Hex, R::MustBeZero},
+                                      {"name", K::Name}};
+constexpr Field kExternalDefFields[] = {{"block", K::U8},
+                                        {"id", K::Id, S::Dec, R::ExternalDef},
+                                        {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                        {"zero", K::U8, S::Hex, R::MustBeZero},
+                                        {"name", K::Name}};
 constexpr Field kContentFields[] = {
     {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
-constexpr Field kFixupFields[] = {
-    {"loc", K::U16, S::Hex, R::FixupLocation},
-    {"fix", K::U8, S::Dec, R::FixupType, kFixupTypes},
-    {"ref", K::U8, S::Dec, R::ReferenceKind, kReferenceKinds},
-    {"id", K::Id, S::Dec, R::ReferenceId},
-    {"off", K::U16}};
-constexpr Field kScopeFields[] = {
-    {"block", K::U8, S::Hex, R::None, kBlockTypes}, {"name", K::Name}};
-constexpr Field kDebugHeadFields[] = {
-    {"kind", K::U8, S::Hex, R::None, kDebugKinds}};
-constexpr Field kDebugSymbolFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef},
-    {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
-    {"off", K::U16},
-    {"zero", K::U8, S::Hex, R::MustBeZero},
-    {"name", K::Name}};
-constexpr Field kExtDebugSymbolFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef},
-    {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
-    {"off", K::U16},
-    {"tidx", K::TypeIndex, S::Dec},
-    {"name", K::Name}};
+constexpr Field kFixupFields[] = {{"loc", K::U16, S::Hex, R::FixupLocation},
+                                  {"fix", K::U8, S::Dec, R::FixupType, kFixupTypes},
+                                  {"ref", K::U8, S::Dec, R::ReferenceKind, kReferenceKinds},
+                                  {"id", K::Id, S::Dec, R::ReferenceId},
+                                  {"off", K::U16}};
+constexpr Field kScopeFields[] = {{"block", K::U8, S::Hex, R::None, kBlockTypes}, {"name", K::Name}};
+constexpr Field kDebugHeadFields[] = {{"kind", K::U8, S::Hex, R::None, kDebugKinds}};
+constexpr Field kDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                        {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                        {"off", K::U16},
+                                        {"zero", K::U8, S::Hex, R::MustBeZero},
+                                        {"name", K::Name}};
+constexpr Field kExtDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                           {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                           {"off", K::U16},
+                                           {"tidx", K::TypeIndex, S::Dec},
+                                           {"name", K::Name}};
 constexpr Field kDebugLineFields[] = {
     {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
 constexpr Field kSourceNameFields[] = {{"rsv", K::U8}, {"rsv2", K::U16}, {"name", K::Name}};
-constexpr Field kTaskFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef},
-    {"entry", K::U16},
-    {"task", K::U8, S::Dec},
-    {"prio", K::U8, S::Dec},
-    {"bank", K::U8, S::Dec},
-    {"rsv", K::U32}};
+constexpr Field kTaskFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                 {"entry", K::U16},
+                                 {"task", K::U8, S::Dec},
+                                 {"prio", K::U8, S::Dec},
+                                 {"bank", K::U8, S::Dec},
+                                 {"rsv", K::U32}};
 constexpr Field kBrowseHeaderFields[] = {
     {"ver", K::U16}, {"rsv", K::U16, S::Dec}, {"nodes", K::U32, S::Dec}, {"spaces", K::U16, S::Dec}};
 constexpr Field kNameEntryFields[] = {{"name", K::Name}};
 constexpr Field kBrowseFileFields[] = {{"time", K::U32}, {"flag", K::U16, S::Dec}, {"name", K::Name}};
 constexpr Field kBrowseNameFields[] = {{"nodes", K::U32, S::Dec}, {"name", K::Name}};
-constexpr Field kBrowseNodeFields[] = {{"key1", K::U16},         {"key2", K::U16},
-                                 {"key3", K::U16},         {"mark", K::U16, S::Dec},
-                                 {"recs", K::U32, S::Dec}};
+constexpr Field kBrowseNodeFields[] = {
+    {"key1", K::U16}, {"key2", K::U16}, {"key3", K::U16}, {"mark", K::U16, S::Dec}, {"recs", K::U32, S::Dec}};
 constexpr Field kBrowseRefsHeadFields[] = {{"count", K::U32, S::Dec}};
-constexpr Field kBrowseRefFields[] = {{"kind", K::U16, S::Dec},
-                                {"file", K::U16, S::Dec},
-                                {"pos", K::U32},
-                                {"value", K::U32},
-                                {"node", K::U32}};
+constexpr Field kBrowseRefFields[] = {
+    {"kind", K::U16, S::Dec}, {"file", K::U16, S::Dec}, {"pos", K::U32}, {"value", K::U32}, {"node", K::U32}};
 constexpr Field kMakeHeadFields[] = {{"marker", K::U8}, {"text", K::Text}};
 constexpr Field kMakeFileFields[] = {
     {"kind", K::U8, S::Dec, R::None, kMakeFileKinds}, {"flags", K::U8}, {"time", K::U32}, {"name", K::Name}};
@@ -99,8 +85,8 @@ constexpr Field kLibHeaderFields[] = {
     {"modules", K::U16, S::Dec}, {"block", K::U16}, {"byte", K::U16}, {"extra", K::Bytes}};
 constexpr Field kLibLocationFields[] = {{"block", K::U16}, {"byte", K::U16}};
 constexpr Field kBankConfigHeadFields[] = {
-    {"mode", K::U8},       {"nbanks", K::U8, S::Dec}, {"mask", K::U8},           {"curbank", K::U8},
-    {"xport", K::U16},     {"areastart", K::U16},     {"areaend", K::U16},       {"table", K::U16},
+    {"mode", K::U8},           {"nbanks", K::U8, S::Dec},  {"mask", K::U8},           {"curbank", K::U8},
+    {"xport", K::U16},         {"areastart", K::U16},      {"areaend", K::U16},       {"table", K::U16},
     {"count", K::U16, S::Dec}, {"entsize", K::U8, S::Dec}, {"factor", K::U8, S::Dec}, {"zero", K::Reserved8}};
 constexpr Field kBankConfigBankFields[] = {
     {"used", K::U8, S::Dec}, {"switch", K::U8}, {"routine", K::U16}, {"start", K::U16}};
@@ -117,9 +103,10 @@ constexpr Field kTagFields[] = {{"tidx", K::TypeIndex, S::Dec}, {"name", K::Name
 constexpr Field kStructFields[] = {
     {"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
 constexpr Field kBitFieldFields[] = {{"b15_12", K::U8}, {"b11_5", K::U8}, {"b4_0", K::U8}};
-constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec}, {"space", K::U8, S::Dec},
-                                    {"target", K::U8, S::Dec}, {"attr", K::U8},        {"rsv", K::U8},
-                                    {"rsv2", K::U8},           {"tidx", K::TypeIndex, S::Dec}};
+constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec},
+                                    {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
+                                    {"attr", K::U8},          {"rsv", K::U8},
+                                    {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
 
 constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
 constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
@@ -131,8 +118,8 @@ constexpr Variant kTag{"TAG", 0x24, kTagFields};
 constexpr Variant kStruct{"STRUCT", 0x25, kStructFields};
 constexpr Variant kBitField{"BITFIELD", 0x26, kBitFieldFields};
 constexpr Variant kPointer{"POINTER", 0x28, kPointerFields};
-constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember,   &kArray,    &kDimension, &kElement,
-                                               &kFunction,   &kTag,      &kStruct,   &kBitField,  &kPointer};
+constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember, &kArray,  &kDimension, &kElement,
+                                               &kFunction,   &kTag,    &kStruct, &kBitField,  &kPointer};
 
 constexpr Layout kLayouts[] = {
     {kModuleHeader, "MODHDR", false, kModuleHeaderFields, {}, {}, {}},
@@ -175,7 +162,8 @@ constexpr Layout kLayouts[] = {
 const std::array<const Layout *, 256> &LayoutsByType() {
     static const std::array<const Layout *, 256> table = [] {
         std::array<const Layout *, 256> t{};
-        for (const Layout &l : kLayouts) t[l.type] = &l;
+        for (const Layout &l : kLayouts)
+            t[l.type] = &l;
         return t;
     }();
     return table;
@@ -186,7 +174,9 @@ const std::array<const Layout *, 256> &LayoutsByType() {
 constexpr Field kRawRecord[] = {{"type", FieldKind::U8}, {"data", FieldKind::Bytes}};
 const Fields kRawRecordFields = kRawRecord;
 
-const Layout *FindLayout(uint8_t type) { return LayoutsByType()[type]; }
+const Layout *FindLayout(uint8_t type) {
+    return LayoutsByType()[type];
+}
 
 const Layout *FindLayout(std::string_view name) {
     for (const Layout &l : kLayouts)
@@ -201,7 +191,8 @@ const Variant *FindVariant(const Layout &layout, std::string_view name) {
 }
 
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
-    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines) return layout.lineEntry;
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines)
+        return layout.lineEntry;
     return layout.entry;
 }
 

@@ -81,18 +81,18 @@ inline constexpr uint8_t kRefExternal = 2;
 inline constexpr uint8_t kFixupWord = 4;
 inline constexpr uint8_t kFixupInBlock = 5;
 inline constexpr uint8_t kFixupRelativeWord = 8;
-inline constexpr uint8_t kFixupLastKnown = 10;   // types above are ignored by the linker
+inline constexpr uint8_t kFixupLastKnown = 10; // types above are ignored by the linker
 
 enum class FieldKind : uint8_t {
     U8,
     U16,
     U32,
-    Id,          // one byte in the short form, u16 in the wide form
-    Name,        // length byte and characters
-    Text,        // a name, or byte 0 + u16 length + characters (the long form)
-    TypeIndex,   // one byte, or the escape byte and two bytes
-    Reserved8,   // eight bytes
-    Bytes,       // every byte to the end of the content (last field only)
+    Id,        // one byte in the short form, u16 in the wide form
+    Name,      // length byte and characters
+    Text,      // a name, or byte 0 + u16 length + characters (the long form)
+    TypeIndex, // one byte, or the escape byte and two bytes
+    Reserved8, // eight bytes
+    Bytes,     // every byte to the end of the content (last field only)
 };
 
 // How a number is shown: hexadecimal of the field's width, decimal, or by a symbolic name.
@@ -101,12 +101,12 @@ enum class Show : uint8_t { Hex, Dec };
 // What a field means to the structure checks.
 enum class Role : uint8_t {
     None,
-    MustBeZero,      // reserved, the linker requires 0
-    SegmentDef,      // defines a segment id (0: an absolute variable)
-    SegmentRef,      // names a defined segment id, 0 for absolute
-    ExternalDef,     // defines an external id
-    ReferenceKind,   // fixup reference kind: decides what the following reference id names
-    ReferenceId,     // segment or external id by the reference kind
+    MustBeZero,    // reserved, the linker requires 0
+    SegmentDef,    // defines a segment id (0: an absolute variable)
+    SegmentRef,    // names a defined segment id, 0 for absolute
+    ExternalDef,   // defines an external id
+    ReferenceKind, // fixup reference kind: decides what the following reference id names
+    ReferenceId,   // segment or external id by the reference kind
     FixupType,
     FixupLocation,
 };
@@ -131,19 +131,19 @@ struct Variant {
     std::string_view name;
     std::optional<uint8_t> code;
     Fields fields;
-    const Variant *counted = nullptr;   // entries of this kind follow, as many as the first field says
-    const Variant *after = nullptr;     // then one entry of this kind
+    const Variant *counted = nullptr; // entries of this kind follow, as many as the first field says
+    const Variant *after = nullptr;   // then one entry of this kind
 };
 using Variants = std::span<const Variant *const>;
 
 struct Layout {
     uint8_t type;
-    std::string_view name;   // the record's name in descriptions and dumps
-    bool wide;               // ids are u16
-    Fields head;             // fields once, at the start of the content
-    Fields entry;            // fields of each entry, repeated to the end of the content
-    Fields lineEntry;        // debug items: the entry when the item kind is line numbers
-    Variants variants;       // entries of several kinds (then `entry` is empty)
+    std::string_view name; // the record's name in descriptions and dumps
+    bool wide;             // ids are u16
+    Fields head;           // fields once, at the start of the content
+    Fields entry;          // fields of each entry, repeated to the end of the content
+    Fields lineEntry;      // debug items: the entry when the item kind is line numbers
+    Variants variants;     // entries of several kinds (then `entry` is empty)
 };
 
 // The layout of a record type, or null for a type the format does not define.
@@ -158,6 +158,6 @@ const Variant *FindVariant(const Layout &layout, std::string_view name);
 // A record of any type given by its type byte and raw content: the form in which dumps and
 // descriptions hold records of a type the format does not define.
 inline constexpr std::string_view kRawRecordName = "RECORD";
-extern const Fields kRawRecordFields;   // type, data
+extern const Fields kRawRecordFields; // type, data
 
 } // namespace omf

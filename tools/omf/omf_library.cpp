@@ -32,8 +32,12 @@ class ListRecordWriter {
     std::string content_;
 };
 
-Value Number(uint32_t n) { return Value{n, {}, false}; }
-Value Text(const std::string &s) { return Value{0, s, false}; }
+Value Number(uint32_t n) {
+    return Value{n, {}, false};
+}
+Value Text(const std::string &s) {
+    return Value{0, s, false};
+}
 
 // Block and byte of a library position.
 Values Position(uint64_t offset) {
@@ -51,28 +55,30 @@ struct LibraryModule {
 
 std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &inputs) {
     std::vector<LibraryModule> modules;
-    std::map<std::string, std::string> moduleFiles;   // module name -> file
-    std::map<std::string, std::string> publicOwners;  // public name -> module
+    std::map<std::string, std::string> moduleFiles;  // module name -> file
+    std::map<std::string, std::string> publicOwners; // public name -> module
     for (const LibraryInput &in : inputs) {
         FileSummary summary;
         try {
             summary = CheckFile(in.bytes, nullptr);
         } catch (const FormatError &e) {
             char offset[32];
-            std::snprintf(offset, sizeof offset, "offset 0x%06llX", static_cast<unsigned long long>(e.offset));
+            std::snprintf(offset, sizeof offset, "offset 0x%06llX",
+                          static_cast<unsigned long long>(e.offset));
             throw LibraryError{in.fileName + ": " + offset + ": " + e.message};
         }
         if (summary.library) throw LibraryError{in.fileName + ": a library, not an object module"};
         for (const ModuleSummary &m : summary.modules) {
             auto [it, added] = moduleFiles.emplace(m.name, in.fileName);
             if (!added)
-                throw LibraryError{in.fileName + ": module " + QuoteName(m.name) + " is already in the library (from " +
-                                   it->second + ")"};
+                throw LibraryError{in.fileName + ": module " + QuoteName(m.name) +
+                                   " is already in the library (from " + it->second + ")"};
             for (const std::string &p : m.publics) {
                 auto [owner, fresh] = publicOwners.emplace(p, m.name);
                 if (!fresh)
-                    throw LibraryError{in.fileName + ": public " + QuoteName(p) + " of module " + QuoteName(m.name) +
-                                       " is already defined by module " + QuoteName(owner->second)};
+                    throw LibraryError{in.fileName + ": public " + QuoteName(p) + " of module " +
+                                       QuoteName(m.name) + " is already defined by module " +
+                                       QuoteName(owner->second)};
             }
             std::span<const uint8_t> bytes(in.bytes);
             modules.push_back({bytes.subspan(m.start, m.end - m.start), m.name, m.publics});
@@ -86,36 +92,42 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
 
 std::string BuildLibrary(const std::vector<LibraryInput> &inputs) {
     std::vector<LibraryModule> modules = CollectModules(inputs);
-    constexpr size_t kHeaderContent = 6;   // module count, index block, index byte
+    constexpr size_t kHeaderContent = 6; // module count, index block, index byte
     uint64_t offset = kFrameHeaderSize + kHeaderContent + kChecksumSize;
     std::vector<uint64_t> locations;
     for (const LibraryModule &m : modules) {
         locations.push_back(offset);
         offset += m.bytes.size();
     }
-    if (offset > kMaxPosition) throw LibraryError{"the modules do not fit the library's 16-bit block numbers"};
+    if (offset > kMaxPosition)
+        throw LibraryError{"the modules do not fit the library's 16-bit block numbers"};
 
     std::string out;
     std::string header;
     Values headerValues = {Number(uint32_t(modules.size()))};
-    for (const Value &v : Position(offset)) headerValues.push_back(v);
+    for (const Value &v : Position(offset))
+        headerValues.push_back(v);
     headerValues.push_back(Text(""));
     EncodeFields(FindLayout(kLibHeader)->head, false, headerValues, header);
     out += FrameRecord(kLibHeader, header);
-    for (const LibraryModule &m : modules) out.append(m.bytes.begin(), m.bytes.end());
+    for (const LibraryModule &m : modules)
+        out.append(m.bytes.begin(), m.bytes.end());
     {
         ListRecordWriter locationRecords(kLibModuleLocations, out);
-        for (uint64_t l : locations) locationRecords.Add(Position(l));
+        for (uint64_t l : locations)
+            locationRecords.Add(Position(l));
     }
     {
         ListRecordWriter nameRecords(kLibModuleNames, out);
-        for (const LibraryModule &m : modules) nameRecords.Add({Text(m.name)});
+        for (const LibraryModule &m : modules)
+            nameRecords.Add({Text(m.name)});
     }
     {
         ListRecordWriter dictionary(kLibDictionary, out);
         for (const LibraryModule &m : modules) {
-            for (const std::string &p : m.publics) dictionary.Add({Text(p)});
-            dictionary.Add({Text("")});   // ends the module's group
+            for (const std::string &p : m.publics)
+                dictionary.Add({Text(p)});
+            dictionary.Add({Text("")}); // ends the module's group
         }
     }
     return out;

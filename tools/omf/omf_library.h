@@ -8,7 +8,7 @@
 namespace omf {
 
 struct LibraryInput {
-    std::string fileName;   // for messages
+    std::string fileName; // for messages
     std::vector<uint8_t> bytes;
 };
 

@@ -20,15 +20,17 @@ constexpr std::string_view kCutOption = "!cut";
 struct PendingRecord {
     size_t line = 0;
     uint8_t type = 0;
-    const Layout *layout = nullptr;   // null for a raw record
-    Fields entry;                     // fields of its entry lines
+    const Layout *layout = nullptr; // null for a raw record
+    Fields entry;                   // fields of its entry lines
     std::string content;
     std::string tail;
     std::optional<uint32_t> length, cut;
     std::optional<uint8_t> sum;
 };
 
-std::string_view RecordName(const PendingRecord &r) { return r.layout ? r.layout->name : kRawRecordName; }
+std::string_view RecordName(const PendingRecord &r) {
+    return r.layout ? r.layout->name : kRawRecordName;
+}
 
 // The values of the tokens' fields (others 0 or empty); every field at most once.
 Values ParseFields(Fields fields, const std::vector<Token> &tokens, std::string_view where) {
@@ -63,11 +65,16 @@ PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t lineNumbe
     std::vector<Token> fields;
     for (size_t i = 1; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
-        if (t.key == kLengthOption) r.length = OptionNumber(t, 0xFFFF);
-        else if (t.key == kSumOption) r.sum = uint8_t(OptionNumber(t, 0xFF));
-        else if (t.key == kCutOption) r.cut = OptionNumber(t, 0xFFFFFFFF);
-        else if (t.key == kTailOption) r.tail = ParseHexBytes(t.value, t.key);
-        else fields.push_back(t);
+        if (t.key == kLengthOption)
+            r.length = OptionNumber(t, 0xFFFF);
+        else if (t.key == kSumOption)
+            r.sum = uint8_t(OptionNumber(t, 0xFF));
+        else if (t.key == kCutOption)
+            r.cut = OptionNumber(t, 0xFFFFFFFF);
+        else if (t.key == kTailOption)
+            r.tail = ParseHexBytes(t.value, t.key);
+        else
+            fields.push_back(t);
     }
     if (!r.layout) {
         Values raw = ParseFields(kRawRecordFields, fields, kRawRecordName);
@@ -101,13 +108,16 @@ void AddEntry(PendingRecord &r, std::vector<Token> tokens) {
 void WriteRecord(const PendingRecord &r, std::string &out) {
     std::string content = r.content + r.tail;
     if (!r.length && content.size() + kChecksumSize > 0xFFFF)
-        throw FormatError{0, "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
+        throw FormatError{0,
+                          "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
     std::string record = FrameRecord(r.type, content, r.length, r.sum);
     if (r.cut && *r.cut < record.size()) record.resize(*r.cut);
     out += record;
 }
 
-bool IsOffsetLabel(const Token &t) { return t.key.empty() && t.value.size() > 1 && t.value.back() == ':'; }
+bool IsOffsetLabel(const Token &t) {
+    return t.key.empty() && t.value.size() > 1 && t.value.back() == ':';
+}
 
 } // namespace
 

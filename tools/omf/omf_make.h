@@ -14,7 +14,7 @@ namespace omf {
 // A line may begin with an offset label "HEX:", which is ignored, so a dump is a description.
 
 struct DescriptionError {
-    size_t line;   // 1-based
+    size_t line; // 1-based
     std::string message;
 };
 

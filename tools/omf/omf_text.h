@@ -22,8 +22,8 @@ void AppendFieldText(std::string &line, Fields fields, const Values &values);
 
 // One "key=value" (or bare word) of a description line.
 struct Token {
-    std::string key;     // empty for a bare word
-    std::string value;   // unquoted and unescaped
+    std::string key;   // empty for a bare word
+    std::string value; // unquoted and unescaped
     bool quoted = false;
 };
 

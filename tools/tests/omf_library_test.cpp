@@ -32,11 +32,13 @@ TEST(Librarian, HeaderMembersAndIndexAsLaidOut) {
 
 struct RefusedCase {
     const char *name;
-    std::string extraDescription;   // a third member, "c.obj", or empty to name a missing file
+    std::string extraDescription; // a third member, "c.obj", or empty to name a missing file
     int exitCode;
     std::string message;
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RefusedMember : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -52,19 +54,23 @@ TEST_P(RefusedMember, MessageAndTheEarlierLibraryKept) {
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.output, c.message);
     EXPECT_EQ(dir.Read("t.lib"), "earlier library");
-    for (const std::string &name : dir.List()) EXPECT_EQ(name.find(".omf_"), std::string::npos) << name;
+    for (const std::string &name : dir.List())
+        EXPECT_EQ(name.find(".omf_"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedMember,
     ::testing::Values(
         RefusedCase{"PublicAlreadyInTheLibrary",
-                    "MODHDR name=\"C\" trn=0xFD model=0\nPUBDEFS.W\n  seg=0 mtype=CODE off=0 name=\"PB\"\nMODEND name=\"C\"\n", 1,
-                    "omflib: c.obj: public \"PB\" of module \"C\" is already defined by module \"A\"\n"},
-        RefusedCase{"ModuleNameAlreadyInTheLibrary", "MODHDR name=\"B\" trn=0xFD model=0\nMODEND name=\"B\"\n", 1,
+                    "MODHDR name=\"C\" trn=0xFD model=0\nPUBDEFS.W\n  seg=0 mtype=CODE off=0 "
+                    "name=\"PB\"\nMODEND name=\"C\"\n",
+                    1, "omflib: c.obj: public \"PB\" of module \"C\" is already defined by module \"A\"\n"},
+        RefusedCase{"ModuleNameAlreadyInTheLibrary",
+                    "MODHDR name=\"B\" trn=0xFD model=0\nMODEND name=\"B\"\n", 1,
                     "omflib: c.obj: module \"B\" is already in the library (from b.obj)\n"},
         RefusedCase{"MalformedMember", "MODHDR name=\"C\" trn=0xFD model=0\nMODEND name=\"C\" !sum=0\n", 1,
-                    "omflib: c.obj: offset 0x000008: checksum error in record of type 0x04: its bytes sum to 0x4F, not 0\n"},
+                    "omflib: c.obj: offset 0x000008: checksum error in record of type 0x04: its bytes sum to "
+                    "0x4F, not 0\n"},
         RefusedCase{"LibraryAsMember", "LIBHDR modules=0 block=0 byte=10\n", 1,
                     "omflib: c.obj: a library, not an object module\n"},
         RefusedCase{"MissingMember", "", 2, "omflib: c.obj: No such file or directory\n"}),

@@ -11,19 +11,21 @@ using testsupport::ToolResult;
 namespace {
 
 // Records of a small sound module and their offsets in a file that starts with them.
-const std::string kHeader = "MODHDR name=\"M\" trn=0xFE model=0x01\n";                          // 0x00, 8 bytes
-const std::string kSegment = "SEGDEFS.W\n  id=1 type=0x00 reloc=UNIT size=4 name=\"C\"\n";      // 0x08, 15 bytes
-const std::string kExternal = "EXTDEFS.W\n  block=2 id=0 mtype=CODE name=\"E\"\n";              // 0x17, 11 bytes
-const std::string kContent = "CONTENT.W seg=1 off=0 data=12000022\n";                           // 0x22, 12 bytes
-const std::string kEnd = "MODEND name=\"M\" banks=0x01\n";                                       // 0x2E, 10 bytes
+const std::string kHeader = "MODHDR name=\"M\" trn=0xFE model=0x01\n";                     // 0x00, 8 bytes
+const std::string kSegment = "SEGDEFS.W\n  id=1 type=0x00 reloc=UNIT size=4 name=\"C\"\n"; // 0x08, 15 bytes
+const std::string kExternal = "EXTDEFS.W\n  block=2 id=0 mtype=CODE name=\"E\"\n";         // 0x17, 11 bytes
+const std::string kContent = "CONTENT.W seg=1 off=0 data=12000022\n";                      // 0x22, 12 bytes
+const std::string kEnd = "MODEND name=\"M\" banks=0x01\n";                                 // 0x2E, 10 bytes
 const std::string kSound = kHeader + kSegment + kExternal + kContent + kEnd;
 
 struct MalformedCase {
     const char *name;
     std::string description;
-    std::string message;   // omfdump's message after "omfdump: m.obj: "; empty when the file is sound
+    std::string message; // omfdump's message after "omfdump: m.obj: "; empty when the file is sound
 };
-void PrintTo(const MalformedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MalformedCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -51,8 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"HeaderCutShort", "MODHDR name=\"M\" trn=0xFE model=1 !cut=2\n",
                       "offset 0x000000: record header cut short: 2 byte(s) left in the file"},
         MalformedCase{"TruncatedRecord", kHeader + kSegment + "MODEND name=\"M\" !cut=5\n",
-                      "offset 0x000017: record of type 0x04 and length 7 runs past the end of the file (2 byte(s) left)"},
-        MalformedCase{"BadChecksum", kHeader + kSegment + kExternal + kContent + "MODEND name=\"M\" banks=0x01 !sum=0xA7\n",
+                      "offset 0x000017: record of type 0x04 and length 7 runs past the end of the file (2 "
+                      "byte(s) left)"},
+        MalformedCase{"BadChecksum",
+                      kHeader + kSegment + kExternal + kContent + "MODEND name=\"M\" banks=0x01 !sum=0xA7\n",
                       "offset 0x00002E: checksum error in record of type 0x04: its bytes sum to 0x01, not 0"},
         MalformedCase{"LengthZero", kHeader + "RECORD type=0x04 !len=0\n",
                       "offset 0x000008: record of type 0x04 has length 0 (no room for its checksum)"},
@@ -89,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000038: library record 0x28 outside a library"},
         MalformedCase{"MakeInformationInsideAModule", kHeader + "AMAKE marker=0xFF text=\"X\"\n" + kEnd,
                       "offset 0x000008: record AMAKE inside a module"},
-        MalformedCase{"FixupsWithoutContent", kHeader + kSegment + kExternal + "FIXUPS.W\n" + kFixupEntry + kEnd,
+        MalformedCase{"FixupsWithoutContent",
+                      kHeader + kSegment + kExternal + "FIXUPS.W\n" + kFixupEntry + kEnd,
                       "offset 0x000022: fixup record does not directly follow a content record"},
         MalformedCase{"SecondFixupRecord",
                       kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n" + kFixupEntry + "FIXUPS.W\n" +
@@ -104,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000000: translator id 0x12 is not that of an 8051 object module"},
         MalformedCase{"AssemblerModelByteNotZero", "MODHDR name=\"M\" trn=0xFD model=0x01\n" + kEnd,
                       "offset 0x000000: model byte 0x01 of a translator 0xFD module is not 0"},
-        MalformedCase{"HeaderPaddedWithZeros", "MODHDR name=\"M\" trn=0xFE model=0x01 !tail=0000\n" + kEnd, ""},
+        MalformedCase{"HeaderPaddedWithZeros", "MODHDR name=\"M\" trn=0xFE model=0x01 !tail=0000\n" + kEnd,
+                      ""},
         MalformedCase{"ModuleEndNameDiffers", kHeader + "MODEND name=\"N\"\n",
                       "offset 0x000008: module end names \"N\", the header \"M\""},
         MalformedCase{"ModuleEndLastByteNotZero", kHeader + "MODEND name=\"M\" zero=1\n",
@@ -120,20 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ContentOfAnUndefinedSegment", kHeader + "CONTENT.W seg=2 off=0 data=00\n" + kEnd,
                       "offset 0x00000B: segment id 2 in 'seg' is not defined in this module"},
         MalformedCase{"FixupOfAnUndefinedExternal",
-                      kHeader + kSegment + "CONTENT.W seg=1 off=0 data=120000\nFIXUPS.W\n"
-                                           "  loc=1 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
+                      kHeader + kSegment +
+                          "CONTENT.W seg=1 off=0 data=120000\nFIXUPS.W\n"
+                          "  loc=1 fix=WORD ref=EXTERNAL id=0 off=0\n" +
+                          kEnd,
                       "offset 0x000025: external id 0 is not defined in this module"},
-        MalformedCase{"ReferenceKind3", kHeader + kSegment + kExternal + kContent +
-                                            "FIXUPS.W\n  loc=0 fix=LOW ref=3 id=0 off=0\n" + kEnd,
+        MalformedCase{"ReferenceKind3",
+                      kHeader + kSegment + kExternal + kContent +
+                          "FIXUPS.W\n  loc=0 fix=LOW ref=3 id=0 off=0\n" + kEnd,
                       "offset 0x000031: reference kind 3 is not 0, 1 or 2"},
-        MalformedCase{"FixupPastTheContent", kHeader + kSegment + kExternal + kContent +
-                                                 "FIXUPS.W\n  loc=3 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
-                      "offset 0x000031: fixup at location 0x0003 patches beyond the 4 data byte(s) of its content record"},
-        MalformedCase{"FixupAtTheLastByte", kHeader + kSegment + kExternal + kContent +
-                                                "FIXUPS.W\n  loc=2 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
+        MalformedCase{"FixupPastTheContent",
+                      kHeader + kSegment + kExternal + kContent +
+                          "FIXUPS.W\n  loc=3 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
+                      "offset 0x000031: fixup at location 0x0003 patches beyond the 4 data byte(s) of its "
+                      "content record"},
+        MalformedCase{"FixupAtTheLastByte",
+                      kHeader + kSegment + kExternal + kContent +
+                          "FIXUPS.W\n  loc=2 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
                       ""},
-        MalformedCase{"UnknownFixupTypeIsNotChecked", kHeader + kSegment + kExternal + kContent +
-                                                          "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" + kEnd,
+        MalformedCase{"UnknownFixupTypeIsNotChecked",
+                      kHeader + kSegment + kExternal + kContent +
+                          "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" + kEnd,
                       ""}),
     [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
 
@@ -141,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 // names 0x24, dictionary 0x2A to 0x31.
 std::string Library(const std::string &header, const std::string &locations, const std::string &names,
                     const std::string &dictionary) {
-    return header + "MODHDR name=\"M\" trn=0xFD model=0\nMODEND name=\"M\"\n" + locations + names + dictionary;
+    return header + "MODHDR name=\"M\" trn=0xFD model=0\nMODEND name=\"M\"\n" + locations + names +
+           dictionary;
 }
 const std::string kLibHeader = "LIBHDR modules=1 block=0 byte=0x1C\n";
 const std::string kLocations = "LIBLOC\n  block=0 byte=0x0A\n";
@@ -153,32 +167,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"SoundLibrary", Library(kLibHeader, kLocations, kNames, kDictionary), ""},
         MalformedCase{"MakeInformationBeforeTheHeader",
-                      "AMAKE marker=0xFF text=\"T\"\n" +
-                          Library("LIBHDR modules=1 block=0 byte=0x23\n", "LIBLOC\n  block=0 byte=0x11\n", kNames,
-                                  kDictionary),
+                      "AMAKE marker=0xFF text=\"T\"\n" + Library("LIBHDR modules=1 block=0 byte=0x23\n",
+                                                                 "LIBLOC\n  block=0 byte=0x11\n", kNames,
+                                                                 kDictionary),
                       ""},
-        MalformedCase{"IndexElsewhere", Library("LIBHDR modules=1 block=0 byte=0x1D\n", kLocations, kNames, kDictionary),
+        MalformedCase{"IndexElsewhere",
+                      Library("LIBHDR modules=1 block=0 byte=0x1D\n", kLocations, kNames, kDictionary),
                       "offset 0x00001C: the library index begins here, the library header says at 0x00001D"},
-        MalformedCase{"IndexInBlockOne", Library("LIBHDR modules=1 block=1 byte=0\n", kLocations, kNames, kDictionary),
+        MalformedCase{"IndexInBlockOne",
+                      Library("LIBHDR modules=1 block=1 byte=0\n", kLocations, kNames, kDictionary),
                       "offset 0x00001C: the library index begins here, the library header says at 0x000080"},
         MalformedCase{"LocationWithoutModule",
                       Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0B\n", kNames, kDictionary),
                       "offset 0x000031: module 0 is located at 0x00000B, where no module starts"},
-        MalformedCase{"NameDiffersFromTheHeader", Library(kLibHeader, kLocations, "LIBNAMES\n  name=\"N\"\n", kDictionary),
+        MalformedCase{"NameDiffersFromTheHeader",
+                      Library(kLibHeader, kLocations, "LIBNAMES\n  name=\"N\"\n", kDictionary),
                       "offset 0x00000A: module 0 is named \"N\" in the index but \"M\" in its header"},
-        MalformedCase{"MoreLocationsThanModules",
-                      Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0A\n  block=0 byte=0x0A\n", kNames, kDictionary),
-                      "offset 0x00001C: more module locations than the library's 1 module(s)"},
+        MalformedCase{
+            "MoreLocationsThanModules",
+            Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0A\n  block=0 byte=0x0A\n", kNames, kDictionary),
+            "offset 0x00001C: more module locations than the library's 1 module(s)"},
         MalformedCase{"FewerNamesThanModules", Library(kLibHeader, kLocations, "LIBNAMES\n", kDictionary),
                       "offset 0x00002F: the index names 0 of 1 module(s)"},
-        MalformedCase{"MoreDictionaryGroupsThanModules",
-                      Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"\"\n  name=\"\"\n"),
-                      "offset 0x00002A: the dictionary has more module groups than the library's 1 module(s)"},
-        MalformedCase{"DictionaryWithoutItsEnd", Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"P\"\n"),
+        MalformedCase{
+            "MoreDictionaryGroupsThanModules",
+            Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"\"\n  name=\"\"\n"),
+            "offset 0x00002A: the dictionary has more module groups than the library's 1 module(s)"},
+        MalformedCase{"DictionaryWithoutItsEnd",
+                      Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"P\"\n"),
                       "offset 0x000030: the dictionary covers 0 of 1 module(s)"},
         MalformedCase{"NoDictionary", Library(kLibHeader, kLocations, kNames, ""),
                       "offset 0x00002A: the library has no dictionary"},
-        MalformedCase{"IndexRecordAfterTheDictionary", Library(kLibHeader, kLocations, kNames, kDictionary) + kNames,
+        MalformedCase{"IndexRecordAfterTheDictionary",
+                      Library(kLibHeader, kLocations, kNames, kDictionary) + kNames,
                       "offset 0x000031: library index record after the dictionary"},
         MalformedCase{"LibraryHeaderAfterAModule", kSound + kLibHeader,
                       "offset 0x000038: library header not at the start of the file"}),
