@@ -167,7 +167,7 @@ std::string FrameRecord(uint8_t type, std::string_view content, std::optional<ui
 }
 
 bool IsWritableTypeIndex(uint32_t index) {
-    return index != kTypeIndexEscape && index <= 0xFFFF;
+    return index != kTypeIndexEscape && index <= UINT16_MAX;
 }
 
 DecodedRecord DecodeContent(const Layout &layout, std::span<const uint8_t> content) {
@@ -219,7 +219,7 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
             if (!v.longForm && v.text.size() <= kMaxNameLength) {
                 PutName(out, f, v.text);
             } else {
-                if (v.text.size() > 0xFFFF) TooLarge(f, "is longer than 65535 characters");
+                if (v.text.size() > UINT16_MAX) TooLarge(f, "is longer than 65535 characters");
                 out.push_back(char(kLongTextMarker));
                 PutNumber(out, uint32_t(v.text.size()), 2);
                 out += v.text;
@@ -227,7 +227,7 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
             break;
         case FieldKind::TypeIndex:
             if (!IsWritableTypeIndex(v.number)) TooLarge(f, "cannot be written as a type index");
-            if (v.number > 0xFF) {
+            if (v.number > UINT8_MAX) {
                 out.push_back(char(kTypeIndexEscape));
                 out.push_back(char(v.number >> 8));
             }

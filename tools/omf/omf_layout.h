@@ -51,6 +51,8 @@ enum RecordType : uint8_t {
 // Framing: type byte, u16 length (content + 1), content, checksum.
 inline constexpr size_t kFrameHeaderSize = 3;
 inline constexpr size_t kChecksumSize = 1;
+// The u16 length field: content + 1.
+inline constexpr uint32_t kMaxRecordLength = UINT16_MAX;
 // Segment and external ids index tables of this many entries.
 inline constexpr uint32_t kMaxId = 8191;
 // The top two bits of a wide id are always clear.

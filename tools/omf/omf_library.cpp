@@ -44,8 +44,8 @@ Values Position(uint64_t offset) {
     return {Number(uint32_t(offset / kLibraryBlockSize)), Number(uint32_t(offset % kLibraryBlockSize))};
 }
 
-constexpr uint64_t kMaxPosition = uint64_t(0xFFFF) * kLibraryBlockSize + kLibraryBlockSize - 1;
-constexpr size_t kMaxModules = 0xFFFF;
+constexpr uint64_t kMaxPosition = uint64_t(UINT16_MAX) * kLibraryBlockSize + kLibraryBlockSize - 1;
+constexpr size_t kMaxModules = UINT16_MAX; // the header's u16 module count
 
 struct LibraryModule {
     std::span<const uint8_t> bytes;
@@ -88,12 +88,22 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
     return modules;
 }
 
+// The library header record: module count and index position (its size does not depend on them).
+std::string HeaderRecord(size_t moduleCount, uint64_t indexOffset) {
+    Values values = {Number(uint32_t(moduleCount))};
+    for (const Value &v : Position(indexOffset))
+        values.push_back(v);
+    values.push_back(Text("")); // no further header content
+    std::string content;
+    EncodeFields(FindLayout(kLibHeader)->head, false, values, content);
+    return FrameRecord(kLibHeader, content);
+}
+
 } // namespace
 
 std::string BuildLibrary(const std::vector<LibraryInput> &inputs) {
     std::vector<LibraryModule> modules = CollectModules(inputs);
-    constexpr size_t kHeaderContent = 6; // module count, index block, index byte
-    uint64_t offset = kFrameHeaderSize + kHeaderContent + kChecksumSize;
+    uint64_t offset = HeaderRecord(modules.size(), 0).size();
     std::vector<uint64_t> locations;
     for (const LibraryModule &m : modules) {
         locations.push_back(offset);
@@ -102,14 +112,7 @@ std::string BuildLibrary(const std::vector<LibraryInput> &inputs) {
     if (offset > kMaxPosition)
         throw LibraryError{"the modules do not fit the library's 16-bit block numbers"};
 
-    std::string out;
-    std::string header;
-    Values headerValues = {Number(uint32_t(modules.size()))};
-    for (const Value &v : Position(offset))
-        headerValues.push_back(v);
-    headerValues.push_back(Text(""));
-    EncodeFields(FindLayout(kLibHeader)->head, false, headerValues, header);
-    out += FrameRecord(kLibHeader, header);
+    std::string out = HeaderRecord(modules.size(), offset);
     for (const LibraryModule &m : modules)
         out.append(m.bytes.begin(), m.bytes.end());
     {

@@ -66,11 +66,11 @@ PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t lineNumbe
     for (size_t i = 1; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.key == kLengthOption)
-            r.length = OptionNumber(t, 0xFFFF);
+            r.length = OptionNumber(t, kMaxRecordLength);
         else if (t.key == kSumOption)
-            r.sum = uint8_t(OptionNumber(t, 0xFF));
+            r.sum = uint8_t(OptionNumber(t, UINT8_MAX));
         else if (t.key == kCutOption)
-            r.cut = OptionNumber(t, 0xFFFFFFFF);
+            r.cut = OptionNumber(t, UINT32_MAX);
         else if (t.key == kTailOption)
             r.tail = ParseHexBytes(t.value, t.key);
         else
@@ -80,7 +80,7 @@ PendingRecord ParseRecordLine(const std::vector<Token> &tokens, size_t lineNumbe
         Values raw = ParseFields(kRawRecordFields, fields, kRawRecordName);
         if (fields.empty() || fields[0].key != kRawRecordFields[0].key)
             throw FormatError{0, "RECORD needs its type first (type=...)"};
-        if (raw[0].number > 0xFF) throw FormatError{0, "value of 'type' does not fit 1 byte(s)"};
+        if (raw[0].number > UINT8_MAX) throw FormatError{0, "value of 'type' does not fit 1 byte(s)"};
         r.type = uint8_t(raw[0].number);
         r.content = raw[1].text;
         return r;
@@ -107,7 +107,7 @@ void AddEntry(PendingRecord &r, std::vector<Token> tokens) {
 
 void WriteRecord(const PendingRecord &r, std::string &out) {
     std::string content = r.content + r.tail;
-    if (!r.length && content.size() + kChecksumSize > 0xFFFF)
+    if (!r.length && content.size() + kChecksumSize > kMaxRecordLength)
         throw FormatError{0,
                           "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
     std::string record = FrameRecord(r.type, content, r.length, r.sum);
