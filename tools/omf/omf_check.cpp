@@ -403,7 +403,10 @@ class FileChecker {
         *dump_ << line << "\n";
         for (const DecodedEntry &e : d.entries) {
             std::string entryLine = " ";
-            if (e.variant) entryLine += " " + std::string(e.variant->name);
+            if (e.variant) {
+                entryLine += ' ';
+                entryLine += e.variant->name;
+            }
             AppendFieldText(entryLine, e.fields, e.values);
             *dump_ << entryLine << "\n";
         }

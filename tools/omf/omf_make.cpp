@@ -1,5 +1,6 @@
 #include "omf_make.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,7 +38,7 @@ Values ParseFields(Fields fields, const std::vector<Token> &tokens, std::string_
     Values values(fields.size());
     std::vector<bool> seen(fields.size());
     for (const Token &t : tokens) {
-        if (t.key.empty()) throw FormatError{0, "'" + t.value + "' is not key=value"};
+        if (t.key.empty()) throw FormatError{0, SingleQuoted(t.value) + " is not key=value"};
         int i = ParseFieldToken(fields, t, values);
         if (i < 0) throw FormatError{0, "no field '" + t.key + "' in " + std::string(where)};
         if (seen[i]) throw FormatError{0, "field '" + t.key + "' given twice"};
@@ -48,7 +49,7 @@ Values ParseFields(Fields fields, const std::vector<Token> &tokens, std::string_
 
 uint32_t OptionNumber(const Token &t, uint32_t limit) {
     uint32_t n = ParseNumber(t.value, t.key);
-    if (n > limit) throw FormatError{0, "'" + t.key + "' is too large"};
+    if (n > limit) throw FormatError{0, SingleQuoted(t.key) + " is too large"};
     return n;
 }
 
@@ -123,7 +124,7 @@ bool IsOffsetLabel(const Token &t) {
 
 std::string MakeFromDescription(std::string_view description) {
     std::string out;
-    std::optional<PendingRecord> pending;
+    std::unique_ptr<PendingRecord> pending; // the record whose entry lines may follow
     size_t lineNumber = 0;
     auto flush = [&] {
         if (!pending) return;
@@ -149,7 +150,7 @@ std::string MakeFromDescription(std::string_view description) {
                 continue;
             }
             flush();
-            pending = ParseRecordLine(tokens, lineNumber);
+            pending = std::make_unique<PendingRecord>(ParseRecordLine(tokens, lineNumber));
         } catch (const FormatError &e) {
             throw DescriptionError{lineNumber, e.message};
         }

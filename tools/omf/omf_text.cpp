@@ -90,6 +90,15 @@ std::string QuoteName(std::string_view text) {
     return out;
 }
 
+std::string SingleQuoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    out += text;
+    out += '\'';
+    return out;
+}
+
 std::string HexBytes(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -169,17 +178,17 @@ uint32_t ParseNumber(std::string_view text, std::string_view what) {
     uint32_t value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-        Bad(0, "'" + std::string(text) + "' is not a number for '" + std::string(what) + "'");
+        Bad(0, SingleQuoted(text) + " is not a number for " + SingleQuoted(what));
     return value;
 }
 
 std::string ParseHexBytes(std::string_view text, std::string_view what) {
-    if (text.size() % 2) Bad(0, "'" + std::string(what) + "' needs pairs of hex digits");
+    if (text.size() % 2) Bad(0, SingleQuoted(what) + " needs pairs of hex digits");
     std::string out;
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
         int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
-        if (hi < 0 || lo < 0) Bad(0, "'" + std::string(what) + "' needs pairs of hex digits");
+        if (hi < 0 || lo < 0) Bad(0, SingleQuoted(what) + " needs pairs of hex digits");
         out.push_back(char(hi * 16 + lo));
     }
     return out;
@@ -199,11 +208,11 @@ int ParseFieldToken(Fields fields, const Token &token, Values &values) {
             break;
         case FieldKind::Reserved8:
         case FieldKind::Bytes:
-            if (token.quoted) Bad(0, "'" + token.key + "' takes hex digits, not a quoted text");
+            if (token.quoted) Bad(0, SingleQuoted(token.key) + " takes hex digits, not a quoted text");
             v.text = ParseHexBytes(token.value, f.key);
             break;
         default: {
-            if (token.quoted) Bad(0, "'" + token.key + "' takes a number, not a quoted text");
+            if (token.quoted) Bad(0, SingleQuoted(token.key) + " takes a number, not a quoted text");
             bool named = false;
             for (size_t s = 0; s < f.symbols.size(); ++s)
                 if (strcasecmp(std::string(f.symbols[s]).c_str(), token.value.c_str()) == 0) {

@@ -15,6 +15,8 @@ namespace omf {
 inline constexpr std::string_view kLongTextKey = "longtext";
 
 std::string QuoteName(std::string_view text);
+// 'text', for naming keys and values in messages.
+std::string SingleQuoted(std::string_view text);
 std::string HexBytes(std::string_view bytes);
 
 // Appends " key=value" for each field.
