@@ -149,6 +149,11 @@ void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
                           "the record ends before its " + std::string(announced.back()->name) + " entries"};
 }
 
+// A type index that reads back as written: not the escape byte, at most 16 bits.
+bool IsWritableTypeIndex(uint32_t index) {
+    return index != kTypeIndexEscape && index <= UINT16_MAX;
+}
+
 } // namespace
 
 std::string FrameRecord(uint8_t type, std::string_view content, std::optional<uint32_t> length,
@@ -164,10 +169,6 @@ std::string FrameRecord(uint8_t type, std::string_view content, std::optional<ui
         sum = uint8_t(sum + static_cast<unsigned char>(c));
     record.push_back(char(checksum ? *checksum : uint8_t(-sum)));
     return record;
-}
-
-bool IsWritableTypeIndex(uint32_t index) {
-    return index != kTypeIndexEscape && index <= UINT16_MAX;
 }
 
 DecodedRecord DecodeContent(const Layout &layout, std::span<const uint8_t> content) {

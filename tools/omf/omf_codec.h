@@ -55,7 +55,4 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
 std::string FrameRecord(uint8_t type, std::string_view content, std::optional<uint32_t> length = {},
                         std::optional<uint8_t> checksum = {});
 
-// A type index written through the escape byte would read back differently.
-bool IsWritableTypeIndex(uint32_t index);
-
 } // namespace omf

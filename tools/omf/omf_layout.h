@@ -77,8 +77,6 @@ inline constexpr uint8_t kDebugKindMask = 0x03;
 inline constexpr uint8_t kDebugKindLines = 3;
 
 // Fixup reference kinds and the bytes each fixup type patches.
-inline constexpr uint8_t kRefWholeSegment = 0;
-inline constexpr uint8_t kRefModulePart = 1;
 inline constexpr uint8_t kRefExternal = 2;
 inline constexpr uint8_t kFixupWord = 4;
 inline constexpr uint8_t kFixupInBlock = 5;

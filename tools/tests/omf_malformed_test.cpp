@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"PublicReservedByteNotZero",
                       kHeader + kSegment + "PUBDEFS.W\n  seg=1 mtype=CODE off=0 zero=1 name=\"P\"\n" + kEnd,
                       "offset 0x00001A: reserved field 'zero' is 0x01, not 0"},
+        MalformedCase{
+            "WidePlainDebugItems",
+            kHeader + kSegment + "DEBUG.W kind=LOCALS\n  seg=1 mtype=CODE off=0 name=\"L\"\n" + kEnd, ""},
         MalformedCase{"SegmentId8191", kHeader + "SEGDEFS.W\n  id=8191 name=\"X\"\n" + kEnd, ""},
         MalformedCase{"SegmentId8192", kHeader + "SEGDEFS.W\n  id=8192 name=\"X\"\n" + kEnd,
                       "offset 0x00000B: id 8192 in 'id' is above 8191"},
@@ -166,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     LibraryIndex, Malformed,
     ::testing::Values(
         MalformedCase{"SoundLibrary", Library(kLibHeader, kLocations, kNames, kDictionary), ""},
+        MalformedCase{"ExtendedNamesRecord",
+                      Library(kLibHeader, kLocations, "LIBXNAMES\n  name=\"M\"\n", kDictionary), ""},
         MalformedCase{"MakeInformationBeforeTheHeader",
                       "AMAKE marker=0xFF text=\"T\"\n" + Library("LIBHDR modules=1 block=0 byte=0x23\n",
                                                                  "LIBLOC\n  block=0 byte=0x11\n", kNames,
