@@ -201,9 +201,9 @@ class FileChecker {
             throw FormatError{rec.ContentOffset() + rec.content.size() - d.tail.size(),
                               std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
 
-        CheckFields(rec, layout, layout.head, d.head, rec.ContentOffset());
+        CheckFields(layout, layout.head, d.head, rec.ContentOffset());
         for (const DecodedEntry &e : d.entries)
-            CheckFields(rec, layout, e.fields, e.values, rec.ContentOffset() + e.position);
+            CheckFields(layout, e.fields, e.values, rec.ContentOffset() + e.position);
 
         lastContentSize_.reset();
         if (IsContent(type)) lastContentSize_ = d.head[2].text.size();
@@ -226,34 +226,34 @@ class FileChecker {
     }
 
     // Reserved bytes, id ranges, ids defined before use, fixups inside their content.
-    void CheckFields(const RawRecord &rec, const Layout &layout, Fields fields, const Values &values,
-                     uint64_t offset) {
+    void CheckFields(const Layout &layout, Fields fields, const Values &values, uint64_t offset) {
         bool absolute = translator_ == kTranslatorLinker; // its segment fields are bank bytes
-        uint32_t referenceKind = 0, fixupType = 0, location = 0;
+        uint32_t referenceKind = 0, fixupType = 0;
+        std::optional<uint32_t> location; // fixup entries only
         for (size_t i = 0; i < fields.size(); ++i) {
             const Field &f = fields[i];
             uint32_t v = values[i].number;
-            std::string key(f.key);
             if (f.kind == FieldKind::Id) {
                 if (layout.wide && (v & kWideIdReservedBits))
-                    throw FormatError{offset,
-                                      "id " + Hex(v, 4) + " in '" + key + "' has its top two bits set"};
+                    throw FormatError{offset, "id " + Hex(v, 4) + " in " + SingleQuoted(f.key) +
+                                                  " has its top two bits set"};
                 if (v > kMaxId)
-                    throw FormatError{offset, "id " + std::to_string(v) + " in '" + key + "' is above " +
-                                                  std::to_string(kMaxId)};
+                    throw FormatError{offset, "id " + std::to_string(v) + " in " + SingleQuoted(f.key) +
+                                                  " is above " + std::to_string(kMaxId)};
             }
             switch (f.role) {
             case Role::None:
                 break;
             case Role::MustBeZero:
                 if (v != 0)
-                    throw FormatError{offset, "reserved field '" + key + "' is " + Hex(v, 2) + ", not 0"};
+                    throw FormatError{offset, "reserved field " + SingleQuoted(f.key) + " is " + Hex(v, 2) +
+                                                  ", not 0"};
                 break;
             case Role::SegmentDef:
                 if (v != 0) segments_[v] = true;
                 break;
             case Role::SegmentRef:
-                if (!absolute) RequireSegment(v, key, offset);
+                if (!absolute) RequireSegment(v, f.key, offset);
                 break;
             case Role::ExternalDef:
                 externals_[v] = true;
@@ -269,7 +269,7 @@ class FileChecker {
                         throw FormatError{offset, "external id " + std::to_string(v) +
                                                       " is not defined in this module"};
                 } else if (!absolute) {
-                    RequireSegment(v, key, offset);
+                    RequireSegment(v, f.key, offset);
                 }
                 break;
             case Role::FixupType:
@@ -280,17 +280,17 @@ class FileChecker {
                 break;
             }
         }
-        if (IsFixups(rec.type) && fixupType <= kFixupLastKnown &&
-            location + PatchedBytes(fixupType) > *lastContentSize_)
-            throw FormatError{offset, "fixup at location " + Hex(location, 4) + " patches beyond the " +
+        if (location && fixupType <= kFixupLastKnown &&
+            *location + PatchedBytes(fixupType) > *lastContentSize_)
+            throw FormatError{offset, "fixup at location " + Hex(*location, 4) + " patches beyond the " +
                                           std::to_string(*lastContentSize_) +
                                           " data byte(s) of its content record"};
     }
 
-    void RequireSegment(uint32_t id, const std::string &key, uint64_t offset) const {
+    void RequireSegment(uint32_t id, std::string_view key, uint64_t offset) const {
         if (id != 0 && !segments_[id])
-            throw FormatError{offset, "segment id " + std::to_string(id) + " in '" + key +
-                                          "' is not defined in this module"};
+            throw FormatError{offset, "segment id " + std::to_string(id) + " in " + SingleQuoted(key) +
+                                          " is not defined in this module"};
     }
 
     void IndexRecord(const RawRecord &rec, const DecodedRecord &d) {

@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kHeader + kSegment + kExternal + kContent +
                           "FIXUPS.W\n  loc=2 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
                       ""},
+        MalformedCase{"EmptyContentAndEmptyFixups",
+                      kHeader + kSegment + "CONTENT.W seg=1 off=0\nFIXUPS.W\n" + kEnd, ""},
         MalformedCase{"UnknownFixupTypeIsNotChecked",
                       kHeader + kSegment + kExternal + kContent +
                           "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" + kEnd,
