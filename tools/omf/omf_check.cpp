@@ -165,6 +165,7 @@ class FileChecker {
         m.name = d.head[0].text;
         moduleStart_.reset();
         translator_ = uint8_t(d.head[1].number);
+        m.translator = translator_;
         uint32_t model = d.head[2].number;
         if (translator_ < kTranslatorAssembler)
             throw FormatError{rec.offset, "translator id " + Hex(translator_, 2) +

@@ -17,6 +17,7 @@ struct ModuleSummary {
     uint64_t header = 0; // the module header
     uint64_t end = 0;    // just after the module end record
     std::string name;
+    uint8_t translator = 0;
     std::vector<std::string> publics;
 };
 

@@ -69,6 +69,9 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
         }
         if (summary.library) throw LibraryError{in.fileName + ": a library, not an object module"};
         for (const ModuleSummary &m : summary.modules) {
+            if (m.translator == kTranslatorLinker)
+                throw LibraryError{in.fileName + ": module " + QuoteName(m.name) +
+                                   " is an absolute module, not a relocatable one"};
             auto [it, added] = moduleFiles.emplace(m.name, in.fileName);
             if (!added)
                 throw LibraryError{in.fileName + ": module " + QuoteName(m.name) +

@@ -17,8 +17,9 @@ struct LibraryError {
 };
 
 // Every module of every input, in order. Throws LibraryError when an input is not a sound object
-// module (the checker's message with the file name and offset), is itself a library, or repeats
-// a module name or a public name, or when the library outgrows its positions and counts.
+// module (the checker's message with the file name and offset), is itself a library or an
+// absolute module, or repeats a module name or a public name, or when the library outgrows its
+// positions and counts.
 std::string BuildLibrary(const std::vector<LibraryInput> &inputs);
 
 } // namespace omf

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "0x4F, not 0\n"},
         RefusedCase{"LibraryAsMember", "LIBHDR modules=0 block=0 byte=10\n", 1,
                     "omflib: c.obj: a library, not an object module\n"},
+        RefusedCase{"AbsoluteModuleAsMember", "MODHDR name=\"P\" trn=0xFF model=0\nMODEND name=\"P\"\n", 1,
+                    "omflib: c.obj: module \"P\" is an absolute module, not a relocatable one\n"},
         RefusedCase{"MissingMember", "", 2, "omflib: c.obj: No such file or directory\n"}),
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
