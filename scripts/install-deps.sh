@@ -10,6 +10,7 @@ PACKAGES=(
   cpp                       # reference preprocessor for the tests
   sdcc                      # reference 16-bit-int C compiler for the constant-folding table
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
+  srecord                   # srec_cat: independent reader of absolute object modules
 )
 
 missing=()

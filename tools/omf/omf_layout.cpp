@@ -1,0 +1,199 @@
+#include "omf_layout.h"
+
+#include <array>
+
+namespace omf {
+namespace {
+
+using K = FieldKind;
+using S = Show;
+using R = Role;
+
+// Value names, indexed by value.
+constexpr std::string_view kMemoryTypes[] = {"CODE", "XDATA", "DATA", "IDATA", "BIT"};
+constexpr std::string_view kRelocationTypes[] = {"ABS", "UNIT", "BITADDRESSABLE", "INPAGE", "INBLOCK"};
+constexpr std::string_view kFixupTypes[] = {"LOW", "BYTE",    "REL",     "HIGH", "WORD",  "INBLOCK",
+                                            "BIT", "CONVBIT", "RELWORD", "SIX",  "NEGSIX"};
+constexpr std::string_view kReferenceKinds[] = {"SEGMENT", "PART", "EXTERNAL"};
+constexpr std::string_view kBlockTypes[] = {"BEGMOD", "BEGBLK", "BEGFUN", "ENDMOD", "ENDBLK", "ENDFUN"};
+constexpr std::string_view kDebugKinds[] = {"LOCALS", "PUBLICS", "SEGMENTS", "LINES"};
+constexpr std::string_view kMakeFileKinds[] = {"OBJECT", "SOURCE", "INCLUDE", "COMMAND", "INPUT"};
+
+constexpr Field kModuleHeaderFields[] = {{"name", K::Name}, {"trn", K::U8}, {"model", K::U8}};
+constexpr Field kModuleEndFields[] = {
+    {"name", K::Name}, {"rsv", K::U16}, {"banks", K::U8}, {"zero", K::U8, S::Hex, R::MustBeZero}};
+constexpr Field kSegmentDefFields[] = {{"id", K::Id, S::Dec, R::SegmentDef},
+                                       {"type", K::U8},
+                                       {"reloc", K::U8, S::Hex, R::None, kRelocationTypes},
+                                       {"info", K::U8},
+                                       {"base", K::U16},
+                                       {"size", K::U16},
+                                       {"name", K::Name}};
+constexpr Field kPublicDefFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                      {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                      {"off", K::U16},
+                                      {"zero", K::U8, S::Hex, R::MustBeZero},
+                                      {"name", K::Name}};
+constexpr Field kExternalDefFields[] = {{"block", K::U8},
+                                        {"id", K::Id, S::Dec, R::ExternalDef},
+                                        {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                        {"zero", K::U8, S::Hex, R::MustBeZero},
+                                        {"name", K::Name}};
+constexpr Field kContentFields[] = {
+    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
+constexpr Field kFixupFields[] = {{"loc", K::U16, S::Hex, R::FixupLocation},
+                                  {"fix", K::U8, S::Dec, R::FixupType, kFixupTypes},
+                                  {"ref", K::U8, S::Dec, R::ReferenceKind, kReferenceKinds},
+                                  {"id", K::Id, S::Dec, R::ReferenceId},
+                                  {"off", K::U16}};
+constexpr Field kScopeFields[] = {{"block", K::U8, S::Hex, R::None, kBlockTypes}, {"name", K::Name}};
+constexpr Field kDebugHeadFields[] = {{"kind", K::U8, S::Hex, R::None, kDebugKinds}};
+constexpr Field kDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                        {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                        {"off", K::U16},
+                                        {"zero", K::U8, S::Hex, R::MustBeZero},
+                                        {"name", K::Name}};
+constexpr Field kExtDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                           {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
+                                           {"off", K::U16},
+                                           {"tidx", K::TypeIndex, S::Dec},
+                                           {"name", K::Name}};
+constexpr Field kDebugLineFields[] = {
+    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
+constexpr Field kSourceNameFields[] = {{"rsv", K::U8}, {"rsv2", K::U16}, {"name", K::Name}};
+constexpr Field kTaskFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
+                                 {"entry", K::U16},
+                                 {"task", K::U8, S::Dec},
+                                 {"prio", K::U8, S::Dec},
+                                 {"bank", K::U8, S::Dec},
+                                 {"rsv", K::U32}};
+constexpr Field kBrowseHeaderFields[] = {
+    {"ver", K::U16}, {"rsv", K::U16, S::Dec}, {"nodes", K::U32, S::Dec}, {"spaces", K::U16, S::Dec}};
+constexpr Field kNameEntryFields[] = {{"name", K::Name}};
+constexpr Field kBrowseFileFields[] = {{"time", K::U32}, {"flag", K::U16, S::Dec}, {"name", K::Name}};
+constexpr Field kBrowseNameFields[] = {{"nodes", K::U32, S::Dec}, {"name", K::Name}};
+constexpr Field kBrowseNodeFields[] = {
+    {"key1", K::U16}, {"key2", K::U16}, {"key3", K::U16}, {"mark", K::U16, S::Dec}, {"recs", K::U32, S::Dec}};
+constexpr Field kBrowseRefsHeadFields[] = {{"count", K::U32, S::Dec}};
+constexpr Field kBrowseRefFields[] = {
+    {"kind", K::U16, S::Dec}, {"file", K::U16, S::Dec}, {"pos", K::U32}, {"value", K::U32}, {"node", K::U32}};
+constexpr Field kMakeHeadFields[] = {{"marker", K::U8}, {"text", K::Text}};
+constexpr Field kMakeFileFields[] = {
+    {"kind", K::U8, S::Dec, R::None, kMakeFileKinds}, {"flags", K::U8}, {"time", K::U32}, {"name", K::Name}};
+constexpr Field kRegisterMaskFields[] = {{"kind", K::U8, S::Dec}, {"mask", K::U16}, {"name", K::Name}};
+constexpr Field kLibHeaderFields[] = {
+    {"modules", K::U16, S::Dec}, {"block", K::U16}, {"byte", K::U16}, {"extra", K::Bytes}};
+constexpr Field kLibLocationFields[] = {{"block", K::U16}, {"byte", K::U16}};
+constexpr Field kBankConfigHeadFields[] = {
+    {"mode", K::U8},           {"nbanks", K::U8, S::Dec},  {"mask", K::U8},           {"curbank", K::U8},
+    {"xport", K::U16},         {"areastart", K::U16},      {"areaend", K::U16},       {"table", K::U16},
+    {"count", K::U16, S::Dec}, {"entsize", K::U8, S::Dec}, {"factor", K::U8, S::Dec}, {"zero", K::Reserved8}};
+constexpr Field kBankConfigBankFields[] = {
+    {"used", K::U8, S::Dec}, {"switch", K::U8}, {"routine", K::U16}, {"start", K::U16}};
+
+// Type descriptors. A member list is followed by its members, an array head by its dimensions and
+// then its element type.
+constexpr Field kMemberListFields[] = {{"count", K::U16, S::Dec}};
+constexpr Field kMemberFields[] = {{"off", K::U16}, {"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
+constexpr Field kArrayFields[] = {{"dims", K::U8, S::Dec}};
+constexpr Field kDimensionFields[] = {{"count", K::U16, S::Dec}};
+constexpr Field kElementFields[] = {{"tidx", K::TypeIndex, S::Dec}};
+constexpr Field kFunctionFields[] = {{"ret", K::TypeIndex, S::Dec}, {"params", K::TypeIndex, S::Dec}};
+constexpr Field kTagFields[] = {{"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
+constexpr Field kStructFields[] = {
+    {"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
+constexpr Field kBitFieldFields[] = {{"b15_12", K::U8}, {"b11_5", K::U8}, {"b4_0", K::U8}};
+constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec},
+                                    {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
+                                    {"attr", K::U8},          {"rsv", K::U8},
+                                    {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
+
+constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
+constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
+constexpr Variant kElement{"ELEMENT", std::nullopt, kElementFields};
+constexpr Variant kMemberList{"MEMBERS", 0x20, kMemberListFields, &kMember};
+constexpr Variant kArray{"ARRAY", 0x22, kArrayFields, &kDimension, &kElement};
+constexpr Variant kFunction{"FUNCTION", 0x23, kFunctionFields};
+constexpr Variant kTag{"TAG", 0x24, kTagFields};
+constexpr Variant kStruct{"STRUCT", 0x25, kStructFields};
+constexpr Variant kBitField{"BITFIELD", 0x26, kBitFieldFields};
+constexpr Variant kPointer{"POINTER", 0x28, kPointerFields};
+constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember, &kArray,  &kDimension, &kElement,
+                                               &kFunction,   &kTag,    &kStruct, &kBitField,  &kPointer};
+
+constexpr Layout kLayouts[] = {
+    {kModuleHeader, "MODHDR", false, kModuleHeaderFields, {}, {}, {}},
+    {kModuleEnd, "MODEND", false, kModuleEndFields, {}, {}, {}},
+    {kContent, "CONTENT", false, kContentFields, {}, {}, {}},
+    {kContentWide, "CONTENT.W", true, kContentFields, {}, {}, {}},
+    {kFixups, "FIXUPS", false, {}, kFixupFields, {}, {}},
+    {kFixupsWide, "FIXUPS.W", true, {}, kFixupFields, {}, {}},
+    {kSegmentDefs, "SEGDEFS", false, {}, kSegmentDefFields, {}, {}},
+    {kSegmentDefsWide, "SEGDEFS.W", true, {}, kSegmentDefFields, {}, {}},
+    {kScope, "SCOPE", false, kScopeFields, {}, {}, {}},
+    {kDebugItems, "DEBUG", false, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields, {}},
+    {kDebugItemsWide, "DEBUG.W", true, kDebugHeadFields, kDebugSymbolFields, kDebugLineFields, {}},
+    {kPublicDefs, "PUBDEFS", false, {}, kPublicDefFields, {}, {}},
+    {kPublicDefsWide, "PUBDEFS.W", true, {}, kPublicDefFields, {}, {}},
+    {kExternalDefs, "EXTDEFS", false, {}, kExternalDefFields, {}, {}},
+    {kExternalDefsWide, "EXTDEFS.W", true, {}, kExternalDefFields, {}, {}},
+    {kTypeDefs, "TYPES", false, {}, {}, {}, kTypeDescriptors},
+    {kExtDebugItems, "XDEBUG", false, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields, {}},
+    {kExtDebugItemsWide, "XDEBUG.W", true, kDebugHeadFields, kExtDebugSymbolFields, kDebugLineFields, {}},
+    {kSourceName, "SRCNAME", false, kSourceNameFields, {}, {}, {}},
+    {kLibModuleLocations, "LIBLOC", false, {}, kLibLocationFields, {}, {}},
+    {kLibModuleNames, "LIBNAMES", false, {}, kNameEntryFields, {}, {}},
+    {kLibDictionary, "LIBDICT", false, {}, kNameEntryFields, {}, {}},
+    {kLibHeader, "LIBHDR", false, kLibHeaderFields, {}, {}, {}},
+    {kBankConfig, "BANKCFG", false, kBankConfigHeadFields, kBankConfigBankFields, {}, {}},
+    {kTask, "TASK", false, kTaskFields, {}, {}, {}},
+    {kTaskWide, "TASK.W", true, kTaskFields, {}, {}, {}},
+    {kBrowseHeader, "BRHDR", false, kBrowseHeaderFields, kNameEntryFields, {}, {}},
+    {kBrowseFile, "BRFILE", false, kBrowseFileFields, {}, {}, {}},
+    {kBrowseName, "BRNAME", false, kBrowseNameFields, {}, {}, {}},
+    {kBrowseNode, "BRNODE", false, kBrowseNodeFields, {}, {}, {}},
+    {kBrowseRefs, "BRREFS", false, kBrowseRefsHeadFields, kBrowseRefFields, {}, {}},
+    {kMakeInfo, "AMAKE", false, kMakeHeadFields, kMakeFileFields, {}, {}},
+    {kRegisterMasks, "REGMASKS", false, {}, kRegisterMaskFields, {}, {}},
+    {kLibExtModuleNames, "LIBXNAMES", false, {}, kNameEntryFields, {}, {}},
+};
+
+// Layout by record type, filled once from kLayouts.
+const std::array<const Layout *, 256> &LayoutsByType() {
+    static const std::array<const Layout *, 256> table = [] {
+        std::array<const Layout *, 256> t{};
+        for (const Layout &l : kLayouts)
+            t[l.type] = &l;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+constexpr Field kRawRecord[] = {{"type", FieldKind::U8}, {"data", FieldKind::Bytes}};
+const Fields kRawRecordFields = kRawRecord;
+
+const Layout *FindLayout(uint8_t type) {
+    return LayoutsByType()[type];
+}
+
+const Layout *FindLayout(std::string_view name) {
+    for (const Layout &l : kLayouts)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+const Variant *FindVariant(const Layout &layout, std::string_view name) {
+    for (const Variant *v : layout.variants)
+        if (v->name == name) return v;
+    return nullptr;
+}
+
+Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines)
+        return layout.lineEntry;
+    return layout.entry;
+}
+
+} // namespace omf

@@ -1,0 +1,163 @@
+// The object module format as data: record types, and for each record type the layout of its
+// content as a list of fields (once) and a list of entry fields (repeated to the end of the
+// content). The dumper reads records through these layouts and the maker writes them through the
+// same layouts, so both tools agree on every record by construction.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace omf {
+
+// Record types.
+enum RecordType : uint8_t {
+    kModuleHeader = 0x02,
+    kModuleEnd = 0x04,
+    kContent = 0x06,
+    kContentWide = 0x07,
+    kFixups = 0x08,
+    kFixupsWide = 0x09,
+    kSegmentDefs = 0x0E,
+    kSegmentDefsWide = 0x0F,
+    kScope = 0x10,
+    kDebugItems = 0x12,
+    kDebugItemsWide = 0x13,
+    kPublicDefs = 0x16,
+    kPublicDefsWide = 0x17,
+    kExternalDefs = 0x18,
+    kExternalDefsWide = 0x19,
+    kTypeDefs = 0x20,
+    kExtDebugItems = 0x22,
+    kExtDebugItemsWide = 0x23,
+    kSourceName = 0x24,
+    kLibModuleLocations = 0x26,
+    kLibModuleNames = 0x28,
+    kLibDictionary = 0x2A,
+    kLibHeader = 0x2C,
+    kBankConfig = 0x2E,
+    kTask = 0x30,
+    kTaskWide = 0x33,
+    kBrowseHeader = 0x60,
+    kBrowseFile = 0x61,
+    kBrowseName = 0x62,
+    kBrowseNode = 0x63,
+    kBrowseRefs = 0x64,
+    kMakeInfo = 0x70,
+    kRegisterMasks = 0x72,
+    kLibExtModuleNames = 0xA8,
+};
+
+// Framing: type byte, u16 length (content + 1), content, checksum.
+inline constexpr size_t kFrameHeaderSize = 3;
+inline constexpr size_t kChecksumSize = 1;
+// The u16 length field: content + 1.
+inline constexpr uint32_t kMaxRecordLength = UINT16_MAX;
+// Segment and external ids index tables of this many entries.
+inline constexpr uint32_t kMaxId = 8191;
+// The top two bits of a wide id are always clear.
+inline constexpr uint32_t kWideIdReservedBits = 0xC000;
+// A name is a length byte and at most this many characters.
+inline constexpr size_t kMaxNameLength = 255;
+// Type indexes above 255 are this byte followed by the index's high and low byte.
+inline constexpr uint8_t kTypeIndexEscape = 0x1F;
+// A list record is closed once its content passes this many bytes.
+inline constexpr size_t kMaxListContent = 65023;
+// Library positions: file offset = block * kLibraryBlockSize + byte.
+inline constexpr uint32_t kLibraryBlockSize = 128;
+
+// Translator ids of the module header.
+inline constexpr uint8_t kTranslatorAssembler = 0xFD;
+inline constexpr uint8_t kTranslatorCompiler = 0xFE;
+inline constexpr uint8_t kTranslatorLinker = 0xFF;
+
+// Item kind of a debug-items record whose items are line numbers (the reader keeps the low two
+// bits of the kind byte).
+inline constexpr uint8_t kDebugKindMask = 0x03;
+inline constexpr uint8_t kDebugKindLines = 3;
+
+// Fixup reference kinds and the bytes each fixup type patches.
+inline constexpr uint8_t kRefExternal = 2;
+inline constexpr uint8_t kFixupWord = 4;
+inline constexpr uint8_t kFixupInBlock = 5;
+inline constexpr uint8_t kFixupRelativeWord = 8;
+inline constexpr uint8_t kFixupLastKnown = 10; // types above are ignored by the linker
+
+enum class FieldKind : uint8_t {
+    U8,
+    U16,
+    U32,
+    Id,        // one byte in the short form, u16 in the wide form
+    Name,      // length byte and characters
+    Text,      // a name, or byte 0 + u16 length + characters (the long form)
+    TypeIndex, // one byte, or the escape byte and two bytes
+    Reserved8, // eight bytes
+    Bytes,     // every byte to the end of the content (last field only)
+};
+
+// How a number is shown: hexadecimal of the field's width, decimal, or by a symbolic name.
+enum class Show : uint8_t { Hex, Dec };
+
+// What a field means to the structure checks.
+enum class Role : uint8_t {
+    None,
+    MustBeZero,    // reserved, the linker requires 0
+    SegmentDef,    // defines a segment id (0: an absolute variable)
+    SegmentRef,    // names a defined segment id, 0 for absolute
+    ExternalDef,   // defines an external id
+    ReferenceKind, // fixup reference kind: decides what the following reference id names
+    ReferenceId,   // segment or external id by the reference kind
+    FixupType,
+    FixupLocation,
+};
+
+// Symbolic names of a field's values, indexed by value.
+using SymbolTable = std::span<const std::string_view>;
+
+struct Field {
+    std::string_view key;
+    FieldKind kind;
+    Show show = Show::Hex;
+    Role role = Role::None;
+    SymbolTable symbols = {};
+};
+
+using Fields = std::span<const Field>;
+
+// One kind of entry of a record whose entries differ in kind (the descriptors of the type
+// definitions record): written with its code byte first, when it has one, and named by a word at
+// the start of its entry line.
+struct Variant {
+    std::string_view name;
+    std::optional<uint8_t> code;
+    Fields fields;
+    const Variant *counted = nullptr; // entries of this kind follow, as many as the first field says
+    const Variant *after = nullptr;   // then one entry of this kind
+};
+using Variants = std::span<const Variant *const>;
+
+struct Layout {
+    uint8_t type;
+    std::string_view name; // the record's name in descriptions and dumps
+    bool wide;             // ids are u16
+    Fields head;           // fields once, at the start of the content
+    Fields entry;          // fields of each entry, repeated to the end of the content
+    Fields lineEntry;      // debug items: the entry when the item kind is line numbers
+    Variants variants;     // entries of several kinds (then `entry` is empty)
+};
+
+// The layout of a record type, or null for a type the format does not define.
+const Layout *FindLayout(uint8_t type);
+// The layout of a record name, or null.
+const Layout *FindLayout(std::string_view name);
+// The entry fields of a record whose head values are known (debug items depend on their kind).
+Fields EntryFields(const Layout &layout, uint32_t firstHeadValue);
+// The variant of a record's entries by name, or null.
+const Variant *FindVariant(const Layout &layout, std::string_view name);
+
+// A record of any type given by its type byte and raw content: the form in which dumps and
+// descriptions hold records of a type the format does not define.
+inline constexpr std::string_view kRawRecordName = "RECORD";
+extern const Fields kRawRecordFields; // type, data
+
+} // namespace omf
