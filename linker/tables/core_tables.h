@@ -1,0 +1,69 @@
+// The linker's core tables: the pools every record comes from, the lists of input files, modules,
+// segments and overlay edits, the segment index table of the module being read, and the
+// operations that fill them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "fennic.h"
+
+// Pools: records, and the placement's memory-map entries.
+enum PoolId { kPoolRecords = 0, kPoolMemoryMap = 1, kPoolCount };
+constexpr size_t kPoolChunkSize = 4096;
+constexpr size_t kPoolRequestLimit = 4095; // a request must be smaller
+
+// Zero-filled memory that lives until the process ends; no memory is fatal error 216.
+void *PoolAlloc(size_t size, PoolId pool);
+
+// Run-wide lists.
+struct CoreLists {
+    InputFileRec *inputFiles = nullptr;
+    InputFileRec *lastInputFile = nullptr;
+    InputFileRec *currentInputFile = nullptr; // the file AddModuleName adds to
+    SegmentRec *segments = nullptr;
+    SegmentRec *lastSegment = nullptr;
+    SymbolRec *absolutePublics = nullptr; // publics without a relocatable segment
+    SymbolRec **absolutePublicsTail = &absolutePublics;
+    SymbolRec *externals = nullptr; // unresolved externals, doubly linked
+    OverlayItem *overlayItems = nullptr;
+    OverlayItem *lastOverlayItem = nullptr;
+    OverlayTarget *lastOverlayTarget = nullptr;
+};
+extern CoreLists Core;
+
+// The segment index table of the module being read: one entry per segment id.
+struct SegmentIndexEntry {
+    SegmentRec *segment;
+    SymbolRec **publicTail;
+    uint16_t partStart; // pass 2: start address of the module's part
+};
+extern SegmentIndexEntry SegmentIndexTable[kSegmentIdCount];
+
+// A record of `size` bytes of fixed fields (copied from `templ` when given); with a name, the
+// last fixed field is its length byte and the characters and a zero follow.
+void *NewRecord(size_t size, const void *templ, const char *name, size_t nameLength);
+
+InputFileRec *AddInputFile(const char *name, size_t length, uint8_t bank);
+// A module requested in the input list; a name requested twice is fatal error 221.
+ModuleRec *AddModuleName(const char *name, size_t length);
+
+InputFileRec *FindInputFile(const char *name, size_t length);
+ModuleRec *FindModule(const char *name, size_t length);
+SegmentRec *FindSegment(const char *name, size_t length);
+
+// A segment record that a locating control creates before any module defines the segment.
+SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
+                                  uint8_t bank);
+
+void ClearSegmentIndexTable();
+// Saves every segment's public-list tail and empties the table (end of a module).
+void EndModuleSegments();
+
+// The pattern (one '*') matches the name.
+bool WildcardMatch(const char *pattern, size_t patternLength, const char *name, size_t nameLength);
+
+void AddOverlayItem(const char *name, size_t length, uint8_t kind);
+void AddOverlayTarget(const char *name, size_t length);
+
+// Empties every list (a new run); pool memory stays allocated.
+void ResetCoreTables();
