@@ -54,15 +54,6 @@ void PrintRunSummary() {
     ListPrint("\nLINK/LOCATE RUN COMPLETE.  %u WARNING(S),  %u ERROR(S)\n", WarningCount, ErrorCount);
 }
 
-void ResetRun() {
-    ResetControls();
-    ResetMessages();
-    ResetCoreTables();
-    ResetPass1();
-    Scan = ScannerState{};
-    std::memset(BankFlags, 0, sizeof BankFlags);
-}
-
 int RunPhases(int argc, char **argv) {
     DefaultLibraryFolder = LibraryFolderOf(platform::OwnExecutablePath(argc > 0 ? argv[0] : "fennic"));
     ReadInvocation(argc, argv);
@@ -91,6 +82,15 @@ int RunPhases(int argc, char **argv) {
 }
 
 } // namespace
+
+void ResetRun() {
+    ResetControls();
+    ResetMessages();
+    ResetCoreTables();
+    ResetPass1();
+    Scan = ScannerState{};
+    std::memset(BankFlags, 0, sizeof BankFlags);
+}
 
 std::string LibraryFolderOf(const std::string &programPath) {
     std::string folder = platform::DirName(platform::NormalizeSeparators(programPath));

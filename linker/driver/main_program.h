@@ -16,5 +16,8 @@ extern std::string DefaultLibraryFolder;
 // One whole run; returns the exit code.
 int FennicMain(int argc, char **argv);
 
+// Sets every run-wide table and setting to its state at the start of a run.
+void ResetRun();
+
 // Computes the default library folder from the program's absolute path.
 std::string LibraryFolderOf(const std::string &programPath);

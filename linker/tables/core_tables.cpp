@@ -15,6 +15,7 @@ struct Pool {
     size_t used = 0;
 };
 Pool Pools[kPoolCount];
+constexpr size_t kChunkLink = sizeof(unsigned char *);
 
 bool SameName(const uint8_t length, const char *text, const char *name, size_t nameLength) {
     return length == nameLength && std::memcmp(text, name, nameLength) == 0;
@@ -28,11 +29,14 @@ void *PoolAlloc(size_t size, PoolId pool) {
     size = (size + alignof(void *) - 1) & ~(alignof(void *) - 1);
     Pool &p = Pools[pool];
     if (!p.chunk || p.used + size >= kPoolRequestLimit) {
-        p.chunk = static_cast<unsigned char *>(std::calloc(1, kPoolChunkSize));
-        if (!p.chunk) FatalError(kFatalNoMemory);
+        // A link to the chunk before precedes the 4096 bytes, so that every chunk stays reachable.
+        auto *chunk = static_cast<unsigned char *>(std::calloc(1, kChunkLink + kPoolChunkSize));
+        if (!chunk) FatalError(kFatalNoMemory);
+        std::memcpy(chunk, &p.chunk, kChunkLink);
+        p.chunk = chunk;
         p.used = 0;
     }
-    void *piece = p.chunk + p.used;
+    void *piece = p.chunk + kChunkLink + p.used;
     p.used += size;
     return piece;
 }
