@@ -151,6 +151,16 @@ void AddOverlayTarget(const char *name, size_t length) {
 }
 
 void ResetCoreTables() {
+    // A new run: every chunk of the last one goes (within a run no chunk is ever freed).
+    for (Pool &p : Pools) {
+        while (p.chunk) {
+            unsigned char *previous;
+            std::memcpy(&previous, p.chunk, kChunkLink);
+            std::free(p.chunk);
+            p.chunk = previous;
+        }
+        p.used = 0;
+    }
     Core = CoreLists{};
     ClearSegmentIndexTable();
 }

@@ -65,5 +65,5 @@ bool WildcardMatch(const char *pattern, size_t patternLength, const char *name, 
 void AddOverlayItem(const char *name, size_t length, uint8_t kind);
 void AddOverlayTarget(const char *name, size_t length);
 
-// Empties every list (a new run); pool memory stays allocated.
+// Empties every list and frees the pools (a new run).
 void ResetCoreTables();
