@@ -128,12 +128,13 @@ struct SegmentRec {
     uint16_t length;       // 0 means 65536 unless the type has kTypeEmpty
     SymbolRec *publics;
     ModuleRec *definer;
-    uint8_t memClass;    // MemoryClass | kClassPlaceholder | kClassAbsolute
-    uint8_t type;        // MemorySpace | kType* bits
-    uint8_t relocation;  // RelocationType
-    uint8_t bank;        // bank index
-    uint8_t flags;       // kSeg* bits
-    uint8_t segmentInfo; // bank-and-flags byte of the definition
+    uint8_t memClass;     // MemoryClass | kClassPlaceholder | kClassAbsolute
+    uint8_t type;         // MemorySpace | kType* bits
+    uint8_t relocation;   // RelocationType
+    uint8_t bank;         // bank index
+    uint8_t flags;        // kSeg* bits
+    uint8_t segmentInfo;  // bank-and-flags byte of the definition
+    uint16_t moduleIndex; // the segment id under which the module being read entered it; 0 none
     uint8_t nameLength;
     char name[];
 

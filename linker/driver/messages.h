@@ -10,7 +10,12 @@ enum MessageNumber : int {
     kWarnModuleNotUnique = 7,
     kWarnModuleFromOtherFile = 8,
     kWarnIncompatibleModel = 14,
+    kErrSegmentCombination = 101,
+    kErrSegmentOverflow = 106,
+    kErrBitAddressNotOnByte = 111,
+    kErrSegmentTypeForControl = 112,
     kErrCannotFindModule = 122,
+    kErrAbsoluteDataDoesNotFit = 123,
     kFatalSyntax = 201,
     kFatalTokenTooLong = 202,
     kFatalItemMissing = 203,
@@ -135,6 +140,9 @@ struct MessageContext {
     const char *locationTag = nullptr;               // detail kind 35
     uint16_t bankTableStart = 0, bankTableJumps = 0; // detail kind 34
     uint8_t ioError = 0;                             // IoErrorKind
+    // The input file and module being read: the names of messages that show a MODULE line.
+    const char *detailFile = nullptr;
+    const char *detailModule = nullptr;
 };
 extern MessageContext MsgContext;
 

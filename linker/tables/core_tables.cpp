@@ -122,7 +122,10 @@ void ClearSegmentIndexTable() {
 
 void EndModuleSegments() {
     for (SegmentIndexEntry &e : SegmentIndexTable) {
-        if (e.segment) e.segment->SetPublicTail(e.publicTail);
+        if (e.segment) {
+            e.segment->SetPublicTail(e.publicTail);
+            e.segment->moduleIndex = 0;
+        }
         e = SegmentIndexEntry{};
     }
 }

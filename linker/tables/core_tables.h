@@ -28,6 +28,8 @@ struct CoreLists {
     OverlayItem *overlayItems = nullptr;
     OverlayItem *lastOverlayItem = nullptr;
     OverlayTarget *lastOverlayTarget = nullptr;
+    bool ignoredSegments = false; // a segment was made erroneous
+    bool ignoredSymbols = false;  // a public was dropped
 };
 extern CoreLists Core;
 
@@ -54,6 +56,13 @@ SegmentRec *FindSegment(const char *name, size_t length);
 // A segment record that a locating control creates before any module defines the segment.
 SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
                                   uint8_t bank);
+
+// The segment a module defines: the caller fills SegTemplate (base, length, type, relocation,
+// flags, segment-information byte, code bank, defining module) and calls DefineSegment with the
+// segment id and name. Same-named segments of different modules combine; a segment named by a
+// locating control takes the control's class and address.
+extern SegmentRec SegTemplate;
+SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
 
 void ClearSegmentIndexTable();
 // Saves every segment's public-list tail and empties the table (end of a module).
