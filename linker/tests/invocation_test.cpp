@@ -233,3 +233,38 @@ TEST(Scanner, TokenLimit) {
 }
 
 } // namespace
+
+namespace {
+
+// '&' on the command line: ">>" is shown and the line read from the console takes its place.
+TEST(CommandLine, AmpersandContinuesWithAConsoleLine) {
+    char name[] = "/tmp/fennic_console_XXXXXX";
+    int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const char line[] = "B.OBJ TO Out &\nPW(80)\n";
+    ASSERT_EQ(::write(fd, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+    ::close(fd);
+    ASSERT_NE(std::freopen(name, "r", stdin), nullptr);
+    ResetRun();
+    char program[] = "fennic", first[] = "A.OBJ,&", ignored[] = "C.OBJ";
+    char *argv[] = {program, first, ignored};
+    testing::internal::CaptureStdout();
+    int fatal = 0;
+    try {
+        ReadInvocation(3, argv);
+    } catch (const FatalStop &stop) {
+        fatal = stop.number;
+    }
+    std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fatal, 0);
+    EXPECT_EQ(shown, ">>>>");
+    EXPECT_STREQ(Core.inputFiles->next->name, "B.OBJ");
+    EXPECT_EQ(Core.inputFiles->next->next, nullptr);
+    EXPECT_EQ(Ctl.outputName, "Out");
+    EXPECT_EQ(Ctl.pageWidth, 80);
+    EXPECT_EQ(ArgumentText, "A.OBJ,& C.OBJ ");
+    EXPECT_TRUE(std::freopen("/dev/null", "r", stdin));
+    std::remove(name);
+}
+
+} // namespace
