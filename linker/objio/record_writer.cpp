@@ -1,9 +1,11 @@
 #include "record_writer.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "controls.h"
+#include "invocation.h"
 #include "messages.h"
 #include "omf_records.h"
 #include "output_files.h"
@@ -59,7 +61,9 @@ void WriteAssembled() {
 } // namespace
 
 void OpenAbsoluteOutput() {
-    Wtr.fd = BeginOutput(kOutputAbsolute, Ctl.outputName);
+    // "NUL" (or ":BB:") is the null device: the module is made but kept nowhere.
+    Wtr.fd = IsNullName(Ctl.outputName) ? ::open("/dev/null", O_WRONLY)
+                                        : BeginOutput(kOutputAbsolute, Ctl.outputName);
     if (Wtr.fd < 0) OutputFailure(kIoCannotCreate);
     Wtr.fill = 0;
     Wtr.bytesWritten = 0;

@@ -267,4 +267,11 @@ TEST(CommandLine, AmpersandContinuesWithAConsoleLine) {
     std::remove(name);
 }
 
+// The default libraries live in "lib/" beside the program's own folder.
+TEST(CommandLine, DefaultLibraryFolder) {
+    EXPECT_EQ(LibraryFolderOf("/opt/t/bin/fennic"), "/opt/t/lib/");
+    EXPECT_EQ(LibraryFolderOf("/usr/fennic"), "/lib/");
+    EXPECT_EQ(LibraryFolderOf("/fennic"), "/");
+}
+
 } // namespace

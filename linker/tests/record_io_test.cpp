@@ -217,4 +217,15 @@ TEST_F(RecordFiles, LongAssembledRecordIsSplitBetweenEntries) {
     EXPECT_EQ(Bytes(out.begin() + 4 + perRecord, out.end()), Record(0x17, second));
 }
 
+TEST_F(RecordFiles, NullOutputWritesNoFile) {
+    Ctl.outputName = "NUL";
+    OpenAbsoluteOutput();
+    PutByte(0x02);
+    PutWord(1);
+    EndOutputRecord();
+    CloseAbsoluteOutput();
+    EXPECT_TRUE(CommitOutput(kOutputAbsolute));
+    EXPECT_NE(::access("NUL", F_OK), 0);
+}
+
 } // namespace
