@@ -60,6 +60,13 @@ TEST_P(Invocation, ConsoleTextExitCodeAndFiles) {
     TempDir dir, tmp;
     WriteInputs(dir);
     if (c.commandFile) dir.Write("cmd.lnk", c.commandFile);
+    // A command file whose echo outgrows its buffer: "a,a,a,..." echoes as "a, a, a, ...".
+    if (std::string(c.name) == "EchoTextTooLong") {
+        std::string many;
+        while (many.size() < 63000)
+            many += "a,";
+        dir.Write("cmd.lnk", many + "a");
+    }
     std::vector<std::string> before = dir.List();
     ToolRun run{FENNIC_PATH, c.args, "", dir.path(), {{"TAMSKTMP", tmp.path()}}, {}};
     ToolResult r = RunTool(run);
@@ -308,6 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
                        3,
                        {Fatal(228, "RAMSIZE PARAMETER OUT OF RANGE"), "a.obj RS (300)#\n"},
                        {}},
+        InvocationCase{"OverlongCommandLine",
+                       std::vector<std::string>(260, Long('x', 250)),
+                       nullptr,
+                       3,
+                       {Fatal(216, "INSUFFICIENT MEMORY")},
+                       {}},
+        InvocationCase{"EchoTextTooLong", {"@cmd.lnk"}, nullptr, 3, {Fatal(216, "INSUFFICIENT MEMORY")}, {}},
         InvocationCase{"MissingInput",
                        {"a.obj,none.obj"},
                        nullptr,
