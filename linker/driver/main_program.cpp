@@ -14,6 +14,7 @@
 #include "output_files.h"
 #include "pass1.h"
 #include "paths.h"
+#include "symbol_dictionary.h"
 #include "work_file.h"
 
 std::string DefaultLibraryFolder;
@@ -87,6 +88,7 @@ void ResetRun() {
     ResetControls();
     ResetMessages();
     ResetCoreTables();
+    InitSymbolDictionary();
     ResetPass1();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
@@ -104,11 +106,11 @@ std::string LibraryFolderOf(const std::string &programPath) {
 
 int FennicMain(int argc, char **argv) {
     InstallAbortHandler();
-    ResetRun();
     BannerText = std::string("FENNIC BANKED LINKER/LOCATER V") + FENNIC_FILE_VERSION;
     PrintBanner();
     int code;
     try {
+        ResetRun();
         code = RunPhases(argc, argv);
     } catch (const FatalStop &) {
         code = kExitFatal;

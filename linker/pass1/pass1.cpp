@@ -137,6 +137,7 @@ void SelectModule() {
         if (!P1.libraryMode || match) break;
     }
     P1.currentModule = nullptr;
+    Core.currentModule = nullptr;
     if (!match) {
         if (ModuleRec *found = FindModule(name, length)) {
             QueueModuleMessage(found->state == kModuleRequested ? kWarnModuleFromOtherFile
@@ -150,6 +151,9 @@ void SelectModule() {
         match->fileOffset = P1.moduleOffset;
     }
     P1.currentModule = match;
+    Core.currentModule = match;
+    MsgContext.detailFile = file->name;
+    MsgContext.detailModule = match->name;
     if (Ctl.outputModuleName.empty()) Ctl.outputModuleName.assign(name, length);
 }
 

@@ -23,13 +23,16 @@ struct CoreLists {
     SegmentRec *segments = nullptr;
     SegmentRec *lastSegment = nullptr;
     SymbolRec *absolutePublics = nullptr; // publics without a relocatable segment
-    SymbolRec **absolutePublicsTail = &absolutePublics;
+    SymbolRec *lastAbsolutePublic = nullptr;
     SymbolRec *externals = nullptr; // unresolved externals, doubly linked
     OverlayItem *overlayItems = nullptr;
     OverlayItem *lastOverlayItem = nullptr;
     OverlayTarget *lastOverlayTarget = nullptr;
-    bool ignoredSegments = false; // a segment was made erroneous
-    bool ignoredSymbols = false;  // a public was dropped
+    SymbolRec *lastExternal = nullptr;
+    ModuleRec *currentModule = nullptr; // the module being read
+    uint8_t retranslation = 0;          // kRetranslationSuggested | kRetranslationRequired
+    bool ignoredSegments = false;       // a segment was made erroneous
+    bool ignoredSymbols = false;        // a public was dropped
 };
 extern CoreLists Core;
 
@@ -63,6 +66,16 @@ SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t contr
 // locating control takes the control's class and address.
 extern SegmentRec SegTemplate;
 SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
+
+// Publics and externals of the module being read: the caller fills SymTemplate (type, value,
+// library flag) and passes the public's segment id and the name.
+void DefinePublic(uint16_t segmentIndex, const char *name, size_t length);
+SymbolRec *DefineExternal(const char *name, size_t length);
+SymbolRec *FindSymbol(const char *name, size_t length);
+bool IsUnresolvedExternal(const char *name, size_t length);
+// Register masks of functions, compared only when a register file is written (REGFILE).
+void SetRegisterMask(uint16_t mask, const char *name, size_t length);
+void CheckRegisterMask(uint16_t assumedMask, const char *name, size_t length);
 
 void ClearSegmentIndexTable();
 // Saves every segment's public-list tail and empties the table (end of a module).
