@@ -144,9 +144,6 @@ void SetListingEcho(bool on) {
     Lst.echo = on;
 }
 
-bool ListingEcho() {
-    return Lst.echo;
-}
 
 void OpenListing(const std::string &invocation) {
     Lst = ListingState{};

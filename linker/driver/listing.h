@@ -20,7 +20,6 @@ void ListBitAddress(uint16_t bitAddress);
 
 // While on, ListOut also writes to the console.
 void SetListingEcho(bool on);
-bool ListingEcho();
 
 // Opens the listing (a temporary file beside its final name; none with NOPRINT, the console for
 // "CON") and writes the first page header and the invocation text.

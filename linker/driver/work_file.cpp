@@ -50,6 +50,3 @@ void RemoveWorkFileOnSignal() {
     if (WorkFileName[0]) ::unlink(WorkFileName);
 }
 
-int WorkFileDescriptor() {
-    return WorkFd;
-}

@@ -11,5 +11,3 @@ void OpenWorkFile();
 void CloseWorkFile();
 // Async-signal-safe removal (Ctrl-C).
 void RemoveWorkFileOnSignal();
-// The descriptor of the open work file, or -1.
-int WorkFileDescriptor();
