@@ -1,0 +1,168 @@
+// Numbered messages: warnings (0-99) and errors (100-199) are queued and printed together near the
+// end of the run; fatal errors (200-259) are printed at once and end the run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Message numbers raised by the linker's code.
+enum MessageNumber : int {
+    kWarnHexaddIgnored = 46,
+    kWarnModuleNotUnique = 7,
+    kWarnModuleFromOtherFile = 8,
+    kWarnIncompatibleModel = 14,
+    kErrSegmentCombination = 101,
+    kErrExternalMismatch = 102,
+    kErrExternalDoesNotMatchPublic = 103,
+    kErrMultiplePublics = 104,
+    kErrSegmentOverflow = 106,
+    kErrBitAddressNotOnByte = 111,
+    kErrSegmentTypeForControl = 112,
+    kErrCannotFindModule = 122,
+    kErrAbsoluteDataDoesNotFit = 123,
+    kFatalSyntax = 201,
+    kFatalTokenTooLong = 202,
+    kFatalItemMissing = 203,
+    kFatalInvalidKeyword = 204,
+    kFatalConstantTooLarge = 205,
+    kFatalInvalidConstant = 206,
+    kFatalInvalidName = 207,
+    kFatalInvalidFilename = 208,
+    kFatalConflictingFile = 209,
+    kFatalInputIo = 210,
+    kFatalOutputIo = 211,
+    kFatalListingIo = 212,
+    kFatalWorkFileIo = 213,
+    kFatalPhaseError = 214,
+    kFatalChecksum = 215,
+    kFatalNoMemory = 216,
+    kFatalNoModule = 217,
+    kFatalNotObjectFile = 218,
+    kFatalNot8051File = 219,
+    kFatalInvalidModule = 220,
+    kFatalModuleTwice = 221,
+    kFatalSegmentTwice = 222,
+    kFatalDuplicateControl = 224,
+    kFatalAddressOrder = 225,
+    kFatalAddressInvalid = 226,
+    kFatalOutOfRange = 227,
+    kFatalRamSize = 228,
+    kFatalInternal = 229,
+    kFatalStartTwice = 230,
+    kFatalBankArea = 231,
+    kFatalTooManyRecursions = 232,
+    kFatalOverlayStar = 233,
+    kFatalUseRondo = 234,
+    kFatalTooManyRanges = 235,
+    kFatalRangeOrder = 236,
+    kFatalDuplicateSegmentNames = 256,
+    kFatalBankTableAjmp = 258,
+};
+
+constexpr int kFirstError = 100;
+constexpr int kFirstFatal = 200;
+
+// Detail kinds: which lines follow a message's header (values A-D of the record, file-level state).
+enum DetailKind : uint8_t {
+    kDetailNone = 0,
+    kDetailCommandLine = 1, // position and the end of the echo text
+    kDetailFile = 2,
+    kDetailIoFile = 3,
+    kDetailCurrentModule = 4,
+    kDetailModule = 5,
+    kDetailSegmentModule = 6,
+    kDetailSegment = 7,
+    kDetailSymbolModule = 8,
+    kDetailSpaceLength = 9,
+    kDetailDataRange = 10,
+    kDetailRangeBank = 11,
+    kDetailIoOutput = 12,
+    kDetailIoListing = 13,
+    kDetailModuleOffset = 14,
+    kDetailSymbolAddress = 15,
+    kDetailSpaceBaseLength = 16,
+    kDetailSegmentAddress = 17,
+    kDetailSymbolSegment = 18,
+    kDetailIoWorkFile = 19,
+    kDetailModel = 20,
+    kDetailTwoCallers = 21,
+    kDetailCaller = 22,
+    kDetailName = 23,
+    kDetailTwoSegments = 24,
+    kDetailModuleRange = 25,
+    kDetailSymbolBank = 26,
+    kDetailTwoTasks = 27,
+    kDetailRegisterBank = 28,
+    kDetailTask = 29,
+    kDetailBankCount = 31,
+    kDetailSegmentLength = 32,
+    kDetailCurrentSegment = 33,
+    kDetailBankTable = 34,
+    kDetailPhaseError = 35,
+    kDetailSegmentOnly = 36,
+};
+
+struct MessageRow {
+    uint32_t detail; // DetailKind
+    const char *text;
+};
+
+// The three tables, indexed by number minus the grade's base.
+extern const MessageRow WarningTable[];
+extern const MessageRow ErrorTable[];
+extern const MessageRow FatalTable[];
+extern const int WarningRows, ErrorRows, FatalRows;
+
+// Row of a message number; a number beyond its table gives row 0 ("UNKNOWN").
+const MessageRow &MessageRowOf(int number);
+
+// A value of a queued message: a number or a name, by the detail kind.
+union MessageValue {
+    uint32_t number;
+    const char *text;
+};
+
+struct MessageRec {
+    MessageRec *next;
+    MessageValue a, b, c, d;
+    uint8_t number;
+};
+
+// The template that raising code fills before QueueMessage.
+extern MessageRec MessageTemplate;
+
+// File-level values that some detail kinds print.
+enum IoErrorKind : uint8_t {
+    kIoWriteFailed = 1,
+    kIoCannotCreate = 2,
+    kIoIllegalAccess = 3,
+    kIoNotFound = 4,
+};
+struct MessageContext {
+    std::string currentName;                         // the input file being read, or the file that failed
+    std::string currentSegment;                      // detail kind 33
+    const char *locationTag = nullptr;               // detail kind 35
+    uint16_t bankTableStart = 0, bankTableJumps = 0; // detail kind 34
+    uint8_t ioError = 0;                             // IoErrorKind
+    // The input file and module being read: the names of messages that show a MODULE line.
+    const char *detailFile = nullptr;
+    const char *detailModule = nullptr;
+};
+extern MessageContext MsgContext;
+
+extern uint32_t WarningCount;
+extern uint32_t ErrorCount;
+
+// Copies the template into the queue (a disabled warning is dropped, uncounted).
+void QueueMessage();
+// Prints the queue in order with every detail line (the queue stays).
+void PrintMessages();
+// Prints the queue and the fatal message, closes the listing and the work file, ends the run.
+[[noreturn]] void FatalError(int number);
+
+// Thrown by FatalError after its report; the main program ends the run with exit code 3.
+struct FatalStop {
+    int number;
+};
+
+// Empties the queue and the counters (a new run).
+void ResetMessages();

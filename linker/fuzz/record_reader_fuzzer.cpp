@@ -1,0 +1,88 @@
+// Fuzz target: an object file through the record reader and pass 1's module framing.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core_tables.h"
+#include "main_program.h"
+#include "messages.h"
+#include "pass1.h"
+#include "record_reader.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    // The messages of rejected inputs are not of interest here.
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    return 0;
+}
+
+namespace {
+
+// Reads every record of the file field by field, with the record type choosing the fields, and
+// skips or seeks now and then: the reader primitives on any byte sequence.
+void WalkRecords(uint32_t size) {
+    uint8_t name[kMaxNameLength + 2];
+    while (InputOffset() < size) {
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+        uint8_t type = Rdr.recordType;
+        if (type % 5 == 0) {
+            SkipRecord();
+        } else {
+            while (Rdr.remaining > 0) {
+                switch ((type + Rdr.remaining) % 6) {
+                case 0:
+                    ReadWord();
+                    break;
+                case 1:
+                    ReadIndex(type & 1);
+                    break;
+                case 2:
+                    ReadTypeIndex();
+                    break;
+                case 3:
+                    ReadName(name, type % 2 ? kMaxNameLength : 8);
+                    break;
+                case 4:
+                    ReadZeroByte();
+                    break;
+                default:
+                    ReadRecordByte();
+                    break;
+                }
+            }
+        }
+        EndInputRecord();
+        if (type % 7 == 0) SeekInput(InputOffset() + (type & 3));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    ResetRun();
+    int fd = ::memfd_create("fuzz.obj", 0);
+    if (fd < 0) return 0;
+    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
+        ::close(fd);
+        return 0;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    try {
+        ClearSegmentIndexTable();
+        P1.currentFile = AddInputFile("fuzz.obj", 8, 0);
+        MsgContext.currentName = "fuzz.obj";
+        // The first byte chooses: pass 1's module reading, or a walk over the records.
+        bool walk = size > 0 && (data[0] & 0x80);
+        if (ResetReader(fd)) {
+            if (walk)
+                WalkRecords(static_cast<uint32_t>(size));
+            else
+                ReadObjectFile();
+        }
+    } catch (const FatalStop &) {
+    }
+    ::close(fd);
+    return 0;
+}

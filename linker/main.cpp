@@ -1,0 +1,5 @@
+#include "main_program.h"
+
+int main(int argc, char **argv) {
+    return FennicMain(argc, argv);
+}

@@ -1,0 +1,38 @@
+// The record reader: every byte of an object file or library comes through ReadRecordByte, from a
+// 65535-byte buffer, with the current record's remaining length and running byte sum.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kInputBufferSize = 65535;
+
+struct RecordReaderState {
+    int fd = -1; // opened by the pass drivers
+    unsigned char buffer[kInputBufferSize];
+    uint32_t fill = 0;         // valid bytes in the buffer
+    uint32_t position = 0;     // next byte in the buffer
+    uint32_t bufferOffset = 0; // file offset of the buffer's first byte
+    uint8_t recordType = 0;
+    uint16_t remaining = 0; // content bytes of the current record not yet read
+    uint8_t byteSum = 0;
+    bool unchecked = false; // the content was skipped, not read
+};
+extern RecordReaderState Rdr;
+
+// Starts reading a file from its beginning: empties the buffer and reads the first block.
+// Returns false when the file is empty.
+bool ResetReader(int fd);
+
+uint8_t ReadRecordByte();
+uint16_t ReadWord();
+uint16_t ReadIndex(bool wide);
+void ReadZeroByte();
+// A length byte and the characters into `buffer` as length byte, characters and a zero.
+void ReadName(uint8_t *buffer, int maxLength);
+uint16_t ReadTypeIndex();
+void ReadRecordHeader();
+void EndInputRecord();
+void SkipRecord();
+void SeekInput(uint32_t offset);
+// The file offset of the next byte.
+uint32_t InputOffset();

@@ -1,0 +1,169 @@
+#include "core_tables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "messages.h"
+
+CoreLists Core;
+SegmentIndexEntry SegmentIndexTable[kSegmentIdCount];
+
+namespace {
+
+struct Pool {
+    unsigned char *chunk = nullptr;
+    size_t used = 0;
+};
+Pool Pools[kPoolCount];
+constexpr size_t kChunkLink = sizeof(unsigned char *);
+
+bool SameName(const uint8_t length, const char *text, const char *name, size_t nameLength) {
+    return length == nameLength && std::memcmp(text, name, nameLength) == 0;
+}
+
+} // namespace
+
+void *PoolAlloc(size_t size, PoolId pool) {
+    if (size >= kPoolRequestLimit) FatalError(kFatalInternal);
+    // Pieces stay pointer-aligned.
+    size = (size + alignof(void *) - 1) & ~(alignof(void *) - 1);
+    Pool &p = Pools[pool];
+    if (!p.chunk || p.used + size >= kPoolRequestLimit) {
+        // A link to the chunk before precedes the 4096 bytes, so that every chunk stays reachable.
+        auto *chunk = static_cast<unsigned char *>(std::calloc(1, kChunkLink + kPoolChunkSize));
+        if (!chunk) FatalError(kFatalNoMemory);
+        std::memcpy(chunk, &p.chunk, kChunkLink);
+        p.chunk = chunk;
+        p.used = 0;
+    }
+    void *piece = p.chunk + kChunkLink + p.used;
+    p.used += size;
+    return piece;
+}
+
+void *NewRecord(size_t size, const void *templ, const char *name, size_t nameLength) {
+    if (nameLength > kMaxNameLength) FatalError(kFatalInternal);
+    size_t total = size + (name ? nameLength + 1 : 0);
+    auto *rec = static_cast<unsigned char *>(PoolAlloc(total, kPoolRecords));
+    if (templ) std::memcpy(rec, templ, size);
+    if (name) {
+        rec[size - 1] = static_cast<uint8_t>(nameLength); // the length byte ends the fixed fields
+        std::memcpy(rec + size, name, nameLength);
+    }
+    return rec;
+}
+
+namespace {
+
+// Named records have their length byte as the last fixed field and the characters behind it.
+// The new record is linked behind the tail: the last record's next field, or the list head.
+template <typename Rec> Rec *NewNamed(Rec **tail, const Rec *templ, const char *name, size_t length) {
+    static_assert(offsetof(Rec, name) == offsetof(Rec, nameLength) + 1);
+    auto *rec = static_cast<Rec *>(NewRecord(offsetof(Rec, name), templ, name, length));
+    *tail = rec;
+    return rec;
+}
+
+} // namespace
+
+InputFileRec *AddInputFile(const char *name, size_t length, uint8_t bank) {
+    InputFileRec templ{};
+    templ.bank = bank;
+    InputFileRec **tail = Core.lastInputFile ? &Core.lastInputFile->next : &Core.inputFiles;
+    Core.lastInputFile = NewNamed(tail, &templ, name, length);
+    Core.currentInputFile = Core.lastInputFile;
+    return Core.lastInputFile;
+}
+
+ModuleRec *AddModuleName(const char *name, size_t length) {
+    if (FindModule(name, length)) FatalError(kFatalModuleTwice);
+    ModuleRec **tail = &Core.currentInputFile->modules;
+    while (*tail)
+        tail = &(*tail)->next;
+    return NewNamed<ModuleRec>(tail, nullptr, name, length);
+}
+
+InputFileRec *FindInputFile(const char *name, size_t length) {
+    for (InputFileRec *f = Core.inputFiles; f; f = f->next)
+        if (SameName(f->nameLength, f->name, name, length)) return f;
+    return nullptr;
+}
+
+ModuleRec *FindModule(const char *name, size_t length) {
+    for (InputFileRec *f = Core.inputFiles; f; f = f->next)
+        for (ModuleRec *m = f->modules; m; m = m->next)
+            if (SameName(m->nameLength, m->name, name, length)) return m;
+    return nullptr;
+}
+
+SegmentRec *FindSegment(const char *name, size_t length) {
+    for (SegmentRec *s = Core.segments; s; s = s->next)
+        if (SameName(s->nameLength, s->name, name, length)) return s;
+    return nullptr;
+}
+
+SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
+                                  uint8_t bank) {
+    SegmentRec templ{};
+    templ.memClass = controlClass | kClassPlaceholder;
+    templ.base = address;
+    templ.type = kTypeEmpty;
+    templ.bank = bank;
+    SegmentRec **tail = Core.lastSegment ? &Core.lastSegment->next : &Core.segments;
+    SegmentRec *seg = NewNamed(tail, &templ, name, length);
+    seg->SetPublicTail(&seg->publics);
+    Core.lastSegment = seg;
+    return seg;
+}
+
+void ClearSegmentIndexTable() {
+    std::memset(SegmentIndexTable, 0, sizeof SegmentIndexTable);
+}
+
+void EndModuleSegments() {
+    for (SegmentIndexEntry &e : SegmentIndexTable) {
+        if (e.segment) {
+            e.segment->SetPublicTail(e.publicTail);
+            e.segment->moduleIndex = 0;
+        }
+        e = SegmentIndexEntry{};
+    }
+}
+
+bool WildcardMatch(const char *pattern, size_t patternLength, const char *name, size_t nameLength) {
+    const char *star = static_cast<const char *>(std::memchr(pattern, '*', patternLength));
+    if (!star) return patternLength == nameLength && std::memcmp(pattern, name, nameLength) == 0;
+    size_t head = static_cast<size_t>(star - pattern);
+    size_t tail = patternLength - head - 1;
+    return nameLength >= head + tail && std::memcmp(pattern, name, head) == 0 &&
+           std::memcmp(star + 1, name + nameLength - tail, tail) == 0;
+}
+
+void AddOverlayItem(const char *name, size_t length, uint8_t kind) {
+    OverlayItem templ{};
+    templ.kind = kind;
+    OverlayItem **tail = Core.lastOverlayItem ? &Core.lastOverlayItem->next : &Core.overlayItems;
+    Core.lastOverlayItem = NewNamed(tail, &templ, name, length);
+    Core.lastOverlayTarget = nullptr;
+}
+
+void AddOverlayTarget(const char *name, size_t length) {
+    OverlayItem *item = Core.lastOverlayItem;
+    OverlayTarget **tail = Core.lastOverlayTarget ? &Core.lastOverlayTarget->next : &item->targets;
+    Core.lastOverlayTarget = NewNamed<OverlayTarget>(tail, nullptr, name, length);
+}
+
+void ResetCoreTables() {
+    // A new run: every chunk of the last one goes (within a run no chunk is ever freed).
+    for (Pool &p : Pools) {
+        while (p.chunk) {
+            unsigned char *previous;
+            std::memcpy(&previous, p.chunk, kChunkLink);
+            std::free(p.chunk);
+            p.chunk = previous;
+        }
+        p.used = 0;
+    }
+    Core = CoreLists{};
+    ClearSegmentIndexTable();
+}

@@ -1,0 +1,91 @@
+// The linker's core tables: the pools every record comes from, the lists of input files, modules,
+// segments and overlay edits, the segment index table of the module being read, and the
+// operations that fill them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "fennic.h"
+
+// Pools: records, and the placement's memory-map entries.
+enum PoolId { kPoolRecords = 0, kPoolMemoryMap = 1, kPoolCount };
+constexpr size_t kPoolChunkSize = 4096;
+constexpr size_t kPoolRequestLimit = 4095; // a request must be smaller
+
+// Zero-filled memory that lives until the process ends; no memory is fatal error 216.
+void *PoolAlloc(size_t size, PoolId pool);
+
+// Run-wide lists.
+struct CoreLists {
+    InputFileRec *inputFiles = nullptr;
+    InputFileRec *lastInputFile = nullptr;
+    InputFileRec *currentInputFile = nullptr; // the file AddModuleName adds to
+    SegmentRec *segments = nullptr;
+    SegmentRec *lastSegment = nullptr;
+    SymbolRec *absolutePublics = nullptr; // publics without a relocatable segment
+    SymbolRec *lastAbsolutePublic = nullptr;
+    SymbolRec *externals = nullptr; // unresolved externals, doubly linked
+    OverlayItem *overlayItems = nullptr;
+    OverlayItem *lastOverlayItem = nullptr;
+    OverlayTarget *lastOverlayTarget = nullptr;
+    SymbolRec *lastExternal = nullptr;
+    ModuleRec *currentModule = nullptr; // the module being read
+    uint8_t retranslation = 0;          // kRetranslationSuggested | kRetranslationRequired
+    bool ignoredSegments = false;       // a segment was made erroneous
+    bool ignoredSymbols = false;        // a public was dropped
+};
+extern CoreLists Core;
+
+// The segment index table of the module being read: one entry per segment id.
+struct SegmentIndexEntry {
+    SegmentRec *segment;
+    SymbolRec **publicTail;
+    uint16_t partStart; // pass 2: start address of the module's part
+};
+extern SegmentIndexEntry SegmentIndexTable[kSegmentIdCount];
+
+// A record of `size` bytes of fixed fields (copied from `templ` when given); with a name, the
+// last fixed field is its length byte and the characters and a zero follow.
+void *NewRecord(size_t size, const void *templ, const char *name, size_t nameLength);
+
+InputFileRec *AddInputFile(const char *name, size_t length, uint8_t bank);
+// A module requested in the input list; a name requested twice is fatal error 221.
+ModuleRec *AddModuleName(const char *name, size_t length);
+
+InputFileRec *FindInputFile(const char *name, size_t length);
+ModuleRec *FindModule(const char *name, size_t length);
+SegmentRec *FindSegment(const char *name, size_t length);
+
+// A segment record that a locating control creates before any module defines the segment.
+SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
+                                  uint8_t bank);
+
+// The segment a module defines: the caller fills SegTemplate (base, length, type, relocation,
+// flags, segment-information byte, code bank, defining module) and calls DefineSegment with the
+// segment id and name. Same-named segments of different modules combine; a segment named by a
+// locating control takes the control's class and address.
+extern SegmentRec SegTemplate;
+SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
+
+// Publics and externals of the module being read: the caller fills SymTemplate (type, value,
+// library flag) and passes the public's segment id and the name.
+void DefinePublic(uint16_t segmentIndex, const char *name, size_t length);
+SymbolRec *DefineExternal(const char *name, size_t length);
+SymbolRec *FindSymbol(const char *name, size_t length);
+bool IsUnresolvedExternal(const char *name, size_t length);
+// Register masks of functions, compared only when a register file is written (REGFILE).
+void SetRegisterMask(uint16_t mask, const char *name, size_t length);
+void CheckRegisterMask(uint16_t assumedMask, const char *name, size_t length);
+
+void ClearSegmentIndexTable();
+// Saves every segment's public-list tail and empties the table (end of a module).
+void EndModuleSegments();
+
+// The pattern (one '*') matches the name.
+bool WildcardMatch(const char *pattern, size_t patternLength, const char *name, size_t nameLength);
+
+void AddOverlayItem(const char *name, size_t length, uint8_t kind);
+void AddOverlayTarget(const char *name, size_t length);
+
+// Empties every list and frees the pools (a new run).
+void ResetCoreTables();

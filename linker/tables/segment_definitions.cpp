@@ -1,0 +1,218 @@
+// Segment definitions: the memory class of a defined segment, combining the parts of different
+// modules, and matching the names and wildcards of the locating controls.
+#include <cstring>
+
+#include "controls.h"
+#include "core_tables.h"
+#include "messages.h"
+
+SegmentRec SegTemplate;
+
+namespace {
+
+constexpr uint8_t kBitAddressableStart = 0x20; // byte of bit 0 on the bit-addressable area
+constexpr uint32_t kSegmentSpaceLimit = 0x10000;
+
+bool NameIs(const char *name, size_t length, const char *text) {
+    return length == std::strlen(text) && std::memcmp(name, text, length) == 0;
+}
+bool NameStartsWith(const char *name, size_t length, const char *prefix) {
+    size_t n = std::strlen(prefix);
+    return length > n && std::memcmp(name, prefix, n) == 0;
+}
+
+// The class of a segment that a module defines with segment index 1 or more.
+uint8_t RelocatableClass(const char *name, size_t length) {
+    switch (SegTemplate.type & kTypeSpaceMask) {
+    case kSpaceCode:
+        return kClassCode;
+    case kSpaceXdata:
+        if (SegTemplate.relocation == kRelocInpage &&
+            (NameIs(name, length, "_PDATA_GROUP_") || NameStartsWith(name, length, "?PD?") ||
+             NameStartsWith(name, length, "?C_")))
+            return kClassPdata;
+        return kClassXdata;
+    case kSpaceData:
+        return SegTemplate.relocation == kRelocBitAddressable ? kClassBitAddressable : kClassData;
+    case kSpaceIdata:
+        return NameIs(name, length, "?STACK") ? kClassStack : kClassIdata;
+    case kSpaceBit:
+        return kClassBit;
+    default:
+        FatalError(kFatalInvalidModule);
+    }
+}
+
+uint8_t AbsoluteClass() {
+    switch (SegTemplate.type & kTypeSpaceMask) {
+    case kSpaceCode:
+        return kClassAbsoluteCode | kClassAbsolute;
+    case kSpaceXdata:
+        return kClassAbsoluteXdata | kClassAbsolute;
+    case kSpaceData:
+    case kSpaceIdata:
+    case kSpaceBit:
+        return kClassAbsoluteData | kClassAbsolute;
+    default:
+        FatalError(kFatalInvalidModule);
+    }
+}
+
+void QueueSegmentMessage(int number, SegmentRec *seg) {
+    MessageTemplate = MessageRec{};
+    MessageTemplate.number = static_cast<uint8_t>(number);
+    MessageTemplate.a.text = MsgContext.detailFile;
+    MessageTemplate.b.text = MsgContext.detailModule;
+    MessageTemplate.c.text = seg->name;
+    QueueMessage();
+}
+
+void MakeErroneous(int number, SegmentRec *seg) {
+    QueueSegmentMessage(number, seg);
+    seg->memClass = kClassErroneous;
+    Core.ignoredSegments = true;
+}
+
+// Length in bytes: 0 means 65536 unless the type says empty.
+uint32_t EffectiveLength(uint16_t length, uint8_t type) {
+    return length == 0 && !(type & kTypeEmpty) ? kSegmentSpaceLimit : length;
+}
+
+SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
+    auto *seg = static_cast<SegmentRec *>(NewRecord(offsetof(SegmentRec, name), &SegTemplate, name, length));
+    seg->next = *tail;
+    seg->publics = nullptr;
+    seg->moduleOffset = 0;
+    seg->moduleIndex = 0;
+    *tail = seg;
+    if (!seg->next && tail == (Core.lastSegment ? &Core.lastSegment->next : &Core.segments))
+        Core.lastSegment = seg;
+    seg->SetPublicTail(&seg->publics);
+    return seg;
+}
+
+SegmentRec **ListEnd() {
+    return Core.lastSegment ? &Core.lastSegment->next : &Core.segments;
+}
+
+void EnterIndex(uint16_t index, SegmentRec *seg, SymbolRec **publicTail) {
+    SegmentIndexTable[index] = SegmentIndexEntry{seg, publicTail, 0};
+    if (seg->moduleIndex == 0) seg->moduleIndex = index;
+}
+
+// A locating control's BIT address given to a bit-addressable DATA segment: the byte that holds it.
+void PlaceByBitAddress(SegmentRec *seg, uint16_t bitAddress) {
+    if (bitAddress % 8 != 0) {
+        MakeErroneous(kErrBitAddressNotOnByte, seg);
+        return;
+    }
+    seg->base = static_cast<uint16_t>(kBitAddressableStart + bitAddress / 8);
+}
+
+// Whether a segment of `space` may take the class of a locating control.
+bool SpaceFitsControl(uint8_t controlClass, uint8_t definedClass, uint8_t space) {
+    if ((controlClass & kClassSpaceGroupMask) != (definedClass & kClassSpaceGroupMask)) return false;
+    return controlClass == kClassBitControl || space != kSpaceBit;
+}
+
+SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length, uint8_t definedClass) {
+    SegmentRec **link = &Core.segments;
+    for (; *link; link = &(*link)->next) {
+        SegmentRec *p = *link;
+        if ((p->flags & kSegWildcard) && p->IsPlaceholder() &&
+            WildcardMatch(p->name, p->nameLength, name, length))
+            break;
+    }
+    if (!*link) return nullptr;
+    SegmentRec *placeholder = *link;
+    SegmentRec *seg = NewSegment(link, name, length);
+    seg->memClass = definedClass;
+    EnterIndex(index, seg, &seg->publics);
+    uint8_t controlClass = placeholder->ClassNumber();
+    uint8_t space = seg->type & kTypeSpaceMask;
+    if (!SpaceFitsControl(controlClass, definedClass, space)) {
+        MakeErroneous(kErrSegmentTypeForControl, seg);
+    } else if (!(placeholder->flags & kSegWildcardMatched) && (placeholder->memClass & kClassAbsolute)) {
+        seg->memClass = placeholder->memClass & ~kClassPlaceholder;
+        seg->base = placeholder->base;
+        if (controlClass == kClassBitControl && space != kSpaceBit) PlaceByBitAddress(seg, placeholder->base);
+    } else {
+        seg->memClass = controlClass;
+    }
+    placeholder->flags |= kSegWildcardMatched;
+    seg->bank = placeholder->bank;
+    return seg;
+}
+
+} // namespace
+
+SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
+    if (index == 0) {
+        SegTemplate.memClass = AbsoluteClass();
+        uint8_t space = SegTemplate.type & kTypeSpaceMask;
+        uint32_t end = uint32_t(SegTemplate.base) + SegTemplate.length;
+        if ((space == kSpaceData || space == kSpaceIdata) && end > Ctl.ramSize) {
+            MessageTemplate = MessageRec{};
+            MessageTemplate.number = kErrAbsoluteDataDoesNotFit;
+            MessageTemplate.a.number = SegTemplate.base;
+            MessageTemplate.b.number = end;
+            MessageTemplate.c.text = MsgContext.detailFile;
+            MessageTemplate.d.text = MsgContext.detailModule;
+            QueueMessage();
+        }
+        SegmentRec *seg = NewSegment(ListEnd(), name, length);
+        seg->SetPublicTail(nullptr);
+        return seg;
+    }
+    uint8_t definedClass = RelocatableClass(name, length);
+    if (index >= kSegmentIdCount || SegmentIndexTable[index].segment) FatalError(kFatalInvalidModule);
+    SegTemplate.memClass = definedClass;
+
+    SegmentRec *seg = FindSegment(name, length);
+    if (!seg) {
+        seg = MatchWildcardSegment(index, name, length, definedClass);
+        if (!seg) {
+            seg = NewSegment(ListEnd(), name, length);
+            EnterIndex(index, seg, &seg->publics);
+        }
+    } else {
+        EnterIndex(index, seg, seg->PublicTail());
+        seg->moduleOffset = seg->length;
+        seg->flags |= SegTemplate.flags & kSegNoCallers;
+        if (seg->ClassNumber() != kClassErroneous) {
+            uint32_t existing = EffectiveLength(seg->length, seg->type);
+            uint8_t space = SegTemplate.type & kTypeSpaceMask;
+            if (seg->IsPlaceholder()) {
+                seg->memClass &= ~kClassPlaceholder;
+                seg->definer = SegTemplate.definer;
+                uint8_t controlClass = seg->ClassNumber();
+                if (!SpaceFitsControl(controlClass, definedClass, space))
+                    MakeErroneous(kErrSegmentTypeForControl, seg);
+                else if (controlClass == kClassBitControl && space != kSpaceBit)
+                    PlaceByBitAddress(seg, seg->base);
+                seg->relocation = SegTemplate.relocation;
+                seg->type = SegTemplate.type & ~kTypeEmpty;
+            } else {
+                if (SegTemplate.relocation == kRelocUnit && seg->relocation != kRelocAbsolute)
+                    SegTemplate.relocation = seg->relocation;
+                if (seg->relocation == kRelocUnit && SegTemplate.relocation != kRelocAbsolute)
+                    seg->relocation = SegTemplate.relocation;
+                if (seg->relocation != SegTemplate.relocation ||
+                    ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
+                    MakeErroneous(kErrSegmentCombination, seg);
+            }
+            uint32_t total = existing + EffectiveLength(SegTemplate.length, SegTemplate.type);
+            if (total > kSegmentSpaceLimit) {
+                MakeErroneous(kErrSegmentOverflow, seg);
+            } else if (seg->ClassNumber() != kClassErroneous) {
+                seg->length = static_cast<uint16_t>(total);
+                seg->type = total == 0 ? (seg->type | kTypeEmpty) : (seg->type & ~kTypeEmpty);
+            }
+        }
+    }
+    if (index >= 2 && seg->moduleIndex != index) {
+        MsgContext.currentSegment.assign(name, length);
+        FatalError(kFatalDuplicateSegmentNames);
+    }
+    return seg;
+}

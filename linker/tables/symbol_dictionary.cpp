@@ -1,0 +1,69 @@
+#include "symbol_dictionary.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core_tables.h"
+#include "messages.h"
+
+SymbolDictionaryState SymbolDictionary;
+SymbolRec SymTemplate;
+
+namespace {
+
+// Byte order of unsigned characters; a name that is a prefix of the other comes first.
+int CompareNames(const char *a, size_t aLength, const SymbolRec *b) {
+    size_t n = aLength < b->nameLength ? aLength : b->nameLength;
+    int c = std::memcmp(a, b->name, n);
+    if (c != 0) return c;
+    return aLength < b->nameLength ? -1 : aLength > b->nameLength ? 1 : 0;
+}
+
+void InsertSymbol(const char *name, size_t length) {
+    SymbolDictionaryState &d = SymbolDictionary;
+    if (d.count == kDictionarySize) FatalError(kFatalNoMemory);
+    auto *sym = static_cast<SymbolRec *>(NewRecord(offsetof(SymbolRec, name), &SymTemplate, name, length));
+    if (static_cast<int>(length) > d.longestName) d.longestName = static_cast<int>(length);
+    std::memmove(d.entries + d.insertionIndex + 1, d.entries + d.insertionIndex,
+                 sizeof(SymbolRec *) * static_cast<size_t>(d.count - d.insertionIndex));
+    d.entries[d.insertionIndex] = sym;
+    ++d.count;
+    d.current = sym;
+}
+
+} // namespace
+
+void InitSymbolDictionary() {
+    SymbolRec **entries = SymbolDictionary.entries;
+    SymbolDictionary = SymbolDictionaryState{};
+    if (!entries) entries = static_cast<SymbolRec **>(std::calloc(kDictionarySize, sizeof(SymbolRec *)));
+    if (!entries) FatalError(kFatalNoMemory);
+    SymbolDictionary.entries = entries;
+}
+
+bool LookupSymbol(const char *name, size_t length, bool create) {
+    SymbolDictionaryState &d = SymbolDictionary;
+    bool found = false;
+    int low = 0, high = d.count - 1;
+    while (low <= high) {
+        int middle = low + (high - low) / 2;
+        int c = CompareNames(name, length, d.entries[middle]);
+        if (c == 0) {
+            d.current = d.entries[middle];
+            found = true;
+            break;
+        }
+        if (c > 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    if (!found) {
+        d.insertionIndex = low;
+        d.current = nullptr;
+        if (!create) return false;
+        InsertSymbol(name, length);
+    }
+    ++d.current->referenceCount;
+    return found;
+}

@@ -1,0 +1,20 @@
+// Outputs that replace a file only when complete: written under a temporary name beside the final
+// name, then renamed into place.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// Creates a new file beside `finalName` (same folder, mkstemp, mode 0600) and opens it for writing.
+// Returns the descriptor and sets `tempName`, or returns -1.
+int CreateTemporaryBeside(const std::string &finalName, std::string &tempName);
+
+// Gives the finished temporary file the permissions a new file would get (0666 less the umask)
+// and renames it to `finalName`. Returns false when that fails (the temporary file is left).
+bool CommitTemporary(const std::string &tempName, const std::string &finalName);
+
+// True when both names denote the same file: the same device and inode when both exist, else
+// the same name once each has been looked up case-blind.
+bool SameFile(const std::string &a, const std::string &b);
+
+} // namespace platform
