@@ -25,6 +25,7 @@ model=small
 opt=
 keep=
 timeout_s=30
+compile_timeout_s=60
 compile_only=
 
 usage() {
@@ -68,34 +69,46 @@ fail_build() {
 }
 
 build_sdcc() {
-    local sdcc="${SDCC:-sdcc}" sdcc_model=$model
+    local sdcc=(timeout "$compile_timeout_s" "${SDCC:-sdcc}") sdcc_model=$model
     [ "$model" = compact ] && sdcc_model=medium
     [ -z "$opt" ] || fail_build "--opt is for the tamsk road"
     local flags=(-mmcs51 --fsigned-char "--model-$sdcc_model" "-I$here/support")
-    (cd "$work" && "$sdcc" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
-        "$sdcc" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
+        "${sdcc[@]}" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
         fail_build "sdcc failed"
     [ -z "$compile_only" ] || exit 0
-    (cd "$work" && "$sdcc" "${flags[@]}" "$name.rel" progio.rel -o "$name.ihx") >>"$log" 2>&1 ||
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" "$name.rel" progio.rel -o "$name.ihx") >>"$log" 2>&1 ||
         fail_build "sdcc failed to link"
     hex="$work/$name.ihx"
 }
 
 build_tamsk() {
-    local tamsk="${TAMSK:-tamsk}" fennic="${FENNIC:-fennic}" srec="${SREC_CAT:-srec_cat}"
+    local tamsk=(timeout "$compile_timeout_s" "${TAMSK:-tamsk}")
+    local fennic=(timeout "$compile_timeout_s" "${FENNIC:-fennic}") srec="${SREC_CAT:-srec_cat}"
     local controls=("${model^^}" "INCDIR($here/support)")
     [ -z "$opt" ] || controls+=("OPTIMIZE($opt)")
     cp "$source_file" "$work/$name.c"
     cp "$here/support/progio.c" "$work/progio.c"
-    (cd "$work" && "$tamsk" progio.c "${controls[@]}" && "$tamsk" "$name.c" "${controls[@]}") \
+    (cd "$work" && "${tamsk[@]}" progio.c "${controls[@]}" &&
+        "${tamsk[@]}" "$name.c" "${controls[@]}") \
         >>"$log" 2>&1 || fail_build "tamsk failed (exit code 1 means warnings)"
     [ -z "$compile_only" ] || exit 0
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
-    (cd "$work" && "$fennic" "$name.OBJ,progio.OBJ" TO "$name" &&
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" &&
         "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "linking failed"
     hex="$work/$name.hex"
 }
+
+known_failures() {
+    awk -v p="$name" -v m="$model" '$1 == p && ($2 == m || $2 == "*") {
+        sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' "$here/sdcc-known-failures"
+}
+
+if [ "$road" = sdcc ] && [ "$(known_failures)" = "(does not build)" ]; then
+    echo "$name ($road, $model): skipped, SDCC cannot build it (sdcc-known-failures)"
+    exit 0
+fi
 
 case "$road" in
 sdcc) build_sdcc ;;
@@ -122,9 +135,7 @@ touch "$out"
 grep -v '^#' "$out" >"$work/$name.compared" || true
 
 if diff -q "$expected" "$work/$name.compared" >/dev/null; then
-    known=$(awk -v p="$name" -v m="$model" '$1 == p && ($2 == m || $2 == "*")' \
-        "$here/sdcc-known-failures")
-    if [ "$road" = sdcc ] && [ -n "$known" ]; then
+    if [ "$road" = sdcc ] && [ -n "$(known_failures)" ]; then
         echo "$name ($road, $model): passes now; remove its entries from sdcc-known-failures" >&2
         exit 1
     fi
@@ -134,8 +145,7 @@ fi
 # SDCC's known failures: the FAIL lines must name exactly the listed checks, and everything else
 # must be the expected text with its final "PASS n" turned into "FAIL k of n".
 if [ "$road" = sdcc ]; then
-    listed="$(awk -v p="$name" -v m="$model" '$1 == p && ($2 == m || $2 == "*") {
-        sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' "$here/sdcc-known-failures" | sort)"
+    listed="$(known_failures | sort)"
     failing="$(sed -n '$!s/^FAIL \(.*\) got 0x[0-9A-F]* want 0x[0-9A-F]* line [0-9]*$/\1/p' \
         "$work/$name.compared" | sort)"
     if [ -n "$listed" ] && [ "$listed" = "$failing" ]; then
