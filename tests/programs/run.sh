@@ -128,7 +128,7 @@ timeout "$timeout_s" "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$out" -I "if=xra
 exec 3>&-
 if [ $status -ne 0 ]; then
     echo "$name ($road, $model): the simulator ended with status $status (124: timed out)" >&2
-    [ -f "$out" ] && cat "$out" >&2
+    [ -f "$out" ] && head -c 2000 "$out" >&2
     exit 1
 fi
 touch "$out"
@@ -160,5 +160,5 @@ if [ "$road" = sdcc ]; then
 fi
 
 echo "$name ($road, $model): output differs from $(basename "$expected")" >&2
-diff -u "$expected" "$work/$name.compared" >&2 || true
+diff -u "$expected" "$work/$name.compared" | head -c 4000 >&2 || true
 exit 1
