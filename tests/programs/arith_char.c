@@ -192,6 +192,38 @@ static void constant_operands(void)
     group_end();
 }
 
+static long take_long(long v)
+{
+    return v;
+}
+
+/* A difference cast back to unsigned char is 0..255 wherever it is used next. SDCC 4.2 in SMALL
+ * and COMPACT sign-extends (unsigned char)(ua - ub) when it widens the cast to long or adds to it:
+ * it passes -5 (0xFFFFFFFB) for 251 and gives -4 for (unsigned char)(ua - ub) + 1 (entries in
+ * sdcc-known-failures); C gives 251 and 252. */
+static void byte_casts(void)
+{
+    long l;
+    group_begin("unsigned char casts of differences");
+    a = 5;
+    b = 10;
+    ua = 5;
+    ub = 10;
+    CHECK((unsigned char)(a - b), 251);
+    CHECK((unsigned char)(ua - ub) > 200, 1);
+    CHECK((unsigned char)(ua - ub) / 2, 125);
+    CHECK((unsigned char)(a - b) >> 1, 125);
+    CHECK((unsigned char)(a - 10) % 16, 11);
+    l = (unsigned char)(ua - ub);
+    CHECK(l, 251);
+    CHECK((long)(unsigned char)(a - b), 251);
+    CHECK(take_long((unsigned char)(ua - ub)), 251);
+    CHECK((unsigned char)(ua - ub) + 0L, 251);
+    CHECK((unsigned char)(ua - ub) + 1, 252);
+    CHECK((unsigned char)(ua - ub) * 256L, 64256L);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("arith_char: char + - * / % of both signs");
@@ -200,5 +232,6 @@ void main(void)
     char_results();
     compound_assignments();
     constant_operands();
+    byte_casts();
     prog_end();
 }
