@@ -12,8 +12,9 @@ struct signed_case {
 };
 
 /* Worked out by hand in int, as C promotes both operands. SDCC 4.2 is wrong on cases 11, 17, 18,
- * 20 and 21 (a / b): for a zero quotient of operands with different signs (0 / -1 too) it gives
- * -256; C gives 0 (entries in sdcc-known-failures). */
+ * 20 and 21 (a / b): for a zero quotient when exactly one operand is negative or the dividend is
+ * 0 and the divisor negative (127 / -128, 5 / -9, -5 / 9, 0 / -1, 0 / -128) it gives -256; C
+ * gives 0 (sdcc-known-failures). */
 static const struct signed_case code signed_cases[] = {
     { 0, 1, 1, -1, 0, 0, 0 },
     { 1, 1, 2, 0, 1, 1, 0 },
