@@ -8,7 +8,9 @@ PACKAGES=(
   libgtest-dev              # unit and end-to-end tests
   bison                     # the C parser's tables
   cpp                       # reference preprocessor for the tests
-  sdcc                      # reference 16-bit-int C compiler for the constant-folding table
+  sdcc                      # reference 16-bit-int C compiler (constant folding, tests/programs)
+  sdcc-ucsim                # s51, the 8051 simulator that runs tests/programs
+  srecord                   # srec_cat: absolute object module to Intel HEX
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   srecord                   # srec_cat: independent reader of absolute object modules
 )

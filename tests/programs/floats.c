@@ -1,0 +1,166 @@
+/* Floats (32-bit IEEE single): add, subtract, multiply, divide with exact and rounded results,
+ * every relation, and conversions to and from char, int and long of both signs. Results that
+ * are not exact are given by their bits, computed on the host in single precision with
+ * round-to-nearest-even. Conversions to integers truncate toward zero.
+ * SDCC 4.2 gets 1 - 0.9f wrong: the difference of two floats within a factor of two of each other
+ * is exact (0.10000002384185791, bits 3DCCCCD0), SDCC gives 3DCCCCCD, 3 units in the last place
+ * off: it drops the low bits of the smaller operand before subtracting (sdcc-known-failures). */
+#include "prog.h"
+
+float a, b;
+signed char c;
+unsigned char uc;
+int i;
+unsigned int u;
+long l;
+unsigned long ul;
+
+static union {
+    unsigned long bits;
+    float f;
+} idata pattern;
+
+static float from_bits(unsigned long bits)
+{
+    pattern.bits = bits;
+    return pattern.f;
+}
+
+static void arithmetic(void)
+{
+    group_begin("float + - * /");
+    a = 1.5;
+    b = 2.25;
+    CHECKF(a + b, 3.75);
+    CHECKF(b - a, 0.75);
+    CHECKF(a * b, 3.375);
+    CHECKF(b / a, 1.5);
+    a = 0.1f;
+    b = 0.2f;
+    CHECKF(a + b, from_bits(0x3E99999AUL));
+    CHECKF(a * 3, from_bits(0x3E99999AUL));
+    a = 1;
+    b = 0.9f;
+    CHECKF(a - b, from_bits(0x3DCCCCD0UL));
+    CHECKF(a / 3, from_bits(0x3EAAAAABUL));
+    a = 2;
+    CHECKF(a / 3, from_bits(0x3F2AAAABUL));
+    a = 1.1f;
+    CHECKF(a * a, from_bits(0x3F9AE148UL));
+    a = 100000.0f;
+    CHECKF(a / 3, from_bits(0x47023555UL));
+    a = 1e10f;
+    CHECKF(a + 1, a);
+    a = 16777216.0f;
+    CHECKF(a + 1, 16777216.0f);
+    CHECKF(a + 2, 16777218.0f);
+    a = -1.5;
+    CHECKF(a + 1.5, 0);
+    CHECKF(-a, 1.5);
+    a = 65536.0f;
+    CHECKF(a * a, 4294967296.0f);
+    a = -7.5;
+    b = 2.5;
+    CHECKF(a / b, -3);
+    CHECKF(a * b, -18.75);
+    a = 1;
+    CHECKF(a / 1024, 0.0009765625);
+    a = 0;
+    CHECKF(a * -5, 0);
+    group_end();
+}
+
+#define ORDER(x, y) ((x) < (y) ? -1 : (x) > (y) ? 1 : 0)
+
+static void relations(void)
+{
+    group_begin("float relations");
+    a = -1.5;
+    b = 2;
+    CHECK(a < b, 1);
+    CHECK(a <= b, 1);
+    CHECK(a > b, 0);
+    CHECK(a >= b, 0);
+    CHECK(a == b, 0);
+    CHECK(a != b, 1);
+    a = 2;
+    CHECK(a == b, 1);
+    CHECK(a <= b, 1);
+    CHECK(a >= b, 1);
+    CHECK(a < b, 0);
+    a = -3;
+    b = -2;
+    CHECK(ORDER(a, b), -1);
+    CHECK(ORDER(b, a), 1);
+    a = 0;
+    b = -a;
+    CHECK(a == b, 1);
+    b = 1e-30f;
+    CHECK(b > a, 1);
+    CHECK(-b < a, 1);
+    a = 16777216.0f;
+    b = 16777218.0f;
+    CHECK(ORDER(a, b), -1);
+    CHECK(!a, 0);
+    a = 0;
+    CHECK(!a, 1);
+    group_end();
+}
+
+static void conversions(void)
+{
+    group_begin("float conversions");
+    a = 3.99f;
+    CHECK((int)a, 3);
+    a = -3.99f;
+    CHECK((int)a, -3);
+    CHECK((long)a, -3);
+    CHECK((signed char)a, -3);
+    a = 1e9f;
+    CHECK((long)a, 1000000000L);
+    a = -2147483648.0f;
+    CHECK((long)a, MIN_LONG);
+    a = 3e9f;
+    CHECK((unsigned long)a, 3000000000UL);
+    a = 65535.9f;
+    CHECK((unsigned int)a, 65535u);
+    a = 200.7f;
+    CHECK((unsigned char)a, 200);
+    a = -32768.0f;
+    CHECK((int)a, MIN_INT);
+    l = 16777217L;
+    CHECKF((float)l, 16777216.0f);
+    l = 16777219L;
+    CHECKF((float)l, 16777220.0f);
+    l = -1;
+    CHECKF((float)l, -1);
+    l = MIN_LONG;
+    CHECKF((float)l, -2147483648.0f);
+    ul = 0xFFFFFFFFUL;
+    CHECKF((float)ul, 4294967296.0f);
+    ul = 0x80000001UL;
+    CHECKF((float)ul, 2147483648.0f);
+    i = MIN_INT;
+    CHECKF(i, -32768.0f);
+    u = 65535u;
+    CHECKF(u, 65535.0f);
+    c = -128;
+    CHECKF(c, -128.0f);
+    uc = 200;
+    CHECKF(uc, 200.0f);
+    i = -7;
+    a = i / 2;
+    CHECKF(a, -3);
+    a = i / 2.0f;
+    CHECKF(a, -3.5);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("floats: + - * /, relations and conversions");
+    arithmetic();
+    relations();
+    conversions();
+    prog_end();
+}

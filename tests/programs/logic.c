@@ -1,0 +1,159 @@
+/* Logic and bit operations: && || ! with short-circuit evaluation, & | ^ ~ of char, int and long,
+ * bit variables, and the conditional operator. */
+#include "prog.h"
+
+signed char c;
+unsigned char uc;
+int i;
+unsigned int u;
+long l;
+unsigned long ul;
+bit flag1, flag2;
+static unsigned char calls;
+
+/* Counts its calls, so that a skipped operand of && or || shows. */
+static int counted(int value)
+{
+    ++calls;
+    return value;
+}
+
+static void logical_operators(void)
+{
+    group_begin("&& || !");
+    calls = 0;
+    CHECK(counted(0) && counted(1), 0);
+    CHECK(calls, 1);
+    CHECK(counted(2) && counted(-1), 1);
+    CHECK(calls, 3);
+    CHECK(counted(1) || counted(1), 1);
+    CHECK(calls, 4);
+    CHECK(counted(0) || counted(0), 0);
+    CHECK(calls, 6);
+    l = 0x10000L;
+    CHECK(!l, 0);
+    CHECK(!!l, 1);
+    CHECK(l && 1, 1);
+    ul = 0;
+    CHECK(!ul, 1);
+    CHECK(ul || 0, 0);
+    i = 256;
+    CHECK(!i, 0);
+    CHECK(i && uc, 0);
+    c = -128;
+    CHECK(!c, 0);
+    CHECK(c || 0, 1);
+    group_end();
+}
+
+static void bit_operators(void)
+{
+    group_begin("& | ^ ~");
+    c = 0x5A;
+    uc = 0xF0;
+    CHECK(c & uc, 0x50);
+    CHECK(c | uc, 0xFA);
+    CHECK(c ^ uc, 0xAA);
+    CHECK(~c, -0x5B);
+    CHECK((unsigned char)~uc, 0x0F);
+    CHECK((int)~uc, -0xF1);
+    c = -1;
+    CHECK(c & 0x0F, 0x0F);
+    CHECK(c ^ 0x7F, -128);
+    i = 0x1234;
+    u = 0xFF00;
+    CHECK(i & u, 0x1200);
+    CHECK(i | u, 0xFF34);
+    CHECK(i ^ u, 0xED34);
+    CHECK(~i, (int)0xEDCB);
+    CHECK(~u, 0x00FF);
+    i = -1;
+    CHECK(i & 0x00FF, 0xFF);
+    CHECK(i ^ 0x8000, 0x7FFF);
+    l = 0x12345678L;
+    ul = 0xFFFF0000UL;
+    CHECK(l & ul, 0x12340000L);
+    CHECK(l | ul, 0xFFFF5678UL);
+    CHECK(l ^ ul, 0xEDCB5678UL);
+    CHECK(~l, (long)0xEDCBA987UL);
+    CHECK(~ul, 0x0000FFFFL);
+    CHECK(l & 0x00FF00FFL, 0x00340078L);
+    CHECK(l | 0x80000000UL, 0x92345678UL);
+    l = -1;
+    CHECK(l ^ 0x80000000UL, 0x7FFFFFFFL);
+    /* A char operand widens with its sign before it meets a long. */
+    c = -2;
+    CHECK(c & 0xFFFF0000UL, 0xFFFF0000UL);
+    ul = 0x12345678UL;
+    CHECK(ul & c, 0x12345678UL);
+    group_end();
+}
+
+static void assignments(void)
+{
+    group_begin("&= |= ^=");
+    uc = 0x0F;
+    uc |= 0xA0;
+    CHECK(uc, 0xAF);
+    uc &= 0x3C;
+    CHECK(uc, 0x2C);
+    uc ^= 0xFF;
+    CHECK(uc, 0xD3);
+    i = 0x00FF;
+    i |= 0x0F00;
+    CHECK(i, 0x0FFF);
+    i &= 0xF0F0;
+    CHECK(i, 0x00F0);
+    i ^= -1;
+    CHECK(i, (int)0xFF0F);
+    l = 0;
+    l |= 0x80000001UL;
+    CHECK(l, (long)0x80000001UL);
+    l &= 0xFFFF;
+    CHECK(l, 1);
+    l ^= 0x00FF00FFL;
+    CHECK(l, 0x00FF00FEL);
+    group_end();
+}
+
+static void bits_and_conditionals(void)
+{
+    group_begin("bit variables and ?:");
+    flag1 = 1;
+    flag2 = 0;
+    CHECK(flag1, 1);
+    CHECK(flag2, 0);
+    CHECK(flag1 && !flag2, 1);
+    CHECK(flag1 & flag2, 0);
+    CHECK(flag1 ^ flag2, 1);
+    flag2 = flag1;
+    CHECK(flag2, 1);
+    flag1 = !flag1;
+    CHECK(flag1, 0);
+    i = 512;
+    flag1 = i;
+    CHECK(flag1, 1);
+    l = 0x1000000L;
+    flag2 = l != 0;
+    CHECK(flag2, 1);
+    i = flag1 ? 1000 : -1000;
+    CHECK(i, 1000);
+    flag1 = 0;
+    l = flag1 ? 1 : MIN_LONG;
+    CHECK(l, MIN_LONG);
+    c = -5;
+    CHECK(c < 0 ? -c : c, 5);
+    u = 65535u;
+    CHECK(u > 10 ? u : 10, 65535u);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("logic: && || ! & | ^ ~, bits and ?:");
+    logical_operators();
+    bit_operators();
+    assignments();
+    bits_and_conditionals();
+    prog_end();
+}

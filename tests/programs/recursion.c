@@ -1,0 +1,91 @@
+/* Reentrant recursion: each activation keeps its own parameters and locals (char, int, long and a
+ * local array) across the calls it makes; mutual recursion; results checked against values
+ * worked out by hand. */
+#include "prog.h"
+
+static long factorial(unsigned char n) reentrant
+{
+    if (n <= 1)
+        return 1;
+    return n * factorial(n - 1);
+}
+
+static int fibonacci(int n) reentrant
+{
+    if (n < 2)
+        return n;
+    return fibonacci(n - 1) + fibonacci(n - 2);
+}
+
+static unsigned int ackermann(unsigned int m, unsigned int n) reentrant
+{
+    if (m == 0)
+        return n + 1;
+    if (n == 0)
+        return ackermann(m - 1, 1);
+    return ackermann(m - 1, ackermann(m, n - 1));
+}
+
+static char is_odd(unsigned char n) reentrant;
+
+static char is_even(unsigned char n) reentrant
+{
+    return n == 0 ? 1 : is_odd(n - 1);
+}
+
+static char is_odd(unsigned char n) reentrant
+{
+    return n == 0 ? 0 : is_even(n - 1);
+}
+
+/* Fills a local array, recurses, then checks that its array and its long survived: returns the
+ * number of activations that found their locals intact. */
+static unsigned char locals_survive(unsigned char depth) reentrant
+{
+    unsigned char buf[4];
+    long mark = (long)depth * -100000L;
+    unsigned char k, intact, below = 0;
+    for (k = 0; k < 4; ++k)
+        buf[k] = depth + k;
+    if (depth > 0)
+        below = locals_survive(depth - 1);
+    intact = mark == (long)depth * -100000L;
+    for (k = 0; k < 4; ++k)
+        if (buf[k] != depth + k)
+            intact = 0;
+    return below + intact;
+}
+
+/* Sums the digits of a number by recursion on its quotient. */
+static unsigned char digit_sum(unsigned long v) reentrant
+{
+    return v < 10 ? (unsigned char)v : (unsigned char)(v % 10) + digit_sum(v / 10);
+}
+
+void main(void)
+{
+    prog_begin("recursion: reentrant functions");
+    group_begin("recursive results");
+    CHECK(factorial(0), 1);
+    CHECK(factorial(1), 1);
+    CHECK(factorial(5), 120);
+    CHECK(factorial(12), 479001600L);
+    CHECK(fibonacci(0), 0);
+    CHECK(fibonacci(1), 1);
+    CHECK(fibonacci(10), 55);
+    CHECK(fibonacci(15), 610);
+    CHECK(ackermann(0, 0), 1);
+    CHECK(ackermann(1, 2), 4);
+    CHECK(ackermann(2, 3), 9);
+    CHECK(is_even(10), 1);
+    CHECK(is_odd(10), 0);
+    CHECK(is_odd(7), 1);
+    CHECK(digit_sum(4294967295UL), 57);
+    CHECK(digit_sum(0), 0);
+    group_end();
+    group_begin("activations keep their locals");
+    CHECK(locals_survive(0), 1);
+    CHECK(locals_survive(4), 5);
+    group_end();
+    prog_end();
+}

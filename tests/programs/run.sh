@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Builds one self-checking program with a compiler road, runs it in the s51 simulator and compares
+# what it printed with PROGRAM.expected (lines starting with '#' are remarks and not compared).
+#
+#   run.sh [--road sdcc|tamsk] [--model small|compact|large] [--opt N] [--keep DIR]
+#          [--timeout SECONDS] [--compile-only] PROGRAM.c
+#
+# Roads:
+#   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
+#          --model-small, --model-medium (for compact: pdata by default) or --model-large.
+#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM ->
+#          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
+# --compile-only stops after compiling (the program and progio.c must compile without a warning):
+# it keeps the sources acceptable to tamsk's front end before its code generator exists.
+# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC (default: from PATH).
+#
+# A check that SDCC gets wrong is listed in sdcc-known-failures beside this script: the run then
+# passes when exactly the listed checks fail, and fails when they pass (remove the entry then).
+# Exit code: 0 passed (or failed as known), 1 wrong output, 2 build or usage error.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+road=sdcc
+model=small
+opt=
+keep=
+timeout_s=30
+compile_timeout_s=60
+compile_only=
+
+usage() {
+    sed -n '4,6p' "$0" >&2
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --road) road="$2"; shift 2 ;;
+    --model) model="$2"; shift 2 ;;
+    --opt) opt="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
+    --timeout) timeout_s="$2"; shift 2 ;;
+    --compile-only) compile_only=1; shift ;;
+    -*) usage ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 1 ] || usage
+source_file="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+name="$(basename "$source_file" .c)"
+expected="${source_file%.c}.expected"
+[ -f "$source_file" ] && [ -f "$expected" ] || { echo "no $source_file or $expected" >&2; exit 2; }
+case "$model" in small|compact|large) ;; *) usage ;; esac
+
+if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    work="$(cd "$keep" && pwd)"
+else
+    work="$(mktemp -d "${TMPDIR:-/tmp}/program-$name-XXXXXX")"
+    trap 'rm -rf "$work"' EXIT
+fi
+log="$work/build.log"
+: >"$log"
+
+fail_build() {
+    echo "$name ($road, $model): $1" >&2
+    cat "$log" >&2
+    exit 2
+}
+
+build_sdcc() {
+    local sdcc=(timeout "$compile_timeout_s" "${SDCC:-sdcc}") sdcc_model=$model
+    [ "$model" = compact ] && sdcc_model=medium
+    [ -z "$opt" ] || fail_build "--opt is for the tamsk road"
+    local flags=(-mmcs51 --fsigned-char "--model-$sdcc_model" "-I$here/support")
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
+        "${sdcc[@]}" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
+        fail_build "sdcc failed"
+    [ -z "$compile_only" ] || exit 0
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" "$name.rel" progio.rel -o "$name.ihx") >>"$log" 2>&1 ||
+        fail_build "sdcc failed to link"
+    hex="$work/$name.ihx"
+}
+
+build_tamsk() {
+    local tamsk=(timeout "$compile_timeout_s" "${TAMSK:-tamsk}")
+    local fennic=(timeout "$compile_timeout_s" "${FENNIC:-fennic}") srec="${SREC_CAT:-srec_cat}"
+    local controls=("${model^^}" "INCDIR($here/support)")
+    [ -z "$opt" ] || controls+=("OPTIMIZE($opt)")
+    cp "$source_file" "$work/$name.c"
+    cp "$here/support/progio.c" "$work/progio.c"
+    (cd "$work" && "${tamsk[@]}" progio.c "${controls[@]}" &&
+        "${tamsk[@]}" "$name.c" "${controls[@]}") \
+        >>"$log" 2>&1 || fail_build "tamsk failed (exit code 1 means warnings)"
+    [ -z "$compile_only" ] || exit 0
+    [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
+    export TAMSKLIB
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" &&
+        "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "linking failed"
+    hex="$work/$name.hex"
+}
+
+known_failures() {
+    awk -v p="$name" -v m="$model" '$1 == p && ($2 == m || $2 == "*") {
+        sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' "$here/sdcc-known-failures"
+}
+
+if [ "$road" = sdcc ] && [ "$(known_failures)" = "(does not build)" ]; then
+    echo "$name ($road, $model): skipped, SDCC cannot build it (sdcc-known-failures)"
+    exit 0
+fi
+
+case "$road" in
+sdcc) build_sdcc ;;
+tamsk) build_tamsk ;;
+*) usage ;;
+esac
+
+# The simulator quits when its command console reads end of file, so its input is a FIFO that
+# this script holds open for writing: the run ends only by the program's stop command (or the
+# timeout, which means the program ran away).
+out="$work/$name.out"
+mkfifo -m 600 "$work/console"
+exec 3<>"$work/console"
+status=0
+timeout "$timeout_s" "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$out" -I "if=xram[0xffff]" -G "$hex" \
+    <&3 >"$work/s51.log" 2>&1 || status=$?
+exec 3>&-
+if [ $status -ne 0 ]; then
+    echo "$name ($road, $model): the simulator ended with status $status (124: timed out)" >&2
+    [ -f "$out" ] && head -c 2000 "$out" >&2
+    exit 1
+fi
+touch "$out"
+grep -v '^#' "$out" >"$work/$name.compared" || true
+
+if diff -q "$expected" "$work/$name.compared" >/dev/null; then
+    if [ "$road" = sdcc ] && [ -n "$(known_failures)" ]; then
+        echo "$name ($road, $model): passes now; remove its entries from sdcc-known-failures" >&2
+        exit 1
+    fi
+    exit 0
+fi
+
+# SDCC's known failures: the FAIL lines must name exactly the listed checks, and everything else
+# must be the expected text with its final "PASS n" turned into "FAIL k of n".
+if [ "$road" = sdcc ]; then
+    listed="$(known_failures | sort)"
+    failing="$(sed -n '$!s/^FAIL \(.*\) got 0x[0-9A-F]* want 0x[0-9A-F]* line [0-9]*$/\1/p' \
+        "$work/$name.compared" | sort)"
+    if [ -n "$listed" ] && [ "$listed" = "$failing" ]; then
+        k=$(printf '%s\n' "$failing" | wc -l)
+        if diff -q <(sed '$s/^PASS /FAIL '"$k"' of /' "$expected") \
+            <(sed '$!{/^FAIL /d}' "$work/$name.compared") >/dev/null; then
+            echo "$name ($road, $model): fails only the known SDCC failures:"
+            printf '%s\n' "$failing" | sed 's/^/  /'
+            exit 0
+        fi
+    fi
+fi
+
+echo "$name ($road, $model): output differs from $(basename "$expected")" >&2
+diff -u "$expected" "$work/$name.compared" | head -c 4000 >&2 || true
+exit 1
