@@ -9,6 +9,7 @@ PACKAGES=(
   bison                     # the C parser's tables
   cpp                       # reference preprocessor for the tests
   sdcc                      # reference 16-bit-int C compiler for the constant-folding table
+  clang-format              # the formatting check
 )
 
 missing=()

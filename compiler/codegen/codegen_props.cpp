@@ -1,4 +1,4 @@
-#include "codegen_props.h"
+#include "codegen/codegen_props.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Operand-form bits read by the triple generator.
 constexpr uint8_t kPropConstLeaf = 0x01;  // a constant may stay a leaf

@@ -1,13 +1,13 @@
-#include "control_scanner.h"
+#include "driver/control_scanner.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "controls.h"
-#include "diagnostics.h"
-#include "main_program.h"
+#include "driver/controls.h"
+#include "base/diagnostics.h"
+#include "base/work_files.h"
 
 const char *ScanCursor = "";
 char CurWord[257];
@@ -105,7 +105,7 @@ void ResetControlText(const char *preset) {
     AppendControlText(preset, std::strlen(preset));
 }
 
-void ControlFatal(int row) { ReportFatal(nullptr, row, 0); }
+void ControlFatal(int row) { ReportFatal(CurrentControlText(), row, 0); }
 
 void ScanWord(bool fileMode) {
     size_t limit = fileMode ? kFileWordLimit : kWordLimit;

@@ -1,6 +1,6 @@
 // CompilerControlTable: every control name (long and short form) with its id, partner and
 // primary mark, searched in order; the first equal row wins.
-#include "controls.h"
+#include "driver/controls.h"
 
 #include <cstring>
 

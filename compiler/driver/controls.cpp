@@ -1,14 +1,14 @@
 // ApplyControl: the placement and conflict checks, then the effect of each control by id.
-#include "controls.h"
+#include "driver/controls.h"
 
 #include <cstring>
 
-#include "arena.h"
-#include "control_scanner.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "listing.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "driver/control_scanner.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "base/listing.h"
+#include "base/records.h"
 
 char DefineArea[kDefineAreaSize];
 size_t DefineAreaUsed = 0;

@@ -1,28 +1,18 @@
-#include "invocation.h"
+#include "driver/invocation.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "arena.h"
-#include "control_scanner.h"
-#include "controls.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
+#include "base/diagnostics.h"
 #include "paths.h"
-#include "tamsk.h"
+#include "base/records.h"
 
 char InvocationText[kInvocationSize];
-std::string CompilerPath;
-std::string DefaultIncludeDir;
-std::string SourceName;
-std::string ListingName;
-std::string ObjectName;
-std::string PreprintName;
-std::string SrcName;
-std::string ModuleName;
-std::string InvocationRecord;
-std::string InvocationArgs;
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "main_program.h"
-#include "tamsk.h"
+#include "driver/regfile.h"
+#include "parser/symbol_table.h"
+#include "base/records.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "symbol_listing.h"
+#include "driver/symbol_listing.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "listing.h"
-#include "main_program.h"
+#include "base/listing.h"
+#include "parser/symbol_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "address_simplify.h"
+#include "expressions/address_simplify.h"
 
-#include "expr_nodes.h"
+#include "expressions/expr_nodes.h"
 
 namespace {
 

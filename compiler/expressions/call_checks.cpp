@@ -1,18 +1,18 @@
-#include "call_checks.h"
+#include "expressions/call_checks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expression_actions.h"
-#include "intrinsics.h"
-#include "register_masks.h"
-#include "source_position.h"
-#include "triple_store.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "parser/expression_actions.h"
+#include "expressions/intrinsics.h"
+#include "peephole/register_masks.h"
+#include "base/source_position.h"
+#include "triples/triple_store.h"
 
 namespace {
 

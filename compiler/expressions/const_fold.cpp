@@ -1,14 +1,14 @@
-#include "const_fold.h"
+#include "expressions/const_fold.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "main_program.h"
-#include "narrowing.h"
-#include "target_arith.h"
-#include "triple_gen.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/float_status.h"
+#include "expressions/narrowing.h"
+#include "expressions/target_arith.h"
+#include "triples/triple_gen.h"
 
 uint8_t FoldPass = 0;
 bool InitConstFlag = false;

@@ -1,13 +1,13 @@
-#include "expr_nodes.h"
+#include "expressions/expr_nodes.h"
 
 #include <cstring>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "target_arith.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "parser/symbol_table.h"
+#include "expressions/target_arith.h"
+#include "expressions/type_columns.h"
 
 bool ExprErrorFlag = false;
 bool ReadingInitialiser = false;

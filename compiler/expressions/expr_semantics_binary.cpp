@@ -2,13 +2,13 @@
 #include <cstring>
 #include <utility>
 
-#include "arena.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "symbol_table.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "parser/symbol_table.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 #include <cstring>
 #include <utility>
 
-#include "arena.h"
-#include "browse.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "base/source_position.h"
+#include "parser/symbol_table.h"
+#include "expressions/type_columns.h"
 
 bool InStaticInitialiser = false;
 bool CallResultFlag = false;

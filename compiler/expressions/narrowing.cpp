@@ -1,12 +1,12 @@
-#include "narrowing.h"
+#include "expressions/narrowing.h"
 
-#include "address_simplify.h"
-#include "call_checks.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "type_columns.h"
+#include "expressions/address_simplify.h"
+#include "expressions/call_checks.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

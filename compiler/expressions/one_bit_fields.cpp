@@ -1,12 +1,12 @@
-#include "one_bit_fields.h"
+#include "expressions/one_bit_fields.h"
 
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 
-#include "arena.h"
-#include "expr_nodes.h"
-#include "target_arith.h"
+#include "base/arena.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/target_arith.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "arena.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/records.h"
 
 TypeRec *IntType, *UIntType, *CharType, *UCharType, *LongType, *ULongType, *FloatType, *BitType, *ShortType,
     *GenericPtrType, *VoidType, *StringLitType;

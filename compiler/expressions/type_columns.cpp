@@ -1,9 +1,9 @@
-#include "type_columns.h"
+#include "expressions/type_columns.h"
 
 #include <initializer_list>
 
-#include "expr_nodes.h"
-#include "source_position.h"
+#include "expressions/expr_nodes.h"
+#include "base/source_position.h"
 
 const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,   TC_UINT, TC_INT,  TC_UINT,
                                   TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID,  TC_VOID, TC_PTR,  TC_PTR,

@@ -1,15 +1,15 @@
-#include "debug_types.h"
+#include "parser/debug_types.h"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "main_program.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 TypeNode *TypeNodes = nullptr;
 int TypeNodeCount = 0;

@@ -1,17 +1,17 @@
-#include "declarations.h"
+#include "parser/declarations.h"
 
 #include <cstdio>
 
-#include "arena.h"
-#include "browse.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "function_decl.h"
-#include "initialiser.h"
-#include "statements.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "parser/expression_actions.h"
+#include "parser/function_decl.h"
+#include "parser/initialiser.h"
+#include "parser/statements.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 DeclLevel DeclLevels[kDeclLevels];
 int DeclTop = 0;

@@ -1,16 +1,16 @@
-#include "expression_actions.h"
+#include "parser/expression_actions.h"
 
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "intrinsics.h"
-#include "lexer.h"
-#include "segments.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "expressions/intrinsics.h"
+#include "parser/lexer.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 TypeRec *UndefinedType = nullptr;
 

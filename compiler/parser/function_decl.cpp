@@ -1,16 +1,16 @@
-#include "function_decl.h"
+#include "parser/function_decl.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "intrinsics.h"
-#include "lexer.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "parser/expression_actions.h"
+#include "expressions/intrinsics.h"
+#include "parser/lexer.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 uint8_t ParamCount = 0;
 TaskRec *TaskList = nullptr;

@@ -15,17 +15,17 @@ int yyparse();
 #include <cstring>
 #include <string>
 
-#include "declarations.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "function_decl.h"
-#include "initialiser.h"
-#include "lexer.h"
-#include "statement_actions.h"
-#include "struct_enum.h"
-#include "symbol_table.h"
-#include "tamsk.h"
-#include "types.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "parser/expression_actions.h"
+#include "parser/function_decl.h"
+#include "parser/initialiser.h"
+#include "parser/lexer.h"
+#include "parser/statement_actions.h"
+#include "parser/struct_enum.h"
+#include "parser/symbol_table.h"
+#include "base/records.h"
+#include "parser/types.h"
 
 #define YYMAXDEPTH 4096
 #define YYINITDEPTH 4096

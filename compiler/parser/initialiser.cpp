@@ -1,4 +1,4 @@
-#include "initialiser.h"
+#include "parser/initialiser.h"
 
 #include <bit>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "record_store.h"
-#include "segments.h"
-#include "source_position.h"
-#include "type_columns.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/record_store.h"
+#include "parser/segments.h"
+#include "base/source_position.h"
+#include "expressions/type_columns.h"
+#include "base/work_files.h"
 
 uint16_t InitRamObjects = 0;
 uint32_t InitSegSize = 0;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // One initialiser expression, already folded by the expression code.
 enum InitValueForm : uint8_t {

@@ -1,4 +1,4 @@
-#include "lexer.h"
+#include "parser/lexer.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "browse.h"
-#include "control_scanner.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "expr_nodes.h"
-#include "listing.h"
-#include "symbol_table.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "driver/control_scanner.h"
+#include "base/diagnostics.h"
+#include "parser/expanded_reader.h"
+#include "expressions/expr_nodes.h"
+#include "base/listing.h"
+#include "parser/symbol_table.h"
+#include "triples/triple_store.h"
+#include "parser/types.h"
 
 TokenValueRec TokenValue;
 char TokenText[kTokenTextSize + 1];

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct ExprNode;
 

@@ -1,12 +1,12 @@
-#include "statement_actions.h"
+#include "parser/statement_actions.h"
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "function_entry.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "triples/function_entry.h"
+#include "base/source_position.h"
+#include "parser/symbol_table.h"
+#include "triples/triple_store.h"
+#include "parser/types.h"
 
 Symbol *LastClosedBlock = nullptr;
 

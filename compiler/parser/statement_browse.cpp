@@ -1,9 +1,9 @@
-#include "statement_browse.h"
+#include "parser/statement_browse.h"
 
-#include "browse.h"
-#include "expr_nodes.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/browse.h"
+#include "expressions/expr_nodes.h"
+#include "triples/triple_store.h"
+#include "parser/types.h"
 
 namespace {
 

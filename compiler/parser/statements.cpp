@@ -1,19 +1,19 @@
-#include "statements.h"
+#include "parser/statements.h"
 
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "function_entry.h"
-#include "one_bit_fields.h"
-#include "statement_browse.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "triples/function_entry.h"
+#include "expressions/one_bit_fields.h"
+#include "parser/statement_browse.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 int16_t BreakLabel = 0;
 int16_t ContinueLabel = 0;

@@ -1,11 +1,11 @@
-#include "struct_enum.h"
+#include "parser/struct_enum.h"
 
-#include "arena.h"
-#include "browse.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 uint16_t EnumCounter = 0;
 

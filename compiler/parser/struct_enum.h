@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern uint16_t EnumCounter; // value of the next enumerator
 

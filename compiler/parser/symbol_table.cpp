@@ -1,19 +1,19 @@
-#include "symbol_table.h"
+#include "parser/symbol_table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
-#include "arena.h"
-#include "browse.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "function_entry.h"
-#include "intrinsics.h"
-#include "segments.h"
-#include "statements.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "triples/function_entry.h"
+#include "expressions/intrinsics.h"
+#include "parser/segments.h"
+#include "parser/statements.h"
+#include "parser/types.h"
 
 int ScopeLevel = 0;
 ScopeRecord Scopes[kScopeLevels];
@@ -24,6 +24,8 @@ bool ParamCompareOn = true;
 Symbol *PendingFirst = nullptr;
 Symbol *PendingLast = nullptr;
 Symbol *MemberCursor = nullptr;
+
+Symbol *GlobalSymbols = nullptr;
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
-#include "triple_store.h"   // CurrentFunction: the function whose body is being read
+#include "base/records.h"
+#include "triples/triple_store.h"   // CurrentFunction: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
@@ -44,6 +44,8 @@ void CheckLabels(Symbol *list);
 void OpenScope();
 Symbol *CloseScope();
 Symbol *GlobalSymbolList();
+// The module's global symbol list, built from GlobalSymbolList at the end of the parse pass.
+extern Symbol *GlobalSymbols;
 Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);

@@ -1,6 +1,6 @@
-#include "types.h"
+#include "parser/types.h"
 
-#include "arena.h"
+#include "base/arena.h"
 
 TypeRec *ConstIntType, *DoubleType, *EnumeratorType, *CharPtrType, *ImplicitFuncType;
 Symbol *NoProtoParams;

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "expr_semantics.h"
-#include "tamsk.h"
+#include "expressions/expr_semantics.h"
+#include "base/records.h"
 
 extern TypeRec *ConstIntType;
 extern TypeRec *DoubleType;

@@ -1,4 +1,4 @@
-#include "register_masks.h"
+#include "peephole/register_masks.h"
 
 RegMask RegisterCodeMask(uint8_t code) {
     if (code <= 7) return RegR(code);

@@ -6,12 +6,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "arena.h"
-#include "controls.h"
-#include "invocation.h"
+#include "base/arena.h"
+#include "driver/controls.h"
+#include "driver/invocation.h"
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
+#include "preprocessor/preprocessor_state.h"
+#include "base/records.h"
 
 uint8_t SkipState = 0;
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "arena.h"
-#include "controls.h"
-#include "invocation.h"
+#include "base/arena.h"
+#include "driver/controls.h"
+#include "driver/invocation.h"
 #include "paths.h"
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 std::vector<std::string> EnvIncludeDirs;
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "diagnostics.h"
-#include "preprocessor_state.h"
+#include "base/diagnostics.h"
+#include "preprocessor/preprocessor_state.h"
 
 void ExpansionBuffer::Overflow() {
     ReportFatal("EXPANSION BUFFER OVERFLOW", 0, 10);

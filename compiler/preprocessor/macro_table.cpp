@@ -4,12 +4,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "arena.h"
-#include "browse.h"
-#include "controls.h"
-#include "main_program.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "driver/controls.h"
+#include "base/run_info.h"
+#include "preprocessor/preprocessor_state.h"
+#include "base/records.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The preprocessor's main loop: recognises directive lines, skips inactive groups, copies
 // ordinary text with strings, comments and numbers, and expands macro calls.
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 

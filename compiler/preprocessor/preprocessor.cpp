@@ -1,18 +1,18 @@
 // The preprocessor pass: the reader plug-in, the expanded-text work file, the main source.
-#include "preprocessor.h"
+#include "preprocessor/preprocessor.h"
 
 #include <cstdio>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
 #include "dynlib.h"
-#include "invocation.h"
-#include "main_program.h"
+#include "driver/invocation.h"
+
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "preprocessor/preprocessor_state.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 bool ReaderPluginUsed = false;
 

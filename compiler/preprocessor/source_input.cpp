@@ -7,13 +7,13 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "preprocessor/preprocessor_state.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 InputFrame Frames[kMaxFrames + 2];
 int FrameCount = 0;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "arena.h"
+#include "base/arena.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/records.h"
 
 namespace {
 

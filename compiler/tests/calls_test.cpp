@@ -2,16 +2,16 @@
 // parameter transfers, intrinsics and bit-fields.
 #include <initializer_list>
 
-#include "call_checks.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "statements.h"
+#include "expressions/call_checks.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "triples/function_entry.h"
+#include "parser/statements.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The property table that the triple generator reads, and the register masks of register codes.
-#include "codegen_props.h"
-#include "expr_test_support.h"
-#include "register_masks.h"
-#include "work_records.h"
+#include "codegen/codegen_props.h"
+#include "tests/expr_test_support.h"
+#include "peephole/register_masks.h"
+#include "triples/work_records.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "expressions/target_arith.h"
 
 namespace {
 

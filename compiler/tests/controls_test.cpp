@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver_fixture.h"
-#include "invocation.h"
+#include "tests/driver_fixture.h"
+#include "driver/invocation.h"
 
 namespace {
 

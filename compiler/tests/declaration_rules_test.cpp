@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "parser_test_support.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "tests/parser_test_support.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 namespace {
 

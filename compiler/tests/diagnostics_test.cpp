@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver_fixture.h"
+#include "tests/driver_fixture.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "control_scanner.h"
-#include "controls.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "listing.h"
-#include "source_position.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
+#include "base/diagnostics.h"
+#include "parser/expanded_reader.h"
+#include "base/listing.h"
+#include "base/source_position.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Expression nodes: the node store limit, the once-per-expression error, operand checks, pointer
 // conversions and the conversion of constants.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
-#include "type_columns.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "expressions/target_arith.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "expr_test_support.h"
+#include "tests/expr_test_support.h"
 
-#include "arena.h"
-#include "codegen_props.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "source_position.h"
-#include "triple_store.h"
-#include "work_files.h"
-#include "work_refs.h"
+#include "base/arena.h"
+#include "codegen/codegen_props.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "base/source_position.h"
+#include "triples/triple_store.h"
+#include "base/work_files.h"
+#include "triples/work_refs.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();

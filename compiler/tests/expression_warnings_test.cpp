@@ -3,8 +3,8 @@
 // constants of another enumeration (259), and structure assignment by type compatibility.
 #include <gtest/gtest.h>
 
-#include "browse.h"
-#include "parser_test_support.h"
+#include "base/browse.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "function_entry.h"
-#include "parser_test_support.h"
-#include "segments.h"
-#include "statement_actions.h"
+#include "triples/function_entry.h"
+#include "tests/parser_test_support.h"
+#include "parser/segments.h"
+#include "parser/statement_actions.h"
 
 namespace {
 

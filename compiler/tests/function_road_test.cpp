@@ -1,16 +1,16 @@
 // Whole functions through the triple generator into the intermediate work file, read back with
 // the test dump. Expected dumps are written from the record layout and the generation rules.
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "statements.h"
+#include "expressions/const_fold.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "tests/expr_test_support.h"
+#include "triples/function_entry.h"
+#include "parser/statements.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

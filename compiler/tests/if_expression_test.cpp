@@ -2,8 +2,8 @@
 // character constants with C escapes, "defined", and the errors and warnings they raise.
 #include <gtest/gtest.h>
 
-#include "preprocessor.h"
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "initialiser.h"
-#include "main_program.h"
-#include "parser_test_support.h"
-#include "record_store.h"
-#include "segments.h"
-#include "symbol_table.h"
-#include "work_files.h"
+#include "parser/initialiser.h"
+
+#include "tests/parser_test_support.h"
+#include "base/record_store.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "base/work_files.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "initialiser.h"
-#include "listing.h"
-#include "record_store.h"
-#include "source_position.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "parser/initialiser.h"
+#include "base/listing.h"
+#include "base/record_store.h"
+#include "base/source_position.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 // Records compare field by field (found by argument lookup, so outside the unnamed namespace).
 bool operator==(const InitRec &a, const InitRec &b) {

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "arena.h"
-#include "intrinsics.h"
-#include "parser_test_support.h"
-#include "statement_actions.h"
-#include "struct_enum.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "expressions/intrinsics.h"
+#include "tests/parser_test_support.h"
+#include "parser/statement_actions.h"
+#include "parser/struct_enum.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 namespace {
 

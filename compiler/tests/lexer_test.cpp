@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "expression_actions.h"
-#include "lexer.h"
-#include "parser_test_support.h"
-#include "types.h"
+#include "parser/expression_actions.h"
+#include "parser/lexer.h"
+#include "tests/parser_test_support.h"
+#include "parser/types.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "browse.h"
-#include "debug_types.h"
-#include "diagnostics.h"
-#include "initialiser.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "parser_test_support.h"
-#include "segments.h"
-#include "statement_actions.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "parser/debug_types.h"
+#include "base/diagnostics.h"
+#include "parser/initialiser.h"
+#include "driver/invocation.h"
+
+#include "tests/parser_test_support.h"
+#include "parser/segments.h"
+#include "parser/statement_actions.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Operand-width narrowing: byte arithmetic stays in bytes where the consumer allows it, and is
 // widened where C's promotions make a difference.
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "narrowing.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "tests/expr_test_support.h"
+#include "expressions/narrowing.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One-bit fields as bit symbols or byte masks, and byte index subtractions widened to int.
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "one_bit_fields.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "tests/expr_test_support.h"
+#include "expressions/one_bit_fields.h"
 
 namespace {
 

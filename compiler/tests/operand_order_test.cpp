@@ -3,13 +3,13 @@
 // and the far-pointer mark of a comparison.
 #include <string>
 
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "triples/function_entry.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

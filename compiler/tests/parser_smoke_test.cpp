@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parser_test_support.h"
+#include "tests/parser_test_support.h"
 
 TEST(ParserSmoke, ParsesDeclarations) {
     ParseResult r = ParseText(

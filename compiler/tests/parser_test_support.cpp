@@ -1,4 +1,4 @@
-#include "parser_test_support.h"
+#include "tests/parser_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <regex>
 #include <sstream>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "expression_actions.h"
-#include "lexer.h"
-#include "parse_pass.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "parser/expanded_reader.h"
+#include "parser/expression_actions.h"
+#include "parser/lexer.h"
+#include "parser/parse_pass.h"
+#include "base/source_position.h"
+#include "parser/symbol_table.h"
+#include "base/work_files.h"
 
 int ParseResult::errors() const {
     int n = 0;

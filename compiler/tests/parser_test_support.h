@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct Diagnostic {
     std::string kind; // "ERROR", "WARNING", "MESSAGE"

@@ -10,14 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "preprocessor.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "parser/expanded_reader.h"
+#include "driver/invocation.h"
+
+#include "preprocessor/preprocessor.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 namespace {
 

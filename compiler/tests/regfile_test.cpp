@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "main_program.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "driver/regfile.h"
+#include "parser/symbol_table.h"
+#include "base/records.h"
 
 namespace {
 

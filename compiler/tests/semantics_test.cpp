@@ -1,10 +1,10 @@
 // Expression semantics: sizeof, subscripts, address-of, bit operands, identities of the
 // builders, pointer differences, assignment checks and comparison types.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "tests/expr_test_support.h"
+#include "expressions/target_arith.h"
 
 namespace {
 

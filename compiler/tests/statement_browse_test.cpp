@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "browse.h"
-#include "parser_test_support.h"
+#include "base/browse.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Statements: switch tables, enclosing-statement checks, returns, no-effect warnings and the
 // statement stack limit.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "source_position.h"
-#include "statements.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "triples/function_entry.h"
+#include "base/source_position.h"
+#include "parser/statements.h"
 #include "tripdump_format.h"
-#include "triple_store.h"
+#include "triples/triple_store.h"
 
 #include <unistd.h>
 

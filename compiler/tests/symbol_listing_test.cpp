@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "listing.h"
-#include "main_program.h"
-#include "symbol_listing.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "base/listing.h"
+#include "parser/symbol_table.h"
+#include "driver/symbol_listing.h"
+#include "base/records.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "expr_test_support.h"
-#include "source_position.h"
-#include "triple_store.h"
-#include "work_files.h"
-#include "work_records.h"
-#include "work_refs.h"
+#include "tests/expr_test_support.h"
+#include "base/source_position.h"
+#include "triples/triple_store.h"
+#include "base/work_files.h"
+#include "triples/work_records.h"
+#include "triples/work_refs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Type-column assignment: columns of types and nodes, address forms and conversions that
 // disappear, and chained assignments of constants.
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "type_columns.h"
+#include "expressions/expr_nodes.h"
+#include "tests/expr_test_support.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "call_gen.h"
+#include "triples/call_gen.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "call_checks.h"
-#include "codegen_props.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "function_entry.h"
-#include "intrinsics.h"
-#include "register_masks.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "expressions/call_checks.h"
+#include "codegen/codegen_props.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "triples/function_entry.h"
+#include "expressions/intrinsics.h"
+#include "peephole/register_masks.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 namespace {
 

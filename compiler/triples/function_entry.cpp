@@ -1,4 +1,4 @@
-#include "function_entry.h"
+#include "triples/function_entry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,19 +6,19 @@
 
 #include <unistd.h>
 
-#include "arena.h"
-#include "codegen_props.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "register_masks.h"
-#include "segments.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
-#include "work_files.h"
-#include "work_records.h"
+#include "base/arena.h"
+#include "codegen/codegen_props.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "peephole/register_masks.h"
+#include "parser/segments.h"
+#include "base/source_position.h"
+#include "parser/symbol_table.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
+#include "base/work_files.h"
+#include "triples/work_records.h"
 
 bool FunctionOpen = false;
 FuncHeader CurFuncHeader{};

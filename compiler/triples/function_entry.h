@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern bool FunctionOpen;
 extern FuncHeader CurFuncHeader;

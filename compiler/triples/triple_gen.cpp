@@ -1,12 +1,12 @@
-#include "triple_gen.h"
-#include "call_gen.h"
+#include "triples/triple_gen.h"
+#include "triples/call_gen.h"
 
 #include <utility>
 
-#include "codegen_props.h"
-#include "expr_nodes.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "codegen/codegen_props.h"
+#include "expressions/expr_nodes.h"
+#include "triples/triple_store.h"
+#include "expressions/type_columns.h"
 
 bool FunctionReentrant = false;
 uint8_t CharReturnMarker = 0;

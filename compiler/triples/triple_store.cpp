@@ -1,16 +1,16 @@
-#include "triple_store.h"
+#include "triples/triple_store.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "source_position.h"
-#include "work_files.h"
-#include "work_records.h"
-#include "work_refs.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "triples/work_records.h"
+#include "triples/work_refs.h"
 
 Triple *CurrentTriple = nullptr;
 int ExprDepth = 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr uint16_t kMaxTriples = 32000; // operations a function
 constexpr uint16_t kMaxLeaves = 32000;  // leaves a function (the 32000th is refused)

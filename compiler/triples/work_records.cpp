@@ -1,8 +1,8 @@
-#include "work_records.h"
+#include "triples/work_records.h"
 
 #include <cstring>
 
-#include "work_refs.h"
+#include "triples/work_refs.h"
 
 const char *const TripleOpName[TO_COUNT] = {
     "NOP",   "RDBIT", "RDSFR",  "LOAD",    "WRBIT", "WRSFR",     "STORE",  "VALUE",     "CALL",

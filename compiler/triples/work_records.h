@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Names of the triple operators and type columns as the code generator's tables print them.
 extern const char *const TripleOpName[TO_COUNT];

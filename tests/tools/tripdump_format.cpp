@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "tamsk.h"
-#include "work_records.h"
+#include "base/records.h"
+#include "triples/work_records.h"
 
 namespace {
 

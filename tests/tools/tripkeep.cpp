@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "main_program.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "driver/passes.h"
 #include "paths.h"
-#include "preprocessor.h"
+#include "preprocessor/preprocessor.h"
 #include "tripdump_format.h"
-#include "work_files.h"
+#include "base/work_files.h"
 
 namespace {
 

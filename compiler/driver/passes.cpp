@@ -1,48 +1,33 @@
-#include "main_program.h"
+#include "driver/passes.h"
 
-#include <cfenv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <strings.h>
 #include <unistd.h>
 
-#include "arena.h"
-#include "browse.h"
-#include "control_scanner.h"
-#include "controls.h"
-#include "debug_types.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "invocation.h"
-#include "listing.h"
-#include "object_output.h"
-#include "parse_pass.h"
+#include "base/arena.h"
+#include "base/run_info.h"
+#include "driver/banner.h"
+#include "driver/regfile.h"
+#include "base/browse.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
+#include "parser/debug_types.h"
+#include "base/diagnostics.h"
+#include "parser/expanded_reader.h"
+#include "driver/invocation.h"
+#include "base/listing.h"
+#include "objout/object_output.h"
+#include "parser/parse_pass.h"
 #include "paths.h"
-#include "source_position.h"
-#include "preprocessor.h"
-#include "segments.h"
-#include "symbol_table.h"
-#include "symbol_listing.h"
-#include "tamsk.h"
-#include "tamsk_version.h"
-#include "work_files.h"
-#include "workfile.h"
-
-OptionSettings Opt;
-bool InFunctionBody = false;
-
-char ProductLine[16] = "TAMSK COMPILER";
-const char *FileVersion = TAMSK_FILE_VERSION;
-const char *LegalCopyright = TAMSK_COPYRIGHT;
-char RunDate[13];
-char RunTime[9];
-char WorkDir[262];
-char WorkFileNames[WF_COUNT][4096];
-uint16_t *LabelSegments = nullptr;
-uint16_t *LabelAddresses = nullptr;
-Symbol *GlobalSymbols = nullptr;
+#include "base/source_position.h"
+#include "preprocessor/preprocessor.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "driver/symbol_listing.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 namespace {
 
@@ -89,25 +74,15 @@ void TakeRunTime() {
 
 } // namespace
 
-void SetWorkDir() {
-    std::string dir;
-    if (const char *tmp = std::getenv("TMP")) {
-        dir = tmp;
-        size_t semi = dir.find(';');
-        if (semi != std::string::npos) dir.erase(semi);
-    } else {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) dir = cwd;
+void OpenWorkFiles() {
+    if (ReaderPluginUsed) {
+        Opt.prePrint = 0;
+        Opt.listInclude = 0;
     }
-    dir = platform::NormalizeSeparators(dir).substr(0, 260);
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::memcpy(WorkDir, dir.c_str(), dir.size() + 1);
-}
-
-void CreateWorkFile(char *buffer) {
-    std::string name = platform::CreateUniqueFile(WorkDir, "__TAMSK_");
-    if (name.empty() || name.size() >= sizeof WorkFileNames[0]) ReportFatal(nullptr, 0, 8);
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    if (Opt.prePrint) PreprintFile = OpenWorkFile(PreprintName.c_str(), true);
+    IntermediateFile = OpenWorkFile(WorkFileNames[WF_INTERMEDIATE], false);
+    ConstInitFile = OpenWorkFile(WorkFileNames[WF_CONSTINIT], false);
+    RamInitFile = OpenWorkFile(WorkFileNames[WF_RAMINIT], false);
 }
 
 void CreateWorkFiles() {
@@ -120,31 +95,6 @@ void CreateWorkFiles() {
     CreateWorkFile(WorkFileNames[WF_RAMINIT]);
 }
 
-void RemoveWorkFiles() {
-    CloseWorkStreams();
-    static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
-    for (int i : order)
-        if (WorkFileNames[i][0]) {
-            std::remove(WorkFileNames[i]);
-            WorkFileNames[i][0] = '\0';
-        }
-}
-
-void SelectVariant(const char *programPath) {
-    std::string base = platform::BaseName(programPath);
-    size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot);
-    if (base.size() >= 6 && ::strncasecmp(base.c_str(), "TamskX", 6) == 0) {
-        Opt.tamskX = 1;
-        std::strcpy(ProductLine, "TAMSKX COMPILER");
-    }
-}
-
-void PrintBanner() {
-    std::printf("\n%s V%s", ProductLine, FileVersion);
-    std::printf("\nCOPYRIGHT %s\n", LegalCopyright);
-}
-
 void ReportCompletion() {
     char line[128];
     std::snprintf(line, sizeof line, "\nTAMSK%s COMPILATION COMPLETE.  %d WARNING(S),  %d ERROR(S)\n",
@@ -153,26 +103,6 @@ void ReportCompletion() {
     ListingWrite(line);
     std::fputs(line, stdout);
     CloseListing();
-}
-
-const char *FloatConditionText(int subCode) {
-    static const char *const texts[] = {"invalid",   "denormal",   "div by 0",          "overflow",
-                                        "underflow", "inexact",    "unemulated",        "square root",
-                                        "fp stack overflow", "fp stack underflow", "explicitly generated"};
-    if (subCode < 0 || subCode > FPE_EXPLICIT) return "unknown";
-    return texts[subCode];
-}
-
-void FloatErrorHandler(int, int subCode) {
-    std::string text = std::string("floating point error (") + FloatConditionText(subCode) + ")";
-    ReportError(246, text.c_str());
-}
-
-void CheckFloatStatus() {
-    if (std::fetestexcept(FE_INVALID)) FloatErrorHandler(SIGFPE, FPE_INVALID_OP);
-    if (std::fetestexcept(FE_DIVBYZERO)) FloatErrorHandler(SIGFPE, FPE_DIV_ZERO);
-    if (std::fetestexcept(FE_OVERFLOW)) FloatErrorHandler(SIGFPE, FPE_OVERFLOW_);
-    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 void ParsePass() {

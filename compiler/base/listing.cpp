@@ -1,4 +1,4 @@
-#include "listing.h"
+#include "base/listing.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "source_position.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/run_info.h"
+#include "base/source_position.h"
+#include "base/records.h"
 
 bool EjectRequest = false;
 bool ListingStarted = false;

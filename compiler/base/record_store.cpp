@@ -1,4 +1,4 @@
-#include "record_store.h"
+#include "base/record_store.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "source_position.h"
+#include "base/source_position.h"
 
 uint16_t CurLine = 0;
 const char *CurFileName = "";

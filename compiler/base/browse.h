@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr int kBrowseBuckets = 211;
 constexpr int kBrowsePathLimit = 256; // characters of a full path that take part in comparisons

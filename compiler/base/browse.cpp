@@ -1,4 +1,4 @@
-#include "browse.h"
+#include "base/browse.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
 #include "paths.h"
 
 BrowseFile *BrowseFiles = nullptr;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr int kArenaPoolCount = 8;
 constexpr size_t kArenaBlockSize = 4096;

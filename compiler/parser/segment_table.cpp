@@ -1,4 +1,4 @@
-#include "tamsk.h"
+#include "base/records.h"
 
 SegRec *SegmentTable[kMaxSegments];
 uint16_t SegmentCount = 0;

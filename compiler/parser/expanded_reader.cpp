@@ -1,6 +1,6 @@
 // The expanded-text reader of the parse pass: control lines, line marks, the include stack that
 // the listing follows, the registry of source files and the asm blocks.
-#include "expanded_reader.h"
+#include "parser/expanded_reader.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "arena.h"
-#include "browse.h"
-#include "control_scanner.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "listing.h"
-#include "source_position.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "driver/control_scanner.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "base/listing.h"
+#include "base/source_position.h"
+#include "base/records.h"
+#include "base/work_files.h"
 
 char ExpandedLine[kAsmPrefixLength + kExpandedLineSize + 2];
 size_t ExpandedLineLen = 0;

@@ -1,11 +1,11 @@
-#include "intrinsics.h"
+#include "expressions/intrinsics.h"
 
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
-#include "diagnostics.h"
-#include "listing.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "segments.h"
+#include "parser/segments.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "initialiser.h"
-#include "intrinsics.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "types.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "parser/initialiser.h"
+#include "expressions/intrinsics.h"
+#include "driver/invocation.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "base/work_files.h"
 
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
@@ -24,6 +24,8 @@ uint16_t CurrentCodeSegment = 0;
 uint16_t ConstSegment = 0;
 uint16_t InitSegment = 0;
 bool StringSharingOff = false;
+uint16_t *LabelSegments = nullptr;
+uint16_t *LabelAddresses = nullptr;
 
 namespace {
 

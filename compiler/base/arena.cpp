@@ -1,9 +1,9 @@
-#include "arena.h"
+#include "base/arena.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "diagnostics.h"
+#include "base/diagnostics.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "control_scanner.h"
-#include "listing.h"
-#include "main_program.h"
-#include "source_position.h"
-#include "tamsk.h"
+#include "base/listing.h"
+#include "base/work_files.h"
+#include "base/source_position.h"
+#include "base/records.h"
 
 uint16_t ErrorCount = 0;
 uint16_t WarningCount = 0;
@@ -118,7 +117,7 @@ void ReportFatal(const char *argument, int index, int type) {
     switch (type) {
     case 0:
         r += "PARSING INVOKE-/#PRAGMA-LINE\n  LINE:    ";
-        r += CurrentControlText();
+        r += argument ? argument : "";
         r += "\n  ERROR:   ";
         r += ControlErrorTable[index];
         break;

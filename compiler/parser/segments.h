@@ -2,13 +2,19 @@
 // sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment;
 // module-wide label numbers; and the module-level allocation pass at the end of parsing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr int kSlotCount = 260;
 constexpr int kMaxExternals = 0x4000;
 constexpr int kMaxLabels = 8192;
+
+// Label tables: the code segment of each label number, and its address (preset to 0xFF bytes).
+constexpr size_t kLabelTableBytes = 32 * 1024;
+extern uint16_t *LabelSegments;
+extern uint16_t *LabelAddresses;
 constexpr uint16_t kSegRefBit = 0x4000;
 constexpr uint16_t kExtRefBit = 0x8000;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 uint32_t SymbolStoreIndex(Symbol *symbol);
 Symbol *SymbolFromIndex(uint32_t index);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr size_t kExpandedLineSize = 65524;
 constexpr size_t kAsmPrefixLength = 6; // "__asm "

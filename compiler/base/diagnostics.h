@@ -16,7 +16,7 @@ void ReportMessage(int number, const char *text);
 // Warning 280 "'name': unreferenced what", printed with the declaration's line.
 void WarnUnreferenced(uint16_t line, const char *name, const char *what);
 
-// Fatal report of the given type; prints, removes the work files and exits with code 3.
+// Fatal report of the given type (type 0 takes the control text as its argument); prints, removes the work files and exits with code 3.
 [[noreturn]] void ReportFatal(const char *argument, int index, int type);
 [[noreturn]] void FatalNoMemory();
 [[noreturn]] void FatalWorkWrite();
