@@ -349,15 +349,12 @@ struct FuncHeader {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Label numbers (segments.cpp) and the parameter-register rule (intrinsics.cpp).
+// Label numbers (segments.cpp).
 // ---------------------------------------------------------------------------------------------
 // The next module-wide label number (1..8191); fatal at the 8192nd.
 uint16_t NewLabel();
 // The counter behind NewLabel (the next number to give).
 uint16_t &NextLabelNumber();
-// Register code of parameter n (0..) of a type: 0 when it cannot go in a register, 0xFFFF when
-// its type never does. Codes: 7 R7, 22 R6/R7, 36 R4..R7, 9 R1..R3 (and the lower sets).
-uint16_t RegisterForParam(int n, const TypeRec *type);
 
 // ---------------------------------------------------------------------------------------------
 // Sizes of types for storage, bit-field codes and pointer columns.

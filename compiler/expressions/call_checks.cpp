@@ -1,4 +1,5 @@
 #include "expressions/call_checks.h"
+#include "target/calling_convention.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include "expressions/expr_semantics.h"
 #include "parser/expression_actions.h"
 #include "expressions/intrinsics.h"
-#include "peephole/register_masks.h"
+#include "target/registers.h"
 #include "base/source_position.h"
 #include "triples/triple_store.h"
 

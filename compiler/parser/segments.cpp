@@ -1,4 +1,5 @@
 #include "parser/segments.h"
+#include "target/calling_convention.h"
 
 #include <cstdio>
 #include <cstring>

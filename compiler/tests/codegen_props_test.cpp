@@ -1,7 +1,7 @@
 // The property table that the triple generator reads, and the register masks of register codes.
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 #include "tests/expr_test_support.h"
-#include "peephole/register_masks.h"
+#include "target/registers.h"
 #include "triples/work_records.h"
 
 namespace {

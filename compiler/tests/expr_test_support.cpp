@@ -1,7 +1,7 @@
 #include "tests/expr_test_support.h"
 
 #include "base/arena.h"
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 #include "expressions/const_fold.h"
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"

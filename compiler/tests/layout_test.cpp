@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "target/calling_convention.h"
+#include "target/registers.h"
 #include "expressions/intrinsics.h"
 #include "tests/parser_test_support.h"
 #include "parser/statement_actions.h"

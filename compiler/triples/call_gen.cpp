@@ -1,15 +1,16 @@
 #include "triples/call_gen.h"
+#include "target/calling_convention.h"
 
 #include <cstdio>
 #include <string_view>
 
 #include "expressions/call_checks.h"
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
 #include "triples/function_entry.h"
 #include "expressions/intrinsics.h"
-#include "peephole/register_masks.h"
+#include "target/registers.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"
 #include "expressions/type_columns.h"

@@ -1,4 +1,5 @@
 #include "triples/function_entry.h"
+#include "target/calling_convention.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +8,10 @@
 #include <unistd.h>
 
 #include "base/arena.h"
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
-#include "peephole/register_masks.h"
+#include "target/registers.h"
 #include "parser/segments.h"
 #include "base/source_position.h"
 #include "parser/symbol_table.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 #include "expressions/expr_nodes.h"
 #include "triples/triple_store.h"
 #include "expressions/type_columns.h"

@@ -1,4 +1,4 @@
-#include "codegen/codegen_props.h"
+#include "target/codegen_props.h"
 
 #include <cstring>
 #include <initializer_list>
