@@ -20,7 +20,6 @@ uint32_t BrowseNodeCount = 0;
 
 namespace {
 
-constexpr int kBrowsePool = 1;
 constexpr uint32_t kFirstRefCapacity = 4;
 constexpr uint32_t kRefGrowth = 10;
 
@@ -32,7 +31,7 @@ bool Recording() {
 }
 
 const char *CopyText(const char *text, size_t length) {
-    char *copy = static_cast<char *>(ArenaAlloc(length + 1, kBrowsePool));
+    char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_MODULE));
     std::memcpy(copy, text, length);
     return copy;
 }
@@ -73,7 +72,7 @@ BrowseName *FindName(const char *text) {
 // the text (macro names), otherwise the caller's interned text is used.
 BrowseName *GetName(const char *text, bool copy) {
     if (BrowseName *n = FindName(text)) return n;
-    BrowseName *n = ArenaNew<BrowseName>(kBrowsePool);
+    BrowseName *n = ArenaNew<BrowseName>(POOL_MODULE);
     n->text = copy ? CopyText(text, std::strlen(text)) : text;
     BrowseName **link = &BrowseTable[BrowseHash(text)];
     while (*link)
@@ -102,7 +101,7 @@ BrowseNode *FindNodeOf(BrowseName *name, uint16_t kind, uint16_t mspace) {
 BrowseNode *GetNode(BrowseName *name, uint16_t kind, uint16_t mspace) {
     BrowseNode *node = FindNodeOf(name, kind, mspace);
     if (!node) {
-        node = ArenaNew<BrowseNode>(kBrowsePool);
+        node = ArenaNew<BrowseNode>(POOL_MODULE);
         node->kind = kind;
         node->name = name;
         BrowseNode **link = &name->nodes;
@@ -277,7 +276,7 @@ void RegisterBrowseFile(const char *path, int kind) {
     std::string full = FullPath(path);
     BrowseFile *f = FindFile(full);
     if (!f) {
-        f = ArenaNew<BrowseFile>(kBrowsePool);
+        f = ArenaNew<BrowseFile>(POOL_MODULE);
         size_t length = std::strlen(path);
         f->nameLength = static_cast<uint16_t>(length > UINT16_MAX ? UINT16_MAX : length);
         f->name = CopyText(path, f->nameLength);

@@ -106,6 +106,11 @@ void WarnUnreferenced(uint16_t line, const char *name, const char *what) {
     CurLine = saved;
 }
 
+void ReportInternalError(const char *where) {
+    std::string text = std::string("INTERNAL ERROR (") + where + ")";
+    ReportError(253, text.c_str());
+}
+
 void ReportFatal(const char *argument, int index, int type) {
     std::string r = "\nTAMSK FATAL-ERROR -\n  ACTION:  ";
     auto fileLine = [&](const char *error) {

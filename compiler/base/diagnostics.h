@@ -16,6 +16,10 @@ void ReportMessage(int number, const char *text);
 // Warning 280 "'name': unreferenced what", printed with the declaration's line.
 void WarnUnreferenced(uint16_t line, const char *name, const char *what);
 
+// An impossible state of the compiler: error 253 "INTERNAL ERROR (where)". Compilation goes on
+// to its end without an output module; the caller continues with a harmless value.
+void ReportInternalError(const char *where);
+
 // Fatal report of the given type (type 0 takes the control text as its argument); prints, removes the work files and exits with code 3.
 [[noreturn]] void ReportFatal(const char *argument, int index, int type);
 [[noreturn]] void FatalNoMemory();

@@ -55,7 +55,7 @@ int UnknownWord(const char *word) {
 bool WordIs(const char *w) { return std::strcmp(CurWord, w) == 0; }
 
 const char *PoolCopy(const std::string &text) {
-    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, POOL_MODULE));
     std::memcpy(copy, text.data(), text.size());
     return copy;
 }

@@ -120,8 +120,8 @@ void ParsePass() {
         PreprintFile = nullptr;
         if (failed) ReportFatal(PreprintName.c_str(), 0, 9);
     }
-    ArenaFree(4);
-    ArenaFree(3);
+    ArenaFree(POOL_FUNCTION);
+    ArenaFree(POOL_PASS);
     FlushListingFile();
     BuildDebugTypeTable();
 }

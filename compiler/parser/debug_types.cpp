@@ -78,7 +78,7 @@ TypeRec *RegisterType(TypeRec *t) {
 
 TypeNode *NewTypeNode(uint8_t kind, void *pointer, uint16_t ref1 = 0, uint16_t ref2 = 0) {
     if (TypeNodeCount >= kMaxTypeNodes) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
-    TypeNode *n = ArenaNew<TypeNode>(1);
+    TypeNode *n = ArenaNew<TypeNode>(POOL_MODULE);
     n->kind = kind;
     n->pointer = pointer;
     n->ref1 = ref1;
@@ -107,7 +107,7 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     }
     const std::vector<uint16_t> &items = ofLists ? entries : indexes;
     uint16_t *block = static_cast<uint16_t *>(
-        ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), 1));
+        ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), POOL_MODULE));
     block[0] = static_cast<uint16_t>(items.size() | (ofLists ? 0x8000u : 0u));
     std::copy(items.begin(), items.end(), block + 1);
     return NewTypeNode(TN_LIST, block)->index;

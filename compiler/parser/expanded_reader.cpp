@@ -122,7 +122,7 @@ void PragmaLine(const char *rest) {
         AddAsmBlock(static_cast<uint16_t>(CurLine + 1));
 }
 
-char *PoolCopy(const char *text, size_t length, int pool) {
+char *PoolCopy(const char *text, size_t length, ArenaPool pool) {
     char *copy = static_cast<char *>(ArenaAlloc(length + 1, pool));
     std::memcpy(copy, text, length);
     return copy;
@@ -136,9 +136,9 @@ SourceFileRec *RegisterSourceFile(const char *name, int kind) {
     for (; node; last = node, node = node->next)
         if (::strcasecmp(node->name, name) == 0) break;
     if (!node) {
-        node = ArenaNew<SourceFileRec>(2);
+        node = ArenaNew<SourceFileRec>(POOL_SYMBOLS);
         size_t length = std::strlen(name);
-        node->name = PoolCopy(name, length, 2);
+        node->name = PoolCopy(name, length, POOL_SYMBOLS);
         node->nameLength = static_cast<uint32_t>(length);
         node->id = kind == 0 ? 0 : NextFileId++;
         (last ? last->next : SourceFiles) = node;
@@ -184,9 +184,9 @@ void ReadLineDirective(const char *text) {
         IncludeStack.resize(found);
     } else {
         bool first = IncludeStack.empty();
-        IncludeEntry entry{PoolCopy(name.data(), name.size(), 3), nullptr, 0};
+        IncludeEntry entry{PoolCopy(name.data(), name.size(), POOL_PASS), nullptr, 0};
         if (first || Opt.listInclude) entry.listing = std::fopen(name.c_str(), "r");
-        if (!MainSourceFile) MainSourceFile = PoolCopy(name.data(), name.size(), 1);
+        if (!MainSourceFile) MainSourceFile = PoolCopy(name.data(), name.size(), POOL_MODULE);
         IncludeStack.push_back(entry);
     }
     IncludeDepth = static_cast<int>(IncludeStack.size());
@@ -212,7 +212,7 @@ void ListSourceUpTo() {
 }
 
 void AddAsmBlock(uint16_t firstLine) {
-    AsmBlockRec *block = ArenaNew<AsmBlockRec>(2);
+    AsmBlockRec *block = ArenaNew<AsmBlockRec>(POOL_SYMBOLS);
     block->firstLine = firstLine;
     (LastAsmBlock ? LastAsmBlock->next : AsmBlocks) = block;
     LastAsmBlock = block;

@@ -396,7 +396,7 @@ void FunctionTypeToPointer(Symbol *sym) {
 }
 
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
-    TaskRec *t = ArenaNew<TaskRec>(2);
+    TaskRec *t = ArenaNew<TaskRec>(POOL_SYMBOLS);
     t->function = fn;
     t->taskId = taskId;
     t->priority = priorityWritten ? priority : 0;

@@ -481,7 +481,7 @@ int StringLiteral() {
         if (Cur != '"') break;
     }
     size_t count = text.size() + 1;
-    char *block = static_cast<char *>(ArenaAlloc(count + 2, 0));
+    char *block = static_cast<char *>(ArenaAlloc(count + 2, POOL_NAMES));
     block[0] = static_cast<char>(count & 0xFF);
     block[1] = static_cast<char>((count >> 8) & 0xFF);
     std::memcpy(block + 2, text.data(), text.size());
@@ -508,7 +508,7 @@ int Name() {
             rest += static_cast<char>(Cur);
             Cur = ReadChar(true);
         }
-        char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, 4));
+        char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, POOL_FUNCTION));
         std::memcpy(copy, rest.c_str(), rest.size() + 1);
         AsmText = copy;
         return TOK_ASM;
@@ -538,7 +538,7 @@ void InitKeywords() {
         b = nullptr;
     for (const KeywordRow &row : KeywordTable) {
         if (!row.standard && !Opt.extend) continue;
-        KeywordEntry *e = ArenaNew<KeywordEntry>(3);
+        KeywordEntry *e = ArenaNew<KeywordEntry>(POOL_PASS);
         e->text = row.text;
         e->token = row.token;
         unsigned b = KeywordBucket(row.text, std::strlen(row.text));

@@ -50,7 +50,7 @@ const SlotSetup SlotSetups[] = {
 
 char *CopyName(const std::string &name, uint8_t *length) {
     size_t n = name.size() > 255 ? 255 : name.size();
-    char *copy = static_cast<char *>(ArenaAlloc(n + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(n + 1, POOL_MODULE));
     std::memcpy(copy, name.data(), n);
     copy[n] = '\0';
     *length = static_cast<uint8_t>(n);
@@ -168,7 +168,7 @@ bool CanAddSegment() {
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, 6);
-    SegRec *seg = ArenaNew<SegRec>(1);
+    SegRec *seg = ArenaNew<SegRec>(POOL_MODULE);
     seg->number = ++SegmentCount;
     seg->reloc = REL_UNIT;
     seg->type = static_cast<uint8_t>(slot & 0xFF);
@@ -243,7 +243,7 @@ uint8_t MemTypeOfSymbol(const Symbol *sym) {
 
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
     if (ExternalCount >= kMaxExternals) ReportFatal(nullptr, 0, 6);
-    ExtRec *e = ArenaNew<ExtRec>(1);
+    ExtRec *e = ArenaNew<ExtRec>(POOL_MODULE);
     e->sym = sym;
     e->kind = 2;
     e->id = static_cast<uint16_t>(ExternalCount);
@@ -260,13 +260,13 @@ uint16_t DeclareExternal(uint8_t memType, const char *name) {
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
     const char *n = name ? name : FnName(sym);
     if (PubRec *old = FindPublic(n)) return old;
-    PubRec *p = ArenaNew<PubRec>(1);
+    PubRec *p = ArenaNew<PubRec>(POOL_MODULE);
     p->segRef = static_cast<uint16_t>(segRef < 0 ? 0 : segRef);
     p->absolute = segRef < 0 ? 1 : 0;
     p->memType = memType;
     p->offset = sym ? sym->offset : 0;
     p->name = CopyName(n, &p->nameLength);
-    PubNode *node = ArenaNew<PubNode>(1);
+    PubNode *node = ArenaNew<PubNode>(POOL_MODULE);
     node->rec = p;
     node->sym = sym;
     node->next = PublicList;
@@ -447,10 +447,10 @@ StringLit *InternString(uint16_t length, const char *text) {
         auto it = StringIndex.find(key);
         if (it != StringIndex.end()) return it->second;
     }
-    StringLit *n = ArenaNew<StringLit>(0);
+    StringLit *n = ArenaNew<StringLit>(POOL_NAMES);
     n->length = length;
     n->ownCopy = StringSharingOff ? 0 : 1;
-    char *copy = static_cast<char *>(ArenaAlloc(length + 1u, 0));
+    char *copy = static_cast<char *>(ArenaAlloc(length + 1u, POOL_NAMES));
     std::memcpy(copy, text, length);
     n->text = copy;
     if (StringTail)

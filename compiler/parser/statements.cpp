@@ -411,7 +411,7 @@ void CaseStatement(ExprNode *expression) {
         ReportErrorAtLine(175, text, StatementLine);
         return;
     }
-    CaseEntry *entry = ArenaNew<CaseEntry>(4);
+    CaseEntry *entry = ArenaNew<CaseEntry>(POOL_FUNCTION);
     entry->value = value;
     entry->label = NewLabel();
     entry->next = *slot;
@@ -491,7 +491,7 @@ void AsmStatement(const char *text) {
     size_t n = std::strlen(text);
     if (n > 2048) n = 2048;
     if (n > 0 && text[n - 1] == '\n') --n;
-    char *copy = static_cast<char *>(ArenaAlloc(n + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(n + 1, POOL_MODULE));
     std::memcpy(copy, text, n);
     copy[n] = '\0';
     Triple *t = AppendStatementTriple(TO_ASM);

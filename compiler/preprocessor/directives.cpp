@@ -280,7 +280,7 @@ void DoLine(const std::string &op) {
     }
     if (number > 0) Frames[FileTop].lineNo = static_cast<uint32_t>(number - 1);
     if (hasName) {
-        char *copy = static_cast<char *>(ArenaAlloc(name.size() + 1, 3));
+        char *copy = static_cast<char *>(ArenaAlloc(name.size() + 1, POOL_PASS));
         std::memcpy(copy, name.data(), name.size());
         Frames[FileTop].name = copy;
     }

@@ -64,7 +64,7 @@ void AddPragmaIncludeDir(const std::string &folder) {
     for (const char *dir : IncludeDirs)
         if (::strcasecmp(dir, folder.c_str()) == 0) return;
     if (IncludeDirs.size() >= kMaxIncludeDirs) return;
-    char *copy = static_cast<char *>(ArenaAlloc(folder.size() + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(folder.size() + 1, POOL_MODULE));
     std::memcpy(copy, folder.data(), folder.size());
     IncludeDirs.push_back(copy);
 }

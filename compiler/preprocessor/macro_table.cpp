@@ -29,13 +29,13 @@ size_t MacroHash(const char *name) {
 }
 
 const char *PoolText(const char *text, size_t length) {
-    char *copy = static_cast<char *>(ArenaAlloc(length + 1, 3));
+    char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_PASS));
     std::memcpy(copy, text, length);
     return copy;
 }
 
 MacroRec *NewMacro(const char *name) {
-    MacroRec *m = ArenaNew<MacroRec>(3);
+    MacroRec *m = ArenaNew<MacroRec>(POOL_PASS);
     m->name = PoolText(name, std::strlen(name));
     m->body = "";
     return m;

@@ -65,7 +65,7 @@ void PreprocessPass() {
     if (!OpenSourceFile(source, true)) PreprocessText();
     EndExpandedText();
     ResetMacroTable();
-    ArenaFree(3);
+    ArenaFree(POOL_PASS);
     std::rewind(ExpandedSourceFile);
     UnloadReaderPlugin();
 }
@@ -78,5 +78,5 @@ void ResetPreprocessor() {
     ReaderPluginUsed = false;
     MainSourceName.clear();
     EnvIncludeDirs.clear();
-    ArenaFree(3);
+    ArenaFree(POOL_PASS);
 }

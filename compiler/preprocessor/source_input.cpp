@@ -227,7 +227,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
     }
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
-    char *name = static_cast<char *>(ArenaAlloc(path.size() + 1, 3));
+    char *name = static_cast<char *>(ArenaAlloc(path.size() + 1, POOL_PASS));
     std::memcpy(name, path.c_str(), path.size());
     f.name = name;
     f.directory = AbsoluteFolder(path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "base/arena.h"
 #include "tests/driver_fixture.h"
 
 namespace {
@@ -22,6 +23,15 @@ TEST_F(Diagnostics, FormsOfTheThreeGrades) {
     EXPECT_EQ(MessageCount, 1);
     EXPECT_EQ(WarningCount, 1);
     EXPECT_EQ(ErrorCount, 1);
+}
+
+TEST_F(Diagnostics, AnImpossibleStateIsAnInternalErrorNamingWhere) {
+    EXPECT_EQ(Capture([] { ReportInternalError("ARENA - BAD POOL"); }),
+              "*** ERROR C253 IN LINE 7 OF t.c: INTERNAL ERROR (ARENA - BAD POOL)\n");
+    EXPECT_EQ(ErrorCount, 1);
+    // A pool number outside the pools reaches the same report and is served by a real pool.
+    std::string out = Capture([] { EXPECT_NE(ArenaAlloc(4, static_cast<ArenaPool>(kArenaPoolCount)), nullptr); });
+    EXPECT_EQ(out, "*** ERROR C253 IN LINE 7 OF t.c: INTERNAL ERROR (ARENA - BAD POOL)\n");
 }
 
 struct LevelCase {

@@ -91,7 +91,7 @@ Symbol *Object(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type) 
 }
 
 StringLit *Literal(const char *text) {
-    StringLit *s = ArenaNew<StringLit>(0);
+    StringLit *s = ArenaNew<StringLit>(POOL_NAMES);
     s->text = InternName(text, std::strlen(text));
     s->length = static_cast<uint16_t>(std::strlen(text));
     return s;

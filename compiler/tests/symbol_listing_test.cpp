@@ -90,7 +90,7 @@ class SymbolListingTest : public ::testing::Test {
         return *list.begin();
     }
     void AddSegment(uint8_t type, uint8_t reloc, uint32_t size) {
-        SegRec *seg = ArenaNew<SegRec>(1);
+        SegRec *seg = ArenaNew<SegRec>(POOL_MODULE);
         seg->number = ++SegmentCount;
         seg->type = type;
         seg->reloc = reloc;

@@ -188,7 +188,7 @@ void EndFunctionTriples(Symbol *f) {
         }
         CloseTripleLists();
         ResetFunctionTriples();
-        ArenaFree(4);
+        ArenaFree(POOL_FUNCTION);
         Blocks = LastBlock = nullptr;
         FunctionOpen = false;
         return;
@@ -235,7 +235,7 @@ void EndFunctionTriples(Symbol *f) {
 
     CloseTripleLists();
     ResetFunctionTriples();
-    ArenaFree(4);
+    ArenaFree(POOL_FUNCTION);
     ++FunctionCounter;
     FunctionOpen = false;
     FunctionReentrant = false;
@@ -294,7 +294,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
 }
 
 ExprNode *NewTempNode(uint8_t op) {
-    ExprNode *n = ArenaNew<ExprNode>(4);
+    ExprNode *n = ArenaNew<ExprNode>(POOL_FUNCTION);
     n->op = op;
     return n;
 }
@@ -310,7 +310,7 @@ ExprNode *CopyExprTree(const ExprNode *node) {
 }
 
 void *NewTempCell(size_t size) {
-    return ArenaAllocAligned(size, alignof(void *), 4);
+    return ArenaAllocAligned(size, alignof(void *), POOL_FUNCTION);
 }
 
 void RecordBlockSymbols(Symbol *list, uint8_t level) {
@@ -430,7 +430,7 @@ void RenameLocalsForSrc(Symbol *list) {
                                     unsigned{FunctionCounter}, unsigned{RenamedLocals});
         ++RenamedLocals;
         const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
-        char *copy = static_cast<char *>(ArenaAlloc(length + 1, 1));
+        char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_MODULE));
         std::memcpy(copy, text, length);
         copy[length] = 0;
         s->name = copy;

@@ -102,7 +102,7 @@ namespace {
 void FlushHeldBetweenExpressions() {
     if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
         FlushHeldTriples();
-        ArenaFree(kTriplePool);
+        ArenaFree(POOL_TRIPLES);
     }
 }
 
@@ -110,7 +110,7 @@ void FlushHeldBetweenExpressions() {
 
 Triple *NewTriple() {
     FlushHeldBetweenExpressions();
-    Triple *t = ArenaNew<Triple>(kTriplePool);
+    Triple *t = ArenaNew<Triple>(POOL_TRIPLES);
     t->kind = kTripleKindOp;
     CurrentTriple = t;
     return t;
@@ -164,7 +164,7 @@ Triple *NewLeaf() {
         ++LeafCount;
         ReportTooComplex();
     }
-    Triple *leaf = ArenaNew<Triple>(kLeafPool);
+    Triple *leaf = ArenaNew<Triple>(POOL_LEAVES);
     leaf->kind = kTripleKindLeaf;
     leaf->index = static_cast<uint16_t>(LeafCount | 0x8000);
     if (LeafList) LeafList[LeafCount] = leaf;
@@ -276,8 +276,8 @@ void WriteLeaves() {
 }
 
 void ResetFunctionTriples() {
-    ArenaFree(kTriplePool);
-    ArenaFree(kLeafPool);
+    ArenaFree(POOL_TRIPLES);
+    ArenaFree(POOL_LEAVES);
     LeafCount = 0;
     TripleCount = 0;
     HeldCount = 0;

@@ -10,7 +10,6 @@ constexpr uint16_t kMaxTriples = 32000; // operations a function
 constexpr uint16_t kMaxLeaves = 32000;  // leaves a function (the 32000th is refused)
 constexpr uint16_t kMaxHeld = 400;      // held operations inside one expression
 constexpr uint16_t kFlushHeld = 200;    // held operations written out between expressions
-constexpr int kTriplePool = 5, kLeafPool = 6;
 
 extern Triple *CurrentTriple; // the triple NewTriple made last
 extern int ExprDepth;         // above 0 while an expression whose value is used is generated
