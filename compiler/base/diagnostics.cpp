@@ -111,7 +111,7 @@ void ReportInternalError(const char *where) {
     ReportError(253, text.c_str());
 }
 
-void ReportFatal(const char *argument, int index, int type) {
+void ReportFatal(const char *argument, int index, FatalType type) {
     std::string r = "\nTAMSK FATAL-ERROR -\n  ACTION:  ";
     auto fileLine = [&](const char *error) {
         r += "  FILE:    ";
@@ -120,28 +120,28 @@ void ReportFatal(const char *argument, int index, int type) {
         r += error;
     };
     switch (type) {
-    case 0:
+    case FT_CONTROL:
         r += "PARSING INVOKE-/#PRAGMA-LINE\n  LINE:    ";
         r += argument ? argument : "";
         r += "\n  ERROR:   ";
         r += ControlErrorTable[index];
         break;
-    case 1:
+    case FT_MEMORY:
         r += "ALLOCATING MEMORY\n  ERROR:   MEMORY SPACE EXHAUSTED\n";
         break;
-    case 2:
+    case FT_NO_INPUT:
         r += "OPENING INPUT-FILE\n";
         fileLine("FILE DOES NOT EXIST\n");
         break;
-    case 3:
+    case FT_CREATE:
         r += index ? "CREATING OBJECT-FILE\n" : "CREATING LIST-FILE\n";
         fileLine("CAN'T CREATE FILE\n");
         break;
-    case 4:
+    case FT_NOT_DISK_FILE:
         r += "OPENING INPUT-FILE\n";
         fileLine("SOURCE MUST COME FROM A DISK-FILE\n");
         break;
-    case 5: {
+    case FT_SOURCE: {
         r += "PARSING SOURCE-FILE\n";
         char buf[256];
         if (CurLine != 0)
@@ -151,21 +151,21 @@ void ReportFatal(const char *argument, int index, int type) {
         r += buf;
         break;
     }
-    case 6:
+    case FT_TOO_MANY:
         r += "ANALYZING DECLARATIONS\n  ERROR:   TOO MANY SEGMENTS/PUBLICS/EXTERNALS\n";
         break;
-    case 7:
+    case FT_INTERMEDIATE:
         r += "GENERATING INTERMEDIATE CODE\n  ERROR:   ";
         r += argument ? argument : "";
         break;
-    case 8:
+    case FT_WORK_FILE:
         r += "CREATING WORKFILE\n  ERROR:   CAN'T CREATE FILE\n";
         break;
-    case 9:
+    case FT_WRITE:
         r += "WRITING TO FILE\n";
         fileLine("FILE WRITE-ERROR\n");
         break;
-    default:
+    case FT_PREPROCESSOR:
         r += "PREPROCESSING INPUT FILE\n  ERROR:   ";
         r += argument ? argument : "";
         r += "\n";
@@ -179,8 +179,8 @@ void ReportFatal(const char *argument, int index, int type) {
     std::exit(3);
 }
 
-void FatalNoMemory() { ReportFatal(nullptr, 0, 1); }
-void FatalWorkWrite() { ReportFatal(":WORK:", 0, 9); }
+void FatalNoMemory() { ReportFatal(nullptr, 0, FT_MEMORY); }
+void FatalWorkWrite() { ReportFatal(":WORK:", 0, FT_WRITE); }
 
 void ResetDiagnostics() {
     ErrorCount = WarningCount = MessageCount = 0;

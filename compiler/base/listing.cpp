@@ -41,7 +41,7 @@ std::vector<PendingText> Pending;
 void WriteOut(const char *data, size_t length) {
     if (OutFill + length > kOutFlushLimit) FlushListing();
     if (length > kOutFlushLimit) {
-        if (std::fwrite(data, 1, length, ListingFile) != length) ReportFatal(ListingName.c_str(), 0, 9);
+        if (std::fwrite(data, 1, length, ListingFile) != length) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
         return;
     }
     std::memcpy(OutBuffer + OutFill, data, length);
@@ -171,7 +171,7 @@ void StartListing() {
     if (Opt.print) {
         OutBuffer = static_cast<char *>(AllocOrFail(kOutBufferSize));
         ListingFile = std::fopen(ListingName.c_str(), "w");
-        if (!ListingFile) ReportFatal(ListingName.c_str(), 0, 3);
+        if (!ListingFile) ReportFatal(ListingName.c_str(), 0, FT_CREATE);
         BuildHeading();
         NewPage();
         WriteModuleHeader();
@@ -259,13 +259,13 @@ void FlushListing() {
     size_t n = std::fwrite(OutBuffer, 1, OutFill, ListingFile);
     bool shortWrite = n != OutFill;
     OutFill = 0;
-    if (shortWrite || std::ferror(ListingFile)) ReportFatal(ListingName.c_str(), 0, 9);
+    if (shortWrite || std::ferror(ListingFile)) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
 }
 
 void FlushListingFile() {
     if (!ListingFile) return;
     FlushListing();
-    if (std::fflush(ListingFile) != 0) ReportFatal(ListingName.c_str(), 0, 9);
+    if (std::fflush(ListingFile) != 0) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
 }
 
 void SetListingClosing() { Closing = true; }
@@ -277,7 +277,7 @@ void CloseListing() {
     ListingFile = nullptr;
     FreeMem(OutBuffer);
     OutBuffer = nullptr;
-    if (failed) ReportFatal(ListingName.c_str(), 0, 9);
+    if (failed) ReportFatal(ListingName.c_str(), 0, FT_WRITE);
 }
 
 void ResetListing() {

@@ -21,8 +21,8 @@ FILE *ExpandedSourceFile = nullptr;
 FILE *OpenWorkFile(const char *name, bool isListing) {
     FILE *f = std::fopen(name, "w+b");
     if (!f) {
-        if (isListing) ReportFatal(name, 0, 3);
-        ReportFatal(nullptr, 0, 8);
+        if (isListing) ReportFatal(name, 0, FT_CREATE);
+        ReportFatal(nullptr, 0, FT_WORK_FILE);
     }
     return f;
 }
@@ -51,7 +51,7 @@ void SetWorkDir() {
 
 void CreateWorkFile(char *buffer) {
     std::string name = platform::CreateUniqueFile(WorkDir, "__TAMSK_");
-    if (name.empty() || name.size() >= sizeof WorkFileNames[0]) ReportFatal(nullptr, 0, 8);
+    if (name.empty() || name.size() >= sizeof WorkFileNames[0]) ReportFatal(nullptr, 0, FT_WORK_FILE);
     std::memcpy(buffer, name.c_str(), name.size() + 1);
 }
 

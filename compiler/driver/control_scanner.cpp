@@ -105,7 +105,7 @@ void ResetControlText(const char *preset) {
     AppendControlText(preset, std::strlen(preset));
 }
 
-void ControlFatal(int row) { ReportFatal(CurrentControlText(), row, 0); }
+void ControlFatal(int row) { ReportFatal(CurrentControlText(), row, FT_CONTROL); }
 
 void ScanWord(bool fileMode) {
     size_t limit = fileMode ? kFileWordLimit : kWordLimit;

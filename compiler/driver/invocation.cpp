@@ -144,7 +144,7 @@ void ProcessInvocation() {
     SourceName.assign(CurWord, static_cast<size_t>(CurWordLen));
     size_t afterSource = ControlTextLength();
     if (SourceName.empty()) ControlFatal(CE_NON_NULL_ARGUMENT);
-    if (IsDeviceName(SourceName)) ReportFatal(SourceName.c_str(), 0, 4);
+    if (IsDeviceName(SourceName)) ReportFatal(SourceName.c_str(), 0, FT_NOT_DISK_FILE);
 
     ModuleName = DeriveModuleName(SourceName);
     ListingName = ReplaceExtension(SourceName, ".LST");

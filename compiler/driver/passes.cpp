@@ -118,7 +118,7 @@ void ParsePass() {
     if (PreprintFile) {
         bool failed = std::fclose(PreprintFile) != 0;
         PreprintFile = nullptr;
-        if (failed) ReportFatal(PreprintName.c_str(), 0, 9);
+        if (failed) ReportFatal(PreprintName.c_str(), 0, FT_WRITE);
     }
     ArenaFree(POOL_FUNCTION);
     ArenaFree(POOL_PASS);

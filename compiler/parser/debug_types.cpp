@@ -77,7 +77,7 @@ TypeRec *RegisterType(TypeRec *t) {
 }
 
 TypeNode *NewTypeNode(uint8_t kind, void *pointer, uint16_t ref1 = 0, uint16_t ref2 = 0) {
-    if (TypeNodeCount >= kMaxTypeNodes) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+    if (TypeNodeCount >= kMaxTypeNodes) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
     TypeNode *n = ArenaNew<TypeNode>(POOL_MODULE);
     n->kind = kind;
     n->pointer = pointer;
@@ -230,7 +230,7 @@ void EmitTypeNode(TypeRec *type) {
         std::vector<uint16_t> members;
         for (Symbol *m = type->members; m; m = m->next) {
             if (members.size() >= static_cast<size_t>(kMaxStructMembers))
-                ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+                ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
             members.push_back(MemberNode(m));
         }
         uint16_t list = EmitIndexList(members);

@@ -90,7 +90,7 @@ size_t ReadTextLine(FILE *file, char *buffer, size_t limit, size_t *read = nullp
 // The .I file receives the expanded text exactly as read.
 void WritePreprintLine(size_t length) {
     if (!PreprintFile) return;
-    if (std::fwrite(ExpandedLine, 1, length, PreprintFile) != length) ReportFatal(PreprintName.c_str(), 0, 9);
+    if (std::fwrite(ExpandedLine, 1, length, PreprintFile) != length) ReportFatal(PreprintName.c_str(), 0, FT_WRITE);
 }
 
 // A diagnostic line of the preprocessor: printed, and counted by its grade.

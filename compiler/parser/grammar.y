@@ -971,7 +971,7 @@ static int yylex() {
 
 static void yyerror(const char *) {
     // The only message left to yyerror is the exhausted state stack.
-    ReportFatal(nullptr, SE_PARSE_STACK, 5);
+    ReportFatal(nullptr, SE_PARSE_STACK, FT_SOURCE);
 }
 
 // Token code of a grammar symbol kind, for the ", expected" part of a syntax error.

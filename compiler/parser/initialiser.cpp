@@ -200,7 +200,7 @@ Level &Top() {
 }
 
 void PushLevel(TypeRec *type, uint32_t base, int braces) {
-    if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+    if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
     Level &l = S.levels[S.levelCount++];
     l = Level{type, FormOf(type), base, 0, 1, 0, nullptr, braces};
     if (IsArrayForm(l.form)) {

@@ -167,7 +167,7 @@ bool CanAddSegment() {
 }
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
-    if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, 6);
+    if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, FT_TOO_MANY);
     SegRec *seg = ArenaNew<SegRec>(POOL_MODULE);
     seg->number = ++SegmentCount;
     seg->reloc = REL_UNIT;
@@ -242,7 +242,7 @@ uint8_t MemTypeOfSymbol(const Symbol *sym) {
 }
 
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
-    if (ExternalCount >= kMaxExternals) ReportFatal(nullptr, 0, 6);
+    if (ExternalCount >= kMaxExternals) ReportFatal(nullptr, 0, FT_TOO_MANY);
     ExtRec *e = ArenaNew<ExtRec>(POOL_MODULE);
     e->sym = sym;
     e->kind = 2;
@@ -429,7 +429,7 @@ uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
         }
         if (!Slots[slot].prefix && free < 0) free = slot;
     }
-    if (free < 0) ReportFatal(nullptr, 0, 6);
+    if (free < 0) ReportFatal(nullptr, 0, FT_TOO_MANY);
     SlotRec &s = Slots[free];
     if (!s.prefix) {
         s.prefix = prefix;
@@ -665,7 +665,7 @@ uint16_t NewLabel() {
     if (NextLabel >= kMaxLabels) {
         char text[64];
         std::snprintf(text, sizeof text, "MORE THAN %d LABELS IN MODULE\n", kMaxLabels);
-        ReportFatal(text, 0, 7);
+        ReportFatal(text, 0, FT_INTERMEDIATE);
     }
     if (LabelSegments) LabelSegments[NextLabel] = CurrentCodeSegment;
     return NextLabel++;

@@ -104,7 +104,7 @@ void CheckPrototypeStyle(const Symbol *function) {
 }
 
 void BeginStatement(uint16_t kind) {
-    if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, 5);
+    if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, FT_SOURCE);
     ++Depth;
     StatementContext &s = Top();
     s = StatementContext{};

@@ -8,7 +8,7 @@
 #include "preprocessor/preprocessor_state.h"
 
 void ExpansionBuffer::Overflow() {
-    ReportFatal("EXPANSION BUFFER OVERFLOW", 0, 10);
+    ReportFatal("EXPANSION BUFFER OVERFLOW", 0, FT_PREPROCESSOR);
 }
 
 namespace {

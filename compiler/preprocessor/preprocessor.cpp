@@ -52,7 +52,7 @@ void PreprocessPass() {
     if (Opt.noPreprocess) {
         // The source is read as it stands, as if it were expanded text.
         ExpandedSourceFile = std::fopen(source.c_str(), "r");
-        if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, 2);
+        if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, FT_NO_INPUT);
         if (Opt.browse) RegisterBrowseFile(source.c_str(), 1);
         return;
     }

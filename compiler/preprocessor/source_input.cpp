@@ -200,7 +200,7 @@ int PeekChar() {
 }
 
 bool OpenSourceFile(const std::string &path, bool writeMark) {
-    if (FrameCount >= kMaxFrames) ReportFatal("INPUT FILE STACK OVERFLOW", 0, 10);
+    if (FrameCount >= kMaxFrames) ReportFatal("INPUT FILE STACK OVERFLOW", 0, FT_PREPROCESSOR);
     if (path.size() > kMaxFileNameLength) {
         QueuePreprocMessage(318, SEV_ERROR, "can't open file '%.*s'", 200, path.c_str());
         return true;
@@ -249,7 +249,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
 }
 
 void PushMacroFrame(MacroRec *macro, std::string &&text) {
-    if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, 5);
+    if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, FT_SOURCE);
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
     f.isMacro = true;
@@ -369,7 +369,7 @@ void FlushOutput() {
     size_t n = std::fwrite(OutBuffer, 1, OutFill, ExpandedSourceFile);
     bool failed = n != OutFill;
     OutFill = 0;
-    if (failed) ReportFatal("FILE WRITE ERROR", 0, 9);
+    if (failed) ReportFatal("FILE WRITE ERROR", 0, FT_WRITE);
 }
 
 void PutOutputChar(int c) {

@@ -127,7 +127,7 @@ TEST_P(SourceFatal, ReportNamesTheLineWhenKnown) {
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            ReportFatal(nullptr, GetParam().row, 5);
+            ReportFatal(nullptr, GetParam().row, FT_SOURCE);
         },
         ::testing::ExitedWithCode(3), GetParam().report);
 }

@@ -293,5 +293,5 @@ void ReportTooComplex() {
     std::snprintf(text, sizeof text, "FUNCTION '%s' (LINE %d, T=%d,L=%d,l=%d): TOO COMPLEX\n",
                   CurrentFunction && CurrentFunction->name ? CurrentFunction->name : "", CurLine, TripleCount,
                   LeafCount, ExprDepth);
-    ReportFatal(text, 0, 7);
+    ReportFatal(text, 0, FT_INTERMEDIATE);
 }
