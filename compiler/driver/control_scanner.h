@@ -3,7 +3,8 @@
 #pragma once
 #include <string>
 
-constexpr int kMaxControlId = 134;
+#include "driver/controls.h"
+
 constexpr size_t kControlTextLimit = 8096;   // longest normalised control text
 constexpr size_t kControlBufferSize = 8192;
 

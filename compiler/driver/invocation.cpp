@@ -158,7 +158,7 @@ void ProcessInvocation() {
     // The source word's terminator decides whether controls follow on this line.
     if (Terminator != '\n') ParseControlLine();
 
-    ControlGiven[22] = true;   // NOPREPRINT: a later PREPRINT in a #pragma is refused
+    ControlGiven[CTL_NOPREPRINT] = true;   // NOPREPRINT: a later PREPRINT in a #pragma is refused
     InvocationFlag = false;
 
     std::string text = CurrentControlText();
@@ -166,7 +166,7 @@ void ProcessInvocation() {
     InvocationRecord = text;
     InvocationArgs = afterSource < text.size() ? text.substr(afterSource) : std::string();
 
-    if (!ControlGiven[72]) {
+    if (!ControlGiven[CTL_HOLD]) {
         Opt.hold[0] = Opt.memoryModel == 0 ? 128 : 0;
         Opt.hold[1] = Opt.memoryModel == 0 ? 256 : 0;
     }
@@ -175,7 +175,7 @@ void ProcessInvocation() {
         Opt.gdDebug = 0;
         Opt.gdParms = 0;
         Opt.gdJump = 0;
-        ControlGiven[94] = false;
+        ControlGiven[CTL_GD_JUMP] = false;
         Opt.gdLocSyms = 0;
     }
 }

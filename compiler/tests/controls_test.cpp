@@ -43,8 +43,8 @@ TEST(ControlTable, UnknownAndEmptyWordsAreNotFound) {
 }
 
 TEST(ControlTable, ConflictGroupsListTheForbiddenControls) {
-    EXPECT_EQ(ConflictGroup(1128), (std::vector<int>{19, 20}));
-    EXPECT_EQ(ConflictGroup(1137), (std::vector<int>{63, 64, 48, 43, 31, 69}));
+    EXPECT_EQ(ConflictGroup(CG_SMALL), (std::vector<int>{CTL_COMPACT, CTL_LARGE}));
+    EXPECT_EQ(ConflictGroup(CG_MODE2PP), (std::vector<int>{CTL_MODSRC, CTL_MODBIN, CTL_ECO51, CTL_MODAMD, CTL_MOD517, CTL_MODE2}));
     EXPECT_TRUE(ConflictGroup(4).empty());
 }
 
