@@ -297,52 +297,21 @@ void CheckIntrinsicCall(ExprNode *call) {
     if (id < 0) return;
     f->useFlags &= static_cast<uint8_t>(~0x01);
     const int n = CountArguments(call->right);
-    int wanted;
-    switch (id) {
-    case 2:
-    case 11:
-    case 12:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 0:
-        wanted = 3;
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 13:
-    case 14:
-        wanted = 2;
-        break;
-    case 9:
-        wanted = 0;
-        break;
-    default:
-        wanted = 1;
-        break;
-    }
+    const int wanted = IntrinsicArgumentCount(id);
     const Symbol *first = ft ? ft->members : nullptr;
     const bool moreAllowed =
         first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
     bool bad = moreAllowed || n != wanted;
-    if (id == 9) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
-    if (id == 10 && !bad) {
+    if (id == INTR_NOP) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
+    if (id == INTR_TESTBIT && !bad) {
         const ExprNode *v = call->right->left;
         bad = !(v->type && v->type->kind == TK_BIT && (v->op == EO_VALUE && IsAddressNode(v->left)));
     }
-    if ((id == 29 || id == 30) && !bad) {
+    if ((id == INTR_PUSH || id == INTR_POP) && !bad) {
         const ExprNode *v = call->right->left;
         bad = !(v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR);
     }
-    if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
+    if (id == INTR_MEMCPY && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
         bad = true;
     if (bad) {
         IntrinsicError(WrittenName(f));

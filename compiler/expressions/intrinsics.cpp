@@ -11,16 +11,37 @@
 namespace {
 
 struct IntrinsicRow {
-    int32_t id;
+    IntrinsicId id;
     const char *name;
+    int arguments;
 };
 
 const IntrinsicRow IntrinsicTable[kIntrinsicCount] = {
-    {0, "memcpy"},      {2, "memset"},      {3, "_crol_"},      {4, "_irol_"},      {5, "_lrol_"},
-    {6, "_cror_"},      {7, "_iror_"},      {8, "_lror_"},      {9, "_nop_"},       {10, "_testbit_"},
-    {11, "memmove"},    {12, "memcmp"},     {13, "strcmp"},     {14, "strcpy"},     {15, "memchr"},
-    {16, "_chkfloat_"}, {17, "_sleepX_"},   {18, "_copy_i2x_"}, {19, "_copy_s2x_"}, {20, "_copy_x2i_"},
-    {21, "_copy_x2s_"}, {22, "_copy_i2s_"}, {23, "_copy_s2i_"}, {29, "_push_"},     {30, "_pop_"},
+    {INTR_MEMCPY, "memcpy", 3},
+    {INTR_MEMSET, "memset", 3},
+    {INTR_CROL, "_crol_", 2},
+    {INTR_IROL, "_irol_", 2},
+    {INTR_LROL, "_lrol_", 2},
+    {INTR_CROR, "_cror_", 2},
+    {INTR_IROR, "_iror_", 2},
+    {INTR_LROR, "_lror_", 2},
+    {INTR_NOP, "_nop_", 0},
+    {INTR_TESTBIT, "_testbit_", 1},
+    {INTR_MEMMOVE, "memmove", 3},
+    {INTR_MEMCMP, "memcmp", 3},
+    {INTR_STRCMP, "strcmp", 2},
+    {INTR_STRCPY, "strcpy", 2},
+    {INTR_MEMCHR, "memchr", 3},
+    {INTR_CHKFLOAT, "_chkfloat_", 1},
+    {INTR_SLEEPX, "_sleepX_", 1},
+    {INTR_COPY_I2X, "_copy_i2x_", 3},
+    {INTR_COPY_S2X, "_copy_s2x_", 3},
+    {INTR_COPY_X2I, "_copy_x2i_", 3},
+    {INTR_COPY_X2S, "_copy_x2s_", 3},
+    {INTR_COPY_I2S, "_copy_i2s_", 3},
+    {INTR_COPY_S2I, "_copy_s2i_", 3},
+    {INTR_PUSH, "_push_", 1},
+    {INTR_POP, "_pop_", 1},
 };
 
 // Kind 0 holds a text that no C name can equal.
@@ -40,13 +61,20 @@ int FindIntrinsic(const char *name) {
     return -1;
 }
 
+int IntrinsicArgumentCount(int id) {
+    for (const IntrinsicRow &row : IntrinsicTable)
+        if (row.id == id) return row.arguments;
+    ReportInternalError("INTRINSIC - BAD ID");
+    return 0;
+}
+
 int MarkIntrinsic(Symbol *fn) {
     if (fn->attrFlags & 0x20) {
         fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | kIntrinsicMarkDefined);
         return 0xFFFF;
     }
     int id = FindIntrinsic(WrittenName(fn));
-    if (id == 17 && !Opt.mode2) id = -1;
+    if (id == INTR_SLEEPX && !Opt.mode2) id = -1;
     if (id < 0) return -1;
     fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | ((id + 1) & 0x1F));
     return id + 1;

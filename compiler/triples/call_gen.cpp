@@ -71,88 +71,89 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     RaisedDepth depth;
     auto walk = [](const ExprNode *arg, uint8_t flags) { return GenExpr(arg->left, flags); };
     switch (id) {
-    case 0:
-    case 11:
-    case 12:
-    case 2:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23: {
-        if ((id == 0 || id == 11 || id == 12) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_MEMSET:
+    case INTR_MEMCHR:
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+    case INTR_COPY_I2S:
+    case INTR_COPY_S2I: {
+        if ((id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
             IntrinsicError(WrittenName(callee));
             return nullptr;
         }
-        if ((id == 21 && a1 && !IsSfrReference(a1->left)) || (id == 23 && a2 && !IsSfrReference(a2->left))) {
+        if ((id == INTR_COPY_X2S && a1 && !IsSfrReference(a1->left)) || (id == INTR_COPY_S2I && a2 && !IsSfrReference(a2->left))) {
             char text[64];
-            std::snprintf(text, sizeof text, "parameter %d: %s", id == 21 ? 1 : 2, "not a sfr reference");
+            std::snprintf(text, sizeof text, "parameter %d: %s", id == INTR_COPY_X2S ? 1 : 2, "not a sfr reference");
             ReportError(282, text);
             return nullptr;
         }
         uint8_t c1 = ArgColumn(a1), c2 = ArgColumn(a2), c3 = a3 ? ArgColumn(a3) : uint8_t{TC_VOID};
-        if (id == 0 || id == 11 || id == 12) c1 = c2 = TC_PTR;
-        if ((id == 2 || id == 15) && c2 != TC_CHAR && c2 != TC_UCHAR) c2 = TC_CHAR;
-        if (id == 18 || id == 19) c1 = TC_OFFS2, c2 = TC_OFFS1;
-        if (id == 20 || id == 21) c1 = TC_OFFS1, c2 = TC_OFFS2;
-        if (id == 22 || id == 23) c1 = c2 = TC_OFFS1;
-        if (id == 21 && a3 && a3->left->op == EO_CONST && a3->vkind == TC_UINT) c3 = TC_UCHAR;
-        if (id == 12) column = TC_CHAR;
-        if (id >= 18) column = TC_VOID;
+        if (id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) c1 = c2 = TC_PTR;
+        if ((id == INTR_MEMSET || id == INTR_MEMCHR) && c2 != TC_CHAR && c2 != TC_UCHAR) c2 = TC_CHAR;
+        if (id == INTR_COPY_I2X || id == INTR_COPY_S2X) c1 = TC_OFFS2, c2 = TC_OFFS1;
+        if (id == INTR_COPY_X2I || id == INTR_COPY_X2S) c1 = TC_OFFS1, c2 = TC_OFFS2;
+        if (id == INTR_COPY_I2S || id == INTR_COPY_S2I) c1 = c2 = TC_OFFS1;
+        if (id == INTR_COPY_X2S && a3 && a3->left->op == EO_CONST && a3->vkind == TC_UINT) c3 = TC_UCHAR;
+        if (id == INTR_MEMCMP) column = TC_CHAR;
+        if (id >= INTR_COPY_I2X) column = TC_VOID;
         Triple *v3 = walk(a3, 0), *v2 = walk(a2, 0), *v1 = walk(a1, 0);
         Triple *p1 = Parm(1, v1, nullptr, c1, code);
         Triple *p2 = Parm(2, v2, p1, c2, code);
         last = Parm(3, v3, p2, c3, code);
         break;
     }
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
+    case INTR_CROL:
+    case INTR_IROL:
+    case INTR_LROL:
+    case INTR_CROR:
+    case INTR_IROR:
+    case INTR_LROR: {
         Triple *value = walk(a1, 0);
         Triple *count = a2->left->op == EO_CONST ? LeafOf(a2->left) : walk(a2, 0);
         Triple *p2 = Parm(2, count, nullptr, ArgColumn(a2), code);
         last = Parm(1, value, p2, ArgColumn(a1), code);
         break;
     }
-    case 9:
+    case INTR_NOP:
         break;
-    case 10:
+    case INTR_TESTBIT:
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code);
         break;
-    case 13:
-    case 14: {
+    case INTR_STRCMP:
+    case INTR_STRCPY: {
         Triple *v2 = walk(a2, 0), *v1 = walk(a1, 0);
         Triple *p1 = Parm(1, v1, nullptr, ArgColumn(a1), code);
         last = Parm(2, v2, p1, ArgColumn(a2), code);
         break;
     }
-    case 16:
+    case INTR_CHKFLOAT:
         last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code);
         break;
-    case 17:
+    case INTR_SLEEPX:
         column = TC_VOID;
         last = Parm(1, walk(a1, kPropConstLeaf), nullptr, TC_UCHAR, code);
         break;
-    case 29:
-    case 30:
+    case INTR_PUSH:
+    case INTR_POP:
         column = TC_UCHAR;
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_UCHAR, code);
         break;
     default:
+        ReportInternalError("INTRINSIC - BAD ID");
         return nullptr;
     }
     Triple *t = AppendOp(TO_INTRINSIC, column, last, nullptr);
     t->value = code;
     const TypeRec *ft = callee->type;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
-    if (id != 9 && id != 10 && id != 29 && id != 30 && ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
-    const bool fromNode = id == 0 || id == 11 || id == 12 || id == 2 || id == 15 || id == 13 || id == 14 ||
-                          id == 17 || (id >= 18 && id <= 23);
+    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
+    const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET || id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY ||
+                          id == INTR_SLEEPX || (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);
     if (fromNode && (call->callConv & 1)) t->flags2 |= 0x01;
     return t;
 }
