@@ -321,7 +321,7 @@ uint16_t BrowseSymbol(Symbol *s, uint32_t line, bool isDefinition, uint32_t flag
         node->scope = BS_ABSOLUTE;
     AddRef(node, isDefinition ? BR_DEFINITION : BR_USE, line, flags, nullptr, nullptr);
     node->typeCode = code;
-    s->flags |= 0x01;
+    s->Set(SF_BROWSED);
     return code;
 }
 
@@ -338,7 +338,7 @@ void BrowseFunction(Symbol *f, uint32_t line, bool isDefinition) {
     AddRef(node, BR_DEFINITION, line, 0, nullptr, f);
     if (!f->type) return;
     for (Symbol *p = f->type->members; p; p = p->next)
-        if (p->name && p->sclass == SC_PARAM && !(p->flags & 0x01)) BrowseSymbol(p, p->declLine, true, 0);
+        if (p->name && p->sclass == SC_PARAM && !p->Has(SF_BROWSED)) BrowseSymbol(p, p->declLine, true, 0);
 }
 
 void BrowseTypedef(Symbol *s, uint32_t line, bool isDefinition) {

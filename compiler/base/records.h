@@ -105,6 +105,52 @@ enum TypeKind : uint8_t {
 };
 
 // A declared name.
+// Flag bits of a Symbol, one set per flag byte (read and written through Symbol::Has, Set, Clear).
+enum SymUseFlag : uint8_t {
+    SU_REFERENCED = 0x01,          // referenced in an expression
+    SU_OLD_STYLE_TYPED = 0x40,     // old-style parameter whose type was declared
+    SU_IN_IDENTIFIER_LIST = 0x80,  // parameter named in an identifier list (old-style definition)
+};
+enum SymKindFlag : uint8_t {
+    SK_REGISTER_VAR = 0x20,        // register variable (listed as "* REG *")
+    SK_BIT_ADDRESSABLE = 0x40,     // BDATA: DATA with this bit
+    SK_MADE_STATIC = 0x80,         // automatic variable made static by its memory space
+};
+constexpr uint8_t kIntrinsicMarkMask = 0x1F;
+constexpr uint8_t kIntrinsicMarkBody = 0x1F;   // intrinsic mark of a function that has a body
+constexpr uint8_t kSbitKindMark = 0x01;        // the kind byte of an sbit symbol
+enum SymAbsFlag : uint8_t {
+    SA_AT = 0x01,                  // placed by _at_
+};
+enum SymWalkFlag : uint8_t {
+    SW_MEMBER_VISITED = 0x02,      // member already visited by the debug-type walk
+};
+enum SymFlag : uint8_t {
+    SF_BROWSED = 0x01,             // reference already recorded for the browse data
+    SF_DEFINING = 0x02,            // definition under way
+    SF_AUTO = 0x04,                // placed in a data segment of its own function (AUTO)
+    SF_XCROM_CONST = 0x08,         // constant placed in xdata by XCROM
+    SF_FAR_CONST = 0x10,           // far constant
+    SF_PLACED_CONST = 0x18,        // either of the two
+    SF_WRITTEN = 0x20,             // already written by the object or SRC writer
+    SF_COMMON_CODE = 0x40,         // subroutine made by common-code factoring
+    SF_INITIALISED_RAM = 0x80,     // has a static initialiser written through the initialiser file
+};
+enum SymAttrFlag : uint8_t {
+    SATTR_INTERRUPT = 0x01,        // interrupt function
+    SATTR_SYSCALL = 0x04,          // _syscall_ / system-vector attribute given
+    SATTR_BIT_IN_BDATA = 0x08,     // bit symbol whose base lies in bit-addressable data
+    SATTR_ACC = 0x10,              // _acc_ attribute given
+    SATTR_HAS_BODY = 0x20,         // defined with a body
+    SATTR_ALLOCATED = 0x40,        // storage already allocated
+};
+enum SymFlag2 : uint8_t {
+    SF2_NOCCODE = 0x01,            // declared while NOCCODE was in force
+    SF2_ONE_BIT_FIELD = 0x02,      // bit symbol made for a one-bit field of a bit-addressable variable
+    SF2_EXTERN_BDATA = 0x04,       // external bit-addressable variable
+    SF2_ARRIVES_IN_REGISTER = 0x08 // parameter that arrives in a register
+};
+
 struct Symbol {
     Symbol *next;
     const char *name;
@@ -118,21 +164,21 @@ struct Symbol {
     uint16_t bitOffset;
     uint16_t initSize;
     uint16_t segRef;
-    uint8_t useFlags;     // bit 0 referenced in an expression
+    uint8_t useFlags;     // SymUseFlag bits
     uint8_t level;
     uint16_t declLine;
-    uint8_t kindFlags;
-    uint8_t absFlag;
-    uint8_t walkFlags;
+    uint8_t kindFlags;    // bits 0..4 the intrinsic mark (IntrinsicMark), SymKindFlag bits 5..7
+    uint8_t absFlag;      // SymAbsFlag bits
+    uint8_t walkFlags;    // SymWalkFlag bits
     uint8_t declSpace;
     uint16_t bitBase;
     uint16_t bitPos;
     uint16_t labelNo;
     uint8_t asmParms;
     uint8_t callKind;
-    uint8_t flags;
-    uint8_t attrFlags;
-    uint8_t flags2;
+    uint8_t flags;        // SymFlag bits
+    uint8_t attrFlags;    // SymAttrFlag bits
+    uint8_t flags2;       // SymFlag2 bits
     int32_t sysVector;
     int32_t accValue;
     Symbol *twin;
@@ -146,11 +192,44 @@ struct Symbol {
     SegRec *seg;
     uint16_t absSegRef;
     const char *plainName;
+
+    // The flag bytes are read and written through these accessors, one overload per byte;
+    // Has is true when any of the named bits is set.
+    template <typename F> bool Has(F f) const { return (Bits(f) & f) != 0; }
+    template <typename F> void Set(F f) { Bits(f) = static_cast<uint8_t>(Bits(f) | f); }
+    template <typename F> void Clear(F f) { Bits(f) = static_cast<uint8_t>(Bits(f) & ~f); }
+    // Bits 0..4 of kindFlags: 0 an ordinary function, 1 + the id of an intrinsic,
+    // kIntrinsicMarkBody for a function that has a body.
+    uint8_t IntrinsicMark() const { return kindFlags & kIntrinsicMarkMask; }
+    void SetIntrinsicMark(uint8_t mark) {
+        kindFlags = static_cast<uint8_t>((kindFlags & ~kIntrinsicMarkMask) | (mark & kIntrinsicMarkMask));
+    }
+
+  private:
+    uint8_t &Bits(SymUseFlag) { return useFlags; }
+    uint8_t Bits(SymUseFlag) const { return useFlags; }
+    uint8_t &Bits(SymKindFlag) { return kindFlags; }
+    uint8_t Bits(SymKindFlag) const { return kindFlags; }
+    uint8_t &Bits(SymAbsFlag) { return absFlag; }
+    uint8_t Bits(SymAbsFlag) const { return absFlag; }
+    uint8_t &Bits(SymWalkFlag) { return walkFlags; }
+    uint8_t Bits(SymWalkFlag) const { return walkFlags; }
+    uint8_t &Bits(SymFlag) { return flags; }
+    uint8_t Bits(SymFlag) const { return flags; }
+    uint8_t &Bits(SymAttrFlag) { return attrFlags; }
+    uint8_t Bits(SymAttrFlag) const { return attrFlags; }
+    uint8_t &Bits(SymFlag2) { return flags2; }
+    uint8_t Bits(SymFlag2) const { return flags2; }
 };
 
 // The name as the source wrote it (a function with register parameters or a reentrant one
 // carries a decorated name besides).
 inline const char *WrittenName(const Symbol *s) { return s->plainName ? s->plainName : s->name; }
+
+// TypeRec::walkFlags bits.
+constexpr uint8_t kCompareMark = 0x01;   // comparison in progress (guards recursion)
+constexpr uint8_t kEmitted = 0x04;       // debug-type descriptor emitted
+constexpr uint8_t kWanted = 0x80;        // wanted in the debug type table
 
 // A type.
 struct TypeRec {
@@ -166,7 +245,7 @@ struct TypeRec {
     uint8_t fromTypedef;
     uint8_t protoFlags;
     uint8_t model;
-    uint8_t walkFlags;
+    uint8_t walkFlags;    // kCompareMark, kEmitted, kWanted
     int16_t typeIndex;
     uint8_t parm251;
     uint8_t extraFlags;

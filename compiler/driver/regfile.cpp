@@ -60,6 +60,6 @@ void ReadRegFileFor(Symbol *function, FILE *file) {
 
 void ReadRegFile(FILE *file) {
     for (Symbol *s = GlobalSymbols; s; s = s->next)
-        if (s->type && IsFunctionKind(s->type->kind) && s->sclass == SC_EXTERN && (s->useFlags & 1))
+        if (s->type && IsFunctionKind(s->type->kind) && s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
             ReadRegFileFor(s, file);
 }

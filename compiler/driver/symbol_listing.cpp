@@ -36,8 +36,8 @@ bool NeedsReference(const Symbol *s) {
 }
 
 uint8_t ListedClass(const Symbol *s) {
-    if (s->kindFlags & 0x20) return SC_REG;
-    if (s->flags & 0x04) return SC_AUTO;
+    if (s->Has(SK_REGISTER_VAR)) return SC_REG;
+    if (s->Has(SF_AUTO)) return SC_AUTO;
     return s->sclass < 16 ? s->sclass : uint8_t{SC_NONE};
 }
 
@@ -49,7 +49,7 @@ const char *ListedSpace(const Symbol *s) {
     if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type))
         space = s->type->space;
     if (IsLabel(s)) space = MS_CODE;
-    bool constant = (s->flags & 0x08) || (s->type && (s->type->qual & 0x01));
+    bool constant = s->Has(SF_XCROM_CONST) || (s->type && (s->type->qual & 0x01));
     if (Opt.extObject && space == MS_XDATA && constant) return "XCONS";
     return space < 8 ? SpaceNames[space] : SpaceNames[0];
 }
@@ -134,7 +134,7 @@ void ListInfoLine(const char *label, uint32_t fixed, uint32_t overlayable) {
 
 void ListSymbolEntry(Symbol *symbol, bool single) {
     for (Symbol *s = symbol; s; s = single ? nullptr : s->next) {
-        if (NeedsReference(s) && !(s->useFlags & 0x01)) continue;
+        if (NeedsReference(s) && !s->Has(SU_REFERENCED)) continue;
         const char *name = s->name;
         if (!name) {
             if (!s->type || s->type->kind != TK_FIELD) return;

@@ -62,8 +62,8 @@ void ResetCallStack() {
 }
 
 int IntrinsicIdOf(const Symbol *f) {
-    const int mark = f ? (f->kindFlags & 0x1F) : 0;
-    return mark >= 1 && mark <= 30 ? mark - 1 : -1;
+    const int mark = f ? f->IntrinsicMark() : 0;
+    return mark >= 1 && mark < kIntrinsicMarkBody ? mark - 1 : -1;
 }
 
 void BeginCall(ExprNode *fn) {
@@ -295,7 +295,7 @@ void CheckIntrinsicCall(ExprNode *call) {
         ReportNameWarning(265, WrittenName(f), "recursive call to non-reentrant function", 1);
     const int id = IntrinsicIdOf(f);
     if (id < 0) return;
-    f->useFlags &= static_cast<uint8_t>(~0x01);
+    f->Clear(SU_REFERENCED);
     const int n = CountArguments(call->right);
     const int wanted = IntrinsicArgumentCount(id);
     const Symbol *first = ft ? ft->members : nullptr;

@@ -69,14 +69,14 @@ int IntrinsicArgumentCount(int id) {
 }
 
 int MarkIntrinsic(Symbol *fn) {
-    if (fn->attrFlags & 0x20) {
-        fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | kIntrinsicMarkDefined);
+    if (fn->Has(SATTR_HAS_BODY)) {
+        fn->SetIntrinsicMark(kIntrinsicMarkBody);
         return 0xFFFF;
     }
     int id = FindIntrinsic(WrittenName(fn));
     if (id == INTR_SLEEPX && !Opt.mode2) id = -1;
     if (id < 0) return -1;
-    fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | ((id + 1) & 0x1F));
+    fn->SetIntrinsicMark(static_cast<uint8_t>(id + 1));
     return id + 1;
 }
 

@@ -34,7 +34,6 @@ enum IntrinsicId : int {
 };
 
 constexpr int kIntrinsicCount = 25;
-constexpr int kIntrinsicMarkDefined = 0x1F;
 
 
 // The id of an intrinsic name (case-blind); -1 for other names.

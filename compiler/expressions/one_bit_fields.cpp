@@ -133,15 +133,15 @@ Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uin
     s->sclass = SC_ABSBIT;
     s->type = BitType;
     s->mspace = object->mspace;
-    const bool inBitArea = (object->attrFlags & 0x08) != 0;
+    const bool inBitArea = object->Has(SATTR_BIT_IN_BDATA);
     if (!inBitArea) s->link = object;
     const uint32_t address = object->offset;
     const uint32_t bitAddress = inBitArea ? (address + byteOffset) * 8 + position - 256
                                           : address + static_cast<uint32_t>(byteOffset) * 8 + position;
     s->offset = static_cast<uint16_t>(bitAddress);
     s->bitOffset = static_cast<uint16_t>(bitAddress);
-    s->useFlags |= 0x01;
-    s->flags2 |= 0x02;
+    s->Set(SU_REFERENCED);
+    s->Set(SF2_ONE_BIT_FIELD);
     BitSymbols.emplace(name, s);
     return s;
 }
@@ -159,7 +159,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     if (container == 0) {
         byteType = Kind(field) == TK_CHAR ? CharType : UCharType;
     } else if (container == 1) {
-        if (info.assign && object->mspace == MS_DATA && !(object->kindFlags & 0x40)) return field;
+        if (info.assign && object->mspace == MS_DATA && !object->Has(SK_BIT_ADDRESSABLE)) return field;
         byteType = field->type && IsSignedKind(field->type->kind) ? CharType : UCharType;
         // Big-endian: bits 0..7 are in the second byte.
         if (pos < 8) offset = static_cast<uint16_t>(offset + 1);
@@ -170,7 +170,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     info.width = 1;
     info.position = pos;
     info.mask = 1u << pos;
-    const bool bitAddressable = object->mspace == MS_DATA && (object->kindFlags & 0x40) && !Opt.src;
+    const bool bitAddressable = object->mspace == MS_DATA && object->Has(SK_BIT_ADDRESSABLE) && !Opt.src;
     if (bitAddressable) {
         info.kind = 2;
         return BitReference(MakeBitSymbol(offset, object, pos, 1, pos));

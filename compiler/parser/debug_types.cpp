@@ -16,10 +16,6 @@ int TypeNodeCount = 0;
 
 namespace {
 
-constexpr uint8_t kCompareMark = 0x01;   // TypeRec walkFlags: comparison in progress
-constexpr uint8_t kEmitted = 0x04;       // TypeRec walkFlags: descriptor emitted
-constexpr uint8_t kWanted = 0x80;        // TypeRec walkFlags: wanted in the table
-constexpr uint8_t kMemberVisited = 0x02; // Symbol walkFlags
 
 std::vector<TypeRec *> Registry;
 // Registered types by what equality needs to agree on (kind, array flag, size, tag name), each
@@ -185,8 +181,8 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
             if (Symbol *tag = LookupName(type->tagName, kFindTags); tag && tag->type && tag->type->members)
                 type = tag->type;
         for (Symbol *m = type->members; m; m = m->next) {
-            if (m->walkFlags & kMemberVisited) continue;
-            m->walkFlags |= kMemberVisited;
+            if (m->Has(SW_MEMBER_VISITED)) continue;
+            m->Set(SW_MEMBER_VISITED);
             m->type = RegisterTypeTree(m->type);
         }
     } else if (type->kind < TK_PROC) {
@@ -245,7 +241,7 @@ void BuildDebugTypeTable() {
     if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
-        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !(s->useFlags & 1) && !s->link) continue;
+        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->link) continue;
         WantSymbolType(s);
         if (Opt.debug && s->type && IsFunctionKind(s->type->kind) && !SharedList(s->type->members))
             for (Symbol *p = s->type->members; p; p = p->next)

@@ -383,7 +383,7 @@ void FinishDeclarator(int validate) {
     uint8_t space = lv.space & 0x0F;
     bool bdata = (lv.space & kBdataBit) != 0;
     bool written = space != 0;
-    if (bdata) s->kindFlags |= kBdataBit;
+    if (bdata) s->Set(SK_BIT_ADDRESSABLE);
     bool isFunction = IsFunctionKind(t->kind);
     bool isPointer = IsPointerType(t);
     // Step 2: a type named through a typedef keeps the typedef's memory space.
@@ -412,7 +412,7 @@ void FinishDeclarator(int validate) {
     } else if (sclass == SC_AUTO && written && !isFunction) {
         if (space != ModelDefaultSpace() && !(isBit && space == MS_DATA)) {
             sclass = SC_STATIC;
-            s->kindFlags |= 0x80;
+            s->Set(SK_MADE_STATIC);
         }
     }
     if (isFunction) {
@@ -445,9 +445,9 @@ void FinishDeclarator(int validate) {
         t->typedefSym = s;
     }
     s->sclass = sclass;
-    if (sclass == SC_EXTERN && (s->absFlag & 1)) {
+    if (sclass == SC_EXTERN && s->Has(SA_AT)) {
         ReportNameWarning(293, DeclName(), "external '_at_' - specifier ignored", 0);
-        s->absFlag &= static_cast<uint8_t>(~1);
+        s->Clear(SA_AT);
         s->offset = 0;
         s->absAddr = 0;
     }
@@ -467,11 +467,11 @@ void DeclareDeclarator() {
     if (!s) return;
     FinishDeclarator(1);
     bool isFunction = s->type && IsFunctionKind(s->type->kind);
-    if (s->mspace == MS_DATA && (s->kindFlags & kBdataBit) && s->sclass == SC_EXTERN) {
-        s->flags2 |= 0x04;
-        s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    if (s->mspace == MS_DATA && s->Has(SK_BIT_ADDRESSABLE) && s->sclass == SC_EXTERN) {
+        s->Set(SF2_EXTERN_BDATA);
+        s->Clear(SK_BIT_ADDRESSABLE);
     }
-    if (s->type && s->type->kind == TK_BIT) s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    if (s->type && s->type->kind == TK_BIT) s->Clear(SK_BIT_ADDRESSABLE);
     switch (CurLevel().context) {
     case DC_TYPEDEF:
         if (OldStyleFlag)
@@ -526,7 +526,7 @@ void BeginInitialiser() {
     if (!s) return;
     Initialising = true;
     FinishDeclarator(1);
-    s->flags |= 0x02;
+    s->Set(SF_DEFINING);
     if (ScopeLevel == 0) {
         Symbol *namesake = LookupGlobalName(s->plainName);
         if (namesake && namesake != s && namesake->link) DeclError(279, "multiple initialization");
@@ -602,7 +602,7 @@ void EndInitialiser() {
     InitObject = nullptr;
     // An array sized by its initialiser keeps that size when the declarator is finished again.
     Top().head = s->type;
-    s->flags &= static_cast<uint8_t>(~0x02);
+    s->Clear(SF_DEFINING);
     if (s->sclass == SC_AUTO || (s->sclass == SC_STATIC && ScopeLevel > 0)) {
         if (s->sclass == SC_AUTO) AllocateAuto(s);
         NextDeclarator();

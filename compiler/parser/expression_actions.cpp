@@ -85,7 +85,7 @@ ExprNode *NameReference(const char *name, bool implicit) {
             s->mspace = MS_CODE;
         }
     }
-    s->useFlags |= 1;
+    s->Set(SU_REFERENCED);
     TypeRec *t = s->type ? s->type : IntType;
     ExprNode *n = NewExprNode(EO_NAME);
     n->sym = s;

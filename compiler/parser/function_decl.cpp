@@ -45,7 +45,7 @@ const char *Decorate(const char *format, const char *name) {
 
 bool IsIntrinsicFunction(Symbol *fn) {
     if (!fn || !fn->plainName || fn->sclass == SC_ALIEN) return false;
-    if ((fn->kindFlags & 0x1F) == 0x1F) return false;
+    if (fn->IntrinsicMark() == kIntrinsicMarkBody) return false;
     int mark = MarkIntrinsic(fn);
     return mark != -1 && mark != 0xFFFF && mark != 0x1F;
 }
@@ -87,7 +87,7 @@ void CheckAttributes(const char *name) {
 }
 
 void RegisterSystemVector(Symbol *fn) {
-    if (!(fn->attrFlags & 0x04)) return;
+    if (!fn->Has(SATTR_SYSCALL)) return;
     int32_t n = fn->sysVector;
     char text[64];
     if (Opt.mode2) {
@@ -210,16 +210,11 @@ void AddIdentifierParameter(const char *name) {
         return;
     }
     Symbol *p = MakeSymbol(SC_PARAM, name, NewType(TK_INT, 2, nullptr));
-    p->useFlags |= 0x80;
+    p->Set(SU_IN_IDENTIFIER_LIST);
     p->mspace = ModelDefaultSpace();
     AddPendingMember(p);
     ++ParamCount;
 }
-
-namespace {
-// useFlags bit of an identifier-list parameter whose type has been declared.
-constexpr uint8_t kOldStyleTypeDeclared = 0x40;
-} // namespace
 
 void DeclareOldStyleParameter(Symbol *sym) {
     if (sym->sclass != SC_PARAM && sym->sclass != SC_AUTO) {
@@ -232,7 +227,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
         return;
     }
     // Bit 7 stays: it marks the definition as old-style for the prototype-style check.
-    if (p->useFlags & kOldStyleTypeDeclared) {
+    if (p->Has(SU_OLD_STYLE_TYPED)) {
         ReportNameError(131, sym->plainName, "duplicate function-parameter");
         return;
     }
@@ -240,7 +235,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
     if (t && IsFunctionKind(t->kind)) t = NewType(TK_PTR, 3, t);
     p->type = t;
     p->mspace = ModelDefaultSpace();
-    p->useFlags |= kOldStyleTypeDeclared;
+    p->Set(SU_OLD_STYLE_TYPED);
 }
 
 void SetSyscallAttribute(int32_t value) {
@@ -300,11 +295,11 @@ void MakeFunctionType(Symbol *sym) {
     }
     if (named) {
         if (PendingSyscall) {
-            sym->attrFlags |= 0x04;
+            sym->Set(SATTR_SYSCALL);
             sym->sysVector = PendingSyscallValue;
         }
         if (PendingAcc) {
-            sym->attrFlags |= 0x10;
+            sym->Set(SATTR_ACC);
             sym->accValue = PendingAccValue;
         }
         if (decoration && CurLevel().context == DC_ORDINARY) sym->name = Decorate(decoration, sym->plainName);
@@ -354,7 +349,7 @@ void FunctionAttributes(Symbol *fn) {
     if (DeclInterrupt != 0xFFFF) {
         if (DeclInterrupt < 32) {
             fn->intOrArgs = static_cast<uint8_t>(DeclInterrupt);
-            fn->attrFlags |= 0x01;
+            fn->Set(SATTR_INTERRUPT);
         } else {
             ReportNameError(130, "interrupt", "value out of range");
         }
@@ -365,7 +360,7 @@ void FunctionAttributes(Symbol *fn) {
 }
 
 void CheckInterruptSignature(Symbol *fn) {
-    if (!fn || !fn->type || !IsFunctionKind(fn->type->kind) || !(fn->attrFlags & 0x01)) return;
+    if (!fn || !fn->type || !IsFunctionKind(fn->type->kind) || !fn->Has(SATTR_INTERRUPT)) return;
     TypeRec *t = fn->type;
     if (t->base && t->base->kind == TK_INT) {
         t = CopyType(t);
@@ -417,7 +412,7 @@ void DeclareSfr(bool sixteen, const char *name, uint16_t address) {
     s->mspace = MS_DATA;
     s->offset = address;
     s->declLine = CurLine;
-    if (Opt.extObject) s->useFlags |= 1;
+    if (Opt.extObject) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 
@@ -476,7 +471,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     }
     case BB_VARIABLE: {
         Symbol *v = b.sym;
-        if (v->mspace != MS_DATA || !(v->kindFlags & kBdataBit) || v->sclass == SC_EXTERN) {
+        if (v->mspace != MS_DATA || !v->Has(SK_BIT_ADDRESSABLE) || v->sclass == SC_EXTERN) {
             ReportNameError(142, v->plainName, "invalid base address");
             return;
         }
@@ -485,14 +480,14 @@ void DeclareSbit(const char *name, ExprNode *expr) {
             ReportError(143, "invalid absolute bit address");
             return;
         }
-        if (v->absFlag & 1)
+        if (v->Has(SA_AT))
             bit += 8 * (v->absAddr - (Opt.extObject ? 0 : 32));
         else
             s->link = v;
         address = static_cast<uint32_t>(bit);
-        s->attrFlags |= 0x08;
-        s->kindFlags = 1;
-        s->useFlags |= 1;
+        s->Set(SATTR_BIT_IN_BDATA);
+        s->kindFlags = kSbitKindMark;
+        s->Set(SU_REFERENCED);
         break;
     }
     default:
@@ -501,7 +496,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     }
     s->offset = static_cast<uint16_t>(address);
     s->bitOffset = static_cast<uint16_t>(pos);
-    if (Opt.extObject) s->useFlags |= 1;
+    if (Opt.extObject) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 

@@ -348,7 +348,7 @@ at_clause
     : AT address_expression {
           if (CurDecl) {
               CurDecl->offset = static_cast<uint16_t>($2);
-              CurDecl->absFlag |= 1;
+              CurDecl->Set(SA_AT);
               CurDecl->absAddr = $2;
           }
       }
@@ -517,7 +517,7 @@ base_type
     | BIT { $$ = BitType; TypedefNameFlag = false; }
     | TYPEDEF_NAME {
           $$ = $1;
-          if ($1 && $1->typedefSym) $1->typedefSym->useFlags |= 1;
+          if ($1 && $1->typedefSym) $1->typedefSym->Set(SU_REFERENCED);
           if (IsArrayType($1)) PendingQual |= kArrayTypedefMark;
           TypedefNameFlag = false;
       }

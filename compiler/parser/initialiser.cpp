@@ -66,9 +66,6 @@ struct InitState {
 InitState S;
 int HiddenCounter = kFirstHiddenNumber;
 
-constexpr uint8_t kSymbolInitialisedRam = 0x80;  // Symbol::flags bit 7
-constexpr uint8_t kSymbolXdataOrFarConst = 0x18; // Symbol::flags bits 3 and 4
-constexpr uint8_t kMadeStaticBySpace = 0x80;     // Symbol::kindFlags bit 7
 constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
@@ -360,7 +357,7 @@ void PlaceField(const TypeRec *field, uint32_t unitOffset, const InitValue &v) {
         value = static_cast<uint32_t>(v.value);
     else if (v.form == IV_FLOAT)
         value = FloatToBits32(v.floatValue);
-    else if (v.form == IV_ADDRESS && v.symbol && (v.symbol->absFlag & 0x01))
+    else if (v.form == IV_ADDRESS && v.symbol && v.symbol->Has(SA_AT))
         value = static_cast<uint32_t>(v.symbol->absAddr + v.addend);
     else
         return StopNoName(247, "non-address/-constant initializer");
@@ -439,7 +436,7 @@ void AccountBlock() {
         ReportError(249, ("'" + name + "': SPECIAL INITIALIZATION EXCEEDS 8K").c_str());
         return;
     }
-    S.target->flags |= kSymbolInitialisedRam;
+    S.target->Set(SF_INITIALISED_RAM);
     uint32_t overhead;
     if (S.target->type && S.target->type->kind == TK_BIT) {
         overhead = 1;
@@ -466,10 +463,10 @@ void AccountBlock() {
 }
 
 InitMode ChooseMode(const Symbol *s) {
-    bool xdataOrFar = (s->flags & kSymbolXdataOrFarConst) != 0;
+    bool xdataOrFar = s->Has(SF_PLACED_CONST);
     switch (s->sclass) {
     case SC_STATIC:
-        return InFunctionBody && s->mspace != MS_CODE && !xdataOrFar && (s->kindFlags & kMadeStaticBySpace)
+        return InFunctionBody && s->mspace != MS_CODE && !xdataOrFar && s->Has(SK_MADE_STATIC)
                    ? IM_AUTO_SCALAR
                    : IM_STATIC;
     case SC_AUTO:
@@ -544,10 +541,10 @@ InitMode StartInitialiser(Symbol *object) {
         S.target = hidden;
         WriteHeader(hidden);
     } else if (mode == IM_STATIC) {
-        S.ram = object->mspace != MS_CODE && !(object->flags & kSymbolXdataOrFarConst);
+        S.ram = object->mspace != MS_CODE && !object->Has(SF_PLACED_CONST);
         if (S.ram) {
             ++InitRamObjects;
-            object->flags |= kSymbolInitialisedRam;
+            object->Set(SF_INITIALISED_RAM);
         }
         WriteHeader(object);
     }

@@ -234,8 +234,8 @@ uint16_t NewCodeSegment() {
 uint8_t MemTypeOfSymbol(const Symbol *sym) {
     if (IsBitObject(sym)) return SLOT_BIT;
     if (Opt.tamskX || Opt.extObject) {
-        if (sym->flags & 0x08) return 16;
-        if (sym->flags & 0x10) return 17;
+        if (sym->Has(SF_XCROM_CONST)) return 16;
+        if (sym->Has(SF_FAR_CONST)) return 17;
     }
     int slot = SlotOfSpace(sym->mspace);
     return static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot);
@@ -283,7 +283,7 @@ void SetSymbolSegment(Symbol *sym, uint16_t ref) {
 void NewFunctionSegments(Symbol *fn, bool atEnd) {
     uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
     uint8_t blocks = ParamBlockFlags(fn);
-    bool hasBody = fn->link != nullptr || (fn->attrFlags & 0x20);
+    bool hasBody = fn->link != nullptr || fn->Has(SATTR_HAS_BODY);
     uint8_t sclass = fn->sclass;
     if ((sclass == SC_ALIEN || sclass == SC_EXTERN) && hasBody) sclass = SC_PUBLIC;
     const char *name = FnName(fn);
@@ -345,7 +345,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
 }
 
 void PlaceConstObject(Symbol *sym) {
-    int slot = (sym->flags & 0x10) ? SLOT_FAR_CONST : SLOT_XCONST;
+    int slot = sym->Has(SF_FAR_CONST) ? SLOT_FAR_CONST : SLOT_XCONST;
     uint32_t size = SizeOfType(sym->type);
     if (size == 0 && StringSharingOff) return;
     SlotRec &s = Slots[slot];
@@ -355,7 +355,7 @@ void PlaceConstObject(Symbol *sym) {
     sym->offset = static_cast<uint16_t>(s.size);
     s.size += size;
     SetSymbolSegment(sym, static_cast<uint16_t>(s.segment | kSegRefBit));
-    sym->attrFlags |= 0x40;
+    sym->Set(SATTR_ALLOCATED);
 }
 
 void AllocateVariable(Symbol *sym) {
@@ -365,19 +365,19 @@ void AllocateVariable(Symbol *sym) {
             SetSymbolSegment(sym, p->segRef);
             return;
         }
-    if (sym->absFlag & 1) return;
+    if (sym->Has(SA_AT)) return;
     uint32_t size = SizeOfType(sym->type);
     bool isBit = IsBitObject(sym);
     int slot = isBit ? SLOT_BIT : SlotOfSpace(sym->mspace);
     uint8_t memType = MemTypeOfSymbol(sym);
     if (sym->sclass == SC_EXTERN) {
-        if (sym->useFlags & 1)
+        if (sym->Has(SU_REFERENCED))
             SetSymbolSegment(sym,
                              static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
         return;
     }
-    if (!isBit && sym->mspace == MS_DATA && (sym->kindFlags & 0x40)) slot = SLOT_BDATA;
-    if (sym->flags & 0x18) {
+    if (!isBit && sym->mspace == MS_DATA && sym->Has(SK_BIT_ADDRESSABLE)) slot = SLOT_BDATA;
+    if (sym->Has(SF_PLACED_CONST)) {
         PlaceConstObject(sym);
         return;
     }
@@ -386,20 +386,20 @@ void AllocateVariable(Symbol *sym) {
     sym->offset = static_cast<uint16_t>(s.size);
     s.size += isBit ? 1 : size;
     SetSymbolSegment(sym, static_cast<uint16_t>(seg | kSegRefBit));
-    sym->attrFlags |= 0x40;
+    sym->Set(SATTR_ALLOCATED);
     if (sym->sclass == SC_PUBLIC) NewPublic(seg | kSegRefBit, memType, sym, sym->plainName);
 }
 
 void AllocateStaticLocal(Symbol *sym) {
     // Placed already, or an xdata or far constant that PlaceConstObject placed at its declaration.
-    if ((sym->attrFlags & 0x40) || (sym->flags & 0x18)) return;
-    if (sym->mspace == MS_CODE && !(sym->absFlag & 1)) {
+    if (sym->Has(SATTR_ALLOCATED) || sym->Has(SF_PLACED_CONST)) return;
+    if (sym->mspace == MS_CODE && !sym->Has(SA_AT)) {
         // Its values (zeros without an initialiser) go to ConstInitFile, where allocation finds it.
         ZeroInitialise(sym);
         return;
     }
     AllocateVariable(sym);
-    sym->attrFlags |= 0x40;
+    sym->Set(SATTR_ALLOCATED);
 }
 
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
@@ -415,7 +415,7 @@ uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
         prefix = "?PD?";
         break;
     default:
-        if (local->kindFlags & 0x40) prefix = "?BA?";
+        if (local->Has(SK_BIT_ADDRESSABLE)) prefix = "?BA?";
         break;
     }
     char name[64];
@@ -523,7 +523,7 @@ void PlaceConstInitObjects() {
         if (!ended) break; // a block cut short by the end of the file
         if (!object) continue;
         if (object->sclass == SC_EXTERN && object->link) object->sclass = SC_PUBLIC;
-        if (!(object->flags & 0x18) && !(object->attrFlags & 0x40)) AllocateVariable(object);
+        if (!object->Has(SF_PLACED_CONST) && !object->Has(SATTR_ALLOCATED)) AllocateVariable(object);
     }
     std::fseek(ConstInitFile, end, SEEK_SET);
 }
@@ -541,7 +541,7 @@ void AllocateSegments() {
     // Constants in CODE space defined here without an initialiser are zeros.
     for (Symbol *s = GlobalSymbols; s; s = s->next)
         if (s->mspace == MS_CODE && (s->sclass == SC_PUBLIC || s->sclass == SC_STATIC) && s->type &&
-            !IsFunctionKind(s->type->kind) && !(s->absFlag & 1))
+            !IsFunctionKind(s->type->kind) && !s->Has(SA_AT))
             ZeroInitialise(s);
     PlaceConstInitObjects();
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
@@ -554,7 +554,7 @@ void AllocateSegments() {
                           t->tagName ? t->tagName : "???");
             ReportNameWarning(230, s->plainName, text, 1);
         }
-        if (s->attrFlags & 0x40) continue;
+        if (s->Has(SATTR_ALLOCATED)) continue;
         if (c == SC_ABSBIT) {
             if (Symbol *base = static_cast<Symbol *>(s->link)) {
                 SetSymbolSegment(s, base->segRef);
@@ -565,16 +565,16 @@ void AllocateSegments() {
         if (t && IsFunctionKind(t->kind)) {
             bool hasBody = s->link != nullptr;
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
-            if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && (s->useFlags & 1)) {
+            if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && s->Has(SU_REFERENCED)) {
                 int mark = MarkIntrinsic(s);
-                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkDefined)
+                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkBody)
                     NewFunctionSegments(s, false);
             }
             continue;
         }
         if (c == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
         AllocateVariable(s);
-        if (s->sclass == SC_PUBLIC && (s->absFlag & 1)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
+        if (s->sclass == SC_PUBLIC && s->Has(SA_AT)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
     }
     uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
     for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {

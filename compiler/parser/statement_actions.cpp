@@ -47,7 +47,7 @@ void CloseBlock() {
 void GotoStatement(const char *name) {
     Symbol *label = LabelOf(name);
     if (Opt.browse) BrowseSymbol(label, CurLine, false, 0);
-    label->useFlags |= 1;
+    label->Set(SU_REFERENCED);
     EmitLineTriple();
     if (Generating()) EmitGoto(label->labelNo);
 }

@@ -85,7 +85,7 @@ void SetReturnType(TypeRec *functionType) {
 void CheckPrototypeStyle(const Symbol *function) {
     const TypeRec *ft = function->type;
     const Symbol *first = ft ? ft->members : nullptr;
-    if (!first || !first->name || !(first->useFlags & 0x80)) return; // not an old-style definition
+    if (!first || !first->name || !first->Has(SU_IN_IDENTIFIER_LIST)) return; // not an old-style definition
     bool refused = (ft->protoFlags & 0x80) != 0;
     if (Opt.regparms) {
         const bool onlyBit = !first->next && first->type && first->type->kind == TK_BIT;

@@ -141,7 +141,7 @@ void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
 }
 
 bool HasBody(const Symbol *s) {
-    return (s->attrFlags & 0x20) != 0;
+    return s->Has(SATTR_HAS_BODY);
 }
 
 // Answers true to keep the old record, false to copy the new one over it.
@@ -151,8 +151,8 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
         if (o->type->parm251) n->type->parm251 = o->type->parm251;
         if (n->type->parm251) o->type->parm251 = n->type->parm251;
     }
-    bool oSys = o->attrFlags & 0x04, nSys = n->attrFlags & 0x04;
-    bool oAcc = o->attrFlags & 0x10, nAcc = n->attrFlags & 0x10;
+    bool oSys = o->Has(SATTR_SYSCALL), nSys = n->Has(SATTR_SYSCALL);
+    bool oAcc = o->Has(SATTR_ACC), nAcc = n->Has(SATTR_ACC);
     if (oSys && nSys && o->sysVector != n->sysVector) {
         NameError(256, NameOf(n), "different _syscall_ attributes");
         n->sysVector = o->sysVector;
@@ -160,11 +160,11 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
     }
     if (oAcc != nAcc) {
         Symbol *without = oAcc ? n : o, *with = oAcc ? o : n;
-        without->attrFlags |= 0x10;
+        without->Set(SATTR_ACC);
         without->accValue = with->accValue;
     } else {
         if (nSys && !oSys) {
-            o->attrFlags |= 0x04;
+            o->Set(SATTR_SYSCALL);
             o->sysVector = n->sysVector;
         } else if (oSys != nSys || o->sysVector != n->sysVector) {
             NameError(256, NameOf(n), "different _syscall_ attributes");
@@ -201,14 +201,14 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
 
 void MergeRedeclaration(Symbol *o, Symbol *n) {
     const char *name = NameOf(n);
-    if (o->absFlag & 1) {
-        if (!(n->absFlag & 1) || n->absAddr != o->absAddr) NameError(231, name, "redefinition");
-    } else if (n->absFlag & 1) {
-        o->absFlag |= 1;
+    if (o->Has(SA_AT)) {
+        if (!n->Has(SA_AT) || n->absAddr != o->absAddr) NameError(231, name, "redefinition");
+    } else if (n->Has(SA_AT)) {
+        o->Set(SA_AT);
         o->offset = n->offset;
         o->absAddr = n->absAddr;
     }
-    uint8_t bdata = n->kindFlags & kBdataBit;
+    const bool bdata = n->Has(SK_BIT_ADDRESSABLE);
     if (o->mspace && n->mspace && o->mspace != n->mspace && !(o->sclass == SC_EXTERN)) {
         n->mspace = o->mspace;
         NameError(231, name, "redefinition");
@@ -223,14 +223,14 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
             NameError(231, name, "redefinition");
             return;
         }
-        o->kindFlags |= bdata;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         break;
     case SC_PUBLIC:
         if (!compatible || n->sclass == SC_STATIC) {
             NameError(231, name, "redefinition");
             return;
         }
-        o->kindFlags |= bdata;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         if (!o->link) {
             o->link = n->link;
             o->initSize = n->initSize;
@@ -249,7 +249,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         if (compatible || !o->type) o->type = n->type;
         if (n->mspace) o->mspace = n->mspace;
         if (n->declSpace) o->declSpace = n->declSpace;
-        o->kindFlags |= bdata;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         break;
     default:
         NameError(231, name, "redefinition");
@@ -319,7 +319,7 @@ Symbol *LookupName(const char *name, int mode) {
 }
 
 void InsertSymbol(Symbol *sym) {
-    if (sym->sclass == SC_EXTERN && !(sym->type && IsFunctionKind(sym->type->kind)) && !(sym->absFlag & 1))
+    if (sym->sclass == SC_EXTERN && !(sym->type && IsFunctionKind(sym->type->kind)) && !sym->Has(SA_AT))
         sym->offset = 0;
     if (ScopeLevel > 0) {
         ScopeRecord &r = Scopes[ScopeLevel];
@@ -461,8 +461,8 @@ void MarkConstPlacement(Symbol *sym) {
     if (!Opt.extObject || !sym->type || !(sym->type->qual & 1)) return;
     if (sym->sclass == SC_AUTO && sym->mspace == MS_XDATA) return;
     if (!sym->declSpace) sym->declSpace = sym->mspace;
-    if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->flags |= 0x08;
-    if (sym->declSpace == MS_HDATA) sym->flags |= 0x10;
+    if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->Set(SF_XCROM_CONST);
+    if (sym->declSpace == MS_HDATA) sym->Set(SF_FAR_CONST);
 }
 
 TypeRec *ResolveIncompleteTags(TypeRec *type, bool report) {
@@ -500,8 +500,8 @@ Symbol *DeclareLocal(Symbol *sym, bool allocate) {
         ReportNameError(231, NameOf(sym), "redefinition");
         return old;
     }
-    if (sym->absFlag & 1) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
-    if (sym->flags & 0x18)
+    if (sym->Has(SA_AT)) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
+    if (sym->Has(SF_PLACED_CONST))
         PlaceConstObject(sym);
     else if (allocate)
         AllocateAuto(sym);
@@ -546,7 +546,7 @@ void CheckAbsoluteRange(Symbol *sym) {
     case MS_DATA:
         ok = last < 128;
         // Bit-addressable data lives in the bit-addressable bytes 0x20..0x2F.
-        if (sym->kindFlags & kBdataBit) ok = addr >= 0x20 && last <= 0x2F;
+        if (sym->Has(SK_BIT_ADDRESSABLE)) ok = addr >= 0x20 && last <= 0x2F;
         break;
     case MS_PDATA:
         ok = size <= 256 && (addr >> 8) == (last >> 8);
@@ -578,7 +578,7 @@ void CheckIntrinsicRedefinition(Symbol *sym) {
 
 Symbol *DeclareGlobal(Symbol *sym) {
     MarkConstPlacement(sym);
-    if (Opt.noCCode) sym->flags2 |= 1;
+    if (Opt.noCCode) sym->Set(SF2_NOCCODE);
     bool isFunction = sym->type && IsFunctionKind(sym->type->kind);
     // A static object inside a block is local to that block (it keeps its own storage).
     if (ScopeLevel > 0 && sym->sclass == SC_STATIC && !isFunction) {
@@ -587,12 +587,12 @@ Symbol *DeclareGlobal(Symbol *sym) {
             ReportNameError(231, NameOf(sym), "redefinition");
             return sym;
         }
-        if (sym->absFlag & 1) CheckAbsoluteRange(sym);
+        if (sym->Has(SA_AT)) CheckAbsoluteRange(sym);
         sym->type = ResolveIncompleteTags(sym->type, false);
         InsertSymbol(sym);
         return sym;
     }
-    if (sym->absFlag & 1) {
+    if (sym->Has(SA_AT)) {
         Symbol *namesake = LookupModuleLevel(sym->name, kFindOrdinary);
         if (namesake && !sym->link) sym->link = namesake->link;
         CheckAbsoluteRange(sym);
@@ -629,7 +629,7 @@ Symbol *DeclareGlobal(Symbol *sym) {
     if (sym->sclass == SC_AUTO) AllocateAuto(sym);
     InsertSymbol(sym);
     ScopeLevel = saved;
-    if (Opt.browse && !(sym->flags & 0x02)) {
+    if (Opt.browse && !sym->Has(SF_DEFINING)) {
         if (isFunction)
             BrowseFunction(sym, sym->declLine, false);
         else
@@ -686,7 +686,7 @@ void AddEllipsisParameter(uint8_t model) {
     TypeRec *arr = NewType(TK_PTR, len, CharType);
     arr->isArray = 1;
     Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);
-    s->useFlags |= 1;
+    s->Set(SU_REFERENCED);
     s->mspace = SetParamSpace(model);
     int saved = ScopeLevel;
     ScopeLevel = 0;
@@ -723,15 +723,15 @@ void DefineFunction(Symbol *fn) {
     }
     FunctionAutoMax = Scopes[0].autoSize;
     FunctionBitMax = Scopes[0].bitCount;
-    fn->attrFlags |= 0x20;
+    fn->Set(SATTR_HAS_BODY);
     uint8_t sclass = fn->sclass;
     fn->sclass = SC_EXTERN;
-    fn->flags |= 0x02;
+    fn->Set(SF_DEFINING);
     Symbol *entered = DeclareGlobal(fn);
     fn->sclass = sclass;
     entered->sclass = sclass;
-    entered->attrFlags |= 0x20;
-    entered->flags |= 0x02;
+    entered->Set(SATTR_HAS_BODY);
+    entered->Set(SF_DEFINING);
     CurrentFunction = entered;
     SetReturnType(entered->type);
     InFunctionBody = true;
@@ -753,11 +753,11 @@ void EndFunction(Symbol *fn) {
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
     fn->link = fn; // body marker
-    fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | 0x1F);
+    fn->SetIntrinsicMark(kIntrinsicMarkBody);
     ParamCompareOn = false;
     DeclareGlobal(fn);
     ParamCompareOn = true;
-    fn->flags &= static_cast<uint8_t>(~0x02);
+    fn->Clear(SF_DEFINING);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     EndFunctionTriples(fn);
     CurrentFunction = nullptr;
@@ -823,13 +823,13 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
             result = a->tagName == b->tagName;
         else if (a->tagName || b->tagName)
             result = false;
-        else if (!(a->walkFlags & 1)) {
-            a->walkFlags |= 1;
+        else if (!(a->walkFlags & kCompareMark)) {
+            a->walkFlags |= kCompareMark;
             Symbol *x = a->members, *y = b->members;
             for (; x && y; x = x->next, y = y->next)
                 if (!CompatibleTypes(x->type, y->type)) break;
             result = !x && !y;
-            a->walkFlags &= static_cast<uint8_t>(~1);
+            a->walkFlags &= static_cast<uint8_t>(~kCompareMark);
         }
     }
     --CompareDepth;

@@ -80,7 +80,7 @@ uint8_t ParamBlockFlags(const Symbol *fn) {
     unsigned used = 0;
     int n = 0;
     for (const Symbol *p = list; p && n < (descriptor & 0x1F); p = p->next, ++n) {
-        if (p->kindFlags & 0x20) continue; // held in a register variable
+        if (p->Has(SK_REGISTER_VAR)) continue; // held in a register variable
         if (p->type && p->type->kind == TK_BIT) {
             flags |= 2;
             bitBefore = true;

@@ -2,6 +2,7 @@
 // parameter transfers, intrinsics and bit-fields.
 #include <initializer_list>
 
+#include "expressions/intrinsics.h"
 #include "expressions/call_checks.h"
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
@@ -184,7 +185,7 @@ TEST_F(CallsTest, ThreeCharParametersTravelInR7R5R3) {
 
 TEST_F(CallsTest, NopIntrinsicHasNoOperands) {
     Symbol *nop = Function("_nop_", VoidType, {});
-    nop->kindFlags = 9 + 1;
+    nop->SetIntrinsicMark(INTR_NOP + 1);
     OpenVoidFunction();
     GenExprStatement(AssignColumns(Call(nop, {})), 0);
     EXPECT_NE(CloseAndDump().find("  000A INTRINSIC VOID\n"), std::string::npos);

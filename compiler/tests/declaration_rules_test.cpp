@@ -177,7 +177,7 @@ TEST(DeclarationRules, AbsoluteAddressIsKept) {
     ParseResult r = ParseText("char xdata port _at_ 0x8000;\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *p = Global("port");
-    EXPECT_EQ(p->absFlag & 1, 1);
+    EXPECT_TRUE(p->Has(SA_AT));
     EXPECT_EQ(p->offset, 0x8000);
     EXPECT_EQ(p->absAddr, 0x8000);
 }
@@ -189,7 +189,7 @@ TEST(DeclarationRules, FunctionHeadAttributes) {
     Symbol *isr = Global("isr");
     EXPECT_EQ(isr->intOrArgs, 3);
     EXPECT_EQ(isr->usingOrIndex & 0x1F, 0x12);
-    EXPECT_EQ(isr->attrFlags & 1, 1);
+    EXPECT_TRUE(isr->Has(SATTR_INTERRUPT));
     EXPECT_NE(isr->link, nullptr);
     Symbol *g = Global("g");
     EXPECT_EQ(g->intOrArgs, 0xFF);

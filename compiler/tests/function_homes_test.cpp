@@ -71,7 +71,7 @@ TEST(FunctionHomes, StaticLocalsArePlacedInTheirClassSegment) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *s = Local("s");
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->attrFlags & 0x40);
+    EXPECT_TRUE(s->Has(SATTR_ALLOCATED));
     EXPECT_EQ(SegmentName(s->segRef).rfind("?DT?", 0), 0u) << SegmentName(s->segRef);
     EXPECT_EQ(Slots[SLOT_DATA].size, 2u);
 }
@@ -119,18 +119,18 @@ TEST(FunctionHomes, RegisterParametersAreMarked) {
                               "void g(long l, int i) { l = i; }\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     ASSERT_NE(Param("f", "a"), nullptr);
-    EXPECT_TRUE(Param("f", "a")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("f", "b")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("f", "c")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("g", "l")->flags2 & kArrivesInRegister);
+    EXPECT_TRUE(Param("f", "a")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("f", "b")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("f", "c")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("g", "l")->Has(SF2_ARRIVES_IN_REGISTER));
     // The int would take R6/R7, which the long already holds: register passing ends there.
-    EXPECT_FALSE(Param("g", "i")->flags2 & kArrivesInRegister);
+    EXPECT_FALSE(Param("g", "i")->Has(SF2_ARRIVES_IN_REGISTER));
 }
 
 TEST(FunctionHomes, NoRegisterParametersWithoutRegparms) {
     ParseResult r = ParseText("void f(char c) { c = 1; }\n", NoRegparms);
     ASSERT_EQ(r.errors(), 0) << r.output;
-    EXPECT_FALSE(Param("f", "c")->flags2 & kArrivesInRegister);
+    EXPECT_FALSE(Param("f", "c")->Has(SF2_ARRIVES_IN_REGISTER));
 }
 
 TEST(FunctionHomes, UnreferencedParametersAreReported) {

@@ -146,7 +146,7 @@ TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
     a->declLine = 1;
     BeginFunctionTriples(f);
     Symbol *used = MakeTestSymbol("used", IntType, SC_AUTO, MS_DATA);
-    used->useFlags = 1;
+    used->Set(SU_REFERENCED);
     Symbol *idle = MakeTestSymbol("idle", IntType, SC_AUTO, MS_DATA);
     idle->declLine = 4;
     used->next = idle;

@@ -250,7 +250,7 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     EXPECT_EQ(InitFilePosition(a), 4u);
     EXPECT_EQ(RamInitBytes, 30u);
     EXPECT_EQ(a->initSize, 2);
-    EXPECT_EQ(a->flags & 0x80, 0x80);
+    EXPECT_TRUE(a->Has(SF_INITIALISED_RAM));
     EXPECT_EQ(InitRamObjects, 1);
     EXPECT_EQ(InitSegSize, 4u); // 2 bytes of DATA + 2
 }
@@ -489,7 +489,7 @@ TEST_F(InitialiserTest, AutomaticScalarIsAssignedAtRunTime) {
     EXPECT_EQ(hidden, nullptr);
     // A static made so by its memory space is assigned like an automatic one.
     Symbol *madeStatic = Object("y", SC_STATIC, MS_XDATA, Int());
-    madeStatic->kindFlags = 0x80;
+    madeStatic->Set(SK_MADE_STATIC);
     actions.clear();
     Run(madeStatic, {O, V(4), C}, &hidden, &actions);
     EXPECT_EQ(actions, std::vector<InitAction>{IA_ASSIGN});
@@ -502,31 +502,31 @@ TEST_F(InitialiserTest, StaticsChooseTheirFile) {
         const char *what;
         uint8_t sclass;
         uint8_t mspace;
-        uint8_t flags;
+        SymFlag flags;
         bool inFunction;
         bool ram;
     };
     const Case cases[] = {
-        {"module-level public in DATA", SC_PUBLIC, MS_DATA, 0, false, true},
-        {"module-level extern definition", SC_EXTERN, MS_IDATA, 0, false, true},
-        {"static in CODE", SC_STATIC, MS_CODE, 0, false, false},
-        {"static local in CODE", SC_STATIC, MS_CODE, 0, true, false},
-        {"static local in XDATA", SC_STATIC, MS_XDATA, 0, true, true},
-        {"constant placed in xdata", SC_PUBLIC, MS_XDATA, 0x08, false, false},
-        {"far constant", SC_PUBLIC, MS_HDATA, 0x10, false, false},
+        {"module-level public in DATA", SC_PUBLIC, MS_DATA, SymFlag{}, false, true},
+        {"module-level extern definition", SC_EXTERN, MS_IDATA, SymFlag{}, false, true},
+        {"static in CODE", SC_STATIC, MS_CODE, SymFlag{}, false, false},
+        {"static local in CODE", SC_STATIC, MS_CODE, SymFlag{}, true, false},
+        {"static local in XDATA", SC_STATIC, MS_XDATA, SymFlag{}, true, true},
+        {"constant placed in xdata", SC_PUBLIC, MS_XDATA, SF_XCROM_CONST, false, false},
+        {"far constant", SC_PUBLIC, MS_HDATA, SF_FAR_CONST, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ResetInitialisers();
         InFunctionBody = c.inFunction;
         Symbol *s = Object("v", c.sclass, c.mspace, Int());
-        s->flags = c.flags;
+        if (c.flags) s->Set(c.flags);
         long constBefore = std::ftell(ConstInitFile), ramBefore = std::ftell(RamInitFile);
         EXPECT_EQ(Run(s, {V(1)}), "");
         EXPECT_EQ(std::ftell(RamInitFile) > ramBefore, c.ram);
         EXPECT_EQ(std::ftell(ConstInitFile) > constBefore, !c.ram);
         EXPECT_EQ(InitRamObjects, c.ram ? 1 : 0);
-        EXPECT_EQ((s->flags & 0x80) != 0, c.ram);
+        EXPECT_EQ(s->Has(SF_INITIALISED_RAM), c.ram);
     }
 }
 

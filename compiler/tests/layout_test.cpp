@@ -203,7 +203,7 @@ TEST_P(LocalStorage, ClassAndSpaceByModel) {
     ASSERT_NE(x, nullptr) << c.declaration;
     EXPECT_EQ(x->sclass, c.sclass) << c.declaration;
     EXPECT_EQ(x->mspace, c.space) << c.declaration;
-    EXPECT_EQ((x->kindFlags & 0x80) != 0, c.madeStatic) << c.declaration;
+    EXPECT_EQ(x->Has(SK_MADE_STATIC), c.madeStatic) << c.declaration;
 }
 
 void Large() {

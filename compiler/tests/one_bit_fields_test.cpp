@@ -29,7 +29,7 @@ class OneBitTest : public ExprLayerTest {
 
 TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     Symbol *flags = MakeTestSymbol("flags", UCharType, SC_STATIC, MS_DATA);
-    flags->kindFlags |= 0x40;
+    flags->Set(SK_BIT_ADDRESSABLE);
     flags->offset = 0x20;
     OneBitInfo info{};
     ExprNode *e =

@@ -48,7 +48,7 @@ class RegFile : public ::testing::Test {
         s->name = s->plainName = InternName(name, std::strlen(name));
         s->type = NewType(TK_PROC, 0, nullptr);
         s->sclass = SC_EXTERN;
-        s->useFlags = 1;
+        s->Set(SU_REFERENCED);
         return s;
     }
 
@@ -77,7 +77,7 @@ TEST_F(RegFile, Mode2ppAddsTheCarryBit) {
 TEST_F(RegFile, OnlyReferencedExternalFunctionsAreRead) {
     Symbol *called = Function("func_a");
     Symbol *unused = Function("other");
-    unused->useFlags = 0;
+    unused->Clear(SU_REFERENCED);
     Symbol *local = Function("plain?fn");
     local->sclass = SC_PUBLIC;
     called->next = unused;

@@ -116,19 +116,19 @@ TEST_F(SymbolListingTest, EveryClassSpaceAndTypeKindIsListedAsWrittenByHand) {
     Add("counter", SC_PUBLIC, MS_DATA, T(TK_INT, 2), 0x0000);
     Add("table", SC_STATIC, MS_CODE, Array(10, T(TK_UCHAR, 1)), 0x0010);
     Add("matrix", SC_PUBLIC, MS_XDATA, Array(3, Array(4, T(TK_LONG, 4))), 0x0100);
-    Add("ext_used", SC_EXTERN, MS_IDATA, T(TK_UINT, 2))->useFlags = 1;
+    Add("ext_used", SC_EXTERN, MS_IDATA, T(TK_UINT, 2))->Set(SU_REFERENCED);
     Add("ext_unused", SC_EXTERN, MS_IDATA, T(TK_UINT, 2));
-    Add("P1", SC_SFR, MS_DATA, T(TK_SFR, 1), 0x90)->useFlags = 1;
+    Add("P1", SC_SFR, MS_DATA, T(TK_SFR, 1), 0x90)->Set(SU_REFERENCED);
     Add("P3", SC_SFR, MS_DATA, T(TK_SFR, 1), 0xB0);
-    Add("LED", SC_ABSBIT, MS_DATA, T(TK_BIT, 1), 0x93)->useFlags = 1;
+    Add("LED", SC_ABSBIT, MS_DATA, T(TK_BIT, 1), 0x93)->Set(SU_REFERENCED);
     Symbol *plm = Add("plm_fn", SC_ALIEN, MS_CODE, T(TK_PROC, 0, T(TK_VOID, 0)));
-    plm->useFlags = 1;
+    plm->Set(SU_REFERENCED);
     plm->type->members = Make(nullptr, SC_PARAM, 0, T(TK_INT, 2)); // shared no-prototype list
     Symbol *mainFn = Add("main", SC_PUBLIC, MS_CODE, T(TK_PROC2, 0, T(TK_VOID, 0)));
     Symbol *reg = Make("i", SC_AUTO, MS_DATA, T(TK_INT, 2), 1);
-    reg->kindFlags = 0x20;
+    reg->Set(SK_REGISTER_VAR);
     Symbol *madeStatic = Make("s_local", SC_STATIC, MS_PDATA, T(TK_FLOAT, 4), 3);
-    madeStatic->flags = 0x04;
+    madeStatic->Set(SF_AUTO);
     mainFn->type->members = Chain({
         Make("a", SC_PARAM, MS_DATA, T(TK_CHAR, 1), 0),
         reg,
@@ -196,7 +196,7 @@ TEST_F(SymbolListingTest, WithoutSymbolsControlOnlyTheModuleInformationIsListed)
 
 TEST_F(SymbolListingTest, ExtendedObjectFormatListsXdataConstantsAndTheExtendedClasses) {
     Opt.extObject = 1;
-    Add("xc", SC_PUBLIC, MS_XDATA, T(TK_INT, 2), 4)->flags = 0x08;
+    Add("xc", SC_PUBLIC, MS_XDATA, T(TK_INT, 2), 4)->Set(SF_XCROM_CONST);
     AddSegment(0x0E, 1, 4);     // EDATA
     AddSegment(0x2F, 1, 6);     // HDATA marked overlayable: HDATA has a static column only
     AddSegment(0x10, 1, 8);     // XDATA CONST

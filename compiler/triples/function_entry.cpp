@@ -60,7 +60,7 @@ uint32_t BankAndInterrupt(const FuncHeader &h) {
 
 uint32_t HeaderFlagWord(const Symbol *f) {
     uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
-    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   (f->flags & 0x01) != 0,
+    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   f->Has(SF_BROWSED),
                          Opt.modC2 != 0, Opt.modH2 != 0,  Opt.mduF120 != 0, Opt.mduR515 != 0,
                          Opt.stubs != 0, Opt.bse != 0};
     for (uint32_t i = 0; i < sizeof bits; ++i)
@@ -249,7 +249,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
     for (Symbol *p = first; p && count < 3; p = p->next) {
         const uint16_t reg = RegisterForParam(count, p->type);
         if (!sets.Take(reg)) break;
-        p->flags2 |= kArrivesInRegister;
+        p->Set(SF2_ARRIVES_IN_REGISTER);
         Triple *t = NewAppendedTriple();
         t->op = TO_REGPARM;
         t->flags = 0x20;
@@ -345,7 +345,7 @@ Symbol *CollectFunctionLocals() {
 
 void WarnUnreferencedLocals(Symbol *list) {
     for (Symbol *s = list; s; s = s->next) {
-        if (s->useFlags & 0x01) continue;
+        if (s->Has(SU_REFERENCED)) continue;
         switch (s->sclass) {
         case SC_TYPEDEF:
         case SC_ECONST:
@@ -389,7 +389,7 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
     for (Symbol *s = list; s; s = s->next) {
         switch (s->sclass) {
         case SC_STATIC:
-            if ((s->kindFlags & 0x80) && CheckOverlayedLocal(s)) break;
+            if (s->Has(SK_MADE_STATIC) && CheckOverlayedLocal(s)) break;
             if (!atEnd) AllocateStaticLocal(s);
             break;
         case SC_AUTO:
@@ -409,14 +409,14 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
 }
 
 bool CheckOverlayedLocal(Symbol *s) {
-    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !CurrentFunction || (s->absFlag & 1)) return false;
+    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !CurrentFunction || s->Has(SA_AT)) return false;
     // Bit objects live in the function's bit segment whatever the model's data space.
     if (IsBitObject(s)) return false;
     const TypeRec *ft = CurrentFunction->type;
     if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
-    if (s->attrFlags & 0x40) return true; // placed when its block closed
+    if (s->Has(SATTR_ALLOCATED)) return true; // placed when its block closed
     PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
-    s->attrFlags |= 0x40;
+    s->Set(SATTR_ALLOCATED);
     if (FunctionReentrant)
         ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
     return true;
