@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "base/diagnostics.h"
 #include "target/codegen_props.h"
 #include "expressions/expr_nodes.h"
 #include "triples/triple_store.h"
@@ -48,18 +49,31 @@ uint8_t BinaryTripleOp(uint8_t exprOp) {
     case EO_DIV:
     case EO_DIVASN:
         return TO_DIV;
+    case EO_MUL:
+    case EO_MULASN:
+        return TO_MUL;
     default:
+        ReportInternalError("TRIPLE-GEN - BINARY OPERATOR");
         return TO_MUL;
     }
 }
 
+// The jump of a relation (EO_EQ .. EO_LT); any other operator is an internal error.
+uint8_t RelationJump(uint8_t rel, const uint8_t (&jumps)[6]) {
+    if (!IsRelationOp(rel)) {
+        ReportInternalError("TRIPLE-GEN - RELATION");
+        return jumps[0];
+    }
+    return jumps[rel - EO_EQ];
+}
+
 uint8_t JumpWhenTrue(uint8_t rel) {
     static const uint8_t jumps[] = {TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT};
-    return jumps[rel - EO_EQ];
+    return RelationJump(rel, jumps);
 }
 uint8_t JumpWhenFalse(uint8_t rel) {
     static const uint8_t jumps[] = {TO_JNE, TO_JEQ, TO_JGT, TO_JLT, TO_JLE, TO_JGE};
-    return jumps[rel - EO_EQ];
+    return RelationJump(rel, jumps);
 }
 
 // x -= c is done as x += -c, negated in the width of the constant's column.
