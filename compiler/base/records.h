@@ -155,7 +155,7 @@ struct Symbol {
     Symbol *next;
     const char *name;
     TypeRec *type;
-    void *link;
+    void *link;           // one meaning per kind of symbol: read through the accessors below
     uint8_t sclass;
     uint8_t mspace;
     uint8_t usingOrIndex;
@@ -192,6 +192,19 @@ struct Symbol {
     SegRec *seg;
     uint16_t absSegRef;
     const char *plainName;
+
+    // `link`: an initialised object keeps the initialiser work-file position after its header;
+    // a function points at itself once its body has started; an sbit keeps the variable it lies
+    // in; an enum tag's entry keeps its constant. Set at all, the symbol is defined.
+    bool HasDefinition() const { return link != nullptr; }
+    void CopyDefinition(const Symbol *from) { link = from->link; }
+    uint32_t InitFilePosition() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(link)); }
+    void SetInitFilePosition(uint32_t position) { link = reinterpret_cast<void *>(static_cast<uintptr_t>(position)); }
+    void MarkBodyStarted() { link = this; }
+    Symbol *BitBase() const { return static_cast<Symbol *>(link); }
+    void SetBitBase(Symbol *base) { link = base; }
+    Symbol *EnumConstant() const { return static_cast<Symbol *>(link); }
+    void SetEnumConstant(Symbol *constant) { link = constant; }
 
     // The flag bytes are read and written through these accessors, one overload per byte;
     // Has is true when any of the named bits is set.

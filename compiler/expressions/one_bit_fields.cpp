@@ -134,7 +134,7 @@ Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uin
     s->type = BitType;
     s->mspace = object->mspace;
     const bool inBitArea = object->Has(SATTR_BIT_IN_BDATA);
-    if (!inBitArea) s->link = object;
+    if (!inBitArea) s->SetBitBase(object);
     const uint32_t address = object->offset;
     const uint32_t bitAddress = inBitArea ? (address + byteOffset) * 8 + position - 256
                                           : address + static_cast<uint32_t>(byteOffset) * 8 + position;

@@ -241,7 +241,7 @@ void BuildDebugTypeTable() {
     if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
-        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->link) continue;
+        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition()) continue;
         WantSymbolType(s);
         if (Opt.debug && s->type && IsFunctionKind(s->type->kind) && !SharedList(s->type->members))
             for (Symbol *p = s->type->members; p; p = p->next)

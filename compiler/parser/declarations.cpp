@@ -529,7 +529,7 @@ void BeginInitialiser() {
     s->Set(SF_DEFINING);
     if (ScopeLevel == 0) {
         Symbol *namesake = LookupGlobalName(s->plainName);
-        if (namesake && namesake != s && namesake->link) DeclError(279, "multiple initialization");
+        if (namesake && namesake != s && namesake->HasDefinition()) DeclError(279, "multiple initialization");
     }
     InitEntered = nullptr;
     switch (s->sclass) {
@@ -595,7 +595,7 @@ void EndInitialiser() {
     ReadingInitialiser = InStaticInitialiser = false;
     // The object now has its definition; a separate declarator record takes it over.
     if (InitObject && InitObject != s) {
-        if (!s->link) s->link = InitObject->link;
+        if (!s->HasDefinition()) s->CopyDefinition(InitObject);
         s->initSize = InitObject->initSize;
         if (IsArrayType(s->type) && s->type->size == 0) s->type = InitObject->type;
     }
@@ -609,8 +609,8 @@ void EndInitialiser() {
         CurDecl = nullptr;
     } else if (s->sclass == SC_STATIC && InitEntered) {
         // Already entered when the initialiser began; a namesake it merged into takes the data.
-        if (InitEntered != s && !InitEntered->link) {
-            InitEntered->link = s->link;
+        if (InitEntered != s && !InitEntered->HasDefinition()) {
+            InitEntered->CopyDefinition(s);
             InitEntered->initSize = s->initSize;
         }
         NextDeclarator();

@@ -419,7 +419,7 @@ void DeclareSfr(bool sixteen, const char *name, uint16_t address) {
 void DeclareSbit(const char *name, ExprNode *expr) {
     Symbol *old = LookupGlobalName(name);
     if (old && old->plainName == name &&
-        !(old->sclass == SC_EXTERN && old->type && old->type->kind == TK_BIT && !old->link)) {
+        !(old->sclass == SC_EXTERN && old->type && old->type->kind == TK_BIT && !old->HasDefinition())) {
         ReportNameError(231, name, "redefinition");
         ResetExprPool();
         return;
@@ -483,7 +483,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
         if (v->Has(SA_AT))
             bit += 8 * (v->absAddr - (Opt.extObject ? 0 : 32));
         else
-            s->link = v;
+            s->SetBitBase(v);
         address = static_cast<uint32_t>(bit);
         s->Set(SATTR_BIT_IN_BDATA);
         s->kindFlags = kSbitKindMark;

@@ -107,7 +107,7 @@ void WriteHeader(Symbol *object) {
     uint8_t bytes[kInitHeaderSize];
     Put32(bytes, SymbolStoreIndex(object));
     WriteBytes(bytes, sizeof bytes);
-    object->link = reinterpret_cast<void *>(static_cast<uintptr_t>(S.ram ? RamInitBytes : ConstInitBytes));
+    object->SetInitFilePosition(S.ram ? RamInitBytes : ConstInitBytes);
 }
 
 uint32_t ColumnSize(uint8_t column) {
@@ -653,7 +653,7 @@ Symbol *FinishInitialiser() {
 }
 
 void ZeroInitialise(Symbol *symbol) {
-    if (symbol->link) return;
+    if (symbol->HasDefinition()) return;
     ResetState();
     S.object = S.target = symbol;
     S.mode = IM_STATIC;

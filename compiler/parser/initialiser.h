@@ -81,11 +81,6 @@ extern uint32_t InitSegSize;
 extern uint32_t ConstInitBytes;
 extern uint32_t RamInitBytes;
 
-// The work-file position right after an object's header (kept in its `link`).
-inline uint32_t InitFilePosition(const Symbol *s) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s->link));
-}
-
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]);
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]);
 // Readers for the segment and object code: false at the end of the file.

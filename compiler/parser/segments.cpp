@@ -283,7 +283,7 @@ void SetSymbolSegment(Symbol *sym, uint16_t ref) {
 void NewFunctionSegments(Symbol *fn, bool atEnd) {
     uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
     uint8_t blocks = ParamBlockFlags(fn);
-    bool hasBody = fn->link != nullptr || fn->Has(SATTR_HAS_BODY);
+    bool hasBody = fn->HasDefinition() || fn->Has(SATTR_HAS_BODY);
     uint8_t sclass = fn->sclass;
     if ((sclass == SC_ALIEN || sclass == SC_EXTERN) && hasBody) sclass = SC_PUBLIC;
     const char *name = FnName(fn);
@@ -522,7 +522,7 @@ void PlaceConstInitObjects() {
             ended = rec.kind == IR_END;
         if (!ended) break; // a block cut short by the end of the file
         if (!object) continue;
-        if (object->sclass == SC_EXTERN && object->link) object->sclass = SC_PUBLIC;
+        if (object->sclass == SC_EXTERN && object->HasDefinition()) object->sclass = SC_PUBLIC;
         if (!object->Has(SF_PLACED_CONST) && !object->Has(SATTR_ALLOCATED)) AllocateVariable(object);
     }
     std::fseek(ConstInitFile, end, SEEK_SET);
@@ -556,14 +556,14 @@ void AllocateSegments() {
         }
         if (s->Has(SATTR_ALLOCATED)) continue;
         if (c == SC_ABSBIT) {
-            if (Symbol *base = static_cast<Symbol *>(s->link)) {
+            if (Symbol *base = s->BitBase()) {
                 SetSymbolSegment(s, base->segRef);
                 s->offset = static_cast<uint16_t>(base->offset * 8 + s->offset);
             }
             continue;
         }
         if (t && IsFunctionKind(t->kind)) {
-            bool hasBody = s->link != nullptr;
+            bool hasBody = s->HasDefinition();
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
             if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && s->Has(SU_REFERENCED)) {
                 int mark = MarkIntrinsic(s);
@@ -572,7 +572,7 @@ void AllocateSegments() {
             }
             continue;
         }
-        if (c == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
+        if (c == SC_EXTERN && s->HasDefinition()) s->sclass = SC_PUBLIC;
         AllocateVariable(s);
         if (s->sclass == SC_PUBLIC && s->Has(SA_AT)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
     }

@@ -171,7 +171,7 @@ void DeclareEnumerator(const char *name) {
         DeclareGlobal(s);
     }
     Symbol *entry = MakeSymbol(SC_ECONST, name, EnumeratorType);
-    entry->link = s;
+    entry->SetEnumConstant(s);
     entry->offset = s->offset;
     AddPendingMember(entry);
 }
@@ -195,7 +195,7 @@ TypeRec *EndEnum(Symbol *tag) {
     chosen->extraFlags |= 2;
     chosen->base = t;
     for (Symbol *m = t->members; m; m = m->next) {
-        Symbol *constant = static_cast<Symbol *>(m->link);
+        Symbol *constant = m->EnumConstant();
         if (constant) {
             m->offset = constant->offset;
             constant->type = chosen;

@@ -219,7 +219,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
                         o->type->size != n->type->size);
     switch (o->sclass) {
     case SC_STATIC:
-        if (!compatible || (o->link && n->sclass == SC_STATIC)) {
+        if (!compatible || (o->HasDefinition() && n->sclass == SC_STATIC)) {
             NameError(231, name, "redefinition");
             return;
         }
@@ -231,8 +231,8 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
             return;
         }
         if (bdata) o->Set(SK_BIT_ADDRESSABLE);
-        if (!o->link) {
-            o->link = n->link;
+        if (!o->HasDefinition()) {
+            o->CopyDefinition(n);
             o->initSize = n->initSize;
         }
         if (IsBitType(o->type)) o->bitOffset = n->bitOffset;
@@ -241,7 +241,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         if (!compatible) NameWarning(231, name, "redefinition");
         if (o->mspace && n->mspace && o->mspace != n->mspace && !IsBitType(o->type) && !IsBitType(n->type))
             NameError(185, name, "different memory space");
-        if (o->type && n->type && ((o->type->qual ^ n->type->qual) & 3) && !o->link && o->mspace == MS_HDATA)
+        if (o->type && n->type && ((o->type->qual ^ n->type->qual) & 3) && !o->HasDefinition() && o->mspace == MS_HDATA)
             NameError(185, name, "different const/volatile specifiers");
         if (o->type && (o->type->qual & 3)) n->type = o->type;
         o->sclass = n->sclass;
@@ -255,7 +255,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         NameError(231, name, "redefinition");
         return;
     }
-    if (!o->link) o->link = n->link;
+    if (!o->HasDefinition()) o->CopyDefinition(n);
     if (!o->initSize) o->initSize = n->initSize;
     if (IsBitType(o->type)) {
         o->bitOffset = n->bitOffset;
@@ -531,7 +531,7 @@ void PlaceAuto(Symbol *sym) {
 
 void CheckAbsoluteRange(Symbol *sym) {
     const char *name = NameOf(sym);
-    if (sym->link || (sym->type && (IsFunctionKind(sym->type->kind) || sym->type->kind == TK_BIT))) {
+    if (sym->HasDefinition() || (sym->type && (IsFunctionKind(sym->type->kind) || sym->type->kind == TK_BIT))) {
         ReportNameError(274, name, "absolute specifier illegal");
         return;
     }
@@ -594,14 +594,14 @@ Symbol *DeclareGlobal(Symbol *sym) {
     }
     if (sym->Has(SA_AT)) {
         Symbol *namesake = LookupModuleLevel(sym->name, kFindOrdinary);
-        if (namesake && !sym->link) sym->link = namesake->link;
+        if (namesake && !sym->HasDefinition()) sym->CopyDefinition(namesake);
         CheckAbsoluteRange(sym);
     }
     sym->type = ResolveIncompleteTags(sym->type, false);
     CheckIntrinsicRedefinition(sym);
     HoldPlacement(sym);
     Symbol *old = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
-    if (old && old->sclass == SC_EXTERN && old->link && !(old->type && IsFunctionKind(old->type->kind)))
+    if (old && old->sclass == SC_EXTERN && old->HasDefinition() && !(old->type && IsFunctionKind(old->type->kind)))
         old->sclass = SC_PUBLIC;
     if (old) {
         bool oldFunction = old->type && IsFunctionKind(old->type->kind);
@@ -752,7 +752,7 @@ void EndFunction(Symbol *fn) {
     Scopes[0] = ScopeRecord{};
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
-    fn->link = fn; // body marker
+    fn->MarkBodyStarted();
     fn->SetIntrinsicMark(kIntrinsicMarkBody);
     ParamCompareOn = false;
     DeclareGlobal(fn);
@@ -766,7 +766,7 @@ void EndFunction(Symbol *fn) {
 
 Symbol *FindGlobalSymbol(Symbol *sym) {
     Symbol *s = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
-    if (s && s->sclass == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
+    if (s && s->sclass == SC_EXTERN && s->HasDefinition()) s->sclass = SC_PUBLIC;
     return s;
 }
 

@@ -169,7 +169,7 @@ TEST(DeclarationRules, ExternDefinitionBecomesPublicWithItsInitialiser) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *x = Global("x");
     EXPECT_EQ(x->sclass, SC_PUBLIC);
-    EXPECT_NE(x->link, nullptr);
+    EXPECT_TRUE(x->HasDefinition());
     EXPECT_EQ(x->initSize, 2);
 }
 
@@ -190,7 +190,7 @@ TEST(DeclarationRules, FunctionHeadAttributes) {
     EXPECT_EQ(isr->intOrArgs, 3);
     EXPECT_EQ(isr->usingOrIndex & 0x1F, 0x12);
     EXPECT_TRUE(isr->Has(SATTR_INTERRUPT));
-    EXPECT_NE(isr->link, nullptr);
+    EXPECT_TRUE(isr->HasDefinition());
     Symbol *g = Global("g");
     EXPECT_EQ(g->intOrArgs, 0xFF);
     EXPECT_EQ(g->usingOrIndex & 0x1F, 1);

@@ -247,7 +247,7 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     EXPECT_EQ(FileBytes(RamInitFile), want);
     EXPECT_TRUE(FileBytes(ConstInitFile).empty());
     EXPECT_EQ(SymbolFromIndex(1), a);
-    EXPECT_EQ(InitFilePosition(a), 4u);
+    EXPECT_EQ(a->InitFilePosition(), 4u);
     EXPECT_EQ(RamInitBytes, 30u);
     EXPECT_EQ(a->initSize, 2);
     EXPECT_TRUE(a->Has(SF_INITIALISED_RAM));
@@ -425,7 +425,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         EXPECT_EQ(blocks[0].object, c.object);
         EXPECT_EQ(blocks[0].records, c.records);
         EXPECT_EQ(c.object->initSize, c.initSize);
-        EXPECT_EQ(InitFilePosition(c.object), ConstInitBytes - (blocks[0].records.size() + 1) * kInitRecSize);
+        EXPECT_EQ(c.object->InitFilePosition(), ConstInitBytes - (blocks[0].records.size() + 1) * kInitRecSize);
         EXPECT_TRUE(FileBytes(RamInitFile).empty());
         std::fclose(ConstInitFile);
         ConstInitFile = std::tmpfile();
@@ -469,7 +469,7 @@ TEST_F(InitialiserTest, AutomaticAggregateGoesThroughAHiddenCodeObject) {
     EXPECT_EQ(blocks[0].object, hidden);
     EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(TC_INT, 1), Val(TC_INT, 2)}));
     EXPECT_TRUE(FileBytes(RamInitFile).empty());
-    EXPECT_EQ(a->link, nullptr);
+    EXPECT_FALSE(a->HasDefinition());
 
     Symbol *b = Object("b", SC_AUTO, MS_DATA, Record(TK_STRUCT, 2, {{"x", Int(), 0}}));
     Run(b, {O, V(3), C}, &hidden);

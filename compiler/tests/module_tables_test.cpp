@@ -81,7 +81,7 @@ TEST(Segments, InitialisedRamGetsTheInitialisationSegment) {
     EXPECT_EQ(init->size, InitSegSize);
     EXPECT_GT(InitSegSize, 0u);
     // The CODE table without initialiser was written as zeros and so is defined.
-    EXPECT_NE(Global("table")->link, nullptr);
+    EXPECT_TRUE(Global("table")->HasDefinition());
 }
 
 Symbol *BlockLocal(const char *name) {

@@ -108,7 +108,7 @@ void BeginFunctionTriples(Symbol *f) {
     TypeRec *ft = f->type;
     KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
     if (f->sclass == SC_EXTERN) f->sclass = SC_PUBLIC;
-    f->link = f; // defined: its body has started
+    f->MarkBodyStarted();
     NewFunctionSegments(f, false);
     SetLongProps();
 
