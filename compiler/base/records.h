@@ -206,6 +206,18 @@ struct Symbol {
     Symbol *EnumConstant() const { return static_cast<Symbol *>(link); }
     void SetEnumConstant(Symbol *constant) { link = constant; }
 
+    // A function's `offset` and `bitOffset` hold the sizes of its local data and bits until the
+    // segment allocator gives them segments (NewFunctionSegments at the function's end); from
+    // then on they hold the segment references.
+    uint16_t LocalsSize() const { return offset; }
+    void SetLocalsSize(uint16_t size) { offset = size; }
+    uint16_t LocalBitsSize() const { return bitOffset; }
+    void SetLocalBitsSize(uint16_t size) { bitOffset = size; }
+    uint16_t LocalsSegRef() const { return offset; }
+    void SetLocalsSegRef(uint16_t ref) { offset = ref; }
+    uint16_t LocalBitsSegRef() const { return bitOffset; }
+    void SetLocalBitsSegRef(uint16_t ref) { bitOffset = ref; }
+
     // The flag bytes are read and written through these accessors, one overload per byte;
     // Has is true when any of the named bits is set.
     template <typename F> bool Has(F f) const { return (Bits(f) & f) != 0; }

@@ -167,7 +167,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     if (t && t->kind == TK_BIT) {
         node->aux = c->nextBit++;
         if (c->reentrant) ExprError(261, "bit(s) in reentrant()");
-        if (CalleeFunction(c) && c->callee->bitOffset == 0) c->callee->bitOffset = 1;
+        if (CalleeFunction(c) && c->callee->LocalBitsSize() == 0) c->callee->SetLocalBitsSize(1);
     } else {
         if (paramType && IsPointerType(paramType) && arg->op == EO_DEREF && IsStructOrUnion(arg->type)) {
             OperandTypeError(EO_ARG, "incompatible operand");
@@ -180,7 +180,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
         c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
-        if (CalleeFunction(c) && c->callee->offset == 0) c->callee->offset = 1;
+        if (CalleeFunction(c) && c->callee->LocalsSize() == 0) c->callee->SetLocalsSize(1);
     }
     c->paramType = paramType;
     return node;

@@ -279,8 +279,8 @@ void MakeFunctionType(Symbol *sym) {
         fn->protoFlags |= count & 0x1F;
         if (sym && named) {
             sym->asmParms = Opt.asmParms;
-            sym->offset = bytes;
-            sym->bitOffset = bits;
+            sym->SetLocalsSize(bytes);
+            sym->SetLocalBitsSize(bits);
         }
         if (reentrant)
             decoration = "_?%s";

@@ -300,14 +300,14 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             return;
         }
         if (model & 0x80) return; // reentrant: locals live on the reentrant stack
-        if (fn->offset > 0) {
+        if (fn->LocalsSize() > 0) {
             int slot = ModelDataSlot(model);
             std::snprintf(text, sizeof text, "%s%s?%s", Slots[slot].prefix, name, ModuleName.c_str());
             uint16_t n = NewSegment(slot, false, text);
             SegmentTable[n]->type |= overlay;
-            SegmentTable[n]->size = fn->offset;
+            SegmentTable[n]->size = fn->LocalsSize();
             fn->dataSeg = SegmentTable[n];
-            fn->offset = static_cast<uint16_t>(n | kSegRefBit);
+            fn->SetLocalsSegRef(static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC && (blocks & 1)) {
                 std::snprintf(text, sizeof text, "?%s?BYTE", name);
                 NewPublic(n | kSegRefBit, static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot),
@@ -315,13 +315,13 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
                     ->offset = 0;
             }
         }
-        if (fn->bitOffset > 0) {
+        if (fn->LocalBitsSize() > 0) {
             std::snprintf(text, sizeof text, "?BI?%s?%s", name, ModuleName.c_str());
             uint16_t n = NewSegment(SLOT_BIT, false, text);
             SegmentTable[n]->type |= overlay;
-            SegmentTable[n]->size = fn->bitOffset;
+            SegmentTable[n]->size = fn->LocalBitsSize();
             fn->bitSeg = SegmentTable[n];
-            fn->bitOffset = static_cast<uint16_t>(n | kSegRefBit);
+            fn->SetLocalBitsSegRef(static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC && (blocks & 2)) {
                 std::snprintf(text, sizeof text, "?%s?BIT", name);
                 NewPublic(n | kSegRefBit, SLOT_BIT, nullptr, text)->offset = 0;

@@ -740,8 +740,8 @@ void DefineFunction(Symbol *fn) {
 void EndFunction(Symbol *fn) {
     if (!fn) return;
     WarnMissingReturn();
-    fn->offset = static_cast<uint16_t>(FunctionAutoMax);
-    fn->bitOffset = FunctionBitMax;
+    fn->SetLocalsSize(static_cast<uint16_t>(FunctionAutoMax));
+    fn->SetLocalBitsSize(FunctionBitMax);
     const char *name = NameOf(fn);
     uint8_t model = fn->type ? fn->type->model : 0;
     if ((model & kModelReentrant) && FunctionBitMax) ReportNameError(261, name, "bit(s) in reentrant()");

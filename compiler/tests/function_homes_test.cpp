@@ -58,10 +58,10 @@ TEST(FunctionHomes, AutosTakeTheFunctionsDataAndBitSegments) {
     const Symbol *f = Global("f");
     ASSERT_NE(Local("a"), nullptr);
     EXPECT_EQ(SegmentName(Local("a")->segRef).rfind("?DT?_f?", 0), 0u) << SegmentName(Local("a")->segRef);
-    EXPECT_EQ(Local("a")->segRef, f->offset);
+    EXPECT_EQ(Local("a")->segRef, f->LocalsSegRef());
     ASSERT_NE(Param("f", "c"), nullptr); // the inner block joined the function's list
-    EXPECT_EQ(Param("f", "c")->segRef, f->offset);
-    EXPECT_EQ(Param("f", "p")->segRef, f->offset);
+    EXPECT_EQ(Param("f", "c")->segRef, f->LocalsSegRef());
+    EXPECT_EQ(Param("f", "p")->segRef, f->LocalsSegRef());
     EXPECT_EQ(SegmentName(Local("b")->segRef).rfind("?BI?_f?", 0), 0u);
     EXPECT_EQ(Local("b")->segRef, f->bitOffset);
 }

@@ -129,8 +129,8 @@ void BeginFunctionTriples(Symbol *f) {
     h.function = f;
     h.symbolWord = static_cast<uint32_t>(f->sysVector);
 
-    LocalDataRef = f->offset;
-    LocalBitRef = f->bitOffset;
+    LocalDataRef = f->LocalsSize();
+    LocalBitRef = f->LocalBitsSize();
     CodeSegmentRef = f->segRef;
     // The function's own copy of its parameters when the declaration code made one.
     Symbol *params = Scopes[0].first ? Scopes[0].first : ft ? ft->members : nullptr;
@@ -196,8 +196,8 @@ void EndFunctionTriples(Symbol *f) {
     FuncHeader &h = CurFuncHeader;
     h.function = f;
     h.typeSize = KeptTypeSize;
-    h.localSize = f->offset;
-    h.bitSize = f->bitOffset;
+    h.localSize = f->LocalsSize();
+    h.bitSize = f->LocalBitsSize();
     NewFunctionSegments(f, true);
 
     Symbol *locals = CollectFunctionLocals();
@@ -209,8 +209,8 @@ void EndFunctionTriples(Symbol *f) {
         f->type->members = locals;
     }
     if (!FunctionReentrant && Opt.src) RenameLocalsForSrc(locals);
-    LocalDataRef = f->offset;
-    LocalBitRef = f->bitOffset;
+    LocalDataRef = f->LocalsSegRef();
+    LocalBitRef = f->LocalBitsSegRef();
     AssignLocalHomes(locals, true, 0);
 
     const uint16_t line = LastTripleOp() == TO_LINE ? LastLineNumber() : 0;
