@@ -350,7 +350,7 @@ struct ExprNode {
     uint8_t op;
     uint8_t cflags;      // bit 0 compile-time constant; bits 0-1 inherited by the builders
     uint8_t vkind;       // type kind, replaced by the type column when columns are assigned
-    uint8_t vspace;      // memory space; comparisons: the operand kind
+    uint8_t vspace;      // memory space; a relation reads it through OperandKind/OperandColumn
     uint16_t aux;        // argument and call nodes: parameter offset and bookkeeping
     ExprNode *left;      // left operand
     ExprNode *right;     // right operand
@@ -366,6 +366,13 @@ struct ExprNode {
     uint16_t elemSize;   // subscript address: element size
     TypeRec *paramType;  // argument node: the parameter's type
     TypeRec *preNarrowType; // the type before narrowing
+
+    // A relation (EO_EQ .. EO_LT) keeps in `vspace` the type kind its operands are compared in,
+    // replaced by that kind's type column when columns are assigned.
+    uint8_t OperandKind() const { return vspace; }
+    void SetOperandKind(uint8_t kind) { vspace = kind; }
+    uint8_t OperandColumn() const { return vspace; }
+    void SetOperandColumn(uint8_t column) { vspace = column; }
 };
 
 constexpr uint8_t kQualConst = 0x01, kQualVolatile = 0x02, kQualFixed = 0x80;

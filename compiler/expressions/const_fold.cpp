@@ -185,7 +185,7 @@ void FoldConstantNode(ExprNode *node) {
             ConvertConstant(node->right, node->type);
         }
     }
-    uint8_t kind = IsRelationOp(op) ? node->vspace : KindOf(node);
+    uint8_t kind = IsRelationOp(op) ? node->OperandKind() : KindOf(node);
     if (IsStructOrUnion(kind)) kind = TK_PTR;
     const uint32_t a = node->left->value;
     const uint32_t b = arity == 2 ? node->right->value : 0;

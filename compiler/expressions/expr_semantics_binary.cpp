@@ -225,13 +225,13 @@ void CompareCheck(ExprNode *node, uint8_t op) {
                              : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
         if (bad) return;
         LargerOperandType(node);
-        node->vspace = Kind(node);
+        node->SetOperandKind(Kind(node));
     } else if (IsPtr(r)) {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
-        node->vspace = Kind(l);
+        node->SetOperandKind(Kind(l));
     } else {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
-        node->vspace = TK_PTR;
+        node->SetOperandKind(TK_PTR);
         SetType(node, l->type);
     }
     // A long variable against an unsigned long constant decides nothing.

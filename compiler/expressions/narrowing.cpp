@@ -488,7 +488,7 @@ ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     TypeRec *ct = ComparisonOperandType(node);
     node->left = Deliver(NarrowTo(Unconverted(node->left), ct, false, false), ct);
     node->right = Deliver(NarrowTo(Unconverted(node->right), ct, false, false), ct);
-    node->vspace = ct->kind;
+    node->SetOperandKind(ct->kind);
     return node;
 }
 
@@ -539,7 +539,7 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
         pointer = ConvertTo(pointer, UIntType);
         narrow = Deliver(narrow, UIntType);
         static_assert(static_cast<int>(TK_UINT) == static_cast<int>(MS_CODE));
-        node->vspace = TK_UINT;
+        node->SetOperandKind(TK_UINT);
     }
     return node;
 }
@@ -561,7 +561,7 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
     if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r))
         return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
-    const uint8_t recorded = relation->vspace;
+    const uint8_t recorded = relation->OperandKind();
     TypeRec *t =
         recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
     return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
@@ -783,7 +783,7 @@ ExprNode *NarrowExpression(ExprNode *root) {
             if (fits) {
                 ConvertConstant(root->right, inner->type);
                 root->left = inner;
-                root->vspace = inner->type->kind;
+                root->SetOperandKind(inner->type->kind);
             } else {
                 ExprNode *known = MakeIntConstant(root->op == EO_NE ? 1 : 0, root->type);
                 if (!HasSideEffects(inner)) return known;

@@ -407,9 +407,9 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
         ColumnsOfPointerValue(node);
     } else if (IsRelationOp(op)) {
         // The operand kind recorded in vspace becomes the operand column.
-        const uint8_t kind = node->vspace;
-        node->vspace = kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID};
-        if (node->vspace == TC_PTR) node->vspace = OperandPointerColumn(node);
+        const uint8_t kind = node->OperandKind();
+        node->SetOperandColumn(kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID});
+        if (node->OperandColumn() == TC_PTR) node->SetOperandColumn(OperandPointerColumn(node));
     }
     // An assignment to a 2-byte pointer stores a generic constant as a 2-byte one.
     if (op == EO_ASSIGN && node->vkind == TC_OFFS2 && node->left->op == EO_VALUE2 &&

@@ -66,7 +66,7 @@ TEST_F(FoldTest, SixteenAndThirtyTwoBitConstantArithmetic) {
     for (const ArithCase &c : ArithCases) {
         ResetExprPool();
         ExprNode *n = Bin(c.op, Const(c.a, *c.ta), Const(c.b, *c.tb), *c.node);
-        n->vspace = c.operandKind;
+        n->SetOperandKind(c.operandKind);
         FoldTree(&n);
         ASSERT_EQ(n->op, EO_CONST) << c.what;
         EXPECT_EQ(n->value, c.expect) << c.what;

@@ -77,14 +77,14 @@ TEST_F(NarrowingTest, ComparisonsOfBytesStayBytesOnlyWhenTheConstantFits) {
     Symbol *u = Var("u", UCharType);
     ExprNode *e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(200, IntType)));
     ASSERT_EQ(e->op, EO_LT);
-    EXPECT_EQ(e->vspace, TK_UCHAR);
+    EXPECT_EQ(e->OperandKind(), TK_UCHAR);
     ResetExprPool();
     e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(300, IntType)));
     ASSERT_EQ(e->op, EO_LT);
-    EXPECT_EQ(e->vspace, TK_INT);
+    EXPECT_EQ(e->OperandKind(), TK_INT);
     ResetExprPool();
     e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(0xFFFF, IntType))); // u < -1
-    EXPECT_EQ(e->vspace, TK_INT);
+    EXPECT_EQ(e->OperandKind(), TK_INT);
 }
 
 TEST_F(NarrowingTest, EqualityOfAWidenedByteOperation) {
@@ -93,7 +93,7 @@ TEST_F(NarrowingTest, EqualityOfAWidenedByteOperation) {
     ExprNode *andNode = MakeBinary(EO_AND, StaticVar(a), StaticVar(b));
     andNode->type = UCharType;
     ExprNode *eq = Bin(EO_EQ, ConvertTo(andNode, IntType), Const(5, IntType), CharType);
-    eq->vspace = TK_INT;
+    eq->SetOperandKind(TK_INT);
     ExprNode *e = NarrowExpression(eq);
     ASSERT_EQ(e->op, EO_EQ);
     EXPECT_EQ(e->left->op, EO_AND);
@@ -417,7 +417,7 @@ TEST_F(NarrowingTest, TwoByteAndGenericPointersMeetNumbersAsUnsignedInt) {
         EXPECT_EQ(rel->left->code, c.pointerCode);
         EXPECT_EQ(rel->right->type, UIntType);
         // The recorded operand kind is unsigned int (the CODE space of the comparison).
-        EXPECT_EQ(rel->vspace, TK_UINT);
+        EXPECT_EQ(rel->OperandKind(), TK_UINT);
     }
     // A two-byte pointer against a constant: the constant is an unsigned int too.
     ResetExprPool();
@@ -425,7 +425,7 @@ TEST_F(NarrowingTest, TwoByteAndGenericPointersMeetNumbersAsUnsignedInt) {
         BinaryOp(EO_NE, PointerObject("p", PointerTo(CharType, MS_XDATA, 2)), Const(0, IntType)));
     ASSERT_EQ(rel->right->op, EO_CONST);
     EXPECT_EQ(rel->right->type, UIntType);
-    EXPECT_EQ(rel->vspace, TK_UINT);
+    EXPECT_EQ(rel->OperandKind(), TK_UINT);
 }
 
 TEST_F(NarrowingTest, StructureAssignmentCopiesThroughGenericPointers) {

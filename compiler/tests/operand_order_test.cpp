@@ -47,7 +47,7 @@ TEST_P(OperandOrder, CostDecidesTheFirstOperand) {
     Symbol *b = MakeTestSymbol("b", *c.type, SC_STATIC, c.rightSpace);
     OpenFunction();
     ExprNode *e = Bin(c.op, StaticVar(a), StaticVar(b), c.op == EO_SUB ? *c.type : IntType);
-    if (c.op != EO_SUB) e->vspace = (*c.type)->kind; // a relation records its operands' kind
+    if (c.op != EO_SUB) e->SetOperandKind((*c.type)->kind); // a relation records its operands' kind
     GenExprStatement(AssignColumns(e), 1);
     const std::string dump = CloseAndDump();
     const size_t first = dump.find(" LOAD ");
@@ -98,7 +98,7 @@ TEST_F(OperandOrderTest, ComparisonOfFarPointersIsMarked) {
         Symbol *q = MakeTestSymbol("q", c.type, SC_STATIC, MS_DATA);
         OpenFunction();
         ExprNode *e = Bin(EO_EQ, StaticVar(p), StaticVar(q), IntType);
-        e->vspace = TK_PTR;
+        e->SetOperandKind(TK_PTR);
         Triple *cmp = GenExprStatement(AssignColumns(e), 0);
         ASSERT_EQ(cmp->op, TO_CMP);
         EXPECT_EQ((cmp->flags4 & 0x02) != 0, c.marked);

@@ -145,7 +145,7 @@ TEST_F(SemanticsTest, ComparisonsHaveTypeChar) {
     ASSERT_EQ(n->op, EO_UPLUS);
     EXPECT_EQ(n->type, CharType);
     EXPECT_EQ(n->left->type, CharType);
-    EXPECT_EQ(n->left->vspace, TK_LONG);
+    EXPECT_EQ(n->left->OperandKind(), TK_LONG);
     StartCapture();
     ResetExprPool();
     BinaryOp(EO_LT, StaticVar(a), Const(5, ULongType));

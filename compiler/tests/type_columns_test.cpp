@@ -166,10 +166,10 @@ TEST_F(ColumnsTest, ChainedAssignmentStoresWhatTheInnerTargetHolds) {
 TEST_F(ColumnsTest, ComparisonsRecordTheOperandColumn) {
     Symbol *x = MakeTestSymbol("x", UIntType, SC_STATIC, MS_DATA);
     ExprNode *cmp = Bin(EO_LT, StaticVar(x), Const(3, UIntType), CharType);
-    cmp->vspace = TK_USHORT;
+    cmp->SetOperandKind(TK_USHORT);
     cmp = AssignColumns(cmp);
     EXPECT_EQ(cmp->vkind, TC_CHAR);
-    EXPECT_EQ(cmp->vspace, TC_UINT);
+    EXPECT_EQ(cmp->OperandColumn(), TC_UINT);
 }
 
 TEST_F(ColumnsTest, ReadsThroughConvertedAddresses) {
@@ -439,7 +439,7 @@ TEST_F(ColumnsTest, GenericPointerNodesTakeTheirOperandsForms) {
     rel->preNarrowType = CharType;
     rel = AssignColumns(rel);
     EXPECT_EQ(rel->vkind, TC_CHAR);
-    EXPECT_EQ(rel->vspace, TC_OFFS2);
+    EXPECT_EQ(rel->OperandColumn(), TC_OFFS2);
 }
 
 TEST_F(ColumnsTest, CallsAndArgumentsTakeThePointerSizeColumn) {

@@ -234,7 +234,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
 // A condition used as a value: 1 or 0 through two VALUE triples joined at one place.
 Triple *GenConditionValue(ExprNode *node) {
     if (ExprDepth == 0) {
-        if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->vspace);
+        if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->OperandColumn());
         return GenExpr(node->left, 0);
     }
     const uint16_t f = NewLabel(), e = NewLabel();
@@ -623,7 +623,7 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
         break;
     }
     if (IsRelationOp(node->op)) {
-        Triple *cmp = GenBinary(node, TO_CMP, node->vspace);
+        Triple *cmp = GenBinary(node, TO_CMP, node->OperandColumn());
         (void)cmp;
         Triple *j = NewAppendedTriple();
         j->op = whenTrue ? JumpWhenTrue(node->op) : JumpWhenFalse(node->op);
