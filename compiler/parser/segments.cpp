@@ -166,45 +166,55 @@ bool CanAddSegment() {
     return SegmentCount < 0x3FFF;
 }
 
+uint8_t SegmentTypeOfSlot(int slot, bool variable) {
+    switch (slot) {
+    case SLOT_CONST:
+        return (variable && Opt.extObject) ? ST_CONST : ST_CODE;
+    case SLOT_PDATA:
+        return ST_XDATA;
+    case SLOT_CODE:
+        return ST_CODE;
+    case SLOT_BDATA:
+        return ST_DATA;
+    case SLOT_FUNC_IDATA:
+        return ST_IDATA;
+    case SLOT_EDATA:
+        return ST_EDATA;
+    case SLOT_HDATA:
+        return ST_HDATA;
+    case SLOT_FAR_CONST:
+        return ST_FARCONST;
+    case SLOT_XCONST:
+        return ST_XCONST;
+    default:
+        return static_cast<uint8_t>(slot & 0xFF); // XDATA, DATA, IDATA, BIT and the user classes
+    }
+}
+
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     if (SegmentCount + 1 >= kMaxSegments) ReportFatal(nullptr, 0, FT_TOO_MANY);
     SegRec *seg = ArenaNew<SegRec>(POOL_MODULE);
     seg->number = ++SegmentCount;
     seg->reloc = REL_UNIT;
-    seg->type = static_cast<uint8_t>(slot & 0xFF);
+    seg->type = SegmentTypeOfSlot(slot, variable);
     switch (slot) {
     case SLOT_CONST:
-        seg->type = (variable && Opt.extObject) ? ST_CONST : ST_CODE;
         ConstSegment = seg->number;
         break;
     case SLOT_PDATA:
-        seg->type = ST_XDATA;
         seg->reloc = REL_INPAGE;
         break;
     case SLOT_CODE:
-        seg->type = ST_CODE;
         if (Opt.romModel != 0) seg->reloc = REL_INBLOCK;
         break;
     case SLOT_BDATA:
-        seg->type = ST_DATA;
         seg->reloc = REL_BITADDRESSABLE;
         break;
-    case SLOT_FUNC_IDATA:
-        seg->type = ST_IDATA;
-        break;
-    case SLOT_EDATA:
-        seg->type = ST_EDATA;
-        break;
-    case SLOT_HDATA:
-        seg->type = ST_HDATA;
-        break;
     case SLOT_FAR_CONST:
-        seg->type = ST_FARCONST;
         Slots[slot].limit = 65536;
         Slots[slot].prefix = "?FC?";
         break;
     case SLOT_XCONST:
-        seg->type = ST_XCONST;
         Slots[slot].limit = 65536;
         Slots[slot].prefix = "?XC?";
         break;
@@ -232,13 +242,12 @@ uint16_t NewCodeSegment() {
 }
 
 uint8_t MemTypeOfSymbol(const Symbol *sym) {
-    if (IsBitObject(sym)) return SLOT_BIT;
+    if (IsBitObject(sym)) return ST_BIT;
     if (Opt.tamskX || Opt.extObject) {
-        if (sym->Has(SF_XCROM_CONST)) return 16;
-        if (sym->Has(SF_FAR_CONST)) return 17;
+        if (sym->Has(SF_XCROM_CONST)) return ST_XCONST;
+        if (sym->Has(SF_FAR_CONST)) return ST_FARCONST;
     }
-    int slot = SlotOfSpace(sym->mspace);
-    return static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot);
+    return SegmentTypeOfSlot(SlotOfSpace(sym->mspace), false);
 }
 
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
@@ -310,7 +319,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             fn->SetLocalsSegRef(static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC && (blocks & 1)) {
                 std::snprintf(text, sizeof text, "?%s?BYTE", name);
-                NewPublic(n | kSegRefBit, static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot),
+                NewPublic(n | kSegRefBit, SegmentTypeOfSlot(slot, false),
                           nullptr, text)
                     ->offset = 0;
             }
@@ -324,7 +333,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             fn->SetLocalBitsSegRef(static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC && (blocks & 2)) {
                 std::snprintf(text, sizeof text, "?%s?BIT", name);
-                NewPublic(n | kSegRefBit, SLOT_BIT, nullptr, text)->offset = 0;
+                NewPublic(n | kSegRefBit, ST_BIT, nullptr, text)->offset = 0;
             }
         }
         return;
@@ -335,11 +344,11 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
         if (blocks & 1) {
             int slot = ModelDataSlot(model);
             std::snprintf(text, sizeof text, "?%s?BYTE", name);
-            DeclareExternal(static_cast<uint8_t>(slot == SLOT_PDATA ? SLOT_XDATA : slot), text);
+            DeclareExternal(SegmentTypeOfSlot(slot, false), text);
         }
         if (blocks & 2) {
             std::snprintf(text, sizeof text, "?%s?BIT", name);
-            DeclareExternal(SLOT_BIT, text);
+            DeclareExternal(ST_BIT, text);
         }
     }
 }

@@ -128,6 +128,10 @@ void NumberSegments();
 uint16_t MapSegmentRef(uint16_t ref);
 uint8_t MspacePtrTag(uint8_t space);
 uint16_t NewLabel();
+// The segment type (SegmentType) that a segment of the slot gets; `variable` for a constant
+// segment that holds variables.
+uint8_t SegmentTypeOfSlot(int slot, bool variable);
+// The memory type of an object's external or public record, in the numbering of SegmentType.
 uint8_t MemTypeOfSymbol(const Symbol *sym);
 
 void ResetSegments();

@@ -159,6 +159,26 @@ TEST(Segments, InterruptCodeAndParameterBlocks) {
     EXPECT_TRUE(block);
 }
 
+TEST(Segments, ExternalsCarryTheSegmentTypeOfTheirSpace) {
+    ParseResult r = ParseAndAllocate("extern far int h; extern idata int i; extern xdata char x; extern pdata char p;\n"
+                                     "extern data char d; extern bit b; extern code char k;\n"
+                                     "void user(void) { h = 1; i = 1; x = 1; p = 1; d = 1; b = 1; i = k; }\n",
+                                     [] { Opt.extObject = 1; }); // far objects need the extended object format
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    const struct {
+        const char *name;
+        uint8_t memType;
+    } cases[] = {{"h", ST_HDATA}, {"i", ST_IDATA}, {"x", ST_XDATA}, {"p", ST_XDATA},
+                 {"d", ST_DATA},  {"b", ST_BIT},   {"k", ST_CODE}};
+    for (const auto &c : cases) {
+        const ExtRec *found = nullptr;
+        for (int i = 0; i < ExternalCount; ++i)
+            if (std::strcmp(Externals[i]->name, c.name) == 0) found = Externals[i];
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->memType, c.memType) << c.name;
+    }
+}
+
 TEST(Segments, EqualStringsShareOneCopyPlacedFirst) {
     ModuleName = "TEST";
     ParseText("char code k = 1;\n");
