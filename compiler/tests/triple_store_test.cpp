@@ -18,21 +18,22 @@ class TripleStoreTest : public ExprLayerTest {
         ExprLayerTest::SetUp();
         OpenTripleLists();
     }
-    Triple *SymLeaf(Symbol *s, uint16_t offset) {
-        LeafTemplate.op = LC_SYMADDR;
-        LeafTemplate.column = TC_INT;
-        LeafTemplate.space = s->mspace;
-        LeafTemplate.sym = s;
-        LeafTemplate.lref = s;
-        LeafTemplate.value = offset;
-        return FindOrAddLeaf();
+    Triple *SymLeaf(Symbol *s, uint16_t offset, uint8_t flags = 0) {
+        Triple leaf = LeafTemplateOf(LC_SYMADDR);
+        leaf.column = TC_INT;
+        leaf.space = s->mspace;
+        leaf.sym = s;
+        leaf.lref = s;
+        leaf.value = offset;
+        leaf.flags = flags;
+        return FindOrAddLeaf(leaf);
     }
     Triple *ConstLeafOf(uint8_t column, uint32_t value, uint8_t space = 0) {
-        LeafTemplate.op = LC_CONST;
-        LeafTemplate.column = column;
-        LeafTemplate.ldata = value;
-        LeafTemplate.space = space;
-        return FindOrAddLeaf();
+        Triple leaf = LeafTemplateOf(LC_CONST);
+        leaf.column = column;
+        leaf.ldata = value;
+        leaf.space = space;
+        return FindOrAddLeaf(leaf);
     }
 };
 
@@ -50,8 +51,7 @@ TEST_F(TripleStoreTest, LeavesAreSharedWhenEqual) {
 
 TEST_F(TripleStoreTest, RegisterVariableMarkDoesNotSplitLeavesOfOneSymbol) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_AUTO, MS_DATA);
-    LeafTemplate.flags = 0x04;
-    Triple *a = SymLeaf(x, 0);
+    Triple *a = SymLeaf(x, 0, 0x04);
     EXPECT_EQ(a, SymLeaf(x, 0));
     EXPECT_EQ(a->index, 0x8000);
 }
@@ -221,16 +221,9 @@ TEST_F(TripleStoreDeathTest, TooComplexReportText) {
 TEST_F(TripleStoreDeathTest, The32000thLeafIsTooComplex) {
     EXPECT_EXIT(
         {
-            for (uint32_t i = 0; i < 31999; ++i) {
-                LeafTemplate.op = LC_CONST;
-                LeafTemplate.column = TC_LONG;
-                LeafTemplate.ldata = i;
-                FindOrAddLeaf();
-            }
+            for (uint32_t i = 0; i < 31999; ++i) ConstLeafOf(TC_LONG, i);
             std::fputs("31999 ok\n", stderr);
-            LeafTemplate.op = LC_CONST;
-            LeafTemplate.ldata = 99999;
-            FindOrAddLeaf();
+            ConstLeafOf(TC_VOID, 99999);
         },
         ::testing::ExitedWithCode(3), "31999 ok");
 }

@@ -260,16 +260,14 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             ++regHeld;
             continue;
         }
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_PARAMSLOT;
-        LeafTemplate.sym = callee;
-        LeafTemplate.lref = callee;
-        LeafTemplate.column = bit ? uint8_t{TC_BIT} : uint8_t{TC_UCHAR};
-        LeafTemplate.space = areaSpace;
-        LeafTemplate.rdata = a.node->aux;
-        LeafTemplate.value = a.node->aux;
-        Triple *slot = FindOrAddLeaf();
+        Triple leaf = LeafTemplateOf(LC_PARAMSLOT);
+        leaf.sym = callee;
+        leaf.lref = callee;
+        leaf.column = bit ? uint8_t{TC_BIT} : uint8_t{TC_UCHAR};
+        leaf.space = areaSpace;
+        leaf.rdata = a.node->aux;
+        leaf.value = a.node->aux;
+        Triple *slot = FindOrAddLeaf(leaf);
         if (a.node->vkind == TC_STRU) {
             CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0);
             continue;
@@ -436,12 +434,10 @@ namespace {
 
 // The copy INTRINSIC (code 0) from an evaluated source to a destination address.
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = TC_UINT;
-    LeafTemplate.ldata = size;
-    Triple *len = FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = TC_UINT;
+    leaf.ldata = size;
+    Triple *len = FindOrAddLeaf(leaf);
     Triple *p1 = Parm(1, dst, nullptr, TC_PTR, 0);
     Triple *p2 = Parm(2, src, p1, TC_PTR, 0);
     Triple *p3 = Parm(3, len, p2, TC_UINT, 0);
@@ -469,12 +465,10 @@ uint32_t FieldPosition(uint16_t code) {
 }
 
 Triple *ConstOf(uint8_t column, uint32_t value) {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    LeafTemplate.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    leaf.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
+    return FindOrAddLeaf(leaf);
 }
 
 // The containing word of a bit-field, as a value node of the field's container column.

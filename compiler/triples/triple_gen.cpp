@@ -335,10 +335,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
 } // namespace
 
 Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
-    Triple &t = LeafTemplate;
-    t = Triple{};
-    t.kind = kTripleKindLeaf;
-    t.op = leafClass;
+    Triple t = LeafTemplateOf(leafClass);
     t.sym = sym;
     t.lref = sym;
     t.space = sym->mspace;
@@ -363,25 +360,23 @@ Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
         t.flags |= 0x04;
     if (IsArrayType(type) && type->base && !IsStructOrUnion(type->base)) t.flags |= 0x08;
     if (function) t.flags3 |= 0x20;
-    return FindOrAddLeaf();
+    return FindOrAddLeaf(t);
 }
 
 Triple *LeafOf(const ExprNode *node) {
     switch (node->op) {
     case EO_CONST: {
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_CONST;
+        Triple leaf = LeafTemplateOf(LC_CONST);
         uint8_t column = node->vkind == TC_VOID ? uint8_t{TC_INT} : uint8_t{node->vkind};
-        LeafTemplate.column = column;
-        LeafTemplate.space = node->vspace;
+        leaf.column = column;
+        leaf.space = node->vspace;
         uint32_t v = node->value;
         if (column == TC_BIT || column == TC_OFFS1)
             v &= 0xFF;
         else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
             v &= 0xFFFF;
-        LeafTemplate.ldata = v;
-        return FindOrAddLeaf();
+        leaf.ldata = v;
+        return FindOrAddLeaf(leaf);
     }
     case EO_ABSADDR: {
         const bool bit = node->sym && node->sym->type && node->sym->type->kind == TK_BIT;
@@ -389,14 +384,13 @@ Triple *LeafOf(const ExprNode *node) {
         leaf->flags |= 0x02;
         return leaf;
     }
-    case EO_STRING:
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_STRING;
-        LeafTemplate.column = TC_PTR;
-        LeafTemplate.space = MS_CODE;
-        LeafTemplate.lref = node->str;
-        return FindOrAddLeaf();
+    case EO_STRING: {
+        Triple leaf = LeafTemplateOf(LC_STRING);
+        leaf.column = TC_PTR;
+        leaf.space = MS_CODE;
+        leaf.lref = node->str;
+        return FindOrAddLeaf(leaf);
+    }
     case EO_AUTOADDR:
         if (FunctionReentrant) return MakeSymbolLeaf(node->sym, LC_FRAME, static_cast<uint16_t>(node->value));
         [[fallthrough]];

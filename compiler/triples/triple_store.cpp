@@ -17,11 +17,6 @@ int ExprDepth = 0;
 int HoldDepth = 0;
 uint16_t TripleCount = 0;
 uint16_t LeafCount = 0;
-Triple LeafTemplate = [] {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    return t;
-}();
 Symbol *CurrentFunction = nullptr;
 uint16_t StatementLine = 0;
 uint16_t CurrentFileNumber = 0;
@@ -36,11 +31,6 @@ Triple **LeafList = nullptr;
 std::unordered_map<std::string, Triple *> LeafIndex;
 uint16_t LastLine = 0;
 bool LastLineKnown = false;
-
-void ClearLeafTemplate() {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-}
 
 // The key under which a leaf is equal to another: SFR and sbit leaves by symbol and offset,
 // constants by column, value and (pointers and offsets) space, the others by their whole record
@@ -172,44 +162,44 @@ Triple *NewLeaf() {
     return leaf;
 }
 
-Triple *FindOrAddLeaf() {
-    std::string key = LeafKey(LeafTemplate);
+Triple LeafTemplateOf(uint8_t leafClass) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = leafClass;
+    return t;
+}
+
+Triple *FindOrAddLeaf(const Triple &wanted) {
+    std::string key = LeafKey(wanted);
     auto found = LeafIndex.find(key);
-    if (found != LeafIndex.end()) {
-        ClearLeafTemplate();
-        return found->second;
-    }
+    if (found != LeafIndex.end()) return found->second;
     Triple *leaf = NewLeaf();
     uint16_t index = leaf->index;
-    *leaf = LeafTemplate;
+    *leaf = wanted;
     leaf->kind = kTripleKindLeaf;
     leaf->index = index;
     leaf->next = nullptr;
     LeafIndex.emplace(std::move(key), leaf);
-    ClearLeafTemplate();
     return leaf;
 }
 
 Triple *ConstLeaf(uint8_t column) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    return FindOrAddLeaf(leaf);
 }
 
 Triple *ConstOneLeaf(uint8_t column) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    LeafTemplate.ldata = column == TC_FLOAT ? 0x3F800000u : 1u;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    leaf.ldata = column == TC_FLOAT ? 0x3F800000u : 1u;
+    return FindOrAddLeaf(leaf);
 }
 
 Triple *FrameBaseLeaf(uint8_t space) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_FRAME;
-    LeafTemplate.space = space;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_FRAME);
+    leaf.space = space;
+    return FindOrAddLeaf(leaf);
 }
 
 void ForgetLastLine() {
@@ -283,7 +273,6 @@ void ResetFunctionTriples() {
     HeldCount = 0;
     HoldDepth = 0;
     LeafIndex.clear();
-    ClearLeafTemplate();
     CurrentTriple = nullptr;
     LastLineKnown = false;
 }

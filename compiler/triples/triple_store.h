@@ -25,7 +25,6 @@ struct RaisedDepth {
 extern int HoldDepth;
 extern uint16_t TripleCount;       // operations appended in this function
 extern uint16_t LeafCount;         // leaves made in this function
-extern Triple LeafTemplate;        // filled by callers of FindOrAddLeaf
 extern Symbol *CurrentFunction;    // the function whose triples are being made
 extern uint16_t StatementLine;     // line of the token that starts the current statement
 extern uint16_t CurrentFileNumber; // source file number of that line
@@ -45,7 +44,10 @@ Triple *NewAppendedTriple();
 Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
 Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
 Triple *NewLeaf();
-Triple *FindOrAddLeaf();
+// A zeroed leaf of the class, to be filled and handed to FindOrAddLeaf.
+Triple LeafTemplateOf(uint8_t leafClass);
+// The function's leaf equal to `wanted`, made from it when there is none yet.
+Triple *FindOrAddLeaf(const Triple &wanted);
 Triple *ConstLeaf(uint8_t column);
 Triple *ConstOneLeaf(uint8_t column);
 Triple *FrameBaseLeaf(uint8_t space);
