@@ -280,8 +280,8 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     call->vkind = call->type->kind;
     call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
     call->cflags = 0;
-    if (Opt.browse && named && rec.callee && CurrentFunction)
-        BrowseCall(CurrentFunction, rec.callee, CurLine);
+    if (Opt.browse && named && rec.callee && Func.function)
+        BrowseCall(Func.function, rec.callee, CurLine);
     return call;
 }
 
@@ -291,7 +291,7 @@ void CheckIntrinsicCall(ExprNode *call) {
     Symbol *f = target ? target->sym : nullptr;
     if (!f) return;
     const TypeRec *ft = f->type;
-    if (f == CurrentFunction && ft && !(ft->protoFlags & 0x80))
+    if (f == Func.function && ft && !(ft->protoFlags & 0x80))
         ReportNameWarning(265, WrittenName(f), "recursive call to non-reentrant function", 1);
     const int id = IntrinsicIdOf(f);
     if (id < 0) return;

@@ -134,7 +134,7 @@ function_head
           OldStyleFlag = false;
           if (!MissingSemicolon && $2 && $2->type && IsFunctionKind($2->type->kind)) {
               DefineFunction($2);
-              $$ = CurrentFunction;
+              $$ = Func.function;
           } else {
               $$ = nullptr;
           }

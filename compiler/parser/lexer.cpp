@@ -571,7 +571,7 @@ int NextToken() {
     for (;;) {
         SkipBlanks();
         if (StatementLatch) {
-            StatementLine = CurLine;
+            Func.statementLine = CurLine;
             StatementLatch = false;
         }
         if (FirstToken) {

@@ -43,7 +43,6 @@ extern char TokenText[kTokenTextSize + 1];
 extern uint16_t TokenLine;
 extern bool TypedefNameFlag; // an identifier that names a typedef is a TYPEDEF-NAME
 extern bool StatementLatch;  // latch the next token's line as the statement line
-extern uint16_t StatementLine;
 extern const char *AsmText; // rest of the line after __asm (pool 4)
 
 int NextToken();

@@ -8,7 +8,7 @@
 namespace {
 
 uint32_t UseLine() {
-    return StatementLine;
+    return Func.statementLine;
 }
 
 bool IsFunctionSymbol(const Symbol *s) {
@@ -27,7 +27,7 @@ void RecordArguments(const ExprNode *arg) {
 void RecordCall(const ExprNode *call) {
     const ExprNode *target = call->left;
     if (call->op == EO_CALL && target && target->sym && IsFunctionSymbol(target->sym)) {
-        if (CurrentFunction) BrowseCall(CurrentFunction, target->sym, UseLine());
+        if (Func.function) BrowseCall(Func.function, target->sym, UseLine());
     } else {
         RecordExprUses(target, BU_READ);
     }

@@ -133,9 +133,9 @@ void BeginStatement(uint16_t kind) {
     case SK_BLOCK:
         // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
         if (Depth == 1) {
-            if (CurrentFunction) {
-                CheckPrototypeStyle(CurrentFunction);
-                BeginFunctionTriples(CurrentFunction);
+            if (Func.function) {
+                CheckPrototypeStyle(Func.function);
+                BeginFunctionTriples(Func.function);
             }
         } else if (Generating()) {
             EmitLineTriple();
@@ -165,7 +165,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         if (gen) {
             if (s.step) {
                 if (s.stepLine != s.defaultLabel) {
-                    StatementLine = s.stepLine;
+                    Func.statementLine = s.stepLine;
                     EmitLineTriple();
                 }
                 EmitLabel(static_cast<uint16_t>(ContinueLabel));
@@ -197,7 +197,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         break;
     case SK_BLOCK:
         if (gen && Depth > 1) {
-            StatementLine = CurLine;
+            Func.statementLine = CurLine;
             EmitLineTriple();
             Triple *end = AppendStatementTriple(TO_BLOCK);
             end->aux2 = static_cast<uint16_t>(s.anchor);
@@ -337,7 +337,7 @@ void DoWhileCondition(ExprNode *condition) {
 }
 
 void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
-    const uint16_t firstLine = StatementLine;
+    const uint16_t firstLine = Func.statementLine;
     BeginStatement(SK_FOR);
     StatementContext &s = Top();
     // All three expressions were built in the node store, which the first and the second reset
@@ -350,8 +350,8 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
     if (second) GenCondJump(second, static_cast<uint16_t>(BreakLabel), false);
     s.defaultFlag = firstLine;
-    s.defaultLabel = StatementLine;
-    s.stepLine = StatementLine;
+    s.defaultLabel = Func.statementLine;
+    s.stepLine = Func.statementLine;
     if (third) {
         ExprNode *prepared = PrepareExpression(third, false);
         // The copy lives until the loop ends, beyond this expression's node store.
@@ -375,7 +375,7 @@ void BeginSwitch(ExprNode *selector) {
         return;
     }
     if (e->vkind < TC_CHAR || e->vkind > TC_ULONG) {
-        ReportErrorAtLine(255, "switch expression has illegal type", StatementLine);
+        ReportErrorAtLine(255, "switch expression has illegal type", Func.statementLine);
         ResetExprPool();
         return;
     }
@@ -408,7 +408,7 @@ void CaseStatement(ExprNode *expression) {
     if (*slot && (*slot)->value == value) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
-        ReportErrorAtLine(175, text, StatementLine);
+        ReportErrorAtLine(175, text, Func.statementLine);
         return;
     }
     CaseEntry *entry = ArenaNew<CaseEntry>(POOL_FUNCTION);
@@ -427,7 +427,7 @@ void DefaultStatement() {
         return;
     }
     if (s->defaultFlag) {
-        ReportErrorAtLine(176, "more than one 'default'", StatementLine);
+        ReportErrorAtLine(176, "more than one 'default'", Func.statementLine);
         return;
     }
     s->defaultFlag = 1;
@@ -497,10 +497,10 @@ void AsmStatement(const char *text) {
     Triple *t = AppendStatementTriple(TO_ASM);
     t->lref = copy;
     t->aux = 1;
-    t->value = StatementLine;
+    t->value = Func.statementLine;
 }
 
 void InitialiserStatement(ExprNode *expression, uint16_t line) {
-    StatementLine = line;
+    Func.statementLine = line;
     ExpressionStatement(expression, 0);
 }

@@ -701,7 +701,7 @@ void AddEllipsisParameter(uint8_t model) {
 }
 
 void DefineFunction(Symbol *fn) {
-    CurrentFunction = fn;
+    Func.function = fn;
     Scopes[0] = ScopeRecord{};
     Scopes[1] = ScopeRecord{};
     FunctionAutoMax = 0;
@@ -732,7 +732,7 @@ void DefineFunction(Symbol *fn) {
     entered->sclass = sclass;
     entered->Set(SATTR_HAS_BODY);
     entered->Set(SF_DEFINING);
-    CurrentFunction = entered;
+    Func.function = entered;
     SetReturnType(entered->type);
     InFunctionBody = true;
 }
@@ -760,7 +760,7 @@ void EndFunction(Symbol *fn) {
     fn->Clear(SF_DEFINING);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     EndFunctionTriples(fn);
-    CurrentFunction = nullptr;
+    Func.function = nullptr;
     InFunctionBody = false;
 }
 
@@ -893,7 +893,7 @@ void ResetSymbolTable() {
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
     CurrentFunctionModel = 0;
-    CurrentFunction = nullptr;
+    Func.function = nullptr;
     ParamCompareOn = true;
     PendingFirst = PendingLast = nullptr;
     MemberCursor = nullptr;

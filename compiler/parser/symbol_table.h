@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/records.h"
-#include "triples/triple_store.h"   // CurrentFunction: the function whose body is being read
+#include "triples/triple_store.h"   // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
@@ -28,7 +28,6 @@ extern ScopeRecord Scopes[kScopeLevels];
 extern uint32_t FunctionAutoMax; // largest automatic size seen in the function
 extern uint16_t FunctionBitMax;
 extern uint8_t CurrentFunctionModel; // model byte of the function being defined
-extern Symbol *CurrentFunction;      // function whose body is being read
 extern bool ParamCompareOn;
 
 unsigned HashName(const char *name);

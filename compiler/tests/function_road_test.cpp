@@ -74,7 +74,7 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
     BeginFunctionTriples(f);
-    StatementLine = 1;
+    Func.statementLine = 1;
     EmitLineTriple();
     ExprNode *e = Bin(EO_ADD, ParamValue(a), Const(1, IntType), IntType);
     FoldExpression(&e, false);
@@ -89,11 +89,11 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
 TEST_F(FunctionRoadTest, ReturnStatementGivesTheSameCode) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
-    CurrentFunction = f;
+    Func.function = f;
     SetReturnType(f->type);
     ResetStatementStack();
     BeginStatement(SK_BLOCK);
-    StatementLine = 1;
+    Func.statementLine = 1;
     ReturnStatement(BinaryOp(EO_ADD, ParamValue(a), MakeIntConstant(1, nullptr)));
     EndStatement();
     EndFunctionTriples(f);
@@ -108,7 +108,7 @@ TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {
     BeginFunctionTriples(f);
     EndFunctionTriples(f);
     BeginFunctionTriples(g);
-    StatementLine = 3;
+    Func.statementLine = 3;
     EmitLineTriple();
     EndFunctionTriples(g);
     EXPECT_EQ(Dump(),

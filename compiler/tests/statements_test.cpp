@@ -23,7 +23,7 @@ class StatementsTest : public ExprLayerTest {
         TypeRec *ft = NewType(TK_PROC, 0, returnType);
         Symbol *f = MakeTestSymbol("h", ft, SC_PUBLIC, MS_CODE);
         f->srcLine = 1;
-        CurrentFunction = f;
+        Func.function = f;
         SetReturnType(ft);
         BeginStatement(SK_BLOCK);
         return f;
@@ -38,7 +38,7 @@ class StatementsTest : public ExprLayerTest {
 TEST_F(StatementsTest, SwitchCasesAreListedInAscendingOrderAfterTheBody) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     Symbol *h = OpenFunction(VoidType);
-    StatementLine = 2;
+    Func.statementLine = 2;
     BeginSwitch(StaticVar(x));
     CaseStatement(Const(3, IntType));
     BreakStatement();
@@ -159,7 +159,7 @@ TEST_F(StatementsTest, ExpressionsWithoutEffect) {
 TEST_F(StatementsTest, ForWithoutConditionHasNoTest) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     Symbol *h = OpenFunction(VoidType);
-    StatementLine = 2;
+    Func.statementLine = 2;
     ForStatement(nullptr, nullptr, Bin(EO_ADDASN, StaticVar(x), Const(1, IntType), IntType));
     EndStatement();
     CloseFunction(h);

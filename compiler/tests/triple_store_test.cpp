@@ -189,7 +189,7 @@ using TripleStoreDeathTest = TripleStoreTest;
 
 TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
     Symbol *f = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
-    CurrentFunction = f;
+    Func.function = f;
     EXPECT_EXIT(
         {
             for (int i = 0; i < 32000; ++i)
@@ -201,7 +201,7 @@ TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
 }
 
 TEST_F(TripleStoreDeathTest, TooComplexReportText) {
-    CurrentFunction = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
+    Func.function = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
     CurLine = 7;
     EXPECT_EXIT(
         {

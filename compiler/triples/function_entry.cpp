@@ -103,7 +103,7 @@ void BeginFunctionTriples(Symbol *f) {
     FunctionOpen = true;
     ReturnLabel = 0;
     Blocks = LastBlock = nullptr;
-    CurrentFunction = f;
+    Func.function = f;
     OpenTripleLists();
     TypeRec *ft = f->type;
     KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
@@ -159,13 +159,13 @@ void BeginFunctionTriples(Symbol *f) {
     entry->op = TO_FENTRY;
     entry->rdata = BankAndInterrupt(h);
     entry->value = h.dptrMode;
-    entry->file = CurrentFileNumber;
+    entry->file = Func.fileNumber;
 
     ForgetLastLine();
-    const uint16_t savedLine = StatementLine;
-    StatementLine = f->srcLine;
+    const uint16_t savedLine = Func.statementLine;
+    Func.statementLine = f->srcLine;
     EmitLineTriple();
-    StatementLine = savedLine;
+    Func.statementLine = savedLine;
     for (int i = 0; i < 8; ++i)
         NewAppendedTriple()->op = TO_NOP;
 
@@ -409,13 +409,13 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
 }
 
 bool CheckOverlayedLocal(Symbol *s) {
-    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !CurrentFunction || s->Has(SA_AT)) return false;
+    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !Func.function || s->Has(SA_AT)) return false;
     // Bit objects live in the function's bit segment whatever the model's data space.
     if (IsBitObject(s)) return false;
-    const TypeRec *ft = CurrentFunction->type;
+    const TypeRec *ft = Func.function->type;
     if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
     if (s->Has(SATTR_ALLOCATED)) return true; // placed when its block closed
-    PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
+    PlaceInClassSegment(s, FunctionSegmentName(Func.function));
     s->Set(SATTR_ALLOCATED);
     if (FunctionReentrant)
         ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);

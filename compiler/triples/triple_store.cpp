@@ -17,9 +17,7 @@ int ExprDepth = 0;
 int HoldDepth = 0;
 uint16_t TripleCount = 0;
 uint16_t LeafCount = 0;
-Symbol *CurrentFunction = nullptr;
-uint16_t StatementLine = 0;
-uint16_t CurrentFileNumber = 0;
+FunctionState Func;
 
 namespace {
 
@@ -208,7 +206,7 @@ void ForgetLastLine() {
 
 void EmitLineTriple() {
     if (!GeneratingTriples()) return;
-    if (LastLineKnown && LastLine == StatementLine) {
+    if (LastLineKnown && LastLine == Func.statementLine) {
         // Statements that share a line (a macro that expands to many) take no new LINE triple:
         // what they hold is written out between them all the same.
         FlushHeldBetweenExpressions();
@@ -216,8 +214,8 @@ void EmitLineTriple() {
     }
     Triple *t = NewAppendedTriple();
     t->op = TO_LINE;
-    t->ldata = static_cast<uint32_t>(StatementLine) | static_cast<uint32_t>(CurrentFileNumber) << 16;
-    LastLine = StatementLine;
+    t->ldata = static_cast<uint32_t>(Func.statementLine) | static_cast<uint32_t>(Func.fileNumber) << 16;
+    LastLine = Func.statementLine;
     LastLineKnown = true;
 }
 
@@ -280,7 +278,7 @@ void ResetFunctionTriples() {
 void ReportTooComplex() {
     char text[256];
     std::snprintf(text, sizeof text, "FUNCTION '%s' (LINE %d, T=%d,L=%d,l=%d): TOO COMPLEX\n",
-                  CurrentFunction && CurrentFunction->name ? CurrentFunction->name : "", CurLine, TripleCount,
+                  Func.function && Func.function->name ? Func.function->name : "", CurLine, TripleCount,
                   LeafCount, ExprDepth);
     ReportFatal(text, 0, FT_INTERMEDIATE);
 }
