@@ -26,7 +26,7 @@ bool MissingSemicolon = false;
 
 namespace {
 
-constexpr int kParenDepth = 20;
+constexpr int kParenDepth = kDeclaratorDepth;
 Symbol *InitEntered = nullptr; // module-level static entered when its initialiser began
 Symbol *InitObject = nullptr;  // record whose values the initialiser reads
 constexpr int kModelDepth = 20;
@@ -148,6 +148,11 @@ void PopModel() {
     if (ModelTop < kModelDepth) CurModel = ModelStack[ModelTop];
 }
 
+void ReportDeclaratorTooComplex() {
+    static_assert(kDeclaratorDepth == 20, "the message names the limit");
+    ReportError(125, "declarator too complex (20)");
+}
+
 void BeginDeclaratorGroup(TypeRec *specifier) {
     TypeRec *t = specifier ? specifier : IntType;
     if (t->kind == TK_ENUM && t->members) t = t->members->type;
@@ -155,7 +160,7 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
     copy->qual |= PendingQual;
     PendingQual = 0;
     if (GroupTop >= kDeclaratorDepth - 1) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         ++GroupsRefused;
         return;
     }
@@ -261,7 +266,7 @@ void AddArrayDeclarator(ExprNode *dimension) {
 void OpenParenDeclarator() {
     DeclaratorGroup &g = Top();
     if (g.parenTop >= kParenDepth) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         ++g.parenRefused;
         return;
     }

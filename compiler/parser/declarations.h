@@ -9,7 +9,11 @@
 struct ExprNode;
 
 constexpr int kDeclLevels = 20;      // levels 0..19
-constexpr int kDeclaratorDepth = 20; // open declarator groups (19 usable)
+// Open declarator groups (19 usable); also the depth of each stack that nests with declarators
+// (parentheses, parameter lists, member lists, declarators saved across struct bodies).
+constexpr int kDeclaratorDepth = 20;
+// Error 125 "declarator too complex (20)": one of those stacks is full.
+void ReportDeclaratorTooComplex();
 constexpr int kMaxParams = 31;
 
 enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_ALIEN = 3, DC_PARAM = 4 };

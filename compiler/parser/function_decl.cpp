@@ -18,7 +18,7 @@ SysVectorEntry SysVectors[256];
 
 namespace {
 
-constexpr int kParamListDepth = 20;
+constexpr int kParamListDepth = kDeclaratorDepth;
 
 struct ParamSave {
     Symbol *decl;
@@ -160,7 +160,7 @@ void PushParamList() {
     if (ParamTop < kParamListDepth) {
         ParamSaves[ParamTop] = {CurDecl, ParamCount, PushMemberList()};
     } else {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
     }
     ++ParamTop;
     ParamCount = 0;

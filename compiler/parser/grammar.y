@@ -36,13 +36,13 @@ static void yyerror(const char *message);
 namespace {
 
 // Declarator symbols saved across struct and enum bodies, which read declarators of their own.
-constexpr int kSavedDeclDepth = 64;
+constexpr int kSavedDeclDepth = kDeclaratorDepth;
 Symbol *SavedDecls[kSavedDeclDepth];
 int SavedDeclTop = 0;
 
 void SaveDecl() {
     if (SavedDeclTop < kSavedDeclDepth) SavedDecls[SavedDeclTop] = CurDecl;
-    else if (SavedDeclTop == kSavedDeclDepth) ReportError(125, "declarator too complex (20)");
+    else if (SavedDeclTop == kSavedDeclDepth) ReportDeclaratorTooComplex();
     ++SavedDeclTop;
     CurDecl = nullptr;
 }

@@ -847,7 +847,7 @@ void AddPendingMember(Symbol *sym) {
 
 bool PushMemberList() {
     if (MemberSaveTop >= kMemberListDepth) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         return false;
     }
     MemberSaves[MemberSaveTop++] = {PendingFirst, PendingLast};

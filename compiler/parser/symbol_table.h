@@ -10,7 +10,7 @@
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
 constexpr int kGlobalBuckets = 127;
-constexpr int kMemberListDepth = 20;
+constexpr int kMemberListDepth = 20; // kDeclaratorDepth
 
 // Lookup modes of FindInChain / LookupName.
 enum FindMode { kFindOrdinary = 0, kFindTags = 1, kFindLabels = 2, kFindAll = 4 };

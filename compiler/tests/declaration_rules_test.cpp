@@ -46,6 +46,17 @@ std::string ParamNest(int depth) {
     return s + ";\n";
 }
 
+// Structures nested `depth` deep, each declaring a member of the next.
+std::string StructNest(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += "struct s" + std::to_string(i) + " { ";
+    s += "int x; ";
+    for (int i = 0; i < depth; ++i)
+        s += "} m" + std::to_string(i) + "; ";
+    return s + "\n";
+}
+
 std::string Params(int count) {
     std::string s = "void f(";
     for (int i = 0; i < count; ++i)
@@ -79,6 +90,9 @@ const RuleCase kRules[] = {
     {"ScopeOverflowOnce", Nested(31), "C234@2"},
     {"ParameterGroupsWithinLimit", ParamNest(17), ""},
     {"ParameterGroupsTooDeep", ParamNest(18), "C125@1"},
+    {"StructuresWithinLimit", StructNest(20), ""},
+    // The 21st level finds both the saved declarators and the member lists full.
+    {"StructuresTooDeep", StructNest(21), "C125@1 C125@1"},
     {"ThirtyOneParameters", Params(31), ""},
     {"ThirtyTwoParameters", Params(32), "C137@1"},
     {"VoidVariable", "void v;\n", "C136@1"},
