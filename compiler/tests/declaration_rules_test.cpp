@@ -167,8 +167,8 @@ const RuleCase kRules[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, DeclarationRules, testing::ValuesIn(kRules),
-                         [](const testing::TestParamInfo<RuleCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RuleCase> &p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(DeclarationRules, SyntaxErrorNamesTheTokenAndTheOnlyExpectedOne) {
@@ -253,8 +253,8 @@ const SbitCase kSbits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, SfrAndSbit, testing::ValuesIn(kSbits),
-                         [](const testing::TestParamInfo<SbitCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SbitCase> &p) {
+                             return std::string(p.param.name);
                          });
 
 TEST(SfrAndSbit, SfrSymbols) {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     213, 0},
         WarningCase{"StructsOfDifferentTagsAreNot",
                     "struct s { int a; } x; struct t { int a; } y;\nvoid f(void) {\n x = y;\n}\n", 193, 3}),
-    [](const ::testing::TestParamInfo<WarningCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WarningCase> &p) { return std::string(p.param.name); });
 
 } // namespace
 

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {kComplete}},
         InvocationCase{"CommandFileControlsAllApply", {"@cmd.txt"}, "t.c SMALL &\nCOMPACT\n", 3,
                        {"RESPECIFIED OR CONFLICTING CONTROL"}}),
-    [](const ::testing::TestParamInfo<InvocationCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
 
 TEST(InvocationLimits, OverlongCommandFileIsReportedNotCut) {
     TempDir dir;
