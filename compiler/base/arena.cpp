@@ -76,12 +76,6 @@ void Append(Pool &p, Block *b) {
 
 } // namespace
 
-void *ArenaNewBlock(ArenaPool pool) {
-    Block *b = MakeBlock(kArenaBlockData);
-    Append(PoolOf(pool), b);
-    return b;
-}
-
 void *ArenaAllocAligned(size_t size, size_t align, ArenaPool pool) {
     Pool &p = PoolOf(pool);
     if (size > kArenaBlockData) {

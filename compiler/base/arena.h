@@ -31,8 +31,6 @@ void *ArenaAlloc(size_t size, ArenaPool pool);
 // As ArenaAlloc, but the bytes start at a multiple of `align` inside the block, so that records
 // holding pointers are naturally aligned.
 void *ArenaAllocAligned(size_t size, size_t align, ArenaPool pool);
-// Appends a fresh zeroed normal block to the pool and makes it the tail.
-void *ArenaNewBlock(ArenaPool pool);
 // Frees every block of the pool (under the sanitizer build the freed bytes are poisoned first).
 void ArenaFree(ArenaPool pool);
 

@@ -226,13 +226,6 @@ void ListSourceLine(const char *line) {
     }
 }
 
-void StartCodeListing() {
-    if (!Opt.print) return;
-    if (LineCounter != 0) PageBreak();
-    ListText("ASSEMBLY LISTING OF GENERATED OBJECT CODE\n");
-    SkipListingLines(2);
-}
-
 static void SymbolHeadings() {
     ListText("NAME                                    CLASS   MSPACE  TYPE    OFFSET  SIZE\n");
     ListText("====                                    =====   ======  ====    ======  ====\n");

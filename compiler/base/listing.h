@@ -17,7 +17,6 @@ void ListText(const char *text);
 void SkipListingLines(int n);
 void PageBreak();
 void NewPage();
-void StartCodeListing();
 void StartSymbolListing();
 void ListSymbolLine(const char *text);
 void FlushListing();

@@ -204,9 +204,6 @@ bool IsBitTyped(const ExprNode *n) {
 bool IsPointerConversionCode(uint16_t code) {
     return IsPointerLikeColumn(code >> 8) || IsPointerLikeColumn(code & 0xFF);
 }
-bool IsUnfixedArith(const ExprNode *n) {
-    return (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_MUL) && !(n->qual & kQualFixed);
-}
 
 bool HasSideEffects(const ExprNode *n) {
     if (!n) return false;

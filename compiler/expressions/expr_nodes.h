@@ -53,7 +53,6 @@ inline bool IsLongKind(uint8_t kind) {
 bool BothConstants(const ExprNode *n);
 bool IsBitTyped(const ExprNode *n);
 bool IsPointerConversionCode(uint16_t code);
-bool IsUnfixedArith(const ExprNode *n);
 bool HasSideEffects(const ExprNode *n);
 
 // Operand-type families: true on failure (error 193 reported).

@@ -109,8 +109,3 @@ uint16_t CheckEepromWriteArg(int param, const TypeRec *type, int kind) {
     IntrinsicError(EepromWriteNames[kind >= 0 && kind <= 6 ? kind : 0]);
     return 0;
 }
-
-void PrintAndList(const char *text) {
-    ListingWrite(text);
-    std::fputs(text, stdout);
-}

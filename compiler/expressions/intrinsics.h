@@ -44,4 +44,3 @@ int MarkIntrinsic(Symbol *fn);
 void IntrinsicError(const char *name);
 int FindEepromWriteIntrinsic(const Symbol *fn);
 uint16_t CheckEepromWriteArg(int param, const TypeRec *type, int kind);
-void PrintAndList(const char *text);

@@ -192,9 +192,6 @@ void PopDeclaratorGroup() {
     --GroupTop;
 }
 
-int DeclaratorGroupDepth() {
-    return GroupTop;
-}
 TypeRec *DeclaratorHead() {
     return Top().head;
 }
@@ -295,13 +292,6 @@ void CloseParenDeclarator() {
             (*q)->kind = TK_VOIDPTR;
     }
     g.slot = p;
-}
-
-int ParenDepth() {
-    return Top().parenTop;
-}
-void SetParenDepth(int depth) {
-    Top().parenTop = depth;
 }
 
 void CheckArraySizes(TypeRec *type) {

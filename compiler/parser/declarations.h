@@ -52,7 +52,6 @@ void PopModel();
 void BeginDeclaratorGroup(TypeRec *specifier);
 void NextDeclarator();
 void PopDeclaratorGroup();
-int DeclaratorGroupDepth();
 TypeRec *DeclaratorHead();  // type built so far for the current declarator
 TypeRec **DeclaratorSlot(); // where the next derived type hangs
 TypeRec *GroupSpecifier();  // the group's copy of the specifier type
@@ -61,9 +60,6 @@ void AddPointerDeclarator(uint8_t spaceByte);
 void AddArrayDeclarator(ExprNode *dimension);
 void OpenParenDeclarator();
 void CloseParenDeclarator();
-// Saved paren nesting for parameter lists.
-int ParenDepth();
-void SetParenDepth(int depth);
 
 void FinishDeclarator(int validate);
 void DeclareDeclarator();

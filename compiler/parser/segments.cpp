@@ -162,10 +162,6 @@ void ResetSegments() {
     StringSharingOff = false;
 }
 
-bool CanAddSegment() {
-    return SegmentCount < 0x3FFF;
-}
-
 uint8_t SegmentTypeOfSlot(int slot, bool variable) {
     switch (slot) {
     case SLOT_CONST:
@@ -233,12 +229,6 @@ uint16_t GetClassSegment(int slot) {
     SlotRec &s = Slots[slot];
     if (!s.segment) NewSegment(slot, true, (std::string(s.prefix) + ModuleName).c_str(), true);
     return s.segment;
-}
-
-uint16_t NewCodeSegment() {
-    uint16_t n = NewSegment(SLOT_CODE, false, ("?PR?" + ModuleName).c_str());
-    SegmentTable[n]->reloc = Opt.romModel != 0 ? REL_INBLOCK : REL_UNIT;
-    return n;
 }
 
 uint8_t MemTypeOfSymbol(const Symbol *sym) {
@@ -613,20 +603,6 @@ void AllocateSegments() {
         }
     }
     if (ConstSegment) ModuleConstSize = SegmentTable[ConstSegment]->size;
-}
-
-int FindXConstSegment(Symbol **first, uint16_t *segment) {
-    SlotRec &s = Slots[SLOT_XCONST];
-    *first = s.first;
-    *segment = s.first ? s.segment : 0;
-    return s.first ? 1 : 0;
-}
-
-int FindFarConstSegment(Symbol **first, uint16_t *segment) {
-    SlotRec &s = Slots[SLOT_FAR_CONST];
-    *first = s.first;
-    *segment = s.first ? s.segment : 0;
-    return s.first ? 1 : 0;
 }
 
 void NumberSegments() {

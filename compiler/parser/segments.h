@@ -103,8 +103,6 @@ extern bool StringSharingOff;
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);
 uint16_t GetClassSegment(int slot);
-uint16_t NewCodeSegment();
-bool CanAddSegment();
 void NewFunctionSegments(Symbol *fn, bool atEnd);
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name);
 uint16_t DeclareExternal(uint8_t memType, const char *name);
@@ -121,8 +119,6 @@ void PlaceStrings();
 StringLit *InternString(uint16_t length, const char *text);
 void ShareString(StringLit *node);
 void AllocateSegments();
-int FindXConstSegment(Symbol **first, uint16_t *segment);
-int FindFarConstSegment(Symbol **first, uint16_t *segment);
 void SetSymbolSegment(Symbol *sym, uint16_t ref);
 void NumberSegments();
 uint16_t MapSegmentRef(uint16_t ref);
