@@ -29,26 +29,7 @@ bool ParseResult::Has(int number, int line) const {
     return false;
 }
 
-std::string ParseResult::Summary() const {
-    std::string s;
-    for (const Diagnostic &d : diagnostics) {
-        if (!s.empty()) s += ' ';
-        s += (d.kind == "WARNING" ? "W" : "C") + std::to_string(d.number) + "@" + std::to_string(d.line);
-    }
-    return s;
-}
-
-std::vector<Diagnostic> ParseDiagnostics(const std::string &output) {
-    std::vector<Diagnostic> out;
-    static const std::regex re(R"(\*\*\* (ERROR|WARNING|MESSAGE) C(\d+) IN LINE (\d+) OF [^:]*: (.*))");
-    std::istringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, re)) out.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4]});
-    }
-    return out;
-}
+std::string ParseResult::Summary() const { return testsupport::DiagnosticSummary(diagnostics); }
 
 namespace {
 

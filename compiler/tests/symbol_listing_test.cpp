@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tool_runner.h"
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "driver/invocation.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 class SymbolListingTest : public ::testing::Test {
   protected:
