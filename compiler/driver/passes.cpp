@@ -165,9 +165,7 @@ void BackEndPass() {
     ListModuleInfo();
 }
 
-int TamskMain(int argc, char **argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    InstallHandlers();
+void StartRun(int argc, char **argv) {
     SetWorkDir();
     ResetBrowse();
     SelectVariant(argc > 0 ? argv[0] : "tamsk");
@@ -178,8 +176,18 @@ int TamskMain(int argc, char **argv) {
     CreateWorkFiles();
     TakeRunTime();
     if (Opt.print) std::remove(ListingName.c_str());
+}
+
+void FrontEndPasses() {
     PreprocessPass();
     ParsePass();
+}
+
+int TamskMain(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    InstallHandlers();
+    StartRun(argc, argv);
+    FrontEndPasses();
     if (ErrorCount == 0) {
         BackEndPass();
         if (ErrorCount == 0 && Opt.src) WriteSrcFile();

@@ -3,6 +3,12 @@
 
 int TamskMain(int argc, char **argv);
 
+// The start of a run: work folder, variant and banner, invocation and its controls, work files
+// and the time of the run.
+void StartRun(int argc, char **argv);
+// The preprocessor pass and the parse pass.
+void FrontEndPasses();
+
 // Creates the work files and the label tables.
 void CreateWorkFiles();
 // Opens the preprocessor listing (PREPRINT) and work files 2 to 4.

@@ -1,15 +1,12 @@
 // tripkeep DUMP SOURCE [CONTROLS...]: compiles SOURCE in-process up to the end of the parse pass,
 // then writes the intermediate work file, as tripdump prints it, to DUMP (a test tool). The
-// compiler's console output goes to stdout as usual; the work files are removed afterwards.
+// compiler's console output goes to stdout as usual; the work files are removed afterwards. It runs
+// the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <vector>
 
-#include "base/browse.h"
 #include "base/diagnostics.h"
-#include "driver/invocation.h"
 #include "driver/passes.h"
-#include "paths.h"
-#include "preprocessor/preprocessor.h"
 #include "tripdump_format.h"
 #include "base/work_files.h"
 
@@ -38,14 +35,8 @@ int main(int argc, char **argv) {
     argv[1] = argv[0]; // the compiler sees "tripkeep SOURCE CONTROLS..."
     ++argv;
     --argc;
-    SetWorkDir();
-    ResetBrowse();
-    CompilerPath = platform::OwnExecutablePath(argv[0]);
-    BuildInvocation(argc, argv);
-    ProcessInvocation();
-    CreateWorkFiles();
-    PreprocessPass();
-    ParsePass();
+    StartRun(argc, argv);
+    FrontEndPasses();
     if (IntermediateFile) std::fflush(IntermediateFile);
     std::string dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
     RemoveWorkFiles();
