@@ -16,7 +16,7 @@
 #include "base/browse.h"
 #include "driver/control_scanner.h"
 #include "base/diagnostics.h"
-#include "driver/invocation.h"
+#include "base/run_info.h"
 #include "base/listing.h"
 #include "base/source_position.h"
 #include "base/records.h"

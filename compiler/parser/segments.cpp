@@ -10,7 +10,7 @@
 #include "base/diagnostics.h"
 #include "parser/initialiser.h"
 #include "expressions/intrinsics.h"
-#include "driver/invocation.h"
+#include "base/run_info.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 #include "base/work_files.h"

@@ -8,7 +8,7 @@
 
 #include "base/arena.h"
 #include "driver/controls.h"
-#include "driver/invocation.h"
+#include "base/run_info.h"
 #include "paths.h"
 #include "preprocessor/preprocessor_state.h"
 #include "base/records.h"

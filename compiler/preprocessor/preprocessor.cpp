@@ -7,7 +7,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "dynlib.h"
-#include "driver/invocation.h"
+#include "base/run_info.h"
 
 #include "paths.h"
 #include "preprocessor/preprocessor_state.h"
