@@ -23,7 +23,7 @@ enum ArenaPool : int {
 };
 constexpr int kArenaPoolCount = 8;
 constexpr size_t kArenaBlockSize = 4096;
-constexpr size_t kArenaBlockData = 4086;   // bytes handed out from a normal block
+constexpr size_t kArenaBlockData = 4086; // bytes handed out from a normal block
 constexpr int kNameBuckets = 128;
 
 // Zeroed bytes from a pool, packed byte after byte; never null (fatal on exhaustion).

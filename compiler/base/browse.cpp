@@ -26,9 +26,7 @@ constexpr uint32_t kRefGrowth = 10;
 BrowseFile *LastFile = nullptr;
 uint32_t FileCounter = 0;
 
-bool Recording() {
-    return ErrorCount == 0;
-}
+bool Recording() { return ErrorCount == 0; }
 
 const char *CopyText(const char *text, size_t length) {
     char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_MODULE));
@@ -75,17 +73,14 @@ BrowseName *GetName(const char *text, bool copy) {
     BrowseName *n = ArenaNew<BrowseName>(POOL_MODULE);
     n->text = copy ? CopyText(text, std::strlen(text)) : text;
     BrowseName **link = &BrowseTable[BrowseHash(text)];
-    while (*link)
-        link = &(*link)->next;
+    while (*link) link = &(*link)->next;
     *link = n;
     return n;
 }
 
 // Variables and functions have one node per memory space; a space of 0 is not yet known and
 // matches any.
-bool KeptPerSpace(uint16_t kind) {
-    return kind == BK_VARIABLE || kind == BK_GLOBAL_VAR || kind == BK_FUNCTION;
-}
+bool KeptPerSpace(uint16_t kind) { return kind == BK_VARIABLE || kind == BK_GLOBAL_VAR || kind == BK_FUNCTION; }
 
 bool NodeMatches(const BrowseNode *node, uint16_t kind, uint16_t mspace) {
     if (node->kind != kind) return false;
@@ -105,20 +100,16 @@ BrowseNode *GetNode(BrowseName *name, uint16_t kind, uint16_t mspace) {
         node->kind = kind;
         node->name = name;
         BrowseNode **link = &name->nodes;
-        while (*link)
-            link = &(*link)->next;
+        while (*link) link = &(*link)->next;
         *link = node;
     }
     if (node->mspace == 0) node->mspace = mspace;
     return node;
 }
 
-bool IsLinkRef(uint16_t kind) {
-    return kind == BR_CALLS || kind == BR_CALLED_BY || kind == BR_MEMBER_OF;
-}
+bool IsLinkRef(uint16_t kind) { return kind == BR_CALLS || kind == BR_CALLED_BY || kind == BR_MEMBER_OF; }
 
-void AddRef(BrowseNode *node, uint16_t kind, uint32_t line, uint32_t flags, BrowseNode *linkNode,
-            Symbol *symbol) {
+void AddRef(BrowseNode *node, uint16_t kind, uint32_t line, uint32_t flags, BrowseNode *linkNode, Symbol *symbol) {
     uint32_t file = BrowseCurrentFile;
     for (uint32_t i = 0; i < node->count; ++i) {
         BrowseRef &r = node->refs[i];
@@ -148,18 +139,13 @@ void AddRef(BrowseNode *node, uint16_t kind, uint32_t line, uint32_t flags, Brow
 uint16_t KindOfSymbol(const Symbol *s) {
     switch (s->sclass) {
     case SC_PUBLIC:
-    case SC_EXTERN:
-        return BK_GLOBAL_VAR;
-    case SC_PARAM:
-        return BK_PARAM;
-    case SC_ECONST:
-        return BK_ENUM_CONST;
+    case SC_EXTERN: return BK_GLOBAL_VAR;
+    case SC_PARAM: return BK_PARAM;
+    case SC_ECONST: return BK_ENUM_CONST;
     case SC_ALIEN:
     case SC_TYPEDEF:
-    case SC_MEMBER:
-        return 0;
-    default:
-        return BK_VARIABLE;
+    case SC_MEMBER: return 0;
+    default: return BK_VARIABLE;
     }
 }
 
@@ -168,9 +154,7 @@ uint16_t SpaceOfSymbol(const Symbol *s) {
     return s->mspace;
 }
 
-bool IsFunctionSymbol(const Symbol *s) {
-    return s->type && IsFunctionKind(s->type->kind);
-}
+bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 
 // A function's name without the decoration of register parameters ("_") or of a reentrant
 // function with register parameters ("_?").
@@ -215,42 +199,27 @@ unsigned BrowseHash(const char *name) {
 uint16_t BrowseTypeCode(const TypeRec *t) {
     if (!t) return 0;
     switch (t->kind) {
-    case TK_BIT:
-        return 1;
-    case TK_CHAR:
-        return 2;
-    case TK_UCHAR:
-        return 3;
+    case TK_BIT: return 1;
+    case TK_CHAR: return 2;
+    case TK_UCHAR: return 3;
     case TK_INT:
-    case TK_SHORT:
-        return 4;
+    case TK_SHORT: return 4;
     case TK_UINT:
-    case TK_USHORT:
-        return 5;
-    case TK_LONG:
-        return 6;
-    case TK_ULONG:
-        return 7;
-    case TK_FLOAT:
-        return 8;
-    case TK_DOUBLE:
-        return 9;
+    case TK_USHORT: return 5;
+    case TK_LONG: return 6;
+    case TK_ULONG: return 7;
+    case TK_FLOAT: return 8;
+    case TK_DOUBLE: return 9;
     case TK_PTR:
         if (t->isArray) return 14;
         [[fallthrough]];
-    case TK_VOIDPTR:
-        return t->size >= 1 && t->size <= 4 ? static_cast<uint16_t>(9 + t->size) : 0;
-    case TK_STRUCT:
-        return 15;
-    case TK_UNION:
-        return 16;
+    case TK_VOIDPTR: return t->size >= 1 && t->size <= 4 ? static_cast<uint16_t>(9 + t->size) : 0;
+    case TK_STRUCT: return 15;
+    case TK_UNION: return 16;
     case TK_PROC:
-    case TK_PROC2:
-        return 17;
-    case TK_ENUM:
-        return 19;
-    default:
-        return 0;
+    case TK_PROC2: return 17;
+    case TK_ENUM: return 19;
+    default: return 0;
     }
 }
 
@@ -262,8 +231,7 @@ BrowseNode *FindBrowseNode(const char *name, uint16_t kind, uint16_t mspace) {
 void ResetBrowse() {
     for (BrowseName *&bucket : BrowseTable) {
         for (BrowseName *n = bucket; n; n = n->next)
-            for (BrowseNode *k = n->nodes; k; k = k->next)
-                std::free(k->refs);
+            for (BrowseNode *k = n->nodes; k; k = k->next) std::free(k->refs);
         bucket = nullptr;
     }
     BrowseFiles = LastFile = nullptr;
@@ -308,8 +276,7 @@ void BrowseMacro(const char *name, uint32_t line, bool isDefinition) {
 }
 
 uint16_t BrowseSymbol(Symbol *s, uint32_t line, bool isDefinition, uint32_t flags) {
-    uint16_t code =
-        (s->sclass == SC_LABEL || s->sclass == SC_LABELREF) ? uint16_t{18} : BrowseTypeCode(s->type);
+    uint16_t code = (s->sclass == SC_LABEL || s->sclass == SC_LABELREF) ? uint16_t{18} : BrowseTypeCode(s->type);
     uint16_t kind = KindOfSymbol(s);
     if (!Recording() || kind == 0 || !s->name) return code;
     BrowseNode *node = GetNode(GetName(s->name, false), kind, SpaceOfSymbol(s));
@@ -402,8 +369,7 @@ void NumberBrowseRefs() {
                 only->scope = BS_NOT_WRITTEN;
                 continue;
             }
-            for (BrowseNode *k = n->nodes; k; k = k->next)
-                k->number = ++counter;
+            for (BrowseNode *k = n->nodes; k; k = k->next) k->number = ++counter;
         }
     }
     BrowseNodeCount = counter;

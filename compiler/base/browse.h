@@ -34,13 +34,7 @@ enum BrowseRefKind : uint16_t {
 };
 
 // Scope of a node.
-enum BrowseScope : uint16_t {
-    BS_NONE = 0,
-    BS_PUBLIC = 1,
-    BS_EXTERN = 2,
-    BS_ABSOLUTE = 3,
-    BS_NOT_WRITTEN = 4
-};
+enum BrowseScope : uint16_t { BS_NONE = 0, BS_PUBLIC = 1, BS_EXTERN = 2, BS_ABSOLUTE = 3, BS_NOT_WRITTEN = 4 };
 
 struct BrowseFile {
     BrowseFile *next;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/listing.h"
-#include "base/work_files.h"
-#include "base/source_position.h"
 #include "base/records.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
 
 uint16_t ErrorCount = 0;
 uint16_t WarningCount = 0;
@@ -20,15 +20,20 @@ bool WarningFlag = false;
 bool MessageFlag = false;
 char DiagBuffer[4096];
 
-const char *const ControlErrorTable[] = {
-    "NON-NULL ARGUMENT EXPECTED\n", "UNKNOWN CONTROL\n",       "'(' AFTER CONTROL EXPECTED\n",
-    "')' AFTER PARAMETER EXPECTED\n", "RESPECIFIED OR CONFLICTING CONTROL\n", "BAD DIGIT IN NUMBER\n",
-    "OUT OF RANGE NUMBER\n",          "IDENTIFIER EXPECTED\n",
-    "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE\n", "INCOMPATIBLE CONTROL\n"};
+const char *const ControlErrorTable[] = {"NON-NULL ARGUMENT EXPECTED\n",
+                                         "UNKNOWN CONTROL\n",
+                                         "'(' AFTER CONTROL EXPECTED\n",
+                                         "')' AFTER PARAMETER EXPECTED\n",
+                                         "RESPECIFIED OR CONFLICTING CONTROL\n",
+                                         "BAD DIGIT IN NUMBER\n",
+                                         "OUT OF RANGE NUMBER\n",
+                                         "IDENTIFIER EXPECTED\n",
+                                         "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE\n",
+                                         "INCOMPATIBLE CONTROL\n"};
 
-const char *const SourceErrorTable[] = {
-    "PARSE STACK OVERFLOW\n", "MORE THAN 100 ERRORS IN SOURCE-FILE\n", "PREPROCESSOR: MACROS TOO NESTED\n",
-    "PREPROCESSOR: LINE TOO LONG (32K)\n", "TYPE-GEN: TYPE TOO COMPLEX\n"};
+const char *const SourceErrorTable[] = {"PARSE STACK OVERFLOW\n", "MORE THAN 100 ERRORS IN SOURCE-FILE\n",
+                                        "PREPROCESSOR: MACROS TOO NESTED\n", "PREPROCESSOR: LINE TOO LONG (32K)\n",
+                                        "TYPE-GEN: TYPE TOO COMPLEX\n"};
 
 int FormatDiagPrefix(int number) {
     const char *form = MessageFlag   ? "*** MESSAGE C%d IN LINE %d OF %s: "
@@ -66,9 +71,7 @@ void Format(int number, const char *name, const char *text) {
         std::snprintf(DiagBuffer + n, room, "%s\n", text);
 }
 
-bool WarningWanted(int level) {
-    return static_cast<uint8_t>(Opt.warningLevel) >= static_cast<uint8_t>(level);
-}
+bool WarningWanted(int level) { return static_cast<uint8_t>(Opt.warningLevel) >= static_cast<uint8_t>(level); }
 
 } // namespace
 
@@ -126,9 +129,7 @@ void ReportFatal(const char *argument, int index, FatalType type) {
         r += "\n  ERROR:   ";
         r += ControlErrorTable[index];
         break;
-    case FT_MEMORY:
-        r += "ALLOCATING MEMORY\n  ERROR:   MEMORY SPACE EXHAUSTED\n";
-        break;
+    case FT_MEMORY: r += "ALLOCATING MEMORY\n  ERROR:   MEMORY SPACE EXHAUSTED\n"; break;
     case FT_NO_INPUT:
         r += "OPENING INPUT-FILE\n";
         fileLine("FILE DOES NOT EXIST\n");
@@ -151,16 +152,12 @@ void ReportFatal(const char *argument, int index, FatalType type) {
         r += buf;
         break;
     }
-    case FT_TOO_MANY:
-        r += "ANALYZING DECLARATIONS\n  ERROR:   TOO MANY SEGMENTS/PUBLICS/EXTERNALS\n";
-        break;
+    case FT_TOO_MANY: r += "ANALYZING DECLARATIONS\n  ERROR:   TOO MANY SEGMENTS/PUBLICS/EXTERNALS\n"; break;
     case FT_INTERMEDIATE:
         r += "GENERATING INTERMEDIATE CODE\n  ERROR:   ";
         r += argument ? argument : "";
         break;
-    case FT_WORK_FILE:
-        r += "CREATING WORKFILE\n  ERROR:   CAN'T CREATE FILE\n";
-        break;
+    case FT_WORK_FILE: r += "CREATING WORKFILE\n  ERROR:   CAN'T CREATE FILE\n"; break;
     case FT_WRITE:
         r += "WRITING TO FILE\n";
         fileLine("FILE WRITE-ERROR\n");

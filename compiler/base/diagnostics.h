@@ -22,17 +22,17 @@ void ReportInternalError(const char *where);
 
 // Kinds of fatal error: the action the report names and what it adds to it.
 enum FatalType : int {
-    FT_CONTROL = 0,        // parsing a control line: the control text, a ControlError row
-    FT_MEMORY = 1,         // memory exhausted
-    FT_NO_INPUT = 2,       // the source file does not exist
-    FT_CREATE = 3,         // creating the listing (index 0) or the object file (index 1)
-    FT_NOT_DISK_FILE = 4,  // the source is a device
-    FT_SOURCE = 5,         // parsing the source: a SourceError row
-    FT_TOO_MANY = 6,       // too many segments, publics or externals
-    FT_INTERMEDIATE = 7,   // generating intermediate code: the argument's text
-    FT_WORK_FILE = 8,      // a work file cannot be created
-    FT_WRITE = 9,          // writing the named file failed
-    FT_PREPROCESSOR = 10   // preprocessing the input: the argument's text
+    FT_CONTROL = 0,       // parsing a control line: the control text, a ControlError row
+    FT_MEMORY = 1,        // memory exhausted
+    FT_NO_INPUT = 2,      // the source file does not exist
+    FT_CREATE = 3,        // creating the listing (index 0) or the object file (index 1)
+    FT_NOT_DISK_FILE = 4, // the source is a device
+    FT_SOURCE = 5,        // parsing the source: a SourceError row
+    FT_TOO_MANY = 6,      // too many segments, publics or externals
+    FT_INTERMEDIATE = 7,  // generating intermediate code: the argument's text
+    FT_WORK_FILE = 8,     // a work file cannot be created
+    FT_WRITE = 9,         // writing the named file failed
+    FT_PREPROCESSOR = 10  // preprocessing the input: the argument's text
 };
 
 // Fatal report of the given type; the argument is the control text (FT_CONTROL), a file name or

@@ -1,16 +1,16 @@
 #include "base/listing.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "base/records.h"
 #include "base/run_info.h"
 #include "base/source_position.h"
-#include "base/records.h"
 
 bool EjectRequest = false;
 bool ListingStarted = false;

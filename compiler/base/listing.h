@@ -25,7 +25,7 @@ void CloseListing();
 // Switches the writer into its closing state: no further page breaks.
 void SetListingClosing();
 
-extern bool EjectRequest;    // set by EJECT: the next listed source line starts a new page
+extern bool EjectRequest; // set by EJECT: the next listed source line starts a new page
 extern bool ListingStarted;
 
 // Listing state back to its start (for tests).

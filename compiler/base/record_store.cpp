@@ -27,18 +27,10 @@ Store<StringLit> Strings;
 
 } // namespace
 
-uint32_t SymbolStoreIndex(Symbol *symbol) {
-    return Symbols.IndexOf(symbol);
-}
-Symbol *SymbolFromIndex(uint32_t index) {
-    return Symbols.At(index);
-}
-uint32_t StringStoreIndex(StringLit *string) {
-    return Strings.IndexOf(string);
-}
-StringLit *StringFromIndex(uint32_t index) {
-    return Strings.At(index);
-}
+uint32_t SymbolStoreIndex(Symbol *symbol) { return Symbols.IndexOf(symbol); }
+Symbol *SymbolFromIndex(uint32_t index) { return Symbols.At(index); }
+uint32_t StringStoreIndex(StringLit *string) { return Strings.IndexOf(string); }
+StringLit *StringFromIndex(uint32_t index) { return Strings.At(index); }
 
 void ResetRecordStore() {
     Symbols.Clear();

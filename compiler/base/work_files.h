@@ -5,7 +5,7 @@
 // Work files, in creation order.
 enum WorkFileIndex { WF_EXPANDED = 0, WF_INTERMEDIATE = 1, WF_CONSTINIT = 2, WF_RAMINIT = 3, WF_COUNT = 4 };
 extern char WorkFileNames[WF_COUNT][4096];
-extern char WorkDir[262];           // work folder, ending in '/'
+extern char WorkDir[262]; // work folder, ending in '/'
 
 extern FILE *IntermediateFile;
 extern FILE *ConstInitFile;

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "base/arena.h"
-#include "driver/control_scanner.h"
 #include "base/diagnostics.h"
-#include "driver/invocation.h"
 #include "base/listing.h"
 #include "base/records.h"
+#include "driver/control_scanner.h"
+#include "driver/invocation.h"
 
 char DefineArea[kDefineAreaSize];
 size_t DefineAreaUsed = 0;
@@ -235,9 +235,9 @@ void ApplySaveRestore(bool save) {
             ReportError(263, "save/restore: stack overflow/underflow");
             return;
         }
-        SaveStack[SaveDepth++] = {Opt.list,         Opt.regparms, Opt.optimizeLevel, Opt.optimizeSpeed,
-                                  Opt.aregs,        Opt.registerBank, Opt.parm251,   Opt.hold[0],
-                                  Opt.hold[1],      Opt.lines,    Opt.noCCode};
+        SaveStack[SaveDepth++] = {Opt.list,    Opt.regparms,     Opt.optimizeLevel, Opt.optimizeSpeed,
+                                  Opt.aregs,   Opt.registerBank, Opt.parm251,       Opt.hold[0],
+                                  Opt.hold[1], Opt.lines,        Opt.noCCode};
         return;
     }
     if (SaveDepth == 0) {
@@ -276,12 +276,21 @@ int Effect(int id) {
     switch (id) {
     case CTL_DEBUG: Opt.debug = 1; break;
     case CTL_NODEBUG: Opt.debug = 0; break;
-    case CTL_OBJECT: ObjectName = ReadFileArg(); Opt.objectFile = 1; break;
+    case CTL_OBJECT:
+        ObjectName = ReadFileArg();
+        Opt.objectFile = 1;
+        break;
     case CTL_NOOBJECT: Opt.objectFile = 0; break;
     case CTL_OPTIMIZE: ApplyOptimize(result); break;
     case CTL_PAGEWIDTH: Opt.pageWidth = static_cast<uint8_t>(RangedNumberArg(72, 132)); break;
-    case CTL_EJECT: CheckGeneralControl(); EjectRequest = true; break;
-    case CTL_PRINT: Opt.print = 1; ListingName = OptionalFileArg(ListingName); break;
+    case CTL_EJECT:
+        CheckGeneralControl();
+        EjectRequest = true;
+        break;
+    case CTL_PRINT:
+        Opt.print = 1;
+        ListingName = OptionalFileArg(ListingName);
+        break;
     case CTL_NOPRINT: Opt.print = 0; break;
     case CTL_COND: Opt.cond = 1; break;
     case CTL_NOCOND: Opt.cond = 0; break;
@@ -291,15 +300,23 @@ int Effect(int id) {
     case CTL_NOSYMBOLS: Opt.symbols = 0; break;
     case CTL_PAGELENGTH: Opt.pageLength = static_cast<uint16_t>(RangedNumberArg(18, 32760) + 1); break;
     case CTL_DEFINE: ApplyDefine(); break;
-    case CTL_SMALL: case CTL_COMPACT: case CTL_LARGE:
+    case CTL_SMALL:
+    case CTL_COMPACT:
+    case CTL_LARGE:
         Opt.memoryModel = Opt.currentModel = static_cast<uint8_t>(id - 18);
         Opt.modelNumber = static_cast<uint8_t>(id - 17);
         break;
-    case CTL_PREPRINT: Opt.prePrint = 1; PreprintName = OptionalFileArg(PreprintName); break;
+    case CTL_PREPRINT:
+        Opt.prePrint = 1;
+        PreprintName = OptionalFileArg(PreprintName);
+        break;
     case CTL_NOPREPRINT: Opt.prePrint = 0; break;
     case CTL_NOCODE: Opt.codeListing = 0; break;
     case CTL_CODE: Opt.codeListing = 1; break;
-    case CTL_REGISTERBANK: Opt.registerBank = static_cast<uint8_t>(RangedNumberArg(0, 3)); ControlGiven[id] = false; break;
+    case CTL_REGISTERBANK:
+        Opt.registerBank = static_cast<uint8_t>(RangedNumberArg(0, 3));
+        ControlGiven[id] = false;
+        break;
     case CTL_TRIPLES: Opt.triples = 1; break;
     case CTL_PTREE: Opt.ptree = 1; break;
     case CTL_VERBOSE: Opt.verbose = 1; break;
@@ -311,18 +328,48 @@ int Effect(int id) {
         break;
     }
     case CTL_NOINTVECTOR: Opt.intVectors = 0; break;
-    case CTL_MOD517: ApplyMod517(); ControlGiven[id] = false; break;
-    case CTL_NOMOD517: Opt.dptrVariant = 0; ControlGiven[id] = false; break;
+    case CTL_MOD517:
+        ApplyMod517();
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOMOD517:
+        Opt.dptrVariant = 0;
+        ControlGiven[id] = false;
+        break;
     case CTL_DEBUGPUBLICS: Opt.debugPublics = 1; break;
     case CTL_OBJECTEXTEND: Opt.plainObject = 0; break;
     case CTL_ROM: result = ApplyRom(); break;
-    case CTL_AREGS: Opt.aregs = 1; ControlGiven[id] = false; break;
-    case CTL_NOAREGS: Opt.aregs = 0; ControlGiven[id] = false; break;
-    case CTL_REGPARMS: Opt.regparms = 1; ControlGiven[id] = false; break;
-    case CTL_NOREGPARMS: Opt.regparms = 0; ControlGiven[id] = false; break;
-    case CTL_DISABLE: CheckGeneralControl(); Opt.disable = 1; ControlGiven[id] = false; break;
-    case CTL_SAVE: CheckGeneralControl(); ApplySaveRestore(true); ControlGiven[id] = false; break;
-    case CTL_RESTORE: CheckGeneralControl(); ApplySaveRestore(false); ControlGiven[id] = false; break;
+    case CTL_AREGS:
+        Opt.aregs = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOAREGS:
+        Opt.aregs = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_REGPARMS:
+        Opt.regparms = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOREGPARMS:
+        Opt.regparms = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_DISABLE:
+        CheckGeneralControl();
+        Opt.disable = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_SAVE:
+        CheckGeneralControl();
+        ApplySaveRestore(true);
+        ControlGiven[id] = false;
+        break;
+    case CTL_RESTORE:
+        CheckGeneralControl();
+        ApplySaveRestore(false);
+        ControlGiven[id] = false;
+        break;
     case CTL_MODAMD:
         RequireOpenParen();
         ScanWord(false);
@@ -336,7 +383,10 @@ int Effect(int id) {
         Opt.dptrVariantGiven = true;
         ControlGiven[id] = false;
         break;
-    case CTL_NOMODAMD: Opt.dptrVariant = 0; ControlGiven[id] = false; break;
+    case CTL_NOMODAMD:
+        Opt.dptrVariant = 0;
+        ControlGiven[id] = false;
+        break;
     case CTL_EXTEND: Opt.extend = 1; break;
     case CTL_NOEXTEND: Opt.extend = 0; break;
     case CTL_INTERVAL: Opt.interval = static_cast<uint8_t>(RangedNumberArg(3, 64)); break;
@@ -348,25 +398,60 @@ int Effect(int id) {
         Opt.objectAdvanced = 0;
         SrcName = OptionalFileArg(SrcName);
         break;
-    case CTL_INTPROMOTE: Opt.intPromote = 1; ControlGiven[id] = false; break;
-    case CTL_NOINTPROMOTE: Opt.intPromote = 0; ControlGiven[id] = false; break;
-    case CTL_ASM: CheckGeneralControl(); ApplyAsmBlock(true); ControlGiven[id] = false; break;
-    case CTL_ENDASM: CheckGeneralControl(); ApplyAsmBlock(false); ControlGiven[id] = false; break;
-    case CTL_MAXARGS: Opt.maxArgs = static_cast<uint16_t>(RangedNumberArg(0, 65535)); ControlGiven[id] = false; break;
+    case CTL_INTPROMOTE:
+        Opt.intPromote = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOINTPROMOTE:
+        Opt.intPromote = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_ASM:
+        CheckGeneralControl();
+        ApplyAsmBlock(true);
+        ControlGiven[id] = false;
+        break;
+    case CTL_ENDASM:
+        CheckGeneralControl();
+        ApplyAsmBlock(false);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MAXARGS:
+        Opt.maxArgs = static_cast<uint16_t>(RangedNumberArg(0, 65535));
+        ControlGiven[id] = false;
+        break;
     case CTL_NOAMAKE: Opt.amake = 0; break;
     case CTL_AMAKE: Opt.amake = 1; break;
     case CTL_ORDER: Opt.orderKept = 1; break;
     case CTL_REGFILE: RegFileName = ReadFileArg(); break;
-    case CTL_MODDP2: Opt.dptrVariant = 4; Opt.dptrVariantGiven = true; ControlGiven[id] = false; break;
-    case CTL_NOMODDP2: Opt.dptrVariant = 0; Opt.dptrVariantGiven = true; ControlGiven[id] = false; break;
-    case CTL_FLOATFUZZY: Opt.floatFuzzy = static_cast<uint8_t>(RangedNumberArg(0, 7)); ControlGiven[id] = false; break;
+    case CTL_MODDP2:
+        Opt.dptrVariant = 4;
+        Opt.dptrVariantGiven = true;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOMODDP2:
+        Opt.dptrVariant = 0;
+        Opt.dptrVariantGiven = true;
+        ControlGiven[id] = false;
+        break;
+    case CTL_FLOATFUZZY:
+        Opt.floatFuzzy = static_cast<uint8_t>(RangedNumberArg(0, 7));
+        ControlGiven[id] = false;
+        break;
     case CTL_WARNINGLEVEL: Opt.warningLevel = static_cast<uint8_t>(RangedNumberArg(0, 2)); break;
-    case CTL_MODSRC: case CTL_MODBIN:
+    case CTL_MODSRC:
+    case CTL_MODBIN:
         Opt.mode251 = static_cast<uint8_t>(id - 62);
         if (!Opt.paramFormGiven) Opt.parm251 = 1;
         break;
-    case CTL_CASE: Opt.caseSetting = 1; Opt.caseGiven = true; break;
-    case CTL_NOCASE: Opt.caseSetting = 0; Opt.caseGiven = true; break;
+    case CTL_CASE:
+        Opt.caseSetting = 1;
+        Opt.caseGiven = true;
+        break;
+    case CTL_NOCASE:
+        Opt.caseSetting = 0;
+        Opt.caseGiven = true;
+        break;
     case CTL_INTR2: Opt.intrFrame = 2; break;
     case CTL_INTR4: Opt.intrFrame = 4; break;
     case CTL_MODE2:
@@ -374,8 +459,14 @@ int Effect(int id) {
         Opt.mode2 = 1;
         Opt.romModel = 0;
         break;
-    case CTL_PARM251: Opt.parm251 = 1; Opt.paramFormGiven = true; break;
-    case CTL_PARM51: Opt.parm251 = 0; Opt.paramFormGiven = true; break;
+    case CTL_PARM251:
+        Opt.parm251 = 1;
+        Opt.paramFormGiven = true;
+        break;
+    case CTL_PARM51:
+        Opt.parm251 = 0;
+        Opt.paramFormGiven = true;
+        break;
     case CTL_HOLD: ApplyHold(); break;
     case CTL_FIXDRK: Opt.fixDrk = 1; break;
     case CTL_INCDIR: ApplyIncDir(); break;
@@ -384,8 +475,14 @@ int Effect(int id) {
     case CTL_FIXPOP: Opt.fixPop = 1; break;
     case CTL_MODP2: Opt.modP2 = 1; break;
     case CTL_NOMODP2: Opt.modP2 = 0; break;
-    case CTL_MODA2: Opt.modA2 = 1; Opt.modA2Given = true; break;
-    case CTL_NOMODA2: Opt.modA2 = 0; Opt.modA2Given = true; break;
+    case CTL_MODA2:
+        Opt.modA2 = 1;
+        Opt.modA2Given = true;
+        break;
+    case CTL_NOMODA2:
+        Opt.modA2 = 0;
+        Opt.modA2Given = true;
+        break;
     case CTL_CHKXCH: Opt.chkXch = 1; break;
     case CTL_ONEREGBANK: Opt.oneRegBank = 1; break;
     case CTL_GD_DEBUG: Opt.gdDebug = 1; break;
@@ -410,10 +507,19 @@ int Effect(int id) {
     case CTL_USERCLASS: result = ApplyUserClass(); break;
     case CTL_GD_LOCSYMS: Opt.gdLocSyms = 1; break;
     case CTL_NOFIXPOP: Opt.noFixPop = 1; break;
-    case CTL_LIST: Opt.list = 1; ControlGiven[id] = false; break;
-    case CTL_NOLIST: Opt.list = 0; ControlGiven[id] = false; break;
+    case CTL_LIST:
+        Opt.list = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOLIST:
+        Opt.list = 0;
+        ControlGiven[id] = false;
+        break;
     case CTL_XCROM: Opt.xcRom = 1; break;
-    case CTL_OBJECTADVANCED: Opt.objectAdvanced = 1; Opt.extObject = 1; break;
+    case CTL_OBJECTADVANCED:
+        Opt.objectAdvanced = 1;
+        Opt.extObject = 1;
+        break;
     case CTL_NOPREPROCESS: Opt.noPreprocess = 1; break;
     case CTL_NOLINES: Opt.lines = 0; break;
     case CTL_LINES: Opt.lines = 1; break;
@@ -431,8 +537,16 @@ int Effect(int id) {
         if (Opt.tamskX != 2) ControlFatal(CE_INCOMPATIBLE);
         Opt.sdata = 1;
         break;
-    case CTL_WARNING: ScanWord(false); ReportWarning(285, CurWord, 0); ControlGiven[id] = false; break;
-    case CTL_MESSAGE: ScanWord(false); ReportMessage(286, CurWord); ControlGiven[id] = false; break;
+    case CTL_WARNING:
+        ScanWord(false);
+        ReportWarning(285, CurWord, 0);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MESSAGE:
+        ScanWord(false);
+        ReportMessage(286, CurWord);
+        ControlGiven[id] = false;
+        break;
     case CTL_MODE2PP:
         if (Opt.mode2 == 1 || Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.mode2 = 2;
@@ -442,8 +556,14 @@ int Effect(int id) {
     case CTL_ENUMINT: Opt.enumInt = 1; break;
     case CTL_MODH2: Opt.modH2 = 1; break;
     case CTL_NOMODH2: Opt.modH2 = 0; break;
-    case CTL_MODC2: Opt.modC2 = 1; Opt.modC2Given = true; break;
-    case CTL_NOMODC2: Opt.modC2 = 0; Opt.modC2Given = true; break;
+    case CTL_MODC2:
+        Opt.modC2 = 1;
+        Opt.modC2Given = true;
+        break;
+    case CTL_NOMODC2:
+        Opt.modC2 = 0;
+        Opt.modC2Given = true;
+        break;
     case CTL_MDU_F120: Opt.mduF120 = 1; break;
     case CTL_NOMDU_F120: Opt.mduF120 = 0; break;
     case CTL_MDU_R515: Opt.mduR515 = 1; break;
@@ -452,7 +572,11 @@ int Effect(int id) {
     case CTL_STUBS: Opt.stubs = 1; break;
     case CTL_BSE: Opt.bse = 1; break;
     case CTL_P24: Opt.p24 = 1; break;
-    case CTL_PSOC: Opt.psoc = 1; Opt.interval = 2; Opt.intVectors = 0; break;
+    case CTL_PSOC:
+        Opt.psoc = 1;
+        Opt.interval = 2;
+        Opt.intVectors = 0;
+        break;
     case CTL_RONDO: Opt.rondo = 1; break;
     case CTL_FIXXC800: Opt.fixXc800 = 1; break;
     case CTL_NOCCODE: Opt.noCCode = 1; break;

@@ -163,7 +163,7 @@ constexpr uint16_t kFirstConflictGroup = CG_SMALL, kLastConflictGroup = CG_MODE2
 
 struct ControlRow {
     uint16_t id;
-    uint16_t partner;   // 0 none; an opposite control or the control itself; or a ConflictGroupId
+    uint16_t partner; // 0 none; an opposite control or the control itself; or a ConflictGroupId
     uint8_t primary;
     const char *name;
 };

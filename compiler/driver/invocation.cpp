@@ -6,18 +6,18 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/records.h"
 #include "driver/control_scanner.h"
 #include "driver/controls.h"
-#include "base/diagnostics.h"
 #include "paths.h"
-#include "base/records.h"
 
 char InvocationText[kInvocationSize];
 
 namespace {
 
 size_t InvocationLen = 0;
-size_t PathPartLen = 0;   // length of the quoted compiler path and its blank
+size_t PathPartLen = 0; // length of the quoted compiler path and its blank
 
 [[noreturn]] void ControlLineTooLong() {
     std::fputs("ERROR: CONTROL LINE TOO LONG (8100)\n", stdout);
@@ -33,8 +33,7 @@ void Append(const char *text) {
 }
 
 bool IsDeviceName(const std::string &name) {
-    static const char *const devices[] = {":CI:", ":CO:", ":LP:", ":BB:", "CON",  "PRN",
-                                          "NUL",  "CON:", "PRN:", "NUL:"};
+    static const char *const devices[] = {":CI:", ":CO:", ":LP:", ":BB:", "CON", "PRN", "NUL", "CON:", "PRN:", "NUL:"};
     for (const char *d : devices)
         if (name == d) return true;
     return false;
@@ -158,7 +157,7 @@ void ProcessInvocation() {
     // The source word's terminator decides whether controls follow on this line.
     if (Terminator != '\n') ParseControlLine();
 
-    ControlGiven[CTL_NOPREPRINT] = true;   // NOPREPRINT: a later PREPRINT in a #pragma is refused
+    ControlGiven[CTL_NOPREPRINT] = true; // NOPREPRINT: a later PREPRINT in a #pragma is refused
     InvocationFlag = false;
 
     std::string text = CurrentControlText();

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/records.h"
 #include "driver/regfile.h"
 #include "parser/symbol_table.h"
-#include "base/records.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ struct BitMap {
     int fileBit;
     int compilerBit;
 };
-constexpr BitMap RegBitMap[] = {{0, 7},  {1, 6},   {2, 5},   {3, 4},   {4, 3},   {5, 2},   {6, 1},
-                                {7, 0},  {26, 8},  {25, 9},  {10, 10}, {29, 11}, {28, 12}, {11, 13}};
+constexpr BitMap RegBitMap[] = {{0, 7}, {1, 6},  {2, 5},  {3, 4},   {4, 3},   {5, 2},   {6, 1},
+                                {7, 0}, {26, 8}, {25, 9}, {10, 10}, {29, 11}, {28, 12}, {11, 13}};
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?'; }
 

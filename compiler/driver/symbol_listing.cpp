@@ -27,9 +27,7 @@ constexpr uint8_t kLabelTypeName = 23;
 // Reentrant-stack spaces given for debug output: 9 xdata stack, 10 pdata stack, 11 idata stack.
 constexpr uint8_t kXdataStack = 9, kPdataStack = 10, kIdataStack = 11;
 
-bool IsLabel(const Symbol *s) {
-    return s->sclass == SC_LABEL || s->sclass == SC_LABELREF;
-}
+bool IsLabel(const Symbol *s) { return s->sclass == SC_LABEL || s->sclass == SC_LABELREF; }
 
 bool NeedsReference(const Symbol *s) {
     return s->sclass == SC_EXTERN || s->sclass == SC_ALIEN || s->sclass == SC_SFR || s->sclass == SC_ABSBIT;
@@ -46,8 +44,7 @@ const char *ListedSpace(const Symbol *s) {
     if (space == kXdataStack) space = MS_XDATA;
     if (space == kPdataStack) space = MS_PDATA;
     if (space == kIdataStack) space = MS_IDATA;
-    if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type))
-        space = s->type->space;
+    if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type)) space = s->type->space;
     if (IsLabel(s)) space = MS_CODE;
     bool constant = s->Has(SF_XCROM_CONST) || (s->type && (s->type->qual & 0x01));
     if (Opt.extObject && space == MS_XDATA && constant) return "XCONS";
@@ -74,8 +71,7 @@ std::string ListedOffset(const Symbol *s, uint8_t listedClass) {
         std::snprintf(text, sizeof text, "%04XH", static_cast<unsigned>(s->offset));
         return text;
     }
-    default:
-        return "-----";
+    default: return "-----";
     }
 }
 
@@ -101,8 +97,7 @@ std::string NameColumn(const char *name) {
     size_t indent = static_cast<size_t>(ListIndent);
     if (length + indent > kNameColumn) length = kNameColumn - 2 - indent;
     column.replace(indent, length, name, length);
-    for (size_t c = indent + length; c < kNameColumn - 2; ++c)
-        column[c] = (c % 2) ? '.' : ' ';
+    for (size_t c = indent + length; c < kNameColumn - 2; ++c) column[c] = (c % 2) ? '.' : ' ';
     return column;
 }
 
@@ -141,8 +136,8 @@ void ListSymbolEntry(Symbol *symbol, bool single) {
             name = "*gap*";
         }
         uint8_t listedClass = ListedClass(s);
-        std::string line = NameColumn(name) + ClassNames[listedClass] + "  " + ListedSpace(s) + "  " +
-                           ListedType(s) + " " + ListedOffset(s, listedClass) + "  " + ListedSize(s) + "\n";
+        std::string line = NameColumn(name) + ClassNames[listedClass] + "  " + ListedSpace(s) + "  " + ListedType(s) +
+                           " " + ListedOffset(s, listedClass) + "  " + ListedSize(s) + "\n";
         ListSymbolLine(line.c_str());
     }
 }
@@ -154,8 +149,7 @@ void ListSymbols() {
         ListSymbolEntry(s, true);
         const TypeRec *t = s->type;
         if (!t) continue;
-        if (IsFunctionKind(t->kind) &&
-            (s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_ALIEN))
+        if (IsFunctionKind(t->kind) && (s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_ALIEN))
             ListMembers(t->members);
         else if (IsStructOrUnion(t) && (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG))
             ListMembers(t->members);
@@ -170,32 +164,15 @@ void ListModuleInfo() {
         if (!seg) continue;
         int row;
         switch (seg->type & 0x1F) {
-        case 1:
-            row = seg->reloc == 3 ? PDATA : XDATA;
-            break;
-        case 2:
-            row = DATA;
-            break;
-        case 3:
-            row = IDATA;
-            break;
-        case 4:
-            row = BIT;
-            break;
-        case 14:
-            row = EDATA;
-            break;
-        case 15:
-            row = HDATA;
-            break;
-        case 16:
-            row = XCONST;
-            break;
-        case 17:
-            row = FARCONST;
-            break;
-        default:
-            continue;
+        case 1: row = seg->reloc == 3 ? PDATA : XDATA; break;
+        case 2: row = DATA; break;
+        case 3: row = IDATA; break;
+        case 4: row = BIT; break;
+        case 14: row = EDATA; break;
+        case 15: row = HDATA; break;
+        case 16: row = XCONST; break;
+        case 17: row = FARCONST; break;
+        default: continue;
         }
         if ((seg->type & 0x20) && row != HDATA)
             sizes[row].overlayable += seg->size;

@@ -7,12 +7,12 @@
 #include "base/arena.h"
 #include "base/browse.h"
 #include "base/diagnostics.h"
+#include "base/source_position.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "parser/expression_actions.h"
 #include "expressions/intrinsics.h"
+#include "parser/expression_actions.h"
 #include "target/registers.h"
-#include "base/source_position.h"
 #include "triples/triple_store.h"
 
 namespace {
@@ -36,9 +36,7 @@ struct OpenCall {
 OpenCall Calls[kMaxNestedCalls];
 int Nesting = 0; // open calls, including refused ones beyond the stack
 
-OpenCall *Current() {
-    return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr;
-}
+OpenCall *Current() { return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr; }
 
 TypeRec *FunctionTypeOf(const ExprNode *fn) {
     const TypeRec *t = fn->type;
@@ -47,19 +45,13 @@ TypeRec *FunctionTypeOf(const ExprNode *fn) {
     return nullptr;
 }
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 
-uint16_t ParamSize(const TypeRec *t) {
-    return IsArrayType(t) ? 3 : t->size;
-}
+uint16_t ParamSize(const TypeRec *t) { return IsArrayType(t) ? 3 : t->size; }
 
 } // namespace
 
-void ResetCallStack() {
-    Nesting = 0;
-}
+void ResetCallStack() { Nesting = 0; }
 
 int IntrinsicIdOf(const Symbol *f) {
     const int mark = f ? f->IntrinsicMark() : 0;
@@ -107,9 +99,7 @@ namespace {
 
 // The function a call names (not a pointer variable called through): its local data and bit sizes
 // are kept at 1 or more while arguments are passed to it, so that its parameter segments exist.
-bool CalleeFunction(const OpenCall *c) {
-    return c->callee && c->callee->type && IsFunctionKind(c->callee->type->kind);
-}
+bool CalleeFunction(const OpenCall *c) { return c->callee && c->callee->type && IsFunctionKind(c->callee->type->kind); }
 
 } // namespace
 
@@ -124,8 +114,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     }
     if (c->remaining > 0) {
         Symbol *p = c->params;
-        for (int i = 1; p && i < c->argNumber; ++i)
-            p = p->next;
+        for (int i = 1; p && i < c->argNumber; ++i) p = p->next;
         paramType = p ? p->type : nullptr;
         --c->remaining;
     } else if (!(c->info & 0x20)) {
@@ -133,8 +122,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         return arg;
     }
     if (!paramType) {
-        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) &&
-            (arg->value & 0xFFFF) < 256)
+        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
         if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
@@ -195,8 +183,7 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
         return node;
     }
     ExprNode *tail = c->tail ? c->tail : list;
-    while (tail->right)
-        tail = tail->right;
+    while (tail->right) tail = tail->right;
     tail->right = node;
     c->tail = node;
     return list;
@@ -204,8 +191,7 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
 
 int CountArguments(const ExprNode *a) {
     int n = 0;
-    for (; a; a = a->right)
-        ++n;
+    for (; a; a = a->right) ++n;
     return n;
 }
 
@@ -257,8 +243,7 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
         rec.callee->callKind = AsmParmsLayout(args);
         if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");
     }
-    if ((named || !args) && rec.remaining > 0)
-        ReportNameWarning(209, rec.name, "too few actual parameters", 1);
+    if ((named || !args) && rec.remaining > 0) ReportNameWarning(209, rec.name, "too few actual parameters", 1);
     if (!named && !(ft->protoFlags & 0x80) && args) {
         const bool fit = ArgumentsFitRegisters(args);
         const int declaredRegs = ft->protoFlags & 0x1F;
@@ -280,8 +265,7 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     call->vkind = call->type->kind;
     call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
     call->cflags = 0;
-    if (Opt.browse && named && rec.callee && Func.function)
-        BrowseCall(Func.function, rec.callee, CurLine);
+    if (Opt.browse && named && rec.callee && Func.function) BrowseCall(Func.function, rec.callee, CurLine);
     return call;
 }
 
@@ -299,8 +283,7 @@ void CheckIntrinsicCall(ExprNode *call) {
     const int n = CountArguments(call->right);
     const int wanted = IntrinsicArgumentCount(id);
     const Symbol *first = ft ? ft->members : nullptr;
-    const bool moreAllowed =
-        first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
+    const bool moreAllowed = first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
     bool bad = moreAllowed || n != wanted;
     if (id == INTR_NOP) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
     if (id == INTR_TESTBIT && !bad) {

@@ -7,9 +7,9 @@
 #include "base/diagnostics.h"
 
 const char *FloatConditionText(int subCode) {
-    static const char *const texts[] = {"invalid",   "denormal",   "div by 0",          "overflow",
-                                        "underflow", "inexact",    "unemulated",        "square root",
-                                        "fp stack overflow", "fp stack underflow", "explicitly generated"};
+    static const char *const texts[] = {
+        "invalid",    "denormal",    "div by 0",          "overflow",           "underflow",           "inexact",
+        "unemulated", "square root", "fp stack overflow", "fp stack underflow", "explicitly generated"};
     if (subCode < 0 || subCode > FPE_EXPLICIT) return "unknown";
     return texts[subCode];
 }

@@ -3,8 +3,17 @@
 #pragma once
 
 enum FloatCondition {
-    FPE_INVALID_OP, FPE_DENORMAL, FPE_DIV_ZERO, FPE_OVERFLOW_, FPE_UNDERFLOW_, FPE_INEXACT,
-    FPE_UNEMULATED, FPE_SQRT_NEG, FPE_STACK_OVERFLOW, FPE_STACK_UNDERFLOW, FPE_EXPLICIT
+    FPE_INVALID_OP,
+    FPE_DENORMAL,
+    FPE_DIV_ZERO,
+    FPE_OVERFLOW_,
+    FPE_UNDERFLOW_,
+    FPE_INEXACT,
+    FPE_UNEMULATED,
+    FPE_SQRT_NEG,
+    FPE_STACK_OVERFLOW,
+    FPE_STACK_UNDERFLOW,
+    FPE_EXPLICIT
 };
 const char *FloatConditionText(int subCode);
 void FloatErrorHandler(int signal, int subCode);

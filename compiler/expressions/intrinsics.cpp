@@ -17,36 +17,20 @@ struct IntrinsicRow {
 };
 
 const IntrinsicRow IntrinsicTable[kIntrinsicCount] = {
-    {INTR_MEMCPY, "memcpy", 3},
-    {INTR_MEMSET, "memset", 3},
-    {INTR_CROL, "_crol_", 2},
-    {INTR_IROL, "_irol_", 2},
-    {INTR_LROL, "_lrol_", 2},
-    {INTR_CROR, "_cror_", 2},
-    {INTR_IROR, "_iror_", 2},
-    {INTR_LROR, "_lror_", 2},
-    {INTR_NOP, "_nop_", 0},
-    {INTR_TESTBIT, "_testbit_", 1},
-    {INTR_MEMMOVE, "memmove", 3},
-    {INTR_MEMCMP, "memcmp", 3},
-    {INTR_STRCMP, "strcmp", 2},
-    {INTR_STRCPY, "strcpy", 2},
-    {INTR_MEMCHR, "memchr", 3},
-    {INTR_CHKFLOAT, "_chkfloat_", 1},
-    {INTR_SLEEPX, "_sleepX_", 1},
-    {INTR_COPY_I2X, "_copy_i2x_", 3},
-    {INTR_COPY_S2X, "_copy_s2x_", 3},
-    {INTR_COPY_X2I, "_copy_x2i_", 3},
-    {INTR_COPY_X2S, "_copy_x2s_", 3},
-    {INTR_COPY_I2S, "_copy_i2s_", 3},
-    {INTR_COPY_S2I, "_copy_s2i_", 3},
-    {INTR_PUSH, "_push_", 1},
+    {INTR_MEMCPY, "memcpy", 3},       {INTR_MEMSET, "memset", 3},       {INTR_CROL, "_crol_", 2},
+    {INTR_IROL, "_irol_", 2},         {INTR_LROL, "_lrol_", 2},         {INTR_CROR, "_cror_", 2},
+    {INTR_IROR, "_iror_", 2},         {INTR_LROR, "_lror_", 2},         {INTR_NOP, "_nop_", 0},
+    {INTR_TESTBIT, "_testbit_", 1},   {INTR_MEMMOVE, "memmove", 3},     {INTR_MEMCMP, "memcmp", 3},
+    {INTR_STRCMP, "strcmp", 2},       {INTR_STRCPY, "strcpy", 2},       {INTR_MEMCHR, "memchr", 3},
+    {INTR_CHKFLOAT, "_chkfloat_", 1}, {INTR_SLEEPX, "_sleepX_", 1},     {INTR_COPY_I2X, "_copy_i2x_", 3},
+    {INTR_COPY_S2X, "_copy_s2x_", 3}, {INTR_COPY_X2I, "_copy_x2i_", 3}, {INTR_COPY_X2S, "_copy_x2s_", 3},
+    {INTR_COPY_I2S, "_copy_i2s_", 3}, {INTR_COPY_S2I, "_copy_s2i_", 3}, {INTR_PUSH, "_push_", 1},
     {INTR_POP, "_pop_", 1},
 };
 
 // Kind 0 holds a text that no C name can equal.
-const char *const EepromWriteNames[7] = {
-    "-", "__EewriteI_", "__EwriteI_", "__EewriteFF_", "__Eewrite00_", "__EewriteX_", "__EwriteX_"};
+const char *const EepromWriteNames[7] = {"-",           "__EewriteI_", "__EwriteI_", "__EewriteFF_", "__Eewrite00_",
+                                         "__EewriteX_", "__EwriteX_"};
 
 bool IsPointerOfSize(const TypeRec *t, unsigned size) {
     return t && (t->kind == TK_PTR || t->kind == TK_VOIDPTR) && !t->isArray && t->size == size;

@@ -35,7 +35,6 @@ enum IntrinsicId : int {
 
 constexpr int kIntrinsicCount = 25;
 
-
 // The id of an intrinsic name (case-blind); -1 for other names.
 int FindIntrinsic(const char *name);
 // The number of arguments a call of the intrinsic takes.

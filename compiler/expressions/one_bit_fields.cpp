@@ -12,12 +12,8 @@ namespace {
 
 std::unordered_map<std::string, Symbol *> BitSymbols;
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
-bool IsByteKind(uint8_t k) {
-    return k == TK_CHAR || k == TK_UCHAR;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+bool IsByteKind(uint8_t k) { return k == TK_CHAR || k == TK_UCHAR; }
 
 // An index operand in int. A byte constant keeps its 16 bits: folding leaves x - k as x + (-k)
 // with the negation in 16 bits, which must stay negative.
@@ -42,8 +38,7 @@ void WidenIndexOf(ExprNode *addr) {
         scale = index;
         index = index->left;
     }
-    while (index->op == EO_CONV && !(index->qual & kQualFixed))
-        index = index->left;
+    while (index->op == EO_CONV && !(index->qual & kQualFixed)) index = index->left;
     if ((index->op != EO_SUB && index->op != EO_ADD) || !IsByteKind(Kind(index))) return;
     ToInt(index->left);
     ToInt(index->right);
@@ -63,16 +58,12 @@ void WidenWalk(ExprNode *n) {
     if (!n) return;
     switch (n->op) {
     case EO_VALUE1:
-    case EO_VALUE2:
-        return;
+    case EO_VALUE2: return;
     case EO_VALUE:
     case EO_FIELD:
     case EO_ADDROF:
-    case EO_DEREF:
-        WidenIndexOf(n->left);
-        break;
-    default:
-        break;
+    case EO_DEREF: WidenIndexOf(n->left); break;
+    default: break;
     }
     const int arity = NodeArity(n);
     if (arity >= 1) WidenWalk(n->left);
@@ -93,8 +84,7 @@ ExprNode *BitReference(Symbol *bit) {
 }
 
 ExprNode *BelowImplicitConversions(ExprNode *n) {
-    while (n && n->op == EO_CONV && !(n->qual & kQualFixed))
-        n = n->left;
+    while (n && n->op == EO_CONV && !(n->qual & kQualFixed)) n = n->left;
     return n;
 }
 
@@ -112,9 +102,7 @@ ExprNode *TestOf(ExprNode *field, OneBitInfo &info) {
 
 } // namespace
 
-void ResetBitSymbols() {
-    BitSymbols.clear();
-}
+void ResetBitSymbols() { BitSymbols.clear(); }
 
 ExprNode *WidenByteIndexes(ExprNode *expression) {
     WidenWalk(expression);
@@ -123,8 +111,8 @@ ExprNode *WidenByteIndexes(ExprNode *expression) {
 
 Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit) {
     char name[300];
-    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset,
-                  position, width, bit);
+    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset, position,
+                  width, bit);
     auto found = BitSymbols.find(name);
     if (found != BitSymbols.end()) return found->second;
     Symbol *s = NewSymbol();
@@ -195,8 +183,7 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
     info = OneBitInfo{};
     if (!e) return e;
     switch (e->op) {
-    case EO_FIELD:
-        return TestOf(e, info);
+    case EO_FIELD: return TestOf(e, info);
     case EO_NOT: {
         ExprNode *operand = TestOf(BelowImplicitConversions(e->left), info);
         if (info.kind) {
@@ -245,7 +232,6 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
         if (!info.kind) return e;
         return wantSet ? test : Not(test);
     }
-    default:
-        return e;
+    default: return e;
     }
 }

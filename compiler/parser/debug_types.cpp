@@ -16,7 +16,6 @@ int TypeNodeCount = 0;
 
 namespace {
 
-
 std::vector<TypeRec *> Registry;
 // Registered types by what equality needs to agree on (kind, array flag, size, tag name), each
 // list in registration order, so that the first equal type is found without a full scan.
@@ -96,8 +95,7 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     if (ofLists) {
         for (size_t i = 0; i < indexes.size(); i += kMaxIndexList) {
             auto first = indexes.begin() + static_cast<std::ptrdiff_t>(i);
-            auto last =
-                indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
+            auto last = indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
             entries.push_back(EmitIndexList(std::vector<uint16_t>(first, last)));
         }
     }
@@ -111,8 +109,7 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
 
 uint16_t IndexOf(const TypeRec *t) {
     if (!t) return static_cast<uint16_t>(kVoidTypeIndex);
-    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC)
-        return static_cast<uint16_t>(fixed);
+    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC) return static_cast<uint16_t>(fixed);
     return static_cast<uint16_t>(t->typeIndex);
 }
 
@@ -121,9 +118,7 @@ uint16_t MemberNode(Symbol *m) {
     return NewTypeNode(TN_MEMBER, m)->index;
 }
 
-bool SharedList(const Symbol *list) {
-    return !list || list == NoProtoParams || list == VoidParams;
-}
+bool SharedList(const Symbol *list) { return !list || list == NoProtoParams || list == VoidParams; }
 
 void WantSymbolType(Symbol *s) {
     if (!s->type) return;
@@ -159,8 +154,7 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
     if (IsFunctionKind(type->kind)) {
         type->base = RegisterTypeTree(type->base);
         if (!SharedList(type->members))
-            for (Symbol *p = type->members; p; p = p->next)
-                p->type = RegisterTypeTree(p->type);
+            for (Symbol *p = type->members; p; p = p->next) p->type = RegisterTypeTree(p->type);
     } else if (type->kind == TK_PTR) {
         if (type->isArray && type->size == 0) {
             type->typeIndex = 0;
@@ -168,8 +162,7 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
         }
         if (type->isArray) {
             TypeRec *inner = type;
-            while (IsArrayType(inner->base))
-                inner = inner->base;
+            while (IsArrayType(inner->base)) inner = inner->base;
             inner->base = RegisterTypeTree(inner->base);
         } else {
             type->base = RegisterTypeTree(type->base);
@@ -199,17 +192,14 @@ void EmitTypeNode(TypeRec *type) {
         uint16_t list = static_cast<uint16_t>(kVoidTypeIndex);
         if (!SharedList(type->members)) {
             std::vector<uint16_t> params;
-            for (Symbol *p = type->members; p && p->level == 0; p = p->next)
-                params.push_back(MemberNode(p));
+            for (Symbol *p = type->members; p && p->level == 0; p = p->next) params.push_back(MemberNode(p));
             if (!params.empty()) list = EmitIndexList(params);
         }
         type->walkFlags |= kEmitted;
-        type->typeIndex =
-            static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
+        type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
     } else if (IsArrayType(type)) {
         TypeRec *inner = type;
-        while (IsArrayType(inner->base))
-            inner = inner->base;
+        while (IsArrayType(inner->base)) inner = inner->base;
         EmitTypeNode(inner->base);
         type->walkFlags |= kEmitted;
         type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_ARRAY, type)->index);
@@ -241,7 +231,8 @@ void BuildDebugTypeTable() {
     if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
-        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition()) continue;
+        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition())
+            continue;
         WantSymbolType(s);
         if (Opt.debug && s->type && IsFunctionKind(s->type->kind) && !SharedList(s->type->members))
             for (Symbol *p = s->type->members; p; p = p->next)

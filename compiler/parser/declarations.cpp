@@ -4,8 +4,8 @@
 
 #include "base/arena.h"
 #include "base/browse.h"
-#include "expressions/const_fold.h"
 #include "base/diagnostics.h"
+#include "expressions/const_fold.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
 #include "parser/initialiser.h"
@@ -53,9 +53,7 @@ DeclaratorGroup Spare; // used while no group is open, so that actions never wri
 uint8_t ModelStack[kModelDepth];
 int ModelTop = 0;
 
-DeclaratorGroup &Top() {
-    return GroupTop > 0 ? Groups[GroupTop - 1] : Spare;
-}
+DeclaratorGroup &Top() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
 
 uint8_t ModelDefaultSpace() {
     uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
@@ -76,9 +74,7 @@ const char *DeclName() {
     return "<type>";
 }
 
-void DeclError(int number, const char *text) {
-    ReportNameError(number, DeclName(), text);
-}
+void DeclError(int number, const char *text) { ReportNameError(number, DeclName(), text); }
 
 void ResetDeclaration() {
     ModelTop = 0;
@@ -106,9 +102,7 @@ void PopDeclLevel() {
     PopDeclaratorGroup();
 }
 
-void SetStorageClass(uint8_t sclass) {
-    CurLevel().sclass = sclass;
-}
+void SetStorageClass(uint8_t sclass) { CurLevel().sclass = sclass; }
 
 void SetDefaultStorageClass() {
     DeclLevel &lv = CurLevel();
@@ -192,15 +186,9 @@ void PopDeclaratorGroup() {
     --GroupTop;
 }
 
-TypeRec *DeclaratorHead() {
-    return Top().head;
-}
-TypeRec **DeclaratorSlot() {
-    return Top().slot;
-}
-TypeRec *GroupSpecifier() {
-    return Top().specifier;
-}
+TypeRec *DeclaratorHead() { return Top().head; }
+TypeRec **DeclaratorSlot() { return Top().slot; }
+TypeRec *GroupSpecifier() { return Top().specifier; }
 
 Symbol *NewDeclaratorName(const char *name) {
     Symbol *s = NewSymbol();
@@ -223,8 +211,7 @@ void AddPointerDeclarator(uint8_t spaceByte) {
             ReportWarning(277, "different mspaces to pointer", 0);
     }
     uint8_t size = PointerSizeForSpace(space);
-    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind))
-        space = target->space & 7;
+    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind)) space = target->space & 7;
     uint8_t kind = target && target->kind == TK_VOID ? TK_VOIDPTR : TK_PTR;
     TypeRec *p = NewType(kind, size, target);
     p->qual = PendingQual & 3;
@@ -280,14 +267,12 @@ void CloseParenDeclarator() {
     if (g.parenTop == 0) return;
     ParenSave saved = g.parens[--g.parenTop];
     TypeRec **p = saved.slot;
-    while (*p)
-        p = &(*p)->base;
+    while (*p) p = &(*p)->base;
     *p = saved.content;
     // A pointer that now points at void is a void pointer.
     if (p != saved.slot) {
         TypeRec **q = saved.slot;
-        while ((*q)->base && &(*q)->base != p)
-            q = &(*q)->base;
+        while ((*q)->base && &(*q)->base != p) q = &(*q)->base;
         if ((*q)->kind == TK_PTR && !(*q)->isArray && saved.content && saved.content->kind == TK_VOID)
             (*q)->kind = TK_VOIDPTR;
     }
@@ -301,8 +286,7 @@ void CheckArraySizes(TypeRec *type) {
     if (type->size == 0 && sclass != SC_TYPEDEF) {
         if (sclass == SC_PUBLIC && !Initialising) {
             if (s) s->sclass = SC_EXTERN;
-        } else if (member ||
-                   ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
+        } else if (member || ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
             DeclError(163, "unknown array size");
             type->size = 1;
         } else if (s && sclass != SC_EXTERN && sclass != SC_PARAM && !Initialising) {
@@ -358,8 +342,7 @@ void CheckTypeValidity(TypeRec *type) {
                 t->base = IntType;
                 return;
             }
-            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE &&
-                t->space != MS_HDATA)
+            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE && t->space != MS_HDATA)
                 ReportError(259, "pointer: different mspace");
         } else {
             break;
@@ -411,8 +394,7 @@ void FinishDeclarator(int validate) {
         }
     }
     if (isFunction) {
-        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC)
-            sclass = SC_EXTERN;
+        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC) sclass = SC_EXTERN;
         if (sclass == SC_ALIEN) t->space = 0;
         if (written && space != MS_CODE) DeclError(134, "mspace on function not permitted");
         space = MS_CODE;
@@ -453,9 +435,7 @@ void FinishDeclarator(int validate) {
     if (validate) CheckTypeValidity(s->type);
 }
 
-void InvalidStorageClass() {
-    DeclError(127, "invalid storage class");
-}
+void InvalidStorageClass() { DeclError(127, "invalid storage class"); }
 
 void DeclareDeclarator() {
     Symbol *s = CurDecl;
@@ -545,8 +525,7 @@ void BeginInitialiser() {
         s->sclass = sclass;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     // The values are read into the object's module-level record when it has one.
     Symbol *object = s;
@@ -580,8 +559,7 @@ void EndInitialiser() {
     // An automatic aggregate is copied from its hidden constant image at the declaration's line.
     if (Symbol *hidden = FinishInitialiser()) {
         ReadingInitialiser = InStaticInitialiser = false;
-        ExprNode *copy =
-            MakeBinary(EO_STRUCTCOPY, NameReference(s->name, false), NameReference(hidden->name, false));
+        ExprNode *copy = MakeBinary(EO_STRUCTCOPY, NameReference(s->name, false), NameReference(hidden->name, false));
         copy->aux = static_cast<uint16_t>(SizeOfType(s->type));
         copy->type = VoidType;
         copy->vkind = TK_VOID;
@@ -625,10 +603,6 @@ void LowerDeclLevel() {
     if (DeclTop > 0) --DeclTop;
 }
 
-bool SlotIsHead() {
-    return Top().slot == &Top().head;
-}
+bool SlotIsHead() { return Top().slot == &Top().head; }
 
-void SetDeclaratorSlot(TypeRec **slot) {
-    Top().slot = slot;
-}
+void SetDeclaratorSlot(TypeRec **slot) { Top().slot = slot; }

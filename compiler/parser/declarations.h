@@ -8,7 +8,7 @@
 
 struct ExprNode;
 
-constexpr int kDeclLevels = 20;      // levels 0..19
+constexpr int kDeclLevels = 20; // levels 0..19
 // Open declarator groups (19 usable); also the depth of each stack that nests with declarators
 // (parentheses, parameter lists, member lists, declarators saved across struct bodies).
 constexpr int kDeclaratorDepth = 20;
@@ -35,9 +35,7 @@ extern uint16_t DeclUsing;
 extern bool Initialising;     // an array of unknown size is accepted
 extern bool MissingSemicolon; // error 129 was reported
 
-inline DeclLevel &CurLevel() {
-    return DeclLevels[DeclTop];
-}
+inline DeclLevel &CurLevel() { return DeclLevels[DeclTop]; }
 
 void ResetDeclaration();
 void PushDeclLevel(uint8_t context);

@@ -14,13 +14,13 @@
 
 #include "base/arena.h"
 #include "base/browse.h"
-#include "driver/control_scanner.h"
 #include "base/diagnostics.h"
-#include "base/run_info.h"
 #include "base/listing.h"
-#include "base/source_position.h"
 #include "base/records.h"
+#include "base/run_info.h"
+#include "base/source_position.h"
 #include "base/work_files.h"
+#include "driver/control_scanner.h"
 
 char ExpandedLine[kAsmPrefixLength + kExpandedLineSize + 2];
 size_t ExpandedLineLen = 0;
@@ -56,11 +56,9 @@ LineKeyword FindLineKeyword(const char *text, const char *&rest) {
         const char *name;
         size_t length;
         LineKeyword kind;
-    } keywords[] = {
-        {"line", 4, KW_LINE}, {"error", 5, KW_ERROR}, {"pragma", 6, KW_PRAGMA}, {"include", 7, KW_INCLUDE}};
+    } keywords[] = {{"line", 4, KW_LINE}, {"error", 5, KW_ERROR}, {"pragma", 6, KW_PRAGMA}, {"include", 7, KW_INCLUDE}};
     size_t n = 0;
-    while (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')
-        ++n;
+    while (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_') ++n;
     for (const auto &k : keywords)
         if (n == k.length && std::strncmp(text, k.name, n) == 0) {
             rest = text + n;
@@ -95,11 +93,9 @@ void WritePreprintLine(size_t length) {
 
 // A diagnostic line of the preprocessor: printed, and counted by its grade.
 void PreprocessorDiagnostic(const char *rest) {
-    while (*rest == ' ' || *rest == '\t')
-        ++rest;
+    while (*rest == ' ' || *rest == '\t') ++rest;
     const char *grade = rest;
-    while (*grade && !std::isalpha(static_cast<unsigned char>(*grade)))
-        ++grade;
+    while (*grade && !std::isalpha(static_cast<unsigned char>(*grade))) ++grade;
     if (*grade == 'W') {
         if (Opt.warningLevel == 0) return;
         ++WarningCount;
@@ -154,30 +150,24 @@ SourceFileRec *RegisterSourceFile(const char *name, int kind) {
 
 void ReadLineDirective(const char *text) {
     const char *p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    while (*p == ' ' || *p == '\t') ++p;
     unsigned long number = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-        number = std::min(number * 10 + (*p - '0'), 65536ul);
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) number = std::min(number * 10 + (*p - '0'), 65536ul);
+    while (*p == ' ' || *p == '\t') ++p;
     if (*p != '"') return;
     const char *start = ++p;
-    while (*p && *p != '"' && *p != '\n')
-        ++p;
+    while (*p && *p != '"' && *p != '\n') ++p;
     std::string name(start, static_cast<size_t>(p - start));
     if (name.empty()) return;
     if (*p == '"') ++p;
 
     RegisterSourceFile(name.c_str(), 1);
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    while (*p == ' ' || *p == '\t') ++p;
     if (*p == '/') ActiveLine = p[1] == '0';
     CurLine = static_cast<uint16_t>(number ? number - 1 : 0);
 
     size_t found = IncludeStack.size();
-    while (found > 0 && std::strcmp(IncludeStack[found - 1].name, name.c_str()) != 0)
-        --found;
+    while (found > 0 && std::strcmp(IncludeStack[found - 1].name, name.c_str()) != 0) --found;
     if (found > 0) {
         for (size_t i = found; i < IncludeStack.size(); ++i)
             if (IncludeStack[i].listing) std::fclose(IncludeStack[i].listing);
@@ -232,30 +222,21 @@ void ReadExpandedLine() {
         WritePreprintLine(std::min(read, ExpandedLineLen));
 
         const char *p = ExpandedLine;
-        while (*p == ' ' || *p == '\t')
-            ++p;
+        while (*p == ' ' || *p == '\t') ++p;
         if (*p == '#') {
             ++p;
-            while (*p == ' ' || *p == '\t')
-                ++p;
+            while (*p == ' ' || *p == '\t') ++p;
             const char *rest = nullptr;
             switch (FindLineKeyword(p, rest)) {
-            case KW_LINE:
-                ReadLineDirective(rest);
-                continue;
-            case KW_ERROR:
-                PreprocessorDiagnostic(rest);
-                continue;
-            case KW_PRAGMA:
-                PragmaLine(rest);
-                continue;
+            case KW_LINE: ReadLineDirective(rest); continue;
+            case KW_ERROR: PreprocessorDiagnostic(rest); continue;
+            case KW_PRAGMA: PragmaLine(rest); continue;
             case KW_INCLUDE:
                 ++CurLine;
                 ListSourceUpTo();
                 ReadLineDirective(rest);
                 continue;
-            case KW_NONE:
-                break;
+            case KW_NONE: break;
             }
         }
         ++CurLine;
@@ -279,9 +260,7 @@ void ReadExpandedLine() {
     }
 }
 
-const char *MainSourceFileName() {
-    return MainSourceFile ? MainSourceFile : SourceName.c_str();
-}
+const char *MainSourceFileName() { return MainSourceFile ? MainSourceFile : SourceName.c_str(); }
 
 void ResetExpandedReader() {
     for (IncludeEntry &e : IncludeStack)

@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "base/records.h"
 #include "expressions/call_checks.h"
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
 #include "parser/initialiser.h"
-#include "base/records.h"
 
 // Type of an identifier that names nothing (an error when used other than as a callee).
 extern TypeRec *UndefinedType;

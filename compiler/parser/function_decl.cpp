@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "base/arena.h"
-#include "parser/declarations.h"
 #include "base/diagnostics.h"
-#include "parser/expression_actions.h"
 #include "expressions/intrinsics.h"
+#include "parser/declarations.h"
+#include "parser/expression_actions.h"
 #include "parser/lexer.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
@@ -33,9 +33,7 @@ int32_t PendingSyscallValue = 0;
 bool PendingAcc = false;
 int32_t PendingAccValue = 0;
 
-uint8_t ModelDefaultSpace() {
-    return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel);
-}
+uint8_t ModelDefaultSpace() { return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel); }
 
 const char *Decorate(const char *format, const char *name) {
     char buf[300];
@@ -68,8 +66,7 @@ void CheckAttributes(const char *name) {
         if (Opt.tamskX == 0) {
             if (Opt.mode2) {
                 if (PendingSyscallValue > 255 || PendingSyscallValue < 0) {
-                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name,
-                                  PendingSyscallValue);
+                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name, PendingSyscallValue);
                     ReportError(129, text);
                     PendingSyscallValue &= 0xFF;
                 }
@@ -137,20 +134,16 @@ int32_t LastBitOf(const TypeRec *t) {
     if (IsArrayType(t) || IsStructOrUnion(t)) return static_cast<int32_t>(SizeOfType(t) * 8) - 1;
     switch (t->kind) {
     case TK_CHAR:
-    case TK_UCHAR:
-        return 7;
+    case TK_UCHAR: return 7;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT:
-        return 15;
+    case TK_USHORT: return 15;
     case TK_LONG:
     case TK_ULONG:
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return 31;
-    default:
-        return static_cast<int32_t>(t->size) * 8 - 1;
+    case TK_DOUBLE: return 31;
+    default: return static_cast<int32_t>(t->size) * 8 - 1;
     }
 }
 
@@ -305,8 +298,7 @@ void MakeFunctionType(Symbol *sym) {
         if (decoration && CurLevel().context == DC_ORDINARY) sym->name = Decorate(decoration, sym->plainName);
     }
     PendingSyscall = PendingAcc = false;
-    fn->size =
-        static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
+    fn->size = static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
     *slot = fn;
     SetDeclaratorSlot(&fn->base);
     // The parameter list is consumed: the enclosing list and model come back.
@@ -386,9 +378,7 @@ void CheckAlien(Symbol *sym) {
     if (sym->type->size & 0x8000) ReportNameError(157, sym->plainName, "Var_parms on alien function");
 }
 
-void FunctionTypeToPointer(Symbol *sym) {
-    sym->type = NewType(TK_PTR, 3, sym->type);
-}
+void FunctionTypeToPointer(Symbol *sym) { sym->type = NewType(TK_PTR, 3, sym->type); }
 
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
     TaskRec *t = ArenaNew<TaskRec>(POOL_SYMBOLS);
@@ -396,8 +386,7 @@ void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool prio
     t->taskId = taskId;
     t->priority = priorityWritten ? priority : 0;
     t->registerBank = Opt.registerBank;
-    if ((priorityWritten && priority > 7) || taskId >= 256)
-        ReportError(268, "bad taskdef (taskid/tpriority/using)");
+    if ((priorityWritten && priority > 7) || taskId >= 256) ReportError(268, "bad taskdef (taskid/tpriority/using)");
     t->next = TaskList;
     TaskList = t;
 }
@@ -490,9 +479,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
         s->Set(SU_REFERENCED);
         break;
     }
-    default:
-        ReportNameError(144, name, "invalid sbit specifier");
-        return;
+    default: ReportNameError(144, name, "invalid sbit specifier"); return;
     }
     s->offset = static_cast<uint16_t>(address);
     s->bitOffset = static_cast<uint16_t>(pos);
@@ -504,7 +491,6 @@ void ResetFunctionDecl() {
     ParamCount = 0;
     ParamTop = 0;
     TaskList = nullptr;
-    for (SysVectorEntry &e : SysVectors)
-        e = SysVectorEntry{};
+    for (SysVectorEntry &e : SysVectors) e = SysVectorEntry{};
     PendingSyscall = PendingAcc = false;
 }

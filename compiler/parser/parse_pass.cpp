@@ -1,12 +1,11 @@
 #include "parser/parse_pass.h"
 
 #include "expressions/call_checks.h"
+#include "grammar.hpp"
 #include "parser/debug_types.h"
 #include "parser/declarations.h"
 #include "parser/expression_actions.h"
 #include "parser/function_decl.h"
-#include "triples/function_entry.h"
-#include "grammar.hpp"
 #include "parser/initialiser.h"
 #include "parser/lexer.h"
 #include "parser/segments.h"
@@ -15,6 +14,7 @@
 #include "parser/struct_enum.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
+#include "triples/function_entry.h"
 
 void ResetParser() {
     InitPredefinedTypes();

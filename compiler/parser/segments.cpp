@@ -8,12 +8,12 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
-#include "parser/initialiser.h"
-#include "expressions/intrinsics.h"
 #include "base/run_info.h"
+#include "base/work_files.h"
+#include "expressions/intrinsics.h"
+#include "parser/initialiser.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
-#include "base/work_files.h"
 
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
@@ -59,43 +59,28 @@ char *CopyName(const std::string &name, uint8_t *length) {
 
 int SlotOfSpace(uint8_t space) {
     switch (space) {
-    case MS_IDATA:
-        return SLOT_IDATA;
-    case MS_XDATA:
-        return SLOT_XDATA;
-    case MS_PDATA:
-        return SLOT_PDATA;
-    case MS_DATA:
-        return SLOT_DATA;
-    case MS_CODE:
-        return SLOT_CONST;
-    case MS_EDATA:
-        return SLOT_EDATA;
-    case MS_HDATA:
-        return SLOT_HDATA;
-    default:
-        return SLOT_XDATA;
+    case MS_IDATA: return SLOT_IDATA;
+    case MS_XDATA: return SLOT_XDATA;
+    case MS_PDATA: return SLOT_PDATA;
+    case MS_DATA: return SLOT_DATA;
+    case MS_CODE: return SLOT_CONST;
+    case MS_EDATA: return SLOT_EDATA;
+    case MS_HDATA: return SLOT_HDATA;
+    default: return SLOT_XDATA;
     }
 }
 
 int ModelDataSlot(uint8_t model) {
     switch (model & 7) {
-    case 1:
-        return SLOT_PDATA;
-    case 2:
-        return SLOT_XDATA;
-    default:
-        return SLOT_DATA;
+    case 1: return SLOT_PDATA;
+    case 2: return SLOT_XDATA;
+    default: return SLOT_DATA;
     }
 }
 
-const char *FnName(const Symbol *fn) {
-    return FunctionSegmentName(fn);
-}
+const char *FnName(const Symbol *fn) { return FunctionSegmentName(fn); }
 
-bool IsBitObject(const Symbol *s) {
-    return s->type && s->type->kind == TK_BIT;
-}
+bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 void Chain(SlotRec &slot, Symbol *sym) {
     sym->constNext = nullptr;
@@ -115,42 +100,30 @@ PubRec *FindPublic(const char *name) {
 
 const char *ClassText(const SegRec *seg) {
     switch (seg->type & 0x1F) {
-    case ST_CODE:
-        return "CONSTANT";
-    case ST_XDATA:
-        return seg->reloc == REL_INPAGE ? "PDATA" : "XDATA";
-    case ST_DATA:
-        return seg->reloc == REL_BITADDRESSABLE ? "BITADDRESSABLE-DATA" : "DATA";
-    case ST_IDATA:
-        return "IDATA";
-    case ST_BIT:
-        return "BIT";
-    case ST_CONST:
-        return "CONST";
-    case ST_EDATA:
-        return "EDATA";
-    case ST_HDATA:
-        return "FDATA";
-    case ST_XCONST:
-        return "XDCONST";
-    default:
-        return "FCONST";
+    case ST_CODE: return "CONSTANT";
+    case ST_XDATA: return seg->reloc == REL_INPAGE ? "PDATA" : "XDATA";
+    case ST_DATA: return seg->reloc == REL_BITADDRESSABLE ? "BITADDRESSABLE-DATA" : "DATA";
+    case ST_IDATA: return "IDATA";
+    case ST_BIT: return "BIT";
+    case ST_CONST: return "CONST";
+    case ST_EDATA: return "EDATA";
+    case ST_HDATA: return "FDATA";
+    case ST_XCONST: return "XDCONST";
+    default: return "FCONST";
     }
 }
 
 } // namespace
 
 void ResetSegments() {
-    for (int i = 0; i <= SegmentCount && i < kMaxSegments; ++i)
-        SegmentTable[i] = nullptr;
+    for (int i = 0; i <= SegmentCount && i < kMaxSegments; ++i) SegmentTable[i] = nullptr;
     SegmentCount = 0;
     ExternalCount = 0;
     PublicList = nullptr;
     PublicIndex.clear();
     StringList = StringTail = nullptr;
     StringIndex.clear();
-    for (SlotRec &s : Slots)
-        s = SlotRec{};
+    for (SlotRec &s : Slots) s = SlotRec{};
     for (const SlotSetup &s : SlotSetups) {
         Slots[s.slot].prefix = s.prefix;
         Slots[s.slot].limit = s.limit;
@@ -164,26 +137,16 @@ void ResetSegments() {
 
 uint8_t SegmentTypeOfSlot(int slot, bool variable) {
     switch (slot) {
-    case SLOT_CONST:
-        return (variable && Opt.extObject) ? ST_CONST : ST_CODE;
-    case SLOT_PDATA:
-        return ST_XDATA;
-    case SLOT_CODE:
-        return ST_CODE;
-    case SLOT_BDATA:
-        return ST_DATA;
-    case SLOT_FUNC_IDATA:
-        return ST_IDATA;
-    case SLOT_EDATA:
-        return ST_EDATA;
-    case SLOT_HDATA:
-        return ST_HDATA;
-    case SLOT_FAR_CONST:
-        return ST_FARCONST;
-    case SLOT_XCONST:
-        return ST_XCONST;
-    default:
-        return static_cast<uint8_t>(slot & 0xFF); // XDATA, DATA, IDATA, BIT and the user classes
+    case SLOT_CONST: return (variable && Opt.extObject) ? ST_CONST : ST_CODE;
+    case SLOT_PDATA: return ST_XDATA;
+    case SLOT_CODE: return ST_CODE;
+    case SLOT_BDATA: return ST_DATA;
+    case SLOT_FUNC_IDATA: return ST_IDATA;
+    case SLOT_EDATA: return ST_EDATA;
+    case SLOT_HDATA: return ST_HDATA;
+    case SLOT_FAR_CONST: return ST_FARCONST;
+    case SLOT_XCONST: return ST_XCONST;
+    default: return static_cast<uint8_t>(slot & 0xFF); // XDATA, DATA, IDATA, BIT and the user classes
     }
 }
 
@@ -194,18 +157,12 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     seg->reloc = REL_UNIT;
     seg->type = SegmentTypeOfSlot(slot, variable);
     switch (slot) {
-    case SLOT_CONST:
-        ConstSegment = seg->number;
-        break;
-    case SLOT_PDATA:
-        seg->reloc = REL_INPAGE;
-        break;
+    case SLOT_CONST: ConstSegment = seg->number; break;
+    case SLOT_PDATA: seg->reloc = REL_INPAGE; break;
     case SLOT_CODE:
         if (Opt.romModel != 0) seg->reloc = REL_INBLOCK;
         break;
-    case SLOT_BDATA:
-        seg->reloc = REL_BITADDRESSABLE;
-        break;
+    case SLOT_BDATA: seg->reloc = REL_BITADDRESSABLE; break;
     case SLOT_FAR_CONST:
         Slots[slot].limit = 65536;
         Slots[slot].prefix = "?FC?";
@@ -214,8 +171,7 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
         Slots[slot].limit = 65536;
         Slots[slot].prefix = "?XC?";
         break;
-    default:
-        break;
+    default: break;
     }
     seg->name = CopyName(name, &seg->nameLength);
     SegmentTable[seg->number] = seg;
@@ -252,9 +208,7 @@ uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name) {
     return e->id;
 }
 
-uint16_t DeclareExternal(uint8_t memType, const char *name) {
-    return NewExternal(memType, nullptr, name);
-}
+uint16_t DeclareExternal(uint8_t memType, const char *name) { return NewExternal(memType, nullptr, name); }
 
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name) {
     const char *n = name ? name : FnName(sym);
@@ -309,9 +263,7 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
             fn->SetLocalsSegRef(static_cast<uint16_t>(n | kSegRefBit));
             if (sclass == SC_PUBLIC && (blocks & 1)) {
                 std::snprintf(text, sizeof text, "?%s?BYTE", name);
-                NewPublic(n | kSegRefBit, SegmentTypeOfSlot(slot, false),
-                          nullptr, text)
-                    ->offset = 0;
+                NewPublic(n | kSegRefBit, SegmentTypeOfSlot(slot, false), nullptr, text)->offset = 0;
             }
         }
         if (fn->LocalBitsSize() > 0) {
@@ -371,8 +323,7 @@ void AllocateVariable(Symbol *sym) {
     uint8_t memType = MemTypeOfSymbol(sym);
     if (sym->sclass == SC_EXTERN) {
         if (sym->Has(SU_REFERENCED))
-            SetSymbolSegment(sym,
-                             static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
+            SetSymbolSegment(sym, static_cast<uint16_t>(NewExternal(memType, sym, sym->plainName) | kExtRefBit));
         return;
     }
     if (!isBit && sym->mspace == MS_DATA && sym->Has(SK_BIT_ADDRESSABLE)) slot = SLOT_BDATA;
@@ -404,15 +355,9 @@ void AllocateStaticLocal(Symbol *sym) {
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     const char *prefix = "?DT?";
     switch (local->mspace) {
-    case MS_IDATA:
-        prefix = "?ID?";
-        break;
-    case MS_XDATA:
-        prefix = "?XD?";
-        break;
-    case MS_PDATA:
-        prefix = "?PD?";
-        break;
+    case MS_IDATA: prefix = "?ID?"; break;
+    case MS_XDATA: prefix = "?XD?"; break;
+    case MS_PDATA: prefix = "?PD?"; break;
     default:
         if (local->Has(SK_BIT_ADDRESSABLE)) prefix = "?BA?";
         break;
@@ -494,8 +439,7 @@ void PlaceStrings() {
         if (Opt.stringPlacement == 2) slot = SLOT_XCONST;
     }
     SlotRec &s = Slots[slot];
-    for (Symbol *o = s.first; o; o = o->constNext)
-        o->offset = static_cast<uint16_t>(o->offset + total);
+    for (Symbol *o = s.first; o; o = o->constNext) o->offset = static_cast<uint16_t>(o->offset + total);
     if (slot == SLOT_CONST)
         GetClassSegment(SLOT_CONST);
     else if (!s.segment)
@@ -517,8 +461,7 @@ void PlaceConstInitObjects() {
     while (ReadInitHeader(ConstInitFile, &object)) {
         InitRec rec{};
         bool ended = false;
-        while (!ended && ReadInitRec(ConstInitFile, &rec))
-            ended = rec.kind == IR_END;
+        while (!ended && ReadInitRec(ConstInitFile, &rec)) ended = rec.kind == IR_END;
         if (!ended) break; // a block cut short by the end of the file
         if (!object) continue;
         if (object->sclass == SC_EXTERN && object->HasDefinition()) object->sclass = SC_PUBLIC;
@@ -549,8 +492,7 @@ void AllocateSegments() {
         TypeRec *t = s->type;
         if (IsStructOrUnion(t) && t->size == 0 && !t->members) {
             char text[300];
-            std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'",
-                          t->tagName ? t->tagName : "???");
+            std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'", t->tagName ? t->tagName : "???");
             ReportNameWarning(230, s->plainName, text, 1);
         }
         if (s->Has(SATTR_ALLOCATED)) continue;
@@ -566,8 +508,7 @@ void AllocateSegments() {
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
             if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && s->Has(SU_REFERENCED)) {
                 int mark = MarkIntrinsic(s);
-                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkBody)
-                    NewFunctionSegments(s, false);
+                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkBody) NewFunctionSegments(s, false);
             }
             continue;
         }
@@ -587,8 +528,7 @@ void AllocateSegments() {
         uint16_t n = NewSegment(kind, false, s.name);
         SegmentTable[n]->type |= overlay;
         s.segment = n;
-        for (Symbol *l = s.first; l; l = l->constNext)
-            SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
+        for (Symbol *l = s.first; l; l = l->constNext) SetSymbolSegment(l, static_cast<uint16_t>(n | kSegRefBit));
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         SlotRec &s = Slots[slot];
@@ -629,22 +569,15 @@ uint8_t MspacePtrTag(uint8_t space) {
     switch (space) {
     case MS_IDATA:
     case MS_DATA:
-    case MS_EDATA:
-        return extended ? 0x7F : 0x00;
-    case MS_XDATA:
-        return extended ? 0x00 : 0x01;
-    case MS_PDATA:
-        return extended ? 0x00 : (contiguous ? 0x01 : 0xFE);
-    case MS_CODE:
-        return extended ? 0x80 : (contiguous ? 0x81 : 0xFF);
-    default:
-        return space;
+    case MS_EDATA: return extended ? 0x7F : 0x00;
+    case MS_XDATA: return extended ? 0x00 : 0x01;
+    case MS_PDATA: return extended ? 0x00 : (contiguous ? 0x01 : 0xFE);
+    case MS_CODE: return extended ? 0x80 : (contiguous ? 0x81 : 0xFF);
+    default: return space;
     }
 }
 
-uint16_t &NextLabelNumber() {
-    return NextLabel;
-}
+uint16_t &NextLabelNumber() { return NextLabel; }
 
 uint16_t NewLabel() {
     if (NextLabel >= kMaxLabels) {
@@ -656,6 +589,4 @@ uint16_t NewLabel() {
     return NextLabel++;
 }
 
-const char *FunctionSegmentName(const Symbol *fn) {
-    return fn->name ? fn->name : fn->plainName;
-}
+const char *FunctionSegmentName(const Symbol *fn) { return fn->name ? fn->name : fn->plainName; }

@@ -2,19 +2,17 @@
 
 #include "base/browse.h"
 #include "base/diagnostics.h"
-#include "triples/function_entry.h"
 #include "base/source_position.h"
 #include "parser/symbol_table.h"
-#include "triples/triple_store.h"
 #include "parser/types.h"
+#include "triples/function_entry.h"
+#include "triples/triple_store.h"
 
 Symbol *LastClosedBlock = nullptr;
 
 namespace {
 
-bool Generating() {
-    return ReportingOn && ErrorCount == 0;
-}
+bool Generating() { return ReportingOn && ErrorCount == 0; }
 
 // The label symbol of a name in the function, entered as used-but-undefined when new.
 Symbol *LabelOf(const char *name) {
@@ -64,6 +62,4 @@ void LabelStatement(const char *name) {
     if (Generating()) EmitLabel(label->labelNo);
 }
 
-void ResetStatementActions() {
-    LastClosedBlock = nullptr;
-}
+void ResetStatementActions() { LastClosedBlock = nullptr; }

@@ -2,22 +2,16 @@
 
 #include "base/browse.h"
 #include "expressions/expr_nodes.h"
-#include "triples/triple_store.h"
 #include "parser/types.h"
+#include "triples/triple_store.h"
 
 namespace {
 
-uint32_t UseLine() {
-    return Func.statementLine;
-}
+uint32_t UseLine() { return Func.statementLine; }
 
-bool IsFunctionSymbol(const Symbol *s) {
-    return s->type && IsFunctionKind(s->type->kind);
-}
+bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 
-bool IsPointerValue(const ExprNode *n) {
-    return n && n->type && (IsPointerType(n->type) || IsArrayType(n->type));
-}
+bool IsPointerValue(const ExprNode *n) { return n && n->type && (IsPointerType(n->type) || IsArrayType(n->type)); }
 
 void RecordArguments(const ExprNode *arg) {
     for (; arg && arg->op == EO_ARG; arg = arg->right)
@@ -45,27 +39,22 @@ void RecordExprUses(const ExprNode *e, uint32_t kind) {
         if (e->sym && !IsFunctionSymbol(e->sym)) BrowseSymbol(e->sym, UseLine(), false, kind);
         return;
     case EO_CALL:
-    case EO_ICALL:
-        RecordCall(e);
-        return;
+    case EO_ICALL: RecordCall(e); return;
     case EO_ASSIGN:
     case EO_STRUCTCOPY:
         RecordExprUses(e->left, BU_ASSIGNED);
         RecordExprUses(e->right, BU_READ);
         return;
-    case EO_ADDROF:
-        RecordExprUses(e->left, BU_ADDRESS);
-        return;
+    case EO_ADDROF: RecordExprUses(e->left, BU_ADDRESS); return;
     case EO_ADD:
     case EO_SUB:
         RecordExprUses(e->left, kind);
         RecordExprUses(e->right, BU_READ);
         return;
-    default:
-        break;
+    default: break;
     }
-    const bool update = (e->op >= EO_ORASN && e->op <= EO_MODASN) || e->op == EO_POSTINC ||
-                        e->op == EO_POSTDEC || e->op == EO_PREINC || e->op == EO_PREDEC;
+    const bool update = (e->op >= EO_ORASN && e->op <= EO_MODASN) || e->op == EO_POSTINC || e->op == EO_POSTDEC ||
+                        e->op == EO_PREINC || e->op == EO_PREDEC;
     if (update) {
         RecordExprUses(e->left, BU_UPDATED);
         RecordExprUses(e->right, BU_READ);

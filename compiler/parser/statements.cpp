@@ -4,16 +4,16 @@
 #include <string>
 
 #include "base/arena.h"
-#include "expressions/const_fold.h"
 #include "base/diagnostics.h"
+#include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "triples/function_entry.h"
 #include "expressions/one_bit_fields.h"
+#include "expressions/type_columns.h"
 #include "parser/statement_browse.h"
+#include "triples/function_entry.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"
-#include "expressions/type_columns.h"
 
 int16_t BreakLabel = 0;
 int16_t ContinueLabel = 0;
@@ -25,13 +25,9 @@ StatementContext Stack[kStatementStackSize];
 int Depth = 0; // entries in use above the base
 TypeRec *ReturnType = nullptr;
 
-bool Generating() {
-    return ReportingOn && ErrorCount == 0;
-}
+bool Generating() { return ReportingOn && ErrorCount == 0; }
 
-StatementContext &Top() {
-    return Stack[Depth];
-}
+StatementContext &Top() { return Stack[Depth]; }
 
 // The innermost open statement of one of the kinds, or nullptr.
 StatementContext *Innermost(uint16_t kind1, uint16_t kind2 = 0, uint16_t kind3 = 0, uint16_t kind4 = 0) {
@@ -73,9 +69,7 @@ void ResetStatementStack() {
     BreakLabel = ContinueLabel = 0;
 }
 
-int StatementDepth() {
-    return Depth;
-}
+int StatementDepth() { return Depth; }
 
 void SetReturnType(TypeRec *functionType) {
     ReturnType = functionType ? functionType->base : nullptr;
@@ -127,9 +121,7 @@ void BeginStatement(uint16_t kind) {
         ContinueLabel = s.anchor;
         BreakLabel = static_cast<int16_t>(NewLabel());
         break;
-    case SK_SWITCH:
-        BreakLabel = static_cast<int16_t>(NewLabel());
-        break;
+    case SK_SWITCH: BreakLabel = static_cast<int16_t>(NewLabel()); break;
     case SK_BLOCK:
         // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
         if (Depth == 1) {
@@ -142,8 +134,7 @@ void BeginStatement(uint16_t kind) {
             s.anchor = static_cast<int16_t>(AppendStatementTriple(TO_BLOCK)->index);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -205,8 +196,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         }
         if (ErrorCount == 0) AssignLocalHomes(blockSymbols, false, blockLevel);
         break;
-    default:
-        break;
+    default: break;
     }
     BreakLabel = s.savedBreak;
     ContinueLabel = s.savedContinue;
@@ -257,10 +247,8 @@ bool HasEffect(const ExprNode *e) {
     case EO_SEQ:
     case EO_CALL:
     case EO_ICALL:
-    case EO_STRUCTCOPY:
-        return true;
-    default:
-        return e->op >= EO_ASSIGN && e->op <= EO_MODASN;
+    case EO_STRUCTCOPY: return true;
+    default: return e->op >= EO_ASSIGN && e->op <= EO_MODASN;
     }
 }
 
@@ -403,8 +391,7 @@ void CaseStatement(ExprNode *expression) {
     const uint32_t value = ConstantValue32(expression);
     ResetExprPool();
     CaseEntry **slot = &s->cases;
-    while (*slot && (*slot)->value < value)
-        slot = &(*slot)->next;
+    while (*slot && (*slot)->value < value) slot = &(*slot)->next;
     if (*slot && (*slot)->value == value) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");

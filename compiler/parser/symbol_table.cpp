@@ -7,13 +7,13 @@
 
 #include "base/arena.h"
 #include "base/browse.h"
-#include "parser/declarations.h"
 #include "base/diagnostics.h"
-#include "triples/function_entry.h"
 #include "expressions/intrinsics.h"
+#include "parser/declarations.h"
 #include "parser/segments.h"
 #include "parser/statements.h"
 #include "parser/types.h"
+#include "triples/function_entry.h"
 
 int ScopeLevel = 0;
 ScopeRecord Scopes[kScopeLevels];
@@ -65,32 +65,22 @@ struct SavedList {
 SavedList MemberSaves[kMemberListDepth];
 int MemberSaveTop = 0;
 
-void NameError(int number, const char *name, const char *text) {
-    ReportNameError(number, name, text);
-}
-void NameWarning(int number, const char *name, const char *text) {
-    ReportNameWarning(number, name, text, 0);
-}
+void NameError(int number, const char *name, const char *text) { ReportNameError(number, name, text); }
+void NameWarning(int number, const char *name, const char *text) { ReportNameWarning(number, name, text, 0); }
 const char *NameOf(const Symbol *s) {
     const char *name = WrittenName(s);
     return name ? name : "<unnamed>";
 }
 
-bool Matches(const Symbol *s, const char *name) {
-    return s->name == name || s->plainName == name;
-}
+bool Matches(const Symbol *s, const char *name) { return s->name == name || s->plainName == name; }
 
 bool ModeAccepts(uint8_t sclass, int mode) {
     switch (mode) {
-    case kFindTags:
-        return sclass == SC_TAG;
-    case kFindLabels:
-        return sclass == SC_LABEL || sclass == SC_LABELREF;
+    case kFindTags: return sclass == SC_TAG;
+    case kFindLabels: return sclass == SC_LABEL || sclass == SC_LABELREF;
     case kFindOrdinary:
-    case 3:
-        return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
-    default:
-        return true;
+    case 3: return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
+    default: return true;
     }
 }
 
@@ -105,10 +95,7 @@ Symbol *LookupModuleLevel(const char *name, int mode) {
     return FindGlobal(name, mode);
 }
 
-bool IsBitType(const TypeRec *t) {
-    return t && t->kind == TK_BIT;
-}
-
+bool IsBitType(const TypeRec *t) { return t && t->kind == TK_BIT; }
 
 void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     TypeRec *ot = oldSym->type, *nt = newSym->type;
@@ -140,9 +127,7 @@ void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     if (oldSym->sclass == SC_STATIC) newSym->sclass = SC_STATIC;
 }
 
-bool HasBody(const Symbol *s) {
-    return s->Has(SATTR_HAS_BODY);
-}
+bool HasBody(const Symbol *s) { return s->Has(SATTR_HAS_BODY); }
 
 // Answers true to keep the old record, false to copy the new one over it.
 bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
@@ -180,8 +165,7 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
     }
     if (!CompatibleTypes(o->type, n->type)) {
         if (o->type && n->type && IsFunctionKind(o->type->kind) && IsFunctionKind(n->type->kind) &&
-            ((o->type->model ^ n->type->model) & 0x80) == 0 &&
-            ((o->type->model ^ n->type->model) & 0x7F) != 0)
+            ((o->type->model ^ n->type->model) & 0x80) == 0 && ((o->type->model ^ n->type->model) & 0x7F) != 0)
             NameError(256, NameOf(n), "conflicting memory model");
         else
             NameError(231, NameOf(n), "redefinition");
@@ -214,9 +198,9 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         NameError(231, name, "redefinition");
         return;
     }
-    bool compatible = CompatibleTypes(o->type, n->type) &&
-                      !(IsArrayType(o->type) && IsArrayType(n->type) && o->type->size && n->type->size &&
-                        o->type->size != n->type->size);
+    bool compatible =
+        CompatibleTypes(o->type, n->type) && !(IsArrayType(o->type) && IsArrayType(n->type) && o->type->size &&
+                                               n->type->size && o->type->size != n->type->size);
     switch (o->sclass) {
     case SC_STATIC:
         if (!compatible || (o->HasDefinition() && n->sclass == SC_STATIC)) {
@@ -251,9 +235,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         if (n->declSpace) o->declSpace = n->declSpace;
         if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         break;
-    default:
-        NameError(231, name, "redefinition");
-        return;
+    default: NameError(231, name, "redefinition"); return;
     }
     if (!o->HasDefinition()) o->CopyDefinition(n);
     if (!o->initSize) o->initSize = n->initSize;
@@ -288,11 +270,9 @@ uint8_t ParamDescriptor(const TypeRec *fn) {
     return fn->members->intOrArgs;
 }
 
-
 unsigned HashName(const char *name) {
     int16_t sum = 0;
-    for (const char *p = name; *p; ++p)
-        sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
+    for (const char *p = name; *p; ++p) sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
     int h = sum % kGlobalBuckets;
     if (h < 0) h += kGlobalBuckets;
     CurHash = static_cast<unsigned>(h);
@@ -441,8 +421,7 @@ Symbol *GlobalSymbolList() {
         tail = s;
     };
     if (Opt.orderKept) {
-        for (Symbol *s : OrderList)
-            append(s);
+        for (Symbol *s : OrderList) append(s);
     } else {
         for (int b = 0; b < kGlobalBuckets; ++b) {
             Symbol *s = Buckets[b];
@@ -468,8 +447,7 @@ void MarkConstPlacement(Symbol *sym) {
 TypeRec *ResolveIncompleteTags(TypeRec *type, bool report) {
     if (!type) return nullptr;
     if (IsFunctionKind(type->kind) || IsPointerKind(type->kind)) {
-        TypeRec *base =
-            ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
+        TypeRec *base = ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
         if (base != type->base) {
             TypeRec *copy = CopyType(type);
             copy->base = base;
@@ -540,29 +518,18 @@ void CheckAbsoluteRange(Symbol *sym) {
     uint64_t last = static_cast<uint64_t>(addr) + (size ? size : 1) - 1;
     bool ok = true;
     switch (sym->mspace) {
-    case MS_IDATA:
-        ok = last < 256;
-        break;
+    case MS_IDATA: ok = last < 256; break;
     case MS_DATA:
         ok = last < 128;
         // Bit-addressable data lives in the bit-addressable bytes 0x20..0x2F.
         if (sym->Has(SK_BIT_ADDRESSABLE)) ok = addr >= 0x20 && last <= 0x2F;
         break;
-    case MS_PDATA:
-        ok = size <= 256 && (addr >> 8) == (last >> 8);
-        break;
+    case MS_PDATA: ok = size <= 256 && (addr >> 8) == (last >> 8); break;
     case MS_XDATA:
-    case MS_EDATA:
-        ok = last <= 0xFFFF;
-        break;
-    case MS_CODE:
-        ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu);
-        break;
-    case MS_HDATA:
-        ok = last <= 0xFFFFFF;
-        break;
-    default:
-        break;
+    case MS_EDATA: ok = last <= 0xFFFF; break;
+    case MS_CODE: ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu); break;
+    case MS_HDATA: ok = last <= 0xFFFFFF; break;
+    default: break;
     }
     if (!ok) ReportNameError(274, name, "absolute specifier illegal");
 }
@@ -572,8 +539,7 @@ void CheckIntrinsicRedefinition(Symbol *sym) {
     const char *n = NameOf(sym);
     if (*n == '?' || *n == '_') ++n;
     if (*n == '_' || *n == '?') ++n;
-    if (FindIntrinsic(n) >= 0)
-        ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
+    if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
 }
 
 Symbol *DeclareGlobal(Symbol *sym) {
@@ -694,8 +660,7 @@ void AddEllipsisParameter(uint8_t model) {
     Scopes[0].autoSize += len;
     // Appended to the parameter list so that the body sees it.
     Symbol **p = &Scopes[0].first;
-    while (*p)
-        p = &(*p)->next;
+    while (*p) p = &(*p)->next;
     *p = s;
     ScopeLevel = saved;
 }
@@ -799,8 +764,7 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
     bool result = true;
     ++CompareDepth;
     if (IsFunctionKind(a->kind)) {
-        result =
-            ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
+        result = ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
     } else if (a->kind == TK_PTR) {
         if (a->isArray) {
             result = CompatibleTypes(a->base, b->base);
@@ -809,8 +773,8 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
                 result = false;
             } else if (a->space && b->space && a->space != b->space) {
                 if (CompareDepth == 1) {
-                    bool bothRom = (a->space == MS_CODE || a->space == MS_HDATA) &&
-                                   (b->space == MS_CODE || b->space == MS_HDATA);
+                    bool bothRom =
+                        (a->space == MS_CODE || a->space == MS_HDATA) && (b->space == MS_CODE || b->space == MS_HDATA);
                     if (!bothRom) ReportWarning(259, "pointer: different mspace", 0);
                 } else {
                     result = false;
@@ -881,10 +845,8 @@ Symbol *CopySymbolList(Symbol *list) {
 }
 
 void ResetSymbolTable() {
-    for (Symbol *&b : Buckets)
-        b = nullptr;
-    for (ScopeRecord &r : Scopes)
-        r = ScopeRecord{};
+    for (Symbol *&b : Buckets) b = nullptr;
+    for (ScopeRecord &r : Scopes) r = ScopeRecord{};
     OrderList.clear();
     GlobalIndex.clear();
     ScopeLevel = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/records.h"
-#include "triples/triple_store.h"   // Func: the function whose body is being read
+#include "triples/triple_store.h" // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;

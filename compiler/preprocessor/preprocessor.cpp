@@ -6,13 +6,13 @@
 #include "base/arena.h"
 #include "base/browse.h"
 #include "base/diagnostics.h"
-#include "dynlib.h"
 #include "base/run_info.h"
+#include "dynlib.h"
 
-#include "paths.h"
-#include "preprocessor/preprocessor_state.h"
 #include "base/records.h"
 #include "base/work_files.h"
+#include "paths.h"
+#include "preprocessor/preprocessor_state.h"
 
 bool ReaderPluginUsed = false;
 

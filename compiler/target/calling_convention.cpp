@@ -7,20 +7,15 @@ uint16_t RegisterForParam(int n, const TypeRec *type) {
     uint16_t base;
     switch (type->kind) {
     case TK_CHAR:
-    case TK_UCHAR:
-        base = REG_R7;
-        break;
+    case TK_UCHAR: base = REG_R7; break;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT:
-        base = REG_R6R7;
-        break;
+    case TK_USHORT: base = REG_R6R7; break;
     case TK_LONG:
     case TK_ULONG:
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return REG_R4TO7;
+    case TK_DOUBLE: return REG_R4TO7;
     case TK_PTR:
     case TK_VOIDPTR:
         // An array travels as a generic pointer to its first element.
@@ -33,8 +28,7 @@ uint16_t RegisterForParam(int n, const TypeRec *type) {
             return REG_NONE;
         }
         break;
-    default:
-        return REG_NEVER;
+    default: return REG_NEVER;
     }
     if (n >= 3) return REG_NONE;
     return static_cast<uint16_t>(base - 2 * n);
@@ -45,24 +39,15 @@ namespace {
 // Register numbers R0..R7 that a register code occupies, as a bit set.
 unsigned RegistersOf(uint16_t code) {
     switch (code) {
-    case REG_R7:
-        return 1u << 7;
-    case REG_R5:
-        return 1u << 5;
-    case REG_R3:
-        return 1u << 3;
-    case REG_R6R7:
-        return (1u << 6) | (1u << 7);
-    case REG_R4R5:
-        return (1u << 4) | (1u << 5);
-    case REG_R2R3:
-        return (1u << 2) | (1u << 3);
-    case REG_R4TO7:
-        return 0xF0;
-    case REG_R1R2R3:
-        return 0x0E;
-    default:
-        return 0;
+    case REG_R7: return 1u << 7;
+    case REG_R5: return 1u << 5;
+    case REG_R3: return 1u << 3;
+    case REG_R6R7: return (1u << 6) | (1u << 7);
+    case REG_R4R5: return (1u << 4) | (1u << 5);
+    case REG_R2R3: return (1u << 2) | (1u << 3);
+    case REG_R4TO7: return 0xF0;
+    case REG_R1R2R3: return 0x0E;
+    default: return 0;
     }
 }
 

@@ -59,15 +59,13 @@ struct PropsInit {
 
 void ResetCodegenProps() {
     std::memset(CodegenPropsTable, 0, sizeof CodegenPropsTable);
-    for (const PropRow &r : Rows)
-        std::memcpy(CodegenPropsTable + r.row * kPropColumns, r.cells, TC_COUNT);
+    for (const PropRow &r : Rows) std::memcpy(CodegenPropsTable + r.row * kPropColumns, r.cells, TC_COUNT);
 }
 
 void SetLongProps() {
     const uint8_t v = Opt.mode251 ? 0x00 : 0x63;
     for (uint8_t op : {TO_ADD, TO_SUB})
-        for (uint8_t col : {TC_LONG, TC_ULONG})
-            CodegenPropsTable[op * kPropColumns + col] = v;
+        for (uint8_t col : {TC_LONG, TC_ULONG}) CodegenPropsTable[op * kPropColumns + col] = v;
 }
 
 void ClearConstStoreProps() {

@@ -18,9 +18,7 @@ constexpr int kPropOperatorCells = static_cast<int>(TO_COUNT) * kPropColumns;
 constexpr int kPropCastCells = kPropColumns * kPropColumns;
 extern uint8_t CodegenPropsTable[kPropOperatorCells + kPropCastCells];
 
-inline uint8_t CodegenProps(uint8_t op, uint8_t column) {
-    return CodegenPropsTable[op * kPropColumns + column];
-}
+inline uint8_t CodegenProps(uint8_t op, uint8_t column) { return CodegenPropsTable[op * kPropColumns + column]; }
 inline uint8_t CastProps(uint8_t to, uint8_t from) {
     return CodegenPropsTable[kPropOperatorCells + to * kPropColumns + from];
 }

@@ -6,7 +6,7 @@
 // Register codes: a register or register group that holds a value. The single registers R1..R7
 // are their own numbers; a group is named by its first register code.
 enum RegCode : uint16_t {
-    REG_NONE = 0,        // no register (a parameter that cannot go in one)
+    REG_NONE = 0, // no register (a parameter that cannot go in one)
     REG_R1 = 1,
     REG_R2 = 2,
     REG_R3 = 3,
@@ -14,8 +14,8 @@ enum RegCode : uint16_t {
     REG_R5 = 5,
     REG_R6 = 6,
     REG_R7 = 7,
-    REG_CY = 8,          // the carry flag
-    REG_R1R2R3 = 9,      // a generic (3-byte) pointer
+    REG_CY = 8,     // the carry flag
+    REG_R1R2R3 = 9, // a generic (3-byte) pointer
     REG_DPTR = 16,
     REG_R0 = 17,
     REG_R2R3 = 18,
@@ -23,8 +23,8 @@ enum RegCode : uint16_t {
     REG_R6R7 = 22,
     REG_R4TO7 = 36,
     REG_R0TO3 = 40,
-    REG_DPTR1 = 44,      // the second data pointer (DPL1/DPH1) of MODE2
-    REG_NEVER = 0xFFFF   // a type that never travels in registers
+    REG_DPTR1 = 44,    // the second data pointer (DPL1/DPH1) of MODE2
+    REG_NEVER = 0xFFFF // a type that never travels in registers
 };
 
 using RegMask = uint16_t;
@@ -40,9 +40,7 @@ constexpr RegMask kRegDPH = 0x0100;
 constexpr RegMask kRegDPTR = kRegDPL | kRegDPH;
 constexpr RegMask kRegAll = 0x3FFF; // every register (a callee without masks)
 constexpr RegMask kRegEverything = 0x7FFF;
-constexpr RegMask RegR(int n) {
-    return static_cast<RegMask>(0x0080 >> n);
-}
+constexpr RegMask RegR(int n) { return static_cast<RegMask>(0x0080 >> n); }
 
 // The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
 // 0 for codes that name no register group.

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SourceFatalCase{12, SE_MACROS_NESTED,
                                       "PARSING SOURCE-FILE\n  ERROR:    \\(LINE 12\\), PREPROCESSOR: MACROS TOO "
                                       "NESTED\nTAMSK TERMINATED."},
-                      SourceFatalCase{0, SE_TYPE_TOO_COMPLEX,
-                                      "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\nTAMSK TERMINATED."}));
+                      SourceFatalCase{
+                          0, SE_TYPE_TOO_COMPLEX,
+                          "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\nTAMSK TERMINATED."}));
 
 } // namespace

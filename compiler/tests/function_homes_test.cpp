@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "triples/function_entry.h"
-#include "tests/parser_test_support.h"
 #include "parser/segments.h"
 #include "parser/statement_actions.h"
+#include "tests/parser_test_support.h"
+#include "triples/function_entry.h"
 
 namespace {
 
@@ -33,15 +33,9 @@ std::string SegmentName(uint16_t ref) {
     return std::string(seg->name, seg->nameLength);
 }
 
-void Optimize1() {
-    Opt.optimizeLevel = 1;
-}
-void Src() {
-    Opt.src = 1;
-}
-void NoRegparms() {
-    Opt.regparms = 0;
-}
+void Optimize1() { Opt.optimizeLevel = 1; }
+void Src() { Opt.src = 1; }
+void NoRegparms() { Opt.regparms = 0; }
 
 TEST(FunctionHomes, LabelsLiveInTheFunctionsCodeSegment) {
     ParseResult r = ParseText("void f(void) { L: goto L; }\n");
@@ -106,12 +100,12 @@ TEST_P(OverlayedLocals, MoveOnlyWhenOptimisingAndOutsideTheDefaultSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parser, OverlayedLocals,
-    testing::Values(
-        OverlayCase{"XdataLocalGetsItsOwnSegment", "void f(void) { xdata int x; x = 1; }\n", nullptr, "", ""},
-        OverlayCase{"NotAtOptimize1", "void f(void) { xdata int x; x = 1; }\n", Optimize1, "?XD?", ""},
-        OverlayCase{"DefaultSpaceStays", "void f(void) { int x; x = 1; }\n", nullptr, "?DT?f?", ""},
-        OverlayCase{"ReentrantLosesReentrancy", "void f(void) reentrant { xdata int x; x = 1; }\n", nullptr,
-                    "", "W284@1"}),
+    testing::Values(OverlayCase{"XdataLocalGetsItsOwnSegment", "void f(void) { xdata int x; x = 1; }\n", nullptr, "",
+                                ""},
+                    OverlayCase{"NotAtOptimize1", "void f(void) { xdata int x; x = 1; }\n", Optimize1, "?XD?", ""},
+                    OverlayCase{"DefaultSpaceStays", "void f(void) { int x; x = 1; }\n", nullptr, "?DT?f?", ""},
+                    OverlayCase{"ReentrantLosesReentrancy", "void f(void) reentrant { xdata int x; x = 1; }\n", nullptr,
+                                "", "W284@1"}),
     [](const testing::TestParamInfo<OverlayCase> &i) { return std::string(i.param.name); });
 
 TEST(FunctionHomes, RegisterParametersAreMarked) {

@@ -8,12 +8,12 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
-#include "parser/initialiser.h"
 #include "base/listing.h"
 #include "base/record_store.h"
-#include "base/source_position.h"
 #include "base/records.h"
+#include "base/source_position.h"
 #include "base/work_files.h"
+#include "parser/initialiser.h"
 
 // Records compare field by field (found by argument lookup, so outside the unnamed namespace).
 bool operator==(const InitRec &a, const InitRec &b) {
@@ -21,26 +21,18 @@ bool operator==(const InitRec &a, const InitRec &b) {
 }
 
 std::ostream &operator<<(std::ostream &os, const InitRec &r) {
-    return os << "{kind " << int(r.kind) << ", col " << int(r.column) << ", value 0x" << std::hex << r.value
-              << std::dec << ", count " << r.count << "}";
+    return os << "{kind " << int(r.kind) << ", col " << int(r.column) << ", value 0x" << std::hex << r.value << std::dec
+              << ", count " << r.count << "}";
 }
 
 namespace {
 
 // ----- types and symbols built by hand ---------------------------------------------------------
 
-TypeRec *Scalar(uint8_t kind, uint16_t size) {
-    return NewType(kind, size, nullptr);
-}
-TypeRec *Int() {
-    return Scalar(TK_INT, 2);
-}
-TypeRec *Char() {
-    return Scalar(TK_CHAR, 1);
-}
-TypeRec *Long() {
-    return Scalar(TK_LONG, 4);
-}
+TypeRec *Scalar(uint8_t kind, uint16_t size) { return NewType(kind, size, nullptr); }
+TypeRec *Int() { return Scalar(TK_INT, 2); }
+TypeRec *Char() { return Scalar(TK_CHAR, 1); }
+TypeRec *Long() { return Scalar(TK_LONG, 4); }
 
 TypeRec *Ptr(uint16_t size, uint8_t space, TypeRec *to = nullptr) {
     TypeRec *t = NewType(TK_PTR, size, to ? to : Char());
@@ -138,9 +130,7 @@ Step Str(StringLit *string, int32_t addend = 0) {
     v.addend = addend;
     return {Step::VALUE, v};
 }
-Step Other() {
-    return {Step::VALUE, InitValue{}};
-}
+Step Other() { return {Step::VALUE, InitValue{}}; }
 
 struct Block {
     Symbol *object;
@@ -148,18 +138,10 @@ struct Block {
 };
 
 // Expected records, written from the record layout.
-InitRec Val(uint8_t column, uint32_t value) {
-    return {IR_VALUE, column, value, 0};
-}
-InitRec Fill(uint16_t bytes) {
-    return {IR_FILL, 0, 0, bytes};
-}
-InitRec Chars(uint32_t stringIndex, uint16_t bytes) {
-    return {IR_STRING, 0, stringIndex, bytes};
-}
-InitRec StrPtr(uint8_t column, uint32_t stringIndex) {
-    return {IR_STRING, column, stringIndex, 0};
-}
+InitRec Val(uint8_t column, uint32_t value) { return {IR_VALUE, column, value, 0}; }
+InitRec Fill(uint16_t bytes) { return {IR_FILL, 0, 0, bytes}; }
+InitRec Chars(uint32_t stringIndex, uint16_t bytes) { return {IR_STRING, 0, stringIndex, bytes}; }
+InitRec StrPtr(uint8_t column, uint32_t stringIndex) { return {IR_STRING, column, stringIndex, 0}; }
 InitRec AddrOf(uint8_t column, uint32_t symbolIndex, uint16_t addend) {
     return {IR_ADDRESS, column, symbolIndex, addend};
 }
@@ -183,8 +165,7 @@ std::vector<Block> Blocks(FILE *f) {
     while (std::ftell(f) < end && ReadInitHeader(f, &object)) {
         Block b{object, {}};
         InitRec r;
-        while (ReadInitRec(f, &r) && r.kind != IR_END)
-            b.records.push_back(r);
+        while (ReadInitRec(f, &r) && r.kind != IR_END) b.records.push_back(r);
         EXPECT_EQ(r.kind, IR_END);
         EXPECT_EQ(r.column, 3);
         blocks.push_back(b);
@@ -298,10 +279,9 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                              {"c", Field(2, 0, 4), 1},
                              {"d", Field(2, 4, 10), 1},
                              {"l", Long(), 3}});
-    TypeRec *filler = Record(
-        TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0}, {"b", Field(2, 0, 4), 2}});
-    TypeRec *cell =
-        Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
+    TypeRec *filler =
+        Record(TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0}, {"b", Field(2, 0, 4), 2}});
+    TypeRec *cell = Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
     TypeRec *onion = Record(TK_UNION, 2, {{"i", Int(), 0}, {"c", Char(), 0}});
     const Case cases[] = {
         {"char array without dimension takes the string's length",
@@ -309,16 +289,8 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
          {Str(abc)},
          {Chars(1, 4)},
          4},
-        {"string as long as the array drops its zero",
-         code("s", Arr(3, Char())),
-         {Str(abc)},
-         {Chars(1, 3)},
-         3},
-        {"shorter string is followed by zeros",
-         code("s", Arr(6, Char())),
-         {O, Str(abc), C},
-         {Chars(1, 4), Fill(2)},
-         6},
+        {"string as long as the array drops its zero", code("s", Arr(3, Char())), {Str(abc)}, {Chars(1, 3)}, 3},
+        {"shorter string is followed by zeros", code("s", Arr(6, Char())), {O, Str(abc), C}, {Chars(1, 4), Fill(2)}, 6},
         {"int array tail is filled",
          code("a", Arr(4, Int())),
          {O, V(1), V(2), C},
@@ -360,32 +332,16 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
          {O, V(9), V(1), V(3), V(0x3FF), V(7), C},
          {Val(TC_CHAR, 9), Val(TC_INT, 0x3FF3), Val(TC_LONG, 7)},
          7},
-        {"an unnamed filler is skipped",
-         code("s", filler),
-         {O, V(1), V(2), C},
-         {Val(TC_INT, 1), Val(TC_INT, 2)},
-         4},
+        {"an unnamed filler is skipped", code("s", filler), {O, V(1), V(2), C}, {Val(TC_INT, 1), Val(TC_INT, 2)}, 4},
         {"skipped members of an array element are filled",
          code("a", Arr(2, cell)),
          {O, O, V(1), C, O, V(2), V(3), V(4), C, C},
          {Val(TC_CHAR, 1), Fill(2), Val(TC_CHAR, 2 | (3 << 3)), Val(TC_INT, 4)},
          6},
-        {"a struct is not filled beyond its last value",
-         code("s", cell),
-         {O, V(1), C},
-         {Val(TC_CHAR, 1)},
-         1},
+        {"a struct is not filled beyond its last value", code("s", cell), {O, V(1), C}, {Val(TC_CHAR, 1)}, 1},
         {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(TC_INT, 0x1234)}, 2},
-        {"generic char pointer to a string",
-         code("p", Ptr(3, MS_GENERIC)),
-         {Str(abc)},
-         {StrPtr(TC_PTR, 1)},
-         3},
-        {"xdata char pointer to a string",
-         code("p", Ptr(2, MS_XDATA)),
-         {Str(abc)},
-         {StrPtr(TC_OFFS2, 1)},
-         2},
+        {"generic char pointer to a string", code("p", Ptr(3, MS_GENERIC)), {Str(abc)}, {StrPtr(TC_PTR, 1)}, 3},
+        {"xdata char pointer to a string", code("p", Ptr(2, MS_XDATA)), {Str(abc)}, {StrPtr(TC_OFFS2, 1)}, 2},
         {"generic pointer constant keeps its space",
          code("p", Ptr(3, MS_GENERIC)),
          {PtrConst(0x1234, MS_XDATA)},
@@ -408,8 +364,8 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                             {"e", Ptr(2, MS_EDATA), 7},
                             {"h", Ptr(3, MS_HDATA), 9}})),
          {O, V(0x81), V(0x1234), V(0x42), V(0x30), V(0x8000), V(0x2345), PtrConst(0x5678, MS_HDATA), C},
-         {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30),
-          Val(TC_OFFS2, 0x8000), Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x00075678)},
+         {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30), Val(TC_OFFS2, 0x8000),
+          Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x00075678)},
          12},
         {"extra braces around a scalar", code("x", Int()), {O, O, V(3), C, C}, {Val(TC_INT, 3)}, 2},
     };
@@ -706,8 +662,7 @@ TEST_F(InitialiserTest, AfterAnErrorOnlyHeaderAndEndRecordAreWritten) {
 
 TypeRec *NestedCharArray(int depth) {
     TypeRec *t = Char();
-    for (int i = 0; i < depth; ++i)
-        t = Arr(1, t);
+    for (int i = 0; i < depth; ++i) t = Arr(1, t);
     return t;
 }
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
 #include "tests/expr_test_support.h"
-#include "triples/function_entry.h"
 #include "tripdump_format.h"
+#include "triples/function_entry.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"
-#include "expressions/type_columns.h"
 
 namespace {
 
@@ -53,20 +53,19 @@ TEST_P(OperandOrder, CostDecidesTheFirstOperand) {
     const size_t first = dump.find(" LOAD ");
     ASSERT_NE(first, std::string::npos) << dump;
     const size_t end = dump.find('\n', first);
-    EXPECT_NE(dump.substr(first, end - first).find(std::string("space=") + c.firstLoad), std::string::npos)
-        << dump;
+    EXPECT_NE(dump.substr(first, end - first).find(std::string("space=") + c.firstLoad), std::string::npos) << dump;
     Opt.mode2 = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Triples, OperandOrder,
-    testing::Values(
-        OrderCase{"EqualCostsRightFirst", 0, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "XDATA"},
-        OrderCase{"Mode2EqualityAgainstXdataLeftFirst", 1, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
-        OrderCase{"Mode2SubtractionAgainstXdataLeftFirst", 1, EO_SUB, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
-        OrderCase{"Mode2LongsKeepTheirCosts", 1, EO_EQ, &LongType, MS_IDATA, MS_XDATA, "XDATA"},
-        OrderCase{"HdataLongMinuendFirst", 0, EO_SUB, &LongType, MS_HDATA, MS_XDATA, "HDATA"},
-        OrderCase{"XdataLongMinuendAfter", 0, EO_SUB, &LongType, MS_IDATA, MS_XDATA, "XDATA"}),
+    testing::Values(OrderCase{"EqualCostsRightFirst", 0, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "XDATA"},
+                    OrderCase{"Mode2EqualityAgainstXdataLeftFirst", 1, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
+                    OrderCase{"Mode2SubtractionAgainstXdataLeftFirst", 1, EO_SUB, &IntType, MS_IDATA, MS_XDATA,
+                              "IDATA"},
+                    OrderCase{"Mode2LongsKeepTheirCosts", 1, EO_EQ, &LongType, MS_IDATA, MS_XDATA, "XDATA"},
+                    OrderCase{"HdataLongMinuendFirst", 0, EO_SUB, &LongType, MS_HDATA, MS_XDATA, "HDATA"},
+                    OrderCase{"XdataLongMinuendAfter", 0, EO_SUB, &LongType, MS_IDATA, MS_XDATA, "XDATA"}),
     [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
 
 TEST_F(OperandOrderTest, ScaledOffsetInAnAdditionCostsNothing) {

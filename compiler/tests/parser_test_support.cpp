@@ -8,18 +8,17 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
 #include "parser/expanded_reader.h"
 #include "parser/expression_actions.h"
 #include "parser/lexer.h"
 #include "parser/parse_pass.h"
-#include "base/source_position.h"
 #include "parser/symbol_table.h"
-#include "base/work_files.h"
 
 int ParseResult::errors() const {
     int n = 0;
-    for (const Diagnostic &d : diagnostics)
-        n += d.kind == "ERROR";
+    for (const Diagnostic &d : diagnostics) n += d.kind == "ERROR";
     return n;
 }
 
@@ -66,8 +65,7 @@ ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(in
     ResetParser();
     InitKeywords();
     AllocExprNodes();
-    for (int t = NextToken(); t != 0; t = NextToken())
-        onToken(t);
+    for (int t = NextToken(); t != 0; t = NextToken()) onToken(t);
     return Finish(0);
 }
 
@@ -77,10 +75,6 @@ ParseResult ParseText(const std::string &text, void (*setup)()) {
     return Finish(ParseModule());
 }
 
-Symbol *Global(const char *name) {
-    return LookupGlobalName(InternName(name, std::strlen(name)));
-}
+Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
 
-Symbol *Tag(const char *name) {
-    return LookupName(InternName(name, std::strlen(name)), kFindTags);
-}
+Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }

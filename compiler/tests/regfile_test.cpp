@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/arena.h"
+#include "base/records.h"
 #include "driver/regfile.h"
 #include "parser/symbol_table.h"
-#include "base/records.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, ConvertRegMaskTable,
                                            MaskCase{1u << 26, 0x0100}, MaskCase{1u << 25, 0x0200},
                                            MaskCase{1u << 10, 0x0400}, MaskCase{1u << 29, 0x0800},
                                            MaskCase{1u << 28, 0x1000}, MaskCase{1u << 11, 0x2000},
-                                           MaskCase{1u << 8, 0x0000},   // unmapped bits are dropped
+                                           MaskCase{1u << 8, 0x0000}, // unmapped bits are dropped
                                            MaskCase{0xFFFFFFFFu, 0x24FF}));
 
 class RegFile : public ::testing::Test {

@@ -3,8 +3,8 @@
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/expr_semantics.h"
-#include "tests/expr_test_support.h"
 #include "expressions/target_arith.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Statements: switch tables, enclosing-statement checks, returns, no-effect warnings and the
 // statement stack limit.
 #include "base/diagnostics.h"
-#include "expressions/expr_nodes.h"
-#include "tests/expr_test_support.h"
-#include "triples/function_entry.h"
 #include "base/source_position.h"
+#include "expressions/expr_nodes.h"
 #include "parser/statements.h"
+#include "tests/expr_test_support.h"
 #include "tripdump_format.h"
+#include "triples/function_entry.h"
 #include "triples/triple_store.h"
 
 #include <unistd.h>
@@ -172,11 +172,9 @@ TEST_F(StatementsTest, ForWithoutConditionHasNoTest) {
 
 TEST_F(StatementsTest, SeventyNineNestedStatementsCompile) {
     Symbol *h = OpenFunction(VoidType);
-    for (int i = 1; i < kStatementStackSize - 1; ++i)
-        BeginStatement(SK_WHILE);
+    for (int i = 1; i < kStatementStackSize - 1; ++i) BeginStatement(SK_WHILE);
     EXPECT_EQ(StatementDepth(), 79);
-    for (int i = 1; i < kStatementStackSize - 1; ++i)
-        EndStatement();
+    for (int i = 1; i < kStatementStackSize - 1; ++i) EndStatement();
     CloseFunction(h);
     EXPECT_EQ(ErrorCount, 0);
 }
@@ -188,8 +186,7 @@ TEST_F(StatementsDeathTest, TheEightiethNestedStatementIsRefused) {
         {
             std::fflush(stdout);
             dup2(2, 1);
-            for (int i = 0; i < kStatementStackSize; ++i)
-                BeginStatement(SK_BLOCK);
+            for (int i = 0; i < kStatementStackSize; ++i) BeginStatement(SK_BLOCK);
         },
         ::testing::ExitedWithCode(3), "PARSE STACK OVERFLOW");
 }

@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "tool_runner.h"
 #include "base/arena.h"
 #include "base/diagnostics.h"
-#include "driver/invocation.h"
 #include "base/listing.h"
-#include "parser/symbol_table.h"
-#include "driver/symbol_listing.h"
 #include "base/records.h"
+#include "driver/invocation.h"
+#include "driver/symbol_listing.h"
+#include "parser/symbol_table.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ class SymbolListingTest : public ::testing::Test {
         Opt.symbols = 1;
         Opt.pageLength = 250;
         listing =
-            (std::filesystem::temp_directory_path() / ("symlist_" + std::to_string(::getpid()) + ".lst"))
-                .string();
+            (std::filesystem::temp_directory_path() / ("symlist_" + std::to_string(::getpid()) + ".lst")).string();
         ListingName = listing;
         ModuleName = "TEST";
         ObjectName = "TEST.OBJ";
@@ -46,8 +45,7 @@ class SymbolListingTest : public ::testing::Test {
     void TearDown() override {
         ResetListing();
         GlobalSymbols = nullptr;
-        for (uint16_t n = 1; n <= SegmentCount; ++n)
-            SegmentTable[n] = nullptr;
+        for (uint16_t n = 1; n <= SegmentCount; ++n) SegmentTable[n] = nullptr;
         SegmentCount = 0;
         Opt = OptionSettings{};
         std::filesystem::remove(listing);
@@ -67,8 +65,7 @@ class SymbolListingTest : public ::testing::Test {
         last = s;
         return s;
     }
-    static Symbol *Make(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type,
-                        uint16_t offset = 0) {
+    static Symbol *Make(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type, uint16_t offset = 0) {
         Symbol *s = NewSymbol();
         s->name = name ? InternName(name, std::strlen(name)) : nullptr;
         s->sclass = sclass;
@@ -98,9 +95,7 @@ class SymbolListingTest : public ::testing::Test {
     Symbol *last = nullptr;
 };
 
-TypeRec *T(uint8_t kind, uint16_t size, TypeRec *base = nullptr) {
-    return NewType(kind, size, base);
-}
+TypeRec *T(uint8_t kind, uint16_t size, TypeRec *base = nullptr) { return NewType(kind, size, base); }
 
 TypeRec *Array(uint16_t count, TypeRec *element) {
     TypeRec *t = NewType(TK_PTR, count, element);
@@ -222,8 +217,7 @@ TEST_F(SymbolListingTest, AFullPageRepeatsTheSymbolHeadings) {
     Opt.pageLength = 19; // PAGELENGTH(18)
     for (int i = 0; i < 14; ++i) {
         std::string name = "v" + std::to_string(i);
-        Add(InternName(name.c_str(), name.size()), SC_STATIC, MS_DATA, T(TK_CHAR, 1),
-            static_cast<uint16_t>(i));
+        Add(InternName(name.c_str(), name.size()), SC_STATIC, MS_DATA, T(TK_CHAR, 1), static_cast<uint16_t>(i));
     }
     ListSymbols();
     std::string text = Sections();

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "tests/expr_test_support.h"
 #include "base/source_position.h"
-#include "triples/triple_store.h"
 #include "base/work_files.h"
+#include "tests/expr_test_support.h"
+#include "triples/triple_store.h"
 #include "triples/work_records.h"
 #include "triples/work_refs.h"
 
@@ -101,15 +101,13 @@ TEST_F(TripleStoreTest, OperandCountsFollowTheOperator) {
         bool left, right;
         uint8_t count;
     };
-    const Case cases[] = {{TO_NOP, 0, false, false, 0},      {TO_LINE, 0, false, false, 0},
-                          {TO_RETV, 0, true, false, 1},      {TO_STORE, 0, true, true, 2},
-                          {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
-                          {TO_RDSFR, 0x80, true, true, 2},   {TO_VALUE, 0, true, false, 1},
-                          {TO_VALUE, 0, true, true, 2},      {TO_INTRINSIC, 0, false, false, 0},
-                          {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
-                          {TO_REGPARM, 0, true, false, 1},   {TO_REGPARM, 0, true, true, 2},
-                          {TO_FRAME, 0, false, false, 0},    {TO_CONV, 0, true, false, 1},
-                          {TO_ADDTO, 0, true, true, 2}};
+    const Case cases[] = {
+        {TO_NOP, 0, false, false, 0},       {TO_LINE, 0, false, false, 0},     {TO_RETV, 0, true, false, 1},
+        {TO_STORE, 0, true, true, 2},       {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
+        {TO_RDSFR, 0x80, true, true, 2},    {TO_VALUE, 0, true, false, 1},     {TO_VALUE, 0, true, true, 2},
+        {TO_INTRINSIC, 0, false, false, 0}, {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
+        {TO_REGPARM, 0, true, false, 1},    {TO_REGPARM, 0, true, true, 2},    {TO_FRAME, 0, false, false, 0},
+        {TO_CONV, 0, true, false, 1},       {TO_ADDTO, 0, true, true, 2}};
     Triple dummy{};
     for (const Case &c : cases) {
         Triple t{};
@@ -192,8 +190,7 @@ TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
     Func.function = f;
     EXPECT_EXIT(
         {
-            for (int i = 0; i < 32000; ++i)
-                NewAppendedTriple();
+            for (int i = 0; i < 32000; ++i) NewAppendedTriple();
             std::fputs("32000 ok\n", stderr);
             NewAppendedTriple();
         },
@@ -232,8 +229,7 @@ TEST_F(TripleStoreDeathTest, FourHundredHeldInsideOneExpressionIsTooComplex) {
     EXPECT_EXIT(
         {
             ExprDepth = 1;
-            for (int i = 0; i < 400; ++i)
-                NewAppendedTriple();
+            for (int i = 0; i < 400; ++i) NewAppendedTriple();
             std::fputs("400 held\n", stderr);
             NewAppendedTriple();
         },

@@ -4,26 +4,22 @@
 #include <cstdio>
 #include <string_view>
 
-#include "expressions/call_checks.h"
-#include "target/codegen_props.h"
 #include "base/diagnostics.h"
+#include "expressions/call_checks.h"
 #include "expressions/expr_nodes.h"
-#include "triples/function_entry.h"
 #include "expressions/intrinsics.h"
+#include "expressions/type_columns.h"
+#include "target/codegen_props.h"
 #include "target/registers.h"
+#include "triples/function_entry.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"
-#include "expressions/type_columns.h"
 
 namespace {
 
-uint8_t ColumnOfCall(const ExprNode *call) {
-    return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind;
-}
+uint8_t ColumnOfCall(const ExprNode *call) { return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind; }
 
-uint8_t ArgColumn(const ExprNode *arg) {
-    return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind;
-}
+uint8_t ArgColumn(const ExprNode *arg) { return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind; }
 
 bool IsEepromWriteName(const char *name) {
     return name && (std::string_view(name) == "__EewriteX_" || std::string_view(name) == "__EwriteX_");
@@ -43,8 +39,7 @@ Triple *CallerFrameAdjust(const TypeRec *ft, uint8_t space, int total) {
 }
 
 const ExprNode *NthArgument(const ExprNode *args, int n) {
-    while (args && n-- > 0)
-        args = args->right;
+    while (args && n-- > 0) args = args->right;
     return args;
 }
 
@@ -58,9 +53,7 @@ Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
 Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
 
-bool IsSfrReference(const ExprNode *v) {
-    return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR;
-}
+bool IsSfrReference(const ExprNode *v) { return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR; }
 
 Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     const ExprNode *args = call->right;
@@ -82,11 +75,13 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     case INTR_COPY_X2S:
     case INTR_COPY_I2S:
     case INTR_COPY_S2I: {
-        if ((id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
+        if ((id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) && a3 && a3->vkind != TC_INT &&
+            a3->vkind != TC_UINT) {
             IntrinsicError(WrittenName(callee));
             return nullptr;
         }
-        if ((id == INTR_COPY_X2S && a1 && !IsSfrReference(a1->left)) || (id == INTR_COPY_S2I && a2 && !IsSfrReference(a2->left))) {
+        if ((id == INTR_COPY_X2S && a1 && !IsSfrReference(a1->left)) ||
+            (id == INTR_COPY_S2I && a2 && !IsSfrReference(a2->left))) {
             char text[64];
             std::snprintf(text, sizeof text, "parameter %d: %s", id == INTR_COPY_X2S ? 1 : 2, "not a sfr reference");
             ReportError(282, text);
@@ -119,11 +114,8 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
         last = Parm(1, value, p2, ArgColumn(a1), code);
         break;
     }
-    case INTR_NOP:
-        break;
-    case INTR_TESTBIT:
-        last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code);
-        break;
+    case INTR_NOP: break;
+    case INTR_TESTBIT: last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code); break;
     case INTR_STRCMP:
     case INTR_STRCPY: {
         Triple *v2 = walk(a2, 0), *v1 = walk(a1, 0);
@@ -131,9 +123,7 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
         last = Parm(2, v2, p1, ArgColumn(a2), code);
         break;
     }
-    case INTR_CHKFLOAT:
-        last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code);
-        break;
+    case INTR_CHKFLOAT: last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code); break;
     case INTR_SLEEPX:
         column = TC_VOID;
         last = Parm(1, walk(a1, kPropConstLeaf), nullptr, TC_UCHAR, code);
@@ -143,17 +133,17 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
         column = TC_UCHAR;
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_UCHAR, code);
         break;
-    default:
-        ReportInternalError("INTRINSIC - BAD ID");
-        return nullptr;
+    default: ReportInternalError("INTRINSIC - BAD ID"); return nullptr;
     }
     Triple *t = AppendOp(TO_INTRINSIC, column, last, nullptr);
     t->value = code;
     const TypeRec *ft = callee->type;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
-    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
-    const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET || id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY ||
-                          id == INTR_SLEEPX || (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);
+    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1))
+        t->flags3 |= 0x01;
+    const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET ||
+                          id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY || id == INTR_SLEEPX ||
+                          (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);
     if (fromNode && (call->callConv & 1)) t->flags2 |= 0x01;
     return t;
 }
@@ -216,8 +206,8 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         ExprCost(a.node->left, false);
         if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
         if (registers && regArgs < regCount && i <= 2) {
-            const uint16_t reg = eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind)
-                                            : RegisterForParam(i, a.node->type);
+            const uint16_t reg =
+                eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind) : RegisterForParam(i, a.node->type);
             if (!sets.Take(reg)) {
                 registers = false;
             } else {
@@ -279,8 +269,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             // Held until the last early argument is done, then appended last argument first.
             heldStores[storeCount++] = transfer;
             if (order[j] == lastEarly)
-                while (storeCount > 0)
-                    AppendTriple(heldStores[--storeCount]);
+                while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
         } else {
             AppendTriple(transfer);
         }
@@ -381,8 +370,7 @@ Triple *GenNamedCall(ExprNode *call) {
                            : GenParams(call->right, callee);
     }
     Triple *t = AppendOp(TO_CALL, ColumnOfCall(call), MakeSymbolLeaf(callee, LC_SYMADDR, 0), params);
-    if (callee->sclass == SC_ALIEN && ft && ft->base &&
-        (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
+    if (callee->sclass == SC_ALIEN && ft && ft->base && (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
         t->space = ft->base->kind;
     MarkCallAttributes(t, call, ft);
     if (reentrant) CallerFrameAdjust(ft, stackSpace, total);
@@ -415,8 +403,7 @@ Triple *GenIndirectCall(ExprNode *call) {
         RaisedDepth depth;
         target = GenExpr(pointer, CodegenProps(TO_ICALL, pointer->vkind));
     }
-    const bool direct =
-        target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
+    const bool direct = target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
     Triple *t = AppendOp(direct ? TO_CALL : TO_ICALL, ColumnOfCall(call), target, params);
     MarkCallAttributes(t, call, ft);
     if (reentrant && (ft->protoFlags & 0x1F)) t->value = 1;
@@ -460,9 +447,7 @@ uint32_t FieldMask(uint16_t code) {
     const uint32_t width = code & 0x1F;
     return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
 }
-uint32_t FieldPosition(uint16_t code) {
-    return (code >> 5) & 0x7F;
-}
+uint32_t FieldPosition(uint16_t code) { return (code >> 5) & 0x7F; }
 
 Triple *ConstOf(uint8_t column, uint32_t value) {
     Triple leaf = LeafTemplateOf(LC_CONST);
@@ -540,9 +525,7 @@ Triple *UpdateBitField(ExprNode *field, uint8_t op, ExprNode *amount, bool postf
 
 } // namespace
 
-Triple *GenBitFieldUpdate(ExprNode *node, uint8_t op) {
-    return UpdateBitField(node->left, op, node->right, false);
-}
+Triple *GenBitFieldUpdate(ExprNode *node, uint8_t op) { return UpdateBitField(node->left, op, node->right, false); }
 
 Triple *GenBitFieldIncrement(ExprNode *node) {
     const bool down = node->op == EO_POSTDEC || node->op == EO_PREDEC;

@@ -8,17 +8,17 @@
 #include <unistd.h>
 
 #include "base/arena.h"
-#include "target/codegen_props.h"
 #include "base/diagnostics.h"
-#include "expressions/expr_nodes.h"
-#include "target/registers.h"
-#include "parser/segments.h"
 #include "base/source_position.h"
+#include "base/work_files.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
+#include "parser/segments.h"
 #include "parser/symbol_table.h"
+#include "target/codegen_props.h"
+#include "target/registers.h"
 #include "triples/triple_gen.h"
 #include "triples/triple_store.h"
-#include "expressions/type_columns.h"
-#include "base/work_files.h"
 #include "triples/work_records.h"
 
 bool FunctionOpen = false;
@@ -40,13 +40,9 @@ bool ParamsRecorded = false; // the parameters are the first recorded block
 uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembler source
 
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
-uint8_t ModelDataSpace(uint8_t model) {
-    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA;
-}
+uint8_t ModelDataSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA; }
 
-bool IsBitObject(const Symbol *s) {
-    return s->type && s->type->kind == TK_BIT;
-}
+bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 void WriteHeader() {
     uint8_t image[kFuncHeaderSize];
@@ -60,9 +56,8 @@ uint32_t BankAndInterrupt(const FuncHeader &h) {
 
 uint32_t HeaderFlagWord(const Symbol *f) {
     uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
-    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   f->Has(SF_BROWSED),
-                         Opt.modC2 != 0, Opt.modH2 != 0,  Opt.mduF120 != 0, Opt.mduR515 != 0,
-                         Opt.stubs != 0, Opt.bse != 0};
+    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0,  Opt.lines == 0,   f->Has(SF_BROWSED), Opt.modC2 != 0,
+                         Opt.modH2 != 0, Opt.mduF120 != 0, Opt.mduR515 != 0, Opt.stubs != 0,     Opt.bse != 0};
     for (uint32_t i = 0; i < sizeof bits; ++i)
         if (bits[i]) w |= 1u << i;
     return w;
@@ -74,17 +69,13 @@ bool ReturnsChar(const TypeRec *ft) {
 
 uint8_t ParamColumn(const TypeRec *t) {
     if (IsPointerType(t) || IsArrayType(t))
-        return t->isArray || t->size == 3 ? uint8_t{TC_PTR}
-               : t->size == 1             ? uint8_t{TC_OFFS1}
-                                          : uint8_t{TC_OFFS2};
+        return t->isArray || t->size == 3 ? uint8_t{TC_PTR} : t->size == 1 ? uint8_t{TC_OFFS1} : uint8_t{TC_OFFS2};
     return t->kind < 24 ? KindToColumn[t->kind] : uint8_t{TC_VOID};
 }
 
 } // namespace
 
-uint8_t ReentrantStackSpace(uint8_t model) {
-    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_IDATA;
-}
+uint8_t ReentrantStackSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_IDATA; }
 
 uint16_t FunctionReturnLabel() {
     if (ReturnLabel == 0) ReturnLabel = NewLabel();
@@ -166,8 +157,7 @@ void BeginFunctionTriples(Symbol *f) {
     Func.statementLine = f->srcLine;
     EmitLineTriple();
     Func.statementLine = savedLine;
-    for (int i = 0; i < 8; ++i)
-        NewAppendedTriple()->op = TO_NOP;
+    for (int i = 0; i < 8; ++i) NewAppendedTriple()->op = TO_NOP;
 
     if (FunctionReentrant) {
         GenIncomingRegParams(params && params->name ? params : nullptr, true);
@@ -309,9 +299,7 @@ ExprNode *CopyExprTree(const ExprNode *node) {
     return copy;
 }
 
-void *NewTempCell(size_t size) {
-    return ArenaAllocAligned(size, alignof(void *), POOL_FUNCTION);
-}
+void *NewTempCell(size_t size) { return ArenaAllocAligned(size, alignof(void *), POOL_FUNCTION); }
 
 void RecordBlockSymbols(Symbol *list, uint8_t level) {
     if (!list) return;
@@ -350,17 +338,10 @@ void WarnUnreferencedLocals(Symbol *list) {
         case SC_TYPEDEF:
         case SC_ECONST:
         case SC_LABELREF:
-        case SC_TAG:
-            continue;
-        case SC_LABEL:
-            WarnUnreferenced(s->declLine, s->name, "label");
-            break;
-        case SC_PARAM:
-            WarnUnreferenced(s->declLine, s->name, "parameter");
-            break;
-        default:
-            WarnUnreferenced(s->declLine, s->name, "local variable");
-            break;
+        case SC_TAG: continue;
+        case SC_LABEL: WarnUnreferenced(s->declLine, s->name, "label"); break;
+        case SC_PARAM: WarnUnreferenced(s->declLine, s->name, "parameter"); break;
+        default: WarnUnreferenced(s->declLine, s->name, "local variable"); break;
         }
     }
 }
@@ -371,9 +352,8 @@ void CheckCondition(const ExprNode *condition) {
         ReportError(178, "struct/union comparison illegal");
         return;
     }
-    if (ErrorCount == 0 &&
-        (condition->op == EO_STATICADDR ||
-         (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
+    if (ErrorCount == 0 && (condition->op == EO_STATICADDR ||
+                            (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
         ReportWarning(276, "constant in condition expression", 1);
 }
 
@@ -401,8 +381,7 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
         case SC_LABEL:
             if (!atEnd) SetSymbolSegment(s, CodeSegmentRef);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!atEnd) RecordBlockSymbols(list, level);
@@ -417,8 +396,7 @@ bool CheckOverlayedLocal(Symbol *s) {
     if (s->Has(SATTR_ALLOCATED)) return true; // placed when its block closed
     PlaceInClassSegment(s, FunctionSegmentName(Func.function));
     s->Set(SATTR_ALLOCATED);
-    if (FunctionReentrant)
-        ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
+    if (FunctionReentrant) ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
     return true;
 }
 
@@ -426,8 +404,8 @@ void RenameLocalsForSrc(Symbol *list) {
     for (Symbol *s = list; s; s = s->next) {
         if (s->sclass != SC_STATIC && s->sclass != SC_AUTO && s->sclass != SC_PARAM) continue;
         char text[300];
-        const int n = std::snprintf(text, sizeof text, "%s?%u%u", s->name ? s->name : "",
-                                    unsigned{FunctionCounter}, unsigned{RenamedLocals});
+        const int n = std::snprintf(text, sizeof text, "%s?%u%u", s->name ? s->name : "", unsigned{FunctionCounter},
+                                    unsigned{RenamedLocals});
         ++RenamedLocals;
         const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
         char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_MODULE));

@@ -75,13 +75,9 @@ void CloseTripleLists() {
     HeldCount = 0;
 }
 
-bool TripleListsOpen() {
-    return HeldList != nullptr;
-}
+bool TripleListsOpen() { return HeldList != nullptr; }
 
-bool GeneratingTriples() {
-    return HeldList && ReportingOn && ErrorCount == 0;
-}
+bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
 
 namespace {
 
@@ -139,13 +135,9 @@ Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
     return t;
 }
 
-uint8_t LastTripleOp() {
-    return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP};
-}
+uint8_t LastTripleOp() { return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP}; }
 
-uint16_t LastLineNumber() {
-    return LastLine;
-}
+uint16_t LastLineNumber() { return LastLine; }
 
 Triple *NewLeaf() {
     if (LeafCount + 1 >= kMaxLeaves) {
@@ -200,9 +192,7 @@ Triple *FrameBaseLeaf(uint8_t space) {
     return FindOrAddLeaf(leaf);
 }
 
-void ForgetLastLine() {
-    LastLineKnown = false;
-}
+void ForgetLastLine() { LastLineKnown = false; }
 
 void EmitLineTriple() {
     if (!GeneratingTriples()) return;
@@ -234,9 +224,7 @@ void EmitLabelMaybe(uint16_t label, bool ordinary) {
     if (ordinary) t->flags2 |= 0x02;
 }
 
-void EmitLabel(uint16_t label) {
-    EmitLabelMaybe(label, true);
-}
+void EmitLabel(uint16_t label) { EmitLabelMaybe(label, true); }
 
 void WriteWork(const void *bytes, size_t length) {
     if (!IntermediateFile || std::fwrite(bytes, 1, length, IntermediateFile) != length) FatalWorkWrite();
@@ -278,7 +266,7 @@ void ResetFunctionTriples() {
 void ReportTooComplex() {
     char text[256];
     std::snprintf(text, sizeof text, "FUNCTION '%s' (LINE %d, T=%d,L=%d,l=%d): TOO COMPLEX\n",
-                  Func.function && Func.function->name ? Func.function->name : "", CurLine, TripleCount,
-                  LeafCount, ExprDepth);
+                  Func.function && Func.function->name ? Func.function->name : "", CurLine, TripleCount, LeafCount,
+                  ExprDepth);
     ReportFatal(text, 0, FT_INTERMEDIATE);
 }

@@ -51,8 +51,7 @@ TEST(ExpressionTriples, EveryFixtureHasItsExpectedDump) {
 TEST(TripleLimits, FunctionOfMoreThan32000OperationsIsFatal) {
     // Each statement gives at least a LINE and a STORE: 16100 of them pass 32000 operations.
     std::string source = "int x;\nvoid big(void) {\n";
-    for (int i = 0; i < 16100; ++i)
-        source += "    x = " + std::to_string(i % 100) + ";\n";
+    for (int i = 0; i < 16100; ++i) source += "    x = " + std::to_string(i % 100) + ";\n";
     source += "}\n";
     TempDir dir;
     TempDir tmp;

@@ -2,7 +2,6 @@
 // exactly the diagnostic lines of NAME.expected, in order.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>

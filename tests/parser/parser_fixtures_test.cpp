@@ -56,8 +56,7 @@ TEST_P(GoodFiles, ParseWithoutErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Parser, GoodFiles, testing::ValuesIn([] {
                              std::vector<std::string> all = CFiles("good");
-                             for (const std::string &f : CFiles("dialect"))
-                                 all.push_back(f);
+                             for (const std::string &f : CFiles("dialect")) all.push_back(f);
                              return all;
                          }()),
                          TestName);

@@ -45,8 +45,7 @@ TEST_P(Diagnostics, ConsoleShowsTheExpectedLines) {
 
 std::vector<std::string> Fixtures() {
     std::vector<std::string> names;
-    for (const auto &entry : ReadTable())
-        names.push_back(entry.first);
+    for (const auto &entry : ReadTable()) names.push_back(entry.first);
     return names;
 }
 
@@ -61,10 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(Fixtures()),
 TEST(DiagnosticCases, ConditionalsNestedBeyond127) {
     FixtureFolder folder;
     std::string text;
-    for (int i = 0; i < 128; ++i)
-        text += "#if 1\n";
-    for (int i = 0; i < 128; ++i)
-        text += "#endif\n";
+    for (int i = 0; i < 128; ++i) text += "#if 1\n";
+    for (int i = 0; i < 128; ++i) text += "#endif\n";
     WriteFile(folder.File("deep.c"), text);
     TamskRun run = folder.Run({"deep.c", "NOPRINT"});
     EXPECT_EQ(DiagnosticLines(run.console),
@@ -91,8 +88,7 @@ TEST(DiagnosticCases, NinthWarningOfALineIsDroppedButErrorsNeverAre) {
     FixtureFolder folder;
     // Ten calls with too many arguments (warnings) and two with too few (errors) on one line.
     std::string line = "#define g(a) a\n";
-    for (int i = 0; i < 10; ++i)
-        line += "g(1,2) ";
+    for (int i = 0; i < 10; ++i) line += "g(1,2) ";
     line += "f(1) f(1)\n";
     WriteFile(folder.File("queue.c"), "#define f(a,b) a\n" + line);
     TamskRun run = folder.Run({"queue.c", "NOPRINT"});

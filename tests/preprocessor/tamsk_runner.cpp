@@ -25,6 +25,4 @@ void WriteFile(const std::string &path, const std::string &content) {
     out << content;
 }
 
-bool FileExists(const std::string &path) {
-    return fs::exists(path);
-}
+bool FileExists(const std::string &path) { return fs::exists(path); }

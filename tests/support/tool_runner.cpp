@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 

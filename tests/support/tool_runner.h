@@ -11,17 +11,17 @@
 namespace testsupport {
 
 struct ToolResult {
-    int exitCode = -1;      // exit status, or 128 + signal number
-    std::string output;     // stdout and stderr together
+    int exitCode = -1;  // exit status, or 128 + signal number
+    std::string output; // stdout and stderr together
 };
 
 struct ToolRun {
-    std::string program;                                 // path of the program
-    std::vector<std::string> args;                       // arguments after argv[0]
-    std::string argv0;                                   // argv[0]; the program path when empty
-    std::string workDir;                                 // current folder of the child
-    std::vector<std::pair<std::string, std::string>> env;   // variables set (value) for the child
-    std::vector<std::string> unsetEnv;                   // variables removed for the child
+    std::string program;                                  // path of the program
+    std::vector<std::string> args;                        // arguments after argv[0]
+    std::string argv0;                                    // argv[0]; the program path when empty
+    std::string workDir;                                  // current folder of the child
+    std::vector<std::pair<std::string, std::string>> env; // variables set (value) for the child
+    std::vector<std::string> unsetEnv;                    // variables removed for the child
 };
 
 // Starts the program and returns its pid; its output goes to `outputFd` (read end in *readFd).

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/work_files.h"
 #include "driver/passes.h"
 #include "tripdump_format.h"
-#include "base/work_files.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ std::vector<uint8_t> ReadWhole(const char *name) {
     if (!f) return bytes;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
 }
