@@ -55,11 +55,11 @@ int IntrinsicArgumentCount(int id) {
 int MarkIntrinsic(Symbol *fn) {
     if (fn->Has(SATTR_HAS_BODY)) {
         fn->SetIntrinsicMark(kIntrinsicMarkBody);
-        return 0xFFFF;
+        return kIntrinsicHasBody;
     }
     int id = FindIntrinsic(WrittenName(fn));
     if (id == INTR_SLEEPX && !Opt.mode2) id = -1;
-    if (id < 0) return -1;
+    if (id < 0) return kNotIntrinsic;
     fn->SetIntrinsicMark(static_cast<uint8_t>(id + 1));
     return id + 1;
 }

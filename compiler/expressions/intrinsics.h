@@ -39,6 +39,10 @@ constexpr int kIntrinsicCount = 25;
 int FindIntrinsic(const char *name);
 // The number of arguments a call of the intrinsic takes.
 int IntrinsicArgumentCount(int id);
+// MarkIntrinsic's answers besides 1 + an intrinsic's id.
+constexpr int kNotIntrinsic = -1;         // the name is no intrinsic's
+constexpr int kIntrinsicHasBody = 0xFFFF; // the function has a body: marked kIntrinsicMarkBody
+// Marks a function with its intrinsic mark (Symbol::SetIntrinsicMark) and answers it.
 int MarkIntrinsic(Symbol *fn);
 void IntrinsicError(const char *name);
 int FindEepromWriteIntrinsic(const Symbol *fn);

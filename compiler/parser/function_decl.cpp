@@ -45,7 +45,7 @@ bool IsIntrinsicFunction(Symbol *fn) {
     if (!fn || !fn->plainName || fn->sclass == SC_ALIEN) return false;
     if (fn->IntrinsicMark() == kIntrinsicMarkBody) return false;
     int mark = MarkIntrinsic(fn);
-    return mark != -1 && mark != 0xFFFF && mark != 0x1F;
+    return mark != kNotIntrinsic && mark != kIntrinsicHasBody && mark != kIntrinsicMarkBody;
 }
 
 void CheckAttributes(const char *name) {

@@ -508,7 +508,8 @@ void AllocateSegments() {
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
             if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !hasBody && s->Has(SU_REFERENCED)) {
                 int mark = MarkIntrinsic(s);
-                if (mark == -1 || mark == 0xFFFF || mark == kIntrinsicMarkBody) NewFunctionSegments(s, false);
+                if (mark == kNotIntrinsic || mark == kIntrinsicHasBody || mark == kIntrinsicMarkBody)
+                    NewFunctionSegments(s, false);
             }
             continue;
         }
