@@ -607,14 +607,6 @@ struct FuncHeader {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Label numbers (segments.cpp).
-// ---------------------------------------------------------------------------------------------
-// The next module-wide label number (1..8191); fatal at the 8192nd.
-uint16_t NewLabel();
-// The counter behind NewLabel (the next number to give).
-uint16_t &NextLabelNumber();
-
-// ---------------------------------------------------------------------------------------------
 // Sizes of types for storage, bit-field codes and pointer columns.
 // ---------------------------------------------------------------------------------------------
 

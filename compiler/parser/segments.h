@@ -11,6 +11,11 @@ constexpr int kSlotCount = 260;
 constexpr int kMaxExternals = 0x4000;
 constexpr int kMaxLabels = 8192;
 
+// The next module-wide label number (1..8191); fatal at the 8192nd.
+uint16_t NewLabel();
+// The counter behind NewLabel (the next number to give).
+uint16_t &NextLabelNumber();
+
 // Label tables: the code segment of each label number, and its address (preset to 0xFF bytes).
 constexpr size_t kLabelTableBytes = 32 * 1024;
 extern uint16_t *LabelSegments;
