@@ -1,6 +1,6 @@
 // Minimal object-output stage: the passes call these in their order, and nothing is encoded or
 // written until the encoder and the OMF writers replace them.
-#include "object_output.h"
+#include "objout/object_output.h"
 
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;

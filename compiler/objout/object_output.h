@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Encoder state that the listing reads.
 extern uint32_t CodeAddress;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // One initialiser expression, already folded by the expression code.
 enum InitValueForm : uint8_t {
@@ -80,11 +80,6 @@ extern uint16_t InitRamObjects;
 extern uint32_t InitSegSize;
 extern uint32_t ConstInitBytes;
 extern uint32_t RamInitBytes;
-
-// The work-file position right after an object's header (kept in its `link`).
-inline uint32_t InitFilePosition(const Symbol *s) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s->link));
-}
 
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]);
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]);

@@ -1,16 +1,15 @@
-#include "work_records.h"
+#include "triples/work_records.h"
 
 #include <cstring>
 
-#include "work_refs.h"
+#include "triples/work_refs.h"
 
 const char *const TripleOpName[TO_COUNT] = {
-    "NOP",   "RDBIT", "RDSFR",  "LOAD",    "WRBIT", "WRSFR",     "STORE",  "VALUE",     "CALL",
-    "ICALL", "ADD",   "SUB",    "MOD",     "MUL",   "DIV",       "SHR",    "SHL",       "AND",
-    "OR",    "XOR",   "NEG",    "CPL",     "OP22",  "OP23",      "SWITCH", "CMP",       "GOTO",
-    "JEQ",   "JNE",   "JLE",    "JGE",     "JGT",   "JLT",       "LABEL",  "ULABEL",    "CASE",
-    "BLOCK", "LINE",  "FENTRY", "FEXIT",   "CONV",  "RETV",      "ADDTO",  "INTRINSIC", "PARM1",
-    "PARM2", "PARM3", "OP47",   "REGPARM", "FRAME", "FRAMEADDR", "REGVAR", "ASM"};
+    "NOP",   "RDBIT",  "RDSFR",  "LOAD",  "WRBIT",   "WRSFR",  "STORE",     "VALUE",  "CALL", "ICALL", "ADD",
+    "SUB",   "MOD",    "MUL",    "DIV",   "SHR",     "SHL",    "AND",       "OR",     "XOR",  "NEG",   "CPL",
+    "OP22",  "OP23",   "SWITCH", "CMP",   "GOTO",    "JEQ",    "JNE",       "JLE",    "JGE",  "JGT",   "JLT",
+    "LABEL", "ULABEL", "CASE",   "BLOCK", "LINE",    "FENTRY", "FEXIT",     "CONV",   "RETV", "ADDTO", "INTRINSIC",
+    "PARM1", "PARM2",  "PARM3",  "OP47",  "REGPARM", "FRAME",  "FRAMEADDR", "REGVAR", "ASM"};
 
 const char *const TypeColumnName[TC_COUNT] = {"VOID",  "BIT",   "CHAR", "UCHAR", "INT",  "UINT",  "LONG",
                                               "ULONG", "FLOAT", "PTR",  "OFFS",  "STRU", "OFFS1", "OFFS2"};
@@ -26,8 +25,7 @@ uint8_t TripleOperandCount(const Triple &t) {
     case TO_SWITCH:
     case TO_CONV:
     case TO_RETV:
-    case TO_FRAMEADDR:
-        return 1;
+    case TO_FRAMEADDR: return 1;
     case TO_WRBIT:
     case TO_WRSFR:
     case TO_STORE:
@@ -42,25 +40,19 @@ uint8_t TripleOperandCount(const Triple &t) {
     case TO_OR:
     case TO_XOR:
     case TO_CMP:
-    case TO_ADDTO:
-        return 2;
+    case TO_ADDTO: return 2;
     case TO_RDSFR:
-    case TO_LOAD:
-        return (t.space & 0xC0) ? 2 : 1;
+    case TO_LOAD: return (t.space & 0xC0) ? 2 : 1;
     case TO_VALUE:
     case TO_CALL:
     case TO_ICALL:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:
-    case TO_OP47:
-        return hasRight ? 2 : 1;
-    case TO_INTRINSIC:
-        return t.left ? 1 : 0;
-    case TO_REGPARM:
-        return !t.left ? 0 : (hasRight ? 2 : 1);
-    default:
-        return 0; // NOP, the jumps and markers 26-39, FRAME, REGVAR, ASM
+    case TO_OP47: return hasRight ? 2 : 1;
+    case TO_INTRINSIC: return t.left ? 1 : 0;
+    case TO_REGPARM: return !t.left ? 0 : (hasRight ? 2 : 1);
+    default: return 0; // NOP, the jumps and markers 26-39, FRAME, REGVAR, ASM
     }
 }
 
@@ -105,9 +97,8 @@ void PackFuncHeader(const FuncHeader &h, uint8_t out[kFuncHeaderSize]) {
     Put16(out + 12, h.localSize);
     Put16(out + 14, h.typeSize);
     Put16(out + 16, h.bitSize);
-    const uint8_t bytes[] = {h.disable,     h.optimize,    h.speed,      h.regparms, h.aregs,
-                             h.eepromFlags, h.floatFuzzy,  h.parm251,    h.modP2,    h.modA2,
-                             h.gdParms,     h.returnStack, h.gdJumpGiven};
+    const uint8_t bytes[] = {h.disable, h.optimize, h.speed, h.regparms, h.aregs,       h.eepromFlags, h.floatFuzzy,
+                             h.parm251, h.modP2,    h.modA2, h.gdParms,  h.returnStack, h.gdJumpGiven};
     std::memcpy(out + 18, bytes, sizeof bytes);
     Put16(out + 32, h.gdJump);
     Put32(out + 36, h.flagWord);
@@ -126,11 +117,9 @@ void UnpackFuncHeader(const uint8_t in[kFuncHeaderSize], FuncHeader &h) {
     h.localSize = Get16(in + 12);
     h.typeSize = Get16(in + 14);
     h.bitSize = Get16(in + 16);
-    uint8_t *bytes[] = {&h.disable,     &h.optimize,    &h.speed,      &h.regparms, &h.aregs,
-                        &h.eepromFlags, &h.floatFuzzy,  &h.parm251,    &h.modP2,    &h.modA2,
-                        &h.gdParms,     &h.returnStack, &h.gdJumpGiven};
-    for (size_t i = 0; i < sizeof bytes / sizeof bytes[0]; ++i)
-        *bytes[i] = in[18 + i];
+    uint8_t *bytes[] = {&h.disable, &h.optimize, &h.speed, &h.regparms, &h.aregs,       &h.eepromFlags, &h.floatFuzzy,
+                        &h.parm251, &h.modP2,    &h.modA2, &h.gdParms,  &h.returnStack, &h.gdJumpGiven};
+    for (size_t i = 0; i < sizeof bytes / sizeof bytes[0]; ++i) *bytes[i] = in[18 + i];
     h.gdJump = Get16(in + 32);
     h.flagWord = Get32(in + 36);
     h.symbolWord = Get32(in + 40);

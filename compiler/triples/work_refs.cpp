@@ -1,4 +1,4 @@
-#include "work_refs.h"
+#include "triples/work_refs.h"
 
 #include <unordered_map>
 #include <vector>

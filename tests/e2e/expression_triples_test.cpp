@@ -15,12 +15,7 @@ using testsupport::ToolRun;
 
 namespace {
 
-std::string ReadFile(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 bool HasWorkFile(const TempDir &dir) {
     for (const std::string &name : dir.List())
@@ -28,7 +23,7 @@ bool HasWorkFile(const TempDir &dir) {
     return false;
 }
 
-class ExpressionTriples : public ::testing::TestWithParam<const char *> {};
+class ExpressionTriples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
     const std::string base = std::string(EXPRESSION_FIXTURES) + "/" + GetParam();
@@ -42,16 +37,21 @@ TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
     EXPECT_FALSE(HasWorkFile(tmp));
 }
 
+// Every NAME.c of the folder is a fixture; its NAME.dump holds the expected intermediate code.
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpressionTriples,
-                         ::testing::Values("add_param", "casts", "compare", "call", "member", "deref",
-                                           "pointer_space", "pointer_index", "pointer_call",
-                                           "array_index", "call_pointer"));
+                         ::testing::ValuesIn(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c")),
+                         [](const ::testing::TestParamInfo<std::string> &p) { return p.param; });
+
+TEST(ExpressionTriples, EveryFixtureHasItsExpectedDump) {
+    EXPECT_FALSE(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c").empty());
+    EXPECT_EQ(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c"),
+              testsupport::FixtureNames(EXPRESSION_FIXTURES, ".dump"));
+}
 
 TEST(TripleLimits, FunctionOfMoreThan32000OperationsIsFatal) {
     // Each statement gives at least a LINE and a STORE: 16100 of them pass 32000 operations.
     std::string source = "int x;\nvoid big(void) {\n";
-    for (int i = 0; i < 16100; ++i)
-        source += "    x = " + std::to_string(i % 100) + ";\n";
+    for (int i = 0; i < 16100; ++i) source += "    x = " + std::to_string(i % 100) + ";\n";
     source += "}\n";
     TempDir dir;
     TempDir tmp;

@@ -1,17 +1,14 @@
 // tripkeep DUMP SOURCE [CONTROLS...]: compiles SOURCE in-process up to the end of the parse pass,
 // then writes the intermediate work file, as tripdump prints it, to DUMP (a test tool). The
-// compiler's console output goes to stdout as usual; the work files are removed afterwards.
+// compiler's console output goes to stdout as usual; the work files are removed afterwards. It runs
+// the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <vector>
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "paths.h"
-#include "preprocessor.h"
+#include "base/diagnostics.h"
+#include "base/work_files.h"
+#include "driver/passes.h"
 #include "tripdump_format.h"
-#include "work_files.h"
 
 namespace {
 
@@ -21,8 +18,7 @@ std::vector<uint8_t> ReadWhole(const char *name) {
     if (!f) return bytes;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
 }
@@ -38,14 +34,8 @@ int main(int argc, char **argv) {
     argv[1] = argv[0]; // the compiler sees "tripkeep SOURCE CONTROLS..."
     ++argv;
     --argc;
-    SetWorkDir();
-    ResetBrowse();
-    CompilerPath = platform::OwnExecutablePath(argv[0]);
-    BuildInvocation(argc, argv);
-    ProcessInvocation();
-    CreateWorkFiles();
-    PreprocessPass();
-    ParsePass();
+    StartRun(argc, argv);
+    FrontEndPasses();
     if (IntermediateFile) std::fflush(IntermediateFile);
     std::string dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
     RemoveWorkFiles();
