@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/record_store.h"
 #include "triples/work_records.h"
 
 namespace {
@@ -78,8 +77,11 @@ std::string Operation(const Triple &t, Source from) {
     if (t.space & 0x40) s += " post";
     if (t.space & 0x80) s += " pre";
     if (t.flags & 0x02) s += " volatile";
-    if (memory && Location(t)) s += Printf(" @%u", Location(t));
+    if (memory && t.loc) s += Printf(" @%u", t.loc);
     if (memory && t.loc2) s += Printf("/%u", t.loc2);
+    if (memory && t.mark == 1) s += " spill";
+    if (memory && op == TO_SWITCH && (t.flags & 0x08)) s += " table";
+    if (memory && op == TO_SWITCH && (t.flags & 0x04)) s += " chain";
     return EndLine(s);
 }
 
@@ -130,8 +132,5 @@ std::string FormatFunctionTriples(const FunctionTriples &f) {
     std::string out;
     for (uint16_t i = 0; i < f.opCount; ++i)
         if (f.ops[i] && f.ops[i]->kind == kTripleKindOp) out += Operation(*f.ops[i], Source::Memory);
-    for (uint16_t i = 0; i < f.leafCount; ++i)
-        if (f.leaves[i] && f.leaves[i]->kind == kTripleKindLeaf)
-            out += Leaf(*f.leaves[i], RecordHandle(f.leaves[i]->sym), RecordHandle(f.leaves[i]->lref));
     return out;
 }
