@@ -40,10 +40,12 @@ const char *MakeBitByteSegName(const char *name, bool bit) {
     return copy;
 }
 
+constexpr uint16_t kDplAddress = 0x82; // DPTR's low byte in the special function registers
+
 uint16_t RegisterAddress(uint8_t code, uint8_t bank) {
     const uint16_t base = static_cast<uint16_t>(bank * 8);
     switch (code) {
-    case REG_DPTR: return 0x82; // DPL, outside the register banks
+    case REG_DPTR: return kDplAddress; // outside the register banks
     case REG_R1R2R3: return base + 1;
     case REG_R2R3: return base + 2;
     case REG_R4R5:

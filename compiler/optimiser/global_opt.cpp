@@ -19,6 +19,7 @@ constexpr size_t kOptBlockData = 4086;
 constexpr int kValueBuckets = 128;
 constexpr uint32_t kReachedMark = 0x01; // return check: reached from the first block
 constexpr uint8_t kValueLinked = 0x01;  // VALUE flags bit 0
+constexpr uint16_t kSfrArea = 0x80;     // DATA addresses from here on are special function registers
 
 void ReportNoMemory(const BackEndFunction &fn) {
     std::printf("*** can't optimize function '%s', no memory available\n",
@@ -276,7 +277,7 @@ bool UnsafeOperand(const Triple *o) {
     if (o->kind == kTripleKindLeaf) {
         if (o->op == LC_SFR || o->op == LC_SBIT) return true;
         // A DATA address above 7FH lies in the SFR area.
-        return o->op == LC_SYMADDR && (o->space & 0x1F) == MS_DATA && static_cast<uint16_t>(o->rdata) + o->value > 0x7F;
+        return o->op == LC_SYMADDR && SpaceOf(*o) == MS_DATA && static_cast<uint16_t>(o->rdata) + o->value >= kSfrArea;
     }
     return o->op == TO_VALUE && o->right;
 }
@@ -370,7 +371,7 @@ bool NumberValues(BackEndFunction &fn, OptArena &arena, uint32_t first, uint32_t
             } else {
                 const bool wide =
                     t.column == TC_LONG || t.column == TC_ULONG || t.column == TC_FLOAT || t.column == TC_PTR;
-                number = t.loc != LOC_MEMORY && ((t.space & 0x1F) != MS_DATA || wide);
+                number = t.loc != LOC_MEMORY && (SpaceOf(t) != MS_DATA || wide);
             }
             break;
         }

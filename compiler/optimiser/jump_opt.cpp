@@ -183,7 +183,7 @@ bool StaysUnused(Triple &t) {
             // keep their LOAD.
             if (t.column != TC_LONG && t.column != TC_ULONG && t.column != TC_FLOAT && t.column != TC_STRU) {
                 t.op = TO_ADDTO;
-                t.space &= 0x0F;
+                t.space &= kAddToSpaceBits;
             }
             return true;
         }

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr uint8_t kPreferredForced = 0x80;
+constexpr uint8_t kPreferredForced = 0x80; // preferred register: bit 7 forced, the code below
+constexpr uint8_t kPreferredCode = 0x7F;
+constexpr uint8_t kNoInterrupt = 0xFF;        // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
 constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
 constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH flags: compare the cases one by one
@@ -37,7 +39,6 @@ void SetConvCode(Triple &t, uint8_t from, uint8_t to) {
 bool IsWide(uint8_t column) { return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT; }
 bool IsByteColumn(uint8_t column) { return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1; }
 bool IsWordColumn(uint8_t column) { return column == TC_INT || column == TC_UINT || column == TC_OFFS2; }
-uint8_t SpaceOf(const Triple &t) { return t.space & 0x1F; }
 bool IsInternalSpace(uint8_t space) { return space == MS_IDATA || space == MS_PDATA || space == MS_DATA; }
 
 // Operations whose result is a value that needs a place.
@@ -309,7 +310,7 @@ class Rounds {
             if (t.uses == 0) {
                 if (t.op == TO_LOAD && AddsInPlace(t)) {
                     t.op = TO_ADDTO;
-                    t.space &= 0x0F;
+                    t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
                 } else if (t.op == TO_LOAD) {
                     if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
@@ -331,7 +332,7 @@ class Rounds {
     void SetLocation(Triple *t, uint8_t code) {
         if (!IsOp(t)) return;
         if (t->preferred & kPreferredForced)
-            code = t->preferred & 0x7F;
+            code = t->preferred & kPreferredCode;
         else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
             code = DefaultLocation(*t, round_);
         if (t->loc && t->loc != code && t->loc != LOC_MEMORY)
@@ -491,7 +492,7 @@ class Rounds {
         if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
         if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer)) return 0;
-        const uint8_t preferred = t.preferred & 0x7F;
+        const uint8_t preferred = t.preferred & kPreferredCode;
         if (round_ >= 9 && preferred && Free(preferred, busy)) return preferred;
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
@@ -637,7 +638,7 @@ class Rounds {
                 t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
-            const uint8_t preferred = t.preferred & 0x7F;
+            const uint8_t preferred = t.preferred & kPreferredCode;
             if (t.mark == kSpilled && preferred && !(t.preferred & kPreferredForced)) {
                 t.preferred |= kPreferredForced;
                 forced = true;
@@ -724,7 +725,7 @@ class Rounds {
         bool calls = false;
         ForEachLive([&](Triple &t) { calls = calls || t.op == TO_CALL || t.op == TO_ICALL; });
         const TypeRec *result = f && f->type ? f->type->base : nullptr;
-        if (!calls || fn_.header.interrupt != 0xFF || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
+        if (!calls || fn_.header.interrupt != kNoInterrupt || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
             (result && result->kind == TK_BIT))
             return;
         const uint8_t kind = fn_.header.returnStack;
@@ -768,44 +769,46 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     if (IsWide(c)) return (round & 1) ? LOC_R0TO3 : LOC_R4TO7;
     if (c == TC_PTR) return LOC_R1R2R3;
     if (c == TC_OFFS) {
-        const uint8_t space = t.space & 0x1F;
+        const uint8_t space = SpaceOf(t);
         if (IsInternalSpace(space)) return LOC_R0;
         if (space <= MS_CODE) return LOC_DPTR;
     }
-    return t.preferred & 0x7F;
+    return t.preferred & kPreferredCode;
 }
 
 uint16_t RegistersClobbered(const Triple &t) {
-    constexpr uint16_t kAccumulator = 0x6000;    // A and the flags
-    constexpr uint16_t kArithmetic = 0x7000;     // A, carry and the flags
-    constexpr uint16_t kRuntimeRoutine = 0x74FF; // A, B, carry, flags, R0..R7
-    constexpr uint16_t kIntMultiply = 0x7400 | 0x000F;
-    constexpr uint16_t kTableJump = 0x7300;
-    constexpr uint16_t kFarCompare = 0x7380;
-    constexpr uint16_t kGenericAccess = 0x6700; // A, B, DPTR and the flags
-    constexpr uint16_t kXdataAccess = 0x6300;   // A, DPTR and the flags
-    constexpr uint16_t kAllRegisters = 0x3FFF;
+    constexpr RegMask kBank = 0x00FF;                        // R0..R7
+    constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
+    constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
+    constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
+    constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
+    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    constexpr RegMask kTableJump = kArithmetic | kRegDPTR;
+    constexpr RegMask kFarCompare = kTableJump | RegR(0);
+    constexpr RegMask kGenericAccess = kAccumulator | kRegB | kRegDPTR;
+    constexpr RegMask kXdataAccess = kAccumulator | kRegDPTR;
+    constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
     const uint8_t c = t.column;
     switch (t.op) {
     case TO_CALL: {
-        uint16_t mask = kAllRegisters;
-        if (t.left && (t.left->calleeMask & 0x8000))
-            mask = static_cast<uint16_t>((t.left->calleeMask & 0x7FFF) | LocationMask(ReturnLocation(c)));
+        uint16_t mask = kRegAll;
+        if (t.left && (t.left->calleeMask & kRegKnown))
+            mask = static_cast<uint16_t>((t.left->calleeMask & kRegEverything) | LocationMask(ReturnLocation(c)));
         for (const Triple *p = t.right; p && p->kind == kTripleKindOp && p->op == TO_REGPARM; p = p->right)
             mask |= LocationMask(p->loc);
         return mask;
     }
     case TO_ICALL:
-    case TO_INTRINSIC: return kAllRegisters;
+    case TO_INTRINSIC: return kRegAll;
     case TO_MUL:
     case TO_DIV:
     case TO_MOD:
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? kIntMultiply : kArithmetic | 0x0400;
+        return IsWordColumn(c) ? kIntMultiply : kArithmetic | kRegB;
     case TO_ADD:
     case TO_SUB:
         if (c == TC_FLOAT) return kRuntimeRoutine;
-        return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | 0x70) : kArithmetic;
+        return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
     case TO_SHL: return IsWide(c) ? kRuntimeRoutine : kArithmetic;
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
@@ -832,7 +835,7 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_RDBIT:
     case TO_RDSFR:
     case TO_WRBIT:
-    case TO_WRSFR: return IsWide(c) ? kRuntimeRoutine & 0x70FF : kArithmetic;
+    case TO_WRSFR: return IsWide(c) ? kLongArithmetic : kArithmetic;
     default: return 0;
     }
 }

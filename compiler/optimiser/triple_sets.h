@@ -16,6 +16,9 @@ inline void Revive(Triple &t) { t.kind = (t.index & 0x8000) ? kTripleKindLeaf : 
 // Space bits of LOAD and RDSFR: yield the old value and add (0x40), add first (0x80).
 constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
 inline bool AddsInPlace(const Triple &t) { return t.space >= kSpacePostAdd; }
+// The memory space in a triple's space byte, and what an ADDTO keeps of a LOAD's.
+constexpr uint8_t kSpaceBits = 0x1F, kAddToSpaceBits = 0x0F;
+inline uint8_t SpaceOf(const Triple &t) { return t.space & kSpaceBits; }
 
 // Triple flags (byte 37).
 constexpr uint8_t kTripleVolatile = 0x02;
