@@ -8,6 +8,7 @@
 
 using testsupport::DiagnosticLines;
 using testsupport::FixtureNames;
+using testsupport::HasWorkFile;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
@@ -15,12 +16,6 @@ using testsupport::ToolResult;
 using testsupport::ToolRun;
 
 namespace {
-
-bool HasWorkFile(const TempDir &dir) {
-    for (const std::string &name : dir.List())
-        if (name.rfind("__TAMSK_", 0) == 0) return true;
-    return false;
-}
 
 // Compiles the fixture with tripkeep up to the stage and compares the dump.
 void ExpectStageDump(const std::string &folder, const std::string &name, const char *stage) {
