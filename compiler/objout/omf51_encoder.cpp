@@ -25,7 +25,6 @@ constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
 constexpr uint8_t kTasmPlaceholder = 3;
 constexpr uint8_t kSyncOpcode = 0xA5;
-constexpr uint8_t kBitAddressableReloc = 2; // SegRec::reloc BITADDRESSABLE
 
 constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
 
@@ -804,7 +803,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     if (type == FX_BIT && (reference & kSegRefBit)) {
         const uint16_t number = reference & ~(kSegRefBit | kExtRefBit);
         const SegRec *seg = number < kMaxSegments ? SegmentTable[number] : nullptr;
-        if (seg && seg->reloc == kBitAddressableReloc) type = FX_CONVERTED_BIT;
+        if (seg && seg->reloc == REL_BITADDRESSABLE) type = FX_CONVERTED_BIT;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
     PutFixed(0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
