@@ -168,9 +168,10 @@ struct SymbolRec {
     uint8_t state; // SymbolState
     uint8_t type;  // MemorySpace or kSymbolTypeIgnored
     uint16_t referenceCount;
-    uint16_t crossReferenceIndex;
-    uint16_t registerMask; // kRegisterMaskUndetermined until published
-    SegmentRec *segment;   // none for an absolute public or a number
+    uint16_t crossReferenceIndex; // first of its cross-reference slots
+    uint16_t referringModules;    // cross-reference slots filled after the defining one
+    uint16_t registerMask;        // kRegisterMaskUndetermined until published
+    SegmentRec *segment;          // none for an absolute public or a number
     uint16_t interbankNumber;
     uint8_t fromLibrary;
     uint8_t nameLength;

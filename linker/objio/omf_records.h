@@ -32,6 +32,7 @@ enum RecordType : uint8_t {
     kRecBrowseLast = 0x64,
     kRecMakeInfo = 0x70,
     kRecRegisterMasks = 0x72,
+    kRecLibModuleNamesExtended = 0xA8,
 };
 
 // Translator ids of a module header.
