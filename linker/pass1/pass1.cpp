@@ -1,5 +1,6 @@
 #include "pass1.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -172,6 +173,7 @@ template <bool Wide> void Pass1ExternalDefs() {
         RenameForKernel(name);
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
         P1.externalIds[id] = DefineExternal(reinterpret_cast<const char *>(name + 1), name[0]);
+        if (id >= P1.externalIdsUsed) P1.externalIdsUsed = id + 1u;
     }
 }
 
@@ -240,7 +242,8 @@ void Pass1ModuleEnd() {
     while (Rdr.remaining > 0)
         ReadZeroByte();
     EndModuleSegments();
-    std::memset(P1.externalIds, 0, sizeof P1.externalIds);
+    std::fill(P1.externalIds, P1.externalIds + P1.externalIdsUsed, nullptr);
+    P1.externalIdsUsed = 0;
     SetModuleName(kNoModule);
 }
 

@@ -25,6 +25,7 @@ struct Pass1State {
     uint16_t lastContentSegment = 0;      // segment id and offset of the last content record
     uint16_t lastContentOffset = 0;
     SymbolRec *externalIds[kExternalIdCount] = {}; // the current module's externals by id
+    uint32_t externalIdsUsed = 0;                  // entries from this id on are empty
 
     // Library search (library_search.cpp).
     bool libraryLoad = false;          // set before each library module is loaded

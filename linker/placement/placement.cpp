@@ -418,6 +418,7 @@ void RemovePatternSegments() {
             continue;
         }
         if (!(seg->flags & kSegWildcardMatched)) ReportSegment(kErrNoWildcardMatch, seg);
+        UnindexSegment(seg);
         *link = seg->next;
         if (Core.lastSegment == seg) Core.lastSegment = previous;
     }

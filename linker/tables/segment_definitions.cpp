@@ -88,6 +88,7 @@ SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
     if (!seg->next && tail == (Core.lastSegment ? &Core.lastSegment->next : &Core.segments))
         Core.lastSegment = seg;
     seg->SetPublicTail(&seg->publics);
+    IndexSegment(seg);
     return seg;
 }
 
@@ -116,6 +117,7 @@ bool SpaceFitsControl(uint8_t controlClass, uint8_t definedClass, uint8_t space)
 }
 
 SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length, uint8_t definedClass) {
+    if (!Core.wildcardPatterns) return nullptr;
     SegmentRec **link = &Core.segments;
     for (; *link; link = &(*link)->next) {
         SegmentRec *p = *link;
