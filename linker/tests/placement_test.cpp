@@ -45,18 +45,8 @@ class Placement : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(Placement, AddressesAndMessages) {
     const PlacementCase &c = GetParam();
     ASSERT_EQ(lt::Parse(std::string("A.OBJ ") + c.controls), 0);
-    for (const SegmentSpec &s : c.segments) {
-        ASSERT_EQ(lt::FatalOf([&] {
-                      SegTemplate = SegmentRec{};
-                      SegTemplate.type = s.space;
-                      SegTemplate.relocation = s.relocation;
-                      SegTemplate.length = s.length;
-                      SegTemplate.base = static_cast<uint16_t>(s.base < 0 ? 0 : s.base);
-                      DefineSegment(s.base < 0 ? 1 : 0, s.name, std::strlen(s.name));
-                      EndModuleSegments();
-                  }),
-                  0);
-    }
+    for (const SegmentSpec &s : c.segments)
+        ASSERT_EQ(lt::DefineModuleSegment(s.name, s.space, s.relocation, s.length, s.base), 0);
     ASSERT_EQ(lt::FatalOf([] {
                   RemovePatternSegments();
                   LocateSegments();
