@@ -169,7 +169,8 @@ struct SymbolRec {
     uint8_t type;  // MemorySpace or kSymbolTypeIgnored
     uint16_t referenceCount;
     uint16_t crossReferenceIndex; // first of its cross-reference slots
-    uint16_t referringModules;    // cross-reference slots filled after the defining one
+    uint16_t referringSlots;      // cross-reference slots for referring modules (sized after pass 1)
+    uint16_t referringModules;    // how many of them are filled
     uint16_t registerMask;        // kRegisterMaskUndetermined until published
     SegmentRec *segment;          // none for an absolute public or a number
     uint16_t interbankNumber;

@@ -156,9 +156,10 @@ template <bool Wide> void Pass1PublicDefs() {
 // Run-time routines that the real-time kernel replaces by its own ("?C_LPULL" -> "?X_LPULL").
 void RenameForKernel(uint8_t *name) {
     static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
+    constexpr int kRenamedByte = 2; // the 'C' of "?C_", behind the length byte
     if (!Ctl.rondo && !Ctl.rondoTiny) return;
     for (const char *r : kReplaced)
-        if (NameEquals(name, r)) name[3] = 'X';
+        if (NameEquals(name, r)) name[kRenamedByte] = 'X';
 }
 
 template <bool Wide> void Pass1ExternalDefs() {

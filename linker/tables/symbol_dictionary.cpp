@@ -79,6 +79,7 @@ void AllocateCrossReference() {
     for (int i = 0; i < d.count && total < kCrossReferenceSlotLimit; ++i) {
         SymbolRec *sym = d.entries[i];
         sym->crossReferenceIndex = static_cast<uint16_t>(total);
+        sym->referringSlots = sym->referenceCount;
         sym->referringModules = 0;
         total += sym->referenceCount + 1u;
     }
@@ -100,6 +101,6 @@ void RecordDefiningModule(ModuleRec *module) {
 void RecordReferringModule(ModuleRec *module) {
     SymbolRec *sym = SymbolDictionary.current;
     if (!sym || !CrossReferenceSlots) FatalError(kFatalInternal);
-    if (sym->referringModules >= sym->referenceCount) FatalError(kFatalNoMemory);
+    if (sym->referringModules >= sym->referringSlots) FatalError(kFatalNoMemory);
     CrossReferenceSlots[sym->crossReferenceIndex + 1u + sym->referringModules++] = module;
 }
