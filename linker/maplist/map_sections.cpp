@@ -197,6 +197,8 @@ void PrintRunSummary() {
         }
     }
     SetListingEcho(true);
+    if (Core.retranslation & kRetranslationRequired)
+        ListOut("\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n");
     ListPrint("\nProgram Size: data=%u.%u xdata=%u code=%u", dataBits / kBitsPerByte, dataBits % kBitsPerByte,
               xdata, code);
     ListPrint("\nLINK/LOCATE RUN COMPLETE.  %u WARNING(S),  %u ERROR(S)\n", WarningCount, ErrorCount);

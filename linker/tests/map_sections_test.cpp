@@ -113,6 +113,25 @@ TEST(LinkMap, CodeBanksUnderTheirTitles) {
                                       "            BANK12  0010H     0030H     UNIT         ?PR?B12\n");
 }
 
+// The summary counts data in bits (BIT segments) and bytes, and asks for re-translations when a
+// caller's register mask was too optimistic.
+TEST(Summary, ProgramSizeAndRetranslations) {
+    ASSERT_EQ(lt::Parse("A.OBJ"), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?DT?A", DATA, kRelocUnit, 2, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?BI?A", BIT, kRelocUnit, 11, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?XD?A", XDATA, kRelocUnit, 0x300, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?A", CODE, kRelocUnit, 0x123, kRelocatable), 0);
+    PlaceAndPrintMap();
+    Core.retranslation = kRetranslationRequired;
+    testing::internal::CaptureStdout();
+    PrintRunSummary();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n"
+              "\nProgram Size: data=3.3 xdata=768 code=291"
+              "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)\n");
+}
+
 TEST(BankPlacement, OverlapOnlyWithinOneBank) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     Ctl.banking = true;

@@ -175,6 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "            CODE    0020H     0010H     UNIT         ?PR?MAIN?MAIN\n"
                      "            CODE    0030H     0008H     UNIT         ?PR?GMOD\n" +
                      "\nProgram Size: data=8.0 xdata=0 code=56" + kCleanEnd},
+        // The library stands before its caller: it is read again after the last input file.
+        LinkCase{"LibraryRescannedAfterTheLastFile",
+                 {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
+                 {"fl.lib,main.obj"},
+                 0,
+                 kSmall + "  main.obj (MAIN)\n  fl.lib (FUNC)\n" + kMapHead + kFuncThenMain +
+                     "\nProgram Size: data=8.0 xdata=0 code=48" + kCleanEnd},
+        LinkCase{"NoLibraryScan",
+                 {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
+                 {"fl.lib,main.obj", "NOLIBSCAN", "NODEFAULTLIBRARY"},
+                 0,
+                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved +
+                     "\nProgram Size: data=8.0 xdata=0 code=16" + kCleanEnd},
         LinkCase{"LibraryModuleRequestedByName",
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
                  {"main.obj,fl.lib(UNUSED)"},
