@@ -38,7 +38,7 @@ void PrintSegmentRow(const SegmentRec *seg) {
         ListPrint("BANK%-4d", seg->bank - 1);
     else
         ListOut(kTypeColumn[space <= kSpaceBit ? space : kTypeIllegal]);
-    uint32_t length = SegmentLength(seg);
+    uint32_t length = seg->Length();
     if (space == kSpaceBit) {
         ListBitAddress(static_cast<uint16_t>(seg->base + kBitAreaStart));
         ListSpaces(3);
@@ -177,7 +177,7 @@ void PrintRunSummary() {
     uint32_t dataBits = 0, xdata = 0, code = 0;
     for (const SegmentRec *s = Core.segments; s; s = s->next) {
         if (IsOverlaidMember(s->ClassNumber())) continue;
-        uint32_t length = SegmentLength(s);
+        uint32_t length = s->Length();
         switch (s->type & kTypeSpaceMask) {
         case kSpaceCode:
             code += length;

@@ -57,16 +57,11 @@ void SkippedRecord() {
 
 constexpr uint8_t kTypeKeptBits = 0xAF;      // segment type bits 0-3, 5 and 7 are taken over
 constexpr uint8_t kTypeInterruptCode = 0x40; // an interrupt function: a root of the call tree
-constexpr int kVectorCount = 32;
-constexpr uint16_t kVectorOffset = 3; // vector n sits at 3 + 8 * n
+constexpr uint16_t kVectorOffset = 3;        // vector n sits at 3 + 8 * n
 constexpr uint16_t kVectorSpacing = 8;
 constexpr uint16_t kLastVectorDistance = 0xFB;
-constexpr uint8_t kFixupInBlock = 5;
-constexpr uint8_t kRefSegment = 0;
-constexpr uint8_t kRefSegmentPart = 1;
-constexpr uint8_t kRefExternal = 2;
+constexpr uint16_t kInblockJumpTail = 3;      // bytes from a fixup's location to the end of its jump
 constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
-constexpr uint32_t kFullSegmentLength = 0x10000;
 
 bool StartsWith(const uint8_t *name, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -209,9 +204,8 @@ template <bool Wide> void P1FixupRec() {
             MsgContext.locationTag = "P1FixupRec";
             FatalError(kFatalPhaseError);
         }
-        uint32_t length = referring->length == 0 && !(referring->type & kTypeEmpty) ? kFullSegmentLength
-                                                                                    : referring->length;
-        if (fixupType == kFixupInBlock && length <= uint32_t(P1.lastContentOffset) + location + 3)
+        if (fixupType == kFixupInBlock &&
+            referring->Length() <= uint32_t(P1.lastContentOffset) + location + kInblockJumpTail)
             referring->flags |= kSegEndsWithInblockJump;
     }
 }

@@ -57,7 +57,7 @@ void ReportSegment(int number, SegmentRec *seg, uint32_t base = 0, uint32_t leng
     MessageTemplate.c.text = seg->name;
     bool byteLength =
         number == kErrInpageTooLong || number == kErrInblockTooLong || number == kErrBitAddressableTooLong;
-    MessageTemplate.d.number = byteLength ? SegmentLength(seg) : SpaceOf(seg);
+    MessageTemplate.d.number = byteLength ? seg->Length() : SpaceOf(seg);
     QueueMessage();
     Core.ignoredSegments = true;
     if (number >= kFirstError) seg->memClass = kClassErroneous;
@@ -74,9 +74,8 @@ std::vector<SegmentRec *> SegmentsOfClass(uint8_t cls, bool bySize, int bank = -
     for (SegmentRec *s = Core.segments; s; s = s->next)
         if (s->ClassNumber() == cls && (bank < 0 || s->bank == bank)) list.push_back(s);
     if (bySize && Ctl.sortBySize)
-        std::stable_sort(list.begin(), list.end(), [](const SegmentRec *a, const SegmentRec *b) {
-            return SegmentLength(a) > SegmentLength(b);
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SegmentRec *a, const SegmentRec *b) { return a->Length() > b->Length(); });
     return list;
 }
 
@@ -107,8 +106,8 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
     uint32_t limit = cls >= kClassIdataControl ? uint32_t(Ctl.ramSize) * kBitsPerByte : kDirectDataLimit;
     if (absolute && space == kSpaceIdata) limit = kIndirectDataLimit;
     uint32_t start = bit ? seg->base + kBitAreaStart : seg->base * kBitsPerByte;
-    uint32_t length = bit ? SegmentLength(seg) : SegmentLength(seg) * kBitsPerByte;
-    if (SegmentLength(seg) == kSpaceLimit || (absolute ? start : 0) + length > limit) {
+    uint32_t length = bit ? seg->Length() : seg->Length() * kBitsPerByte;
+    if (seg->Length() == kSpaceLimit || (absolute ? start : 0) + length > limit) {
         ReportSegment(kErrDoesNotFit, seg, start, length);
         return;
     }
@@ -142,8 +141,7 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
             return ReportSegment(kErrBitAddressableTooLong, seg);
         if (bit && start + length > kBitAreaEnd)
             return ReportSegment(kErrAddressSpaceOverflow, seg, start, length);
-        if (start + length > limit)
-            return ReportSegment(kErrAddressSpaceOverflow, seg, start, SegmentLength(seg));
+        if (start + length > limit) return ReportSegment(kErrAddressSpaceOverflow, seg, start, seg->Length());
     }
     Place(seg, DataMap, start, length);
     seg->base = static_cast<uint16_t>(bit ? start - kBitAreaStart : start / kBitsPerByte);
@@ -270,7 +268,7 @@ void CheckAbsoluteAlignment(SegmentRec *seg, uint32_t start, uint32_t length) {
 }
 
 void PlaceLinearSegment(SegmentRec *seg, uint32_t &cursor, const LinearSpace &ls) {
-    uint32_t length = SegmentLength(seg);
+    uint32_t length = seg->Length();
     bool absolute = seg->memClass & kClassAbsolute;
     uint32_t start = absolute ? seg->base : cursor;
     if ((absolute ? start : 0) + length > kSpaceLimit)
@@ -401,10 +399,6 @@ void MemoryMap::Insert(const MapEntry &e) {
     auto at = std::upper_bound(entries.begin(), entries.end(), e.start,
                                [](uint32_t start, const MapEntry &x) { return start < x.start; });
     entries.insert(at, e);
-}
-
-uint32_t SegmentLength(const SegmentRec *seg) {
-    return seg->length == 0 && !(seg->type & kTypeEmpty) ? kSpaceLimit : seg->length;
 }
 
 void RemovePatternSegments() {

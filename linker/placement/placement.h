@@ -12,10 +12,10 @@
 constexpr uint32_t kBitsPerByte = 8;
 constexpr uint32_t kBitAreaStart = 0x100;
 constexpr uint32_t kBitAreaEnd = 0x180;
-constexpr uint32_t kDirectDataLimit = 0x400;   // byte 0x80
-constexpr uint32_t kIndirectDataLimit = 0x800; // byte 0x100
-constexpr uint32_t kSpaceLimit = 0x10000;      // XDATA and CODE
-constexpr uint8_t kBitAreaByte = 0x20;         // the byte that holds bit 0 of the bit area
+constexpr uint32_t kDirectDataLimit = 0x400;         // byte 0x80
+constexpr uint32_t kIndirectDataLimit = 0x800;       // byte 0x100
+constexpr uint32_t kSpaceLimit = kSegmentFullLength; // XDATA and CODE
+constexpr uint8_t kBitAreaByte = 0x20;               // the byte that holds bit 0 of the bit area
 
 // One placed segment in a memory map.
 struct MapEntry {
@@ -34,9 +34,6 @@ struct MemoryMap {
     void Insert(const MapEntry &e);
 };
 extern MemoryMap DataMap, XdataMap, CodeMap;
-
-// The effective length of a segment: 0 is 65536 unless the segment is marked empty.
-uint32_t SegmentLength(const SegmentRec *seg);
 
 // Unlinks the wildcard records of the locating controls; one that matched nothing is error 130.
 void RemovePatternSegments();

@@ -11,7 +11,6 @@ SegmentRec SegTemplate;
 namespace {
 
 constexpr uint8_t kBitAddressableStart = 0x20; // byte of bit 0 on the bit-addressable area
-constexpr uint32_t kSegmentSpaceLimit = 0x10000;
 
 bool NameIs(const char *name, size_t length, const char *text) {
     return length == std::strlen(text) && std::memcmp(name, text, length) == 0;
@@ -71,11 +70,6 @@ void MakeErroneous(int number, SegmentRec *seg) {
     QueueSegmentMessage(number, seg);
     seg->memClass = kClassErroneous;
     Core.ignoredSegments = true;
-}
-
-// Length in bytes: 0 means 65536 unless the type says empty.
-uint32_t EffectiveLength(uint16_t length, uint8_t type) {
-    return length == 0 && !(type & kTypeEmpty) ? kSegmentSpaceLimit : length;
 }
 
 SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
@@ -182,7 +176,7 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
         seg->moduleOffset = seg->length;
         seg->flags |= SegTemplate.flags & kSegNoCallers;
         if (seg->ClassNumber() != kClassErroneous) {
-            uint32_t existing = EffectiveLength(seg->length, seg->type);
+            uint32_t existing = seg->Length();
             uint8_t space = SegTemplate.type & kTypeSpaceMask;
             if (seg->IsPlaceholder()) {
                 seg->memClass &= ~kClassPlaceholder;
@@ -203,8 +197,8 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
                     ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
                     MakeErroneous(kErrSegmentCombination, seg);
             }
-            uint32_t total = existing + EffectiveLength(SegTemplate.length, SegTemplate.type);
-            if (total > kSegmentSpaceLimit) {
+            uint32_t total = existing + SegTemplate.Length();
+            if (total > kSegmentFullLength) {
                 MakeErroneous(kErrSegmentOverflow, seg);
             } else if (seg->ClassNumber() != kClassErroneous) {
                 seg->length = static_cast<uint16_t>(total);
