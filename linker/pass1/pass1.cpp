@@ -60,7 +60,8 @@ constexpr uint8_t kTypeInterruptCode = 0x40; // an interrupt function: a root of
 constexpr uint16_t kVectorOffset = 3;        // vector n sits at 3 + 8 * n
 constexpr uint16_t kVectorSpacing = 8;
 constexpr uint16_t kLastVectorDistance = 0xFB;
-constexpr uint16_t kInblockJumpTail = 3;      // bytes from a fixup's location to the end of its jump
+// An in-block fixup this near its segment's end belongs to the segment's last instruction.
+constexpr uint16_t kInblockJumpTail = 3;
 constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
 
 bool StartsWith(const uint8_t *name, const char *prefix) {
