@@ -3,6 +3,8 @@
 // unresolved and ignored names, messages, summary) is compared with the expected text.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ std::string Main(int model = 1, std::vector<std::string> segments = {},
 }
 const std::string kFunc = Mod("FUNC", 1, {Code(1, 0x20, "?PR?FUNC?FUNC")}, {Pub(1, 4, "FUNC")}, {});
 const std::string kFuncLarge = Mod("FUNC", 3, {Code(1, 0x20, "?PR?FUNC?FUNC")}, {Pub(1, 4, "FUNC")}, {});
+const std::string kGLarge = Mod("GMOD", 3, {Code(1, 8, "?PR?GMOD")}, {Pub(1, 0, "G")}, {});
 const std::string kFunc2 = Mod("FUNC2", 1, {Code(1, 8, "?PR?FUNC2?FUNC2")}, {Pub(1, 0, "FUNC")}, {});
 const std::string kUnused = Mod("UNUSED", 1, {Code(1, 6, "?PR?UNUSED")}, {Pub(1, 0, "UNUSED")}, {});
 const std::string kFuncCallsG =
@@ -62,7 +65,7 @@ const std::string kStartup = Mod("?C_STARTUP", 1, {Code(1, 0x0C, "?C_C51STARTUP"
 
 struct InputFile {
     std::string name;
-    std::vector<std::string> modules; // one object module; several make a library
+    std::vector<std::string> modules; // an object module, or a library's modules (name ending ".lib")
     bool inLibraryFolder = false;     // written to the folder TAMSKLIB names
 };
 
@@ -83,17 +86,22 @@ std::string Replace(std::string text, const std::string &from, const std::string
     return text;
 }
 
+bool IsLibraryName(const std::string &name) {
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".lib") == 0;
+}
+
 void Build(const TempDir &dir, const InputFile &f) {
     std::vector<std::string> objects;
+    bool library = IsLibraryName(f.name);
     for (size_t i = 0; i < f.modules.size(); ++i) {
         std::string desc = f.name + "." + std::to_string(i) + ".desc";
-        std::string obj = f.modules.size() == 1 ? f.name : f.name + "." + std::to_string(i) + ".o";
+        std::string obj = library ? f.name + "." + std::to_string(i) + ".o" : f.name;
         dir.Write(desc, f.modules[i]);
         ToolResult r = RunTool(ToolRun{OMFMAKE_PATH, {desc, obj}, "", dir.path(), {}, {}});
         ASSERT_EQ(r.exitCode, 0) << r.output << f.modules[i];
         objects.push_back(obj);
     }
-    if (f.modules.size() > 1) {
+    if (library) {
         std::vector<std::string> args{f.name};
         args.insert(args.end(), objects.begin(), objects.end());
         ToolResult r = RunTool(ToolRun{OMFLIB_PATH, args, "", dir.path(), {}, {}});
@@ -218,6 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nMEMORY MODEL: LARGE WITH FLOATING POINT ARITHMETIC\n\n\nINPUT MODULES INCLUDED:\n"
                  "  main.obj (MAIN)\n  $LIB/TAMSKFPL.LIB (FUNC)\n" +
                      kMapHead + kFuncThenMain + "\nProgram Size: data=8.0 xdata=0 code=48" + kCleanEnd},
+        // What the floating-point library leaves open comes from the plain one of the model.
+        LinkCase{"FloatingPointThenPlainRunTimeLibrary",
+                 {{"main.obj", {Main(0x13, {}, {Ext(1, "G")})}},
+                  {"TAMSKFPL.LIB", {kUnused, kFuncLarge}, true},
+                  {"TAMSKL.LIB", {kGLarge}, true}},
+                 {"main.obj"},
+                 0,
+                 "\nMEMORY MODEL: LARGE WITH FLOATING POINT ARITHMETIC\n\n\nINPUT MODULES INCLUDED:\n"
+                 "  main.obj (MAIN)\n  $LIB/TAMSKFPL.LIB (FUNC)\n  $LIB/TAMSKL.LIB (GMOD)\n" +
+                     kMapHead + kFuncThenMain +
+                     "            CODE    0030H     0008H     UNIT         ?PR?GMOD\n" +
+                     "\nProgram Size: data=8.0 xdata=0 code=56" + kCleanEnd},
         LinkCase{"NoDefaultLibrary",
                  {{"main.obj", {Main()}}, {"TAMSKS.LIB", {kUnused, kFunc}, true}},
                  {"main.obj", "NODEFAULTLIBRARY"},
