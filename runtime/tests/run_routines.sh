@@ -65,6 +65,7 @@ fi
 
 # s51 quits when its console input ends: give it a FIFO held open until the program stops.
 out="$work/$name.out"
+rm -f "$work/console"
 mkfifo -m 600 "$work/console"
 exec 3<>"$work/console"
 status=0
