@@ -15,7 +15,7 @@ NAME	FPCAST
 
 ?PR?FPCAST               SEGMENT CODE 
 	EXTRN	CODE (?C?LNEG, ?C?LSHL, ?C?ULSHR)
-	PUBLIC	?C?FCASTC, ?C?FCASTI, ?C?FCASTL, ?C?CASTF
+	PUBLIC	?C?FCASTC, ?C?FCASTI, ?C?FCASTL, ?C?CASTF, ?C?FPNORM
 
 	RSEG  ?PR?FPCAST
 ?C?FCASTC:
@@ -50,9 +50,18 @@ FCASTL_POSITIVE:
 	ORL  	A,R7
 	JZ   	FCASTL_END		; 0 is 0.0 (all bits clear)
 	MOV  	B,#158			; exponent of a value whose top bit is bit 31
+
+; ?C?FPNORM: R4..R7 = a magnitude (not 0), B = the biased exponent that its bit 31 would have,
+; F0 = the sign -> R4..R7 = the float: normalised, rounded to nearest (ties to even; bits below
+; R7 must have been ORed into R7's bit 0), exponent 255 and above giving infinity, 0 and below
+; zero. Changes A, B, C, R4..R7.
+?C?FPNORM:
 FCASTL_BYTES:
 	MOV  	A,R4
 	JNZ  	FCASTL_BITS
+	MOV  	A,B
+	ADD  	A,#256-9
+	JNC  	FCASTL_BITS		; too close to the smallest exponent for a whole byte
 	MOV  	A,R5			; a whole byte up
 	MOV  	R4,A
 	MOV  	A,R6
@@ -65,7 +74,11 @@ FCASTL_BYTES:
 	MOV  	B,A
 	SJMP 	FCASTL_BYTES
 FCASTL_BITS:
+	MOV  	A,R4
 	JB   	ACC.7,FCASTL_ROUND
+	DJNZ 	B,FCASTL_SHIFT
+	SJMP 	FPNORM_ZERO		; below the smallest exponent
+FCASTL_SHIFT:
 	MOV  	A,R7
 	ADD  	A,R7
 	MOV  	R7,A
@@ -78,9 +91,12 @@ FCASTL_BITS:
 	MOV  	A,R4
 	RLC  	A
 	MOV  	R4,A
-	DEC  	B
 	SJMP 	FCASTL_BITS
 FCASTL_ROUND:
+	MOV  	A,B
+	JZ   	FPNORM_ZERO
+	INC  	A
+	JZ   	FPNORM_INFINITY		; exponent 255
 	MOV  	A,R7			; R4..R6 = the 24 mantissa bits, R7 the rest
 	ADD  	A,#80H			; carry: the rest is half or more
 	JNC  	FCASTL_PACK
@@ -100,6 +116,9 @@ FCASTL_UP:
 	JNC  	FCASTL_PACK
 	MOV  	R4,#80H			; the mantissa overflowed: 1.0 times the next power
 	INC  	B
+	MOV  	A,B
+	INC  	A
+	JZ   	FPNORM_INFINITY
 FCASTL_PACK:
 	MOV  	A,R6
 	MOV  	R7,A
@@ -117,6 +136,22 @@ FCASTL_PACK:
 	MOV  	ACC.7,C
 	MOV  	R4,A
 FCASTL_END:
+	RET  	
+FPNORM_INFINITY:
+	MOV  	B,#0FFH
+	MOV  	R4,#80H			; mantissa 0
+	CLR  	A
+	MOV  	R5,A
+	MOV  	R6,A
+	SJMP 	FCASTL_PACK
+FPNORM_ZERO:
+	CLR  	A
+	MOV  	R5,A
+	MOV  	R6,A
+	MOV  	R7,A
+	MOV  	C,F0
+	MOV  	ACC.7,C
+	MOV  	R4,A
 	RET  	
 
 ?C?CASTF:
