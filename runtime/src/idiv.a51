@@ -10,7 +10,9 @@ $NOMOD51
 NAME	IDIV
 
 ?PR?IDIV                 SEGMENT CODE 
-	PUBLIC	?C?SCDIV, ?C?UIDIV, ?C?SIDIV
+	PUBLIC	?C?SCDIV
+	PUBLIC	?C?UIDIV
+	PUBLIC	?C?SIDIV
 
 QUOTNEG	BIT	0D0H.6			; PSW.6 (auxiliary carry): DIV AB leaves it alone
 

@@ -7,7 +7,8 @@ $NOMOD51
 NAME	LMUL
 
 ?PR?LMUL                 SEGMENT CODE 
-	PUBLIC	?C?LMUL, ?C?LIMUL
+	PUBLIC	?C?LMUL
+	PUBLIC	?C?LIMUL
 
 	RSEG  ?PR?LMUL
 ; Byte i of the left operand (R7 = byte 0) times byte j of the right one (R3 = byte 0) adds at
