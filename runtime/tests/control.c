@@ -16,13 +16,15 @@ extern void qc_qicall(void), qc_qicall2(void);
 extern void qc_qcall_xbp(void), qc_qcall_xbpv(void), qc_qret_xbp(void), qc_qret_xbpv(void);
 extern void qc_qaddxbp(void), qc_qxbpoff(void);
 extern void qc_qcall_pbp(void), qc_qcall_pbpv(void), qc_qret_pbp(void), qc_qret_pbpv(void);
-extern void qc_qcopy(void), qc_qmemset(void);
+extern void qc_qcopy(void), qc_qmemset(void), qc_qmemmove(void), qc_qstrcpy(void);
+extern void qc_qmemcmp(void), qc_qstrcmp(void), qc_qmemchr(void);
 extern void qc_qoffx256(void), qc_qoffxadd(void), qc_qoffxadd1(void);
 
 __idata __at(0xF0) unsigned char ibuf[8];
 __xdata __at(0x0300) unsigned char xbuf[8];
 __xdata __at(0x1000) unsigned char xstack[0x100];
 __code const unsigned char cbuf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+__code const char ctext[] = "abc";
 
 #define COUNT(t) (sizeof(t) / sizeof(t[0]))
 
@@ -331,6 +333,84 @@ static void copy_and_fill(void)
     group_end();
 }
 
+/* Registers cleared; the first pointer B:DPTR and the second R3:R2:R1. */
+static void pointers(unsigned char type1, unsigned int address1, unsigned char type2,
+                     unsigned int address2, unsigned int count)
+{
+    clear_regs();
+    rimg[REG_B] = type1;
+    rimg[REG_DPH] = (unsigned char)(address1 >> 8);
+    rimg[REG_DPL] = (unsigned char)address1;
+    rimg[REG_R3] = type2;
+    rimg[REG_R2] = (unsigned char)(address2 >> 8);
+    rimg[REG_R1] = (unsigned char)address2;
+    set_int(REG_R6, count);
+}
+
+static void set_xbuf(void)
+{
+    unsigned char i;
+    for (i = 0; i < 8; ++i)
+        xbuf[i] = cbuf[i];
+}
+
+static void strings(void)
+{
+    group_begin("move compare search");
+    set_xbuf();
+    pointers(0x01, 0x0302, 0x01, 0x0300, 5);
+    routine_target = qc_qmemmove;
+    invoke();
+    CHECK(xbuf[2], 1);
+    CHECK(xbuf[6], 5);
+    CHECK(xbuf[7], 8);
+    CHECK(rimg[REG_R1], 0x02);
+    set_xbuf();
+    pointers(0x01, 0x0300, 0x01, 0x0302, 5);
+    routine_target = qc_qmemmove;
+    invoke();
+    CHECK(xbuf[0], 3);
+    CHECK(xbuf[4], 7);
+    CHECK(xbuf[5], 6);
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 0);
+    routine_target = qc_qstrcpy;
+    invoke();
+    CHECK(ibuf[0], 'a');
+    CHECK(ibuf[3], 0);
+    CHECK(rimg[REG_R3], 0x00);
+    CHECK(rimg[REG_R1], 0xF0);
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 0);
+    routine_target = qc_qstrcmp;
+    invoke();
+    CHECK(rimg[REG_R7], 0);
+    ibuf[2] = 'd';
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 0);
+    invoke();
+    CHECK(rimg[REG_R7], 1);
+    ibuf[2] = 0;
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 0);
+    invoke();
+    CHECK(rimg[REG_R7], 0xFF);
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 2);
+    routine_target = qc_qmemcmp;
+    invoke();
+    CHECK(rimg[REG_R7], 0);
+    pointers(0x00, 0xF0, 0xFF, (unsigned int)ctext, 3);
+    invoke();
+    CHECK(rimg[REG_R7], 0xFF);
+    pointers(0x00, 0, 0xFF, (unsigned int)ctext, 3);
+    rimg[REG_R5] = 'c';
+    routine_target = qc_qmemchr;
+    invoke();
+    CHECK(rimg[REG_R3], 0xFF);
+    CHECK(((unsigned int)rimg[REG_R2] << 8) | rimg[REG_R1], (unsigned int)ctext + 2);
+    pointers(0x00, 0, 0xFF, (unsigned int)ctext, 2);
+    rimg[REG_R5] = 'c';
+    invoke();
+    CHECK(rimg[REG_R3] | rimg[REG_R2] | rimg[REG_R1], 0);
+    group_end();
+}
+
 static void address_arithmetic(void)
 {
     group_begin("address arithmetic");
@@ -372,6 +452,7 @@ void main(void)
     indirect_calls();
     frames();
     copy_and_fill();
+    strings();
     address_arithmetic();
     prog_end();
 }
