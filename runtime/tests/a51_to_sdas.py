@@ -8,6 +8,7 @@ exists. Test tool: it covers the forms the run-time sources use, nothing more.
 Names: '?' becomes '_q' and every name is lower-cased (sdas names may not hold '?'), so
 ?C?IMUL is _qc_qimul in the output; C drivers call the routines by these names.
 """
+import os
 import re
 import sys
 
@@ -107,7 +108,6 @@ def main():
     temporary = sys.argv[2] + ".tmp"
     with open(temporary, "w") as f:
         f.write(text)
-    import os
     os.replace(temporary, sys.argv[2])
 
 
