@@ -32,6 +32,7 @@ int yyparse();
 
 static int yylex();
 static void yyerror(const char *message);
+static void TypeSpecifierRead();
 
 namespace {
 
@@ -461,9 +462,9 @@ parameter
     ;
 
 parameter_specifiers
-    : REGISTER type_specifier { TypedefNameFlag = false; }
-    | REGISTER { BeginDeclaratorGroup(IntType); TypedefNameFlag = false; }
-    | type_specifier { TypedefNameFlag = false; }
+    : REGISTER type_specifier { TypeSpecifierRead(); }
+    | REGISTER { BeginDeclaratorGroup(IntType); TypeSpecifierRead(); }
+    | type_specifier { TypeSpecifierRead(); }
     ;
 
 abstract_declarator
@@ -491,7 +492,7 @@ array_part
 /* Type specifiers. */
 
 type_specifier
-    : qualified_type { BeginDeclaratorGroup($1); TypedefNameFlag = false; }
+    : qualified_type { BeginDeclaratorGroup($1); TypeSpecifierRead(); }
     ;
 
 qualified_type
@@ -509,20 +510,20 @@ qualifiers
     ;
 
 base_type
-    : int_type { $$ = $1; TypedefNameFlag = false; }
-    | unsigned_type { $$ = $1; TypedefNameFlag = false; }
-    | char_type { $$ = $1; TypedefNameFlag = false; }
-    | float_type { $$ = $1; TypedefNameFlag = false; }
-    | VOID { $$ = VoidType; TypedefNameFlag = false; }
-    | BIT { $$ = BitType; TypedefNameFlag = false; }
+    : int_type { $$ = $1; TypeSpecifierRead(); }
+    | unsigned_type { $$ = $1; TypeSpecifierRead(); }
+    | char_type { $$ = $1; TypeSpecifierRead(); }
+    | float_type { $$ = $1; TypeSpecifierRead(); }
+    | VOID { $$ = VoidType; TypeSpecifierRead(); }
+    | BIT { $$ = BitType; TypeSpecifierRead(); }
     | TYPEDEF_NAME {
           $$ = $1;
           if ($1 && $1->typedefSym) $1->typedefSym->Set(SU_REFERENCED);
           if (IsArrayType($1)) PendingQual |= kArrayTypedefMark;
-          TypedefNameFlag = false;
+          TypeSpecifierRead();
       }
-    | struct_specifier { $$ = $1; TypedefNameFlag = false; }
-    | enum_specifier { $$ = $1; TypedefNameFlag = false; }
+    | struct_specifier { $$ = $1; TypeSpecifierRead(); }
+    | enum_specifier { $$ = $1; TypeSpecifierRead(); }
     ;
 
 float_type
@@ -540,7 +541,7 @@ char_type
 
 opt_int
     : %empty
-    | INT { TypedefNameFlag = false; }
+    | INT { TypeSpecifierRead(); }
     ;
 
 int_type
@@ -571,8 +572,8 @@ struct_specifier
     ;
 
 struct_keyword
-    : STRUCT { SaveDecl(); TagKind = TK_STRUCT; TypedefNameFlag = false; $$ = TK_STRUCT; }
-    | UNION { SaveDecl(); TagKind = TK_UNION; TypedefNameFlag = false; $$ = TK_UNION; }
+    : STRUCT { SaveDecl(); TagKind = TK_STRUCT; TypeSpecifierRead(); $$ = TK_STRUCT; }
+    | UNION { SaveDecl(); TagKind = TK_UNION; TypeSpecifierRead(); $$ = TK_UNION; }
     ;
 
 struct_body
@@ -626,7 +627,7 @@ member_declarator
     ;
 
 enum_specifier
-    : ENUM { SaveDecl(); TypedefNameFlag = false; } enum_body { $$ = $3; RestoreDecl(); }
+    : ENUM { SaveDecl(); TypeSpecifierRead(); } enum_body { $$ = $3; RestoreDecl(); }
     ;
 
 enum_body
@@ -967,6 +968,14 @@ static int yylex() {
     default: break;
     }
     return token;
+}
+
+// A type specifier is complete: an identifier read next declares a name and does not use a
+// typedef name. When the parser has already read the next token to get here, the lexer has
+// decided that token, and the flag already follows it (a ';' or ',' read ahead has set it for
+// the token after); clearing it then would misread a typedef name after the lookahead.
+static void TypeSpecifierRead() {
+    if (yychar == YYEMPTY) TypedefNameFlag = false;
 }
 
 static void yyerror(const char *) {

@@ -28,6 +28,10 @@ const char *AsmText = "";
 
 namespace {
 
+// The name just after "struct", "union" or "enum" is a tag: it never reads as a typedef name, and
+// an identifier after it declares a name (struct S x; with x a typedef name outside).
+bool TagNameNext = false;
+
 struct KeywordEntry {
     KeywordEntry *next;
     const char *text;
@@ -449,7 +453,7 @@ int StringLiteral() {
     return TOK_STRING;
 }
 
-int Name() {
+int Name(bool tagName) {
     char name[kMaxNameLength + 1];
     size_t n = 0;
     TokenLine = CurLine;
@@ -473,20 +477,21 @@ int Name() {
         return TOK_ASM;
     }
     if (keyword) {
+        TagNameNext = keyword == TOK_STRUCT || keyword == TOK_UNION || keyword == TOK_ENUM;
         // After a type keyword a typedef name is declared anew, not used as a type.
         if ((keyword >= 282 && keyword <= 293) || keyword == 318) TypedefNameFlag = false;
         return keyword;
     }
     const char *interned = InternName(name, n);
     Symbol *s = LookupName(interned, kFindOrdinary);
-    if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag) {
+    if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag && !tagName) {
         if (Opt.browse) BrowseTypedef(s, CurLine, false);
         TokenValue.type = s->type;
         TypedefNameFlag = false;
         return TOK_TYPEDEF_NAME;
     }
     TokenValue.name = interned;
-    TypedefNameFlag = true;
+    TypedefNameFlag = !tagName;
     return TOK_IDENTIFIER;
 }
 
@@ -544,8 +549,10 @@ int NextToken() {
             return 0;
         }
         int c = Cur;
+        bool tagName = TagNameNext;
+        TagNameNext = false;
         if (IsDigit(c)) return Number();
-        if (IsNameChar(c)) return Name();
+        if (IsNameChar(c)) return Name(tagName);
         switch (c) {
         case '"': return StringLiteral();
         case '\'': return CharConstant();
@@ -605,6 +612,7 @@ void ResetLexer() {
     Cur = ' ';
     FirstToken = true;
     TypedefNameFlag = true;
+    TagNameNext = false;
     StatementLatch = false;
     TokenLine = 0;
     TokenText[0] = '\0';

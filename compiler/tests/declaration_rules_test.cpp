@@ -66,6 +66,7 @@ const RuleCase kRules[] = {
     {"ObjectThenFunction", "int v;\nint v(void);\n", "C231@2"},
     {"TypedefTwice", "typedef int T;\ntypedef int T;\n", "C231@2"},
     {"TypedefNameRedeclared", "typedef int T;\nT x;\nint T;\n", "C231@3"},
+    {"TypedefAfterEmptyDeclaration", "typedef int T;\nint;\nT g;\nvoid f(void) {\n int;\n T x;\n x = 1;\n}\n", ""},
     {"TypedefShadowedInBlock", "typedef int T;\nvoid f(void) { int T; T = 1; }\n", ""},
     {"ParameterTypeDiffers", "int f(int a);\nint f(char a) { return a; }\n", "W235@2"},
     {"VoidListThenDefinition", "int f(void);\nint f(int a) { return a; }\n", "C236@2"},
