@@ -279,6 +279,15 @@ void CloseParenDeclarator() {
     g.slot = p;
 }
 
+void RetargetPointerAtSlot() {
+    DeclaratorGroup &g = Top();
+    for (TypeRec *t = g.head; t; t = t->base) {
+        if (&t->base != g.slot) continue;
+        if (t->kind == TK_VOIDPTR && t->base && t->base->kind != TK_VOID) t->kind = TK_PTR;
+        return;
+    }
+}
+
 void CheckArraySizes(TypeRec *type) {
     Symbol *s = CurDecl;
     uint8_t sclass = s ? s->sclass : uint8_t{SC_NONE};
