@@ -338,7 +338,14 @@ ExprNode *Indirection(ExprNode *node) {
         return node;
     }
     TypeRec *base = t->base;
-    const uint8_t qual = t->qual & (kQualConst | kQualVolatile);
+    uint8_t qual = t->qual & (kQualConst | kQualVolatile);
+    if (!t->isArray) {
+        // A pointer's own const makes the pointer unmodifiable, not what it points at
+        // (char *const p; *p = 1;): the target's qualifiers come with its type. An array's
+        // qualifiers are its elements'.
+        qual &= ~kQualConst;
+        node->qual &= ~kQualConst;
+    }
     ExprNode *result;
     if (base && (IsStructOrUnion(base) || IsFunctionKind(base->kind))) {
         result = MakeUnary(EO_DEREF, node);
