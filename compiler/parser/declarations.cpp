@@ -556,8 +556,12 @@ void BeginInitialiser() {
 void AssignInitialiser(ExprNode *value) {
     Symbol *s = CurDecl;
     if (!s || !value) return;
+    // The assignment gets the checks of one (types, conversions), but its target is being
+    // defined: a const automatic object takes its initial value.
     ReadingInitialiser = false;
+    InitialisingTarget = true;
     ExprNode *assign = BinaryOp(EO_ASSIGN, NameReference(s->name, false), value);
+    InitialisingTarget = false;
     InitialiserStatement(assign, s->declLine);
     ReadingInitialiser = true;
 }
