@@ -238,7 +238,9 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
 }
 
 ExprNode *Subscript(ExprNode *array, ExprNode *index) {
-    if (ExprErrorFlag || ErrorCount > 0) return array;
+    // Only an error in this expression stops it: an error earlier in the file must not turn
+    // later subscripts into their bare arrays (and those into false errors).
+    if (ExprErrorFlag) return array;
     if (array->op == EO_DEREF) array = array->left;
     if (index->op == EO_DEREF) index = index->left;
     auto pointerLike = [](const ExprNode *n) { return IsPointerType(n->type) || IsArrayType(n->type); };
