@@ -166,6 +166,11 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
     g.parenRefused = 0;
 }
 
+void QualifyGroupSpecifier(uint8_t qualifiers) {
+    DeclaratorGroup &g = Top();
+    if (g.specifier) g.specifier->qual |= qualifiers & (kQualConst | kQualVolatile);
+}
+
 void NextDeclarator() {
     DeclaratorGroup &g = Top();
     g.head = g.specifier;

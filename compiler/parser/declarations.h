@@ -49,6 +49,8 @@ void PopModel();
 // Declarator groups.
 void BeginDeclaratorGroup(TypeRec *specifier);
 void NextDeclarator();
+// Qualifiers written after the storage class that follows a struct, enum or typedef name.
+void QualifyGroupSpecifier(uint8_t qualifiers);
 void PopDeclaratorGroup();
 TypeRec *DeclaratorHead();  // type built so far for the current declarator
 TypeRec **DeclaratorSlot(); // where the next derived type hangs

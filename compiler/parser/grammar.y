@@ -8,12 +8,15 @@ struct ExprNode;
 struct Symbol;
 struct TypeRec;
 int yyparse();
+void ResetSpecifierRuns(); // drops specifier keywords read ahead (a new parse starts)
 }
 
 %{
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "parser/declarations.h"
 #include "base/diagnostics.h"
@@ -252,10 +255,14 @@ decl_specs_opt
     | declaration_specifiers
     ;
 
+/* A storage class may also follow a type that is not made of keywords (struct { ... } static s;
+   T static t;), with qualifiers after it. */
 declaration_specifiers
     : storage_and_space type_specifier
     | storage_and_space { BeginDeclaratorGroup(IntType); }
     | type_specifier { PushDeclLevel(DC_ORDINARY); SetDefaultStorageClass(); }
+    | type_specifier storage_class
+    | type_specifier storage_class qualifiers { QualifyGroupSpecifier(static_cast<uint8_t>($3)); }
     ;
 
 storage_and_space
@@ -958,16 +965,86 @@ primary_expression
 
 %%
 
-static int yylex() {
-    int token = NextToken();
+namespace {
+
+// Declaration specifiers may be written in any order C89 allows (int static, const static char,
+// char unsigned, int long). A run of specifier keywords reaches the grammar in the order its
+// rules are written for: storage class, qualifiers, signedness, size, base type; keywords of one
+// rank keep their order, so every form accepted in the written order keeps its meaning.
+int SpecifierRank(int token) {
     switch (token) {
-    case CONSTANT: yylval.expr = TokenValue.expr; break;
-    case STRING: yylval.name = TokenValue.string; break;
-    case IDENTIFIER: yylval.name = TokenValue.name; break;
-    case TYPEDEF_NAME: yylval.type = TokenValue.type; break;
+    case AUTO: case EXTERN: case REGISTER: case STATIC: case TYPEDEF: case ALIEN: return 1;
+    case CONST: case VOLATILE: return 2;
+    case SIGNED: case UNSIGNED: return 3;
+    case SHORT: case LONG: return 4;
+    case CHAR: case INT: case FLOAT: case DOUBLE: return 5;
+    default: return 0;
+    }
+}
+
+// A token read ahead, with what the diagnostics show for it.
+struct HeldToken {
+    int token;
+    YYSTYPE value;
+    uint16_t line;
+    std::string text;
+};
+
+// Tokens of a specifier run in delivery order, and the next one to deliver.
+std::vector<HeldToken> Held;
+size_t HeldNext = 0;
+
+HeldToken ReadToken() {
+    HeldToken t{NextToken(), YYSTYPE{}, 0, {}};
+    switch (t.token) {
+    case CONSTANT: t.value.expr = TokenValue.expr; break;
+    case STRING: t.value.name = TokenValue.string; break;
+    case IDENTIFIER: t.value.name = TokenValue.name; break;
+    case TYPEDEF_NAME: t.value.type = TokenValue.type; break;
     default: break;
     }
-    return token;
+    t.line = TokenLine;
+    return t;
+}
+
+// Reads a run of specifier keywords and the token after it, and orders the run.
+void HoldSpecifierRun(HeldToken first) {
+    Held.clear();
+    HeldNext = 0;
+    first.text = TokenText;
+    Held.push_back(first);
+    for (;;) {
+        HeldToken t = ReadToken();
+        t.text = TokenText;
+        Held.push_back(t);
+        if (SpecifierRank(t.token) == 0) break;
+    }
+    std::stable_sort(Held.begin(), Held.end() - 1, [](const HeldToken &a, const HeldToken &b) {
+        return SpecifierRank(a.token) < SpecifierRank(b.token);
+    });
+}
+
+} // namespace
+
+static int yylex() {
+    if (HeldNext == Held.size()) {
+        HeldToken t = ReadToken();
+        if (SpecifierRank(t.token) == 0) {
+            yylval = t.value;
+            return t.token;
+        }
+        HoldSpecifierRun(t);
+    }
+    const HeldToken &t = Held[HeldNext++];
+    yylval = t.value;
+    TokenLine = t.line;
+    std::snprintf(TokenText, sizeof TokenText, "%s", t.text.c_str());
+    return t.token;
+}
+
+void ResetSpecifierRuns() {
+    Held.clear();
+    HeldNext = 0;
 }
 
 // A type specifier is complete: an identifier read next declares a name and does not use a
