@@ -105,11 +105,10 @@ void PreprocessorDiagnostic(const char *rest) {
     if (*grade == 'W') {
         if (Opt.warningLevel == 0) return;
         ++WarningCount;
-    } else if (*grade != 'M') {
-        ++ErrorCount;
     }
     ListingWrite(rest);
     std::fputs(rest, stdout);
+    if (*grade != 'W' && *grade != 'M') CountError();
 }
 
 void PragmaLine(const char *rest) {

@@ -107,4 +107,23 @@ TEST(DiagnosticCases, NinthWarningOfALineIsDroppedButErrorsNeverAre) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// A flood of errors (an exponentially expanding macro gives one for each of 131,072 names) ends
+// the run at the 101st error instead of printing them all.
+TEST(DiagnosticCases, RunEndsAfterAHundredErrors) {
+    FixtureFolder folder;
+    std::string text = "#define E0 x\n";
+    for (int i = 1; i <= 17; ++i)
+        text += "#define E" + std::to_string(i) + " E" + std::to_string(i - 1) + " E" + std::to_string(i - 1) + "\n";
+    WriteFile(folder.File("flood.c"), text + "int y = E17;\nint z;\n");
+    TamskRun run = folder.Run({"flood.c"});
+    std::vector<std::string> lines = DiagnosticLines(run.console);
+    ASSERT_EQ(lines.size(), 101u) << run.console.substr(0, 2000);
+    EXPECT_EQ(lines.back(), "*** ERROR C141 IN LINE 19 OF flood.c: syntax error near 'x'");
+    EXPECT_NE(run.console.find("  ERROR:    (LINE 19), MORE THAN 100 ERRORS IN SOURCE-FILE\nTAMSK TERMINATED.\n"),
+              std::string::npos)
+        << run.console.substr(run.console.size() - 500);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(FileExists(folder.File("flood.LST")));
+}
+
 } // namespace
