@@ -453,9 +453,17 @@ int StringLiteral() {
     return TOK_STRING;
 }
 
+// Whether only blanks stand before `pos` on the current line.
+bool FirstOnLine(size_t pos) {
+    for (size_t i = 0; i < pos && i < Len; ++i)
+        if (ExpandedLine[i] != ' ' && ExpandedLine[i] != '\t') return false;
+    return true;
+}
+
 int Name(bool tagName) {
     char name[kMaxNameLength + 1];
     size_t n = 0;
+    const size_t start = Pos - 1; // where the name begins on the current line
     TokenLine = CurLine;
     while (IsNameChar(Cur)) {
         if (n < kMaxNameLength) name[n++] = static_cast<char>(Cur);
@@ -464,6 +472,12 @@ int Name(bool tagName) {
     name[n] = '\0';
     TextSet(name);
     int keyword = LookupKeyword(name, n);
+    if (keyword == TOK_ASM && !(InFunctionBody && FirstOnLine(start))) {
+        // An __asm line is a statement of its own line in a function body; elsewhere the word
+        // would swallow the C text after it.
+        ReportError(141, "syntax error near '__asm'");
+        return NextToken();
+    }
     if (keyword == TOK_ASM) {
         // The rest of the line is assembler text and is not tokenised.
         std::string rest;
