@@ -48,6 +48,7 @@ char *OutBuffer = nullptr;
 size_t OutFill = 0;
 bool AnyOutput = false;
 std::vector<std::string> MessageQueue;
+size_t ExpansionTextRead = 0; // text the current macro use of the file text has pushed
 
 // Reads the next physical line of a file into its line buffer.
 bool ReadSourceLine(InputFrame &f) {
@@ -245,6 +246,11 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
 
 void PushMacroFrame(MacroRec *macro, std::string &&text) {
     if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, FT_SOURCE);
+    // One macro use in the file text reads at most kExpansionLimit characters, its rescans and
+    // nested expansions included: doubling macros (E1 as E0 E0, ... E30) would run for hours.
+    if (FrameCount == FileTop) ExpansionTextRead = 0;
+    ExpansionTextRead += text.size();
+    if (ExpansionTextRead > kExpansionLimit) ExpansionBuffer::Overflow();
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
     f.isMacro = true;
