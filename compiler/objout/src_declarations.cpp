@@ -359,6 +359,92 @@ void WriteSrcDataSegment(uint16_t number) {
     }
 }
 
+bool IsCodeSegmentOfFunction(const SegRec *seg) {
+    return seg->nameLength >= 4 && std::strncmp(seg->name, "?PR?", 4) == 0;
+}
+
+// A function's code segment that lies anywhere in a large code space (ECODE, INSEG).
+bool IsFarCodeSegment(const SegRec *seg) {
+    return IsCodeSegmentOfFunction(seg) && (InContiguousRom() || (Opt.tamskX && Opt.romModel == ROM_HUGE));
+}
+
+// Class and alignment codes of the extended form.
+enum ExtClass : uint8_t {
+    EC_NONE = 0,
+    EC_XDATA = 1,
+    EC_DATA = 2,
+    EC_IDATA = 3,
+    EC_BIT = 4,
+    EC_CODE = 5,
+    EC_ECODE = 6,
+    EC_EDATA = 7,
+    EC_HDATA = 8,
+    EC_CONST = 11,
+    EC_HCONST = 12,
+    EC_XCONST = 16,
+    EC_SDATA = 17
+};
+enum ExtAlign : uint8_t {
+    EA_NONE = 0,
+    EA_INPAGE = 2,
+    EA_INBLOCK = 3,
+    EA_INSEG = 4,
+    EA_BITADDRESSABLE = 5,
+    EA_CONST = 6,
+    EA_EBITADDRESSABLE = 7
+};
+
+struct ExtSegClass {
+    uint8_t cls;
+    uint8_t align;
+};
+
+ExtSegClass SrcSegClass(const SegRec *seg) {
+    if (IsFarCodeSegment(seg)) return {EC_ECODE, EA_INSEG};
+    switch (seg->type & kSegClassMask) {
+    case ST_CODE: return {EC_CODE, seg->reloc == REL_INBLOCK ? EA_INBLOCK : EA_NONE};
+    case ST_XDATA:
+        if (seg->reloc == REL_INPAGE) return {Opt.sdata ? EC_SDATA : EC_XDATA, EA_INPAGE};
+        return {EC_XDATA, EA_NONE};
+    case ST_DATA: return {EC_DATA, seg->reloc == REL_BITADDRESSABLE ? EA_BITADDRESSABLE : EA_NONE};
+    case ST_IDATA: return {EC_IDATA, EA_NONE};
+    case ST_BIT: return {EC_BIT, EA_NONE};
+    case ST_CONST: return {EC_CONST, EA_CONST};
+    case ST_EDATA: return {EC_EDATA, EA_NONE};
+    case ST_HDATA: return {EC_HDATA, EA_INSEG};
+    case ST_XCONST: return {EC_XCONST, EA_NONE};
+    case ST_FARCONST: return {EC_HCONST, EA_INSEG};
+    default: return {EC_NONE, EA_NONE};
+    }
+}
+
+const char *ExtClassName(uint8_t cls) {
+    static const char *const names[] = {"",       "XDATA",  "DATA",   "IDATA", "BIT",    "CODE",
+                                        "ECODE",  "EDATA",  "HDATA",  "PDATA", "EBIT",   "CONST",
+                                        "HCONST", "NCONST", "NUMBER", "SROM",  "XCONST", "SDATA"};
+    return cls < sizeof names / sizeof names[0] ? names[cls] : "";
+}
+
+const char *ExtAlignText(uint8_t align) {
+    switch (align) {
+    case EA_INPAGE: return " INPAGE";
+    case EA_INBLOCK: return " INBLOCK";
+    case EA_INSEG: return " INSEG";
+    case EA_BITADDRESSABLE: return " BITADDRESSABLE";
+    case EA_EBITADDRESSABLE: return " EBITADDRESSABLE";
+    default: return "";
+    }
+}
+
+void WriteExtendedSegDecl(const SegRec *seg) {
+    const std::string name = SegmentName(seg);
+    if (seg->reloc == omf51::kRelocAbsolute)
+        return WriteSrcText("%-40s SEGMENT %s AT 0x%04X\n", name.c_str(), SegmentTypeName(seg->type), 0);
+    const ExtSegClass c = SrcSegClass(seg);
+    WriteSrcText("%-40s SEGMENT %s%s%s %s\n", name.c_str(), ExtClassName(c.cls), ExtAlignText(c.align), "",
+                 (seg->type & kSegOverlayable) ? "OVERLAYABLE" : "");
+}
+
 } // namespace
 
 uint16_t DsCount(const TypeRec *type) {
@@ -417,11 +503,14 @@ void WriteSrcSfrDecls() {
 void WriteSrcSegDecls() {
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         if (!HasSize(i)) continue;
+        if (Opt.extObject) {
+            WriteExtendedSegDecl(SegmentTable[i]);
+            continue;
+        }
         const SegRec *seg = SegmentTable[i];
         const std::string name = SegmentName(seg);
-        const bool code = std::strncmp(seg->name, "?PR?", 4) == 0 && seg->nameLength >= 4;
         const int width = seg->nameLength <= kNarrowNameColumn ? 20 : 40;
-        if (code && (InContiguousRom() || (Opt.tamskX && Opt.romModel == ROM_HUGE))) {
+        if (IsFarCodeSegment(seg)) {
             WriteSrcText("%-*s SEGMENT %s%s%s %s\n", width, name.c_str(), "ECODE", "", "", "INSEG");
             continue;
         }

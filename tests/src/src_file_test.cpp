@@ -46,7 +46,11 @@ TEST_P(SrcFixture, MatchesTheExpectedFile) {
     testsupport::TempDir dir;
     const std::string base = kFixtures + "/" + GetParam();
     dir.Write("t.c", testsupport::ReadFile(base + ".c"));
-    testsupport::ToolResult result = CompileSrc(dir);
+    // NAME.controls, when there is one, gives controls of the case besides the usual ones.
+    std::vector<std::string> controls;
+    std::istringstream extra(testsupport::ReadFile(base + ".controls"));
+    for (std::string control; extra >> control;) controls.push_back(control);
+    testsupport::ToolResult result = CompileSrc(dir, controls);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(dir.Exists("t.OBJ")) << "SRC writes no object module";
     EXPECT_EQ(SrcLines(dir), Lines(testsupport::ReadFile(base + ".expected")));
