@@ -94,6 +94,18 @@ TEST(SrcEcho, LastLineWithoutALineEndIsEchoedWhole) {
               (std::vector<std::string>{"; char a;", "; char b;", "\tEND"}));
 }
 
+TEST(SrcEcho, InlineAssemblerLinesAreCopiedAsAssemblerText) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char a;\n#pragma asm\n  MOV A,#1\n  NOP\n#pragma endasm\nchar b;\n");
+    testsupport::ToolResult result = CompileSrc(dir);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> lines = SrcLines(dir);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
+              (std::vector<std::string>{"; char a;", "; #pragma asm", "    MOV A,#1", "    NOP", "; #pragma endasm",
+                                        "; char b;", "\tEND"}));
+}
+
 TEST(SrcFailures, ErrorsLeaveNoSrcFileAndNoPartOfOne) {
     testsupport::TempDir dir;
     dir.Write("t.c", "char a;\nint b = ;\n");
