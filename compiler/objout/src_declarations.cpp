@@ -481,10 +481,12 @@ void WriteSrcSfrDecls() {
         if (s->sclass == SC_SFR) {
             moduleName();
             const uint32_t address = SymbolAddress51(s);
+            // In its SRC form like every reference to it in the code.
+            const std::string name = SrcNameOf(s->name);
             if (Opt.tamskX && address >= 0x180)
-                WriteSrcText("ESFR\t%s = 0%03XH\n", s->name, address);
+                WriteSrcText("ESFR\t%s = 0%03XH\n", name.c_str(), address);
             else
-                WriteSrcText("%s\tDATA\t0%02XH\n", s->name, address);
+                WriteSrcText("%s\tDATA\t0%02XH\n", name.c_str(), address);
         } else if (s->sclass == SC_ABSBIT && !s->Has(SATTR_BIT_IN_BDATA)) {
             moduleName();
             const std::string name = SrcNameOf(s->name);
@@ -544,7 +546,8 @@ void WriteSrcAbsVars() {
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (!s->Has(SA_AT) || IsFunction(s) || s->sclass == SC_EXTERN) continue;
         WriteSrcAbsSegment(static_cast<uint32_t>(s->absAddr), s->mspace, IsBitTyped(s));
-        StorageLine(s, s->name);
+        // In its SRC form like every reference to it (its PUBLIC line, the code).
+        StorageLine(s, SrcNameOf(s->name));
     }
 }
 
