@@ -34,8 +34,8 @@ struct RememberedType {
     const TypeRec *type;
     uint16_t index;
 };
-enum RememberedKind { RK_POINTER, RK_ARRAY, RK_STRUCTURE, RK_KINDS };
-std::vector<RememberedType> Remembered[RK_KINDS];
+enum RememberedKind { REM_POINTER, REM_ARRAY, REM_STRUCTURE, REM_KINDS };
+std::vector<RememberedType> Remembered[REM_KINDS];
 size_t RememberedCount = 0;
 
 // Structures whose descriptors are being built: a member that refers back to one (through a
@@ -164,7 +164,7 @@ uint16_t FunctionDescriptor(TypeRec *type) {
 
 uint16_t ArrayDescriptor(TypeRec *type) {
     uint16_t index;
-    if (FindRemembered(RK_ARRAY, type, &index)) return index;
+    if (FindRemembered(REM_ARRAY, type, &index)) return index;
     std::vector<uint16_t> counts;
     TypeRec *element = type;
     for (; IsArrayType(element); element = element->base) counts.push_back(element->size);
@@ -174,7 +174,7 @@ uint16_t ArrayDescriptor(TypeRec *type) {
     TypeByte51(static_cast<uint8_t>(counts.size()));
     for (uint16_t count : counts) TypeWord51(count);
     TypeIndexBytes51(elementIndex);
-    Remember(RK_ARRAY, type, index);
+    Remember(REM_ARRAY, type, index);
     return index;
 }
 
@@ -195,20 +195,20 @@ uint16_t PointerDescriptorTo(const TypeRec *type, uint16_t target) {
 
 uint16_t PointerDescriptor(TypeRec *type) {
     uint16_t index;
-    if (FindRemembered(RK_POINTER, type, &index)) return index;
+    if (FindRemembered(REM_POINTER, type, &index)) return index;
     const bool outer = ReferredToUnfinished;
     ReferredToUnfinished = false;
     index = PointerDescriptorTo(type, TypeIndex51(type->base));
     // A pointer to a structure still being described points at no type; it is not reused for
     // pointers declared once the structure is complete.
-    if (!ReferredToUnfinished) Remember(RK_POINTER, type, index);
+    if (!ReferredToUnfinished) Remember(REM_POINTER, type, index);
     ReferredToUnfinished = ReferredToUnfinished || outer;
     return index;
 }
 
 uint16_t StructDescriptor(TypeRec *type) {
     uint16_t index;
-    if (FindRemembered(RK_STRUCTURE, type, &index)) return index;
+    if (FindRemembered(REM_STRUCTURE, type, &index)) return index;
     for (const TypeRec *open : StructuresInProgress)
         if (open == type) {
             ReferredToUnfinished = true;
@@ -236,7 +236,7 @@ uint16_t StructDescriptor(TypeRec *type) {
     TypeIndexBytes51(list);
     TypeIndexBytes51(tag);
     StructuresInProgress.pop_back();
-    Remember(RK_STRUCTURE, type, index);
+    Remember(REM_STRUCTURE, type, index);
     return index;
 }
 
