@@ -77,6 +77,9 @@ struct OptionSettings {
     bool modA2Given = false, modC2Given = false;
 };
 
+// Values of OptionSettings::romModel.
+enum RomModel : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUGE = 3 };
+
 extern OptionSettings Opt;
 
 // Compiler state shared across passes.

@@ -11,6 +11,7 @@
 
 char WorkFileNames[WF_COUNT][4096];
 char WorkDir[262];
+char OutputTempName[4096];
 
 FILE *IntermediateFile = nullptr;
 FILE *ConstInitFile = nullptr;
@@ -57,6 +58,10 @@ void CreateWorkFile(char *buffer) {
 
 void RemoveWorkFiles() {
     CloseWorkStreams();
+    if (OutputTempName[0]) {
+        std::remove(OutputTempName); // an output module that was not completed
+        OutputTempName[0] = '\0';
+    }
     static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
     for (int i : order)
         if (WorkFileNames[i][0]) {

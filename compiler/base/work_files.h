@@ -14,6 +14,10 @@ extern FILE *PreprintFile;
 // The parse pass's input: the expanded text (work file 1), or the source under NOPREPROCESS.
 extern FILE *ExpandedSourceFile;
 
+// The temporary file of the output module while it is written (empty when none): removed with the
+// work files on every end of the run unless it was renamed into place.
+extern char OutputTempName[4096];
+
 // Opens a file "w+b"; on failure fatal type 3 (listing) or type 8 (work file).
 FILE *OpenWorkFile(const char *name, bool isListing);
 // Closes every open work stream.

@@ -43,6 +43,7 @@ void AbortOnBreak(int) {
     static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
     for (int i : order)
         if (WorkFileNames[i][0]) ::unlink(WorkFileNames[i]);
+    if (OutputTempName[0]) ::unlink(OutputTempName);
     ::_exit(3);
 }
 
@@ -62,6 +63,8 @@ void InstallHandlers() {
     sigaction(SIGHUP, &sa, nullptr);
     sa.sa_handler = ArithmeticTrap;
     sigaction(SIGFPE, &sa, nullptr);
+    // A file-size limit makes a write fail (and be reported) instead of killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TakeRunTime() {
@@ -149,6 +152,7 @@ void BackEndPass() {
         SizeCode51();
         CodeAddress = 0;
         if (!Opt.src) {
+            NumberSegments();
             WriteModuleDefs51();
             EmitConstSegs51();
             if (Opt.debugPublics) {

@@ -99,19 +99,6 @@ void WriteHeader(Symbol *object) {
     object->SetInitFilePosition(S.ram ? RamInitBytes : ConstInitBytes);
 }
 
-uint32_t ColumnSize(uint8_t column) {
-    switch (column) {
-    case TC_INT:
-    case TC_UINT:
-    case TC_OFFS2: return 2;
-    case TC_LONG:
-    case TC_ULONG:
-    case TC_FLOAT: return 4;
-    case TC_PTR: return 3;
-    default: return 1;
-    }
-}
-
 void FlushPending();
 
 // Fill records (zeros) from the initialised size up to `offset`.
@@ -424,6 +411,19 @@ const TypeRec *Innermost(const TypeRec *t) {
 }
 
 } // namespace
+
+uint32_t ColumnSize(uint8_t column) {
+    switch (column) {
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2: return 2;
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_FLOAT: return 4;
+    case TC_PTR: return 3;
+    default: return 1;
+    }
+}
 
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
     std::memset(out, 0, kInitRecSize);

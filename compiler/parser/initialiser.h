@@ -81,6 +81,10 @@ extern uint32_t InitSegSize;
 extern uint32_t ConstInitBytes;
 extern uint32_t RamInitBytes;
 
+// Bytes of one initialiser item of a column: BIT, CHAR, UCHAR, OFFS1 1; INT, UINT, OFFS2 2;
+// LONG, ULONG, FLOAT 4; PTR 3.
+uint32_t ColumnSize(uint8_t column);
+
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]);
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]);
 // Readers for the segment and object code: false at the end of the file.
