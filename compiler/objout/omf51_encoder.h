@@ -11,9 +11,6 @@
 #include "base/asm_rec.h"
 #include "objout/object_sink51.h"
 
-// ROM model as the controls store it (OptionSettings::romModel).
-enum RomModel51 : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUGE = 3 };
-
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).
 enum OperandClass51 : uint8_t {
     SCLASS_NONE = 0,
