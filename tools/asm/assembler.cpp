@@ -1,0 +1,700 @@
+#include "assembler.h"
+
+#include <cstring>
+
+#include "base/diagnostics.h"
+#include "parser/segments.h"
+
+namespace asm51 {
+
+namespace {
+
+// Width of an operand's field, for the range checks of the second pass.
+enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
+
+constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
+constexpr uint32_t kMaxExternals = 8191;
+constexpr int32_t kSegmentLimit = 65536;
+constexpr int32_t kSetTrue = 0xFFFF; // what a relation and a command-line SET give for true
+
+// The 8051's special-function registers and bits, defined unless the source says $NOMOD51.
+struct Predefined {
+    const char *name;
+    MemClass cls;
+    uint16_t value;
+};
+constexpr Predefined kPredefined[] = {
+    {"P0", MC_DATA, 0x80},   {"SP", MC_DATA, 0x81},   {"DPL", MC_DATA, 0x82},  {"DPH", MC_DATA, 0x83},
+    {"PCON", MC_DATA, 0x87}, {"TCON", MC_DATA, 0x88}, {"TMOD", MC_DATA, 0x89}, {"TL0", MC_DATA, 0x8A},
+    {"TL1", MC_DATA, 0x8B},  {"TH0", MC_DATA, 0x8C},  {"TH1", MC_DATA, 0x8D},  {"P1", MC_DATA, 0x90},
+    {"SCON", MC_DATA, 0x98}, {"SBUF", MC_DATA, 0x99}, {"P2", MC_DATA, 0xA0},   {"IE", MC_DATA, 0xA8},
+    {"P3", MC_DATA, 0xB0},   {"IP", MC_DATA, 0xB8},   {"PSW", MC_DATA, 0xD0},  {"ACC", MC_DATA, 0xE0},
+    {"B", MC_DATA, 0xF0},    {"IT0", MC_BIT, 0x88},   {"IE0", MC_BIT, 0x89},   {"IT1", MC_BIT, 0x8A},
+    {"IE1", MC_BIT, 0x8B},   {"TR0", MC_BIT, 0x8C},   {"TF0", MC_BIT, 0x8D},   {"TR1", MC_BIT, 0x8E},
+    {"TF1", MC_BIT, 0x8F},   {"RI", MC_BIT, 0x98},    {"TI", MC_BIT, 0x99},    {"RB8", MC_BIT, 0x9A},
+    {"TB8", MC_BIT, 0x9B},   {"REN", MC_BIT, 0x9C},   {"SM2", MC_BIT, 0x9D},   {"SM1", MC_BIT, 0x9E},
+    {"SM0", MC_BIT, 0x9F},   {"EX0", MC_BIT, 0xA8},   {"ET0", MC_BIT, 0xA9},   {"EX1", MC_BIT, 0xAA},
+    {"ET1", MC_BIT, 0xAB},   {"ES", MC_BIT, 0xAC},    {"EA", MC_BIT, 0xAF},    {"PX0", MC_BIT, 0xB8},
+    {"PT0", MC_BIT, 0xB9},   {"PX1", MC_BIT, 0xBA},   {"PT1", MC_BIT, 0xBB},   {"PS", MC_BIT, 0xBC},
+    {"P", MC_BIT, 0xD0},     {"OV", MC_BIT, 0xD2},    {"RS0", MC_BIT, 0xD3},   {"RS1", MC_BIT, 0xD4},
+    {"F0", MC_BIT, 0xD5},    {"AC", MC_BIT, 0xD6},    {"CY", MC_BIT, 0xD7},
+};
+
+struct ClassWord {
+    const char *word;
+    MemClass cls;
+};
+constexpr ClassWord kClassWords[] = {{"CODE", MC_CODE},   {"XDATA", MC_XDATA}, {"DATA", MC_DATA},
+                                     {"IDATA", MC_IDATA}, {"BIT", MC_BIT},     {"NUMBER", MC_NUMBER}};
+
+bool ClassOf(const std::string &word, MemClass &cls) {
+    for (const ClassWord &c : kClassWords)
+        if (word == c.word) {
+            cls = c.cls;
+            return true;
+        }
+    return false;
+}
+
+// Absolute-segment words (CSEG AT ...) by class.
+bool AbsoluteSegmentClass(const std::string &word, MemClass &cls) {
+    static constexpr ClassWord kWords[] = {
+        {"CSEG", MC_CODE}, {"XSEG", MC_XDATA}, {"DSEG", MC_DATA}, {"ISEG", MC_IDATA}, {"BSEG", MC_BIT}};
+    for (const ClassWord &c : kWords)
+        if (word == c.word) {
+            cls = c.cls;
+            return true;
+        }
+    return false;
+}
+
+bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
+
+// The mnemonic number of an 8051 instruction name, from the encoder's own table.
+uint8_t LookupMnemonic(const std::string &word) {
+    if (word.size() >= kMnemonicWidth) return kMnemonicNone;
+    for (int m = MN_ACALL; m <= MN_XRL; ++m) {
+        const char *entry = MnemonicTable[m];
+        size_t n = std::strlen(entry);
+        while (n > 0 && entry[n - 1] == ' ') --n;
+        if (word.size() == n && word.compare(0, n, entry, n) == 0) return static_cast<uint8_t>(m);
+    }
+    return kMnemonicNone;
+}
+
+// Which operand slot of an instruction is a relative jump target, -1 for none.
+int RelativeSlot(uint8_t m) {
+    switch (m) {
+    case MN_SJMP:
+    case MN_JC:
+    case MN_JNC:
+    case MN_JZ:
+    case MN_JNZ: return 0;
+    case MN_JB:
+    case MN_JNB:
+    case MN_JBC:
+    case MN_DJNZ: return 1;
+    case MN_CJNE: return 2;
+    default: return -1;
+    }
+}
+
+bool IsCodeAddressMnemonic(uint8_t m) {
+    return m == MN_LJMP || m == MN_AJMP || m == MN_LCALL || m == MN_ACALL || m == MN_CALL || m == MN_JMP;
+}
+
+// A register operand by name, OK_NONE when the name is not one.
+uint8_t RegisterKind(const std::string &name) {
+    if (name == "A") return OK_A;
+    if (name == "C") return OK_C;
+    if (name == "AB") return OK_AB;
+    if (name == "DPTR") return OK_DPTR;
+    if (name.size() == 2 && name[0] == 'R' && name[1] >= '0' && name[1] <= '7') return OK_R0 + (name[1] - '0');
+    if (name.size() == 3 && name[0] == 'A' && name[1] == 'R' && name[2] >= '0' && name[2] <= '7')
+        return OK_AR0 + (name[2] - '0');
+    return OK_NONE;
+}
+
+} // namespace
+
+Assembler::Assembler(std::string sourceName, const Options &options)
+    : diags_(sourceName), options_(options), encoder_(EncodeTarget51{options.romModel, false, false}) {
+    std::string base = sourceName;
+    if (size_t slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
+    if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+    for (char &c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    moduleName_ = base;
+    for (const Predefined &p : kPredefined) {
+        SymbolInfo s;
+        s.kind = SymbolInfo::Equate;
+        s.memClass = p.cls;
+        s.value.num = p.value;
+        symbols_.emplace(p.name, s);
+    }
+}
+
+void Assembler::DefineSetSymbol(const std::string &name) {
+    SymbolInfo s;
+    s.kind = SymbolInfo::Set;
+    s.value.num = kSetTrue;
+    symbols_[name] = s;
+}
+
+bool Assembler::Run(const std::string &text) {
+    size_t start = 0;
+    int number = 0;
+    while (start <= text.size() && !ended_) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++number;
+        if (!(end == text.size() && line.empty())) Line(number, line);
+        start = end + 1;
+    }
+    if (!ended_) diags_.Report(D_NO_END, number);
+    // Sizes are final: the second pass resolves every operand against the defined symbols.
+    secondPass_ = true;
+    ReportingOn = false;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        AsmRec leave{};
+        leave.mnemonic = MN_LEAVE;
+        encoder_.Append(leave, pieces_[i]->fn, static_cast<int>(i));
+        encoder_.SizeFunction(pieces_[i]->fn, static_cast<int>(i));
+    }
+    ReportingOn = true;
+    for (PendingOperand &p : pending_) Resolve(p);
+    for (const std::string &name : publicOrder_) {
+        const SymbolInfo &sym = symbols_.at(name);
+        if (sym.kind == SymbolInfo::ExternalName || (sym.kind == SymbolInfo::Label && sym.line == 0))
+            diags_.Report(D_UNDEFINED_SYMBOL, sym.publicLine, name);
+    }
+    if (diags_.Errors() > 0) return false;
+    return WriteObject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// First pass: statements
+// ---------------------------------------------------------------------------------------------
+
+void Assembler::Line(int number, const std::string &text) {
+    line_ = number;
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return;
+    if (text[first] == '$') { // a control line
+        std::vector<Token> toks = Tokenize(std::string_view(text).substr(first + 1));
+        if (toks[0].kind == Tok::Name && toks[0].text == "NOMOD51") {
+            for (const Predefined &p : kPredefined) symbols_.erase(p.name);
+        } else {
+            diags_.Report(D_IGNORED_CONTROL, number, toks[0].text);
+        }
+        return;
+    }
+    std::vector<Token> toks = Tokenize(text);
+    dollar_ = current_ >= 0 ? segments_[current_].location : 0;
+    dollarSegment_ = current_;
+    if (toks.back().kind == Tok::Bad || (toks.size() > 1 && toks[toks.size() - 2].kind == Tok::Bad)) {
+        for (const Token &t : toks)
+            if (t.kind == Tok::Bad) {
+                diags_.Report(std::isdigit(static_cast<unsigned char>(t.text[0])) ? D_BAD_NUMBER : D_SYNTAX, number,
+                              t.text);
+                return;
+            }
+    }
+    if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
+}
+
+// label: [statement] | name directive operands | [directive|instruction operands]
+bool Assembler::Statement(std::vector<Token> &toks, size_t pos) {
+    if (toks[pos].kind == Tok::End) return true;
+    if (toks[pos].kind != Tok::Name) return false;
+    if (IsPunct(toks[pos + 1], ':')) {
+        DefineLabel(toks[pos].text);
+        return Statement(toks, pos + 2);
+    }
+    // "name SEGMENT ...", "name EQU ...", "name DATA ..." and the like name their definition first.
+    if (toks[pos + 1].kind == Tok::Name && toks[pos].text != "EXTRN" && toks[pos].text != "EXTERN") {
+        static const char *const kNamingWords[] = {"SEGMENT", "EQU",   "SET", "CODE",  "XDATA",
+                                                   "DATA",    "IDATA", "BIT", "NUMBER"};
+        for (const char *w : kNamingWords)
+            if (toks[pos + 1].text == w) return Directive(toks[pos + 1].text, toks, pos + 2, toks[pos].text);
+    }
+    if (IsPunct(toks[pos + 1], '=')) return Directive("EQU", toks, pos + 2, toks[pos].text);
+    const std::string word = toks[pos].text;
+    if (Directive(word, toks, pos + 1, {})) return true;
+    return Instruction(word, toks, pos + 1);
+}
+
+void Assembler::DefineSymbol(const std::string &name, SymbolInfo info) {
+    info.line = line_;
+    auto [it, fresh] = symbols_.try_emplace(name, info);
+    if (fresh) return;
+    SymbolInfo &old = it->second;
+    // A PUBLIC before the definition leaves a placeholder; SET may be repeated.
+    if (old.kind == SymbolInfo::Label && old.line == 0) {
+        info.isPublic = old.isPublic;
+        info.publicLine = old.publicLine;
+        old = info;
+    } else if (old.kind == SymbolInfo::Set && info.kind == SymbolInfo::Set) {
+        old = info;
+    } else {
+        diags_.Report(D_DUPLICATE_SYMBOL, line_, name);
+    }
+}
+
+void Assembler::DefineLabel(const std::string &name) {
+    if (current_ < 0) {
+        diags_.Report(D_NO_SEGMENT, line_, name);
+        return;
+    }
+    const SegmentInfo &seg = segments_[current_];
+    SymbolInfo s;
+    s.kind = SymbolInfo::Label;
+    s.memClass = seg.memClass;
+    if (seg.absolute) {
+        s.value.num = static_cast<int32_t>(seg.base + seg.location);
+    } else {
+        s.value.base = Value::Segment;
+        s.value.index = static_cast<uint16_t>(current_);
+        s.value.num = static_cast<int32_t>(seg.location);
+    }
+    DefineSymbol(name, s);
+}
+
+int Assembler::NewAbsoluteSegment(MemClass cls, uint32_t address) {
+    SegmentInfo seg;
+    seg.memClass = cls;
+    seg.reloc = RL_ABSOLUTE;
+    seg.absolute = true;
+    seg.base = address;
+    return AddSegment(seg);
+}
+
+// The encoder looks a segment reference up in the compiler's segment table (a bit in a
+// bit-addressable segment takes the converted fixup): the assembler's segments are entered there
+// under their own numbers.
+int Assembler::AddSegment(const SegmentInfo &seg) {
+    if (segments_.size() >= kMaxModuleSegments) {
+        diags_.Report(D_TOO_MANY, line_);
+        return -1;
+    }
+    segments_.push_back(seg);
+    const int index = static_cast<int>(segments_.size()) - 1;
+    SegRec &rec = segRecords_.emplace_back();
+    rec.number = static_cast<uint16_t>(index);
+    rec.type = seg.memClass;
+    rec.reloc = seg.reloc;
+    SegmentTable[index] = &rec;
+    return index;
+}
+
+bool Assembler::AbsoluteNumber(const std::vector<Token> &toks, size_t &pos, int32_t &out) {
+    const Value v = Expression(toks, pos, line_, true);
+    if (!v.known) return false;
+    if (v.base != Value::Absolute || v.select != Value::Whole) {
+        diags_.Report(D_NOT_ABSOLUTE, line_);
+        return false;
+    }
+    out = v.num;
+    return true;
+}
+
+bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, size_t pos, const std::string &label) {
+    auto atEnd = [&] { return toks[pos].kind == Tok::End; };
+    MemClass cls;
+    if (word == "SEGMENT") {
+        if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || cls == MC_NUMBER) return false;
+        SegmentInfo seg;
+        seg.name = label;
+        seg.memClass = cls;
+        ++pos;
+        while (toks[pos].kind == Tok::Name) {
+            const std::string &w = toks[pos++].text;
+            if (w == "BITADDRESSABLE")
+                seg.reloc = RL_BITADDRESSABLE;
+            else if (w == "INPAGE")
+                seg.reloc = RL_INPAGE;
+            else if (w == "INBLOCK")
+                seg.reloc = RL_INBLOCK;
+            else if (w == "PAGE")
+                seg.reloc = RL_PAGE;
+            else if (w == "UNIT")
+                seg.reloc = RL_UNIT;
+            else if (w == "OVERLAYABLE")
+                seg.overlayable = true;
+            else if (w == "AT") {
+                int32_t at = 0;
+                if (!AbsoluteNumber(toks, pos, at)) return true;
+                seg.absolute = true;
+                seg.reloc = RL_ABSOLUTE;
+                seg.base = static_cast<uint32_t>(at);
+            } else if (w == "INSEG") {
+                diags_.Report(D_UNSUPPORTED, line_, w);
+            } else {
+                return false;
+            }
+        }
+        if (!atEnd()) return false;
+        const int index = AddSegment(seg);
+        if (index < 0) return true;
+        SymbolInfo s;
+        s.kind = SymbolInfo::SegmentName;
+        s.memClass = cls;
+        s.value.index = static_cast<uint16_t>(index);
+        DefineSymbol(label, s);
+        return true;
+    }
+    if (word == "EQU" || word == "SET" || (ClassOf(word, cls) && !label.empty())) {
+        Value v = Expression(toks, pos, line_, true);
+        if (!atEnd()) return false;
+        if (!v.known) return true;
+        SymbolInfo s;
+        s.kind = word == "SET" ? SymbolInfo::Set : SymbolInfo::Equate;
+        s.memClass = (word == "EQU" || word == "SET") ? MC_NUMBER : cls;
+        s.value = v;
+        DefineSymbol(label, s);
+        return true;
+    }
+    if (!label.empty()) return false;
+    if (word == "NAME") {
+        if (toks[pos].kind != Tok::Name || toks[pos + 1].kind != Tok::End) return false;
+        moduleName_ = toks[pos].text;
+        return true;
+    }
+    if (word == "END") {
+        ended_ = true;
+        return atEnd();
+    }
+    if (word == "RSEG") {
+        if (toks[pos].kind != Tok::Name || toks[pos + 1].kind != Tok::End) return false;
+        auto it = symbols_.find(toks[pos].text);
+        if (it == symbols_.end() || it->second.kind != SymbolInfo::SegmentName) {
+            diags_.Report(D_UNDEFINED_SYMBOL, line_, toks[pos].text);
+            return true;
+        }
+        current_ = it->second.value.index;
+        return true;
+    }
+    if (AbsoluteSegmentClass(word, cls)) {
+        if (toks[pos].kind != Tok::Name || toks[pos].text != "AT") return false;
+        ++pos;
+        int32_t at = 0;
+        if (!AbsoluteNumber(toks, pos, at)) return true;
+        if (!atEnd()) return false;
+        const int index = NewAbsoluteSegment(cls, static_cast<uint32_t>(at));
+        if (index >= 0) current_ = index;
+        return true;
+    }
+    if (word == "PUBLIC" || word == "EXTRN" || word == "EXTERN") {
+        const bool ext = word != "PUBLIC";
+        if (ext) { // EXTRN class (name, ...) [, class (name, ...)]
+            while (true) {
+                if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || !IsPunct(toks[pos + 1], '('))
+                    return false;
+                pos += 2;
+                while (toks[pos].kind == Tok::Name) {
+                    if (externals_.size() >= kMaxExternals) {
+                        diags_.Report(D_TOO_MANY, line_);
+                        return true;
+                    }
+                    SymbolInfo s;
+                    s.kind = SymbolInfo::ExternalName;
+                    s.memClass = cls;
+                    s.value.base = Value::External;
+                    s.value.index = static_cast<uint16_t>(externals_.size());
+                    externals_.push_back(ExternalInfo{toks[pos].text, cls});
+                    DefineSymbol(toks[pos].text, s);
+                    ++pos;
+                    if (!IsPunct(toks[pos], ',')) break;
+                    ++pos;
+                }
+                if (!IsPunct(toks[pos], ')')) return false;
+                ++pos;
+                if (atEnd()) return true;
+                if (!IsPunct(toks[pos], ',')) return false;
+                ++pos;
+            }
+        }
+        while (toks[pos].kind == Tok::Name) {
+            auto [it, fresh] = symbols_.try_emplace(toks[pos].text);
+            if (fresh) it->second.line = 0; // defined later in the source
+            if (!it->second.isPublic) publicOrder_.push_back(toks[pos].text);
+            it->second.isPublic = true;
+            it->second.publicLine = line_;
+            ++pos;
+            if (atEnd()) return true;
+            if (!IsPunct(toks[pos], ',')) return false;
+            ++pos;
+        }
+        return false;
+    }
+    if (word == "USING") {
+        int32_t bank = 0;
+        if (!AbsoluteNumber(toks, pos, bank)) return true;
+        if (!atEnd()) return false;
+        if (bank < 0 || bank > 3) {
+            diags_.Report(D_OUT_OF_RANGE, line_);
+            return true;
+        }
+        // The encoder follows the bank for AR0..AR7 and collects the banks the module uses.
+        AsmRec rec{};
+        rec.mnemonic = MN_USING;
+        rec.op[0].kind = OK_IMMEDIATE;
+        rec.op[0].value = static_cast<uint16_t>(bank);
+        if (current_ >= 0 && segments_[current_].memClass == MC_CODE) AppendRecord(rec);
+        return true;
+    }
+    if (word == "ORG") {
+        if (current_ < 0) {
+            diags_.Report(D_NO_SEGMENT, line_);
+            return true;
+        }
+        SegmentInfo &seg = segments_[current_];
+        Value v = Expression(toks, pos, line_, true);
+        if (!atEnd()) return false;
+        if (!v.known) return true;
+        if (v.base == Value::Segment && v.index == current_) v.base = Value::Absolute; // ORG $+n
+        if (v.base != Value::Absolute) {
+            diags_.Report(D_NOT_ABSOLUTE, line_);
+            return true;
+        }
+        const int64_t at = seg.absolute && v.num >= static_cast<int64_t>(seg.base) ? v.num - seg.base : v.num;
+        if (at < 0 || at >= kSegmentLimit) {
+            diags_.Report(D_OUT_OF_RANGE, line_);
+            return true;
+        }
+        seg.location = static_cast<uint32_t>(at);
+        seg.piece = -1;
+        return true;
+    }
+    if (word == "DS" || word == "DBIT") {
+        int32_t count = 0;
+        if (!AbsoluteNumber(toks, pos, count)) return true;
+        if (!atEnd()) return false;
+        if (count < 0 || count >= kSegmentLimit) {
+            diags_.Report(D_OUT_OF_RANGE, line_);
+            return true;
+        }
+        if (current_ < 0) {
+            diags_.Report(D_NO_SEGMENT, line_);
+            return true;
+        }
+        if ((word == "DBIT") != (segments_[current_].memClass == MC_BIT)) {
+            diags_.Report(D_WRONG_SEGMENT, line_, word);
+            return true;
+        }
+        Reserve(static_cast<uint32_t>(count), word == "DBIT");
+        return true;
+    }
+    if (word == "DB" || word == "DW") {
+        if (current_ < 0) {
+            diags_.Report(D_NO_SEGMENT, line_);
+            return true;
+        }
+        if (segments_[current_].memClass != MC_CODE) {
+            diags_.Report(D_WRONG_SEGMENT, line_, word);
+            return true;
+        }
+        while (true) {
+            const size_t start = pos;
+            if (word == "DB" && toks[pos].kind == Tok::String &&
+                (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End)) {
+                for (unsigned char c : toks[pos].text) {
+                    Token t;
+                    t.kind = Tok::Number;
+                    t.value = c;
+                    t.text = std::to_string(c);
+                    AppendData(MN_DB, {t, Token{}});
+                }
+                ++pos;
+            } else {
+                int depth = 0;
+                while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
+                    if (IsPunct(toks[pos], '(')) ++depth;
+                    if (IsPunct(toks[pos], ')')) --depth;
+                    ++pos;
+                }
+                if (pos == start) return false;
+                std::vector<Token> expr(toks.begin() + start, toks.begin() + pos);
+                expr.push_back(Token{});
+                AppendData(word == "DB" ? MN_DB : MN_DW, expr);
+            }
+            if (atEnd()) return true;
+            ++pos; // the comma
+        }
+    }
+    return false;
+}
+
+void Assembler::Reserve(uint32_t count, bool bits) {
+    (void)bits;
+    SegmentInfo &seg = segments_[current_];
+    if (seg.location + count > kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return;
+    }
+    seg.location += count;
+    if (seg.location > seg.size) seg.size = seg.location;
+    seg.piece = -1; // code after a gap starts a new piece
+}
+
+Assembler::Piece &Assembler::CodePiece() {
+    SegmentInfo &seg = segments_[current_];
+    if (seg.piece < 0) {
+        auto piece = std::make_unique<Piece>();
+        piece->segment = current_;
+        piece->start = seg.location;
+        piece->fn.name = seg.name.c_str();
+        piece->fn.optimizeLevel = 0; // instructions stay as written: no jump is turned into a macro
+        piece->fn.segment = seg.absolute ? 0 : static_cast<uint16_t>(kSegRefBit | current_);
+        pieces_.push_back(std::move(piece));
+        seg.piece = static_cast<int>(pieces_.size()) - 1;
+        AsmRec enter{};
+        enter.mnemonic = MN_ENTER;
+        encoder_.Append(enter, pieces_.back()->fn, seg.piece);
+    }
+    return *pieces_[seg.piece];
+}
+
+AsmRec *Assembler::AppendRecord(const AsmRec &work) {
+    Piece &piece = CodePiece();
+    // The encoder's own reports stay silent: a form that matches nothing comes back with size 0
+    // and is reported here with its line.
+    ReportingOn = false;
+    AsmRec *rec = encoder_.Append(work, piece.fn, segments_[current_].piece);
+    ReportingOn = true;
+    rec->line = static_cast<uint16_t>(line_);
+    SegmentInfo &seg = segments_[current_];
+    seg.location += rec->size;
+    if (seg.location > seg.size) seg.size = seg.location;
+    if (seg.location > kSegmentLimit) diags_.Report(D_OUT_OF_RANGE, line_);
+    return rec;
+}
+
+void Assembler::AppendData(uint8_t mnemonic, const std::vector<Token> &expr) {
+    AsmRec work{};
+    work.mnemonic = mnemonic;
+    work.op[0].kind = OK_IMMEDIATE;
+    const uint32_t address = segments_[current_].location;
+    AsmRec *rec = AppendRecord(work);
+    pending_.push_back(PendingOperand{rec, 0, mnemonic == MN_DB ? FW_IMM8 : FW_IMM16, expr, line_, address, current_});
+}
+
+bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, size_t pos) {
+    uint8_t m = LookupMnemonic(word);
+    if (m == kMnemonicNone) {
+        diags_.Report(D_UNKNOWN_MNEMONIC, line_, word);
+        return true;
+    }
+    if (current_ < 0) {
+        diags_.Report(D_NO_SEGMENT, line_);
+        return true;
+    }
+    if (segments_[current_].memClass != MC_CODE) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    AsmRec work{};
+    struct Expr {
+        uint8_t slot;
+        size_t from, to;
+    };
+    std::vector<Expr> exprs;
+    const int relSlot = RelativeSlot(m);
+    int slot = 0;
+    while (toks[pos].kind != Tok::End) {
+        if (slot == 3) return false;
+        AsmOperand &op = work.op[slot];
+        const size_t start = pos;
+        const Token &t = toks[pos];
+        if (t.kind == Tok::Name && (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End) &&
+            RegisterKind(t.text) != OK_NONE) {
+            op.kind = RegisterKind(t.text);
+            ++pos;
+        } else if (IsPunct(t, '@')) {
+            ++pos;
+            const std::string r = toks[pos].kind == Tok::Name ? toks[pos].text : "";
+            if (r == "R0" || r == "R1") {
+                op.kind = r == "R0" ? OK_AT_R0 : OK_AT_R1;
+                ++pos;
+            } else if (r == "DPTR") {
+                op.kind = OK_AT_DPTR;
+                ++pos;
+            } else if (r == "A" && IsPunct(toks[pos + 1], '+') && toks[pos + 2].kind == Tok::Name &&
+                       (toks[pos + 2].text == "DPTR" || toks[pos + 2].text == "PC")) {
+                op.kind = toks[pos + 2].text == "DPTR" ? OK_AT_A_DPTR : OK_AT_A_PC;
+                pos += 3;
+            } else {
+                diags_.Report(D_BAD_OPERAND, line_, word);
+                return true;
+            }
+        } else {
+            // An expression: immediate (#), complemented bit (/), relative target or address.
+            if (IsPunct(t, '#')) {
+                op.kind = OK_IMMEDIATE;
+                ++pos;
+            } else if (IsPunct(t, '/')) {
+                op.kind = OK_NOT_BIT;
+                ++pos;
+            } else if (slot == relSlot) {
+                op.kind = OK_RELATIVE;
+            } else if (IsCodeAddressMnemonic(m) && slot == 0) {
+                op.kind = OK_NAMED_LABEL; // a code address: resolved in the second pass
+            } else {
+                op.kind = OK_ABS_DIRECT;
+            }
+            const size_t from = pos;
+            int depth = 0;
+            while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
+                if (IsPunct(toks[pos], '(')) ++depth;
+                if (IsPunct(toks[pos], ')')) --depth;
+                ++pos;
+            }
+            if (pos == from) return false;
+            exprs.push_back(Expr{static_cast<uint8_t>(slot), from, pos});
+        }
+        (void)start;
+        ++slot;
+        if (toks[pos].kind == Tok::End) break;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+        if (toks[pos].kind == Tok::End) return false;
+    }
+    // JMP and CALL to an address: the long forms (CALL follows ROM(SMALL) in the encoder).
+    if (m == MN_JMP && work.op[0].kind != OK_AT_A_DPTR) m = MN_LJMP;
+    // A code address known now is absolute: CALL then always takes the long form.
+    for (const Expr &e : exprs) {
+        if (work.op[e.slot].kind != OK_NAMED_LABEL) continue;
+        size_t p = e.from;
+        std::vector<Token> expr(toks.begin() + e.from, toks.begin() + e.to);
+        expr.push_back(Token{});
+        p = 0;
+        quiet_ = true;
+        const Value v = Expression(expr, p, line_, false);
+        quiet_ = false;
+        if (v.known && v.base == Value::Absolute) work.op[e.slot].kind = OK_ABS_DIRECT;
+    }
+    work.mnemonic = m;
+    const uint32_t address = segments_[current_].location;
+    AsmRec *rec = AppendRecord(work);
+    if (rec->size == 0) {
+        diags_.Report(D_BAD_OPERAND, line_, word);
+        return true;
+    }
+    for (const Expr &e : exprs) {
+        std::vector<Token> expr(toks.begin() + e.from, toks.begin() + e.to);
+        expr.push_back(Token{});
+        uint8_t field = FW_BYTE;
+        const uint8_t kind = rec->op[e.slot].kind;
+        if (kind == OK_RELATIVE)
+            field = FW_REL;
+        else if (kind == OK_NAMED_LABEL || (kind == OK_ABS_DIRECT && IsCodeAddressMnemonic(m)))
+            field = FW_ADDR16;
+        else if (kind == OK_IMMEDIATE)
+            field = (m == MN_MOV && rec->op[0].kind == OK_DPTR) ? FW_IMM16 : FW_IMM8;
+        pending_.push_back(PendingOperand{rec, e.slot, field, std::move(expr), line_, address, current_});
+    }
+    return true;
+}
+
+} // namespace asm51

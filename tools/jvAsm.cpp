@@ -1,0 +1,111 @@
+// jvAsm: the tool chain's assembler (a build tool, not a deliverable). Assembles one source file
+// of the dialect that tamsk writes with SRC into an OMF-51 object module for fennic.
+//
+//     jvAsm SOURCE [OBJECT(file)] [ROM(SMALL|COMPACT|LARGE)] [SET(name[,name...])] [DEBUG] [EP]
+//
+// The module goes to OBJECT's file, else to the source's base name with ".OBJ" in the current
+// folder. Console: one line per diagnostic ("*** ERROR A<n> IN LINE <l> OF <file>: ..."), then
+// "ASSEMBLY COMPLETE.  <w> WARNING(S),  <e> ERROR(S)". Exit code 0 clean, 1 warnings only,
+// 2 errors, 3 fatal error.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "asm/assembler.h"
+
+namespace {
+
+constexpr int kExitClean = 0, kExitWarnings = 1, kExitErrors = 2, kExitFatal = 3;
+
+using asm51::Tok;
+using asm51::Token;
+
+bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
+
+// The text between '(' and ')' of a control taken from the raw command line (a file name keeps
+// its case and characters).
+bool Argument(const std::string &raw, size_t &at, std::string &out) {
+    size_t open = raw.find_first_not_of(" \t", at);
+    if (open == std::string::npos || raw[open] != '(') return false;
+    size_t close = raw.find(')', open);
+    if (close == std::string::npos) return false;
+    out = raw.substr(open + 1, close - open - 1);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.front() == ' ') out.erase(0, 1);
+    at = close + 1;
+    return true;
+}
+
+bool ParseControls(const std::string &raw, asm51::Options &options, std::vector<std::string> &sets, std::string &bad) {
+    size_t at = 0;
+    while (true) {
+        size_t start = raw.find_first_not_of(" \t", at);
+        if (start == std::string::npos) return true;
+        size_t end = raw.find_first_of(" \t(", start);
+        if (end == std::string::npos) end = raw.size();
+        std::string word = raw.substr(start, end - start);
+        for (char &c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        at = end;
+        std::string arg;
+        bad = word;
+        if (word == "DEBUG" || word == "EP" || word == "NOLIST" || word == "NOPRINT" || word == "NOMOD51") {
+            continue;
+        } else if (word == "OBJECT" || word == "OJ") {
+            if (!Argument(raw, at, options.objectFile) || options.objectFile.empty()) return false;
+        } else if (word == "ROM") {
+            if (!Argument(raw, at, arg)) return false;
+            for (char &c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (arg == "SMALL")
+                options.romModel = ROM_SMALL;
+            else if (arg == "COMPACT")
+                options.romModel = ROM_COMPACT;
+            else if (arg == "LARGE")
+                options.romModel = ROM_LARGE;
+            else
+                return false;
+        } else if (word == "SET") {
+            if (!Argument(raw, at, arg)) return false;
+            for (const Token &t : asm51::Tokenize(arg))
+                if (t.kind == Tok::Name)
+                    sets.push_back(t.text);
+                else if (t.kind != Tok::End && !IsPunct(t, ','))
+                    return false;
+        } else {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: jvAsm SOURCE [OBJECT(file)] [ROM(SMALL|COMPACT|LARGE)] [SET(names)] [DEBUG] [EP]\n");
+        return kExitFatal;
+    }
+    const std::string source = argv[1];
+    std::string raw;
+    for (int i = 2; i < argc; ++i) raw += std::string(argv[i]) + " ";
+    asm51::Options options;
+    std::vector<std::string> sets;
+    std::string bad;
+    if (!ParseControls(raw, options, sets, bad)) {
+        asm51::Diagnostics::Fatal("PARSING INVOCATION LINE", bad, "UNKNOWN OR BAD CONTROL");
+        return kExitFatal;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        asm51::Diagnostics::Fatal("OPENING INPUT-FILE", source, "FILE DOES NOT EXIST");
+        return kExitFatal;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    asm51::Assembler assembler(source, options);
+    for (const std::string &name : sets) assembler.DefineSetSymbol(name);
+    assembler.Run(text.str());
+    assembler.Diags().Summary();
+    if (assembler.Diags().Errors() > 0) return kExitErrors;
+    return assembler.Diags().Warnings() > 0 ? kExitWarnings : kExitClean;
+}
