@@ -148,8 +148,8 @@ bool Assembler::Run(const std::string &text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        ++number;
-        if (!(end == text.size() && line.empty())) Line(number, line);
+        if (end == text.size() && line.empty()) break; // the text ended with its last line
+        Line(++number, line);
         start = end + 1;
     }
     if (!ended_) diags_.Report(D_NO_END, number);
