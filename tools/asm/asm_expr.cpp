@@ -111,10 +111,18 @@ Value Assembler::Primary(const std::vector<Token> &toks, size_t &pos, int line) 
     } else if (t.kind == Tok::Name) {
         auto it = symbols_.find(t.text);
         ++pos;
-        if (it == symbols_.end() || (it->second.kind == SymbolInfo::Label && it->second.line == 0) ||
-            it->second.kind == SymbolInfo::SegmentName) {
+        if (it == symbols_.end() || (it->second.kind == SymbolInfo::Label && it->second.line == 0)) {
             if (!quiet_) diags_.Report(D_UNDEFINED_SYMBOL, line, t.text);
             v.known = false;
+        } else if (it->second.kind == SymbolInfo::SegmentName) {
+            // A segment's name stands for its start (this module's part of it).
+            const SegmentInfo &seg = segments_[it->second.value.index];
+            if (seg.absolute) {
+                v.num = static_cast<int32_t>(seg.base);
+            } else {
+                v.base = Value::Segment;
+                v.index = it->second.value.index;
+            }
         } else {
             v = it->second.value;
         }
