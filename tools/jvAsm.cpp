@@ -18,10 +18,9 @@ namespace {
 
 constexpr int kExitClean = 0, kExitWarnings = 1, kExitErrors = 2, kExitFatal = 3;
 
+using asm51::IsPunct;
 using asm51::Tok;
 using asm51::Token;
-
-bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
 
 // The text between '(' and ')' of a control taken from the raw command line (a file name keeps
 // its case and characters).

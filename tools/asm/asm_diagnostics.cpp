@@ -45,9 +45,9 @@ bool IsWarning(Diag number) { return Row(number).warning; }
 
 void Diagnostics::Report(Diag number, int line, const std::string &detail) {
     const bool warning = IsWarning(number);
-    std::printf("*** %s A%d IN LINE %d OF %s: %s%s%s\n", warning ? "WARNING" : "ERROR", number, line, file_.c_str(),
-                detail.empty() ? "" : "'", detail.c_str(),
-                detail.empty() ? DiagText(number) : ("': " + std::string(DiagText(number))).c_str());
+    const std::string subject = detail.empty() ? std::string() : "'" + detail + "': ";
+    std::printf("*** %s A%d IN LINE %d OF %s: %s%s\n", warning ? "WARNING" : "ERROR", number, line, file_.c_str(),
+                subject.c_str(), DiagText(number));
     ++(warning ? warnings_ : errors_);
 }
 

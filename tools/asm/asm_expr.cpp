@@ -10,8 +10,6 @@ namespace asm51 {
 
 namespace {
 
-bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
-
 // Binary operators by precedence level, lowest first.
 const std::vector<std::vector<std::string>> kLevels = {
     {"OR", "XOR"}, {"AND"}, {"EQ", "NE", "LT", "LE", "GT", "GE"}, {"+", "-"}, {"*", "/", "MOD", "SHL", "SHR"}};
@@ -28,13 +26,8 @@ bool OperatorAt(const Token &t, const std::vector<std::string> &ops, std::string
 
 } // namespace
 
-Value Assembler::Expression(const std::vector<Token> &toks, size_t &pos, int line, bool mustKnow) {
-    const bool saved = quiet_;
-    if (!mustKnow && !secondPass_) quiet_ = true;
-    Value v = Binary(toks, pos, line, 0);
-    quiet_ = saved;
-    if (!v.known && mustKnow && !secondPass_) v.known = false;
-    return v;
+Value Assembler::Expression(const std::vector<Token> &toks, size_t &pos, int line) {
+    return Binary(toks, pos, line, 0);
 }
 
 Value Assembler::Binary(const std::vector<Token> &toks, size_t &pos, int line, int level) {

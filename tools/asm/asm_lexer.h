@@ -24,6 +24,8 @@ struct Token {
     uint32_t value = 0;
 };
 
+inline bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
+
 // Splits a line into tokens; a bad character ends the list with a Bad token.
 std::vector<Token> Tokenize(std::string_view line);
 

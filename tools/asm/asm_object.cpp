@@ -20,8 +20,6 @@ constexpr uint8_t kOverlayableType = 0x20;     // segment type byte: overlayable
 constexpr uint16_t kInBlockMask = 0xF800;      // AJMP/ACALL reach: one 2 KB block
 constexpr int32_t kByteMax = 0xFF, kWordMax = 0xFFFF;
 
-enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
-
 // The content stream of the module writer, fed by the encoder: each piece's code goes to its
 // segment from the piece's start on; references name this module's segment ids.
 class ModuleSink : public ObjectSink51 {
@@ -69,7 +67,7 @@ void Assembler::Resolve(PendingOperand &p) {
     dollar_ = p.address;
     dollarSegment_ = p.segment;
     size_t pos = 0;
-    Value v = Expression(p.expr, pos, p.line, true);
+    Value v = Expression(p.expr, pos, p.line);
     if (!v.known) return;
     if (p.expr[pos].kind != Tok::End) {
         diags_.Report(D_SYNTAX, p.line);

@@ -9,9 +9,6 @@ namespace asm51 {
 
 namespace {
 
-// Width of an operand's field, for the range checks of the second pass.
-enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
-
 constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
 constexpr uint32_t kMaxExternals = 8191;
 constexpr int32_t kSegmentLimit = 65536;
@@ -75,8 +72,6 @@ bool AbsoluteSegmentClass(const std::string &word, MemClass &cls) {
         }
     return false;
 }
-
-bool IsPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text[0] == c; }
 
 // The mnemonic number of an 8051 instruction name, from the encoder's own table.
 uint8_t LookupMnemonic(const std::string &word) {
@@ -162,7 +157,6 @@ bool Assembler::Run(const std::string &text) {
     }
     if (!ended_) diags_.Report(D_NO_END, number);
     // Sizes are final: the second pass resolves every operand against the defined symbols.
-    secondPass_ = true;
     ReportingOn = false;
     for (size_t i = 0; i < pieces_.size(); ++i) {
         AsmRec leave{};
@@ -202,13 +196,11 @@ void Assembler::Line(int number, const std::string &text) {
     std::vector<Token> toks = Tokenize(text);
     dollar_ = current_ >= 0 ? segments_[current_].location : 0;
     dollarSegment_ = current_;
-    if (toks.back().kind == Tok::Bad || (toks.size() > 1 && toks[toks.size() - 2].kind == Tok::Bad)) {
-        for (const Token &t : toks)
-            if (t.kind == Tok::Bad) {
-                diags_.Report(std::isdigit(static_cast<unsigned char>(t.text[0])) ? D_BAD_NUMBER : D_SYNTAX, number,
-                              t.text);
-                return;
-            }
+    // A bad token is the last before the end.
+    if (toks.size() > 1 && toks[toks.size() - 2].kind == Tok::Bad) {
+        const std::string &bad = toks[toks.size() - 2].text;
+        diags_.Report(std::isdigit(static_cast<unsigned char>(bad[0])) ? D_BAD_NUMBER : D_SYNTAX, number, bad);
+        return;
     }
     if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
 }
@@ -298,7 +290,7 @@ int Assembler::AddSegment(const SegmentInfo &seg) {
 }
 
 bool Assembler::AbsoluteNumber(const std::vector<Token> &toks, size_t &pos, int32_t &out) {
-    const Value v = Expression(toks, pos, line_, true);
+    const Value v = Expression(toks, pos, line_);
     if (!v.known) return false;
     if (v.base != Value::Absolute || v.select != Value::Whole) {
         diags_.Report(D_NOT_ABSOLUTE, line_);
@@ -354,7 +346,7 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
         return true;
     }
     if (word == "EQU" || word == "SET" || (ClassOf(word, cls) && !label.empty())) {
-        Value v = Expression(toks, pos, line_, true);
+        Value v = Expression(toks, pos, line_);
         if (!atEnd()) return false;
         if (!v.known) return true;
         SymbolInfo s;
@@ -459,7 +451,7 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
             return true;
         }
         SegmentInfo &seg = segments_[current_];
-        Value v = Expression(toks, pos, line_, true);
+        Value v = Expression(toks, pos, line_);
         if (!atEnd()) return false;
         if (!v.known) return true;
         if (v.base == Value::Segment && v.index == current_) v.base = Value::Absolute; // ORG $+n
@@ -492,7 +484,7 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
             diags_.Report(D_WRONG_SEGMENT, line_, word);
             return true;
         }
-        Reserve(static_cast<uint32_t>(count), word == "DBIT");
+        Reserve(static_cast<uint32_t>(count));
         return true;
     }
     if (word == "DB" || word == "DW") {
@@ -535,8 +527,7 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
     return false;
 }
 
-void Assembler::Reserve(uint32_t count, bool bits) {
-    (void)bits;
+void Assembler::Reserve(uint32_t count) {
     SegmentInfo &seg = segments_[current_];
     if (seg.location + count > kSegmentLimit) {
         diags_.Report(D_OUT_OF_RANGE, line_);
@@ -614,7 +605,6 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
     while (toks[pos].kind != Tok::End) {
         if (slot == 3) return false;
         AsmOperand &op = work.op[slot];
-        const size_t start = pos;
         const Token &t = toks[pos];
         if (t.kind == Tok::Name && (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End) &&
             RegisterKind(t.text) != OK_NONE) {
@@ -662,7 +652,6 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
             if (pos == from) return false;
             exprs.push_back(Expr{static_cast<uint8_t>(slot), from, pos});
         }
-        (void)start;
         ++slot;
         if (toks[pos].kind == Tok::End) break;
         if (!IsPunct(toks[pos], ',')) return false;
@@ -679,7 +668,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         expr.push_back(Token{});
         p = 0;
         quiet_ = true;
-        const Value v = Expression(expr, p, line_, false);
+        const Value v = Expression(expr, p, line_);
         quiet_ = false;
         if (v.known && v.base == Value::Absolute) work.op[e.slot].kind = OK_ABS_DIRECT;
     }

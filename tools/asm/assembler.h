@@ -75,6 +75,9 @@ struct ExternalInfo {
 // The bit-addressable bytes: 20H..2FH of the internal RAM, and the SFRs at multiples of 8.
 constexpr int32_t kBitAreaFirst = 0x20, kBitAreaLast = 0x2F, kSfrFirst = 0x80;
 
+// Width of an operand's field, for the range checks of the second pass.
+enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
+
 struct Options {
     uint8_t romModel = ROM_LARGE;
     std::string objectFile; // empty: the source's base name with ".OBJ" in the current folder
@@ -124,13 +127,13 @@ class Assembler {
     void DefineSymbol(const std::string &name, SymbolInfo info);
     int AddSegment(const SegmentInfo &seg);
     int NewAbsoluteSegment(MemClass cls, uint32_t address);
-    void Reserve(uint32_t count, bool bits);
+    void Reserve(uint32_t count);
     void AppendData(uint8_t mnemonic, const std::vector<Token> &expr);
     AsmRec *AppendRecord(const AsmRec &work);
     Piece &CodePiece();
 
     // Expressions.
-    Value Expression(const std::vector<Token> &toks, size_t &pos, int line, bool mustKnow);
+    Value Expression(const std::vector<Token> &toks, size_t &pos, int line);
     Value Binary(const std::vector<Token> &toks, size_t &pos, int line, int level);
     Value Unary(const std::vector<Token> &toks, size_t &pos, int line);
     Value Primary(const std::vector<Token> &toks, size_t &pos, int line);
@@ -158,7 +161,6 @@ class Assembler {
     uint32_t dollar_ = 0; // the location '$' stands for in the expression being evaluated
     int dollarSegment_ = -1;
     bool ended_ = false;
-    bool secondPass_ = false;
     bool quiet_ = false; // a trial evaluation: no diagnostics
     friend class ObjectWriter;
 };
