@@ -1,10 +1,11 @@
 // jvAsm: the tool chain's assembler (a build tool, not a deliverable). Assembles one source file
 // of the dialect that tamsk writes with SRC into an OMF-51 object module for fennic.
 //
-//     jvAsm SOURCE [OBJECT(file)] [ROM(SMALL|COMPACT|LARGE)] [SET(name[,name...])] [DEBUG] [EP]
+//     jvAsm SOURCE [OBJECT(file)] [PRINT(file)|NOPRINT] [ROM(SMALL|COMPACT|LARGE)] [SET(name,...)]
+//           [DEBUG] [EP]
 //
 // The module goes to OBJECT's file, else to the source's base name with ".OBJ" in the current
-// folder. Console: one line per diagnostic ("*** ERROR A<n> IN LINE <l> OF <file>: ..."), then
+// folder, the listing to PRINT's file, else the base name with ".LST". Console: one line per diagnostic ("*** ERROR A<n> IN LINE <l> OF <file>: ..."), then
 // "ASSEMBLY COMPLETE.  <w> WARNING(S),  <e> ERROR(S)". Exit code 0 clean, 1 warnings only,
 // 2 errors, 3 fatal error.
 #include <cstdio>
@@ -48,8 +49,12 @@ bool ParseControls(const std::string &raw, asm51::Options &options, std::vector<
         at = end;
         std::string arg;
         bad = word;
-        if (word == "DEBUG" || word == "EP" || word == "NOLIST" || word == "NOPRINT" || word == "NOMOD51") {
+        if (word == "DEBUG" || word == "EP") {
             continue;
+        } else if (word == "NOPRINT" || word == "NOPR") {
+            options.listing = false;
+        } else if (word == "PRINT" || word == "PR") {
+            if (!Argument(raw, at, options.listingFile) || options.listingFile.empty()) return false;
         } else if (word == "OBJECT" || word == "OJ") {
             if (!Argument(raw, at, options.objectFile) || options.objectFile.empty()) return false;
         } else if (word == "ROM") {

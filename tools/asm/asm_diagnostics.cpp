@@ -46,8 +46,11 @@ bool IsWarning(Diag number) { return Row(number).warning; }
 void Diagnostics::Report(Diag number, int line, const std::string &detail) {
     const bool warning = IsWarning(number);
     const std::string subject = detail.empty() ? std::string() : "'" + detail + "': ";
-    std::printf("*** %s A%d IN LINE %d OF %s: %s%s\n", warning ? "WARNING" : "ERROR", number, line, file_.c_str(),
-                subject.c_str(), DiagText(number));
+    char text[64];
+    std::snprintf(text, sizeof text, "*** %s A%d IN LINE %d OF ", warning ? "WARNING" : "ERROR", number, line);
+    std::string full = text + file_ + ": " + subject + DiagText(number);
+    std::printf("%s\n", full.c_str());
+    printed_.emplace_back(line, std::move(full));
     ++(warning ? warnings_ : errors_);
 }
 
@@ -55,8 +58,11 @@ void Diagnostics::Fatal(const std::string &action, const std::string &file, cons
     std::printf("\n*** FATAL ERROR: %s %s: %s\n", action.c_str(), file.c_str(), text.c_str());
 }
 
-void Diagnostics::Summary() const {
-    std::printf("\nASSEMBLY COMPLETE.  %d WARNING(S),  %d ERROR(S)\n", warnings_, errors_);
+std::string Diagnostics::SummaryText() const {
+    return "ASSEMBLY COMPLETE.  " + std::to_string(warnings_) + " WARNING(S),  " + std::to_string(errors_) +
+           " ERROR(S)";
 }
+
+void Diagnostics::Summary() const { std::printf("\n%s\n", SummaryText().c_str()); }
 
 } // namespace asm51

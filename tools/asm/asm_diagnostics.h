@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace asm51 {
 
@@ -43,10 +45,14 @@ class Diagnostics {
     void Summary() const;
     const std::string &File() const { return file_; }
     int Errors() const { return errors_; }
+    // Every diagnostic printed so far, with its source line, for the listing.
+    const std::vector<std::pair<int, std::string>> &Printed() const { return printed_; }
+    std::string SummaryText() const;
     int Warnings() const { return warnings_; }
 
   private:
     std::string file_;
+    std::vector<std::pair<int, std::string>> printed_;
     int errors_ = 0;
     int warnings_ = 0;
 };

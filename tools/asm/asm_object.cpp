@@ -24,7 +24,8 @@ constexpr int32_t kByteMax = 0xFF, kWordMax = 0xFFFF;
 // segment from the piece's start on; references name this module's segment ids.
 class ModuleSink : public ObjectSink51 {
   public:
-    explicit ModuleSink(const std::vector<uint16_t> &ids) : ids_(ids) {}
+    ModuleSink(const std::vector<uint16_t> &ids, std::vector<std::string> &bytesByLine)
+        : ids_(ids), bytesByLine_(bytesByLine) {}
     void SetPiece(uint16_t segmentId, uint32_t start) {
         id_ = segmentId;
         start_ = start;
@@ -51,10 +52,18 @@ class ModuleSink : public ObjectSink51 {
         EmitFixedByte51(value);
     }
     void FlushContent() override { FlushContent51(); }
-    void ListInstruction(const AsmRec &, const uint8_t *, int, char) override {}
+    void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char) override {
+        if (rec.line >= bytesByLine_.size()) return;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (int i = 0; i < count; ++i) {
+            bytesByLine_[rec.line] += kHex[bytes[i] >> 4];
+            bytesByLine_[rec.line] += kHex[bytes[i] & 0xF];
+        }
+    }
 
   private:
     const std::vector<uint16_t> &ids_;
+    std::vector<std::string> &bytesByLine_;
     uint16_t id_ = 0;
     uint32_t start_ = 0;
 };
@@ -130,14 +139,7 @@ void Assembler::Resolve(PendingOperand &p) {
 }
 
 bool Assembler::WriteObject() {
-    std::string target = options_.objectFile;
-    if (target.empty()) {
-        std::string base = diags_.File();
-        if (size_t slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
-        if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
-        target = base + ".OBJ";
-    }
-    CreateObjectFile(target);
+    CreateObjectFile(OutputName(options_.objectFile, ".OBJ"));
     omf51::RecordBuffer r;
     r.Begin(omf51::RT_MODULE_HEADER);
     Name(r, moduleName_);
@@ -188,7 +190,8 @@ bool Assembler::WriteObject() {
     }
     if (r.ContentLength() > 0) FlushRecord51(r);
 
-    ModuleSink sink(ids);
+    std::vector<std::string> bytesByLine(listing_.size());
+    ModuleSink sink(ids, bytesByLine);
     ReportingOn = false; // every operand was checked above; the encoder has nothing to add
     for (size_t i = 0; i < pieces_.size(); ++i) {
         Piece &piece = *pieces_[i];
@@ -197,6 +200,7 @@ bool Assembler::WriteObject() {
         encoder_.EmitFunction(piece.fn, static_cast<int>(i), sink);
     }
     ReportingOn = true;
+    for (size_t line = 0; line < listing_.size(); ++line) listing_[line].bytes = std::move(bytesByLine[line]);
 
     r.Begin(omf51::RT_MODULE_END);
     Name(r, moduleName_);

@@ -171,8 +171,9 @@ bool Assembler::Run(const std::string &text) {
         if (sym.kind == SymbolInfo::ExternalName || (sym.kind == SymbolInfo::Label && sym.line == 0))
             diags_.Report(D_UNDEFINED_SYMBOL, sym.publicLine, name);
     }
-    if (diags_.Errors() > 0) return false;
-    return WriteObject();
+    const bool written = diags_.Errors() == 0 && WriteObject();
+    if (options_.listing) WriteListing(text);
+    return written;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,6 +182,8 @@ bool Assembler::Run(const std::string &text) {
 
 void Assembler::Line(int number, const std::string &text) {
     line_ = number;
+    if (listing_.size() <= static_cast<size_t>(number)) listing_.resize(number + 1);
+    if (current_ >= 0) listing_[number] = ListLine{current_, segments_[current_].location, {}};
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return;
     if (text[first] == '$') { // a control line

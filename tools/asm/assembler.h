@@ -80,7 +80,9 @@ enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
 
 struct Options {
     uint8_t romModel = ROM_LARGE;
-    std::string objectFile; // empty: the source's base name with ".OBJ" in the current folder
+    std::string objectFile;  // empty: the source's base name with ".OBJ" in the current folder
+    std::string listingFile; // empty: the source's base name with ".LST" in the current folder
+    bool listing = true;     // NOPRINT: none
 };
 
 class Assembler {
@@ -144,6 +146,10 @@ class Assembler {
     // Second pass and output.
     void Resolve(PendingOperand &p);
     bool WriteObject();
+    // The listing: every source line with its location and the bytes it assembled to, the
+    // diagnostics below their lines, and the closing count.
+    void WriteListing(const std::string &text);
+    std::string OutputName(const std::string &given, const char *extension) const;
 
     Diagnostics diags_;
     Options options_;
@@ -156,6 +162,13 @@ class Assembler {
     std::vector<ExternalInfo> externals_;
     std::vector<std::unique_ptr<Piece>> pieces_;
     std::vector<PendingOperand> pending_;
+    // By source line: the location counter at its start and the bytes it assembled to.
+    struct ListLine {
+        int segment = -1;
+        uint32_t location = 0;
+        std::string bytes; // hexadecimal
+    };
+    std::vector<ListLine> listing_;
     int current_ = -1; // segment in use
     int line_ = 0;
     uint32_t dollar_ = 0; // the location '$' stands for in the expression being evaluated

@@ -149,6 +149,28 @@ TEST(Invocation, AsTheBuildRunnerStartsIt) {
     EXPECT_TRUE(dir.Exists("key.OBJ"));
 }
 
+// The listing shows each line's location and bytes, and each diagnostic below its line.
+TEST(Invocation, ListingBesideTheObject) {
+    TempDir dir;
+    dir.Write("t.a51", std::string(kOpenCode) + "\tCLR A\n\tDB 'AB'\n\tEND\n");
+    ASSERT_EQ(Assemble(dir, "t.a51").exitCode, 0);
+    const std::string listing = dir.Read("t.LST");
+    EXPECT_NE(listing.find("0000 E4                    3  \tCLR A\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("0001 4142                  4  \tDB 'AB'\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ASSEMBLY COMPLETE.  0 WARNING(S),  0 ERROR(S)"), std::string::npos) << listing;
+
+    dir.Write("e.a51", std::string(kOpenCode) + "\tCLR R0\n\tNOP\n\tEND\n");
+    ASSERT_EQ(Assemble(dir, "e.a51", {"PRINT(e.list)"}).exitCode, 2);
+    EXPECT_NE(dir.Read("e.list").find("3  \tCLR R0\n*** ERROR A3 IN LINE 3 OF e.a51: 'CLR': bad operand for this "
+                                      "instruction\n"),
+              std::string::npos)
+        << dir.Read("e.list");
+    EXPECT_FALSE(dir.Exists("e.LST"));
+    dir.Write("n.a51", std::string(kOpenCode) + "\tNOP\n\tEND\n");
+    ASSERT_EQ(Assemble(dir, "n.a51", {"NOPRINT"}).exitCode, 0);
+    EXPECT_FALSE(dir.Exists("n.LST"));
+}
+
 TEST(Invocation, ErrorsKeepAnEarlierObjectFile) {
     TempDir dir;
     dir.Write("t.OBJ", "earlier");
