@@ -234,8 +234,11 @@ void Assembler::DefineSymbol(const std::string &name, SymbolInfo info) {
     auto [it, fresh] = symbols_.try_emplace(name, info);
     if (fresh) return;
     SymbolInfo &old = it->second;
-    // A PUBLIC before the definition leaves a placeholder; SET may be repeated.
-    if (old.kind == SymbolInfo::Label && old.line == 0) {
+    // A PUBLIC before the definition leaves a placeholder; SET may be repeated; the source may
+    // declare a predefined SFR itself (tamsk writes the sfr declarations of its source).
+    if (old.line == 0 && old.kind == SymbolInfo::Equate) {
+        old = info;
+    } else if (old.kind == SymbolInfo::Label && old.line == 0) {
         info.isPublic = old.isPublic;
         info.publicLine = old.publicLine;
         old = info;

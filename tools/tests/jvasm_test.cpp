@@ -80,6 +80,7 @@ const DiagCase kDiagCases[] = {
     {"AjmpOutOfItsBlock",
      "\tCSEG AT 07FEH\n\tAJMP 0800H\n\tAJMP 07FEH\n\tEND\n",
      {"*** ERROR A6 IN LINE 5 OF t.a51: jump target out of reach"}},
+    {"PredefinedSfrDeclaredBySource", "ACC\tDATA\t0E0H\n\tPUSH ACC\n\tEND\n", {}},
     {"DefinedTwice", "L:\tNOP\nL:\tNOP\n\tEND\n", {"*** ERROR A7 IN LINE 4 OF t.a51: 'L': symbol defined twice"}},
     {"CodeInADataSegment",
      "D SEGMENT DATA\n\tRSEG D\n\tNOP\n\tDBIT 1\n\tEND\n",
