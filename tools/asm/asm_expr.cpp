@@ -139,7 +139,7 @@ Value Assembler::BitSelect(Value byte, Value bit, int line) {
     Value v;
     v.known = byte.known && bit.known;
     if (!v.known) return v;
-    if (bit.base != Value::Absolute || bit.num < 0 || bit.num > 7) {
+    if (bit.base != Value::Absolute || bit.num < 0 || bit.num >= kBitsPerByte) {
         if (!quiet_) diags_.Report(D_OUT_OF_RANGE, line);
         v.known = false;
         return v;
@@ -154,16 +154,16 @@ Value Assembler::BitSelect(Value byte, Value bit, int line) {
             return v;
         }
         v = byte;
-        v.num = byte.num * 8 + bit.num;
+        v.num = byte.num * kBitsPerByte + bit.num;
         v.convertedBit = true;
         return v;
     }
     if (byte.num >= 0 && byte.num < kBitAreaFirst) {
         // The compiler's form of a bit of the bit area: its bit address divided by 8, and the bit.
-        v.num = byte.num * 8 + bit.num;
+        v.num = byte.num * kBitsPerByte + bit.num;
     } else if (byte.num >= kBitAreaFirst && byte.num <= kBitAreaLast) {
-        v.num = (byte.num - kBitAreaFirst) * 8 + bit.num;
-    } else if (byte.num >= kSfrFirst && byte.num <= 0xFF && byte.num % 8 == 0) {
+        v.num = (byte.num - kBitAreaFirst) * kBitsPerByte + bit.num;
+    } else if (byte.num >= kSfrFirst && byte.num <= kSfrLast && byte.num % kBitsPerByte == 0) {
         v.num = byte.num + bit.num;
     } else {
         if (!quiet_) diags_.Report(D_OUT_OF_RANGE, line);
@@ -224,17 +224,17 @@ Value Assembler::Combine(const std::string &op, Value a, Value b, int line) {
     else if (op == "XOR")
         v.num = x ^ y;
     else if (op == "EQ")
-        v.num = x == y ? 0xFFFF : 0;
+        v.num = x == y ? kTrue : 0;
     else if (op == "NE")
-        v.num = x != y ? 0xFFFF : 0;
+        v.num = x != y ? kTrue : 0;
     else if (op == "LT")
-        v.num = x < y ? 0xFFFF : 0;
+        v.num = x < y ? kTrue : 0;
     else if (op == "LE")
-        v.num = x <= y ? 0xFFFF : 0;
+        v.num = x <= y ? kTrue : 0;
     else if (op == "GT")
-        v.num = x > y ? 0xFFFF : 0;
+        v.num = x > y ? kTrue : 0;
     else if (op == "GE")
-        v.num = x >= y ? 0xFFFF : 0;
+        v.num = x >= y ? kTrue : 0;
     return v;
 }
 

@@ -2,6 +2,7 @@
 // encoder emits each code piece through the module writer's content stream, between the
 // definitions this module makes (segments, externals, publics) and its end record.
 #include <string>
+#include <unordered_map>
 
 #include "assembler.h"
 #include "base/diagnostics.h"
@@ -19,13 +20,15 @@ constexpr uint8_t kTranslatorAssembler = 0xFD; // module header: written by an a
 constexpr uint8_t kOverlayableType = 0x20;     // segment type byte: overlayable
 constexpr uint16_t kInBlockMask = 0xF800;      // AJMP/ACALL reach: one 2 KB block
 constexpr int32_t kByteMax = 0xFF, kWordMax = 0xFFFF;
+constexpr int64_t kRelativeMin = -128, kRelativeMax = 127; // a relative jump's reach
 
 // The content stream of the module writer, fed by the encoder: each piece's code goes to its
 // segment from the piece's start on; references name this module's segment ids.
 class ModuleSink : public ObjectSink51 {
   public:
-    ModuleSink(const std::vector<uint16_t> &ids, std::vector<std::string> &bytesByLine)
-        : ids_(ids), bytesByLine_(bytesByLine) {}
+    ModuleSink(const std::vector<uint16_t> &ids, const std::unordered_map<const AsmRec *, int> &lineOf,
+               std::vector<std::string> &bytesByLine)
+        : ids_(ids), lineOf_(lineOf), bytesByLine_(bytesByLine) {}
     void SetPiece(uint16_t segmentId, uint32_t start) {
         id_ = segmentId;
         start_ = start;
@@ -53,16 +56,19 @@ class ModuleSink : public ObjectSink51 {
     }
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char) override {
-        if (rec.line >= bytesByLine_.size()) return;
+        auto it = lineOf_.find(&rec);
+        if (it == lineOf_.end()) return; // ENTER and LEAVE, which the assembler adds
         static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string &text = bytesByLine_[it->second];
         for (int i = 0; i < count; ++i) {
-            bytesByLine_[rec.line] += kHex[bytes[i] >> 4];
-            bytesByLine_[rec.line] += kHex[bytes[i] & 0xF];
+            text += kHex[bytes[i] >> 4];
+            text += kHex[bytes[i] & 0xF];
         }
     }
 
   private:
     const std::vector<uint16_t> &ids_;
+    const std::unordered_map<const AsmRec *, int> &lineOf_;
     std::vector<std::string> &bytesByLine_;
     uint16_t id_ = 0;
     uint32_t start_ = 0;
@@ -97,7 +103,7 @@ void Assembler::Resolve(PendingOperand &p) {
             return;
         }
         const int64_t distance = target - next;
-        if (distance < -128 || distance > 127) {
+        if (distance < kRelativeMin || distance > kRelativeMax) {
             diags_.Report(D_OUT_OF_REACH, p.line);
             return;
         }
@@ -191,7 +197,7 @@ bool Assembler::WriteObject() {
     if (r.ContentLength() > 0) FlushRecord51(r);
 
     std::vector<std::string> bytesByLine(listing_.size());
-    ModuleSink sink(ids, bytesByLine);
+    ModuleSink sink(ids, lineOf_, bytesByLine);
     ReportingOn = false; // every operand was checked above; the encoder has nothing to add
     for (size_t i = 0; i < pieces_.size(); ++i) {
         Piece &piece = *pieces_[i];

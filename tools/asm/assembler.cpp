@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
 constexpr uint32_t kMaxExternals = 8191;
 constexpr int32_t kSegmentLimit = 65536;
-constexpr int32_t kSetTrue = 0xFFFF; // what a relation and a command-line SET give for true
 
 // The 8051's special-function registers and bits. The compiler writes the core ones by name from
 // its own register table (ACC, B, PSW, DPH, DPL, OV, F0, EA) even in a source that says $NOMOD51:
@@ -139,7 +138,7 @@ Assembler::Assembler(std::string sourceName, const Options &options)
 void Assembler::DefineSetSymbol(const std::string &name) {
     SymbolInfo s;
     s.kind = SymbolInfo::Set;
-    s.value.num = kSetTrue;
+    s.value.num = kTrue;
     symbols_[name] = s;
 }
 
@@ -439,7 +438,7 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
         int32_t bank = 0;
         if (!AbsoluteNumber(toks, pos, bank)) return true;
         if (!atEnd()) return false;
-        if (bank < 0 || bank > 3) {
+        if (bank < 0 || bank > kLastBank) {
             diags_.Report(D_OUT_OF_RANGE, line_);
             return true;
         }
@@ -570,6 +569,7 @@ AsmRec *Assembler::AppendRecord(const AsmRec &work) {
     AsmRec *rec = encoder_.Append(work, piece.fn, segments_[current_].piece);
     ReportingOn = true;
     rec->line = static_cast<uint16_t>(line_);
+    lineOf_[rec] = line_; // the record's line field has 16 bits; a source may be longer
     SegmentInfo &seg = segments_[current_];
     seg.location += rec->size;
     if (seg.location > seg.size) seg.size = seg.location;

@@ -73,7 +73,10 @@ struct ExternalInfo {
 };
 
 // The bit-addressable bytes: 20H..2FH of the internal RAM, and the SFRs at multiples of 8.
-constexpr int32_t kBitAreaFirst = 0x20, kBitAreaLast = 0x2F, kSfrFirst = 0x80;
+constexpr int32_t kBitAreaFirst = 0x20, kBitAreaLast = 0x2F, kSfrFirst = 0x80, kSfrLast = 0xFF;
+constexpr int32_t kBitsPerByte = 8;
+constexpr int32_t kTrue = 0xFFFF; // what a relation and a command-line SET give for true
+constexpr int32_t kLastBank = 3;  // register banks 0..3
 
 // Width of an operand's field, for the range checks of the second pass.
 enum FieldWidth : uint8_t { FW_BYTE, FW_IMM8, FW_IMM16, FW_ADDR16, FW_REL };
@@ -169,7 +172,8 @@ class Assembler {
         std::string bytes; // hexadecimal
     };
     std::vector<ListLine> listing_;
-    int current_ = -1; // segment in use
+    std::unordered_map<const AsmRec *, int> lineOf_; // source line of each instruction record
+    int current_ = -1;                               // segment in use
     int line_ = 0;
     uint32_t dollar_ = 0; // the location '$' stands for in the expression being evaluated
     int dollarSegment_ = -1;
