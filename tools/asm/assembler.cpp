@@ -101,6 +101,36 @@ int RelativeSlot(uint8_t m) {
     }
 }
 
+// The operands of each 8051 instruction as the source writes them: how many, and the one operand
+// of the instructions that have a single form (the encoder picks their opcode by mnemonic alone).
+struct OperandRule {
+    uint8_t count;
+    uint8_t only; // OK_NONE: any operand the encoder has a form for
+};
+constexpr OperandRule kOperandRules[MN_XRL + 1] = {
+    {1, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // ACALL ADD ADDC AJMP ANL
+    {1, OK_NONE}, {3, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_A},    // CALL CJNE CLR CPL DA
+    {1, OK_NONE}, {1, OK_AB},   {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // DEC DIV DJNZ INC JB
+    {2, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, // JBC JC JMP JNB JNC
+    {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // JNZ JZ LCALL LJMP MOV
+    {2, OK_NONE}, {2, OK_NONE}, {1, OK_AB},   {0, OK_NONE}, {2, OK_NONE}, // MOVC MOVX MUL NOP ORL
+    {1, OK_NONE}, {1, OK_NONE}, {0, OK_NONE}, {0, OK_NONE}, {1, OK_A},    // POP PUSH RET RETI RL
+    {1, OK_A},    {1, OK_A},    {1, OK_A},    {1, OK_NONE}, {1, OK_NONE}, // RLC RR RRC SETB SJMP
+    {2, OK_NONE}, {1, OK_A},    {2, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, // SUBB SWAP XCH XCHD XRL
+};
+
+// Operands the encoder would take although the instruction has no such form: a wrong count, a
+// single-form instruction with another operand, and a complemented bit anywhere but in ANL C and
+// ORL C.
+bool OperandsFit(uint8_t m, const AsmRec &rec, int count) {
+    const OperandRule &rule = kOperandRules[m];
+    if (count != rule.count || (rule.only != OK_NONE && rec.op[0].kind != rule.only)) return false;
+    for (int slot = 0; slot < count; ++slot)
+        if (rec.op[slot].kind == OK_NOT_BIT && !(slot == 1 && (m == MN_ANL || m == MN_ORL) && rec.op[0].kind == OK_C))
+            return false;
+    return true;
+}
+
 bool IsCodeAddressMnemonic(uint8_t m) {
     return m == MN_LJMP || m == MN_AJMP || m == MN_LCALL || m == MN_ACALL || m == MN_CALL || m == MN_JMP;
 }
@@ -663,6 +693,10 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         if (!IsPunct(toks[pos], ',')) return false;
         ++pos;
         if (toks[pos].kind == Tok::End) return false;
+    }
+    if (!OperandsFit(m, work, slot)) {
+        diags_.Report(D_BAD_OPERAND, line_, word);
+        return true;
     }
     // JMP and CALL to an address: the long forms (CALL follows ROM(SMALL) in the encoder).
     if (m == MN_JMP && work.op[0].kind != OK_AT_A_DPTR) m = MN_LJMP;
