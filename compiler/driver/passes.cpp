@@ -21,6 +21,7 @@
 #include "driver/regfile.h"
 #include "driver/symbol_listing.h"
 #include "objout/object_output.h"
+#include "optimiser/back_end.h"
 #include "parser/debug_types.h"
 #include "parser/expanded_reader.h"
 #include "parser/parse_pass.h"
@@ -138,6 +139,7 @@ void BackEndPass() {
         }
     }
     if (Opt.objectAdvanced) AdvancedEncoding = true;
+    CompileFunctions();
     bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
     if (extendedPath) {
         SizeCodeOmf2();

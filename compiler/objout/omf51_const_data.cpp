@@ -25,8 +25,7 @@ bool IsBitVariable(const Symbol *s) { return s->type && s->type->kind == TK_BIT;
 // symbol's segment or external; an absolute symbol's address is written as it is.
 void EmitSymbolReference(const Symbol *s, uint16_t addend, uint8_t fixupType) {
     const bool external = (s->segRef & kExtRefBit) != 0;
-    const uint16_t reference = (s->segRef & (kExtRefBit | kSegRefBit)) ? s->segRef : 0;
-    EmitReference51(fixupType, reference, static_cast<uint16_t>(external ? addend : SymbolAddress51(s) + addend));
+    EmitReference51(fixupType, s->segRef, static_cast<uint16_t>(external ? addend : SymbolAddress51(s) + addend));
 }
 
 // A value of `bytes` bytes, most significant first.

@@ -11,9 +11,9 @@ namespace {
 
 constexpr int kInternalError = 253;
 constexpr int kAsmNeedsSrc = 272;
-constexpr char kBadOperand[] = "INTERNAL ERROR (SCLASS - BAD OPERAND)";
-constexpr char kOutOfRange[] = "INTERNAL ERROR (BRANCH TARGET OUT OF RANGE)";
-constexpr char kAddressSync[] = "INTERNAL ERROR (ADDRESS SYNC ERROR)";
+constexpr char kBadOperand[] = "SCLASS - BAD OPERAND"; // internal errors
+constexpr char kOutOfRange[] = "BRANCH TARGET OUT OF RANGE";
+constexpr char kAddressSync[] = "ADDRESS SYNC ERROR";
 constexpr char kUndefinedLabel[] = "INTERNAL ERROR (UNDEFINED LABEL)";
 constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
 constexpr char kAsmText[] = "'__asm' requires src-control to be active";
@@ -25,7 +25,6 @@ constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
 constexpr uint8_t kTasmPlaceholder = 3;
 constexpr uint8_t kSyncOpcode = 0xA5;
-constexpr uint8_t kBitAddressableReloc = 2; // SegRec::reloc BITADDRESSABLE
 
 constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
 
@@ -469,7 +468,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         break;
     default: break;
     }
-    if (f.size == 0 && report_) ReportError(kInternalError, kBadOperand);
+    if (f.size == 0 && report_) ReportInternalError(kBadOperand);
     return f;
 }
 
@@ -574,13 +573,17 @@ AsmRec *Omf51Encoder::Link(const AsmRec &work, CodeFunction51 &fn, int fn_index)
     return rec;
 }
 
+// Inline assembler text can only go to the assembler source.
+bool Omf51Encoder::DropsAsmText(const AsmRec &rec) const {
+    if (rec.mnemonic != MN_TASM || target_.src) return false;
+    ReportError(kAsmNeedsSrc, kAsmText);
+    return true;
+}
+
 AsmRec *Omf51Encoder::Append(const AsmRec &work, CodeFunction51 &fn, int fn_index) {
     if (IsDeleted(work)) return nullptr;
     const uint8_t m = work.mnemonic;
-    if (m == MN_TASM && !target_.src) {
-        ReportError(kAsmNeedsSrc, kAsmText);
-        return nullptr;
-    }
+    if (DropsAsmText(work)) return nullptr;
     if (m == MN_ENTER) {
         ++stamp_;
         delta_ = 0;
@@ -690,8 +693,7 @@ void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index) {
     report_ = true;
     for (AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (IsDeleted(*rec)) continue;
-        if (rec->mnemonic == MN_TASM && !target_.src) {
-            ReportError(kAsmNeedsSrc, kAsmText);
+        if (DropsAsmText(*rec)) {
             MarkDeleted(*rec);
             continue;
         }
@@ -733,7 +735,7 @@ uint8_t Omf51Encoder::RelativeSpan(const AsmOperand &target, uint32_t end) {
     }
     const int32_t distance = LabelDistance(target, end);
     if (distance > static_cast<int32_t>(kForwardReach) || -distance > static_cast<int32_t>(kBackwardReach)) {
-        ReportError(kInternalError, kOutOfRange);
+        ReportInternalError(kOutOfRange);
         return 0;
     }
     return static_cast<uint8_t>(distance);
@@ -801,7 +803,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     if (type == FX_BIT && (reference & kSegRefBit)) {
         const uint16_t number = reference & ~(kSegRefBit | kExtRefBit);
         const SegRec *seg = number < kMaxSegments ? SegmentTable[number] : nullptr;
-        if (seg && seg->reloc == kBitAddressableReloc) type = FX_CONVERTED_BIT;
+        if (seg && seg->reloc == REL_BITADDRESSABLE) type = FX_CONVERTED_BIT;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
     PutFixed(0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
@@ -883,7 +885,7 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
     byteCount_ = 0;
     mark_ = ' ';
     const bool leaveBefore = rec.mnemonic == MN_LEAVE && rec.op[0].value && location_;
-    if (rec.address != (leaveBefore ? location_ - 1 : location_)) ReportError(kInternalError, kAddressSync);
+    if (rec.address != (leaveBefore ? location_ - 1 : location_)) ReportInternalError(kAddressSync);
     const uint8_t m = rec.mnemonic;
     switch (m) {
     case MN_ENTER:

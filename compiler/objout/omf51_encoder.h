@@ -95,6 +95,7 @@ class Omf51Encoder {
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     void SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index);
     AsmRec *Link(const AsmRec &work, CodeFunction51 &fn, int fn_index);
+    bool DropsAsmText(const AsmRec &rec) const;
     void SizeJumps(CodeFunction51 &fn, int fn_index);
     void FinalAddressing(CodeFunction51 &fn, int fn_index);
     void EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final);

@@ -108,6 +108,8 @@ extern bool StringSharingOff;
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);
 uint16_t GetClassSegment(int slot);
+// The slot of the module's string literals (constant, far constant or xdata constant).
+int StringSlot();
 void NewFunctionSegments(Symbol *fn, bool atEnd);
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name);
 uint16_t DeclareExternal(uint8_t memType, const char *name);

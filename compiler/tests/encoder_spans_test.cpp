@@ -303,7 +303,7 @@ struct FixupCase {
 TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
     constexpr uint16_t kExt3 = kExtRefBit + 3, kSeg2 = kSegRefBit + 2, kSegBits = kSegRefBit + 5;
     SegRec bitSeg{};
-    bitSeg.reloc = 2; // BITADDRESSABLE
+    bitSeg.reloc = REL_BITADDRESSABLE;
     SegmentTable[5] = &bitSeg;
     AsmOperand ext = Kind(OK_NAMED_LABEL, 0, kExt3);
     AsmOperand symDirect = Kind(OK_SYM_DIRECT, 0, kExtRefBit + 1);

@@ -2,6 +2,7 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "base/record_store.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "expressions/const_fold.h"
@@ -9,7 +10,6 @@
 #include "parser/segments.h"
 #include "target/codegen_props.h"
 #include "triples/triple_store.h"
-#include "triples/work_refs.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();
@@ -18,7 +18,7 @@ void ExprLayerTest::SetUp() {
     CurFileName = "test.c";
     InitPredefinedTypes();
     ResetFunctionTriples();
-    ResetRefHandles();
+    ResetRecordStore();
     ResetCodegenProps();
     ExprDepth = 0;
     AllocExprNodes();

@@ -140,6 +140,8 @@ struct Block {
 // Expected records, written from the record layout.
 InitRec Val(uint8_t column, uint32_t value) { return {IR_VALUE, column, value, 0}; }
 InitRec Fill(uint16_t bytes) { return {IR_FILL, 0, 0, bytes}; }
+// Work-file handles of one table: the object, var and fn take 1 to 3, the strings follow.
+constexpr uint32_t kFirstString = 4;
 InitRec Chars(uint32_t stringIndex, uint16_t bytes) { return {IR_STRING, 0, stringIndex, bytes}; }
 InitRec StrPtr(uint8_t column, uint32_t stringIndex) { return {IR_STRING, column, stringIndex, 0}; }
 InitRec AddrOf(uint8_t column, uint32_t symbolIndex, uint16_t addend) {
@@ -287,10 +289,18 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"char array without dimension takes the string's length",
          code("s", Arr(0, Char())),
          {Str(abc)},
-         {Chars(1, 4)},
+         {Chars(kFirstString, 4)},
          4},
-        {"string as long as the array drops its zero", code("s", Arr(3, Char())), {Str(abc)}, {Chars(1, 3)}, 3},
-        {"shorter string is followed by zeros", code("s", Arr(6, Char())), {O, Str(abc), C}, {Chars(1, 4), Fill(2)}, 6},
+        {"string as long as the array drops its zero",
+         code("s", Arr(3, Char())),
+         {Str(abc)},
+         {Chars(kFirstString, 3)},
+         3},
+        {"shorter string is followed by zeros",
+         code("s", Arr(6, Char())),
+         {O, Str(abc), C},
+         {Chars(kFirstString, 4), Fill(2)},
+         6},
         {"int array tail is filled",
          code("a", Arr(4, Int())),
          {O, V(1), V(2), C},
@@ -314,7 +324,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"array of strings",
          code("t", Arr(2, Arr(4, Char()))),
          {O, Str(abc), Str(Literal("de")), C},
-         {Chars(1, 4), Chars(2, 3), Fill(1)},
+         {Chars(kFirstString, 4), Chars(kFirstString + 1, 3), Fill(1)},
          8},
         {"char values and conversions",
          code("c", Arr(4, Char())),
@@ -340,8 +350,16 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
          6},
         {"a struct is not filled beyond its last value", code("s", cell), {O, V(1), C}, {Val(TC_CHAR, 1)}, 1},
         {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(TC_INT, 0x1234)}, 2},
-        {"generic char pointer to a string", code("p", Ptr(3, MS_GENERIC)), {Str(abc)}, {StrPtr(TC_PTR, 1)}, 3},
-        {"xdata char pointer to a string", code("p", Ptr(2, MS_XDATA)), {Str(abc)}, {StrPtr(TC_OFFS2, 1)}, 2},
+        {"generic char pointer to a string",
+         code("p", Ptr(3, MS_GENERIC)),
+         {Str(abc)},
+         {StrPtr(TC_PTR, kFirstString)},
+         3},
+        {"xdata char pointer to a string",
+         code("p", Ptr(2, MS_XDATA)),
+         {Str(abc)},
+         {StrPtr(TC_OFFS2, kFirstString)},
+         2},
         {"generic pointer constant keeps its space",
          code("p", Ptr(3, MS_GENERIC)),
          {PtrConst(0x1234, MS_XDATA)},

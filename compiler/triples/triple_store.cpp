@@ -7,10 +7,10 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "base/record_store.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "triples/work_records.h"
-#include "triples/work_refs.h"
 
 Triple *CurrentTriple = nullptr;
 int ExprDepth = 0;
@@ -39,7 +39,7 @@ std::string LeafKey(const Triple &leaf) {
     case LC_SFR:
     case LC_SBIT: {
         uint8_t key[7] = {leaf.op};
-        Put32(key + 1, RefHandle(leaf.sym));
+        Put32(key + 1, RecordHandle(leaf.sym));
         Put16(key + 5, static_cast<uint16_t>(leaf.rdata));
         return std::string(reinterpret_cast<char *>(key), sizeof key);
     }

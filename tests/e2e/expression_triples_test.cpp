@@ -8,6 +8,7 @@
 
 #include "tool_runner.h"
 
+using testsupport::HasWorkFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::ToolResult;
@@ -16,12 +17,6 @@ using testsupport::ToolRun;
 namespace {
 
 using testsupport::ReadFile;
-
-bool HasWorkFile(const TempDir &dir) {
-    for (const std::string &name : dir.List())
-        if (name.rfind("__TAMSK_", 0) == 0) return true;
-    return false;
-}
 
 class ExpressionTriples : public ::testing::TestWithParam<std::string> {};
 

@@ -10,18 +10,13 @@
 
 #include "tool_runner.h"
 
+using testsupport::HasWorkFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::ToolResult;
 using testsupport::ToolRun;
 
 namespace {
-
-bool HasWorkFile(const TempDir &dir) {
-    for (const std::string &name : dir.List())
-        if (name.rfind("__TAMSK_", 0) == 0) return true;
-    return false;
-}
 
 struct InvocationCase {
     const char *name;

@@ -203,4 +203,10 @@ std::vector<std::string> DiagnosticLines(const std::string &console) {
     return lines;
 }
 
+bool HasWorkFile(const TempDir &dir) {
+    for (const std::string &name : dir.List())
+        if (name.rfind("__TAMSK_", 0) == 0) return true;
+    return false;
+}
+
 } // namespace testsupport

@@ -68,4 +68,7 @@ class TempDir {
     std::string path_;
 };
 
+// Whether the folder holds a work file of tamsk ("__TAMSK_..."): every run removes its own.
+bool HasWorkFile(const TempDir &dir);
+
 } // namespace testsupport

@@ -1,16 +1,30 @@
-// tripkeep DUMP SOURCE [CONTROLS...]: compiles SOURCE in-process up to the end of the parse pass,
-// then writes the intermediate work file, as tripdump prints it, to DUMP (a test tool). The
-// compiler's console output goes to stdout as usual; the work files are removed afterwards. It runs
-// the same start and front-end passes as tamsk.
+// tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]: compiles SOURCE
+// in-process up to the end of the parse pass, then writes the intermediate work file, as tripdump
+// prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets each
+// function's triples as it holds them after the first jump optimisation, or after the
+// optimiser has given the location codes. The compiler's console output goes to stdout as usual;
+// the work files are removed afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "driver/passes.h"
+#include "optimiser/back_end.h"
 #include "tripdump_format.h"
 
 namespace {
+
+std::string BackEndDump;
+BackEndStage DumpStage = BackEndStage::Jumps;
+
+void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
+    if (stage != DumpStage) return;
+    BackEndDump += std::string("FUNCTION ") + (fn.function ? WrittenName(fn.function) : "?") + "\n";
+    BackEndDump += FormatFunctionTriples(fn.triples);
+}
 
 std::vector<uint8_t> ReadWhole(const char *name) {
     std::vector<uint8_t> bytes;
@@ -26,8 +40,16 @@ std::vector<uint8_t> ReadWhole(const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
+    bool backEnd = false;
+    if (argc > 1 && std::strncmp(argv[1], "--after=", 8) == 0) {
+        backEnd = true;
+        DumpStage = std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 3) {
-        std::fputs("usage: tripkeep DUMP SOURCE [CONTROLS...]\n", stderr);
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]\n", stderr);
         return 2;
     }
     const char *dumpName = argv[1];
@@ -37,7 +59,14 @@ int main(int argc, char **argv) {
     StartRun(argc, argv);
     FrontEndPasses();
     if (IntermediateFile) std::fflush(IntermediateFile);
-    std::string dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
+    std::string dump;
+    if (backEnd) {
+        ObserveBackEnd = DumpFunction;
+        if (ErrorCount == 0) CompileFunctions();
+        dump = BackEndDump;
+    } else {
+        dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
+    }
     RemoveWorkFiles();
     FILE *out = std::fopen(dumpName, "w");
     if (!out) {

@@ -1,0 +1,91 @@
+// The back end end to end: small C fixtures compiled through jump optimisation or through the
+// register assignment (tripkeep --after=...) give the operations written by hand in
+// tests/fixtures/jumps and tests/fixtures/locations; the missing-return warnings of the real
+// tamsk; and no work file left behind.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+using testsupport::DiagnosticLines;
+using testsupport::FixtureNames;
+using testsupport::HasWorkFile;
+using testsupport::ReadFile;
+using testsupport::RunTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+using testsupport::ToolRun;
+
+namespace {
+
+// Compiles the fixture with tripkeep up to the stage and compares the dump.
+void ExpectStageDump(const std::string &folder, const std::string &name, const char *stage) {
+    const std::string base = folder + "/" + name;
+    TempDir dir;
+    TempDir tmp;
+    dir.Write("t.c", ReadFile(base + ".c"));
+    ToolRun run{TRIPKEEP_PATH, {stage, "t.dump", "t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}};
+    ToolResult r = RunTool(run);
+    EXPECT_LE(r.exitCode, 1) << r.output; // a fixture may draw a warning of the front end
+    EXPECT_EQ(dir.Read("t.dump"), ReadFile(base + ".dump"));
+    EXPECT_FALSE(HasWorkFile(tmp));
+}
+
+const auto kFixtureName = [](const ::testing::TestParamInfo<std::string> &p) { return p.param; };
+
+class JumpFixtures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JumpFixtures, OperationsAfterJumpOptimisation) { ExpectStageDump(JUMP_FIXTURES, GetParam(), "--after=jumps"); }
+
+// Every NAME.c of the folder is a fixture; its NAME.dump holds the expected operations.
+INSTANTIATE_TEST_SUITE_P(Fixtures, JumpFixtures, ::testing::ValuesIn(FixtureNames(JUMP_FIXTURES, ".c")), kFixtureName);
+
+class LocationFixtures : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LocationFixtures, LocationCodesAfterRegisterAssignment) {
+    ExpectStageDump(LOCATION_FIXTURES, GetParam(), "--after=locations");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LocationFixtures, ::testing::ValuesIn(FixtureNames(LOCATION_FIXTURES, ".c")),
+                         kFixtureName);
+
+TEST(BackEndFixtures, EveryFixtureHasItsExpectedDump) {
+    for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES}) {
+        EXPECT_FALSE(FixtureNames(folder, ".c").empty()) << folder;
+        EXPECT_EQ(FixtureNames(folder, ".c"), FixtureNames(folder, ".dump")) << folder;
+    }
+}
+
+TEST(MissingReturn, WarningsByExitPaths) {
+    struct Case {
+        const char *what;
+        const char *source;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"if/else returning in both branches",
+         "int g;\nint f(char a)\n{\n    if (a) return 1;\n    else return 2;\n}\n",
+         {}},
+        {"a return in one branch",
+         "int g;\nint f(char a)\n{\n    if (a) return 1;\n    g = 2;\n}\n",
+         {"*** WARNING C291 IN LINE 5 OF t.c: not every exit path returns a value"}},
+        {"no return",
+         "int g;\nint f(void)\n{\n    g = 1;\n}\n",
+         {"*** WARNING C290 IN LINE 4 OF t.c: missing return value"}},
+        {"no statement at all", "int f(void)\n{\n}\n", {"*** WARNING C290 IN LINE 1 OF t.c: missing return value"}},
+        {"no return under WARNINGLEVEL(0)", "#pragma WARNINGLEVEL(0)\nint g;\nint f(void)\n{\n    g = 1;\n}\n", {}},
+        {"a void function", "int g;\nvoid f(void)\n{\n    g = 1;\n}\n", {}},
+        {"a loop that never ends", "int g;\nint f(void)\n{\n    for (;;) g++;\n}\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", c.source);
+        ToolResult r = RunTool({TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        EXPECT_EQ(DiagnosticLines(r.output), c.warnings) << r.output;
+        EXPECT_EQ(r.exitCode, c.warnings.empty() ? 0 : 1) << r.output;
+        EXPECT_FALSE(HasWorkFile(tmp));
+    }
+}
+
+} // namespace
