@@ -8,6 +8,8 @@
 // folder, the listing to PRINT's file, else the base name with ".LST". Console: one line per diagnostic ("*** ERROR A<n> IN LINE <l> OF <file>: ..."), then
 // "ASSEMBLY COMPLETE.  <w> WARNING(S),  <e> ERROR(S)". Exit code 0 clean, 1 warnings only,
 // 2 errors, 3 fatal error.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -35,6 +37,12 @@ bool Argument(const std::string &raw, size_t &at, std::string &out) {
     while (!out.empty() && out.front() == ' ') out.erase(0, 1);
     at = close + 1;
     return true;
+}
+
+bool SameFile(const std::string &a, const std::string &b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool ParseControls(const std::string &raw, asm51::Options &options, std::vector<std::string> &sets, std::string &bad) {
@@ -107,6 +115,15 @@ int main(int argc, char **argv) {
     std::ostringstream text;
     text << in.rdbuf();
     asm51::Assembler assembler(source, options);
+    // An output never replaces the source (OBJECT(t.a51), or a source named like its listing).
+    std::vector<std::string> outputs{assembler.ObjectName()};
+    if (options.listing) outputs.push_back(assembler.ListingName());
+    for (const std::string &output : outputs) {
+        if (SameFile(source, output)) {
+            asm51::Diagnostics::Fatal("CREATING OUTPUT-FILE", output, "WOULD REPLACE THE SOURCE FILE");
+            return kExitFatal;
+        }
+    }
     for (const std::string &name : sets) assembler.DefineSetSymbol(name);
     assembler.Run(text.str());
     assembler.Diags().Summary();

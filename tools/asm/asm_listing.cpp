@@ -23,7 +23,7 @@ std::string Assembler::OutputName(const std::string &given, const char *extensio
 }
 
 void Assembler::WriteListing(const std::string &text) {
-    const std::string target = OutputName(options_.listingFile, ".LST");
+    const std::string target = ListingName();
     const std::string temp = platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".");
     FILE *out = temp.empty() ? nullptr : std::fopen(temp.c_str(), "w");
     if (!out) {

@@ -145,7 +145,7 @@ void Assembler::Resolve(PendingOperand &p) {
 }
 
 bool Assembler::WriteObject() {
-    CreateObjectFile(OutputName(options_.objectFile, ".OBJ"));
+    CreateObjectFile(ObjectName());
     omf51::RecordBuffer r;
     r.Begin(omf51::RT_MODULE_HEADER);
     Name(r, moduleName_);

@@ -95,6 +95,9 @@ class Assembler {
     // then.
     bool Run(const std::string &text);
     Diagnostics &Diags() { return diags_; }
+    // The files the run writes: the given names, or the source's base name with .OBJ and .LST.
+    std::string ObjectName() const { return OutputName(options_.objectFile, ".OBJ"); }
+    std::string ListingName() const { return OutputName(options_.listingFile, ".LST"); }
     // A name that SET(...) on the command line defines (value 0FFFFH, for conditions).
     void DefineSetSymbol(const std::string &name);
     const std::string &ModuleName() const { return moduleName_; }

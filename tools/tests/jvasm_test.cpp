@@ -198,6 +198,12 @@ TEST(Invocation, FatalErrors) {
     EXPECT_EQ(missing.exitCode, 3);
     EXPECT_NE(missing.output.find("*** FATAL ERROR"), std::string::npos) << missing.output;
     dir.Write("t.a51", "\tEND\n");
+    for (const char *control : {"OBJECT(t.a51)", "PRINT(./t.a51)"}) {
+        ToolResult replace = Assemble(dir, "t.a51", {control});
+        EXPECT_EQ(replace.exitCode, 3) << control;
+        EXPECT_NE(replace.output.find("*** FATAL ERROR"), std::string::npos) << replace.output;
+        EXPECT_EQ(dir.Read("t.a51"), "\tEND\n");
+    }
     ToolResult control = Assemble(dir, "t.a51", {"NOSUCH"});
     EXPECT_EQ(control.exitCode, 3);
     EXPECT_NE(control.output.find("*** FATAL ERROR"), std::string::npos) << control.output;
