@@ -145,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Modules,
                              return testsupport::TestNameOf(p.param);
                          });
 
+// The run-time sources (runtime/src) assemble without a diagnostic into modules omfdump accepts.
+class RuntimeSources : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RuntimeSources, AssembleCleanly) {
+    TempDir dir;
+    const std::string source = std::string(RUNTIME_SOURCES) + "/" + GetParam() + ".a51";
+    ToolResult r = Assemble(dir, source, {"OBJECT(m.obj)", "NOPRINT"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(DiagnosticLines(r.output).empty()) << r.output;
+    ToolResult dumped = Dump(dir, "m.obj");
+    EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RuntimeSources,
+                         ::testing::ValuesIn(testsupport::FixtureNames(RUNTIME_SOURCES, ".a51")),
+                         [](const ::testing::TestParamInfo<std::string> &p) {
+                             return testsupport::TestNameOf(p.param);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RuntimeSources); // before the run-time sources exist
+
 // ---------------------------------------------------------------------------------------------
 // Invocation
 // ---------------------------------------------------------------------------------------------
