@@ -211,7 +211,7 @@ bool Assembler::WriteObject() {
     r.Begin(omf51::RT_MODULE_END);
     Name(r, moduleName_);
     r.Word(0);
-    r.Byte(encoder_.BankMask());
+    r.Byte(usedBanks_);
     r.Byte(0);
     FlushRecord51(r);
     CommitObjectFile();

@@ -477,6 +477,8 @@ bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, siz
         rec.mnemonic = MN_USING;
         rec.op[0].kind = OK_IMMEDIATE;
         rec.op[0].value = static_cast<uint16_t>(bank);
+        bank_ = static_cast<uint8_t>(bank);
+        usedBanks_ |= static_cast<uint8_t>(1u << bank);
         if (current_ >= 0 && segments_[current_].memClass == MC_CODE) AppendRecord(rec);
         return true;
     }
@@ -711,6 +713,13 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         const Value v = Expression(expr, p, line_);
         quiet_ = false;
         if (v.known && v.base == Value::Absolute) work.op[e.slot].kind = OK_ABS_DIRECT;
+    }
+    // The module's register banks: the bank in force wherever a register is used.
+    for (int i = 0; i < slot; ++i) {
+        const uint8_t kind = work.op[i].kind;
+        if (kind == OK_AT_R0 || kind == OK_AT_R1 || (kind >= OK_R0 && kind < OK_R0 + 8) ||
+            (kind >= OK_AR0 && kind < OK_AR0 + 8))
+            usedBanks_ |= static_cast<uint8_t>(1u << bank_);
     }
     work.mnemonic = m;
     const uint32_t address = segments_[current_].location;

@@ -177,6 +177,8 @@ class Assembler {
     std::vector<ListLine> listing_;
     std::unordered_map<const AsmRec *, int> lineOf_; // source line of each instruction record
     int current_ = -1;                               // segment in use
+    uint8_t bank_ = 0;                               // register bank of the last USING
+    uint8_t usedBanks_ = 0;                          // bit n: bank n is used (USING, or a register used under it)
     int line_ = 0;
     uint32_t dollar_ = 0; // the location '$' stands for in the expression being evaluated
     int dollarSegment_ = -1;

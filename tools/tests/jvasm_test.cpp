@@ -202,6 +202,19 @@ TEST(Invocation, ListingBesideTheObject) {
     EXPECT_FALSE(dir.Exists("n.LST"));
 }
 
+// The module end names every register bank the code uses: those of USING, and the bank in force
+// (0 before any USING) wherever a register is an operand, so that the linker keeps them free.
+TEST(Invocation, RegisterBanksInTheModuleEnd) {
+    TempDir dir;
+    dir.Write("t.a51", std::string(kOpenCode) + "\tMOV A,R0\n\tUSING 2\n\tMOV @R1,A\n\tEND\n");
+    ASSERT_EQ(Assemble(dir, "t.a51").exitCode, 0);
+    EXPECT_NE(Dump(dir, "t.OBJ").output.find("MODEND name=\"T\" rsv=0x0000 banks=0x05 zero=0x00"), std::string::npos)
+        << Dump(dir, "t.OBJ").output;
+    dir.Write("u.a51", std::string(kOpenCode) + "\tUSING 3\n\tNOP\n\tEND\n");
+    ASSERT_EQ(Assemble(dir, "u.a51").exitCode, 0);
+    EXPECT_NE(Dump(dir, "u.OBJ").output.find("banks=0x08"), std::string::npos) << Dump(dir, "u.OBJ").output;
+}
+
 TEST(Invocation, ErrorsKeepAnEarlierObjectFile) {
     TempDir dir;
     dir.Write("t.OBJ", "earlier");
