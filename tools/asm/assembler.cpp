@@ -237,7 +237,7 @@ void Assembler::Line(int number, const std::string &text) {
     if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
 }
 
-// label: [statement] | name directive operands | [directive|instruction operands]
+// label: [statement] | name definition operands | directive operands | instruction operands
 bool Assembler::Statement(std::vector<Token> &toks, size_t pos) {
     if (toks[pos].kind == Tok::End) return true;
     if (toks[pos].kind != Tok::Name) return false;
@@ -245,17 +245,21 @@ bool Assembler::Statement(std::vector<Token> &toks, size_t pos) {
         DefineLabel(toks[pos].text);
         return Statement(toks, pos + 2);
     }
-    // "name SEGMENT ...", "name EQU ...", "name DATA ..." and the like name their definition first.
-    if (toks[pos + 1].kind == Tok::Name && toks[pos].text != "EXTRN" && toks[pos].text != "EXTERN") {
-        static const char *const kNamingWords[] = {"SEGMENT", "EQU",   "SET", "CODE",  "XDATA",
-                                                   "DATA",    "IDATA", "BIT", "NUMBER"};
-        for (const char *w : kNamingWords)
-            if (toks[pos + 1].text == w) return Directive(toks[pos + 1].text, toks, pos + 2, toks[pos].text);
+    Operands ops{toks, pos + 2};
+    // "name SEGMENT ...", "name EQU ...", "name DATA ..." and "name = ..." name their definition first.
+    if (IsPunct(toks[pos + 1], '=')) return ValueDefinition("EQU", toks[pos].text, ops);
+    if (toks[pos + 1].kind == Tok::Name) {
+        const std::string &word = toks[pos + 1].text;
+        if (word == "SEGMENT") return SegmentDefinition(toks[pos].text, ops);
+        MemClass cls = MC_NUMBER;
+        if (word == "EQU" || word == "SET" || ClassOf(word, cls)) {
+            // "EXTRN CODE (...)" starts with a directive, not with a name.
+            if (!FindDirective(toks[pos].text)) return ValueDefinition(word, toks[pos].text, ops);
+        }
     }
-    if (IsPunct(toks[pos + 1], '=')) return Directive("EQU", toks, pos + 2, toks[pos].text);
-    const std::string word = toks[pos].text;
-    if (Directive(word, toks, pos + 1, {})) return true;
-    return Instruction(word, toks, pos + 1);
+    ops.pos = pos + 1;
+    if (const DirectiveHandler handler = FindDirective(toks[pos].text)) return (this->*handler)(toks[pos].text, ops);
+    return Instruction(toks[pos].text, toks, pos + 1);
 }
 
 void Assembler::DefineSymbol(const std::string &name, SymbolInfo info) {
@@ -335,233 +339,289 @@ bool Assembler::AbsoluteNumber(const std::vector<Token> &toks, size_t &pos, int3
     return true;
 }
 
-bool Assembler::Directive(const std::string &word, std::vector<Token> &toks, size_t pos, const std::string &label) {
-    auto atEnd = [&] { return toks[pos].kind == Tok::End; };
-    MemClass cls;
-    if (word == "SEGMENT") {
-        if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || cls == MC_NUMBER) return false;
-        SegmentInfo seg;
-        seg.name = label;
-        seg.memClass = cls;
+Assembler::DirectiveHandler Assembler::FindDirective(const std::string &word) {
+    struct Row {
+        const char *word;
+        DirectiveHandler handler;
+    };
+    static const Row kDirectives[] = {
+        {"NAME", &Assembler::NameDirective},
+        {"END", &Assembler::EndDirective},
+        {"RSEG", &Assembler::RsegDirective},
+        {"CSEG", &Assembler::AbsoluteSegmentDirective},
+        {"XSEG", &Assembler::AbsoluteSegmentDirective},
+        {"DSEG", &Assembler::AbsoluteSegmentDirective},
+        {"ISEG", &Assembler::AbsoluteSegmentDirective},
+        {"BSEG", &Assembler::AbsoluteSegmentDirective},
+        {"EXTRN", &Assembler::ExternDirective},
+        {"EXTERN", &Assembler::ExternDirective},
+        {"PUBLIC", &Assembler::PublicDirective},
+        {"USING", &Assembler::UsingDirective},
+        {"ORG", &Assembler::OrgDirective},
+        {"DS", &Assembler::ReserveDirective},
+        {"DBIT", &Assembler::ReserveDirective},
+        {"DB", &Assembler::DataDirective},
+        {"DW", &Assembler::DataDirective},
+    };
+    for (const Row &row : kDirectives)
+        if (word == row.word) return row.handler;
+    return nullptr;
+}
+
+bool Assembler::InSegment() {
+    if (current_ >= 0) return true;
+    diags_.Report(D_NO_SEGMENT, line_);
+    return false;
+}
+
+// The end of an operand: the next comma outside parentheses, or the end of the line.
+size_t Assembler::OperandEnd(const std::vector<Token> &toks, size_t pos) {
+    int depth = 0;
+    while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
+        if (IsPunct(toks[pos], '(')) ++depth;
+        if (IsPunct(toks[pos], ')')) --depth;
         ++pos;
-        while (toks[pos].kind == Tok::Name) {
-            const std::string &w = toks[pos++].text;
-            if (w == "BITADDRESSABLE")
-                seg.reloc = RL_BITADDRESSABLE;
-            else if (w == "INPAGE")
-                seg.reloc = RL_INPAGE;
-            else if (w == "INBLOCK")
-                seg.reloc = RL_INBLOCK;
-            else if (w == "PAGE")
-                seg.reloc = RL_PAGE;
-            else if (w == "UNIT")
-                seg.reloc = RL_UNIT;
-            else if (w == "OVERLAYABLE")
-                seg.overlayable = true;
-            else if (w == "AT") {
-                int32_t at = 0;
-                if (!AbsoluteNumber(toks, pos, at)) return true;
-                seg.absolute = true;
-                seg.reloc = RL_ABSOLUTE;
-                seg.base = static_cast<uint32_t>(at);
-            } else if (w == "INSEG") {
-                diags_.Report(D_UNSUPPORTED, line_, w);
-            } else {
-                return false;
-            }
-        }
-        if (!atEnd()) return false;
-        const int index = AddSegment(seg);
-        if (index < 0) return true;
-        SymbolInfo s;
-        s.kind = SymbolInfo::SegmentName;
-        s.memClass = cls;
-        s.value.index = static_cast<uint16_t>(index);
-        DefineSymbol(label, s);
-        return true;
     }
-    if (word == "EQU" || word == "SET" || (ClassOf(word, cls) && !label.empty())) {
-        Value v = Expression(toks, pos, line_);
-        if (!atEnd()) return false;
-        if (!v.known) return true;
-        SymbolInfo s;
-        s.kind = word == "SET" ? SymbolInfo::Set : SymbolInfo::Equate;
-        s.memClass = (word == "EQU" || word == "SET") ? MC_NUMBER : cls;
-        s.value = v;
-        DefineSymbol(label, s);
-        return true;
-    }
-    if (!label.empty()) return false;
-    if (word == "NAME") {
-        if (toks[pos].kind != Tok::Name || toks[pos + 1].kind != Tok::End) return false;
-        moduleName_ = toks[pos].text;
-        return true;
-    }
-    if (word == "END") {
-        ended_ = true;
-        return atEnd();
-    }
-    if (word == "RSEG") {
-        if (toks[pos].kind != Tok::Name || toks[pos + 1].kind != Tok::End) return false;
-        auto it = symbols_.find(toks[pos].text);
-        if (it == symbols_.end() || it->second.kind != SymbolInfo::SegmentName) {
-            diags_.Report(D_UNDEFINED_SYMBOL, line_, toks[pos].text);
-            return true;
-        }
-        current_ = it->second.value.index;
-        return true;
-    }
-    if (AbsoluteSegmentClass(word, cls)) {
-        if (toks[pos].kind != Tok::Name || toks[pos].text != "AT") return false;
-        ++pos;
-        int32_t at = 0;
-        if (!AbsoluteNumber(toks, pos, at)) return true;
-        if (!atEnd()) return false;
-        const int index = NewAbsoluteSegment(cls, static_cast<uint32_t>(at));
-        if (index >= 0) current_ = index;
-        return true;
-    }
-    if (word == "PUBLIC" || word == "EXTRN" || word == "EXTERN") {
-        const bool ext = word != "PUBLIC";
-        if (ext) { // EXTRN class (name, ...) [, class (name, ...)]
-            while (true) {
-                if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || !IsPunct(toks[pos + 1], '('))
-                    return false;
-                pos += 2;
-                while (toks[pos].kind == Tok::Name) {
-                    if (externals_.size() >= kMaxExternals) {
-                        diags_.Report(D_TOO_MANY, line_);
-                        return true;
-                    }
-                    SymbolInfo s;
-                    s.kind = SymbolInfo::ExternalName;
-                    s.memClass = cls;
-                    s.value.base = Value::External;
-                    s.value.index = static_cast<uint16_t>(externals_.size());
-                    externals_.push_back(ExternalInfo{toks[pos].text, cls});
-                    DefineSymbol(toks[pos].text, s);
-                    ++pos;
-                    if (!IsPunct(toks[pos], ',')) break;
-                    ++pos;
-                }
-                if (!IsPunct(toks[pos], ')')) return false;
-                ++pos;
-                if (atEnd()) return true;
-                if (!IsPunct(toks[pos], ',')) return false;
-                ++pos;
-            }
-        }
-        while (toks[pos].kind == Tok::Name) {
-            auto [it, fresh] = symbols_.try_emplace(toks[pos].text);
-            if (fresh) it->second.line = 0; // defined later in the source
-            if (!it->second.isPublic) publicOrder_.push_back(toks[pos].text);
-            it->second.isPublic = true;
-            it->second.publicLine = line_;
-            ++pos;
-            if (atEnd()) return true;
-            if (!IsPunct(toks[pos], ',')) return false;
-            ++pos;
-        }
+    return pos;
+}
+
+bool Assembler::SegmentDefinition(const std::string &name, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    SegmentInfo seg;
+    seg.name = name;
+    if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, seg.memClass) || seg.memClass == MC_NUMBER)
         return false;
-    }
-    if (word == "USING") {
-        int32_t bank = 0;
-        if (!AbsoluteNumber(toks, pos, bank)) return true;
-        if (!atEnd()) return false;
-        if (bank < 0 || bank > kLastBank) {
-            diags_.Report(D_OUT_OF_RANGE, line_);
-            return true;
+    ++pos;
+    while (toks[pos].kind == Tok::Name) {
+        const std::string &w = toks[pos++].text;
+        if (w == "BITADDRESSABLE") {
+            seg.reloc = RL_BITADDRESSABLE;
+        } else if (w == "INPAGE") {
+            seg.reloc = RL_INPAGE;
+        } else if (w == "INBLOCK") {
+            seg.reloc = RL_INBLOCK;
+        } else if (w == "PAGE") {
+            seg.reloc = RL_PAGE;
+        } else if (w == "UNIT") {
+            seg.reloc = RL_UNIT;
+        } else if (w == "OVERLAYABLE") {
+            seg.overlayable = true;
+        } else if (w == "AT") {
+            int32_t at = 0;
+            if (!AbsoluteNumber(toks, pos, at)) return true;
+            seg.absolute = true;
+            seg.reloc = RL_ABSOLUTE;
+            seg.base = static_cast<uint32_t>(at);
+        } else if (w == "INSEG") {
+            diags_.Report(D_UNSUPPORTED, line_, w);
+        } else {
+            return false;
         }
-        // The encoder follows the bank for AR0..AR7 and collects the banks the module uses.
+    }
+    if (!ops.AtEnd()) return false;
+    const int index = AddSegment(seg);
+    if (index < 0) return true;
+    SymbolInfo s;
+    s.kind = SymbolInfo::SegmentName;
+    s.memClass = seg.memClass;
+    s.value.index = static_cast<uint16_t>(index);
+    DefineSymbol(name, s);
+    return true;
+}
+
+// name EQU|SET|CODE|XDATA|DATA|IDATA|BIT|NUMBER expression
+bool Assembler::ValueDefinition(const std::string &word, const std::string &name, Operands &ops) {
+    Value v = Expression(ops.toks, ops.pos, line_);
+    if (!ops.AtEnd()) return false;
+    if (!v.known) return true;
+    SymbolInfo s;
+    s.kind = word == "SET" ? SymbolInfo::Set : SymbolInfo::Equate;
+    s.memClass = MC_NUMBER;
+    if (word != "EQU" && word != "SET") ClassOf(word, s.memClass);
+    s.value = v;
+    DefineSymbol(name, s);
+    return true;
+}
+
+bool Assembler::NameDirective(const std::string &, Operands &ops) {
+    if (ops.toks[ops.pos].kind != Tok::Name || ops.toks[ops.pos + 1].kind != Tok::End) return false;
+    moduleName_ = ops.toks[ops.pos].text;
+    return true;
+}
+
+bool Assembler::EndDirective(const std::string &, Operands &ops) {
+    ended_ = true;
+    return ops.AtEnd();
+}
+
+bool Assembler::RsegDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    if (toks[ops.pos].kind != Tok::Name || toks[ops.pos + 1].kind != Tok::End) return false;
+    auto it = symbols_.find(toks[ops.pos].text);
+    if (it == symbols_.end() || it->second.kind != SymbolInfo::SegmentName) {
+        diags_.Report(D_UNDEFINED_SYMBOL, line_, toks[ops.pos].text);
+        return true;
+    }
+    current_ = it->second.value.index;
+    return true;
+}
+
+// CSEG|XSEG|DSEG|ISEG|BSEG AT address
+bool Assembler::AbsoluteSegmentDirective(const std::string &word, Operands &ops) {
+    MemClass cls = MC_CODE;
+    AbsoluteSegmentClass(word, cls);
+    if (ops.toks[ops.pos].kind != Tok::Name || ops.toks[ops.pos].text != "AT") return false;
+    ++ops.pos;
+    int32_t at = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, at)) return true;
+    if (!ops.AtEnd()) return false;
+    const int index = NewAbsoluteSegment(cls, static_cast<uint32_t>(at));
+    if (index >= 0) current_ = index;
+    return true;
+}
+
+// EXTRN class (name, ...) [, class (name, ...)]
+bool Assembler::ExternDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    while (true) {
+        MemClass cls = MC_NUMBER;
+        if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || !IsPunct(toks[pos + 1], '(')) return false;
+        pos += 2;
+        while (toks[pos].kind == Tok::Name) {
+            if (externals_.size() >= kMaxExternals) {
+                diags_.Report(D_TOO_MANY, line_);
+                return true;
+            }
+            SymbolInfo s;
+            s.kind = SymbolInfo::ExternalName;
+            s.memClass = cls;
+            s.value.base = Value::External;
+            s.value.index = static_cast<uint16_t>(externals_.size());
+            externals_.push_back(ExternalInfo{toks[pos].text, cls});
+            DefineSymbol(toks[pos].text, s);
+            ++pos;
+            if (!IsPunct(toks[pos], ',')) break;
+            ++pos;
+        }
+        if (!IsPunct(toks[pos], ')')) return false;
+        ++pos;
+        if (ops.AtEnd()) return true;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+    }
+}
+
+// PUBLIC name, ...: a name not defined yet gets a placeholder that its definition fills.
+bool Assembler::PublicDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    while (toks[pos].kind == Tok::Name) {
+        auto [it, fresh] = symbols_.try_emplace(toks[pos].text);
+        if (fresh) it->second.line = 0;
+        if (!it->second.isPublic) publicOrder_.push_back(toks[pos].text);
+        it->second.isPublic = true;
+        it->second.publicLine = line_;
+        ++pos;
+        if (ops.AtEnd()) return true;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+    }
+    return false;
+}
+
+bool Assembler::UsingDirective(const std::string &, Operands &ops) {
+    int32_t bank = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, bank)) return true;
+    if (!ops.AtEnd()) return false;
+    if (bank < 0 || bank > kLastBank) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return true;
+    }
+    bank_ = static_cast<uint8_t>(bank);
+    usedBanks_ |= static_cast<uint8_t>(1u << bank);
+    // The encoder follows the bank for AR0..AR7.
+    if (current_ >= 0 && segments_[current_].memClass == MC_CODE) {
         AsmRec rec{};
         rec.mnemonic = MN_USING;
         rec.op[0].kind = OK_IMMEDIATE;
         rec.op[0].value = static_cast<uint16_t>(bank);
-        bank_ = static_cast<uint8_t>(bank);
-        usedBanks_ |= static_cast<uint8_t>(1u << bank);
-        if (current_ >= 0 && segments_[current_].memClass == MC_CODE) AppendRecord(rec);
+        AppendRecord(rec);
+    }
+    return true;
+}
+
+bool Assembler::OrgDirective(const std::string &, Operands &ops) {
+    if (!InSegment()) return true;
+    SegmentInfo &seg = segments_[current_];
+    Value v = Expression(ops.toks, ops.pos, line_);
+    if (!ops.AtEnd()) return false;
+    if (!v.known) return true;
+    if (v.base == Value::Segment && v.index == current_) v.base = Value::Absolute; // ORG $+n
+    if (v.base != Value::Absolute) {
+        diags_.Report(D_NOT_ABSOLUTE, line_);
         return true;
     }
-    if (word == "ORG") {
-        if (current_ < 0) {
-            diags_.Report(D_NO_SEGMENT, line_);
-            return true;
-        }
-        SegmentInfo &seg = segments_[current_];
-        Value v = Expression(toks, pos, line_);
-        if (!atEnd()) return false;
-        if (!v.known) return true;
-        if (v.base == Value::Segment && v.index == current_) v.base = Value::Absolute; // ORG $+n
-        if (v.base != Value::Absolute) {
-            diags_.Report(D_NOT_ABSOLUTE, line_);
-            return true;
-        }
-        const int64_t at = seg.absolute && v.num >= static_cast<int64_t>(seg.base) ? v.num - seg.base : v.num;
-        if (at < 0 || at >= kSegmentLimit) {
-            diags_.Report(D_OUT_OF_RANGE, line_);
-            return true;
-        }
-        seg.location = static_cast<uint32_t>(at);
-        seg.piece = -1;
+    const int64_t at = seg.absolute && v.num >= static_cast<int64_t>(seg.base) ? v.num - seg.base : v.num;
+    if (at < 0 || at >= kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
         return true;
     }
-    if (word == "DS" || word == "DBIT") {
-        int32_t count = 0;
-        if (!AbsoluteNumber(toks, pos, count)) return true;
-        if (!atEnd()) return false;
-        if (count < 0 || count >= kSegmentLimit) {
-            diags_.Report(D_OUT_OF_RANGE, line_);
-            return true;
-        }
-        if (current_ < 0) {
-            diags_.Report(D_NO_SEGMENT, line_);
-            return true;
-        }
-        if ((word == "DBIT") != (segments_[current_].memClass == MC_BIT)) {
-            diags_.Report(D_WRONG_SEGMENT, line_, word);
-            return true;
-        }
-        Reserve(static_cast<uint32_t>(count));
+    seg.location = static_cast<uint32_t>(at);
+    seg.piece = -1;
+    return true;
+}
+
+// DS count (bytes), DBIT count (bits of a BIT segment)
+bool Assembler::ReserveDirective(const std::string &word, Operands &ops) {
+    int32_t count = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, count)) return true;
+    if (!ops.AtEnd()) return false;
+    if (count < 0 || count >= kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
         return true;
     }
-    if (word == "DB" || word == "DW") {
-        if (current_ < 0) {
-            diags_.Report(D_NO_SEGMENT, line_);
-            return true;
-        }
-        if (segments_[current_].memClass != MC_CODE) {
-            diags_.Report(D_WRONG_SEGMENT, line_, word);
-            return true;
-        }
-        while (true) {
-            const size_t start = pos;
-            if (word == "DB" && toks[pos].kind == Tok::String &&
-                (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End)) {
-                for (unsigned char c : toks[pos].text) {
-                    Token t;
-                    t.kind = Tok::Number;
-                    t.value = c;
-                    t.text = std::to_string(c);
-                    AppendData(MN_DB, {t, Token{}});
-                }
-                ++pos;
-            } else {
-                int depth = 0;
-                while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
-                    if (IsPunct(toks[pos], '(')) ++depth;
-                    if (IsPunct(toks[pos], ')')) --depth;
-                    ++pos;
-                }
-                if (pos == start) return false;
-                std::vector<Token> expr(toks.begin() + start, toks.begin() + pos);
-                expr.push_back(Token{});
-                AppendData(word == "DB" ? MN_DB : MN_DW, expr);
+    if (!InSegment()) return true;
+    if ((word == "DBIT") != (segments_[current_].memClass == MC_BIT)) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    Reserve(static_cast<uint32_t>(count));
+    return true;
+}
+
+// DB items (numbers, strings, relocatable bytes), DW words: code segments only.
+bool Assembler::DataDirective(const std::string &word, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    if (!InSegment()) return true;
+    if (segments_[current_].memClass != MC_CODE) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    while (true) {
+        const size_t start = pos;
+        if (word == "DB" && toks[pos].kind == Tok::String &&
+            (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End)) {
+            for (unsigned char c : toks[pos].text) {
+                Token t;
+                t.kind = Tok::Number;
+                t.value = c;
+                t.text = std::to_string(c);
+                AppendData(MN_DB, {t, Token{}});
             }
-            if (atEnd()) return true;
-            ++pos; // the comma
+            ++pos;
+        } else {
+            pos = OperandEnd(toks, pos);
+            if (pos == start) return false;
+            std::vector<Token> expr(toks.begin() + start, toks.begin() + pos);
+            expr.push_back(Token{});
+            AppendData(word == "DB" ? MN_DB : MN_DW, expr);
         }
+        if (ops.AtEnd()) return true;
+        ++pos; // the comma
     }
-    return false;
 }
 
 void Assembler::Reserve(uint32_t count) {
@@ -624,10 +684,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         diags_.Report(D_UNKNOWN_MNEMONIC, line_, word);
         return true;
     }
-    if (current_ < 0) {
-        diags_.Report(D_NO_SEGMENT, line_);
-        return true;
-    }
+    if (!InSegment()) return true;
     if (segments_[current_].memClass != MC_CODE) {
         diags_.Report(D_WRONG_SEGMENT, line_, word);
         return true;
@@ -681,12 +738,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
                 op.kind = OK_ABS_DIRECT;
             }
             const size_t from = pos;
-            int depth = 0;
-            while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
-                if (IsPunct(toks[pos], '(')) ++depth;
-                if (IsPunct(toks[pos], ')')) --depth;
-                ++pos;
-            }
+            pos = OperandEnd(toks, pos);
             if (pos == from) return false;
             exprs.push_back(Expr{static_cast<uint8_t>(slot), from, pos});
         }

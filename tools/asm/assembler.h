@@ -129,7 +129,29 @@ class Assembler {
     // First pass.
     void Line(int number, const std::string &text);
     bool Statement(std::vector<Token> &toks, size_t pos);
-    bool Directive(const std::string &word, std::vector<Token> &toks, size_t pos, const std::string &label);
+    // The operands of a directive: the line's tokens and the position of the next one.
+    struct Operands {
+        const std::vector<Token> &toks;
+        size_t pos;
+        bool AtEnd() const { return toks[pos].kind == Tok::End; }
+    };
+    // A directive's handler: false when its operands do not have its form (a syntax error).
+    using DirectiveHandler = bool (Assembler::*)(const std::string &word, Operands &ops);
+    static DirectiveHandler FindDirective(const std::string &word);
+    static size_t OperandEnd(const std::vector<Token> &toks, size_t pos);
+    bool InSegment(); // reports a statement outside any segment
+    bool SegmentDefinition(const std::string &name, Operands &ops);
+    bool ValueDefinition(const std::string &word, const std::string &name, Operands &ops);
+    bool NameDirective(const std::string &word, Operands &ops);
+    bool EndDirective(const std::string &word, Operands &ops);
+    bool RsegDirective(const std::string &word, Operands &ops);
+    bool AbsoluteSegmentDirective(const std::string &word, Operands &ops);
+    bool ExternDirective(const std::string &word, Operands &ops);
+    bool PublicDirective(const std::string &word, Operands &ops);
+    bool UsingDirective(const std::string &word, Operands &ops);
+    bool OrgDirective(const std::string &word, Operands &ops);
+    bool ReserveDirective(const std::string &word, Operands &ops);
+    bool DataDirective(const std::string &word, Operands &ops);
     bool Instruction(const std::string &word, std::vector<Token> &toks, size_t pos);
     void DefineLabel(const std::string &name);
     void DefineSymbol(const std::string &name, SymbolInfo info);

@@ -101,6 +101,10 @@ const DiagCase kDiagCases[] = {
      {"*** ERROR A10 IN LINE 3 OF t.a51: invalid relocatable expression"}},
     {"DivisionByZero", "X\tEQU\t1/0\n\tEND\n", {"*** ERROR A13 IN LINE 3 OF t.a51: division by zero"}},
     {"BadDigit", "\tMOV A,#12AB\n\tEND\n", {"*** ERROR A14 IN LINE 3 OF t.a51: '12AB': bad number"}},
+    {"DirectiveWithoutItsOperands",
+     "\tDS\n\tRSEG\n\tEXTRN CODE (F\n\tEND\n",
+     {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error", "*** ERROR A1 IN LINE 4 OF t.a51: syntax error",
+      "*** ERROR A1 IN LINE 5 OF t.a51: syntax error"}},
     {"Syntax", "\tMOV A,\n\tEND\n", {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error"}},
     {"NoEnd", "\tRET\n", {"*** WARNING A16 IN LINE 3 OF t.a51: missing END statement"}},
 };
