@@ -10,6 +10,9 @@ namespace asm51 {
 
 namespace {
 
+// Values are 32 bits wide; arithmetic wraps around instead of overflowing.
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
 // Binary operators by precedence level, lowest first.
 const std::vector<std::vector<std::string>> kLevels = {
     {"OR", "XOR"}, {"AND"}, {"EQ", "NE", "LT", "LE", "GT", "GE"}, {"+", "-"}, {"*", "/", "MOD", "SHL", "SHR"}};
@@ -53,7 +56,7 @@ Value Assembler::Unary(const std::vector<Token> &toks, size_t &pos, int line) {
             if (v.known && !quiet_) diags_.Report(D_BAD_RELOCATION, line);
             v.base = Value::Absolute;
         }
-        v.num = which == '-' ? -v.num : ~v.num;
+        v.num = which == '-' ? Wrap(-static_cast<int64_t>(v.num)) : ~v.num;
         return v;
     }
     if (t.kind == Tok::Name && (t.text == "HIGH" || t.text == "LOW")) {
@@ -154,13 +157,13 @@ Value Assembler::BitSelect(Value byte, Value bit, int line) {
             return v;
         }
         v = byte;
-        v.num = byte.num * kBitsPerByte + bit.num;
+        v.num = Wrap(static_cast<int64_t>(byte.num) * kBitsPerByte + bit.num);
         v.convertedBit = true;
         return v;
     }
     if (byte.num >= 0 && byte.num < kBitAreaFirst) {
         // The compiler's form of a bit of the bit area: its bit address divided by 8, and the bit.
-        v.num = byte.num * kBitsPerByte + bit.num;
+        v.num = Wrap(static_cast<int64_t>(byte.num) * kBitsPerByte + bit.num);
     } else if (byte.num >= kBitAreaFirst && byte.num <= kBitAreaLast) {
         v.num = (byte.num - kBitAreaFirst) * kBitsPerByte + bit.num;
     } else if (byte.num >= kSfrFirst && byte.num <= kSfrLast && byte.num % kBitsPerByte == 0) {
@@ -184,12 +187,12 @@ Value Assembler::Combine(const std::string &op, Value a, Value b, int line) {
     }
     if (op == "+" && !(relA && relB)) {
         v = relA ? a : b;
-        v.num = a.num + b.num;
+        v.num = Wrap(static_cast<int64_t>(a.num) + b.num);
         return v;
     }
     if (op == "-" && (!relB || (relA && a.base == b.base && a.index == b.index))) {
         v = relB ? Value{} : a;
-        v.num = a.num - b.num;
+        v.num = Wrap(static_cast<int64_t>(a.num) - b.num);
         return v;
     }
     if (relA || relB) {
@@ -198,21 +201,22 @@ Value Assembler::Combine(const std::string &op, Value a, Value b, int line) {
         return v;
     }
     const int32_t x = a.num, y = b.num;
+    const int64_t wx = x, wy = y;
     if ((op == "/" || op == "MOD") && y == 0) {
         if (!quiet_) diags_.Report(D_DIVIDE_BY_ZERO, line);
         v.known = false;
         return v;
     }
     if (op == "+")
-        v.num = x + y;
+        v.num = Wrap(wx + wy);
     else if (op == "-")
-        v.num = x - y;
+        v.num = Wrap(wx - wy);
     else if (op == "*")
-        v.num = x * y;
+        v.num = Wrap(wx * wy);
     else if (op == "/")
-        v.num = x / y;
+        v.num = Wrap(wx / wy);
     else if (op == "MOD")
-        v.num = x % y;
+        v.num = Wrap(wx % wy);
     else if (op == "SHL")
         v.num = y >= 32 || y < 0 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(x) << y);
     else if (op == "SHR")

@@ -73,6 +73,7 @@ const DiagCase kDiagCases[] = {
     {"ImmediateTooWide",
      "\tMOV A,#256\n\tMOV A,#-257\n\tMOV A,#-1\n\tEND\n",
      {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range", "*** ERROR A5 IN LINE 4 OF t.a51: value out of range"}},
+    {"ArithmeticWrapsAt32Bits", "\tMOV A,#LOW (10000H * 10000H + 5)\n\tMOV A,#-(80000000H) + 7FFFFFFFH\n\tEND\n", {}},
     {"DirectAddressTooWide", "\tMOV 100H,A\n\tEND\n", {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range"}},
     {"NoSuchBank", "\tUSING 4\n\tEND\n", {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range"}},
     {"BitOfAByteThatHasNone", "\tSETB 30H.1\n\tEND\n", {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range"}},
