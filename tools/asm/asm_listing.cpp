@@ -1,9 +1,10 @@
 // The listing file: written beside its final name and renamed into place when complete.
 #include <cstdio>
+#include <unistd.h>
 
 #include "assembler.h"
 #include "paths.h"
-#include "workfile.h"
+#include "output_file.h"
 
 namespace asm51 {
 
@@ -24,10 +25,14 @@ std::string Assembler::OutputName(const std::string &given, const char *extensio
 
 void Assembler::WriteListing(const std::string &text) {
     const std::string target = ListingName();
-    const std::string temp = platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".");
-    FILE *out = temp.empty() ? nullptr : std::fopen(temp.c_str(), "w");
+    char temp[4096];
+    const int fd = platform::CreateTemporaryBeside(target, temp, sizeof temp);
+    FILE *out = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!out) {
-        if (!temp.empty()) std::remove(temp.c_str());
+        if (fd >= 0) {
+            ::close(fd);
+            std::remove(temp);
+        }
         Diagnostics::Fatal("CREATING LISTING-FILE", target, "CAN'T CREATE FILE");
         return;
     }
@@ -58,8 +63,8 @@ void Assembler::WriteListing(const std::string &text) {
     for (; nextDiag < printed.size(); ++nextDiag) std::fprintf(out, "%s\n", printed[nextDiag].second.c_str());
     std::fprintf(out, "\n%s\n", diags_.SummaryText().c_str());
     const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (std::fclose(out) != 0 || !written || !platform::CommitTemporary(temp, target)) {
+        std::remove(temp);
         Diagnostics::Fatal("WRITING TO FILE", target, "FILE WRITE-ERROR");
     }
 }
