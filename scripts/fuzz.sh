@@ -11,7 +11,10 @@ scripts/install-deps.sh
 BUILD=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOOLCHAIN_FUZZ=ON -DTOOLCHAIN_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --parallel
+if ! cmake --build "$BUILD" --parallel >"$BUILD/build.log" 2>&1; then
+  tail -n 40 "$BUILD/build.log"
+  exit 1
+fi
 
 mkdir -p "$BUILD/findings"
 status=0
