@@ -312,7 +312,8 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     auto cls = [&](int slot, uint8_t &code) {
         AsmOperand &op = rec.op[slot];
         code = 0;
-        if (op.kind == OK_NONE || op.kind == OK_RELATIVE || IsLabelKind(op.kind) || op.kind == OK_NAMED_LABEL)
+        if (op.kind == OK_NONE || op.kind == OK_RELATIVE || op.kind == OK_LABEL ||
+            op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_NAMED_LABEL)
             return static_cast<uint8_t>(SCLASS_NONE);
         ClassifyOperand(op, code);
         return op.sclass;

@@ -41,7 +41,8 @@ std::map<uint32_t, uint8_t> MemoryModule51::Link(const std::map<uint16_t, uint32
     for (const Placed &p : fixups) {
         const uint32_t at = bases.at(p.segment) + p.position;
         const uint16_t ref = p.fixup.reference;
-        const uint32_t value = (ref ? bases.at(ref) : 0) + p.fixup.offset;
+        const auto base = bases.find(ref); // references placed nowhere (externals) count as 0
+        const uint32_t value = (base == bases.end() ? 0 : base->second) + p.fixup.offset;
         char text[96];
         switch (p.fixup.type) {
         case FX_LOW_BYTE:

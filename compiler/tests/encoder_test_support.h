@@ -33,7 +33,8 @@ class MemoryModule51 : public ObjectSink51 {
     void FlushContent() override {}
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override;
 
-    // The code image with every segment at its base and every fixup applied; a fixup whose value
+    // The code image with every segment at its base and every fixup applied (a reference without
+    // a base, such as an external, counts as 0); a fixup whose value
     // does not fit its field (or an in-block target outside the 2 KB block of the address after
     // the instruction) is described in errors.
     std::map<uint32_t, uint8_t> Link(const std::map<uint16_t, uint32_t> &bases,
@@ -61,6 +62,7 @@ class AsmProgram {
     // Sizes every block with the encoder, emits them into module and returns the functions.
     std::vector<CodeFunction51> &Encode(Omf51Encoder &encoder, MemoryModule51 &module);
     uint16_t SegmentOf(int block) const;
+    CodeFunction51 &Function(int block) { return functions_.at(block); }
 
     static AsmOperand Operand(const std::string &text, AsmProgram *labels);
 
