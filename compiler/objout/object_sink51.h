@@ -21,7 +21,7 @@ enum FixupType51 : uint8_t {
 // One relocatable field. The reference is an AsmOperand reference: kSegRefBit + segment number
 // (this module's part of the segment; the writer maps it to the object number) or
 // kExtRefBit + external id. The value of the field is the reference's address plus offset.
-struct Fixup51 {
+struct CodeFixup51 {
     uint8_t type;
     uint16_t reference;
     uint16_t offset;
@@ -40,7 +40,7 @@ class ObjectSink51 {
     virtual void EmitByte(uint8_t byte) = 0;
     // A relocatable field: two bytes (high first) for FX_WORD and FX_IN_BLOCK, else the low
     // byte of value; the fixup patches them.
-    virtual void EmitFixed(uint16_t value, const Fixup51 &fixup) = 0;
+    virtual void EmitFixed(uint16_t value, const CodeFixup51 &fixup) = 0;
     // The current content and its fixups are complete.
     virtual void FlushContent() = 0;
     // One instruction was encoded: its record (for a part of a jump macro, a record of that

@@ -799,7 +799,7 @@ void Omf51Encoder::PutByte(uint8_t b) {
     sink_->EmitByte(b);
 }
 
-void Omf51Encoder::PutFixed(uint16_t value, const Fixup51 &fixup) {
+void Omf51Encoder::PutFixed(uint16_t value, const CodeFixup51 &fixup) {
     if (FixupIsWide(fixup.type)) bytes_[byteCount_++] = static_cast<uint8_t>(value >> 8);
     bytes_[byteCount_++] = static_cast<uint8_t>(value);
     sink_->EmitFixed(value, fixup);
@@ -882,7 +882,8 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         // The linker puts the target's bits 10..8 into the opcode; an absolute target is
         // fixed up against no segment so that its block is still checked.
         mark_ = reference & kExtRefBit ? 'E' : reference ? 'R' : ' ';
-        PutFixed(static_cast<uint16_t>(opcode << 8), Fixup51{type, reference, static_cast<uint16_t>(value)});
+        PutFixed(static_cast<uint16_t>(opcode << 8),
+                 CodeFixup51{type, reference, static_cast<uint16_t>(value)});
         return;
     }
     if (!reference) {
@@ -897,7 +898,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         if (seg && seg->reloc == kBitAddressableReloc) type = FX_CONVERTED_BIT;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
-    PutFixed(0, Fixup51{type, reference, static_cast<uint16_t>(value)});
+    PutFixed(0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
 }
 
 void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {

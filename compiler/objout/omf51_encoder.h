@@ -106,7 +106,7 @@ class Omf51Encoder {
     void EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index);
     uint8_t RelativeSpan(const AsmOperand &target, uint32_t end);
     void PutByte(uint8_t b);
-    void PutFixed(uint16_t value, const Fixup51 &fixup);
+    void PutFixed(uint16_t value, const CodeFixup51 &fixup);
     void ListAndAdvance(const AsmRec &rec);
 
     EncodeTarget51 target_;

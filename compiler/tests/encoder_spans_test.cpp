@@ -352,7 +352,7 @@ TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
         EXPECT_EQ(Hex(code), c.bytes) << c.text;
         ASSERT_EQ(e.module.fixups.size(), static_cast<size_t>(c.fixups)) << c.text;
         if (c.fixups) {
-            const Fixup51 &f = e.module.fixups[0].fixup;
+            const CodeFixup51 &f = e.module.fixups[0].fixup;
             EXPECT_EQ(e.module.fixups[0].position, 1u) << c.text;
             EXPECT_EQ(f.type, c.type) << c.text;
             EXPECT_EQ(f.reference, c.reference) << c.text;

@@ -22,7 +22,7 @@ void MemoryModule51::EmitByte(uint8_t byte) {
     Put(byte);
 }
 
-void MemoryModule51::EmitFixed(uint16_t value, const Fixup51 &fixup) {
+void MemoryModule51::EmitFixed(uint16_t value, const CodeFixup51 &fixup) {
     fixups.push_back(Placed{segment_, position_, fixup});
     if (FixupIsWide(fixup.type)) Put(static_cast<uint8_t>(value >> 8));
     Put(static_cast<uint8_t>(value));

@@ -15,7 +15,7 @@ class MemoryModule51 : public ObjectSink51 {
     struct Placed {
         uint16_t segment;
         uint32_t position;
-        Fixup51 fixup;
+        CodeFixup51 fixup;
     };
     struct Listed {
         AsmRec rec;
@@ -29,7 +29,7 @@ class MemoryModule51 : public ObjectSink51 {
 
     void StartContent(uint16_t segment, uint16_t location) override;
     void EmitByte(uint8_t byte) override;
-    void EmitFixed(uint16_t value, const Fixup51 &fixup) override;
+    void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override;
     void FlushContent() override {}
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override;
 
