@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/arena.h"
 #include "driver/diagnostics.h"
 #include "driver/segments.h"
 #include "peephole/register_masks.h"
@@ -17,6 +18,7 @@ constexpr char kUndefinedLabel[] = "INTERNAL ERROR (UNDEFINED LABEL)";
 constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
 constexpr char kAsmText[] = "'__asm' requires src-control to be active";
 
+constexpr int kInstructionPool = 7; // arena pool of the function's instruction lists
 constexpr uint32_t kMaxFunctionSize = 65536;
 constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the next instruction
 constexpr uint32_t kBackwardReach = 128; // and behind it
@@ -196,6 +198,7 @@ EncodeTarget51 EncodeTargetFromControls() {
     EncodeTarget51 target;
     target.romModel = Opt.romModel;
     target.src = Opt.src != 0;
+    target.fixPop = Opt.fixPop != 0;
     return target;
 }
 
@@ -673,19 +676,47 @@ void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
     location_ += rec.size;
 }
 
-bool Omf51Encoder::Select(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
-    if (rec.mnemonic == MN_TASM && !target_.src) {
+AsmRec *Omf51Encoder::Link(const AsmRec &work, CodeFunction51 &fn, int fn_index) {
+    AsmRec *rec = ArenaNew<AsmRec>(kInstructionPool);
+    *rec = work;
+    rec->next = nullptr;
+    rec->prev = fn.last;
+    if (fn.last)
+        fn.last->next = rec;
+    else
+        fn.first = rec;
+    fn.last = rec;
+    report_ = true;
+    SelectRecord(*rec, fn, fn_index);
+    report_ = false;
+    return rec;
+}
+
+AsmRec *Omf51Encoder::Append(const AsmRec &work, CodeFunction51 &fn, int fn_index) {
+    if (IsDeleted(work)) return nullptr;
+    const uint8_t m = work.mnemonic;
+    if (m == MN_TASM && !target_.src) {
         ReportError(kAsmNeedsSrc, kAsmText);
-        return false;
+        return nullptr;
     }
-    if (rec.mnemonic == MN_ENTER) {
-        location_ = 0;
+    if (m == MN_ENTER) {
         ++stamp_;
         delta_ = 0;
+        location_ = 0;
+        bank_ = fn.bank & 3;
+        afterPop_ = false;
     }
-    report_ = true;
-    SelectRecord(rec, fn, fn_index);
-    return true;
+    if (!IsPseudo(m)) {
+        const bool pop = m == MN_POP || m == MN_POPA;
+        if (target_.fixPop && afterPop_ && !pop) {
+            AsmRec nop{};
+            nop.mnemonic = MN_NOP;
+            nop.line = work.line;
+            Link(nop, fn, fn_index);
+        }
+        afterPop_ = pop;
+    }
+    return Link(work, fn, fn_index);
 }
 
 // Sizing starts from the short form of every jump macro, so that jumps which are in reach only

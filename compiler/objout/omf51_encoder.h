@@ -38,7 +38,8 @@ enum RegisterCode51 : uint8_t {
 
 struct EncodeTarget51 {
     uint8_t romModel = ROM_LARGE;
-    bool src = false; // assembler source is written: inline assembler text is kept
+    bool src = false;    // assembler source is written: inline assembler text is kept
+    bool fixPop = false; // a NOP follows every run of POP instructions
 };
 
 // The encoding controls in force.
@@ -47,6 +48,7 @@ EncodeTarget51 EncodeTargetFromControls();
 // One function's code as the encoder sees it.
 struct CodeFunction51 {
     AsmRec *first = nullptr; // instruction list (ENTER .. LEAVE), linked by next/prev
+    AsmRec *last = nullptr;  // its last record (set by Append)
     const char *name = "";
     uint16_t segment = 0;      // reference of its code segment (kSegRefBit + segment number)
     uint8_t optimizeLevel = 8; // its own OPTIMIZE level
@@ -61,10 +63,12 @@ class Omf51Encoder {
   public:
     explicit Omf51Encoder(const EncodeTarget51 &target);
 
-    // Pass 1 for one record handed over in order for function `fn` (index in the module):
-    // chooses opcode and size and advances the location. False when the record is to be
-    // dropped (inline assembler without assembler source).
-    bool Select(AsmRec &rec, CodeFunction51 &fn, int fn_index);
+    // Intake of a record released by the peephole window for function `fn` (index in the
+    // module), in order from ENTER: pass 1 chooses its opcode and size, and a copy in the
+    // instruction pool is linked at the end of the function's list and returned. Deleted records
+    // and inline assembler without assembler source are dropped (null). Under FIXPOP a NOP is
+    // linked in before the first instruction after a run of POPs.
+    AsmRec *Append(const AsmRec &work, CodeFunction51 &fn, int fn_index);
     // Passes 1 and 2 and the final addressing of one function; sets sizes, opcodes,
     // addresses and the function's size.
     void SizeFunction(CodeFunction51 &fn, int fn_index);
@@ -93,6 +97,7 @@ class Omf51Encoder {
     static uint8_t ShortSize(const AsmRec &rec);
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     void SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index);
+    AsmRec *Link(const AsmRec &work, CodeFunction51 &fn, int fn_index);
     void SizeJumps(CodeFunction51 &fn, int fn_index);
     void FinalAddressing(CodeFunction51 &fn, int fn_index);
     void EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final);
@@ -118,6 +123,7 @@ class Omf51Encoder {
     uint8_t bank_ = 0;
     uint8_t bankMask_ = 0;
     bool absRegisters_ = false;
+    bool afterPop_ = false;            // the last instruction appended was a POP (FIXPOP)
     bool report_ = false;              // selection errors are reported (once, in pass 1)
     std::vector<uint16_t> fnSegments_; // code segment by function index
 
