@@ -412,3 +412,99 @@ TEST_F(EncoderTest, CallFollowsTheRomModel) {
 }
 
 } // namespace
+
+namespace {
+
+std::string ListedText(const MemoryModule51::Listed &l) {
+    std::string name = MnemonicTable[l.rec.mnemonic];
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name + " " + Hex(l.bytes);
+}
+
+TEST_F(EncoderTest, EachPartOfAFarJumpIsListedAsItsOwnInstruction) {
+    AsmProgram p;
+    p.Block();
+    AddMacro(p, MN_XJBC, "t");
+    p.Fill(200);
+    p.Line("t:");
+    const Encoded e = Encode(p, ROM_LARGE);
+    std::vector<std::string> parts;
+    uint32_t address = 0;
+    for (const MemoryModule51::Listed &l : e.module.listing) {
+        if (l.rec.mnemonic == MN_NOP) break;
+        if (l.bytes.empty()) continue; // ENTER
+        parts.push_back(ListedText(l));
+        EXPECT_EQ(l.rec.address, address);
+        address += static_cast<uint32_t>(l.bytes.size());
+    }
+    // The LJMP's address is left to its fixup, relative to the function's segment.
+    EXPECT_EQ(parts, (std::vector<std::string>{"JBC 102002", "SJMP 8003", "LJMP 020000"}));
+    EXPECT_EQ(e.module.listing[3].mark, 'R');
+    EXPECT_EQ(e.At(5, 3), "0200D0");
+}
+
+TEST_F(EncoderTest, NamedLabelsPlaceTheirSymbol) {
+    Symbol label{};
+    AsmProgram p;
+    p.Block();
+    AsmRec &jump = p.Add(MN_XJMP);
+    jump.op[0].kind = OK_NAMED_LABEL;
+    jump.op[0].symbol = &label;
+    p.Fill(3);
+    AsmRec &lab = p.Add(MN_LAB);
+    lab.op[0].kind = OK_NAMED_LABEL;
+    lab.op[0].symbol = &label;
+    const Encoded e = Encode(p, ROM_LARGE);
+    EXPECT_EQ(label.offset, 5);
+    EXPECT_EQ(e.At(0, 2), "8003");
+}
+
+// USING 1 with a register-use mask: kept when the function uses those registers.
+TEST_F(EncoderTest, UsingWhoseRegistersTheFunctionNeverTouchesIsDeleted) {
+    for (uint16_t fnMask : {0x8003, 0x80C0, 0x0000}) {
+        AsmProgram p;
+        p.Block();
+        p.Function(0).regMask = fnMask;
+        AsmRec &using1 = p.Add(MN_USING);
+        using1.op[0].kind = OK_IMMEDIATE;
+        using1.op[0].value = 1;
+        using1.op[2].kind = OK_REG_MASK;
+        using1.op[2].value = 0x00C0; // R0, R1
+        p.Add(MN_PUSH).op[0] = Kind(OK_AR0);
+        Encoded e;
+        Omf51Encoder encoder(EncodeTarget51{});
+        p.Encode(encoder, e.module);
+        const bool kept = fnMask != 0x8003; // 0x0000: the mask is unknown, every register counts
+        EXPECT_EQ(IsDeleted(using1), !kept) << fnMask;
+        EXPECT_EQ(encoder.BankMask(), kept ? 0x02 : 0x00) << fnMask;
+        EXPECT_EQ(Hex(e.module.code[p.SegmentOf(0)]), kept ? "C008" : "C000") << fnMask;
+    }
+}
+
+TEST_F(EncoderTest, FunctionOverSixtyFourKilobytesIsAnInternalError) {
+    AsmProgram p;
+    p.Block();
+    p.Fill(65537);
+    Omf51Encoder encoder(EncodeTarget51{});
+    MemoryModule51 module;
+    EXPECT_EQ(p.Encode(encoder, module)[0].size, 65537u);
+    EXPECT_EQ(ErrorCount, 1);
+}
+
+TEST_F(EncoderTest, AnInstructionMovedAfterSizingIsAnAddressSyncError) {
+    AsmProgram p;
+    p.Block();
+    p.Line("nop");
+    AsmRec &mov = p.Add(MN_MOV);
+    mov.op[0] = Kind(OK_A);
+    mov.op[1] = Kind(OK_IMMEDIATE, 1);
+    Omf51Encoder encoder(EncodeTarget51{});
+    MemoryModule51 module;
+    std::vector<CodeFunction51> &fns = p.Encode(encoder, module);
+    EXPECT_EQ(ErrorCount, 0);
+    mov.address = 7;
+    encoder.EmitFunction(fns[0], 0, module);
+    EXPECT_EQ(ErrorCount, 1);
+}
+
+} // namespace
