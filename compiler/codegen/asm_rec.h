@@ -142,6 +142,9 @@ enum Mnemonic : uint8_t {
     MN_CMPWX
 };
 
+static_assert(MN_XRL == 44 && MN_BLOCK == 49 && MN_XJLT == 63 && MN_TASM == 70 && MN_JNE == 85 &&
+              MN_BNE == 93 && MN_DW_REL == 108 && MN_CMPWX == 123);
+
 constexpr int kMnemonicCount = 124;
 constexpr uint8_t kMnemonicNone = 255;     // the work record between instructions
 constexpr uint8_t kMnemonicDeleted = 0x80; // set on a listed record that is deleted
