@@ -1,0 +1,136 @@
+// The OMF-51 encoder of the plain 8051: chooses each instruction's opcode and size from its
+// operands' storage classes (pass 1), sizes the span-dependent jumps of each function until
+// their sizes settle (pass 2), and emits bytes and fixups through an ObjectSink51 (pass 3).
+// It needs only the instruction lists and the encoding controls, so the compiler's back end
+// and a stand-alone assembler use the same encoder.
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "codegen/asm_rec.h"
+#include "objout/object_sink51.h"
+
+// ROM model as the controls store it (OptionSettings::romModel).
+enum RomModel51 : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUGE = 3 };
+
+// Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).
+enum OperandClass51 : uint8_t {
+    SCLASS_NONE = 0,
+    SCLASS_REGISTER = 1,
+    SCLASS_DIRECT = 2,
+    SCLASS_IMMEDIATE = 3,
+    SCLASS_BAD = 4
+};
+
+// Register codes of class SCLASS_REGISTER.
+enum RegisterCode51 : uint8_t {
+    RC_AT_R0 = 0,
+    RC_AT_R1 = 1,
+    RC_A = 2,
+    RC_C = 3,
+    RC_DPTR = 4,
+    RC_AT_DPTR = 5,
+    RC_AT_A_DPTR = 6,
+    RC_AT_A_PC = 7,
+    RC_R0 = 8 // R0..R7 are 8..15
+};
+
+struct EncodeTarget51 {
+    uint8_t romModel = ROM_LARGE;
+    bool src = false;    // assembler source is written: inline assembler text is kept
+    bool fixPop = false; // a NOP follows every run of POP instructions
+};
+
+// The encoding controls in force.
+EncodeTarget51 EncodeTargetFromControls();
+
+// One function's code as the encoder sees it.
+struct CodeFunction51 {
+    AsmRec *first = nullptr; // instruction list (ENTER .. LEAVE), linked by next/prev
+    AsmRec *last = nullptr;  // its last record (set by Append)
+    const char *name = "";
+    uint16_t segment = 0;      // reference of its code segment (kSegRefBit + segment number)
+    uint8_t optimizeLevel = 8; // its own OPTIMIZE level
+    uint8_t bank = 0;          // register bank of the function symbol
+    uint16_t regMask = 0;      // register mask of the function type (0x8000 when known)
+    uint32_t size = 0;         // code size, set by sizing
+    uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
+    bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
+};
+
+class Omf51Encoder {
+  public:
+    explicit Omf51Encoder(const EncodeTarget51 &target);
+
+    // Intake of a record released by the peephole window for function `fn` (index in the
+    // module), in order from ENTER: pass 1 chooses its opcode and size, and a copy in the
+    // instruction pool is linked at the end of the function's list and returned. Deleted records
+    // and inline assembler without assembler source are dropped (null). Under FIXPOP a NOP is
+    // linked in before the first instruction after a run of POPs.
+    AsmRec *Append(const AsmRec &work, CodeFunction51 &fn, int fn_index);
+    // Passes 1 and 2 and the final addressing of one function; sets sizes, opcodes,
+    // addresses and the function's size.
+    void SizeFunction(CodeFunction51 &fn, int fn_index);
+    // Pass 3: the function's code through the sink.
+    void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
+
+    // Register banks used by the code sized so far (bit n for bank n).
+    uint8_t BankMask() const { return bankMask_; }
+
+  private:
+    struct LabelSlot {
+        int32_t function = -1;
+        uint32_t address = 0;
+        uint32_t stamp = 0; // sizing round that last set the address
+    };
+    struct Field;
+    struct Form;
+
+    LabelSlot *FindLabel(const AsmOperand &op);
+    void DefineLabel(const AsmRec &rec, int fn_index);
+    bool TargetIsFar(const AsmOperand &target, int fn_index, uint32_t end);
+    int32_t LabelDistance(const AsmOperand &target, uint32_t end);
+
+    Form SelectForm(AsmRec &rec);
+    void ClassifyOperand(AsmOperand &op, uint8_t &code);
+    static uint8_t ShortSize(const AsmRec &rec);
+    uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
+    void SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index);
+    AsmRec *Link(const AsmRec &work, CodeFunction51 &fn, int fn_index);
+    void SizeJumps(CodeFunction51 &fn, int fn_index);
+    void FinalAddressing(CodeFunction51 &fn, int fn_index);
+    void EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final);
+
+    // Emission.
+    void EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_index);
+    void EmitForm(const AsmRec &rec, const Form &form, int fn_index);
+    void EmitJumpMacro(const AsmRec &rec, int fn_index);
+    void EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b,
+                  const AsmOperand *c, int fn_index);
+    void EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index);
+    uint8_t RelativeSpan(const AsmOperand &target, uint32_t end);
+    void PutByte(uint8_t b);
+    void PutFixed(uint16_t value, const CodeFixup51 &fixup);
+    void ListAndAdvance(const AsmRec &rec);
+
+    EncodeTarget51 target_;
+    std::vector<LabelSlot> labels_;                       // by label number
+    std::unordered_map<const Symbol *, LabelSlot> named_; // named labels by symbol
+    uint32_t stamp_ = 0;
+    int32_t delta_ = 0; // size change of the current sizing round so far
+    uint32_t location_ = 0;
+    uint8_t bank_ = 0;
+    uint8_t bankMask_ = 0;
+    bool absRegisters_ = false;
+    bool afterPop_ = false;            // the last instruction appended was a POP (FIXPOP)
+    bool report_ = false;              // selection errors are reported (once, in pass 1)
+    std::vector<uint16_t> fnSegments_; // code segment by function index
+
+    // Emission state.
+    ObjectSink51 *sink_ = nullptr;
+    uint16_t segment_ = 0;
+    uint8_t bytes_[8] = {};
+    int byteCount_ = 0;
+    char mark_ = ' ';
+};

@@ -1,0 +1,27 @@
+// Which registers an instruction reads and modifies, and whether it may be moved: the answers
+// every instruction-level optimiser asks of an AsmRec.
+#pragma once
+#include <cstdint>
+
+#include "codegen/asm_rec.h"
+#include "peephole/register_masks.h"
+
+// The registers an operand of this kind names (A, C, AB, DPTR, Rn, ARn, B, PSW, ...).
+RegMask OperandRegMask(uint8_t kind);
+// The registers that form the operand's address (@R0 -> R0, @A+DPTR -> DPTR and A, ...).
+RegMask AddressRegMask(const AsmOperand &op);
+// The operand's own registers, indirect forms mapped to their address registers.
+RegMask OperandRegs(const AsmOperand &op);
+// AR0..AR7 -> R0..R7, ACC -> A, @R0 -> R0, @R1 -> R1; any other kind unchanged.
+uint8_t CanonicalOperand(uint8_t kind);
+
+RegMask InstrModifyMask(const AsmRec &rec);
+RegMask InstrReadMask(const AsmRec &rec);
+
+// Sets kAsmNotMovable and kAsmSequenceBoundary as the instruction deserves (never clears them).
+void ClassifyInstruction(AsmRec &rec);
+// True when rec may be moved before branch: it is movable, the branch modifies none of the
+// registers rec modifies, and nothing from the branch up to rec reads them.
+bool CanMoveBefore(AsmRec &rec, const AsmRec &branch);
+
+bool IsCallMnemonic(uint8_t mnemonic);
