@@ -316,7 +316,23 @@ struct Triple {
     uint8_t flags3;      // 50
     uint8_t flags4;      // 51
     Triple *next;        // held list and leaf list chain (not written)
+    // Back-end state, kept in memory only while a function is optimised and compiled.
+    uint16_t uses;       // operations: references to it (labels: jumps to it)
+    uint16_t busy;       // operations: registers that other values occupy while it runs
+    uint16_t calleeMask; // function leaves: the function's register mask
+    Triple *lastUser;    // the last operation that uses the value
+    uint8_t loc2;        // second location code: the register the value finally moves to
+    uint8_t preferred;   // preferred register code; bit 7 forced
+    uint8_t mark;        // leaves: 1 resolved; operations: 1 kept in memory this round (spill)
+    bool localLeaf;      // leaves: an automatic object or parameter of the function
+    uint16_t valueNo;    // value number, 0 when not numbered
+    uint16_t blockNo;    // LABEL and ULABEL: number of the block it starts
 };
+
+// Location codes of the back end (the register or group that holds an operation's value).
+// Location code of an operation: byte 34, shared with a REGPARM's register-set code.
+inline uint8_t &Location(Triple &t) { return t.reg; }
+inline uint8_t Location(const Triple &t) { return t.reg; }
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).
 struct FuncHeader {
