@@ -14,11 +14,15 @@ const void *RecordOfHandle(uint32_t handle);
 // Forgets every handle (start of a module, tests).
 void ResetRecordStore();
 
-inline uint32_t SymbolStoreIndex(Symbol *symbol) { return RecordHandle(symbol); }
+inline uint32_t SymbolStoreIndex(Symbol *symbol) {
+    return RecordHandle(symbol);
+}
 inline Symbol *SymbolFromIndex(uint32_t index) {
     return static_cast<Symbol *>(const_cast<void *>(RecordOfHandle(index)));
 }
-inline uint32_t StringStoreIndex(StringLit *string) { return RecordHandle(string); }
+inline uint32_t StringStoreIndex(StringLit *string) {
+    return RecordHandle(string);
+}
 inline StringLit *StringFromIndex(uint32_t index) {
     return static_cast<StringLit *>(const_cast<void *>(RecordOfHandle(index)));
 }

@@ -9,20 +9,18 @@
 
 // Offsets in a triple or leaf record.
 namespace TripleAt {
-constexpr unsigned kKind = 0, kOp = 1, kColumn = 2, kSpace = 3, kIndex = 4, kAux = 6, kAux2 = 8,
-                   kAux3 = 12, kSymbol = 20, kLeft = 24, kRight = 28, kValue = 32, kReg = 34,
-                   kCount = 36, kFlags = 37, kFile = 42, kSize = 46, kFlags2 = 49, kFlags3 = 50,
-                   kFlags4 = 51;
+constexpr unsigned kKind = 0, kOp = 1, kColumn = 2, kSpace = 3, kIndex = 4, kAux = 6, kAux2 = 8, kAux3 = 12,
+                   kSymbol = 20, kLeft = 24, kRight = 28, kValue = 32, kReg = 34, kCount = 36, kFlags = 37,
+                   kFile = 42, kSize = 46, kFlags2 = 49, kFlags3 = 50, kFlags4 = 51;
 // Two 16-bit data words in the left and right fields.
 constexpr unsigned kLeftHigh = 26, kRightHigh = 30;
 } // namespace TripleAt
 
 // Offsets in the function header.
 namespace HeaderAt {
-constexpr unsigned kFunction = 0, kTripleCount = 4, kLeafCount = 6, kBank = 8, kInterrupt = 9,
-                   kDptrMode = 10, kReentrant = 11, kLocalSize = 12, kTypeSize = 14, kBitSize = 16,
-                   kOptionBytes = 18, kOptimize = 19, kEepromFlags = 23, kGdJump = 32,
-                   kFlagWord = 36, kSymbolWord = 40;
+constexpr unsigned kFunction = 0, kTripleCount = 4, kLeafCount = 6, kBank = 8, kInterrupt = 9, kDptrMode = 10,
+                   kReentrant = 11, kLocalSize = 12, kTypeSize = 14, kBitSize = 16, kOptionBytes = 18,
+                   kOptimize = 19, kEepromFlags = 23, kGdJump = 32, kFlagWord = 36, kSymbolWord = 40;
 } // namespace HeaderAt
 
 // An operand index with this bit names a leaf (its number in the low 15 bits).

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "record_store.h"
 #include "work_records.h"
 
 namespace {
@@ -48,7 +47,8 @@ enum class Source { File, Memory };
 
 std::string Operation(const Triple &t, Source from) {
     const uint8_t op = t.op;
-    std::string s = Printf("  %04X %-9s %-5s", t.index, op < TO_COUNT ? TripleOpName[op] : "?", Column(t.column));
+    std::string s =
+        Printf("  %04X %-9s %-5s", t.index, op < TO_COUNT ? TripleOpName[op] : "?", Column(t.column));
     const bool memory = from == Source::Memory;
     // Jumps and CASEs of the back end keep their target label in the left field.
     const bool leftIsTarget = memory && (IsJump(op) || op == TO_CASE);
@@ -107,8 +107,11 @@ std::string Operation(const Triple &t, Source from) {
     if (t.space & 0x40) s += " post";
     if (t.space & 0x80) s += " pre";
     if (t.flags & 0x02) s += " volatile";
-    if (memory && Location(t)) s += Printf(" @%u", Location(t));
+    if (memory && t.loc) s += Printf(" @%u", t.loc);
     if (memory && t.loc2) s += Printf("/%u", t.loc2);
+    if (memory && t.mark == 1) s += " spill";
+    if (memory && op == TO_SWITCH && (t.flags & 0x08)) s += " table";
+    if (memory && op == TO_SWITCH && (t.flags & 0x04)) s += " chain";
     return EndLine(s);
 }
 
@@ -161,8 +164,5 @@ std::string FormatFunctionTriples(const FunctionTriples &f) {
     std::string out;
     for (uint16_t i = 0; i < f.opCount; ++i)
         if (f.ops[i] && f.ops[i]->kind == kTripleKindOp) out += Operation(*f.ops[i], Source::Memory);
-    for (uint16_t i = 0; i < f.leafCount; ++i)
-        if (f.leaves[i] && f.leaves[i]->kind == kTripleKindLeaf)
-            out += Leaf(*f.leaves[i], RecordHandle(f.leaves[i]->sym), RecordHandle(f.leaves[i]->lref));
     return out;
 }
