@@ -94,7 +94,9 @@ enum StorageClass : uint8_t {
 
 enum MemSpace : uint8_t {
     MS_GENERIC = 0, MS_IDATA = 1, MS_XDATA = 2, MS_PDATA = 3, MS_DATA = 4, MS_CODE = 5,
-    MS_EDATA = 6, MS_HDATA = 7
+    MS_EDATA = 6, MS_HDATA = 7,
+    // The reentrant stacks, named so in debug output.
+    MS_STACK_LARGE = 9, MS_STACK_COMPACT = 10, MS_STACK_SMALL = 11
 };
 
 enum TypeKind : uint8_t {
@@ -316,7 +318,21 @@ struct Triple {
     uint8_t flags3;      // 50
     uint8_t flags4;      // 51
     Triple *next;        // held list and leaf list chain (not written)
+    // Back-end state, kept in memory only while a function is optimised and compiled.
+    uint16_t uses;       // operations: references to it (labels: jumps to it)
+    uint16_t busy;       // operations: registers that other values occupy while it runs
+    uint16_t calleeMask; // function leaves: the function's register mask
+    Triple *lastUser;    // the last operation that uses the value
+    uint8_t loc;         // location code: the register or group that holds the value
+    uint8_t loc2;        // second location code: the register the value finally moves to
+    uint8_t preferred;   // preferred register code; bit 7 forced
+    uint8_t mark;        // leaves: 1 resolved; operations: 1 kept in memory this round (spill)
+    bool localLeaf;      // leaves: an automatic object or parameter of the function
+    uint16_t valueNo;    // value number, 0 when not numbered
+    uint16_t blockNo;    // LABEL and ULABEL: number of the block it starts
+    uint16_t xdataStep;  // XDATA access of a coalesced run: its distance from the run's base
 };
+
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).
 struct FuncHeader {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "arena.h"
+#include "back_end.h"
 #include "browse.h"
 #include "control_scanner.h"
 #include "controls.h"
@@ -205,6 +206,7 @@ void BackEndPass() {
         }
     }
     if (Opt.objectAdvanced) AdvancedEncoding = true;
+    CompileFunctions();
     bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
     if (extendedPath) {
         SizeCodeOmf2();

@@ -214,6 +214,14 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
     return seg->number;
 }
 
+int StringSlot() {
+    if (Opt.tamskX || Opt.extObject) {
+        if (Opt.stringPlacement == 1) return SLOT_FAR_CONST;
+        if (Opt.stringPlacement == 2) return SLOT_XCONST;
+    }
+    return SLOT_CONST;
+}
+
 uint16_t GetClassSegment(int slot) {
     if (slot == 14) slot = SLOT_EDATA;
     if (slot == 15) slot = SLOT_HDATA;
@@ -486,11 +494,7 @@ void PlaceStrings() {
             if (it != StringIndex.end()) n->offset = it->second->offset;
         }
     if (total == 0) return;
-    int slot = SLOT_CONST;
-    if (Opt.tamskX || Opt.extObject) {
-        if (Opt.stringPlacement == 1) slot = SLOT_FAR_CONST;
-        if (Opt.stringPlacement == 2) slot = SLOT_XCONST;
-    }
+    const int slot = StringSlot();
     SlotRec &s = Slots[slot];
     for (Symbol *o = s.first; o; o = o->constNext)
         o->offset = static_cast<uint16_t>(o->offset + total);

@@ -97,6 +97,8 @@ extern bool StringSharingOff;
 
 uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);
 uint16_t GetClassSegment(int slot);
+// The slot of the module's string literals (constant, far constant or xdata constant).
+int StringSlot();
 uint16_t NewCodeSegment();
 bool CanAddSegment();
 void NewFunctionSegments(Symbol *fn, bool atEnd);

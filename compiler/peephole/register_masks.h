@@ -19,8 +19,10 @@ constexpr RegMask RegR(int n) {
     return static_cast<RegMask>(0x0080 >> n);
 }
 
-// The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
-// 0 for codes that name no register group.
+// The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, the pointer
+// forms of R0 and R1, ...); 0 for codes that name no register (0, 14, 15, 24, 25, 34, 35,
+// 37..39, 41..43 and above). Code 44, the second data pointer of the parameter sets, counts as
+// DPTR.
 RegMask RegisterCodeMask(uint8_t code);
 
 // The register sets given to the parameters of one call, in order: a set is taken only when it

@@ -5,10 +5,10 @@
 #include "const_fold.h"
 #include "diagnostics.h"
 #include "expr_nodes.h"
+#include "record_store.h"
 #include "source_position.h"
 #include "triple_store.h"
 #include "work_files.h"
-#include "work_refs.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();
@@ -17,7 +17,7 @@ void ExprLayerTest::SetUp() {
     CurFileName = "test.c";
     InitPredefinedTypes();
     ResetFunctionTriples();
-    ResetRefHandles();
+    ResetRecordStore();
     ResetCodegenProps();
     ExprDepth = 0;
     AllocExprNodes();

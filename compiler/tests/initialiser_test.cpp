@@ -154,6 +154,8 @@ InitRec Val(uint8_t column, uint32_t value) {
 InitRec Fill(uint16_t bytes) {
     return {IR_FILL, 0, 0, bytes};
 }
+// Work-file handles of one table: the object, var and fn take 1 to 3, the strings follow.
+constexpr uint32_t kFirstString = 4;
 InitRec Chars(uint32_t stringIndex, uint16_t bytes) {
     return {IR_STRING, 0, stringIndex, bytes};
 }
@@ -307,17 +309,17 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"char array without dimension takes the string's length",
          code("s", Arr(0, Char())),
          {Str(abc)},
-         {Chars(1, 4)},
+         {Chars(kFirstString, 4)},
          4},
         {"string as long as the array drops its zero",
          code("s", Arr(3, Char())),
          {Str(abc)},
-         {Chars(1, 3)},
+         {Chars(kFirstString, 3)},
          3},
         {"shorter string is followed by zeros",
          code("s", Arr(6, Char())),
          {O, Str(abc), C},
-         {Chars(1, 4), Fill(2)},
+         {Chars(kFirstString, 4), Fill(2)},
          6},
         {"int array tail is filled",
          code("a", Arr(4, Int())),
@@ -342,7 +344,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"array of strings",
          code("t", Arr(2, Arr(4, Char()))),
          {O, Str(abc), Str(Literal("de")), C},
-         {Chars(1, 4), Chars(2, 3), Fill(1)},
+         {Chars(kFirstString, 4), Chars(kFirstString + 1, 3), Fill(1)},
          8},
         {"char values and conversions",
          code("c", Arr(4, Char())),
@@ -379,12 +381,12 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         {"generic char pointer to a string",
          code("p", Ptr(3, MS_GENERIC)),
          {Str(abc)},
-         {StrPtr(TC_PTR, 1)},
+         {StrPtr(TC_PTR, kFirstString)},
          3},
         {"xdata char pointer to a string",
          code("p", Ptr(2, MS_XDATA)),
          {Str(abc)},
-         {StrPtr(TC_OFFS2, 1)},
+         {StrPtr(TC_OFFS2, kFirstString)},
          2},
         {"generic pointer constant keeps its space",
          code("p", Ptr(3, MS_GENERIC)),

@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include "expr_test_support.h"
+#include "record_store.h"
 #include "source_position.h"
 #include "triple_store.h"
 #include "work_files.h"
+#include "work_reader.h"
 #include "work_records.h"
-#include "work_refs.h"
 
 namespace {
 
@@ -245,6 +246,120 @@ TEST_F(TripleStoreDeathTest, FourHundredHeldInsideOneExpressionIsTooComplex) {
             NewAppendedTriple();
         },
         ::testing::ExitedWithCode(3), "400 held");
+}
+
+// What the writer packs, the reader gives back: the fields of every record kind, records named
+// by handle, and operand indices turned into references to the function's own triples.
+TEST(WorkReaderTest, RecordsComeBackAsWritten) {
+    ResetRecordStore();
+    Symbol *x = MakeTestSymbol("x", IntType, SC_AUTO, MS_DATA);
+    StringLit text{nullptr, "ab", 2, 0, 0};
+    Symbol *blockList = MakeTestSymbol("y", CharType, SC_AUTO, MS_DATA);
+    static const char asmLine[] = " NOP";
+    auto make = [](uint8_t kind, uint8_t op, uint8_t column, uint16_t index) {
+        Triple t{};
+        t.kind = kind;
+        t.op = op;
+        t.column = column;
+        t.index = index;
+        return t;
+    };
+    Triple sym = make(kTripleKindLeaf, LC_SYMADDR, TC_INT, 0x8000);
+    sym.space = MS_DATA;
+    sym.sym = x;
+    sym.lref = x;
+    sym.rdata = 0x00020003;
+    sym.value = 1;
+    sym.flags = 0x05;
+    Triple lit = make(kTripleKindLeaf, LC_STRING, TC_PTR, 0x8001);
+    lit.space = MS_CODE;
+    lit.lref = &text;
+    Triple con = make(kTripleKindLeaf, LC_CONST, TC_LONG, 0x8002);
+    con.ldata = 0x12345678;
+    Triple load = make(kTripleKindOp, TO_LOAD, TC_INT, 0);
+    load.space = MS_DATA | 0x40;
+    load.left = &sym;
+    load.right = &con;
+    Triple add = make(kTripleKindOp, TO_ADD, TC_INT, 1);
+    add.left = &load;
+    add.right = &con;
+    add.flags = 0x02;
+    add.flags4 = 0x04;
+    Triple ulabel = make(kTripleKindOp, TO_ULABEL, TC_VOID, 2);
+    ulabel.lref = x;
+    ulabel.value = 7;
+    Triple block = make(kTripleKindOp, TO_BLOCK, TC_VOID, 3);
+    block.aux2 = 1;
+    block.lref = blockList;
+    Triple asmt = make(kTripleKindOp, TO_ASM, TC_VOID, 4);
+    asmt.aux = 1;
+    asmt.lref = asmLine;
+    asmt.value = 12;
+    Triple kase = make(kTripleKindOp, TO_CASE, TC_INT, 5);
+    kase.aux2 = kase.aux3 = 9;
+    kase.ldata = 0x00030000;
+    kase.rdata = 2;
+    kase.value = 8;
+    Triple *ops[] = {&load, &add, &ulabel, &block, &asmt, &kase};
+    Triple *leaves[] = {&sym, &lit, &con};
+
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    uint8_t image[kTripleRecordSize];
+    for (Triple *t : ops) {
+        PackTriple(*t, image);
+        std::fwrite(image, 1, sizeof image, file);
+    }
+    for (Triple *t : leaves) {
+        PackTriple(*t, image);
+        std::fwrite(image, 1, sizeof image, file);
+    }
+    std::rewind(file);
+    Triple *readOps[6], *readLeaves[3];
+    ASSERT_EQ(ReadTripleArray(file, readOps, 6, kTriplePool), 6);
+    ASSERT_EQ(ReadTripleArray(file, readLeaves, 3, kTriplePool), 3);
+    EXPECT_EQ(ReadTripleArray(file, readLeaves, 1, kTriplePool), 0); // the file ends
+    std::fclose(file);
+    const FunctionTriples f{readOps, 6, readLeaves, 3};
+    for (Triple *t : readOps)
+        ASSERT_TRUE(LinkOperands(f, *t));
+
+    auto same = [](const Triple &got, const Triple &want, const Triple *left, const Triple *right) {
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.op, want.op);
+        EXPECT_EQ(got.column, want.column);
+        EXPECT_EQ(got.space, want.space);
+        EXPECT_EQ(got.index, want.index);
+        EXPECT_EQ(got.aux, want.aux);
+        EXPECT_EQ(got.aux2, want.aux2);
+        EXPECT_EQ(got.aux3, want.aux3);
+        EXPECT_EQ(got.sym, want.sym);
+        EXPECT_EQ(got.lref, want.lref);
+        EXPECT_EQ(got.value, want.value);
+        EXPECT_EQ(got.flags, want.flags);
+        EXPECT_EQ(got.flags4, want.flags4);
+        EXPECT_EQ(got.left, left);
+        EXPECT_EQ(got.right, right);
+        EXPECT_EQ(got.count, 0);
+    };
+    same(*readLeaves[0], sym, nullptr, nullptr);
+    EXPECT_EQ(readLeaves[0]->rdata, 0x00020003u);
+    same(*readLeaves[1], lit, nullptr, nullptr);
+    same(*readLeaves[2], con, nullptr, nullptr);
+    EXPECT_EQ(readLeaves[2]->ldata, 0x12345678u);
+    same(*readOps[0], load, readLeaves[0], readLeaves[2]);
+    same(*readOps[1], add, readOps[0], readLeaves[2]);
+    same(*readOps[2], ulabel, nullptr, nullptr);
+    same(*readOps[3], block, nullptr, nullptr);
+    same(*readOps[4], asmt, nullptr, nullptr);
+    same(*readOps[5], kase, nullptr, nullptr);
+    EXPECT_EQ(readOps[5]->ldata, 0x00030000u);
+    EXPECT_EQ(readOps[5]->rdata, 2u);
+
+    // An index outside the function names nothing.
+    EXPECT_EQ(TripleOfIndex(f, 6), nullptr);
+    EXPECT_EQ(TripleOfIndex(f, 0x8003), nullptr);
+    EXPECT_EQ(TripleOfIndex(f, 0x8002), readLeaves[2]);
 }
 
 } // namespace

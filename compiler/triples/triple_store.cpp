@@ -7,10 +7,10 @@
 
 #include "arena.h"
 #include "diagnostics.h"
+#include "record_store.h"
 #include "source_position.h"
 #include "work_files.h"
 #include "work_records.h"
-#include "work_refs.h"
 
 Triple *CurrentTriple = nullptr;
 int ExprDepth = 0;
@@ -51,7 +51,7 @@ std::string LeafKey(const Triple &leaf) {
     case LC_SFR:
     case LC_SBIT: {
         uint8_t key[7] = {leaf.op};
-        Put32(key + 1, RefHandle(leaf.sym));
+        Put32(key + 1, RecordHandle(leaf.sym));
         Put16(key + 5, static_cast<uint16_t>(leaf.rdata));
         return std::string(reinterpret_cast<char *>(key), sizeof key);
     }

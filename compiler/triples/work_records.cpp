@@ -1,8 +1,9 @@
 #include "work_records.h"
 
+#include <array>
 #include <cstring>
 
-#include "work_refs.h"
+#include "record_store.h"
 
 const char *const TripleOpName[TO_COUNT] = {
     "NOP",   "RDBIT", "RDSFR",  "LOAD",    "WRBIT", "WRSFR",     "STORE",  "VALUE",     "CALL",
@@ -64,74 +65,88 @@ uint8_t TripleOperandCount(const Triple &t) {
     }
 }
 
-void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]) {
-    std::memset(out, 0, kTripleRecordSize);
-    out[0] = t.kind;
-    out[1] = t.op;
-    out[2] = t.column;
-    out[3] = t.space;
-    Put16(out + 4, t.index);
-    Put16(out + 6, static_cast<uint16_t>(t.aux));
-    Put16(out + 8, t.aux2);
-    Put32(out + 12, t.aux3);
-    Put32(out + 20, RefHandle(t.sym));
-    Put32(out + 24, t.lref ? RefHandle(t.lref) : t.ldata);
-    Put32(out + 28, t.rdata);
-    Put16(out + 32, t.value);
-    out[34] = t.reg;
-    out[36] = t.count;
-    out[37] = t.flags;
-    Put16(out + 42, t.file);
-    Put16(out + 46, t.size);
-    out[49] = t.flags2;
-    out[50] = t.flags3;
-    out[51] = t.flags4;
-    if (t.kind != kTripleKindOp) return;
-    const uint8_t count = TripleOperandCount(t);
-    if (count >= 1 && t.left) Put16(out + 24, t.left->index);
-    if (count == 2 && t.right) Put16(out + 28, t.right->index);
-    out[36] = count;
+bool LeftHoldsRecord(const Triple &t) {
+    if (t.kind == kTripleKindLeaf) return t.op != LC_CONST;
+    return t.op == TO_ULABEL || t.op == TO_BLOCK || t.op == TO_ASM;
 }
 
+void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]) {
+    using namespace TripleAt;
+    std::memset(out, 0, kTripleRecordSize);
+    out[kKind] = t.kind;
+    out[kOp] = t.op;
+    out[kColumn] = t.column;
+    out[kSpace] = t.space;
+    Put16(out + kIndex, t.index);
+    Put16(out + kAux, static_cast<uint16_t>(t.aux));
+    Put16(out + kAux2, t.aux2);
+    Put32(out + kAux3, t.aux3);
+    Put32(out + kSymbol, RecordHandle(t.sym));
+    Put32(out + kLeft, t.lref ? RecordHandle(t.lref) : t.ldata);
+    Put32(out + kRight, t.rdata);
+    Put16(out + kValue, t.value);
+    out[kReg] = t.reg;
+    out[kCount] = t.count;
+    out[kFlags] = t.flags;
+    Put16(out + kFile, t.file);
+    Put16(out + kSize, t.size);
+    out[kFlags2] = t.flags2;
+    out[kFlags3] = t.flags3;
+    out[kFlags4] = t.flags4;
+    if (t.kind != kTripleKindOp) return;
+    const uint8_t count = TripleOperandCount(t);
+    if (count >= 1 && t.left) Put16(out + kLeft, t.left->index);
+    if (count == 2 && t.right) Put16(out + kRight, t.right->index);
+    out[kCount] = count;
+}
+
+namespace {
+// The header's option bytes from byte 18 on, in record order.
+template <typename H> auto OptionBytes(H &h) {
+    return std::array{&h.disable,     &h.optimize,    &h.speed,      &h.regparms, &h.aregs,
+                      &h.eepromFlags, &h.floatFuzzy,  &h.parm251,    &h.modP2,    &h.modA2,
+                      &h.gdParms,     &h.returnStack, &h.gdJumpGiven};
+}
+} // namespace
+
 void PackFuncHeader(const FuncHeader &h, uint8_t out[kFuncHeaderSize]) {
+    using namespace HeaderAt;
     std::memset(out, 0, kFuncHeaderSize);
-    Put32(out + 0, RefHandle(h.function));
-    Put16(out + 4, h.tripleCount);
-    Put16(out + 6, h.leafCount);
-    out[8] = h.bank;
-    out[9] = h.interrupt;
-    out[10] = h.dptrMode;
-    out[11] = h.reentrant;
-    Put16(out + 12, h.localSize);
-    Put16(out + 14, h.typeSize);
-    Put16(out + 16, h.bitSize);
-    const uint8_t bytes[] = {h.disable,     h.optimize,    h.speed,      h.regparms, h.aregs,
-                             h.eepromFlags, h.floatFuzzy,  h.parm251,    h.modP2,    h.modA2,
-                             h.gdParms,     h.returnStack, h.gdJumpGiven};
-    std::memcpy(out + 18, bytes, sizeof bytes);
-    Put16(out + 32, h.gdJump);
-    Put32(out + 36, h.flagWord);
-    Put32(out + 40, h.symbolWord);
+    Put32(out + kFunction, RecordHandle(h.function));
+    Put16(out + kTripleCount, h.tripleCount);
+    Put16(out + kLeafCount, h.leafCount);
+    out[kBank] = h.bank;
+    out[kInterrupt] = h.interrupt;
+    out[kDptrMode] = h.dptrMode;
+    out[kReentrant] = h.reentrant;
+    Put16(out + kLocalSize, h.localSize);
+    Put16(out + kTypeSize, h.typeSize);
+    Put16(out + kBitSize, h.bitSize);
+    unsigned at = kOptionBytes;
+    for (const uint8_t *b : OptionBytes(h))
+        out[at++] = *b;
+    Put16(out + kGdJump, h.gdJump);
+    Put32(out + kFlagWord, h.flagWord);
+    Put32(out + kSymbolWord, h.symbolWord);
 }
 
 void UnpackFuncHeader(const uint8_t in[kFuncHeaderSize], FuncHeader &h) {
+    using namespace HeaderAt;
     h = FuncHeader{};
-    h.function = static_cast<Symbol *>(const_cast<void *>(RefRecord(Get32(in))));
-    h.tripleCount = Get16(in + 4);
-    h.leafCount = Get16(in + 6);
-    h.bank = in[8];
-    h.interrupt = in[9];
-    h.dptrMode = in[10];
-    h.reentrant = in[11];
-    h.localSize = Get16(in + 12);
-    h.typeSize = Get16(in + 14);
-    h.bitSize = Get16(in + 16);
-    uint8_t *bytes[] = {&h.disable,     &h.optimize,    &h.speed,      &h.regparms, &h.aregs,
-                        &h.eepromFlags, &h.floatFuzzy,  &h.parm251,    &h.modP2,    &h.modA2,
-                        &h.gdParms,     &h.returnStack, &h.gdJumpGiven};
-    for (size_t i = 0; i < sizeof bytes / sizeof bytes[0]; ++i)
-        *bytes[i] = in[18 + i];
-    h.gdJump = Get16(in + 32);
-    h.flagWord = Get32(in + 36);
-    h.symbolWord = Get32(in + 40);
+    h.function = SymbolFromIndex(Get32(in + kFunction));
+    h.tripleCount = Get16(in + kTripleCount);
+    h.leafCount = Get16(in + kLeafCount);
+    h.bank = in[kBank];
+    h.interrupt = in[kInterrupt];
+    h.dptrMode = in[kDptrMode];
+    h.reentrant = in[kReentrant];
+    h.localSize = Get16(in + kLocalSize);
+    h.typeSize = Get16(in + kTypeSize);
+    h.bitSize = Get16(in + kBitSize);
+    unsigned at = kOptionBytes;
+    for (uint8_t *b : OptionBytes(h))
+        *b = in[at++];
+    h.gdJump = Get16(in + kGdJump);
+    h.flagWord = Get32(in + kFlagWord);
+    h.symbolWord = Get32(in + kSymbolWord);
 }

@@ -1,9 +1,15 @@
-// tripkeep DUMP SOURCE [CONTROLS...]: compiles SOURCE in-process up to the end of the parse pass,
-// then writes the intermediate work file, as tripdump prints it, to DUMP (a test tool). The
-// compiler's console output goes to stdout as usual; the work files are removed afterwards.
+// tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]: compiles SOURCE
+// in-process up to the end of the parse pass, then writes the intermediate work file, as tripdump
+// prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets each
+// function's triples as it holds them after the first jump optimisation, or after the
+// optimiser has given the location codes. The compiler's console output goes to stdout as usual;
+// the work files are removed afterwards.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "back_end.h"
 #include "browse.h"
 #include "diagnostics.h"
 #include "invocation.h"
@@ -14,6 +20,15 @@
 #include "work_files.h"
 
 namespace {
+
+std::string BackEndDump;
+BackEndStage DumpStage = BackEndStage::Jumps;
+
+void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
+    if (stage != DumpStage) return;
+    BackEndDump += std::string("FUNCTION ") + (fn.function ? WrittenName(fn.function) : "?") + "\n";
+    BackEndDump += FormatFunctionTriples(fn.triples);
+}
 
 std::vector<uint8_t> ReadWhole(const char *name) {
     std::vector<uint8_t> bytes;
@@ -30,8 +45,17 @@ std::vector<uint8_t> ReadWhole(const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
+    bool backEnd = false;
+    if (argc > 1 && std::strncmp(argv[1], "--after=", 8) == 0) {
+        backEnd = true;
+        DumpStage =
+            std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 3) {
-        std::fputs("usage: tripkeep DUMP SOURCE [CONTROLS...]\n", stderr);
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]\n", stderr);
         return 2;
     }
     const char *dumpName = argv[1];
@@ -47,7 +71,14 @@ int main(int argc, char **argv) {
     PreprocessPass();
     ParsePass();
     if (IntermediateFile) std::fflush(IntermediateFile);
-    std::string dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
+    std::string dump;
+    if (backEnd) {
+        ObserveBackEnd = DumpFunction;
+        if (ErrorCount == 0) CompileFunctions();
+        dump = BackEndDump;
+    } else {
+        dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
+    }
     RemoveWorkFiles();
     FILE *out = std::fopen(dumpName, "w");
     if (!out) {

@@ -1,0 +1,267 @@
+#include "back_end.h"
+
+#include "arena.h"
+#include "codegen_props.h"
+#include "diagnostics.h"
+#include "global_opt.h"
+#include "intrinsics.h"
+#include "jump_opt.h"
+#include "segments.h"
+#include "triple_sets.h"
+#include "work_files.h"
+
+BackEndObserver ObserveBackEnd = nullptr;
+
+namespace {
+
+// Bits of the header's flag word that the back end restores.
+constexpr uint32_t kFlagModDa = 1u << 0, kFlagNoLines = 1u << 2, kFlagModC2 = 1u << 4, kFlagModH2 = 1u << 5,
+                   kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7;
+
+// The 16-bit offset and segment reference of a symbol leaf (its right field).
+uint16_t LeafOffset(const Triple &t) {
+    return static_cast<uint16_t>(t.rdata);
+}
+void SetLeafPlace(Triple &t, uint16_t offset, uint16_t segmentRef) {
+    t.rdata = static_cast<uint32_t>(offset) | static_cast<uint32_t>(segmentRef) << 16;
+}
+uint16_t LeafSegmentRef(const Triple &t) {
+    return static_cast<uint16_t>(t.rdata >> 16);
+}
+
+bool IsFunctionSymbol(const Symbol *s) {
+    return s->type && IsFunctionKind(s->type->kind);
+}
+
+bool IsLocalClass(uint8_t sclass) {
+    return sclass == SC_AUTO || sclass == SC_PARAM;
+}
+
+// Reads the function's operations and leaves; false when the file ends inside them.
+bool ReadFunctionTriples(BackEndFunction &fn) {
+    FunctionTriples &t = fn.triples;
+    fn.opCapacity = static_cast<uint16_t>(fn.header.tripleCount + kSpareTriples);
+    fn.leafCapacity = static_cast<uint16_t>(fn.header.leafCount + kSpareTriples);
+    t.ops = static_cast<Triple **>(AllocOrFail(fn.opCapacity * sizeof(Triple *)));
+    t.leaves = static_cast<Triple **>(AllocOrFail(fn.leafCapacity * sizeof(Triple *)));
+    t.opCount = fn.header.tripleCount;
+    t.leafCount = fn.header.leafCount;
+    return ReadTripleArray(IntermediateFile, t.ops, t.opCount, kBackEndPool) == t.opCount &&
+           ReadTripleArray(IntermediateFile, t.leaves, t.leafCount, kBackEndPool) == t.leafCount;
+}
+
+void ReleaseFunctionTriples(BackEndFunction &fn) {
+    FreeMem(fn.triples.ops);
+    FreeMem(fn.triples.leaves);
+    fn.triples = FunctionTriples{};
+    ArenaFree(kBackEndPool);
+}
+
+} // namespace
+
+void RestoreFunctionSettings(BackEndFunction &fn) {
+    const FuncHeader &h = fn.header;
+    fn.function = h.function;
+    fn.level = h.optimize;
+    Opt.optimizeLevel = h.optimize;
+    Opt.optimizeSpeed = h.speed;
+    CurrentFuncRec.level = h.optimize;
+    CurrentFuncRec.speed = h.speed;
+    if (h.flagWord & kFlagNoLines) CurrentFuncRec.flags |= kFuncNoLines;
+    Opt.modDa = (h.flagWord & kFlagModDa) != 0;
+    Opt.modC2 = (h.flagWord & kFlagModC2) != 0;
+    Opt.modH2 = (h.flagWord & kFlagModH2) != 0;
+    Opt.mduF120 = (h.flagWord & kFlagMduF120) != 0;
+    Opt.mduR515 = (h.flagWord & kFlagMduR515) != 0;
+    Opt.aregs = h.aregs;
+    Opt.regparms = h.regparms;
+    Opt.disable = h.disable;
+    Opt.registerBank = h.bank & 7;
+    Opt.floatFuzzy = h.floatFuzzy;
+    Opt.parm251 = h.parm251;
+    Symbol *f = fn.function;
+    fn.name = f ? FunctionSegmentName(f) : "";
+    fn.dataSegment = f ? f->offset : 0;
+    fn.bitSegment = f ? f->bitOffset : 0;
+    fn.codeSegment = f ? f->segRef : 0;
+    fn.line = f ? f->srcLine : 0;
+}
+
+void ReportTripleError(const Triple &t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "INTERNAL ERROR (ASMGEN - TRIPLE=%03X[%08lX])", t.index,
+                  static_cast<unsigned long>(t.op) << 24 | static_cast<unsigned long>(t.column) << 16 |
+                      t.space);
+    ReportError(253, text);
+}
+
+bool RelinkTriples(BackEndFunction &fn) {
+    const FunctionTriples &all = fn.triples;
+    for (uint16_t i = 0; i < all.opCount; ++i) {
+        Triple &t = *all.ops[i];
+        const uint8_t count = t.count;
+        // The writer of this run names only triples of the same function.
+        if (!LinkOperands(all, t)) {
+            ReportTripleError(t);
+            return false;
+        }
+        if (count >= 1) t.flags |= t.left->flags & kTripleVolatile;
+        if (count == 2) t.flags |= t.right->flags & kTripleVolatile;
+        switch (t.op) {
+        case TO_CASE: {
+            Triple *sw = TripleOfIndex(all, static_cast<uint16_t>(t.ldata >> 16));
+            if (sw && !sw->right) {
+                sw->right = &t;
+                sw->value = static_cast<uint16_t>(t.rdata);
+            }
+            t.rdata = 0;
+            if (i > 0 && all.ops[i - 1]->op == TO_CASE) all.ops[i - 1]->right = &t;
+            break;
+        }
+        case TO_BLOCK:
+            if (t.aux2 != 0) { // the end of a block names its begin
+                Triple *begin = TripleOfIndex(all, t.aux2);
+                if (!begin || begin->op != TO_BLOCK) {
+                    ReportTripleError(t);
+                    return false;
+                }
+                if (t.lref) {
+                    begin->lref = t.lref;
+                    t.lref = nullptr;
+                    t.aux2 = 0;
+                } else {
+                    begin->kind = 0;
+                    t.kind = 0;
+                }
+            }
+            break;
+        case TO_FRAME: {
+            uint16_t amount = static_cast<uint16_t>(t.ldata);
+            if (t.value == 1) amount = static_cast<uint16_t>(fn.header.typeSize - fn.header.localSize);
+            if (t.value == 2) amount = fn.header.localSize;
+            t.ldata = (t.ldata & 0xFFFF0000u) | amount;
+            if (amount == 0) t.kind = 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void ResolveLeaves(BackEndFunction &fn) {
+    for (uint16_t i = 0; i < fn.triples.leafCount; ++i) {
+        Triple &t = *fn.triples.leaves[i];
+        switch (t.op) {
+        case LC_SFR:
+        case LC_SBIT:
+        case LC_BITADDR:
+        case LC_SYMADDR: {
+            Symbol *s = t.sym;
+            if (!s) break;
+            SetLeafPlace(t, s->offset, s->segRef);
+            if (IsFunctionSymbol(s)) {
+                SetLeafPlace(t, 0, s->segRef);
+                t.calleeMask = s->type->regMask;
+            }
+            if (!fn.header.regparms && s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits))
+                t.flags &= static_cast<uint8_t>(~kLeafRegisterCandidate);
+            if (IsLocalClass(s->sclass)) t.localLeaf = true;
+            t.mark = 1;
+            break;
+        }
+        case LC_STRING: {
+            const StringLit *text = static_cast<const StringLit *>(t.lref);
+            t.sym = nullptr;
+            SetLeafPlace(t, text ? text->offset : 0,
+                         static_cast<uint16_t>(GetClassSegment(StringSlot()) | kSegRefBit));
+            t.op = LC_SYMADDR;
+            break;
+        }
+        case LC_PARAMSLOT: {
+            Symbol *callee = t.sym;
+            if (!callee) break;
+            const bool bit = t.column == TC_BIT;
+            SetLeafPlace(t, LeafOffset(t), bit ? callee->bitOffset : callee->offset);
+            t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
+            t.flags3 |= kLeafNamedByText;
+            t.op = LC_SYMADDR;
+            break;
+        }
+        case LC_FRAME: {
+            Symbol *s = t.sym;
+            if (!s) break; // the frame base of a memory space
+            const uint16_t params = fn.header.typeSize, size = fn.header.localSize;
+            const uint16_t o = LeafOffset(t);
+            // Locals first, then the parameters.
+            const uint16_t moved = static_cast<uint16_t>(o >= params ? o - params : o - params + size);
+            SetLeafPlace(t, moved, LeafSegmentRef(t));
+            // The Symbol's own offset, without the member or element offset of this leaf.
+            s->offset = static_cast<uint16_t>(moved - t.value);
+            if (s->mspace == MS_IDATA || s->mspace == MS_DATA) s->mspace = MS_STACK_SMALL;
+            if (s->mspace == MS_XDATA) s->mspace = MS_STACK_LARGE;
+            if (s->mspace == MS_PDATA) s->mspace = MS_STACK_COMPACT;
+            t.lref = s->name;
+            t.flags3 |= kLeafNamedByText;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void RefreshLeaves(BackEndFunction &fn) {
+    const bool extended = Opt.mode251 != 0 || Opt.extObject != 0 || Opt.objectAdvanced != 0;
+    for (uint16_t i = 0; i < fn.triples.leafCount; ++i) {
+        Triple &t = *fn.triples.leaves[i];
+        if (t.kind != kTripleKindLeaf || t.mark != 1 || !t.sym) continue;
+        if (t.op != LC_SFR && t.op != LC_SBIT && t.op != LC_BITADDR && t.op != LC_SYMADDR) continue;
+        Symbol *s = t.sym;
+        uint16_t offset = s->offset, segmentRef = s->segRef;
+        if (t.op == LC_SBIT && extended && s->sclass == SC_ABSBIT && !s->link) segmentRef = 0;
+        if (IsFunctionSymbol(s)) {
+            t.calleeMask = s->type->regMask;
+            offset = 0;
+        }
+        if (s->sclass == SC_EXTERN && IsFunctionPointer(s->type)) offset = 0;
+        SetLeafPlace(t, offset, segmentRef);
+        t.mark = 0;
+        t.lref = s->name;
+        t.flags3 |= kLeafNamedByText;
+    }
+}
+
+void CompileFunctions() {
+    if (!IntermediateFile) return;
+    std::fflush(IntermediateFile);
+    std::fseek(IntermediateFile, 0, SEEK_SET);
+    BackEndFunction fn;
+    while (ReadFuncHeader(IntermediateFile, fn.header)) {
+        NewFuncRec(fn.header.function);
+        RestoreFunctionSettings(fn);
+        SetLongProps();
+        if (!ReadFunctionTriples(fn)) {
+            ReleaseFunctionTriples(fn);
+            break;
+        }
+        if (RelinkTriples(fn)) {
+            ResolveLeaves(fn);
+            fn.header.eepromFlags = ParamBlockFlags(fn.function);
+            OptimizeJumps(fn);
+            if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Jumps);
+            OptimizeFunction(fn);
+            RefreshLeaves(fn);
+            if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Locations);
+        }
+        // Code generation (AsmGenFunction) and push/pop combining come with the code generator.
+        MarkOverlayDataFlag(fn.name);
+        *FuncRecTail = CurrentFuncRec;
+        ReleaseFunctionTriples(fn);
+        if (Opt.debug && !Opt.plainObject) SetReentrantLocalSpaces(fn.Frame());
+        fn = BackEndFunction{};
+    }
+    // Later passes append to the work file no more; leave it at its end as the writer did.
+    std::fseek(IntermediateFile, 0, SEEK_END);
+}

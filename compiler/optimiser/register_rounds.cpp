@@ -1,0 +1,910 @@
+#include "register_rounds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "codegen_props.h"
+#include "jump_opt.h"
+#include "main_program.h"
+#include "register_masks.h"
+#include "triple_sets.h"
+#include "work_records.h"
+
+namespace {
+
+constexpr uint8_t kPreferredForced = 0x80;
+constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
+constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
+constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH flags: compare the cases one by one
+constexpr uint8_t kSwitchJumpTable = 0x08;    // SWITCH flags: jump through a table
+constexpr uint8_t kOpIndexScale = TO_MOD;     // a MUL of OFFS scaling an index for its ADD
+constexpr int kMaxSpills = 100;
+constexpr int kRegisterPositions = 16;
+
+bool IsOp(const Triple *t) {
+    return t && t->kind == kTripleKindOp;
+}
+
+bool IsConstZero(const Triple *t) {
+    return t && t->kind == kTripleKindLeaf && t->op == LC_CONST && t->ldata == 0;
+}
+
+uint8_t ConvSource(const Triple &t) {
+    return static_cast<uint8_t>(t.rdata >> 8);
+}
+uint8_t ConvTarget(const Triple &t) {
+    return static_cast<uint8_t>(t.rdata);
+}
+void SetConvCode(Triple &t, uint8_t from, uint8_t to) {
+    t.rdata = (t.rdata & 0xFFFF0000u) | static_cast<uint32_t>(from) << 8 | to;
+}
+
+bool IsWide(uint8_t column) {
+    return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT;
+}
+bool IsByteColumn(uint8_t column) {
+    return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1;
+}
+bool IsWordColumn(uint8_t column) {
+    return column == TC_INT || column == TC_UINT || column == TC_OFFS2;
+}
+uint8_t SpaceOf(const Triple &t) {
+    return t.space & 0x1F;
+}
+bool IsInternalSpace(uint8_t space) {
+    return space == MS_IDATA || space == MS_PDATA || space == MS_DATA;
+}
+
+// Operations whose result is a value that needs a place.
+bool ProducesValue(const Triple &t) {
+    switch (t.op) {
+    case TO_RDBIT:
+    case TO_RDSFR:
+    case TO_LOAD:
+    case TO_VALUE:
+    case TO_CALL:
+    case TO_ICALL:
+    case TO_CONV:
+    case TO_FRAMEADDR:
+    case TO_INTRINSIC:
+    case TO_REGPARM:
+        return t.column != TC_VOID && t.column != TC_STRU;
+    default:
+        return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
+    }
+}
+
+// A code that names registers (and so occupies them).
+bool IsRegisterCode(uint8_t code) {
+    return code != 0 && code <= LOC_LAST_REGISTER && RegisterCodeMask(code) != 0;
+}
+
+// Operands an operation reads, for use counts and last uses.
+template <typename F> void ForEachOperand(Triple &t, F f) {
+    const uint8_t count = t.op == TO_VALUE ? (t.right ? 2 : 1) : OperandCount(t);
+    if (count >= 1 && t.left) f(*t.left);
+    if (count == 2 && t.right) f(*t.right);
+}
+
+class Rounds {
+  public:
+    Rounds(BackEndFunction &fn, int mode) : fn_(fn), mode_(mode) {}
+
+    void Run() {
+        int counter = 0;
+        do {
+            round_ = counter;
+            if (counter != 0) ResetRound();
+            CountUses();
+            MarkLastUses();
+            if (mode_ == 0) SimplifyTriples();
+            DefaultLocations();
+            OperandPreferences();
+            MarkLastUses();
+            const bool conflict = AssignRegisters();
+            if (conflict) ++counter;
+            CountUses();
+            if (mode_ == 1 && fn_.level >= 4) {
+                BuildBusyMasks();
+                counter = FinalizeRegisterVariables(conflict, counter);
+            } else if (!conflict) {
+                counter = 0;
+            }
+            if (fn_.level <= 3) {
+                ClearBusyMasks();
+                PassSecondCodes();
+            } else if (mode_ == 0) {
+                MarkIncomingParamsBusy();
+            }
+        } while (counter >= 1 && counter < kMaxRounds);
+        if (counter >= kMaxRounds) FatalCannotOptimize(fn_);
+        if (mode_ == 1 && fn_.level >= 4 && Opt.mode2) CoalesceXdataOffsets();
+        if (mode_ == 1 && fn_.header.returnStack) MarkReturnStack();
+    }
+
+  private:
+    template <typename F> void ForEachLive(F f) {
+        for (uint16_t i = 0; i < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp) f(*fn_.Op(i));
+    }
+
+    void ResetRound() {
+        ForEachLive([](Triple &t) {
+            t.busy = 0;
+            if (t.op == TO_ADD && t.column == TC_OFFS) t.value = 0;
+            if (!(t.mark == kSpilled && !(t.preferred & kPreferredForced))) t.mark = 0;
+            if (!(t.loc == LOC_R1 && t.loc2 == LOC_R1)) t.loc = t.loc2 = 0;
+        });
+    }
+
+    void CountUses() {
+        ClearAllUseCounts(fn_);
+        ForEachLive([](Triple &t) { ForEachOperand(t, [](Triple &o) { ++o.uses; }); });
+        ForEachLive([](Triple &t) {
+            if (t.uses == 0) t.mark = 0;
+        });
+    }
+
+    void MarkLastUses() {
+        ForEachLive([](Triple &t) { t.lastUser = nullptr; });
+        ForEachLive([](Triple &t) {
+            ForEachOperand(t, [&t](Triple &o) { o.lastUser = &t; });
+            if (t.op == TO_CALL || t.op == TO_ICALL)
+                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right)
+                    p->lastUser = &t;
+        });
+    }
+
+    // Users of removed operations take what the removed one stood for.
+    Triple *Replacement(Triple *t) {
+        while (t && !(t->index & kLeafIndexBit) && t->index < replaced_.size() && replaced_[t->index])
+            t = replaced_[t->index];
+        return t;
+    }
+    void Replace(Triple &t, Triple *by) {
+        replaced_[t.index] = by;
+        Remove(t);
+    }
+
+    // A ULONG multiply operand that has 16 bits: a constant below 10000H, or a conversion
+    // from UCHAR or UINT.
+    static bool Fits16(const Triple *o) {
+        if (!o) return false;
+        if (o->kind == kTripleKindLeaf) return o->op == LC_CONST && o->ldata < 0x10000;
+        return o->op == TO_CONV && (ConvSource(*o) == TC_UCHAR || ConvSource(*o) == TC_UINT);
+    }
+    // The operand without its widening conversion, when nothing else uses that conversion.
+    Triple *Narrowed(Triple *o) {
+        if (!IsOp(o) || o->uses != 1) return o;
+        Replace(*o, o->left);
+        return o->left;
+    }
+
+    void SimplifyTriples() {
+        replaced_.assign(fn_.OpCount(), nullptr);
+        ForEachLive([this](Triple &t) {
+            t.left = Replacement(t.left);
+            t.right = Replacement(t.right);
+            Triple *user = t.lastUser;
+            switch (t.op) {
+            case TO_CONV: {
+                const uint8_t from = ConvSource(t), to = ConvTarget(t);
+                if (from == to) {
+                    Replace(t, t.left);
+                } else if (from == TC_UCHAR && (to == TC_INT || to == TC_UINT) && t.uses == 1 && user &&
+                           user->column == TC_OFFS) {
+                    Replace(t, t.left);
+                } else if ((from == TC_CHAR || from == TC_UCHAR) && to == TC_INT && t.uses == 1 &&
+                           IsOp(user) && user->op == TO_CONV && user->left == &t &&
+                           ConvSource(*user) == TC_INT && IsWide(ConvTarget(*user))) {
+                    SetConvCode(*user, from, ConvTarget(*user));
+                    Replace(t, t.left);
+                }
+                break;
+            }
+            case TO_SHR:
+            case TO_SHL:
+                if (IsConstZero(t.right)) Replace(t, t.left);
+                break;
+            case TO_AND:
+            case TO_OR: {
+                // A DATA variable read once is used in place as a memory operand.
+                Triple *load = t.left;
+                if (IsOp(load) && load->op == TO_LOAD && load->uses == 1 && !AddsInPlace(*load) &&
+                    !(load->flags & kTripleVolatile) && SpaceOf(*load) == MS_DATA && load->left &&
+                    load->left->kind == kTripleKindLeaf) {
+                    t.left = load->left;
+                    Remove(*load);
+                }
+                break;
+            }
+            case TO_MUL:
+                if (t.column == TC_ULONG && Fits16(t.left) && Fits16(t.right)) {
+                    t.flags2 |= kFlags2Multiply16;
+                    t.left = Narrowed(t.left);
+                    t.right = Narrowed(t.right);
+                } else if (t.column == TC_OFFS && IsOp(user) && user->op == TO_ADD &&
+                           user->column == TC_OFFS) {
+                    t.op = kOpIndexScale;
+                }
+                break;
+            case TO_ADD:
+            case TO_SUB:
+                if (fn_.level >= 7 && t.column == TC_ULONG && IsOp(t.right) && t.right->op == TO_VALUE &&
+                    t.right->left && t.right->left->kind == kTripleKindLeaf &&
+                    t.right->left->op == LC_CONST) {
+                    Triple *value = t.right;
+                    t.right = value->left;
+                    if (value->uses > 0) --value->uses;
+                    if (value->uses == 0) Remove(*value);
+                }
+                break;
+            case TO_ADDTO:
+                if (IsConstZero(t.right)) Remove(t);
+                break;
+            case TO_RETV:
+                if (t.column == TC_OFFS && t.left) {
+                    const uint8_t space = SpaceOf(*t.left);
+                    t.column = space == MS_XDATA || space == MS_CODE ? TC_OFFS2 : TC_OFFS1;
+                }
+                break;
+            default:
+                break;
+            }
+        });
+        // Users now name what the removed operations stood for; count again.
+        CountUses();
+        MarkLastUses();
+    }
+
+    // The only use of the value is a STORE into a DATA variable.
+    bool StoredToDataOnly(const Triple &t) const {
+        const Triple *user = t.lastUser;
+        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t && user->left &&
+               user->left->kind == kTripleKindLeaf && SpaceOf(*user->left) == MS_DATA;
+    }
+
+    // The register that holds the address of an access with a pointer code.
+    static uint8_t PointerHolder(uint8_t code) {
+        switch (code) {
+        case LOC_DPTR_CODE:
+        case LOC_DPTR_XDATA:
+            return LOC_DPTR;
+        case LOC_R0_PDATA:
+        case LOC_R0_DATA:
+        case LOC_R0_PDATA_LOADED:
+        case LOC_R0_DATA_LOADED:
+            return LOC_R0;
+        case LOC_R1_PDATA:
+        case LOC_R1_DATA:
+        case LOC_R1_PDATA_LOADED:
+        case LOC_R1_DATA_LOADED:
+            return LOC_R1;
+        default:
+            return 0;
+        }
+    }
+
+    static bool ThroughPointer(const Triple &t) {
+        if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || IsWide(t.column);
+        return sized && IsOp(t.left);
+    }
+
+    // An access through a computed address reads or writes through a pointer register: R0 or R1
+    // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
+    // same register is still live.
+    uint8_t PickPointerRegister(const Triple &t) {
+        const uint8_t space = SpaceOf(t);
+        const uint16_t from = t.left->index;
+        auto freeSince = [&](int r) { return pointerBusyUntil_[r] <= from; };
+        if (space == MS_IDATA || space == MS_DATA || space == MS_PDATA) {
+            const uint8_t r0Form = space == MS_PDATA ? LOC_R0_PDATA : LOC_R0_DATA;
+            for (int r = 0; r < 2; ++r)
+                if (freeSince(r)) {
+                    pointerBusyUntil_[r] = t.index;
+                    return static_cast<uint8_t>(r0Form + r);
+                }
+            return 0;
+        }
+        if ((space == MS_XDATA || space == MS_CODE) && freeSince(2)) {
+            pointerBusyUntil_[2] = t.index;
+            return space == MS_XDATA ? LOC_DPTR_XDATA : LOC_DPTR_CODE;
+        }
+        return 0;
+    }
+
+    void DefaultLocations() {
+        pointerBusyUntil_.fill(0);
+        ForEachLive([this](Triple &t) {
+            if (t.loc) return;
+            if (ThroughPointer(t) && (t.op != TO_LOAD || t.uses > 0)) {
+                if (const uint8_t code = PickPointerRegister(t)) {
+                    t.loc = code;
+                    return;
+                }
+            }
+            if (!ProducesValue(t)) {
+                t.loc = LOC_NO_VALUE;
+                return;
+            }
+            if (t.op == TO_REGPARM) {
+                // A parameter on the reentrant stack has no register.
+                t.loc = (t.flags2 & kFlags2InRegister) || !t.reg ? uint8_t{LOC_NO_VALUE} : t.reg;
+                return;
+            }
+            if (t.uses == 0) {
+                if (t.op == TO_LOAD && AddsInPlace(t)) {
+                    t.op = TO_ADDTO;
+                    t.space &= 0x0F;
+                    t.loc = LOC_NO_VALUE;
+                } else if (t.op == TO_LOAD) {
+                    if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
+                    Remove(t);
+                } else {
+                    t.loc = LOC_UNUSED;
+                }
+                return;
+            }
+            const bool wideAtSize = (t.column == TC_LONG || t.column == TC_ULONG) && !Opt.optimizeSpeed;
+            if ((CodegenProps(t.op, t.column) & kPropDefaultLoc) && StoredToDataOnly(t) && !wideAtSize) {
+                t.loc = LOC_IN_PLACE;
+                return;
+            }
+            if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
+        });
+    }
+
+    void SetLocation(Triple *t, uint8_t code) {
+        if (!IsOp(t)) return;
+        if (t->preferred & kPreferredForced)
+            code = t->preferred & 0x7F;
+        else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
+            code = DefaultLocation(*t, round_);
+        if (t->loc && t->loc != code && t->loc != LOC_MEMORY)
+            t->loc2 = code;
+        else
+            t->loc = code;
+        if (t->loc2 == t->loc) t->loc2 = 0;
+    }
+
+    // Where a conversion takes its operand: a 32-bit value in R4..R7 and a generic pointer in
+    // R1..R3 (the runtime conversions read them there), a value converted to FLOAT where the
+    // runtime routine takes it; 0 where the conversion takes the operand anywhere.
+    static uint8_t CastLocation(uint8_t to, uint8_t from) {
+        if (IsWide(from)) return LOC_R4TO7;
+        if (from == TC_PTR) return LOC_R1R2R3;
+        if (to == TC_FLOAT) return ReturnLocation(from);
+        return 0;
+    }
+
+    static bool IsBitAreaRead(const Triple *t) {
+        return IsOp(t) && t->op == TO_RDBIT && t->left && t->left->kind == kTripleKindLeaf &&
+               t->left->op == LC_BITADDR;
+    }
+
+    void OperandPreferences() {
+        ForEachLive([this](Triple &t) {
+            const uint8_t c = t.column;
+            switch (t.op) {
+            case TO_MOD:
+            case TO_DIV:
+                if (IsWordColumn(c) && c != TC_OFFS2) {
+                    SetLocation(t.left, LOC_R6R7);
+                    SetLocation(t.right, LOC_R4R5);
+                } else if (IsWide(c)) {
+                    SetLocation(t.left, LOC_R4TO7);
+                    SetLocation(t.right, LOC_R0TO3);
+                }
+                break;
+            case TO_SUB:
+                if (IsWide(c)) {
+                    SetLocation(t.left, LOC_R4TO7);
+                    SetLocation(t.right, LOC_R0TO3);
+                }
+                break;
+            case TO_MUL:
+                if (c == TC_INT || c == TC_UINT) {
+                    if ((IsOp(t.left) && t.left->loc == LOC_R4R5) ||
+                        (IsOp(t.right) && t.right->loc == LOC_R6R7))
+                        std::swap(t.left, t.right);
+                    SetLocation(t.left, LOC_R6R7);
+                    SetLocation(t.right, LOC_R4R5);
+                }
+                break;
+            case TO_SHR:
+            case TO_SHL:
+                if (c == TC_LONG || c == TC_ULONG) {
+                    SetLocation(t.left, LOC_R4TO7);
+                    SetLocation(t.right, LOC_R1);
+                }
+                break;
+            case TO_RETV:
+                SetLocation(t.left, ReturnLocation(c));
+                break;
+            case TO_STORE:
+                if (IsWide(c) && IsOp(t.right)) {
+                    t.right->flags3 |= kFlags3WideStored;
+                    SetLocation(t.right, ReturnLocation(c));
+                }
+                break;
+            case TO_CONV:
+                if (const uint8_t code = CastLocation(ConvTarget(t), ConvSource(t)))
+                    if (IsOp(t.left) && (code == LOC_R1R2R3 || code == LOC_R4TO7 || t.left->op != TO_STORE))
+                        SetLocation(t.left, code);
+                break;
+            case TO_AND:
+            case TO_OR:
+                // A bit read from the bit area goes right.
+                if (c == TC_BIT && IsBitAreaRead(t.left) && !IsBitAreaRead(t.right))
+                    std::swap(t.left, t.right);
+                break;
+            case TO_PARM1:
+                if (IsWide(c)) SetLocation(t.left, LOC_R4TO7);
+                break;
+            case TO_SWITCH:
+                if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD &&
+                    t.left->uses == 1 && !t.left->loc)
+                    t.left->loc = LOC_MEMORY;
+                if (fn_.level >= 4) ChooseSwitchForm(t);
+                break;
+            default:
+                break;
+            }
+            if (ThroughPointer(t) && PointerHolder(t.loc)) SetLocation(t.left, PointerHolder(t.loc));
+            if (t.column == TC_PTR && t.loc == LOC_MEMORY) t.loc = LOC_R1R2R3;
+        });
+    }
+
+    // A jump table when the case values are dense enough for SIZE or SPEED, else a compare chain.
+    static void ChooseSwitchForm(Triple &sw) {
+        std::vector<uint32_t> values;
+        for (const Triple *c = sw.right; c && c->right; c = c->right) // the last CASE is the default
+            values.push_back(c->aux3);
+        if (values.empty()) return;
+        std::sort(values.begin(), values.end());
+        const uint32_t factor =
+            Opt.optimizeSpeed || Opt.tamskX || Opt.mode2 || Opt.romModel == 1 || Opt.romModel == 2 ? 3 : 10;
+        const uint64_t spread = static_cast<uint64_t>(values.back()) - values.front() + 1;
+        sw.flags &= static_cast<uint8_t>(~(kSwitchJumpTable | kSwitchCompareChain));
+        sw.flags |=
+            spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
+    }
+
+    // The register table: which value each register position holds.
+    struct Table {
+        std::array<Triple *, kRegisterPositions> holder{};
+        uint16_t Busy() const {
+            uint16_t m = 0;
+            for (int i = 0; i < kRegisterPositions; ++i)
+                if (holder[i]) m |= static_cast<uint16_t>(1u << i);
+            return m;
+        }
+        void Take(Triple &t, uint16_t mask) {
+            for (int i = 0; i < kRegisterPositions; ++i)
+                if (mask & (1u << i)) holder[i] = &t;
+        }
+        void Free(const Triple &t) {
+            for (Triple *&h : holder)
+                if (h == &t) h = nullptr;
+        }
+        uint16_t MaskOf(const Triple &t) const {
+            uint16_t m = 0;
+            for (int i = 0; i < kRegisterPositions; ++i)
+                if (holder[i] == &t) m |= static_cast<uint16_t>(1u << i);
+            return m;
+        }
+        void Clear() { holder.fill(nullptr); }
+        // The value held longest: the one defined first.
+        Triple *Oldest() const {
+            Triple *oldest = nullptr;
+            for (Triple *h : holder)
+                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1))
+                    oldest = h;
+            return oldest;
+        }
+    };
+
+    static bool Free(uint8_t code, uint16_t busy) { return (RegisterCodeMask(code) & busy) == 0; }
+
+    // The final register of a value.
+    static uint8_t FinalLocation(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
+
+    uint8_t ChooseRegister(uint16_t busy, int flag, const Triple &t) const {
+        // An address made from a value that already sits in DPTR or R0 stays there.
+        if (t.op == TO_CONV && t.column == TC_OFFS && IsOp(t.left)) {
+            const uint8_t from = FinalLocation(*t.left);
+            if (from == LOC_DPTR || from == LOC_R0) return from;
+        }
+        const uint8_t holder = PointerHolder(t.loc);
+        // A LOAD through R0 or DPTR whose address already sits there reads through it.
+        const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
+        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder)
+            return t.loc;
+        if (flag == 1) busy |= table_.Busy();
+        if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
+        if ((t.flags2 & kFlags2UseDptr) && Free(LOC_DPTR, busy)) return LOC_DPTR;
+        if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
+        if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
+        if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer)) return 0;
+        const uint8_t preferred = t.preferred & 0x7F;
+        if (round_ >= 9 && preferred && Free(preferred, busy)) return preferred;
+        if (holder == LOC_DPTR) return 0;
+        if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
+        if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        return ByColumn(t, busy);
+    }
+
+    // The first free register group of the value's column.
+    uint8_t ByColumn(const Triple &t, uint16_t busy) const {
+        const uint8_t c = t.column;
+        if (c == TC_BIT) return Free(LOC_CARRY, busy) ? uint8_t{LOC_CARRY} : uint8_t{0};
+        if (IsByteColumn(c)) {
+            for (uint8_t r = LOC_R7; r >= LOC_R1; --r)
+                if (Free(r, busy)) return r;
+            return 0;
+        }
+        if (IsWordColumn(c)) {
+            for (uint8_t r : {LOC_R6R7, LOC_R4R5, LOC_R2R3})
+                if (Free(r, busy)) return r;
+            return fn_.level >= 7 && Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
+        }
+        if (IsWide(c)) {
+            if (Free(LOC_R4TO7, busy)) return LOC_R4TO7;
+            const bool registerVariable = t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable);
+            if (!registerVariable && !(t.flags3 & kFlags3WideStored) && Free(LOC_R0TO3, busy))
+                return LOC_R0TO3;
+            return 0;
+        }
+        if (c == TC_PTR) return Free(LOC_R1R2R3, busy) ? uint8_t{LOC_R1R2R3} : uint8_t{0};
+        if (c == TC_OFFS) {
+            const uint8_t space = SpaceOf(t);
+            if (IsInternalSpace(space)) return Free(LOC_R0, busy) ? uint8_t{LOC_R0} : uint8_t{0};
+            if (space <= MS_CODE) return Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
+        }
+        return 0;
+    }
+
+    // The value is made in its first location and then moved: a call's result arrives in the
+    // return registers of its column.
+    static bool KeepsFirstLocation(const Triple &t) {
+        return t.loc && (t.loc2 || t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC);
+    }
+
+    static bool NeedsLocation(const Triple &t) {
+        if (t.loc == LOC_UNUSED || t.loc == LOC_NO_VALUE) return false;
+        return !(t.op == TO_REGPARM && (t.flags2 & kFlags2InRegister));
+    }
+
+    void Spill(Triple &v) {
+        v.mark = kSpilled;
+        table_.Free(v);
+    }
+
+    bool AssignRegisters() {
+        table_.Clear();
+        bool conflict = false;
+        uint16_t used = 0;
+        ForEachLive([&](Triple &t) {
+            if (t.op == TO_FENTRY) table_.Clear();
+            if (t.op == TO_FEXIT) {
+                t.busy = used;
+                table_.Clear();
+                return;
+            }
+            // Values whose range ended, and operands used here for the last time, leave the table.
+            for (Triple *h : table_.holder)
+                if (h && (!h->lastUser || h->lastUser->index < t.index)) table_.Free(*h);
+            ForEachOperand(t, [&](Triple &o) {
+                if (o.lastUser == &t) table_.Free(o);
+            });
+            if (t.op == TO_CALL || t.op == TO_ICALL)
+                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right)
+                    table_.Free(*p);
+            const uint16_t clobbered = RegistersClobbered(t);
+            used |= clobbered;
+            // Values live across the operation lose the registers its code destroys.
+            int spills = 0;
+            for (Triple *h : table_.holder)
+                if (h && (table_.MaskOf(*h) & clobbered)) {
+                    Spill(*h);
+                    ++spills;
+                }
+            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) &&
+                t.left->mark == kSpilled && t.right->mark == kSpilled) {
+                t.left->mark = t.right->mark = 0;
+                conflict = true;
+            }
+            if (!NeedsLocation(t) || t.loc == LOC_REGISTER_VAR) return;
+            if (t.loc && !IsRegisterCode(t.loc)) return; // in memory, in place or into a store
+            // The current code stays when it is still free; otherwise one is chosen again, and
+            // while none is free the value held longest gives way.
+            uint8_t code = ChooseRegister(table_.Busy(), 2, t);
+            while (!code && !(code = ChooseRegister(0, 1, t))) {
+                Triple *oldest = table_.Oldest();
+                if (!oldest || ++spills > kMaxSpills) {
+                    conflict = true;
+                    return;
+                }
+                Spill(*oldest);
+            }
+            if (KeepsFirstLocation(t) && t.loc != code)
+                t.loc2 = code;
+            else
+                t.loc = code;
+            if (t.loc2 == t.loc) t.loc2 = 0;
+            table_.Take(t, RegisterCodeMask(code));
+            if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr))
+                conflict = true;
+        });
+        return conflict;
+    }
+
+    // Every value in a register makes its register busy from its definition to its last user.
+    void BuildBusyMasks() {
+        const uint16_t n = fn_.OpCount();
+        std::vector<std::array<int, kRegisterPositions>> delta(n + 1u);
+        ForEachLive([&](Triple &t) {
+            const uint8_t code = t.loc2 ? t.loc2 : t.loc;
+            if (!IsRegisterCode(code) || !t.lastUser) return;
+            const uint16_t mask = RegisterCodeMask(code);
+            for (int b = 0; b < kRegisterPositions; ++b)
+                if (mask & (1u << b)) {
+                    ++delta[t.index][b];
+                    --delta[t.lastUser->index + 1u][b];
+                }
+        });
+        std::array<int, kRegisterPositions> live{};
+        for (uint16_t i = 0; i < n; ++i) {
+            uint16_t mask = 0;
+            for (int b = 0; b < kRegisterPositions; ++b) {
+                live[b] += delta[i][b];
+                if (live[b] > 0) mask |= static_cast<uint16_t>(1u << b);
+            }
+            fn_.Op(i)->busy |= mask;
+        }
+    }
+
+    int FinalizeRegisterVariables(bool conflict, int counter) {
+        bool forced = false;
+        ForEachLive([&](Triple &t) {
+            const uint8_t code = t.loc2 ? t.loc2 : t.loc;
+            const bool registerVariable =
+                (t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable)) || t.op == TO_REGVAR;
+            if (registerVariable && t.left && t.left->sym) PlaceVarInRegister(fn_.Frame(), t.left->sym, code);
+            if (t.op == TO_INTRINSIC && t.value == 1 && IsOp(t.right) && t.right->loc == LOC_UNUSED)
+                t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
+            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
+                t.left->loc2 = t.loc;
+            const uint8_t preferred = t.preferred & 0x7F;
+            if (t.mark == kSpilled && preferred && !(t.preferred & kPreferredForced)) {
+                t.preferred |= kPreferredForced;
+                forced = true;
+            }
+            if (round_ >= 16 && preferred && preferred != code && !(t.preferred & kPreferredForced)) {
+                t.preferred |= kPreferredForced;
+                forced = true;
+            }
+        });
+        if (forced && !conflict) ++counter;
+        if (!conflict && !forced) counter = 0;
+        return counter;
+    }
+
+    void ClearBusyMasks() {
+        ForEachLive([](Triple &t) { t.busy = 0; });
+    }
+
+    // A parameter transfer takes over the register its value finally moves to.
+    void PassSecondCodes() {
+        ForEachLive([](Triple &t) {
+            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
+                t.loc2 = t.left->loc2;
+        });
+    }
+
+    // An incoming register parameter keeps its register busy until the STORE that saves it.
+    void MarkIncomingParamsBusy() {
+        for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
+            Triple &p = *fn_.Op(i);
+            if (p.kind != kTripleKindOp || p.op != TO_REGPARM ||
+                (p.flags & kRegParmOnStack) != kRegParmIncoming)
+                continue;
+            const uint16_t mask = RegisterCodeMask(p.reg);
+            for (uint16_t j = i; j < fn_.OpCount(); ++j) {
+                Triple &t = *fn_.Op(j);
+                if (t.kind != kTripleKindOp) continue;
+                t.busy |= mask;
+                if (t.op == TO_STORE && t.right == &p) break;
+            }
+        }
+    }
+
+    // Runs of XDATA accesses through addresses of one segment whose offsets lie within 64 bytes
+    // (256 in the extended 80C51MX mode) of the lowest: each records its distance from that base,
+    // so that DPTR is stepped instead of loaded again.
+    void CoalesceXdataOffsets() {
+        const uint32_t reach = Opt.tamskX == 1 ? 256 : 64;
+        std::vector<Triple *> run;
+        uint16_t segment = 0;
+        uint32_t low = 0, high = 0;
+        auto offsetOf = [](const Triple &t) {
+            return static_cast<uint32_t>(static_cast<uint16_t>(t.left->rdata)) + t.left->value;
+        };
+        auto close = [&]() {
+            if (run.size() >= 2)
+                for (Triple *a : run) {
+                    a->flags2 |= kFlags2Coalesced;
+                    a->xdataStep = static_cast<uint16_t>(offsetOf(*a) - low);
+                }
+            run.clear();
+        };
+        ForEachLive([&](Triple &t) {
+            const bool access = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO) &&
+                                SpaceOf(t) == MS_XDATA && t.left && t.left->kind == kTripleKindLeaf &&
+                                t.left->op == LC_SYMADDR;
+            if (!access) {
+                if (IsLabel(t.op) || t.op == TO_GOTO || t.op == TO_FEXIT ||
+                    (RegisterCodeMask(FinalLocation(t)) & kRegDPTR))
+                    close();
+                return;
+            }
+            const uint16_t seg = static_cast<uint16_t>(t.left->rdata >> 16);
+            const uint32_t offset = offsetOf(t);
+            if (!run.empty() && (seg != segment || std::max(high, offset) - std::min(low, offset) >= reach))
+                close();
+            if (run.empty()) low = high = offset;
+            low = std::min(low, offset);
+            high = std::max(high, offset);
+            segment = seg;
+            run.push_back(&t);
+        });
+        close();
+    }
+
+    void MarkReturnStack() {
+        const Symbol *f = fn_.function;
+        bool calls = false;
+        ForEachLive([&](Triple &t) { calls = calls || t.op == TO_CALL || t.op == TO_ICALL; });
+        const TypeRec *result = f && f->type ? f->type->base : nullptr;
+        if (!calls || fn_.header.interrupt != 0xFF || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
+            (result && result->kind == TK_BIT))
+            return;
+        const uint8_t kind = fn_.header.returnStack;
+        const uint8_t stackSpace = kind == 1 ? MS_XDATA : MS_PDATA;
+        Triple *entry = nullptr, *exit = nullptr, *lastFrame = nullptr;
+        ForEachLive([&](Triple &t) {
+            if (t.op == TO_FENTRY) entry = &t;
+            if (t.op == TO_FRAME && t.value == 1 && SpaceOf(t) == stackSpace && entry &&
+                entry->op == TO_FENTRY)
+                entry = &t;
+            if (t.op == TO_FRAME) lastFrame = &t;
+            if (t.op == TO_FEXIT)
+                exit = lastFrame && lastFrame->index + 1u == t.index && SpaceOf(*lastFrame) == stackSpace
+                           ? lastFrame
+                           : &t;
+        });
+        for (Triple *t : {entry, exit})
+            if (t) t->flags3 |= static_cast<uint8_t>(kind << 1);
+    }
+
+    BackEndFunction &fn_;
+    int mode_;
+    int round_ = 0;
+    Table table_;
+    std::vector<Triple *> replaced_;
+    std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+};
+
+} // namespace
+
+uint8_t ReturnLocation(uint8_t column) {
+    static const uint8_t byColumn[TC_COUNT] = {LOC_NO_VALUE, LOC_CARRY,  LOC_R7,    LOC_R7,    LOC_R6R7,
+                                               LOC_R6R7,     LOC_R4TO7,  LOC_R4TO7, LOC_R4TO7, LOC_R1R2R3,
+                                               LOC_NO_VALUE, LOC_R1R2R3, LOC_R7,    LOC_R6R7};
+    return column < TC_COUNT ? byColumn[column] : uint8_t{LOC_NO_VALUE};
+}
+
+uint8_t DefaultLocation(const Triple &t, int round) {
+    const uint8_t c = t.column;
+    if (c == TC_BIT) return LOC_CARRY;
+    if (IsByteColumn(c)) return round % 8 ? static_cast<uint8_t>(round % 8) : uint8_t{LOC_R1};
+    if (IsWordColumn(c)) return (round & 1) ? LOC_R4R5 : !(round & 2) ? LOC_R6R7 : LOC_R2R3;
+    if (IsWide(c)) return (round & 1) ? LOC_R0TO3 : LOC_R4TO7;
+    if (c == TC_PTR) return LOC_R1R2R3;
+    if (c == TC_OFFS) {
+        const uint8_t space = t.space & 0x1F;
+        if (IsInternalSpace(space)) return LOC_R0;
+        if (space <= MS_CODE) return LOC_DPTR;
+    }
+    return t.preferred & 0x7F;
+}
+
+uint16_t RegistersClobbered(const Triple &t) {
+    constexpr uint16_t kAccumulator = 0x6000;    // A and the flags
+    constexpr uint16_t kArithmetic = 0x7000;     // A, carry and the flags
+    constexpr uint16_t kRuntimeRoutine = 0x74FF; // A, B, carry, flags, R0..R7
+    constexpr uint16_t kIntMultiply = 0x7400 | 0x000F;
+    constexpr uint16_t kTableJump = 0x7300;
+    constexpr uint16_t kFarCompare = 0x7380;
+    constexpr uint16_t kGenericAccess = 0x6700; // A, B, DPTR and the flags
+    constexpr uint16_t kXdataAccess = 0x6300;   // A, DPTR and the flags
+    constexpr uint16_t kAllRegisters = 0x3FFF;
+    const uint8_t c = t.column;
+    switch (t.op) {
+    case TO_CALL: {
+        uint16_t mask = kAllRegisters;
+        if (t.left && (t.left->calleeMask & 0x8000))
+            mask = static_cast<uint16_t>((t.left->calleeMask & 0x7FFF) | RegisterCodeMask(ReturnLocation(c)));
+        for (const Triple *p = t.right; p && p->kind == kTripleKindOp && p->op == TO_REGPARM; p = p->right)
+            mask |= RegisterCodeMask(p->loc);
+        return mask;
+    }
+    case TO_ICALL:
+    case TO_INTRINSIC:
+        return kAllRegisters;
+    case TO_MUL:
+    case TO_DIV:
+    case TO_MOD:
+        if (IsWide(c)) return kRuntimeRoutine;
+        return IsWordColumn(c) ? kIntMultiply : kArithmetic | 0x0400;
+    case TO_ADD:
+    case TO_SUB:
+        if (c == TC_FLOAT) return kRuntimeRoutine;
+        return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | 0x70) : kArithmetic;
+    case TO_SHR:
+    case TO_SHL:
+        return IsWide(c) ? kRuntimeRoutine : kArithmetic;
+    case TO_CONV:
+        return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
+    case TO_SWITCH:
+        return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
+    case TO_CMP:
+        return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
+    case TO_LOAD:
+    case TO_STORE:
+    case TO_ADDTO: {
+        if (!t.left || t.left->kind == kTripleKindLeaf) return kAccumulator;
+        const uint8_t space = SpaceOf(t);
+        if (space == MS_GENERIC) return kGenericAccess;
+        return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+    }
+    case TO_RETV:
+    case TO_VALUE:
+    case TO_PARM1:
+    case TO_PARM2:
+    case TO_PARM3:
+    case TO_NEG:
+    case TO_CPL:
+    case TO_AND:
+    case TO_OR:
+    case TO_XOR:
+    case TO_RDBIT:
+    case TO_RDSFR:
+    case TO_WRBIT:
+    case TO_WRSFR:
+        return IsWide(c) ? kRuntimeRoutine & 0x70FF : kArithmetic;
+    default:
+        return 0;
+    }
+}
+
+void FatalCannotOptimize(const BackEndFunction &fn) {
+    const char *name = fn.function ? WrittenName(fn.function) : fn.name;
+    std::printf(
+        "\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   %s\n  ERROR:      CANNOT "
+        "OPTIMIZE FUNCTION\nCOMPILATION TERMINATED.\n\nuse the following work-around:\n\n  #pragma "
+        "OPTIMIZE (%d)\n           /* your original function        */\n    %s ()  {\n       ....\n    "
+        "}\n           /* end of your original function */\n  #pragma OPTIMIZE (%d)\n\n",
+        name, fn.level - 1, name, fn.level);
+    std::fflush(stdout);
+    RemoveWorkFiles();
+    std::exit(3);
+}
+
+void RegisterRounds(BackEndFunction &fn, int mode) {
+    Rounds(fn, mode).Run();
+}

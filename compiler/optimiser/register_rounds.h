@@ -1,0 +1,25 @@
+// Register assignment: every operation gets a location code, the register or group that holds
+// its value (or a mark that the value stays in memory, goes straight into a store or is not
+// needed). A round simulates which register holds which value and chooses free ones; a round
+// that cannot is followed by another with other defaults, and 30 failed rounds end the
+// compilation with a report that names a lower OPTIMIZE level for the function.
+#pragma once
+#include <cstdint>
+
+#include "back_end.h"
+#include "location_codes.h"
+
+constexpr int kMaxRounds = 30;
+
+// Mode 0 before the optimiser's stages, mode 1 after them.
+void RegisterRounds(BackEndFunction &fn, int mode);
+
+// The default location of a new round, by column.
+uint8_t DefaultLocation(const Triple &t, int round);
+// Where a function's value is returned, by column.
+uint8_t ReturnLocation(uint8_t column);
+// The registers the code of an operation destroys.
+uint16_t RegistersClobbered(const Triple &t);
+
+// Prints the report with the work-around, removes the work files and exits with code 3.
+[[noreturn]] void FatalCannotOptimize(const BackEndFunction &fn);

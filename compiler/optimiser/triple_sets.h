@@ -1,0 +1,63 @@
+// Operator sets of the back end over the intermediate code: jumps, labels, the operations that
+// stay when their value is unused, and the base operand counts.
+#pragma once
+#include <cstdint>
+
+#include "tamsk.h"
+
+inline bool IsConditionalJump(uint8_t op) {
+    return op >= TO_JEQ && op <= TO_JLT;
+}
+inline bool IsJump(uint8_t op) {
+    return op >= TO_GOTO && op <= TO_JLT;
+}
+inline bool IsLabel(uint8_t op) {
+    return op == TO_LABEL || op == TO_ULABEL;
+}
+inline bool IsRemoved(const Triple &t) {
+    return t.kind == 0;
+}
+inline void Remove(Triple &t) {
+    t.kind = 0;
+}
+// A removed operand comes back as an operation or a leaf, by its index.
+inline void Revive(Triple &t) {
+    t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp;
+}
+
+// Space bits of LOAD and RDSFR: yield the old value and add (0x40), add first (0x80).
+constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
+inline bool AddsInPlace(const Triple &t) {
+    return t.space >= kSpacePostAdd;
+}
+
+// Triple flags (byte 37).
+constexpr uint8_t kTripleVolatile = 0x02;
+constexpr uint8_t kLeafRegisterCandidate = 0x04;   // an automatic scalar that may live in a register
+constexpr uint8_t kRegParmRegisterVariable = 0x04; // REGPARM: a register variable
+constexpr uint8_t kRegParmTransfer = 0x10;         // REGPARM: an outgoing parameter
+constexpr uint8_t kRegParmIncoming = 0x20;         // REGPARM: an incoming register parameter
+constexpr uint8_t kRegParmOnStack = 0x30;          // REGPARM: an argument on the reentrant stack
+// flags2 (byte 49) marks of the back end.
+constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
+constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base
+constexpr uint8_t kFlags2EepromParam = 0x10; // parameter of an EEPROM-write routine: keeps its locations
+constexpr uint8_t kFlags2InRegister = 0x20;  // REGPARM that arrived in its register: no location
+constexpr uint8_t kFlags2UseDptr = 0x40;     // the value is to use DPTR
+constexpr uint8_t kFlags2UseR0 = 0x80;       // the value is to use R0
+// flags3 (byte 50) and flags4 (byte 51).
+constexpr uint8_t kFlags3WideStored = 0x80; // a 32-bit value that a STORE takes
+constexpr uint8_t kFlags4HadDptr = 0x01;    // had DPTR as a location before the final sweep
+constexpr uint8_t kFlags4FarPointer = 0x02; // CMP of a far pointer
+// The parameter-number bits of a parameter's bank byte (usingOrIndex).
+constexpr uint8_t kParamNumberBits = 0x1F;
+
+// JEQ<->JNE, JLE<->JGT, JGE<->JLT; GOTO stays.
+uint8_t InverseJump(uint8_t op);
+// Operations that stay even when their value is not used.
+bool KeptWhenUnused(uint8_t op);
+// The operand count by operator alone (LOAD: by its space).
+uint8_t BaseOperandCount(const Triple &t);
+
+// How many operands an operation reads, as the optimiser counts them.
+uint8_t OperandCount(const Triple &t);
