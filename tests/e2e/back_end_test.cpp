@@ -1,7 +1,7 @@
 // The back end end to end: small C fixtures compiled through jump optimisation or through the
 // register assignment (tripkeep --after=...) give the operations written by hand in
-// tests/fixtures/jumps and tests/fixtures/locations; the missing-return warnings of the real
-// tamsk; and no work file left behind.
+// tests/fixtures/jumps and tests/fixtures/locations; the missing-return warnings of the flow graph
+// and no work file left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,7 +119,10 @@ TEST(MissingReturn, WarningsByExitPaths) {
         TempDir dir;
         TempDir tmp;
         dir.Write("t.c", c.source);
-        ToolResult r = RunTool({TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        // The warnings come from the flow graph, before code generation: the stage tool shows them
+        // for any operator, whether its code handler is built or not.
+        ToolResult r = RunTool({TRIPKEEP_PATH, {"--after=locations", "t.dump", "t.c"}, "", dir.path(),
+                                {{"TMP", tmp.path()}}, {}});
         EXPECT_EQ(WarningLines(r.output), c.warnings) << r.output;
         EXPECT_EQ(r.exitCode, c.warnings.empty() ? 0 : 1) << r.output;
         EXPECT_FALSE(HasWorkFile(tmp));
