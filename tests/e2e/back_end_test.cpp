@@ -1,7 +1,8 @@
-// The back end end to end: small C fixtures compiled through jump optimisation or through the
-// register assignment (tripkeep --after=...) give the operations written by hand in
-// tests/fixtures/jumps and tests/fixtures/locations; the missing-return warnings of the flow graph
-// and no work file left behind.
+// The back end end to end: small C fixtures compiled through jump optimisation, through the
+// register assignment or through code generation (tripkeep --after=...) give the operations and
+// instruction records written by hand in tests/fixtures/jumps, tests/fixtures/locations and
+// tests/fixtures/codegen; the missing-return warnings of the flow graph and no work file left
+// behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,9 +76,20 @@ TEST_P(LocationFixtures, LocationCodesAfterRegisterAssignment) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LocationFixtures, ::testing::ValuesIn(Fixtures(LOCATION_FIXTURES)));
 
+class CodeFixtures : public ::testing::TestWithParam<std::string> {};
+
+// Every function's instruction records as the object output receives them, the register mask
+// stored in each function's type, and the module's externals.
+TEST_P(CodeFixtures, InstructionRecordsHandedToTheObjectOutput) {
+    ExpectStageDump(CODEGEN_FIXTURES, GetParam(), "--after=code");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodeFixtures, ::testing::ValuesIn(Fixtures(CODEGEN_FIXTURES)));
+
 TEST(BackEndFixtures, EveryFolderHasFixtures) {
     EXPECT_GE(Fixtures(JUMP_FIXTURES).size(), 6u);
     EXPECT_GE(Fixtures(LOCATION_FIXTURES).size(), 4u);
+    EXPECT_GE(Fixtures(CODEGEN_FIXTURES).size(), 11u);
 }
 
 // The diagnostic lines of a tamsk run.
