@@ -1,3 +1,3 @@
-#include "main_program.h"
+#include "driver/passes.h"
 
 int main(int argc, char **argv) { return TamskMain(argc, argv); }

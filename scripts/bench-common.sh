@@ -22,3 +22,21 @@ best_of() {
     done
     echo "$best"
 }
+
+# Fails unless tamsk's output (the file) ends in a completion line with no errors: "0 ERROR(S)",
+# not merely a count that ends in 0 ("10 ERROR(S)").
+require_clean_compile() {
+    grep -qE 'COMPLETE\.  [0-9]+ WARNING\(S\),  0 ERROR\(S\)$' "$1" ||
+        { echo "tamsk reported errors:" >&2; cat "$1" >&2; exit 1; }
+}
+
+# The last line of a benchmark: whether the ratio met its target. Exits non-zero when it did not.
+# Usage: check_target WHAT RATIO TARGET
+check_target() {
+    if awk -v r="$2" -v t="$3" 'BEGIN { exit !(r <= t) }'; then
+        echo "$1: target met ($2 <= $3)"
+    else
+        echo "$1: TARGET MISSED ($2 > $3)"
+        exit 1
+    fi
+}

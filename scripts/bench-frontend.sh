@@ -47,7 +47,7 @@ lines=$(wc -l < module.c)
 
 
 "$tamsk" module.c NOPRINT > tamsk.out 2>&1 || true
-grep -q " 0 ERROR(S)" tamsk.out || { echo "tamsk reported errors:" >&2; cat tamsk.out >&2; exit 1; }
+require_clean_compile tamsk.out
 gcc -std=c89 -O0 -c module.c -o module.o || { echo "gcc rejected the source" >&2; exit 1; }
 
 t_tamsk=$(best_of "$tamsk" module.c NOPRINT)
@@ -59,3 +59,4 @@ awk -v t="$t_tamsk" -v g="$t_gcc" -v lines="$lines" 'BEGIN {
     printf "gcc -O0 -c:  %.1f ms\n", g / 1e6
     printf "ratio tamsk/gcc: %.2f (target <= 1.00)\n", t / g
 }'
+check_target "tamsk/gcc" "$(awk -v t="$t_tamsk" -v g="$t_gcc" 'BEGIN { printf "%.2f", t / g }')" 1.00

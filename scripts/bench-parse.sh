@@ -35,7 +35,7 @@ generate 2000 > decl20k.c
 
 
 "$tamsk" decl10k.c NOPRINT NOOBJECT > tamsk.out 2>&1 || true
-grep -q "0 ERROR(S)" tamsk.out || { echo "tamsk reported errors:" >&2; cat tamsk.out >&2; exit 1; }
+require_clean_compile tamsk.out
 gcc -std=c89 -fsyntax-only decl10k.c || { echo "gcc rejected the source" >&2; exit 1; }
 
 t_tamsk=$(best_of "$tamsk" decl10k.c NOPRINT NOOBJECT)
@@ -49,3 +49,4 @@ awk -v t="$t_tamsk" -v t2="$t_tamsk2" -v g="$t_gcc" 'BEGIN {
     printf "ratio tamsk/gcc: %.2f (target <= 1.00)\n", t / g
     printf "tamsk 20000/10000 declarations: %.2f (linear: about 2)\n", t2 / t
 }'
+check_target "tamsk/gcc" "$(awk -v t="$t_tamsk" -v g="$t_gcc" 'BEGIN { printf "%.2f", t / g }')" 1.00

@@ -54,3 +54,4 @@ awk -v l="$lines" -v t="$t_tamsk" -v c="$t_cpp" 'BEGIN {
     printf "cpp:            %.1f ms\n", c / 1e6
     printf "ratio tamsk/cpp: %.2f (target <= 2.00)\n", t / c
 }'
+check_target "tamsk/cpp" "$(awk -v t="$t_tamsk" -v c="$t_cpp" 'BEGIN { printf "%.2f", t / c }')" 2.00

@@ -10,9 +10,9 @@ PACKAGES=(
   cpp                       # reference preprocessor for the tests
   sdcc                      # reference 16-bit-int C compiler (constant folding, tests/programs)
   sdcc-ucsim                # s51, the 8051 simulator that runs tests/programs
-  srecord                   # srec_cat: absolute object module to Intel HEX
+  srecord                   # srec_cat: absolute object module to Intel HEX, independent reader
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
-  srecord                   # srec_cat: independent reader of absolute object modules
+  clang-format              # the formatting check
 )
 
 missing=()

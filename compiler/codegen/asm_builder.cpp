@@ -1,12 +1,12 @@
 #include "codegen/asm_builder.h"
 
+#include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
-#include "driver/segments.h"
-#include "driver/source_position.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
+#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "peephole/peephole_release.h"
 
@@ -20,12 +20,12 @@ TripleGenState Gen{};
 uint16_t CodegenLine = 0;
 
 uint8_t OperandCodeMap[kOperandCodes] = {
-    OK_R0,     OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 0..7
-    OK_C,      OK_R0 + 3, OK_R0 + 2, OK_R0 + 1, OK_DPTR,   OK_DPTR,   0,         0,         // 8..15
-    OK_DPTR,   OK_R0,     OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 16..23
-    0,         0,         OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, // 24..31
-    OK_R0,     OK_R0 + 1, 0,         0,         OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 32..39
-    OK_R0,     OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_DPTR,   0};                              // 40..45
+    OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 0..7
+    OK_C,    OK_R0 + 3, OK_R0 + 2, OK_R0 + 1, OK_DPTR,   OK_DPTR,   0,         0,         // 8..15
+    OK_DPTR, OK_R0,     OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 16..23
+    0,       0,         OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, // 24..31
+    OK_R0,   OK_R0 + 1, 0,         0,         OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 32..39
+    OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_DPTR,   0};                              // 40..45
 
 namespace {
 
@@ -34,16 +34,10 @@ constexpr int kThirdSlot = 2;
 AsmRec SavedRec{};
 int SavedCursor = 0;
 
-uint16_t LeafOffset(const Triple &t) {
-    return static_cast<uint16_t>(t.rdata);
-}
-uint16_t LeafSegmentRef(const Triple &t) {
-    return static_cast<uint16_t>(t.rdata >> 16);
-}
+uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
+uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
-AsmOperand &Slot() {
-    return CurAsm.op[OperandCursor];
-}
+AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 
 // A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
 void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
@@ -58,23 +52,15 @@ void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
     SetOperand(kind);
 }
 
-void SetConstByte(const Triple &leaf, int byte) {
-    SetImmOperand(static_cast<uint8_t>(leaf.ldata >> (8 * byte)));
-}
+void SetConstByte(const Triple &leaf, int byte) { SetImmOperand(static_cast<uint8_t>(leaf.ldata >> (8 * byte))); }
 
 // Register code of an operation, the alternate (final) code first.
-uint8_t OperationCode(const Triple &t) {
-    return RegCode(t);
-}
+uint8_t OperationCode(const Triple &t) { return RegCode(t); }
 
-bool IsDptrCode(uint8_t code) {
-    return code == LOC_DPTR || code == LOC_LAST_REGISTER;
-}
+bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
 // A leaf the loaders take as a direct symbol.
-bool IsSymbolLeaf(const Triple &t) {
-    return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR;
-}
+bool IsSymbolLeaf(const Triple &t) { return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR; }
 
 // Follows operations whose value stays in their operand.
 const Triple *Follow(const Triple *t) {
@@ -95,8 +81,7 @@ void StartOp(uint8_t mnemonic) {
     CurAsm = AsmRec{};
     CurAsm.line = CodegenLine;
     CurAsm.mnemonic = mnemonic;
-    if (mnemonic == MN_BLOCK && Gen.current.lref)
-        CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
+    if (mnemonic == MN_BLOCK && Gen.current.lref) CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
     OperandCursor = 0;
 }
 
@@ -108,9 +93,7 @@ void SetOperand(uint8_t kind) {
         OperandCursor = kThirdSlot;
 }
 
-void SetOperandCode(uint8_t code) {
-    SetOperand(code < kOperandCodes ? OperandCodeMap[code] : code);
-}
+void SetOperandCode(uint8_t code) { SetOperand(code < kOperandCodes ? OperandCodeMap[code] : code); }
 
 void SetImmOperand(uint16_t value) {
     Slot().value = value;
@@ -165,9 +148,7 @@ void ReportAsmGenError() {
         ReportTripleError(Triple{});
 }
 
-void DefaultCodegenHandler() {
-    ReportAsmGenError();
-}
+void DefaultCodegenHandler() { ReportAsmGenError(); }
 
 void LoadByte(const Triple *t) {
     t = Follow(t);
@@ -273,8 +254,7 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
         SetOperand(OK_DPL);
         SetRuntimeOperand(RT_XBP);
         CurAsm.op[1].offset = 1;
-        for (int k = 0; k < n; ++k)
-            EmitOp(MN_INC, OK_DPTR);
+        for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_DPTR);
         if (Opt.contiguousRom) {
             EmitOp(MN_MOV, OK_DPX);
             SetRuntimeOperand(RT_XDATASEG);
@@ -295,8 +275,7 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     StartMov();
     SetOperandR0();
     SetRuntimeOperand(pointer);
-    for (int k = 0; k < n; ++k)
-        EmitOp(MN_INC, OK_R0);
+    for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_R0);
     return true;
 }
 
@@ -322,10 +301,8 @@ bool IsDptrSpace(uint8_t space) {
     case MS_XDATA:
     case MS_CODE:
     case MS_EDATA:
-    case MS_HDATA:
-        return true;
-    default:
-        return false;
+    case MS_HDATA: return true;
+    default: return false;
     }
 }
 

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "codegen/asm_rec.h"
-#include "peephole/register_masks.h"
-#include "tamsk.h"
+#include "base/asm_rec.h"
+#include "base/records.h"
+#include "target/registers.h"
 
 // The work record and the operand slot the next operand goes into.
 extern AsmRec CurAsm;
@@ -18,9 +18,7 @@ constexpr uint8_t kStackNone = 0;
 constexpr uint8_t kStackPushed = 1;    // pushed when made, popped before its use
 constexpr uint8_t kStackPushedBit = 2; // the same; a BIT value is then read as B.7
 constexpr uint8_t kStackGeneratedEarly = 0x80;
-inline uint8_t StackingMode(const Triple &t) {
-    return t.stackMode & 0x7F;
-}
+inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
 
 // Register-location codes with a meaning for the loaders (the rest are in LocationCode).
 constexpr uint8_t kCodeFirstByteR3 = 9; // generic pointer: R3 type, R2 high, R1 low
@@ -33,36 +31,30 @@ extern uint8_t OperandCodeMap[kOperandCodes];
 
 // The code generator's per-triple state.
 struct TripleGenState {
-    Triple current;          // copy of the triple being generated
-    Triple next;             // copy of the triple that follows
-    Triple castOperand;      // copy of a CONV triple's operand
-    const Triple *address;   // the triple itself in the function (for the internal error)
+    Triple current;        // copy of the triple being generated
+    Triple next;           // copy of the triple that follows
+    Triple castOperand;    // copy of a CONV triple's operand
+    const Triple *address; // the triple itself in the function (for the internal error)
     const Triple *lastGenerated;
-    uint16_t resultCount;    // 1, or 2 when the next triple was fused
+    uint16_t resultCount; // 1, or 2 when the next triple was fused
     bool resultPlaced;
     uint8_t compareCode, previousCompareCode;
-    bool dphLoaded;          // a MOV DPH,... closed under a contiguous ROM mode
+    bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
     uint8_t generatedMark;
-    uint16_t smallConst;     // the value of the last GetLeafConst
+    uint16_t smallConst; // the value of the last GetLeafConst
 };
 extern TripleGenState Gen;
 
 // The operation's final register code: the second location when set, else the first.
-inline uint8_t RegCode(const Triple &t) {
-    return t.loc2 ? t.loc2 : t.loc;
-}
+inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
 // Codes that say through which pointer register a value is reached (DPTR, R0, R1), not where a
 // value is held.
 inline bool IsPointerRegisterCode(uint8_t code) {
     return code == 12 || code == 13 || code == 15 || code == 19 || code == 21 || code == 23 ||
            (code >= 26 && code <= 35);
 }
-inline bool IsLeaf(const Triple *t) {
-    return t && t->kind == kTripleKindLeaf;
-}
-inline bool IsOperation(const Triple *t) {
-    return t && t->kind == kTripleKindOp;
-}
+inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
+inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
 // Record building.
 void StartOp(uint8_t mnemonic);

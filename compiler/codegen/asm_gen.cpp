@@ -10,8 +10,8 @@ StackDepths CodegenStackDepths{};
 
 namespace {
 
-constexpr uint8_t kParamValueMark = 1;    // byte 36 of a parameter value
-constexpr uint8_t kParamValueHanded = 2;  // the value was handed to its PARM triple
+constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
+constexpr uint8_t kParamValueHanded = 2; // the value was handed to its PARM triple
 constexpr uint8_t kFlags3KeepRegister = 0x08;
 constexpr uint8_t kFlags4StructFrame = 0x10;
 
@@ -24,23 +24,14 @@ uint8_t ColumnBytes(uint8_t column) {
 void AddDepth(uint8_t space, int amount) {
     switch (space & 0x0F) {
     case MS_IDATA:
-    case MS_DATA:
-        CodegenStackDepths.idata = static_cast<int16_t>(CodegenStackDepths.idata + amount);
-        break;
-    case MS_XDATA:
-        CodegenStackDepths.xdata = static_cast<int16_t>(CodegenStackDepths.xdata + amount);
-        break;
-    case MS_PDATA:
-        CodegenStackDepths.pdata = static_cast<int16_t>(CodegenStackDepths.pdata + amount);
-        break;
-    default:
-        break;
+    case MS_DATA: CodegenStackDepths.idata = static_cast<int16_t>(CodegenStackDepths.idata + amount); break;
+    case MS_XDATA: CodegenStackDepths.xdata = static_cast<int16_t>(CodegenStackDepths.xdata + amount); break;
+    case MS_PDATA: CodegenStackDepths.pdata = static_cast<int16_t>(CodegenStackDepths.pdata + amount); break;
+    default: break;
     }
 }
 
-bool IsLive(const Triple *t) {
-    return t && t->kind == kTripleKindOp && t->op != TO_CASE;
-}
+bool IsLive(const Triple *t) { return t && t->kind == kTripleKindOp && t->op != TO_CASE; }
 
 // Position of the first live operation at or after `from`, or the count when there is none.
 uint16_t NextLivePosition(const BackEndFunction &fn, uint16_t from, bool skipMarks) {
@@ -75,8 +66,8 @@ void LookAheadParamStore(BackEndFunction &fn, uint16_t pos) {
         if ((t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable) && t->right == p) ||
             (t->op == TO_REGVAR && t->right == p))
             return;
-        if (t->op == TO_STORE && t->right == p && IsLeaf(t->left) &&
-            (t->loc == 0 || t->loc == kCodeNoValue) && (t->loc2 == 0 || t->loc2 == kCodeNoValue)) {
+        if (t->op == TO_STORE && t->right == p && IsLeaf(t->left) && (t->loc == 0 || t->loc == kCodeNoValue) &&
+            (t->loc2 == 0 || t->loc2 == kCodeNoValue)) {
             if (Opt.tamskX)
                 AsmGenTripleMx(t, t);
             else if (Opt.mode251)

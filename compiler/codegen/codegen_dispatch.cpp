@@ -13,9 +13,9 @@ namespace {
 
 using Columns = std::initializer_list<uint8_t>;
 
-constexpr Columns kAll = {TC_VOID, TC_BIT, TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG,
-                          TC_ULONG, TC_FLOAT, TC_PTR, TC_OFFS, TC_OFFS1, TC_OFFS2}; // all but STRU
-constexpr Columns kEvery = {TC_VOID,  TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,   TC_UINT,  TC_LONG,
+constexpr Columns kAll = {TC_VOID,  TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,   TC_UINT, TC_LONG,
+                          TC_ULONG, TC_FLOAT, TC_PTR,  TC_OFFS,  TC_OFFS1, TC_OFFS2}; // all but STRU
+constexpr Columns kEvery = {TC_VOID,  TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,  TC_UINT,  TC_LONG,
                             TC_ULONG, TC_FLOAT, TC_PTR,  TC_OFFS,  TC_STRU, TC_OFFS1, TC_OFFS2};
 constexpr Columns kBytes = {TC_CHAR, TC_UCHAR, TC_OFFS1};
 constexpr Columns kWords = {TC_INT, TC_UINT, TC_OFFS2};
@@ -26,21 +26,17 @@ constexpr Columns kChars = {TC_CHAR, TC_UCHAR};
 constexpr uint8_t kReloadedMark = 0x20; // flags4: the operand was taken back from the stack
 
 void Set(CodegenTable &t, uint8_t op, Columns columns, CodegenHandler h) {
-    for (uint8_t c : columns)
-        t.handlers[op * TC_COUNT + c] = h;
+    for (uint8_t c : columns) t.handlers[op * TC_COUNT + c] = h;
 }
 
 void SetCast(CodegenTable &t, Columns to, Columns from, CodegenHandler h) {
     for (uint8_t a : to)
-        for (uint8_t b : from)
-            t.casts[a * TC_COUNT + b] = h;
+        for (uint8_t b : from) t.casts[a * TC_COUNT + b] = h;
 }
 
 void FillDefault(CodegenTable &t) {
-    for (CodegenHandler &h : t.handlers)
-        h = DefaultCodegenHandler;
-    for (CodegenHandler &h : t.casts)
-        h = DefaultCodegenHandler;
+    for (CodegenHandler &h : t.handlers) h = DefaultCodegenHandler;
+    for (CodegenHandler &h : t.casts) h = DefaultCodegenHandler;
 }
 
 CodegenTable BuildTable51() {
@@ -70,8 +66,8 @@ CodegenTable BuildTable51() {
     Set(t, TO_VALUE, {TC_FLOAT}, GenFloatCopy);
     Set(t, TO_VALUE, {TC_PTR}, GenPtrMove);
     Set(t, TO_VALUE, {TC_OFFS}, GenOffsCopy);
-    const Columns calls = {TC_VOID, TC_BIT, TC_CHAR, TC_UCHAR, TC_INT, TC_UINT,
-                               TC_LONG, TC_ULONG, TC_PTR, TC_OFFS1, TC_OFFS2};
+    const Columns calls = {TC_VOID, TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,  TC_UINT,
+                           TC_LONG, TC_ULONG, TC_PTR,  TC_OFFS1, TC_OFFS2};
     Set(t, TO_CALL, calls, GenCall);
     Set(t, TO_CALL, {TC_FLOAT}, GenCallFloat);
     Set(t, TO_ICALL, calls, GenICall);
@@ -150,8 +146,7 @@ CodegenTable BuildTable51() {
     Set(t, TO_GOTO, kAll, GenJump);
     Set(t, TO_JEQ, kAll, GenJumpEq);
     Set(t, TO_JNE, kAll, GenJumpNe);
-    for (uint8_t op : {TO_JLE, TO_JGE, TO_JGT, TO_JLT})
-        Set(t, op, kAll, GenJumpCond);
+    for (uint8_t op : {TO_JLE, TO_JGE, TO_JGT, TO_JLT}) Set(t, op, kAll, GenJumpCond);
     Set(t, TO_LABEL, kAll, GenLabel);
     Set(t, TO_ULABEL, kAll, GenNamedLabel);
     Set(t, TO_CASE, kAll, GenNothing);
@@ -316,12 +311,8 @@ CodegenTable BuildTable251() {
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
 uint16_t LiveOpCount = 0;
 
-void EmitPop(uint8_t kind) {
-    EmitOp(MN_POP, kind);
-}
-void EmitPush(uint8_t kind) {
-    EmitOp(MN_PUSH, kind);
-}
+void EmitPop(uint8_t kind) { EmitOp(MN_POP, kind); }
+void EmitPush(uint8_t kind) { EmitOp(MN_PUSH, kind); }
 
 // The registers of a register code, in the order they are popped (the reverse of the pushes).
 int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
@@ -330,9 +321,7 @@ int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
         return 1;
     }
     switch (r) {
-    case LOC_CARRY:
-        out[0] = OK_PSW;
-        return 1;
+    case LOC_CARRY: out[0] = OK_PSW; return 1;
     case kCodeFirstByteR3:
         out[0] = OK_R0 + (Opt.mode251 ? 3 : 1);
         out[1] = OK_R0 + 2;
@@ -349,9 +338,7 @@ int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
         out[0] = OK_DPL;
         out[1] = OK_DPH;
         return 2;
-    case LOC_R0:
-        out[0] = OK_R0;
-        return 1;
+    case LOC_R0: out[0] = OK_R0; return 1;
     case LOC_R2R3:
     case LOC_R4R5:
     case LOC_R6R7:
@@ -360,11 +347,9 @@ int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
         return 2;
     case LOC_R4TO7:
     case LOC_R0TO3:
-        for (int k = 0; k < 4; ++k)
-            out[k] = OperandCodeMap[r + 3 - k];
+        for (int k = 0; k < 4; ++k) out[k] = OperandCodeMap[r + 3 - k];
         return 4;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -392,11 +377,9 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
             SetRuntimeOperand(space == MS_XDATA ? RT_XDATASEG : RT_CODESEG);
         }
     }
-    for (int k = 0; k < n; ++k)
-        EmitPop(regs[k]);
+    for (int k = 0; k < n; ++k) EmitPop(regs[k]);
     if (remaining)
-        for (int k = n - 1; k >= 0; --k)
-            EmitPush(regs[k]);
+        for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
 }
 
 // The byte k of the current value for the result moves: its own register, or what its operand
@@ -415,22 +398,18 @@ void PushResult(const Triple &t, uint8_t code) {
     const uint8_t mode = StackingMode(t);
     if (code >= 1 && code <= 7) return EmitPush(OperandCodeMap[code]);
     switch (code) {
-    case LOC_CARRY:
-        return EmitPush(OK_PSW);
+    case LOC_CARRY: return EmitPush(OK_PSW);
     case kCodeHeldByOperand:
         if (t.column == TC_BIT) EmitPush(OK_PSW);
         return;
-    case kCodeNoValue:
-        return;
-    default:
-        break;
+    case kCodeNoValue: return;
+    default: break;
     }
     uint8_t regs[4];
     const int n = PopOrder(code, t.space, regs);
     if (n == 0) return ReportAsmGenError();
     const bool lowFirst = mode == 3 && n == 2;
-    for (int k = 0; k < n; ++k)
-        EmitPush(regs[lowFirst ? k : n - 1 - k]);
+    for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
@@ -469,8 +448,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (n == 1) ReloadOperand(t->left);
     if (n == 2 && !boundVariable) {
         Triple *first = t->right, *second = t->left;
-        if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index)
-            std::swap(first, second);
+        if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
         ReloadOperand(first);
         ReloadOperand(second);
     }
@@ -499,8 +477,8 @@ void ReloadDpx() {
     Gen.dphLoaded = false;
     const Triple *last = Gen.lastGenerated;
     if (!last || last->column != TC_OFFS) return;
-    const bool offsAdd = last->op == TO_ADD && last->lastUser &&
-                         !(last->lastUser->op == TO_ADD && last->lastUser->column == TC_OFFS);
+    const bool offsAdd =
+        last->op == TO_ADD && last->lastUser && !(last->lastUser->op == TO_ADD && last->lastUser->column == TC_OFFS);
     if (last->op != TO_LOAD && last->op != TO_CONV && !offsAdd) return;
     const uint8_t space = last->space & 0x0F;
     if (space != MS_XDATA && space != MS_CODE) return;
@@ -535,13 +513,9 @@ uint16_t AsmGenTriple(Triple *t, Triple *next) {
     return count;
 }
 
-uint16_t AsmGenTripleMx(Triple *t, Triple *next) {
-    return Drive(CodegenTableMx(), t, next);
-}
+uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
 
-uint16_t AsmGenTriple251(Triple *t, Triple *next) {
-    return Drive(CodegenTable251(), t, next);
-}
+uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next); }
 
 void GenerateSubTriple(Triple *t) {
     const CodegenTable &table = Opt.tamskX ? CodegenTableMx() : CodegenTable51();

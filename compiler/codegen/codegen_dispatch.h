@@ -4,13 +4,13 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 using CodegenHandler = void (*)();
 
 struct CodegenTable {
     CodegenHandler handlers[static_cast<int>(TO_COUNT) * TC_COUNT]; // operator x 14 + column
-    CodegenHandler casts[TC_COUNT * TC_COUNT];    // to x 14 + from
+    CodegenHandler casts[TC_COUNT * TC_COUNT];                      // to x 14 + from
 };
 
 // Table 1 serves the 80C251 modes, table 2 the 80C51MX, table 3 every other target.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint8_t kCallAttribute = 0x01; // flags2: the pointer-parameter convention of the call
+constexpr uint8_t kCallAttribute = 0x01;   // flags2: the pointer-parameter convention of the call
 constexpr uint8_t kCallRuntimeFlag = 0x02; // flags: the call record carries kAsmRuntimeCall
 constexpr int kMaxReloadedArguments = 3;
 
@@ -78,8 +78,7 @@ void GenArgToParam() {
     const Triple *v = t.left;
     const bool stacked = IsOperation(v) && StackingMode(*v) != kStackNone;
     auto pops = [](std::initializer_list<uint8_t> kinds) {
-        for (uint8_t k : kinds)
-            EmitOp(MN_POP, k);
+        for (uint8_t k : kinds) EmitOp(MN_POP, k);
     };
     auto move = [](uint8_t kind, void (*load)(const Triple *), const Triple *value) {
         StartMov();
@@ -92,9 +91,7 @@ void GenArgToParam() {
         if (stacked) return pops({OK_R0 + 7});
         return move(OK_R0 + 7, LoadByte, v);
     case 4:
-    case 7:
-        move(OK_R0 + 7, LoadLowByte, v);
-        return move(OK_R0 + 6, LoadHighByte, v);
+    case 7: move(OK_R0 + 7, LoadLowByte, v); return move(OK_R0 + 6, LoadHighByte, v);
     case 5:
     case 8:
     case 16:
@@ -105,17 +102,14 @@ void GenArgToParam() {
     case 15:
         if (stacked) pops({OK_R0 + 3, OK_R0 + 2, OK_R0 + 1});
         return;
-    case 23:
-        return move(OK_R0, LoadByte, v);
+    case 23: return move(OK_R0, LoadByte, v);
     case 1:
     case 10:
     case 20:
     case 21:
     case 22:
     case 29:
-    case 30:
-        return;
-    default:
-        return ReportAsmGenError();
+    case 30: return;
+    default: return ReportAsmGenError();
     }
 }

@@ -4,20 +4,20 @@
 
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "driver/segments.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "parser/segments.h"
 
 namespace {
 
-constexpr uint8_t kOwnBank = 0x10;         // bank byte: the function selects its bank itself
+constexpr uint8_t kOwnBank = 0x10; // bank byte: the function selects its bank itself
 constexpr uint8_t kBankBits = 0x03;
-constexpr uint8_t kFnMultipleDptr = 0x01;  // function flag byte: pointers selected through ?C?DPSEL
-constexpr uint8_t kDptrSaveBits = 0x05;    // a flag byte above 3 is the DPTR-save mode
-constexpr uint8_t kDptrSaveSecond = 4;     // save the second data pointer and DPS
-constexpr uint8_t kEntryDebugHook = 0x01;  // FENTRY flags4: call GD_DEBUG at the exit
-constexpr uint8_t kConventionShift = 1;    // FENTRY flags4 bits 1..2: reentrant frame convention
+constexpr uint8_t kFnMultipleDptr = 0x01; // function flag byte: pointers selected through ?C?DPSEL
+constexpr uint8_t kDptrSaveBits = 0x05;   // a flag byte above 3 is the DPTR-save mode
+constexpr uint8_t kDptrSaveSecond = 4;    // save the second data pointer and DPS
+constexpr uint8_t kEntryDebugHook = 0x01; // FENTRY flags4: call GD_DEBUG at the exit
+constexpr uint8_t kConventionShift = 1;   // FENTRY flags4 bits 1..2: reentrant frame convention
 constexpr uint8_t kConventionXdata = 1, kConventionPdata = 2;
 
 // Register masks carried by saved registers.
@@ -51,12 +51,8 @@ struct FunctionState {
 };
 FunctionState Fn{};
 
-bool OwnBank() {
-    return (Fn.bank & kOwnBank) != 0;
-}
-uint8_t BankNumber() {
-    return Fn.bank & kBankBits;
-}
+bool OwnBank() { return (Fn.bank & kOwnBank) != 0; }
+uint8_t BankNumber() { return Fn.bank & kBankBits; }
 
 void PushUndo(const UndoStep &s) {
     if (Fn.undoCount >= kMaxUndo) return ReportAsmGenError();
@@ -149,8 +145,7 @@ void InterruptPrologue() {
             Save(OK_DPL, kMaskDpl);
             Toggle(MN_XRL, 0, RT_DPSEL, 1);
         }
-        for (int r = 0; r < 8; ++r)
-            Save(static_cast<uint8_t>(OK_R0 + r), RegR(r));
+        for (int r = 0; r < 8; ++r) Save(static_cast<uint8_t>(OK_R0 + r), RegR(r));
     }
 }
 
@@ -177,9 +172,7 @@ void PlainExit() {
     }
 }
 
-const Triple *ReturnValue() {
-    return Gen.current.left;
-}
+const Triple *ReturnValue() { return Gen.current.left; }
 
 void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
     StartMov();
@@ -200,9 +193,7 @@ void LoadPointerTag(const Triple *v) {
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
 }
 
-bool PointerConventionDiffers() {
-    return (Opt.parm251 != 0) != (Opt.mode251 != 0);
-}
+bool PointerConventionDiffers() { return (Opt.parm251 != 0) != (Opt.mode251 != 0); }
 
 void SwapR1R3() {
     EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -229,26 +220,18 @@ constexpr RelationJump kRelationJumps[7][4] = {
 
 Relation RelationOf(uint8_t op) {
     switch (op) {
-    case TO_JLT:
-        return REL_LT;
-    case TO_JLE:
-        return REL_LE;
-    case TO_JGE:
-        return REL_GE;
-    default:
-        return REL_GT;
+    case TO_JLT: return REL_LT;
+    case TO_JLE: return REL_LE;
+    case TO_JGE: return REL_GE;
+    default: return REL_GT;
     }
 }
 
 } // namespace
 
-uint8_t CodegenInterrupt() {
-    return Fn.interrupt;
-}
+uint8_t CodegenInterrupt() { return Fn.interrupt; }
 
-void GenPending() {
-    ReportAsmGenError();
-}
+void GenPending() { ReportAsmGenError(); }
 
 void GenLine() {
     CodegenLine = static_cast<uint16_t>(Gen.current.ldata);
@@ -322,9 +305,7 @@ void GenFunctionExit() {
 
 void GenReturnVoid() {}
 
-void GenReturnBit() {
-    Fn.returnsBit = true;
-}
+void GenReturnBit() { Fn.returnsBit = true; }
 
 void GenReturnChar() {
     const Triple *v = ReturnValue();
@@ -342,8 +323,7 @@ void GenReturnInt() {
 void GenReturnLong() {
     const Triple *v = ReturnValue();
     if (IsOperation(v) && RegCode(*v) == LOC_R4TO7) return;
-    for (int k = 0; k < 4; ++k)
-        MoveLongByte(static_cast<uint8_t>(OK_R0 + 4 + k), v, k);
+    for (int k = 0; k < 4; ++k) MoveLongByte(static_cast<uint8_t>(OK_R0 + 4 + k), v, k);
 }
 
 void GenReturnFloat() {
@@ -363,17 +343,11 @@ void GenReturnPtr() {
     if (PointerConventionDiffers()) SwapR1R3();
 }
 
-void GenJump() {
-    EmitJumpTo(MN_XJMP, Gen.current.value);
-}
+void GenJump() { EmitJumpTo(MN_XJMP, Gen.current.value); }
 
-void GenJumpEq() {
-    EmitJumpTo(MN_XJZ, Gen.current.value);
-}
+void GenJumpEq() { EmitJumpTo(MN_XJZ, Gen.current.value); }
 
-void GenJumpNe() {
-    EmitJumpTo(MN_XJNZ, Gen.current.value);
-}
+void GenJumpNe() { EmitJumpTo(MN_XJNZ, Gen.current.value); }
 
 void GenJumpCond() {
     const uint8_t code = Gen.previousCompareCode;
@@ -384,9 +358,7 @@ void GenJumpCond() {
     SetLabelOperand(Gen.current.value);
 }
 
-void GenLabel() {
-    EmitLabelDef(Gen.current.value, OK_LABEL);
-}
+void GenLabel() { EmitLabelDef(Gen.current.value, OK_LABEL); }
 
 void GenNamedLabel() {
     StartOp(MN_LAB);
@@ -395,9 +367,7 @@ void GenNamedLabel() {
 
 void GenNothing() {}
 
-void GenBlock() {
-    StartOp(MN_BLOCK);
-}
+void GenBlock() { StartOp(MN_BLOCK); }
 
 void GenRegNote() {
     if (StackingMode(Gen.current)) return ReportAsmGenError();
@@ -434,8 +404,7 @@ void GenRegBind() {
         }
         if (IsOperation(v) && StackingMode(*v) == kStackPushed) {
             const int width = t.column == TC_CHAR || t.column == TC_UCHAR ? 1 : t.column >= TC_LONG ? 4 : 2;
-            for (int k = width - 1; k >= 0; --k)
-                EmitPopCode(static_cast<uint8_t>(r + k));
+            for (int k = width - 1; k >= 0; --k) EmitPopCode(static_cast<uint8_t>(r + k));
         }
         return;
     }
@@ -445,8 +414,7 @@ void GenRegBind() {
     }
     if (IsOperation(v) && RegCode(*v) == r) return;
     switch (t.column) {
-    case TC_BIT:
-        return;
+    case TC_BIT: return;
     case TC_CHAR:
     case TC_UCHAR:
     case TC_OFFS1:
@@ -472,8 +440,7 @@ void GenRegBind() {
     case TC_LONG:
     case TC_ULONG:
     case TC_FLOAT:
-        for (int k = 0; k < 4; ++k)
-            MoveLongByte(OperandCodeMap[r + k], v, k);
+        for (int k = 0; k < 4; ++k) MoveLongByte(OperandCodeMap[r + k], v, k);
         return;
     case TC_PTR:
         StartMov();
@@ -481,8 +448,7 @@ void GenRegBind() {
         LoadPointerTag(v);
         MoveTo(OK_R0 + 2, LoadAddrHigh, v);
         return MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
-    default:
-        return ReportAsmGenError();
+    default: return ReportAsmGenError();
     }
 }
 

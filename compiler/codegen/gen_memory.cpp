@@ -1,17 +1,15 @@
 // Byte and word loads from and stores to variables in DATA, IDATA, XDATA and PDATA, plain or on
 // the reentrant stacks.
+#include "base/diagnostics.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "driver/diagnostics.h"
 #include "optimiser/location_codes.h"
 
 namespace {
 
 constexpr int kUnmodifiableLvalue = 183;
 
-bool IsFrameLeaf(const Triple *t) {
-    return IsLeaf(t) && t->op == LC_FRAME;
-}
+bool IsFrameLeaf(const Triple *t) { return IsLeaf(t) && t->op == LC_FRAME; }
 
 bool IsVariableLeaf(const Triple *t) {
     return IsLeaf(t) && (t->op == LC_SYMADDR || t->op == LC_SFR || t->op == LC_FRAME);
@@ -25,14 +23,10 @@ bool IsPointerInRegister(const Triple *t, uint8_t space) {
     return code == LOC_R0 || code == LOC_R0_DPTR;
 }
 
-bool IsVariable(const Triple *t, uint8_t space) {
-    return IsVariableLeaf(t) || IsPointerInRegister(t, space);
-}
+bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
 
 // Where the current triple's variable is reached.
-uint8_t AccessSpace() {
-    return Gen.current.space & 0x0F;
-}
+uint8_t AccessSpace() { return Gen.current.space & 0x0F; }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
@@ -68,9 +62,7 @@ void WriteIndirect(uint8_t space) {
         EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
 }
 
-void StepAddress(uint8_t space) {
-    EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0);
-}
+void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
 
 // The byte `k` of a variable leaf at a direct address.
 void LoadDirect(const Triple *var, int k) {
@@ -245,27 +237,17 @@ void GenLoadPtr() {
     LoadBytes(3);
 }
 
-void GenCharCopy() {
-    CopyValue(1);
-}
+void GenCharCopy() { CopyValue(1); }
 
-void GenIntCopy() {
-    CopyValue(2);
-}
+void GenIntCopy() { CopyValue(2); }
 
-void GenLongCopy() {
-    CopyValue(4);
-}
+void GenLongCopy() { CopyValue(4); }
 
 void GenFloatCopy() {
     MarkFloatUsed();
     CopyValue(4);
 }
 
-void GenStoreByte() {
-    StoreBytes(1);
-}
+void GenStoreByte() { StoreBytes(1); }
 
-void GenStoreWord() {
-    StoreBytes(2);
-}
+void GenStoreWord() { StoreBytes(2); }

@@ -1,13 +1,13 @@
-#include "control_scanner.h"
+#include "driver/control_scanner.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "controls.h"
-#include "diagnostics.h"
-#include "main_program.h"
+#include "base/diagnostics.h"
+#include "base/work_files.h"
+#include "driver/controls.h"
 
 const char *ScanCursor = "";
 char CurWord[257];
@@ -105,7 +105,7 @@ void ResetControlText(const char *preset) {
     AppendControlText(preset, std::strlen(preset));
 }
 
-void ControlFatal(int row) { ReportFatal(nullptr, row, 0); }
+void ControlFatal(int row) { ReportFatal(CurrentControlText(), row, FT_CONTROL); }
 
 void ScanWord(bool fileMode) {
     size_t limit = fileMode ? kFileWordLimit : kWordLimit;
@@ -126,7 +126,7 @@ void ScanWord(bool fileMode) {
                 break;
             }
             if (c == '"' || c == '\'') {
-                Terminator = ' ';   // the quote starts the next word
+                Terminator = ' '; // the quote starts the next word
                 break;
             }
             if (IsDelimiter(c, fileMode)) {
@@ -141,7 +141,7 @@ void ScanWord(bool fileMode) {
             ++ScanCursor;
         }
     }
-    if (Terminator == ';') Terminator = '\n';   // the rest of the line is a comment
+    if (Terminator == ';') Terminator = '\n'; // the rest of the line is a comment
     CurWord[CurWordLen] = '\0';
 
     AppendControlText(CurWord, static_cast<size_t>(CurWordLen));
@@ -235,9 +235,7 @@ std::string ReadFileArg() {
     return arg;
 }
 
-std::string OptionalFileArg(const std::string &current) {
-    return Terminator == '(' ? ReadFileArg() : current;
-}
+std::string OptionalFileArg(const std::string &current) { return Terminator == '(' ? ReadFileArg() : current; }
 
 unsigned long ParseNumber() {
     unsigned long long value = 0;
@@ -257,7 +255,7 @@ unsigned long ParseNumber() {
         else
             ControlFatal(CE_BAD_DIGIT);
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-        if (value > 0xFFFFFFFFull) value = 0x100000000ull;   // saturate: out of every range
+        if (value > 0xFFFFFFFFull) value = 0x100000000ull; // saturate: out of every range
     }
     return static_cast<unsigned long>(value);
 }

@@ -3,21 +3,22 @@
 #pragma once
 #include <string>
 
-constexpr int kMaxControlId = 134;
-constexpr size_t kControlTextLimit = 8096;   // longest normalised control text
+#include "driver/controls.h"
+
+constexpr size_t kControlTextLimit = 8096; // longest normalised control text
 constexpr size_t kControlBufferSize = 8192;
 
 // Scanner state.
 extern const char *ScanCursor;
 extern char CurWord[257];
 extern int CurWordLen;
-extern char Terminator;                  // '\n' stands for every line end
+extern char Terminator; // '\n' stands for every line end
 extern bool ControlGiven[kMaxControlId + 1];
 extern bool InvocationFlag;
 extern bool PragmaFlag;
 extern bool BeforeFirstToken;
 extern bool LineIgnored;
-extern bool DefineReading;               // DEFINE keeps the case of names and values
+extern bool DefineReading; // DEFINE keeps the case of names and values
 extern int CurrentPartner;
 extern bool CurrentPrimary;
 

@@ -1,14 +1,14 @@
 // ApplyControl: the placement and conflict checks, then the effect of each control by id.
-#include "controls.h"
+#include "driver/controls.h"
 
 #include <cstring>
 
-#include "arena.h"
-#include "control_scanner.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "listing.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/records.h"
+#include "driver/control_scanner.h"
+#include "driver/invocation.h"
 
 char DefineArea[kDefineAreaSize];
 size_t DefineAreaUsed = 0;
@@ -55,7 +55,7 @@ int UnknownWord(const char *word) {
 bool WordIs(const char *w) { return std::strcmp(CurWord, w) == 0; }
 
 const char *PoolCopy(const std::string &text) {
-    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, POOL_MODULE));
     std::memcpy(copy, text.data(), text.size());
     return copy;
 }
@@ -235,9 +235,9 @@ void ApplySaveRestore(bool save) {
             ReportError(263, "save/restore: stack overflow/underflow");
             return;
         }
-        SaveStack[SaveDepth++] = {Opt.list,         Opt.regparms, Opt.optimizeLevel, Opt.optimizeSpeed,
-                                  Opt.aregs,        Opt.registerBank, Opt.parm251,   Opt.hold[0],
-                                  Opt.hold[1],      Opt.lines,    Opt.noCCode};
+        SaveStack[SaveDepth++] = {Opt.list,    Opt.regparms,     Opt.optimizeLevel, Opt.optimizeSpeed,
+                                  Opt.aregs,   Opt.registerBank, Opt.parm251,       Opt.hold[0],
+                                  Opt.hold[1], Opt.lines,        Opt.noCCode};
         return;
     }
     if (SaveDepth == 0) {
@@ -274,56 +274,103 @@ void ApplyAsmBlock(bool open) {
 int Effect(int id) {
     int result = 0;
     switch (id) {
-    case 1: Opt.debug = 1; break;
-    case 2: Opt.debug = 0; break;
-    case 3: ObjectName = ReadFileArg(); Opt.objectFile = 1; break;
-    case 4: Opt.objectFile = 0; break;
-    case 5: ApplyOptimize(result); break;
-    case 6: Opt.pageWidth = static_cast<uint8_t>(RangedNumberArg(72, 132)); break;
-    case 7: CheckGeneralControl(); EjectRequest = true; break;
-    case 8: Opt.print = 1; ListingName = OptionalFileArg(ListingName); break;
-    case 9: Opt.print = 0; break;
-    case 10: Opt.cond = 1; break;
-    case 11: Opt.cond = 0; break;
-    case 12: Opt.listInclude = 1; break;
-    case 13: Opt.listInclude = 0; break;
-    case 14: Opt.symbols = 1; break;
-    case 15: Opt.symbols = 0; break;
-    case 16: Opt.pageLength = static_cast<uint16_t>(RangedNumberArg(18, 32760) + 1); break;
-    case 17: ApplyDefine(); break;
-    case 18: case 19: case 20:
+    case CTL_DEBUG: Opt.debug = 1; break;
+    case CTL_NODEBUG: Opt.debug = 0; break;
+    case CTL_OBJECT:
+        ObjectName = ReadFileArg();
+        Opt.objectFile = 1;
+        break;
+    case CTL_NOOBJECT: Opt.objectFile = 0; break;
+    case CTL_OPTIMIZE: ApplyOptimize(result); break;
+    case CTL_PAGEWIDTH: Opt.pageWidth = static_cast<uint8_t>(RangedNumberArg(72, 132)); break;
+    case CTL_EJECT:
+        CheckGeneralControl();
+        EjectRequest = true;
+        break;
+    case CTL_PRINT:
+        Opt.print = 1;
+        ListingName = OptionalFileArg(ListingName);
+        break;
+    case CTL_NOPRINT: Opt.print = 0; break;
+    case CTL_COND: Opt.cond = 1; break;
+    case CTL_NOCOND: Opt.cond = 0; break;
+    case CTL_LISTINCLUDE: Opt.listInclude = 1; break;
+    case CTL_NOLISTINCLUDE: Opt.listInclude = 0; break;
+    case CTL_SYMBOLS: Opt.symbols = 1; break;
+    case CTL_NOSYMBOLS: Opt.symbols = 0; break;
+    case CTL_PAGELENGTH: Opt.pageLength = static_cast<uint16_t>(RangedNumberArg(18, 32760) + 1); break;
+    case CTL_DEFINE: ApplyDefine(); break;
+    case CTL_SMALL:
+    case CTL_COMPACT:
+    case CTL_LARGE:
         Opt.memoryModel = Opt.currentModel = static_cast<uint8_t>(id - 18);
         Opt.modelNumber = static_cast<uint8_t>(id - 17);
         break;
-    case 21: Opt.prePrint = 1; PreprintName = OptionalFileArg(PreprintName); break;
-    case 22: Opt.prePrint = 0; break;
-    case 23: Opt.codeListing = 0; break;
-    case 24: Opt.codeListing = 1; break;
-    case 25: Opt.registerBank = static_cast<uint8_t>(RangedNumberArg(0, 3)); ControlGiven[id] = false; break;
-    case 26: Opt.triples = 1; break;
-    case 27: Opt.ptree = 1; break;
-    case 28: Opt.verbose = 1; break;
-    case 29: {
+    case CTL_PREPRINT:
+        Opt.prePrint = 1;
+        PreprintName = OptionalFileArg(PreprintName);
+        break;
+    case CTL_NOPREPRINT: Opt.prePrint = 0; break;
+    case CTL_NOCODE: Opt.codeListing = 0; break;
+    case CTL_CODE: Opt.codeListing = 1; break;
+    case CTL_REGISTERBANK:
+        Opt.registerBank = static_cast<uint8_t>(RangedNumberArg(0, 3));
+        ControlGiven[id] = false;
+        break;
+    case CTL_TRIPLES: Opt.triples = 1; break;
+    case CTL_PTREE: Opt.ptree = 1; break;
+    case CTL_VERBOSE: Opt.verbose = 1; break;
+    case CTL_INTVECTOR: {
         Opt.intVectors = 1;
         unsigned long base = OptionalNumberArg();
         if (base > 0xFFFF) ControlFatal(CE_OUT_OF_RANGE);
         Opt.intVectorBase = static_cast<uint16_t>(base);
         break;
     }
-    case 30: Opt.intVectors = 0; break;
-    case 31: ApplyMod517(); ControlGiven[id] = false; break;
-    case 32: Opt.dptrVariant = 0; ControlGiven[id] = false; break;
-    case 33: Opt.debugPublics = 1; break;
-    case 34: Opt.plainObject = 0; break;
-    case 35: result = ApplyRom(); break;
-    case 36: Opt.aregs = 1; ControlGiven[id] = false; break;
-    case 37: Opt.aregs = 0; ControlGiven[id] = false; break;
-    case 38: Opt.regparms = 1; ControlGiven[id] = false; break;
-    case 39: Opt.regparms = 0; ControlGiven[id] = false; break;
-    case 40: CheckGeneralControl(); Opt.disable = 1; ControlGiven[id] = false; break;
-    case 41: CheckGeneralControl(); ApplySaveRestore(true); ControlGiven[id] = false; break;
-    case 42: CheckGeneralControl(); ApplySaveRestore(false); ControlGiven[id] = false; break;
-    case 43:
+    case CTL_NOINTVECTOR: Opt.intVectors = 0; break;
+    case CTL_MOD517:
+        ApplyMod517();
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOMOD517:
+        Opt.dptrVariant = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_DEBUGPUBLICS: Opt.debugPublics = 1; break;
+    case CTL_OBJECTEXTEND: Opt.plainObject = 0; break;
+    case CTL_ROM: result = ApplyRom(); break;
+    case CTL_AREGS:
+        Opt.aregs = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOAREGS:
+        Opt.aregs = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_REGPARMS:
+        Opt.regparms = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOREGPARMS:
+        Opt.regparms = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_DISABLE:
+        CheckGeneralControl();
+        Opt.disable = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_SAVE:
+        CheckGeneralControl();
+        ApplySaveRestore(true);
+        ControlGiven[id] = false;
+        break;
+    case CTL_RESTORE:
+        CheckGeneralControl();
+        ApplySaveRestore(false);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MODAMD:
         RequireOpenParen();
         ScanWord(false);
         if (WordIs("DP2"))
@@ -336,126 +383,203 @@ int Effect(int id) {
         Opt.dptrVariantGiven = true;
         ControlGiven[id] = false;
         break;
-    case 44: Opt.dptrVariant = 0; ControlGiven[id] = false; break;
-    case 45: Opt.extend = 1; break;
-    case 46: Opt.extend = 0; break;
-    case 47: Opt.interval = static_cast<uint8_t>(RangedNumberArg(3, 64)); break;
-    case 48: Opt.eco51 = 1; break;
-    case 49:
+    case CTL_NOMODAMD:
+        Opt.dptrVariant = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_EXTEND: Opt.extend = 1; break;
+    case CTL_NOEXTEND: Opt.extend = 0; break;
+    case CTL_INTERVAL: Opt.interval = static_cast<uint8_t>(RangedNumberArg(3, 64)); break;
+    case CTL_ECO51: Opt.eco51 = 1; break;
+    case CTL_SRC:
         Opt.src = 1;
         Opt.debug = 0;
         Opt.objectFile = 0;
         Opt.objectAdvanced = 0;
         SrcName = OptionalFileArg(SrcName);
         break;
-    case 50: Opt.intPromote = 1; ControlGiven[id] = false; break;
-    case 51: Opt.intPromote = 0; ControlGiven[id] = false; break;
-    case 52: CheckGeneralControl(); ApplyAsmBlock(true); ControlGiven[id] = false; break;
-    case 53: CheckGeneralControl(); ApplyAsmBlock(false); ControlGiven[id] = false; break;
-    case 54: Opt.maxArgs = static_cast<uint16_t>(RangedNumberArg(0, 65535)); ControlGiven[id] = false; break;
-    case 55: Opt.amake = 0; break;
-    case 56: Opt.amake = 1; break;
-    case 57: Opt.orderKept = 1; break;
-    case 58: RegFileName = ReadFileArg(); break;
-    case 59: Opt.dptrVariant = 4; Opt.dptrVariantGiven = true; ControlGiven[id] = false; break;
-    case 60: Opt.dptrVariant = 0; Opt.dptrVariantGiven = true; ControlGiven[id] = false; break;
-    case 61: Opt.floatFuzzy = static_cast<uint8_t>(RangedNumberArg(0, 7)); ControlGiven[id] = false; break;
-    case 62: Opt.warningLevel = static_cast<uint8_t>(RangedNumberArg(0, 2)); break;
-    case 63: case 64:
+    case CTL_INTPROMOTE:
+        Opt.intPromote = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOINTPROMOTE:
+        Opt.intPromote = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_ASM:
+        CheckGeneralControl();
+        ApplyAsmBlock(true);
+        ControlGiven[id] = false;
+        break;
+    case CTL_ENDASM:
+        CheckGeneralControl();
+        ApplyAsmBlock(false);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MAXARGS:
+        Opt.maxArgs = static_cast<uint16_t>(RangedNumberArg(0, 65535));
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOAMAKE: Opt.amake = 0; break;
+    case CTL_AMAKE: Opt.amake = 1; break;
+    case CTL_ORDER: Opt.orderKept = 1; break;
+    case CTL_REGFILE: RegFileName = ReadFileArg(); break;
+    case CTL_MODDP2:
+        Opt.dptrVariant = 4;
+        Opt.dptrVariantGiven = true;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOMODDP2:
+        Opt.dptrVariant = 0;
+        Opt.dptrVariantGiven = true;
+        ControlGiven[id] = false;
+        break;
+    case CTL_FLOATFUZZY:
+        Opt.floatFuzzy = static_cast<uint8_t>(RangedNumberArg(0, 7));
+        ControlGiven[id] = false;
+        break;
+    case CTL_WARNINGLEVEL: Opt.warningLevel = static_cast<uint8_t>(RangedNumberArg(0, 2)); break;
+    case CTL_MODSRC:
+    case CTL_MODBIN:
         Opt.mode251 = static_cast<uint8_t>(id - 62);
         if (!Opt.paramFormGiven) Opt.parm251 = 1;
         break;
-    case 65: Opt.caseSetting = 1; Opt.caseGiven = true; break;
-    case 66: Opt.caseSetting = 0; Opt.caseGiven = true; break;
-    case 67: Opt.intrFrame = 2; break;
-    case 68: Opt.intrFrame = 4; break;
-    case 69:
+    case CTL_CASE:
+        Opt.caseSetting = 1;
+        Opt.caseGiven = true;
+        break;
+    case CTL_NOCASE:
+        Opt.caseSetting = 0;
+        Opt.caseGiven = true;
+        break;
+    case CTL_INTR2: Opt.intrFrame = 2; break;
+    case CTL_INTR4: Opt.intrFrame = 4; break;
+    case CTL_MODE2:
         if (Opt.mode2 == 2 || Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.mode2 = 1;
         Opt.romModel = 0;
         break;
-    case 70: Opt.parm251 = 1; Opt.paramFormGiven = true; break;
-    case 71: Opt.parm251 = 0; Opt.paramFormGiven = true; break;
-    case 72: ApplyHold(); break;
-    case 73: Opt.fixDrk = 1; break;
-    case 74: ApplyIncDir(); break;
-    case 75: Opt.asmParms = 1; break;
-    case 76: Opt.asmParms = 0; break;
-    case 77: Opt.fixPop = 1; break;
-    case 78: Opt.modP2 = 1; break;
-    case 79: Opt.modP2 = 0; break;
-    case 80: Opt.modA2 = 1; Opt.modA2Given = true; break;
-    case 81: Opt.modA2 = 0; Opt.modA2Given = true; break;
-    case 82: Opt.chkXch = 1; break;
-    case 83: Opt.oneRegBank = 1; break;
-    case 84: Opt.gdDebug = 1; break;
-    case 85: Opt.browse = 1; break;
-    case 86: Opt.gdParms = 1; break;
-    case 87: Opt.gdParms = 0; break;
-    case 88: Opt.extObject = 1; break;
-    case 89: {
+    case CTL_PARM251:
+        Opt.parm251 = 1;
+        Opt.paramFormGiven = true;
+        break;
+    case CTL_PARM51:
+        Opt.parm251 = 0;
+        Opt.paramFormGiven = true;
+        break;
+    case CTL_HOLD: ApplyHold(); break;
+    case CTL_FIXDRK: Opt.fixDrk = 1; break;
+    case CTL_INCDIR: ApplyIncDir(); break;
+    case CTL_ASMPARMS: Opt.asmParms = 1; break;
+    case CTL_NOASMPARMS: Opt.asmParms = 0; break;
+    case CTL_FIXPOP: Opt.fixPop = 1; break;
+    case CTL_MODP2: Opt.modP2 = 1; break;
+    case CTL_NOMODP2: Opt.modP2 = 0; break;
+    case CTL_MODA2:
+        Opt.modA2 = 1;
+        Opt.modA2Given = true;
+        break;
+    case CTL_NOMODA2:
+        Opt.modA2 = 0;
+        Opt.modA2Given = true;
+        break;
+    case CTL_CHKXCH: Opt.chkXch = 1; break;
+    case CTL_ONEREGBANK: Opt.oneRegBank = 1; break;
+    case CTL_GD_DEBUG: Opt.gdDebug = 1; break;
+    case CTL_BROWSE: Opt.browse = 1; break;
+    case CTL_GD_PARMS: Opt.gdParms = 1; break;
+    case CTL_GD_NOPARMS: Opt.gdParms = 0; break;
+    case CTL_OMF251: Opt.extObject = 1; break;
+    case CTL_VARBANKING: {
         unsigned long arg = OptionalNumberArg();
         if (Terminator == ')' && arg != 1) ControlFatal(CE_OUT_OF_RANGE);
         Opt.varBanking = Terminator == ')' ? 2 : 1;
         break;
     }
-    case 90: Opt.returnStack = 1; break;
-    case 91: Opt.returnStack = 2; break;
-    case 92: Opt.returnStack = 0; break;
-    case 93: Opt.optLimit = static_cast<uint16_t>(RangedNumberArg(0, 32760)); break;
-    case 94: Opt.gdJump = static_cast<uint16_t>(RangedNumberArg(0, 65535)); break;
-    case 95: Opt.acallOpt = 1; break;
-    case 96: Opt.codePack = static_cast<uint8_t>(RangedNumberArg(3, 128)); break;
-    case 97: result = ApplyString(); break;
-    case 98: result = ApplyUserClass(); break;
-    case 99: Opt.gdLocSyms = 1; break;
-    case 100: Opt.noFixPop = 1; break;
-    case 101: Opt.list = 1; ControlGiven[id] = false; break;
-    case 102: Opt.list = 0; ControlGiven[id] = false; break;
-    case 103: Opt.xcRom = 1; break;
-    case 104: Opt.objectAdvanced = 1; Opt.extObject = 1; break;
-    case 105: Opt.noPreprocess = 1; break;
-    case 106: Opt.lines = 0; break;
-    case 107: Opt.lines = 1; break;
-    case 108: Opt.modDa = 1; break;
-    case 109: Opt.modDa = 0; break;
-    case 110: Opt.modAb2 = 1; break;
-    case 111:
+    case CTL_RET_XSTK: Opt.returnStack = 1; break;
+    case CTL_RET_PSTK: Opt.returnStack = 2; break;
+    case CTL_RET_ISTK: Opt.returnStack = 0; break;
+    case CTL_OPTLIMIT: Opt.optLimit = static_cast<uint16_t>(RangedNumberArg(0, 32760)); break;
+    case CTL_GD_JUMP: Opt.gdJump = static_cast<uint16_t>(RangedNumberArg(0, 65535)); break;
+    case CTL_ACALLOPT: Opt.acallOpt = 1; break;
+    case CTL_CODEPACK: Opt.codePack = static_cast<uint8_t>(RangedNumberArg(3, 128)); break;
+    case CTL_STRING: result = ApplyString(); break;
+    case CTL_USERCLASS: result = ApplyUserClass(); break;
+    case CTL_GD_LOCSYMS: Opt.gdLocSyms = 1; break;
+    case CTL_NOFIXPOP: Opt.noFixPop = 1; break;
+    case CTL_LIST:
+        Opt.list = 1;
+        ControlGiven[id] = false;
+        break;
+    case CTL_NOLIST:
+        Opt.list = 0;
+        ControlGiven[id] = false;
+        break;
+    case CTL_XCROM: Opt.xcRom = 1; break;
+    case CTL_OBJECTADVANCED:
+        Opt.objectAdvanced = 1;
+        Opt.extObject = 1;
+        break;
+    case CTL_NOPREPROCESS: Opt.noPreprocess = 1; break;
+    case CTL_NOLINES: Opt.lines = 0; break;
+    case CTL_LINES: Opt.lines = 1; break;
+    case CTL_MODDA: Opt.modDa = 1; break;
+    case CTL_NOMODDA: Opt.modDa = 0; break;
+    case CTL_MODAB2: Opt.modAb2 = 1; break;
+    case CTL_MOD_MX51P:
         if (!Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.tamskX = 2;
         Opt.extObject = 1;
         break;
-    case 112: Opt.tabWidth = static_cast<uint8_t>(RangedNumberArg(1, 16)); break;
-    case 113: ApplyName(); break;
-    case 114:
+    case CTL_TABS: Opt.tabWidth = static_cast<uint8_t>(RangedNumberArg(1, 16)); break;
+    case CTL_NAME: ApplyName(); break;
+    case CTL_SDATA:
         if (Opt.tamskX != 2) ControlFatal(CE_INCOMPATIBLE);
         Opt.sdata = 1;
         break;
-    case 115: ScanWord(false); ReportWarning(285, CurWord, 0); ControlGiven[id] = false; break;
-    case 116: ScanWord(false); ReportMessage(286, CurWord); ControlGiven[id] = false; break;
-    case 117:
+    case CTL_WARNING:
+        ScanWord(false);
+        ReportWarning(285, CurWord, 0);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MESSAGE:
+        ScanWord(false);
+        ReportMessage(286, CurWord);
+        ControlGiven[id] = false;
+        break;
+    case CTL_MODE2PP:
         if (Opt.mode2 == 1 || Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.mode2 = 2;
         if (Opt.varBanking < 1) Opt.varBanking = 1;
         Opt.romModel = 0;
         break;
-    case 118: Opt.enumInt = 1; break;
-    case 119: Opt.modH2 = 1; break;
-    case 120: Opt.modH2 = 0; break;
-    case 121: Opt.modC2 = 1; Opt.modC2Given = true; break;
-    case 122: Opt.modC2 = 0; Opt.modC2Given = true; break;
-    case 123: Opt.mduF120 = 1; break;
-    case 124: Opt.mduF120 = 0; break;
-    case 125: Opt.mduR515 = 1; break;
-    case 126: Opt.mduR515 = 0; break;
-    case 127: Opt.farWarning = 1; break;
-    case 128: Opt.stubs = 1; break;
-    case 129: Opt.bse = 1; break;
-    case 130: Opt.p24 = 1; break;
-    case 131: Opt.psoc = 1; Opt.interval = 2; Opt.intVectors = 0; break;
-    case 132: Opt.rondo = 1; break;
-    case 133: Opt.fixXc800 = 1; break;
-    case 134: Opt.noCCode = 1; break;
+    case CTL_ENUMINT: Opt.enumInt = 1; break;
+    case CTL_MODH2: Opt.modH2 = 1; break;
+    case CTL_NOMODH2: Opt.modH2 = 0; break;
+    case CTL_MODC2:
+        Opt.modC2 = 1;
+        Opt.modC2Given = true;
+        break;
+    case CTL_NOMODC2:
+        Opt.modC2 = 0;
+        Opt.modC2Given = true;
+        break;
+    case CTL_MDU_F120: Opt.mduF120 = 1; break;
+    case CTL_NOMDU_F120: Opt.mduF120 = 0; break;
+    case CTL_MDU_R515: Opt.mduR515 = 1; break;
+    case CTL_NOMDU_R515: Opt.mduR515 = 0; break;
+    case CTL_FARWARNING: Opt.farWarning = 1; break;
+    case CTL_STUBS: Opt.stubs = 1; break;
+    case CTL_BSE: Opt.bse = 1; break;
+    case CTL_P24: Opt.p24 = 1; break;
+    case CTL_PSOC:
+        Opt.psoc = 1;
+        Opt.interval = 2;
+        Opt.intVectors = 0;
+        break;
+    case CTL_RONDO: Opt.rondo = 1; break;
+    case CTL_FIXXC800: Opt.fixXc800 = 1; break;
+    case CTL_NOCCODE: Opt.noCCode = 1; break;
     default: break;
     }
     return result;
@@ -468,7 +592,7 @@ int ApplyControl(int id) {
         ReportError(252, "misplaced primary control, line ignored");
         return IgnoreLine();
     }
-    if (CurrentPartner >= 1128 && CurrentPartner <= 1137) {
+    if (CurrentPartner >= kFirstConflictGroup && CurrentPartner <= kLastConflictGroup) {
         for (int other : ConflictGroup(CurrentPartner))
             if (ControlGiven[other]) ControlFatal(CE_RESPECIFIED);
     } else if (CurrentPartner != 0 && ControlGiven[CurrentPartner]) {

@@ -1,33 +1,23 @@
-#include "invocation.h"
+#include "driver/invocation.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "arena.h"
-#include "control_scanner.h"
-#include "controls.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/records.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
 #include "paths.h"
-#include "tamsk.h"
 
 char InvocationText[kInvocationSize];
-std::string CompilerPath;
-std::string DefaultIncludeDir;
-std::string SourceName;
-std::string ListingName;
-std::string ObjectName;
-std::string PreprintName;
-std::string SrcName;
-std::string ModuleName;
-std::string InvocationRecord;
-std::string InvocationArgs;
 
 namespace {
 
 size_t InvocationLen = 0;
-size_t PathPartLen = 0;   // length of the quoted compiler path and its blank
+size_t PathPartLen = 0; // length of the quoted compiler path and its blank
 
 [[noreturn]] void ControlLineTooLong() {
     std::fputs("ERROR: CONTROL LINE TOO LONG (8100)\n", stdout);
@@ -43,8 +33,7 @@ void Append(const char *text) {
 }
 
 bool IsDeviceName(const std::string &name) {
-    static const char *const devices[] = {":CI:", ":CO:", ":LP:", ":BB:", "CON",  "PRN",
-                                          "NUL",  "CON:", "PRN:", "NUL:"};
+    static const char *const devices[] = {":CI:", ":CO:", ":LP:", ":BB:", "CON", "PRN", "NUL", "CON:", "PRN:", "NUL:"};
     for (const char *d : devices)
         if (name == d) return true;
     return false;
@@ -154,7 +143,7 @@ void ProcessInvocation() {
     SourceName.assign(CurWord, static_cast<size_t>(CurWordLen));
     size_t afterSource = ControlTextLength();
     if (SourceName.empty()) ControlFatal(CE_NON_NULL_ARGUMENT);
-    if (IsDeviceName(SourceName)) ReportFatal(SourceName.c_str(), 0, 4);
+    if (IsDeviceName(SourceName)) ReportFatal(SourceName.c_str(), 0, FT_NOT_DISK_FILE);
 
     ModuleName = DeriveModuleName(SourceName);
     ListingName = ReplaceExtension(SourceName, ".LST");
@@ -168,7 +157,7 @@ void ProcessInvocation() {
     // The source word's terminator decides whether controls follow on this line.
     if (Terminator != '\n') ParseControlLine();
 
-    ControlGiven[22] = true;   // NOPREPRINT: a later PREPRINT in a #pragma is refused
+    ControlGiven[CTL_NOPREPRINT] = true; // NOPREPRINT: a later PREPRINT in a #pragma is refused
     InvocationFlag = false;
 
     std::string text = CurrentControlText();
@@ -176,7 +165,7 @@ void ProcessInvocation() {
     InvocationRecord = text;
     InvocationArgs = afterSource < text.size() ? text.substr(afterSource) : std::string();
 
-    if (!ControlGiven[72]) {
+    if (!ControlGiven[CTL_HOLD]) {
         Opt.hold[0] = Opt.memoryModel == 0 ? 128 : 0;
         Opt.hold[1] = Opt.memoryModel == 0 ? 256 : 0;
     }
@@ -185,7 +174,7 @@ void ProcessInvocation() {
         Opt.gdDebug = 0;
         Opt.gdParms = 0;
         Opt.gdJump = 0;
-        ControlGiven[94] = false;
+        ControlGiven[CTL_GD_JUMP] = false;
         Opt.gdLocSyms = 0;
     }
 }

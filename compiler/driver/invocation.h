@@ -2,19 +2,11 @@
 #pragma once
 #include <string>
 
+#include "base/run_info.h"
+
 constexpr size_t kInvocationSize = 8192;
 
 extern char InvocationText[kInvocationSize];
-extern std::string CompilerPath;         // the compiler's own file
-extern std::string DefaultIncludeDir;    // "inc" beside the compiler's folder
-extern std::string SourceName;
-extern std::string ListingName;          // .LST
-extern std::string ObjectName;           // .OBJ
-extern std::string PreprintName;         // .I
-extern std::string SrcName;              // .SRC
-extern std::string ModuleName;
-extern std::string InvocationRecord;     // normalised control text of the invocation
-extern std::string InvocationArgs;       // the part after the source name (make record)
 
 // Builds the invocation text from the arguments; reads an '@' command file (exit 4 when missing).
 void BuildInvocation(int argc, char **argv);

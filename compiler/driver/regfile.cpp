@@ -3,8 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "main_program.h"
-#include "tamsk.h"
+#include "base/records.h"
+#include "driver/regfile.h"
+#include "parser/symbol_table.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ struct BitMap {
     int fileBit;
     int compilerBit;
 };
-constexpr BitMap RegBitMap[] = {{0, 7},  {1, 6},   {2, 5},   {3, 4},   {4, 3},   {5, 2},   {6, 1},
-                                {7, 0},  {26, 8},  {25, 9},  {10, 10}, {29, 11}, {28, 12}, {11, 13}};
+constexpr BitMap RegBitMap[] = {{0, 7}, {1, 6},  {2, 5},  {3, 4},   {4, 3},   {5, 2},   {6, 1},
+                                {7, 0}, {26, 8}, {25, 9}, {10, 10}, {29, 11}, {28, 12}, {11, 13}};
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?'; }
 
@@ -59,6 +60,6 @@ void ReadRegFileFor(Symbol *function, FILE *file) {
 
 void ReadRegFile(FILE *file) {
     for (Symbol *s = GlobalSymbols; s; s = s->next)
-        if (s->type && IsFunctionKind(s->type->kind) && s->sclass == SC_EXTERN && (s->useFlags & 1))
+        if (s->type && IsFunctionKind(s->type->kind) && s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
             ReadRegFileFor(s, file);
 }

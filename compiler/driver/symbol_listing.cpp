@@ -1,11 +1,11 @@
-#include "symbol_listing.h"
+#include "driver/symbol_listing.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "listing.h"
-#include "main_program.h"
+#include "base/listing.h"
+#include "parser/symbol_table.h"
 
 namespace {
 
@@ -27,17 +27,15 @@ constexpr uint8_t kLabelTypeName = 23;
 // Reentrant-stack spaces given for debug output: 9 xdata stack, 10 pdata stack, 11 idata stack.
 constexpr uint8_t kXdataStack = 9, kPdataStack = 10, kIdataStack = 11;
 
-bool IsLabel(const Symbol *s) {
-    return s->sclass == SC_LABEL || s->sclass == SC_LABELREF;
-}
+bool IsLabel(const Symbol *s) { return s->sclass == SC_LABEL || s->sclass == SC_LABELREF; }
 
 bool NeedsReference(const Symbol *s) {
     return s->sclass == SC_EXTERN || s->sclass == SC_ALIEN || s->sclass == SC_SFR || s->sclass == SC_ABSBIT;
 }
 
 uint8_t ListedClass(const Symbol *s) {
-    if (s->kindFlags & 0x20) return SC_REG;
-    if (s->flags & 0x04) return SC_AUTO;
+    if (s->Has(SK_REGISTER_VAR)) return SC_REG;
+    if (s->Has(SF_AUTO)) return SC_AUTO;
     return s->sclass < 16 ? s->sclass : uint8_t{SC_NONE};
 }
 
@@ -46,10 +44,9 @@ const char *ListedSpace(const Symbol *s) {
     if (space == kXdataStack) space = MS_XDATA;
     if (space == kPdataStack) space = MS_PDATA;
     if (space == kIdataStack) space = MS_IDATA;
-    if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type))
-        space = s->type->space;
+    if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type)) space = s->type->space;
     if (IsLabel(s)) space = MS_CODE;
-    bool constant = (s->flags & 0x08) || (s->type && (s->type->qual & 0x01));
+    bool constant = s->Has(SF_XCROM_CONST) || (s->type && (s->type->qual & 0x01));
     if (Opt.extObject && space == MS_XDATA && constant) return "XCONS";
     return space < 8 ? SpaceNames[space] : SpaceNames[0];
 }
@@ -74,8 +71,7 @@ std::string ListedOffset(const Symbol *s, uint8_t listedClass) {
         std::snprintf(text, sizeof text, "%04XH", static_cast<unsigned>(s->offset));
         return text;
     }
-    default:
-        return "-----";
+    default: return "-----";
     }
 }
 
@@ -101,8 +97,7 @@ std::string NameColumn(const char *name) {
     size_t indent = static_cast<size_t>(ListIndent);
     if (length + indent > kNameColumn) length = kNameColumn - 2 - indent;
     column.replace(indent, length, name, length);
-    for (size_t c = indent + length; c < kNameColumn - 2; ++c)
-        column[c] = (c % 2) ? '.' : ' ';
+    for (size_t c = indent + length; c < kNameColumn - 2; ++c) column[c] = (c % 2) ? '.' : ' ';
     return column;
 }
 
@@ -134,15 +129,15 @@ void ListInfoLine(const char *label, uint32_t fixed, uint32_t overlayable) {
 
 void ListSymbolEntry(Symbol *symbol, bool single) {
     for (Symbol *s = symbol; s; s = single ? nullptr : s->next) {
-        if (NeedsReference(s) && !(s->useFlags & 0x01)) continue;
+        if (NeedsReference(s) && !s->Has(SU_REFERENCED)) continue;
         const char *name = s->name;
         if (!name) {
             if (!s->type || s->type->kind != TK_FIELD) return;
             name = "*gap*";
         }
         uint8_t listedClass = ListedClass(s);
-        std::string line = NameColumn(name) + ClassNames[listedClass] + "  " + ListedSpace(s) + "  " +
-                           ListedType(s) + " " + ListedOffset(s, listedClass) + "  " + ListedSize(s) + "\n";
+        std::string line = NameColumn(name) + ClassNames[listedClass] + "  " + ListedSpace(s) + "  " + ListedType(s) +
+                           " " + ListedOffset(s, listedClass) + "  " + ListedSize(s) + "\n";
         ListSymbolLine(line.c_str());
     }
 }
@@ -154,8 +149,7 @@ void ListSymbols() {
         ListSymbolEntry(s, true);
         const TypeRec *t = s->type;
         if (!t) continue;
-        if (IsFunctionKind(t->kind) &&
-            (s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_ALIEN))
+        if (IsFunctionKind(t->kind) && (s->sclass == SC_STATIC || s->sclass == SC_PUBLIC || s->sclass == SC_ALIEN))
             ListMembers(t->members);
         else if (IsStructOrUnion(t) && (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG))
             ListMembers(t->members);
@@ -170,32 +164,15 @@ void ListModuleInfo() {
         if (!seg) continue;
         int row;
         switch (seg->type & 0x1F) {
-        case 1:
-            row = seg->reloc == 3 ? PDATA : XDATA;
-            break;
-        case 2:
-            row = DATA;
-            break;
-        case 3:
-            row = IDATA;
-            break;
-        case 4:
-            row = BIT;
-            break;
-        case 14:
-            row = EDATA;
-            break;
-        case 15:
-            row = HDATA;
-            break;
-        case 16:
-            row = XCONST;
-            break;
-        case 17:
-            row = FARCONST;
-            break;
-        default:
-            continue;
+        case 1: row = seg->reloc == 3 ? PDATA : XDATA; break;
+        case 2: row = DATA; break;
+        case 3: row = IDATA; break;
+        case 4: row = BIT; break;
+        case 14: row = EDATA; break;
+        case 15: row = HDATA; break;
+        case 16: row = XCONST; break;
+        case 17: row = FARCONST; break;
+        default: continue;
         }
         if ((seg->type & 0x20) && row != HDATA)
             sizes[row].overlayable += seg->size;

@@ -1,7 +1,7 @@
 // The symbol-table and module-information sections of the listing.
 #pragma once
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // The symbol-table section (SYMBOLS control): every symbol of the module's global list, with
 // the parameters and locals of its functions and the members of its structs and unions.

@@ -1,12 +1,10 @@
-#include "address_simplify.h"
+#include "expressions/address_simplify.h"
 
-#include "expr_nodes.h"
+#include "expressions/expr_nodes.h"
 
 namespace {
 
-uint8_t KindOf(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
+uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 
 // An integer constant that may be part of an address offset.
 bool IsOffsetConstant(const ExprNode *n) {
@@ -15,16 +13,13 @@ bool IsOffsetConstant(const ExprNode *n) {
     return k >= TK_CHAR && k <= TK_ULONG;
 }
 
-bool IsWideKind(uint8_t k) {
-    return k == TK_LONG || k == TK_ULONG;
-}
+bool IsWideKind(uint8_t k) { return k == TK_LONG || k == TK_ULONG; }
 
 // The node that takes the place of a removed "+" or "-": it stands for the same address.
 ExprNode *Replace(ExprNode *removed, ExprNode *kept) {
     if (removed->vspace == MS_EDATA || removed->vspace == MS_HDATA) kept->vspace = removed->vspace;
     const TypeRec *kt = kept->type;
-    const bool structAddress =
-        IsStructOrUnion(kt) || (kt && IsPointerKind(kt->kind) && IsStructOrUnion(kt->base));
+    const bool structAddress = IsStructOrUnion(kt) || (kt && IsPointerKind(kt->kind) && IsStructOrUnion(kt->base));
     if (structAddress || IsAddressNode(kept)) {
         // The address of a structure's member keeps the member's pointer type.
         kept->type = removed->type;
@@ -36,8 +31,7 @@ ExprNode *Replace(ExprNode *removed, ExprNode *kept) {
 } // namespace
 
 ExprNode *AddressNodeUnder(ExprNode *node) {
-    while (node && node->op == EO_ADD)
-        node = node->left;
+    while (node && node->op == EO_ADD) node = node->left;
     return IsAddressNode(node) ? node : nullptr;
 }
 
@@ -64,6 +58,4 @@ ExprNode *RemoveZeroOffsets(ExprNode *node) {
     return Replace(node, node->left);
 }
 
-ExprNode *StripConversion(ExprNode *node) {
-    return node && node->op == EO_CONV ? node->left : node;
-}
+ExprNode *StripConversion(ExprNode *node) { return node && node->op == EO_CONV ? node->left : node; }

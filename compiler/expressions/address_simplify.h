@@ -1,7 +1,7 @@
 // Address simplification: constants added to an address move into the address's offset, zero
 // offsets disappear, and conversions over an address are looked through.
 #pragma once
-#include "tamsk.h"
+#include "base/records.h"
 
 // The address node (absolute, automatic or static address) at the bottom of a chain of "+"
 // left operands, or nullptr.

@@ -1,18 +1,19 @@
-#include "call_checks.h"
+#include "expressions/call_checks.h"
+#include "target/calling_convention.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expression_actions.h"
-#include "intrinsics.h"
-#include "register_masks.h"
-#include "source_position.h"
-#include "triple_store.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/intrinsics.h"
+#include "parser/expression_actions.h"
+#include "target/registers.h"
+#include "triples/triple_store.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ struct OpenCall {
 OpenCall Calls[kMaxNestedCalls];
 int Nesting = 0; // open calls, including refused ones beyond the stack
 
-OpenCall *Current() {
-    return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr;
-}
+OpenCall *Current() { return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr; }
 
 TypeRec *FunctionTypeOf(const ExprNode *fn) {
     const TypeRec *t = fn->type;
@@ -46,23 +45,17 @@ TypeRec *FunctionTypeOf(const ExprNode *fn) {
     return nullptr;
 }
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 
-uint16_t ParamSize(const TypeRec *t) {
-    return IsArrayType(t) ? 3 : t->size;
-}
+uint16_t ParamSize(const TypeRec *t) { return IsArrayType(t) ? 3 : t->size; }
 
 } // namespace
 
-void ResetCallStack() {
-    Nesting = 0;
-}
+void ResetCallStack() { Nesting = 0; }
 
 int IntrinsicIdOf(const Symbol *f) {
-    const int mark = f ? (f->kindFlags & 0x1F) : 0;
-    return mark >= 1 && mark <= 30 ? mark - 1 : -1;
+    const int mark = f ? f->IntrinsicMark() : 0;
+    return mark >= 1 && mark < kIntrinsicMarkBody ? mark - 1 : -1;
 }
 
 void BeginCall(ExprNode *fn) {
@@ -106,9 +99,7 @@ namespace {
 
 // The function a call names (not a pointer variable called through): its local data and bit sizes
 // are kept at 1 or more while arguments are passed to it, so that its parameter segments exist.
-bool CalleeFunction(const OpenCall *c) {
-    return c->callee && c->callee->type && IsFunctionKind(c->callee->type->kind);
-}
+bool CalleeFunction(const OpenCall *c) { return c->callee && c->callee->type && IsFunctionKind(c->callee->type->kind); }
 
 } // namespace
 
@@ -123,8 +114,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     }
     if (c->remaining > 0) {
         Symbol *p = c->params;
-        for (int i = 1; p && i < c->argNumber; ++i)
-            p = p->next;
+        for (int i = 1; p && i < c->argNumber; ++i) p = p->next;
         paramType = p ? p->type : nullptr;
         --c->remaining;
     } else if (!(c->info & 0x20)) {
@@ -132,8 +122,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         return arg;
     }
     if (!paramType) {
-        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) &&
-            (arg->value & 0xFFFF) < 256)
+        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
         if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
@@ -166,7 +155,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     if (t && t->kind == TK_BIT) {
         node->aux = c->nextBit++;
         if (c->reentrant) ExprError(261, "bit(s) in reentrant()");
-        if (CalleeFunction(c) && c->callee->bitOffset == 0) c->callee->bitOffset = 1;
+        if (CalleeFunction(c) && c->callee->LocalBitsSize() == 0) c->callee->SetLocalBitsSize(1);
     } else {
         if (paramType && IsPointerType(paramType) && arg->op == EO_DEREF && IsStructOrUnion(arg->type)) {
             OperandTypeError(EO_ARG, "incompatible operand");
@@ -179,7 +168,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         if (paramType && IsStructOrUnion(paramType)) CheckStructOperands(arg, arg, EO_ARG);
         node->aux = c->offset;
         c->offset = static_cast<uint16_t>(c->offset + (t ? ParamSize(t) : 0));
-        if (CalleeFunction(c) && c->callee->offset == 0) c->callee->offset = 1;
+        if (CalleeFunction(c) && c->callee->LocalsSize() == 0) c->callee->SetLocalsSize(1);
     }
     c->paramType = paramType;
     return node;
@@ -194,8 +183,7 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
         return node;
     }
     ExprNode *tail = c->tail ? c->tail : list;
-    while (tail->right)
-        tail = tail->right;
+    while (tail->right) tail = tail->right;
     tail->right = node;
     c->tail = node;
     return list;
@@ -203,8 +191,7 @@ ExprNode *AppendArgument(ExprNode *list, ExprNode *argument) {
 
 int CountArguments(const ExprNode *a) {
     int n = 0;
-    for (; a; a = a->right)
-        ++n;
+    for (; a; a = a->right) ++n;
     return n;
 }
 
@@ -256,8 +243,7 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
         rec.callee->callKind = AsmParmsLayout(args);
         if (rec.callee->callKind == 0) ExprError(283, "asmparms: parameters do not fit within registers");
     }
-    if ((named || !args) && rec.remaining > 0)
-        ReportNameWarning(209, rec.name, "too few actual parameters", 1);
+    if ((named || !args) && rec.remaining > 0) ReportNameWarning(209, rec.name, "too few actual parameters", 1);
     if (!named && !(ft->protoFlags & 0x80) && args) {
         const bool fit = ArgumentsFitRegisters(args);
         const int declaredRegs = ft->protoFlags & 0x1F;
@@ -279,8 +265,7 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     call->vkind = call->type->kind;
     call->vspace = IsPointerType(call->type) ? call->type->space : uint8_t{0};
     call->cflags = 0;
-    if (Opt.browse && named && rec.callee && CurrentFunction)
-        BrowseCall(CurrentFunction, rec.callee, CurLine);
+    if (Opt.browse && named && rec.callee && Func.function) BrowseCall(Func.function, rec.callee, CurLine);
     return call;
 }
 
@@ -290,58 +275,26 @@ void CheckIntrinsicCall(ExprNode *call) {
     Symbol *f = target ? target->sym : nullptr;
     if (!f) return;
     const TypeRec *ft = f->type;
-    if (f == CurrentFunction && ft && !(ft->protoFlags & 0x80))
+    if (f == Func.function && ft && !(ft->protoFlags & 0x80))
         ReportNameWarning(265, WrittenName(f), "recursive call to non-reentrant function", 1);
     const int id = IntrinsicIdOf(f);
     if (id < 0) return;
-    f->useFlags &= static_cast<uint8_t>(~0x01);
+    f->Clear(SU_REFERENCED);
     const int n = CountArguments(call->right);
-    int wanted;
-    switch (id) {
-    case 2:
-    case 11:
-    case 12:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 0:
-        wanted = 3;
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 13:
-    case 14:
-        wanted = 2;
-        break;
-    case 9:
-        wanted = 0;
-        break;
-    default:
-        wanted = 1;
-        break;
-    }
+    const int wanted = IntrinsicArgumentCount(id);
     const Symbol *first = ft ? ft->members : nullptr;
-    const bool moreAllowed =
-        first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
+    const bool moreAllowed = first ? (first->intOrArgs & 0x20) != 0 && (first->intOrArgs & 0xC0) != 0xC0 : true;
     bool bad = moreAllowed || n != wanted;
-    if (id == 9) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
-    if (id == 10 && !bad) {
+    if (id == INTR_NOP) bad = n != 0 || !first || (first->intOrArgs & 0xC0) != 0xC0;
+    if (id == INTR_TESTBIT && !bad) {
         const ExprNode *v = call->right->left;
         bad = !(v->type && v->type->kind == TK_BIT && (v->op == EO_VALUE && IsAddressNode(v->left)));
     }
-    if ((id == 29 || id == 30) && !bad) {
+    if ((id == INTR_PUSH || id == INTR_POP) && !bad) {
         const ExprNode *v = call->right->left;
         bad = !(v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR);
     }
-    if (id == 0 && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
+    if (id == INTR_MEMCPY && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
         bad = true;
     if (bad) {
         IntrinsicError(WrittenName(f));

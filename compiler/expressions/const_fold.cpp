@@ -1,14 +1,14 @@
-#include "const_fold.h"
+#include "expressions/const_fold.h"
 
 #include <cmath>
 #include <initializer_list>
 
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "main_program.h"
-#include "narrowing.h"
-#include "target_arith.h"
-#include "triple_gen.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/float_status.h"
+#include "expressions/narrowing.h"
+#include "expressions/target_arith.h"
+#include "triples/triple_gen.h"
 
 uint8_t FoldPass = 0;
 bool InitConstFlag = false;
@@ -16,15 +16,9 @@ bool FoldSuppressed = false;
 
 namespace {
 
-uint8_t KindOf(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
-bool IsFloatKind(uint8_t k) {
-    return k == TK_FLOAT || k == TK_DOUBLE;
-}
-bool IsConst(const ExprNode *n) {
-    return n && n->op == EO_CONST;
-}
+uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+bool IsFloatKind(uint8_t k) { return k == TK_FLOAT || k == TK_DOUBLE; }
+bool IsConst(const ExprNode *n) { return n && n->op == EO_CONST; }
 
 // The node becomes a constant of its type holding `bits`.
 void BecomeConstant(ExprNode *node, uint32_t bits, uint8_t qual) {
@@ -61,32 +55,23 @@ uint32_t NegateBits(uint32_t v, uint8_t kind) {
     return ToBits(-static_cast<int64_t>(v & 0xFFFF)) & 0xFFFF;
 }
 
-TypeRec *ComparisonResultType(uint8_t kind) {
-    return kind == TK_BIT ? UCharType : PredefinedTypeOfKind(kind);
-}
+TypeRec *ComparisonResultType(uint8_t kind) { return kind == TK_BIT ? UCharType : PredefinedTypeOfKind(kind); }
 
 // Compares two constants of an operand kind: -1, 0, 1.
 int CompareConstants(uint32_t a, uint32_t b, uint8_t kind) {
     auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (kind) {
     case TK_UINT:
-    case TK_USHORT:
-        return order(a & 0xFFFF, b & 0xFFFF);
-    case TK_LONG:
-        return order(AsSigned32(a), AsSigned32(b));
-    case TK_ULONG:
-        return order(a, b);
+    case TK_USHORT: return order(a & 0xFFFF, b & 0xFFFF);
+    case TK_LONG: return order(AsSigned32(a), AsSigned32(b));
+    case TK_ULONG: return order(a, b);
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return order(BitsToFloat(a), BitsToFloat(b));
-    default:
-        return order(Sext16(a), Sext16(b));
+    case TK_DOUBLE: return order(BitsToFloat(a), BitsToFloat(b));
+    default: return order(Sext16(a), Sext16(b));
     }
 }
 
-void DivisionByZeroWarning() {
-    ReportWarning(222, "div by zero", 1);
-}
+void DivisionByZeroWarning() { ReportWarning(222, "div by zero", 1); }
 
 // Integer / and % of two constants in the width and signedness of a kind.
 uint32_t DivideConstants(uint32_t a, uint32_t b, uint8_t kind, bool remainder) {
@@ -121,32 +106,22 @@ bool IsZeroDivisor(uint32_t b, uint8_t kind) {
 uint32_t ShiftRight(uint32_t v, uint32_t count, uint8_t kind) {
     count &= 31;
     switch (kind) {
-    case TK_CHAR:
-        return ToBits(Sext8(v) >> count);
+    case TK_CHAR: return ToBits(Sext8(v) >> count);
     case TK_INT:
-    case TK_SHORT:
-        return ToBits(Sext16(v) >> count);
-    case TK_LONG:
-        return ToBits(AsSigned32(v) >> count);
-    default:
-        return v >> count;
+    case TK_SHORT: return ToBits(Sext16(v) >> count);
+    case TK_LONG: return ToBits(AsSigned32(v) >> count);
+    default: return v >> count;
     }
 }
 
 bool RelationHolds(uint8_t op, int cmp) {
     switch (op) {
-    case EO_EQ:
-        return cmp == 0;
-    case EO_NE:
-        return cmp != 0;
-    case EO_LE:
-        return cmp <= 0;
-    case EO_GE:
-        return cmp >= 0;
-    case EO_GT:
-        return cmp > 0;
-    default:
-        return cmp < 0;
+    case EO_EQ: return cmp == 0;
+    case EO_NE: return cmp != 0;
+    case EO_LE: return cmp <= 0;
+    case EO_GE: return cmp >= 0;
+    case EO_GT: return cmp > 0;
+    default: return cmp < 0;
     }
 }
 
@@ -185,7 +160,7 @@ void FoldConstantNode(ExprNode *node) {
             ConvertConstant(node->right, node->type);
         }
     }
-    uint8_t kind = IsRelationOp(op) ? node->vspace : KindOf(node);
+    uint8_t kind = IsRelationOp(op) ? node->OperandKind() : KindOf(node);
     if (IsStructOrUnion(kind)) kind = TK_PTR;
     const uint32_t a = node->left->value;
     const uint32_t b = arity == 2 ? node->right->value : 0;
@@ -205,9 +180,7 @@ void FoldConstantNode(ExprNode *node) {
         CheckFloatStatus();
         return;
     }
-    case EO_NEG:
-        r = NegateBits(a, kind);
-        break;
+    case EO_NEG: r = NegateBits(a, kind); break;
     case EO_NOT:
         r = ConstIsZero(node->left) ? (isFloat ? 0x3F800000u : 1u) : 0u;
         if (kind == TK_UCHAR) {
@@ -215,27 +188,13 @@ void FoldConstantNode(ExprNode *node) {
             node->vkind = TK_INT;
         }
         break;
-    case EO_CPL:
-        r = ~a;
-        break;
-    case EO_UPLUS:
-        r = a;
-        break;
-    case EO_ANDAND:
-        r = !ConstIsZero(node->left) && !ConstIsZero(node->right);
-        break;
-    case EO_OROR:
-        r = !ConstIsZero(node->left) || !ConstIsZero(node->right);
-        break;
-    case EO_AND:
-        r = a & b;
-        break;
-    case EO_OR:
-        r = a | b;
-        break;
-    case EO_XOR:
-        r = a ^ b;
-        break;
+    case EO_CPL: r = ~a; break;
+    case EO_UPLUS: r = a; break;
+    case EO_ANDAND: r = !ConstIsZero(node->left) && !ConstIsZero(node->right); break;
+    case EO_OROR: r = !ConstIsZero(node->left) || !ConstIsZero(node->right); break;
+    case EO_AND: r = a & b; break;
+    case EO_OR: r = a | b; break;
+    case EO_XOR: r = a ^ b; break;
     case EO_EQ:
     case EO_NE:
     case EO_LE:
@@ -258,9 +217,7 @@ void FoldConstantNode(ExprNode *node) {
         if (kind == TK_UCHAR || kind == TK_BIT) node->type = UIntType;
         node->vkind = KindOf(node);
         break;
-    case EO_SHR:
-        r = ShiftRight(a, b, kind);
-        break;
+    case EO_SHR: r = ShiftRight(a, b, kind); break;
     case EO_ADD:
     case EO_SUB:
         if (isFloat) {
@@ -301,8 +258,7 @@ void FoldConstantNode(ExprNode *node) {
         else
             r = a * b;
         break;
-    default:
-        return;
+    default: return;
     }
     BecomeConstant(node, r, qual);
     if (isFloat) CheckFloatStatus();
@@ -448,8 +404,7 @@ void FoldPowerOfTwo(ExprNode **slot) {
             node->right->value = (1u << n) - 1;
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (FoldPass != 2 || Opt.mode251) return;
     switch (node->op) {
@@ -465,15 +420,14 @@ void FoldPowerOfTwo(ExprNode **slot) {
     case EO_MULASN: {
         const uint8_t leftKind = KindOf(node->left);
         const bool wide = leftKind != TK_CHAR && leftKind != TK_UCHAR && leftKind != TK_BIT;
-        if (wide && (((kind == TK_INT || kind == TK_SHORT) && n < 15) ||
-                     ((kind == TK_UINT || kind == TK_USHORT) && n < 16))) {
+        if (wide &&
+            (((kind == TK_INT || kind == TK_SHORT) && n < 15) || ((kind == TK_UINT || kind == TK_USHORT) && n < 16))) {
             node->op = node->op == EO_MUL ? EO_SHL : EO_SHLASN;
             node->right = MakeConstNode(static_cast<uint32_t>(n), UCharType);
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -518,8 +472,7 @@ void FoldDivMulMod(ExprNode **slot) {
 }
 
 void ClearInitConstOnAutoAddress(const ExprNode *n) {
-    while (n && (n->op == EO_ADD || n->op == EO_SUB || n->op == EO_CONV))
-        n = n->left;
+    while (n && (n->op == EO_ADD || n->op == EO_SUB || n->op == EO_CONV)) n = n->left;
     if (n && n->op == EO_AUTOADDR) InitConstFlag = false;
 }
 
@@ -549,13 +502,10 @@ void FoldNode(ExprNode **slot) {
         InitConstFlag = false;
         return;
     case EO_CALL:
-    case EO_ICALL:
-        InitConstFlag = false;
-        return;
+    case EO_ICALL: InitConstFlag = false; return;
     case EO_POSTINC:
     case EO_POSTDEC:
-    case EO_UPLUS:
-        return;
+    case EO_UPLUS: return;
     case EO_CONV:
         if ((node->code >> 8) == (node->code & 0xFF) && !(node->qual & kQualFixed) && node->type &&
             !IsPointerKind(node->type->kind) && node->left->vspace == 0) {
@@ -580,9 +530,7 @@ void FoldNode(ExprNode **slot) {
     case EO_SHLASN:
     case EO_SHRASN:
     case EO_ADDASN:
-    case EO_SUBASN:
-        FoldConstantNode(node->right);
-        return;
+    case EO_SUBASN: FoldConstantNode(node->right); return;
     case EO_MULASN:
     case EO_DIVASN:
     case EO_MODASN:
@@ -620,9 +568,7 @@ void FoldNode(ExprNode **slot) {
         FoldConstantNode(node);
         if (node->op == op) FoldDivMulMod(slot);
         return;
-    default:
-        FoldConstantNode(node);
-        return;
+    default: FoldConstantNode(node); return;
     }
 }
 
@@ -647,8 +593,8 @@ void FoldTree(ExprNode **slot) {
 bool SameExpression(const ExprNode *a, const ExprNode *b) {
     if (!a || !b) return a == b;
     if (a->op != b->op || a->vkind != b->vkind) return false;
-    if (a->op == EO_POSTINC || a->op == EO_POSTDEC || a->op == EO_PREINC || a->op == EO_PREDEC ||
-        a->op == EO_CALL || a->op == EO_ICALL)
+    if (a->op == EO_POSTINC || a->op == EO_POSTDEC || a->op == EO_PREINC || a->op == EO_PREDEC || a->op == EO_CALL ||
+        a->op == EO_ICALL)
         return false;
     const int arity = NodeArity(a);
     if (arity == 0) return a->value == b->value && a->sym == b->sym && a->str == b->str;
@@ -689,24 +635,18 @@ bool IsPointerTyped(const ExprNode *n) {
 ExprNode *FindAddressBase(ExprNode *n) {
     while (n) {
         switch (n->op) {
-        case EO_CONST:
-            return IsPointerTyped(n) ? n : nullptr;
-        case EO_AUTOADDR:
-            return FunctionReentrant ? nullptr : n;
+        case EO_CONST: return IsPointerTyped(n) ? n : nullptr;
+        case EO_AUTOADDR: return FunctionReentrant ? nullptr : n;
         case EO_ABSADDR:
-        case EO_STATICADDR:
-            return n;
+        case EO_STATICADDR: return n;
         case EO_CONV:
             if (!IsPointerTyped(n)) return nullptr;
             n = n->left;
             break;
         case EO_ADDROF:
         case EO_ADD:
-        case EO_SUB:
-            n = n->left;
-            break;
-        default:
-            return nullptr;
+        case EO_SUB: n = n->left; break;
+        default: return nullptr;
         }
     }
     return nullptr;
@@ -745,8 +685,7 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         const bool plus = n->op == EO_ADD;
         if (!plus) {
             const bool explicitByteSub = kind == TK_UCHAR && (n->qual & kQualFixed);
-            const bool longKinds =
-                IsLongKind(kind) || IsLongKind(KindOf(n->left)) || IsLongKind(KindOf(n->right));
+            const bool longKinds = IsLongKind(kind) || IsLongKind(KindOf(n->left)) || IsLongKind(KindOf(n->right));
             if (explicitByteSub || IsConst(n->left)) return none;
             if (longKinds && !(Opt.contiguousRom && !IsConst(n->right))) return none;
         }
@@ -766,8 +705,7 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         c.wide = false;
         return c;
     }
-    default:
-        return none;
+    default: return none;
     }
 }
 
@@ -790,16 +728,15 @@ uint32_t AddToOffset(uint32_t offset, uint32_t delta, bool wide) {
 // A constant of an address part, sized for the memory space it addresses: a 16-bit int where
 // addresses have 16 bits or more, an unsigned char in the 8-bit spaces.
 ExprNode *OffsetConstant(uint32_t value, uint8_t space) {
-    const bool wideSpace = space == MS_GENERIC || space == MS_XDATA || space == MS_CODE ||
-                           space == MS_EDATA || space == MS_HDATA;
+    const bool wideSpace =
+        space == MS_GENERIC || space == MS_XDATA || space == MS_CODE || space == MS_EDATA || space == MS_HDATA;
     return MakeConstNode(wideSpace ? value & 0xFFFF : value & 0xFF, wideSpace ? IntType : UCharType);
 }
 
 // The leftmost constant of a "-" chain ((c - a) - b ...), or nullptr.
 ExprNode *ConstantHeadingSubtraction(ExprNode *n) {
     if (!n || n->op != EO_SUB) return nullptr;
-    while (n->op == EO_SUB)
-        n = n->left;
+    while (n->op == EO_SUB) n = n->left;
     return IsConst(n) && !IsPointerTyped(n) ? n : nullptr;
 }
 
@@ -849,8 +786,7 @@ namespace {
 bool CombineLeadingConstants(ExprNode **slot) {
     ExprNode *node = *slot;
     ExprNode *l = node->left;
-    if (node->op != EO_SUB || !IsConst(node->right) || !l || (l->op != EO_ADD && l->op != EO_SUB) ||
-        !IsConst(l->left))
+    if (node->op != EO_SUB || !IsConst(node->right) || !l || (l->op != EO_ADD && l->op != EO_SUB) || !IsConst(l->left))
         return false;
     const uint8_t kind = KindOf(node);
     const uint32_t a = l->left->value, b = node->right->value;
@@ -905,28 +841,19 @@ void FoldConstantSubtrees(ExprNode **slot) {
     case EO_VALUE1:
     case EO_VALUE2:
     case EO_CALL:
-    case EO_ICALL:
-        InitConstFlag = false;
-        return;
+    case EO_ICALL: InitConstFlag = false; return;
     case EO_DEREF:
         InitConstFlag = false;
         FoldIndexIntoBase(node);
         return;
-    case EO_ADDROF:
-        FoldIndexIntoBase(node);
-        return;
+    case EO_ADDROF: FoldIndexIntoBase(node); return;
     case EO_CONV:
         if (IsPointerTyped(node)) FoldIndexIntoBase(node);
         return;
-    case EO_ASSIGN:
-        RecognizeCompoundAssignment(node);
-        return;
+    case EO_ASSIGN: RecognizeCompoundAssignment(node); return;
     case EO_ADD:
-    case EO_SUB:
-        FoldConstantParts(slot);
-        return;
-    default:
-        return;
+    case EO_SUB: FoldConstantParts(slot); return;
+    default: return;
     }
 }
 
@@ -1015,9 +942,7 @@ void NarrowBitOperation(ExprNode *root) {
 
 namespace {
 
-bool IsNegOrNot(const ExprNode *n) {
-    return n && (n->op == EO_NEG || n->op == EO_NOT);
-}
+bool IsNegOrNot(const ExprNode *n) { return n && (n->op == EO_NEG || n->op == EO_NOT); }
 
 void ToInt(ExprNode *n) {
     n->type = IntType;
@@ -1153,14 +1078,9 @@ uint8_t InitialiserConstantTest(const ExprNode *tree) {
             case EO_DEREF:
             case EO_ARG:
             case EO_CALL:
-            case EO_ICALL:
-                InitConstFlag = false;
-                return;
-            case EO_ADDROF:
-                ClearInitConstOnAutoAddress(n->left);
-                return;
-            default:
-                break;
+            case EO_ICALL: InitConstFlag = false; return;
+            case EO_ADDROF: ClearInitConstOnAutoAddress(n->left); return;
+            default: break;
             }
             const int arity = NodeArity(n);
             if (arity >= 1) Run(n->left);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern uint8_t FoldPass;    // 0 first pass, 2 last pass (strength reductions)
 extern bool InitConstFlag;  // the expression reads no memory and calls nothing

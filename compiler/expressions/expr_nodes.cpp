@@ -1,13 +1,13 @@
-#include "expr_nodes.h"
+#include "expressions/expr_nodes.h"
 
 #include <cstring>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "target_arith.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "expressions/target_arith.h"
+#include "expressions/type_columns.h"
+#include "parser/symbol_table.h"
 
 bool ExprErrorFlag = false;
 bool ReadingInitialiser = false;
@@ -18,10 +18,9 @@ ExprNode *NodeStore = nullptr;
 int NodesTaken = 0;
 ExprNode ExhaustedNode; // handed out after error 225, so that no node is given twice
 
-const char *const OpNames[] = {"++", "--", "&",   "*",   "+",  "-",  "!",  "~",  "=",  "|=",
-                               "^=", "&=", "<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "e?e:e",
-                               "&&", "||", "&",   "|",   "^",  "==", "!=", "<=", ">=", ">",
-                               "<",  "<<", ">>",  "+",   "-",  "%",  "/",  "*",  "++", "--"};
+const char *const OpNames[] = {"++", "--", "&",  "*",  "+",  "-",     "!",  "~",  "=", "|=", "^=", "&=", "<<=", ">>=",
+                               "+=", "-=", "*=", "/=", "%=", "e?e:e", "&&", "||", "&", "|",  "^",  "==", "!=",  "<=",
+                               ">=", ">",  "<",  "<<", ">>", "+",     "-",  "%",  "/", "*",  "++", "--"};
 
 // Low 2 bits arity, bit 7 commutative.
 uint8_t OperatorFlags(uint8_t op) {
@@ -58,9 +57,7 @@ bool IsLegalPointerConversion(uint16_t code) {
     return false;
 }
 
-bool IsPointerLikeColumn(uint8_t c) {
-    return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
-}
+bool IsPointerLikeColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
 
 } // namespace
 
@@ -94,22 +91,16 @@ void ResetExprPool() {
     ExprErrorFlag = false;
 }
 
-int ExprNodesTaken() {
-    return NodesTaken;
-}
+int ExprNodesTaken() { return NodesTaken; }
 
-const char *ExprOpName(uint8_t op) {
-    return op >= 11 && op <= 50 ? OpNames[op - 11] : nullptr;
-}
+const char *ExprOpName(uint8_t op) { return op >= 11 && op <= 50 ? OpNames[op - 11] : nullptr; }
 
 int NodeArity(const ExprNode *node) {
     if (node->op == EO_ARG || node->op == EO_CALL || node->op == EO_ICALL) return node->right ? 2 : 1;
     return OperatorFlags(node->op) & 3;
 }
 
-bool IsCommutativeOp(uint8_t op) {
-    return (OperatorFlags(op) & 0x80) != 0;
-}
+bool IsCommutativeOp(uint8_t op) { return (OperatorFlags(op) & 0x80) != 0; }
 
 ExprNode *MakeUnary(uint8_t op, ExprNode *operand) {
     if (ExprErrorFlag) return operand;
@@ -152,8 +143,8 @@ ExprNode *MakeConstNode(uint32_t value, TypeRec *type) {
 }
 
 ExprNode *WrapBitFieldStore(ExprNode *assignment) {
-    if (ExprErrorFlag || !assignment || assignment->op < EO_ASSIGN || assignment->op > EO_MODASN ||
-        !assignment->left || assignment->left->op != EO_FIELD)
+    if (ExprErrorFlag || !assignment || assignment->op < EO_ASSIGN || assignment->op > EO_MODASN || !assignment->left ||
+        assignment->left->op != EO_FIELD)
         return assignment;
     ExprNode *field = assignment->left;
     ExprNode *value;
@@ -198,14 +189,9 @@ bool IsAddressNode(const ExprNode *n) {
 bool BothConstants(const ExprNode *n) {
     return n->left && n->right && n->left->op == EO_CONST && n->right->op == EO_CONST;
 }
-bool IsBitTyped(const ExprNode *n) {
-    return n && n->type && n->type->kind == TK_BIT;
-}
+bool IsBitTyped(const ExprNode *n) { return n && n->type && n->type->kind == TK_BIT; }
 bool IsPointerConversionCode(uint16_t code) {
     return IsPointerLikeColumn(code >> 8) || IsPointerLikeColumn(code & 0xFF);
-}
-bool IsUnfixedArith(const ExprNode *n) {
-    return (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_MUL) && !(n->qual & kQualFixed);
 }
 
 bool HasSideEffects(const ExprNode *n) {
@@ -217,8 +203,7 @@ bool HasSideEffects(const ExprNode *n) {
     case EO_PREDEC:
     case EO_CALL:
     case EO_ICALL:
-    case EO_STRUCTCOPY:
-        return true;
+    case EO_STRUCTCOPY: return true;
     case EO_VALUE:
     case EO_FIELD:
     case EO_VALUE1:
@@ -233,18 +218,10 @@ bool HasSideEffects(const ExprNode *n) {
     return (arity >= 1 && HasSideEffects(n->left)) || (arity == 2 && HasSideEffects(n->right));
 }
 
-bool RequireArithmetic(uint8_t op, const ExprNode *n) {
-    return ReportTypeFamily(op, n, TK_CHAR, TK_FLOAT);
-}
-bool RequireInteger(uint8_t op, const ExprNode *n) {
-    return ReportTypeFamily(op, n, TK_CHAR, TK_ULONG);
-}
-bool RequireBitOrInteger(uint8_t op, const ExprNode *n) {
-    return ReportTypeFamily(op, n, TK_BIT, TK_ULONG);
-}
-bool RequireScalarNumber(uint8_t op, const ExprNode *n) {
-    return ReportTypeFamily(op, n, TK_BIT, TK_FLOAT);
-}
+bool RequireArithmetic(uint8_t op, const ExprNode *n) { return ReportTypeFamily(op, n, TK_CHAR, TK_FLOAT); }
+bool RequireInteger(uint8_t op, const ExprNode *n) { return ReportTypeFamily(op, n, TK_CHAR, TK_ULONG); }
+bool RequireBitOrInteger(uint8_t op, const ExprNode *n) { return ReportTypeFamily(op, n, TK_BIT, TK_ULONG); }
+bool RequireScalarNumber(uint8_t op, const ExprNode *n) { return ReportTypeFamily(op, n, TK_BIT, TK_FLOAT); }
 
 bool CheckModifiable(const ExprNode *target) {
     if (ReadingInitialiser || ExprErrorFlag) return false;
@@ -253,8 +230,7 @@ bool CheckModifiable(const ExprNode *target) {
         return true;
     }
     const ExprNode *a = target->left;
-    while (a && a->op == EO_ADD)
-        a = a->left;
+    while (a && a->op == EO_ADD) a = a->left;
     if (a && (a->op == EO_AUTOADDR || a->op == EO_STATICADDR) && a->type && a->type->base &&
         (a->type->base->qual & kQualConst)) {
         ExprError(183, "unmodifiable lvalue");
@@ -283,13 +259,10 @@ bool IsLvalue(ExprNode *node, bool bitFlag) {
     }
     case EO_VALUE:
     case EO_VALUE1:
-    case EO_VALUE2:
-        return !(bitFlag && IsBitTyped(node));
+    case EO_VALUE2: return !(bitFlag && IsBitTyped(node));
     case EO_FIELD:
-    case EO_DEREF:
-        return true;
-    default:
-        return false;
+    case EO_DEREF: return true;
+    default: return false;
     }
 }
 
@@ -310,8 +283,7 @@ void CheckPointerTargets(const TypeRec *a, const TypeRec *b) {
     const bool pa = IsPointerKind(a->kind), pb = IsPointerKind(b->kind);
     if ((pa && fb) || (fa && pb)) {
         // A pointer against a function: its target against the function type, always reported.
-        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a),
-                             pb ? b->base : const_cast<TypeRec *>(b)))
+        if (!CompatibleTypes(pa ? a->base : const_cast<TypeRec *>(a), pb ? b->base : const_cast<TypeRec *>(b)))
             ReportWarning(182, "pointer to different objects", 2);
         return;
     }
@@ -334,13 +306,10 @@ bool IsForeignEnumConstant(const TypeRec *enumType, const ExprNode *value) {
 }
 
 void MspaceMismatch(uint8_t space1, uint8_t space2, uint8_t op) {
-    if (space1 && space2 && space1 != space2)
-        ReportNameWarning(185, ExprOpName(op), "different memory space", 2);
+    if (space1 && space2 && space1 != space2) ReportNameWarning(185, ExprOpName(op), "different memory space", 2);
 }
 
-bool ConversionNeeded(uint16_t code) {
-    return (code & 0xFF) == TC_PTR || (code >> 8) != (code & 0xFF);
-}
+bool ConversionNeeded(uint16_t code) { return (code & 0xFF) == TC_PTR || (code >> 8) != (code & 0xFF); }
 
 bool CheckPointerConversion(uint16_t code) {
     if (IsLegalPointerConversion(code)) return true;
@@ -397,10 +366,9 @@ uint8_t PointerColumnOfSize(const TypeRec *pointerType) {
 ExprNode *ToPointerOfSize(ExprNode *node, TypeRec *pointerType) {
     if (ExprErrorFlag || !pointerType) return node;
     const uint8_t kind = node->type ? node->type->kind : uint8_t{TK_VOID};
-    const uint8_t from =
-        IsPointerKind(kind) || IsStructOrUnion(kind) || IsAddressNode(node) || node->op == EO_STRING
-            ? PointerClassOf(node).column
-            : ColumnOfType(node->type);
+    const uint8_t from = IsPointerKind(kind) || IsStructOrUnion(kind) || IsAddressNode(node) || node->op == EO_STRING
+                             ? PointerClassOf(node).column
+                             : ColumnOfType(node->type);
     return ConvertByColumns(node, pointerType, from, PointerColumnOfSize(pointerType));
 }
 
@@ -450,17 +418,12 @@ PointerClass PointerClassOf(const ExprNode *node) {
             space = node->type->space;
         return {TC_PTR, space};
     }
-    case EO_ABSADDR:
-        return {TC_PTR, MS_DATA};
-    case EO_STRING:
-        return {TC_PTR, node->vspace};
+    case EO_ABSADDR: return {TC_PTR, MS_DATA};
+    case EO_STRING: return {TC_PTR, node->vspace};
     case EO_AUTOADDR:
-    case EO_STATICADDR:
-        return {TC_PTR, node->sym ? node->sym->mspace : node->vspace};
-    case EO_VALUE1:
-        return {TC_OFFS1, node->vspace};
-    case EO_VALUE2:
-        return {TC_OFFS2, node->vspace};
+    case EO_STATICADDR: return {TC_PTR, node->sym ? node->sym->mspace : node->vspace};
+    case EO_VALUE1: return {TC_OFFS1, node->vspace};
+    case EO_VALUE2: return {TC_OFFS2, node->vspace};
     case EO_CONV:
         if ((node->code & 0xFF) >= TC_PTR && (node->code & 0xFF) <= TC_OFFS2)
             return {static_cast<uint8_t>(node->code & 0xFF), node->vspace};
@@ -472,69 +435,49 @@ PointerClass PointerClassOf(const ExprNode *node) {
     case EO_ADD:
     case EO_SUB:
     case EO_ADDASN:
-    case EO_SUBASN:
-        return PointerClassOf(node->left);
-    default:
-        break;
+    case EO_SUBASN: return PointerClassOf(node->left);
+    default: break;
     }
     const TypeRec *t = node->type;
     if (!t || IsStructOrUnion(t) || IsArrayType(t)) return {TC_PTR, t ? t->space : uint8_t{0}};
     switch (t->space) {
     case MS_IDATA:
     case MS_PDATA:
-    case MS_DATA:
-        return {TC_OFFS1, t->space};
+    case MS_DATA: return {TC_OFFS1, t->space};
     case MS_XDATA:
     case MS_CODE:
-    case MS_EDATA:
-        return {TC_OFFS2, t->space};
-    default:
-        return {TC_PTR, t->space};
+    case MS_EDATA: return {TC_OFFS2, t->space};
+    default: return {TC_PTR, t->space};
     }
 }
 
 TypeRec *PredefinedTypeOfKind(uint8_t kind) {
     switch (kind) {
-    case TK_BIT:
-        return BitType;
-    case TK_CHAR:
-        return CharType;
-    case TK_UCHAR:
-        return UCharType;
+    case TK_BIT: return BitType;
+    case TK_CHAR: return CharType;
+    case TK_UCHAR: return UCharType;
     case TK_UINT:
-    case TK_USHORT:
-        return UIntType;
-    case TK_LONG:
-        return LongType;
-    case TK_ULONG:
-        return ULongType;
+    case TK_USHORT: return UIntType;
+    case TK_LONG: return LongType;
+    case TK_ULONG: return ULongType;
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return FloatType;
-    default:
-        return IntType;
+    case TK_DOUBLE: return FloatType;
+    default: return IntType;
     }
 }
 
 int64_t ConstValueOf(const ExprNode *n) {
     const uint8_t kind = n->type ? n->type->kind : n->vkind;
     switch (kind) {
-    case TK_BIT:
-        return n->value & 1;
-    case TK_CHAR:
-        return Sext8(n->value);
-    case TK_UCHAR:
-        return n->value & 0xFF;
+    case TK_BIT: return n->value & 1;
+    case TK_CHAR: return Sext8(n->value);
+    case TK_UCHAR: return n->value & 0xFF;
     case TK_INT:
-    case TK_SHORT:
-        return Sext16(n->value);
+    case TK_SHORT: return Sext16(n->value);
     case TK_UINT:
-    case TK_USHORT:
-        return n->value & 0xFFFF;
-    case TK_LONG:
-        return AsSigned32(n->value);
-    default:
-        return n->value;
+    case TK_USHORT: return n->value & 0xFFFF;
+    case TK_LONG: return AsSigned32(n->value);
+    default: return n->value;
     }
 }
 
@@ -564,27 +507,18 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
         if (fromPointer) return v & 0xFFFFFF;
         switch (from) {
         case TK_BIT:
-        case TK_UCHAR:
-            return v & 0xFF;
+        case TK_UCHAR: return v & 0xFF;
         case TK_UINT:
-        case TK_USHORT:
-            return v & 0xFFFF;
-        case TK_CHAR:
-            return ToBits(Sext8(v));
+        case TK_USHORT: return v & 0xFFFF;
+        case TK_CHAR: return ToBits(Sext8(v));
         case TK_INT:
-        case TK_SHORT:
-            return ToBits(Sext16(v));
-        default:
-            return v;
+        case TK_SHORT: return ToBits(Sext16(v));
+        default: return v;
         }
     };
     switch (type->kind) {
-    case TK_LONG:
-        v = widened();
-        break;
-    case TK_ULONG:
-        v = fromFloat ? FloatToUnsigned32(BitsToFloat(v)) : widened();
-        break;
+    case TK_LONG: v = widened(); break;
+    case TK_ULONG: v = fromFloat ? FloatToUnsigned32(BitsToFloat(v)) : widened(); break;
     case TK_FLOAT:
     case TK_DOUBLE:
         if (!fromFloat) {
@@ -601,21 +535,14 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
         break;
     }
     switch (type->kind) {
-    case TK_BIT:
-        v = v != 0;
-        break;
+    case TK_BIT: v = v != 0; break;
     case TK_CHAR:
-    case TK_UCHAR:
-        v &= 0xFF;
-        break;
+    case TK_UCHAR: v &= 0xFF; break;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT:
-        v &= 0xFFFF;
-        break;
-    default:
-        break;
+    case TK_USHORT: v &= 0xFFFF; break;
+    default: break;
     }
     node->value = v;
     node->type = type;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr int kMaxExprNodes = 16384;
 
@@ -35,25 +35,16 @@ void OperandTypeError(uint8_t op, const char *text);
 
 bool IsAddressNode(const ExprNode *n);
 // Operator and node classes shared by the expression passes.
-inline bool IsRelationOp(uint8_t op) {
-    return op >= EO_EQ && op <= EO_LT;
-}
-inline bool IsAssignmentOp(uint8_t op) {
-    return op >= EO_ASSIGN && op <= EO_MODASN;
-}
+inline bool IsRelationOp(uint8_t op) { return op >= EO_EQ && op <= EO_LT; }
+inline bool IsAssignmentOp(uint8_t op) { return op >= EO_ASSIGN && op <= EO_MODASN; }
 inline bool IsValueNode(const ExprNode *n) {
     return n && (n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2);
 }
-inline bool IsCallNode(const ExprNode *n) {
-    return n->op == EO_CALL || n->op == EO_ICALL;
-}
-inline bool IsLongKind(uint8_t kind) {
-    return kind == TK_LONG || kind == TK_ULONG;
-}
+inline bool IsCallNode(const ExprNode *n) { return n->op == EO_CALL || n->op == EO_ICALL; }
+inline bool IsLongKind(uint8_t kind) { return kind == TK_LONG || kind == TK_ULONG; }
 bool BothConstants(const ExprNode *n);
 bool IsBitTyped(const ExprNode *n);
 bool IsPointerConversionCode(uint16_t code);
-bool IsUnfixedArith(const ExprNode *n);
 bool HasSideEffects(const ExprNode *n);
 
 // Operand-type families: true on failure (error 193 reported).

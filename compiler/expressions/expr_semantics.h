@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Parser states that decide how operands decay (static initialisers, call results).
 extern bool InStaticInitialiser;

@@ -2,33 +2,24 @@
 #include <cstring>
 #include <utility>
 
-#include "arena.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "symbol_table.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/type_columns.h"
+#include "parser/symbol_table.h"
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
-bool IsPtr(const ExprNode *n) {
-    return IsPointerType(n->type) || IsArrayType(n->type);
-}
-bool IsStruct(const ExprNode *n) {
-    return IsStructOrUnion(n->type);
-}
-bool IsConstOne(const ExprNode *n) {
-    return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+bool IsPtr(const ExprNode *n) { return IsPointerType(n->type) || IsArrayType(n->type); }
+bool IsStruct(const ExprNode *n) { return IsStructOrUnion(n->type); }
+bool IsConstOne(const ExprNode *n) { return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1; }
 
 // Constants 0 and 1 that are bits for bitwise operators, bit values, and ?: of such.
 bool BitLike(ExprNode *n) {
-    if (n->op == EO_CONST)
-        return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
+    if (n->op == EO_CONST) return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
     if (IsBitTyped(n)) return true;
     if (n->op == EO_COND && n->right && n->right->op == EO_SEQ)
         return BitLike(n->right->left) && BitLike(n->right->right);
@@ -163,8 +154,7 @@ void AssignCheck(ExprNode *node) {
             return;
         }
         if (IsPtr(value)) CheckPointerTargets(tt, value->type);
-        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR &&
-            Kind(value) <= TK_UINT) {
+        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
             ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
         } else if (IsMspacePointer(tt)) {
             const uint8_t vs = IsMspacePointer(value->type) ? value->type->space : value->vspace;
@@ -172,27 +162,18 @@ void AssignCheck(ExprNode *node) {
             bool warn = false;
             switch (ts) {
             case MS_IDATA:
-            case MS_DATA:
-                warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE;
-                break;
-            case MS_XDATA:
-                warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE;
-                break;
-            case MS_PDATA:
-                warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE;
-                break;
-            default:
-                break;
+            case MS_DATA: warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE; break;
+            case MS_XDATA: warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE; break;
+            case MS_PDATA: warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE; break;
+            default: break;
             }
             if (warn) ReportNameWarning(259, "=", "pointer: different mspace", 1);
         }
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);
     } else {
-        if (tt && IsForeignEnumConstant(tt, value))
-            ReportNameWarning(259, "=", "different enumeration types", 1);
-        if (IsPtr(value) && tt && value->type->size > tt->size)
-            ReportNameWarning(260, "=", "pointer truncation", 2);
+        if (tt && IsForeignEnumConstant(tt, value)) ReportNameWarning(259, "=", "different enumeration types", 1);
+        if (IsPtr(value) && tt && value->type->size > tt->size) ReportNameWarning(260, "=", "pointer truncation", 2);
         if (IsStruct(value)) {
             OperandTypeError(EO_ASSIGN, "incompatible operand");
             return;
@@ -212,26 +193,24 @@ void CompareCheck(ExprNode *node, uint8_t op) {
         ExprError(178, "struct/union comparison illegal");
         return;
     }
-    if ((op == EO_EQ || op == EO_NE) && IsPtr(node->right) && !IsPtr(node->left))
-        std::swap(node->left, node->right);
+    if ((op == EO_EQ || op == EO_NE) && IsPtr(node->right) && !IsPtr(node->left)) std::swap(node->left, node->right);
     if (op != EO_EQ && op != EO_NE && IsBitTyped(node->left) && IsBitTyped(node->right)) {
         OperandTypeError(op, "bad operand type");
         return;
     }
     ExprNode *l = node->left, *r = node->right;
     if (!IsPtr(l)) {
-        const bool bad = (op == EO_EQ || op == EO_NE)
-                             ? (RequireScalarNumber(op, l) || RequireScalarNumber(op, r))
-                             : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
+        const bool bad = (op == EO_EQ || op == EO_NE) ? (RequireScalarNumber(op, l) || RequireScalarNumber(op, r))
+                                                      : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
         if (bad) return;
         LargerOperandType(node);
-        node->vspace = Kind(node);
+        node->SetOperandKind(Kind(node));
     } else if (IsPtr(r)) {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
-        node->vspace = Kind(l);
+        node->SetOperandKind(Kind(l));
     } else {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
-        node->vspace = TK_PTR;
+        node->SetOperandKind(TK_PTR);
         SetType(node, l->type);
     }
     // A long variable against an unsigned long constant decides nothing.
@@ -349,8 +328,7 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
     case EO_MULASN:
     case EO_DIVASN: {
         if (!RequireLvalue(left)) break;
-        if (RequireArithmetic(op == EO_MULASN ? EO_MUL : EO_DIVASN, left) || RequireArithmetic(op, right))
-            break;
+        if (RequireArithmetic(op == EO_MULASN ? EO_MUL : EO_DIVASN, left) || RequireArithmetic(op, right)) break;
         bool rewritten;
         FloatAssignOp(node, op, rewritten);
         break;
@@ -359,14 +337,10 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         if (RequireLvalue(left) && !RequireInteger(op, left)) RequireInteger(op, right);
         break;
     case EO_ANDAND:
-    case EO_OROR:
-        LogicalCheck(node, op);
-        break;
+    case EO_OROR: LogicalCheck(node, op); break;
     case EO_AND:
     case EO_OR:
-    case EO_XOR:
-        bitResult = BitwiseCheck(node, op);
-        break;
+    case EO_XOR: bitResult = BitwiseCheck(node, op); break;
     case EO_EQ:
     case EO_NE:
     case EO_LE:
@@ -381,13 +355,9 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         return wrap;
     }
     case EO_SHL:
-    case EO_SHR:
-        ShiftCheck(node, op);
-        break;
+    case EO_SHR: ShiftCheck(node, op); break;
     case EO_ADD:
-    case EO_SUB:
-        AddSubCheck(node, op);
-        break;
+    case EO_SUB: AddSubCheck(node, op); break;
     case EO_MOD:
         if (!RequireInteger(op, left)) RequireInteger(op, right);
         break;
@@ -404,8 +374,7 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
             return other;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (ExprErrorFlag) return left;
     const bool pointerArith = (op == EO_ADD || op == EO_SUB) && (IsPtr(left) || IsPtr(right));

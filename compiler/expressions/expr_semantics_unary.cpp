@@ -2,15 +2,15 @@
 #include <cstring>
 #include <utility>
 
-#include "arena.h"
-#include "browse.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/type_columns.h"
+#include "parser/symbol_table.h"
 
 bool InStaticInitialiser = false;
 bool CallResultFlag = false;
@@ -21,14 +21,11 @@ uint8_t SizeClassOfSpace(uint8_t space) {
     switch (space) {
     case MS_IDATA:
     case MS_DATA:
-    case MS_PDATA:
-        return 1;
+    case MS_PDATA: return 1;
     case MS_XDATA:
     case MS_CODE:
-    case MS_EDATA:
-        return 2;
-    default:
-        return 3;
+    case MS_EDATA: return 2;
+    default: return 3;
     }
 }
 
@@ -36,14 +33,11 @@ uint8_t SizeClassOfSpace(uint8_t space) {
 TypeRec *PointerOfClass(TypeRec *target, AddressClass cls) {
     const uint8_t size = cls.sizeClass ? cls.sizeClass : 3;
     TypeRec *p = NewTempType(TK_PTR, size, target);
-    p->space =
-        size < 3 ? cls.space : (cls.space == MS_CODE || cls.space == MS_HDATA ? cls.space : uint8_t{0});
+    p->space = size < 3 ? cls.space : (cls.space == MS_CODE || cls.space == MS_HDATA ? cls.space : uint8_t{0});
     return p;
 }
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 
 } // namespace
 
@@ -55,10 +49,8 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
         if (IsMspacePointer(t)) return {t->space, static_cast<uint8_t>(t->size)};
         if (node->vspace >= 1 && node->vspace <= 5) return {node->vspace, SizeClassOfSpace(node->vspace)};
         return {MS_DATA, 3};
-    case EO_ABSADDR:
-        return {MS_DATA, 1};
-    case EO_STRING:
-        return {node->vspace ? node->vspace : uint8_t{MS_CODE}, 2};
+    case EO_ABSADDR: return {MS_DATA, 1};
+    case EO_STRING: return {node->vspace ? node->vspace : uint8_t{MS_CODE}, 2};
     case EO_AUTOADDR:
     case EO_STATICADDR: {
         const uint8_t space = node->sym ? node->sym->mspace : node->vspace;
@@ -69,18 +61,15 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
     case EO_ADDROF:
     case EO_DEREF:
     case EO_PREINC:
-    case EO_PREDEC:
-        return PointerClassOfAddress(node->left);
+    case EO_PREDEC: return PointerClassOfAddress(node->left);
     case EO_ADD:
     case EO_SUB: {
         AddressClass c = PointerClassOfAddress(node->left);
         return c.sizeClass ? c : PointerClassOfAddress(node->right);
     }
     case EO_COND:
-    case EO_SEQ:
-        return PointerClassOfAddress(node->right);
-    default:
-        break;
+    case EO_SEQ: return PointerClassOfAddress(node->right);
+    default: break;
     }
     if (IsArrayType(t)) return {t->space, 3};
     if (IsPointerType(t)) {
@@ -92,10 +81,7 @@ AddressClass PointerClassOfAddress(const ExprNode *node) {
 
 ExprNode *MakeIntConstant(uint32_t value, TypeRec *type) {
     if (!type)
-        type = value <= 0x7FFF         ? IntType
-               : value <= 0xFFFF       ? UIntType
-               : (value & 0x80000000u) ? ULongType
-                                       : LongType;
+        type = value <= 0x7FFF ? IntType : value <= 0xFFFF ? UIntType : (value & 0x80000000u) ? ULongType : LongType;
     if (type->kind <= TK_USHORT) value &= 0xFFFF;
     return MakeConstNode(value, type);
 }
@@ -125,20 +111,15 @@ ExprNode *MakeValueOf(ExprNode *address, TypeRec *type) {
     if (IsPointerType(type) && type->size < 3) {
         switch (type->space) {
         case MS_IDATA:
-        case MS_DATA:
-            v->op = EO_VALUE1;
-            break;
+        case MS_DATA: v->op = EO_VALUE1; break;
         case MS_PDATA:
             v->op = EO_VALUE1;
             v->access |= 0x08;
             break;
         case MS_XDATA:
         case MS_CODE:
-        case MS_EDATA:
-            v->op = EO_VALUE2;
-            break;
-        default:
-            break;
+        case MS_EDATA: v->op = EO_VALUE2; break;
+        default: break;
         }
         v->vspace = type->space;
     }
@@ -169,8 +150,7 @@ uint32_t ElementSize(const TypeRec *pointerType) {
 
 ExprNode *SizeofExpr(ExprNode *node) {
     if (ExprErrorFlag) return node;
-    while (node->op == EO_SEQ && node->right)
-        node = node->right;
+    while (node->op == EO_SEQ && node->right) node = node->right;
     if (node->op == EO_UPLUS && node->left && IsRelationOp(node->left->op)) node = node->left;
     uint32_t size;
     if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR || IsRelationOp(node->op))
@@ -208,8 +188,8 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
     }
     TypeRec *st = pointer && !callResult ? t->base : const_cast<TypeRec *>(t);
     if (!IsStructOrUnion(st)) {
-        ExprError(arrow ? 199 : 200, arrow ? "left side of '->' requires struct/union pointer"
-                                           : "left side of '.' requires struct/union");
+        ExprError(arrow ? 199 : 200,
+                  arrow ? "left side of '->' requires struct/union pointer" : "left side of '.' requires struct/union");
         return left;
     }
     if (!arrow && pointer && !callResult) {
@@ -226,8 +206,7 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
         st = tag->type;
     }
     Symbol *m = st->members;
-    while (m && !(m->name && std::strcmp(m->name, member) == 0))
-        m = m->next;
+    while (m && !(m->name && std::strcmp(m->name, member) == 0)) m = m->next;
     if (!m) {
         ExprNameError(204, member, "undefined member");
         return left;
@@ -235,8 +214,7 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
     AddressClass cls = PointerClassOfAddress(left);
     if (pointer && IsPointerType(t)) cls = {t->space, static_cast<uint8_t>(t->size < 3 ? t->size : 3)};
     if (callResult) cls = {0, 3};
-    if (pointer && IsHdataPointer(t) && Opt.farWarning)
-        ReportWarning(287, "address calculation uses 16-bit offset", 1);
+    if (pointer && IsHdataPointer(t) && Opt.farWarning) ReportWarning(287, "address calculation uses 16-bit offset", 1);
     ExprNode *addr = MakeBinary(EO_ADD, left, MakeIntConstant(m->offset, IntType));
     addr->type = PointerOfClass(m->type, cls);
     addr->vkind = TK_PTR;
@@ -339,8 +317,7 @@ ExprNode *AddressOf(ExprNode *node) {
         ExprError(190, "'&': not an lvalue");
         return node;
     }
-    const AddressClass cls =
-        PointerClassOfAddress(node->op == EO_DEREF || IsValueNode(node) ? node->left : node);
+    const AddressClass cls = PointerClassOfAddress(node->op == EO_DEREF || IsValueNode(node) ? node->left : node);
     result->type = PointerOfClass(target, cls);
     result->vkind = TK_PTR;
     result->vspace = cls.space;
@@ -411,8 +388,7 @@ ExprNode *IncDec(ExprNode *node, uint8_t op) {
     ConvertConstant(amount, stepType);
     ExprNode *n = MakeBinary(op, node, amount);
     n->vspace = node->vspace;
-    if (Opt.farWarning && IsHdataPointer(node->type))
-        ReportWarning(287, "address calculation uses 16-bit offset", 1);
+    if (Opt.farWarning && IsHdataPointer(node->type)) ReportWarning(287, "address calculation uses 16-bit offset", 1);
     return n;
 }
 
@@ -424,22 +400,13 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
     case EO_POSTINC:
     case EO_POSTDEC:
     case EO_PREINC:
-    case EO_PREDEC:
-        result = IncDec(operand, op);
-        break;
-    case EO_ADDROF:
-        result = AddressOf(operand);
-        break;
-    case EO_DEREF:
-        result = Indirection(operand);
-        break;
-    case EO_UPLUS:
-        RequireArithmetic(op, operand);
-        return operand;
+    case EO_PREDEC: result = IncDec(operand, op); break;
+    case EO_ADDROF: result = AddressOf(operand); break;
+    case EO_DEREF: result = Indirection(operand); break;
+    case EO_UPLUS: RequireArithmetic(op, operand); return operand;
     case EO_NEG:
         if (RequireArithmetic(op, operand)) return operand;
-        if (operand->op == EO_NOT && Kind(operand) == TK_UCHAR && operand->left &&
-            Kind(operand->left) == TK_INT) {
+        if (operand->op == EO_NOT && Kind(operand) == TK_UCHAR && operand->left && Kind(operand->left) == TK_INT) {
             operand->type = IntType;
             operand->vkind = TK_INT;
             operand->qual |= kQualFixed;
@@ -456,8 +423,8 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
             return operand;
         }
         result = MakeUnary(op, operand);
-        const bool relation = operand->op == EO_UPLUS && operand->left && operand->left->op >= EO_EQ &&
-                              operand->left->op <= EO_LT;
+        const bool relation =
+            operand->op == EO_UPLUS && operand->left && operand->left->op >= EO_EQ && operand->left->op <= EO_LT;
         result->type = IsBitTyped(operand) || relation ? BitType : UCharType;
         break;
     }
@@ -465,8 +432,7 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
         if (RequireBitOrInteger(op, operand)) return operand;
         result = MakeUnary(op, operand);
         break;
-    default:
-        return operand;
+    default: return operand;
     }
     if (result->type) result->vkind = result->type->kind;
     result->cflags = operand->cflags & 3;
@@ -509,8 +475,8 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
         }
         return node;
     }
-    if (IsStructOrUnion(to) || ((to == TK_FLOAT || to == TK_DOUBLE) &&
-                                (from == TK_VOID || IsFunctionKind(from) || IsPointerKind(from)))) {
+    if (IsStructOrUnion(to) ||
+        ((to == TK_FLOAT || to == TK_DOUBLE) && (from == TK_VOID || IsFunctionKind(from) || IsPointerKind(from)))) {
         ExprError(215, "illegal type conversion");
         return node;
     }
@@ -525,8 +491,8 @@ ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
             ConstantToPointer(node, type);
         else
             ConvertConstant(node, type);
-    } else if (node->op == EO_STATICADDR && !IsFunctionPointer(node->type) && !explicitCast &&
-               to != TK_LONG && to != TK_ULONG) {
+    } else if (node->op == EO_STATICADDR && !IsFunctionPointer(node->type) && !explicitCast && to != TK_LONG &&
+               to != TK_ULONG) {
         // only retyped
     } else if (IsRelationOp(node->op)) {
         node->vkind = to;
@@ -565,18 +531,13 @@ ExprNode *StructReturnValue(ExprNode *node, TypeRec *returnType) {
     case EO_ABSADDR:
     case EO_STRING:
     case EO_AUTOADDR:
-    case EO_STATICADDR:
-        node->type = returnType;
-        return node;
+    case EO_STATICADDR: node->type = returnType; return node;
     case EO_ASSIGN:
     case EO_STRUCTCOPY:
-    case EO_COND:
-        return node;
-    case EO_DEREF:
-        return node->left;
+    case EO_COND: return node;
+    case EO_DEREF: return node->left;
     case EO_ADD:
-    case EO_SUB:
-        return AddressOf(node);
+    case EO_SUB: return AddressOf(node);
     default: {
         ExprNode *p = MakeUnary(EO_ADDROF, node);
         p->type = NewTempType(TK_PTR, 3, returnType);

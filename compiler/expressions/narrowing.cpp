@@ -1,52 +1,36 @@
-#include "narrowing.h"
+#include "expressions/narrowing.h"
 
-#include "address_simplify.h"
-#include "call_checks.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "type_columns.h"
+#include "base/diagnostics.h"
+#include "expressions/address_simplify.h"
+#include "expressions/call_checks.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/type_columns.h"
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
-bool Fixed(const ExprNode *n) {
-    return (n->qual & kQualFixed) != 0;
-}
-bool IsPtr(const TypeRec *t) {
-    return IsPointerType(t) || IsArrayType(t);
-}
-bool IsNumberKind(uint8_t k) {
-    return k >= TK_BIT && k <= TK_FLOAT;
-}
-bool IsImplicitConv(const ExprNode *n) {
-    return n->op == EO_CONV && !Fixed(n);
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+bool Fixed(const ExprNode *n) { return (n->qual & kQualFixed) != 0; }
+bool IsPtr(const TypeRec *t) { return IsPointerType(t) || IsArrayType(t); }
+bool IsNumberKind(uint8_t k) { return k >= TK_BIT && k <= TK_FLOAT; }
+bool IsImplicitConv(const ExprNode *n) { return n->op == EO_CONV && !Fixed(n); }
 
 // Size rank of a numeric kind for "wider" and "narrower" (signedness aside).
 int Rank(uint8_t k) {
     switch (k) {
-    case TK_BIT:
-        return 0;
+    case TK_BIT: return 0;
     case TK_CHAR:
-    case TK_UCHAR:
-        return 1;
+    case TK_UCHAR: return 1;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT:
-        return 2;
+    case TK_USHORT: return 2;
     case TK_LONG:
-    case TK_ULONG:
-        return 3;
+    case TK_ULONG: return 3;
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return 4;
-    default:
-        return 5;
+    case TK_DOUBLE: return 4;
+    default: return 5;
     }
 }
 
@@ -73,9 +57,7 @@ ExprNode *Deliver(ExprNode *n, TypeRec *t) {
 }
 
 // The operand without an implicit conversion.
-ExprNode *Unconverted(ExprNode *n) {
-    return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n;
-}
+ExprNode *Unconverted(ExprNode *n) { return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n; }
 
 TypeRec *OperandCandidate(ExprNode *n) {
     n = Unconverted(n);
@@ -104,12 +86,8 @@ bool IsByteValue(const ExprNode *n) {
 ExprNode *NarrowRelation(ExprNode *node, bool condition);
 ExprNode *BalancePointerOperands(ExprNode *node);
 
-bool IsAddressSum(const ExprNode *n) {
-    return n->op == EO_ADD || n->op == EO_SUB;
-}
-bool IsGenericPointer(const TypeRec *t) {
-    return IsPointerType(t) && t->size == 3;
-}
+bool IsAddressSum(const ExprNode *n) { return n->op == EO_ADD || n->op == EO_SUB; }
+bool IsGenericPointer(const TypeRec *t) { return IsPointerType(t) && t->size == 3; }
 
 // The step of ++ and -- on a pointer: a byte in the 8-bit spaces, else 16 bits (a long under P24).
 TypeRec *PointerStepType(const TypeRec *p) {
@@ -155,12 +133,9 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
     switch (space) {
     case MS_IDATA:
     case MS_PDATA:
-    case MS_DATA:
-        return UCharType;
-    case MS_EDATA:
-        return UIntType;
-    default:
-        break;
+    case MS_DATA: return UCharType;
+    case MS_EDATA: return UIntType;
+    default: break;
     }
     const ExprNode *index = sum->right;
     const uint8_t ik = Kind(index);
@@ -277,8 +252,7 @@ ExprNode *NarrowValue(ExprNode *node, TypeRec *t) {
     if (node->op == EO_VALUE && (address->op == EO_VALUE1 || address->op == EO_VALUE2))
         node->left = ToPointerLike(address, GenericPtrType);
     // Where a generic pointer points is known at run time only.
-    if (IsAddressSum(address) && IsGenericPointer(address->type) && node->vspace != MS_HDATA)
-        node->vspace = 0;
+    if (IsAddressSum(address) && IsGenericPointer(address->type) && node->vspace != MS_HDATA) node->vspace = 0;
     return IsPtr(t) ? node : Deliver(node, t);
 }
 
@@ -334,8 +308,7 @@ ExprNode *NarrowAssignment(ExprNode *node) {
         value = NarrowTo(value, valueType, impose, false);
         if (!IsPtr(value->type) && Kind(value) != valueType->kind && Kind(value) < TK_PROC)
             value = Deliver(value, valueType);
-        else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) &&
-                 value->type != valueType)
+        else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) && value->type != valueType)
             value = ToPointerType(value, valueType);
     }
     node->right = value;
@@ -365,8 +338,8 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
         node->right = NarrowTo(node->right, node->type, true, false);
         return Deliver(node, t);
     }
-    if (impose || (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(Kind(node)) &&
-                   Kind(node) != TK_FLOAT)) {
+    if (impose ||
+        (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(Kind(node)) && Kind(node) != TK_FLOAT)) {
         node->left = Deliver(NarrowTo(node->left, t, true, false), t);
         node->right = Deliver(NarrowTo(node->right, t, true, false), t);
         SetType(node, t);
@@ -394,12 +367,11 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
 ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     TypeRec *opType = node->type;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
-    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind))
-        opType = t;
+    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind)) opType = t;
     if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
         const ExprNode *d = node->right;
-        const bool smallPower = d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 &&
-                                ConstValueOf(d) <= 256;
+        const bool smallPower =
+            d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 && ConstValueOf(d) <= 256;
         if (node->op == EO_DIV || !smallPower) opType = Kind(node) == TK_CHAR ? IntType : UIntType;
     }
     node->left = Deliver(NarrowTo(node->left, opType, false, false), opType);
@@ -471,12 +443,9 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
 int PointerSizeClass(const ExprNode *n) {
     if (!IsPtr(n->type) && !IsAddressNode(n)) return 0;
     switch (PointerClassOf(n).column) {
-    case TC_OFFS1:
-        return 1;
-    case TC_OFFS2:
-        return 2;
-    default:
-        return 3;
+    case TC_OFFS1: return 1;
+    case TC_OFFS2: return 2;
+    default: return 3;
     }
 }
 
@@ -488,7 +457,7 @@ ExprNode *NarrowRelation(ExprNode *node, bool condition) {
     TypeRec *ct = ComparisonOperandType(node);
     node->left = Deliver(NarrowTo(Unconverted(node->left), ct, false, false), ct);
     node->right = Deliver(NarrowTo(Unconverted(node->right), ct, false, false), ct);
-    node->vspace = ct->kind;
+    node->SetOperandKind(ct->kind);
     return node;
 }
 
@@ -496,8 +465,7 @@ ExprNode *NarrowRelation(ExprNode *node, bool condition) {
 // implicit conversion is looked through; an explicit cast is taken at its word.
 void ArgumentWarnings(const ExprNode *value, const TypeRec *param) {
     if (!param || IsArrayType(param)) return;
-    while (value->op == EO_CONV && !Fixed(value))
-        value = value->left;
+    while (value->op == EO_CONV && !Fixed(value)) value = value->left;
     if (IsRelationOp(value->op) || Fixed(value)) return;
     const TypeRec *vt = value->type;
     const bool pointerValue = IsPtr(vt) || (vt && IsFunctionKind(vt->kind));
@@ -517,8 +485,7 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
     r = NarrowTo(r, r->type, false, false);
     if (ExprErrorFlag) return node;
     const int cl = PointerSizeClass(l), cr = PointerSizeClass(r);
-    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0},
-                   node->op);
+    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0}, node->op);
     if (cl == cr) return node;
     ExprNode *&narrow = cl < cr ? l : r;
     ExprNode *wide = cl < cr ? r : l;
@@ -539,7 +506,7 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
         pointer = ConvertTo(pointer, UIntType);
         narrow = Deliver(narrow, UIntType);
         static_assert(static_cast<int>(TK_UINT) == static_cast<int>(MS_CODE));
-        node->vspace = TK_UINT;
+        node->SetOperandKind(TK_UINT);
     }
     return node;
 }
@@ -554,16 +521,12 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
         return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
     };
     // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l))
-        return lt;
-    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r))
-        return rt;
-    if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r))
-        return lt;
+    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l)) return lt;
+    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r)) return rt;
+    if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
-    const uint8_t recorded = relation->vspace;
-    TypeRec *t =
-        recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
+    const uint8_t recorded = relation->OperandKind();
+    TypeRec *t = recorded ? PredefinedTypeOfKind(recorded) : Larger(relation->left->type, relation->right->type);
     return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
 }
 
@@ -605,13 +568,11 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     if (!node || ExprErrorFlag) return node;
     if (!t) t = node->type ? node->type : IntType;
     switch (node->op) {
-    case EO_CONST:
-        return Deliver(node, t);
+    case EO_CONST: return Deliver(node, t);
     case EO_VALUE:
     case EO_FIELD:
     case EO_VALUE1:
-    case EO_VALUE2:
-        return NarrowValue(node, t);
+    case EO_VALUE2: return NarrowValue(node, t);
     case EO_CONV:
         if (IsPointerConversionCode(node->code)) return NarrowPointerConversion(node, t);
         if (Fixed(node)) {
@@ -634,9 +595,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_ADDROF:
         NarrowAddressArithmetic(&node->left, false);
         return IsPtr(t) && t != node->type ? ToPointerType(node, t) : node;
-    case EO_DEREF:
-        NarrowAddressArithmetic(&node->left, false);
-        return node;
+    case EO_DEREF: NarrowAddressArithmetic(&node->left, false); return node;
     case EO_UPLUS:
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
         if (IsRelationOp(node->left->op)) {
@@ -650,8 +609,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             NarrowAddressArithmetic(&node->left, false);
         return node;
     case EO_NEG:
-    case EO_CPL:
-        return Deliver(ChooseOperandType(node, t), t);
+    case EO_CPL: return Deliver(ChooseOperandType(node, t), t);
     case EO_NOT:
         node->left = NarrowTo(node->left, node->left->type, false, true);
         if (t->kind == TK_BIT) {
@@ -674,16 +632,15 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_MODASN:
         node = NarrowAssignment(node);
         return node->op == EO_STRUCTCOPY || node->type == t ? node : Deliver(node, t);
-    case EO_COND:
-        return NarrowConditional(node, t);
+    case EO_COND: return NarrowConditional(node, t);
     case EO_ANDAND:
     case EO_OROR:
         node->left = NarrowTo(node->left, node->left->type, false, true);
         node->right = NarrowTo(node->right, node->right->type, false, true);
         return condition ? node : Deliver(node, t);
     case EO_AND:
-        if (IsCharKind(node->left->type) && node->right->op == EO_CONST &&
-            (node->right->value & 0xFFFF) == 0xFF && !Fixed(node)) {
+        if (IsCharKind(node->left->type) && node->right->op == EO_CONST && (node->right->value & 0xFFFF) == 0xFF &&
+            !Fixed(node)) {
             ExprNode *v = NarrowTo(node->left, node->left->type, false, false);
             if (v->op == EO_VALUE) {
                 SetType(v, UCharType);
@@ -717,19 +674,14 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     case EO_LE:
     case EO_GE:
     case EO_GT:
-    case EO_LT:
-        return NarrowRelation(node, condition);
+    case EO_LT: return NarrowRelation(node, condition);
     case EO_SHL:
-    case EO_SHR:
-        return NarrowShift(node, t);
+    case EO_SHR: return NarrowShift(node, t);
     case EO_ADD:
-    case EO_SUB:
-        return NarrowAddSub(node, t, impose);
+    case EO_SUB: return NarrowAddSub(node, t, impose);
     case EO_MOD:
-    case EO_DIV:
-        return NarrowDivMod(node, t);
-    case EO_MUL:
-        return NarrowMultiply(node, t);
+    case EO_DIV: return NarrowDivMod(node, t);
+    case EO_MUL: return NarrowMultiply(node, t);
     case EO_ARG: {
         TypeRec *pt = node->paramType ? node->paramType : node->left->type;
         node->left = NarrowTo(node->left, pt, false, false);
@@ -754,15 +706,13 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         if (t->kind == TK_VOID) return node;
         if (IsPtr(t) || IsStructOrUnion(t)) return t == node->type ? node : ToPointerType(node, t);
         return Deliver(node, t);
-    default:
-        return node;
+    default: return node;
     }
 }
 
 ExprNode *NarrowExpression(ExprNode *root) {
     if (!root || ExprErrorFlag) return root;
-    while (root->op == EO_UPLUS && root->left && !IsRelationOp(root->left->op))
-        root = root->left;
+    while (root->op == EO_UPLUS && root->left && !IsRelationOp(root->left->op)) root = root->left;
     if (root->op == EO_UPLUS && root->left) root = root->left;
     if (root->op == EO_CONV && Fixed(root) && Kind(root) == TK_CHAR && root->left->op == EO_DIV &&
         Kind(root->left) == TK_CHAR) {
@@ -774,8 +724,7 @@ ExprNode *NarrowExpression(ExprNode *root) {
     }
     // Equality of a widened byte &, | or ^ with a constant: in char when the constant is in the
     // byte's range, else the result is known.
-    if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) &&
-        root->right->op == EO_CONST) {
+    if ((root->op == EO_EQ || root->op == EO_NE) && IsImplicitConv(root->left) && root->right->op == EO_CONST) {
         ExprNode *inner = root->left->left;
         if ((inner->op == EO_AND || inner->op == EO_OR || inner->op == EO_XOR) && IsCharKind(inner->type)) {
             const int64_t c = ConstValueOf(root->right);
@@ -783,7 +732,7 @@ ExprNode *NarrowExpression(ExprNode *root) {
             if (fits) {
                 ConvertConstant(root->right, inner->type);
                 root->left = inner;
-                root->vspace = inner->type->kind;
+                root->SetOperandKind(inner->type->kind);
             } else {
                 ExprNode *known = MakeIntConstant(root->op == EO_NE ? 1 : 0, root->type);
                 if (!HasSideEffects(inner)) return known;

@@ -1,23 +1,19 @@
-#include "one_bit_fields.h"
+#include "expressions/one_bit_fields.h"
 
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 
-#include "arena.h"
-#include "expr_nodes.h"
-#include "target_arith.h"
+#include "base/arena.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/target_arith.h"
 
 namespace {
 
 std::unordered_map<std::string, Symbol *> BitSymbols;
 
-uint8_t Kind(const ExprNode *n) {
-    return n->type ? n->type->kind : n->vkind;
-}
-bool IsByteKind(uint8_t k) {
-    return k == TK_CHAR || k == TK_UCHAR;
-}
+uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
+bool IsByteKind(uint8_t k) { return k == TK_CHAR || k == TK_UCHAR; }
 
 // An index operand in int. A byte constant keeps its 16 bits: folding leaves x - k as x + (-k)
 // with the negation in 16 bits, which must stay negative.
@@ -42,8 +38,7 @@ void WidenIndexOf(ExprNode *addr) {
         scale = index;
         index = index->left;
     }
-    while (index->op == EO_CONV && !(index->qual & kQualFixed))
-        index = index->left;
+    while (index->op == EO_CONV && !(index->qual & kQualFixed)) index = index->left;
     if ((index->op != EO_SUB && index->op != EO_ADD) || !IsByteKind(Kind(index))) return;
     ToInt(index->left);
     ToInt(index->right);
@@ -63,16 +58,12 @@ void WidenWalk(ExprNode *n) {
     if (!n) return;
     switch (n->op) {
     case EO_VALUE1:
-    case EO_VALUE2:
-        return;
+    case EO_VALUE2: return;
     case EO_VALUE:
     case EO_FIELD:
     case EO_ADDROF:
-    case EO_DEREF:
-        WidenIndexOf(n->left);
-        break;
-    default:
-        break;
+    case EO_DEREF: WidenIndexOf(n->left); break;
+    default: break;
     }
     const int arity = NodeArity(n);
     if (arity >= 1) WidenWalk(n->left);
@@ -93,8 +84,7 @@ ExprNode *BitReference(Symbol *bit) {
 }
 
 ExprNode *BelowImplicitConversions(ExprNode *n) {
-    while (n && n->op == EO_CONV && !(n->qual & kQualFixed))
-        n = n->left;
+    while (n && n->op == EO_CONV && !(n->qual & kQualFixed)) n = n->left;
     return n;
 }
 
@@ -112,9 +102,7 @@ ExprNode *TestOf(ExprNode *field, OneBitInfo &info) {
 
 } // namespace
 
-void ResetBitSymbols() {
-    BitSymbols.clear();
-}
+void ResetBitSymbols() { BitSymbols.clear(); }
 
 ExprNode *WidenByteIndexes(ExprNode *expression) {
     WidenWalk(expression);
@@ -123,8 +111,8 @@ ExprNode *WidenByteIndexes(ExprNode *expression) {
 
 Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uint8_t width, uint8_t bit) {
     char name[300];
-    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset,
-                  position, width, bit);
+    std::snprintf(name, sizeof name, "?%s_o%d_f%d_w%d_b%d", object->name ? object->name : "", byteOffset, position,
+                  width, bit);
     auto found = BitSymbols.find(name);
     if (found != BitSymbols.end()) return found->second;
     Symbol *s = NewSymbol();
@@ -133,15 +121,15 @@ Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uin
     s->sclass = SC_ABSBIT;
     s->type = BitType;
     s->mspace = object->mspace;
-    const bool inBitArea = (object->attrFlags & 0x08) != 0;
-    if (!inBitArea) s->link = object;
+    const bool inBitArea = object->Has(SATTR_BIT_IN_BDATA);
+    if (!inBitArea) s->SetBitBase(object);
     const uint32_t address = object->offset;
     const uint32_t bitAddress = inBitArea ? (address + byteOffset) * 8 + position - 256
                                           : address + static_cast<uint32_t>(byteOffset) * 8 + position;
     s->offset = static_cast<uint16_t>(bitAddress);
     s->bitOffset = static_cast<uint16_t>(bitAddress);
-    s->useFlags |= 0x01;
-    s->flags2 |= 0x02;
+    s->Set(SU_REFERENCED);
+    s->Set(SF2_ONE_BIT_FIELD);
     BitSymbols.emplace(name, s);
     return s;
 }
@@ -159,7 +147,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     if (container == 0) {
         byteType = Kind(field) == TK_CHAR ? CharType : UCharType;
     } else if (container == 1) {
-        if (info.assign && object->mspace == MS_DATA && !(object->kindFlags & 0x40)) return field;
+        if (info.assign && object->mspace == MS_DATA && !object->Has(SK_BIT_ADDRESSABLE)) return field;
         byteType = field->type && IsSignedKind(field->type->kind) ? CharType : UCharType;
         // Big-endian: bits 0..7 are in the second byte.
         if (pos < 8) offset = static_cast<uint16_t>(offset + 1);
@@ -170,7 +158,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     info.width = 1;
     info.position = pos;
     info.mask = 1u << pos;
-    const bool bitAddressable = object->mspace == MS_DATA && (object->kindFlags & 0x40) && !Opt.src;
+    const bool bitAddressable = object->mspace == MS_DATA && object->Has(SK_BIT_ADDRESSABLE) && !Opt.src;
     if (bitAddressable) {
         info.kind = 2;
         return BitReference(MakeBitSymbol(offset, object, pos, 1, pos));
@@ -195,8 +183,7 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
     info = OneBitInfo{};
     if (!e) return e;
     switch (e->op) {
-    case EO_FIELD:
-        return TestOf(e, info);
+    case EO_FIELD: return TestOf(e, info);
     case EO_NOT: {
         ExprNode *operand = TestOf(BelowImplicitConversions(e->left), info);
         if (info.kind) {
@@ -245,7 +232,6 @@ ExprNode *RewriteOneBitFields(ExprNode *e, OneBitInfo &info) {
         if (!info.kind) return e;
         return wantSet ? test : Not(test);
     }
-    default:
-        return e;
+    default: return e;
     }
 }

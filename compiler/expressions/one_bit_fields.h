@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct OneBitInfo {
     uint8_t kind; // 0 unchanged, 1 byte operation, 2 bit symbol

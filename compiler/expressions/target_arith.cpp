@@ -1,4 +1,4 @@
-#include "target_arith.h"
+#include "expressions/target_arith.h"
 
 #include <cfenv>
 

@@ -16,15 +16,9 @@ inline int32_t Sext16(uint32_t v) {
     v &= 0xFFFFu;
     return (v & 0x8000u) ? static_cast<int32_t>(v) - 0x10000 : static_cast<int32_t>(v);
 }
-inline uint32_t ToBits(int64_t v) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(v));
-}
-inline float BitsToFloat(uint32_t v) {
-    return std::bit_cast<float>(v);
-}
-inline uint32_t FloatToBits(float f) {
-    return std::bit_cast<uint32_t>(f);
-}
+inline uint32_t ToBits(int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v)); }
+inline float BitsToFloat(uint32_t v) { return std::bit_cast<float>(v); }
+inline uint32_t FloatToBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Float to integer truncation; a value outside the target range raises the invalid-operation
 // condition (reported by CheckFloatStatus) instead of being undefined.

@@ -1,9 +1,9 @@
-#include "type_columns.h"
+#include "expressions/type_columns.h"
 
 #include <initializer_list>
 
-#include "expr_nodes.h"
-#include "source_position.h"
+#include "base/source_position.h"
+#include "expressions/expr_nodes.h"
 
 const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,   TC_UINT, TC_INT,  TC_UINT,
                                   TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID,  TC_VOID, TC_PTR,  TC_PTR,
@@ -12,37 +12,26 @@ const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,
 uint8_t ColumnOfType(const TypeRec *type) {
     if (!type) return TC_VOID;
     switch (type->kind) {
-    case TK_BIT:
-        return TC_BIT;
-    case TK_CHAR:
-        return TC_CHAR;
-    case TK_UCHAR:
-        return TC_UCHAR;
+    case TK_BIT: return TC_BIT;
+    case TK_CHAR: return TC_CHAR;
+    case TK_UCHAR: return TC_UCHAR;
     case TK_INT:
-    case TK_SHORT:
-        return TC_INT;
+    case TK_SHORT: return TC_INT;
     case TK_UINT:
-    case TK_USHORT:
-        return TC_UINT;
-    case TK_LONG:
-        return TC_LONG;
-    case TK_ULONG:
-        return TC_ULONG;
+    case TK_USHORT: return TC_UINT;
+    case TK_LONG: return TC_LONG;
+    case TK_ULONG: return TC_ULONG;
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return TC_FLOAT;
+    case TK_DOUBLE: return TC_FLOAT;
     case TK_PROC:
-    case TK_PROC2:
-        return TC_PTR;
+    case TK_PROC2: return TC_PTR;
     case TK_STRUCT:
-    case TK_UNION:
-        return TC_STRU;
+    case TK_UNION: return TC_STRU;
     case TK_PTR:
     case TK_VOIDPTR:
         if (type->isArray) return TC_PTR;
         return type->size == 1 ? TC_OFFS1 : type->size == 2 ? TC_OFFS2 : type->size == 3 ? TC_PTR : TC_VOID;
-    default:
-        return TC_VOID;
+    default: return TC_VOID;
     }
 }
 
@@ -58,34 +47,28 @@ uint8_t PointerSpaceOf(const ExprNode *node, bool flag) {
     switch (node->op) {
     case EO_VALUE:
     case EO_VALUE1:
-    case EO_VALUE2:
-        return flag || !node->left ? node->vspace : node->left->vspace;
+    case EO_VALUE2: return flag || !node->left ? node->vspace : node->left->vspace;
     case EO_POSTINC:
     case EO_POSTDEC:
     case EO_ASSIGN:
     case EO_PREINC:
-    case EO_PREDEC:
-        return node->left ? node->left->vspace : node->vspace;
+    case EO_PREDEC: return node->left ? node->left->vspace : node->vspace;
     case EO_ADD:
     case EO_SUB:
         if (node->vkind == TC_PTR) return 0;
         return node->vspace;
-    default:
-        return node->vspace;
+    default: return node->vspace;
     }
 }
 
 namespace {
 
 const ExprNode *BelowConversions(const ExprNode *n) {
-    while (n && n->op == EO_CONV)
-        n = n->left;
+    while (n && n->op == EO_CONV) n = n->left;
     return n;
 }
 
-bool IsIntegerColumn(uint8_t column) {
-    return column >= TC_CHAR && column <= TC_ULONG;
-}
+bool IsIntegerColumn(uint8_t column) { return column >= TC_CHAR && column <= TC_ULONG; }
 
 // A conversion of an already walked operand into a column, in a given space.
 ExprNode *ConvertColumn(ExprNode *operand, uint8_t to, TypeRec *type, uint8_t space) {
@@ -120,8 +103,7 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
     case EO_ABSADDR:
     case EO_AUTOADDR:
     case EO_STATICADDR:
-    case EO_STRING:
-        return node;
+    case EO_STRING: return node;
     case EO_CONV:
         if ((node->code & 0xFF) == TC_OFFS && node->left->op == EO_CONST) {
             node->left->vkind = TC_OFFS;
@@ -158,8 +140,7 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
     case EO_MUL:
         if (flag && IsIntegerColumn(node->vkind)) node->vkind = TC_OFFS;
         return node;
-    default:
-        return node;
+    default: return node;
     }
 }
 
@@ -201,17 +182,14 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
     node->vkind = to;
     // A 1- or 2-byte pointer widened to a generic one carries the space it points into.
     const bool fromShortPointer = from == TC_OFFS1 || from == TC_OFFS2;
-    node->vspace =
-        IsMspacePointer(node->type) ? node->type->space : PointerSpaceOf(operand, fromShortPointer);
+    node->vspace = IsMspacePointer(node->type) ? node->type->space : PointerSpaceOf(operand, fromShortPointer);
     // A generic pointer made from a char or int carries no space of its own.
     if (to == TC_PTR && from >= TC_CHAR && from <= TC_UINT) node->vspace = 0;
     return node;
 }
 
 // A generic pointer widened from a 1- or 2-byte pointer value (codes 0x0C09, 0x0D09).
-bool IsShortPointerWidening(const ExprNode *n) {
-    return n->op == EO_CONV && (n->code == 0x0C09 || n->code == 0x0D09);
-}
+bool IsShortPointerWidening(const ExprNode *n) { return n->op == EO_CONV && (n->code == 0x0C09 || n->code == 0x0D09); }
 
 // Columns of a read at an address (op 6) and of a bit-field extraction (op 7).
 ExprNode *ColumnsOfIndirection(ExprNode *node) {
@@ -251,8 +229,7 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     node->left = AssignColumns(node->left);
     switch (node->op) {
     case EO_VALUE:
-    case EO_FIELD:
-        return ColumnsOfIndirection(node);
+    case EO_FIELD: return ColumnsOfIndirection(node);
     case EO_VALUE1:
     case EO_VALUE2:
         node->left = FixPointerWidthOperand(node->left);
@@ -264,8 +241,7 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
             node->vspace = node->type->space;
         node->vkind = node->op == EO_VALUE1 ? TC_OFFS1 : TC_OFFS2;
         break;
-    case EO_CONV:
-        return ColumnsOfConversion(node);
+    case EO_CONV: return ColumnsOfConversion(node);
     case EO_ADDROF: {
         const uint8_t c = node->left->vkind;
         if (node->left->type && IsArrayType(node->left->type))
@@ -277,15 +253,12 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
         node->vspace = node->left->vspace;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return node;
 }
 
-bool IsLongColumn(uint8_t column) {
-    return column == TC_LONG || column == TC_ULONG;
-}
+bool IsLongColumn(uint8_t column) { return column == TC_LONG || column == TC_ULONG; }
 
 // The column of a relation's operands by their pointer size (the first pointer-typed one).
 uint8_t OperandPointerColumn(const ExprNode *node) {
@@ -309,8 +282,7 @@ void SubtractPointersAsLongs(ExprNode *node) {
 // memory-specific pointer are 2-byte pointers, the rest stay generic; a byte product as index is
 // needed in 16 bits.
 void ColumnsOfFarAddressSum(ExprNode *node) {
-    if (node->vspace == MS_EDATA && (IsAddressNode(node->left) || node->left->vkind != TC_PTR))
-        node->vkind = TC_OFFS2;
+    if (node->vspace == MS_EDATA && (IsAddressNode(node->left) || node->left->vkind != TC_PTR)) node->vkind = TC_OFFS2;
     ExprNode *index = node->right;
     if (index->op == EO_MUL && (index->vkind == TC_CHAR || index->vkind == TC_UCHAR)) {
         index->vkind = TC_UINT;
@@ -361,9 +333,7 @@ void ColumnsOfPointerValue(ExprNode *node) {
         break;
     case EO_ARG:
     case EO_CALL:
-    case EO_ICALL:
-        node->vkind = PointerColumn(node->type);
-        break;
+    case EO_ICALL: node->vkind = PointerColumn(node->type); break;
     default:
         if (IsAssignmentOp(node->op)) {
             node->vkind = node->right->vkind;
@@ -407,13 +377,13 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
         ColumnsOfPointerValue(node);
     } else if (IsRelationOp(op)) {
         // The operand kind recorded in vspace becomes the operand column.
-        const uint8_t kind = node->vspace;
-        node->vspace = kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID};
-        if (node->vspace == TC_PTR) node->vspace = OperandPointerColumn(node);
+        const uint8_t kind = node->OperandKind();
+        node->SetOperandColumn(kind < 24 ? KindToColumn[kind] : uint8_t{TC_VOID});
+        if (node->OperandColumn() == TC_PTR) node->SetOperandColumn(OperandPointerColumn(node));
     }
     // An assignment to a 2-byte pointer stores a generic constant as a 2-byte one.
-    if (op == EO_ASSIGN && node->vkind == TC_OFFS2 && node->left->op == EO_VALUE2 &&
-        node->right->op == EO_CONST && node->right->vkind == TC_PTR)
+    if (op == EO_ASSIGN && node->vkind == TC_OFFS2 && node->left->op == EO_VALUE2 && node->right->op == EO_CONST &&
+        node->right->vkind == TC_PTR)
         node->right->vkind = TC_OFFS2;
     // A product in int with a multiplier beyond a byte cannot be a byte multiplication.
     if (op == EO_MUL && (node->vkind == TC_INT || node->vkind == TC_UINT) && node->right->op == EO_CONST &&
@@ -484,15 +454,9 @@ ExprNode *AssignColumns(ExprNode *node) {
             switch (node->vspace) {
             case MS_XDATA:
             case MS_CODE:
-            case MS_EDATA:
-                node->vkind = TC_OFFS2;
-                break;
-            case MS_HDATA:
-                node->vkind = TC_PTR;
-                break;
-            default:
-                node->vkind = TC_OFFS1;
-                break;
+            case MS_EDATA: node->vkind = TC_OFFS2; break;
+            case MS_HDATA: node->vkind = TC_PTR; break;
+            default: node->vkind = TC_OFFS1; break;
             }
         } else if (node->type && IsPointerKind(node->type->kind)) {
             node->vkind = PointerColumn(node->type);

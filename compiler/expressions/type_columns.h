@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Column by type kind (symbol leaves, parameter columns, case constants, node kinds).
 extern const uint8_t KindToColumn[24];

@@ -2,14 +2,12 @@
 
 #include <memory>
 
-#include "driver/arena.h"
+#include "base/arena.h"
 #include "optimiser/func_rec.h"
 
 uint32_t CurrentCodeOffset = 0;
 
 namespace {
-
-constexpr int kInstructionPool = 7;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
@@ -31,8 +29,7 @@ void NoteLinked(AsmRec *linked) {
         f.leaveRec = linked;
         f.codeSize = CurrentCodeOffset;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -44,9 +41,7 @@ void ResetModuleCode() {
     CurrentCodeOffset = 0;
 }
 
-std::vector<CodeFunction51> &ModuleCode51() {
-    return Functions;
-}
+std::vector<CodeFunction51> &ModuleCode51() { return Functions; }
 
 Omf51Encoder &ModuleEncoder51() {
     if (!Encoder) ResetModuleCode();
@@ -73,7 +68,7 @@ void AppendOp51(const AsmRec &rec) {
 void AppendOp(const AsmRec &rec) {
     if (Functions.empty() || IsDeleted(rec)) return;
     CodeFunction51 &fn = Functions.back();
-    AsmRec *copy = static_cast<AsmRec *>(ArenaAlloc(kInstructionPool, sizeof(AsmRec)));
+    AsmRec *copy = static_cast<AsmRec *>(ArenaAllocAligned(sizeof(AsmRec), alignof(AsmRec), POOL_INSTRUCTIONS));
     *copy = rec;
     copy->next = nullptr;
     copy->prev = fn.last;

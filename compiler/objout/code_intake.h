@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codegen/asm_rec.h"
+#include "base/asm_rec.h"
 #include "objout/omf51_encoder.h"
 
 // Code offset reached by the instructions handed over so far in the current function.

@@ -1,6 +1,6 @@
-// Minimal object-output stage: the passes call these in their order, and nothing is encoded or
-// written until the encoder and the OMF writers replace them.
-#include "object_output.h"
+// Object-output calls that are not built yet: sizing, debug items and code emission of the
+// OMF-51 path, the extended path and the SRC file. The OMF-51 module writer is omf51_writer.cpp.
+#include "objout/object_output.h"
 
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
@@ -11,11 +11,7 @@ void EmitConstSegsOmf2() {}
 void EmitCodeOmf2() {}
 void EndObjectOmf2() {}
 void SizeCode51() {}
-void OpenObject51() {}
-void WriteModuleDefs51() {}
-void EmitConstSegs51() {}
 void WriteDebugPublics51() {}
 void WriteDebugSymbols51(Symbol *) {}
 void EmitCode51() {}
-void EndObject51() {}
 void WriteSrcFile() {}

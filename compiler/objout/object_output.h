@@ -1,9 +1,11 @@
-// Calls of the compiler into its assembly and object-output stage. Until the encoder and the
-// object writers exist these write nothing: no object module and no SRC file is produced.
+// Calls of the compiler into its assembly and object-output stage, in the order the back-end
+// driver makes them. On the OMF-51 path the module writer (omf51_writer.h) writes the object
+// module's records; code sizing and emission, debug items, the extended path and the SRC file
+// write nothing yet.
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Encoder state that the listing reads.
 extern uint32_t CodeAddress;

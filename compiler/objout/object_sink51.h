@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "codegen/asm_rec.h"
+#include "base/asm_rec.h"
 
 // Fixup types of the OMF-51 fixup record.
 enum FixupType51 : uint8_t {
@@ -27,9 +27,7 @@ struct CodeFixup51 {
     uint16_t offset;
 };
 
-inline bool FixupIsWide(uint8_t type) {
-    return type == FX_WORD || type == FX_IN_BLOCK;
-}
+inline bool FixupIsWide(uint8_t type) { return type == FX_WORD || type == FX_IN_BLOCK; }
 
 class ObjectSink51 {
   public:

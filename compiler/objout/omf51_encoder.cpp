@@ -2,23 +2,22 @@
 
 #include <cstdio>
 
-#include "driver/arena.h"
-#include "driver/diagnostics.h"
-#include "driver/segments.h"
-#include "peephole/register_masks.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "parser/segments.h"
+#include "target/registers.h"
 
 namespace {
 
 constexpr int kInternalError = 253;
 constexpr int kAsmNeedsSrc = 272;
-constexpr char kBadOperand[] = "INTERNAL ERROR (SCLASS - BAD OPERAND)";
-constexpr char kOutOfRange[] = "INTERNAL ERROR (BRANCH TARGET OUT OF RANGE)";
-constexpr char kAddressSync[] = "INTERNAL ERROR (ADDRESS SYNC ERROR)";
+constexpr char kBadOperand[] = "SCLASS - BAD OPERAND"; // internal errors
+constexpr char kOutOfRange[] = "BRANCH TARGET OUT OF RANGE";
+constexpr char kAddressSync[] = "ADDRESS SYNC ERROR";
 constexpr char kUndefinedLabel[] = "INTERNAL ERROR (UNDEFINED LABEL)";
 constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
 constexpr char kAsmText[] = "'__asm' requires src-control to be active";
 
-constexpr int kInstructionPool = 7; // arena pool of the function's instruction lists
 constexpr uint32_t kMaxFunctionSize = 65536;
 constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the next instruction
 constexpr uint32_t kBackwardReach = 128; // and behind it
@@ -26,7 +25,6 @@ constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
 constexpr uint8_t kTasmPlaceholder = 3;
 constexpr uint8_t kSyncOpcode = 0xA5;
-constexpr uint8_t kBitAddressableReloc = 2; // SegRec::reloc BITADDRESSABLE
 
 constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
 
@@ -37,9 +35,7 @@ constexpr uint8_t kSfrAddress[OK_DPTC - OK_ACC + 1] = {
     0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,                          // ACC.0 .. ACC.7
     0xAF, 0x84, 0x85, 0x86, 0xD1, 0xAF, 0xA2, 0x96, 0x93, 0xA7, 0x95, 0x85}; // EA .. DPTC
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) {
-    return v >= lo && v <= hi;
-}
+bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
 bool IsLabelKind(uint8_t kind) {
     return kind == OK_LABEL || kind == OK_LABEL_TRANSPARENT || kind == OK_LABEL_IMMEDIATE;
@@ -55,16 +51,12 @@ bool IsPseudo(uint8_t m) {
     case MN_ENTER:
     case MN_LEAVE:
     case MN_LAB:
-    case MN_RASN:
-        return true;
-    default:
-        return false;
+    case MN_RASN: return true;
+    default: return false;
     }
 }
 
-bool IsNegatedBit(uint8_t kind) {
-    return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2;
-}
+bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2; }
 
 // The operand that names a jump's target.
 const AsmOperand &JumpTarget(const AsmRec &rec) {
@@ -76,13 +68,10 @@ const AsmOperand &JumpTarget(const AsmRec &rec) {
     case MN_DJNZ:
     case MN_JB:
     case MN_JNB:
-    case MN_JBC:
-        return rec.op[1];
+    case MN_JBC: return rec.op[1];
     case MN_XJNE:
-    case MN_CJNE:
-        return rec.op[2];
-    default:
-        return rec.op[0];
+    case MN_CJNE: return rec.op[2];
+    default: return rec.op[0];
     }
 }
 
@@ -90,42 +79,27 @@ const AsmOperand &JumpTarget(const AsmRec &rec) {
 uint8_t ShortJumpOf(uint8_t macro) {
     switch (macro) {
     case MN_XJC:
-    case MN_XJLT:
-        return MN_JC;
+    case MN_XJLT: return MN_JC;
     case MN_XJNC:
-    case MN_XJGE:
-        return MN_JNC;
-    case MN_XJZ:
-        return MN_JZ;
-    case MN_XJNZ:
-        return MN_JNZ;
-    case MN_XJB:
-        return MN_JB;
-    case MN_XJNB:
-        return MN_JNB;
-    case MN_XJBC:
-        return MN_JBC;
-    case MN_XJNE:
-        return MN_CJNE;
-    case MN_XDJNZ:
-        return MN_DJNZ;
-    default:
-        return kMnemonicNone;
+    case MN_XJGE: return MN_JNC;
+    case MN_XJZ: return MN_JZ;
+    case MN_XJNZ: return MN_JNZ;
+    case MN_XJB: return MN_JB;
+    case MN_XJNB: return MN_JNB;
+    case MN_XJBC: return MN_JBC;
+    case MN_XJNE: return MN_CJNE;
+    case MN_XDJNZ: return MN_DJNZ;
+    default: return kMnemonicNone;
     }
 }
 
 uint8_t MacroOfShortJump(uint8_t mnemonic) {
     switch (mnemonic) {
-    case MN_JC:
-        return MN_XJC;
-    case MN_JNC:
-        return MN_XJNC;
-    case MN_JZ:
-        return MN_XJZ;
-    case MN_JNZ:
-        return MN_XJNZ;
-    default:
-        return kMnemonicNone;
+    case MN_JC: return MN_XJC;
+    case MN_JNC: return MN_XJNC;
+    case MN_JZ: return MN_XJZ;
+    case MN_JNZ: return MN_XJNZ;
+    default: return kMnemonicNone;
     }
 }
 
@@ -133,21 +107,14 @@ uint8_t MacroOfShortJump(uint8_t mnemonic) {
 uint8_t ReversedJumpOf(uint8_t macro) {
     switch (macro) {
     case MN_XJC:
-    case MN_XJLT:
-        return MN_JNC;
+    case MN_XJLT: return MN_JNC;
     case MN_XJNC:
-    case MN_XJGE:
-        return MN_JC;
-    case MN_XJZ:
-        return MN_JNZ;
-    case MN_XJNZ:
-        return MN_JZ;
-    case MN_XJB:
-        return MN_JNB;
-    case MN_XJNB:
-        return MN_JB;
-    default:
-        return kMnemonicNone;
+    case MN_XJGE: return MN_JC;
+    case MN_XJZ: return MN_JNZ;
+    case MN_XJNZ: return MN_JZ;
+    case MN_XJB: return MN_JNB;
+    case MN_XJNB: return MN_JB;
+    default: return kMnemonicNone;
     }
 }
 
@@ -256,43 +223,23 @@ void Omf51Encoder::ClassifyOperand(AsmOperand &op, uint8_t &code) {
     code = 0;
     uint8_t cls = SCLASS_REGISTER;
     switch (op.kind) {
-    case OK_A:
-        code = RC_A;
-        break;
-    case OK_C:
-        code = RC_C;
-        break;
-    case OK_DPTR:
-        code = RC_DPTR;
-        break;
-    case OK_AT_R0:
-        code = RC_AT_R0;
-        break;
-    case OK_AT_R1:
-        code = RC_AT_R1;
-        break;
-    case OK_AT_DPTR:
-        code = RC_AT_DPTR;
-        break;
-    case OK_AT_A_DPTR:
-        code = RC_AT_A_DPTR;
-        break;
-    case OK_AT_A_PC:
-        code = RC_AT_A_PC;
-        break;
+    case OK_A: code = RC_A; break;
+    case OK_C: code = RC_C; break;
+    case OK_DPTR: code = RC_DPTR; break;
+    case OK_AT_R0: code = RC_AT_R0; break;
+    case OK_AT_R1: code = RC_AT_R1; break;
+    case OK_AT_DPTR: code = RC_AT_DPTR; break;
+    case OK_AT_A_DPTR: code = RC_AT_A_DPTR; break;
+    case OK_AT_A_PC: code = RC_AT_A_PC; break;
     case OK_SYM_DIRECT:
     case OK_ABS_DIRECT:
     case OK_NOT_BIT:
-    case OK_NOT_BIT2:
-        cls = SCLASS_DIRECT;
-        break;
+    case OK_NOT_BIT2: cls = SCLASS_DIRECT; break;
     case OK_SYM_IMMEDIATE:
     case OK_IMMEDIATE:
     case OK_HIGH:
     case OK_LOW:
-    case OK_LABEL_IMMEDIATE:
-        cls = SCLASS_IMMEDIATE;
-        break;
+    case OK_LABEL_IMMEDIATE: cls = SCLASS_IMMEDIATE; break;
     default:
         if (InRange(op.kind, OK_R0, OK_R0 + 7)) {
             code = RC_R0 + (op.kind - OK_R0);
@@ -315,8 +262,8 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     auto cls = [&](int slot, uint8_t &code) {
         AsmOperand &op = rec.op[slot];
         code = 0;
-        if (op.kind == OK_NONE || op.kind == OK_RELATIVE || op.kind == OK_LABEL ||
-            op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_NAMED_LABEL)
+        if (op.kind == OK_NONE || op.kind == OK_RELATIVE || op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT ||
+            op.kind == OK_NAMED_LABEL)
             return static_cast<uint8_t>(SCLASS_NONE);
         ClassifyOperand(op, code);
         return op.sclass;
@@ -340,18 +287,10 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
 
     const uint8_t m = rec.mnemonic;
     switch (m) {
-    case MN_ACALL:
-        f.Set(kOpAcall, 2).Add(0, FieldKind::InBlock);
-        break;
-    case MN_AJMP:
-        f.Set(kOpAjmp, 2).Add(0, FieldKind::InBlock);
-        break;
-    case MN_LCALL:
-        f.Set(kOpLcall, 3).Add(0, FieldKind::Addr16);
-        break;
-    case MN_LJMP:
-        f.Set(kOpLjmp, 3).Add(0, FieldKind::Addr16);
-        break;
+    case MN_ACALL: f.Set(kOpAcall, 2).Add(0, FieldKind::InBlock); break;
+    case MN_AJMP: f.Set(kOpAjmp, 2).Add(0, FieldKind::InBlock); break;
+    case MN_LCALL: f.Set(kOpLcall, 3).Add(0, FieldKind::Addr16); break;
+    case MN_LJMP: f.Set(kOpLjmp, 3).Add(0, FieldKind::Addr16); break;
     case MN_CALL:
         if (target_.romModel == ROM_SMALL && rec.op[0].kind != OK_ABS_DIRECT)
             f.Set(kOpAcall, 2).Add(0, FieldKind::InBlock);
@@ -409,48 +348,20 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
             f.Set(onC - 1, 2).Add(0, FieldKind::Bit);
         break;
     }
-    case MN_DA:
-        f.Set(0xD4, 1);
-        break;
-    case MN_DIV:
-        f.Set(0x84, 1);
-        break;
-    case MN_MUL:
-        f.Set(0xA4, 1);
-        break;
-    case MN_NOP:
-        f.Set(0x00, 1);
-        break;
-    case MN_RET:
-        f.Set(0x22, 1);
-        break;
-    case MN_RETI:
-        f.Set(0x32, 1);
-        break;
-    case MN_RL:
-        f.Set(0x23, 1);
-        break;
-    case MN_RLC:
-        f.Set(0x33, 1);
-        break;
-    case MN_RR:
-        f.Set(0x03, 1);
-        break;
-    case MN_RRC:
-        f.Set(0x13, 1);
-        break;
-    case MN_SWAP:
-        f.Set(0xC4, 1);
-        break;
-    case MN_SYNC:
-        f.Set(kSyncOpcode, 1);
-        break;
-    case MN_DB:
-        f.Set(0, 1).Add(0, FieldKind::Imm8).noOpcode = true;
-        break;
-    case MN_DW:
-        f.Set(0, 2).Add(0, FieldKind::Imm16).noOpcode = true;
-        break;
+    case MN_DA: f.Set(0xD4, 1); break;
+    case MN_DIV: f.Set(0x84, 1); break;
+    case MN_MUL: f.Set(0xA4, 1); break;
+    case MN_NOP: f.Set(0x00, 1); break;
+    case MN_RET: f.Set(0x22, 1); break;
+    case MN_RETI: f.Set(0x32, 1); break;
+    case MN_RL: f.Set(0x23, 1); break;
+    case MN_RLC: f.Set(0x33, 1); break;
+    case MN_RR: f.Set(0x03, 1); break;
+    case MN_RRC: f.Set(0x13, 1); break;
+    case MN_SWAP: f.Set(0xC4, 1); break;
+    case MN_SYNC: f.Set(kSyncOpcode, 1); break;
+    case MN_DB: f.Set(0, 1).Add(0, FieldKind::Imm8).noOpcode = true; break;
+    case MN_DW: f.Set(0, 2).Add(0, FieldKind::Imm16).noOpcode = true; break;
     case MN_DEC:
     case MN_INC: {
         const uint8_t base = m == MN_INC ? 0x00 : 0x10;
@@ -477,28 +388,13 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     case MN_JBC:
     case MN_JNB:
         if (c1 == SCLASS_DIRECT)
-            f.Set(m == MN_JB    ? 0x20
-                  : m == MN_JBC ? 0x10
-                                : 0x30,
-                  3)
-                .Add(0, FieldKind::Bit)
-                .Add(1, FieldKind::Rel);
+            f.Set(m == MN_JB ? 0x20 : m == MN_JBC ? 0x10 : 0x30, 3).Add(0, FieldKind::Bit).Add(1, FieldKind::Rel);
         break;
-    case MN_JC:
-        f.Set(0x40, 2).Add(0, FieldKind::Rel);
-        break;
-    case MN_JNC:
-        f.Set(0x50, 2).Add(0, FieldKind::Rel);
-        break;
-    case MN_JZ:
-        f.Set(0x60, 2).Add(0, FieldKind::Rel);
-        break;
-    case MN_JNZ:
-        f.Set(0x70, 2).Add(0, FieldKind::Rel);
-        break;
-    case MN_SJMP:
-        f.Set(0x80, 2).Add(0, FieldKind::Rel);
-        break;
+    case MN_JC: f.Set(0x40, 2).Add(0, FieldKind::Rel); break;
+    case MN_JNC: f.Set(0x50, 2).Add(0, FieldKind::Rel); break;
+    case MN_JZ: f.Set(0x60, 2).Add(0, FieldKind::Rel); break;
+    case MN_JNZ: f.Set(0x70, 2).Add(0, FieldKind::Rel); break;
+    case MN_SJMP: f.Set(0x80, 2).Add(0, FieldKind::Rel); break;
     case MN_JMP:
         if (isReg(c1, k1, RC_AT_A_DPTR)) f.Set(0x73, 1);
         break;
@@ -570,10 +466,9 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     case MN_XCHD:
         if (isReg(c1, k1, RC_A) && isRi(c2, k2)) f.Set(0xD6 + k2, 1);
         break;
-    default:
-        break;
+    default: break;
     }
-    if (f.size == 0 && report_) ReportError(kInternalError, kBadOperand);
+    if (f.size == 0 && report_) ReportInternalError(kBadOperand);
     return f;
 }
 
@@ -582,15 +477,11 @@ uint8_t Omf51Encoder::ShortSize(const AsmRec &rec) {
     case MN_XJB:
     case MN_XJNB:
     case MN_XJBC:
-    case MN_XJNE:
-        return 3;
-    case MN_XDJNZ:
-        return InRange(rec.op[0].kind, OK_R0, OK_R0 + 7) ? 2 : 3;
+    case MN_XJNE: return 3;
+    case MN_XDJNZ: return InRange(rec.op[0].kind, OK_R0, OK_R0 + 7) ? 2 : 3;
     case MN_XJLE:
-    case MN_XJGT:
-        return 4;
-    default:
-        return 2;
+    case MN_XJGT: return 4;
+    default: return 2;
     }
 }
 
@@ -609,35 +500,26 @@ uint8_t Omf51Encoder::JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location
     const uint8_t longSize = ljmp ? 3 : 2;
     rec.jumpForm = ljmp ? kJumpFarLjmp : kJumpFarAjmp;
     switch (m) {
-    case MN_XJMP:
-        return longSize;
+    case MN_XJMP: return longSize;
     case MN_XJB:
-    case MN_XJNB:
-        return shortSize + longSize; // reversed jump
+    case MN_XJNB: return shortSize + longSize; // reversed jump
     case MN_XJBC:
     case MN_XJNE:
-    case MN_XDJNZ:
-        return shortSize + 2 + longSize; // and an SJMP
+    case MN_XDJNZ: return shortSize + 2 + longSize; // and an SJMP
     case MN_XJLE:
-    case MN_XJGT:
-        return 4 + longSize;
-    default:
-        return 2 + longSize;
+    case MN_XJGT: return 4 + longSize;
+    default: return 2 + longSize;
     }
 }
 
 void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final) {
     switch (rec.mnemonic) {
-    case MN_LAB:
-        DefineLabel(rec, fn_index);
-        break;
+    case MN_LAB: DefineLabel(rec, fn_index); break;
     case MN_LINE:
         rec.op[0].encWords[0] = fn.segment;
         rec.op[0].encWords[1] = static_cast<uint16_t>(location_);
         break;
-    case MN_ENTER:
-        bank_ = fn.bank & 3;
-        break;
+    case MN_ENTER: bank_ = fn.bank & 3; break;
     case MN_USING:
         bank_ = rec.op[0].value & 3;
         if (final) bankMask_ |= static_cast<uint8_t>(1u << bank_);
@@ -645,8 +527,7 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
     case MN_LEAVE:
         if (final) fn.endBank = bank_;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -677,7 +558,7 @@ void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
 }
 
 AsmRec *Omf51Encoder::Link(const AsmRec &work, CodeFunction51 &fn, int fn_index) {
-    AsmRec *rec = ArenaNew<AsmRec>(kInstructionPool);
+    AsmRec *rec = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
     *rec = work;
     rec->next = nullptr;
     rec->prev = fn.last;
@@ -692,13 +573,17 @@ AsmRec *Omf51Encoder::Link(const AsmRec &work, CodeFunction51 &fn, int fn_index)
     return rec;
 }
 
+// Inline assembler text can only go to the assembler source.
+bool Omf51Encoder::DropsAsmText(const AsmRec &rec) const {
+    if (rec.mnemonic != MN_TASM || target_.src) return false;
+    ReportError(kAsmNeedsSrc, kAsmText);
+    return true;
+}
+
 AsmRec *Omf51Encoder::Append(const AsmRec &work, CodeFunction51 &fn, int fn_index) {
     if (IsDeleted(work)) return nullptr;
     const uint8_t m = work.mnemonic;
-    if (m == MN_TASM && !target_.src) {
-        ReportError(kAsmNeedsSrc, kAsmText);
-        return nullptr;
-    }
+    if (DropsAsmText(work)) return nullptr;
     if (m == MN_ENTER) {
         ++stamp_;
         delta_ = 0;
@@ -808,8 +693,7 @@ void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index) {
     report_ = true;
     for (AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (IsDeleted(*rec)) continue;
-        if (rec->mnemonic == MN_TASM && !target_.src) {
-            ReportError(kAsmNeedsSrc, kAsmText);
+        if (DropsAsmText(*rec)) {
             MarkDeleted(*rec);
             continue;
         }
@@ -851,7 +735,7 @@ uint8_t Omf51Encoder::RelativeSpan(const AsmOperand &target, uint32_t end) {
     }
     const int32_t distance = LabelDistance(target, end);
     if (distance > static_cast<int32_t>(kForwardReach) || -distance > static_cast<int32_t>(kBackwardReach)) {
-        ReportError(kInternalError, kOutOfRange);
+        ReportInternalError(kOutOfRange);
         return 0;
     }
     return static_cast<uint8_t>(distance);
@@ -892,16 +776,10 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
 
     uint8_t type = FX_BYTE;
     switch (field.kind) {
-    case FieldKind::Bit:
-        type = FX_BIT;
-        break;
+    case FieldKind::Bit: type = FX_BIT; break;
     case FieldKind::Imm16:
-    case FieldKind::Addr16:
-        type = FX_WORD;
-        break;
-    case FieldKind::InBlock:
-        type = FX_IN_BLOCK;
-        break;
+    case FieldKind::Addr16: type = FX_WORD; break;
+    case FieldKind::InBlock: type = FX_IN_BLOCK; break;
     default:
         if (op.kind == OK_HIGH)
             type = FX_HIGH_BYTE;
@@ -913,8 +791,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         // The linker puts the target's bits 10..8 into the opcode; an absolute target is
         // fixed up against no segment so that its block is still checked.
         mark_ = reference & kExtRefBit ? 'E' : reference ? 'R' : ' ';
-        PutFixed(static_cast<uint16_t>(opcode << 8),
-                 CodeFixup51{type, reference, static_cast<uint16_t>(value)});
+        PutFixed(static_cast<uint16_t>(opcode << 8), CodeFixup51{type, reference, static_cast<uint16_t>(value)});
         return;
     }
     if (!reference) {
@@ -926,7 +803,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     if (type == FX_BIT && (reference & kSegRefBit)) {
         const uint16_t number = reference & ~(kSegRefBit | kExtRefBit);
         const SegRec *seg = number < kMaxSegments ? SegmentTable[number] : nullptr;
-        if (seg && seg->reloc == kBitAddressableReloc) type = FX_CONVERTED_BIT;
+        if (seg && seg->reloc == REL_BITADDRESSABLE) type = FX_CONVERTED_BIT;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
     PutFixed(0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
@@ -934,10 +811,8 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
 
 void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {
     if (form.size == 0) return;
-    if (!form.noOpcode && (form.count == 0 || form.fields[0].kind != FieldKind::InBlock))
-        PutByte(form.opcode);
-    for (int i = 0; i < form.count; ++i)
-        EmitField(rec, form.fields[i], form.opcode, fn_index);
+    if (!form.noOpcode && (form.count == 0 || form.fields[0].kind != FieldKind::InBlock)) PutByte(form.opcode);
+    for (int i = 0; i < form.count; ++i) EmitField(rec, form.fields[i], form.opcode, fn_index);
 }
 
 void Omf51Encoder::EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b,
@@ -998,9 +873,7 @@ void Omf51Encoder::EmitJumpMacro(const AsmRec &rec, int fn_index) {
         EmitPart(rec, MN_SJMP, &overLong, nullptr, nullptr, fn_index);
         break;
     case MN_XJB:
-    case MN_XJNB:
-        EmitPart(rec, ReversedJumpOf(rec.mnemonic), &rec.op[0], &overLong, nullptr, fn_index);
-        break;
+    case MN_XJNB: EmitPart(rec, ReversedJumpOf(rec.mnemonic), &rec.op[0], &overLong, nullptr, fn_index); break;
     default: // the xJC group
         EmitPart(rec, ReversedJumpOf(rec.mnemonic), &overLong, nullptr, nullptr, fn_index);
         break;
@@ -1012,7 +885,7 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
     byteCount_ = 0;
     mark_ = ' ';
     const bool leaveBefore = rec.mnemonic == MN_LEAVE && rec.op[0].value && location_;
-    if (rec.address != (leaveBefore ? location_ - 1 : location_)) ReportError(kInternalError, kAddressSync);
+    if (rec.address != (leaveBefore ? location_ - 1 : location_)) ReportInternalError(kAddressSync);
     const uint8_t m = rec.mnemonic;
     switch (m) {
     case MN_ENTER:
@@ -1022,19 +895,14 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
             sink_->StartContent(segment_, static_cast<uint16_t>(location_));
         }
         break;
-    case MN_USING:
-        bank_ = rec.op[0].value & 3;
-        break;
-    case MN_LEAVE:
-        sink_->FlushContent();
-        break;
+    case MN_USING: bank_ = rec.op[0].value & 3; break;
+    case MN_LEAVE: sink_->FlushContent(); break;
     case MN_LAB:
     case MN_LINE:
     case MN_INT:
     case MN_BLOCK:
     case MN_RASN:
-    case MN_TASM:
-        break;
+    case MN_TASM: break;
     default:
         if (IsJumpMacro(m)) {
             EmitJumpMacro(rec, fn_index);

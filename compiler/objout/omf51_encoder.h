@@ -8,11 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codegen/asm_rec.h"
+#include "base/asm_rec.h"
+#include "base/records.h"
 #include "objout/object_sink51.h"
-
-// ROM model as the controls store it (OptionSettings::romModel).
-enum RomModel51 : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUGE = 3 };
 
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).
 enum OperandClass51 : uint8_t {
@@ -98,6 +96,7 @@ class Omf51Encoder {
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     void SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index);
     AsmRec *Link(const AsmRec &work, CodeFunction51 &fn, int fn_index);
+    bool DropsAsmText(const AsmRec &rec) const;
     void SizeJumps(CodeFunction51 &fn, int fn_index);
     void FinalAddressing(CodeFunction51 &fn, int fn_index);
     void EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final);
@@ -106,8 +105,8 @@ class Omf51Encoder {
     void EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_index);
     void EmitForm(const AsmRec &rec, const Form &form, int fn_index);
     void EmitJumpMacro(const AsmRec &rec, int fn_index);
-    void EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b,
-                  const AsmOperand *c, int fn_index);
+    void EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b, const AsmOperand *c,
+                  int fn_index);
     void EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index);
     uint8_t RelativeSpan(const AsmOperand &target, uint32_t end);
     void PutByte(uint8_t b);

@@ -1,18 +1,18 @@
-#include "back_end.h"
+#include "optimiser/back_end.h"
 
-#include "arena.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/work_files.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
 #include "objout/code_intake.h"
+#include "optimiser/global_opt.h"
+#include "optimiser/jump_opt.h"
+#include "optimiser/triple_sets.h"
+#include "parser/segments.h"
 #include "peephole/peephole_release.h"
-#include "codegen_props.h"
-#include "diagnostics.h"
-#include "global_opt.h"
-#include "intrinsics.h"
-#include "jump_opt.h"
-#include "segments.h"
-#include "triple_sets.h"
-#include "work_files.h"
+#include "target/calling_convention.h"
+#include "target/codegen_props.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
 bool CodegenEnabled = true;
@@ -24,23 +24,15 @@ constexpr uint32_t kFlagModDa = 1u << 0, kFlagNoLines = 1u << 2, kFlagModC2 = 1u
                    kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7;
 
 // The 16-bit offset and segment reference of a symbol leaf (its right field).
-uint16_t LeafOffset(const Triple &t) {
-    return static_cast<uint16_t>(t.rdata);
-}
+uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 void SetLeafPlace(Triple &t, uint16_t offset, uint16_t segmentRef) {
     t.rdata = static_cast<uint32_t>(offset) | static_cast<uint32_t>(segmentRef) << 16;
 }
-uint16_t LeafSegmentRef(const Triple &t) {
-    return static_cast<uint16_t>(t.rdata >> 16);
-}
+uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
-bool IsFunctionSymbol(const Symbol *s) {
-    return s->type && IsFunctionKind(s->type->kind);
-}
+bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 
-bool IsLocalClass(uint8_t sclass) {
-    return sclass == SC_AUTO || sclass == SC_PARAM;
-}
+bool IsLocalClass(uint8_t sclass) { return sclass == SC_AUTO || sclass == SC_PARAM; }
 
 // Reads the function's operations and leaves; false when the file ends inside them.
 bool ReadFunctionTriples(BackEndFunction &fn) {
@@ -51,15 +43,15 @@ bool ReadFunctionTriples(BackEndFunction &fn) {
     t.leaves = static_cast<Triple **>(AllocOrFail(fn.leafCapacity * sizeof(Triple *)));
     t.opCount = fn.header.tripleCount;
     t.leafCount = fn.header.leafCount;
-    return ReadTripleArray(IntermediateFile, t.ops, t.opCount, kBackEndPool) == t.opCount &&
-           ReadTripleArray(IntermediateFile, t.leaves, t.leafCount, kBackEndPool) == t.leafCount;
+    return ReadTripleArray(IntermediateFile, t.ops, t.opCount, POOL_TRIPLES) == t.opCount &&
+           ReadTripleArray(IntermediateFile, t.leaves, t.leafCount, POOL_TRIPLES) == t.leafCount;
 }
 
 void ReleaseFunctionTriples(BackEndFunction &fn) {
     FreeMem(fn.triples.ops);
     FreeMem(fn.triples.leaves);
     fn.triples = FunctionTriples{};
-    ArenaFree(kBackEndPool);
+    ArenaFree(POOL_TRIPLES);
 }
 
 } // namespace
@@ -86,18 +78,17 @@ void RestoreFunctionSettings(BackEndFunction &fn) {
     Opt.parm251 = h.parm251;
     Symbol *f = fn.function;
     fn.name = f ? FunctionSegmentName(f) : "";
-    fn.dataSegment = f ? f->offset : 0;
-    fn.bitSegment = f ? f->bitOffset : 0;
+    fn.dataSegment = f ? f->LocalsSegRef() : 0;
+    fn.bitSegment = f ? f->LocalBitsSegRef() : 0;
     fn.codeSegment = f ? f->segRef : 0;
     fn.line = f ? f->srcLine : 0;
 }
 
 void ReportTripleError(const Triple &t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "INTERNAL ERROR (ASMGEN - TRIPLE=%03X[%08lX])", t.index,
-                  static_cast<unsigned long>(t.op) << 24 | static_cast<unsigned long>(t.column) << 16 |
-                      t.space);
-    ReportError(253, text);
+    char where[40];
+    std::snprintf(where, sizeof where, "ASMGEN - TRIPLE=%03X[%08lX]", t.index,
+                  static_cast<unsigned long>(t.op) << 24 | static_cast<unsigned long>(t.column) << 16 | t.space);
+    ReportInternalError(where);
 }
 
 bool RelinkTriples(BackEndFunction &fn) {
@@ -148,8 +139,7 @@ bool RelinkTriples(BackEndFunction &fn) {
             if (amount == 0) t.kind = 0;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -179,8 +169,7 @@ void ResolveLeaves(BackEndFunction &fn) {
         case LC_STRING: {
             const StringLit *text = static_cast<const StringLit *>(t.lref);
             t.sym = nullptr;
-            SetLeafPlace(t, text ? text->offset : 0,
-                         static_cast<uint16_t>(GetClassSegment(StringSlot()) | kSegRefBit));
+            SetLeafPlace(t, text ? text->offset : 0, static_cast<uint16_t>(GetClassSegment(StringSlot()) | kSegRefBit));
             t.op = LC_SYMADDR;
             break;
         }
@@ -188,7 +177,7 @@ void ResolveLeaves(BackEndFunction &fn) {
             Symbol *callee = t.sym;
             if (!callee) break;
             const bool bit = t.column == TC_BIT;
-            SetLeafPlace(t, LeafOffset(t), bit ? callee->bitOffset : callee->offset);
+            SetLeafPlace(t, LeafOffset(t), bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
             t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
             t.flags3 |= kLeafNamedByText;
             t.op = LC_SYMADDR;
@@ -211,8 +200,7 @@ void ResolveLeaves(BackEndFunction &fn) {
             t.flags3 |= kLeafNamedByText;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -225,7 +213,7 @@ void RefreshLeaves(BackEndFunction &fn) {
         if (t.op != LC_SFR && t.op != LC_SBIT && t.op != LC_BITADDR && t.op != LC_SYMADDR) continue;
         Symbol *s = t.sym;
         uint16_t offset = s->offset, segmentRef = s->segRef;
-        if (t.op == LC_SBIT && extended && s->sclass == SC_ABSBIT && !s->link) segmentRef = 0;
+        if (t.op == LC_SBIT && extended && s->sclass == SC_ABSBIT && !s->BitBase()) segmentRef = 0;
         if (IsFunctionSymbol(s)) {
             t.calleeMask = s->type->regMask;
             offset = 0;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "func_rec.h"
-#include "tamsk.h"
-#include "work_reader.h"
+#include "base/records.h"
+#include "optimiser/func_rec.h"
+#include "triples/work_reader.h"
 
-constexpr int kBackEndPool = 5;        // the triples and leaves of one function
+// The back end reads a function's operations and leaves into POOL_TRIPLES, freed after it.
 constexpr uint16_t kSpareTriples = 50; // room for what the optimiser inserts
 
 // One function in the back end: its header, its triples, and the settings read from them.

@@ -1,13 +1,14 @@
-#include "func_rec.h"
+#include "optimiser/func_rec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "intrinsics.h"
-#include "invocation.h"
-#include "segments.h"
+#include "base/arena.h"
+#include "base/run_info.h"
+#include "optimiser/triple_sets.h"
+#include "parser/segments.h"
+#include "target/registers.h"
 
 FuncRec *FuncRecHead = nullptr;
 FuncRec *FuncRecTail = nullptr;
@@ -15,7 +16,7 @@ FuncRec CurrentFuncRec{};
 uint32_t ModuleTotalCodeSize = 0;
 
 FuncRec *NewFuncRec(Symbol *function) {
-    FuncRec *r = ArenaNew<FuncRec>(kFuncRecPool);
+    FuncRec *r = ArenaNew<FuncRec>(POOL_INSTRUCTIONS);
     r->function = function;
     if (FuncRecTail)
         FuncRecTail->next = r;
@@ -34,27 +35,23 @@ void ResetFuncRecs() {
 
 const char *MakeBitByteSegName(const char *name, bool bit) {
     const std::string text = std::string("?") + name + (bit ? "?BIT" : "?BYTE");
-    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, POOL_MODULE));
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
 
+constexpr uint16_t kDplAddress = 0x82; // DPTR's low byte in the special function registers
+
 uint16_t RegisterAddress(uint8_t code, uint8_t bank) {
     const uint16_t base = static_cast<uint16_t>(bank * 8);
     switch (code) {
-    case REG_DPTR:
-        return 0x82; // DPL, outside the register banks
-    case REG_R1R2R3:
-        return base + 1;
-    case REG_R2R3:
-        return base + 2;
+    case REG_DPTR: return kDplAddress; // outside the register banks
+    case REG_R1R2R3: return base + 1;
+    case REG_R2R3: return base + 2;
     case REG_R4R5:
-    case REG_R4TO7:
-        return base + 4;
-    case REG_R6R7:
-        return base + 6;
-    default:
-        return code >= 1 && code <= 7 ? static_cast<uint16_t>(base + code) : base;
+    case REG_R4TO7: return base + 4;
+    case REG_R6R7: return base + 6;
+    default: return code >= 1 && code <= 7 ? static_cast<uint16_t>(base + code) : base;
     }
 }
 
@@ -73,13 +70,9 @@ bool InFrame(const Symbol *s) {
     return s->sclass == SC_AUTO && !RemovedFromFrame(s) && !(s->type && s->type->kind == TK_BIT);
 }
 
-bool IsRegisterParam(const Symbol *s) {
-    return (s->usingOrIndex & 0x1F) != 0;
-}
+bool IsRegisterParam(const Symbol *s) { return (s->usingOrIndex & kParamNumberBits) != 0; }
 
-Symbol *FrameList(const FrameOwner &f) {
-    return f.function && f.function->type ? f.function->type->members : nullptr;
-}
+Symbol *FrameList(const FrameOwner &f) { return f.function && f.function->type ? f.function->type->members : nullptr; }
 
 } // namespace
 
@@ -92,7 +85,7 @@ void DropLocalFromFrame(const FrameOwner &f, Symbol *s) {
         if (p == s) {
             // A register parameter that also travels in a parameter block keeps its home.
             if (IsRegisterParam(p) && (f.paramFlags & 1)) return;
-            p->kindFlags |= kSymRegisterVariable;
+            p->Set(SK_REGISTER_VAR);
             continue;
         }
         if (p->offset > offset && (level <= 1 || p->level == level))

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct AsmRec;
 
@@ -31,8 +31,6 @@ struct FuncRec {
     const char *codeSegmentName;
 };
 
-constexpr int kFuncRecPool = 7; // FuncRecs and instruction records live until the object is written
-
 // The module's FuncRec list in work-file order, and the working copy of the function being
 // compiled (copied back over its list entry when the function is done).
 extern FuncRec *FuncRecHead;
@@ -52,18 +50,12 @@ const char *MakeBitByteSegName(const char *name, bool bit);
 // first register, DPTR at DPL (82H) in every bank, others the bank's R0.
 uint16_t RegisterAddress(uint8_t code, uint8_t bank);
 
-// An automatic object kept in a register variable instead of its frame: kindFlags bit 5
-// (listed as "* REG *").
-constexpr uint8_t kSymRegisterVariable = 0x20;
-inline bool RemovedFromFrame(const Symbol *s) {
-    return (s->kindFlags & kSymRegisterVariable) != 0;
-}
+// An automatic object kept in a register variable instead of its frame (listed as "* REG *").
+inline bool RemovedFromFrame(const Symbol *s) { return s->Has(SK_REGISTER_VAR); }
 
 // The register code a pointer variable lives in, once it has one (the pointer type's
 // register byte, which shares the register-mask field of function types).
-inline uint16_t &PointerRegister(TypeRec *t) {
-    return t->regMask;
-}
+inline uint16_t &PointerRegister(TypeRec *t) { return t->regMask; }
 
 // The function whose frame the services below change, with its header's parameter-block flags.
 struct FrameOwner {

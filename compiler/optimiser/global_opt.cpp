@@ -1,16 +1,16 @@
-#include "global_opt.h"
+#include "optimiser/global_opt.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "diagnostics.h"
-#include "jump_opt.h"
-#include "later_stages.h"
-#include "location_codes.h"
-#include "register_rounds.h"
-#include "source_position.h"
-#include "triple_sets.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "optimiser/jump_opt.h"
+#include "optimiser/later_stages.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ constexpr size_t kOptBlockData = 4086;
 constexpr int kValueBuckets = 128;
 constexpr uint32_t kReachedMark = 0x01; // return check: reached from the first block
 constexpr uint8_t kValueLinked = 0x01;  // VALUE flags bit 0
+constexpr uint16_t kSfrArea = 0x80;     // DATA addresses from here on are special function registers
 
 void ReportNoMemory(const BackEndFunction &fn) {
     std::printf("*** can't optimize function '%s', no memory available\n",
@@ -26,9 +27,7 @@ void ReportNoMemory(const BackEndFunction &fn) {
     ++WarningCount;
 }
 
-bool EndsBlock(uint8_t op) {
-    return op == TO_SWITCH || IsJump(op);
-}
+bool EndsBlock(uint8_t op) { return op == TO_SWITCH || IsJump(op); }
 
 } // namespace
 
@@ -146,8 +145,7 @@ bool EndsWithReturnValue(const BackEndFunction &fn, const BlockRec &b) {
     }
     for (;; --i) {
         const Triple &t = *fn.Op(static_cast<uint16_t>(i));
-        const bool passed =
-            IsRemoved(t) || t.op == TO_CASE || t.op == TO_BLOCK || t.op == TO_LINE || t.op == TO_FEXIT;
+        const bool passed = IsRemoved(t) || t.op == TO_CASE || t.op == TO_BLOCK || t.op == TO_LINE || t.op == TO_FEXIT;
         if (!passed) return t.op == TO_RETV;
         if (i == b.first->index) return false;
     }
@@ -222,17 +220,14 @@ BlockRec *FindBlock(const FlowGraph &g, uint16_t number) {
 
 bool LinkBlocks(BackEndFunction &, FlowGraph &g) {
     g.byNumber.assign(g.blockCount, nullptr);
-    for (BlockRec *b = g.first; b; b = b->next)
-        g.byNumber[b->number] = b;
+    for (BlockRec *b = g.first; b; b = b->next) g.byNumber[b->number] = b;
     for (BlockRec *b = g.first; b; b = b->next) {
         bool ok = true;
         switch (b->endsWith) {
         case TO_SWITCH:
-            for (Triple *c = b->endJump->right; c && ok; c = c->right)
-                ok = LinkTo(g, *b, BlockOfLabel(g, c->left), c);
+            for (Triple *c = b->endJump->right; c && ok; c = c->right) ok = LinkTo(g, *b, BlockOfLabel(g, c->left), c);
             break;
-        case TO_FEXIT:
-            break;
+        case TO_FEXIT: break;
         default:
             if (IsJump(b->endsWith) && b->endJump) {
                 ok = LinkTo(g, *b, BlockOfLabel(g, b->endJump->left), b->endJump);
@@ -266,8 +261,7 @@ void CheckMissingReturn(BackEndFunction &fn, FlowGraph &g) {
             ++reached;
             if (EndsWithReturnValue(fn, *e->block)) ++returning;
         }
-    for (BlockRec *b = g.first; b; b = b->next)
-        b->flags &= ~kReachedMark;
+    for (BlockRec *b = g.first; b; b = b->next) b->flags &= ~kReachedMark;
     if (returning == reached) return;
     if (returning > 0)
         WarnAtLine(291, "not every exit path returns a value", line);
@@ -283,8 +277,7 @@ bool UnsafeOperand(const Triple *o) {
     if (o->kind == kTripleKindLeaf) {
         if (o->op == LC_SFR || o->op == LC_SBIT) return true;
         // A DATA address above 7FH lies in the SFR area.
-        return o->op == LC_SYMADDR && (o->space & 0x1F) == MS_DATA &&
-               static_cast<uint16_t>(o->rdata) + o->value > 0x7F;
+        return o->op == LC_SYMADDR && SpaceOf(*o) == MS_DATA && static_cast<uint16_t>(o->rdata) + o->value >= kSfrArea;
     }
     return o->op == TO_VALUE && o->right;
 }
@@ -323,8 +316,7 @@ class ValueTable {
 
     uint8_t Hash(const Triple &t) {
         uint8_t h = static_cast<uint8_t>(t.kind + t.op + t.column + t.space + t.flags);
-        if (t.kind == kTripleKindLeaf)
-            return static_cast<uint8_t>(h + Bytes(t.op == LC_CONST ? t.ldata : t.index));
+        if (t.kind == kTripleKindLeaf) return static_cast<uint8_t>(h + Bytes(t.op == LC_CONST ? t.ldata : t.index));
         if (t.index < hashes_.size() && hashes_[t.index] >= 0) return static_cast<uint8_t>(hashes_[t.index]);
         const uint8_t count = OperandCount(t);
         if (count >= 1 && t.left) h = static_cast<uint8_t>(h + Hash(*t.left));
@@ -347,8 +339,7 @@ class ValueTable {
         const Triple *al = count >= 1 ? a.left : nullptr, *ar = count == 2 ? a.right : nullptr;
         const Triple *bl = count >= 1 ? b.left : nullptr, *br = count == 2 ? b.right : nullptr;
         if (SameOperand(al, bl) && SameOperand(ar, br)) return true;
-        const bool commutes =
-            a.op == TO_ADD || a.op == TO_MUL || a.op == TO_AND || a.op == TO_OR || a.op == TO_XOR;
+        const bool commutes = a.op == TO_ADD || a.op == TO_MUL || a.op == TO_AND || a.op == TO_OR || a.op == TO_XOR;
         return commutes && SameOperand(al, br) && SameOperand(ar, bl);
     }
 
@@ -380,7 +371,7 @@ bool NumberValues(BackEndFunction &fn, OptArena &arena, uint32_t first, uint32_t
             } else {
                 const bool wide =
                     t.column == TC_LONG || t.column == TC_ULONG || t.column == TC_FLOAT || t.column == TC_PTR;
-                number = t.loc != LOC_MEMORY && ((t.space & 0x1F) != MS_DATA || wide);
+                number = t.loc != LOC_MEMORY && (SpaceOf(t) != MS_DATA || wide);
             }
             break;
         }
@@ -414,8 +405,7 @@ bool NumberValues(BackEndFunction &fn, OptArena &arena, uint32_t first, uint32_t
 }
 
 void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool full) {
-    for (uint32_t i = first; i <= last && i < fn.OpCount(); ++i)
-        fn.Op(static_cast<uint16_t>(i))->uses = 0;
+    for (uint32_t i = first; i <= last && i < fn.OpCount(); ++i) fn.Op(static_cast<uint16_t>(i))->uses = 0;
     for (uint32_t i = fn.OpCount(); i-- > first;) {
         Triple &t = *fn.Op(static_cast<uint16_t>(i));
         if (t.kind != kTripleKindOp) continue;
@@ -427,12 +417,8 @@ void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool
         }
         uint8_t count;
         switch (t.op) {
-        case TO_INTRINSIC:
-            count = t.left ? 1 : 0;
-            break;
-        case TO_REGPARM:
-            count = !t.left ? 0 : t.right ? 2 : 1;
-            break;
+        case TO_INTRINSIC: count = t.left ? 1 : 0; break;
+        case TO_REGPARM: count = !t.left ? 0 : t.right ? 2 : 1; break;
         case TO_VALUE:
         case TO_CALL:
         case TO_ICALL:
@@ -440,12 +426,8 @@ void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool
         case TO_PARM1:
         case TO_PARM2:
         case TO_PARM3:
-        case TO_OP47:
-            count = t.right ? 2 : 1;
-            break;
-        default:
-            count = IsJump(t.op) ? 1 : BaseOperandCount(t);
-            break;
+        case TO_OP47: count = t.right ? 2 : 1; break;
+        default: count = IsJump(t.op) ? 1 : BaseOperandCount(t); break;
         }
         bool stays = t.uses > 0;
         if (!stays) {

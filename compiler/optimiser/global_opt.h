@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "back_end.h"
+#include "optimiser/back_end.h"
 
 // Memory of the optimiser for one function: zeroed 4096-byte blocks, freed together. A request
 // that cannot be served clears the memory flag and returns nothing; every stage checks it.

@@ -1,9 +1,9 @@
-#include "jump_opt.h"
+#include "optimiser/jump_opt.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "triple_sets.h"
+#include "optimiser/triple_sets.h"
 
 namespace {
 
@@ -43,9 +43,7 @@ class LabelIndex {
 
 // The label number a jump or CASE goes to: its bound target's once it has one (a CASE's value
 // holds its case constant after the sweep), else its own.
-uint16_t TargetLabelNumber(const Triple &t) {
-    return t.left ? t.left->value : t.value;
-}
+uint16_t TargetLabelNumber(const Triple &t) { return t.left ? t.left->value : t.value; }
 
 // Points a jump at a label (its label number follows, so a later binding finds the same label).
 void SetJumpTarget(Triple &jump, Triple *label) {
@@ -53,8 +51,7 @@ void SetJumpTarget(Triple &jump, Triple *label) {
     if (jump.op != TO_CASE) jump.value = label->value;
 }
 
-Triple *FindFinalTarget(const BackEndFunction &fn, const LabelIndex &labels, VisitedLabels &visited,
-                        uint16_t n) {
+Triple *FindFinalTarget(const BackEndFunction &fn, const LabelIndex &labels, VisitedLabels &visited, uint16_t n) {
     Triple *result = labels.Find(TargetLabelNumber(*fn.Op(n)));
     if (!result) return nullptr;
     uint32_t limit = n;
@@ -94,8 +91,7 @@ uint32_t RemoveUnreachable(BackEndFunction &fn, uint32_t from) {
         case TO_BLOCK:
         case TO_LINE:
         case TO_FEXIT:
-        case TO_CASE:
-            break;
+        case TO_CASE: break;
         case TO_LABEL: {
             if (t.uses > 0) return i;
             const Triple *next = NextCodeTriple(fn, i + 1);
@@ -104,19 +100,14 @@ uint32_t RemoveUnreachable(BackEndFunction &fn, uint32_t from) {
             break;
         }
         case TO_ULABEL:
-        case TO_ASM:
-            return i;
-        default:
-            Remove(t);
-            break;
+        case TO_ASM: return i;
+        default: Remove(t); break;
         }
     }
     return fn.OpCount() ? fn.OpCount() - 1u : 0u;
 }
 
-bool EndsFlow(uint8_t op) {
-    return op == TO_GOTO || op == TO_SWITCH;
-}
+bool EndsFlow(uint8_t op) { return op == TO_GOTO || op == TO_SWITCH; }
 
 // The last label of the run of labels and CASEs that starts at the label (LINE and BLOCK make
 // no code and do not end a run).
@@ -164,18 +155,15 @@ uint8_t SweepOperandCount(BackEndFunction &fn, Triple &t) {
         if (next >= fn.OpCount() || !IsConditionalJump(fn.Op(static_cast<uint16_t>(next))->op)) Remove(t);
         return 2;
     }
-    case TO_INTRINSIC:
-        return t.left ? 1 : 0;
-    case TO_REGPARM:
-        return !t.left ? 0 : t.right ? 2 : 1;
+    case TO_INTRINSIC: return t.left ? 1 : 0;
+    case TO_REGPARM: return !t.left ? 0 : t.right ? 2 : 1;
     case TO_VALUE:
     case TO_CALL:
     case TO_ICALL:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:
-    case TO_OP47:
-        return t.right ? 2 : 1;
+    case TO_OP47: return t.right ? 2 : 1;
     default:
         if (IsJump(t.op)) {
             if (IsConditionalJump(t.op)) InvertJumpOverGoto(fn, t);
@@ -195,20 +183,18 @@ bool StaysUnused(Triple &t) {
             // keep their LOAD.
             if (t.column != TC_LONG && t.column != TC_ULONG && t.column != TC_FLOAT && t.column != TC_STRU) {
                 t.op = TO_ADDTO;
-                t.space &= 0x0F;
+                t.space &= kAddToSpaceBits;
             }
             return true;
         }
         return (t.flags & kTripleVolatile) != 0;
     case TO_VALUE:
     case TO_LABEL:
-    case TO_ULABEL:
-        return false;
+    case TO_ULABEL: return false;
     case TO_SWITCH:
         if (!t.right) Remove(t); // no CASE chain
         return t.right != nullptr;
-    default:
-        return KeptWhenUnused(t.op);
+    default: return KeptWhenUnused(t.op);
     }
 }
 
@@ -223,10 +209,8 @@ Triple *NextCodeTriple(const BackEndFunction &fn, uint32_t index) {
 }
 
 void ClearAllUseCounts(BackEndFunction &fn) {
-    for (uint16_t i = 0; i < fn.triples.leafCount; ++i)
-        fn.triples.leaves[i]->uses = 0;
-    for (uint16_t i = 0; i < fn.OpCount(); ++i)
-        fn.Op(i)->uses = 0;
+    for (uint16_t i = 0; i < fn.triples.leafCount; ++i) fn.triples.leaves[i]->uses = 0;
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) fn.Op(i)->uses = 0;
 }
 
 void InvertJumpOverGoto(BackEndFunction &fn, Triple &jump) {
@@ -305,8 +289,7 @@ void SimplifyJumps(BackEndFunction &fn) {
 }
 
 void SweepUnusedTriples(BackEndFunction &fn) {
-    for (uint16_t i = 0; i < fn.OpCount(); ++i)
-        fn.Op(i)->uses = 0;
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) fn.Op(i)->uses = 0;
     for (uint32_t i = fn.OpCount(); i-- > 0;) {
         Triple &t = *fn.Op(static_cast<uint16_t>(i));
         if (t.kind != kTripleKindOp) continue;

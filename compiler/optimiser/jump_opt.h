@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "back_end.h"
+#include "optimiser/back_end.h"
 
 void OptimizeJumps(BackEndFunction &fn);
 

@@ -1,4 +1,4 @@
-#include "later_stages.h"
+#include "optimiser/later_stages.h"
 
 void BuildLoops(BackEndFunction &, FlowGraph &) {}
 void AssignRegisterVariables(BackEndFunction &, FlowGraph &) {}

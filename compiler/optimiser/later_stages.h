@@ -4,7 +4,7 @@
 // levels above 3 optimise like level 3.
 #pragma once
 
-#include "global_opt.h"
+#include "optimiser/global_opt.h"
 
 void BuildLoops(BackEndFunction &fn, FlowGraph &g);
 void AssignRegisterVariables(BackEndFunction &fn, FlowGraph &g);

@@ -1,25 +1,32 @@
 // Location codes: the small number in an operation triple that says where its value lives
 // (a register or group, DPTR, the carry, a pointer form, memory, straight into a store, not
-// needed). Register assignment chooses them; the code generator reads them.
+// needed). Register assignment chooses them; the code generator reads them. The codes of single
+// registers and register groups are the target's register codes.
 #pragma once
 #include <cstdint>
 
-// Location codes with a meaning of their own.
+#include "target/registers.h"
+
 enum LocationCode : uint8_t {
     LOC_NONE = 0,
-    LOC_R1 = 1,
-    LOC_R6 = 6,
-    LOC_R7 = 7,
-    LOC_CARRY = 8,
-    LOC_R1R2R3 = 9,
-    LOC_R0_DPTR = 10,
+    LOC_R1 = REG_R1,
+    LOC_R6 = REG_R6,
+    LOC_R7 = REG_R7,
+    LOC_CARRY = REG_CY,
+    LOC_R1R2R3 = REG_R1R2R3,
+    LOC_R0_DPTR = 10, // R0 and DPTR
+    LOC_A_CARRY = 11, // A and the carry
     LOC_DPTR_CODE = 12,
     LOC_DPTR_XDATA = 13,
-    LOC_DPTR = 16,
-    LOC_R0 = 17,
-    LOC_R2R3 = 18,
-    LOC_R4R5 = 20,
-    LOC_R6R7 = 22,
+    LOC_DPTR_LOADED = 15, // the loaded form of LOC_DPTR_XDATA
+    LOC_DPTR = REG_DPTR,
+    LOC_R0 = REG_R0,
+    LOC_R2R3 = REG_R2R3,
+    LOC_R2 = 19,
+    LOC_R4R5 = REG_R4R5,
+    LOC_R4 = 21,
+    LOC_R6R7 = REG_R6R7,
+    LOC_R6_OF_PAIR = 23,
     LOC_MEMORY = 24,   // used from memory
     LOC_IN_PLACE = 25, // computed at its destination
 
@@ -34,10 +41,15 @@ enum LocationCode : uint8_t {
     LOC_R1_DATA_LOADED = 33,
     LOC_INTO_STORE = 34,         // computed straight into the STORE that uses it
     LOC_INTO_STORE_SWAPPED = 35, // the same with the operands exchanged
-    LOC_R4TO7 = 36,
-    LOC_R0TO3 = 40,
+    LOC_R4TO7 = REG_R4TO7,
+    LOC_R0TO3 = REG_R0TO3,
     LOC_LAST_REGISTER = 44,
     LOC_UNUSED = 47,       // the value is not needed
     LOC_REGISTER_VAR = 48, // the value lives in its register variable
     LOC_NO_VALUE = 49
 };
+
+// The registers a location occupies: those of its register code, the pointer register of a
+// pointer form, DPTR for its forms, R0 and DPTR, A and the carry; 0 for the codes that name no
+// register (none, 14, memory, in place, into a store, not needed, ...).
+RegMask LocationMask(uint8_t code);

@@ -1,4 +1,4 @@
-#include "register_rounds.h"
+#include "optimiser/register_rounds.h"
 
 #include <algorithm>
 #include <array>
@@ -6,16 +6,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "codegen_props.h"
-#include "jump_opt.h"
-#include "main_program.h"
-#include "register_masks.h"
-#include "triple_sets.h"
-#include "work_records.h"
+#include "base/work_files.h"
+#include "optimiser/jump_opt.h"
+#include "optimiser/triple_sets.h"
+#include "target/codegen_props.h"
+#include "target/registers.h"
+#include "triples/work_records.h"
 
 namespace {
 
-constexpr uint8_t kPreferredForced = 0x80;
+constexpr uint8_t kPreferredForced = 0x80; // preferred register: bit 7 forced, the code below
+constexpr uint8_t kPreferredCode = 0x7F;
+constexpr uint8_t kNoInterrupt = 0xFF;        // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
 constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
 constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH flags: compare the cases one by one
@@ -24,39 +26,20 @@ constexpr uint8_t kOpIndexScale = TO_MOD;     // a MUL of OFFS scaling an index 
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
 
-bool IsOp(const Triple *t) {
-    return t && t->kind == kTripleKindOp;
-}
+bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
-bool IsConstZero(const Triple *t) {
-    return t && t->kind == kTripleKindLeaf && t->op == LC_CONST && t->ldata == 0;
-}
+bool IsConstZero(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST && t->ldata == 0; }
 
-uint8_t ConvSource(const Triple &t) {
-    return static_cast<uint8_t>(t.rdata >> 8);
-}
-uint8_t ConvTarget(const Triple &t) {
-    return static_cast<uint8_t>(t.rdata);
-}
+uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
+uint8_t ConvTarget(const Triple &t) { return static_cast<uint8_t>(t.rdata); }
 void SetConvCode(Triple &t, uint8_t from, uint8_t to) {
     t.rdata = (t.rdata & 0xFFFF0000u) | static_cast<uint32_t>(from) << 8 | to;
 }
 
-bool IsWide(uint8_t column) {
-    return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT;
-}
-bool IsByteColumn(uint8_t column) {
-    return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1;
-}
-bool IsWordColumn(uint8_t column) {
-    return column == TC_INT || column == TC_UINT || column == TC_OFFS2;
-}
-uint8_t SpaceOf(const Triple &t) {
-    return t.space & 0x1F;
-}
-bool IsInternalSpace(uint8_t space) {
-    return space == MS_IDATA || space == MS_PDATA || space == MS_DATA;
-}
+bool IsWide(uint8_t column) { return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT; }
+bool IsByteColumn(uint8_t column) { return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1; }
+bool IsWordColumn(uint8_t column) { return column == TC_INT || column == TC_UINT || column == TC_OFFS2; }
+bool IsInternalSpace(uint8_t space) { return space == MS_IDATA || space == MS_PDATA || space == MS_DATA; }
 
 // Operations whose result is a value that needs a place.
 bool ProducesValue(const Triple &t) {
@@ -70,17 +53,13 @@ bool ProducesValue(const Triple &t) {
     case TO_CONV:
     case TO_FRAMEADDR:
     case TO_INTRINSIC:
-    case TO_REGPARM:
-        return t.column != TC_VOID && t.column != TC_STRU;
-    default:
-        return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
+    case TO_REGPARM: return t.column != TC_VOID && t.column != TC_STRU;
+    default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }
 }
 
 // A code that names registers (and so occupies them).
-bool IsRegisterCode(uint8_t code) {
-    return code != 0 && code <= LOC_LAST_REGISTER && RegisterCodeMask(code) != 0;
-}
+bool IsRegisterCode(uint8_t code) { return code != 0 && code <= LOC_LAST_REGISTER && LocationMask(code) != 0; }
 
 // Operands an operation reads, for use counts and last uses.
 template <typename F> void ForEachOperand(Triple &t, F f) {
@@ -153,8 +132,7 @@ class Rounds {
         ForEachLive([](Triple &t) {
             ForEachOperand(t, [&t](Triple &o) { o.lastUser = &t; });
             if (t.op == TO_CALL || t.op == TO_ICALL)
-                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right)
-                    p->lastUser = &t;
+                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) p->lastUser = &t;
         });
     }
 
@@ -197,9 +175,9 @@ class Rounds {
                 } else if (from == TC_UCHAR && (to == TC_INT || to == TC_UINT) && t.uses == 1 && user &&
                            user->column == TC_OFFS) {
                     Replace(t, t.left);
-                } else if ((from == TC_CHAR || from == TC_UCHAR) && to == TC_INT && t.uses == 1 &&
-                           IsOp(user) && user->op == TO_CONV && user->left == &t &&
-                           ConvSource(*user) == TC_INT && IsWide(ConvTarget(*user))) {
+                } else if ((from == TC_CHAR || from == TC_UCHAR) && to == TC_INT && t.uses == 1 && IsOp(user) &&
+                           user->op == TO_CONV && user->left == &t && ConvSource(*user) == TC_INT &&
+                           IsWide(ConvTarget(*user))) {
                     SetConvCode(*user, from, ConvTarget(*user));
                     Replace(t, t.left);
                 }
@@ -226,16 +204,14 @@ class Rounds {
                     t.flags2 |= kFlags2Multiply16;
                     t.left = Narrowed(t.left);
                     t.right = Narrowed(t.right);
-                } else if (t.column == TC_OFFS && IsOp(user) && user->op == TO_ADD &&
-                           user->column == TC_OFFS) {
+                } else if (t.column == TC_OFFS && IsOp(user) && user->op == TO_ADD && user->column == TC_OFFS) {
                     t.op = kOpIndexScale;
                 }
                 break;
             case TO_ADD:
             case TO_SUB:
                 if (fn_.level >= 7 && t.column == TC_ULONG && IsOp(t.right) && t.right->op == TO_VALUE &&
-                    t.right->left && t.right->left->kind == kTripleKindLeaf &&
-                    t.right->left->op == LC_CONST) {
+                    t.right->left && t.right->left->kind == kTripleKindLeaf && t.right->left->op == LC_CONST) {
                     Triple *value = t.right;
                     t.right = value->left;
                     if (value->uses > 0) --value->uses;
@@ -251,8 +227,7 @@ class Rounds {
                     t.column = space == MS_XDATA || space == MS_CODE ? TC_OFFS2 : TC_OFFS1;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         });
         // Users now name what the removed operations stood for; count again.
@@ -271,20 +246,16 @@ class Rounds {
     static uint8_t PointerHolder(uint8_t code) {
         switch (code) {
         case LOC_DPTR_CODE:
-        case LOC_DPTR_XDATA:
-            return LOC_DPTR;
+        case LOC_DPTR_XDATA: return LOC_DPTR;
         case LOC_R0_PDATA:
         case LOC_R0_DATA:
         case LOC_R0_PDATA_LOADED:
-        case LOC_R0_DATA_LOADED:
-            return LOC_R0;
+        case LOC_R0_DATA_LOADED: return LOC_R0;
         case LOC_R1_PDATA:
         case LOC_R1_DATA:
         case LOC_R1_PDATA_LOADED:
-        case LOC_R1_DATA_LOADED:
-            return LOC_R1;
-        default:
-            return 0;
+        case LOC_R1_DATA_LOADED: return LOC_R1;
+        default: return 0;
         }
     }
 
@@ -339,7 +310,7 @@ class Rounds {
             if (t.uses == 0) {
                 if (t.op == TO_LOAD && AddsInPlace(t)) {
                     t.op = TO_ADDTO;
-                    t.space &= 0x0F;
+                    t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
                 } else if (t.op == TO_LOAD) {
                     if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
@@ -361,7 +332,7 @@ class Rounds {
     void SetLocation(Triple *t, uint8_t code) {
         if (!IsOp(t)) return;
         if (t->preferred & kPreferredForced)
-            code = t->preferred & 0x7F;
+            code = t->preferred & kPreferredCode;
         else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
             code = DefaultLocation(*t, round_);
         if (t->loc && t->loc != code && t->loc != LOC_MEMORY)
@@ -382,8 +353,7 @@ class Rounds {
     }
 
     static bool IsBitAreaRead(const Triple *t) {
-        return IsOp(t) && t->op == TO_RDBIT && t->left && t->left->kind == kTripleKindLeaf &&
-               t->left->op == LC_BITADDR;
+        return IsOp(t) && t->op == TO_RDBIT && t->left && t->left->kind == kTripleKindLeaf && t->left->op == LC_BITADDR;
     }
 
     void OperandPreferences() {
@@ -408,8 +378,7 @@ class Rounds {
                 break;
             case TO_MUL:
                 if (c == TC_INT || c == TC_UINT) {
-                    if ((IsOp(t.left) && t.left->loc == LOC_R4R5) ||
-                        (IsOp(t.right) && t.right->loc == LOC_R6R7))
+                    if ((IsOp(t.left) && t.left->loc == LOC_R4R5) || (IsOp(t.right) && t.right->loc == LOC_R6R7))
                         std::swap(t.left, t.right);
                     SetLocation(t.left, LOC_R6R7);
                     SetLocation(t.right, LOC_R4R5);
@@ -422,9 +391,7 @@ class Rounds {
                     SetLocation(t.right, LOC_R1);
                 }
                 break;
-            case TO_RETV:
-                SetLocation(t.left, ReturnLocation(c));
-                break;
+            case TO_RETV: SetLocation(t.left, ReturnLocation(c)); break;
             case TO_STORE:
                 if (IsWide(c) && IsOp(t.right)) {
                     t.right->flags3 |= kFlags3WideStored;
@@ -439,20 +406,18 @@ class Rounds {
             case TO_AND:
             case TO_OR:
                 // A bit read from the bit area goes right.
-                if (c == TC_BIT && IsBitAreaRead(t.left) && !IsBitAreaRead(t.right))
-                    std::swap(t.left, t.right);
+                if (c == TC_BIT && IsBitAreaRead(t.left) && !IsBitAreaRead(t.right)) std::swap(t.left, t.right);
                 break;
             case TO_PARM1:
                 if (IsWide(c)) SetLocation(t.left, LOC_R4TO7);
                 break;
             case TO_SWITCH:
-                if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD &&
-                    t.left->uses == 1 && !t.left->loc)
+                if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
+                    !t.left->loc)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
                 break;
-            default:
-                break;
+            default: break;
             }
             if (ThroughPointer(t) && PointerHolder(t.loc)) SetLocation(t.left, PointerHolder(t.loc));
             if (t.column == TC_PTR && t.loc == LOC_MEMORY) t.loc = LOC_R1R2R3;
@@ -470,8 +435,7 @@ class Rounds {
             Opt.optimizeSpeed || Opt.tamskX || Opt.mode2 || Opt.romModel == 1 || Opt.romModel == 2 ? 3 : 10;
         const uint64_t spread = static_cast<uint64_t>(values.back()) - values.front() + 1;
         sw.flags &= static_cast<uint8_t>(~(kSwitchJumpTable | kSwitchCompareChain));
-        sw.flags |=
-            spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
+        sw.flags |= spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
     }
 
     // The register table: which value each register position holds.
@@ -502,13 +466,12 @@ class Rounds {
         Triple *Oldest() const {
             Triple *oldest = nullptr;
             for (Triple *h : holder)
-                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1))
-                    oldest = h;
+                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1)) oldest = h;
             return oldest;
         }
     };
 
-    static bool Free(uint8_t code, uint16_t busy) { return (RegisterCodeMask(code) & busy) == 0; }
+    static bool Free(uint8_t code, uint16_t busy) { return (LocationMask(code) & busy) == 0; }
 
     // The final register of a value.
     static uint8_t FinalLocation(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
@@ -522,15 +485,14 @@ class Rounds {
         const uint8_t holder = PointerHolder(t.loc);
         // A LOAD through R0 or DPTR whose address already sits there reads through it.
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
-        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder)
-            return t.loc;
+        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder) return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
         if ((t.flags2 & kFlags2UseDptr) && Free(LOC_DPTR, busy)) return LOC_DPTR;
         if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
         if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer)) return 0;
-        const uint8_t preferred = t.preferred & 0x7F;
+        const uint8_t preferred = t.preferred & kPreferredCode;
         if (round_ >= 9 && preferred && Free(preferred, busy)) return preferred;
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
@@ -555,8 +517,7 @@ class Rounds {
         if (IsWide(c)) {
             if (Free(LOC_R4TO7, busy)) return LOC_R4TO7;
             const bool registerVariable = t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable);
-            if (!registerVariable && !(t.flags3 & kFlags3WideStored) && Free(LOC_R0TO3, busy))
-                return LOC_R0TO3;
+            if (!registerVariable && !(t.flags3 & kFlags3WideStored) && Free(LOC_R0TO3, busy)) return LOC_R0TO3;
             return 0;
         }
         if (c == TC_PTR) return Free(LOC_R1R2R3, busy) ? uint8_t{LOC_R1R2R3} : uint8_t{0};
@@ -602,8 +563,7 @@ class Rounds {
                 if (o.lastUser == &t) table_.Free(o);
             });
             if (t.op == TO_CALL || t.op == TO_ICALL)
-                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right)
-                    table_.Free(*p);
+                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) table_.Free(*p);
             const uint16_t clobbered = RegistersClobbered(t);
             used |= clobbered;
             // Values live across the operation lose the registers its code destroys.
@@ -613,8 +573,8 @@ class Rounds {
                     Spill(*h);
                     ++spills;
                 }
-            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) &&
-                t.left->mark == kSpilled && t.right->mark == kSpilled) {
+            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kSpilled &&
+                t.right->mark == kSpilled) {
                 t.left->mark = t.right->mark = 0;
                 conflict = true;
             }
@@ -636,9 +596,8 @@ class Rounds {
             else
                 t.loc = code;
             if (t.loc2 == t.loc) t.loc2 = 0;
-            table_.Take(t, RegisterCodeMask(code));
-            if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr))
-                conflict = true;
+            table_.Take(t, LocationMask(code));
+            if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
         return conflict;
     }
@@ -650,7 +609,7 @@ class Rounds {
         ForEachLive([&](Triple &t) {
             const uint8_t code = t.loc2 ? t.loc2 : t.loc;
             if (!IsRegisterCode(code) || !t.lastUser) return;
-            const uint16_t mask = RegisterCodeMask(code);
+            const uint16_t mask = LocationMask(code);
             for (int b = 0; b < kRegisterPositions; ++b)
                 if (mask & (1u << b)) {
                     ++delta[t.index][b];
@@ -679,7 +638,7 @@ class Rounds {
                 t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
-            const uint8_t preferred = t.preferred & 0x7F;
+            const uint8_t preferred = t.preferred & kPreferredCode;
             if (t.mark == kSpilled && preferred && !(t.preferred & kPreferredForced)) {
                 t.preferred |= kPreferredForced;
                 forced = true;
@@ -710,10 +669,9 @@ class Rounds {
     void MarkIncomingParamsBusy() {
         for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
             Triple &p = *fn_.Op(i);
-            if (p.kind != kTripleKindOp || p.op != TO_REGPARM ||
-                (p.flags & kRegParmOnStack) != kRegParmIncoming)
+            if (p.kind != kTripleKindOp || p.op != TO_REGPARM || (p.flags & kRegParmOnStack) != kRegParmIncoming)
                 continue;
-            const uint16_t mask = RegisterCodeMask(p.reg);
+            const uint16_t mask = LocationMask(p.reg);
             for (uint16_t j = i; j < fn_.OpCount(); ++j) {
                 Triple &t = *fn_.Op(j);
                 if (t.kind != kTripleKindOp) continue;
@@ -743,19 +701,16 @@ class Rounds {
             run.clear();
         };
         ForEachLive([&](Triple &t) {
-            const bool access = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO) &&
-                                SpaceOf(t) == MS_XDATA && t.left && t.left->kind == kTripleKindLeaf &&
-                                t.left->op == LC_SYMADDR;
+            const bool access = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO) && SpaceOf(t) == MS_XDATA &&
+                                t.left && t.left->kind == kTripleKindLeaf && t.left->op == LC_SYMADDR;
             if (!access) {
-                if (IsLabel(t.op) || t.op == TO_GOTO || t.op == TO_FEXIT ||
-                    (RegisterCodeMask(FinalLocation(t)) & kRegDPTR))
+                if (IsLabel(t.op) || t.op == TO_GOTO || t.op == TO_FEXIT || (LocationMask(FinalLocation(t)) & kRegDPTR))
                     close();
                 return;
             }
             const uint16_t seg = static_cast<uint16_t>(t.left->rdata >> 16);
             const uint32_t offset = offsetOf(t);
-            if (!run.empty() && (seg != segment || std::max(high, offset) - std::min(low, offset) >= reach))
-                close();
+            if (!run.empty() && (seg != segment || std::max(high, offset) - std::min(low, offset) >= reach)) close();
             if (run.empty()) low = high = offset;
             low = std::min(low, offset);
             high = std::max(high, offset);
@@ -770,7 +725,7 @@ class Rounds {
         bool calls = false;
         ForEachLive([&](Triple &t) { calls = calls || t.op == TO_CALL || t.op == TO_ICALL; });
         const TypeRec *result = f && f->type ? f->type->base : nullptr;
-        if (!calls || fn_.header.interrupt != 0xFF || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
+        if (!calls || fn_.header.interrupt != kNoInterrupt || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
             (result && result->kind == TK_BIT))
             return;
         const uint8_t kind = fn_.header.returnStack;
@@ -778,14 +733,12 @@ class Rounds {
         Triple *entry = nullptr, *exit = nullptr, *lastFrame = nullptr;
         ForEachLive([&](Triple &t) {
             if (t.op == TO_FENTRY) entry = &t;
-            if (t.op == TO_FRAME && t.value == 1 && SpaceOf(t) == stackSpace && entry &&
-                entry->op == TO_FENTRY)
+            if (t.op == TO_FRAME && t.value == 1 && SpaceOf(t) == stackSpace && entry && entry->op == TO_FENTRY)
                 entry = &t;
             if (t.op == TO_FRAME) lastFrame = &t;
             if (t.op == TO_FEXIT)
-                exit = lastFrame && lastFrame->index + 1u == t.index && SpaceOf(*lastFrame) == stackSpace
-                           ? lastFrame
-                           : &t;
+                exit =
+                    lastFrame && lastFrame->index + 1u == t.index && SpaceOf(*lastFrame) == stackSpace ? lastFrame : &t;
         });
         for (Triple *t : {entry, exit})
             if (t) t->flags3 |= static_cast<uint8_t>(kind << 1);
@@ -816,54 +769,51 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     if (IsWide(c)) return (round & 1) ? LOC_R0TO3 : LOC_R4TO7;
     if (c == TC_PTR) return LOC_R1R2R3;
     if (c == TC_OFFS) {
-        const uint8_t space = t.space & 0x1F;
+        const uint8_t space = SpaceOf(t);
         if (IsInternalSpace(space)) return LOC_R0;
         if (space <= MS_CODE) return LOC_DPTR;
     }
-    return t.preferred & 0x7F;
+    return t.preferred & kPreferredCode;
 }
 
 uint16_t RegistersClobbered(const Triple &t) {
-    constexpr uint16_t kAccumulator = 0x6000;    // A and the flags
-    constexpr uint16_t kArithmetic = 0x7000;     // A, carry and the flags
-    constexpr uint16_t kRuntimeRoutine = 0x74FF; // A, B, carry, flags, R0..R7
-    constexpr uint16_t kIntMultiply = 0x7400 | 0x000F;
-    constexpr uint16_t kTableJump = 0x7300;
-    constexpr uint16_t kFarCompare = 0x7380;
-    constexpr uint16_t kGenericAccess = 0x6700; // A, B, DPTR and the flags
-    constexpr uint16_t kXdataAccess = 0x6300;   // A, DPTR and the flags
-    constexpr uint16_t kAllRegisters = 0x3FFF;
+    constexpr RegMask kBank = 0x00FF;                        // R0..R7
+    constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
+    constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
+    constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
+    constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
+    constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    constexpr RegMask kTableJump = kArithmetic | kRegDPTR;
+    constexpr RegMask kFarCompare = kTableJump | RegR(0);
+    constexpr RegMask kGenericAccess = kAccumulator | kRegB | kRegDPTR;
+    constexpr RegMask kXdataAccess = kAccumulator | kRegDPTR;
+    constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
     const uint8_t c = t.column;
     switch (t.op) {
     case TO_CALL: {
-        uint16_t mask = kAllRegisters;
-        if (t.left && (t.left->calleeMask & 0x8000))
-            mask = static_cast<uint16_t>((t.left->calleeMask & 0x7FFF) | RegisterCodeMask(ReturnLocation(c)));
+        uint16_t mask = kRegAll;
+        if (t.left && (t.left->calleeMask & kRegKnown))
+            mask = static_cast<uint16_t>((t.left->calleeMask & kRegEverything) | LocationMask(ReturnLocation(c)));
         for (const Triple *p = t.right; p && p->kind == kTripleKindOp && p->op == TO_REGPARM; p = p->right)
-            mask |= RegisterCodeMask(p->loc);
+            mask |= LocationMask(p->loc);
         return mask;
     }
     case TO_ICALL:
-    case TO_INTRINSIC:
-        return kAllRegisters;
+    case TO_INTRINSIC: return kRegAll;
     case TO_MUL:
     case TO_DIV:
     case TO_MOD:
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? kIntMultiply : kArithmetic | 0x0400;
+        return IsWordColumn(c) ? kIntMultiply : kArithmetic | kRegB;
     case TO_ADD:
     case TO_SUB:
         if (c == TC_FLOAT) return kRuntimeRoutine;
-        return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | 0x70) : kArithmetic;
+        return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
-    case TO_SHL:
-        return IsWide(c) ? kRuntimeRoutine : kArithmetic;
-    case TO_CONV:
-        return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
-    case TO_SWITCH:
-        return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
-    case TO_CMP:
-        return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
+    case TO_SHL: return IsWide(c) ? kRuntimeRoutine : kArithmetic;
+    case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
+    case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
+    case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
     case TO_LOAD:
     case TO_STORE:
     case TO_ADDTO: {
@@ -885,26 +835,21 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_RDBIT:
     case TO_RDSFR:
     case TO_WRBIT:
-    case TO_WRSFR:
-        return IsWide(c) ? kRuntimeRoutine & 0x70FF : kArithmetic;
-    default:
-        return 0;
+    case TO_WRSFR: return IsWide(c) ? kLongArithmetic : kArithmetic;
+    default: return 0;
     }
 }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;
-    std::printf(
-        "\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   %s\n  ERROR:      CANNOT "
-        "OPTIMIZE FUNCTION\nCOMPILATION TERMINATED.\n\nuse the following work-around:\n\n  #pragma "
-        "OPTIMIZE (%d)\n           /* your original function        */\n    %s ()  {\n       ....\n    "
-        "}\n           /* end of your original function */\n  #pragma OPTIMIZE (%d)\n\n",
-        name, fn.level - 1, name, fn.level);
+    std::printf("\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   %s\n  ERROR:      CANNOT "
+                "OPTIMIZE FUNCTION\nCOMPILATION TERMINATED.\n\nuse the following work-around:\n\n  #pragma "
+                "OPTIMIZE (%d)\n           /* your original function        */\n    %s ()  {\n       ....\n    "
+                "}\n           /* end of your original function */\n  #pragma OPTIMIZE (%d)\n\n",
+                name, fn.level - 1, name, fn.level);
     std::fflush(stdout);
     RemoveWorkFiles();
     std::exit(3);
 }
 
-void RegisterRounds(BackEndFunction &fn, int mode) {
-    Rounds(fn, mode).Run();
-}
+void RegisterRounds(BackEndFunction &fn, int mode) { Rounds(fn, mode).Run(); }

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "back_end.h"
-#include "location_codes.h"
+#include "optimiser/back_end.h"
+#include "optimiser/location_codes.h"
 
 constexpr int kMaxRounds = 30;
 

@@ -3,33 +3,22 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
-inline bool IsConditionalJump(uint8_t op) {
-    return op >= TO_JEQ && op <= TO_JLT;
-}
-inline bool IsJump(uint8_t op) {
-    return op >= TO_GOTO && op <= TO_JLT;
-}
-inline bool IsLabel(uint8_t op) {
-    return op == TO_LABEL || op == TO_ULABEL;
-}
-inline bool IsRemoved(const Triple &t) {
-    return t.kind == 0;
-}
-inline void Remove(Triple &t) {
-    t.kind = 0;
-}
+inline bool IsConditionalJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
+inline bool IsJump(uint8_t op) { return op >= TO_GOTO && op <= TO_JLT; }
+inline bool IsLabel(uint8_t op) { return op == TO_LABEL || op == TO_ULABEL; }
+inline bool IsRemoved(const Triple &t) { return t.kind == 0; }
+inline void Remove(Triple &t) { t.kind = 0; }
 // A removed operand comes back as an operation or a leaf, by its index.
-inline void Revive(Triple &t) {
-    t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp;
-}
+inline void Revive(Triple &t) { t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp; }
 
 // Space bits of LOAD and RDSFR: yield the old value and add (0x40), add first (0x80).
 constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
-inline bool AddsInPlace(const Triple &t) {
-    return t.space >= kSpacePostAdd;
-}
+inline bool AddsInPlace(const Triple &t) { return t.space >= kSpacePostAdd; }
+// The memory space in a triple's space byte, and what an ADDTO keeps of a LOAD's.
+constexpr uint8_t kSpaceBits = 0x1F, kAddToSpaceBits = 0x0F;
+inline uint8_t SpaceOf(const Triple &t) { return t.space & kSpaceBits; }
 
 // Triple flags (byte 37).
 constexpr uint8_t kTripleVolatile = 0x02;

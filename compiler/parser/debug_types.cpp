@@ -1,25 +1,20 @@
-#include "debug_types.h"
+#include "parser/debug_types.h"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "main_program.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 TypeNode *TypeNodes = nullptr;
 int TypeNodeCount = 0;
 
 namespace {
-
-constexpr uint8_t kCompareMark = 0x01;   // TypeRec walkFlags: comparison in progress
-constexpr uint8_t kEmitted = 0x04;       // TypeRec walkFlags: descriptor emitted
-constexpr uint8_t kWanted = 0x80;        // TypeRec walkFlags: wanted in the table
-constexpr uint8_t kMemberVisited = 0x02; // Symbol walkFlags
 
 std::vector<TypeRec *> Registry;
 // Registered types by what equality needs to agree on (kind, array flag, size, tag name), each
@@ -77,8 +72,8 @@ TypeRec *RegisterType(TypeRec *t) {
 }
 
 TypeNode *NewTypeNode(uint8_t kind, void *pointer, uint16_t ref1 = 0, uint16_t ref2 = 0) {
-    if (TypeNodeCount >= kMaxTypeNodes) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
-    TypeNode *n = ArenaNew<TypeNode>(1);
+    if (TypeNodeCount >= kMaxTypeNodes) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
+    TypeNode *n = ArenaNew<TypeNode>(POOL_MODULE);
     n->kind = kind;
     n->pointer = pointer;
     n->ref1 = ref1;
@@ -100,14 +95,13 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     if (ofLists) {
         for (size_t i = 0; i < indexes.size(); i += kMaxIndexList) {
             auto first = indexes.begin() + static_cast<std::ptrdiff_t>(i);
-            auto last =
-                indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
+            auto last = indexes.begin() + static_cast<std::ptrdiff_t>(std::min(indexes.size(), i + kMaxIndexList));
             entries.push_back(EmitIndexList(std::vector<uint16_t>(first, last)));
         }
     }
     const std::vector<uint16_t> &items = ofLists ? entries : indexes;
     uint16_t *block = static_cast<uint16_t *>(
-        ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), 1));
+        ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), POOL_MODULE));
     block[0] = static_cast<uint16_t>(items.size() | (ofLists ? 0x8000u : 0u));
     std::copy(items.begin(), items.end(), block + 1);
     return NewTypeNode(TN_LIST, block)->index;
@@ -115,8 +109,7 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
 
 uint16_t IndexOf(const TypeRec *t) {
     if (!t) return static_cast<uint16_t>(kVoidTypeIndex);
-    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC)
-        return static_cast<uint16_t>(fixed);
+    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC) return static_cast<uint16_t>(fixed);
     return static_cast<uint16_t>(t->typeIndex);
 }
 
@@ -125,9 +118,7 @@ uint16_t MemberNode(Symbol *m) {
     return NewTypeNode(TN_MEMBER, m)->index;
 }
 
-bool SharedList(const Symbol *list) {
-    return !list || list == NoProtoParams || list == VoidParams;
-}
+bool SharedList(const Symbol *list) { return !list || list == NoProtoParams || list == VoidParams; }
 
 void WantSymbolType(Symbol *s) {
     if (!s->type) return;
@@ -163,8 +154,7 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
     if (IsFunctionKind(type->kind)) {
         type->base = RegisterTypeTree(type->base);
         if (!SharedList(type->members))
-            for (Symbol *p = type->members; p; p = p->next)
-                p->type = RegisterTypeTree(p->type);
+            for (Symbol *p = type->members; p; p = p->next) p->type = RegisterTypeTree(p->type);
     } else if (type->kind == TK_PTR) {
         if (type->isArray && type->size == 0) {
             type->typeIndex = 0;
@@ -172,8 +162,7 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
         }
         if (type->isArray) {
             TypeRec *inner = type;
-            while (IsArrayType(inner->base))
-                inner = inner->base;
+            while (IsArrayType(inner->base)) inner = inner->base;
             inner->base = RegisterTypeTree(inner->base);
         } else {
             type->base = RegisterTypeTree(type->base);
@@ -185,8 +174,8 @@ TypeRec *RegisterTypeTree(TypeRec *type) {
             if (Symbol *tag = LookupName(type->tagName, kFindTags); tag && tag->type && tag->type->members)
                 type = tag->type;
         for (Symbol *m = type->members; m; m = m->next) {
-            if (m->walkFlags & kMemberVisited) continue;
-            m->walkFlags |= kMemberVisited;
+            if (m->Has(SW_MEMBER_VISITED)) continue;
+            m->Set(SW_MEMBER_VISITED);
             m->type = RegisterTypeTree(m->type);
         }
     } else if (type->kind < TK_PROC) {
@@ -203,17 +192,14 @@ void EmitTypeNode(TypeRec *type) {
         uint16_t list = static_cast<uint16_t>(kVoidTypeIndex);
         if (!SharedList(type->members)) {
             std::vector<uint16_t> params;
-            for (Symbol *p = type->members; p && p->level == 0; p = p->next)
-                params.push_back(MemberNode(p));
+            for (Symbol *p = type->members; p && p->level == 0; p = p->next) params.push_back(MemberNode(p));
             if (!params.empty()) list = EmitIndexList(params);
         }
         type->walkFlags |= kEmitted;
-        type->typeIndex =
-            static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
+        type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
     } else if (IsArrayType(type)) {
         TypeRec *inner = type;
-        while (IsArrayType(inner->base))
-            inner = inner->base;
+        while (IsArrayType(inner->base)) inner = inner->base;
         EmitTypeNode(inner->base);
         type->walkFlags |= kEmitted;
         type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_ARRAY, type)->index);
@@ -230,7 +216,7 @@ void EmitTypeNode(TypeRec *type) {
         std::vector<uint16_t> members;
         for (Symbol *m = type->members; m; m = m->next) {
             if (members.size() >= static_cast<size_t>(kMaxStructMembers))
-                ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+                ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
             members.push_back(MemberNode(m));
         }
         uint16_t list = EmitIndexList(members);
@@ -245,7 +231,8 @@ void BuildDebugTypeTable() {
     if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
-        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !(s->useFlags & 1) && !s->link) continue;
+        if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition())
+            continue;
         WantSymbolType(s);
         if (Opt.debug && s->type && IsFunctionKind(s->type->kind) && !SharedList(s->type->members))
             for (Symbol *p = s->type->members; p; p = p->next)

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr int kMaxTypeNodes = 32600;
 constexpr int kMaxStructMembers = 20000;

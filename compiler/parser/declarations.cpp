@@ -1,17 +1,17 @@
-#include "declarations.h"
+#include "parser/declarations.h"
 
 #include <cstdio>
 
-#include "arena.h"
-#include "browse.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "function_decl.h"
-#include "initialiser.h"
-#include "statements.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "expressions/const_fold.h"
+#include "parser/expression_actions.h"
+#include "parser/function_decl.h"
+#include "parser/initialiser.h"
+#include "parser/statements.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 DeclLevel DeclLevels[kDeclLevels];
 int DeclTop = 0;
@@ -26,7 +26,7 @@ bool MissingSemicolon = false;
 
 namespace {
 
-constexpr int kParenDepth = 20;
+constexpr int kParenDepth = kDeclaratorDepth;
 Symbol *InitEntered = nullptr; // module-level static entered when its initialiser began
 Symbol *InitObject = nullptr;  // record whose values the initialiser reads
 constexpr int kModelDepth = 20;
@@ -53,9 +53,7 @@ DeclaratorGroup Spare; // used while no group is open, so that actions never wri
 uint8_t ModelStack[kModelDepth];
 int ModelTop = 0;
 
-DeclaratorGroup &Top() {
-    return GroupTop > 0 ? Groups[GroupTop - 1] : Spare;
-}
+DeclaratorGroup &Top() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
 
 uint8_t ModelDefaultSpace() {
     uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
@@ -76,9 +74,7 @@ const char *DeclName() {
     return "<type>";
 }
 
-void DeclError(int number, const char *text) {
-    ReportNameError(number, DeclName(), text);
-}
+void DeclError(int number, const char *text) { ReportNameError(number, DeclName(), text); }
 
 void ResetDeclaration() {
     ModelTop = 0;
@@ -106,9 +102,7 @@ void PopDeclLevel() {
     PopDeclaratorGroup();
 }
 
-void SetStorageClass(uint8_t sclass) {
-    CurLevel().sclass = sclass;
-}
+void SetStorageClass(uint8_t sclass) { CurLevel().sclass = sclass; }
 
 void SetDefaultStorageClass() {
     DeclLevel &lv = CurLevel();
@@ -148,6 +142,11 @@ void PopModel() {
     if (ModelTop < kModelDepth) CurModel = ModelStack[ModelTop];
 }
 
+void ReportDeclaratorTooComplex() {
+    static_assert(kDeclaratorDepth == 20, "the message names the limit");
+    ReportError(125, "declarator too complex (20)");
+}
+
 void BeginDeclaratorGroup(TypeRec *specifier) {
     TypeRec *t = specifier ? specifier : IntType;
     if (t->kind == TK_ENUM && t->members) t = t->members->type;
@@ -155,7 +154,7 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
     copy->qual |= PendingQual;
     PendingQual = 0;
     if (GroupTop >= kDeclaratorDepth - 1) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         ++GroupsRefused;
         return;
     }
@@ -187,18 +186,9 @@ void PopDeclaratorGroup() {
     --GroupTop;
 }
 
-int DeclaratorGroupDepth() {
-    return GroupTop;
-}
-TypeRec *DeclaratorHead() {
-    return Top().head;
-}
-TypeRec **DeclaratorSlot() {
-    return Top().slot;
-}
-TypeRec *GroupSpecifier() {
-    return Top().specifier;
-}
+TypeRec *DeclaratorHead() { return Top().head; }
+TypeRec **DeclaratorSlot() { return Top().slot; }
+TypeRec *GroupSpecifier() { return Top().specifier; }
 
 Symbol *NewDeclaratorName(const char *name) {
     Symbol *s = NewSymbol();
@@ -221,8 +211,7 @@ void AddPointerDeclarator(uint8_t spaceByte) {
             ReportWarning(277, "different mspaces to pointer", 0);
     }
     uint8_t size = PointerSizeForSpace(space);
-    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind))
-        space = target->space & 7;
+    if (!space && target && !IsPointerKind(target->kind) && !IsFunctionKind(target->kind)) space = target->space & 7;
     uint8_t kind = target && target->kind == TK_VOID ? TK_VOIDPTR : TK_PTR;
     TypeRec *p = NewType(kind, size, target);
     p->qual = PendingQual & 3;
@@ -261,7 +250,7 @@ void AddArrayDeclarator(ExprNode *dimension) {
 void OpenParenDeclarator() {
     DeclaratorGroup &g = Top();
     if (g.parenTop >= kParenDepth) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         ++g.parenRefused;
         return;
     }
@@ -278,25 +267,16 @@ void CloseParenDeclarator() {
     if (g.parenTop == 0) return;
     ParenSave saved = g.parens[--g.parenTop];
     TypeRec **p = saved.slot;
-    while (*p)
-        p = &(*p)->base;
+    while (*p) p = &(*p)->base;
     *p = saved.content;
     // A pointer that now points at void is a void pointer.
     if (p != saved.slot) {
         TypeRec **q = saved.slot;
-        while ((*q)->base && &(*q)->base != p)
-            q = &(*q)->base;
+        while ((*q)->base && &(*q)->base != p) q = &(*q)->base;
         if ((*q)->kind == TK_PTR && !(*q)->isArray && saved.content && saved.content->kind == TK_VOID)
             (*q)->kind = TK_VOIDPTR;
     }
     g.slot = p;
-}
-
-int ParenDepth() {
-    return Top().parenTop;
-}
-void SetParenDepth(int depth) {
-    Top().parenTop = depth;
 }
 
 void CheckArraySizes(TypeRec *type) {
@@ -306,8 +286,7 @@ void CheckArraySizes(TypeRec *type) {
     if (type->size == 0 && sclass != SC_TYPEDEF) {
         if (sclass == SC_PUBLIC && !Initialising) {
             if (s) s->sclass = SC_EXTERN;
-        } else if (member ||
-                   ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
+        } else if (member || ((sclass == SC_STATIC || sclass == SC_AUTO || sclass == SC_PUBLIC) && !Initialising)) {
             DeclError(163, "unknown array size");
             type->size = 1;
         } else if (s && sclass != SC_EXTERN && sclass != SC_PARAM && !Initialising) {
@@ -363,8 +342,7 @@ void CheckTypeValidity(TypeRec *type) {
                 t->base = IntType;
                 return;
             }
-            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE &&
-                t->space != MS_HDATA)
+            if (IsFunctionKind(b->kind) && t->space != MS_GENERIC && t->space != MS_CODE && t->space != MS_HDATA)
                 ReportError(259, "pointer: different mspace");
         } else {
             break;
@@ -383,7 +361,7 @@ void FinishDeclarator(int validate) {
     uint8_t space = lv.space & 0x0F;
     bool bdata = (lv.space & kBdataBit) != 0;
     bool written = space != 0;
-    if (bdata) s->kindFlags |= kBdataBit;
+    if (bdata) s->Set(SK_BIT_ADDRESSABLE);
     bool isFunction = IsFunctionKind(t->kind);
     bool isPointer = IsPointerType(t);
     // Step 2: a type named through a typedef keeps the typedef's memory space.
@@ -412,12 +390,11 @@ void FinishDeclarator(int validate) {
     } else if (sclass == SC_AUTO && written && !isFunction) {
         if (space != ModelDefaultSpace() && !(isBit && space == MS_DATA)) {
             sclass = SC_STATIC;
-            s->kindFlags |= 0x80;
+            s->Set(SK_MADE_STATIC);
         }
     }
     if (isFunction) {
-        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC)
-            sclass = SC_EXTERN;
+        if ((sclass == SC_STATIC && ScopeLevel > 0) || sclass == SC_AUTO || sclass == SC_PUBLIC) sclass = SC_EXTERN;
         if (sclass == SC_ALIEN) t->space = 0;
         if (written && space != MS_CODE) DeclError(134, "mspace on function not permitted");
         space = MS_CODE;
@@ -445,9 +422,9 @@ void FinishDeclarator(int validate) {
         t->typedefSym = s;
     }
     s->sclass = sclass;
-    if (sclass == SC_EXTERN && (s->absFlag & 1)) {
+    if (sclass == SC_EXTERN && s->Has(SA_AT)) {
         ReportNameWarning(293, DeclName(), "external '_at_' - specifier ignored", 0);
-        s->absFlag &= static_cast<uint8_t>(~1);
+        s->Clear(SA_AT);
         s->offset = 0;
         s->absAddr = 0;
     }
@@ -458,20 +435,18 @@ void FinishDeclarator(int validate) {
     if (validate) CheckTypeValidity(s->type);
 }
 
-void InvalidStorageClass() {
-    DeclError(127, "invalid storage class");
-}
+void InvalidStorageClass() { DeclError(127, "invalid storage class"); }
 
 void DeclareDeclarator() {
     Symbol *s = CurDecl;
     if (!s) return;
     FinishDeclarator(1);
     bool isFunction = s->type && IsFunctionKind(s->type->kind);
-    if (s->mspace == MS_DATA && (s->kindFlags & kBdataBit) && s->sclass == SC_EXTERN) {
-        s->flags2 |= 0x04;
-        s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    if (s->mspace == MS_DATA && s->Has(SK_BIT_ADDRESSABLE) && s->sclass == SC_EXTERN) {
+        s->Set(SF2_EXTERN_BDATA);
+        s->Clear(SK_BIT_ADDRESSABLE);
     }
-    if (s->type && s->type->kind == TK_BIT) s->kindFlags &= static_cast<uint8_t>(~kBdataBit);
+    if (s->type && s->type->kind == TK_BIT) s->Clear(SK_BIT_ADDRESSABLE);
     switch (CurLevel().context) {
     case DC_TYPEDEF:
         if (OldStyleFlag)
@@ -526,10 +501,10 @@ void BeginInitialiser() {
     if (!s) return;
     Initialising = true;
     FinishDeclarator(1);
-    s->flags |= 0x02;
+    s->Set(SF_DEFINING);
     if (ScopeLevel == 0) {
         Symbol *namesake = LookupGlobalName(s->plainName);
-        if (namesake && namesake != s && namesake->link) DeclError(279, "multiple initialization");
+        if (namesake && namesake != s && namesake->HasDefinition()) DeclError(279, "multiple initialization");
     }
     InitEntered = nullptr;
     switch (s->sclass) {
@@ -550,8 +525,7 @@ void BeginInitialiser() {
         s->sclass = sclass;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     // The values are read into the object's module-level record when it has one.
     Symbol *object = s;
@@ -585,8 +559,7 @@ void EndInitialiser() {
     // An automatic aggregate is copied from its hidden constant image at the declaration's line.
     if (Symbol *hidden = FinishInitialiser()) {
         ReadingInitialiser = InStaticInitialiser = false;
-        ExprNode *copy =
-            MakeBinary(EO_STRUCTCOPY, NameReference(s->name, false), NameReference(hidden->name, false));
+        ExprNode *copy = MakeBinary(EO_STRUCTCOPY, NameReference(s->name, false), NameReference(hidden->name, false));
         copy->aux = static_cast<uint16_t>(SizeOfType(s->type));
         copy->type = VoidType;
         copy->vkind = TK_VOID;
@@ -595,22 +568,22 @@ void EndInitialiser() {
     ReadingInitialiser = InStaticInitialiser = false;
     // The object now has its definition; a separate declarator record takes it over.
     if (InitObject && InitObject != s) {
-        if (!s->link) s->link = InitObject->link;
+        if (!s->HasDefinition()) s->CopyDefinition(InitObject);
         s->initSize = InitObject->initSize;
         if (IsArrayType(s->type) && s->type->size == 0) s->type = InitObject->type;
     }
     InitObject = nullptr;
     // An array sized by its initialiser keeps that size when the declarator is finished again.
     Top().head = s->type;
-    s->flags &= static_cast<uint8_t>(~0x02);
+    s->Clear(SF_DEFINING);
     if (s->sclass == SC_AUTO || (s->sclass == SC_STATIC && ScopeLevel > 0)) {
         if (s->sclass == SC_AUTO) AllocateAuto(s);
         NextDeclarator();
         CurDecl = nullptr;
     } else if (s->sclass == SC_STATIC && InitEntered) {
         // Already entered when the initialiser began; a namesake it merged into takes the data.
-        if (InitEntered != s && !InitEntered->link) {
-            InitEntered->link = s->link;
+        if (InitEntered != s && !InitEntered->HasDefinition()) {
+            InitEntered->CopyDefinition(s);
             InitEntered->initSize = s->initSize;
         }
         NextDeclarator();
@@ -630,10 +603,6 @@ void LowerDeclLevel() {
     if (DeclTop > 0) --DeclTop;
 }
 
-bool SlotIsHead() {
-    return Top().slot == &Top().head;
-}
+bool SlotIsHead() { return Top().slot == &Top().head; }
 
-void SetDeclaratorSlot(TypeRec **slot) {
-    Top().slot = slot;
-}
+void SetDeclaratorSlot(TypeRec **slot) { Top().slot = slot; }

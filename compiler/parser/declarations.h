@@ -4,12 +4,16 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct ExprNode;
 
-constexpr int kDeclLevels = 20;      // levels 0..19
-constexpr int kDeclaratorDepth = 20; // open declarator groups (19 usable)
+constexpr int kDeclLevels = 20; // levels 0..19
+// Open declarator groups (19 usable); also the depth of each stack that nests with declarators
+// (parentheses, parameter lists, member lists, declarators saved across struct bodies).
+constexpr int kDeclaratorDepth = 20;
+// Error 125 "declarator too complex (20)": one of those stacks is full.
+void ReportDeclaratorTooComplex();
 constexpr int kMaxParams = 31;
 
 enum DeclContext : uint8_t { DC_ORDINARY = 0, DC_TYPEDEF = 1, DC_MEMBER = 2, DC_ALIEN = 3, DC_PARAM = 4 };
@@ -31,9 +35,7 @@ extern uint16_t DeclUsing;
 extern bool Initialising;     // an array of unknown size is accepted
 extern bool MissingSemicolon; // error 129 was reported
 
-inline DeclLevel &CurLevel() {
-    return DeclLevels[DeclTop];
-}
+inline DeclLevel &CurLevel() { return DeclLevels[DeclTop]; }
 
 void ResetDeclaration();
 void PushDeclLevel(uint8_t context);
@@ -48,7 +50,6 @@ void PopModel();
 void BeginDeclaratorGroup(TypeRec *specifier);
 void NextDeclarator();
 void PopDeclaratorGroup();
-int DeclaratorGroupDepth();
 TypeRec *DeclaratorHead();  // type built so far for the current declarator
 TypeRec **DeclaratorSlot(); // where the next derived type hangs
 TypeRec *GroupSpecifier();  // the group's copy of the specifier type
@@ -57,9 +58,6 @@ void AddPointerDeclarator(uint8_t spaceByte);
 void AddArrayDeclarator(ExprNode *dimension);
 void OpenParenDeclarator();
 void CloseParenDeclarator();
-// Saved paren nesting for parameter lists.
-int ParenDepth();
-void SetParenDepth(int depth);
 
 void FinishDeclarator(int validate);
 void DeclareDeclarator();

@@ -1,16 +1,16 @@
-#include "expression_actions.h"
+#include "parser/expression_actions.h"
 
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "intrinsics.h"
-#include "lexer.h"
-#include "segments.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "expressions/intrinsics.h"
+#include "parser/declarations.h"
+#include "parser/lexer.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 TypeRec *UndefinedType = nullptr;
 
@@ -23,13 +23,10 @@ bool IsIntConstant(const ExprNode *n) {
 // Value of a constant as a signed number by its type.
 int32_t SignedValue(const ExprNode *n) {
     switch (n->type ? n->type->kind : uint8_t{TK_INT}) {
-    case TK_CHAR:
-        return static_cast<int8_t>(n->value);
+    case TK_CHAR: return static_cast<int8_t>(n->value);
     case TK_INT:
-    case TK_SHORT:
-        return static_cast<int16_t>(n->value);
-    default:
-        return static_cast<int32_t>(n->value);
+    case TK_SHORT: return static_cast<int16_t>(n->value);
+    default: return static_cast<int32_t>(n->value);
     }
 }
 
@@ -45,8 +42,7 @@ Symbol *LookupDecorated(const char *name) {
 
 // An address node stripped of value-of and conversion wrappers.
 const ExprNode *AddressUnder(const ExprNode *n) {
-    while (n && (n->op == EO_VALUE || n->op == EO_CONV || n->op == EO_ADDROF))
-        n = n->left;
+    while (n && (n->op == EO_VALUE || n->op == EO_CONV || n->op == EO_ADDROF)) n = n->left;
     return n;
 }
 
@@ -85,7 +81,7 @@ ExprNode *NameReference(const char *name, bool implicit) {
             s->mspace = MS_CODE;
         }
     }
-    s->useFlags |= 1;
+    s->Set(SU_REFERENCED);
     TypeRec *t = s->type ? s->type : IntType;
     ExprNode *n = NewExprNode(EO_NAME);
     n->sym = s;
@@ -98,15 +94,10 @@ ExprNode *NameReference(const char *name, bool implicit) {
     case SC_STATIC:
     case SC_PUBLIC:
     case SC_EXTERN:
-    case SC_ALIEN:
-        n->op = EO_STATICADDR;
-        break;
+    case SC_ALIEN: n->op = EO_STATICADDR; break;
     case SC_AUTO:
-    case SC_PARAM:
-        n->op = EO_AUTOADDR;
-        break;
-    case SC_ECONST:
-        return MakeIntConstant(s->offset, t);
+    case SC_PARAM: n->op = EO_AUTOADDR; break;
+    case SC_ECONST: return MakeIntConstant(s->offset, t);
     case SC_SFR:
     case SC_ABSBIT:
         n->op = EO_ABSADDR;
@@ -115,9 +106,7 @@ ExprNode *NameReference(const char *name, bool implicit) {
         n->type = NewTempType(TK_PTR, 1, t);
         n->vkind = TK_PTR;
         return MakeValueOf(n, t);
-    default:
-        ExprNameError(203, name, "bad storage class (nameref)");
-        return n;
+    default: ExprNameError(203, name, "bad storage class (nameref)"); return n;
     }
     if (IsFunctionKind(t->kind) || t == UndefinedType) return n;
     // Structures and unions are used through their address.
@@ -142,8 +131,7 @@ ExprNode *StringLiteral(const char *literal) {
 }
 
 ExprNode *UndefinedIdentifierCheck(ExprNode *node) {
-    if (node && node->type == UndefinedType && node->sym)
-        ExprNameError(202, node->sym->name, "undefined identifier");
+    if (node && node->type == UndefinedType && node->sym) ExprNameError(202, node->sym->name, "undefined identifier");
     return node;
 }
 
@@ -153,8 +141,7 @@ bool ConstantIsNegative(const ExprNode *node) {
 
 namespace {
 const ExprNode *StripConversions(const ExprNode *e) {
-    while (e && e->op == EO_CONV)
-        e = e->left;
+    while (e && e->op == EO_CONV) e = e->left;
     return e;
 }
 

@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
-#include "call_checks.h"
-#include "const_fold.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "initialiser.h"
-#include "tamsk.h"
+#include "base/records.h"
+#include "expressions/call_checks.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "parser/initialiser.h"
 
 // Type of an identifier that names nothing (an error when used other than as a callee).
 extern TypeRec *UndefinedType;

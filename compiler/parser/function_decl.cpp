@@ -1,16 +1,16 @@
-#include "function_decl.h"
+#include "parser/function_decl.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "intrinsics.h"
-#include "lexer.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "expressions/intrinsics.h"
+#include "parser/declarations.h"
+#include "parser/expression_actions.h"
+#include "parser/lexer.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 uint8_t ParamCount = 0;
 TaskRec *TaskList = nullptr;
@@ -18,7 +18,7 @@ SysVectorEntry SysVectors[256];
 
 namespace {
 
-constexpr int kParamListDepth = 20;
+constexpr int kParamListDepth = kDeclaratorDepth;
 
 struct ParamSave {
     Symbol *decl;
@@ -33,9 +33,7 @@ int32_t PendingSyscallValue = 0;
 bool PendingAcc = false;
 int32_t PendingAccValue = 0;
 
-uint8_t ModelDefaultSpace() {
-    return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel);
-}
+uint8_t ModelDefaultSpace() { return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel); }
 
 const char *Decorate(const char *format, const char *name) {
     char buf[300];
@@ -45,9 +43,9 @@ const char *Decorate(const char *format, const char *name) {
 
 bool IsIntrinsicFunction(Symbol *fn) {
     if (!fn || !fn->plainName || fn->sclass == SC_ALIEN) return false;
-    if ((fn->kindFlags & 0x1F) == 0x1F) return false;
+    if (fn->IntrinsicMark() == kIntrinsicMarkBody) return false;
     int mark = MarkIntrinsic(fn);
-    return mark != -1 && mark != 0xFFFF && mark != 0x1F;
+    return mark != kNotIntrinsic && mark != kIntrinsicHasBody && mark != kIntrinsicMarkBody;
 }
 
 void CheckAttributes(const char *name) {
@@ -68,8 +66,7 @@ void CheckAttributes(const char *name) {
         if (Opt.tamskX == 0) {
             if (Opt.mode2) {
                 if (PendingSyscallValue > 255 || PendingSyscallValue < 0) {
-                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name,
-                                  PendingSyscallValue);
+                    std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name, PendingSyscallValue);
                     ReportError(129, text);
                     PendingSyscallValue &= 0xFF;
                 }
@@ -87,7 +84,7 @@ void CheckAttributes(const char *name) {
 }
 
 void RegisterSystemVector(Symbol *fn) {
-    if (!(fn->attrFlags & 0x04)) return;
+    if (!fn->Has(SATTR_SYSCALL)) return;
     int32_t n = fn->sysVector;
     char text[64];
     if (Opt.mode2) {
@@ -137,20 +134,16 @@ int32_t LastBitOf(const TypeRec *t) {
     if (IsArrayType(t) || IsStructOrUnion(t)) return static_cast<int32_t>(SizeOfType(t) * 8) - 1;
     switch (t->kind) {
     case TK_CHAR:
-    case TK_UCHAR:
-        return 7;
+    case TK_UCHAR: return 7;
     case TK_INT:
     case TK_UINT:
     case TK_SHORT:
-    case TK_USHORT:
-        return 15;
+    case TK_USHORT: return 15;
     case TK_LONG:
     case TK_ULONG:
     case TK_FLOAT:
-    case TK_DOUBLE:
-        return 31;
-    default:
-        return static_cast<int32_t>(t->size) * 8 - 1;
+    case TK_DOUBLE: return 31;
+    default: return static_cast<int32_t>(t->size) * 8 - 1;
     }
 }
 
@@ -160,7 +153,7 @@ void PushParamList() {
     if (ParamTop < kParamListDepth) {
         ParamSaves[ParamTop] = {CurDecl, ParamCount, PushMemberList()};
     } else {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
     }
     ++ParamTop;
     ParamCount = 0;
@@ -210,16 +203,11 @@ void AddIdentifierParameter(const char *name) {
         return;
     }
     Symbol *p = MakeSymbol(SC_PARAM, name, NewType(TK_INT, 2, nullptr));
-    p->useFlags |= 0x80;
+    p->Set(SU_IN_IDENTIFIER_LIST);
     p->mspace = ModelDefaultSpace();
     AddPendingMember(p);
     ++ParamCount;
 }
-
-namespace {
-// useFlags bit of an identifier-list parameter whose type has been declared.
-constexpr uint8_t kOldStyleTypeDeclared = 0x40;
-} // namespace
 
 void DeclareOldStyleParameter(Symbol *sym) {
     if (sym->sclass != SC_PARAM && sym->sclass != SC_AUTO) {
@@ -232,7 +220,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
         return;
     }
     // Bit 7 stays: it marks the definition as old-style for the prototype-style check.
-    if (p->useFlags & kOldStyleTypeDeclared) {
+    if (p->Has(SU_OLD_STYLE_TYPED)) {
         ReportNameError(131, sym->plainName, "duplicate function-parameter");
         return;
     }
@@ -240,7 +228,7 @@ void DeclareOldStyleParameter(Symbol *sym) {
     if (t && IsFunctionKind(t->kind)) t = NewType(TK_PTR, 3, t);
     p->type = t;
     p->mspace = ModelDefaultSpace();
-    p->useFlags |= kOldStyleTypeDeclared;
+    p->Set(SU_OLD_STYLE_TYPED);
 }
 
 void SetSyscallAttribute(int32_t value) {
@@ -284,8 +272,8 @@ void MakeFunctionType(Symbol *sym) {
         fn->protoFlags |= count & 0x1F;
         if (sym && named) {
             sym->asmParms = Opt.asmParms;
-            sym->offset = bytes;
-            sym->bitOffset = bits;
+            sym->SetLocalsSize(bytes);
+            sym->SetLocalBitsSize(bits);
         }
         if (reentrant)
             decoration = "_?%s";
@@ -300,18 +288,17 @@ void MakeFunctionType(Symbol *sym) {
     }
     if (named) {
         if (PendingSyscall) {
-            sym->attrFlags |= 0x04;
+            sym->Set(SATTR_SYSCALL);
             sym->sysVector = PendingSyscallValue;
         }
         if (PendingAcc) {
-            sym->attrFlags |= 0x10;
+            sym->Set(SATTR_ACC);
             sym->accValue = PendingAccValue;
         }
         if (decoration && CurLevel().context == DC_ORDINARY) sym->name = Decorate(decoration, sym->plainName);
     }
     PendingSyscall = PendingAcc = false;
-    fn->size =
-        static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
+    fn->size = static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
     *slot = fn;
     SetDeclaratorSlot(&fn->base);
     // The parameter list is consumed: the enclosing list and model come back.
@@ -354,7 +341,7 @@ void FunctionAttributes(Symbol *fn) {
     if (DeclInterrupt != 0xFFFF) {
         if (DeclInterrupt < 32) {
             fn->intOrArgs = static_cast<uint8_t>(DeclInterrupt);
-            fn->attrFlags |= 0x01;
+            fn->Set(SATTR_INTERRUPT);
         } else {
             ReportNameError(130, "interrupt", "value out of range");
         }
@@ -365,7 +352,7 @@ void FunctionAttributes(Symbol *fn) {
 }
 
 void CheckInterruptSignature(Symbol *fn) {
-    if (!fn || !fn->type || !IsFunctionKind(fn->type->kind) || !(fn->attrFlags & 0x01)) return;
+    if (!fn || !fn->type || !IsFunctionKind(fn->type->kind) || !fn->Has(SATTR_INTERRUPT)) return;
     TypeRec *t = fn->type;
     if (t->base && t->base->kind == TK_INT) {
         t = CopyType(t);
@@ -391,18 +378,15 @@ void CheckAlien(Symbol *sym) {
     if (sym->type->size & 0x8000) ReportNameError(157, sym->plainName, "Var_parms on alien function");
 }
 
-void FunctionTypeToPointer(Symbol *sym) {
-    sym->type = NewType(TK_PTR, 3, sym->type);
-}
+void FunctionTypeToPointer(Symbol *sym) { sym->type = NewType(TK_PTR, 3, sym->type); }
 
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
-    TaskRec *t = ArenaNew<TaskRec>(2);
+    TaskRec *t = ArenaNew<TaskRec>(POOL_SYMBOLS);
     t->function = fn;
     t->taskId = taskId;
     t->priority = priorityWritten ? priority : 0;
     t->registerBank = Opt.registerBank;
-    if ((priorityWritten && priority > 7) || taskId >= 256)
-        ReportError(268, "bad taskdef (taskid/tpriority/using)");
+    if ((priorityWritten && priority > 7) || taskId >= 256) ReportError(268, "bad taskdef (taskid/tpriority/using)");
     t->next = TaskList;
     TaskList = t;
 }
@@ -417,14 +401,14 @@ void DeclareSfr(bool sixteen, const char *name, uint16_t address) {
     s->mspace = MS_DATA;
     s->offset = address;
     s->declLine = CurLine;
-    if (Opt.extObject) s->useFlags |= 1;
+    if (Opt.extObject) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 
 void DeclareSbit(const char *name, ExprNode *expr) {
     Symbol *old = LookupGlobalName(name);
     if (old && old->plainName == name &&
-        !(old->sclass == SC_EXTERN && old->type && old->type->kind == TK_BIT && !old->link)) {
+        !(old->sclass == SC_EXTERN && old->type && old->type->kind == TK_BIT && !old->HasDefinition())) {
         ReportNameError(231, name, "redefinition");
         ResetExprPool();
         return;
@@ -476,7 +460,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     }
     case BB_VARIABLE: {
         Symbol *v = b.sym;
-        if (v->mspace != MS_DATA || !(v->kindFlags & kBdataBit) || v->sclass == SC_EXTERN) {
+        if (v->mspace != MS_DATA || !v->Has(SK_BIT_ADDRESSABLE) || v->sclass == SC_EXTERN) {
             ReportNameError(142, v->plainName, "invalid base address");
             return;
         }
@@ -485,23 +469,21 @@ void DeclareSbit(const char *name, ExprNode *expr) {
             ReportError(143, "invalid absolute bit address");
             return;
         }
-        if (v->absFlag & 1)
+        if (v->Has(SA_AT))
             bit += 8 * (v->absAddr - (Opt.extObject ? 0 : 32));
         else
-            s->link = v;
+            s->SetBitBase(v);
         address = static_cast<uint32_t>(bit);
-        s->attrFlags |= 0x08;
-        s->kindFlags = 1;
-        s->useFlags |= 1;
+        s->Set(SATTR_BIT_IN_BDATA);
+        s->kindFlags = kSbitKindMark;
+        s->Set(SU_REFERENCED);
         break;
     }
-    default:
-        ReportNameError(144, name, "invalid sbit specifier");
-        return;
+    default: ReportNameError(144, name, "invalid sbit specifier"); return;
     }
     s->offset = static_cast<uint16_t>(address);
     s->bitOffset = static_cast<uint16_t>(pos);
-    if (Opt.extObject) s->useFlags |= 1;
+    if (Opt.extObject) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 
@@ -509,7 +491,6 @@ void ResetFunctionDecl() {
     ParamCount = 0;
     ParamTop = 0;
     TaskList = nullptr;
-    for (SysVectorEntry &e : SysVectors)
-        e = SysVectorEntry{};
+    for (SysVectorEntry &e : SysVectors) e = SysVectorEntry{};
     PendingSyscall = PendingAcc = false;
 }

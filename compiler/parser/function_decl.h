@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct ExprNode;
 
@@ -23,7 +23,6 @@ struct SysVectorEntry {
 extern uint8_t ParamCount; // low 5 bits the count; 0x20 "..."; 192 for (void)
 extern TaskRec *TaskList;
 extern SysVectorEntry SysVectors[256];
-extern Symbol *SbitContext; // set while an sbit declaration is read
 
 void PushParamList();
 void PopParamList();

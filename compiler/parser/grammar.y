@@ -15,17 +15,17 @@ int yyparse();
 #include <cstring>
 #include <string>
 
-#include "declarations.h"
-#include "diagnostics.h"
-#include "expression_actions.h"
-#include "function_decl.h"
-#include "initialiser.h"
-#include "lexer.h"
-#include "statement_actions.h"
-#include "struct_enum.h"
-#include "symbol_table.h"
-#include "tamsk.h"
-#include "types.h"
+#include "parser/declarations.h"
+#include "base/diagnostics.h"
+#include "parser/expression_actions.h"
+#include "parser/function_decl.h"
+#include "parser/initialiser.h"
+#include "parser/lexer.h"
+#include "parser/statement_actions.h"
+#include "parser/struct_enum.h"
+#include "parser/symbol_table.h"
+#include "base/records.h"
+#include "parser/types.h"
 
 #define YYMAXDEPTH 4096
 #define YYINITDEPTH 4096
@@ -36,13 +36,13 @@ static void yyerror(const char *message);
 namespace {
 
 // Declarator symbols saved across struct and enum bodies, which read declarators of their own.
-constexpr int kSavedDeclDepth = 64;
+constexpr int kSavedDeclDepth = kDeclaratorDepth;
 Symbol *SavedDecls[kSavedDeclDepth];
 int SavedDeclTop = 0;
 
 void SaveDecl() {
     if (SavedDeclTop < kSavedDeclDepth) SavedDecls[SavedDeclTop] = CurDecl;
-    else if (SavedDeclTop == kSavedDeclDepth) ReportError(125, "declarator too complex (20)");
+    else if (SavedDeclTop == kSavedDeclDepth) ReportDeclaratorTooComplex();
     ++SavedDeclTop;
     CurDecl = nullptr;
 }
@@ -134,7 +134,7 @@ function_head
           OldStyleFlag = false;
           if (!MissingSemicolon && $2 && $2->type && IsFunctionKind($2->type->kind)) {
               DefineFunction($2);
-              $$ = CurrentFunction;
+              $$ = Func.function;
           } else {
               $$ = nullptr;
           }
@@ -348,7 +348,7 @@ at_clause
     : AT address_expression {
           if (CurDecl) {
               CurDecl->offset = static_cast<uint16_t>($2);
-              CurDecl->absFlag |= 1;
+              CurDecl->Set(SA_AT);
               CurDecl->absAddr = $2;
           }
       }
@@ -517,7 +517,7 @@ base_type
     | BIT { $$ = BitType; TypedefNameFlag = false; }
     | TYPEDEF_NAME {
           $$ = $1;
-          if ($1 && $1->typedefSym) $1->typedefSym->useFlags |= 1;
+          if ($1 && $1->typedefSym) $1->typedefSym->Set(SU_REFERENCED);
           if (IsArrayType($1)) PendingQual |= kArrayTypedefMark;
           TypedefNameFlag = false;
       }
@@ -971,7 +971,7 @@ static int yylex() {
 
 static void yyerror(const char *) {
     // The only message left to yyerror is the exhausted state stack.
-    ReportFatal(nullptr, SE_PARSE_STACK, 5);
+    ReportFatal(nullptr, SE_PARSE_STACK, FT_SOURCE);
 }
 
 // Token code of a grammar symbol kind, for the ", expected" part of a syntax error.

@@ -1,4 +1,4 @@
-#include "initialiser.h"
+#include "parser/initialiser.h"
 
 #include <bit>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <limits>
 #include <string>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "record_store.h"
-#include "segments.h"
-#include "source_position.h"
-#include "type_columns.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/record_store.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "expressions/type_columns.h"
+#include "parser/segments.h"
 
 uint16_t InitRamObjects = 0;
 uint32_t InitSegSize = 0;
@@ -24,14 +24,7 @@ static_assert(std::numeric_limits<float>::is_iec559, "floats are written as IEEE
 namespace {
 
 // Form of a level: how the elements below it are found.
-enum LevelForm : uint8_t {
-    LF_SCALAR = 0,
-    LF_ARRAY = 2,
-    LF_STRUCT = 3,
-    LF_UNION = 4,
-    LF_CHAR_ARRAY = 5,
-    LF_FIELD = 6
-};
+enum LevelForm : uint8_t { LF_SCALAR = 0, LF_ARRAY = 2, LF_STRUCT = 3, LF_UNION = 4, LF_CHAR_ARRAY = 5, LF_FIELD = 6 };
 
 // One aggregate (or the final scalar) on the path from the object's type to the element being
 // filled. Array dimensions each take a level of their own.
@@ -66,9 +59,6 @@ struct InitState {
 InitState S;
 int HiddenCounter = kFirstHiddenNumber;
 
-constexpr uint8_t kSymbolInitialisedRam = 0x80;  // Symbol::flags bit 7
-constexpr uint8_t kSymbolXdataOrFarConst = 0x18; // Symbol::flags bits 3 and 4
-constexpr uint8_t kMadeStaticBySpace = 0x80;     // Symbol::kindFlags bit 7
 constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
@@ -84,13 +74,9 @@ void Put32(uint8_t *p, uint32_t v) {
     Put16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
-uint16_t Get16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t Get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint32_t Get32(const uint8_t *p) {
-    return Get16(p) | (uint32_t{Get16(p + 2)} << 16);
-}
+uint32_t Get32(const uint8_t *p) { return Get16(p) | (uint32_t{Get16(p + 2)} << 16); }
 
 // ----- writing --------------------------------------------------------------------------------
 
@@ -110,24 +96,7 @@ void WriteHeader(Symbol *object) {
     uint8_t bytes[kInitHeaderSize];
     Put32(bytes, SymbolStoreIndex(object));
     WriteBytes(bytes, sizeof bytes);
-    object->link = reinterpret_cast<void *>(static_cast<uintptr_t>(S.ram ? RamInitBytes : ConstInitBytes));
-}
-
-uint32_t ColumnSize(uint8_t column) {
-    switch (column) {
-    case TC_INT:
-    case TC_UINT:
-    case TC_OFFS2:
-        return 2;
-    case TC_LONG:
-    case TC_ULONG:
-    case TC_FLOAT:
-        return 4;
-    case TC_PTR:
-        return 3;
-    default:
-        return 1;
-    }
+    object->SetInitFilePosition(S.ram ? RamInitBytes : ConstInitBytes);
 }
 
 void FlushPending();
@@ -168,15 +137,12 @@ void StopNoName(int number, const char *text) {
     S.stopped = true;
 }
 
-const char *ObjectName() {
-    return S.object && S.object->name ? S.object->name : "";
-}
+const char *ObjectName() { return S.object && S.object->name ? S.object->name : ""; }
 
 // ----- levels ---------------------------------------------------------------------------------
 
 Symbol *NamedFrom(Symbol *m) {
-    while (m && !m->name)
-        m = m->next;
+    while (m && !m->name) m = m->next;
     return m;
 }
 
@@ -191,16 +157,12 @@ uint8_t FormOf(const TypeRec *t) {
 bool IsAggregateForm(uint8_t form) {
     return form == LF_ARRAY || form == LF_CHAR_ARRAY || form == LF_STRUCT || form == LF_UNION;
 }
-bool IsArrayForm(uint8_t form) {
-    return form == LF_ARRAY || form == LF_CHAR_ARRAY;
-}
+bool IsArrayForm(uint8_t form) { return form == LF_ARRAY || form == LF_CHAR_ARRAY; }
 
-Level &Top() {
-    return S.levels[S.levelCount - 1];
-}
+Level &Top() { return S.levels[S.levelCount - 1]; }
 
 void PushLevel(TypeRec *type, uint32_t base, int braces) {
-    if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, 5);
+    if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
     Level &l = S.levels[S.levelCount++];
     l = Level{type, FormOf(type), base, 0, 1, 0, nullptr, braces};
     if (IsArrayForm(l.form)) {
@@ -265,21 +227,16 @@ void PopLevel() {
 
 // Levels that no brace opened end when they are complete.
 void PopCompleteLevels() {
-    while (S.levelCount > 1 && Top().braces == 0 && Complete(Top()))
-        PopLevel();
+    while (S.levelCount > 1 && Top().braces == 0 && Complete(Top())) PopLevel();
 }
 
 const char *LevelName(const Level &l) {
     switch (l.form) {
     case LF_ARRAY:
-    case LF_CHAR_ARRAY:
-        return "array[]";
-    case LF_STRUCT:
-        return "struct";
-    case LF_UNION:
-        return "union";
-    default:
-        return "scalar";
+    case LF_CHAR_ARRAY: return "array[]";
+    case LF_STRUCT: return "struct";
+    case LF_UNION: return "union";
+    default: return "scalar";
     }
 }
 
@@ -289,23 +246,17 @@ const char *LevelName(const Level &l) {
 // functions are no items of their own.
 uint8_t ElementColumn(const TypeRec *t) {
     switch (t->kind) {
-    case TK_STRING:
-        return PointerColumn(t);
-    case TK_ENUM:
-        return t->size == 1 ? TC_UCHAR : TC_INT;
+    case TK_STRING: return PointerColumn(t);
+    case TK_ENUM: return t->size == 1 ? TC_UCHAR : TC_INT;
     case TK_STRUCT:
     case TK_UNION:
     case TK_PROC:
-    case TK_PROC2:
-        return TC_VOID;
-    default:
-        return ColumnOfType(t);
+    case TK_PROC2: return TC_VOID;
+    default: return ColumnOfType(t);
     }
 }
 
-bool IsPointerColumn(uint8_t column) {
-    return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2;
-}
+bool IsPointerColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
 uint32_t FloatToBits32(double x) {
@@ -321,23 +272,15 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
     bool isFloat = v.form == IV_FLOAT;
     uint32_t raw = isFloat ? FloatToBits32(v.floatValue) : static_cast<uint32_t>(v.value);
     switch (column) {
-    case TC_BIT:
-        *bits = (isFloat ? v.floatValue != 0 : v.value != 0) ? 1 : 0;
-        return true;
+    case TC_BIT: *bits = (isFloat ? v.floatValue != 0 : v.value != 0) ? 1 : 0; return true;
     case TC_CHAR:
     case TC_UCHAR:
-    case TC_OFFS1:
-        *bits = raw & 0xFF;
-        break;
+    case TC_OFFS1: *bits = raw & 0xFF; break;
     case TC_INT:
     case TC_UINT:
-    case TC_OFFS2:
-        *bits = raw & 0xFFFF;
-        break;
+    case TC_OFFS2: *bits = raw & 0xFFFF; break;
     case TC_LONG:
-    case TC_ULONG:
-        *bits = raw;
-        break;
+    case TC_ULONG: *bits = raw; break;
     case TC_FLOAT: {
         float f = isFloat        ? static_cast<float>(v.floatValue)
                   : v.isUnsigned ? static_cast<float>(static_cast<uint32_t>(v.value))
@@ -348,8 +291,7 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
     case TC_PTR:
         *bits = (raw & 0xFFFF) | (uint32_t{v.space} << 16); // address in bytes 4-5, space in 6-7
         break;
-    default:
-        return false;
+    default: return false;
     }
     return !(isFloat && IsPointerColumn(column));
 }
@@ -360,7 +302,7 @@ void PlaceField(const TypeRec *field, uint32_t unitOffset, const InitValue &v) {
         value = static_cast<uint32_t>(v.value);
     else if (v.form == IV_FLOAT)
         value = FloatToBits32(v.floatValue);
-    else if (v.form == IV_ADDRESS && v.symbol && (v.symbol->absFlag & 0x01))
+    else if (v.form == IV_ADDRESS && v.symbol && v.symbol->Has(SA_AT))
         value = static_cast<uint32_t>(v.symbol->absAddr + v.addend);
     else
         return StopNoName(247, "non-address/-constant initializer");
@@ -384,14 +326,13 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
         if (column == TC_VOID) break;
-        return PutItem(IR_ADDRESS, column, offset, SymbolStoreIndex(v.symbol),
-                       static_cast<uint16_t>(v.addend), ColumnSize(column));
+        return PutItem(IR_ADDRESS, column, offset, SymbolStoreIndex(v.symbol), static_cast<uint16_t>(v.addend),
+                       ColumnSize(column));
     case IV_CONSTANT:
     case IV_FLOAT:
         if (!ConvertConstant(v, column, &bits)) break;
         return PutItem(IR_VALUE, column, offset, bits, 0, ColumnSize(column));
-    default:
-        break;
+    default: break;
     }
     StopNoName(247, "non-address/-constant initializer");
 }
@@ -412,19 +353,13 @@ void FillCharArray(Level &l, StringLit *string) {
     FillTo(l.base + l.index);
 }
 
-bool InitialisesCharArray(const TypeRec *t) {
-    return IsArrayType(t) && IsCharKind(t->base);
-}
+bool InitialisesCharArray(const TypeRec *t) { return IsArrayType(t) && IsCharKind(t->base); }
 
-void ResetState() {
-    S = InitState{};
-}
+void ResetState() { S = InitState{}; }
 
 // Elements are placed while the initialiser has levels, no error stopped it, its outermost brace
 // is still open and no error has been counted in the compilation.
-bool Placing() {
-    return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCount == 0;
-}
+bool Placing() { return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCount == 0; }
 
 // Size checks, the initialised size and the ?C_INITSEG count of a finished block.
 void AccountBlock() {
@@ -439,7 +374,7 @@ void AccountBlock() {
         ReportError(249, ("'" + name + "': SPECIAL INITIALIZATION EXCEEDS 8K").c_str());
         return;
     }
-    S.target->flags |= kSymbolInitialisedRam;
+    S.target->Set(SF_INITIALISED_RAM);
     uint32_t overhead;
     if (S.target->type && S.target->type->kind == TK_BIT) {
         overhead = 1;
@@ -447,48 +382,48 @@ void AccountBlock() {
         switch (S.target->mspace) {
         case MS_IDATA:
         case MS_PDATA:
-        case MS_DATA:
-            overhead = S.size < 32 ? 2 : 3;
-            break;
-        case MS_XDATA:
-            overhead = S.size < 32 ? 3 : 4;
-            break;
+        case MS_DATA: overhead = S.size < 32 ? 2 : 3; break;
+        case MS_XDATA: overhead = S.size < 32 ? 3 : 4; break;
         case MS_EDATA:
-        case MS_HDATA:
-            overhead = 5;
-            break;
-        default:
-            overhead = 0;
-            break;
+        case MS_HDATA: overhead = 5; break;
+        default: overhead = 0; break;
         }
     }
     InitSegSize += S.size + overhead;
 }
 
 InitMode ChooseMode(const Symbol *s) {
-    bool xdataOrFar = (s->flags & kSymbolXdataOrFarConst) != 0;
+    bool xdataOrFar = s->Has(SF_PLACED_CONST);
     switch (s->sclass) {
     case SC_STATIC:
-        return InFunctionBody && s->mspace != MS_CODE && !xdataOrFar && (s->kindFlags & kMadeStaticBySpace)
-                   ? IM_AUTO_SCALAR
-                   : IM_STATIC;
-    case SC_AUTO:
-        return InFunctionBody ? IM_AUTO_SCALAR : IM_IGNORED;
+        return InFunctionBody && s->mspace != MS_CODE && !xdataOrFar && s->Has(SK_MADE_STATIC) ? IM_AUTO_SCALAR
+                                                                                               : IM_STATIC;
+    case SC_AUTO: return InFunctionBody ? IM_AUTO_SCALAR : IM_IGNORED;
     case SC_PUBLIC:
-    case SC_EXTERN:
-        return InFunctionBody ? IM_IGNORED : IM_STATIC;
-    default:
-        return IM_IGNORED;
+    case SC_EXTERN: return InFunctionBody ? IM_IGNORED : IM_STATIC;
+    default: return IM_IGNORED;
     }
 }
 
 const TypeRec *Innermost(const TypeRec *t) {
-    while (IsArrayType(t))
-        t = t->base;
+    while (IsArrayType(t)) t = t->base;
     return t;
 }
 
 } // namespace
+
+uint32_t ColumnSize(uint8_t column) {
+    switch (column) {
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2: return 2;
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_FLOAT: return 4;
+    case TC_PTR: return 3;
+    default: return 1;
+    }
+}
 
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
     std::memset(out, 0, kInitRecSize);
@@ -498,9 +433,7 @@ void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
     Put16(out + 8, rec.count);
 }
 
-InitRec DecodeInitRec(const uint8_t in[kInitRecSize]) {
-    return InitRec{in[0], in[1], Get32(in + 4), Get16(in + 8)};
-}
+InitRec DecodeInitRec(const uint8_t in[kInitRecSize]) { return InitRec{in[0], in[1], Get32(in + 4), Get16(in + 8)}; }
 
 bool ReadInitHeader(FILE *file, Symbol **object) {
     uint8_t bytes[kInitHeaderSize];
@@ -544,19 +477,17 @@ InitMode StartInitialiser(Symbol *object) {
         S.target = hidden;
         WriteHeader(hidden);
     } else if (mode == IM_STATIC) {
-        S.ram = object->mspace != MS_CODE && !(object->flags & kSymbolXdataOrFarConst);
+        S.ram = object->mspace != MS_CODE && !object->Has(SF_PLACED_CONST);
         if (S.ram) {
             ++InitRamObjects;
-            object->flags |= kSymbolInitialisedRam;
+            object->Set(SF_INITIALISED_RAM);
         }
         WriteHeader(object);
     }
     return mode;
 }
 
-Symbol *InitHiddenObject() {
-    return S.mode == IM_AUTO_AGGREGATE ? S.target : nullptr;
-}
+Symbol *InitHiddenObject() { return S.mode == IM_AUTO_AGGREGATE ? S.target : nullptr; }
 
 void InitBraceOpen() {
     ++S.depth;
@@ -581,8 +512,7 @@ void InitBraceClose() {
     if (S.depth == 0) return;
     --S.depth;
     if (!Placing()) return;
-    while (S.levelCount > 1 && Top().braces == 0)
-        PopLevel(); // levels that this brace encloses
+    while (S.levelCount > 1 && Top().braces == 0) PopLevel(); // levels that this brace encloses
     Level &l = Top();
     if (l.braces > 0) --l.braces;
     if (l.braces > 0) return;
@@ -641,8 +571,7 @@ Symbol *FinishInitialiser() {
         return nullptr;
     }
     if (!S.stopped && ErrorCount == 0) {
-        while (S.levelCount > 1)
-            PopLevel();
+        while (S.levelCount > 1) PopLevel();
         if (!S.closed) CloseLevel(S.levels[0]);
         if (S.pending) FlushPending();
         if (IsArrayType(S.target->type) || (Opt.src && S.target->mspace == MS_CODE))
@@ -656,7 +585,7 @@ Symbol *FinishInitialiser() {
 }
 
 void ZeroInitialise(Symbol *symbol) {
-    if (symbol->link) return;
+    if (symbol->HasDefinition()) return;
     ResetState();
     S.object = S.target = symbol;
     S.mode = IM_STATIC;

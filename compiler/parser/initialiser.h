@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // One initialiser expression, already folded by the expression code.
 enum InitValueForm : uint8_t {
@@ -81,10 +81,9 @@ extern uint32_t InitSegSize;
 extern uint32_t ConstInitBytes;
 extern uint32_t RamInitBytes;
 
-// The work-file position right after an object's header (kept in its `link`).
-inline uint32_t InitFilePosition(const Symbol *s) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s->link));
-}
+// Bytes of one initialiser item of a column: BIT, CHAR, UCHAR, OFFS1 1; INT, UINT, OFFS2 2;
+// LONG, ULONG, FLOAT 4; PTR 3.
+uint32_t ColumnSize(uint8_t column);
 
 void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]);
 InitRec DecodeInitRec(const uint8_t in[kInitRecSize]);

@@ -1,4 +1,4 @@
-#include "lexer.h"
+#include "parser/lexer.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "browse.h"
-#include "control_scanner.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "expr_nodes.h"
-#include "listing.h"
-#include "symbol_table.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "driver/control_scanner.h"
+#include "expressions/expr_nodes.h"
+#include "parser/expanded_reader.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "triples/triple_store.h"
 
 TokenValueRec TokenValue;
 char TokenText[kTokenTextSize + 1];
@@ -41,42 +41,35 @@ struct KeywordRow {
 };
 
 const KeywordRow KeywordTable[kKeywordCount] = {
-    {"auto", 294, true},       {"break", 303, true},    {"case", 311, true},
-    {"char", 283, true},       {"continue", 304, true}, {"default", 312, true},
-    {"do", 308, true},         {"double", 285, true},   {"else", 306, true},
-    {"enum", 293, true},       {"extern", 295, true},   {"float", 286, true},
-    {"for", 307, true},        {"goto", 300, true},     {"if", 305, true},
-    {"int", 282, true},        {"long", 284, true},     {"register", 296, true},
-    {"return", 301, true},     {"short", 287, true},    {"signed", 292, true},
-    {"sizeof", 302, true},     {"static", 297, true},   {"struct", 289, true},
-    {"switch", 310, true},     {"typedef", 299, true},  {"union", 290, true},
-    {"unsigned", 291, true},   {"void", 288, true},     {"while", 309, true},
-    {"const", 316, true},      {"volatile", 317, true}, {"alien", 298, false},
-    {"interrupt", 314, false}, {"using", 315, false},   {"bit", 318, false},
-    {"sbit", 319, false},      {"sfr", 320, false},     {"xdata", 321, false},
-    {"idata", 322, false},     {"pdata", 323, false},   {"data", 324, false},
-    {"code", 325, false},      {"sfr16", 326, false},   {"small", 327, false},
-    {"compact", 328, false},   {"large", 329, false},   {"reentrant", 330, false},
-    {"bdata", 331, false},     {"_task_", 332, false},  {"_priority_", 333, false},
-    {"_at_", 334, false},      {"__asm", 335, false},   {"far", 337, false},
-    {"_syscall_", 338, false}, {"_acc_", 339, false},   {"_system_", 338, false},
+    {"auto", 294, true},      {"break", 303, true},      {"case", 311, true},        {"char", 283, true},
+    {"continue", 304, true},  {"default", 312, true},    {"do", 308, true},          {"double", 285, true},
+    {"else", 306, true},      {"enum", 293, true},       {"extern", 295, true},      {"float", 286, true},
+    {"for", 307, true},       {"goto", 300, true},       {"if", 305, true},          {"int", 282, true},
+    {"long", 284, true},      {"register", 296, true},   {"return", 301, true},      {"short", 287, true},
+    {"signed", 292, true},    {"sizeof", 302, true},     {"static", 297, true},      {"struct", 289, true},
+    {"switch", 310, true},    {"typedef", 299, true},    {"union", 290, true},       {"unsigned", 291, true},
+    {"void", 288, true},      {"while", 309, true},      {"const", 316, true},       {"volatile", 317, true},
+    {"alien", 298, false},    {"interrupt", 314, false}, {"using", 315, false},      {"bit", 318, false},
+    {"sbit", 319, false},     {"sfr", 320, false},       {"xdata", 321, false},      {"idata", 322, false},
+    {"pdata", 323, false},    {"data", 324, false},      {"code", 325, false},       {"sfr16", 326, false},
+    {"small", 327, false},    {"compact", 328, false},   {"large", 329, false},      {"reentrant", 330, false},
+    {"bdata", 331, false},    {"_task_", 332, false},    {"_priority_", 333, false}, {"_at_", 334, false},
+    {"__asm", 335, false},    {"far", 337, false},       {"_syscall_", 338, false},  {"_acc_", 339, false},
+    {"_system_", 338, false},
 };
 
 // Display texts of tokens 257..338 (336 unused).
-const char *const TokenNames[] = {"const",    "string",      "<id>",   "<type-id>", "->",         "<<",
-                                  ">>",       ">=",          "<=",     "==",        "!=",         "&&",
-                                  "||",       "++",          "--",     "*=",        "/=",         "<<=",
-                                  ">>=",      "+=",          "-=",     "%=",        "&=",         "^=",
-                                  "|=",       "int",         "char",   "long",      "double",     "float",
-                                  "short",    "void",        "struct", "union",     "unsigned",   "signed",
-                                  "enum",     "auto",        "extern", "register",  "static",     "alien",
-                                  "typedef",  "goto",        "return", "sizeof",    "break",      "continue",
-                                  "if",       "else",        "for",    "do",        "while",      "switch",
-                                  "case",     "default",     "...",    "interrupt", "using",      "const",
-                                  "volatile", "bit",         "sbit",   "sfr",       "xdata",      "idata",
-                                  "pdata",    "data",        "code",   "sfr16",     "small",      "compact",
-                                  "large",    "reentrant",   "bdata",  "_task_",    "_priority_", "_at_",
-                                  "__asm",    "<token 336>", "hdata",  "-"};
+const char *const TokenNames[] = {
+    "const",  "string",    "<id>",     "<type-id>", "->",         "<<",     ">>",       ">=",          "<=",
+    "==",     "!=",        "&&",       "||",        "++",         "--",     "*=",       "/=",          "<<=",
+    ">>=",    "+=",        "-=",       "%=",        "&=",         "^=",     "|=",       "int",         "char",
+    "long",   "double",    "float",    "short",     "void",       "struct", "union",    "unsigned",    "signed",
+    "enum",   "auto",      "extern",   "register",  "static",     "alien",  "typedef",  "goto",        "return",
+    "sizeof", "break",     "continue", "if",        "else",       "for",    "do",       "while",       "switch",
+    "case",   "default",   "...",      "interrupt", "using",      "const",  "volatile", "bit",         "sbit",
+    "sfr",    "xdata",     "idata",    "pdata",     "data",       "code",   "sfr16",    "small",       "compact",
+    "large",  "reentrant", "bdata",    "_task_",    "_priority_", "_at_",   "__asm",    "<token 336>", "hdata",
+    "-"};
 
 struct OperatorRow {
     const char *text;
@@ -100,8 +93,7 @@ size_t TextLen = 0;
 
 unsigned KeywordBucket(const char *text, size_t length) {
     int sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += static_cast<signed char>(text[i]);
+    for (size_t i = 0; i < length; ++i) sum += static_cast<signed char>(text[i]);
     int h = sum % kKeywordBuckets;
     return static_cast<unsigned>(h < 0 ? h + kKeywordBuckets : h);
 }
@@ -134,28 +126,14 @@ int ReadChar(bool raw) {
     }
 }
 
-void Advance(bool raw = false) {
-    Cur = ReadChar(raw);
-}
+void Advance(bool raw = false) { Cur = ReadChar(raw); }
 // The character after the current one, without consuming anything (0 at a line end).
-int PeekNext() {
-    return Pos < Len ? static_cast<unsigned char>(ExpandedLine[Pos]) : 0;
-}
-int Upper(int c) {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHexDigit(int c) {
-    return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F');
-}
-int HexValue(int c) {
-    return IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10;
-}
-bool IsNameChar(int c) {
-    return c == '_' || IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z');
-}
+int PeekNext() { return Pos < Len ? static_cast<unsigned char>(ExpandedLine[Pos]) : 0; }
+int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(int c) { return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
+int HexValue(int c) { return IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10; }
+bool IsNameChar(int c) { return c == '_' || IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z'); }
 
 void TextStart(int c) {
     TokenText[0] = static_cast<char>(c);
@@ -188,32 +166,16 @@ bool KeywordAvailable(const char *text, int token) {
 long ReadEscape() {
     int c = Cur;
     switch (c) {
-    case 'a':
-        Advance(true);
-        return 7;
-    case 'b':
-        Advance(true);
-        return 8;
-    case 'f':
-        Advance(true);
-        return 12;
-    case 'n':
-        Advance(true);
-        return 10;
-    case 'r':
-        Advance(true);
-        return 13;
-    case 't':
-        Advance(true);
-        return 9;
-    case 'v':
-        Advance(true);
-        return 11;
+    case 'a': Advance(true); return 7;
+    case 'b': Advance(true); return 8;
+    case 'f': Advance(true); return 12;
+    case 'n': Advance(true); return 10;
+    case 'r': Advance(true); return 13;
+    case 't': Advance(true); return 9;
+    case 'v': Advance(true); return 11;
     case '\n':
-    case 0:
-        return -1;
-    default:
-        break;
+    case 0: return -1;
+    default: break;
     }
     if (c >= '0' && c <= '7') {
         long v = 0;
@@ -279,8 +241,7 @@ struct NumberText {
 NumberText MakeText(const char *start) {
     NumberText t;
     t.chars[0] = '\0';
-    for (const char *p = start; *p; ++p)
-        t.Add(*p);
+    for (const char *p = start; *p; ++p) t.Add(*p);
     return t;
 }
 
@@ -421,8 +382,7 @@ int CharConstant() {
     if (bad) {
         ReportNameError(101, TokenText, "invalid character constant");
         // Resynchronise after the closing quote, or at the line end.
-        while (Cur != '\'' && Cur != '\n' && Cur != 0)
-            Advance(true);
+        while (Cur != '\'' && Cur != '\n' && Cur != 0) Advance(true);
         if (Cur == '\'') Advance();
         TokenValue.expr = MakeConstNode(0, UCharType);
         return TOK_CONSTANT;
@@ -434,8 +394,7 @@ int CharConstant() {
 }
 
 void SkipBlanks() {
-    while (Cur == ' ' || Cur == '\t' || Cur == '\n')
-        Advance();
+    while (Cur == ' ' || Cur == '\t' || Cur == '\n') Advance();
 }
 
 int StringLiteral() {
@@ -481,7 +440,7 @@ int StringLiteral() {
         if (Cur != '"') break;
     }
     size_t count = text.size() + 1;
-    char *block = static_cast<char *>(ArenaAlloc(count + 2, 0));
+    char *block = static_cast<char *>(ArenaAlloc(count + 2, POOL_NAMES));
     block[0] = static_cast<char>(count & 0xFF);
     block[1] = static_cast<char>((count >> 8) & 0xFF);
     std::memcpy(block + 2, text.data(), text.size());
@@ -508,7 +467,7 @@ int Name() {
             rest += static_cast<char>(Cur);
             Cur = ReadChar(true);
         }
-        char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, 4));
+        char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, POOL_FUNCTION));
         std::memcpy(copy, rest.c_str(), rest.size() + 1);
         AsmText = copy;
         return TOK_ASM;
@@ -534,11 +493,10 @@ int Name() {
 } // namespace
 
 void InitKeywords() {
-    for (KeywordEntry *&b : KeywordHash)
-        b = nullptr;
+    for (KeywordEntry *&b : KeywordHash) b = nullptr;
     for (const KeywordRow &row : KeywordTable) {
         if (!row.standard && !Opt.extend) continue;
-        KeywordEntry *e = ArenaNew<KeywordEntry>(3);
+        KeywordEntry *e = ArenaNew<KeywordEntry>(POOL_PASS);
         e->text = row.text;
         e->token = row.token;
         unsigned b = KeywordBucket(row.text, std::strlen(row.text));
@@ -571,7 +529,7 @@ int NextToken() {
     for (;;) {
         SkipBlanks();
         if (StatementLatch) {
-            StatementLine = CurLine;
+            Func.statementLine = CurLine;
             StatementLatch = false;
         }
         if (FirstToken) {
@@ -589,10 +547,8 @@ int NextToken() {
         if (IsDigit(c)) return Number();
         if (IsNameChar(c)) return Name();
         switch (c) {
-        case '"':
-            return StringLiteral();
-        case '\'':
-            return CharConstant();
+        case '"': return StringLiteral();
+        case '\'': return CharConstant();
         case '.':
             Advance();
             if (Cur == '.' && PeekNext() == '.') {
@@ -614,8 +570,7 @@ int NextToken() {
             return '.';
         case '/':
             if (PeekNext() == '/') {
-                while (Cur != '\n' && Cur != 0)
-                    Advance(true);
+                while (Cur != '\n' && Cur != 0) Advance(true);
                 StatementLatch = true;
                 continue;
             }
@@ -627,15 +582,13 @@ int NextToken() {
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         for (const OperatorRow &op : Operators) {
             if (op.text[0] != c || PeekNext() != op.text[1]) continue;
             if (op.text[2] && !(Pos + 1 < Len && ExpandedLine[Pos + 1] == op.text[2])) continue;
             size_t n = std::strlen(op.text);
-            for (size_t i = 0; i < n; ++i)
-                Advance();
+            for (size_t i = 0; i < n; ++i) Advance();
             TextSet(op.text);
             if (op.token == 261) TypedefNameFlag = false;
             return op.token;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 struct ExprNode;
 
@@ -43,8 +43,7 @@ extern char TokenText[kTokenTextSize + 1];
 extern uint16_t TokenLine;
 extern bool TypedefNameFlag; // an identifier that names a typedef is a TYPEDEF-NAME
 extern bool StatementLatch;  // latch the next token's line as the statement line
-extern uint16_t StatementLine;
-extern const char *AsmText; // rest of the line after __asm (pool 4)
+extern const char *AsmText;  // rest of the line after __asm (pool 4)
 
 int NextToken();
 const char *TokenName(int token);
@@ -55,8 +54,6 @@ int LookupKeyword(const char *name, size_t length);
 inline size_t StringLiteralLength(const char *value) {
     return static_cast<size_t>(static_cast<uint8_t>(value[0]) | (static_cast<uint8_t>(value[1]) << 8)) - 1;
 }
-inline const char *StringLiteralChars(const char *value) {
-    return value + 2;
-}
+inline const char *StringLiteralChars(const char *value) { return value + 2; }
 
 void ResetLexer();

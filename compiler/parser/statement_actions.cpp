@@ -1,20 +1,19 @@
-#include "statement_actions.h"
+#include "parser/statement_actions.h"
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "function_entry.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "triples/function_entry.h"
+#include "triples/triple_store.h"
 
 Symbol *LastClosedBlock = nullptr;
 
 namespace {
 
-bool Generating() {
-    return ReportingOn && ErrorCount == 0;
-}
+bool Generating() { return ReportingOn && ErrorCount == 0; }
 
 // The label symbol of a name in the function, entered as used-but-undefined when new.
 Symbol *LabelOf(const char *name) {
@@ -47,7 +46,7 @@ void CloseBlock() {
 void GotoStatement(const char *name) {
     Symbol *label = LabelOf(name);
     if (Opt.browse) BrowseSymbol(label, CurLine, false, 0);
-    label->useFlags |= 1;
+    label->Set(SU_REFERENCED);
     EmitLineTriple();
     if (Generating()) EmitGoto(label->labelNo);
 }
@@ -64,6 +63,4 @@ void LabelStatement(const char *name) {
     if (Generating()) EmitLabel(label->labelNo);
 }
 
-void ResetStatementActions() {
-    LastClosedBlock = nullptr;
-}
+void ResetStatementActions() { LastClosedBlock = nullptr; }

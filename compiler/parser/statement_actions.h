@@ -2,8 +2,8 @@
 // statement stage's block, and goto and labels use the function's label names.
 #pragma once
 
-#include "statements.h"
-#include "tamsk.h"
+#include "base/records.h"
+#include "parser/statements.h"
 
 // Symbols of the block closed last (kept for tests of the local layout).
 extern Symbol *LastClosedBlock;

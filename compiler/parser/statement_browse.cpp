@@ -1,23 +1,17 @@
-#include "statement_browse.h"
+#include "parser/statement_browse.h"
 
-#include "browse.h"
-#include "expr_nodes.h"
-#include "triple_store.h"
-#include "types.h"
+#include "base/browse.h"
+#include "expressions/expr_nodes.h"
+#include "parser/types.h"
+#include "triples/triple_store.h"
 
 namespace {
 
-uint32_t UseLine() {
-    return StatementLine;
-}
+uint32_t UseLine() { return Func.statementLine; }
 
-bool IsFunctionSymbol(const Symbol *s) {
-    return s->type && IsFunctionKind(s->type->kind);
-}
+bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 
-bool IsPointerValue(const ExprNode *n) {
-    return n && n->type && (IsPointerType(n->type) || IsArrayType(n->type));
-}
+bool IsPointerValue(const ExprNode *n) { return n && n->type && (IsPointerType(n->type) || IsArrayType(n->type)); }
 
 void RecordArguments(const ExprNode *arg) {
     for (; arg && arg->op == EO_ARG; arg = arg->right)
@@ -27,7 +21,7 @@ void RecordArguments(const ExprNode *arg) {
 void RecordCall(const ExprNode *call) {
     const ExprNode *target = call->left;
     if (call->op == EO_CALL && target && target->sym && IsFunctionSymbol(target->sym)) {
-        if (CurrentFunction) BrowseCall(CurrentFunction, target->sym, UseLine());
+        if (Func.function) BrowseCall(Func.function, target->sym, UseLine());
     } else {
         RecordExprUses(target, BU_READ);
     }
@@ -45,27 +39,22 @@ void RecordExprUses(const ExprNode *e, uint32_t kind) {
         if (e->sym && !IsFunctionSymbol(e->sym)) BrowseSymbol(e->sym, UseLine(), false, kind);
         return;
     case EO_CALL:
-    case EO_ICALL:
-        RecordCall(e);
-        return;
+    case EO_ICALL: RecordCall(e); return;
     case EO_ASSIGN:
     case EO_STRUCTCOPY:
         RecordExprUses(e->left, BU_ASSIGNED);
         RecordExprUses(e->right, BU_READ);
         return;
-    case EO_ADDROF:
-        RecordExprUses(e->left, BU_ADDRESS);
-        return;
+    case EO_ADDROF: RecordExprUses(e->left, BU_ADDRESS); return;
     case EO_ADD:
     case EO_SUB:
         RecordExprUses(e->left, kind);
         RecordExprUses(e->right, BU_READ);
         return;
-    default:
-        break;
+    default: break;
     }
-    const bool update = (e->op >= EO_ORASN && e->op <= EO_MODASN) || e->op == EO_POSTINC ||
-                        e->op == EO_POSTDEC || e->op == EO_PREINC || e->op == EO_PREDEC;
+    const bool update = (e->op >= EO_ORASN && e->op <= EO_MODASN) || e->op == EO_POSTINC || e->op == EO_POSTDEC ||
+                        e->op == EO_PREINC || e->op == EO_PREDEC;
     if (update) {
         RecordExprUses(e->left, BU_UPDATED);
         RecordExprUses(e->right, BU_READ);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 enum BrowseUseKind : uint32_t { BU_READ = 1, BU_ASSIGNED = 2, BU_UPDATED = 3, BU_ADDRESS = 4 };
 

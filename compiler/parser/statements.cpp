@@ -1,19 +1,20 @@
-#include "statements.h"
+#include "parser/statements.h"
 
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "function_entry.h"
-#include "one_bit_fields.h"
-#include "statement_browse.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/one_bit_fields.h"
+#include "expressions/type_columns.h"
+#include "parser/segments.h"
+#include "parser/statement_browse.h"
+#include "triples/function_entry.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
 
 int16_t BreakLabel = 0;
 int16_t ContinueLabel = 0;
@@ -25,13 +26,9 @@ StatementContext Stack[kStatementStackSize];
 int Depth = 0; // entries in use above the base
 TypeRec *ReturnType = nullptr;
 
-bool Generating() {
-    return ReportingOn && ErrorCount == 0;
-}
+bool Generating() { return ReportingOn && ErrorCount == 0; }
 
-StatementContext &Top() {
-    return Stack[Depth];
-}
+StatementContext &Top() { return Stack[Depth]; }
 
 // The innermost open statement of one of the kinds, or nullptr.
 StatementContext *Innermost(uint16_t kind1, uint16_t kind2 = 0, uint16_t kind3 = 0, uint16_t kind4 = 0) {
@@ -73,9 +70,7 @@ void ResetStatementStack() {
     BreakLabel = ContinueLabel = 0;
 }
 
-int StatementDepth() {
-    return Depth;
-}
+int StatementDepth() { return Depth; }
 
 void SetReturnType(TypeRec *functionType) {
     ReturnType = functionType ? functionType->base : nullptr;
@@ -85,7 +80,7 @@ void SetReturnType(TypeRec *functionType) {
 void CheckPrototypeStyle(const Symbol *function) {
     const TypeRec *ft = function->type;
     const Symbol *first = ft ? ft->members : nullptr;
-    if (!first || !first->name || !(first->useFlags & 0x80)) return; // not an old-style definition
+    if (!first || !first->name || !first->Has(SU_IN_IDENTIFIER_LIST)) return; // not an old-style definition
     bool refused = (ft->protoFlags & 0x80) != 0;
     if (Opt.regparms) {
         const bool onlyBit = !first->next && first->type && first->type->kind == TK_BIT;
@@ -104,7 +99,7 @@ void CheckPrototypeStyle(const Symbol *function) {
 }
 
 void BeginStatement(uint16_t kind) {
-    if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, 5);
+    if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, FT_SOURCE);
     ++Depth;
     StatementContext &s = Top();
     s = StatementContext{};
@@ -127,23 +122,20 @@ void BeginStatement(uint16_t kind) {
         ContinueLabel = s.anchor;
         BreakLabel = static_cast<int16_t>(NewLabel());
         break;
-    case SK_SWITCH:
-        BreakLabel = static_cast<int16_t>(NewLabel());
-        break;
+    case SK_SWITCH: BreakLabel = static_cast<int16_t>(NewLabel()); break;
     case SK_BLOCK:
         // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
         if (Depth == 1) {
-            if (CurrentFunction) {
-                CheckPrototypeStyle(CurrentFunction);
-                BeginFunctionTriples(CurrentFunction);
+            if (Func.function) {
+                CheckPrototypeStyle(Func.function);
+                BeginFunctionTriples(Func.function);
             }
         } else if (Generating()) {
             EmitLineTriple();
             s.anchor = static_cast<int16_t>(AppendStatementTriple(TO_BLOCK)->index);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -165,7 +157,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         if (gen) {
             if (s.step) {
                 if (s.stepLine != s.defaultLabel) {
-                    StatementLine = s.stepLine;
+                    Func.statementLine = s.stepLine;
                     EmitLineTriple();
                 }
                 EmitLabel(static_cast<uint16_t>(ContinueLabel));
@@ -197,7 +189,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         break;
     case SK_BLOCK:
         if (gen && Depth > 1) {
-            StatementLine = CurLine;
+            Func.statementLine = CurLine;
             EmitLineTriple();
             Triple *end = AppendStatementTriple(TO_BLOCK);
             end->aux2 = static_cast<uint16_t>(s.anchor);
@@ -205,8 +197,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         }
         if (ErrorCount == 0) AssignLocalHomes(blockSymbols, false, blockLevel);
         break;
-    default:
-        break;
+    default: break;
     }
     BreakLabel = s.savedBreak;
     ContinueLabel = s.savedContinue;
@@ -257,10 +248,8 @@ bool HasEffect(const ExprNode *e) {
     case EO_SEQ:
     case EO_CALL:
     case EO_ICALL:
-    case EO_STRUCTCOPY:
-        return true;
-    default:
-        return e->op >= EO_ASSIGN && e->op <= EO_MODASN;
+    case EO_STRUCTCOPY: return true;
+    default: return e->op >= EO_ASSIGN && e->op <= EO_MODASN;
     }
 }
 
@@ -337,7 +326,7 @@ void DoWhileCondition(ExprNode *condition) {
 }
 
 void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
-    const uint16_t firstLine = StatementLine;
+    const uint16_t firstLine = Func.statementLine;
     BeginStatement(SK_FOR);
     StatementContext &s = Top();
     // All three expressions were built in the node store, which the first and the second reset
@@ -350,8 +339,8 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
     if (second) GenCondJump(second, static_cast<uint16_t>(BreakLabel), false);
     s.defaultFlag = firstLine;
-    s.defaultLabel = StatementLine;
-    s.stepLine = StatementLine;
+    s.defaultLabel = Func.statementLine;
+    s.stepLine = Func.statementLine;
     if (third) {
         ExprNode *prepared = PrepareExpression(third, false);
         // The copy lives until the loop ends, beyond this expression's node store.
@@ -375,7 +364,7 @@ void BeginSwitch(ExprNode *selector) {
         return;
     }
     if (e->vkind < TC_CHAR || e->vkind > TC_ULONG) {
-        ReportErrorAtLine(255, "switch expression has illegal type", StatementLine);
+        ReportErrorAtLine(255, "switch expression has illegal type", Func.statementLine);
         ResetExprPool();
         return;
     }
@@ -403,15 +392,14 @@ void CaseStatement(ExprNode *expression) {
     const uint32_t value = ConstantValue32(expression);
     ResetExprPool();
     CaseEntry **slot = &s->cases;
-    while (*slot && (*slot)->value < value)
-        slot = &(*slot)->next;
+    while (*slot && (*slot)->value < value) slot = &(*slot)->next;
     if (*slot && (*slot)->value == value) {
         char text[64];
         std::snprintf(text, sizeof text, "0x%X: %s", value, "duplicate case value");
-        ReportErrorAtLine(175, text, StatementLine);
+        ReportErrorAtLine(175, text, Func.statementLine);
         return;
     }
-    CaseEntry *entry = ArenaNew<CaseEntry>(4);
+    CaseEntry *entry = ArenaNew<CaseEntry>(POOL_FUNCTION);
     entry->value = value;
     entry->label = NewLabel();
     entry->next = *slot;
@@ -427,7 +415,7 @@ void DefaultStatement() {
         return;
     }
     if (s->defaultFlag) {
-        ReportErrorAtLine(176, "more than one 'default'", StatementLine);
+        ReportErrorAtLine(176, "more than one 'default'", Func.statementLine);
         return;
     }
     s->defaultFlag = 1;
@@ -491,16 +479,16 @@ void AsmStatement(const char *text) {
     size_t n = std::strlen(text);
     if (n > 2048) n = 2048;
     if (n > 0 && text[n - 1] == '\n') --n;
-    char *copy = static_cast<char *>(ArenaAlloc(n + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(n + 1, POOL_MODULE));
     std::memcpy(copy, text, n);
     copy[n] = '\0';
     Triple *t = AppendStatementTriple(TO_ASM);
     t->lref = copy;
     t->aux = 1;
-    t->value = StatementLine;
+    t->value = Func.statementLine;
 }
 
 void InitialiserStatement(ExprNode *expression, uint16_t line) {
-    StatementLine = line;
+    Func.statementLine = line;
     ExpressionStatement(expression, 0);
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 enum StatementKind : uint16_t { SK_FOR = 2, SK_WHILE = 3, SK_SWITCH = 4, SK_DO = 6, SK_BLOCK = 14 };
 

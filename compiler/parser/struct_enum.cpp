@@ -1,11 +1,11 @@
-#include "struct_enum.h"
+#include "parser/struct_enum.h"
 
-#include "arena.h"
-#include "browse.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "parser/declarations.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
 
 uint16_t EnumCounter = 0;
 
@@ -32,9 +32,7 @@ Symbol *CloseTagBody() {
     return members;
 }
 
-const char *MemberName(const Symbol *m) {
-    return m->name ? m->name : "<unnamed>";
-}
+const char *MemberName(const Symbol *m) { return m->name ? m->name : "<unnamed>"; }
 
 // Lays out a run of consecutive bit-fields of a struct starting at `m`; answers the member after
 // the run and advances `offset` past the units used.
@@ -89,8 +87,7 @@ Symbol *BeginTagBody(const char *tag, uint8_t kind) {
 TypeRec *EndStructOrUnion(Symbol *tag) {
     TypeRec *t = tag->type;
     t->members = CloseTagBody();
-    for (Symbol *m = t->members; m; m = m->next)
-        m->mspace = tag->mspace;
+    for (Symbol *m = t->members; m; m = m->next) m->mspace = tag->mspace;
     LayoutMembers(t);
     tag->offset = t->size;
     if (tag->name) DeclareTag(tag);
@@ -112,8 +109,7 @@ void LayoutMembers(TypeRec *type) {
     for (Symbol *m = type->members; m;) {
         TypeRec *mt = m->type;
         TypeRec *elem = mt;
-        while (IsArrayType(elem))
-            elem = elem->base;
+        while (IsArrayType(elem)) elem = elem->base;
         if (elem && elem->kind == type->kind && !IsPointerType(elem) && elem->tagName &&
             elem->tagName == type->tagName) {
             ReportNameError(151, type->tagName, "self relative struct/union");
@@ -129,8 +125,7 @@ void LayoutMembers(TypeRec *type) {
             }
             m->type = mt = found;
         }
-        if (mt && IsFunctionKind(mt->kind))
-            ReportNameError(149, MemberName(m), "function member in struct/union");
+        if (mt && IsFunctionKind(mt->kind)) ReportNameError(149, MemberName(m), "function member in struct/union");
         if (elem && elem->kind == TK_BIT) ReportNameError(150, MemberName(m), "bit member in struct/union");
         if (mt && mt->kind == TK_FIELD) {
             if (isUnion) {
@@ -171,7 +166,7 @@ void DeclareEnumerator(const char *name) {
         DeclareGlobal(s);
     }
     Symbol *entry = MakeSymbol(SC_ECONST, name, EnumeratorType);
-    entry->link = s;
+    entry->SetEnumConstant(s);
     entry->offset = s->offset;
     AddPendingMember(entry);
 }
@@ -195,7 +190,7 @@ TypeRec *EndEnum(Symbol *tag) {
     chosen->extraFlags |= 2;
     chosen->base = t;
     for (Symbol *m = t->members; m; m = m->next) {
-        Symbol *constant = static_cast<Symbol *>(m->link);
+        Symbol *constant = m->EnumConstant();
         if (constant) {
             m->offset = constant->offset;
             constant->type = chosen;

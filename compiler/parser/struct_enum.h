@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern uint16_t EnumCounter; // value of the next enumerator
 
@@ -19,14 +19,8 @@ TypeRec *ChooseEnumType(Symbol *members);
 inline uint16_t FieldCode(unsigned unitBytes, unsigned pos, unsigned width) {
     return static_cast<uint16_t>(((unitBytes - 1) << 12) | (pos << 5) | width);
 }
-inline unsigned FieldUnitBytes(uint16_t code) {
-    return (code >> 12) + 1;
-}
-inline unsigned FieldPos(uint16_t code) {
-    return (code >> 5) & 0x7F;
-}
-inline unsigned FieldWidth(uint16_t code) {
-    return code & 0x1F;
-}
+inline unsigned FieldUnitBytes(uint16_t code) { return (code >> 12) + 1; }
+inline unsigned FieldPos(uint16_t code) { return (code >> 5) & 0x7F; }
+inline unsigned FieldWidth(uint16_t code) { return code & 0x1F; }
 
 void ResetStructEnum();

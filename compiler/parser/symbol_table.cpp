@@ -1,19 +1,19 @@
-#include "symbol_table.h"
+#include "parser/symbol_table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
-#include "arena.h"
-#include "browse.h"
-#include "declarations.h"
-#include "diagnostics.h"
-#include "function_entry.h"
-#include "intrinsics.h"
-#include "segments.h"
-#include "statements.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "expressions/intrinsics.h"
+#include "parser/declarations.h"
+#include "parser/segments.h"
+#include "parser/statements.h"
+#include "parser/types.h"
+#include "triples/function_entry.h"
 
 int ScopeLevel = 0;
 ScopeRecord Scopes[kScopeLevels];
@@ -24,6 +24,8 @@ bool ParamCompareOn = true;
 Symbol *PendingFirst = nullptr;
 Symbol *PendingLast = nullptr;
 Symbol *MemberCursor = nullptr;
+
+Symbol *GlobalSymbols = nullptr;
 
 namespace {
 
@@ -63,32 +65,22 @@ struct SavedList {
 SavedList MemberSaves[kMemberListDepth];
 int MemberSaveTop = 0;
 
-void NameError(int number, const char *name, const char *text) {
-    ReportNameError(number, name, text);
-}
-void NameWarning(int number, const char *name, const char *text) {
-    ReportNameWarning(number, name, text, 0);
-}
+void NameError(int number, const char *name, const char *text) { ReportNameError(number, name, text); }
+void NameWarning(int number, const char *name, const char *text) { ReportNameWarning(number, name, text, 0); }
 const char *NameOf(const Symbol *s) {
     const char *name = WrittenName(s);
     return name ? name : "<unnamed>";
 }
 
-bool Matches(const Symbol *s, const char *name) {
-    return s->name == name || s->plainName == name;
-}
+bool Matches(const Symbol *s, const char *name) { return s->name == name || s->plainName == name; }
 
 bool ModeAccepts(uint8_t sclass, int mode) {
     switch (mode) {
-    case kFindTags:
-        return sclass == SC_TAG;
-    case kFindLabels:
-        return sclass == SC_LABEL || sclass == SC_LABELREF;
+    case kFindTags: return sclass == SC_TAG;
+    case kFindLabels: return sclass == SC_LABEL || sclass == SC_LABELREF;
     case kFindOrdinary:
-    case 3:
-        return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
-    default:
-        return true;
+    case 3: return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
+    default: return true;
     }
 }
 
@@ -103,10 +95,7 @@ Symbol *LookupModuleLevel(const char *name, int mode) {
     return FindGlobal(name, mode);
 }
 
-bool IsBitType(const TypeRec *t) {
-    return t && t->kind == TK_BIT;
-}
-
+bool IsBitType(const TypeRec *t) { return t && t->kind == TK_BIT; }
 
 void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     TypeRec *ot = oldSym->type, *nt = newSym->type;
@@ -138,9 +127,7 @@ void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     if (oldSym->sclass == SC_STATIC) newSym->sclass = SC_STATIC;
 }
 
-bool HasBody(const Symbol *s) {
-    return (s->attrFlags & 0x20) != 0;
-}
+bool HasBody(const Symbol *s) { return s->Has(SATTR_HAS_BODY); }
 
 // Answers true to keep the old record, false to copy the new one over it.
 bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
@@ -149,8 +136,8 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
         if (o->type->parm251) n->type->parm251 = o->type->parm251;
         if (n->type->parm251) o->type->parm251 = n->type->parm251;
     }
-    bool oSys = o->attrFlags & 0x04, nSys = n->attrFlags & 0x04;
-    bool oAcc = o->attrFlags & 0x10, nAcc = n->attrFlags & 0x10;
+    bool oSys = o->Has(SATTR_SYSCALL), nSys = n->Has(SATTR_SYSCALL);
+    bool oAcc = o->Has(SATTR_ACC), nAcc = n->Has(SATTR_ACC);
     if (oSys && nSys && o->sysVector != n->sysVector) {
         NameError(256, NameOf(n), "different _syscall_ attributes");
         n->sysVector = o->sysVector;
@@ -158,11 +145,11 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
     }
     if (oAcc != nAcc) {
         Symbol *without = oAcc ? n : o, *with = oAcc ? o : n;
-        without->attrFlags |= 0x10;
+        without->Set(SATTR_ACC);
         without->accValue = with->accValue;
     } else {
         if (nSys && !oSys) {
-            o->attrFlags |= 0x04;
+            o->Set(SATTR_SYSCALL);
             o->sysVector = n->sysVector;
         } else if (oSys != nSys || o->sysVector != n->sysVector) {
             NameError(256, NameOf(n), "different _syscall_ attributes");
@@ -178,8 +165,7 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
     }
     if (!CompatibleTypes(o->type, n->type)) {
         if (o->type && n->type && IsFunctionKind(o->type->kind) && IsFunctionKind(n->type->kind) &&
-            ((o->type->model ^ n->type->model) & 0x80) == 0 &&
-            ((o->type->model ^ n->type->model) & 0x7F) != 0)
+            ((o->type->model ^ n->type->model) & 0x80) == 0 && ((o->type->model ^ n->type->model) & 0x7F) != 0)
             NameError(256, NameOf(n), "conflicting memory model");
         else
             NameError(231, NameOf(n), "redefinition");
@@ -199,38 +185,38 @@ bool MergeFunctionRedeclaration(Symbol *o, Symbol *n) {
 
 void MergeRedeclaration(Symbol *o, Symbol *n) {
     const char *name = NameOf(n);
-    if (o->absFlag & 1) {
-        if (!(n->absFlag & 1) || n->absAddr != o->absAddr) NameError(231, name, "redefinition");
-    } else if (n->absFlag & 1) {
-        o->absFlag |= 1;
+    if (o->Has(SA_AT)) {
+        if (!n->Has(SA_AT) || n->absAddr != o->absAddr) NameError(231, name, "redefinition");
+    } else if (n->Has(SA_AT)) {
+        o->Set(SA_AT);
         o->offset = n->offset;
         o->absAddr = n->absAddr;
     }
-    uint8_t bdata = n->kindFlags & kBdataBit;
+    const bool bdata = n->Has(SK_BIT_ADDRESSABLE);
     if (o->mspace && n->mspace && o->mspace != n->mspace && !(o->sclass == SC_EXTERN)) {
         n->mspace = o->mspace;
         NameError(231, name, "redefinition");
         return;
     }
-    bool compatible = CompatibleTypes(o->type, n->type) &&
-                      !(IsArrayType(o->type) && IsArrayType(n->type) && o->type->size && n->type->size &&
-                        o->type->size != n->type->size);
+    bool compatible =
+        CompatibleTypes(o->type, n->type) && !(IsArrayType(o->type) && IsArrayType(n->type) && o->type->size &&
+                                               n->type->size && o->type->size != n->type->size);
     switch (o->sclass) {
     case SC_STATIC:
-        if (!compatible || (o->link && n->sclass == SC_STATIC)) {
+        if (!compatible || (o->HasDefinition() && n->sclass == SC_STATIC)) {
             NameError(231, name, "redefinition");
             return;
         }
-        o->kindFlags |= bdata;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         break;
     case SC_PUBLIC:
         if (!compatible || n->sclass == SC_STATIC) {
             NameError(231, name, "redefinition");
             return;
         }
-        o->kindFlags |= bdata;
-        if (!o->link) {
-            o->link = n->link;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
+        if (!o->HasDefinition()) {
+            o->CopyDefinition(n);
             o->initSize = n->initSize;
         }
         if (IsBitType(o->type)) o->bitOffset = n->bitOffset;
@@ -239,7 +225,7 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         if (!compatible) NameWarning(231, name, "redefinition");
         if (o->mspace && n->mspace && o->mspace != n->mspace && !IsBitType(o->type) && !IsBitType(n->type))
             NameError(185, name, "different memory space");
-        if (o->type && n->type && ((o->type->qual ^ n->type->qual) & 3) && !o->link && o->mspace == MS_HDATA)
+        if (o->type && n->type && ((o->type->qual ^ n->type->qual) & 3) && !o->HasDefinition() && o->mspace == MS_HDATA)
             NameError(185, name, "different const/volatile specifiers");
         if (o->type && (o->type->qual & 3)) n->type = o->type;
         o->sclass = n->sclass;
@@ -247,13 +233,11 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
         if (compatible || !o->type) o->type = n->type;
         if (n->mspace) o->mspace = n->mspace;
         if (n->declSpace) o->declSpace = n->declSpace;
-        o->kindFlags |= bdata;
+        if (bdata) o->Set(SK_BIT_ADDRESSABLE);
         break;
-    default:
-        NameError(231, name, "redefinition");
-        return;
+    default: NameError(231, name, "redefinition"); return;
     }
-    if (!o->link) o->link = n->link;
+    if (!o->HasDefinition()) o->CopyDefinition(n);
     if (!o->initSize) o->initSize = n->initSize;
     if (IsBitType(o->type)) {
         o->bitOffset = n->bitOffset;
@@ -286,11 +270,9 @@ uint8_t ParamDescriptor(const TypeRec *fn) {
     return fn->members->intOrArgs;
 }
 
-
 unsigned HashName(const char *name) {
     int16_t sum = 0;
-    for (const char *p = name; *p; ++p)
-        sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
+    for (const char *p = name; *p; ++p) sum = static_cast<int16_t>(sum + static_cast<signed char>(*p));
     int h = sum % kGlobalBuckets;
     if (h < 0) h += kGlobalBuckets;
     CurHash = static_cast<unsigned>(h);
@@ -317,7 +299,7 @@ Symbol *LookupName(const char *name, int mode) {
 }
 
 void InsertSymbol(Symbol *sym) {
-    if (sym->sclass == SC_EXTERN && !(sym->type && IsFunctionKind(sym->type->kind)) && !(sym->absFlag & 1))
+    if (sym->sclass == SC_EXTERN && !(sym->type && IsFunctionKind(sym->type->kind)) && !sym->Has(SA_AT))
         sym->offset = 0;
     if (ScopeLevel > 0) {
         ScopeRecord &r = Scopes[ScopeLevel];
@@ -439,8 +421,7 @@ Symbol *GlobalSymbolList() {
         tail = s;
     };
     if (Opt.orderKept) {
-        for (Symbol *s : OrderList)
-            append(s);
+        for (Symbol *s : OrderList) append(s);
     } else {
         for (int b = 0; b < kGlobalBuckets; ++b) {
             Symbol *s = Buckets[b];
@@ -459,15 +440,14 @@ void MarkConstPlacement(Symbol *sym) {
     if (!Opt.extObject || !sym->type || !(sym->type->qual & 1)) return;
     if (sym->sclass == SC_AUTO && sym->mspace == MS_XDATA) return;
     if (!sym->declSpace) sym->declSpace = sym->mspace;
-    if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->flags |= 0x08;
-    if (sym->declSpace == MS_HDATA) sym->flags |= 0x10;
+    if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->Set(SF_XCROM_CONST);
+    if (sym->declSpace == MS_HDATA) sym->Set(SF_FAR_CONST);
 }
 
 TypeRec *ResolveIncompleteTags(TypeRec *type, bool report) {
     if (!type) return nullptr;
     if (IsFunctionKind(type->kind) || IsPointerKind(type->kind)) {
-        TypeRec *base =
-            ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
+        TypeRec *base = ResolveIncompleteTags(type->base, IsPointerKind(type->kind) && !type->isArray ? false : report);
         if (base != type->base) {
             TypeRec *copy = CopyType(type);
             copy->base = base;
@@ -498,8 +478,8 @@ Symbol *DeclareLocal(Symbol *sym, bool allocate) {
         ReportNameError(231, NameOf(sym), "redefinition");
         return old;
     }
-    if (sym->absFlag & 1) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
-    if (sym->flags & 0x18)
+    if (sym->Has(SA_AT)) ReportNameError(274, NameOf(sym), "absolute specifier illegal");
+    if (sym->Has(SF_PLACED_CONST))
         PlaceConstObject(sym);
     else if (allocate)
         AllocateAuto(sym);
@@ -529,7 +509,7 @@ void PlaceAuto(Symbol *sym) {
 
 void CheckAbsoluteRange(Symbol *sym) {
     const char *name = NameOf(sym);
-    if (sym->link || (sym->type && (IsFunctionKind(sym->type->kind) || sym->type->kind == TK_BIT))) {
+    if (sym->HasDefinition() || (sym->type && (IsFunctionKind(sym->type->kind) || sym->type->kind == TK_BIT))) {
         ReportNameError(274, name, "absolute specifier illegal");
         return;
     }
@@ -538,29 +518,18 @@ void CheckAbsoluteRange(Symbol *sym) {
     uint64_t last = static_cast<uint64_t>(addr) + (size ? size : 1) - 1;
     bool ok = true;
     switch (sym->mspace) {
-    case MS_IDATA:
-        ok = last < 256;
-        break;
+    case MS_IDATA: ok = last < 256; break;
     case MS_DATA:
         ok = last < 128;
         // Bit-addressable data lives in the bit-addressable bytes 0x20..0x2F.
-        if (sym->kindFlags & kBdataBit) ok = addr >= 0x20 && last <= 0x2F;
+        if (sym->Has(SK_BIT_ADDRESSABLE)) ok = addr >= 0x20 && last <= 0x2F;
         break;
-    case MS_PDATA:
-        ok = size <= 256 && (addr >> 8) == (last >> 8);
-        break;
+    case MS_PDATA: ok = size <= 256 && (addr >> 8) == (last >> 8); break;
     case MS_XDATA:
-    case MS_EDATA:
-        ok = last <= 0xFFFF;
-        break;
-    case MS_CODE:
-        ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu);
-        break;
-    case MS_HDATA:
-        ok = last <= 0xFFFFFF;
-        break;
-    default:
-        break;
+    case MS_EDATA: ok = last <= 0xFFFF; break;
+    case MS_CODE: ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu); break;
+    case MS_HDATA: ok = last <= 0xFFFFFF; break;
+    default: break;
     }
     if (!ok) ReportNameError(274, name, "absolute specifier illegal");
 }
@@ -570,13 +539,12 @@ void CheckIntrinsicRedefinition(Symbol *sym) {
     const char *n = NameOf(sym);
     if (*n == '?' || *n == '_') ++n;
     if (*n == '_' || *n == '?') ++n;
-    if (FindIntrinsic(n) >= 0)
-        ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
+    if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
 }
 
 Symbol *DeclareGlobal(Symbol *sym) {
     MarkConstPlacement(sym);
-    if (Opt.noCCode) sym->flags2 |= 1;
+    if (Opt.noCCode) sym->Set(SF2_NOCCODE);
     bool isFunction = sym->type && IsFunctionKind(sym->type->kind);
     // A static object inside a block is local to that block (it keeps its own storage).
     if (ScopeLevel > 0 && sym->sclass == SC_STATIC && !isFunction) {
@@ -585,21 +553,21 @@ Symbol *DeclareGlobal(Symbol *sym) {
             ReportNameError(231, NameOf(sym), "redefinition");
             return sym;
         }
-        if (sym->absFlag & 1) CheckAbsoluteRange(sym);
+        if (sym->Has(SA_AT)) CheckAbsoluteRange(sym);
         sym->type = ResolveIncompleteTags(sym->type, false);
         InsertSymbol(sym);
         return sym;
     }
-    if (sym->absFlag & 1) {
+    if (sym->Has(SA_AT)) {
         Symbol *namesake = LookupModuleLevel(sym->name, kFindOrdinary);
-        if (namesake && !sym->link) sym->link = namesake->link;
+        if (namesake && !sym->HasDefinition()) sym->CopyDefinition(namesake);
         CheckAbsoluteRange(sym);
     }
     sym->type = ResolveIncompleteTags(sym->type, false);
     CheckIntrinsicRedefinition(sym);
     HoldPlacement(sym);
     Symbol *old = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
-    if (old && old->sclass == SC_EXTERN && old->link && !(old->type && IsFunctionKind(old->type->kind)))
+    if (old && old->sclass == SC_EXTERN && old->HasDefinition() && !(old->type && IsFunctionKind(old->type->kind)))
         old->sclass = SC_PUBLIC;
     if (old) {
         bool oldFunction = old->type && IsFunctionKind(old->type->kind);
@@ -627,7 +595,7 @@ Symbol *DeclareGlobal(Symbol *sym) {
     if (sym->sclass == SC_AUTO) AllocateAuto(sym);
     InsertSymbol(sym);
     ScopeLevel = saved;
-    if (Opt.browse && !(sym->flags & 0x02)) {
+    if (Opt.browse && !sym->Has(SF_DEFINING)) {
         if (isFunction)
             BrowseFunction(sym, sym->declLine, false);
         else
@@ -684,7 +652,7 @@ void AddEllipsisParameter(uint8_t model) {
     TypeRec *arr = NewType(TK_PTR, len, CharType);
     arr->isArray = 1;
     Symbol *s = MakeSymbol(SC_AUTO, InternName(name, std::strlen(name)), arr);
-    s->useFlags |= 1;
+    s->Set(SU_REFERENCED);
     s->mspace = SetParamSpace(model);
     int saved = ScopeLevel;
     ScopeLevel = 0;
@@ -692,14 +660,13 @@ void AddEllipsisParameter(uint8_t model) {
     Scopes[0].autoSize += len;
     // Appended to the parameter list so that the body sees it.
     Symbol **p = &Scopes[0].first;
-    while (*p)
-        p = &(*p)->next;
+    while (*p) p = &(*p)->next;
     *p = s;
     ScopeLevel = saved;
 }
 
 void DefineFunction(Symbol *fn) {
-    CurrentFunction = fn;
+    Func.function = fn;
     Scopes[0] = ScopeRecord{};
     Scopes[1] = ScopeRecord{};
     FunctionAutoMax = 0;
@@ -721,16 +688,16 @@ void DefineFunction(Symbol *fn) {
     }
     FunctionAutoMax = Scopes[0].autoSize;
     FunctionBitMax = Scopes[0].bitCount;
-    fn->attrFlags |= 0x20;
+    fn->Set(SATTR_HAS_BODY);
     uint8_t sclass = fn->sclass;
     fn->sclass = SC_EXTERN;
-    fn->flags |= 0x02;
+    fn->Set(SF_DEFINING);
     Symbol *entered = DeclareGlobal(fn);
     fn->sclass = sclass;
     entered->sclass = sclass;
-    entered->attrFlags |= 0x20;
-    entered->flags |= 0x02;
-    CurrentFunction = entered;
+    entered->Set(SATTR_HAS_BODY);
+    entered->Set(SF_DEFINING);
+    Func.function = entered;
     SetReturnType(entered->type);
     InFunctionBody = true;
 }
@@ -738,8 +705,8 @@ void DefineFunction(Symbol *fn) {
 void EndFunction(Symbol *fn) {
     if (!fn) return;
     WarnMissingReturn();
-    fn->offset = static_cast<uint16_t>(FunctionAutoMax);
-    fn->bitOffset = FunctionBitMax;
+    fn->SetLocalsSize(static_cast<uint16_t>(FunctionAutoMax));
+    fn->SetLocalBitsSize(FunctionBitMax);
     const char *name = NameOf(fn);
     uint8_t model = fn->type ? fn->type->model : 0;
     if ((model & kModelReentrant) && FunctionBitMax) ReportNameError(261, name, "bit(s) in reentrant()");
@@ -750,21 +717,21 @@ void EndFunction(Symbol *fn) {
     Scopes[0] = ScopeRecord{};
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
-    fn->link = fn; // body marker
-    fn->kindFlags = static_cast<uint8_t>((fn->kindFlags & ~0x1F) | 0x1F);
+    fn->MarkBodyStarted();
+    fn->SetIntrinsicMark(kIntrinsicMarkBody);
     ParamCompareOn = false;
     DeclareGlobal(fn);
     ParamCompareOn = true;
-    fn->flags &= static_cast<uint8_t>(~0x02);
+    fn->Clear(SF_DEFINING);
     if (Opt.browse) BrowseFunction(fn, fn->declLine, true);
     EndFunctionTriples(fn);
-    CurrentFunction = nullptr;
+    Func.function = nullptr;
     InFunctionBody = false;
 }
 
 Symbol *FindGlobalSymbol(Symbol *sym) {
     Symbol *s = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
-    if (s && s->sclass == SC_EXTERN && s->link) s->sclass = SC_PUBLIC;
+    if (s && s->sclass == SC_EXTERN && s->HasDefinition()) s->sclass = SC_PUBLIC;
     return s;
 }
 
@@ -797,8 +764,7 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
     bool result = true;
     ++CompareDepth;
     if (IsFunctionKind(a->kind)) {
-        result =
-            ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
+        result = ((a->model ^ b->model) & 0x80) == 0 && a->model == b->model && CompatibleTypes(a->base, b->base);
     } else if (a->kind == TK_PTR) {
         if (a->isArray) {
             result = CompatibleTypes(a->base, b->base);
@@ -807,8 +773,8 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
                 result = false;
             } else if (a->space && b->space && a->space != b->space) {
                 if (CompareDepth == 1) {
-                    bool bothRom = (a->space == MS_CODE || a->space == MS_HDATA) &&
-                                   (b->space == MS_CODE || b->space == MS_HDATA);
+                    bool bothRom =
+                        (a->space == MS_CODE || a->space == MS_HDATA) && (b->space == MS_CODE || b->space == MS_HDATA);
                     if (!bothRom) ReportWarning(259, "pointer: different mspace", 0);
                 } else {
                     result = false;
@@ -821,13 +787,13 @@ bool CompatibleTypes(TypeRec *a, TypeRec *b) {
             result = a->tagName == b->tagName;
         else if (a->tagName || b->tagName)
             result = false;
-        else if (!(a->walkFlags & 1)) {
-            a->walkFlags |= 1;
+        else if (!(a->walkFlags & kCompareMark)) {
+            a->walkFlags |= kCompareMark;
             Symbol *x = a->members, *y = b->members;
             for (; x && y; x = x->next, y = y->next)
                 if (!CompatibleTypes(x->type, y->type)) break;
             result = !x && !y;
-            a->walkFlags &= static_cast<uint8_t>(~1);
+            a->walkFlags &= static_cast<uint8_t>(~kCompareMark);
         }
     }
     --CompareDepth;
@@ -845,7 +811,7 @@ void AddPendingMember(Symbol *sym) {
 
 bool PushMemberList() {
     if (MemberSaveTop >= kMemberListDepth) {
-        ReportError(125, "declarator too complex (20)");
+        ReportDeclaratorTooComplex();
         return false;
     }
     MemberSaves[MemberSaveTop++] = {PendingFirst, PendingLast};
@@ -879,10 +845,8 @@ Symbol *CopySymbolList(Symbol *list) {
 }
 
 void ResetSymbolTable() {
-    for (Symbol *&b : Buckets)
-        b = nullptr;
-    for (ScopeRecord &r : Scopes)
-        r = ScopeRecord{};
+    for (Symbol *&b : Buckets) b = nullptr;
+    for (ScopeRecord &r : Scopes) r = ScopeRecord{};
     OrderList.clear();
     GlobalIndex.clear();
     ScopeLevel = 0;
@@ -891,7 +855,7 @@ void ResetSymbolTable() {
     FunctionAutoMax = 0;
     FunctionBitMax = 0;
     CurrentFunctionModel = 0;
-    CurrentFunction = nullptr;
+    Func.function = nullptr;
     ParamCompareOn = true;
     PendingFirst = PendingLast = nullptr;
     MemberCursor = nullptr;

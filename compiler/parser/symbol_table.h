@@ -4,13 +4,13 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
-#include "triple_store.h"   // CurrentFunction: the function whose body is being read
+#include "base/records.h"
+#include "triples/triple_store.h" // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
 constexpr int kGlobalBuckets = 127;
-constexpr int kMemberListDepth = 20;
+constexpr int kMemberListDepth = 20; // kDeclaratorDepth
 
 // Lookup modes of FindInChain / LookupName.
 enum FindMode { kFindOrdinary = 0, kFindTags = 1, kFindLabels = 2, kFindAll = 4 };
@@ -28,7 +28,6 @@ extern ScopeRecord Scopes[kScopeLevels];
 extern uint32_t FunctionAutoMax; // largest automatic size seen in the function
 extern uint16_t FunctionBitMax;
 extern uint8_t CurrentFunctionModel; // model byte of the function being defined
-extern Symbol *CurrentFunction;      // function whose body is being read
 extern bool ParamCompareOn;
 
 unsigned HashName(const char *name);
@@ -44,6 +43,8 @@ void CheckLabels(Symbol *list);
 void OpenScope();
 Symbol *CloseScope();
 Symbol *GlobalSymbolList();
+// The module's global symbol list, built from GlobalSymbolList at the end of the parse pass.
+extern Symbol *GlobalSymbols;
 Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);

@@ -1,6 +1,6 @@
-#include "types.h"
+#include "parser/types.h"
 
-#include "arena.h"
+#include "base/arena.h"
 
 TypeRec *ConstIntType, *DoubleType, *EnumeratorType, *CharPtrType, *ImplicitFuncType;
 Symbol *NoProtoParams;
@@ -33,18 +33,14 @@ Symbol *MakeSymbol(uint8_t sclass, const char *name, TypeRec *type) {
 
 uint8_t DefaultSpaceOfModel(uint8_t model) {
     switch (model & 7) {
-    case 1:
-        return MS_PDATA;
-    case 2:
-        return MS_XDATA;
-    default:
-        return MS_DATA;
+    case 1: return MS_PDATA;
+    case 2: return MS_XDATA;
+    default: return MS_DATA;
     }
 }
 
 uint8_t MspaceOfType(const TypeRec *t) {
-    while (IsArrayType(t))
-        t = t->base;
+    while (IsArrayType(t)) t = t->base;
     if (!t || IsPointerKind(t->kind) || !t->fromTypedef) return 0;
     return t->space;
 }

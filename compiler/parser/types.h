@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "expr_semantics.h"
-#include "tamsk.h"
+#include "base/records.h"
+#include "expressions/expr_semantics.h"
 
 extern TypeRec *ConstIntType;
 extern TypeRec *DoubleType;
@@ -29,14 +29,10 @@ Symbol *MakeSymbol(uint8_t sclass, const char *name, TypeRec *type);
 
 // Size in bytes of a pointer into a memory space (generic 3, IDATA 1, XDATA 2, PDATA 1,
 // DATA 1, CODE 2, EDATA 2, HDATA 3).
-inline uint8_t PointerSizeForSpace(uint8_t space) {
-    return PointerSizeOfSpace(space);
-}
+inline uint8_t PointerSizeForSpace(uint8_t space) { return PointerSizeOfSpace(space); }
 // Default memory space of a memory model (DATA, PDATA, XDATA).
 uint8_t DefaultSpaceOfModel(uint8_t model);
-inline bool IsStructOrUnionKind(uint8_t kind) {
-    return IsStructOrUnion(kind);
-}
+inline bool IsStructOrUnionKind(uint8_t kind) { return IsStructOrUnion(kind); }
 // Memory space that a typedef fixed on the innermost non-array type, else 0.
 uint8_t MspaceOfType(const TypeRec *t);
 // Copy of a type record in the permanent pool.

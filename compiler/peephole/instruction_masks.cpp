@@ -28,29 +28,25 @@ struct MaskTable {
     std::array<MnemonicMasks, kMnemonicCount> rows{};
 
     void Modify(RegMask mask, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics)
-            rows[m].modify = mask;
+        for (Mnemonic m : mnemonics) rows[m].modify = mask;
     }
     void Read(RegMask mask, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics)
-            rows[m].read = mask;
+        for (Mnemonic m : mnemonics) rows[m].read = mask;
     }
     void Written(uint8_t ops, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics)
-            rows[m].written = ops;
+        for (Mnemonic m : mnemonics) rows[m].written = ops;
     }
     void ReadOps(uint8_t ops, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics)
-            rows[m].readOps = ops;
+        for (Mnemonic m : mnemonics) rows[m].readOps = ops;
     }
 };
 
 MaskTable BuildMaskTable() {
     MaskTable t;
-    t.Modify(kModifyArith, {MN_ADD, MN_ADDC, MN_CJNE, MN_SUBB, MN_XJNE, MN_SUB, MN_SLL, MN_SRA, MN_SRL,
-                            MN_CMP, MN_CMPW, MN_ADDW, MN_SUBW, MN_CMPWX});
-    t.Modify(kRegFlags, {MN_ANL, MN_CLR, MN_CPL, MN_DEC, MN_DJNZ, MN_INC, MN_ORL, MN_XRL, MN_XDJNZ, MN_INC2,
-                         MN_DEC2, MN_MOVE, MN_MOVX_X});
+    t.Modify(kModifyArith, {MN_ADD, MN_ADDC, MN_CJNE, MN_SUBB, MN_XJNE, MN_SUB, MN_SLL, MN_SRA, MN_SRL, MN_CMP, MN_CMPW,
+                            MN_ADDW, MN_SUBW, MN_CMPWX});
+    t.Modify(kRegFlags, {MN_ANL, MN_CLR, MN_CPL, MN_DEC, MN_DJNZ, MN_INC, MN_ORL, MN_XRL, MN_XDJNZ, MN_INC2, MN_DEC2,
+                         MN_MOVE, MN_MOVX_X});
     t.Modify(kModifyArithA, {MN_DA, MN_RLC, MN_RRC, MN_ADD8});
     t.Modify(kModifyMulDiv, {MN_DIV, MN_MUL});
     t.Modify(kRegA, {MN_MOVC});
@@ -68,16 +64,15 @@ MaskTable BuildMaskTable() {
                          MN_LCALL, MN_LJMP, MN_PUSH, MN_RL,   MN_RLC, MN_RR,  MN_RRC, MN_SJMP, MN_SWAP,
                          MN_XDJNZ, MN_XJB,  MN_XJBC, MN_XJNB, MN_SLL, MN_SRA, MN_SRL, MN_INC2, MN_DEC2});
     t.ReadOps(kOpSecond, {MN_MOV, MN_MOVC, MN_MOVX, MN_MOVH, MN_MOVS, MN_MOVZ, MN_EMOV, MN_MOVXW, MN_MOVE});
-    t.ReadOps(kOpBoth, {MN_ADD,  MN_ADDC, MN_ANL,  MN_CJNE, MN_DIV,  MN_MUL,    MN_ORL,
-                        MN_SUBB, MN_XCH,  MN_XCHD, MN_XRL,  MN_XJNE, MN_ADD8,   MN_SUB,
-                        MN_CMP,  MN_MOVB, MN_CMPW, MN_ADDW, MN_SUBW, MN_MOVX_X, MN_CMPWX});
+    t.ReadOps(kOpBoth,
+              {MN_ADD,  MN_ADDC, MN_ANL, MN_CJNE, MN_DIV,  MN_MUL,  MN_ORL,  MN_SUBB, MN_XCH,    MN_XCHD, MN_XRL,
+               MN_XJNE, MN_ADD8, MN_SUB, MN_CMP,  MN_MOVB, MN_CMPW, MN_ADDW, MN_SUBW, MN_MOVX_X, MN_CMPWX});
 
     t.Read(kRegCY, {MN_ADDC, MN_JC, MN_JNC, MN_RLC, MN_RRC, MN_SUBB, MN_XJC, MN_XJNC, MN_RJC, MN_RJNC});
     t.Read(kRegA, {MN_JNZ, MN_JZ, MN_MOVC, MN_XJNZ, MN_XJZ, MN_MOVB, MN_JMPI_X});
-    t.Read(kRegFlags,
-           {MN_XDJNZ, MN_JE, MN_JNE, MN_BE, MN_BNE, MN_RJZ, MN_RJNZ, MN_JNE_X, MN_JE_X, MN_BNE_X, MN_BE_X});
-    t.Read(kRegFlags | kRegCY, {MN_DA, MN_XJGE, MN_XJLT, MN_JSLE, MN_JSG, MN_JLE, MN_JG, MN_JSL, MN_JSGE,
-                                MN_BSLE, MN_BSG, MN_BLE, MN_BG, MN_BSL, MN_BSGE, MN_CMP});
+    t.Read(kRegFlags, {MN_XDJNZ, MN_JE, MN_JNE, MN_BE, MN_BNE, MN_RJZ, MN_RJNZ, MN_JNE_X, MN_JE_X, MN_BNE_X, MN_BE_X});
+    t.Read(kRegFlags | kRegCY, {MN_DA, MN_XJGE, MN_XJLT, MN_JSLE, MN_JSG, MN_JLE, MN_JG, MN_JSL, MN_JSGE, MN_BSLE,
+                                MN_BSG, MN_BLE, MN_BG, MN_BSL, MN_BSGE, MN_CMP});
     t.Read(kRegFlags | kRegCY | kRegA, {MN_XJLE, MN_XJGT});
     t.Read(kRegDPTR, {MN_MOVX_X});
     return t;
@@ -88,16 +83,10 @@ const MaskTable &Masks() {
     return table;
 }
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) {
-    return v >= lo && v <= hi;
-}
+bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
-bool IsPlainRegister(uint8_t kind) {
-    return InRange(kind, OK_R0, OK_R0 + 7);
-}
-bool IsAbsRegister(uint8_t kind) {
-    return InRange(kind, OK_AR0, OK_AR0 + 7);
-}
+bool IsPlainRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 7); }
+bool IsAbsRegister(uint8_t kind) { return InRange(kind, OK_AR0, OK_AR0 + 7); }
 
 // The call part of a call record: the register-use operand's masks, everything without one.
 bool CallMasks(const AsmRec &rec, RegMask &read, RegMask &modify) {
@@ -113,9 +102,7 @@ bool CallMasks(const AsmRec &rec, RegMask &read, RegMask &modify) {
 }
 
 // A NOP that stands for a routine's register use (kind 247 in its first operand).
-bool RegisterUseNop(const AsmRec &rec) {
-    return rec.mnemonic == MN_NOP && rec.op[0].kind == OK_REG_USE_GPTR;
-}
+bool RegisterUseNop(const AsmRec &rec) { return rec.mnemonic == MN_NOP && rec.op[0].kind == OK_REG_USE_GPTR; }
 
 // Operands of the given slots ORed through fn.
 template <typename Fn> RegMask OverSlots(const AsmRec &rec, uint8_t slots, Fn fn) {
@@ -151,8 +138,7 @@ bool NotMovable(const AsmRec &rec) {
     case MN_JE_X:
     case MN_JMPI_X:
     case MN_BNE_X:
-    case MN_BE_X:
-        return true;
+    case MN_BE_X: return true;
     case MN_ANL:
     case MN_DEC:
     case MN_INC:
@@ -161,22 +147,15 @@ bool NotMovable(const AsmRec &rec) {
     case MN_XRL:
     case MN_ADDW:
     case MN_SUBW:
-        return !(first == OK_A || first == OK_DPTR || first == OK_B || IsPlainRegister(first) ||
-                 IsAbsRegister(first));
-    case MN_XCH:
-        return !IsPlainRegister(rec.op[1].kind);
+        return !(first == OK_A || first == OK_DPTR || first == OK_B || IsPlainRegister(first) || IsAbsRegister(first));
+    case MN_XCH: return !IsPlainRegister(rec.op[1].kind);
     case MN_CLR:
-    case MN_CPL:
-        return first != OK_A && first != OK_C;
-    case MN_SETB:
-        return first != OK_C;
+    case MN_CPL: return first != OK_A && first != OK_C;
+    case MN_SETB: return first != OK_C;
     case MN_MOVX:
-    case MN_MOVX_X:
-        return first != OK_A;
-    case MN_EMOV:
-        return first != OK_A && first != OK_AB;
-    case MN_MOVXW:
-        return first != OK_AB;
+    case MN_MOVX_X: return first != OK_A;
+    case MN_EMOV: return first != OK_A && first != OK_AB;
+    case MN_MOVXW: return first != OK_AB;
     default:
         return InRange(m, MN_JB, MN_LJMP) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_ERET) ||
                InRange(m, MN_RJZ, MN_DW_REL);
@@ -205,8 +184,7 @@ bool SequenceBoundary(uint8_t m) {
     case MN_JE_X:
     case MN_JMPI_X:
     case MN_BNE_X:
-    case MN_BE_X:
-        return true;
+    case MN_BE_X: return true;
     default:
         return InRange(m, MN_JB, MN_JZ) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_EJMP) ||
                InRange(m, MN_RJZ, MN_DW_REL);
@@ -221,48 +199,31 @@ RegMask OperandRegMask(uint8_t kind) {
     switch (kind) {
     case OK_A:
     case OK_R0 + 11:
-    case OK_ACC:
-        return kRegA;
-    case OK_C:
-        return kRegCY;
+    case OK_ACC: return kRegA;
+    case OK_C: return kRegCY;
     case OK_AB:
-    case OK_WR0 + 5:
-        return kRegA | kRegB;
+    case OK_WR0 + 5: return kRegA | kRegB;
     case OK_DPTR:
     case OK_PR0 + 14: // DR56 of the 80C251 names
         return kRegDPTR;
-    case OK_WR0:
-        return RegR(0) | RegR(1);
-    case OK_WR0 + 1:
-        return RegR(2) | RegR(3);
-    case OK_WR0 + 2:
-        return RegR(4) | RegR(5);
-    case OK_WR0 + 3:
-        return RegR(6) | RegR(7);
+    case OK_WR0: return RegR(0) | RegR(1);
+    case OK_WR0 + 1: return RegR(2) | RegR(3);
+    case OK_WR0 + 2: return RegR(4) | RegR(5);
+    case OK_WR0 + 3: return RegR(6) | RegR(7);
     case OK_R0 + 10:
     case OK_B:
     case OK_B7:
-    case OK_NOT_B7:
-        return kRegB;
-    case OK_PR0:
-        return mode2 ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : RegR(1) | RegR(2) | RegR(3);
-    case OK_PR1:
-        return mode2 ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : RegR(5) | RegR(6) | RegR(7);
-    case OK_DR0:
-        return mx51p ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : 0;
-    case OK_DR4:
-        return mx51p ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : 0;
+    case OK_NOT_B7: return kRegB;
+    case OK_PR0: return mode2 ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : RegR(1) | RegR(2) | RegR(3);
+    case OK_PR1: return mode2 ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : RegR(5) | RegR(6) | RegR(7);
+    case OK_DR0: return mx51p ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : 0;
+    case OK_DR4: return mx51p ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : 0;
     case OK_PSW:
-    case OK_OV:
-        return kRegCY | kRegF0;
-    case OK_DPH:
-        return kRegDPH;
-    case OK_DPL:
-        return kRegDPL;
-    case OK_F0:
-        return kRegF0;
-    case OK_PSW1:
-        return kRegFlags | kRegCY;
+    case OK_OV: return kRegCY | kRegF0;
+    case OK_DPH: return kRegDPH;
+    case OK_DPL: return kRegDPL;
+    case OK_F0: return kRegF0;
+    case OK_PSW1: return kRegFlags | kRegCY;
     default:
         if (InRange(kind, OK_ACC0, OK_ACC0 + 7)) return kRegA;
         if (IsPlainRegister(kind)) return RegR(kind - OK_R0);
@@ -276,31 +237,20 @@ RegMask AddressRegMask(const AsmOperand &op) {
     const uint8_t kind = op.kind;
     if (Opt.tamskX == kVariantMx51p) {
         switch (kind) {
-        case OK_AT_PR0_DISP + 2:
-            return OperandRegMask(OK_PR0) | OperandRegMask(op.indexReg);
-        case OK_AT_PR0_DISP + 3:
-            return OperandRegMask(OK_PR1) | OperandRegMask(op.indexReg);
-        case OK_AT_PR0_DISP + 6:
-            return OperandRegMask(OK_DPTR) | OperandRegMask(op.indexReg);
-        case OK_AT_PR0_DISP + 8:
-            return 0;
-        default:
-            break;
+        case OK_AT_PR0_DISP + 2: return OperandRegMask(OK_PR0) | OperandRegMask(op.indexReg);
+        case OK_AT_PR0_DISP + 3: return OperandRegMask(OK_PR1) | OperandRegMask(op.indexReg);
+        case OK_AT_PR0_DISP + 6: return OperandRegMask(OK_DPTR) | OperandRegMask(op.indexReg);
+        case OK_AT_PR0_DISP + 8: return 0;
+        default: break;
         }
     }
     switch (kind) {
-    case OK_AT_R0:
-        return RegR(0);
-    case OK_AT_R1:
-        return RegR(1);
-    case OK_AT_DPTR:
-        return kRegDPTR;
-    case OK_AT_A_DPTR:
-        return kRegDPTR | kRegA;
-    case OK_AT_A_PC:
-        return kRegA;
-    case OK_ABS_DIRECT:
-        return op.value == kPswAddress ? kRegA : 0;
+    case OK_AT_R0: return RegR(0);
+    case OK_AT_R1: return RegR(1);
+    case OK_AT_DPTR: return kRegDPTR;
+    case OK_AT_A_DPTR: return kRegDPTR | kRegA;
+    case OK_AT_A_PC: return kRegA;
+    case OK_ABS_DIRECT: return op.value == kPswAddress ? kRegA : 0;
     default:
         if (InRange(kind, OK_AT_WR0, OK_AT_WR0_DISP + 15)) return OperandRegMask((kind & 0x0F) | 0x40);
         if (InRange(kind, OK_AT_PR0, OK_AT_PR0_DISP + 15)) return OperandRegMask((kind & 0x0F) | 0x80);
@@ -310,8 +260,7 @@ RegMask AddressRegMask(const AsmOperand &op) {
 
 RegMask OperandRegs(const AsmOperand &op) {
     const uint8_t kind = op.kind;
-    const bool indirect = InRange(kind, OK_AT_R0, OK_AT_A_PC) ||
-                          InRange(kind, OK_AT_WR0, OK_AT_WR0_DISP + 15) ||
+    const bool indirect = InRange(kind, OK_AT_R0, OK_AT_A_PC) || InRange(kind, OK_AT_WR0, OK_AT_WR0_DISP + 15) ||
                           InRange(kind, OK_AT_PR0, OK_AT_PR0_DISP + 15);
     return indirect ? AddressRegMask(op) : OperandRegMask(kind);
 }
@@ -337,8 +286,8 @@ RegMask InstrModifyMask(const AsmRec &rec) {
     if (rec.op[2].kind == OK_REG_MASK) return rec.op[2].value;
     if (rec.mnemonic >= kMnemonicCount) return 0;
     const MnemonicMasks &row = Masks().rows[rec.mnemonic];
-    RegMask mask = row.modify |
-                   OverSlots(rec, row.written, [](const AsmOperand &op) { return OperandRegMask(op.kind); });
+    RegMask mask =
+        row.modify | OverSlots(rec, row.written, [](const AsmOperand &op) { return OperandRegMask(op.kind); });
     const uint8_t first = rec.op[0].kind;
     if ((rec.mnemonic == MN_MUL || rec.mnemonic == MN_DIV) && InRange(first, OK_WR0, OK_R0 + 15))
         mask |= OperandRegMask(first ^ 1);
@@ -365,8 +314,7 @@ RegMask InstrReadMask(const AsmRec &rec) {
         for (const AsmOperand &op : rec.op)
             if (op.kind == OK_ABS_DIRECT && op.value == 0) mask |= RegR(0);
         break;
-    default:
-        break;
+    default: break;
     }
     return mask | OverSlots(rec, row.readOps, OperandRegs);
 }

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "codegen/asm_rec.h"
-#include "peephole/register_masks.h"
+#include "base/asm_rec.h"
+#include "target/registers.h"
 
 // The registers an operand of this kind names (A, C, AB, DPTR, Rn, ARn, B, PSW, ...).
 RegMask OperandRegMask(uint8_t kind);

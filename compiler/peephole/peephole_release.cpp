@@ -1,10 +1,10 @@
 #include "peephole/peephole_release.h"
 
+#include "base/records.h"
 #include "codegen/asm_builder.h"
-#include "driver/main_program.h"
 #include "objout/code_intake.h"
+#include "parser/segments.h"
 #include "peephole/instruction_masks.h"
-#include "tamsk.h"
 
 RegMask FunctionModifyMask = 0;
 bool AbsoluteRegisterUsed = false;
@@ -20,66 +20,90 @@ constexpr uint8_t kSizeMov = 251, kSizeDjnz = 252, kSizeLogic = 253, kSizeArith 
 
 uint8_t SizeRule(uint8_t m) {
     switch (m) {
-    case MN_MOV:
-        return kSizeMov;
-    case MN_DJNZ:
-        return kSizeDjnz;
+    case MN_MOV: return kSizeMov;
+    case MN_DJNZ: return kSizeDjnz;
     case MN_ANL:
     case MN_ORL:
-    case MN_XRL:
-        return kSizeLogic;
+    case MN_XRL: return kSizeLogic;
     case MN_ADD:
     case MN_ADDC:
     case MN_SUBB:
     case MN_XCH:
-    case MN_ADD8:
-        return kSizeArith;
+    case MN_ADD8: return kSizeArith;
     case MN_CPL:
     case MN_DEC:
     case MN_INC:
-    case MN_SETB:
-        return kSizeUnary;
-    case MN_DA: case MN_DIV: case MN_MOVC: case MN_MOVX: case MN_MUL: case MN_NOP: case MN_RET:
-    case MN_RETI: case MN_RL: case MN_RLC: case MN_RR: case MN_RRC: case MN_SWAP: case MN_DB:
-        return 1;
-    case MN_ACALL: case MN_AJMP: case MN_CLR: case MN_JC: case MN_JNC: case MN_JNZ: case MN_JZ:
-    case MN_POP: case MN_PUSH: case MN_SJMP: case MN_XCHD: case MN_DW:
-        return 2;
-    case MN_CALL: case MN_CJNE: case MN_JB: case MN_JBC: case MN_JMP: case MN_JNB: case MN_LCALL:
-    case MN_LJMP: case MN_XJMP:
-        return 3;
-    case MN_XJC: case MN_XJNC: case MN_XJNZ: case MN_XJZ: case MN_XJGE: case MN_XJLT:
-        return 5;
-    case MN_XJB: case MN_XJBC: case MN_XJNB:
-        return 6;
-    case MN_XDJNZ: case MN_XJNE: case MN_XJLE: case MN_XJGT:
-        return 7;
-    default:
-        return 0; // INT, USING, BLOCK, LINE, ENTER, LEAVE, LAB, RASN and the others
+    case MN_SETB: return kSizeUnary;
+    case MN_DA:
+    case MN_DIV:
+    case MN_MOVC:
+    case MN_MOVX:
+    case MN_MUL:
+    case MN_NOP:
+    case MN_RET:
+    case MN_RETI:
+    case MN_RL:
+    case MN_RLC:
+    case MN_RR:
+    case MN_RRC:
+    case MN_SWAP:
+    case MN_DB: return 1;
+    case MN_ACALL:
+    case MN_AJMP:
+    case MN_CLR:
+    case MN_JC:
+    case MN_JNC:
+    case MN_JNZ:
+    case MN_JZ:
+    case MN_POP:
+    case MN_PUSH:
+    case MN_SJMP:
+    case MN_XCHD:
+    case MN_DW: return 2;
+    case MN_CALL:
+    case MN_CJNE:
+    case MN_JB:
+    case MN_JBC:
+    case MN_JMP:
+    case MN_JNB:
+    case MN_LCALL:
+    case MN_LJMP:
+    case MN_XJMP: return 3;
+    case MN_XJC:
+    case MN_XJNC:
+    case MN_XJNZ:
+    case MN_XJZ:
+    case MN_XJGE:
+    case MN_XJLT: return 5;
+    case MN_XJB:
+    case MN_XJBC:
+    case MN_XJNB: return 6;
+    case MN_XDJNZ:
+    case MN_XJNE:
+    case MN_XJLE:
+    case MN_XJGT: return 7;
+    default: return 0; // INT, USING, BLOCK, LINE, ENTER, LEAVE, LAB, RASN and the others
     }
 }
 
-bool IsReg(uint8_t kind) {
-    return kind >= OK_R0 && kind <= OK_R0 + 7;
-}
-bool IsAbsReg(uint8_t kind) {
-    return kind >= OK_AR0 && kind <= OK_AR0 + 7;
-}
+bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
+bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
 bool IsBitInstruction(const AsmRec &r) {
     switch (r.mnemonic) {
-    case MN_CLR:
-        return r.op[0].kind != OK_A;
-    case MN_SETB: case MN_JB: case MN_JNB: case MN_JBC: case MN_XJB: case MN_XJNB: case MN_XJBC:
-        return true;
-    default:
-        return false;
+    case MN_CLR: return r.op[0].kind != OK_A;
+    case MN_SETB:
+    case MN_JB:
+    case MN_JNB:
+    case MN_JBC:
+    case MN_XJB:
+    case MN_XJNB:
+    case MN_XJBC: return true;
+    default: return false;
     }
 }
 
-void ClearOperand(AsmOperand &op) {
-    op = AsmOperand{};
-}
+void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
 
 void SetRegisterOperand(AsmOperand &op, uint8_t kind) {
     const uint8_t flags = op.flags;
@@ -158,10 +182,10 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
     case MN_PUSH:
     case MN_POP:
         if (op[0].kind == OK_A) op[0].kind = OK_ACC;
-        if (IsReg(op[0].kind) && !mcs251 && !Opt.mode2) op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
+        if (IsReg(op[0].kind) && !mcs251 && !Opt.mode2)
+            op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -235,8 +259,7 @@ bool ExpandAbsoluteRegisters(const AsmRec &r) {
         ReleaseMade(MN_MOV, acc, PlainRegister(d), r.line);
         ReleaseMade(MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -260,20 +283,11 @@ int NormalizeSfrOperand(AsmOperand &op) {
     }
     if (op.kind != OK_SYM_DIRECT || op.reference != 0) return 0;
     switch (static_cast<uint16_t>(op.value + op.offset)) {
-    case kAddrDPL:
-        SetRegisterOperand(op, OK_DPL);
-        return 0;
-    case kAddrDPH:
-        SetRegisterOperand(op, OK_DPH);
-        return 0;
-    case kAddrB:
-        SetRegisterOperand(op, OK_B);
-        return 0;
-    case kAddrACC:
-        SetRegisterOperand(op, OK_A);
-        return 1;
-    default:
-        return 0;
+    case kAddrDPL: SetRegisterOperand(op, OK_DPL); return 0;
+    case kAddrDPH: SetRegisterOperand(op, OK_DPH); return 0;
+    case kAddrB: SetRegisterOperand(op, OK_B); return 0;
+    case kAddrACC: SetRegisterOperand(op, OK_A); return 1;
+    default: return 0;
     }
 }
 
@@ -289,18 +303,10 @@ uint8_t EstimateOpSize(const AsmRec &r) {
             size = !r0 && !r1 ? 3 : 2;
         break;
     case kSizeDjnz:
-    case kSizeLogic:
-        size = static_cast<uint8_t>(1 + !r0 + !r1);
-        break;
-    case kSizeArith:
-        size = r1 ? 1 : 2;
-        break;
-    case kSizeUnary:
-        size = r0 ? 1 : 2;
-        break;
-    default:
-        size = rule;
-        break;
+    case kSizeLogic: size = static_cast<uint8_t>(1 + !r0 + !r1); break;
+    case kSizeArith: size = r1 ? 1 : 2; break;
+    case kSizeUnary: size = r0 ? 1 : 2; break;
+    default: size = rule; break;
     }
     if (!Opt.aregs) {
         const bool logic = r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL;

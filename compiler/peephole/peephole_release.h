@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "codegen/asm_rec.h"
-#include "peephole/register_masks.h"
+#include "base/asm_rec.h"
+#include "target/registers.h"
 
 // Registers modified by the instructions released since ENTER.
 extern RegMask FunctionModifyMask;

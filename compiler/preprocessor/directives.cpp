@@ -6,12 +6,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "arena.h"
-#include "controls.h"
-#include "invocation.h"
+#include "base/arena.h"
+#include "base/records.h"
+#include "base/run_info.h"
+#include "driver/controls.h"
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
+#include "preprocessor/preprocessor_state.h"
 
 uint8_t SkipState = 0;
 
@@ -29,8 +29,7 @@ CondEntry CondStack[kMaxCondDepth + 1];
 int CondDepth = 0;
 
 bool ActsWhenInactive(int id) {
-    return id == DIR_IF || id == DIR_ELIF || id == DIR_ELSE || id == DIR_ENDIF || id == DIR_IFDEF ||
-           id == DIR_IFNDEF;
+    return id == DIR_IF || id == DIR_ELIF || id == DIR_ELSE || id == DIR_ENDIF || id == DIR_IFDEF || id == DIR_IFNDEF;
 }
 
 // Collects the rest of the line: each run of blanks and comments becomes one blank, strings and
@@ -78,21 +77,16 @@ std::string WithoutMarks(std::string text) {
 // The name at the start of an operand, and whether anything follows it.
 std::string LeadingName(const std::string &op, bool &extra) {
     size_t i = 0;
-    while (i < op.size() && IsIdentChar(static_cast<unsigned char>(op[i])))
-        ++i;
-    std::string name =
-        IsIdentStart(op.empty() ? 0 : static_cast<unsigned char>(op[0])) ? op.substr(0, i) : "";
+    while (i < op.size() && IsIdentChar(static_cast<unsigned char>(op[i]))) ++i;
+    std::string name = IsIdentStart(op.empty() ? 0 : static_cast<unsigned char>(op[0])) ? op.substr(0, i) : "";
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     size_t j = name.empty() ? 0 : i;
-    while (j < op.size() && op[j] == ' ')
-        ++j;
+    while (j < op.size() && op[j] == ' ') ++j;
     extra = j < op.size();
     return name;
 }
 
-void ExtraCharacters() {
-    QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found");
-}
+void ExtraCharacters() { QueuePreprocMessage(323, SEV_WARNING, "newline expected, extra characters found"); }
 
 // Evaluates a condition; an expression that ends before the operand does is warned about.
 bool Condition(const std::string &expanded) {
@@ -213,8 +207,7 @@ bool ReadIncludeName(const std::string &op, std::string &name, bool &quoted) {
         QueuePreprocMessage(321, SEV_ERROR, "missing '%c'", close);
         return false;
     }
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
     return true;
 }
 
@@ -223,8 +216,7 @@ bool DoInclude(const std::string &op) {
     std::string operand = op;
     if (!operand.empty() && operand[0] != '<' && operand[0] != '"')
         operand = WithoutMarks(ExpandText(std::move(operand), true));
-    while (!operand.empty() && operand[0] == ' ')
-        operand.erase(0, 1);
+    while (!operand.empty() && operand[0] == ' ') operand.erase(0, 1);
     std::string name;
     bool quoted = false;
     if (!ReadIncludeName(operand, name, quoted)) return false;
@@ -251,8 +243,7 @@ void DoLine(const std::string &op) {
     }
     size_t stop = 0;
     long number = EvalLineNumber(expanded, &stop);
-    while (stop < expanded.size() && expanded[stop] == ' ')
-        ++stop;
+    while (stop < expanded.size() && expanded[stop] == ' ') ++stop;
     std::string name;
     bool hasName = false;
     if (stop < expanded.size()) {
@@ -280,7 +271,7 @@ void DoLine(const std::string &op) {
     }
     if (number > 0) Frames[FileTop].lineNo = static_cast<uint32_t>(number - 1);
     if (hasName) {
-        char *copy = static_cast<char *>(ArenaAlloc(name.size() + 1, 3));
+        char *copy = static_cast<char *>(ArenaAlloc(name.size() + 1, POOL_PASS));
         std::memcpy(copy, name.data(), name.size());
         Frames[FileTop].name = copy;
     }
@@ -290,8 +281,7 @@ void DoLine(const std::string &op) {
 void ApplyPreprocPragma(const std::string &word, const std::string &arg) {
     auto is = [&](const char *a, const char *b) { return word == a || (b && word == b); };
     std::string value = arg;
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (is("PRINT", "PR")) {
         if (!value.empty()) ListingName = value;
     } else if (is("OBJECT", "OJ")) {
@@ -311,8 +301,7 @@ void ApplyPreprocPragma(const std::string &word, const std::string &arg) {
             size_t first = entry.find_first_not_of(' ');
             entry = first == std::string::npos ? "" : entry.substr(first);
             if (entry.size() >= 2 && entry.front() == '"') entry = entry.substr(1, entry.find('"', 1) - 1);
-            while (!entry.empty() && entry.back() == ' ')
-                entry.pop_back();
+            while (!entry.empty() && entry.back() == ' ') entry.pop_back();
             if (!entry.empty() && entry.size() <= kMaxNameLength) AddPragmaIncludeDir(entry);
             start = end + 1;
         }
@@ -337,8 +326,7 @@ void ScanPreprocPragma(const std::string &text) {
             if (word.size() < kWordLimit)
                 word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))));
         size_t j = i;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
-            ++j;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
         std::string arg;
         if (j < text.size() && text[j] == '(') {
             int depth = 0;
@@ -433,48 +421,25 @@ void DirectiveLine() {
     }
     std::string op = CollectOperand(id == DIR_INCLUDE);
     switch (id) {
-    case DIR_IF:
-        DoIf(op, before);
-        break;
-    case DIR_ELIF:
-        DoElif(op);
-        break;
-    case DIR_ELSE:
-        DoElse(op, before);
-        break;
-    case DIR_ENDIF:
-        DoEndif(op, before);
-        break;
+    case DIR_IF: DoIf(op, before); break;
+    case DIR_ELIF: DoElif(op); break;
+    case DIR_ELSE: DoElse(op, before); break;
+    case DIR_ENDIF: DoEndif(op, before); break;
     case DIR_IFDEF:
-    case DIR_IFNDEF:
-        DoIfdef(op, static_cast<uint8_t>(id), before);
-        break;
+    case DIR_IFNDEF: DoIfdef(op, static_cast<uint8_t>(id), before); break;
     case DIR_INCLUDE:
         if (DoInclude(op)) {
             Advance();
             return;
         }
         break;
-    case DIR_LINE:
-        DoLine(op);
-        break;
-    case DIR_PRAGMA:
-        DoPragma(op);
-        break;
-    case DIR_UNDEF:
-        DoUndef(op);
-        break;
-    case DIR_ERROR:
-        DoUserMessage(op, SEV_ERROR);
-        break;
-    case DIR_WARNING:
-        DoUserMessage(op, SEV_WARNING);
-        break;
-    case DIR_MESSAGE:
-        DoUserMessage(op, SEV_MESSAGE);
-        break;
-    default:
-        break;
+    case DIR_LINE: DoLine(op); break;
+    case DIR_PRAGMA: DoPragma(op); break;
+    case DIR_UNDEF: DoUndef(op); break;
+    case DIR_ERROR: DoUserMessage(op, SEV_ERROR); break;
+    case DIR_WARNING: DoUserMessage(op, SEV_WARNING); break;
+    case DIR_MESSAGE: DoUserMessage(op, SEV_MESSAGE); break;
+    default: break;
     }
     FinishDirectiveLine(before);
 }
@@ -487,6 +452,5 @@ void ResetConditionals() {
     SkipState = 0;
     MacroRefsLive = true;
     CondDepth = 0;
-    for (CondEntry &e : CondStack)
-        e = {0, 0, 0};
+    for (CondEntry &e : CondStack) e = {0, 0, 0};
 }

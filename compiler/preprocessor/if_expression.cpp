@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ class IfParser {
         if (IsIdentStart(c)) {
             kind_ = TK_NAME;
             name_.clear();
-            while (IsIdentChar(At(pos_)))
-                name_.push_back(static_cast<char>(s_[pos_++]));
+            while (IsIdentChar(At(pos_))) name_.push_back(static_cast<char>(s_[pos_++]));
             return;
         }
         kind_ = TK_OP;
@@ -164,8 +163,7 @@ class IfParser {
         unsigned char c = At(pos_);
         if (c >= '0' && c <= '7') {
             unsigned v = 0;
-            for (int i = 0; i < 3 && At(pos_) >= '0' && At(pos_) <= '7'; ++i)
-                v = v * 8 + (At(pos_++) - '0');
+            for (int i = 0; i < 3 && At(pos_) >= '0' && At(pos_) <= '7'; ++i) v = v * 8 + (At(pos_++) - '0');
             return static_cast<unsigned char>(v);
         }
         if (c == 'x' && std::isxdigit(At(pos_ + 1))) {
@@ -180,22 +178,14 @@ class IfParser {
         if (c == 0) return '\\';
         ++pos_;
         switch (c) {
-        case 'n':
-            return '\n';
-        case 't':
-            return '\t';
-        case 'v':
-            return '\v';
-        case 'b':
-            return '\b';
-        case 'r':
-            return '\r';
-        case 'f':
-            return '\f';
-        case 'a':
-            return '\a';
-        default:
-            return c;
+        case 'n': return '\n';
+        case 't': return '\t';
+        case 'v': return '\v';
+        case 'b': return '\b';
+        case 'r': return '\r';
+        case 'f': return '\f';
+        case 'a': return '\a';
+        default: return c;
         }
     }
 
@@ -248,32 +238,23 @@ class IfParser {
     // The left-associative levels from | down to * / %.
     static int Level(int op) {
         switch (op) {
-        case '|':
-            return 0;
-        case '^':
-            return 1;
-        case '&':
-            return 2;
+        case '|': return 0;
+        case '^': return 1;
+        case '&': return 2;
         case OP_EQ:
-        case OP_NE:
-            return 3;
+        case OP_NE: return 3;
         case '<':
         case '>':
         case OP_LE:
-        case OP_GE:
-            return 4;
+        case OP_GE: return 4;
         case OP_SHL:
-        case OP_SHR:
-            return 5;
+        case OP_SHR: return 5;
         case '+':
-        case '-':
-            return 6;
+        case '-': return 6;
         case '*':
         case '/':
-        case '%':
-            return 7;
-        default:
-            return -1;
+        case '%': return 7;
+        default: return -1;
         }
     }
 
@@ -293,41 +274,24 @@ class IfParser {
     Value Apply(int op, Value a, Value b) {
         uint32_t x = static_cast<uint32_t>(a.v), y = static_cast<uint32_t>(b.v);
         bool u = a.u || b.u;
-        auto make = [](uint32_t v, bool unsignedFlag) {
-            return Value{static_cast<int32_t>(v), unsignedFlag};
-        };
+        auto make = [](uint32_t v, bool unsignedFlag) { return Value{static_cast<int32_t>(v), unsignedFlag}; };
         auto truth = [](bool t) { return Value{t ? 1 : 0, false}; };
         switch (op) {
-        case '|':
-            return make(x | y, u);
-        case '^':
-            return make(x ^ y, u);
-        case '&':
-            return make(x & y, u);
-        case OP_EQ:
-            return truth(x == y);
-        case OP_NE:
-            return truth(x != y);
-        case '<':
-            return truth(u ? x < y : a.v < b.v);
-        case '>':
-            return truth(u ? x > y : a.v > b.v);
-        case OP_LE:
-            return truth(u ? x <= y : a.v <= b.v);
-        case OP_GE:
-            return truth(u ? x >= y : a.v >= b.v);
-        case OP_SHL:
-            return make(x << (y & 31), a.u);
-        case OP_SHR:
-            return a.u ? make(x >> (y & 31), true) : Value{a.v >> (y & 31), false};
-        case '+':
-            return make(x + y, u);
-        case '-':
-            return make(x - y, u);
-        case '*':
-            return make(x * y, u);
-        default:
-            break;
+        case '|': return make(x | y, u);
+        case '^': return make(x ^ y, u);
+        case '&': return make(x & y, u);
+        case OP_EQ: return truth(x == y);
+        case OP_NE: return truth(x != y);
+        case '<': return truth(u ? x < y : a.v < b.v);
+        case '>': return truth(u ? x > y : a.v > b.v);
+        case OP_LE: return truth(u ? x <= y : a.v <= b.v);
+        case OP_GE: return truth(u ? x >= y : a.v >= b.v);
+        case OP_SHL: return make(x << (y & 31), a.u);
+        case OP_SHR: return a.u ? make(x >> (y & 31), true) : Value{a.v >> (y & 31), false};
+        case '+': return make(x + y, u);
+        case '-': return make(x - y, u);
+        case '*': return make(x * y, u);
+        default: break;
         }
         // Division and remainder.
         if (y == 0) {
@@ -346,14 +310,10 @@ class IfParser {
             Value v = Unary();
             uint32_t x = static_cast<uint32_t>(v.v);
             switch (op) {
-            case '-':
-                return {static_cast<int32_t>(0u - x), v.u};
-            case '!':
-                return {v.v == 0, false};
-            case '~':
-                return {static_cast<int32_t>(~x), v.u};
-            default:
-                return v;
+            case '-': return {static_cast<int32_t>(0u - x), v.u};
+            case '!': return {v.v == 0, false};
+            case '~': return {static_cast<int32_t>(~x), v.u};
+            default: return v;
             }
         }
         return Primary();

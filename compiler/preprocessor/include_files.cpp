@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "arena.h"
-#include "controls.h"
-#include "invocation.h"
+#include "base/arena.h"
+#include "base/run_info.h"
+#include "driver/controls.h"
 #include "paths.h"
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 std::vector<std::string> EnvIncludeDirs;
 
@@ -21,9 +21,7 @@ namespace {
 constexpr size_t kMaxEnvIncludeDirs = 50;
 constexpr size_t kMaxEnvNameLength = 236;
 
-bool IsEnvMarker(char c) {
-    return c == '$' || c == '%' || c == '@' || c == '~';
-}
+bool IsEnvMarker(char c) { return c == '$' || c == '%' || c == '@' || c == '~'; }
 
 // The folder (up to its first ';') joined with the name (less one leading separator).
 std::string JoinIncludePath(const std::string &folder, const std::string &name) {
@@ -53,8 +51,7 @@ void ReadIncludeEnv() {
     size_t start = 0;
     while (EnvIncludeDirs.size() < kMaxEnvIncludeDirs) {
         size_t end = text.find(';', start);
-        EnvIncludeDirs.push_back(
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        EnvIncludeDirs.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -64,7 +61,7 @@ void AddPragmaIncludeDir(const std::string &folder) {
     for (const char *dir : IncludeDirs)
         if (::strcasecmp(dir, folder.c_str()) == 0) return;
     if (IncludeDirs.size() >= kMaxIncludeDirs) return;
-    char *copy = static_cast<char *>(ArenaAlloc(folder.size() + 1, 1));
+    char *copy = static_cast<char *>(ArenaAlloc(folder.size() + 1, POOL_MODULE));
     std::memcpy(copy, folder.data(), folder.size());
     IncludeDirs.push_back(copy);
 }
@@ -78,14 +75,12 @@ std::string SubstituteEnvNames(const std::string &text) {
             continue;
         }
         size_t close = i + 1;
-        while (close < out.size() && !IsEnvMarker(out[close]))
-            ++close;
+        while (close < out.size() && !IsEnvMarker(out[close])) ++close;
         if (close >= out.size()) break;
         std::string name = out.substr(i + 1, close - i - 1);
         const char *value = nullptr;
         if (!name.empty() && name.size() <= kMaxEnvNameLength) {
-            for (char &c : name)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             value = std::getenv(name.c_str());
         }
         if (!value) {
@@ -111,7 +106,6 @@ bool FindIncludeFile(const std::string &name, bool quoted, std::string &found) {
         if (TryCandidate(JoinIncludePath(dir, name), found)) return true;
     for (const std::string &dir : EnvIncludeDirs)
         if (TryCandidate(JoinIncludePath(dir, name), found)) return true;
-    if (!DefaultIncludeDir.empty() && TryCandidate(JoinIncludePath(DefaultIncludeDir, name), found))
-        return true;
+    if (!DefaultIncludeDir.empty() && TryCandidate(JoinIncludePath(DefaultIncludeDir, name), found)) return true;
     return TryCandidate(name, found);
 }

@@ -4,12 +4,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "diagnostics.h"
-#include "preprocessor_state.h"
+#include "base/diagnostics.h"
+#include "preprocessor/preprocessor_state.h"
 
-void ExpansionBuffer::Overflow() {
-    ReportFatal("EXPANSION BUFFER OVERFLOW", 0, 10);
-}
+void ExpansionBuffer::Overflow() { ReportFatal("EXPANSION BUFFER OVERFLOW", 0, FT_PREPROCESSOR); }
 
 namespace {
 
@@ -26,9 +24,7 @@ void EmitAndAdvance(ExpansionBuffer *out) {
     Advance();
 }
 
-bool AtRescanEnd() {
-    return Cur == kEndOfInput || (Cur == kFrameEnd && FrameCount <= RescanBase);
-}
+bool AtRescanEnd() { return Cur == kEndOfInput || (Cur == kFrameEnd && FrameCount <= RescanBase); }
 
 // Adds one blank for a run of blanks, comments and line breaks inside an argument; leading
 // blanks of the argument are dropped.
@@ -55,12 +51,8 @@ bool CollectMacroArgs(std::vector<std::string> &args, size_t &count) {
             return false;
         }
         switch (Cur) {
-        case kFrameEnd:
-            Advance();
-            continue;
-        case '(':
-            ++depth;
-            break;
+        case kFrameEnd: Advance(); continue;
+        case '(': ++depth; break;
         case ')':
             if (depth == 0) {
                 finish();
@@ -95,8 +87,7 @@ bool CollectMacroArgs(std::vector<std::string> &args, size_t &count) {
             AddArgBlank(arg.Text());
             Advance();
             continue;
-        default:
-            break;
+        default: break;
         }
         arg.Add(static_cast<char>(Cur));
         Advance();
@@ -153,15 +144,13 @@ size_t CopyBodyQuoted(const unsigned char *body, size_t i, ExpansionBuffer &out)
 // would keep the joined name from being expanded.
 void UnmarkPasteLeft(std::string &text) {
     size_t i = text.size();
-    while (i > 0 && IsIdentChar(static_cast<unsigned char>(text[i - 1])))
-        --i;
-    if (i > 0 && i < text.size() && static_cast<unsigned char>(text[i - 1]) == kNoExpandMark)
-        text.erase(i - 1, 1);
+    while (i > 0 && IsIdentChar(static_cast<unsigned char>(text[i - 1]))) --i;
+    if (i > 0 && i < text.size() && static_cast<unsigned char>(text[i - 1]) == kNoExpandMark) text.erase(i - 1, 1);
 }
 
 // Replaces the parameter references of the body by the arguments.
-void Substitute(const MacroRec *m, const std::vector<std::string> &raw,
-                const std::vector<std::string> &expanded, ExpansionBuffer &out) {
+void Substitute(const MacroRec *m, const std::vector<std::string> &raw, const std::vector<std::string> &expanded,
+                ExpansionBuffer &out) {
     static const std::string kMissing;
     const unsigned char *body = reinterpret_cast<const unsigned char *>(m->body);
     size_t params = m->paramCount == kEmptyParamList ? 0 : m->paramCount;
@@ -182,8 +171,7 @@ void Substitute(const MacroRec *m, const std::vector<std::string> &raw,
         } else if (c == '#' && body[i + 1] == '#') {
             // The paste operator joins its neighbours; at the very end of a body it stays.
             size_t j = i + 2;
-            while (body[j] == ' ')
-                ++j;
+            while (body[j] == ' ') ++j;
             i += 2;
             if (body[j] == '\0') {
                 out.Add("##", 2);
@@ -218,16 +206,14 @@ void CopyDefinedOperand(ExpansionBuffer &out, std::string &name) {
     if (paren) {
         out.Add('(');
         Advance();
-        while (IsBlank(Cur))
-            Advance();
+        while (IsBlank(Cur)) Advance();
     }
     if (IsIdentStart(Cur)) {
         ReadName(name);
         out.Add(name);
     }
     if (!paren) return;
-    while (IsBlank(Cur))
-        Advance();
+    while (IsBlank(Cur)) Advance();
     if (Cur == ')') {
         out.Add(')');
         Advance();
@@ -275,12 +261,10 @@ void CopyNumber(ExpansionBuffer *out) {
     if (Cur == '0' && (PeekChar() == 'x' || PeekChar() == 'X')) {
         EmitAndAdvance(out);
         EmitAndAdvance(out);
-        while (Cur >= 0 && std::isxdigit(Cur))
-            EmitAndAdvance(out);
+        while (Cur >= 0 && std::isxdigit(Cur)) EmitAndAdvance(out);
         suffix();
     } else {
-        while (IsDigit(Cur))
-            EmitAndAdvance(out);
+        while (IsDigit(Cur)) EmitAndAdvance(out);
         if (Cur == '.' || Cur == 'e' || Cur == 'E') {
             while (IsDigit(Cur) || Cur == '.' || Cur == 'e' || Cur == 'E') {
                 bool exponent = Cur == 'e' || Cur == 'E';
@@ -293,8 +277,7 @@ void CopyNumber(ExpansionBuffer *out) {
         }
     }
     // Letters and digits glued to a number belong to it and are never taken for a macro name.
-    while (IsIdentChar(Cur))
-        EmitAndAdvance(out);
+    while (IsIdentChar(Cur)) EmitAndAdvance(out);
 }
 
 void ExpandMacroCall(MacroRec *m, bool mainText, uint32_t startLine, unsigned startPops) {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "arena.h"
-#include "browse.h"
-#include "controls.h"
-#include "main_program.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/records.h"
+#include "base/run_info.h"
+#include "driver/controls.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 
@@ -23,19 +23,18 @@ char ModelBody[2] = "0";
 
 size_t MacroHash(const char *name) {
     uint32_t h = 2166136261u;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-        h = (h ^ *p) * 16777619u;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) h = (h ^ *p) * 16777619u;
     return h & (kMacroBuckets - 1);
 }
 
 const char *PoolText(const char *text, size_t length) {
-    char *copy = static_cast<char *>(ArenaAlloc(length + 1, 3));
+    char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_PASS));
     std::memcpy(copy, text, length);
     return copy;
 }
 
 MacroRec *NewMacro(const char *name) {
-    MacroRec *m = ArenaNew<MacroRec>(3);
+    MacroRec *m = ArenaNew<MacroRec>(POOL_PASS);
     m->name = PoolText(name, std::strlen(name));
     m->body = "";
     return m;
@@ -44,23 +43,19 @@ MacroRec *NewMacro(const char *name) {
 // Total length of a parameter-name block of `count` names.
 size_t ParamsLength(const char *params, int count) {
     size_t n = 0;
-    for (int i = 0; i < count; ++i)
-        n += std::strlen(params + n) + 1;
+    for (int i = 0; i < count; ++i) n += std::strlen(params + n) + 1;
     return n;
 }
 
 bool SameDefinition(const MacroRec *a, const MacroRec *b) {
-    if (a->objectLike != b->objectLike || a->paramCount != b->paramCount ||
-        std::strcmp(a->body, b->body) != 0)
+    if (a->objectLike != b->objectLike || a->paramCount != b->paramCount || std::strcmp(a->body, b->body) != 0)
         return false;
     int count = a->paramCount == kEmptyParamList ? 0 : a->paramCount;
     size_t length = ParamsLength(a->params, count);
     return length == ParamsLength(b->params, count) && std::memcmp(a->params, b->params, length) == 0;
 }
 
-bool IsMarker(int c) {
-    return c == '$' || c == '%' || c == '@' || c == '~';
-}
+bool IsMarker(int c) { return c == '$' || c == '%' || c == '@' || c == '~'; }
 
 // Environment value up to its first ';', with every character other than a letter, digit or
 // '_' replaced by '_'.
@@ -80,8 +75,7 @@ void DefineEnvMacro() {
     if (valueForm) Advance();
     std::string name;
     ReadName(name);
-    for (int i = 0; i < 2 && IsMarker(Cur); ++i)
-        Advance();
+    for (int i = 0; i < 2 && IsMarker(Cur); ++i) Advance();
     if (name.empty()) {
         QueuePreprocMessage(321, SEV_ERROR, "missing '%c'", marker);
         return;
@@ -126,8 +120,7 @@ bool ReadParamList(const char *macroName, std::vector<std::string> &params, uint
             params.push_back(name);
         } else if (!tooMany) {
             tooMany = true;
-            QueuePreprocMessage(327, SEV_ERROR, "macro '%s': more than %d parameters", macroName,
-                                kMaxMacroParams);
+            QueuePreprocMessage(327, SEV_ERROR, "macro '%s': more than %d parameters", macroName, kMaxMacroParams);
         }
         SkipBlanksAndComments();
         if (Cur == ')') {
@@ -143,8 +136,7 @@ bool ReadParamList(const char *macroName, std::vector<std::string> &params, uint
         if (!IsIdentStart(Cur)) {
             // The definition keeps the parameters read so far; its body follows the ')'.
             QueuePreprocMessage(301, SEV_ERROR, "identifier expected");
-            while (Cur != ')' && Cur != '\n' && Cur != kEndOfInput)
-                Advance();
+            while (Cur != ')' && Cur != '\n' && Cur != kEndOfInput) Advance();
             if (Cur == ')') Advance();
             break;
         }
@@ -190,8 +182,7 @@ std::string ReadMacroBody(const std::vector<std::string> &params, bool objectLik
                 Advance();
                 blank = false;
                 if (int k = TrailingParam(b)) rawParams |= uint64_t{1} << (k - 1);
-                if (b.empty())
-                    QueuePreprocMessage(303, SEV_ERROR, "macro body cannot start or end with '##'");
+                if (b.empty()) QueuePreprocMessage(303, SEV_ERROR, "macro body cannot start or end with '##'");
                 body.Add("##", 2);
                 SkipBlanksAndComments();
                 if (Cur == '\n' || Cur == kEndOfInput)
@@ -300,9 +291,7 @@ void RecordMacroRef(const std::string &name, uint32_t line, bool definition) {
     if (Opt.browse && MacroRefsLive) BrowseMacro(name.c_str(), line, definition);
 }
 
-void SetModelMacro(int model) {
-    ModelBody[0] = static_cast<char>('0' + model);
-}
+void SetModelMacro(int model) { ModelBody[0] = static_cast<char>('0' + model); }
 
 void DefineMacro() {
     InDefine = true;
@@ -340,8 +329,7 @@ void DefineMacro() {
     m->objectLike = objectLike ? 1 : 0;
     m->rawParams = rawParams;
     std::string block;
-    for (const std::string &p : params)
-        block.append(p).push_back('\0');
+    for (const std::string &p : params) block.append(p).push_back('\0');
     m->params = PoolText(block.data(), block.size());
     RecordMacroRef(name, line, true);
     InsertMacro(m);
@@ -367,8 +355,7 @@ void InitPreprocessor() {
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char date[32], time[32], date2[32];
-    std::snprintf(date, sizeof date, "\"%s %02d %04d\"", months[local.tm_mon], local.tm_mday,
-                  local.tm_year + 1900);
+    std::snprintf(date, sizeof date, "\"%s %02d %04d\"", months[local.tm_mon], local.tm_mday, local.tm_year + 1900);
     std::strftime(time, sizeof time, "\"%H:%M:%S\"", &local);
     std::strftime(date2, sizeof date2, "\"%m/%d/%y\"", &local);
     DefineTextMacro("__STDC__", "1", PT_FIXED);
@@ -407,6 +394,5 @@ void InitPreprocessor() {
 }
 
 void ResetMacroTable() {
-    for (MacroRec *&head : MacroTable)
-        head = nullptr;
+    for (MacroRec *&head : MacroTable) head = nullptr;
 }

@@ -1,6 +1,6 @@
 // The preprocessor's main loop: recognises directive lines, skips inactive groups, copies
 // ordinary text with strings, comments and numbers, and expands macro calls.
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ void SkipToCallParen() {
     }
 }
 
-void PutName(const std::string &name) {
-    PutOutputText(name.data(), name.size());
-}
+void PutName(const std::string &name) { PutOutputText(name.data(), name.size()); }
 
 // A name in the text: expands it when it is a macro that may be expanded here. Returns true when
 // the search for a '(' passed line breaks and the output has been brought back to a line start.
@@ -55,8 +53,7 @@ bool TextName(const std::string &name, bool blocked) {
 
 // Skips an inactive line up to and including its line break.
 void SkipInactiveLine() {
-    while (Cur != '\n' && Cur != kEndOfInput)
-        Advance();
+    while (Cur != '\n' && Cur != kEndOfInput) Advance();
     if (Cur == '\n') {
         PutOutputChar('\n');
         Advance();
@@ -107,9 +104,7 @@ void PreprocessText() {
             Advance();
             continue;
         case '"':
-        case '\'':
-            CopyQuoted(nullptr);
-            continue;
+        case '\'': CopyQuoted(nullptr); continue;
         case '/':
             if (PeekChar() == '*' || PeekChar() == '/') {
                 Advance();
@@ -132,8 +127,7 @@ void PreprocessText() {
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (IsDigit(c) || (c == '.' && IsDigit(PeekChar()))) {
             CopyNumber(nullptr);

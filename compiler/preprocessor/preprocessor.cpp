@@ -1,18 +1,18 @@
 // The preprocessor pass: the reader plug-in, the expanded-text work file, the main source.
-#include "preprocessor.h"
+#include "preprocessor/preprocessor.h"
 
 #include <cstdio>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/run_info.h"
 #include "dynlib.h"
-#include "invocation.h"
-#include "main_program.h"
+
+#include "base/records.h"
+#include "base/work_files.h"
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "preprocessor/preprocessor_state.h"
 
 bool ReaderPluginUsed = false;
 
@@ -52,7 +52,7 @@ void PreprocessPass() {
     if (Opt.noPreprocess) {
         // The source is read as it stands, as if it were expanded text.
         ExpandedSourceFile = std::fopen(source.c_str(), "r");
-        if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, 2);
+        if (!ExpandedSourceFile) ReportFatal(SourceName.c_str(), 0, FT_NO_INPUT);
         if (Opt.browse) RegisterBrowseFile(source.c_str(), 1);
         return;
     }
@@ -65,7 +65,7 @@ void PreprocessPass() {
     if (!OpenSourceFile(source, true)) PreprocessText();
     EndExpandedText();
     ResetMacroTable();
-    ArenaFree(3);
+    ArenaFree(POOL_PASS);
     std::rewind(ExpandedSourceFile);
     UnloadReaderPlugin();
 }
@@ -78,5 +78,5 @@ void ResetPreprocessor() {
     ReaderPluginUsed = false;
     MainSourceName.clear();
     EnvIncludeDirs.clear();
-    ArenaFree(3);
+    ArenaFree(POOL_PASS);
 }

@@ -147,18 +147,10 @@ bool SkipBlanksAndComments();
 void SkipComment();
 void ResetInput();
 
-inline bool IsBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-inline bool IsIdentStart(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-inline bool IsIdentChar(int c) {
-    return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
-inline bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
+inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+inline bool IsIdentStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+inline bool IsIdentChar(int c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Reads a name starting at Cur (at most 256 characters kept) into `name`.
 void ReadName(std::string &name);
@@ -177,8 +169,7 @@ void EndExpandedText();
 
 enum Severity { SEV_ERROR = 0, SEV_WARNING = 1, SEV_MESSAGE = 100 };
 // Formats one diagnostic line and queues it until the next line break of the output.
-void QueuePreprocMessage(int number, int severity, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+void QueuePreprocMessage(int number, int severity, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void WriteMessageQueue();
 // The diagnostic lines waiting in the queue (for tests).
 const std::vector<std::string> &QueuedMessages();

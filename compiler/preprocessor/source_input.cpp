@@ -7,13 +7,13 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/records.h"
+#include "base/work_files.h"
 #include "paths.h"
-#include "preprocessor_state.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "preprocessor/preprocessor_state.h"
 
 InputFrame Frames[kMaxFrames + 2];
 int FrameCount = 0;
@@ -108,8 +108,7 @@ int TrigraphOrSplice(InputFrame &f, int c) {
         if (c != '\\') return c;
     }
     size_t q = f.pos;
-    while (f.buf[q] == ' ' || f.buf[q] == '\t')
-        ++q;
+    while (f.buf[q] == ' ' || f.buf[q] == '\t') ++q;
     if (f.buf[q] != '\n' || f.buf[q + 1] != '\0') return '\\';
     if (!ReadSourceLine(f)) {
         // Nothing to join at the end of the file: the backslash stays and the line ends.
@@ -200,7 +199,7 @@ int PeekChar() {
 }
 
 bool OpenSourceFile(const std::string &path, bool writeMark) {
-    if (FrameCount >= kMaxFrames) ReportFatal("INPUT FILE STACK OVERFLOW", 0, 10);
+    if (FrameCount >= kMaxFrames) ReportFatal("INPUT FILE STACK OVERFLOW", 0, FT_PREPROCESSOR);
     if (path.size() > kMaxFileNameLength) {
         QueuePreprocMessage(318, SEV_ERROR, "can't open file '%.*s'", 200, path.c_str());
         return true;
@@ -227,7 +226,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
     }
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
-    char *name = static_cast<char *>(ArenaAlloc(path.size() + 1, 3));
+    char *name = static_cast<char *>(ArenaAlloc(path.size() + 1, POOL_PASS));
     std::memcpy(name, path.c_str(), path.size());
     f.name = name;
     f.directory = AbsoluteFolder(path);
@@ -249,7 +248,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
 }
 
 void PushMacroFrame(MacroRec *macro, std::string &&text) {
-    if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, 5);
+    if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, FT_SOURCE);
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
     f.isMacro = true;
@@ -299,9 +298,7 @@ void EndRescanFrame() {
     f.unget = kNoUnget;
 }
 
-uint32_t CurrentLine() {
-    return FileTop ? Frames[FileTop].lineNo : LastLineNo;
-}
+uint32_t CurrentLine() { return FileTop ? Frames[FileTop].lineNo : LastLineNo; }
 
 std::string CurrentFileText() {
     const char *name = FileTop ? Frames[FileTop].name : MainSourceName.c_str();
@@ -311,8 +308,7 @@ std::string CurrentFileText() {
 void SkipComment() {
     if (Cur == '/') {
         InLineComment = true;
-        while (Cur != '\n' && Cur != kEndOfInput && Cur != kFrameEnd)
-            Advance();
+        while (Cur != '\n' && Cur != kEndOfInput && Cur != kFrameEnd) Advance();
         InLineComment = false;
         return;
     }
@@ -369,7 +365,7 @@ void FlushOutput() {
     size_t n = std::fwrite(OutBuffer, 1, OutFill, ExpandedSourceFile);
     bool failed = n != OutFill;
     OutFill = 0;
-    if (failed) ReportFatal("FILE WRITE ERROR", 0, 9);
+    if (failed) ReportFatal("FILE WRITE ERROR", 0, FT_WRITE);
 }
 
 void PutOutputChar(int c) {
@@ -378,21 +374,18 @@ void PutOutputChar(int c) {
     AnyOutput = true;
     if (c != '\n') return;
     WriteMessageQueue();
-    for (; OwedBreaks > 0; --OwedBreaks)
-        PutRaw('\n');
+    for (; OwedBreaks > 0; --OwedBreaks) PutRaw('\n');
 }
 
 void PutOutputText(const char *text, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        PutOutputChar(static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < length; ++i) PutOutputChar(static_cast<unsigned char>(text[i]));
 }
 
 void WriteLineMark(uint32_t line) {
     if (!AnyOutput || LastOut != '\n') PutOutputChar('\n');
     std::string mark =
         "#line " + std::to_string(line) + " " + CurrentFileText() + " /" + std::to_string(SkipState) + "\n";
-    for (char c : mark)
-        PutRaw(c);
+    for (char c : mark) PutRaw(c);
     LastOut = '\n';
     Resync = false;
 }
@@ -424,14 +417,11 @@ void QueuePreprocMessage(int number, int severity, const char *format, ...) {
     MessageQueue.emplace_back(line, used);
 }
 
-const std::vector<std::string> &QueuedMessages() {
-    return MessageQueue;
-}
+const std::vector<std::string> &QueuedMessages() { return MessageQueue; }
 
 void WriteMessageQueue() {
     for (const std::string &text : MessageQueue)
-        for (char c : text)
-            PutRaw(c);
+        for (char c : text) PutRaw(c);
     MessageQueue.clear();
 }
 
@@ -448,8 +438,7 @@ void EndExpandedText() {
 }
 
 void ResetInput() {
-    while (FrameCount > 0)
-        PopInputFrame();
+    while (FrameCount > 0) PopInputFrame();
     FileTop = 0;
     Cur = kNoChar;
     RescanBase = 0;

@@ -2,55 +2,55 @@
 
 #include <cstring>
 
-#include "arena.h"
+#include "base/arena.h"
 
 namespace {
 
 class ArenaTest : public ::testing::Test {
   protected:
-    void SetUp() override { ArenaFree(5); }
-    void TearDown() override { ArenaFree(5); }
+    void SetUp() override { ArenaFree(POOL_TRIPLES); }
+    void TearDown() override { ArenaFree(POOL_TRIPLES); }
 };
 
 TEST_F(ArenaTest, RequestOfExactlyABlockFitsAFreshNormalBlock) {
-    ArenaAlloc(1, 5);
-    ArenaAlloc(4086, 5);
-    EXPECT_EQ(ArenaBlockCount(5), 2u);
-    EXPECT_EQ(ArenaTailUsed(5), 4086u);
-    EXPECT_EQ(ArenaTailCapacity(5), kArenaBlockData);
+    ArenaAlloc(1, POOL_TRIPLES);
+    ArenaAlloc(4086, POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 2u);
+    EXPECT_EQ(ArenaTailUsed(POOL_TRIPLES), 4086u);
+    EXPECT_EQ(ArenaTailCapacity(POOL_TRIPLES), kArenaBlockData);
 }
 
 TEST_F(ArenaTest, LargerRequestGetsABlockOfItsOwnThatBecomesTheTail) {
-    ArenaAlloc(10, 5);
-    ArenaAlloc(4087, 5);
-    EXPECT_EQ(ArenaBlockCount(5), 2u);
-    EXPECT_EQ(ArenaTailCapacity(5), 4087u);
+    ArenaAlloc(10, POOL_TRIPLES);
+    ArenaAlloc(4087, POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 2u);
+    EXPECT_EQ(ArenaTailCapacity(POOL_TRIPLES), 4087u);
     // The next small request cannot share the big block.
-    ArenaAlloc(1, 5);
-    EXPECT_EQ(ArenaBlockCount(5), 3u);
+    ArenaAlloc(1, POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 3u);
 }
 
 TEST_F(ArenaTest, RequestsArePackedUntilTheBlockIsFull) {
-    char *a = static_cast<char *>(ArenaAlloc(2043, 5));
-    char *b = static_cast<char *>(ArenaAlloc(2043, 5));
+    char *a = static_cast<char *>(ArenaAlloc(2043, POOL_TRIPLES));
+    char *b = static_cast<char *>(ArenaAlloc(2043, POOL_TRIPLES));
     EXPECT_EQ(b, a + 2043);
-    EXPECT_EQ(ArenaBlockCount(5), 1u);
-    ArenaAlloc(1, 5);
-    EXPECT_EQ(ArenaBlockCount(5), 2u);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 1u);
+    ArenaAlloc(1, POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 2u);
 }
 
 TEST_F(ArenaTest, MemoryIsZeroedAndFreedWhole) {
-    unsigned char *p = static_cast<unsigned char *>(ArenaAlloc(100, 5));
+    unsigned char *p = static_cast<unsigned char *>(ArenaAlloc(100, POOL_TRIPLES));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(p[i], 0);
-    ArenaFree(5);
-    EXPECT_EQ(ArenaBlockCount(5), 0u);
-    ArenaAlloc(1, 5);
-    EXPECT_EQ(ArenaBlockCount(5), 1u);
+    ArenaFree(POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 0u);
+    ArenaAlloc(1, POOL_TRIPLES);
+    EXPECT_EQ(ArenaBlockCount(POOL_TRIPLES), 1u);
 }
 
 TEST_F(ArenaTest, RecordsHoldingPointersAreAligned) {
-    ArenaAlloc(3, 5);
-    Symbol *s = ArenaNew<Symbol>(5);
+    ArenaAlloc(3, POOL_TRIPLES);
+    Symbol *s = ArenaNew<Symbol>(POOL_TRIPLES);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(s) % alignof(Symbol), 0u);
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "codegen/asm_rec.h"
+#include "base/asm_rec.h"
 
 namespace {
 
@@ -14,18 +14,16 @@ struct NamedRow {
 
 // Row boundaries of every group, and each name the table holds twice.
 const NamedRow kRows[] = {
-    {0, "ACALL"},   {5, "CALL "},   {24, "MOV  "},  {44, "XRL  "},  {45, "DB   "},  {46, "DW   "},
-    {47, "INT  "},  {48, "USING"},  {49, "BLOCK"},  {50, "xDJNZ"},  {57, "xJMP "},  {59, "xJNE "},
-    {63, "xJLT "},  {64, "LINE "},  {65, "ENTER"},  {66, "LEAVE"},  {67, "LAB  "},  {68, "ADD8 "},
-    {69, "RASN "},  {70, "TASM "},  {71, "SUB  "},  {84, "JE   "},  {85, "JNE  "},  {86, "BSLE "},
-    {92, "BE   "},  {93, "BNE  "},  {94, "TRAP "},  {98, "CMP  "},  {101, "RJC  "}, {104, "JMPI "},
-    {105, "SYNC "}, {107, "POPA "}, {108, "DW   "}, {109, "EMOV "}, {112, "JNE  "}, {115, "JE   "},
-    {116, "JMPI "}, {120, "MOVX "}, {121, "BNE  "}, {122, "BE   "}, {123, "CMPWX"}, {26, "MOVX "},
+    {0, "ACALL"},   {5, "CALL "},   {24, "MOV  "},  {44, "XRL  "},  {45, "DB   "},  {46, "DW   "},  {47, "INT  "},
+    {48, "USING"},  {49, "BLOCK"},  {50, "xDJNZ"},  {57, "xJMP "},  {59, "xJNE "},  {63, "xJLT "},  {64, "LINE "},
+    {65, "ENTER"},  {66, "LEAVE"},  {67, "LAB  "},  {68, "ADD8 "},  {69, "RASN "},  {70, "TASM "},  {71, "SUB  "},
+    {84, "JE   "},  {85, "JNE  "},  {86, "BSLE "},  {92, "BE   "},  {93, "BNE  "},  {94, "TRAP "},  {98, "CMP  "},
+    {101, "RJC  "}, {104, "JMPI "}, {105, "SYNC "}, {107, "POPA "}, {108, "DW   "}, {109, "EMOV "}, {112, "JNE  "},
+    {115, "JE   "}, {116, "JMPI "}, {120, "MOVX "}, {121, "BNE  "}, {122, "BE   "}, {123, "CMPWX"}, {26, "MOVX "},
 };
 
 TEST(MnemonicTable, NumbersNameTheRowsOfEveryGroup) {
-    for (const NamedRow &row : kRows)
-        EXPECT_STREQ(MnemonicTable[row.number], row.name) << row.number;
+    for (const NamedRow &row : kRows) EXPECT_STREQ(MnemonicTable[row.number], row.name) << row.number;
 }
 
 TEST(MnemonicTable, EveryRowIsFiveCharactersAndNul) {
@@ -37,9 +35,9 @@ TEST(MnemonicTable, EveryRowIsFiveCharactersAndNul) {
 }
 
 TEST(MnemonicTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
-    const std::pair<Mnemonic, Mnemonic> twins[] = {
-        {MN_DW, MN_DW_REL},   {MN_JNE, MN_JNE_X}, {MN_JE, MN_JE_X}, {MN_JMPI, MN_JMPI_X},
-        {MN_MOVX, MN_MOVX_X}, {MN_BNE, MN_BNE_X}, {MN_BE, MN_BE_X}};
+    const std::pair<Mnemonic, Mnemonic> twins[] = {{MN_DW, MN_DW_REL},   {MN_JNE, MN_JNE_X},   {MN_JE, MN_JE_X},
+                                                   {MN_JMPI, MN_JMPI_X}, {MN_MOVX, MN_MOVX_X}, {MN_BNE, MN_BNE_X},
+                                                   {MN_BE, MN_BE_X}};
     for (auto [first, second] : twins) {
         EXPECT_NE(first, second);
         EXPECT_STREQ(MnemonicTable[first], MnemonicTable[second]) << int(first);

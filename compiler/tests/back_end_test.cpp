@@ -8,13 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "back_end.h"
-#include "expr_test_support.h"
-#include "global_opt.h"
-#include "invocation.h"
-#include "jump_opt.h"
-#include "register_rounds.h"
-#include "work_files.h"
+#include "base/work_files.h"
+#include "driver/invocation.h"
+#include "optimiser/back_end.h"
+#include "optimiser/global_opt.h"
+#include "optimiser/jump_opt.h"
+#include "optimiser/register_rounds.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class BackEndTest : public ExprLayerTest {
     }
     // A triple of the function under construction, appended in index order.
     Triple *Op(uint8_t op, uint8_t column = TC_VOID, Triple *left = nullptr, Triple *right = nullptr) {
-        Triple *t = ArenaNew<Triple>(kBackEndPool);
+        Triple *t = ArenaNew<Triple>(POOL_TRIPLES);
         t->kind = kTripleKindOp;
         t->op = op;
         t->column = column;
@@ -37,7 +37,7 @@ class BackEndTest : public ExprLayerTest {
         return t;
     }
     Triple *Leaf(uint8_t cls, uint8_t column, Symbol *sym = nullptr) {
-        Triple *t = ArenaNew<Triple>(kBackEndPool);
+        Triple *t = ArenaNew<Triple>(POOL_TRIPLES);
         t->kind = kTripleKindLeaf;
         t->op = cls;
         t->column = column;
@@ -344,8 +344,7 @@ TEST_F(BackEndTest, SegmentSizesAndOverlayableLocals) {
     SetSegmentSize(0x4007, 0x200);
     EXPECT_EQ(code.size, 0x200u);
     EXPECT_EQ(ModuleTotalCodeSize, 0x323u);
-    for (int i = 5; i <= 7; ++i)
-        SegmentTable[i] = nullptr;
+    for (int i = 5; i <= 7; ++i) SegmentTable[i] = nullptr;
 }
 
 TEST_F(BackEndTest, ReentrantLocalsAreDescribedOnTheirStack) {
@@ -384,8 +383,7 @@ TEST_F(BackEndTest, XdataAccessesOfOneSegmentStepFromABase) {
     Triple *second = Op(TO_STORE, TC_INT, at(x, 0x4003, 12), value);
     Triple *far = Op(TO_STORE, TC_INT, at(x, 0x4003, 80), value);
     Triple *other = Op(TO_STORE, TC_INT, at(y, 0x4004, 0), value);
-    for (Triple *t : {first, second, far, other})
-        t->space = MS_XDATA;
+    for (Triple *t : {first, second, far, other}) t->space = MS_XDATA;
     Op(TO_FEXIT);
     Opt.mode2 = 1;
     RegisterRounds(Function(8), 1);
@@ -439,9 +437,8 @@ TEST_F(BackEndTest, DroppingALocalFromTheFrameLowersTheLaterOnes) {
         uint8_t level;
         TypeRec *type;
     };
-    const Local locals[] = {{"a", 0, 1, CharType}, {"v", 3, 0, IntType},  {"b", 5, 1, IntType},
-                            {"c", 7, 2, IntType},  {"d", 9, 2, CharType}, {"e", 9, 1, BitType},
-                            {"f", 2, 1, CharType}};
+    const Local locals[] = {{"a", 0, 1, CharType}, {"v", 3, 0, IntType}, {"b", 5, 1, IntType}, {"c", 7, 2, IntType},
+                            {"d", 9, 2, CharType}, {"e", 9, 1, BitType}, {"f", 2, 1, CharType}};
     struct Case {
         const char *what;
         uint8_t level; // of v
@@ -466,8 +463,7 @@ TEST_F(BackEndTest, DroppingALocalFromTheFrameLowersTheLaterOnes) {
         Symbol *function = MakeTestSymbol("f", NewType(TK_PROC, 0, VoidType), SC_PUBLIC, MS_CODE);
         function->type->members = first;
         DropLocalFromFrame({function, 0, 0, false}, symbols[1]);
-        for (size_t i = 0; i < symbols.size(); ++i)
-            EXPECT_EQ(symbols[i]->offset, c.expected[i]) << symbols[i]->name;
+        for (size_t i = 0; i < symbols.size(); ++i) EXPECT_EQ(symbols[i]->offset, c.expected[i]) << symbols[i]->name;
         EXPECT_TRUE(RemovedFromFrame(symbols[1]));
 
         SegRec data{};

@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "arena.h"
-#include "browse.h"
-#include "diagnostics.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/records.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ class BrowseTest : public ::testing::Test {
         ResetBrowse();
         dir = std::filesystem::temp_directory_path() / ("browse_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        for (const char *name : {"main.c", "defs.h", "other.h"})
-            std::ofstream(dir / name) << "\n";
+        for (const char *name : {"main.c", "defs.h", "other.h"}) std::ofstream(dir / name) << "\n";
         RegisterBrowseFile(Path("main.c").c_str(), 1); // file 1: the main source
     }
     void TearDown() override {
@@ -63,9 +62,7 @@ class BrowseTest : public ::testing::Test {
     std::filesystem::path dir;
 };
 
-TypeRec *IntType() {
-    return NewType(TK_INT, 2, nullptr);
-}
+TypeRec *IntType() { return NewType(TK_INT, 2, nullptr); }
 
 TypeRec *FunctionType(uint8_t protoFlags = 0) {
     TypeRec *t = NewType(TK_PROC, 0, IntType());
@@ -86,8 +83,7 @@ TEST_F(BrowseTest, FilesAreNumberedAsSourcesAndFoundAgainWithoutRegardToCase) {
     EXPECT_EQ(BrowseCurrentFile, 2u);
 
     std::vector<std::pair<uint32_t, uint8_t>> files;
-    for (BrowseFile *f = BrowseFiles; f; f = f->next)
-        files.push_back({f->id, f->kind});
+    for (BrowseFile *f = BrowseFiles; f; f = f->next) files.push_back({f->id, f->kind});
     EXPECT_EQ(files, (std::vector<std::pair<uint32_t, uint8_t>>{{1, 1}, {2, 1}, {0, 0}}));
     EXPECT_NE(BrowseFiles->timeStamp, 0u);
     EXPECT_EQ(BrowseFiles->next->next->timeStamp, 0u);
@@ -141,8 +137,7 @@ TEST_F(BrowseTest, ReferencesMergeByKindFileAndLine) {
 
 TEST_F(BrowseTest, ReferencesGrowBeyondTheFirstCapacity) {
     Symbol *v = Sym("many", SC_STATIC, IntType(), MS_DATA);
-    for (uint32_t line = 1; line <= 25; ++line)
-        BrowseSymbol(v, line, false, 0);
+    for (uint32_t line = 1; line <= 25; ++line) BrowseSymbol(v, line, false, 0);
     BrowseNode *node = FindBrowseNode("many", BK_VARIABLE, MS_DATA);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->count, 25u);
@@ -268,8 +263,7 @@ TEST_F(BrowseTest, CallsAreRecordedOncePerLineAndPartner) {
     BrowseNode *nMain = FindBrowseNode("main", BK_FUNCTION, 0);
     BrowseNode *nF = FindBrowseNode("f", BK_FUNCTION, 0);
     BrowseNode *nG = FindBrowseNode("g", BK_FUNCTION, 0);
-    ExpectRefs(nMain,
-               {{BR_DEFINITION, 1, 1, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 4, 0}});
+    ExpectRefs(nMain, {{BR_DEFINITION, 1, 1, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 3, 0}, {BR_CALLS, 1, 4, 0}});
     EXPECT_EQ(nMain->refs[1].linkNode, nF);
     EXPECT_EQ(nMain->refs[2].linkNode, nG);
     EXPECT_EQ(nMain->refs[3].linkNode, nF);
@@ -305,8 +299,7 @@ TEST_F(BrowseTest, NothingIsRecordedOnceAnErrorWasCounted) {
     BrowseMacro("M", 1, true);
     BrowseSymbol(Sym("v", SC_STATIC, IntType(), MS_DATA), 1, true, 0);
     BrowseTag("t", 1, true);
-    for (BrowseName *bucket : BrowseTable)
-        EXPECT_EQ(bucket, nullptr);
+    for (BrowseName *bucket : BrowseTable) EXPECT_EQ(bucket, nullptr);
 }
 
 TEST_F(BrowseTest, NamesThatHashAlikeStaySeparateInOneBucket) {

@@ -2,16 +2,17 @@
 // parameter transfers, intrinsics and bit-fields.
 #include <initializer_list>
 
-#include "call_checks.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "statements.h"
+#include "base/diagnostics.h"
+#include "expressions/call_checks.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/intrinsics.h"
+#include "expressions/type_columns.h"
+#include "parser/statements.h"
+#include "tests/expr_test_support.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/function_entry.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ class CallsTest : public ExprLayerTest {
         ResetStatementStack();
     }
     // A function declared with a prototype; regs: it takes register parameters.
-    Symbol *Function(const char *name, TypeRec *ret, std::initializer_list<TypeRec *> params,
-                     bool regs = true, bool variadic = false) {
+    Symbol *Function(const char *name, TypeRec *ret, std::initializer_list<TypeRec *> params, bool regs = true,
+                     bool variadic = false) {
         Symbol *first = nullptr, **link = &first;
         uint16_t offset = 0;
         int n = 0;
@@ -54,8 +55,7 @@ class CallsTest : public ExprLayerTest {
         ExprNode *fn = Designator(f);
         BeginCall(fn);
         ExprNode *list = nullptr;
-        for (ExprNode *a : args)
-            list = AppendArgument(list, a);
+        for (ExprNode *a : args) list = AppendArgument(list, a);
         return EndCall(fn, list, false);
     }
     void OpenVoidFunction() {
@@ -127,13 +127,11 @@ TEST_F(CallsTest, CalleeRestrictions) {
 TEST_F(CallsTest, TheTenthNestedCallIsRefusedAndTheStackStaysBalanced) {
     Symbol *f = Function("f", IntType, {IntType});
     StartCapture();
-    for (int i = 0; i < 10; ++i)
-        BeginCall(Designator(f));
+    for (int i = 0; i < 10; ++i) BeginCall(Designator(f));
     std::string out = EndCapture();
     EXPECT_NE(out.find("too many nested calls (10)"), std::string::npos);
     EXPECT_EQ(ErrorCount, 1);
-    for (int i = 0; i < 10; ++i)
-        EndCall(Designator(f), nullptr, false);
+    for (int i = 0; i < 10; ++i) EndCall(Designator(f), nullptr, false);
     ResetExprPool();
     ResetDiagnostics();
     ExprNode *call = Call(f, {Const(1, IntType)});
@@ -168,8 +166,7 @@ TEST_F(CallsTest, OverlappingRegistersEndRegisterPassing) {
     const std::string dump = CloseAndDump();
     EXPECT_NE(dump.find("REGPARM   LONG  L=000A no=1 reg=36 flags=10"), std::string::npos) << dump;
     EXPECT_NE(dump.find("STORE     INT   L=8001 R=8002 space=DATA"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("8001 PARAMSLOT UCHAR sym#3 off=4 seg=0000 x=4 space=DATA"), std::string::npos)
-        << dump;
+    EXPECT_NE(dump.find("8001 PARAMSLOT UCHAR sym#3 off=4 seg=0000 x=4 space=DATA"), std::string::npos) << dump;
 }
 
 TEST_F(CallsTest, ThreeCharParametersTravelInR7R5R3) {
@@ -184,7 +181,7 @@ TEST_F(CallsTest, ThreeCharParametersTravelInR7R5R3) {
 
 TEST_F(CallsTest, NopIntrinsicHasNoOperands) {
     Symbol *nop = Function("_nop_", VoidType, {});
-    nop->kindFlags = 9 + 1;
+    nop->SetIntrinsicMark(INTR_NOP + 1);
     OpenVoidFunction();
     GenExprStatement(AssignColumns(Call(nop, {})), 0);
     EXPECT_NE(CloseAndDump().find("  000A INTRINSIC VOID\n"), std::string::npos);

@@ -1,8 +1,8 @@
 // The property table that the triple generator reads, and the register masks of register codes.
-#include "codegen_props.h"
-#include "expr_test_support.h"
-#include "register_masks.h"
-#include "work_records.h"
+#include "target/codegen_props.h"
+#include "target/registers.h"
+#include "tests/expr_test_support.h"
+#include "triples/work_records.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ TEST_F(CodegenPropsTest, SampleCellsOfOperatorsAndConversions) {
                           {TO_STORE, TC_PTR, 0x40},  {TO_ADD, TC_OFFS2, 0x61}, {TO_MOD, TC_CHAR, 0x23},
                           {TO_MUL, TC_OFFS, 0x41},   {TO_CMP, TC_BIT, 0x03},   {TO_ICALL, TC_OFFS, 0x00},
                           {TO_PARM1, TC_VOID, 0x40}, {TO_CALL, TC_INT, 0x00},  {TO_NOP, TC_VOID, 0x00}};
-    for (const Cell &c : cells)
-        EXPECT_EQ(CodegenProps(c.op, c.column), c.props) << TripleOpName[c.op];
+    for (const Cell &c : cells) EXPECT_EQ(CodegenProps(c.op, c.column), c.props) << TripleOpName[c.op];
     EXPECT_EQ(CastProps(TC_CHAR, TC_INT), 0x6b);
     EXPECT_EQ(CastProps(TC_UCHAR, TC_CHAR), 0x04);
     EXPECT_EQ(CastProps(TC_OFFS1, TC_OFFS2), 0x4b);

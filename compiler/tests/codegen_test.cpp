@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "asmdump_format.h"
+#include "base/diagnostics.h"
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "driver/diagnostics.h"
-#include "driver/segments.h"
 #include "optimiser/func_rec.h"
+#include "parser/segments.h"
 #include "peephole/peephole_release.h"
 
 namespace {
@@ -74,27 +74,26 @@ TEST_P(RelationJumpTest, EachRelationBranchesOnItsOwnCondition) {
     EXPECT_EQ(Flush(), std::vector<std::string>{c.jump});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, RelationJumpTest,
-    ::testing::Values(
-        // Outcome of a - b in the carry (and A): the relation itself.
-        RelationCase{0, TO_JLT, "xJLT ?C0007"}, RelationCase{0, TO_JLE, "xJLE ?C0007"},
-        RelationCase{0, TO_JGE, "xJGE ?C0007"}, RelationCase{0, TO_JGT, "xJGT ?C0007"},
-        // a - b - 1: a <= b is a - b - 1 < 0.
-        RelationCase{1, TO_JLT, "xJLT ?C0007"}, RelationCase{1, TO_JLE, "xJLT ?C0007"},
-        RelationCase{1, TO_JGE, "xJGE ?C0007"}, RelationCase{1, TO_JGT, "xJGE ?C0007"},
-        // The sign of A.
-        RelationCase{2, TO_JLE, "xJB ACC.7,?C0007"}, RelationCase{2, TO_JGT, "xJNB ACC.7,?C0007"},
-        RelationCase{2, TO_JGE, "xJGE ?C0007"},
-        // Operands exchanged: a >= b is b <= a.
-        RelationCase{3, TO_JLT, "xJGT ?C0007"}, RelationCase{3, TO_JLE, "xJGE ?C0007"},
-        RelationCase{3, TO_JGE, "xJLE ?C0007"}, RelationCase{3, TO_JGT, "xJLT ?C0007"},
-        RelationCase{4, TO_JLT, "xJGE ?C0007"}, RelationCase{4, TO_JLE, "xJGT ?C0007"},
-        RelationCase{4, TO_JGE, "xJLT ?C0007"}, RelationCase{4, TO_JGT, "xJLE ?C0007"},
-        // 80C251 signed branches.
-        RelationCase{5, TO_JLT, "BSL ?C0007"}, RelationCase{5, TO_JLE, "BSLE ?C0007"},
-        RelationCase{5, TO_JGE, "BSGE ?C0007"}, RelationCase{5, TO_JGT, "BSG ?C0007"},
-        RelationCase{6, TO_JLE, "BLE ?C0007"}, RelationCase{6, TO_JGT, "BG ?C0007"}));
+INSTANTIATE_TEST_SUITE_P(Codes, RelationJumpTest,
+                         ::testing::Values(
+                             // Outcome of a - b in the carry (and A): the relation itself.
+                             RelationCase{0, TO_JLT, "xJLT ?C0007"}, RelationCase{0, TO_JLE, "xJLE ?C0007"},
+                             RelationCase{0, TO_JGE, "xJGE ?C0007"}, RelationCase{0, TO_JGT, "xJGT ?C0007"},
+                             // a - b - 1: a <= b is a - b - 1 < 0.
+                             RelationCase{1, TO_JLT, "xJLT ?C0007"}, RelationCase{1, TO_JLE, "xJLT ?C0007"},
+                             RelationCase{1, TO_JGE, "xJGE ?C0007"}, RelationCase{1, TO_JGT, "xJGE ?C0007"},
+                             // The sign of A.
+                             RelationCase{2, TO_JLE, "xJB ACC.7,?C0007"}, RelationCase{2, TO_JGT, "xJNB ACC.7,?C0007"},
+                             RelationCase{2, TO_JGE, "xJGE ?C0007"},
+                             // Operands exchanged: a >= b is b <= a.
+                             RelationCase{3, TO_JLT, "xJGT ?C0007"}, RelationCase{3, TO_JLE, "xJGE ?C0007"},
+                             RelationCase{3, TO_JGE, "xJLE ?C0007"}, RelationCase{3, TO_JGT, "xJLT ?C0007"},
+                             RelationCase{4, TO_JLT, "xJGE ?C0007"}, RelationCase{4, TO_JLE, "xJGT ?C0007"},
+                             RelationCase{4, TO_JGE, "xJLT ?C0007"}, RelationCase{4, TO_JGT, "xJLE ?C0007"},
+                             // 80C251 signed branches.
+                             RelationCase{5, TO_JLT, "BSL ?C0007"}, RelationCase{5, TO_JLE, "BSLE ?C0007"},
+                             RelationCase{5, TO_JGE, "BSGE ?C0007"}, RelationCase{5, TO_JGT, "BSG ?C0007"},
+                             RelationCase{6, TO_JLE, "BLE ?C0007"}, RelationCase{6, TO_JGT, "BG ?C0007"}));
 
 TEST_F(CodegenTest, EqualityJumpsTestTheAccumulator) {
     Gen.current.value = 3;
@@ -110,8 +109,8 @@ TEST_F(CodegenTest, EqualityJumpsTestTheAccumulator) {
 // ------------------------------------------------------------------------------------------------
 struct InterruptCase {
     const char *what;
-    uint8_t bank;      // bank byte of the entry triple
-    uint8_t flags;     // function flag byte (value of the entry triple)
+    uint8_t bank;       // bank byte of the entry triple
+    uint8_t flags;      // function flag byte (value of the entry triple)
     uint8_t contiguous; // ROM(D512K)
     uint8_t disable;
 };
@@ -154,16 +153,16 @@ TEST_P(InterruptMirrorTest, EpilogueRestoresInReverseOrder) {
     EXPECT_EQ(code[code.size() - 2], "RETI");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, InterruptMirrorTest,
-    ::testing::Values(InterruptCase{"own bank", 0x12, 0, 0, 0}, InterruptCase{"bank of the caller", 0x00, 0, 0, 0},
-                      InterruptCase{"contiguous ROM", 0x12, 0, 1, 0},
-                      InterruptCase{"second data pointer saved", 0x11, 4, 0, 0},
-                      InterruptCase{"second data pointer, contiguous ROM", 0x00, 4, 1, 0},
-                      InterruptCase{"multiple data pointers, own bank", 0x13, 1, 0, 0},
-                      InterruptCase{"multiple data pointers, bank of the caller", 0x00, 1, 0, 0},
-                      InterruptCase{"multiple data pointers, contiguous ROM", 0x00, 1, 1, 1},
-                      InterruptCase{"DISABLE", 0x12, 0, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Options, InterruptMirrorTest,
+                         ::testing::Values(InterruptCase{"own bank", 0x12, 0, 0, 0},
+                                           InterruptCase{"bank of the caller", 0x00, 0, 0, 0},
+                                           InterruptCase{"contiguous ROM", 0x12, 0, 1, 0},
+                                           InterruptCase{"second data pointer saved", 0x11, 4, 0, 0},
+                                           InterruptCase{"second data pointer, contiguous ROM", 0x00, 4, 1, 0},
+                                           InterruptCase{"multiple data pointers, own bank", 0x13, 1, 0, 0},
+                                           InterruptCase{"multiple data pointers, bank of the caller", 0x00, 1, 0, 0},
+                                           InterruptCase{"multiple data pointers, contiguous ROM", 0x00, 1, 1, 1},
+                                           InterruptCase{"DISABLE", 0x12, 0, 0, 1}));
 
 TEST_F(CodegenTest, InterruptInTheCallersBankSavesEveryBankRegister) {
     Gen.current.rdata = 0 | 2u << 16;
@@ -267,27 +266,22 @@ TEST_P(CanonicalFormTest, RecordLeavesInCanonicalForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CanonicalFormTest,
-    ::testing::Values(FormCase{"zero into A", MN_MOV, OK_A, 0, 0, true, {"CLR A"}},
-                      FormCase{"add one", MN_ADD8, OK_A, 0, 1, true, {"INC A"}},
-                      FormCase{"add nothing", MN_ADD8, OK_A, 0, 0, true, {}},
-                      FormCase{"add minus one", MN_ADD8, OK_A, 0, 0xFF, true, {"DEC A"}},
-                      FormCase{"add five", MN_ADD8, OK_A, 0, 5, true, {"ADD A,#05H"}},
-                      FormCase{"A into A", MN_MOV, OK_A, OK_ACC, -1, true, {}},
-                      FormCase{"A to itself", MN_ADD, OK_A, OK_A, -1, true, {"ADD A,ACC"}},
-                      FormCase{"register to register", MN_MOV, OK_R0 + 2, OK_R0 + 5, -1, true, {"MOV R2,AR5"}},
-                      FormCase{"a register onto itself", MN_MOV, OK_R0 + 2, OK_R0 + 2, -1, true, {}},
-                      FormCase{"logic into a register", MN_ANL, OK_R0 + 3, OK_A, -1, true, {"ANL AR3,A"}},
-                      FormCase{"push a register", MN_PUSH, OK_R0 + 7, 0, -1, true, {"PUSH AR7"}},
-                      FormCase{"push A", MN_PUSH, OK_A, 0, -1, true, {"PUSH ACC"}},
-                      FormCase{"NOAREGS move",
-                               MN_MOV,
-                               OK_R0 + 2,
-                               OK_R0 + 5,
-                               -1,
-                               false,
-                               {"XCH A,R2", "MOV A,R5", "XCH A,R2"}},
-                      FormCase{"NOAREGS push", MN_PUSH, OK_R0 + 4, 0, -1, false, {"MOV A,R4", "PUSH ACC"}},
-                      FormCase{"NOAREGS pop", MN_POP, OK_R0 + 4, 0, -1, false, {"POP ACC", "MOV R4,A"}}));
+    ::testing::Values(
+        FormCase{"zero into A", MN_MOV, OK_A, 0, 0, true, {"CLR A"}},
+        FormCase{"add one", MN_ADD8, OK_A, 0, 1, true, {"INC A"}},
+        FormCase{"add nothing", MN_ADD8, OK_A, 0, 0, true, {}},
+        FormCase{"add minus one", MN_ADD8, OK_A, 0, 0xFF, true, {"DEC A"}},
+        FormCase{"add five", MN_ADD8, OK_A, 0, 5, true, {"ADD A,#05H"}},
+        FormCase{"A into A", MN_MOV, OK_A, OK_ACC, -1, true, {}},
+        FormCase{"A to itself", MN_ADD, OK_A, OK_A, -1, true, {"ADD A,ACC"}},
+        FormCase{"register to register", MN_MOV, OK_R0 + 2, OK_R0 + 5, -1, true, {"MOV R2,AR5"}},
+        FormCase{"a register onto itself", MN_MOV, OK_R0 + 2, OK_R0 + 2, -1, true, {}},
+        FormCase{"logic into a register", MN_ANL, OK_R0 + 3, OK_A, -1, true, {"ANL AR3,A"}},
+        FormCase{"push a register", MN_PUSH, OK_R0 + 7, 0, -1, true, {"PUSH AR7"}},
+        FormCase{"push A", MN_PUSH, OK_A, 0, -1, true, {"PUSH ACC"}},
+        FormCase{"NOAREGS move", MN_MOV, OK_R0 + 2, OK_R0 + 5, -1, false, {"XCH A,R2", "MOV A,R5", "XCH A,R2"}},
+        FormCase{"NOAREGS push", MN_PUSH, OK_R0 + 4, 0, -1, false, {"MOV A,R4", "PUSH ACC"}},
+        FormCase{"NOAREGS pop", MN_POP, OK_R0 + 4, 0, -1, false, {"POP ACC", "MOV R4,A"}}));
 
 TEST_F(CodegenTest, TheAccumulatorByAddressIsNamedAndMarked) {
     ObserveRelease = [](const AsmRec &rec) {
@@ -309,10 +303,10 @@ TEST_F(CodegenTest, TheModificationMaskCollectsEveryReleasedInstruction) {
     };
     const Step steps[] = {
         {MN_ENTER, 0, 0, 0},
-        {MN_MOV, OK_A, OK_R0 + 7, 0x2000},           // A
-        {MN_INC, OK_R0, 0, 0x6080},                  // R0 and the flags
-        {MN_ADD, OK_A, OK_R0 + 1, 0x7080},           // carry
-        {MN_MOV, OK_DPTR, 0, 0x7380},                // DPTR
+        {MN_MOV, OK_A, OK_R0 + 7, 0x2000}, // A
+        {MN_INC, OK_R0, 0, 0x6080},        // R0 and the flags
+        {MN_ADD, OK_A, OK_R0 + 1, 0x7080}, // carry
+        {MN_MOV, OK_DPTR, 0, 0x7380},      // DPTR
         {MN_RET, 0, 0, 0x7380},
     };
     for (const Step &s : steps) {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
+#include "base/diagnostics.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/target_arith.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -54,19 +54,16 @@ const ArithCase ArithCases[] = {
     {"70000L>65536L", EO_GT, 70000, &LongType, 65536, &LongType, &CharType, TK_LONG, 1, &LongType},
     {"0x7FFFFFFF+1 long", EO_ADD, 0x7FFFFFFF, &LongType, 1, &LongType, &LongType, 0, 0x80000000u, &LongType},
     {"-7L/2", EO_DIV, 0xFFFFFFF9u, &LongType, 2, &LongType, &LongType, 0, 0xFFFFFFFDu, &LongType},
-    {"0xFFFFFFFF/16 ulong", EO_DIV, 0xFFFFFFFFu, &ULongType, 16, &ULongType, &ULongType, 0, 0x0FFFFFFF,
-     &ULongType},
-    {"-1L>>4 arithmetic", EO_SHR, 0xFFFFFFFFu, &LongType, 4, &UCharType, &LongType, 0, 0xFFFFFFFFu,
-     &LongType},
-    {"100000L*100000L wraps", EO_MUL, 100000, &LongType, 100000, &LongType, &LongType, 0, 0x540BE400u,
-     &LongType},
+    {"0xFFFFFFFF/16 ulong", EO_DIV, 0xFFFFFFFFu, &ULongType, 16, &ULongType, &ULongType, 0, 0x0FFFFFFF, &ULongType},
+    {"-1L>>4 arithmetic", EO_SHR, 0xFFFFFFFFu, &LongType, 4, &UCharType, &LongType, 0, 0xFFFFFFFFu, &LongType},
+    {"100000L*100000L wraps", EO_MUL, 100000, &LongType, 100000, &LongType, &LongType, 0, 0x540BE400u, &LongType},
 };
 
 TEST_F(FoldTest, SixteenAndThirtyTwoBitConstantArithmetic) {
     for (const ArithCase &c : ArithCases) {
         ResetExprPool();
         ExprNode *n = Bin(c.op, Const(c.a, *c.ta), Const(c.b, *c.tb), *c.node);
-        n->vspace = c.operandKind;
+        n->SetOperandKind(c.operandKind);
         FoldTree(&n);
         ASSERT_EQ(n->op, EO_CONST) << c.what;
         EXPECT_EQ(n->value, c.expect) << c.what;
@@ -90,8 +87,7 @@ TEST_F(FoldTest, UnaryConstants) {
 }
 
 TEST_F(FoldTest, FloatArithmetic) {
-    ExprNode *n =
-        Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
+    ExprNode *n = Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
     FoldTree(&n);
     EXPECT_EQ(BitsToFloat(n->value), 3.75f);
     n = Bin(EO_DIV, Const(FloatToBits(1.0f), FloatType), Const(0, FloatType), FloatType);
@@ -186,8 +182,7 @@ TEST_F(FoldTest, ZeroResultsKeepTheSideEffectsOfTheDroppedOperand) {
         EXPECT_EQ(plain->value, c.result);
         // With a call: the call stays, in a sequence whose value is the constant.
         ExprNode *call = CallOf(*c.t);
-        ExprNode *n =
-            c.constLeft ? Bin(c.op, Const(c.c, *c.t), call, *c.t) : Bin(c.op, call, Const(c.c, *c.t), *c.t);
+        ExprNode *n = c.constLeft ? Bin(c.op, Const(c.c, *c.t), call, *c.t) : Bin(c.op, call, Const(c.c, *c.t), *c.t);
         FoldTree(&n);
         ASSERT_EQ(n->op, EO_SEQ) << ExprOpName(c.op);
         EXPECT_EQ(n->left, call);
@@ -435,11 +430,9 @@ TEST_F(FoldTest, ConstantPartsOfAnIndexMoveIntoTheBaseOffset) {
         {"a[(i + 3) * 2]", Bin(EO_MUL, plus(3), Const(2, IntType), IntType), 6, EO_MUL},
         {"a[-(i + 1)]", MakeUnary(EO_NEG, plus(1)), 0xFFFF, EO_NEG},
         {"a[(i + 1) + (i + 2)]", Bin(EO_ADD, plus(1), plus(2), IntType), 3, EO_ADD},
-        {"a[5 - i]: a constant minuend stays", Bin(EO_SUB, Const(5, IntType), StaticVar(i), IntType), 0,
-         EO_SUB},
+        {"a[5 - i]: a constant minuend stays", Bin(EO_SUB, Const(5, IntType), StaticVar(i), IntType), 0, EO_SUB},
         {"explicit unsigned char subtraction stays", fixedByteSub, 0, EO_SUB},
-        {"a[l + 70000L] in 32 bits", Bin(EO_ADD, StaticVar(l), Const(70000, LongType), LongType), 70000,
-         EO_VALUE},
+        {"a[l + 70000L] in 32 bits", Bin(EO_ADD, StaticVar(l), Const(70000, LongType), LongType), 70000, EO_VALUE},
     };
     for (Case &c : cases) {
         ExprNode *base = StaticVar(a)->left;
@@ -521,14 +514,14 @@ TEST_F(FoldTest, ConstantPartsOfNumberSumsJoinTheConstantSide) {
         {"10 - (i + 3) is 7 - i", Bin(EO_SUB, Const(10, IntType), iPlus3(), IntType), EO_SUB, true, 7},
         {"10 + (i + 3) is 13 + i", Bin(EO_ADD, Const(10, IntType), iPlus3(), IntType), EO_ADD, true, 13},
         {"(2 + i) - 5 is (-3) + i",
-         Bin(EO_SUB, Bin(EO_ADD, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType),
-         EO_ADD, true, 0xFFFD},
+         Bin(EO_SUB, Bin(EO_ADD, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_ADD, true,
+         0xFFFD},
         {"(2 - i) - 5 is (-3) - i",
-         Bin(EO_SUB, Bin(EO_SUB, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType),
-         EO_SUB, true, 0xFFFD},
+         Bin(EO_SUB, Bin(EO_SUB, Const(2, IntType), StaticVar(i), IntType), Const(5, IntType), IntType), EO_SUB, true,
+         0xFFFD},
         {"char (1 + c) - 2 in 8 bits",
-         Bin(EO_SUB, Bin(EO_ADD, Const(1, CharType), StaticVar(c), CharType), Const(2, CharType), CharType),
-         EO_ADD, true, 0xFF},
+         Bin(EO_SUB, Bin(EO_ADD, Const(1, CharType), StaticVar(c), CharType), Const(2, CharType), CharType), EO_ADD,
+         true, 0xFF},
     };
     for (const Case &k : cases) {
         ExprNode *n = k.tree;
@@ -692,8 +685,8 @@ TEST_F(FoldTest, ContiguousRomDifferencePlusALargerConstantCombines) {
         ResetExprPool();
         Opt.contiguousRom = 1;
         Symbol *x = MakeTestSymbol("x", *c.type, SC_STATIC, MS_DATA);
-        ExprNode *n = Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(c.c1, *c.type), *c.type),
-                          Const(c.c2, *c.type), *c.type);
+        ExprNode *n =
+            Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(c.c1, *c.type), *c.type), Const(c.c2, *c.type), *c.type);
         FoldExpression(&n, false);
         ASSERT_EQ(n->op, EO_ADD) << c.what;
         if (c.combined) {
@@ -707,8 +700,7 @@ TEST_F(FoldTest, ContiguousRomDifferencePlusALargerConstantCombines) {
     // Equal constants cancel: the sum is the variable itself.
     ResetExprPool();
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
-    ExprNode *n =
-        Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(7, IntType), IntType), Const(7, IntType), IntType);
+    ExprNode *n = Bin(EO_ADD, Bin(EO_SUB, StaticVar(x), Const(7, IntType), IntType), Const(7, IntType), IntType);
     FoldExpression(&n, false);
     EXPECT_EQ(n->op, EO_VALUE);
 }

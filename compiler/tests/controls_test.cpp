@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver_fixture.h"
-#include "invocation.h"
+#include "driver/invocation.h"
+#include "tests/driver_fixture.h"
 
 namespace {
 
@@ -29,22 +29,22 @@ TEST_P(ControlLookup, FirstMatchingRowGivesIdAndPrimaryMark) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ControlLookup,
     ::testing::Values(LookupCase{"DEBUG", 1, true}, LookupCase{"DB", 1, true}, LookupCase{"OPTIMIZE", 5, false},
-                      LookupCase{"OT", 5, false}, LookupCase{"ST", 97, true},   // STRING, not STUBS
+                      LookupCase{"OT", 5, false}, LookupCase{"ST", 97, true}, // STRING, not STUBS
                       LookupCase{"STUBS", 128, false}, LookupCase{"OMF251", 88, true}, LookupCase{"O2", 88, true},
                       LookupCase{"OMF2", 88, true}, LookupCase{"RET_XSTK", 90, false}, LookupCase{"RX", 90, true},
-                      LookupCase{"OPTLIMIT", 93, false}, LookupCase{"OL", 93, true},
-                      LookupCase{"GD_LOCSYMS", 99, true}, LookupCase{"GDL", 99, false},
-                      LookupCase{"MODE2", 69, false}, LookupCase{"NCC", 134, false}));
+                      LookupCase{"OPTLIMIT", 93, false}, LookupCase{"OL", 93, true}, LookupCase{"GD_LOCSYMS", 99, true},
+                      LookupCase{"GDL", 99, false}, LookupCase{"MODE2", 69, false}, LookupCase{"NCC", 134, false}));
 
 TEST(ControlTable, UnknownAndEmptyWordsAreNotFound) {
     EXPECT_EQ(LookupControl("NOSUCH"), nullptr);
     EXPECT_EQ(LookupControl(""), nullptr);
-    EXPECT_EQ(LookupControl("debug"), nullptr);   // the scanner upper-cases words first
+    EXPECT_EQ(LookupControl("debug"), nullptr); // the scanner upper-cases words first
 }
 
 TEST(ControlTable, ConflictGroupsListTheForbiddenControls) {
-    EXPECT_EQ(ConflictGroup(1128), (std::vector<int>{19, 20}));
-    EXPECT_EQ(ConflictGroup(1137), (std::vector<int>{63, 64, 48, 43, 31, 69}));
+    EXPECT_EQ(ConflictGroup(CG_SMALL), (std::vector<int>{CTL_COMPACT, CTL_LARGE}));
+    EXPECT_EQ(ConflictGroup(CG_MODE2PP),
+              (std::vector<int>{CTL_MODSRC, CTL_MODBIN, CTL_ECO51, CTL_MODAMD, CTL_MOD517, CTL_MODE2}));
     EXPECT_TRUE(ConflictGroup(4).empty());
 }
 
@@ -154,7 +154,8 @@ TEST_F(Controls, NumericArguments) {
 
 TEST_F(Controls, DefineStoresNamesAndValuesWithTheirCase) {
     Pragma("DEFINE(Mode, Speed=Fast-1, X)\n");
-    const char expected[] = "Mode\0Speed\0\x80" "Fast-1\0X";
+    const char expected[] = "Mode\0Speed\0\x80"
+                            "Fast-1\0X";
     ASSERT_EQ(DefineAreaUsed, sizeof expected);
     EXPECT_EQ(std::memcmp(DefineArea, expected, sizeof expected), 0);
 }
@@ -171,7 +172,7 @@ TEST_F(Controls, WarningAndMessageControlsReportTheirText) {
 TEST_F(Controls, AsmNeedsSrcAndPairsWithEndasm) {
     std::string out = Pragma("ASM\n");
     EXPECT_NE(out.find("ERROR C272"), std::string::npos);
-    ResetDiagnostics();   // warnings after an error are not reported
+    ResetDiagnostics(); // warnings after an error are not reported
     Opt.src = 1;
     Pragma("ASM\n");
     EXPECT_EQ(Opt.asmBlock, 1);
@@ -219,26 +220,26 @@ TEST_P(ControlFatals, EndTheRunWithExitCodeThree) {
         ::testing::ExitedWithCode(3), c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ControlFatals,
-    ::testing::Values(FatalCase{"SMALL LARGE\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                      FatalCase{"MODE2 MODE2PP\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                      FatalCase{"DEBUG DEBUGPUBLICS\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                      FatalCase{"SRC SRC\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
-                      FatalCase{"OPTIMIZE(12)\n", true, "OUT OF RANGE NUMBER"},
-                      FatalCase{"CODEPACK(2)\n", true, "OUT OF RANGE NUMBER"},
-                      FatalCase{"OPTIMIZE(9Z)\n", true, "BAD DIGIT IN NUMBER"},
-                      FatalCase{"OPTIMIZE(9,FAST)\n", true, "UNKNOWN CONTROL"},
-                      FatalCase{"NOSUCH\n", true, "UNKNOWN CONTROL"},
-                      FatalCase{"OBJECT\n", true, "'\\(' AFTER CONTROL EXPECTED"},
-                      FatalCase{"OBJECT(a.obj), DEBUG\n", true, "NON-NULL ARGUMENT EXPECTED"},
-                      FatalCase{"WARNINGLEVEL(1\n", true, "'\\)' AFTER PARAMETER EXPECTED"},
-                      FatalCase{"NAME(1ABC)\n", true, "IDENTIFIER EXPECTED"},
-                      FatalCase{"EJECT\n", true, "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE"},
-                      FatalCase{"ST(XDATA)\n", true, "INCOMPATIBLE CONTROL"},
-                      FatalCase{"MOD_MX51P\n", true, "INCOMPATIBLE CONTROL"},
-                      FatalCase{"ROM(BIG)\n", false, "UNKNOWN CONTROL"},
-                      FatalCase{"PAGEWIDTH(200)\n", false, "OUT OF RANGE NUMBER"}));
+INSTANTIATE_TEST_SUITE_P(Table, ControlFatals,
+                         ::testing::Values(FatalCase{"SMALL LARGE\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
+                                           FatalCase{"MODE2 MODE2PP\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
+                                           FatalCase{"DEBUG DEBUGPUBLICS\n", true,
+                                                     "RESPECIFIED OR CONFLICTING CONTROL"},
+                                           FatalCase{"SRC SRC\n", true, "RESPECIFIED OR CONFLICTING CONTROL"},
+                                           FatalCase{"OPTIMIZE(12)\n", true, "OUT OF RANGE NUMBER"},
+                                           FatalCase{"CODEPACK(2)\n", true, "OUT OF RANGE NUMBER"},
+                                           FatalCase{"OPTIMIZE(9Z)\n", true, "BAD DIGIT IN NUMBER"},
+                                           FatalCase{"OPTIMIZE(9,FAST)\n", true, "UNKNOWN CONTROL"},
+                                           FatalCase{"NOSUCH\n", true, "UNKNOWN CONTROL"},
+                                           FatalCase{"OBJECT\n", true, "'\\(' AFTER CONTROL EXPECTED"},
+                                           FatalCase{"OBJECT(a.obj), DEBUG\n", true, "NON-NULL ARGUMENT EXPECTED"},
+                                           FatalCase{"WARNINGLEVEL(1\n", true, "'\\)' AFTER PARAMETER EXPECTED"},
+                                           FatalCase{"NAME(1ABC)\n", true, "IDENTIFIER EXPECTED"},
+                                           FatalCase{"EJECT\n", true, "CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE"},
+                                           FatalCase{"ST(XDATA)\n", true, "INCOMPATIBLE CONTROL"},
+                                           FatalCase{"MOD_MX51P\n", true, "INCOMPATIBLE CONTROL"},
+                                           FatalCase{"ROM(BIG)\n", false, "UNKNOWN CONTROL"},
+                                           FatalCase{"PAGEWIDTH(200)\n", false, "OUT OF RANGE NUMBER"}));
 
 // ---- Names derived from the source -------------------------------------------------------
 

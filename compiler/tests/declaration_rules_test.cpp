@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "parser_test_support.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -28,28 +28,32 @@ TEST_P(DeclarationRules, GiveTheExpectedDiagnostics) {
 
 std::string Nested(int depth) {
     std::string s = "void f(void) {\n";
-    for (int i = 0; i < depth; ++i)
-        s += "{";
+    for (int i = 0; i < depth; ++i) s += "{";
     s += "\n";
-    for (int i = 0; i < depth; ++i)
-        s += "}";
+    for (int i = 0; i < depth; ++i) s += "}";
     return s + "\n}\n";
 }
 
 std::string ParamNest(int depth) {
     std::string s = "void f0(";
-    for (int i = 1; i <= depth; ++i)
-        s += "void (*p" + std::to_string(i) + ")(";
+    for (int i = 1; i <= depth; ++i) s += "void (*p" + std::to_string(i) + ")(";
     s += "void";
-    for (int i = 0; i <= depth; ++i)
-        s += ")";
+    for (int i = 0; i <= depth; ++i) s += ")";
     return s + ";\n";
+}
+
+// Structures nested `depth` deep, each declaring a member of the next.
+std::string StructNest(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "struct s" + std::to_string(i) + " { ";
+    s += "int x; ";
+    for (int i = 0; i < depth; ++i) s += "} m" + std::to_string(i) + "; ";
+    return s + "\n";
 }
 
 std::string Params(int count) {
     std::string s = "void f(";
-    for (int i = 0; i < count; ++i)
-        s += (i ? ", int a" : "int a") + std::to_string(i);
+    for (int i = 0; i < count; ++i) s += (i ? ", int a" : "int a") + std::to_string(i);
     return s + ");\n";
 }
 
@@ -79,6 +83,9 @@ const RuleCase kRules[] = {
     {"ScopeOverflowOnce", Nested(31), "C234@2"},
     {"ParameterGroupsWithinLimit", ParamNest(17), ""},
     {"ParameterGroupsTooDeep", ParamNest(18), "C125@1"},
+    {"StructuresWithinLimit", StructNest(20), ""},
+    // The 21st level finds both the saved declarators and the member lists full.
+    {"StructuresTooDeep", StructNest(21), "C125@1 C125@1"},
     {"ThirtyOneParameters", Params(31), ""},
     {"ThirtyTwoParameters", Params(32), "C137@1"},
     {"VoidVariable", "void v;\n", "C136@1"},
@@ -111,12 +118,11 @@ const RuleCase kRules[] = {
     {"IdataAbsolute", "char idata i[2] _at_ 0xFF;\n", "C274@1"},
     {"PdataCrossesPage", "char pdata p[2] _at_ 0x1FF;\npdata char q[256] _at_ 0x200;\n", "C274@1"},
     {"XdataAbsolute", "char xdata b[16] _at_ 0xFFF0;\nchar xdata c[16] _at_ 0xFFF8;\n", "C274@2"},
-    {"BdataAbsolute", "char bdata b _at_ 0x2F;\nint bdata c _at_ 0x2F;\nchar bdata d _at_ 0x30;\n",
-     "C274@2 C274@3"},
+    {"BdataAbsolute", "char bdata b _at_ 0x2F;\nint bdata c _at_ 0x2F;\nchar bdata d _at_ 0x30;\n", "C274@2 C274@3"},
     {"AbsoluteFunction", "int f(void) _at_ 5;\n", "W293@1"},
     {"AbsoluteLocal", "void f(void) {\n int data x _at_ 0x30;\n}\n", "C274@2"},
-    {"InterruptAndUsingEitherOrder",
-     "void a(void) interrupt 3 using 1 { }\nvoid b(void) using 1 interrupt 4 { }\n", ""},
+    {"InterruptAndUsingEitherOrder", "void a(void) interrupt 3 using 1 { }\nvoid b(void) using 1 interrupt 4 { }\n",
+     ""},
     {"InterruptNumberIsSingleConstant", "void isr(void) interrupt 3+1 { }\n", "C141@1"},
     {"UsingOutOfRange", "void f(void) using 4 { }\n", "C130@1"},
     {"InterruptOutOfRange", "void f(void) interrupt 32 { }\n", "C130@1"},
@@ -148,14 +154,11 @@ const RuleCase kRules[] = {
     {"UndefinedIdentifier", "void f(void) {\n y = 1;\n}\n", "C202@2"},
     {"DanglingElse", "void f(int a, int b) {\n int x;\n if (a) if (b) x = 1; else x = 2;\n}\n", ""},
     {"ImplicitInt", "x;\nf() { return 1; }\n", ""},
-    {"ShortAndLongFloat",
-     "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
+    {"ShortAndLongFloat", "short s;\nlong double d;\nlong float e;\nunsigned short int u;\nlong unsigned int l;\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, DeclarationRules, testing::ValuesIn(kRules),
-                         [](const testing::TestParamInfo<RuleCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<RuleCase> &p) { return std::string(p.param.name); });
 
 TEST(DeclarationRules, SyntaxErrorNamesTheTokenAndTheOnlyExpectedOne) {
     ParseResult r = ParseText("int a b;\nsfr P1 0x90;\n");
@@ -169,7 +172,7 @@ TEST(DeclarationRules, ExternDefinitionBecomesPublicWithItsInitialiser) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *x = Global("x");
     EXPECT_EQ(x->sclass, SC_PUBLIC);
-    EXPECT_NE(x->link, nullptr);
+    EXPECT_TRUE(x->HasDefinition());
     EXPECT_EQ(x->initSize, 2);
 }
 
@@ -177,7 +180,7 @@ TEST(DeclarationRules, AbsoluteAddressIsKept) {
     ParseResult r = ParseText("char xdata port _at_ 0x8000;\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *p = Global("port");
-    EXPECT_EQ(p->absFlag & 1, 1);
+    EXPECT_TRUE(p->Has(SA_AT));
     EXPECT_EQ(p->offset, 0x8000);
     EXPECT_EQ(p->absAddr, 0x8000);
 }
@@ -189,8 +192,8 @@ TEST(DeclarationRules, FunctionHeadAttributes) {
     Symbol *isr = Global("isr");
     EXPECT_EQ(isr->intOrArgs, 3);
     EXPECT_EQ(isr->usingOrIndex & 0x1F, 0x12);
-    EXPECT_EQ(isr->attrFlags & 1, 1);
-    EXPECT_NE(isr->link, nullptr);
+    EXPECT_TRUE(isr->Has(SATTR_INTERRUPT));
+    EXPECT_TRUE(isr->HasDefinition());
     Symbol *g = Global("g");
     EXPECT_EQ(g->intOrArgs, 0xFF);
     EXPECT_EQ(g->usingOrIndex & 0x1F, 1);
@@ -239,9 +242,7 @@ const SbitCase kSbits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, SfrAndSbit, testing::ValuesIn(kSbits),
-                         [](const testing::TestParamInfo<SbitCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<SbitCase> &p) { return std::string(p.param.name); });
 
 TEST(SfrAndSbit, SfrSymbols) {
     ParseResult r = ParseText("sfr P1 = 0x90;\nsfr16 T2 = 0xCC;\n");

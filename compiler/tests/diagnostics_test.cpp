@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "driver_fixture.h"
+#include "base/arena.h"
+#include "tests/driver_fixture.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ TEST_F(Diagnostics, FormsOfTheThreeGrades) {
     EXPECT_EQ(MessageCount, 1);
     EXPECT_EQ(WarningCount, 1);
     EXPECT_EQ(ErrorCount, 1);
+}
+
+TEST_F(Diagnostics, AnImpossibleStateIsAnInternalErrorNamingWhere) {
+    EXPECT_EQ(Capture([] { ReportInternalError("ARENA - BAD POOL"); }),
+              "*** ERROR C253 IN LINE 7 OF t.c: INTERNAL ERROR (ARENA - BAD POOL)\n");
+    EXPECT_EQ(ErrorCount, 1);
+    // A pool number outside the pools reaches the same report and is served by a real pool.
+    std::string out = Capture([] { EXPECT_NE(ArenaAlloc(4, static_cast<ArenaPool>(kArenaPoolCount)), nullptr); });
+    EXPECT_EQ(out, "*** ERROR C253 IN LINE 7 OF t.c: INTERNAL ERROR (ARENA - BAD POOL)\n");
 }
 
 struct LevelCase {
@@ -117,7 +127,7 @@ TEST_P(SourceFatal, ReportNamesTheLineWhenKnown) {
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            ReportFatal(nullptr, GetParam().row, 5);
+            ReportFatal(nullptr, GetParam().row, FT_SOURCE);
         },
         ::testing::ExitedWithCode(3), GetParam().report);
 }
@@ -127,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SourceFatalCase{12, SE_MACROS_NESTED,
                                       "PARSING SOURCE-FILE\n  ERROR:    \\(LINE 12\\), PREPROCESSOR: MACROS TOO "
                                       "NESTED\nTAMSK TERMINATED."},
-                      SourceFatalCase{0, SE_TYPE_TOO_COMPLEX,
-                                      "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\nTAMSK TERMINATED."}));
+                      SourceFatalCase{
+                          0, SE_TYPE_TOO_COMPLEX,
+                          "PARSING SOURCE-FILE\n  ERROR:    TYPE-GEN: TYPE TOO COMPLEX\nTAMSK TERMINATED."}));
 
 } // namespace

@@ -2,12 +2,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "control_scanner.h"
-#include "controls.h"
-#include "diagnostics.h"
-#include "listing.h"
-#include "source_position.h"
-#include "tamsk.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/records.h"
+#include "base/source_position.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
 
 class DriverTest : public ::testing::Test {
   protected:

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "encoder_test_support.h"
+#include "tests/encoder_test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/diagnostics.h"
-#include "encoder_test_support.h"
+#include "base/diagnostics.h"
+#include "tests/encoder_test_support.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ std::string Mnemonics(const CodeFunction51 &fn) {
     for (const AsmRec *r = fn.first; r; r = r->next) {
         std::string name = MnemonicTable[r->mnemonic & 0x7F];
         name.erase(name.find_last_not_of(' ') + 1);
-        text += (text.empty() ? "" : " ") + name + "/" + std::to_string(r->size) + "@" +
-                std::to_string(r->address);
+        text += (text.empty() ? "" : " ") + name + "/" + std::to_string(r->size) + "@" + std::to_string(r->address);
     }
     return text;
 }
@@ -40,15 +39,12 @@ TEST_F(EncoderIntake, RecordsAreSelectedCopiedAndLinkedInOrder) {
         target.fixPop = fixPop;
         Omf51Encoder encoder(target);
         CodeFunction51 fn;
-        const AsmRec records[] = {Work(MN_ENTER),       Work(MN_POP, "0xe0"),    Work(MN_LINE),
-                                  Work(MN_POP, "0xf0"), Work(MN_MOV, "a", "r7"), Work(MN_POP, "0xd0"),
-                                  Work(MN_RET),         Work(MN_LEAVE)};
-        for (const AsmRec &work : records)
-            ASSERT_NE(encoder.Append(work, fn, 0), nullptr);
-        EXPECT_EQ(Mnemonics(fn), fixPop
-                                     ? "ENTER/0@0 POP/2@0 LINE/0@2 POP/2@2 NOP/1@4 MOV/1@5 POP/2@6 NOP/1@8 "
-                                       "RET/1@9 LEAVE/0@10"
-                                     : "ENTER/0@0 POP/2@0 LINE/0@2 POP/2@2 MOV/1@4 POP/2@5 RET/1@7 LEAVE/0@8")
+        const AsmRec records[] = {Work(MN_ENTER),          Work(MN_POP, "0xe0"), Work(MN_LINE), Work(MN_POP, "0xf0"),
+                                  Work(MN_MOV, "a", "r7"), Work(MN_POP, "0xd0"), Work(MN_RET),  Work(MN_LEAVE)};
+        for (const AsmRec &work : records) ASSERT_NE(encoder.Append(work, fn, 0), nullptr);
+        EXPECT_EQ(Mnemonics(fn), fixPop ? "ENTER/0@0 POP/2@0 LINE/0@2 POP/2@2 NOP/1@4 MOV/1@5 POP/2@6 NOP/1@8 "
+                                          "RET/1@9 LEAVE/0@10"
+                                        : "ENTER/0@0 POP/2@0 LINE/0@2 POP/2@2 MOV/1@4 POP/2@5 RET/1@7 LEAVE/0@8")
             << fixPop;
         EXPECT_EQ(fn.first->prev, nullptr);
         EXPECT_EQ(fn.last->mnemonic, MN_LEAVE);

@@ -2,9 +2,9 @@
 // bytes are worked out by hand from the instruction set and the jump forms.
 #include <gtest/gtest.h>
 
-#include "driver/diagnostics.h"
-#include "driver/segments.h"
-#include "encoder_test_support.h"
+#include "base/diagnostics.h"
+#include "parser/segments.h"
+#include "tests/encoder_test_support.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ Encoded Encode(AsmProgram &program, uint8_t rom, std::vector<uint32_t> bases = {
     Omf51Encoder encoder(target);
     program.Encode(encoder, out.module);
     std::map<uint16_t, uint32_t> placed;
-    for (size_t i = 0; i < bases.size(); ++i)
-        placed[program.SegmentOf(static_cast<int>(i))] = bases[i];
+    for (size_t i = 0; i < bases.size(); ++i) placed[program.SegmentOf(static_cast<int>(i))] = bases[i];
     out.image = out.module.Link(placed, out.errors);
     return out;
 }
@@ -72,8 +71,7 @@ AsmRec &AddMacro(AsmProgram &p, uint8_t macro, const std::string &label) {
         rec.op[0] = Kind(OK_R0 + 2);
         rec.op[1] = target;
         break;
-    default:
-        rec.op[0] = target;
+    default: rec.op[0] = target;
     }
     return rec;
 }
@@ -305,7 +303,7 @@ struct FixupCase {
 TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
     constexpr uint16_t kExt3 = kExtRefBit + 3, kSeg2 = kSegRefBit + 2, kSegBits = kSegRefBit + 5;
     SegRec bitSeg{};
-    bitSeg.reloc = 2; // BITADDRESSABLE
+    bitSeg.reloc = REL_BITADDRESSABLE;
     SegmentTable[5] = &bitSeg;
     AsmOperand ext = Kind(OK_NAMED_LABEL, 0, kExt3);
     AsmOperand symDirect = Kind(OK_SYM_DIRECT, 0, kExtRefBit + 1);
@@ -313,10 +311,9 @@ TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
     const FixupCase cases[] = {
         {"LCALL external", MN_LCALL, ext, {}, "120000", 1, FX_WORD, kExt3, 0, 'E'},
         {"MOV A,external+2", MN_MOV, Kind(OK_A), symDirect, "E500", 1, FX_BYTE, kExtRefBit + 1, 2, 'E'},
-        {"MOV A,#HIGH sym", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x10, kSeg2), "7400", 1, FX_HIGH_BYTE, kSeg2,
-         0x10, 'R'},
-        {"MOV R7,#LOW sym", MN_MOV, Kind(OK_R0 + 7), Kind(OK_LOW, 0x10, kSeg2), "7F00", 1, FX_LOW_BYTE, kSeg2,
-         0x10, 'R'},
+        {"MOV A,#HIGH sym", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x10, kSeg2), "7400", 1, FX_HIGH_BYTE, kSeg2, 0x10, 'R'},
+        {"MOV R7,#LOW sym", MN_MOV, Kind(OK_R0 + 7), Kind(OK_LOW, 0x10, kSeg2), "7F00", 1, FX_LOW_BYTE, kSeg2, 0x10,
+         'R'},
         {"MOV A,#HIGH 1234H", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x1234), "7412", 0, 0, 0, 0, ' '},
         {"SETB bit of a bit-addressable segment",
          MN_SETB,
@@ -328,16 +325,7 @@ TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
          kSegBits,
          3,
          'R'},
-        {"SETB bit of a bit segment",
-         MN_SETB,
-         Kind(OK_SYM_DIRECT, 3, kSeg2),
-         {},
-         "D200",
-         1,
-         FX_BIT,
-         kSeg2,
-         3,
-         'R'},
+        {"SETB bit of a bit segment", MN_SETB, Kind(OK_SYM_DIRECT, 3, kSeg2), {}, "D200", 1, FX_BIT, kSeg2, 3, 'R'},
         {"SETB F0", MN_SETB, Kind(OK_F0), {}, "D2D5", 0, 0, 0, 0, ' '},
         {"MOV direct,direct", MN_MOV, Kind(OK_DPL), Kind(OK_AR0 + 7), "850782", 0, 0, 0, 0, ' '},
     };

@@ -1,11 +1,11 @@
-#include "encoder_test_support.h"
+#include "tests/encoder_test_support.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/segments.h"
+#include "parser/segments.h"
 
 void MemoryModule51::StartContent(uint16_t segment, uint16_t location) {
     segment_ = segment;
@@ -18,9 +18,7 @@ void MemoryModule51::Put(uint8_t byte) {
     bytes[position_++] = byte;
 }
 
-void MemoryModule51::EmitByte(uint8_t byte) {
-    Put(byte);
-}
+void MemoryModule51::EmitByte(uint8_t byte) { Put(byte); }
 
 void MemoryModule51::EmitFixed(uint16_t value, const CodeFixup51 &fixup) {
     fixups.push_back(Placed{segment_, position_, fixup});
@@ -36,8 +34,7 @@ std::map<uint32_t, uint8_t> MemoryModule51::Link(const std::map<uint16_t, uint32
                                                  std::vector<std::string> &errors) const {
     std::map<uint32_t, uint8_t> image;
     for (const auto &[segment, bytes] : code)
-        for (size_t i = 0; i < bytes.size(); ++i)
-            image[bases.at(segment) + i] = bytes[i];
+        for (size_t i = 0; i < bytes.size(); ++i) image[bases.at(segment) + i] = bytes[i];
     for (const Placed &p : fixups) {
         const uint32_t at = bases.at(p.segment) + p.position;
         const uint16_t ref = p.fixup.reference;
@@ -45,12 +42,8 @@ std::map<uint32_t, uint8_t> MemoryModule51::Link(const std::map<uint16_t, uint32
         const uint32_t value = (base == bases.end() ? 0 : base->second) + p.fixup.offset;
         char text[96];
         switch (p.fixup.type) {
-        case FX_LOW_BYTE:
-            image[at] = value & 0xFF;
-            break;
-        case FX_HIGH_BYTE:
-            image[at] = (value >> 8) & 0xFF;
-            break;
+        case FX_LOW_BYTE: image[at] = value & 0xFF; break;
+        case FX_HIGH_BYTE: image[at] = (value >> 8) & 0xFF; break;
         case FX_BYTE:
         case FX_BIT:
             if (value > 0xFF) errors.push_back("byte out of range");
@@ -68,8 +61,7 @@ std::map<uint32_t, uint8_t> MemoryModule51::Link(const std::map<uint16_t, uint32
             image[at] |= (value >> 3) & 0xE0;
             image[at + 1] = value & 0xFF;
             break;
-        default:
-            errors.push_back("unexpected fixup type " + std::to_string(p.fixup.type));
+        default: errors.push_back("unexpected fixup type " + std::to_string(p.fixup.type));
         }
     }
     return image;
@@ -121,8 +113,7 @@ AsmOperand AsmProgram::LabelOperand(const std::string &name) {
 }
 
 void AsmProgram::Fill(int nops) {
-    for (int i = 0; i < nops; ++i)
-        Add(MN_NOP);
+    for (int i = 0; i < nops; ++i) Add(MN_NOP);
 }
 
 AsmOperand AsmProgram::Operand(const std::string &text, AsmProgram *labels) {
@@ -157,12 +148,10 @@ void AsmProgram::Line(const std::string &text) {
     }
     const size_t space = text.find(' ');
     std::string name = text.substr(0, space);
-    for (char &ch : name)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char &ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     name.resize(kMnemonicWidth - 1, ' ');
     int mnemonic = 0;
-    while (mnemonic <= MN_XRL && name != MnemonicTable[mnemonic])
-        ++mnemonic;
+    while (mnemonic <= MN_XRL && name != MnemonicTable[mnemonic]) ++mnemonic;
     AsmRec &rec = Add(static_cast<uint8_t>(mnemonic));
     if (space == std::string::npos) return;
     const std::string operands = text.substr(space + 1);
@@ -177,16 +166,12 @@ void AsmProgram::Line(const std::string &text) {
 
 std::vector<CodeFunction51> &AsmProgram::Encode(Omf51Encoder &encoder, MemoryModule51 &module) {
     Close();
-    for (size_t i = 0; i < functions_.size(); ++i)
-        encoder.SizeFunction(functions_[i], static_cast<int>(i));
-    for (size_t i = 0; i < functions_.size(); ++i)
-        encoder.EmitFunction(functions_[i], static_cast<int>(i), module);
+    for (size_t i = 0; i < functions_.size(); ++i) encoder.SizeFunction(functions_[i], static_cast<int>(i));
+    for (size_t i = 0; i < functions_.size(); ++i) encoder.EmitFunction(functions_[i], static_cast<int>(i), module);
     return functions_;
 }
 
-uint16_t AsmProgram::SegmentOf(int block) const {
-    return functions_.at(block).segment;
-}
+uint16_t AsmProgram::SegmentOf(int block) const { return functions_.at(block).segment; }
 
 std::string Hex(const std::vector<uint8_t> &bytes) {
     std::string text;

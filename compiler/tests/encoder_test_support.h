@@ -37,8 +37,7 @@ class MemoryModule51 : public ObjectSink51 {
     // a base, such as an external, counts as 0); a fixup whose value
     // does not fit its field (or an in-block target outside the 2 KB block of the address after
     // the instruction) is described in errors.
-    std::map<uint32_t, uint8_t> Link(const std::map<uint16_t, uint32_t> &bases,
-                                     std::vector<std::string> &errors) const;
+    std::map<uint32_t, uint8_t> Link(const std::map<uint16_t, uint32_t> &bases, std::vector<std::string> &errors) const;
 
   private:
     uint16_t segment_ = 0;

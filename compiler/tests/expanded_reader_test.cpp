@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "control_scanner.h"
-#include "controls.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "listing.h"
-#include "source_position.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/records.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
+#include "parser/expanded_reader.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ TEST_F(ExpandedReader, SameFileInAnyCaseIsOneRegistryNode) {
     Input("#line 1 \"f.c\" /0\n a\n#line 1 \"G.H\" /0\n b\n#line 2 \"F.C\" /0\n c\n#line 1 \"g.h\" /0\n");
     LexerLines();
     std::vector<std::string> files;
-    for (SourceFileRec *f = SourceFiles; f; f = f->next)
-        files.push_back(std::to_string(f->id) + " " + f->name);
+    for (SourceFileRec *f = SourceFiles; f; f = f->next) files.push_back(std::to_string(f->id) + " " + f->name);
     EXPECT_EQ(files, (std::vector<std::string>{"0 f.OBJ", "1 f.c", "2 G.H"}));
     EXPECT_EQ(CurFileId, 2u);
 }

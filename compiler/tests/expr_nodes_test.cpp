@@ -1,10 +1,10 @@
 // Expression nodes: the node store limit, the once-per-expression error, operand checks, pointer
 // conversions and the conversion of constants.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
-#include "type_columns.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/target_arith.h"
+#include "expressions/type_columns.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -57,11 +57,10 @@ TEST_F(ExprNodesTest, OperandTypeFamilies) {
         TypeRec **type;
         bool fails;
     };
-    const Case cases[] = {
-        {RequireArithmetic, &FloatType, false},      {RequireArithmetic, &BitType, true},
-        {RequireInteger, &ULongType, false},         {RequireInteger, &FloatType, true},
-        {RequireBitOrInteger, &BitType, false},      {RequireScalarNumber, &FloatType, false},
-        {RequireScalarNumber, &GenericPtrType, true}};
+    const Case cases[] = {{RequireArithmetic, &FloatType, false},      {RequireArithmetic, &BitType, true},
+                          {RequireInteger, &ULongType, false},         {RequireInteger, &FloatType, true},
+                          {RequireBitOrInteger, &BitType, false},      {RequireScalarNumber, &FloatType, false},
+                          {RequireScalarNumber, &GenericPtrType, true}};
     for (const Case &c : cases) {
         ResetExprPool();
         StartCapture();

@@ -1,14 +1,15 @@
-#include "expr_test_support.h"
+#include "tests/expr_test_support.h"
 
-#include "arena.h"
-#include "codegen_props.h"
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "record_store.h"
-#include "source_position.h"
-#include "triple_store.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/record_store.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "parser/segments.h"
+#include "target/codegen_props.h"
+#include "triples/triple_store.h"
 
 void ExprLayerTest::SetUp() {
     ResetDiagnostics();
@@ -48,12 +49,8 @@ std::vector<uint8_t> ExprLayerTest::WorkFileBytes() {
     return bytes;
 }
 
-void ExprLayerTest::StartCapture() {
-    ::testing::internal::CaptureStdout();
-}
-std::string ExprLayerTest::EndCapture() {
-    return ::testing::internal::GetCapturedStdout();
-}
+void ExprLayerTest::StartCapture() { ::testing::internal::CaptureStdout(); }
+std::string ExprLayerTest::EndCapture() { return ::testing::internal::GetCapturedStdout(); }
 
 Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t space) {
     Symbol *s = NewSymbol();
@@ -66,9 +63,7 @@ Symbol *MakeTestSymbol(const char *name, TypeRec *type, uint8_t sclass, uint8_t 
     return s;
 }
 
-ExprNode *Const(uint32_t value, TypeRec *type) {
-    return MakeConstNode(value, type);
-}
+ExprNode *Const(uint32_t value, TypeRec *type) { return MakeConstNode(value, type); }
 
 ExprNode *StaticVar(Symbol *s) {
     ExprNode *addr = NewExprNode(EO_STATICADDR);

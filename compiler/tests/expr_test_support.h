@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arena.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/records.h"
 
 // Resets diagnostics, options, the node store and the triple store; opens a scratch work file.
 class ExprLayerTest : public ::testing::Test {

@@ -3,8 +3,8 @@
 // constants of another enumeration (259), and structure assignment by type compatibility.
 #include <gtest/gtest.h>
 
-#include "browse.h"
-#include "parser_test_support.h"
+#include "base/browse.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ struct WarningCase {
     int number; // the diagnostic expected at `line`, or absent anywhere when line is 0
     int line;
 };
-void PrintTo(const WarningCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const WarningCase &c, std::ostream *os) { *os << c.name; }
 
 class ExpressionWarnings : public ::testing::TestWithParam<WarningCase> {};
 
@@ -33,42 +31,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionWarnings,
     ::testing::Values(
         WarningCase{"IntPointerGivenCharPointer", "char *c; int *i;\nvoid f(void) {\n i = c;\n}\n", 182, 3},
-        WarningCase{"VoidPointerIsNeverReported", "void *v; int *i;\nvoid f(void) {\n i = v; v = i;\n}\n",
-                    182, 0},
-        WarningCase{"ArrayAgainstPointerComparesElements", "int a[4]; int *i;\nvoid f(void) {\n i = a;\n}\n",
-                    182, 0},
-        WarningCase{"ArrayOfCharAgainstIntPointer", "char a[4]; int *i;\nvoid f(void) {\n i = a;\n}\n", 182,
+        WarningCase{"VoidPointerIsNeverReported", "void *v; int *i;\nvoid f(void) {\n i = v; v = i;\n}\n", 182, 0},
+        WarningCase{"ArrayAgainstPointerComparesElements", "int a[4]; int *i;\nvoid f(void) {\n i = a;\n}\n", 182, 0},
+        WarningCase{"ArrayOfCharAgainstIntPointer", "char a[4]; int *i;\nvoid f(void) {\n i = a;\n}\n", 182, 3},
+        WarningCase{"MemorySpecificPointerComparesTargets", "int xdata *x; long *g;\nvoid f(void) {\n g = x;\n}\n", 182,
                     3},
-        WarningCase{"MemorySpecificPointerComparesTargets",
-                    "int xdata *x; long *g;\nvoid f(void) {\n g = x;\n}\n", 182, 3},
         WarningCase{"FunctionPointerGivenOtherFunction",
                     "long h(void);\nint (*fp)(void);\nvoid f(void) {\n fp = h;\n}\n", 182, 4},
-        WarningCase{"PointerArgumentToOtherObjects",
-                    "void g(int *p);\nchar c[2];\nvoid f(void) {\n g(c);\n}\n", 182, 4},
-        WarningCase{"UndeclaredFunctionIsDeclaredWithAWarning", "void f(void) {\n undeclared();\n}\n", 206,
-                    2},
+        WarningCase{"PointerArgumentToOtherObjects", "void g(int *p);\nchar c[2];\nvoid f(void) {\n g(c);\n}\n", 182,
+                    4},
+        WarningCase{"UndeclaredFunctionIsDeclaredWithAWarning", "void f(void) {\n undeclared();\n}\n", 206, 2},
         WarningCase{"DeclaredFunctionHasNoWarning", "void u(void);\nvoid f(void) {\n u();\n}\n", 206, 0},
-        WarningCase{"IntGivenForPointerParameter", "void g(char *p);\nint i;\nvoid f(void) {\n g(i);\n}\n",
-                    214, 4},
-        WarningCase{"PointerGivenForIntParameter", "void g(int v);\nchar *p;\nvoid f(void) {\n g(p);\n}\n",
-                    214, 4},
-        WarningCase{"ExplicitCastIsTakenAtItsWord",
-                    "void g(int v);\nchar *p;\nvoid f(void) {\n g((int)p);\n}\n", 214, 0},
-        WarningCase{
-            "EnumeratorOfAnotherEnumeration",
-            "enum a { A0, A1 };\nenum b { B0 = 5, B1 };\nvoid g(enum a v);\nvoid f(void) {\n g(B1);\n}\n",
-            259, 5},
-        WarningCase{"OwnEnumeratorHasNoWarning",
-                    "enum a { A0, A1 };\nvoid g(enum a v);\nvoid f(void) {\n g(A1);\n}\n", 259, 0},
-        WarningCase{"SameValueAsOwnEnumerator",
-                    "enum a { A0, A1 };\nvoid g(enum a v);\nvoid f(void) {\n g(1);\n}\n", 259, 0},
+        WarningCase{"IntGivenForPointerParameter", "void g(char *p);\nint i;\nvoid f(void) {\n g(i);\n}\n", 214, 4},
+        WarningCase{"PointerGivenForIntParameter", "void g(int v);\nchar *p;\nvoid f(void) {\n g(p);\n}\n", 214, 4},
+        WarningCase{"ExplicitCastIsTakenAtItsWord", "void g(int v);\nchar *p;\nvoid f(void) {\n g((int)p);\n}\n", 214,
+                    0},
+        WarningCase{"EnumeratorOfAnotherEnumeration",
+                    "enum a { A0, A1 };\nenum b { B0 = 5, B1 };\nvoid g(enum a v);\nvoid f(void) {\n g(B1);\n}\n", 259,
+                    5},
+        WarningCase{"OwnEnumeratorHasNoWarning", "enum a { A0, A1 };\nvoid g(enum a v);\nvoid f(void) {\n g(A1);\n}\n",
+                    259, 0},
+        WarningCase{"SameValueAsOwnEnumerator", "enum a { A0, A1 };\nvoid g(enum a v);\nvoid f(void) {\n g(1);\n}\n",
+                    259, 0},
         WarningCase{"AssignedEnumeratorOfAnotherEnumeration",
                     "enum a { A0, A1 } v;\nenum b { B0 = 5, B1 };\nvoid f(void) {\n v = B0;\n}\n", 259, 4},
-        WarningCase{"StructsOfOneTagAreAssigned", "struct s { int a; } x, y;\nvoid f(void) {\n x = y;\n}\n",
-                    213, 0},
+        WarningCase{"StructsOfOneTagAreAssigned", "struct s { int a; } x, y;\nvoid f(void) {\n x = y;\n}\n", 213, 0},
         WarningCase{"StructsOfDifferentTagsAreNot",
                     "struct s { int a; } x; struct t { int a; } y;\nvoid f(void) {\n x = y;\n}\n", 193, 3}),
-    [](const ::testing::TestParamInfo<WarningCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WarningCase> &p) { return std::string(p.param.name); });
 
 } // namespace
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "function_entry.h"
-#include "parser_test_support.h"
-#include "segments.h"
-#include "statement_actions.h"
+#include "parser/segments.h"
+#include "parser/statement_actions.h"
+#include "tests/parser_test_support.h"
+#include "triples/function_entry.h"
 
 namespace {
 
@@ -33,15 +33,9 @@ std::string SegmentName(uint16_t ref) {
     return std::string(seg->name, seg->nameLength);
 }
 
-void Optimize1() {
-    Opt.optimizeLevel = 1;
-}
-void Src() {
-    Opt.src = 1;
-}
-void NoRegparms() {
-    Opt.regparms = 0;
-}
+void Optimize1() { Opt.optimizeLevel = 1; }
+void Src() { Opt.src = 1; }
+void NoRegparms() { Opt.regparms = 0; }
 
 TEST(FunctionHomes, LabelsLiveInTheFunctionsCodeSegment) {
     ParseResult r = ParseText("void f(void) { L: goto L; }\n");
@@ -58,10 +52,10 @@ TEST(FunctionHomes, AutosTakeTheFunctionsDataAndBitSegments) {
     const Symbol *f = Global("f");
     ASSERT_NE(Local("a"), nullptr);
     EXPECT_EQ(SegmentName(Local("a")->segRef).rfind("?DT?_f?", 0), 0u) << SegmentName(Local("a")->segRef);
-    EXPECT_EQ(Local("a")->segRef, f->offset);
+    EXPECT_EQ(Local("a")->segRef, f->LocalsSegRef());
     ASSERT_NE(Param("f", "c"), nullptr); // the inner block joined the function's list
-    EXPECT_EQ(Param("f", "c")->segRef, f->offset);
-    EXPECT_EQ(Param("f", "p")->segRef, f->offset);
+    EXPECT_EQ(Param("f", "c")->segRef, f->LocalsSegRef());
+    EXPECT_EQ(Param("f", "p")->segRef, f->LocalsSegRef());
     EXPECT_EQ(SegmentName(Local("b")->segRef).rfind("?BI?_f?", 0), 0u);
     EXPECT_EQ(Local("b")->segRef, f->bitOffset);
 }
@@ -71,7 +65,7 @@ TEST(FunctionHomes, StaticLocalsArePlacedInTheirClassSegment) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     Symbol *s = Local("s");
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->attrFlags & 0x40);
+    EXPECT_TRUE(s->Has(SATTR_ALLOCATED));
     EXPECT_EQ(SegmentName(s->segRef).rfind("?DT?", 0), 0u) << SegmentName(s->segRef);
     EXPECT_EQ(Slots[SLOT_DATA].size, 2u);
 }
@@ -106,12 +100,12 @@ TEST_P(OverlayedLocals, MoveOnlyWhenOptimisingAndOutsideTheDefaultSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parser, OverlayedLocals,
-    testing::Values(
-        OverlayCase{"XdataLocalGetsItsOwnSegment", "void f(void) { xdata int x; x = 1; }\n", nullptr, "", ""},
-        OverlayCase{"NotAtOptimize1", "void f(void) { xdata int x; x = 1; }\n", Optimize1, "?XD?", ""},
-        OverlayCase{"DefaultSpaceStays", "void f(void) { int x; x = 1; }\n", nullptr, "?DT?f?", ""},
-        OverlayCase{"ReentrantLosesReentrancy", "void f(void) reentrant { xdata int x; x = 1; }\n", nullptr,
-                    "", "W284@1"}),
+    testing::Values(OverlayCase{"XdataLocalGetsItsOwnSegment", "void f(void) { xdata int x; x = 1; }\n", nullptr, "",
+                                ""},
+                    OverlayCase{"NotAtOptimize1", "void f(void) { xdata int x; x = 1; }\n", Optimize1, "?XD?", ""},
+                    OverlayCase{"DefaultSpaceStays", "void f(void) { int x; x = 1; }\n", nullptr, "?DT?f?", ""},
+                    OverlayCase{"ReentrantLosesReentrancy", "void f(void) reentrant { xdata int x; x = 1; }\n", nullptr,
+                                "", "W284@1"}),
     [](const testing::TestParamInfo<OverlayCase> &i) { return std::string(i.param.name); });
 
 TEST(FunctionHomes, RegisterParametersAreMarked) {
@@ -119,18 +113,18 @@ TEST(FunctionHomes, RegisterParametersAreMarked) {
                               "void g(long l, int i) { l = i; }\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     ASSERT_NE(Param("f", "a"), nullptr);
-    EXPECT_TRUE(Param("f", "a")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("f", "b")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("f", "c")->flags2 & kArrivesInRegister);
-    EXPECT_TRUE(Param("g", "l")->flags2 & kArrivesInRegister);
+    EXPECT_TRUE(Param("f", "a")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("f", "b")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("f", "c")->Has(SF2_ARRIVES_IN_REGISTER));
+    EXPECT_TRUE(Param("g", "l")->Has(SF2_ARRIVES_IN_REGISTER));
     // The int would take R6/R7, which the long already holds: register passing ends there.
-    EXPECT_FALSE(Param("g", "i")->flags2 & kArrivesInRegister);
+    EXPECT_FALSE(Param("g", "i")->Has(SF2_ARRIVES_IN_REGISTER));
 }
 
 TEST(FunctionHomes, NoRegisterParametersWithoutRegparms) {
     ParseResult r = ParseText("void f(char c) { c = 1; }\n", NoRegparms);
     ASSERT_EQ(r.errors(), 0) << r.output;
-    EXPECT_FALSE(Param("f", "c")->flags2 & kArrivesInRegister);
+    EXPECT_FALSE(Param("f", "c")->Has(SF2_ARRIVES_IN_REGISTER));
 }
 
 TEST(FunctionHomes, UnreferencedParametersAreReported) {

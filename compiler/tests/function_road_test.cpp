@@ -1,16 +1,16 @@
 // Whole functions through the triple generator into the intermediate work file, read back with
 // the test dump. Expected dumps are written from the record layout and the generation rules.
-#include "const_fold.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "statements.h"
+#include "base/diagnostics.h"
+#include "expressions/const_fold.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/type_columns.h"
+#include "parser/statements.h"
+#include "tests/expr_test_support.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/function_entry.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ const std::string kEntryAtLineOne = "  0000 FENTRY    VOID  bank=0 int=255 value
                                     "  0009 NOP       VOID\n";
 
 const std::string ReturnOfParameterPlusOne =
-    "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
-    kEntryAtLineOne +
+    "FUNCTION sym#1 T=17 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" + kEntryAtLineOne +
     "  000A REGPARM   INT   L=8000 no=1 reg=22 flags=20 space=DATA\n"
     "  000B STORE     INT   L=8000 R=000A space=DATA\n"
     "  000C ADD       INT   L=8000 R=8001\n"
@@ -74,7 +73,7 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
     BeginFunctionTriples(f);
-    StatementLine = 1;
+    Func.statementLine = 1;
     EmitLineTriple();
     ExprNode *e = Bin(EO_ADD, ParamValue(a), Const(1, IntType), IntType);
     FoldExpression(&e, false);
@@ -89,11 +88,11 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
 TEST_F(FunctionRoadTest, ReturnStatementGivesTheSameCode) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
-    CurrentFunction = f;
+    Func.function = f;
     SetReturnType(f->type);
     ResetStatementStack();
     BeginStatement(SK_BLOCK);
-    StatementLine = 1;
+    Func.statementLine = 1;
     ReturnStatement(BinaryOp(EO_ADD, ParamValue(a), MakeIntConstant(1, nullptr)));
     EndStatement();
     EndFunctionTriples(f);
@@ -108,19 +107,18 @@ TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {
     BeginFunctionTriples(f);
     EndFunctionTriples(f);
     BeginFunctionTriples(g);
-    StatementLine = 3;
+    Func.statementLine = 3;
     EmitLineTriple();
     EndFunctionTriples(g);
-    EXPECT_EQ(Dump(),
-              "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
-                  kEntryAtLineOne +
-                  "  000A LABEL     VOID  L1 special\n"
-                  "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
-                  "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
-                  kEntryAtLineOne +
-                  "  000A LINE      VOID  line=3 file=0\n"
-                  "  000B LABEL     VOID  L2 special\n"
-                  "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
+    EXPECT_EQ(Dump(), "FUNCTION sym#1 T=12 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
+                          kEntryAtLineOne +
+                          "  000A LABEL     VOID  L1 special\n"
+                          "  000B FEXIT     VOID  bank=0 int=255 value=0\n"
+                          "FUNCTION sym#2 T=13 L=0 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" +
+                          kEntryAtLineOne +
+                          "  000A LINE      VOID  line=3 file=0\n"
+                          "  000B LABEL     VOID  L2 special\n"
+                          "  000C FEXIT     VOID  bank=0 int=255 value=3\n");
 }
 
 TEST_F(FunctionRoadTest, AFunctionWithErrorsLeavesNothing) {
@@ -146,7 +144,7 @@ TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
     a->declLine = 1;
     BeginFunctionTriples(f);
     Symbol *used = MakeTestSymbol("used", IntType, SC_AUTO, MS_DATA);
-    used->useFlags = 1;
+    used->Set(SU_REFERENCED);
     Symbol *idle = MakeTestSymbol("idle", IntType, SC_AUTO, MS_DATA);
     idle->declLine = 4;
     used->next = idle;
@@ -159,8 +157,7 @@ TEST_F(FunctionRoadTest, BlocksJoinIntoTheLocalListWithUnreferencedWarnings) {
     EXPECT_EQ(a->next, used);
     EXPECT_EQ(used->next, idle);
     EXPECT_EQ(idle->level, 1);
-    EXPECT_NE(out.find("WARNING C280 IN LINE 1 OF test.c: 'a': unreferenced parameter"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("WARNING C280 IN LINE 1 OF test.c: 'a': unreferenced parameter"), std::string::npos) << out;
     EXPECT_NE(out.find("IN LINE 4 OF test.c: 'idle': unreferenced local variable"), std::string::npos) << out;
     EXPECT_EQ(out.find("'used'"), std::string::npos);
     EndFunctionTriples(f);

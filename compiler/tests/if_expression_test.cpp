@@ -2,8 +2,8 @@
 // character constants with C escapes, "defined", and the errors and warnings they raise.
 #include <gtest/gtest.h>
 
-#include "preprocessor.h"
-#include "preprocessor_state.h"
+#include "preprocessor/preprocessor.h"
+#include "preprocessor/preprocessor_state.h"
 
 namespace {
 
@@ -40,32 +40,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, IfExpression,
     ::testing::Values(
         // C precedence: & above ||, relational above equality, ?: right-associative.
-        Case{"1 || 2 & 0", 1, 0}, Case{"(1 || 2) & 0", 0, 0}, Case{"1 < 2 == 1", 1, 0},
-        Case{"2 == 2 > 1", 0, 0}, Case{"0 ? 1 : 0 ? 1 : 1", 1, 0},
-        Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0}, Case{"1 | 2 ^ 3 & 1", 1, 0},
+        Case{"1 || 2 & 0", 1, 0}, Case{"(1 || 2) & 0", 0, 0}, Case{"1 < 2 == 1", 1, 0}, Case{"2 == 2 > 1", 0, 0},
+        Case{"0 ? 1 : 0 ? 1 : 1", 1, 0}, Case{"1 + 2 * 3 == 7 && 10 - 4 - 3 == 3", 1, 0}, Case{"1 | 2 ^ 3 & 1", 1, 0},
         Case{"(7 & 3) == 3 && (5 ^ 1) == 4 && (4 | 1) == 5", 1, 0},
         // Short-circuit: the operand not evaluated raises no error.
-        Case{"0 && 100 / 0", 0, 0}, Case{"1 || 1 % 0", 1, 0}, Case{"1 ? 1 : 1 / 0", 1, 0},
-        Case{"0 ? 1 / 0 : 0", 0, 0}, Case{"1 / 0", 0, 308}, Case{"5 % 0", 0, 308},
+        Case{"0 && 100 / 0", 0, 0}, Case{"1 || 1 % 0", 1, 0}, Case{"1 ? 1 : 1 / 0", 1, 0}, Case{"0 ? 1 / 0 : 0", 0, 0},
+        Case{"1 / 0", 0, 308}, Case{"5 % 0", 0, 308},
         // Unsigned comparisons and 32-bit arithmetic.
-        Case{"-1 < 0u", 0, 0}, Case{"-1 < 0", 1, 0}, Case{"0x7fffffff + 1 < 0", 1, 0},
-        Case{"0xFFFFFFFF == -1", 1, 0}, Case{"4294967295 > 0", 1, 0}, Case{"4294967296", 0, 308},
-        Case{"(-2147483647 - 1) / -1 < 0", 1, 0}, Case{"(-2147483647 - 1) % -1 == 0", 1, 0},
-        Case{"-1 >> 1 == -1", 1, 0}, Case{"0xFFFFFFFFu >> 28 == 15", 1, 0}, Case{"1 << 33 == 2", 1, 0},
-        Case{"~0u == 0xFFFFFFFF && !0 && -(-2147483647 - 1) < 0", 1, 0},
-        Case{"10UL == 10 && 0x10L == 16", 1, 0}, Case{"017 == 15", 1, 0}, Case{"08", 0, 308},
-        Case{"0x", 0, 308}, Case{"1.0", 0, 308}, Case{"1f", 0, 308},
+        Case{"-1 < 0u", 0, 0}, Case{"-1 < 0", 1, 0}, Case{"0x7fffffff + 1 < 0", 1, 0}, Case{"0xFFFFFFFF == -1", 1, 0},
+        Case{"4294967295 > 0", 1, 0}, Case{"4294967296", 0, 308}, Case{"(-2147483647 - 1) / -1 < 0", 1, 0},
+        Case{"(-2147483647 - 1) % -1 == 0", 1, 0}, Case{"-1 >> 1 == -1", 1, 0}, Case{"0xFFFFFFFFu >> 28 == 15", 1, 0},
+        Case{"1 << 33 == 2", 1, 0}, Case{"~0u == 0xFFFFFFFF && !0 && -(-2147483647 - 1) < 0", 1, 0},
+        Case{"10UL == 10 && 0x10L == 16", 1, 0}, Case{"017 == 15", 1, 0}, Case{"08", 0, 308}, Case{"0x", 0, 308},
+        Case{"1.0", 0, 308}, Case{"1f", 0, 308},
         // Character constants with C escapes; plain char is signed.
         Case{"'n' == '\\n'", 0, 0}, Case{"'\\n' == 10 && '\\t' == 9 && '\\\\' == 92 && '\\'' == 39", 1, 0},
-        Case{"'\\x41' == 65 && '\\101' == 65 && '\\0' == 0", 1, 0}, Case{"'\\377' < 0", 1, 0},
-        Case{"'ab'", 0, 308}, Case{"''", 0, 308},
+        Case{"'\\x41' == 65 && '\\101' == 65 && '\\0' == 0", 1, 0}, Case{"'\\377' < 0", 1, 0}, Case{"'ab'", 0, 308},
+        Case{"''", 0, 308},
         // Names: defined, unknown names (warning 322, but not after "defined"), sizeof.
         Case{"defined X && defined(X) && !defined Y", 1, 0}, Case{"UNKNOWN", 0, 322},
         Case{"defined(Y) || UNKNOWN", 0, 0}, Case{"defined(X", 0, 308}, Case{"defined", 0, 308},
         Case{"sizeof(int)", 0, 308},
         // Malformed expressions.
-        Case{"1 +", 0, 308}, Case{"1 = 1", 0, 308}, Case{"(1", 0, 308}, Case{"1 ? 2", 0, 308},
-        Case{"", 0, 308}, Case{"1 @ 1", 0, 308}));
+        Case{"1 +", 0, 308}, Case{"1 = 1", 0, 308}, Case{"(1", 0, 308}, Case{"1 ? 2", 0, 308}, Case{"", 0, 308},
+        Case{"1 @ 1", 0, 308}));
 
 TEST(IfExpressionStop, ExpressionEndingBeforeTheTextReportsWhere) {
     ResetPreprocessor();

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "initialiser.h"
-#include "main_program.h"
-#include "parser_test_support.h"
-#include "record_store.h"
-#include "segments.h"
-#include "symbol_table.h"
-#include "work_files.h"
+#include "parser/initialiser.h"
+
+#include "base/record_store.h"
+#include "base/work_files.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -34,15 +34,12 @@ void PrintTo(const Block &b, std::ostream *os) {
     *os << b.object << ":";
     for (const Record &r : b.records) {
         *os << "\n  ";
-        for (uint8_t byte : r.bytes)
-            *os << static_cast<int>(byte) << ' ';
+        for (uint8_t byte : r.bytes) *os << static_cast<int>(byte) << ' ';
         *os << r.ref;
     }
 }
 
-uint32_t Little32(const uint8_t *p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-}
+uint32_t Little32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
 
 std::vector<Block> ReadBlocks(FILE *file) {
     std::vector<Block> blocks;
@@ -127,10 +124,7 @@ TEST(InitialiserRecords, PointersIntoEachSpaceRecordTheSymbolAndAddend) {
                               "char *code p7 = \"hi\";\n");
     ASSERT_EQ(r.Summary(), "") << r.output;
     const std::vector<Block> want = {
-        {"cc",
-         {{B{0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
-          {B{0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
-          kEnd}},
+        {"cc", {{B{0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, {B{0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, kEnd}},
         {"p1", {{B{2, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "sym:ia"}, kEnd}},
         {"p2", {{B{2, 13, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, "sym:xa"}, kEnd}},
         {"p3", {{B{2, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "sym:pa"}, kEnd}},
@@ -149,9 +143,7 @@ TEST(InitialiserRecords, RamObjectsGoToTheRamFile) {
     const std::vector<Block> want = {
         {"la", {{B{0, 6, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0}, ""}, kEnd}},
         {"xb",
-         {{B{0, 3, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
-          {B{3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, ""},
-          kEnd}},
+         {{B{0, 3, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0, 0}, ""}, {B{3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, ""}, kEnd}},
     };
     EXPECT_EQ(ReadBlocks(RamInitFile), want);
     EXPECT_TRUE(ReadBlocks(ConstInitFile).empty());

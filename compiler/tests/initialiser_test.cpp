@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "initialiser.h"
-#include "listing.h"
-#include "record_store.h"
-#include "source_position.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/record_store.h"
+#include "base/records.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "parser/initialiser.h"
 
 // Records compare field by field (found by argument lookup, so outside the unnamed namespace).
 bool operator==(const InitRec &a, const InitRec &b) {
@@ -21,26 +21,18 @@ bool operator==(const InitRec &a, const InitRec &b) {
 }
 
 std::ostream &operator<<(std::ostream &os, const InitRec &r) {
-    return os << "{kind " << int(r.kind) << ", col " << int(r.column) << ", value 0x" << std::hex << r.value
-              << std::dec << ", count " << r.count << "}";
+    return os << "{kind " << int(r.kind) << ", col " << int(r.column) << ", value 0x" << std::hex << r.value << std::dec
+              << ", count " << r.count << "}";
 }
 
 namespace {
 
 // ----- types and symbols built by hand ---------------------------------------------------------
 
-TypeRec *Scalar(uint8_t kind, uint16_t size) {
-    return NewType(kind, size, nullptr);
-}
-TypeRec *Int() {
-    return Scalar(TK_INT, 2);
-}
-TypeRec *Char() {
-    return Scalar(TK_CHAR, 1);
-}
-TypeRec *Long() {
-    return Scalar(TK_LONG, 4);
-}
+TypeRec *Scalar(uint8_t kind, uint16_t size) { return NewType(kind, size, nullptr); }
+TypeRec *Int() { return Scalar(TK_INT, 2); }
+TypeRec *Char() { return Scalar(TK_CHAR, 1); }
+TypeRec *Long() { return Scalar(TK_LONG, 4); }
 
 TypeRec *Ptr(uint16_t size, uint8_t space, TypeRec *to = nullptr) {
     TypeRec *t = NewType(TK_PTR, size, to ? to : Char());
@@ -91,7 +83,7 @@ Symbol *Object(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type) 
 }
 
 StringLit *Literal(const char *text) {
-    StringLit *s = ArenaNew<StringLit>(0);
+    StringLit *s = ArenaNew<StringLit>(POOL_NAMES);
     s->text = InternName(text, std::strlen(text));
     s->length = static_cast<uint16_t>(std::strlen(text));
     return s;
@@ -138,9 +130,7 @@ Step Str(StringLit *string, int32_t addend = 0) {
     v.addend = addend;
     return {Step::VALUE, v};
 }
-Step Other() {
-    return {Step::VALUE, InitValue{}};
-}
+Step Other() { return {Step::VALUE, InitValue{}}; }
 
 struct Block {
     Symbol *object;
@@ -148,20 +138,12 @@ struct Block {
 };
 
 // Expected records, written from the record layout.
-InitRec Val(uint8_t column, uint32_t value) {
-    return {IR_VALUE, column, value, 0};
-}
-InitRec Fill(uint16_t bytes) {
-    return {IR_FILL, 0, 0, bytes};
-}
+InitRec Val(uint8_t column, uint32_t value) { return {IR_VALUE, column, value, 0}; }
+InitRec Fill(uint16_t bytes) { return {IR_FILL, 0, 0, bytes}; }
 // Work-file handles of one table: the object, var and fn take 1 to 3, the strings follow.
 constexpr uint32_t kFirstString = 4;
-InitRec Chars(uint32_t stringIndex, uint16_t bytes) {
-    return {IR_STRING, 0, stringIndex, bytes};
-}
-InitRec StrPtr(uint8_t column, uint32_t stringIndex) {
-    return {IR_STRING, column, stringIndex, 0};
-}
+InitRec Chars(uint32_t stringIndex, uint16_t bytes) { return {IR_STRING, 0, stringIndex, bytes}; }
+InitRec StrPtr(uint8_t column, uint32_t stringIndex) { return {IR_STRING, column, stringIndex, 0}; }
 InitRec AddrOf(uint8_t column, uint32_t symbolIndex, uint16_t addend) {
     return {IR_ADDRESS, column, symbolIndex, addend};
 }
@@ -185,8 +167,7 @@ std::vector<Block> Blocks(FILE *f) {
     while (std::ftell(f) < end && ReadInitHeader(f, &object)) {
         Block b{object, {}};
         InitRec r;
-        while (ReadInitRec(f, &r) && r.kind != IR_END)
-            b.records.push_back(r);
+        while (ReadInitRec(f, &r) && r.kind != IR_END) b.records.push_back(r);
         EXPECT_EQ(r.kind, IR_END);
         EXPECT_EQ(r.column, 3);
         blocks.push_back(b);
@@ -249,10 +230,10 @@ TEST_F(InitialiserTest, ModuleLevelIntWritesOneRamBlockByteForByte) {
     EXPECT_EQ(FileBytes(RamInitFile), want);
     EXPECT_TRUE(FileBytes(ConstInitFile).empty());
     EXPECT_EQ(SymbolFromIndex(1), a);
-    EXPECT_EQ(InitFilePosition(a), 4u);
+    EXPECT_EQ(a->InitFilePosition(), 4u);
     EXPECT_EQ(RamInitBytes, 30u);
     EXPECT_EQ(a->initSize, 2);
-    EXPECT_EQ(a->flags & 0x80, 0x80);
+    EXPECT_TRUE(a->Has(SF_INITIALISED_RAM));
     EXPECT_EQ(InitRamObjects, 1);
     EXPECT_EQ(InitSegSize, 4u); // 2 bytes of DATA + 2
 }
@@ -300,10 +281,9 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                              {"c", Field(2, 0, 4), 1},
                              {"d", Field(2, 4, 10), 1},
                              {"l", Long(), 3}});
-    TypeRec *filler = Record(
-        TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0}, {"b", Field(2, 0, 4), 2}});
-    TypeRec *cell =
-        Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
+    TypeRec *filler =
+        Record(TK_STRUCT, 4, {{"a", Field(2, 0, 3), 0}, {nullptr, Field(2, 3, 13), 0}, {"b", Field(2, 0, 4), 2}});
+    TypeRec *cell = Record(TK_STRUCT, 3, {{"a", Field(1, 0, 3), 0}, {"b", Field(1, 3, 5), 0}, {"c", Int(), 1}});
     TypeRec *onion = Record(TK_UNION, 2, {{"i", Int(), 0}, {"c", Char(), 0}});
     const Case cases[] = {
         {"char array without dimension takes the string's length",
@@ -362,21 +342,13 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
          {O, V(9), V(1), V(3), V(0x3FF), V(7), C},
          {Val(TC_CHAR, 9), Val(TC_INT, 0x3FF3), Val(TC_LONG, 7)},
          7},
-        {"an unnamed filler is skipped",
-         code("s", filler),
-         {O, V(1), V(2), C},
-         {Val(TC_INT, 1), Val(TC_INT, 2)},
-         4},
+        {"an unnamed filler is skipped", code("s", filler), {O, V(1), V(2), C}, {Val(TC_INT, 1), Val(TC_INT, 2)}, 4},
         {"skipped members of an array element are filled",
          code("a", Arr(2, cell)),
          {O, O, V(1), C, O, V(2), V(3), V(4), C, C},
          {Val(TC_CHAR, 1), Fill(2), Val(TC_CHAR, 2 | (3 << 3)), Val(TC_INT, 4)},
          6},
-        {"a struct is not filled beyond its last value",
-         code("s", cell),
-         {O, V(1), C},
-         {Val(TC_CHAR, 1)},
-         1},
+        {"a struct is not filled beyond its last value", code("s", cell), {O, V(1), C}, {Val(TC_CHAR, 1)}, 1},
         {"a union takes its first member", code("u", onion), {O, V(0x1234), C}, {Val(TC_INT, 0x1234)}, 2},
         {"generic char pointer to a string",
          code("p", Ptr(3, MS_GENERIC)),
@@ -410,8 +382,8 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
                             {"e", Ptr(2, MS_EDATA), 7},
                             {"h", Ptr(3, MS_HDATA), 9}})),
          {O, V(0x81), V(0x1234), V(0x42), V(0x30), V(0x8000), V(0x2345), PtrConst(0x5678, MS_HDATA), C},
-         {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30),
-          Val(TC_OFFS2, 0x8000), Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x00075678)},
+         {Val(TC_OFFS1, 0x81), Val(TC_OFFS2, 0x1234), Val(TC_OFFS1, 0x42), Val(TC_OFFS1, 0x30), Val(TC_OFFS2, 0x8000),
+          Val(TC_OFFS2, 0x2345), Val(TC_PTR, 0x00075678)},
          12},
         {"extra braces around a scalar", code("x", Int()), {O, O, V(3), C, C}, {Val(TC_INT, 3)}, 2},
     };
@@ -427,7 +399,7 @@ TEST_F(InitialiserTest, RecordsForScalarsArraysStringsStructsAndPointers) {
         EXPECT_EQ(blocks[0].object, c.object);
         EXPECT_EQ(blocks[0].records, c.records);
         EXPECT_EQ(c.object->initSize, c.initSize);
-        EXPECT_EQ(InitFilePosition(c.object), ConstInitBytes - (blocks[0].records.size() + 1) * kInitRecSize);
+        EXPECT_EQ(c.object->InitFilePosition(), ConstInitBytes - (blocks[0].records.size() + 1) * kInitRecSize);
         EXPECT_TRUE(FileBytes(RamInitFile).empty());
         std::fclose(ConstInitFile);
         ConstInitFile = std::tmpfile();
@@ -471,7 +443,7 @@ TEST_F(InitialiserTest, AutomaticAggregateGoesThroughAHiddenCodeObject) {
     EXPECT_EQ(blocks[0].object, hidden);
     EXPECT_EQ(blocks[0].records, (std::vector<InitRec>{Val(TC_INT, 1), Val(TC_INT, 2)}));
     EXPECT_TRUE(FileBytes(RamInitFile).empty());
-    EXPECT_EQ(a->link, nullptr);
+    EXPECT_FALSE(a->HasDefinition());
 
     Symbol *b = Object("b", SC_AUTO, MS_DATA, Record(TK_STRUCT, 2, {{"x", Int(), 0}}));
     Run(b, {O, V(3), C}, &hidden);
@@ -491,7 +463,7 @@ TEST_F(InitialiserTest, AutomaticScalarIsAssignedAtRunTime) {
     EXPECT_EQ(hidden, nullptr);
     // A static made so by its memory space is assigned like an automatic one.
     Symbol *madeStatic = Object("y", SC_STATIC, MS_XDATA, Int());
-    madeStatic->kindFlags = 0x80;
+    madeStatic->Set(SK_MADE_STATIC);
     actions.clear();
     Run(madeStatic, {O, V(4), C}, &hidden, &actions);
     EXPECT_EQ(actions, std::vector<InitAction>{IA_ASSIGN});
@@ -504,31 +476,31 @@ TEST_F(InitialiserTest, StaticsChooseTheirFile) {
         const char *what;
         uint8_t sclass;
         uint8_t mspace;
-        uint8_t flags;
+        SymFlag flags;
         bool inFunction;
         bool ram;
     };
     const Case cases[] = {
-        {"module-level public in DATA", SC_PUBLIC, MS_DATA, 0, false, true},
-        {"module-level extern definition", SC_EXTERN, MS_IDATA, 0, false, true},
-        {"static in CODE", SC_STATIC, MS_CODE, 0, false, false},
-        {"static local in CODE", SC_STATIC, MS_CODE, 0, true, false},
-        {"static local in XDATA", SC_STATIC, MS_XDATA, 0, true, true},
-        {"constant placed in xdata", SC_PUBLIC, MS_XDATA, 0x08, false, false},
-        {"far constant", SC_PUBLIC, MS_HDATA, 0x10, false, false},
+        {"module-level public in DATA", SC_PUBLIC, MS_DATA, SymFlag{}, false, true},
+        {"module-level extern definition", SC_EXTERN, MS_IDATA, SymFlag{}, false, true},
+        {"static in CODE", SC_STATIC, MS_CODE, SymFlag{}, false, false},
+        {"static local in CODE", SC_STATIC, MS_CODE, SymFlag{}, true, false},
+        {"static local in XDATA", SC_STATIC, MS_XDATA, SymFlag{}, true, true},
+        {"constant placed in xdata", SC_PUBLIC, MS_XDATA, SF_XCROM_CONST, false, false},
+        {"far constant", SC_PUBLIC, MS_HDATA, SF_FAR_CONST, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ResetInitialisers();
         InFunctionBody = c.inFunction;
         Symbol *s = Object("v", c.sclass, c.mspace, Int());
-        s->flags = c.flags;
+        if (c.flags) s->Set(c.flags);
         long constBefore = std::ftell(ConstInitFile), ramBefore = std::ftell(RamInitFile);
         EXPECT_EQ(Run(s, {V(1)}), "");
         EXPECT_EQ(std::ftell(RamInitFile) > ramBefore, c.ram);
         EXPECT_EQ(std::ftell(ConstInitFile) > constBefore, !c.ram);
         EXPECT_EQ(InitRamObjects, c.ram ? 1 : 0);
-        EXPECT_EQ((s->flags & 0x80) != 0, c.ram);
+        EXPECT_EQ(s->Has(SF_INITIALISED_RAM), c.ram);
     }
 }
 
@@ -708,8 +680,7 @@ TEST_F(InitialiserTest, AfterAnErrorOnlyHeaderAndEndRecordAreWritten) {
 
 TypeRec *NestedCharArray(int depth) {
     TypeRec *t = Char();
-    for (int i = 0; i < depth; ++i)
-        t = Arr(1, t);
+    for (int i = 0; i < depth; ++i) t = Arr(1, t);
     return t;
 }
 

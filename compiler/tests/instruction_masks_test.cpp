@@ -23,15 +23,9 @@ AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand 
 }
 
 const AsmOperand A = Opnd(OK_A);
-AsmOperand R(int n) {
-    return Opnd(OK_R0 + n);
-}
-AsmOperand Imm(uint16_t v) {
-    return Opnd(OK_IMMEDIATE, v);
-}
-AsmOperand Dir(uint16_t a) {
-    return Opnd(OK_ABS_DIRECT, a);
-}
+AsmOperand R(int n) { return Opnd(OK_R0 + n); }
+AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
+AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
 const AsmOperand Label = Opnd(OK_LABEL, 7);
 
 struct MaskCase {
@@ -49,8 +43,8 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         {"MOV R7,A", Instr(MN_MOV, R(7), A), 0x0001, 0x2000, false, false},
         {"ADD A,#5", Instr(MN_ADD, A, Imm(5)), 0x7000, 0x2000, false, false},
         {"ADDC A,PSW by address", Instr(MN_ADDC, A, Dir(0xD0)), 0x7000, 0x3000, false, false},
-        {"LCALL with register use", Instr(MN_LCALL, Label, Opnd(OK_REG_USE, 0x8001, 0x2003)), 0x2003, 0x0001,
-         true, false},
+        {"LCALL with register use", Instr(MN_LCALL, Label, Opnd(OK_REG_USE, 0x8001, 0x2003)), 0x2003, 0x0001, true,
+         false},
         {"LCALL without register use", Instr(MN_LCALL, Label), 0x7FFF, 0x7FFF, true, false},
         {"PUSH AR7", Instr(MN_PUSH, Opnd(OK_AR0 + 7)), 0x0000, 0x0001, true, true},
         {"MOVX A,@DPTR", Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), 0x2000, 0x0300, false, false},
@@ -69,11 +63,10 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         {"JC label", Instr(MN_JC, Label), 0x0000, 0x1000, true, true},
         {"xJLE label", Instr(MN_XJLE, Label), 0x0000, 0x7000, true, true},
         {"xJNE A,#3,label", Instr(MN_XJNE, A, Imm(3), Label), 0x5000, 0x2000, true, true},
-        {"RET with explicit mask", Instr(MN_RET, {}, {}, Opnd(OK_REG_MASK, 0x00C0)), 0x00C0, 0x0000, true,
-         true},
+        {"RET with explicit mask", Instr(MN_RET, {}, {}, Opnd(OK_REG_MASK, 0x00C0)), 0x00C0, 0x0000, true, true},
         {"LCALL is no boundary, LJMP is", Instr(MN_LJMP, Label), 0x0000, 0x0000, true, true},
-        {"NOP standing for a routine's use", Instr(MN_NOP, Opnd(OK_REG_USE_GPTR, 0x8070, 0x2001)), 0x2001,
-         0x0070, true, true},
+        {"NOP standing for a routine's use", Instr(MN_NOP, Opnd(OK_REG_USE_GPTR, 0x8070, 0x2001)), 0x2001, 0x0070, true,
+         true},
         {"DA A", Instr(MN_DA, A), 0x7000, 0x7000, false, false},
         {"TASM", Instr(MN_TASM, Opnd(OK_ASM_TEXT)), 0x7FFF, 0x0000, true, true},
     };
@@ -117,14 +110,12 @@ TEST(InstructionMasks, MovingBeforeABranchNeedsNoConflictingRegister) {
     };
     const MoveCase cases[] = {
         {"MOV R7,A over JZ", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(7), A), true},
-        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)),
-         Instr(MN_MOV, A, R(7)), false},
-        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), R(7)),
-         Instr(MN_MOV, R(7), A), false},
-        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label), Instr(MN_MOV, R(6), Imm(1)),
-         Instr(MN_MOV, R(5), A), false},
-        {"PUSH is never moved", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)),
+        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, A, R(7)),
          false},
+        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), R(7)), Instr(MN_MOV, R(7), A), false},
+        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(5), A),
+         false},
+        {"PUSH is never moved", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)), false},
     };
     for (MoveCase c : cases) {
         c.branch.next = &c.between;

@@ -4,13 +4,15 @@
 
 #include <cstring>
 
-#include "arena.h"
-#include "intrinsics.h"
-#include "parser_test_support.h"
-#include "statement_actions.h"
-#include "struct_enum.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "expressions/intrinsics.h"
+#include "parser/statement_actions.h"
+#include "parser/struct_enum.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "target/calling_convention.h"
+#include "target/registers.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -64,24 +66,22 @@ const char *const kMixed = "struct s { char a; int b; long c; };";
 const char *const kFields = "struct f { int a:3; int b:4; int c:10; };";
 const char *const kFiller = "struct z { int a:3; int :0; int b:2; };";
 const char *const kCharInt = "struct ci { char a:3; int b:4; char c; };";
-const char *const kNested =
-    "struct in { char x[3]; int y; }; struct out { char a; struct in b[2]; long c; };";
+const char *const kNested = "struct in { char x[3]; int y; }; struct out { char a; struct in b[2]; long c; };";
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, MemberLayout,
-    testing::Values(
-        MemberCase{kMixed, "s", "a", 0, 0, 0, 0, 7}, MemberCase{kMixed, "s", "b", 1, 0, 0, 0, 7},
-        MemberCase{kMixed, "s", "c", 3, 0, 0, 0, 7},
-        MemberCase{"union u { long a; char b; };", "u", "b", 0, 0, 0, 0, 4},
-        MemberCase{"union v { long a; int b:3; };", "v", "b", 0, 2, 0, 3, 4},
-        MemberCase{"union w { char a; int b:3; };", "w", nullptr, 0, 0, 0, 0, 2},
-        MemberCase{kFields, "f", "a", 0, 2, 0, 3, 4}, MemberCase{kFields, "f", "b", 0, 2, 3, 4, 4},
-        MemberCase{kFields, "f", "c", 2, 2, 0, 10, 4}, MemberCase{kFiller, "z", "b", 2, 2, 0, 2, 4},
-        MemberCase{kCharInt, "ci", "a", 0, 1, 0, 3, 4}, MemberCase{kCharInt, "ci", "b", 1, 2, 0, 4, 4},
-        MemberCase{kCharInt, "ci", "c", 3, 0, 0, 0, 4}, MemberCase{kNested, "out", "b", 1, 0, 0, 0, 15},
-        MemberCase{kNested, "out", "c", 11, 0, 0, 0, 15},
-        MemberCase{"struct p { char *a; char xdata *b; char code *c; char idata *d; };", "p", "d", 7, 0, 0, 0,
-                   8}));
+    testing::Values(MemberCase{kMixed, "s", "a", 0, 0, 0, 0, 7}, MemberCase{kMixed, "s", "b", 1, 0, 0, 0, 7},
+                    MemberCase{kMixed, "s", "c", 3, 0, 0, 0, 7},
+                    MemberCase{"union u { long a; char b; };", "u", "b", 0, 0, 0, 0, 4},
+                    MemberCase{"union v { long a; int b:3; };", "v", "b", 0, 2, 0, 3, 4},
+                    MemberCase{"union w { char a; int b:3; };", "w", nullptr, 0, 0, 0, 0, 2},
+                    MemberCase{kFields, "f", "a", 0, 2, 0, 3, 4}, MemberCase{kFields, "f", "b", 0, 2, 3, 4, 4},
+                    MemberCase{kFields, "f", "c", 2, 2, 0, 10, 4}, MemberCase{kFiller, "z", "b", 2, 2, 0, 2, 4},
+                    MemberCase{kCharInt, "ci", "a", 0, 1, 0, 3, 4}, MemberCase{kCharInt, "ci", "b", 1, 2, 0, 4, 4},
+                    MemberCase{kCharInt, "ci", "c", 3, 0, 0, 0, 4}, MemberCase{kNested, "out", "b", 1, 0, 0, 0, 15},
+                    MemberCase{kNested, "out", "c", 11, 0, 0, 0, 15},
+                    MemberCase{"struct p { char *a; char xdata *b; char code *c; char idata *d; };", "p", "d", 7, 0, 0,
+                               0, 8}));
 
 TEST(Layout, ZeroWidthFieldFillsTheUnit) {
     ParseResult r = ParseText(kFiller);
@@ -113,11 +113,12 @@ TEST_P(EnumTypes, ChosenFromTheValues) {
     EXPECT_EQ(Global("A")->type->kind, c.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, EnumTypes,
-    testing::Values(EnumCase{"A, B = 200", false, TK_UCHAR}, EnumCase{"A = -1, B = 100", false, TK_CHAR},
-                    EnumCase{"A = 300", false, TK_INT}, EnumCase{"A = -129", false, TK_INT},
-                    EnumCase{"A, B = 200", true, TK_INT}, EnumCase{"A = 127, B,", false, TK_UCHAR}));
+INSTANTIATE_TEST_SUITE_P(Layout, EnumTypes,
+                         testing::Values(EnumCase{"A, B = 200", false, TK_UCHAR},
+                                         EnumCase{"A = -1, B = 100", false, TK_CHAR},
+                                         EnumCase{"A = 300", false, TK_INT}, EnumCase{"A = -129", false, TK_INT},
+                                         EnumCase{"A, B = 200", true, TK_INT},
+                                         EnumCase{"A = 127, B,", false, TK_UCHAR}));
 
 TEST(Layout, EnumeratorValuesCountOn) {
     ParseResult r = ParseText("enum e { A, B = 10, C, D = -2, E };\nint a[C];\n");
@@ -161,14 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Layout, PointerSizes,
 
 TEST(Layout, PointerSizeOfEverySpace) {
     const uint8_t expected[8] = {3, 1, 2, 1, 1, 2, 2, 3};
-    for (uint8_t space = 0; space < 8; ++space)
-        EXPECT_EQ(PointerSizeForSpace(space), expected[space]) << int(space);
+    for (uint8_t space = 0; space < 8; ++space) EXPECT_EQ(PointerSizeForSpace(space), expected[space]) << int(space);
 }
 
 TEST(Layout, ArraysOfArraysAndPointers) {
-    ParseResult r =
-        ParseText("int a[2][3];\nint *b[4];\nint (*c)[5];\nchar d[] = \"abc\";\nint e[] = {1, 2, 3};\n"
-                  "typedef int T[3];\nT f[2];\n");
+    ParseResult r = ParseText("int a[2][3];\nint *b[4];\nint (*c)[5];\nchar d[] = \"abc\";\nint e[] = {1, 2, 3};\n"
+                              "typedef int T[3];\nT f[2];\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     EXPECT_EQ(SizeOfType(Global("a")->type), 12u);
     EXPECT_EQ(Global("a")->type->size, 2);
@@ -201,15 +200,11 @@ TEST_P(LocalStorage, ClassAndSpaceByModel) {
     ASSERT_NE(x, nullptr) << c.declaration;
     EXPECT_EQ(x->sclass, c.sclass) << c.declaration;
     EXPECT_EQ(x->mspace, c.space) << c.declaration;
-    EXPECT_EQ((x->kindFlags & 0x80) != 0, c.madeStatic) << c.declaration;
+    EXPECT_EQ(x->Has(SK_MADE_STATIC), c.madeStatic) << c.declaration;
 }
 
-void Large() {
-    Opt.memoryModel = 2;
-}
-void Compact() {
-    Opt.memoryModel = 1;
-}
+void Large() { Opt.memoryModel = 2; }
+void Compact() { Opt.memoryModel = 1; }
 
 INSTANTIATE_TEST_SUITE_P(Layout, LocalStorage,
                          testing::Values(LocalCase{nullptr, "int x;", SC_AUTO, MS_DATA, false},
@@ -254,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, DecoratedNames,
                          testing::Values(NameCase{nullptr, "int f(int a) reentrant;", "f", "_?f"},
                                          NameCase{nullptr, "void f(void) small reentrant;", "f", "_?f"},
                                          NameCase{nullptr, "void f(char c);", "f", "_f"},
-                                         NameCase{nullptr, "struct s { int a; }; void f(struct s v);", "f",
-                                                  "f"},
+                                         NameCase{nullptr, "struct s { int a; }; void f(struct s v);", "f", "f"},
                                          NameCase{nullptr, "void f(bit b, char c);", "f", "f"},
                                          NameCase{[] { Opt.regparms = 0; }, "void f(char c);", "f", "f"},
                                          NameCase{nullptr, "void f(void);", "f", "f"},
@@ -317,13 +311,13 @@ TEST_P(ParamBlocks, MemoryAndBitBlocks) {
     EXPECT_EQ(ParamBlockFlags(Global("f")), c.flags) << c.declaration;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, ParamBlocks,
-    testing::Values(BlockCase{"void f(char a, int b, long c);", 1},
-                    BlockCase{"void f(char a, char b, char c);", 0},
-                    BlockCase{"void f(char a, char b, char c, char d);", 1}, BlockCase{"void f(bit a);", 2},
-                    BlockCase{"void f(bit a, char b);", 3}, BlockCase{"void f(char a, ...);", 1},
-                    BlockCase{"void f(long a, long b);", 1}, BlockCase{"void f(int a, long b) reentrant;", 0},
-                    BlockCase{"void f(void);", 0}, BlockCase{"void f(char *p, int i);", 0}));
+INSTANTIATE_TEST_SUITE_P(Layout, ParamBlocks,
+                         testing::Values(BlockCase{"void f(char a, int b, long c);", 1},
+                                         BlockCase{"void f(char a, char b, char c);", 0},
+                                         BlockCase{"void f(char a, char b, char c, char d);", 1},
+                                         BlockCase{"void f(bit a);", 2}, BlockCase{"void f(bit a, char b);", 3},
+                                         BlockCase{"void f(char a, ...);", 1}, BlockCase{"void f(long a, long b);", 1},
+                                         BlockCase{"void f(int a, long b) reentrant;", 0},
+                                         BlockCase{"void f(void);", 0}, BlockCase{"void f(char *p, int i);", 0}));
 
 } // namespace

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "expression_actions.h"
-#include "lexer.h"
-#include "parser_test_support.h"
-#include "types.h"
+#include "parser/expression_actions.h"
+#include "parser/lexer.h"
+#include "parser/types.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -75,17 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ConstantCase{"0x7FFF", TK_INT, 0x7FFF, 0}, ConstantCase{"0x8000", TK_UINT, 0x8000, 0},
                     ConstantCase{"32767", TK_INT, 32767, 0}, ConstantCase{"32768", TK_LONG, 32768, 0},
                     ConstantCase{"0xFFFFFFFF", TK_ULONG, 0xFFFFFFFF, 0},
-                    ConstantCase{"3000000000", TK_ULONG, 3000000000u, 0},
-                    ConstantCase{"65535U", TK_UINT, 65535, 0}, ConstantCase{"65536u", TK_ULONG, 65536, 0},
-                    ConstantCase{"5L", TK_LONG, 5, 0}, ConstantCase{"5ul", TK_ULONG, 5, 0},
-                    ConstantCase{"5LU", TK_ULONG, 5, 0}, ConstantCase{"0177", TK_INT, 127, 0},
-                    ConstantCase{"0177777", TK_UINT, 0xFFFF, 0}, ConstantCase{"09", TK_INT, 9, 251},
-                    ConstantCase{"0x", TK_INT, 0, 281}, ConstantCase{"4294967297", TK_INT, 1, 0},
-                    ConstantCase{"'A'", TK_UCHAR, 65, 0}, ConstantCase{"'\\x41'", TK_UCHAR, 65, 0},
-                    ConstantCase{"'\\101'", TK_UCHAR, 65, 0}, ConstantCase{"'\\q'", TK_UCHAR, 'q', 0},
-                    ConstantCase{"'\\777'", TK_INT, 511, 0}, ConstantCase{"'\\n'", TK_UCHAR, 10, 0},
-                    ConstantCase{"'\\0'", TK_UCHAR, 0, 0}, ConstantCase{"'ab'", TK_UCHAR, 0, 101},
-                    ConstantCase{"'\\8'", TK_UCHAR, 0, 101}));
+                    ConstantCase{"3000000000", TK_ULONG, 3000000000u, 0}, ConstantCase{"65535U", TK_UINT, 65535, 0},
+                    ConstantCase{"65536u", TK_ULONG, 65536, 0}, ConstantCase{"5L", TK_LONG, 5, 0},
+                    ConstantCase{"5ul", TK_ULONG, 5, 0}, ConstantCase{"5LU", TK_ULONG, 5, 0},
+                    ConstantCase{"0177", TK_INT, 127, 0}, ConstantCase{"0177777", TK_UINT, 0xFFFF, 0},
+                    ConstantCase{"09", TK_INT, 9, 251}, ConstantCase{"0x", TK_INT, 0, 281},
+                    ConstantCase{"4294967297", TK_INT, 1, 0}, ConstantCase{"'A'", TK_UCHAR, 65, 0},
+                    ConstantCase{"'\\x41'", TK_UCHAR, 65, 0}, ConstantCase{"'\\101'", TK_UCHAR, 65, 0},
+                    ConstantCase{"'\\q'", TK_UCHAR, 'q', 0}, ConstantCase{"'\\777'", TK_INT, 511, 0},
+                    ConstantCase{"'\\n'", TK_UCHAR, 10, 0}, ConstantCase{"'\\0'", TK_UCHAR, 0, 0},
+                    ConstantCase{"'ab'", TK_UCHAR, 0, 101}, ConstantCase{"'\\8'", TK_UCHAR, 0, 101}));
 
 struct FloatCase {
     const char *text;
@@ -120,10 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Lexer, FloatConstants,
 TEST(Lexer, OperatorsTakeTheLongestMatch) {
     std::vector<Lexed> t = Lex("a<<=b>>c->d...e!=f");
     std::vector<int> tokens;
-    for (const Lexed &l : t)
-        tokens.push_back(l.token);
-    EXPECT_EQ(tokens, (std::vector<int>{TOK_IDENTIFIER, 274, TOK_IDENTIFIER, 263, TOK_IDENTIFIER, 261,
-                                        TOK_IDENTIFIER, TOK_ELLIPSIS, TOK_IDENTIFIER, 267, TOK_IDENTIFIER}));
+    for (const Lexed &l : t) tokens.push_back(l.token);
+    EXPECT_EQ(tokens, (std::vector<int>{TOK_IDENTIFIER, 274, TOK_IDENTIFIER, 263, TOK_IDENTIFIER, 261, TOK_IDENTIFIER,
+                                        TOK_ELLIPSIS, TOK_IDENTIFIER, 267, TOK_IDENTIFIER}));
 }
 
 TEST(Lexer, AdjacentStringsJoinAcrossLines) {
@@ -148,8 +146,7 @@ TEST(Lexer, StringDiagnostics) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].value, 65530u);
     int count = 0;
-    for (const Diagnostic &x : d.diagnostics)
-        count += x.number == 102;
+    for (const Diagnostic &x : d.diagnostics) count += x.number == 102;
     EXPECT_EQ(count, 1) << d.output;
 }
 
@@ -167,8 +164,7 @@ TEST(Lexer, UnprintableBytesOutsideStringsAreDropped) {
 TEST(Lexer, LineCommentsAndContinuations) {
     std::vector<Lexed> t = Lex("a // b c\nd \\\ne");
     std::vector<std::string> names;
-    for (const Lexed &l : t)
-        names.push_back(l.name);
+    for (const Lexed &l : t) names.push_back(l.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "d", "e"}));
 }
 
@@ -187,17 +183,15 @@ TEST_P(ExtensionKeywords, AvailabilityFollowsTheSettings) {
     EXPECT_EQ(t[0].token, c.token) << c.word;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lexer, ExtensionKeywords,
-                         testing::Values(KeywordCase{"xdata", nullptr, 321},
-                                         KeywordCase{"xdata", [] { Opt.extend = 0; }, TOK_IDENTIFIER},
-                                         KeywordCase{"int", [] { Opt.extend = 0; }, 282},
-                                         KeywordCase{"far", nullptr, TOK_IDENTIFIER},
-                                         KeywordCase{"far", [] { Opt.extObject = 1; }, TOK_FAR},
-                                         KeywordCase{"_syscall_", nullptr, TOK_IDENTIFIER},
-                                         KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TOK_SYSCALL},
-                                         KeywordCase{"_acc_", nullptr, TOK_IDENTIFIER},
-                                         KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TOK_ACC},
-                                         KeywordCase{"_at_", nullptr, 334}));
+INSTANTIATE_TEST_SUITE_P(
+    Lexer, ExtensionKeywords,
+    testing::Values(KeywordCase{"xdata", nullptr, 321}, KeywordCase{"xdata", [] { Opt.extend = 0; }, TOK_IDENTIFIER},
+                    KeywordCase{"int", [] { Opt.extend = 0; }, 282}, KeywordCase{"far", nullptr, TOK_IDENTIFIER},
+                    KeywordCase{"far", [] { Opt.extObject = 1; }, TOK_FAR},
+                    KeywordCase{"_syscall_", nullptr, TOK_IDENTIFIER},
+                    KeywordCase{"_system_", [] { Opt.mode2 = 1; }, TOK_SYSCALL},
+                    KeywordCase{"_acc_", nullptr, TOK_IDENTIFIER},
+                    KeywordCase{"_acc_", [] { Opt.tamskX = 2; }, TOK_ACC}, KeywordCase{"_at_", nullptr, 334}));
 
 TEST(Lexer, TokenNames) {
     EXPECT_STREQ(TokenName(0), "<EOF>");

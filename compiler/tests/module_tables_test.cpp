@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "arena.h"
-#include "browse.h"
-#include "debug_types.h"
-#include "diagnostics.h"
-#include "initialiser.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "parser_test_support.h"
-#include "segments.h"
-#include "statement_actions.h"
-#include "symbol_table.h"
-#include "types.h"
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "parser/debug_types.h"
+#include "parser/initialiser.h"
+
+#include "parser/segments.h"
+#include "parser/statement_actions.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ ParseResult ParseAndAllocate(const std::string &text, void (*setup)() = nullptr)
     if (ErrorCount == 0) AllocateSegments();
     std::string out = testing::internal::GetCapturedStdout();
     r.output += out;
-    for (const Diagnostic &d : ParseDiagnostics(out))
-        r.diagnostics.push_back(d);
+    for (const Diagnostic &d : ParseDiagnostics(out)) r.diagnostics.push_back(d);
     return r;
 }
 
@@ -47,9 +46,8 @@ struct PlacementCase {
 };
 
 TEST(Segments, ObjectsGoToTheSegmentOfTheirSpace) {
-    ParseResult r =
-        ParseAndAllocate("int a;\nchar b;\nlong c;\nchar xdata x[10];\nchar idata i;\nbit f1, f2;\n"
-                         "char bdata flags;\nchar pdata p;\nchar code k = 1;\nextern int e;\n");
+    ParseResult r = ParseAndAllocate("int a;\nchar b;\nlong c;\nchar xdata x[10];\nchar idata i;\nbit f1, f2;\n"
+                                     "char bdata flags;\nchar pdata p;\nchar code k = 1;\nextern int e;\n");
     ASSERT_EQ(r.errors(), 0) << r.output;
     const PlacementCase cases[] = {{"a", "?DT?TEST", 0},  {"b", "?DT?TEST", 2},     {"c", "?DT?TEST", 3},
                                    {"x", "?XD?TEST", 0},  {"i", "?ID?TEST", 0},     {"f1", "?BI?TEST", 0},
@@ -81,7 +79,7 @@ TEST(Segments, InitialisedRamGetsTheInitialisationSegment) {
     EXPECT_EQ(init->size, InitSegSize);
     EXPECT_GT(InitSegSize, 0u);
     // The CODE table without initialiser was written as zeros and so is defined.
-    EXPECT_NE(Global("table")->link, nullptr);
+    EXPECT_TRUE(Global("table")->HasDefinition());
 }
 
 Symbol *BlockLocal(const char *name) {
@@ -124,8 +122,7 @@ TEST(Segments, DataLimitIsChecked) {
 TEST(Segments, FunctionSegmentsAndOverlay) {
     for (bool optimised : {true, false}) {
         void (*setup)() = optimised ? nullptr : +[] { Opt.optimizeLevel = 1; };
-        ParseResult r =
-            ParseAndAllocate("void main(void) {\n  char a;\n  int b;\n  a = 1;\n  b = a;\n}\n", setup);
+        ParseResult r = ParseAndAllocate("void main(void) {\n  char a;\n  int b;\n  a = 1;\n  b = a;\n}\n", setup);
         ASSERT_EQ(r.errors(), 0) << r.output;
         SegRec *code = SegmentNamed("?PR?main?TEST");
         ASSERT_NE(code, nullptr);
@@ -146,8 +143,7 @@ TEST(Segments, InterruptCodeAndParameterBlocks) {
     ASSERT_EQ(r.errors(), 0) << r.output;
     EXPECT_EQ(SegmentNamed("?PR?isr?TEST")->type, ST_CODE | kSegInterrupt);
     bool blockPublic = false;
-    for (PubNode *n = PublicList; n; n = n->next)
-        blockPublic |= std::strcmp(n->rec->name, "?_big?BYTE") == 0;
+    for (PubNode *n = PublicList; n; n = n->next) blockPublic |= std::strcmp(n->rec->name, "?_big?BYTE") == 0;
     EXPECT_TRUE(blockPublic);
     // The called external with four parameters gets its code and parameter-block externals.
     bool code = false, block = false;
@@ -157,6 +153,26 @@ TEST(Segments, InterruptCodeAndParameterBlocks) {
     }
     EXPECT_TRUE(code);
     EXPECT_TRUE(block);
+}
+
+TEST(Segments, ExternalsCarryTheSegmentTypeOfTheirSpace) {
+    ParseResult r = ParseAndAllocate("extern far int h; extern idata int i; extern xdata char x; extern pdata char p;\n"
+                                     "extern data char d; extern bit b; extern code char k;\n"
+                                     "void user(void) { h = 1; i = 1; x = 1; p = 1; d = 1; b = 1; i = k; }\n",
+                                     [] { Opt.extObject = 1; }); // far objects need the extended object format
+    ASSERT_EQ(r.errors(), 0) << r.output;
+    const struct {
+        const char *name;
+        uint8_t memType;
+    } cases[] = {{"h", ST_HDATA}, {"i", ST_IDATA}, {"x", ST_XDATA}, {"p", ST_XDATA},
+                 {"d", ST_DATA},  {"b", ST_BIT},   {"k", ST_CODE}};
+    for (const auto &c : cases) {
+        const ExtRec *found = nullptr;
+        for (int i = 0; i < ExternalCount; ++i)
+            if (std::strcmp(Externals[i]->name, c.name) == 0) found = Externals[i];
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->memType, c.memType) << c.name;
+    }
 }
 
 TEST(Segments, EqualStringsShareOneCopyPlacedFirst) {
@@ -212,8 +228,7 @@ TEST(Segments, ClassSegmentSlotsDoNotTakeTheFarConstantSlot) {
     Symbol *local = Global("x");
     local->mspace = MS_IDATA;
     // 244 functions fill slots 11..255 except 246.
-    for (int i = 0; i < 244; ++i)
-        PlaceInClassSegment(local, ("f" + std::to_string(i)).c_str());
+    for (int i = 0; i < 244; ++i) PlaceInClassSegment(local, ("f" + std::to_string(i)).c_str());
     EXPECT_EQ(Slots[SLOT_FAR_CONST].prefix, std::string("?FC?"));
     EXPECT_EQ(Slots[SLOT_FAR_CONST].first, nullptr);
     EXPECT_EXIT(PlaceInClassSegment(local, "one_too_many"), testing::ExitedWithCode(3), "");
@@ -221,14 +236,11 @@ TEST(Segments, ClassSegmentSlotsDoNotTakeTheFarConstantSlot) {
 
 // Debug type table.
 
-void Extended() {
-    Opt.extObject = 1;
-}
+void Extended() { Opt.extObject = 1; }
 
 int CountNodes(uint8_t kind) {
     int n = 0;
-    for (TypeNode *t = TypeNodes; t; t = t->next)
-        n += t->kind == kind;
+    for (TypeNode *t = TypeNodes; t; t = t->next) n += t->kind == kind;
     return n;
 }
 
@@ -295,8 +307,8 @@ TEST(DebugTypes, FunctionsArraysAndFields) {
 
 TEST(Browse, DeclarationsAreRecordedWithBrowse) {
     ResetBrowse();
-    ParseResult r = ParseText("typedef int T;\nT x;\nstruct s { int m; } v;\nint f(int a) { return a; }\n",
-                              [] { Opt.browse = 1; });
+    ParseResult r =
+        ParseText("typedef int T;\nT x;\nstruct s { int m; } v;\nint f(int a) { return a; }\n", [] { Opt.browse = 1; });
     ASSERT_EQ(r.errors(), 0) << r.output;
     EXPECT_NE(FindBrowseNode("x", 4, MS_DATA), nullptr);
     EXPECT_NE(FindBrowseNode("T", 64, 0), nullptr);

@@ -1,9 +1,9 @@
 // Operand-width narrowing: byte arithmetic stays in bytes where the consumer allows it, and is
 // widened where C's promotions make a difference.
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "narrowing.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/narrowing.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ TEST_F(NarrowingTest, ByteSumIntoAByteStaysAByte) {
 
 TEST_F(NarrowingTest, ByteSumIntoAnIntIsComputedInInt) {
     Symbol *i = Var("i", IntType), *c2 = Var("c2", CharType), *c3 = Var("c3", CharType);
-    ExprNode *e =
-        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_ADD, StaticVar(c2), StaticVar(c3))));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_ADD, StaticVar(c2), StaticVar(c3))));
     ASSERT_EQ(e->right->op, EO_ADD);
     EXPECT_EQ(e->right->type, IntType);
     EXPECT_EQ(e->right->left->op, EO_CONV);
@@ -40,8 +39,8 @@ TEST_F(NarrowingTest, ByteSumIntoAnIntIsComputedInInt) {
 
 TEST_F(NarrowingTest, MaskingACharWithFFReadsItUnsigned) {
     Symbol *c = Var("c", CharType), *i = Var("i", IntType);
-    ExprNode *e = NarrowExpression(
-        BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_AND, StaticVar(c), Const(0xFF, IntType))));
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_AND, StaticVar(c), Const(0xFF, IntType))));
     ASSERT_EQ(e->right->op, EO_CONV);
     EXPECT_EQ(e->right->left->op, EO_VALUE);
     EXPECT_EQ(e->right->left->type, UCharType);
@@ -50,8 +49,7 @@ TEST_F(NarrowingTest, MaskingACharWithFFReadsItUnsigned) {
 TEST_F(NarrowingTest, RemainderOfPromotedByteArithmetic) {
     Symbol *x = Var("x", CharType), *y = Var("y", CharType), *r = Var("r", CharType);
     ExprNode *sum = BinaryOp(EO_ADD, StaticVar(x), StaticVar(y));
-    ExprNode *e =
-        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(512, IntType))));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(r), BinaryOp(EO_MOD, sum, Const(512, IntType))));
     const ExprNode *mod = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(mod->op, EO_MOD);
     EXPECT_EQ(mod->type, IntType);
@@ -65,8 +63,7 @@ TEST_F(NarrowingTest, RemainderOfPromotedByteArithmetic) {
 
 TEST_F(NarrowingTest, ByteProductIntoAnIntIsUnsignedInt) {
     Symbol *a = Var("a", UCharType), *b = Var("b", UCharType), *i = Var("i", IntType);
-    ExprNode *e =
-        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_MUL, StaticVar(a), StaticVar(b))));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_MUL, StaticVar(a), StaticVar(b))));
     const ExprNode *mul = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(mul->op, EO_MUL);
     EXPECT_EQ(mul->type, UIntType);
@@ -77,14 +74,14 @@ TEST_F(NarrowingTest, ComparisonsOfBytesStayBytesOnlyWhenTheConstantFits) {
     Symbol *u = Var("u", UCharType);
     ExprNode *e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(200, IntType)));
     ASSERT_EQ(e->op, EO_LT);
-    EXPECT_EQ(e->vspace, TK_UCHAR);
+    EXPECT_EQ(e->OperandKind(), TK_UCHAR);
     ResetExprPool();
     e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(300, IntType)));
     ASSERT_EQ(e->op, EO_LT);
-    EXPECT_EQ(e->vspace, TK_INT);
+    EXPECT_EQ(e->OperandKind(), TK_INT);
     ResetExprPool();
     e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(0xFFFF, IntType))); // u < -1
-    EXPECT_EQ(e->vspace, TK_INT);
+    EXPECT_EQ(e->OperandKind(), TK_INT);
 }
 
 TEST_F(NarrowingTest, EqualityOfAWidenedByteOperation) {
@@ -93,7 +90,7 @@ TEST_F(NarrowingTest, EqualityOfAWidenedByteOperation) {
     ExprNode *andNode = MakeBinary(EO_AND, StaticVar(a), StaticVar(b));
     andNode->type = UCharType;
     ExprNode *eq = Bin(EO_EQ, ConvertTo(andNode, IntType), Const(5, IntType), CharType);
-    eq->vspace = TK_INT;
+    eq->SetOperandKind(TK_INT);
     ExprNode *e = NarrowExpression(eq);
     ASSERT_EQ(e->op, EO_EQ);
     EXPECT_EQ(e->left->op, EO_AND);
@@ -149,8 +146,7 @@ TEST_F(NarrowingTest, PointerComparisonsMeetInOneForm) {
         ResetExprPool();
         TypeRec *lt = PointerInto(c.leftSpace, c.leftSize);
         ExprNode *l = PointerVar("l", lt);
-        ExprNode *r =
-            c.rightSize ? PointerVar("r", PointerInto(c.rightSpace, c.rightSize)) : Const(c.value, IntType);
+        ExprNode *r = c.rightSize ? PointerVar("r", PointerInto(c.rightSpace, c.rightSize)) : Const(c.value, IntType);
         ExprNode *rel = Bin(EO_EQ, l, r, lt);
         rel->vkind = TK_CHAR;
         StartCapture();
@@ -238,8 +234,7 @@ TEST_F(NarrowingTest, ArrayIndexTakesTheOffsetWidthOfItsSpace) {
         ResetExprPool();
         Symbol *a = MakeTestSymbol("a", ArrayOf(CharType, c.count), SC_STATIC, c.space);
         Symbol *x = Var("x", CharType), *k = Var("k", *c.indexType);
-        ExprNode *e =
-            NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), StaticVar(k))));
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), StaticVar(k))));
         ASSERT_FALSE(ExprErrorFlag);
         ASSERT_EQ(e->right->op, EO_VALUE);
         const ExprNode *index = IndexOf(e->right);
@@ -253,8 +248,7 @@ TEST_F(NarrowingTest, ConstantIndexMovesIntoTheBaseAddress) {
     Symbol *a = MakeTestSymbol("a", ArrayOf(CharType, 300), SC_STATIC, MS_XDATA);
     Symbol *x = Var("x", CharType), *u = Var("u", UCharType);
     // a[5]: the address itself, at offset 5.
-    ExprNode *e =
-        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), Const(5, IntType))));
+    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(x), Subscript(ArrayName(a), Const(5, IntType))));
     ASSERT_EQ(e->right->op, EO_VALUE);
     ASSERT_EQ(e->right->left->op, EO_STATICADDR);
     EXPECT_EQ(e->right->left->value, 5u);
@@ -359,8 +353,7 @@ TEST_F(NarrowingTest, PointerSumIndexByPointerClass) {
         TypeRec *pt = PointerTo(CharType, c.space, c.size);
         Symbol *k = Var("k", *c.indexType);
         ExprNode *p = PointerObject("p", pt);
-        ExprNode *e =
-            NarrowExpression(BinaryOp(EO_ASSIGN, PointerObject("q", pt), BinaryOp(EO_ADD, p, StaticVar(k))));
+        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, PointerObject("q", pt), BinaryOp(EO_ADD, p, StaticVar(k))));
         ASSERT_FALSE(ExprErrorFlag);
         ASSERT_EQ(e->right->op, EO_ADD);
         EXPECT_EQ(e->right->right->type->kind, c.indexKind);
@@ -417,15 +410,15 @@ TEST_F(NarrowingTest, TwoByteAndGenericPointersMeetNumbersAsUnsignedInt) {
         EXPECT_EQ(rel->left->code, c.pointerCode);
         EXPECT_EQ(rel->right->type, UIntType);
         // The recorded operand kind is unsigned int (the CODE space of the comparison).
-        EXPECT_EQ(rel->vspace, TK_UINT);
+        EXPECT_EQ(rel->OperandKind(), TK_UINT);
     }
     // A two-byte pointer against a constant: the constant is an unsigned int too.
     ResetExprPool();
-    ExprNode *rel = NarrowExpression(
-        BinaryOp(EO_NE, PointerObject("p", PointerTo(CharType, MS_XDATA, 2)), Const(0, IntType)));
+    ExprNode *rel =
+        NarrowExpression(BinaryOp(EO_NE, PointerObject("p", PointerTo(CharType, MS_XDATA, 2)), Const(0, IntType)));
     ASSERT_EQ(rel->right->op, EO_CONST);
     EXPECT_EQ(rel->right->type, UIntType);
-    EXPECT_EQ(rel->vspace, TK_UINT);
+    EXPECT_EQ(rel->OperandKind(), TK_UINT);
 }
 
 TEST_F(NarrowingTest, StructureAssignmentCopiesThroughGenericPointers) {
@@ -451,8 +444,8 @@ namespace {
 TEST_F(NarrowingTest, ConditionalBranchesNarrowOnlyWhenSimple) {
     Symbol *f = Var("f", CharType), *a = Var("a", IntType), *b = Var("b", IntType), *c = Var("c", CharType);
     // c = f ? a : b: two values, a char consumer: both read as chars.
-    ExprNode *e = NarrowExpression(
-        BinaryOp(EO_ASSIGN, StaticVar(c), Conditional(StaticVar(f), StaticVar(a), StaticVar(b))));
+    ExprNode *e =
+        NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(c), Conditional(StaticVar(f), StaticVar(a), StaticVar(b))));
     ASSERT_FALSE(ExprErrorFlag);
     const ExprNode *cond = e->right;
     ASSERT_EQ(cond->op, EO_COND);
@@ -462,8 +455,7 @@ TEST_F(NarrowingTest, ConditionalBranchesNarrowOnlyWhenSimple) {
     // is the long.
     ResetExprPool();
     Symbol *l = Var("l", LongType), *x = Var("x", CharType), *y = Var("y", CharType);
-    e = NarrowExpression(
-        BinaryOp(EO_ASSIGN, StaticVar(l), Conditional(StaticVar(f), StaticVar(x), StaticVar(y))));
+    e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(l), Conditional(StaticVar(f), StaticVar(x), StaticVar(y))));
     ASSERT_FALSE(ExprErrorFlag);
     cond = e->right;
     ASSERT_EQ(cond->op, EO_COND);
@@ -497,8 +489,8 @@ TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
         SCOPED_TRACE(c.what);
         ResetExprPool();
         ExprNode *r = c.rightType ? StaticVar(Var("b", *c.rightType)) : Const(c.constant, IntType);
-        ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
-                                                BinaryOp(c.op, StaticVar(Var("a", *c.leftType)), r)));
+        ExprNode *e = NarrowExpression(
+            BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)), BinaryOp(c.op, StaticVar(Var("a", *c.leftType)), r)));
         ASSERT_FALSE(ExprErrorFlag);
         const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
         ASSERT_EQ(op->op, c.op);
@@ -508,8 +500,8 @@ TEST_F(NarrowingTest, BitwiseOfTwoSimpleBytesStaysAByte) {
     ResetExprPool();
     Symbol *a = MakeTestSymbol("ia", ArrayOf(CharType, 10), SC_STATIC, MS_IDATA);
     ExprNode *read = Subscript(ArrayName(a), StaticVar(Var("k", IntType)));
-    ExprNode *e = NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)),
-                                            BinaryOp(EO_OR, read, StaticVar(Var("b", CharType)))));
+    ExprNode *e = NarrowExpression(
+        BinaryOp(EO_ASSIGN, StaticVar(Var("i", IntType)), BinaryOp(EO_OR, read, StaticVar(Var("b", CharType)))));
     const ExprNode *op = e->right->op == EO_CONV ? e->right->left : e->right;
     ASSERT_EQ(op->op, EO_OR);
     EXPECT_EQ(IndexOf(op->left)->type->kind, TK_UCHAR);

@@ -1,8 +1,8 @@
 // One-bit fields as bit symbols or byte masks, and byte index subtractions widened to int.
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "one_bit_fields.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/one_bit_fields.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -29,11 +29,10 @@ class OneBitTest : public ExprLayerTest {
 
 TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     Symbol *flags = MakeTestSymbol("flags", UCharType, SC_STATIC, MS_DATA);
-    flags->kindFlags |= 0x40;
+    flags->Set(SK_BIT_ADDRESSABLE);
     flags->offset = 0x20;
     OneBitInfo info{};
-    ExprNode *e =
-        RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info);
+    ExprNode *e = RewriteOneBitFields(Bin(EO_ASSIGN, Field(flags, 3, false), Const(1, IntType), UCharType), info);
     EXPECT_EQ(info.kind, 2);
     ASSERT_EQ(e->op, EO_ASSIGN);
     EXPECT_EQ(e->type, BitType);

@@ -3,13 +3,13 @@
 // and the far-pointer mark of a comparison.
 #include <string>
 
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
+#include "tests/expr_test_support.h"
 #include "tripdump_format.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "triples/function_entry.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
 
 namespace {
 
@@ -47,26 +47,25 @@ TEST_P(OperandOrder, CostDecidesTheFirstOperand) {
     Symbol *b = MakeTestSymbol("b", *c.type, SC_STATIC, c.rightSpace);
     OpenFunction();
     ExprNode *e = Bin(c.op, StaticVar(a), StaticVar(b), c.op == EO_SUB ? *c.type : IntType);
-    if (c.op != EO_SUB) e->vspace = (*c.type)->kind; // a relation records its operands' kind
+    if (c.op != EO_SUB) e->SetOperandKind((*c.type)->kind); // a relation records its operands' kind
     GenExprStatement(AssignColumns(e), 1);
     const std::string dump = CloseAndDump();
     const size_t first = dump.find(" LOAD ");
     ASSERT_NE(first, std::string::npos) << dump;
     const size_t end = dump.find('\n', first);
-    EXPECT_NE(dump.substr(first, end - first).find(std::string("space=") + c.firstLoad), std::string::npos)
-        << dump;
+    EXPECT_NE(dump.substr(first, end - first).find(std::string("space=") + c.firstLoad), std::string::npos) << dump;
     Opt.mode2 = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Triples, OperandOrder,
-    testing::Values(
-        OrderCase{"EqualCostsRightFirst", 0, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "XDATA"},
-        OrderCase{"Mode2EqualityAgainstXdataLeftFirst", 1, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
-        OrderCase{"Mode2SubtractionAgainstXdataLeftFirst", 1, EO_SUB, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
-        OrderCase{"Mode2LongsKeepTheirCosts", 1, EO_EQ, &LongType, MS_IDATA, MS_XDATA, "XDATA"},
-        OrderCase{"HdataLongMinuendFirst", 0, EO_SUB, &LongType, MS_HDATA, MS_XDATA, "HDATA"},
-        OrderCase{"XdataLongMinuendAfter", 0, EO_SUB, &LongType, MS_IDATA, MS_XDATA, "XDATA"}),
+    testing::Values(OrderCase{"EqualCostsRightFirst", 0, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "XDATA"},
+                    OrderCase{"Mode2EqualityAgainstXdataLeftFirst", 1, EO_EQ, &IntType, MS_IDATA, MS_XDATA, "IDATA"},
+                    OrderCase{"Mode2SubtractionAgainstXdataLeftFirst", 1, EO_SUB, &IntType, MS_IDATA, MS_XDATA,
+                              "IDATA"},
+                    OrderCase{"Mode2LongsKeepTheirCosts", 1, EO_EQ, &LongType, MS_IDATA, MS_XDATA, "XDATA"},
+                    OrderCase{"HdataLongMinuendFirst", 0, EO_SUB, &LongType, MS_HDATA, MS_XDATA, "HDATA"},
+                    OrderCase{"XdataLongMinuendAfter", 0, EO_SUB, &LongType, MS_IDATA, MS_XDATA, "XDATA"}),
     [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
 
 TEST_F(OperandOrderTest, ScaledOffsetInAnAdditionCostsNothing) {
@@ -98,7 +97,7 @@ TEST_F(OperandOrderTest, ComparisonOfFarPointersIsMarked) {
         Symbol *q = MakeTestSymbol("q", c.type, SC_STATIC, MS_DATA);
         OpenFunction();
         ExprNode *e = Bin(EO_EQ, StaticVar(p), StaticVar(q), IntType);
-        e->vspace = TK_PTR;
+        e->SetOperandKind(TK_PTR);
         Triple *cmp = GenExprStatement(AssignColumns(e), 0);
         ASSERT_EQ(cmp->op, TO_CMP);
         EXPECT_EQ((cmp->flags4 & 0x02) != 0, c.marked);

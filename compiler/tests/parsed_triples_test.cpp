@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "parser_test_support.h"
+#include "base/work_files.h"
+#include "tests/parser_test_support.h"
 #include "tripdump_format.h"
-#include "work_files.h"
 
 namespace {
 

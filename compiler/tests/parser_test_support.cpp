@@ -1,4 +1,4 @@
-#include "parser_test_support.h"
+#include "tests/parser_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,20 +6,19 @@
 #include <regex>
 #include <sstream>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "expression_actions.h"
-#include "lexer.h"
-#include "parse_pass.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "work_files.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "parser/expanded_reader.h"
+#include "parser/expression_actions.h"
+#include "parser/lexer.h"
+#include "parser/parse_pass.h"
+#include "parser/symbol_table.h"
 
 int ParseResult::errors() const {
     int n = 0;
-    for (const Diagnostic &d : diagnostics)
-        n += d.kind == "ERROR";
+    for (const Diagnostic &d : diagnostics) n += d.kind == "ERROR";
     return n;
 }
 
@@ -29,26 +28,7 @@ bool ParseResult::Has(int number, int line) const {
     return false;
 }
 
-std::string ParseResult::Summary() const {
-    std::string s;
-    for (const Diagnostic &d : diagnostics) {
-        if (!s.empty()) s += ' ';
-        s += (d.kind == "WARNING" ? "W" : "C") + std::to_string(d.number) + "@" + std::to_string(d.line);
-    }
-    return s;
-}
-
-std::vector<Diagnostic> ParseDiagnostics(const std::string &output) {
-    std::vector<Diagnostic> out;
-    static const std::regex re(R"(\*\*\* (ERROR|WARNING|MESSAGE) C(\d+) IN LINE (\d+) OF [^:]*: (.*))");
-    std::istringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, re)) out.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4]});
-    }
-    return out;
-}
+std::string ParseResult::Summary() const { return testsupport::DiagnosticSummary(diagnostics); }
 
 namespace {
 
@@ -85,8 +65,7 @@ ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(in
     ResetParser();
     InitKeywords();
     AllocExprNodes();
-    for (int t = NextToken(); t != 0; t = NextToken())
-        onToken(t);
+    for (int t = NextToken(); t != 0; t = NextToken()) onToken(t);
     return Finish(0);
 }
 
@@ -96,10 +75,6 @@ ParseResult ParseText(const std::string &text, void (*setup)()) {
     return Finish(ParseModule());
 }
 
-Symbol *Global(const char *name) {
-    return LookupGlobalName(InternName(name, std::strlen(name)));
-}
+Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
 
-Symbol *Tag(const char *name) {
-    return LookupName(InternName(name, std::strlen(name)), kFindTags);
-}
+Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }

@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tamsk.h"
+#include "base/records.h"
+#include "tool_runner.h"
 
-struct Diagnostic {
-    std::string kind; // "ERROR", "WARNING", "MESSAGE"
-    int number;
-    int line;
-    std::string text;
-};
+using testsupport::Diagnostic;
+using testsupport::ParseDiagnostics;
 
 struct ParseResult {
     int status;
@@ -26,7 +23,6 @@ struct ParseResult {
 ParseResult ParseText(const std::string &text, void (*setup)() = nullptr);
 // Runs the lexer alone over a text, calling `onToken` for each token up to the end.
 ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(int));
-std::vector<Diagnostic> ParseDiagnostics(const std::string &output);
 // Module-level symbol by its written name (null when absent).
 Symbol *Global(const char *name);
 Symbol *Tag(const char *name);

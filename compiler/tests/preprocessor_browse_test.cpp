@@ -10,14 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "browse.h"
-#include "diagnostics.h"
-#include "expanded_reader.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "preprocessor.h"
-#include "tamsk.h"
-#include "work_files.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "driver/invocation.h"
+#include "parser/expanded_reader.h"
+
+#include "base/records.h"
+#include "base/work_files.h"
+#include "preprocessor/preprocessor.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ class PreprocessorBrowse : public ::testing::Test {
         Write("main.c", kMainSource, kMainTime);
         Write("inc.h", kInclude, kIncludeTime);
         SourceName = Path("main.c");
-        std::snprintf(WorkFileNames[WF_EXPANDED], sizeof WorkFileNames[WF_EXPANDED], "%s",
-                      Path("work.i").c_str());
+        std::snprintf(WorkFileNames[WF_EXPANDED], sizeof WorkFileNames[WF_EXPANDED], "%s", Path("work.i").c_str());
         CompilerPath = Path("tamsk"); // no reader plug-in beside it
     }
     void TearDown() override {
@@ -138,8 +137,7 @@ TEST_F(PreprocessorBrowse, MacroDefinitionsAndUsesCarryFileAndLine) {
     ExpectMacroRefs("TWICE", {{BR_DEFINITION, 1, 1}, {BR_USE, 1, 6}});
     // Back in the main source after the include, its id is current again; LIMIT inside the
     // argument of TWICE is a use, and so is the #elif that is evaluated.
-    ExpectMacroRefs("LIMIT",
-                    {{BR_DEFINITION, 2, 1}, {BR_USE, 2, 2}, {BR_USE, 1, 5}, {BR_USE, 1, 6}, {BR_USE, 1, 18}});
+    ExpectMacroRefs("LIMIT", {{BR_DEFINITION, 2, 1}, {BR_USE, 2, 2}, {BR_USE, 1, 5}, {BR_USE, 1, 6}, {BR_USE, 1, 18}});
     // Predefined macros and names that are no macros are not recorded.
     EXPECT_EQ(FindBrowseNode("__STDC__", BK_MACRO, 0), nullptr);
     EXPECT_EQ(FindBrowseNode("a", BK_MACRO, 0), nullptr);
@@ -148,8 +146,7 @@ TEST_F(PreprocessorBrowse, MacroDefinitionsAndUsesCarryFileAndLine) {
 TEST_F(PreprocessorBrowse, NothingIsRecordedWithoutBrowse) {
     PreprocessPass();
     EXPECT_EQ(BrowseFiles, nullptr);
-    for (const BrowseName *bucket : BrowseTable)
-        EXPECT_EQ(bucket, nullptr);
+    for (const BrowseName *bucket : BrowseTable) EXPECT_EQ(bucket, nullptr);
 }
 
 TEST_F(PreprocessorBrowse, UnpreprocessedSourceIsRegistered) {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "arena.h"
-#include "main_program.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/records.h"
+#include "driver/regfile.h"
+#include "parser/symbol_table.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, ConvertRegMaskTable,
                                            MaskCase{1u << 26, 0x0100}, MaskCase{1u << 25, 0x0200},
                                            MaskCase{1u << 10, 0x0400}, MaskCase{1u << 29, 0x0800},
                                            MaskCase{1u << 28, 0x1000}, MaskCase{1u << 11, 0x2000},
-                                           MaskCase{1u << 8, 0x0000},   // unmapped bits are dropped
+                                           MaskCase{1u << 8, 0x0000}, // unmapped bits are dropped
                                            MaskCase{0xFFFFFFFFu, 0x24FF}));
 
 class RegFile : public ::testing::Test {
@@ -47,7 +48,7 @@ class RegFile : public ::testing::Test {
         s->name = s->plainName = InternName(name, std::strlen(name));
         s->type = NewType(TK_PROC, 0, nullptr);
         s->sclass = SC_EXTERN;
-        s->useFlags = 1;
+        s->Set(SU_REFERENCED);
         return s;
     }
 
@@ -76,7 +77,7 @@ TEST_F(RegFile, Mode2ppAddsTheCarryBit) {
 TEST_F(RegFile, OnlyReferencedExternalFunctionsAreRead) {
     Symbol *called = Function("func_a");
     Symbol *unused = Function("other");
-    unused->useFlags = 0;
+    unused->Clear(SU_REFERENCED);
     Symbol *local = Function("plain?fn");
     local->sclass = SC_PUBLIC;
     called->next = unused;

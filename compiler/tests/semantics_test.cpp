@@ -1,10 +1,10 @@
 // Expression semantics: sizeof, subscripts, address-of, bit operands, identities of the
 // builders, pointer differences, assignment checks and comparison types.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_semantics.h"
-#include "expr_test_support.h"
-#include "target_arith.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/expr_semantics.h"
+#include "expressions/target_arith.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST_F(SemanticsTest, ComparisonsHaveTypeChar) {
     ASSERT_EQ(n->op, EO_UPLUS);
     EXPECT_EQ(n->type, CharType);
     EXPECT_EQ(n->left->type, CharType);
-    EXPECT_EQ(n->left->vspace, TK_LONG);
+    EXPECT_EQ(n->left->OperandKind(), TK_LONG);
     StartCapture();
     ResetExprPool();
     BinaryOp(EO_LT, StaticVar(a), Const(5, ULongType));

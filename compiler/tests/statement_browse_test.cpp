@@ -4,14 +4,12 @@
 
 #include <string>
 
-#include "browse.h"
-#include "parser_test_support.h"
+#include "base/browse.h"
+#include "tests/parser_test_support.h"
 
 namespace {
 
-void Browse() {
-    Opt.browse = 1;
-}
+void Browse() { Opt.browse = 1; }
 
 // The use reference of a name's node on a line: its flags, or -1 when there is none.
 long UseOnLine(const char *name, uint16_t kind, uint32_t line) {
@@ -58,12 +56,10 @@ TEST_F(StatementBrowse, UsesCarryTheirKind) {
         long flags;
     };
     const Use uses[] = {
-        {"a", BK_VARIABLE, 5, 2},  {"g", BK_GLOBAL_VAR, 5, 1}, {"b", BK_VARIABLE, 6, 3},
-        {"p", BK_VARIABLE, 7, 2},  {"a", BK_VARIABLE, 7, 4},   {"b", BK_VARIABLE, 8, 1},
-        {"p", BK_VARIABLE, 10, 1}, {"b", BK_VARIABLE, 10, 1},
+        {"a", BK_VARIABLE, 5, 2}, {"g", BK_GLOBAL_VAR, 5, 1}, {"b", BK_VARIABLE, 6, 3},  {"p", BK_VARIABLE, 7, 2},
+        {"a", BK_VARIABLE, 7, 4}, {"b", BK_VARIABLE, 8, 1},   {"p", BK_VARIABLE, 10, 1}, {"b", BK_VARIABLE, 10, 1},
     };
-    for (const Use &u : uses)
-        EXPECT_EQ(UseOnLine(u.name, u.kind, u.line), u.flags) << u.name << " line " << u.line;
+    for (const Use &u : uses) EXPECT_EQ(UseOnLine(u.name, u.kind, u.line), u.flags) << u.name << " line " << u.line;
 }
 
 TEST_F(StatementBrowse, CallsLinkCallerAndCallee) {
@@ -71,8 +67,6 @@ TEST_F(StatementBrowse, CallsLinkCallerAndCallee) {
     EXPECT_TRUE(HasRef("h", BK_FUNCTION, BR_CALLED_BY, 8));
 }
 
-TEST_F(StatementBrowse, LabelsAreDefinedAndUsed) {
-    EXPECT_TRUE(HasRef("L", BK_VARIABLE, BR_DEFINITION, 9));
-}
+TEST_F(StatementBrowse, LabelsAreDefinedAndUsed) { EXPECT_TRUE(HasRef("L", BK_VARIABLE, BR_DEFINITION, 9)); }
 
 } // namespace

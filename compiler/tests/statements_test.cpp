@@ -1,13 +1,13 @@
 // Statements: switch tables, enclosing-statement checks, returns, no-effect warnings and the
 // statement stack limit.
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "function_entry.h"
-#include "source_position.h"
-#include "statements.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "expressions/expr_nodes.h"
+#include "parser/statements.h"
+#include "tests/expr_test_support.h"
 #include "tripdump_format.h"
-#include "triple_store.h"
+#include "triples/function_entry.h"
+#include "triples/triple_store.h"
 
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ class StatementsTest : public ExprLayerTest {
         TypeRec *ft = NewType(TK_PROC, 0, returnType);
         Symbol *f = MakeTestSymbol("h", ft, SC_PUBLIC, MS_CODE);
         f->srcLine = 1;
-        CurrentFunction = f;
+        Func.function = f;
         SetReturnType(ft);
         BeginStatement(SK_BLOCK);
         return f;
@@ -38,7 +38,7 @@ class StatementsTest : public ExprLayerTest {
 TEST_F(StatementsTest, SwitchCasesAreListedInAscendingOrderAfterTheBody) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     Symbol *h = OpenFunction(VoidType);
-    StatementLine = 2;
+    Func.statementLine = 2;
     BeginSwitch(StaticVar(x));
     CaseStatement(Const(3, IntType));
     BreakStatement();
@@ -159,7 +159,7 @@ TEST_F(StatementsTest, ExpressionsWithoutEffect) {
 TEST_F(StatementsTest, ForWithoutConditionHasNoTest) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     Symbol *h = OpenFunction(VoidType);
-    StatementLine = 2;
+    Func.statementLine = 2;
     ForStatement(nullptr, nullptr, Bin(EO_ADDASN, StaticVar(x), Const(1, IntType), IntType));
     EndStatement();
     CloseFunction(h);
@@ -172,11 +172,9 @@ TEST_F(StatementsTest, ForWithoutConditionHasNoTest) {
 
 TEST_F(StatementsTest, SeventyNineNestedStatementsCompile) {
     Symbol *h = OpenFunction(VoidType);
-    for (int i = 1; i < kStatementStackSize - 1; ++i)
-        BeginStatement(SK_WHILE);
+    for (int i = 1; i < kStatementStackSize - 1; ++i) BeginStatement(SK_WHILE);
     EXPECT_EQ(StatementDepth(), 79);
-    for (int i = 1; i < kStatementStackSize - 1; ++i)
-        EndStatement();
+    for (int i = 1; i < kStatementStackSize - 1; ++i) EndStatement();
     CloseFunction(h);
     EXPECT_EQ(ErrorCount, 0);
 }
@@ -188,8 +186,7 @@ TEST_F(StatementsDeathTest, TheEightiethNestedStatementIsRefused) {
         {
             std::fflush(stdout);
             dup2(2, 1);
-            for (int i = 0; i < kStatementStackSize; ++i)
-                BeginStatement(SK_BLOCK);
+            for (int i = 0; i < kStatementStackSize; ++i) BeginStatement(SK_BLOCK);
         },
         ::testing::ExitedWithCode(3), "PARSE STACK OVERFLOW");
 }

@@ -10,22 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "listing.h"
-#include "main_program.h"
-#include "symbol_listing.h"
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/records.h"
+#include "driver/invocation.h"
+#include "driver/symbol_listing.h"
+#include "parser/symbol_table.h"
+#include "tool_runner.h"
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 class SymbolListingTest : public ::testing::Test {
   protected:
@@ -36,8 +32,7 @@ class SymbolListingTest : public ::testing::Test {
         Opt.symbols = 1;
         Opt.pageLength = 250;
         listing =
-            (std::filesystem::temp_directory_path() / ("symlist_" + std::to_string(::getpid()) + ".lst"))
-                .string();
+            (std::filesystem::temp_directory_path() / ("symlist_" + std::to_string(::getpid()) + ".lst")).string();
         ListingName = listing;
         ModuleName = "TEST";
         ObjectName = "TEST.OBJ";
@@ -50,8 +45,7 @@ class SymbolListingTest : public ::testing::Test {
     void TearDown() override {
         ResetListing();
         GlobalSymbols = nullptr;
-        for (uint16_t n = 1; n <= SegmentCount; ++n)
-            SegmentTable[n] = nullptr;
+        for (uint16_t n = 1; n <= SegmentCount; ++n) SegmentTable[n] = nullptr;
         SegmentCount = 0;
         Opt = OptionSettings{};
         std::filesystem::remove(listing);
@@ -71,8 +65,7 @@ class SymbolListingTest : public ::testing::Test {
         last = s;
         return s;
     }
-    static Symbol *Make(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type,
-                        uint16_t offset = 0) {
+    static Symbol *Make(const char *name, uint8_t sclass, uint8_t mspace, TypeRec *type, uint16_t offset = 0) {
         Symbol *s = NewSymbol();
         s->name = name ? InternName(name, std::strlen(name)) : nullptr;
         s->sclass = sclass;
@@ -90,7 +83,7 @@ class SymbolListingTest : public ::testing::Test {
         return *list.begin();
     }
     void AddSegment(uint8_t type, uint8_t reloc, uint32_t size) {
-        SegRec *seg = ArenaNew<SegRec>(1);
+        SegRec *seg = ArenaNew<SegRec>(POOL_MODULE);
         seg->number = ++SegmentCount;
         seg->type = type;
         seg->reloc = reloc;
@@ -102,9 +95,7 @@ class SymbolListingTest : public ::testing::Test {
     Symbol *last = nullptr;
 };
 
-TypeRec *T(uint8_t kind, uint16_t size, TypeRec *base = nullptr) {
-    return NewType(kind, size, base);
-}
+TypeRec *T(uint8_t kind, uint16_t size, TypeRec *base = nullptr) { return NewType(kind, size, base); }
 
 TypeRec *Array(uint16_t count, TypeRec *element) {
     TypeRec *t = NewType(TK_PTR, count, element);
@@ -116,19 +107,19 @@ TEST_F(SymbolListingTest, EveryClassSpaceAndTypeKindIsListedAsWrittenByHand) {
     Add("counter", SC_PUBLIC, MS_DATA, T(TK_INT, 2), 0x0000);
     Add("table", SC_STATIC, MS_CODE, Array(10, T(TK_UCHAR, 1)), 0x0010);
     Add("matrix", SC_PUBLIC, MS_XDATA, Array(3, Array(4, T(TK_LONG, 4))), 0x0100);
-    Add("ext_used", SC_EXTERN, MS_IDATA, T(TK_UINT, 2))->useFlags = 1;
+    Add("ext_used", SC_EXTERN, MS_IDATA, T(TK_UINT, 2))->Set(SU_REFERENCED);
     Add("ext_unused", SC_EXTERN, MS_IDATA, T(TK_UINT, 2));
-    Add("P1", SC_SFR, MS_DATA, T(TK_SFR, 1), 0x90)->useFlags = 1;
+    Add("P1", SC_SFR, MS_DATA, T(TK_SFR, 1), 0x90)->Set(SU_REFERENCED);
     Add("P3", SC_SFR, MS_DATA, T(TK_SFR, 1), 0xB0);
-    Add("LED", SC_ABSBIT, MS_DATA, T(TK_BIT, 1), 0x93)->useFlags = 1;
+    Add("LED", SC_ABSBIT, MS_DATA, T(TK_BIT, 1), 0x93)->Set(SU_REFERENCED);
     Symbol *plm = Add("plm_fn", SC_ALIEN, MS_CODE, T(TK_PROC, 0, T(TK_VOID, 0)));
-    plm->useFlags = 1;
+    plm->Set(SU_REFERENCED);
     plm->type->members = Make(nullptr, SC_PARAM, 0, T(TK_INT, 2)); // shared no-prototype list
     Symbol *mainFn = Add("main", SC_PUBLIC, MS_CODE, T(TK_PROC2, 0, T(TK_VOID, 0)));
     Symbol *reg = Make("i", SC_AUTO, MS_DATA, T(TK_INT, 2), 1);
-    reg->kindFlags = 0x20;
+    reg->Set(SK_REGISTER_VAR);
     Symbol *madeStatic = Make("s_local", SC_STATIC, MS_PDATA, T(TK_FLOAT, 4), 3);
-    madeStatic->flags = 0x04;
+    madeStatic->Set(SF_AUTO);
     mainFn->type->members = Chain({
         Make("a", SC_PARAM, MS_DATA, T(TK_CHAR, 1), 0),
         reg,
@@ -196,7 +187,7 @@ TEST_F(SymbolListingTest, WithoutSymbolsControlOnlyTheModuleInformationIsListed)
 
 TEST_F(SymbolListingTest, ExtendedObjectFormatListsXdataConstantsAndTheExtendedClasses) {
     Opt.extObject = 1;
-    Add("xc", SC_PUBLIC, MS_XDATA, T(TK_INT, 2), 4)->flags = 0x08;
+    Add("xc", SC_PUBLIC, MS_XDATA, T(TK_INT, 2), 4)->Set(SF_XCROM_CONST);
     AddSegment(0x0E, 1, 4);     // EDATA
     AddSegment(0x2F, 1, 6);     // HDATA marked overlayable: HDATA has a static column only
     AddSegment(0x10, 1, 8);     // XDATA CONST
@@ -226,8 +217,7 @@ TEST_F(SymbolListingTest, AFullPageRepeatsTheSymbolHeadings) {
     Opt.pageLength = 19; // PAGELENGTH(18)
     for (int i = 0; i < 14; ++i) {
         std::string name = "v" + std::to_string(i);
-        Add(InternName(name.c_str(), name.size()), SC_STATIC, MS_DATA, T(TK_CHAR, 1),
-            static_cast<uint16_t>(i));
+        Add(InternName(name.c_str(), name.size()), SC_STATIC, MS_DATA, T(TK_CHAR, 1), static_cast<uint16_t>(i));
     }
     ListSymbols();
     std::string text = Sections();

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "expr_test_support.h"
-#include "record_store.h"
-#include "source_position.h"
-#include "triple_store.h"
-#include "work_files.h"
-#include "work_reader.h"
-#include "work_records.h"
+#include "base/record_store.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "tests/expr_test_support.h"
+#include "triples/triple_store.h"
+#include "triples/work_reader.h"
+#include "triples/work_records.h"
 
 namespace {
 
@@ -19,21 +19,22 @@ class TripleStoreTest : public ExprLayerTest {
         ExprLayerTest::SetUp();
         OpenTripleLists();
     }
-    Triple *SymLeaf(Symbol *s, uint16_t offset) {
-        LeafTemplate.op = LC_SYMADDR;
-        LeafTemplate.column = TC_INT;
-        LeafTemplate.space = s->mspace;
-        LeafTemplate.sym = s;
-        LeafTemplate.lref = s;
-        LeafTemplate.value = offset;
-        return FindOrAddLeaf();
+    Triple *SymLeaf(Symbol *s, uint16_t offset, uint8_t flags = 0) {
+        Triple leaf = LeafTemplateOf(LC_SYMADDR);
+        leaf.column = TC_INT;
+        leaf.space = s->mspace;
+        leaf.sym = s;
+        leaf.lref = s;
+        leaf.value = offset;
+        leaf.flags = flags;
+        return FindOrAddLeaf(leaf);
     }
     Triple *ConstLeafOf(uint8_t column, uint32_t value, uint8_t space = 0) {
-        LeafTemplate.op = LC_CONST;
-        LeafTemplate.column = column;
-        LeafTemplate.ldata = value;
-        LeafTemplate.space = space;
-        return FindOrAddLeaf();
+        Triple leaf = LeafTemplateOf(LC_CONST);
+        leaf.column = column;
+        leaf.ldata = value;
+        leaf.space = space;
+        return FindOrAddLeaf(leaf);
     }
 };
 
@@ -51,8 +52,7 @@ TEST_F(TripleStoreTest, LeavesAreSharedWhenEqual) {
 
 TEST_F(TripleStoreTest, RegisterVariableMarkDoesNotSplitLeavesOfOneSymbol) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_AUTO, MS_DATA);
-    LeafTemplate.flags = 0x04;
-    Triple *a = SymLeaf(x, 0);
+    Triple *a = SymLeaf(x, 0, 0x04);
     EXPECT_EQ(a, SymLeaf(x, 0));
     EXPECT_EQ(a->index, 0x8000);
 }
@@ -102,15 +102,13 @@ TEST_F(TripleStoreTest, OperandCountsFollowTheOperator) {
         bool left, right;
         uint8_t count;
     };
-    const Case cases[] = {{TO_NOP, 0, false, false, 0},      {TO_LINE, 0, false, false, 0},
-                          {TO_RETV, 0, true, false, 1},      {TO_STORE, 0, true, true, 2},
-                          {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
-                          {TO_RDSFR, 0x80, true, true, 2},   {TO_VALUE, 0, true, false, 1},
-                          {TO_VALUE, 0, true, true, 2},      {TO_INTRINSIC, 0, false, false, 0},
-                          {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
-                          {TO_REGPARM, 0, true, false, 1},   {TO_REGPARM, 0, true, true, 2},
-                          {TO_FRAME, 0, false, false, 0},    {TO_CONV, 0, true, false, 1},
-                          {TO_ADDTO, 0, true, true, 2}};
+    const Case cases[] = {
+        {TO_NOP, 0, false, false, 0},       {TO_LINE, 0, false, false, 0},     {TO_RETV, 0, true, false, 1},
+        {TO_STORE, 0, true, true, 2},       {TO_LOAD, 0, true, false, 1},      {TO_LOAD, 0x42, true, true, 2},
+        {TO_RDSFR, 0x80, true, true, 2},    {TO_VALUE, 0, true, false, 1},     {TO_VALUE, 0, true, true, 2},
+        {TO_INTRINSIC, 0, false, false, 0}, {TO_INTRINSIC, 0, true, false, 1}, {TO_REGPARM, 0, false, false, 0},
+        {TO_REGPARM, 0, true, false, 1},    {TO_REGPARM, 0, true, true, 2},    {TO_FRAME, 0, false, false, 0},
+        {TO_CONV, 0, true, false, 1},       {TO_ADDTO, 0, true, true, 2}};
     Triple dummy{};
     for (const Case &c : cases) {
         Triple t{};
@@ -190,11 +188,10 @@ using TripleStoreDeathTest = TripleStoreTest;
 
 TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
     Symbol *f = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
-    CurrentFunction = f;
+    Func.function = f;
     EXPECT_EXIT(
         {
-            for (int i = 0; i < 32000; ++i)
-                NewAppendedTriple();
+            for (int i = 0; i < 32000; ++i) NewAppendedTriple();
             std::fputs("32000 ok\n", stderr);
             NewAppendedTriple();
         },
@@ -202,7 +199,7 @@ TEST_F(TripleStoreDeathTest, The32001stOperationIsTooComplex) {
 }
 
 TEST_F(TripleStoreDeathTest, TooComplexReportText) {
-    CurrentFunction = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
+    Func.function = MakeTestSymbol("big", IntType, SC_PUBLIC, MS_CODE);
     CurLine = 7;
     EXPECT_EXIT(
         {
@@ -222,16 +219,9 @@ TEST_F(TripleStoreDeathTest, TooComplexReportText) {
 TEST_F(TripleStoreDeathTest, The32000thLeafIsTooComplex) {
     EXPECT_EXIT(
         {
-            for (uint32_t i = 0; i < 31999; ++i) {
-                LeafTemplate.op = LC_CONST;
-                LeafTemplate.column = TC_LONG;
-                LeafTemplate.ldata = i;
-                FindOrAddLeaf();
-            }
+            for (uint32_t i = 0; i < 31999; ++i) ConstLeafOf(TC_LONG, i);
             std::fputs("31999 ok\n", stderr);
-            LeafTemplate.op = LC_CONST;
-            LeafTemplate.ldata = 99999;
-            FindOrAddLeaf();
+            ConstLeafOf(TC_VOID, 99999);
         },
         ::testing::ExitedWithCode(3), "31999 ok");
 }
@@ -240,8 +230,7 @@ TEST_F(TripleStoreDeathTest, FourHundredHeldInsideOneExpressionIsTooComplex) {
     EXPECT_EXIT(
         {
             ExprDepth = 1;
-            for (int i = 0; i < 400; ++i)
-                NewAppendedTriple();
+            for (int i = 0; i < 400; ++i) NewAppendedTriple();
             std::fputs("400 held\n", stderr);
             NewAppendedTriple();
         },
@@ -316,13 +305,12 @@ TEST(WorkReaderTest, RecordsComeBackAsWritten) {
     }
     std::rewind(file);
     Triple *readOps[6], *readLeaves[3];
-    ASSERT_EQ(ReadTripleArray(file, readOps, 6, kTriplePool), 6);
-    ASSERT_EQ(ReadTripleArray(file, readLeaves, 3, kTriplePool), 3);
-    EXPECT_EQ(ReadTripleArray(file, readLeaves, 1, kTriplePool), 0); // the file ends
+    ASSERT_EQ(ReadTripleArray(file, readOps, 6, POOL_TRIPLES), 6);
+    ASSERT_EQ(ReadTripleArray(file, readLeaves, 3, POOL_TRIPLES), 3);
+    EXPECT_EQ(ReadTripleArray(file, readLeaves, 1, POOL_TRIPLES), 0); // the file ends
     std::fclose(file);
     const FunctionTriples f{readOps, 6, readLeaves, 3};
-    for (Triple *t : readOps)
-        ASSERT_TRUE(LinkOperands(f, *t));
+    for (Triple *t : readOps) ASSERT_TRUE(LinkOperands(f, *t));
 
     auto same = [](const Triple &got, const Triple &want, const Triple *left, const Triple *right) {
         EXPECT_EQ(got.kind, want.kind);

@@ -1,8 +1,8 @@
 // Type-column assignment: columns of types and nodes, address forms and conversions that
 // disappear, and chained assignments of constants.
-#include "expr_nodes.h"
-#include "expr_test_support.h"
-#include "type_columns.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
+#include "tests/expr_test_support.h"
 
 namespace {
 
@@ -60,13 +60,11 @@ TEST_F(ColumnsTest, TypeColumnsOfTypes) {
         TypeRec *t;
         uint8_t column;
     };
-    const Case cases[] = {
-        {BitType, TC_BIT},   {CharType, TC_CHAR}, {UCharType, TC_UCHAR}, {ShortType, TC_INT},
-        {UIntType, TC_UINT}, {LongType, TC_LONG}, {FloatType, TC_FLOAT}, {GenericPtrType, TC_PTR},
-        {p1, TC_OFFS1},      {p2, TC_OFFS2},      {arr, TC_PTR},         {st, TC_STRU},
-        {VoidType, TC_VOID}, {nullptr, TC_VOID}};
-    for (const Case &c : cases)
-        EXPECT_EQ(ColumnOfType(c.t), c.column) << (c.t ? c.t->kind : -1);
+    const Case cases[] = {{BitType, TC_BIT},   {CharType, TC_CHAR}, {UCharType, TC_UCHAR}, {ShortType, TC_INT},
+                          {UIntType, TC_UINT}, {LongType, TC_LONG}, {FloatType, TC_FLOAT}, {GenericPtrType, TC_PTR},
+                          {p1, TC_OFFS1},      {p2, TC_OFFS2},      {arr, TC_PTR},         {st, TC_STRU},
+                          {VoidType, TC_VOID}, {nullptr, TC_VOID}};
+    for (const Case &c : cases) EXPECT_EQ(ColumnOfType(c.t), c.column) << (c.t ? c.t->kind : -1);
     EXPECT_EQ(KindToColumn[TK_USHORT], TC_UINT);
     EXPECT_EQ(KindToColumn[TK_DOUBLE], TC_FLOAT);
 }
@@ -166,10 +164,10 @@ TEST_F(ColumnsTest, ChainedAssignmentStoresWhatTheInnerTargetHolds) {
 TEST_F(ColumnsTest, ComparisonsRecordTheOperandColumn) {
     Symbol *x = MakeTestSymbol("x", UIntType, SC_STATIC, MS_DATA);
     ExprNode *cmp = Bin(EO_LT, StaticVar(x), Const(3, UIntType), CharType);
-    cmp->vspace = TK_USHORT;
+    cmp->SetOperandKind(TK_USHORT);
     cmp = AssignColumns(cmp);
     EXPECT_EQ(cmp->vkind, TC_CHAR);
-    EXPECT_EQ(cmp->vspace, TC_UINT);
+    EXPECT_EQ(cmp->OperandColumn(), TC_UINT);
 }
 
 TEST_F(ColumnsTest, ReadsThroughConvertedAddresses) {
@@ -240,10 +238,8 @@ TEST_F(ColumnsTest, FarSpaceReadsKeepTheirAddressForm) {
         bool genericAddress;
         uint8_t addressColumn;
     };
-    const Case cases[] = {{MS_EDATA, false, TC_OFFS2},
-                          {MS_EDATA, true, TC_PTR},
-                          {MS_HDATA, false, TC_OFFS2},
-                          {MS_HDATA, true, TC_PTR}};
+    const Case cases[] = {
+        {MS_EDATA, false, TC_OFFS2}, {MS_EDATA, true, TC_PTR}, {MS_HDATA, false, TC_OFFS2}, {MS_HDATA, true, TC_PTR}};
     for (const Case &c : cases) {
         ResetExprPool();
         Symbol *p = MakeTestSymbol("p", c.genericAddress ? GenericPtrType : UIntType, SC_STATIC, MS_DATA);
@@ -278,15 +274,13 @@ TEST_F(ColumnsTest, ShortPointerValuesTakeTheSpaceTheyPointInto) {
 TEST_F(ColumnsTest, ConversionsToGenericPointers) {
     TypeRec *genericChar = PointerTo(CharType, 3, 0);
     // From an int: no space; from a 2-byte pointer: the space it points into.
-    ExprNode *fromInt =
-        Conv(StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), genericChar, MS_DATA);
+    ExprNode *fromInt = Conv(StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), genericChar, MS_DATA);
     fromInt = AssignColumns(fromInt);
     EXPECT_EQ(fromInt->code, 0x0409);
     EXPECT_EQ(fromInt->vspace, 0);
 
     ResetExprPool();
-    ExprNode *fromShort =
-        AssignColumns(Conv(ShortPointerVar("xp", PointerTo(CharType, 2, MS_XDATA)), genericChar, 0));
+    ExprNode *fromShort = AssignColumns(Conv(ShortPointerVar("xp", PointerTo(CharType, 2, MS_XDATA)), genericChar, 0));
     EXPECT_EQ(fromShort->code, 0x0D09);
     EXPECT_EQ(fromShort->vspace, MS_XDATA);
 
@@ -325,8 +319,8 @@ TEST_F(ColumnsTest, IndexOfA16BitOffsetSum) {
         Symbol *ch = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
         ExprNode *index = StaticVar(ch);
         if (c.scaled)
-            index = Bin(EO_MUL, StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)),
-                        Const(2, IntType), IntType);
+            index =
+                Bin(EO_MUL, StaticVar(MakeTestSymbol("i", IntType, SC_STATIC, MS_DATA)), Const(2, IntType), IntType);
         ExprNode *sum = Bin(EO_ADD, AddressOf(arr, arrType), index, PointerTo(IntType, 3, 0));
         sum->vspace = c.space;
         ExprNode *v = AssignColumns(ValueAt(sum, IntType, c.space));
@@ -384,10 +378,8 @@ TEST_F(ColumnsTest, AddressSumsInFarSpaces) {
         bool addressBase; // base: an object's address, else a generic pointer variable's value
         uint8_t column;
     };
-    const Case cases[] = {{MS_EDATA, true, TC_OFFS2},
-                          {MS_EDATA, false, TC_PTR},
-                          {MS_HDATA, true, TC_PTR},
-                          {MS_HDATA, false, TC_PTR}};
+    const Case cases[] = {
+        {MS_EDATA, true, TC_OFFS2}, {MS_EDATA, false, TC_PTR}, {MS_HDATA, true, TC_PTR}, {MS_HDATA, false, TC_PTR}};
     for (const Case &c : cases) {
         ResetExprPool();
         TypeRec *pt = PointerTo(CharType, 3, c.space);
@@ -417,8 +409,7 @@ TEST_F(ColumnsTest, GenericPointerNodesTakeTheirOperandsForms) {
 
     // An assignment to a 2-byte pointer stores a generic constant as a 2-byte one.
     ResetExprPool();
-    ExprNode *asn =
-        Bin(EO_ASSIGN, ShortPointerVar("xp", xptr), Const(0x1234, GenericPtrType), GenericPtrType);
+    ExprNode *asn = Bin(EO_ASSIGN, ShortPointerVar("xp", xptr), Const(0x1234, GenericPtrType), GenericPtrType);
     asn = AssignColumns(asn);
     EXPECT_EQ(asn->vkind, TC_OFFS2);
     EXPECT_EQ(asn->vspace, MS_XDATA);
@@ -439,7 +430,7 @@ TEST_F(ColumnsTest, GenericPointerNodesTakeTheirOperandsForms) {
     rel->preNarrowType = CharType;
     rel = AssignColumns(rel);
     EXPECT_EQ(rel->vkind, TC_CHAR);
-    EXPECT_EQ(rel->vspace, TC_OFFS2);
+    EXPECT_EQ(rel->OperandColumn(), TC_OFFS2);
 }
 
 TEST_F(ColumnsTest, CallsAndArgumentsTakeThePointerSizeColumn) {
@@ -496,8 +487,7 @@ TEST_F(ColumnsTest, IntProductWithAWideConstant) {
     for (const Case &c : cases) {
         ResetExprPool();
         Symbol *ch = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
-        ExprNode *mul =
-            Bin(EO_MUL, StaticVar(ch), Const(c.constant, c.constant < 256 ? UCharType : UIntType), IntType);
+        ExprNode *mul = Bin(EO_MUL, StaticVar(ch), Const(c.constant, c.constant < 256 ? UCharType : UIntType), IntType);
         mul->right->vkind = c.constant < 256 ? TK_UCHAR : TK_UINT;
         mul = AssignColumns(mul);
         EXPECT_EQ(mul->vkind, TC_INT);

@@ -1,28 +1,25 @@
-#include "call_gen.h"
+#include "triples/call_gen.h"
+#include "target/calling_convention.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "call_checks.h"
-#include "codegen_props.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "function_entry.h"
-#include "intrinsics.h"
-#include "register_masks.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "base/diagnostics.h"
+#include "expressions/call_checks.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/intrinsics.h"
+#include "expressions/type_columns.h"
+#include "target/codegen_props.h"
+#include "target/registers.h"
+#include "triples/function_entry.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
 
 namespace {
 
-uint8_t ColumnOfCall(const ExprNode *call) {
-    return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind;
-}
+uint8_t ColumnOfCall(const ExprNode *call) { return call->vkind == TC_STRU ? uint8_t{TC_PTR} : call->vkind; }
 
-uint8_t ArgColumn(const ExprNode *arg) {
-    return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind;
-}
+uint8_t ArgColumn(const ExprNode *arg) { return arg->vkind == TC_STRU ? uint8_t{TC_PTR} : arg->vkind; }
 
 bool IsEepromWriteName(const char *name) {
     return name && (std::string_view(name) == "__EewriteX_" || std::string_view(name) == "__EwriteX_");
@@ -42,8 +39,7 @@ Triple *CallerFrameAdjust(const TypeRec *ft, uint8_t space, int total) {
 }
 
 const ExprNode *NthArgument(const ExprNode *args, int n) {
-    while (args && n-- > 0)
-        args = args->right;
+    while (args && n-- > 0) args = args->right;
     return args;
 }
 
@@ -57,9 +53,7 @@ Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
 Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
 
-bool IsSfrReference(const ExprNode *v) {
-    return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR;
-}
+bool IsSfrReference(const ExprNode *v) { return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR; }
 
 Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     const ExprNode *args = call->right;
@@ -70,88 +64,86 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     RaisedDepth depth;
     auto walk = [](const ExprNode *arg, uint8_t flags) { return GenExpr(arg->left, flags); };
     switch (id) {
-    case 0:
-    case 11:
-    case 12:
-    case 2:
-    case 15:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23: {
-        if ((id == 0 || id == 11 || id == 12) && a3 && a3->vkind != TC_INT && a3->vkind != TC_UINT) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_MEMSET:
+    case INTR_MEMCHR:
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+    case INTR_COPY_I2S:
+    case INTR_COPY_S2I: {
+        if ((id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) && a3 && a3->vkind != TC_INT &&
+            a3->vkind != TC_UINT) {
             IntrinsicError(WrittenName(callee));
             return nullptr;
         }
-        if ((id == 21 && a1 && !IsSfrReference(a1->left)) || (id == 23 && a2 && !IsSfrReference(a2->left))) {
+        if ((id == INTR_COPY_X2S && a1 && !IsSfrReference(a1->left)) ||
+            (id == INTR_COPY_S2I && a2 && !IsSfrReference(a2->left))) {
             char text[64];
-            std::snprintf(text, sizeof text, "parameter %d: %s", id == 21 ? 1 : 2, "not a sfr reference");
+            std::snprintf(text, sizeof text, "parameter %d: %s", id == INTR_COPY_X2S ? 1 : 2, "not a sfr reference");
             ReportError(282, text);
             return nullptr;
         }
         uint8_t c1 = ArgColumn(a1), c2 = ArgColumn(a2), c3 = a3 ? ArgColumn(a3) : uint8_t{TC_VOID};
-        if (id == 0 || id == 11 || id == 12) c1 = c2 = TC_PTR;
-        if ((id == 2 || id == 15) && c2 != TC_CHAR && c2 != TC_UCHAR) c2 = TC_CHAR;
-        if (id == 18 || id == 19) c1 = TC_OFFS2, c2 = TC_OFFS1;
-        if (id == 20 || id == 21) c1 = TC_OFFS1, c2 = TC_OFFS2;
-        if (id == 22 || id == 23) c1 = c2 = TC_OFFS1;
-        if (id == 21 && a3 && a3->left->op == EO_CONST && a3->vkind == TC_UINT) c3 = TC_UCHAR;
-        if (id == 12) column = TC_CHAR;
-        if (id >= 18) column = TC_VOID;
+        if (id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP) c1 = c2 = TC_PTR;
+        if ((id == INTR_MEMSET || id == INTR_MEMCHR) && c2 != TC_CHAR && c2 != TC_UCHAR) c2 = TC_CHAR;
+        if (id == INTR_COPY_I2X || id == INTR_COPY_S2X) c1 = TC_OFFS2, c2 = TC_OFFS1;
+        if (id == INTR_COPY_X2I || id == INTR_COPY_X2S) c1 = TC_OFFS1, c2 = TC_OFFS2;
+        if (id == INTR_COPY_I2S || id == INTR_COPY_S2I) c1 = c2 = TC_OFFS1;
+        if (id == INTR_COPY_X2S && a3 && a3->left->op == EO_CONST && a3->vkind == TC_UINT) c3 = TC_UCHAR;
+        if (id == INTR_MEMCMP) column = TC_CHAR;
+        if (id >= INTR_COPY_I2X) column = TC_VOID;
         Triple *v3 = walk(a3, 0), *v2 = walk(a2, 0), *v1 = walk(a1, 0);
         Triple *p1 = Parm(1, v1, nullptr, c1, code);
         Triple *p2 = Parm(2, v2, p1, c2, code);
         last = Parm(3, v3, p2, c3, code);
         break;
     }
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
+    case INTR_CROL:
+    case INTR_IROL:
+    case INTR_LROL:
+    case INTR_CROR:
+    case INTR_IROR:
+    case INTR_LROR: {
         Triple *value = walk(a1, 0);
         Triple *count = a2->left->op == EO_CONST ? LeafOf(a2->left) : walk(a2, 0);
         Triple *p2 = Parm(2, count, nullptr, ArgColumn(a2), code);
         last = Parm(1, value, p2, ArgColumn(a1), code);
         break;
     }
-    case 9:
-        break;
-    case 10:
-        last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code);
-        break;
-    case 13:
-    case 14: {
+    case INTR_NOP: break;
+    case INTR_TESTBIT: last = Parm(1, LeafOf(a1->left->left), nullptr, TC_BIT, code); break;
+    case INTR_STRCMP:
+    case INTR_STRCPY: {
         Triple *v2 = walk(a2, 0), *v1 = walk(a1, 0);
         Triple *p1 = Parm(1, v1, nullptr, ArgColumn(a1), code);
         last = Parm(2, v2, p1, ArgColumn(a2), code);
         break;
     }
-    case 16:
-        last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code);
-        break;
-    case 17:
+    case INTR_CHKFLOAT: last = Parm(1, walk(a1, 0), nullptr, TC_FLOAT, code); break;
+    case INTR_SLEEPX:
         column = TC_VOID;
         last = Parm(1, walk(a1, kPropConstLeaf), nullptr, TC_UCHAR, code);
         break;
-    case 29:
-    case 30:
+    case INTR_PUSH:
+    case INTR_POP:
         column = TC_UCHAR;
         last = Parm(1, LeafOf(a1->left->left), nullptr, TC_UCHAR, code);
         break;
-    default:
-        return nullptr;
+    default: ReportInternalError("INTRINSIC - BAD ID"); return nullptr;
     }
     Triple *t = AppendOp(TO_INTRINSIC, column, last, nullptr);
     t->value = code;
     const TypeRec *ft = callee->type;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
-    if (id != 9 && id != 10 && id != 29 && id != 30 && ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
-    const bool fromNode = id == 0 || id == 11 || id == 12 || id == 2 || id == 15 || id == 13 || id == 14 ||
-                          id == 17 || (id >= 18 && id <= 23);
+    if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1))
+        t->flags3 |= 0x01;
+    const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET ||
+                          id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY || id == INTR_SLEEPX ||
+                          (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);
     if (fromNode && (call->callConv & 1)) t->flags2 |= 0x01;
     return t;
 }
@@ -214,8 +206,8 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
         ExprCost(a.node->left, false);
         if (IsStructOrUnion(a.node->type) || eeprom) CostSawCall = false;
         if (registers && regArgs < regCount && i <= 2) {
-            const uint16_t reg = eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind)
-                                            : RegisterForParam(i, a.node->type);
+            const uint16_t reg =
+                eepromKind ? CheckEepromWriteArg(i, a.node->type, eepromKind) : RegisterForParam(i, a.node->type);
             if (!sets.Take(reg)) {
                 registers = false;
             } else {
@@ -258,16 +250,14 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             ++regHeld;
             continue;
         }
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_PARAMSLOT;
-        LeafTemplate.sym = callee;
-        LeafTemplate.lref = callee;
-        LeafTemplate.column = bit ? uint8_t{TC_BIT} : uint8_t{TC_UCHAR};
-        LeafTemplate.space = areaSpace;
-        LeafTemplate.rdata = a.node->aux;
-        LeafTemplate.value = a.node->aux;
-        Triple *slot = FindOrAddLeaf();
+        Triple leaf = LeafTemplateOf(LC_PARAMSLOT);
+        leaf.sym = callee;
+        leaf.lref = callee;
+        leaf.column = bit ? uint8_t{TC_BIT} : uint8_t{TC_UCHAR};
+        leaf.space = areaSpace;
+        leaf.rdata = a.node->aux;
+        leaf.value = a.node->aux;
+        Triple *slot = FindOrAddLeaf(leaf);
         if (a.node->vkind == TC_STRU) {
             CopyStructInto(slot, value, a.node->type ? a.node->type->size : 0);
             continue;
@@ -279,8 +269,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             // Held until the last early argument is done, then appended last argument first.
             heldStores[storeCount++] = transfer;
             if (order[j] == lastEarly)
-                while (storeCount > 0)
-                    AppendTriple(heldStores[--storeCount]);
+                while (storeCount > 0) AppendTriple(heldStores[--storeCount]);
         } else {
             AppendTriple(transfer);
         }
@@ -381,8 +370,7 @@ Triple *GenNamedCall(ExprNode *call) {
                            : GenParams(call->right, callee);
     }
     Triple *t = AppendOp(TO_CALL, ColumnOfCall(call), MakeSymbolLeaf(callee, LC_SYMADDR, 0), params);
-    if (callee->sclass == SC_ALIEN && ft && ft->base &&
-        (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
+    if (callee->sclass == SC_ALIEN && ft && ft->base && (ft->base->kind == TK_CHAR || ft->base->kind == TK_UCHAR))
         t->space = ft->base->kind;
     MarkCallAttributes(t, call, ft);
     if (reentrant) CallerFrameAdjust(ft, stackSpace, total);
@@ -415,8 +403,7 @@ Triple *GenIndirectCall(ExprNode *call) {
         RaisedDepth depth;
         target = GenExpr(pointer, CodegenProps(TO_ICALL, pointer->vkind));
     }
-    const bool direct =
-        target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
+    const bool direct = target->kind == kTripleKindLeaf && (target->op == LC_CONST || target->op == LC_SYMADDR);
     Triple *t = AppendOp(direct ? TO_CALL : TO_ICALL, ColumnOfCall(call), target, params);
     MarkCallAttributes(t, call, ft);
     if (reentrant && (ft->protoFlags & 0x1F)) t->value = 1;
@@ -434,12 +421,10 @@ namespace {
 
 // The copy INTRINSIC (code 0) from an evaluated source to a destination address.
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = TC_UINT;
-    LeafTemplate.ldata = size;
-    Triple *len = FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = TC_UINT;
+    leaf.ldata = size;
+    Triple *len = FindOrAddLeaf(leaf);
     Triple *p1 = Parm(1, dst, nullptr, TC_PTR, 0);
     Triple *p2 = Parm(2, src, p1, TC_PTR, 0);
     Triple *p3 = Parm(3, len, p2, TC_UINT, 0);
@@ -462,17 +447,13 @@ uint32_t FieldMask(uint16_t code) {
     const uint32_t width = code & 0x1F;
     return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
 }
-uint32_t FieldPosition(uint16_t code) {
-    return (code >> 5) & 0x7F;
-}
+uint32_t FieldPosition(uint16_t code) { return (code >> 5) & 0x7F; }
 
 Triple *ConstOf(uint8_t column, uint32_t value) {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    LeafTemplate.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    leaf.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
+    return FindOrAddLeaf(leaf);
 }
 
 // The containing word of a bit-field, as a value node of the field's container column.
@@ -544,9 +525,7 @@ Triple *UpdateBitField(ExprNode *field, uint8_t op, ExprNode *amount, bool postf
 
 } // namespace
 
-Triple *GenBitFieldUpdate(ExprNode *node, uint8_t op) {
-    return UpdateBitField(node->left, op, node->right, false);
-}
+Triple *GenBitFieldUpdate(ExprNode *node, uint8_t op) { return UpdateBitField(node->left, op, node->right, false); }
 
 Triple *GenBitFieldIncrement(ExprNode *node) {
     const bool down = node->op == EO_POSTDEC || node->op == EO_PREDEC;

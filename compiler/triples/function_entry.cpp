@@ -1,4 +1,5 @@
-#include "function_entry.h"
+#include "triples/function_entry.h"
+#include "target/calling_convention.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,19 +7,19 @@
 
 #include <unistd.h>
 
-#include "arena.h"
-#include "codegen_props.h"
-#include "diagnostics.h"
-#include "expr_nodes.h"
-#include "register_masks.h"
-#include "segments.h"
-#include "source_position.h"
-#include "symbol_table.h"
-#include "triple_gen.h"
-#include "triple_store.h"
-#include "type_columns.h"
-#include "work_files.h"
-#include "work_records.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "target/codegen_props.h"
+#include "target/registers.h"
+#include "triples/triple_gen.h"
+#include "triples/triple_store.h"
+#include "triples/work_records.h"
 
 bool FunctionOpen = false;
 FuncHeader CurFuncHeader{};
@@ -39,13 +40,9 @@ bool ParamsRecorded = false; // the parameters are the first recorded block
 uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembler source
 
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
-uint8_t ModelDataSpace(uint8_t model) {
-    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA;
-}
+uint8_t ModelDataSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA; }
 
-bool IsBitObject(const Symbol *s) {
-    return s->type && s->type->kind == TK_BIT;
-}
+bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 void WriteHeader() {
     uint8_t image[kFuncHeaderSize];
@@ -59,9 +56,8 @@ uint32_t BankAndInterrupt(const FuncHeader &h) {
 
 uint32_t HeaderFlagWord(const Symbol *f) {
     uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
-    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0, Opt.lines == 0,   (f->flags & 0x01) != 0,
-                         Opt.modC2 != 0, Opt.modH2 != 0,  Opt.mduF120 != 0, Opt.mduR515 != 0,
-                         Opt.stubs != 0, Opt.bse != 0};
+    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0,  Opt.lines == 0,   f->Has(SF_BROWSED), Opt.modC2 != 0,
+                         Opt.modH2 != 0, Opt.mduF120 != 0, Opt.mduR515 != 0, Opt.stubs != 0,     Opt.bse != 0};
     for (uint32_t i = 0; i < sizeof bits; ++i)
         if (bits[i]) w |= 1u << i;
     return w;
@@ -73,17 +69,13 @@ bool ReturnsChar(const TypeRec *ft) {
 
 uint8_t ParamColumn(const TypeRec *t) {
     if (IsPointerType(t) || IsArrayType(t))
-        return t->isArray || t->size == 3 ? uint8_t{TC_PTR}
-               : t->size == 1             ? uint8_t{TC_OFFS1}
-                                          : uint8_t{TC_OFFS2};
+        return t->isArray || t->size == 3 ? uint8_t{TC_PTR} : t->size == 1 ? uint8_t{TC_OFFS1} : uint8_t{TC_OFFS2};
     return t->kind < 24 ? KindToColumn[t->kind] : uint8_t{TC_VOID};
 }
 
 } // namespace
 
-uint8_t ReentrantStackSpace(uint8_t model) {
-    return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_IDATA;
-}
+uint8_t ReentrantStackSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_IDATA; }
 
 uint16_t FunctionReturnLabel() {
     if (ReturnLabel == 0) ReturnLabel = NewLabel();
@@ -102,12 +94,12 @@ void BeginFunctionTriples(Symbol *f) {
     FunctionOpen = true;
     ReturnLabel = 0;
     Blocks = LastBlock = nullptr;
-    CurrentFunction = f;
+    Func.function = f;
     OpenTripleLists();
     TypeRec *ft = f->type;
     KeptTypeSize = ft ? static_cast<uint16_t>(ft->size & 0x7FFF) : 0;
     if (f->sclass == SC_EXTERN) f->sclass = SC_PUBLIC;
-    f->link = f; // defined: its body has started
+    f->MarkBodyStarted();
     NewFunctionSegments(f, false);
     SetLongProps();
 
@@ -128,8 +120,8 @@ void BeginFunctionTriples(Symbol *f) {
     h.function = f;
     h.symbolWord = static_cast<uint32_t>(f->sysVector);
 
-    LocalDataRef = f->offset;
-    LocalBitRef = f->bitOffset;
+    LocalDataRef = f->LocalsSize();
+    LocalBitRef = f->LocalBitsSize();
     CodeSegmentRef = f->segRef;
     // The function's own copy of its parameters when the declaration code made one.
     Symbol *params = Scopes[0].first ? Scopes[0].first : ft ? ft->members : nullptr;
@@ -158,15 +150,14 @@ void BeginFunctionTriples(Symbol *f) {
     entry->op = TO_FENTRY;
     entry->rdata = BankAndInterrupt(h);
     entry->value = h.dptrMode;
-    entry->file = CurrentFileNumber;
+    entry->file = Func.fileNumber;
 
     ForgetLastLine();
-    const uint16_t savedLine = StatementLine;
-    StatementLine = f->srcLine;
+    const uint16_t savedLine = Func.statementLine;
+    Func.statementLine = f->srcLine;
     EmitLineTriple();
-    StatementLine = savedLine;
-    for (int i = 0; i < 8; ++i)
-        NewAppendedTriple()->op = TO_NOP;
+    Func.statementLine = savedLine;
+    for (int i = 0; i < 8; ++i) NewAppendedTriple()->op = TO_NOP;
 
     if (FunctionReentrant) {
         GenIncomingRegParams(params && params->name ? params : nullptr, true);
@@ -187,7 +178,7 @@ void EndFunctionTriples(Symbol *f) {
         }
         CloseTripleLists();
         ResetFunctionTriples();
-        ArenaFree(4);
+        ArenaFree(POOL_FUNCTION);
         Blocks = LastBlock = nullptr;
         FunctionOpen = false;
         return;
@@ -195,8 +186,8 @@ void EndFunctionTriples(Symbol *f) {
     FuncHeader &h = CurFuncHeader;
     h.function = f;
     h.typeSize = KeptTypeSize;
-    h.localSize = f->offset;
-    h.bitSize = f->bitOffset;
+    h.localSize = f->LocalsSize();
+    h.bitSize = f->LocalBitsSize();
     NewFunctionSegments(f, true);
 
     Symbol *locals = CollectFunctionLocals();
@@ -208,8 +199,8 @@ void EndFunctionTriples(Symbol *f) {
         f->type->members = locals;
     }
     if (!FunctionReentrant && Opt.src) RenameLocalsForSrc(locals);
-    LocalDataRef = f->offset;
-    LocalBitRef = f->bitOffset;
+    LocalDataRef = f->LocalsSegRef();
+    LocalBitRef = f->LocalBitsSegRef();
     AssignLocalHomes(locals, true, 0);
 
     const uint16_t line = LastTripleOp() == TO_LINE ? LastLineNumber() : 0;
@@ -234,7 +225,7 @@ void EndFunctionTriples(Symbol *f) {
 
     CloseTripleLists();
     ResetFunctionTriples();
-    ArenaFree(4);
+    ArenaFree(POOL_FUNCTION);
     ++FunctionCounter;
     FunctionOpen = false;
     FunctionReentrant = false;
@@ -248,7 +239,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
     for (Symbol *p = first; p && count < 3; p = p->next) {
         const uint16_t reg = RegisterForParam(count, p->type);
         if (!sets.Take(reg)) break;
-        p->flags2 |= kArrivesInRegister;
+        p->Set(SF2_ARRIVES_IN_REGISTER);
         Triple *t = NewAppendedTriple();
         t->op = TO_REGPARM;
         t->flags = 0x20;
@@ -293,7 +284,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
 }
 
 ExprNode *NewTempNode(uint8_t op) {
-    ExprNode *n = ArenaNew<ExprNode>(4);
+    ExprNode *n = ArenaNew<ExprNode>(POOL_FUNCTION);
     n->op = op;
     return n;
 }
@@ -308,9 +299,7 @@ ExprNode *CopyExprTree(const ExprNode *node) {
     return copy;
 }
 
-void *NewTempCell(size_t size) {
-    return ArenaAllocAligned(size, alignof(void *), 4);
-}
+void *NewTempCell(size_t size) { return ArenaAllocAligned(size, alignof(void *), POOL_FUNCTION); }
 
 void RecordBlockSymbols(Symbol *list, uint8_t level) {
     if (!list) return;
@@ -344,22 +333,15 @@ Symbol *CollectFunctionLocals() {
 
 void WarnUnreferencedLocals(Symbol *list) {
     for (Symbol *s = list; s; s = s->next) {
-        if (s->useFlags & 0x01) continue;
+        if (s->Has(SU_REFERENCED)) continue;
         switch (s->sclass) {
         case SC_TYPEDEF:
         case SC_ECONST:
         case SC_LABELREF:
-        case SC_TAG:
-            continue;
-        case SC_LABEL:
-            WarnUnreferenced(s->declLine, s->name, "label");
-            break;
-        case SC_PARAM:
-            WarnUnreferenced(s->declLine, s->name, "parameter");
-            break;
-        default:
-            WarnUnreferenced(s->declLine, s->name, "local variable");
-            break;
+        case SC_TAG: continue;
+        case SC_LABEL: WarnUnreferenced(s->declLine, s->name, "label"); break;
+        case SC_PARAM: WarnUnreferenced(s->declLine, s->name, "parameter"); break;
+        default: WarnUnreferenced(s->declLine, s->name, "local variable"); break;
         }
     }
 }
@@ -370,9 +352,8 @@ void CheckCondition(const ExprNode *condition) {
         ReportError(178, "struct/union comparison illegal");
         return;
     }
-    if (ErrorCount == 0 &&
-        (condition->op == EO_STATICADDR ||
-         (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
+    if (ErrorCount == 0 && (condition->op == EO_STATICADDR ||
+                            (condition->op == EO_ASSIGN && condition->right && condition->right->op == EO_CONST)))
         ReportWarning(276, "constant in condition expression", 1);
 }
 
@@ -388,7 +369,7 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
     for (Symbol *s = list; s; s = s->next) {
         switch (s->sclass) {
         case SC_STATIC:
-            if ((s->kindFlags & 0x80) && CheckOverlayedLocal(s)) break;
+            if (s->Has(SK_MADE_STATIC) && CheckOverlayedLocal(s)) break;
             if (!atEnd) AllocateStaticLocal(s);
             break;
         case SC_AUTO:
@@ -400,24 +381,22 @@ void AssignLocalHomes(Symbol *list, bool atEnd, uint8_t level) {
         case SC_LABEL:
             if (!atEnd) SetSymbolSegment(s, CodeSegmentRef);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!atEnd) RecordBlockSymbols(list, level);
 }
 
 bool CheckOverlayedLocal(Symbol *s) {
-    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !CurrentFunction || (s->absFlag & 1)) return false;
+    if (Opt.optimizeLevel <= 1 || !FunctionOpen || !Func.function || s->Has(SA_AT)) return false;
     // Bit objects live in the function's bit segment whatever the model's data space.
     if (IsBitObject(s)) return false;
-    const TypeRec *ft = CurrentFunction->type;
+    const TypeRec *ft = Func.function->type;
     if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
-    if (s->attrFlags & 0x40) return true; // placed when its block closed
-    PlaceInClassSegment(s, FunctionSegmentName(CurrentFunction));
-    s->attrFlags |= 0x40;
-    if (FunctionReentrant)
-        ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
+    if (s->Has(SATTR_ALLOCATED)) return true; // placed when its block closed
+    PlaceInClassSegment(s, FunctionSegmentName(Func.function));
+    s->Set(SATTR_ALLOCATED);
+    if (FunctionReentrant) ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);
     return true;
 }
 
@@ -425,11 +404,11 @@ void RenameLocalsForSrc(Symbol *list) {
     for (Symbol *s = list; s; s = s->next) {
         if (s->sclass != SC_STATIC && s->sclass != SC_AUTO && s->sclass != SC_PARAM) continue;
         char text[300];
-        const int n = std::snprintf(text, sizeof text, "%s?%u%u", s->name ? s->name : "",
-                                    unsigned{FunctionCounter}, unsigned{RenamedLocals});
+        const int n = std::snprintf(text, sizeof text, "%s?%u%u", s->name ? s->name : "", unsigned{FunctionCounter},
+                                    unsigned{RenamedLocals});
         ++RenamedLocals;
         const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
-        char *copy = static_cast<char *>(ArenaAlloc(length + 1, 1));
+        char *copy = static_cast<char *>(ArenaAlloc(length + 1, POOL_MODULE));
         std::memcpy(copy, text, length);
         copy[length] = 0;
         s->name = copy;

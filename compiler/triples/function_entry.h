@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern bool FunctionOpen;
 extern FuncHeader CurFuncHeader;
@@ -14,8 +14,6 @@ extern uint16_t FunctionCounter; // functions finished in this module
 extern uint16_t LocalDataRef;
 extern uint16_t LocalBitRef;
 extern uint16_t CodeSegmentRef;
-// Symbol::flags2 bit of a parameter that arrives in a register at function entry.
-constexpr uint8_t kArrivesInRegister = 0x08;
 
 void BeginFunctionTriples(Symbol *function);
 void EndFunctionTriples(Symbol *function);

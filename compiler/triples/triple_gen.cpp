@@ -1,12 +1,14 @@
-#include "triple_gen.h"
-#include "call_gen.h"
+#include "triples/triple_gen.h"
+#include "triples/call_gen.h"
 
 #include <utility>
 
-#include "codegen_props.h"
-#include "expr_nodes.h"
-#include "triple_store.h"
-#include "type_columns.h"
+#include "base/diagnostics.h"
+#include "expressions/expr_nodes.h"
+#include "expressions/type_columns.h"
+#include "parser/segments.h"
+#include "target/codegen_props.h"
+#include "triples/triple_store.h"
 
 bool FunctionReentrant = false;
 uint8_t CharReturnMarker = 0;
@@ -15,51 +17,50 @@ bool CostSawRuntimeMulDiv = false;
 
 namespace {
 
-bool Volatile(const ExprNode *n) {
-    return (n->qual & kQualVolatile) != 0;
-}
+bool Volatile(const ExprNode *n) { return (n->qual & kQualVolatile) != 0; }
 
 uint8_t BinaryTripleOp(uint8_t exprOp) {
     switch (exprOp) {
     case EO_AND:
-    case EO_ANDASN:
-        return TO_AND;
+    case EO_ANDASN: return TO_AND;
     case EO_OR:
-    case EO_ORASN:
-        return TO_OR;
+    case EO_ORASN: return TO_OR;
     case EO_XOR:
-    case EO_XORASN:
-        return TO_XOR;
+    case EO_XORASN: return TO_XOR;
     case EO_SHL:
-    case EO_SHLASN:
-        return TO_SHL;
+    case EO_SHLASN: return TO_SHL;
     case EO_SHR:
-    case EO_SHRASN:
-        return TO_SHR;
+    case EO_SHRASN: return TO_SHR;
     case EO_ADD:
-    case EO_ADDASN:
-        return TO_ADD;
+    case EO_ADDASN: return TO_ADD;
     case EO_SUB:
-    case EO_SUBASN:
-        return TO_SUB;
+    case EO_SUBASN: return TO_SUB;
     case EO_MOD:
-    case EO_MODASN:
-        return TO_MOD;
+    case EO_MODASN: return TO_MOD;
     case EO_DIV:
-    case EO_DIVASN:
-        return TO_DIV;
-    default:
-        return TO_MUL;
+    case EO_DIVASN: return TO_DIV;
+    case EO_MUL:
+    case EO_MULASN: return TO_MUL;
+    default: ReportInternalError("TRIPLE-GEN - BINARY OPERATOR"); return TO_MUL;
     }
+}
+
+// The jump of a relation (EO_EQ .. EO_LT); any other operator is an internal error.
+uint8_t RelationJump(uint8_t rel, const uint8_t (&jumps)[6]) {
+    if (!IsRelationOp(rel)) {
+        ReportInternalError("TRIPLE-GEN - RELATION");
+        return jumps[0];
+    }
+    return jumps[rel - EO_EQ];
 }
 
 uint8_t JumpWhenTrue(uint8_t rel) {
     static const uint8_t jumps[] = {TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT};
-    return jumps[rel - EO_EQ];
+    return RelationJump(rel, jumps);
 }
 uint8_t JumpWhenFalse(uint8_t rel) {
     static const uint8_t jumps[] = {TO_JNE, TO_JEQ, TO_JGT, TO_JLT, TO_JLE, TO_JGE};
-    return jumps[rel - EO_EQ];
+    return RelationJump(rel, jumps);
 }
 
 // x -= c is done as x += -c, negated in the width of the constant's column.
@@ -71,15 +72,9 @@ void NegateConstantInColumn(ExprNode *c) {
         c->value = (0u - v) & 0xFFFFu;
 }
 
-bool IsOffsetColumn(uint8_t c) {
-    return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
-}
-bool IsOffsetOnly(uint8_t c) {
-    return c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2;
-}
-bool IsOffsetProduct(const ExprNode *n) {
-    return n->op == EO_MUL && IsOffsetOnly(n->vkind);
-}
+bool IsOffsetColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
+bool IsOffsetOnly(uint8_t c) { return c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
+bool IsOffsetProduct(const ExprNode *n) { return n->op == EO_MUL && IsOffsetOnly(n->vkind); }
 bool IsFarPointer(const ExprNode *n) {
     return n->type && IsPointerType(n->type) && (n->type->space & 0x0F) == MS_HDATA;
 }
@@ -133,8 +128,8 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
     Triple *t;
     if (addr->op == EO_ABSADDR) {
         const bool bit = node->vkind == TC_BIT;
-        t = AppendOp(store ? (bit ? TO_WRBIT : TO_WRSFR) : (bit ? TO_RDBIT : TO_RDSFR), node->vkind,
-                     LeafOf(addr), storeValue);
+        t = AppendOp(store ? (bit ? TO_WRBIT : TO_WRSFR) : (bit ? TO_RDBIT : TO_RDSFR), node->vkind, LeafOf(addr),
+                     storeValue);
         t->flags |= 0x02;
         return t;
     }
@@ -163,8 +158,8 @@ namespace {
 
 Triple *GenValueOf(ExprNode *node, uint8_t flags) {
     ExprNode *addr = node->left;
-    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) &&
-        IsDirectAddress(addr) && addr->op != EO_ABSADDR && node->vspace == MS_DATA)
+    if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
+        addr->op != EO_ABSADDR && node->vspace == MS_DATA)
         return LeafOf(addr);
     if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
         (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
@@ -184,15 +179,14 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
         if (IsOffsetProduct(l)) lc = 0;
         if (IsOffsetProduct(r)) rc = 0;
     }
-    if (Opt.mode2 && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) &&
-        ColumnBytes(column) <= 2 && r->vspace == MS_XDATA)
+    if (Opt.mode2 && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) && ColumnBytes(column) <= 2 &&
+        r->vspace == MS_XDATA)
         lc += 30;
     if ((op == TO_SUB || op == TO_MOD || op == TO_DIV || op == TO_CMP) &&
         (column == TC_LONG || column == TC_ULONG || column == TC_FLOAT) && l->vspace == MS_HDATA)
         lc = rc + 1;
     if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
-    if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE)))
-        rc = lc + 1;
+    if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE))) rc = lc + 1;
     uint8_t lf = CodegenProps(op, column), rf = lf;
     if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
     if (column >= TC_LONG && column != TC_OFFS && column != TC_OFFS1 && column != TC_OFFS2) rf = 0;
@@ -220,7 +214,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
 // A condition used as a value: 1 or 0 through two VALUE triples joined at one place.
 Triple *GenConditionValue(ExprNode *node) {
     if (ExprDepth == 0) {
-        if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->vspace);
+        if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->OperandColumn());
         return GenExpr(node->left, 0);
     }
     const uint16_t f = NewLabel(), e = NewLabel();
@@ -321,10 +315,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
 } // namespace
 
 Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
-    Triple &t = LeafTemplate;
-    t = Triple{};
-    t.kind = kTripleKindLeaf;
-    t.op = leafClass;
+    Triple t = LeafTemplateOf(leafClass);
     t.sym = sym;
     t.lref = sym;
     t.space = sym->mspace;
@@ -334,14 +325,11 @@ Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
     if (t.column == TC_PTR) t.column = TC_VOID;
     const bool function = type && IsFunctionKind(kind);
     const uint16_t offset = function ? 0 : sym->offset;
-    t.rdata =
-        static_cast<uint32_t>(static_cast<uint16_t>(offset + (leafClass == LC_FRAME ? extraOffset : 0))) |
-        static_cast<uint32_t>(sym->segRef) << 16;
+    t.rdata = static_cast<uint32_t>(static_cast<uint16_t>(offset + (leafClass == LC_FRAME ? extraOffset : 0))) |
+              static_cast<uint32_t>(sym->segRef) << 16;
     t.value = extraOffset;
-    const uint32_t size =
-        type ? (IsArrayType(type) && type->base ? type->size * type->base->size : type->size) : 0;
-    if ((size >= 1 && size <= 256 && extraOffset <= 256) ||
-        (extraOffset > 0xFF00 && size - extraOffset <= 256))
+    const uint32_t size = type ? (IsArrayType(type) && type->base ? type->size * type->base->size : type->size) : 0;
+    if ((size >= 1 && size <= 256 && extraOffset <= 256) || (extraOffset > 0xFF00 && size - extraOffset <= 256))
         t.flags |= 0x01;
     if ((type && (type->qual & kQualVolatile)) || kind == TK_UNION) t.flags |= 0x02;
     if (sym->sclass == SC_AUTO && type && !(type->qual & kQualVolatile) && !IsArrayType(type) &&
@@ -349,25 +337,23 @@ Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
         t.flags |= 0x04;
     if (IsArrayType(type) && type->base && !IsStructOrUnion(type->base)) t.flags |= 0x08;
     if (function) t.flags3 |= 0x20;
-    return FindOrAddLeaf();
+    return FindOrAddLeaf(t);
 }
 
 Triple *LeafOf(const ExprNode *node) {
     switch (node->op) {
     case EO_CONST: {
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_CONST;
+        Triple leaf = LeafTemplateOf(LC_CONST);
         uint8_t column = node->vkind == TC_VOID ? uint8_t{TC_INT} : uint8_t{node->vkind};
-        LeafTemplate.column = column;
-        LeafTemplate.space = node->vspace;
+        leaf.column = column;
+        leaf.space = node->vspace;
         uint32_t v = node->value;
         if (column == TC_BIT || column == TC_OFFS1)
             v &= 0xFF;
         else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
             v &= 0xFFFF;
-        LeafTemplate.ldata = v;
-        return FindOrAddLeaf();
+        leaf.ldata = v;
+        return FindOrAddLeaf(leaf);
     }
     case EO_ABSADDR: {
         const bool bit = node->sym && node->sym->type && node->sym->type->kind == TK_BIT;
@@ -375,14 +361,13 @@ Triple *LeafOf(const ExprNode *node) {
         leaf->flags |= 0x02;
         return leaf;
     }
-    case EO_STRING:
-        LeafTemplate = Triple{};
-        LeafTemplate.kind = kTripleKindLeaf;
-        LeafTemplate.op = LC_STRING;
-        LeafTemplate.column = TC_PTR;
-        LeafTemplate.space = MS_CODE;
-        LeafTemplate.lref = node->str;
-        return FindOrAddLeaf();
+    case EO_STRING: {
+        Triple leaf = LeafTemplateOf(LC_STRING);
+        leaf.column = TC_PTR;
+        leaf.space = MS_CODE;
+        leaf.lref = node->str;
+        return FindOrAddLeaf(leaf);
+    }
     case EO_AUTOADDR:
         if (FunctionReentrant) return MakeSymbolLeaf(node->sym, LC_FRAME, static_cast<uint16_t>(node->value));
         [[fallthrough]];
@@ -412,9 +397,7 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
     const uint8_t c = node->vkind;
     int own = 0;
     switch (node->op) {
-    case EO_CONST:
-        own = (c == TC_LONG || c == TC_ULONG || c == TC_FLOAT || c == TC_PTR) ? 4 : 0;
-        break;
+    case EO_CONST: own = (c == TC_LONG || c == TC_ULONG || c == TC_FLOAT || c == TC_PTR) ? 4 : 0; break;
     case EO_VALUE:
     case EO_VALUE1:
     case EO_VALUE2:
@@ -423,10 +406,7 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
         break;
     case EO_ADD:
     case EO_SUB:
-        own = c == TC_FLOAT                     ? 10
-              : c == TC_PTR                     ? 12
-              : (c == TC_LONG || c == TC_ULONG) ? 4
-                                                : (c <= TC_UCHAR ? 1 : 2);
+        own = c == TC_FLOAT ? 10 : c == TC_PTR ? 12 : (c == TC_LONG || c == TC_ULONG) ? 4 : (c <= TC_UCHAR ? 1 : 2);
         break;
     case EO_MUL:
         own = c == TC_FLOAT ? 10 : (c == TC_LONG || c == TC_ULONG) ? 8 : (c <= TC_UCHAR ? 1 : 4);
@@ -448,12 +428,8 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
     case EO_STATICADDR:
     case EO_ADDROF:
     case EO_ANDAND:
-    case EO_OROR:
-        own = 0;
-        break;
-    default:
-        own = c <= TC_UCHAR ? 1 : 2;
-        break;
+    case EO_OROR: own = 0; break;
+    default: own = c <= TC_UCHAR ? 1 : 2; break;
     }
     if ((node->op == EO_NOT || node->op == EO_CPL) && c == TC_BIT && bitFlag) own += 30;
     const int arity = NodeArity(node);
@@ -476,23 +452,17 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
         if (FunctionReentrant && node->op == EO_AUTOADDR) return WithFrameAddr(leaf, node);
         leaf->flags &= static_cast<uint8_t>(~0x04);
-        Triple *v =
-            AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
+        Triple *v = AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
         v->space = leaf->space & 0x0F;
         return v;
     }
     case EO_VALUE:
     case EO_VALUE1:
-    case EO_VALUE2:
-        return GenValueOf(node, flags);
-    case EO_FIELD:
-        return GenBitFieldRead(node);
-    case EO_CALL:
-        return GenNamedCall(node);
-    case EO_ICALL:
-        return GenIndirectCall(node);
-    case EO_STRUCTCOPY:
-        return GenStructCopy(node->left, node->right, static_cast<uint16_t>(node->aux));
+    case EO_VALUE2: return GenValueOf(node, flags);
+    case EO_FIELD: return GenBitFieldRead(node);
+    case EO_CALL: return GenNamedCall(node);
+    case EO_ICALL: return GenIndirectCall(node);
+    case EO_STRUCTCOPY: return GenStructCopy(node->left, node->right, static_cast<uint16_t>(node->aux));
     case EO_CONV: {
         uint8_t to = node->code & 0xFF, from = node->code >> 8;
         if (to > 13) to = node->vkind;
@@ -508,10 +478,8 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     case EO_POSTINC:
     case EO_PREINC:
     case EO_POSTDEC:
-    case EO_PREDEC:
-        return GenIncDec(node);
-    case EO_ADDROF:
-        return GenExpr(node->left, flags);
+    case EO_PREDEC: return GenIncDec(node);
+    case EO_ADDROF: return GenExpr(node->left, flags);
     case EO_UPLUS: {
         RaisedDepth depth;
         return GenExpr(node->left, flags);
@@ -527,12 +495,9 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
             return AppendOp(TO_CPL, TC_BIT, GenExpr(node->left, CodegenProps(TO_CPL, TC_BIT)), nullptr);
         return GenConditionValue(node);
     case EO_ANDAND:
-    case EO_OROR:
-        return GenConditionValue(node);
-    case EO_ASSIGN:
-        return GenAssign(node);
-    case EO_COND:
-        return GenConditional(node);
+    case EO_OROR: return GenConditionValue(node);
+    case EO_ASSIGN: return GenAssign(node);
+    case EO_COND: return GenConditional(node);
     case EO_SEQ:
         if (node->right) {
             const int saved = ExprDepth;
@@ -580,9 +545,7 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
         return;
     }
     switch (node->op) {
-    case EO_NOT:
-        GenJump(node->left, label, !whenTrue);
-        return;
+    case EO_NOT: GenJump(node->left, label, !whenTrue); return;
     case EO_ANDAND:
         if (!whenTrue) {
             GenJump(node->left, label, false);
@@ -605,11 +568,10 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
             EmitLabel(b);
         }
         return;
-    default:
-        break;
+    default: break;
     }
     if (IsRelationOp(node->op)) {
-        Triple *cmp = GenBinary(node, TO_CMP, node->vspace);
+        Triple *cmp = GenBinary(node, TO_CMP, node->OperandColumn());
         (void)cmp;
         Triple *j = NewAppendedTriple();
         j->op = whenTrue ? JumpWhenTrue(node->op) : JumpWhenFalse(node->op);
@@ -630,18 +592,13 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
 
 } // namespace
 
-void GenJumpIfTrue(ExprNode *node, uint16_t label) {
-    GenJump(node, label, true);
-}
-void GenJumpIfFalse(ExprNode *node, uint16_t label) {
-    GenJump(node, label, false);
-}
+void GenJumpIfTrue(ExprNode *node, uint16_t label) { GenJump(node, label, true); }
+void GenJumpIfFalse(ExprNode *node, uint16_t label) { GenJump(node, label, false); }
 
 Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn) {
     if (returnColumn == TC_STRU) returnColumn = TC_PTR;
     ExprNode *inner = node;
-    while (inner->op == EO_CONV)
-        inner = inner->left;
+    while (inner->op == EO_CONV) inner = inner->left;
     Triple *value;
     if (inner->op == EO_ASSIGN && inner->right->op == EO_CONST) {
         GenExprStatement(inner, 0);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 extern bool FunctionReentrant;   // the open function is reentrant
 extern uint8_t CharReturnMarker; // RETV space byte of the open function

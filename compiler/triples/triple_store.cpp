@@ -1,30 +1,23 @@
-#include "triple_store.h"
+#include "triples/triple_store.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
-#include "arena.h"
-#include "diagnostics.h"
-#include "record_store.h"
-#include "source_position.h"
-#include "work_files.h"
-#include "work_records.h"
+#include "base/arena.h"
+#include "base/diagnostics.h"
+#include "base/record_store.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "triples/work_records.h"
 
 Triple *CurrentTriple = nullptr;
 int ExprDepth = 0;
 int HoldDepth = 0;
 uint16_t TripleCount = 0;
 uint16_t LeafCount = 0;
-Triple LeafTemplate = [] {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    return t;
-}();
-Symbol *CurrentFunction = nullptr;
-uint16_t StatementLine = 0;
-uint16_t CurrentFileNumber = 0;
+FunctionState Func;
 
 namespace {
 
@@ -36,11 +29,6 @@ Triple **LeafList = nullptr;
 std::unordered_map<std::string, Triple *> LeafIndex;
 uint16_t LastLine = 0;
 bool LastLineKnown = false;
-
-void ClearLeafTemplate() {
-    LeafTemplate = Triple{};
-    LeafTemplate.kind = kTripleKindLeaf;
-}
 
 // The key under which a leaf is equal to another: SFR and sbit leaves by symbol and offset,
 // constants by column, value and (pointers and offsets) space, the others by their whole record
@@ -87,13 +75,9 @@ void CloseTripleLists() {
     HeldCount = 0;
 }
 
-bool TripleListsOpen() {
-    return HeldList != nullptr;
-}
+bool TripleListsOpen() { return HeldList != nullptr; }
 
-bool GeneratingTriples() {
-    return HeldList && ReportingOn && ErrorCount == 0;
-}
+bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
 
 namespace {
 
@@ -102,7 +86,7 @@ namespace {
 void FlushHeldBetweenExpressions() {
     if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
         FlushHeldTriples();
-        ArenaFree(kTriplePool);
+        ArenaFree(POOL_TRIPLES);
     }
 }
 
@@ -110,7 +94,7 @@ void FlushHeldBetweenExpressions() {
 
 Triple *NewTriple() {
     FlushHeldBetweenExpressions();
-    Triple *t = ArenaNew<Triple>(kTriplePool);
+    Triple *t = ArenaNew<Triple>(POOL_TRIPLES);
     t->kind = kTripleKindOp;
     CurrentTriple = t;
     return t;
@@ -151,20 +135,16 @@ Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right) {
     return t;
 }
 
-uint8_t LastTripleOp() {
-    return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP};
-}
+uint8_t LastTripleOp() { return HeldCount > 0 ? HeldList[HeldCount - 1]->op : uint8_t{TO_NOP}; }
 
-uint16_t LastLineNumber() {
-    return LastLine;
-}
+uint16_t LastLineNumber() { return LastLine; }
 
 Triple *NewLeaf() {
     if (LeafCount + 1 >= kMaxLeaves) {
         ++LeafCount;
         ReportTooComplex();
     }
-    Triple *leaf = ArenaNew<Triple>(kLeafPool);
+    Triple *leaf = ArenaNew<Triple>(POOL_LEAVES);
     leaf->kind = kTripleKindLeaf;
     leaf->index = static_cast<uint16_t>(LeafCount | 0x8000);
     if (LeafList) LeafList[LeafCount] = leaf;
@@ -172,53 +152,51 @@ Triple *NewLeaf() {
     return leaf;
 }
 
-Triple *FindOrAddLeaf() {
-    std::string key = LeafKey(LeafTemplate);
+Triple LeafTemplateOf(uint8_t leafClass) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = leafClass;
+    return t;
+}
+
+Triple *FindOrAddLeaf(const Triple &wanted) {
+    std::string key = LeafKey(wanted);
     auto found = LeafIndex.find(key);
-    if (found != LeafIndex.end()) {
-        ClearLeafTemplate();
-        return found->second;
-    }
+    if (found != LeafIndex.end()) return found->second;
     Triple *leaf = NewLeaf();
     uint16_t index = leaf->index;
-    *leaf = LeafTemplate;
+    *leaf = wanted;
     leaf->kind = kTripleKindLeaf;
     leaf->index = index;
     leaf->next = nullptr;
     LeafIndex.emplace(std::move(key), leaf);
-    ClearLeafTemplate();
     return leaf;
 }
 
 Triple *ConstLeaf(uint8_t column) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    return FindOrAddLeaf(leaf);
 }
 
 Triple *ConstOneLeaf(uint8_t column) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_CONST;
-    LeafTemplate.column = column;
-    LeafTemplate.ldata = column == TC_FLOAT ? 0x3F800000u : 1u;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_CONST);
+    leaf.column = column;
+    leaf.ldata = column == TC_FLOAT ? 0x3F800000u : 1u;
+    return FindOrAddLeaf(leaf);
 }
 
 Triple *FrameBaseLeaf(uint8_t space) {
-    ClearLeafTemplate();
-    LeafTemplate.op = LC_FRAME;
-    LeafTemplate.space = space;
-    return FindOrAddLeaf();
+    Triple leaf = LeafTemplateOf(LC_FRAME);
+    leaf.space = space;
+    return FindOrAddLeaf(leaf);
 }
 
-void ForgetLastLine() {
-    LastLineKnown = false;
-}
+void ForgetLastLine() { LastLineKnown = false; }
 
 void EmitLineTriple() {
     if (!GeneratingTriples()) return;
-    if (LastLineKnown && LastLine == StatementLine) {
+    if (LastLineKnown && LastLine == Func.statementLine) {
         // Statements that share a line (a macro that expands to many) take no new LINE triple:
         // what they hold is written out between them all the same.
         FlushHeldBetweenExpressions();
@@ -226,8 +204,8 @@ void EmitLineTriple() {
     }
     Triple *t = NewAppendedTriple();
     t->op = TO_LINE;
-    t->ldata = static_cast<uint32_t>(StatementLine) | static_cast<uint32_t>(CurrentFileNumber) << 16;
-    LastLine = StatementLine;
+    t->ldata = static_cast<uint32_t>(Func.statementLine) | static_cast<uint32_t>(Func.fileNumber) << 16;
+    LastLine = Func.statementLine;
     LastLineKnown = true;
 }
 
@@ -246,9 +224,7 @@ void EmitLabelMaybe(uint16_t label, bool ordinary) {
     if (ordinary) t->flags2 |= 0x02;
 }
 
-void EmitLabel(uint16_t label) {
-    EmitLabelMaybe(label, true);
-}
+void EmitLabel(uint16_t label) { EmitLabelMaybe(label, true); }
 
 void WriteWork(const void *bytes, size_t length) {
     if (!IntermediateFile || std::fwrite(bytes, 1, length, IntermediateFile) != length) FatalWorkWrite();
@@ -276,14 +252,13 @@ void WriteLeaves() {
 }
 
 void ResetFunctionTriples() {
-    ArenaFree(kTriplePool);
-    ArenaFree(kLeafPool);
+    ArenaFree(POOL_TRIPLES);
+    ArenaFree(POOL_LEAVES);
     LeafCount = 0;
     TripleCount = 0;
     HeldCount = 0;
     HoldDepth = 0;
     LeafIndex.clear();
-    ClearLeafTemplate();
     CurrentTriple = nullptr;
     LastLineKnown = false;
 }
@@ -291,7 +266,7 @@ void ResetFunctionTriples() {
 void ReportTooComplex() {
     char text[256];
     std::snprintf(text, sizeof text, "FUNCTION '%s' (LINE %d, T=%d,L=%d,l=%d): TOO COMPLEX\n",
-                  CurrentFunction && CurrentFunction->name ? CurrentFunction->name : "", CurLine, TripleCount,
-                  LeafCount, ExprDepth);
-    ReportFatal(text, 0, 7);
+                  Func.function && Func.function->name ? Func.function->name : "", CurLine, TripleCount, LeafCount,
+                  ExprDepth);
+    ReportFatal(text, 0, FT_INTERMEDIATE);
 }

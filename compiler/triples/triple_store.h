@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 constexpr uint16_t kMaxTriples = 32000; // operations a function
 constexpr uint16_t kMaxLeaves = 32000;  // leaves a function (the 32000th is refused)
 constexpr uint16_t kMaxHeld = 400;      // held operations inside one expression
 constexpr uint16_t kFlushHeld = 200;    // held operations written out between expressions
-constexpr int kTriplePool = 5, kLeafPool = 6;
 
 extern Triple *CurrentTriple; // the triple NewTriple made last
 extern int ExprDepth;         // above 0 while an expression whose value is used is generated
@@ -24,12 +23,16 @@ struct RaisedDepth {
 // Above 0 while the statement code generates one expression or condition: its triples are held
 // in memory until it is complete, whatever depth the generator itself is at.
 extern int HoldDepth;
-extern uint16_t TripleCount;       // operations appended in this function
-extern uint16_t LeafCount;         // leaves made in this function
-extern Triple LeafTemplate;        // filled by callers of FindOrAddLeaf
-extern Symbol *CurrentFunction;    // the function whose triples are being made
-extern uint16_t StatementLine;     // line of the token that starts the current statement
-extern uint16_t CurrentFileNumber; // source file number of that line
+extern uint16_t TripleCount; // operations appended in this function
+extern uint16_t LeafCount;   // leaves made in this function
+// The state of the function being compiled, shared by the passes that work on one function
+// at a time (the back end adds its own fields here).
+struct FunctionState {
+    Symbol *function = nullptr; // the function whose body is read and whose triples are made
+    uint16_t statementLine = 0; // line of the token that starts the current statement
+    uint16_t fileNumber = 0;    // source file number of that line
+};
+extern FunctionState Func;
 
 // The held list and leaf list of an open function; the store appends nothing without them.
 void OpenTripleLists();
@@ -46,7 +49,10 @@ Triple *NewAppendedTriple();
 Triple *MakeOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
 Triple *AppendOp(uint8_t op, uint8_t column, Triple *left, Triple *right);
 Triple *NewLeaf();
-Triple *FindOrAddLeaf();
+// A zeroed leaf of the class, to be filled and handed to FindOrAddLeaf.
+Triple LeafTemplateOf(uint8_t leafClass);
+// The function's leaf equal to `wanted`, made from it when there is none yet.
+Triple *FindOrAddLeaf(const Triple &wanted);
 Triple *ConstLeaf(uint8_t column);
 Triple *ConstOneLeaf(uint8_t column);
 Triple *FrameBaseLeaf(uint8_t space);

@@ -1,8 +1,8 @@
-#include "work_reader.h"
+#include "triples/work_reader.h"
 
-#include "arena.h"
-#include "record_store.h"
-#include "work_records.h"
+#include "base/arena.h"
+#include "base/record_store.h"
+#include "triples/work_records.h"
 
 bool ReadFuncHeader(FILE *file, FuncHeader &h) {
     uint8_t image[kFuncHeaderSize];
@@ -39,7 +39,7 @@ void UnpackTriple(const uint8_t in[kTripleRecordSize], Triple &t) {
     t.flags4 = in[kFlags4];
 }
 
-uint16_t ReadTripleArray(FILE *file, Triple **array, uint16_t count, int pool) {
+uint16_t ReadTripleArray(FILE *file, Triple **array, uint16_t count, ArenaPool pool) {
     uint8_t image[kTripleRecordSize];
     for (uint16_t i = 0; i < count; ++i) {
         if (std::fread(image, 1, sizeof image, file) != sizeof image) return i;

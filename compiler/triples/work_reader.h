@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tamsk.h"
+#include "base/arena.h"
+#include "base/records.h"
 
 // One function's triples as the back end holds them: a reference per operation in index order
 // and a reference per leaf in leaf order.
@@ -27,7 +28,7 @@ void UnpackTriple(const uint8_t in[kTripleRecordSize], Triple &t);
 
 // Reads `count` records into fresh zeroed triples of arena pool `pool` (kind preset to 1) and
 // stores them in `array` in order; returns how many were read whole.
-uint16_t ReadTripleArray(FILE *file, Triple **array, uint16_t count, int pool);
+uint16_t ReadTripleArray(FILE *file, Triple **array, uint16_t count, ArenaPool pool);
 
 // The triple an operand index names: a leaf when kLeafIndexBit is set, else an operation;
 // nullptr for an index outside the function.

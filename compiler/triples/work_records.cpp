@@ -1,17 +1,16 @@
-#include "work_records.h"
+#include "triples/work_records.h"
 
 #include <array>
 #include <cstring>
 
-#include "record_store.h"
+#include "base/record_store.h"
 
 const char *const TripleOpName[TO_COUNT] = {
-    "NOP",   "RDBIT", "RDSFR",  "LOAD",    "WRBIT", "WRSFR",     "STORE",  "VALUE",     "CALL",
-    "ICALL", "ADD",   "SUB",    "MOD",     "MUL",   "DIV",       "SHR",    "SHL",       "AND",
-    "OR",    "XOR",   "NEG",    "CPL",     "OP22",  "OP23",      "SWITCH", "CMP",       "GOTO",
-    "JEQ",   "JNE",   "JLE",    "JGE",     "JGT",   "JLT",       "LABEL",  "ULABEL",    "CASE",
-    "BLOCK", "LINE",  "FENTRY", "FEXIT",   "CONV",  "RETV",      "ADDTO",  "INTRINSIC", "PARM1",
-    "PARM2", "PARM3", "OP47",   "REGPARM", "FRAME", "FRAMEADDR", "REGVAR", "ASM"};
+    "NOP",   "RDBIT",  "RDSFR",  "LOAD",  "WRBIT",   "WRSFR",  "STORE",     "VALUE",  "CALL", "ICALL", "ADD",
+    "SUB",   "MOD",    "MUL",    "DIV",   "SHR",     "SHL",    "AND",       "OR",     "XOR",  "NEG",   "CPL",
+    "OP22",  "OP23",   "SWITCH", "CMP",   "GOTO",    "JEQ",    "JNE",       "JLE",    "JGE",  "JGT",   "JLT",
+    "LABEL", "ULABEL", "CASE",   "BLOCK", "LINE",    "FENTRY", "FEXIT",     "CONV",   "RETV", "ADDTO", "INTRINSIC",
+    "PARM1", "PARM2",  "PARM3",  "OP47",  "REGPARM", "FRAME",  "FRAMEADDR", "REGVAR", "ASM"};
 
 const char *const TypeColumnName[TC_COUNT] = {"VOID",  "BIT",   "CHAR", "UCHAR", "INT",  "UINT",  "LONG",
                                               "ULONG", "FLOAT", "PTR",  "OFFS",  "STRU", "OFFS1", "OFFS2"};
@@ -27,8 +26,7 @@ uint8_t TripleOperandCount(const Triple &t) {
     case TO_SWITCH:
     case TO_CONV:
     case TO_RETV:
-    case TO_FRAMEADDR:
-        return 1;
+    case TO_FRAMEADDR: return 1;
     case TO_WRBIT:
     case TO_WRSFR:
     case TO_STORE:
@@ -43,25 +41,19 @@ uint8_t TripleOperandCount(const Triple &t) {
     case TO_OR:
     case TO_XOR:
     case TO_CMP:
-    case TO_ADDTO:
-        return 2;
+    case TO_ADDTO: return 2;
     case TO_RDSFR:
-    case TO_LOAD:
-        return (t.space & 0xC0) ? 2 : 1;
+    case TO_LOAD: return (t.space & 0xC0) ? 2 : 1;
     case TO_VALUE:
     case TO_CALL:
     case TO_ICALL:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:
-    case TO_OP47:
-        return hasRight ? 2 : 1;
-    case TO_INTRINSIC:
-        return t.left ? 1 : 0;
-    case TO_REGPARM:
-        return !t.left ? 0 : (hasRight ? 2 : 1);
-    default:
-        return 0; // NOP, the jumps and markers 26-39, FRAME, REGVAR, ASM
+    case TO_OP47: return hasRight ? 2 : 1;
+    case TO_INTRINSIC: return t.left ? 1 : 0;
+    case TO_REGPARM: return !t.left ? 0 : (hasRight ? 2 : 1);
+    default: return 0; // NOP, the jumps and markers 26-39, FRAME, REGVAR, ASM
     }
 }
 
@@ -103,9 +95,8 @@ void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]) {
 namespace {
 // The header's option bytes from byte 18 on, in record order.
 template <typename H> auto OptionBytes(H &h) {
-    return std::array{&h.disable,     &h.optimize,    &h.speed,      &h.regparms, &h.aregs,
-                      &h.eepromFlags, &h.floatFuzzy,  &h.parm251,    &h.modP2,    &h.modA2,
-                      &h.gdParms,     &h.returnStack, &h.gdJumpGiven};
+    return std::array{&h.disable, &h.optimize, &h.speed, &h.regparms, &h.aregs,       &h.eepromFlags, &h.floatFuzzy,
+                      &h.parm251, &h.modP2,    &h.modA2, &h.gdParms,  &h.returnStack, &h.gdJumpGiven};
 }
 } // namespace
 
@@ -123,8 +114,7 @@ void PackFuncHeader(const FuncHeader &h, uint8_t out[kFuncHeaderSize]) {
     Put16(out + kTypeSize, h.typeSize);
     Put16(out + kBitSize, h.bitSize);
     unsigned at = kOptionBytes;
-    for (const uint8_t *b : OptionBytes(h))
-        out[at++] = *b;
+    for (const uint8_t *b : OptionBytes(h)) out[at++] = *b;
     Put16(out + kGdJump, h.gdJump);
     Put32(out + kFlagWord, h.flagWord);
     Put32(out + kSymbolWord, h.symbolWord);
@@ -144,8 +134,7 @@ void UnpackFuncHeader(const uint8_t in[kFuncHeaderSize], FuncHeader &h) {
     h.typeSize = Get16(in + kTypeSize);
     h.bitSize = Get16(in + kBitSize);
     unsigned at = kOptionBytes;
-    for (uint8_t *b : OptionBytes(h))
-        *b = in[at++];
+    for (uint8_t *b : OptionBytes(h)) *b = in[at++];
     h.gdJump = Get16(in + kGdJump);
     h.flagWord = Get32(in + kFlagWord);
     h.symbolWord = Get32(in + kSymbolWord);

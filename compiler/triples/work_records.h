@@ -5,13 +5,13 @@
 #pragma once
 #include <cstdint>
 
-#include "tamsk.h"
+#include "base/records.h"
 
 // Offsets in a triple or leaf record.
 namespace TripleAt {
 constexpr unsigned kKind = 0, kOp = 1, kColumn = 2, kSpace = 3, kIndex = 4, kAux = 6, kAux2 = 8, kAux3 = 12,
-                   kSymbol = 20, kLeft = 24, kRight = 28, kValue = 32, kReg = 34, kCount = 36, kFlags = 37,
-                   kFile = 42, kSize = 46, kFlags2 = 49, kFlags3 = 50, kFlags4 = 51;
+                   kSymbol = 20, kLeft = 24, kRight = 28, kValue = 32, kReg = 34, kCount = 36, kFlags = 37, kFile = 42,
+                   kSize = 46, kFlags2 = 49, kFlags3 = 50, kFlags4 = 51;
 // Two 16-bit data words in the left and right fields.
 constexpr unsigned kLeftHigh = 26, kRightHigh = 30;
 } // namespace TripleAt
@@ -19,8 +19,8 @@ constexpr unsigned kLeftHigh = 26, kRightHigh = 30;
 // Offsets in the function header.
 namespace HeaderAt {
 constexpr unsigned kFunction = 0, kTripleCount = 4, kLeafCount = 6, kBank = 8, kInterrupt = 9, kDptrMode = 10,
-                   kReentrant = 11, kLocalSize = 12, kTypeSize = 14, kBitSize = 16, kOptionBytes = 18,
-                   kOptimize = 19, kEepromFlags = 23, kGdJump = 32, kFlagWord = 36, kSymbolWord = 40;
+                   kReentrant = 11, kLocalSize = 12, kTypeSize = 14, kBitSize = 16, kOptionBytes = 18, kOptimize = 19,
+                   kEepromFlags = 23, kGdJump = 32, kFlagWord = 36, kSymbolWord = 40;
 } // namespace HeaderAt
 
 // An operand index with this bit names a leaf (its number in the low 15 bits).
@@ -44,18 +44,15 @@ void PackFuncHeader(const FuncHeader &h, uint8_t out[kFuncHeaderSize]);
 void UnpackFuncHeader(const uint8_t in[kFuncHeaderSize], FuncHeader &h);
 
 // Little-endian field access in a record image.
-inline uint16_t Get16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+inline uint16_t Get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 inline void Put16(uint8_t *p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 inline void Put32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }

@@ -8,6 +8,7 @@
 
 #include "tool_runner.h"
 
+using testsupport::HasWorkFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::ToolResult;
@@ -15,20 +16,9 @@ using testsupport::ToolRun;
 
 namespace {
 
-std::string ReadFile(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
-bool HasWorkFile(const TempDir &dir) {
-    for (const std::string &name : dir.List())
-        if (name.rfind("__TAMSK_", 0) == 0) return true;
-    return false;
-}
-
-class ExpressionTriples : public ::testing::TestWithParam<const char *> {};
+class ExpressionTriples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
     const std::string base = std::string(EXPRESSION_FIXTURES) + "/" + GetParam();
@@ -42,16 +32,21 @@ TEST_P(ExpressionTriples, DumpMatchesHandWrittenTriples) {
     EXPECT_FALSE(HasWorkFile(tmp));
 }
 
+// Every NAME.c of the folder is a fixture; its NAME.dump holds the expected intermediate code.
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpressionTriples,
-                         ::testing::Values("add_param", "casts", "compare", "call", "member", "deref",
-                                           "pointer_space", "pointer_index", "pointer_call",
-                                           "array_index", "call_pointer"));
+                         ::testing::ValuesIn(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c")),
+                         [](const ::testing::TestParamInfo<std::string> &p) { return p.param; });
+
+TEST(ExpressionTriples, EveryFixtureHasItsExpectedDump) {
+    EXPECT_FALSE(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c").empty());
+    EXPECT_EQ(testsupport::FixtureNames(EXPRESSION_FIXTURES, ".c"),
+              testsupport::FixtureNames(EXPRESSION_FIXTURES, ".dump"));
+}
 
 TEST(TripleLimits, FunctionOfMoreThan32000OperationsIsFatal) {
     // Each statement gives at least a LINE and a STORE: 16100 of them pass 32000 operations.
     std::string source = "int x;\nvoid big(void) {\n";
-    for (int i = 0; i < 16100; ++i)
-        source += "    x = " + std::to_string(i % 100) + ";\n";
+    for (int i = 0; i < 16100; ++i) source += "    x = " + std::to_string(i % 100) + ";\n";
     source += "}\n";
     TempDir dir;
     TempDir tmp;

@@ -10,6 +10,7 @@
 
 #include "tool_runner.h"
 
+using testsupport::HasWorkFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::ToolResult;
@@ -17,18 +18,12 @@ using testsupport::ToolRun;
 
 namespace {
 
-bool HasWorkFile(const TempDir &dir) {
-    for (const std::string &name : dir.List())
-        if (name.rfind("__TAMSK_", 0) == 0) return true;
-    return false;
-}
-
 struct InvocationCase {
     const char *name;
     std::vector<std::string> args;
-    const char *commandFile;     // content of "cmd.txt" when not null
+    const char *commandFile; // content of "cmd.txt" when not null
     int exitCode;
-    std::vector<std::string> expected;   // texts the console output contains
+    std::vector<std::string> expected; // texts the console output contains
 };
 void PrintTo(const InvocationCase &c, std::ostream *os) { *os << c.name; }
 
@@ -43,7 +38,8 @@ TEST_P(Invocation, ConsoleTextAndExitCode) {
     ToolRun run{TAMSK_PATH, c.args, "", dir.path(), {{"TMP", tmp.path()}}, {}};
     ToolResult r = RunTool(run);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
-    for (const std::string &text : c.expected) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    for (const std::string &text : c.expected)
+        EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
     EXPECT_FALSE(HasWorkFile(tmp));
     EXPECT_FALSE(HasWorkFile(dir));
 }
@@ -55,24 +51,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Invocation,
     ::testing::Values(
         InvocationCase{"EmptySource", {"t.c"}, nullptr, 0, {kBanner, "\nCOPYRIGHT ", kComplete}},
-        InvocationCase{"ConflictingModels", {"t.c", "SMALL", "LARGE"}, nullptr, 3,
+        InvocationCase{"ConflictingModels",
+                       {"t.c", "SMALL", "LARGE"},
+                       nullptr,
+                       3,
                        {"TAMSK FATAL-ERROR -\n  ACTION:  PARSING INVOKE-/#PRAGMA-LINE\n",
                         "  ERROR:   RESPECIFIED OR CONFLICTING CONTROL\nTAMSK TERMINATED.\n"}},
         InvocationCase{"OptimizeOutOfRange", {"t.c", "OPTIMIZE(12)"}, nullptr, 3, {"  ERROR:   OUT OF RANGE NUMBER\n"}},
-        InvocationCase{"GeneralControlInInvocation", {"t.c", "EJECT"}, nullptr, 3,
+        InvocationCase{"GeneralControlInInvocation",
+                       {"t.c", "EJECT"},
+                       nullptr,
+                       3,
                        {"CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE"}},
-        InvocationCase{"UnknownControl", {"t.c", "frobnicate"}, nullptr, 3, {"  LINE:    ", "FROBNICATE", "UNKNOWN CONTROL"}},
-        InvocationCase{"CommaAfterArgument", {"t.c", "OBJECT(a.obj),", "DEBUG"}, nullptr, 3,
-                       {"NON-NULL ARGUMENT EXPECTED"}},
+        InvocationCase{
+            "UnknownControl", {"t.c", "frobnicate"}, nullptr, 3, {"  LINE:    ", "FROBNICATE", "UNKNOWN CONTROL"}},
+        InvocationCase{
+            "CommaAfterArgument", {"t.c", "OBJECT(a.obj),", "DEBUG"}, nullptr, 3, {"NON-NULL ARGUMENT EXPECTED"}},
         InvocationCase{"ControlsInAnyCase", {"t.c", "optimize(9,size)", "db", "pw(0x50)"}, nullptr, 0, {kComplete}},
-        InvocationCase{"DeviceAsSource", {"CON"}, nullptr, 3, {"  FILE:    CON\n", "SOURCE MUST COME FROM A DISK-FILE"}},
+        InvocationCase{
+            "DeviceAsSource", {"CON"}, nullptr, 3, {"  FILE:    CON\n", "SOURCE MUST COME FROM A DISK-FILE"}},
         InvocationCase{"MissingCommandFile", {"@nofile"}, nullptr, 4, {"*** ERROR: command file 'nofile' not found\n"}},
-        InvocationCase{"EmptyCommandFileName", {"@"}, nullptr, 4, {"*** ERROR: name of command file should follow '@'\n"}},
-        InvocationCase{"CommandFileLinesJoinedByAmpersand", {"@cmd.txt", "LARGE"}, "t.c OPTIMIZE(9,SIZE) &\r\n DB\n", 0,
+        InvocationCase{
+            "EmptyCommandFileName", {"@"}, nullptr, 4, {"*** ERROR: name of command file should follow '@'\n"}},
+        InvocationCase{"CommandFileLinesJoinedByAmpersand",
+                       {"@cmd.txt", "LARGE"},
+                       "t.c OPTIMIZE(9,SIZE) &\r\n DB\n",
+                       0,
                        {kComplete}},
-        InvocationCase{"CommandFileControlsAllApply", {"@cmd.txt"}, "t.c SMALL &\nCOMPACT\n", 3,
+        InvocationCase{"CommandFileControlsAllApply",
+                       {"@cmd.txt"},
+                       "t.c SMALL &\nCOMPACT\n",
+                       3,
                        {"RESPECIFIED OR CONFLICTING CONTROL"}}),
-    [](const ::testing::TestParamInfo<InvocationCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
 
 TEST(InvocationLimits, OverlongCommandFileIsReportedNotCut) {
     TempDir dir;
@@ -89,7 +100,8 @@ TEST(InvocationLimits, OverlongCommandFileIsReportedNotCut) {
 TEST(Variant, CopyNamedTamskxIsTheExtendedCompiler) {
     TempDir dir;
     dir.Write("t.c", "");
-    ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c"}, dir.path() + "/TamskX.exe", dir.path(), {{"TMP", dir.path()}}, {}});
+    ToolResult r =
+        RunTool(ToolRun{TAMSK_PATH, {"t.c"}, dir.path() + "/TamskX.exe", dir.path(), {{"TMP", dir.path()}}, {}});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("\nTAMSKX COMPILER V"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\nTAMSKX COMPILATION COMPLETE.  0 WARNING(S),  0 ERROR(S)\n"), std::string::npos);
@@ -98,7 +110,8 @@ TEST(Variant, CopyNamedTamskxIsTheExtendedCompiler) {
 TEST(Variant, NameThatOnlyContainsTamskxIsThePlainCompiler) {
     TempDir dir;
     dir.Write("t.c", "");
-    ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c"}, dir.path() + "/.tamskx", dir.path(), {{"TMP", dir.path()}}, {}});
+    ToolResult r =
+        RunTool(ToolRun{TAMSK_PATH, {"t.c"}, dir.path() + "/.tamskx", dir.path(), {{"TMP", dir.path()}}, {}});
     EXPECT_NE(r.output.find("\nTAMSK COMPILER V"), std::string::npos) << r.output;
 }
 
@@ -123,7 +136,8 @@ TEST(WorkFolder, UnusableWorkFolderIsAFatalError) {
     dir.Write("t.c", "");
     ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", dir.path() + "/missing"}}, {}});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_NE(r.output.find("  ACTION:  CREATING WORKFILE\n  ERROR:   CAN'T CREATE FILE\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  ACTION:  CREATING WORKFILE\n  ERROR:   CAN'T CREATE FILE\n"), std::string::npos)
+        << r.output;
 }
 
 // Ctrl-C while the compiler waits for its source (a FIFO): the run ends with code 3 and removes

@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvocationCase{"EmptyInputIsSkipped", {"empty.obj,a.obj"}, nullptr, 0, {kClean}, {"empty.M51"}},
         InvocationCase{
             "NoModuleIncluded", {"empty.obj"}, nullptr, 3, {Fatal(217, "NO MODULE TO BE PROCESSED")}, {}}),
-    [](const ::testing::TestParamInfo<InvocationCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
 
 // The listing header: page header line, the banner with INVOKED BY, the invocation, CR LF ends.
 TEST(ListingFile, HeaderHoldsBannerDateAndInvocation) {

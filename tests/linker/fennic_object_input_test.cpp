@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\n*** FATAL ERROR L218: NOT AN OBJECT FILE\n    FILE: bad.obj\n"},
         MalformedCase{"Not8051Translator", Cat({Record(0x02, Cat({Name("BAD"), {0xFC, 0x00}})), kEnd}),
                       "\n*** FATAL ERROR L219: NOT AN 8051 OBJECT FILE\n    FILE: bad.obj\n"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 // Sound modules of every translator, with skipped record kinds and make information before them.
 TEST(ObjectInput, SoundModulesAreRead) {

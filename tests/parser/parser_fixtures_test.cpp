@@ -3,7 +3,6 @@
 // diagnostics that bad/expected.table lists for it.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,30 +19,19 @@ namespace {
 
 const std::string kFixtures = PARSER_FIXTURES;
 
+using testsupport::ReadFile;
+
 std::vector<std::string> CFiles(const std::string &folder) {
     std::vector<std::string> names;
-    if (DIR *d = opendir((kFixtures + "/" + folder).c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 2 && n.compare(n.size() - 2, 2, ".c") == 0) names.push_back(folder + "/" + n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
+    for (const std::string &n : testsupport::FixtureNames(kFixtures + "/" + folder, ".c"))
+        names.push_back(folder + "/" + n + ".c");
     return names;
-}
-
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Runs tamsk on a copy of the fixture in a fresh folder.
 testsupport::ToolResult Compile(const std::string &fixture, const testsupport::TempDir &dir) {
     std::string name = fixture.substr(fixture.find('/') + 1);
-    dir.Write(name, ReadAll(kFixtures + "/" + fixture));
+    dir.Write(name, ReadFile(kFixtures + "/" + fixture));
     testsupport::ToolRun run;
     run.program = TAMSK_BINARY;
     run.args = {name, "NOPRINT"};
@@ -51,23 +39,11 @@ testsupport::ToolResult Compile(const std::string &fixture, const testsupport::T
     return testsupport::RunTool(run);
 }
 
-// "C141@3 W235@2 ..." from the console lines of the diagnostics.
 std::string Summary(const std::string &console) {
-    static const std::regex re(R"(\*\*\* (ERROR|WARNING|MESSAGE) C(\d+) IN LINE (\d+) OF )");
-    std::string out;
-    for (std::sregex_iterator it(console.begin(), console.end(), re), end; it != end; ++it) {
-        if (!out.empty()) out += ' ';
-        out += ((*it)[1] == "WARNING" ? "W" : "C") + (*it)[2].str() + "@" + (*it)[3].str();
-    }
-    return out;
+    return testsupport::DiagnosticSummary(testsupport::ParseDiagnostics(console));
 }
 
-std::string TestName(const testing::TestParamInfo<std::string> &info) {
-    std::string n = info.param;
-    for (char &c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
+std::string TestName(const testing::TestParamInfo<std::string> &p) { return testsupport::TestNameOf(p.param); }
 
 class GoodFiles : public testing::TestWithParam<std::string> {};
 
@@ -81,8 +57,7 @@ TEST_P(GoodFiles, ParseWithoutErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Parser, GoodFiles, testing::ValuesIn([] {
                              std::vector<std::string> all = CFiles("good");
-                             for (const std::string &f : CFiles("dialect"))
-                                 all.push_back(f);
+                             for (const std::string &f : CFiles("dialect")) all.push_back(f);
                              return all;
                          }()),
                          TestName);

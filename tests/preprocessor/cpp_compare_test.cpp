@@ -13,9 +13,8 @@ namespace {
 
 // Splits C text into preprocessing tokens; whitespace only separates them.
 std::vector<std::string> Tokens(const std::string &text) {
-    static const char *const punctuators[] = {"...", "<<=", ">>=", "->", "++", "--", "<<", ">>",
-                                              "<=",  ">=",  "==",  "!=", "&&", "||", "*=", "/=",
-                                              "%=",  "+=",  "-=",  "&=", "^=", "|=", "##"};
+    static const char *const punctuators[] = {"...", "<<=", ">>=", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
+                                              "&&",  "||",  "*=",  "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
     std::vector<std::string> tokens;
     size_t i = 0;
     auto at = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
@@ -27,8 +26,7 @@ std::vector<std::string> Tokens(const std::string &text) {
         }
         size_t start = i;
         if (std::isalpha(c) || c == '_') {
-            while (std::isalnum(at(i)) || at(i) == '_')
-                ++i;
+            while (std::isalnum(at(i)) || at(i) == '_') ++i;
         } else if (std::isdigit(c) || (c == '.' && std::isdigit(at(i + 1)))) {
             // A preprocessing number: digits, letters, '_', '.', and signs after e, E, p or P.
             ++i;
@@ -37,8 +35,7 @@ std::vector<std::string> Tokens(const std::string &text) {
                 ++i;
         } else if (c == '"' || c == '\'') {
             ++i;
-            while (i < text.size() && at(i) != c && at(i) != '\n')
-                i += at(i) == '\\' ? 2 : 1;
+            while (i < text.size() && at(i) != c && at(i) != '\n') i += at(i) == '\\' ? 2 : 1;
             ++i;
         } else {
             size_t length = 1;
@@ -73,15 +70,14 @@ TEST_P(CppCompare, SameTokensAsSystemCpp) {
     std::string name = GetParam();
     folder.Run({name + ".c", "PREPRINT", "NOPRINT", "NOOBJECT"});
     std::string ours = WithoutLineMarks(ReadFile(folder.File(name + ".I")));
-    std::string command =
-        "cd '" + folder.Path() + "' && cpp -P '" + name + ".c' -o '" + name + ".cpp.i' 2>/dev/null";
+    std::string command = "cd '" + folder.Path() + "' && cpp -P '" + name + ".c' -o '" + name + ".cpp.i' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << "cpp failed";
     std::string theirs = ReadFile(folder.File(name + ".cpp.i"));
     EXPECT_EQ(Tokens(ours), Tokens(theirs)) << "ours:\n" << ours << "\ncpp:\n" << theirs;
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardFixtures, CppCompare,
-                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals",
-                                           "text", "includes"));
+                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals", "text",
+                                           "includes"));
 
 } // namespace

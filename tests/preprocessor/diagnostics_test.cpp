@@ -1,6 +1,7 @@
 // The preprocessor's diagnostics: a table of fixture -> expected console lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -38,33 +39,37 @@ class Diagnostics : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Diagnostics, ConsoleShowsTheExpectedLines) {
     static const auto table = ReadTable();
+    auto expected = table.find(GetParam());
+    ASSERT_NE(expected, table.end()) << "no line for " << GetParam() << " in diag/diagnostics.table";
     FixtureFolder folder;
     TamskRun run = folder.Run({GetParam(), "NOPRINT"}, "diag");
-    EXPECT_EQ(PreprocessorLines(run.console), table.at(GetParam())) << run.console;
+    EXPECT_EQ(PreprocessorLines(run.console), expected->second) << run.console;
 }
 
+// Every .c file of the folder is a fixture, so that one missing from the table fails.
 std::vector<std::string> Fixtures() {
     std::vector<std::string> names;
-    for (const auto &entry : ReadTable())
-        names.push_back(entry.first);
+    for (const std::string &n : testsupport::FixtureNames(std::string(PREPROCESSOR_FIXTURES) + "/diag", ".c"))
+        names.push_back(n + ".c");
     return names;
 }
 
+TEST(DiagnosticTable, NamesOnlyFixturesThatExist) {
+    const std::vector<std::string> files = Fixtures();
+    for (const auto &entry : ReadTable())
+        EXPECT_NE(std::find(files.begin(), files.end(), entry.first), files.end()) << entry.first;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Diagnostics, ::testing::ValuesIn(Fixtures()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                         [](const ::testing::TestParamInfo<std::string> &p) {
+                             return testsupport::TestNameOf(p.param);
                          });
 
 TEST(DiagnosticCases, ConditionalsNestedBeyond127) {
     FixtureFolder folder;
     std::string text;
-    for (int i = 0; i < 128; ++i)
-        text += "#if 1\n";
-    for (int i = 0; i < 128; ++i)
-        text += "#endif\n";
+    for (int i = 0; i < 128; ++i) text += "#if 1\n";
+    for (int i = 0; i < 128; ++i) text += "#endif\n";
     WriteFile(folder.File("deep.c"), text);
     TamskRun run = folder.Run({"deep.c", "NOPRINT"});
     EXPECT_EQ(DiagnosticLines(run.console),
@@ -91,8 +96,7 @@ TEST(DiagnosticCases, NinthWarningOfALineIsDroppedButErrorsNeverAre) {
     FixtureFolder folder;
     // Ten calls with too many arguments (warnings) and two with too few (errors) on one line.
     std::string line = "#define g(a) a\n";
-    for (int i = 0; i < 10; ++i)
-        line += "g(1,2) ";
+    for (int i = 0; i < 10; ++i) line += "g(1,2) ";
     line += "f(1) f(1)\n";
     WriteFile(folder.File("queue.c"), "#define f(a,b) a\n" + line);
     TamskRun run = folder.Run({"queue.c", "NOPRINT"});

@@ -10,8 +10,7 @@
 namespace {
 
 std::string WithFolder(std::string text, const std::string &folder) {
-    for (size_t at; (at = text.find("@DIR@")) != std::string::npos;)
-        text.replace(at, 5, folder);
+    for (size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, folder);
     return text;
 }
 
@@ -27,25 +26,22 @@ TEST_P(ExpandedText, MatchesExpectedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExpandedText,
-                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals",
-                                           "text", "splice", "includes", "line", "pragma"));
+                         ::testing::Values("two_lines", "std_example3", "std_example4", "conditionals", "text",
+                                           "splice", "includes", "line", "pragma"));
 
 TEST(ExpandedTextCases, CrLfLineEndsAndSpliceBeforeCrLf) {
     FixtureFolder folder;
     WriteFile(folder.File("crlf.c"), "int a = 1 + \\\r\n 2;\r\n#define X 7\r\nint b = X;\r\n");
     folder.Run({"crlf.c", "PREPRINT"});
-    EXPECT_EQ(ReadFile(folder.File("crlf.I")),
-              "\n#line 1 \"crlf.c\" /0\n int a = 1 +  2;\n\n \n int b = 7;\n");
+    EXPECT_EQ(ReadFile(folder.File("crlf.I")), "\n#line 1 \"crlf.c\" /0\n int a = 1 +  2;\n\n \n int b = 7;\n");
 }
 
 TEST(ExpandedTextCases, MissingMainSourceLeavesOnlyTheDiagnosticLine) {
     FixtureFolder folder;
     TamskRun run = folder.Run({"nofile.c", "PREPRINT"});
-    EXPECT_EQ(ReadFile(folder.File("nofile.I")),
-              "#error *** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n");
+    EXPECT_EQ(ReadFile(folder.File("nofile.I")), "#error *** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.console.find("*** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n"),
-              std::string::npos);
+    EXPECT_NE(run.console.find("*** ERROR C318 OF nofile.c: can't open file 'nofile.c'\n"), std::string::npos);
 }
 
 TEST(ExpandedTextCases, FileWithoutFinalLineBreakGetsOne) {
@@ -60,8 +56,8 @@ TEST(ExpandedTextCases, LineLongerThanTheLineBufferArrivesAsSeveralLines) {
     std::string longLine(65533 + 10, '1');
     WriteFile(folder.File("long.c"), longLine + "\nint after = __LINE__;\n");
     folder.Run({"long.c", "PREPRINT", "NOPRINT"});
-    std::string expected = "\n#line 1 \"long.c\" /0\n " + std::string(65533, '1') + "\n " +
-                           std::string(10, '1') + "\n int after = 3;\n";
+    std::string expected =
+        "\n#line 1 \"long.c\" /0\n " + std::string(65533, '1') + "\n " + std::string(10, '1') + "\n int after = 3;\n";
     EXPECT_EQ(ReadFile(folder.File("long.I")), expected);
 }
 
@@ -87,8 +83,7 @@ TEST(ExpandedTextCases, EnvironmentNamesInDefinesAndIncludeNames) {
     WriteFile(folder.File("proj/cfg.h"), "int cfg;\n");
     WriteFile(folder.File("env.c"),
               "#define $ENVNAME$\n#define $$ENVNAME$$\n_2nd_board ENVNAME\n#include \"$PRJ$\\cfg.h\"\n");
-    folder.Run({"env.c", "PREPRINT"}, "",
-               {{"ENVNAME", "2nd-board"}, {"PRJ", folder.File("proj") + ";/elsewhere"}});
+    folder.Run({"env.c", "PREPRINT"}, "", {{"ENVNAME", "2nd-board"}, {"PRJ", folder.File("proj") + ";/elsewhere"}});
     EXPECT_EQ(ReadFile(folder.File("env.I")), "\n#line 1 \"env.c\" /0\n \n \n  2nd_board\n \n#line 1 \"" +
                                                   folder.File("proj/cfg.h") +
                                                   "\" /0\n int cfg;\n#line 4 \"env.c\" /0\n \n");
@@ -101,8 +96,7 @@ TEST(ExpandedTextCases, IncludeSearchOrder) {
     WriteFile(folder.File("main/m.c"), "#include \"sub/i.h\"\n#include <x.h>\n");
     WriteFile(folder.File("main/sub/i.h"), "#include \"x.h\"\n");
     const char *const places[] = {"main/x.h", "main/sub/x.h", "incdir/x.h", "env/x.h"};
-    for (int i = 0; i < 4; ++i)
-        WriteFile(folder.File(places[i]), "int from_" + std::to_string(i) + ";\n");
+    for (int i = 0; i < 4; ++i) WriteFile(folder.File(places[i]), "int from_" + std::to_string(i) + ";\n");
     auto picked = [&]() {
         folder.Run({"m.c", "PREPRINT", "NOPRINT", "INCDIR(../incdir)"}, "main", {{"ZADERORE", "../env"}});
         std::string text = ReadFile(folder.File("main/m.I"));

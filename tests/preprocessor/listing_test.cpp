@@ -16,8 +16,7 @@ std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
 
@@ -32,8 +31,7 @@ std::vector<std::string> SourceLines(const std::string &text) {
 
 std::string NumberedSource(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "int v" + std::to_string(i) + ";\n";
+    for (int i = 1; i <= count; ++i) text += "int v" + std::to_string(i) + ";\n";
     return text;
 }
 
@@ -44,8 +42,7 @@ TEST(Listing, PageLength18GivesSixteenSourceLinesAPage) {
     std::string listing = ReadFile(folder.File("p.LST"));
     std::vector<std::string> pages;
     std::stringstream in(listing);
-    for (std::string page; std::getline(in, page, '\f');)
-        pages.push_back(page);
+    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
     ASSERT_GE(pages.size(), 4u);
     // Page 1 holds the module header (heading, blank, three header lines, blank, column titles,
     // blank) and then 11 source lines; every following full page holds 16.
@@ -65,8 +62,7 @@ TEST(Listing, DefaultPageLengthGivesSixtyTwoSourceLinesAPage) {
     folder.Run({"p.c"});
     std::vector<std::string> pages;
     std::stringstream in(ReadFile(folder.File("p.LST")));
-    for (std::string page; std::getline(in, page, '\f');)
-        pages.push_back(page);
+    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
     ASSERT_GE(pages.size(), 3u);
     EXPECT_EQ(SourceLines(pages[1]).size(), 62u);
 }

@@ -4,9 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-void *RdrOpen(const char *path) {
-    return fopen(path, "r");
-}
+void *RdrOpen(const char *path) { return fopen(path, "r"); }
 
 int RdrLine(char *buffer, int size, void *handle) {
     if (!fgets(buffer, size, (FILE *)handle)) return 0;
@@ -16,7 +14,5 @@ int RdrLine(char *buffer, int size, void *handle) {
 }
 
 #ifndef INCOMPLETE
-int RdrClose(void *handle) {
-    return fclose((FILE *)handle);
-}
+int RdrClose(void *handle) { return fclose((FILE *)handle); }
 #endif

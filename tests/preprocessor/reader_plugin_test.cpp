@@ -21,16 +21,14 @@ TamskRun RunWithPlugin(const FixtureFolder &folder, const char *plugin) {
 TEST(ReaderPlugin, ReadsTheSourcesAndSwitchesPreprintOff) {
     FixtureFolder folder;
     TamskRun run = RunWithPlugin(folder, READER_PLUGIN);
-    EXPECT_EQ(DiagnosticLines(run.console),
-              (std::vector<std::string>{"*** ERROR C320 IN LINE 1 OF p.c: FROM_PLUG"}));
+    EXPECT_EQ(DiagnosticLines(run.console), (std::vector<std::string>{"*** ERROR C320 IN LINE 1 OF p.c: FROM_PLUG"}));
     EXPECT_FALSE(FileExists(folder.File("p.I")));
 }
 
 TEST(ReaderPlugin, LibraryWithoutAllEntryPointsIsIgnored) {
     FixtureFolder folder;
     TamskRun run = RunWithPlugin(folder, READER_PLUGIN_INCOMPLETE);
-    EXPECT_EQ(DiagnosticLines(run.console),
-              (std::vector<std::string>{"*** ERROR C320 IN LINE 1 OF p.c: FROM_DISK"}));
+    EXPECT_EQ(DiagnosticLines(run.console), (std::vector<std::string>{"*** ERROR C320 IN LINE 1 OF p.c: FROM_DISK"}));
     EXPECT_TRUE(FileExists(folder.File("p.I")));
 }
 

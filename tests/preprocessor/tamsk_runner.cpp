@@ -19,28 +19,10 @@ TamskRun FixtureFolder::Run(const std::vector<std::string> &args, const std::str
     return TamskRun{result.exitCode, result.output};
 }
 
-std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void WriteFile(const std::string &path, const std::string &content) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out << content;
 }
 
-bool FileExists(const std::string &path) {
-    return fs::exists(path);
-}
-
-std::vector<std::string> DiagnosticLines(const std::string &console) {
-    std::vector<std::string> lines;
-    std::istringstream in(console);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("***", 0) == 0) lines.push_back(line);
-    return lines;
-}
+bool FileExists(const std::string &path) { return fs::exists(path); }

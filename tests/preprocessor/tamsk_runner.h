@@ -30,8 +30,7 @@ class FixtureFolder {
     std::string path_;
 };
 
-std::string ReadFile(const std::string &path);
+using testsupport::DiagnosticLines;
+using testsupport::ReadFile;
 void WriteFile(const std::string &path, const std::string &content);
 bool FileExists(const std::string &path);
-// The console lines that begin with "***".
-std::vector<std::string> DiagnosticLines(const std::string &console);

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -123,21 +126,18 @@ void TempDir::Write(const std::string &name, const std::string &content) const {
     out << content;
 }
 
-std::string TempDir::Read(const std::string &name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string TempDir::Read(const std::string &name) const { return ReadFile(File(name)); }
 
 bool TempDir::Exists(const std::string &name) const {
     struct stat st;
     return ::stat(File(name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> TempDir::List() const {
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string &path) {
     std::vector<std::string> names;
-    if (DIR *d = ::opendir(path_.c_str())) {
+    if (DIR *d = ::opendir(path.c_str())) {
         while (struct dirent *e = ::readdir(d)) {
             std::string name = e->d_name;
             if (name != "." && name != "..") names.push_back(name);
@@ -145,6 +145,68 @@ std::vector<std::string> TempDir::List() const {
         ::closedir(d);
     }
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> TempDir::List() const { return FolderEntries(path_); }
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> FixtureNames(const std::string &folder, const std::string &suffix) {
+    std::vector<std::string> names;
+    for (const std::string &n : FolderEntries(folder))
+        if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(n.substr(0, n.size() - suffix.size()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<Diagnostic> ParseDiagnostics(const std::string &console) {
+    std::vector<Diagnostic> out;
+    static const std::regex re(R"(\*\*\* (ERROR|WARNING|MESSAGE) C(\d+) IN LINE (\d+) OF [^:]*: (.*))");
+    std::istringstream in(console);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, re)) out.push_back({m[1], std::stoi(m[2]), std::stoi(m[3]), m[4]});
+    }
+    return out;
+}
+
+std::string DiagnosticSummary(const std::vector<Diagnostic> &diagnostics) {
+    std::string s;
+    for (const Diagnostic &d : diagnostics) {
+        if (!s.empty()) s += ' ';
+        s += (d.kind == "WARNING" ? "W" : "C") + std::to_string(d.number) + "@" + std::to_string(d.line);
+    }
+    return s;
+}
+
+std::string TestNameOf(std::string name) {
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+std::vector<std::string> DiagnosticLines(const std::string &console) {
+    std::vector<std::string> lines;
+    std::istringstream in(console);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("***", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasWorkFile(const TempDir &dir) {
+    for (const std::string &name : dir.List())
+        if (name.rfind("__TAMSK_", 0) == 0) return true;
+    return false;
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
-// Runs a program of the tool chain as a child process (no shell), with its console output
-// captured, for end-to-end tests.
+// The test helpers shared by every test: runs a program of the tool chain as a child process
+// (no shell) with its console output captured, temporary folders, reading files, listing the
+// fixtures of a folder and collecting the diagnostics a run printed.
 #pragma once
 #include <sys/types.h>
 
@@ -10,8 +11,8 @@
 namespace testsupport {
 
 struct ToolResult {
-    int exitCode = -1;      // exit status, or 128 + signal number
-    std::string output;     // stdout and stderr together
+    int exitCode = -1;  // exit status, or 128 + signal number
+    std::string output; // stdout and stderr together
 };
 
 // The compiler's code generator does not yet have the handlers of every operator: a triple whose
@@ -22,12 +23,12 @@ inline bool MeetsPendingCodegen(const ToolResult &r) {
 }
 
 struct ToolRun {
-    std::string program;                                 // path of the program
-    std::vector<std::string> args;                       // arguments after argv[0]
-    std::string argv0;                                   // argv[0]; the program path when empty
-    std::string workDir;                                 // current folder of the child
-    std::vector<std::pair<std::string, std::string>> env;   // variables set (value) for the child
-    std::vector<std::string> unsetEnv;                   // variables removed for the child
+    std::string program;                                  // path of the program
+    std::vector<std::string> args;                        // arguments after argv[0]
+    std::string argv0;                                    // argv[0]; the program path when empty
+    std::string workDir;                                  // current folder of the child
+    std::vector<std::pair<std::string, std::string>> env; // variables set (value) for the child
+    std::vector<std::string> unsetEnv;                    // variables removed for the child
 };
 
 // Starts the program and returns its pid; its output goes to `outputFd` (read end in *readFd).
@@ -36,6 +37,27 @@ pid_t StartTool(const ToolRun &run, int *readFd);
 ToolResult FinishTool(pid_t pid, int readFd);
 // StartTool + FinishTool.
 ToolResult RunTool(const ToolRun &run);
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string &path);
+// The names of the folder's files that end in `suffix`, without the suffix, sorted: fixture
+// lists are read from their folders so that a new fixture is never left out.
+std::vector<std::string> FixtureNames(const std::string &folder, const std::string &suffix);
+// The console lines that are diagnostics (beginning with "***"), without a trailing CR.
+std::vector<std::string> DiagnosticLines(const std::string &console);
+
+// A numbered diagnostic as printed ("*** ERROR C141 IN LINE 3 OF T.C: text").
+struct Diagnostic {
+    std::string kind; // "ERROR", "WARNING", "MESSAGE"
+    int number;
+    int line;
+    std::string text;
+};
+std::vector<Diagnostic> ParseDiagnostics(const std::string &console);
+// "C141@3 W235@2 ...": W for a warning, C for an error or message.
+std::string DiagnosticSummary(const std::vector<Diagnostic> &diagnostics);
+// A fixture name as a test name: every character other than a letter or digit becomes '_'.
+std::string TestNameOf(std::string name);
 
 // A fresh folder under the system temp folder, removed by the destructor.
 class TempDir {
@@ -52,5 +74,8 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// Whether the folder holds a work file of tamsk ("__TAMSK_..."): every run removes its own.
+bool HasWorkFile(const TempDir &dir);
 
 } // namespace testsupport

@@ -14,12 +14,7 @@ namespace {
 
 const std::string kFixtures = SYMBOL_FIXTURES;
 
-std::string ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 // The lines from the symbol heading to the end of the module information, without the code
 // size line.
@@ -38,7 +33,7 @@ std::string Sections(const std::string &listing) {
 
 TEST(SymbolListing, ListsEveryKindOfSymbolAndTheModuleSizes) {
     testsupport::TempDir dir;
-    dir.Write("symbols.c", ReadAll(kFixtures + "/symbols.c"));
+    dir.Write("symbols.c", ReadFile(kFixtures + "/symbols.c"));
     testsupport::ToolRun run;
     run.program = TAMSK_BINARY;
     run.args = {"symbols.c", "SYMBOLS", "ORDER", "PAGELENGTH(200)"};
@@ -47,14 +42,14 @@ TEST(SymbolListing, ListsEveryKindOfSymbolAndTheModuleSizes) {
     if (testsupport::MeetsPendingCodegen(r)) GTEST_SKIP() << "an operator's code handler is still to come";
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_TRUE(dir.Exists("symbols.LST")) << r.output;
-    const std::string want = Sections(ReadAll(kFixtures + "/symbols.expected"));
+    const std::string want = Sections(ReadFile(kFixtures + "/symbols.expected"));
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(Sections(dir.Read("symbols.LST")), want);
 }
 
 TEST(SymbolListing, NoSymbolSectionWithoutTheControl) {
     testsupport::TempDir dir;
-    dir.Write("symbols.c", ReadAll(kFixtures + "/symbols.c"));
+    dir.Write("symbols.c", ReadFile(kFixtures + "/symbols.c"));
     testsupport::ToolRun run;
     run.program = TAMSK_BINARY;
     run.args = {"symbols.c"};

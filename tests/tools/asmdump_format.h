@@ -3,6 +3,6 @@
 #pragma once
 #include <string>
 
-#include "codegen/asm_rec.h"
+#include "base/asm_rec.h"
 
 std::string FormatAsmRec(const AsmRec &rec);

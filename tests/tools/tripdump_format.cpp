@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "work_records.h"
+#include "triples/work_records.h"
 
 namespace {
 
-const char *const LeafClassName[] = {"?",       "SFR",    "SBIT",      "BITADDR", "CONST",
-                                     "SYMADDR", "STRING", "PARAMSLOT", "FRAME"};
+const char *const LeafClassName[] = {"?", "SFR", "SBIT", "BITADDR", "CONST", "SYMADDR", "STRING", "PARAMSLOT", "FRAME"};
 const char *const SpaceName[] = {"-", "IDATA", "XDATA", "PDATA", "DATA", "CODE", "EDATA", "HDATA"};
 
 std::string Printf(const char *format, auto... args) {
@@ -16,30 +15,19 @@ std::string Printf(const char *format, auto... args) {
     return buf;
 }
 
-const char *Column(uint8_t c) {
-    return c < TC_COUNT ? TypeColumnName[c] : "?";
-}
-const char *Space(uint8_t s) {
-    return SpaceName[s & 7];
-}
+const char *Column(uint8_t c) { return c < TC_COUNT ? TypeColumnName[c] : "?"; }
+const char *Space(uint8_t s) { return SpaceName[s & 7]; }
 
-uint16_t Low(uint32_t v) {
-    return static_cast<uint16_t>(v);
-}
-uint16_t High(uint32_t v) {
-    return static_cast<uint16_t>(v >> 16);
-}
+uint16_t Low(uint32_t v) { return static_cast<uint16_t>(v); }
+uint16_t High(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
 
 // The line without trailing blanks, ended by a line feed.
 std::string EndLine(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s + "\n";
 }
 
-bool IsJump(uint8_t op) {
-    return op >= TO_GOTO && op <= TO_JLT;
-}
+bool IsJump(uint8_t op) { return op >= TO_GOTO && op <= TO_JLT; }
 
 // Where an operation's operands and label come from: the indices of the work file, or the
 // references of the back end.
@@ -47,8 +35,7 @@ enum class Source { File, Memory };
 
 std::string Operation(const Triple &t, Source from) {
     const uint8_t op = t.op;
-    std::string s =
-        Printf("  %04X %-9s %-5s", t.index, op < TO_COUNT ? TripleOpName[op] : "?", Column(t.column));
+    std::string s = Printf("  %04X %-9s %-5s", t.index, op < TO_COUNT ? TripleOpName[op] : "?", Column(t.column));
     const bool memory = from == Source::Memory;
     // Jumps and CASEs of the back end keep their target label in the left field.
     const bool leftIsTarget = memory && (IsJump(op) || op == TO_CASE);
@@ -61,34 +48,20 @@ std::string Operation(const Triple &t, Source from) {
     }
     const uint16_t label = leftIsTarget && t.left ? t.left->value : t.value;
     switch (op) {
-    case TO_LINE:
-        s += Printf(" line=%u file=%u", Low(t.ldata), High(t.ldata));
-        break;
+    case TO_LINE: s += Printf(" line=%u file=%u", Low(t.ldata), High(t.ldata)); break;
     case TO_GOTO:
     case TO_JEQ:
     case TO_JNE:
     case TO_JLE:
     case TO_JGE:
     case TO_JGT:
-    case TO_JLT:
-        s += Printf(" L%u", label);
-        break;
-    case TO_LABEL:
-        s += Printf(" L%u%s", t.value, (t.flags2 & 2) ? "" : " special");
-        break;
+    case TO_JLT: s += Printf(" L%u", label); break;
+    case TO_LABEL: s += Printf(" L%u%s", t.value, (t.flags2 & 2) ? "" : " special"); break;
     case TO_FENTRY:
-    case TO_FEXIT:
-        s += Printf(" bank=%u int=%u value=%u", Low(t.rdata), High(t.rdata), t.value);
-        break;
-    case TO_CONV:
-        s += Printf(" code=%04X", Low(t.rdata));
-        break;
-    case TO_REGPARM:
-        s += Printf(" no=%u reg=%u flags=%02X", t.value, t.reg, t.flags);
-        break;
-    case TO_FRAME:
-        s += Printf(" amount=%d value=%u", static_cast<int16_t>(Low(t.ldata)), t.value);
-        break;
+    case TO_FEXIT: s += Printf(" bank=%u int=%u value=%u", Low(t.rdata), High(t.rdata), t.value); break;
+    case TO_CONV: s += Printf(" code=%04X", Low(t.rdata)); break;
+    case TO_REGPARM: s += Printf(" no=%u reg=%u flags=%02X", t.value, t.reg, t.flags); break;
+    case TO_FRAME: s += Printf(" amount=%d value=%u", static_cast<int16_t>(Low(t.ldata)), t.value); break;
     case TO_CASE:
         if (memory)
             s += Printf(" L%u const=%u", label, t.aux3);
@@ -97,11 +70,8 @@ std::string Operation(const Triple &t, Source from) {
         break;
     case TO_ASM:
     case TO_ULABEL:
-    case TO_BLOCK:
-        s += Printf(" value=%u", t.value);
-        break;
-    default:
-        break;
+    case TO_BLOCK: s += Printf(" value=%u", t.value); break;
+    default: break;
     }
     if ((t.space & 0x1F) && op != TO_FENTRY && op != TO_FEXIT) s += Printf(" space=%s", Space(t.space));
     if (t.space & 0x40) s += " post";
@@ -141,18 +111,16 @@ std::string FormatIntermediate(const std::vector<uint8_t> &bytes) {
         FuncHeader header;
         UnpackFuncHeader(h, header);
         const unsigned triples = header.tripleCount, leaves = header.leafCount;
-        out += Printf(
-            "FUNCTION sym#%u T=%u L=%u bank=%u int=%u reentrant=%u locals=%u typesize=%u bits=%u opt=%u\n",
-            Get32(h + kFunction), triples, leaves, header.bank, header.interrupt, header.reentrant,
-            header.localSize, header.typeSize, header.bitSize, header.optimize);
+        out += Printf("FUNCTION sym#%u T=%u L=%u bank=%u int=%u reentrant=%u locals=%u typesize=%u bits=%u opt=%u\n",
+                      Get32(h + kFunction), triples, leaves, header.bank, header.interrupt, header.reentrant,
+                      header.localSize, header.typeSize, header.bitSize, header.optimize);
         pos += kFuncHeaderSize;
         for (unsigned i = 0; i < triples + leaves && pos + kTripleRecordSize <= bytes.size(); ++i) {
             const uint8_t *r = bytes.data() + pos;
             Triple t{};
             UnpackTriple(r, t);
-            out += t.kind == kTripleKindLeaf
-                       ? Leaf(t, Get32(r + TripleAt::kSymbol), Get32(r + TripleAt::kLeft))
-                       : Operation(t, Source::File);
+            out += t.kind == kTripleKindLeaf ? Leaf(t, Get32(r + TripleAt::kSymbol), Get32(r + TripleAt::kLeft))
+                                             : Operation(t, Source::File);
             pos += kTripleRecordSize;
         }
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tamsk.h"
-#include "work_reader.h"
+#include "base/records.h"
+#include "triples/work_reader.h"
 
 std::string FormatIntermediate(const std::vector<uint8_t> &bytes);
 std::string FormatFunctionTriples(const FunctionTriples &f);

@@ -4,26 +4,22 @@
 // each function's triples as it holds them after the first jump optimisation, or after the
 // optimiser has given the location codes, or (code) every instruction record handed to the
 // object output followed by the register mask stored in each function's type and the module's
-// externals. The compiler's console output goes to stdout as usual;
-// the work files are removed afterwards.
+// externals. The compiler's console output goes to stdout as usual; the work files are removed
+// afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "asmdump_format.h"
-#include "back_end.h"
-#include "func_rec.h"
-#include "segments.h"
+#include "base/diagnostics.h"
+#include "base/work_files.h"
+#include "driver/passes.h"
+#include "optimiser/back_end.h"
+#include "optimiser/func_rec.h"
+#include "parser/segments.h"
 #include "peephole/peephole_release.h"
-#include "browse.h"
-#include "diagnostics.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "paths.h"
-#include "preprocessor.h"
 #include "tripdump_format.h"
-#include "work_files.h"
 
 namespace {
 
@@ -31,14 +27,11 @@ std::string BackEndDump;
 BackEndStage DumpStage = BackEndStage::Jumps;
 bool DumpCode = false;
 
-void DumpRecord(const AsmRec &rec) {
-    BackEndDump += FormatAsmRec(rec);
-}
+void DumpRecord(const AsmRec &rec) { BackEndDump += FormatAsmRec(rec); }
 
 // The module's externals, in the order they were declared.
 void DumpExternals() {
-    for (int i = 0; i < ExternalCount; ++i)
-        BackEndDump += std::string("EXTERN ") + Externals[i]->name + "\n";
+    for (int i = 0; i < ExternalCount; ++i) BackEndDump += std::string("EXTERN ") + Externals[i]->name + "\n";
 }
 
 void DumpRegisterMasks() {
@@ -62,8 +55,7 @@ std::vector<uint8_t> ReadWhole(const char *name) {
     if (!f) return bytes;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
 }
@@ -74,29 +66,23 @@ int main(int argc, char **argv) {
     bool backEnd = false;
     if (argc > 1 && std::strncmp(argv[1], "--after=", 8) == 0) {
         backEnd = true;
-        DumpStage =
-            std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
+        DumpStage = std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
         DumpCode = std::strcmp(argv[1] + 8, "code") == 0;
         argv[1] = argv[0];
         ++argv;
         --argc;
     }
     if (argc < 3) {
-        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]\n", stderr);
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]\n",
+                   stderr);
         return 2;
     }
     const char *dumpName = argv[1];
     argv[1] = argv[0]; // the compiler sees "tripkeep SOURCE CONTROLS..."
     ++argv;
     --argc;
-    SetWorkDir();
-    ResetBrowse();
-    CompilerPath = platform::OwnExecutablePath(argv[0]);
-    BuildInvocation(argc, argv);
-    ProcessInvocation();
-    CreateWorkFiles();
-    PreprocessPass();
-    ParsePass();
+    StartRun(argc, argv);
+    FrontEndPasses();
     if (IntermediateFile) std::fflush(IntermediateFile);
     std::string dump;
     if (backEnd) {

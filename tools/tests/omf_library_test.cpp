@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AbsoluteModuleAsMember", "MODHDR name=\"P\" trn=0xFF model=0\nMODEND name=\"P\"\n", 1,
                     "omflib: c.obj: module \"P\" is an absolute module, not a relocatable one\n"},
         RefusedCase{"MissingMember", "", 2, "omflib: c.obj: No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedCase> &p) { return std::string(p.param.name); });
 
 // A dictionary that passes the list limit goes on in a second record, split after the entry that
 // passed it: 2098 names of 30 characters (31 bytes each) make 65038 bytes, the first above 65023.

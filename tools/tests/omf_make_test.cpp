@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Hex("55 34 12 AB CD 99")},
         BytesCase{"TailAppended", "PUBDEFS.W !tail=0102\n", Hex("17 03 00 01 02 E3")},
         BytesCase{"CutShort", "PUBDEFS.W !tail=0102\nPUBDEFS.W !cut=2\n", Hex("17 03 00 01 02 E3 17 01")}),
-    [](const ::testing::TestParamInfo<BytesCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BytesCase> &p) { return std::string(p.param.name); });
 
 struct FaultCase {
     const char *name;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RawRecordWithoutType", "RECORD data=00\n", "1: RECORD needs its type first (type=...)"},
         FaultCase{"ContentTooLong", "CONTENT data=" + std::string(2 * 0xFFFF, '0') + "\n",
                   "1: content of 65538 bytes does not fit one record"}),
-    [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase> &p) { return std::string(p.param.name); });
 
 TEST(DescriptionFile, MissingDescriptionIsExitCode2) {
     TempDir dir;

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000013: the record ends before its MEMBER entries"},
         MalformedCase{"BytesAfterTheFields", kHeader + "SCOPE block=BEGMOD name=\"M\" !tail=00\n" + kEnd,
                       "offset 0x00000E: 1 byte(s) after the fields of the record"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     RecordOrder, Malformed,
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n" + kFixupEntry + "FIXUPS.W\n" +
                           kFixupEntry + kEnd,
                       "offset 0x00003A: fixup record does not directly follow a content record"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, Malformed,
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kHeader + kSegment + kExternal + kContent +
                           "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" + kEnd,
                       ""}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 // A library of one module and its offsets: header 0x00, module 0x0A to 0x1C, locations 0x1C,
 // names 0x24, dictionary 0x2A to 0x31.
@@ -210,6 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000031: library index record after the dictionary"},
         MalformedCase{"LibraryHeaderAfterAModule", kSound + kLibHeader,
                       "offset 0x000038: library header not at the start of the file"}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 } // namespace

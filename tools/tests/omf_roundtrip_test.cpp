@@ -31,8 +31,8 @@ TEST_P(RoundTrip, BytesAndDumpMatchTheHandWrittenOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, RoundTrip,
                          ::testing::Values("compiler_module", "short_module", "absolute_module"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.param);
+                         [](const ::testing::TestParamInfo<const char *> &p) {
+                             return std::string(p.param);
                          });
 
 } // namespace

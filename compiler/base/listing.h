@@ -1,0 +1,32 @@
+// The listing file (.LST): buffered, paged output with headings, line splitting at the page
+// width and tab expansion; texts listed before the file opens wait in a queue.
+#pragma once
+#include <cstddef>
+
+// Called at the first token of the source: opens the listing (when PRINT is on), writes the
+// first heading, the module header and the queued texts.
+void StartListing();
+// Lists a complete text (diagnostics, completion line); queued until the listing has started.
+void ListingWrite(const char *text);
+// Writes a text into an open listing file unchanged (used by the fatal reporter).
+void ListingWriteRaw(const char *text);
+// Lists one source line with its prefix (line number, block level, include mark).
+void ListSourceLine(const char *line);
+// Writes a text, split at the page width, counting lines and breaking pages.
+void ListText(const char *text);
+void SkipListingLines(int n);
+void PageBreak();
+void NewPage();
+void StartSymbolListing();
+void ListSymbolLine(const char *text);
+void FlushListing();
+void FlushListingFile();
+void CloseListing();
+// Switches the writer into its closing state: no further page breaks.
+void SetListingClosing();
+
+extern bool EjectRequest; // set by EJECT: the next listed source line starts a new page
+extern bool ListingStarted;
+
+// Listing state back to its start (for tests).
+void ResetListing();

@@ -1,0 +1,212 @@
+#include "driver/passes.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "base/arena.h"
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/listing.h"
+#include "base/records.h"
+#include "base/run_info.h"
+#include "base/source_position.h"
+#include "base/work_files.h"
+#include "driver/banner.h"
+#include "driver/control_scanner.h"
+#include "driver/controls.h"
+#include "driver/invocation.h"
+#include "driver/regfile.h"
+#include "driver/symbol_listing.h"
+#include "objout/object_output.h"
+#include "optimiser/back_end.h"
+#include "parser/debug_types.h"
+#include "parser/expanded_reader.h"
+#include "parser/parse_pass.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "paths.h"
+#include "preprocessor/preprocessor.h"
+
+namespace {
+
+void WriteRaw(const char *text) {
+    ssize_t r = ::write(STDOUT_FILENO, text, std::strlen(text));
+    (void)r;
+}
+
+// Ctrl-C and termination: only async-signal-safe work (write, unlink, _exit).
+void AbortOnBreak(int) {
+    std::signal(SIGINT, SIG_IGN);
+    WriteRaw("\n*** COMPILATION ABORTED.\n\n");
+    static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
+    for (int i : order)
+        if (WorkFileNames[i][0]) ::unlink(WorkFileNames[i]);
+    if (OutputTempName[0]) ::unlink(OutputTempName);
+    ::_exit(3);
+}
+
+// A hardware arithmetic trap cannot be resumed: report it, remove the work files and stop.
+void ArithmeticTrap(int) {
+    WriteRaw("\n*** ERROR C246: floating point error (explicitly generated)\n");
+    AbortOnBreak(SIGFPE);
+}
+
+void InstallHandlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = AbortOnBreak;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sa.sa_handler = ArithmeticTrap;
+    sigaction(SIGFPE, &sa, nullptr);
+    // A file-size limit makes a write fail (and be reported) instead of killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TakeRunTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    std::strftime(RunTime, sizeof RunTime, "%H:%M:%S", &local);
+    std::strftime(RunDate, sizeof RunDate, "%m/%d/%Y", &local);
+}
+
+} // namespace
+
+void OpenWorkFiles() {
+    if (ReaderPluginUsed) {
+        Opt.prePrint = 0;
+        Opt.listInclude = 0;
+    }
+    if (Opt.prePrint) PreprintFile = OpenWorkFile(PreprintName.c_str(), true);
+    IntermediateFile = OpenWorkFile(WorkFileNames[WF_INTERMEDIATE], false);
+    ConstInitFile = OpenWorkFile(WorkFileNames[WF_CONSTINIT], false);
+    RamInitFile = OpenWorkFile(WorkFileNames[WF_RAMINIT], false);
+}
+
+void CreateWorkFiles() {
+    CreateWorkFile(WorkFileNames[WF_EXPANDED]);
+    LabelSegments = static_cast<uint16_t *>(AllocOrFail(kLabelTableBytes));
+    CreateWorkFile(WorkFileNames[WF_INTERMEDIATE]);
+    LabelAddresses = static_cast<uint16_t *>(AllocOrFail(kLabelTableBytes));
+    std::memset(LabelAddresses, 0xFF, kLabelTableBytes);
+    CreateWorkFile(WorkFileNames[WF_CONSTINIT]);
+    CreateWorkFile(WorkFileNames[WF_RAMINIT]);
+}
+
+void ReportCompletion() {
+    char line[128];
+    std::snprintf(line, sizeof line, "\nTAMSK%s COMPILATION COMPLETE.  %d WARNING(S),  %d ERROR(S)\n",
+                  Opt.tamskX ? "X" : "", WarningCount, ErrorCount);
+    SetListingClosing();
+    ListingWrite(line);
+    std::fputs(line, stdout);
+    CloseListing();
+}
+
+void ParsePass() {
+    ResetExpandedReader();
+    OpenWorkFiles();
+    RegisterSourceFile(ObjectName.c_str(), 0);
+    RegisterSourceFile(SourceName.c_str(), 1);
+    CurFileName = MainSourceFileName();
+    ParseModule();
+    CurFileName = MainSourceFileName();
+    GlobalSymbols = GlobalSymbolList();
+    if (ErrorCount == 0) AllocateSegments();
+    if (PreprintFile) {
+        bool failed = std::fclose(PreprintFile) != 0;
+        PreprintFile = nullptr;
+        if (failed) ReportFatal(PreprintName.c_str(), 0, FT_WRITE);
+    }
+    ArenaFree(POOL_FUNCTION);
+    ArenaFree(POOL_PASS);
+    FlushListingFile();
+    BuildDebugTypeTable();
+}
+
+void BackEndPass() {
+    if (!RegFileName.empty()) {
+        std::string name = platform::ResolveCaseBlind(RegFileName);
+        if (FILE *f = std::fopen(name.c_str(), "r")) {
+            ReadRegFile(f);
+            std::fclose(f);
+        }
+    }
+    if (Opt.objectAdvanced) AdvancedEncoding = true;
+    CompileFunctions();
+    bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
+    if (extendedPath) {
+        SizeCodeOmf2();
+        if (!Opt.src) {
+            OpenObjectOmf2();
+            EmitConstSegsOmf2();
+            EmitCodeOmf2();
+            EndObjectOmf2();
+        }
+    } else {
+        if (!Opt.src) OpenObject51();
+        SizeCode51();
+        CodeAddress = 0;
+        if (!Opt.src) {
+            NumberSegments();
+            WriteModuleDefs51();
+            EmitConstSegs51();
+            if (Opt.debugPublics) {
+                WriteDebugPublics51();
+            } else {
+                WriteDebugSymbols51(nullptr);
+                WriteDebugSymbols51(GlobalSymbols);
+            }
+            EmitCode51();
+            EndObject51();
+        }
+    }
+    ListSymbols();
+    ListModuleInfo();
+}
+
+void StartRun(int argc, char **argv) {
+    SetWorkDir();
+    ResetBrowse();
+    SelectVariant(argc > 0 ? argv[0] : "tamsk");
+    CompilerPath = platform::OwnExecutablePath(argc > 0 ? argv[0] : "tamsk");
+    BuildInvocation(argc, argv);
+    PrintBanner();
+    ProcessInvocation();
+    CreateWorkFiles();
+    TakeRunTime();
+    if (Opt.print) std::remove(ListingName.c_str());
+}
+
+void FrontEndPasses() {
+    PreprocessPass();
+    ParsePass();
+}
+
+int TamskMain(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    InstallHandlers();
+    StartRun(argc, argv);
+    FrontEndPasses();
+    if (ErrorCount == 0) {
+        BackEndPass();
+        if (ErrorCount == 0 && Opt.src) WriteSrcFile();
+    }
+    ReportCompletion();
+    // A failed compilation leaves no output module; a file this run did not write is kept.
+    if (ErrorCount > 0) {
+        if (Opt.src)
+            std::remove(SrcName.c_str());
+        else if (Opt.objectFile)
+            std::remove(ObjectName.c_str());
+    }
+    RemoveWorkFiles();
+    std::fflush(stdout);
+    return ErrorCount ? 2 : (WarningCount ? 1 : 0);
+}

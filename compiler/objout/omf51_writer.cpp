@@ -1,0 +1,376 @@
+#include "objout/omf51_writer.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/run_info.h"
+#include "objout/object_file.h"
+#include "objout/object_output.h"
+#include "parser/expanded_reader.h"
+#include "parser/function_decl.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "paths.h"
+#include "target/registers.h"
+
+using namespace omf51;
+
+PendingFixup51 Fixup51;
+uint16_t CurrentSegment51 = 0;
+uint8_t ModelFlags51 = 0;
+uint8_t RegisterBankMask51 = 0;
+
+namespace {
+
+RecordBuffer Record;      // every record but the fixups
+RecordBuffer FixupRecord; // the fixups of the open content record
+
+// Writes a list record (segment, external, public definitions, register masks) once its content
+// passes the limit after an entry; the next entries go into a new record of the same type.
+void CloseListRecordAtLimit() {
+    if (Record.PastLimit()) FlushRecord51(Record);
+}
+
+void FlushListRecord() {
+    if (Record.ContentLength() > 0) FlushRecord51(Record);
+}
+
+// A file's full path for the make information: names from the invocation may be relative.
+std::string FullPath(const char *name) {
+    std::string path = platform::NormalizeSeparators(name);
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// The program's own name without folder and extension.
+std::string ProgramName() {
+    std::string base = platform::BaseName(CompilerPath);
+    size_t dot = base.rfind('.');
+    return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+void WriteAmake51() {
+    SourceFileRec *objectEntry = SourceFiles;
+    if (objectEntry && ObjectFileOpen()) objectEntry->timeStamp = ObjectFileTime();
+    std::string text = ProgramName() + " \"" + SourceName + "\" " + InvocationArgs;
+    Record.Begin(RT_MAKE_INFO);
+    Record.Byte(kMakeMarker);
+    if (text.size() < kMakeTextShortLimit) {
+        Record.Name(text.data(), text.size(), false);
+    } else {
+        if (text.size() > kMakeTextMaxLength) text.resize(kMakeTextMaxLength);
+        Record.Byte(0);
+        Record.Word(static_cast<uint16_t>(text.size()));
+        Record.Bytes(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    }
+    int position = 0;
+    // The record has no continuation: files beyond the content limit are left out rather than
+    // letting the record's length overflow.
+    for (SourceFileRec *f = SourceFiles; f && !Record.PastLimit(); f = f->next, ++position) {
+        Record.Byte(position == 0 ? MF_OBJECT : position == 1 ? MF_SOURCE : MF_INCLUDE);
+        Record.Byte(0);
+        Record.Dword(f->timeStamp);
+        std::string path = FullPath(position == 0 ? ObjectName.c_str() : f->name);
+        Record.Name(path.data(), path.size(), false);
+    }
+    FlushRecord51(Record);
+}
+
+void WriteModuleHeader51() {
+    Record.Begin(RT_MODULE_HEADER);
+    Record.Name(ModuleName.data(), ModuleName.size(), false);
+    Record.Byte(kTranslatorCompiler);
+    Record.Byte(static_cast<uint8_t>(Opt.modelNumber | ModelFlags51));
+    FlushRecord51(Record);
+}
+
+void WriteSegDefs51() {
+    Record.Begin(RT_SEGMENT_DEFS);
+    for (uint16_t i = 1; i <= SegmentCount; ++i) {
+        const SegRec *seg = SegmentTable[i];
+        if (!seg || seg->size == 0) continue;
+        Record.Word(SegmentId51(i | kSegRefBit));
+        Record.Byte(seg->type);
+        Record.Byte(seg->reloc);
+        Record.Byte(0); // bank and flags: a function's code segment gets them from its code
+        Record.Word(0); // relocatable: no base
+        Record.Word(static_cast<uint16_t>(seg->size & 0xFFFF));
+        Record.Name(seg->name, seg->nameLength, true);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+// Each variable declared at an absolute address occupies its memory through a definition of its
+// own: segment id 0, no name.
+void WriteAbsVarSegDefs51() {
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!s->Has(SA_AT) || !s->type || IsFunctionKind(s->type->kind)) continue;
+        Record.Begin(RT_SEGMENT_DEFS);
+        Record.Word(0);
+        Record.Byte(MemTypeOfSymbol(s));
+        Record.Byte(kRelocAbsolute);
+        Record.Byte(0);
+        Record.Word(static_cast<uint16_t>(s->absAddr));
+        Record.Word(static_cast<uint16_t>(TypeStorageSize(s->type)));
+        Record.Name("", 0, false);
+        FlushRecord51(Record);
+    }
+}
+
+void WriteExterns51() {
+    Record.Begin(RT_EXTERNAL_DEFS);
+    for (int i = 0; i < ExternalCount; ++i) {
+        const ExtRec *e = Externals[i];
+        Record.Byte(kExternalBlockId);
+        Record.Word(e->id & kIdMask);
+        Record.Byte(e->memType);
+        Record.Byte(0);
+        Record.Name(e->name, e->nameLength, true);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+void WritePublics51() {
+    // The list is built newest first; the records keep the order of declaration.
+    std::vector<const PubNode *> order;
+    for (const PubNode *n = PublicList; n; n = n->next) order.push_back(n);
+    Record.Begin(RT_PUBLIC_DEFS);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const PubRec *p = (*it)->rec;
+        uint16_t segment = 0;
+        if (!p->absolute) {
+            const SegRec *seg = SegmentTable[p->segRef & kIdMask];
+            segment = SegmentId51(p->segRef);
+            if (!seg || (segment == 0 && seg->size == 0)) continue;
+        }
+        uint16_t offset = p->offset;
+        if (Symbol *sym = (*it)->sym)
+            if (const Symbol *global = FindGlobalSymbol(sym)) offset = SymbolAddress51(global);
+        Record.Word(segment);
+        Record.Byte(p->memType);
+        Record.Word(offset);
+        Record.Byte(0);
+        Record.Name(p->name, p->nameLength, true);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+void WriteSourceName51() {
+    Record.Begin(RT_SOURCE_NAME);
+    Record.Byte(0);
+    Record.Word(0);
+    std::string name = platform::BaseName(SourceName);
+    Record.Name(name.data(), name.size(), false);
+    FlushRecord51(Record);
+}
+
+// Functions the module defines publicly (kind 0) and external functions it calls (kind 1), with
+// the registers each changes. A mask that is not known (no code yet, no register-usage entry)
+// states nothing and is left out: a mask of 0 would claim that no register changes.
+void WriteRegMasks51() {
+    Record.Begin(RT_REGISTER_MASKS);
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) continue;
+        uint8_t kind;
+        if (s->sclass == SC_PUBLIC)
+            kind = RM_DEFINED;
+        else if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
+            kind = RM_EXTERNAL;
+        else
+            continue;
+        const char *name = FunctionSegmentName(s);
+        Record.Byte(kind);
+        Record.Word(s->type->regMask);
+        Record.Name(name, std::strlen(name), true);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+void WriteModuleEnd51() {
+    Record.Begin(RT_MODULE_END);
+    Record.Name(ModuleName.data(), ModuleName.size(), false);
+    Record.Word(0);
+    Record.Byte(RegisterBankMask51);
+    Record.Byte(0);
+    FlushRecord51(Record);
+}
+
+} // namespace
+
+uint16_t SegmentId51(uint16_t reference) { return MapSegmentRef(reference) & kIdMask; }
+
+uint16_t SymbolAddress51(const Symbol *s) {
+    if (s->Has(SA_AT)) return static_cast<uint16_t>(s->absAddr);
+    if (s->type && IsFunctionKind(s->type->kind)) return 0;
+    return s->offset;
+}
+
+void FlushRecord51(RecordBuffer &buffer) {
+    const std::vector<uint8_t> &bytes = buffer.Finish();
+    if (ObjectFileOpen()) WriteObjectBytes(bytes.data(), bytes.size());
+}
+
+void StartContent51() {
+    FixupRecord.Begin(RT_FIXUPS);
+    Record.Begin(RT_CONTENT);
+    Record.Word(CurrentSegment51 & kIdMask);
+    Record.Word(static_cast<uint16_t>(CodeAddress));
+}
+
+void FlushContent51() {
+    if (Record.Type() == RT_CONTENT && Record.ContentLength() > kContentHeaderLength) {
+        FlushRecord51(Record);
+        if (FixupRecord.ContentLength() > 0) FlushRecord51(FixupRecord);
+    }
+    StartContent51();
+}
+
+void EmitByte51(uint8_t value) {
+    ++CodeAddress;
+    Record.Byte(value);
+    if (Record.PastLimit()) FlushContent51();
+}
+
+void EmitFixedByte51(uint16_t value) {
+    Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - kContentHeaderLength);
+    if (Fixup51.type == FX_WORD || Fixup51.type == FX_IN_BLOCK) {
+        Record.Byte(static_cast<uint8_t>(value >> 8));
+        ++CodeAddress;
+    }
+    Record.Byte(static_cast<uint8_t>(value & 0xFF));
+    ++CodeAddress;
+    if (Fixup51.pending) {
+        AddFixup51();
+        Fixup51.pending = false;
+    }
+    if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51();
+}
+
+void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
+    Fixup51.type = fixupType;
+    Fixup51.offset = value;
+    Fixup51.pending = true;
+    if (reference & kExtRefBit) {
+        Fixup51.refKind = RK_EXTERNAL;
+        Fixup51.refId = reference & kIdMask;
+    } else if (reference & kSegRefBit) {
+        Fixup51.refKind = RK_MODULE_SEGMENT;
+        Fixup51.refId = SegmentId51(reference);
+    } else {
+        Fixup51.pending = false;
+        return EmitFixedByte51(value);
+    }
+    EmitFixedByte51(0);
+}
+
+void AddFixup51() {
+    FixupRecord.Word(Fixup51.location);
+    FixupRecord.Byte(Fixup51.type);
+    FixupRecord.Byte(Fixup51.refKind);
+    FixupRecord.Word(Fixup51.refId & kIdMask);
+    FixupRecord.Word(Fixup51.offset);
+}
+
+void WriteScope51(const char *name, uint8_t blockType) {
+    Record.Begin(RT_SCOPE);
+    Record.Byte(blockType);
+    Record.Name(name ? name : "", name ? std::strlen(name) : 0, true);
+    FlushRecord51(Record);
+    FlushContent51();
+}
+
+void StartLineItems51() {
+    FlushContent51();
+    Record.Begin(RT_DEBUG_ITEMS);
+    Record.Byte(DK_LINE_NUMBERS);
+}
+
+void AddLineItem51(uint16_t line, uint16_t address) {
+    Record.Word(CurrentSegment51 & kIdMask);
+    Record.Word(address);
+    Record.Word(line);
+    if (Record.PastLimit()) FlushLineItems51();
+}
+
+void FlushLineItems51() {
+    if (Record.ContentLength() <= 1) return; // the item kind alone
+    FlushRecord51(Record);
+    StartLineItems51();
+}
+
+void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
+    const TaskRec *task = TaskList;
+    while (task && task->function != function) task = task->next;
+    if (!task) return;
+    Record.Begin(RT_TASK);
+    Record.Word(segment & kIdMask);
+    Record.Word(0); // the task function starts its segment
+    Record.Byte(static_cast<uint8_t>(task->taskId));
+    Record.Byte(static_cast<uint8_t>(task->priority));
+    Record.Byte(static_cast<uint8_t>(task->registerBank));
+    Record.Dword(0);
+    FlushRecord51(Record);
+    StartContent51();
+}
+
+void WriteVectorSegDef51(uint16_t address) {
+    const uint16_t size = Opt.romModel == ROM_SMALL ? 2 : 3;
+    Record.Begin(RT_SEGMENT_DEFS);
+    Record.Word(0);
+    Record.Byte(ST_CODE | kSegInterrupt);
+    Record.Byte(kRelocAbsolute);
+    Record.Byte(0);
+    Record.Word(address);
+    Record.Word(size);
+    Record.Name("", 0, false);
+    FlushRecord51(Record);
+    ModuleCodeSize += size;
+    StartContent51();
+}
+
+void OpenObject51() {
+    if (Opt.objectFile) CreateObjectFile(ObjectName);
+    if (Opt.amake) WriteAmake51();
+    WriteModuleHeader51();
+    StartContent51();
+}
+
+void WriteModuleDefs51() {
+    WriteSegDefs51();
+    WriteAbsVarSegDefs51();
+    WriteExterns51();
+    WritePublics51();
+    if (Opt.debug) {
+        WriteScope51(ModuleName.c_str(), BT_BEGIN_MODULE);
+        if (!Opt.plainObject) WriteSourceName51();
+    }
+    StartContent51();
+}
+
+void EndObject51() {
+    FlushContent51();
+    if (Opt.debug) WriteScope51(ModuleName.c_str(), BT_END_MODULE);
+    if (Opt.amake) WriteRegMasks51();
+    if (Opt.browse) {
+        NumberBrowseRefs();
+        WriteBrowseRecords();
+    }
+    WriteModuleEnd51();
+    // A module of a compilation with errors is never completed; the main program then removes
+    // the object file of this name.
+    if (ErrorCount == 0 && ObjectFileOpen())
+        CommitObjectFile();
+    else
+        DiscardObjectFile();
+}

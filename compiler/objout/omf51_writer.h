@@ -1,0 +1,74 @@
+// The OMF-51 module writer: the object file's records in their order (make information, module
+// header, segment, external and public definitions, scopes, content with fixups, register masks,
+// module end), and the content stream that the code and data emitters feed byte by byte.
+//
+// Every operation also runs when OBJECT is off: records are then built and dropped, so the
+// emitters need no second path. The back-end driver's calls (OpenObject51, WriteModuleDefs51,
+// EmitConstSegs51, EndObject51) are declared in object_output.h.
+#pragma once
+#include <cstdint>
+
+#include "base/records.h"
+#include "objout/omf51_records.h"
+
+// The fixup that the next EmitFixedByte51 carries. The emitters fill it; `pending` marks it set.
+struct PendingFixup51 {
+    uint16_t location; // set by EmitFixedByte51: the byte's position among the record's data
+    uint8_t type;      // omf51::FixupType
+    uint8_t refKind;   // omf51::ReferenceKind
+    uint16_t refId;    // segment object number or external id
+    uint16_t offset;   // added to the reference's address
+    bool pending;
+};
+
+extern PendingFixup51 Fixup51;
+// Object number of the segment being emitted (0: absolute). The location counter is CodeAddress.
+extern uint16_t CurrentSegment51;
+// Flags of the module header's model byte (omf51::kModelFloat once any code needs floating
+// point); the code generator sets them.
+extern uint8_t ModelFlags51;
+// Register banks the module's code uses (bit n: bank n), collected by the code generator and USING.
+extern uint8_t RegisterBankMask51;
+
+// The id of a segment reference (bit 0x4000 and the segment number) in the records: the
+// segment's object number, 0 for a segment without content.
+uint16_t SegmentId51(uint16_t reference);
+// The address of a symbol as the records give it: its absolute address, or its offset within its
+// segment; a function starts its own code segment (address 0).
+uint16_t SymbolAddress51(const Symbol *s);
+// Completes the record in `buffer` and writes it when OBJECT is on; the buffer is reused clean.
+void FlushRecord51(omf51::RecordBuffer &buffer);
+// Empties the fixup record and begins a content record at the current segment and location.
+void StartContent51();
+// Writes the content record when it holds data, then its fixups when there are any; then
+// StartContent51.
+void FlushContent51();
+// One byte of code or data at the location counter.
+void EmitByte51(uint8_t value);
+// A value with the pending fixup: two bytes (high first) for word and in-block fixups, else its
+// low byte; the fixup entry goes behind the content record.
+void EmitFixedByte51(uint16_t value);
+// A relocatable field of the given fixup type: against a segment (kSegRefBit + segment number;
+// this module's part of it) or an external (kExtRefBit + id) it emits 0 with a fixup whose offset
+// is `value`; with reference 0 it emits `value` itself (an absolute address), with no fixup.
+void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value);
+// Appends the pending fixup entry to the fixup record.
+void AddFixup51();
+// A scope record of the block type with the name upper-cased (an empty name when null).
+void WriteScope51(const char *name, uint8_t blockType);
+
+// Line-number records of a function (DEBUG): StartLineItems51 closes the content record and
+// begins a debug-items record of line numbers; AddLineItem51 adds one line's first address in the
+// current segment; FlushLineItems51 writes the record when it holds items and begins another.
+void StartLineItems51();
+void AddLineItem51(uint16_t line, uint16_t address);
+void FlushLineItems51();
+// The real-time kernel task record of a function, when it is a task; `segment` is the object
+// number of its code segment.
+void WriteTaskRecord51(const Symbol *function, uint16_t segment);
+// An absolute code segment definition for the jump at an interrupt vector (2 bytes under
+// ROM(SMALL), else 3), counted in the module's code size.
+void WriteVectorSegDef51(uint16_t address);
+
+// The browse records of the numbered browse database (BROWSE).
+void WriteBrowseRecords();

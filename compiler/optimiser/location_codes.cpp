@@ -1,0 +1,23 @@
+#include "optimiser/location_codes.h"
+
+RegMask LocationMask(uint8_t code) {
+    switch (code) {
+    case LOC_NONE: return 0;
+    case LOC_R0_DPTR: return RegR(0) | kRegDPTR;
+    case LOC_A_CARRY: return kRegA | kRegCY;
+    case LOC_DPTR_CODE:
+    case LOC_DPTR_XDATA: return kRegDPTR;
+    case LOC_R2: return RegR(2);
+    case LOC_R4: return RegR(4);
+    case LOC_R6_OF_PAIR: return RegR(6);
+    case LOC_R0_PDATA:
+    case LOC_R0_DATA:
+    case LOC_R0_PDATA_LOADED:
+    case LOC_R0_DATA_LOADED: return RegR(0);
+    case LOC_R1_PDATA:
+    case LOC_R1_DATA:
+    case LOC_R1_PDATA_LOADED:
+    case LOC_R1_DATA_LOADED: return RegR(1);
+    default: return code <= LOC_LAST_REGISTER && code != REG_DPTR1 ? RegisterCodeMask(code) : 0;
+    }
+}

@@ -1,0 +1,36 @@
+// The parse pass's reader of the expanded text (work file 1): delivers one line of C text at a
+// time to the lexer and consumes the control lines the preprocessor left (line marks,
+// diagnostic lines, pragmas), keeping the current line and file for diagnostics.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "base/records.h"
+
+constexpr size_t kExpandedLineSize = 65524;
+constexpr size_t kAsmPrefixLength = 6; // "__asm "
+
+extern char ExpandedLine[kAsmPrefixLength + kExpandedLineSize + 2]; // the current line, ending in '\n'
+extern size_t ExpandedLineLen;
+extern bool EndOfInput;
+extern uint32_t MainLineCount;     // lines read while in the main file (the SRC writer uses it)
+extern bool AsmStatementLine;      // the line is an __asm statement of an asm block
+extern SourceFileRec *SourceFiles; // registry of the module's files
+extern uint32_t CurFileId;         // id of the file the current line belongs to
+extern AsmBlockRec *AsmBlocks;     // asm blocks outside function bodies
+
+// Reads the next line of C text into ExpandedLine, or sets EndOfInput.
+void ReadExpandedLine();
+
+// Registers a file: kind 0 the object file, kind 1 a source file (made current, time-stamped).
+SourceFileRec *RegisterSourceFile(const char *name, int kind);
+// Handles the operand of a line mark: line number, quoted file name, optional "/skip state".
+void ReadLineDirective(const char *text);
+// Lists the source lines of the current file up to the current line.
+void ListSourceUpTo();
+void AddAsmBlock(uint16_t firstLine);
+// The main source's name as the first line mark gave it (SourceName before any mark).
+const char *MainSourceFileName();
+
+// Reader state and registry back to their start (start of the parse pass, tests).
+void ResetExpandedReader();

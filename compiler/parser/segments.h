@@ -1,0 +1,140 @@
+// Everything the object module names: segments with their memory classes, relocation types and
+// sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment;
+// module-wide label numbers; and the module-level allocation pass at the end of parsing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "base/records.h"
+
+constexpr int kSlotCount = 260;
+constexpr int kMaxExternals = 0x4000;
+constexpr int kMaxLabels = 8192;
+
+// The next module-wide label number (1..8191); fatal at the 8192nd.
+uint16_t NewLabel();
+// The counter behind NewLabel (the next number to give).
+uint16_t &NextLabelNumber();
+
+// Label tables: the code segment of each label number, and its address (preset to 0xFF bytes).
+constexpr size_t kLabelTableBytes = 32 * 1024;
+extern uint16_t *LabelSegments;
+extern uint16_t *LabelAddresses;
+constexpr uint16_t kSegRefBit = 0x4000;
+constexpr uint16_t kExtRefBit = 0x8000;
+
+// Placement slots.
+enum SegmentSlot : int {
+    SLOT_CONST = 0,
+    SLOT_XDATA = 1,
+    SLOT_DATA = 2,
+    SLOT_IDATA = 3,
+    SLOT_BIT = 4,
+    SLOT_PDATA = 5,
+    SLOT_CODE = 6,
+    SLOT_BDATA = 7,
+    SLOT_FUNC_IDATA = 8,
+    SLOT_EDATA = 9,
+    SLOT_HDATA = 10,
+    SLOT_CLASS_FIRST = 11,
+    SLOT_CLASS_LAST = 255,
+    SLOT_FAR_CONST = 246,
+    SLOT_XCONST = 256,
+    SLOT_CT = 259
+};
+
+// Memory classes (segment types).
+enum SegmentType : uint8_t {
+    ST_CODE = 0,
+    ST_XDATA = 1,
+    ST_DATA = 2,
+    ST_IDATA = 3,
+    ST_BIT = 4,
+    ST_CONST = 11,
+    ST_EDATA = 14,
+    ST_HDATA = 15,
+    ST_XCONST = 16,
+    ST_FARCONST = 17
+};
+constexpr uint8_t kSegOverlayable = 0x20;
+constexpr uint8_t kSegInterrupt = 0x40;
+
+enum Relocation : uint8_t { REL_UNIT = 1, REL_BITADDRESSABLE = 2, REL_INPAGE = 3, REL_INBLOCK = 4 };
+
+struct ExtRec {
+    Symbol *sym;
+    uint8_t kind; // 2
+    uint16_t id;
+    uint8_t memType;
+    uint8_t nameLength;
+    char *name;
+};
+
+struct PubRec {
+    uint8_t absolute;
+    uint16_t segRef;
+    uint8_t memType;
+    uint16_t offset;
+    uint8_t nameLength;
+    char *name;
+};
+
+struct PubNode {
+    PubNode *next;
+    PubRec *rec;
+    Symbol *sym;
+};
+
+struct SlotRec {
+    const char *prefix;
+    uint16_t segment; // 0 until the segment exists
+    uint32_t size;    // running size (next offset)
+    uint32_t limit;   // 0: none
+    Symbol *first;    // objects placed in the slot, in order
+    Symbol *last;
+    char name[64]; // per-function class segment name
+};
+
+extern ExtRec *Externals[kMaxExternals];
+extern int ExternalCount;
+extern PubNode *PublicList;
+extern StringLit *StringList; // the module's string literals
+extern SlotRec Slots[kSlotCount];
+extern uint16_t NextLabel;
+extern uint16_t CurrentCodeSegment;
+extern uint16_t ConstSegment; // the module's constant-data segment
+extern uint16_t InitSegment;  // "?C_INITSEG"
+extern bool StringSharingOff;
+
+uint16_t NewSegment(int slot, bool remember, const char *name, bool variable = false);
+uint16_t GetClassSegment(int slot);
+// The slot of the module's string literals (constant, far constant or xdata constant).
+int StringSlot();
+void NewFunctionSegments(Symbol *fn, bool atEnd);
+uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name);
+uint16_t DeclareExternal(uint8_t memType, const char *name);
+PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name);
+void AllocateVariable(Symbol *sym);
+void PlaceConstObject(Symbol *sym);
+// A static local of the open function, placed when its block's homes are given.
+void AllocateStaticLocal(Symbol *sym);
+// The name a function's own segments carry.
+const char *FunctionSegmentName(const Symbol *fn);
+// Offset of a local placed in a per-function class segment (space of the local, function name).
+uint32_t PlaceInClassSegment(Symbol *local, const char *function);
+void PlaceStrings();
+StringLit *InternString(uint16_t length, const char *text);
+void ShareString(StringLit *node);
+void AllocateSegments();
+void SetSymbolSegment(Symbol *sym, uint16_t ref);
+void NumberSegments();
+uint16_t MapSegmentRef(uint16_t ref);
+uint8_t MspacePtrTag(uint8_t space);
+uint16_t NewLabel();
+// The segment type (SegmentType) that a segment of the slot gets; `variable` for a constant
+// segment that holds variables.
+uint8_t SegmentTypeOfSlot(int slot, bool variable);
+// The memory type of an object's external or public record, in the numbering of SegmentType.
+uint8_t MemTypeOfSymbol(const Symbol *sym);
+
+void ResetSegments();

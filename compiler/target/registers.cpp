@@ -1,0 +1,27 @@
+#include "target/registers.h"
+
+RegMask RegisterCodeMask(uint8_t code) {
+    if (code <= REG_R7) return RegR(code);
+    switch (code) {
+    case REG_CY: return kRegCY;
+    case REG_R1R2R3: return RegR(1) | RegR(2) | RegR(3);
+    case REG_DPTR:
+    case REG_DPTR1: return kRegDPTR;
+    case REG_R0: return RegR(0);
+    case REG_R2R3: return RegR(2) | RegR(3);
+    case REG_R4R5: return RegR(4) | RegR(5);
+    case REG_R6R7: return RegR(6) | RegR(7);
+    case REG_R4TO7: return RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    case REG_R0TO3: return RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    default: return 0;
+    }
+}
+
+bool ParamRegisterSets::Take(uint16_t code) {
+    constexpr uint32_t kSecondDptr = 0x10000; // beyond the 16 bits of a RegMask
+    if (code == REG_NONE || code > 0xFF) return false;
+    const uint32_t mask = code == REG_DPTR1 ? kSecondDptr : RegisterCodeMask(static_cast<uint8_t>(code));
+    if (!mask || (mask & used_)) return false;
+    used_ |= mask;
+    return true;
+}

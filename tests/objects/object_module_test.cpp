@@ -1,0 +1,442 @@
+// The OMF-51 object module through the real tamsk: fixtures compared record by record with
+// expected modules written by hand, the framing of every record, the make information, long
+// names, list records split at the content limit, and the failure paths of the object file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "omf_records.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kFixtures = OBJECT_FIXTURES;
+
+using Record = testsupport::OmfRecord;
+
+std::string ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+testing::AssertionResult ReadRecords(const std::string &module, std::vector<Record> *records) {
+    return testsupport::ReadOmfRecords(module, records);
+}
+
+struct Compiled {
+    testsupport::ToolResult result;
+    std::string module;
+    bool exists = false;
+};
+
+Compiled Compile(const testsupport::TempDir &dir, const std::vector<std::string> &args) {
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = args;
+    run.workDir = dir.path();
+    Compiled c;
+    c.result = testsupport::RunTool(run);
+    c.exists = dir.Exists("t.OBJ");
+    if (c.exists) c.module = dir.Read("t.OBJ");
+    // A module this run wrote passes the dumper's checks (framing, record order, ids).
+    if (c.exists && c.result.exitCode <= 1) {
+        testsupport::ToolRun dump;
+        dump.program = OMFDUMP_BINARY;
+        dump.args = {dir.File("t.OBJ")};
+        testsupport::ToolResult checked = testsupport::RunTool(dump);
+        EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    }
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modules of small fixtures against modules written by hand.
+// ---------------------------------------------------------------------------------------------
+struct FixtureCase {
+    const char *name;
+    const char *controls; // besides NOPRINT ORDER (and NOAMAKE unless AMAKE is given)
+};
+
+class ObjectModule : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(ObjectModule, MatchesTheExpectedRecords) {
+    const FixtureCase &c = GetParam();
+    testsupport::TempDir dir;
+    const std::string base = kFixtures + "/" + c.name;
+    dir.Write("t.c", ReadAll(base + ".c"));
+    std::ifstream regFile(base + ".reg");
+    if (regFile) dir.Write("t.reg", ReadAll(base + ".reg"));
+    std::vector<std::string> args = {"t.c", "NOPRINT", "ORDER"};
+    std::istringstream controls(c.controls);
+    for (std::string control; controls >> control;) args.push_back(control);
+    const bool amake = std::string(c.controls).find("AMAKE") != std::string::npos;
+    if (!amake) args.push_back("NOAMAKE");
+    Compiled out = Compile(dir, args);
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    ASSERT_TRUE(out.exists);
+    std::vector<Record> got;
+    ASSERT_TRUE(ReadRecords(out.module, &got));
+    // The make information, with its paths and times, is checked on its own below.
+    if (amake) {
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().type, 0x70);
+        got.erase(got.begin());
+    }
+    std::vector<Record> want = testsupport::ParseExpectedRecords(ReadAll(base + ".expected"));
+    EXPECT_EQ(testsupport::OmfRecordLines(got), testsupport::OmfRecordLines(want));
+}
+
+const FixtureCase kFixtureCases[] = {
+    {"const_table", ""},
+    {"ram_init", ""},
+    {"bit_vars", ""},
+    {"absolute", ""},
+    {"externals", ""},
+    {"strings", ""},
+    {"debug_scopes", "DEBUG"},
+    {"reg_masks", "AMAKE REGFILE(t.reg)"},
+    {"source_name", "DEBUG OBJECTEXTEND"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),
+                         [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Make information, long names and records split at the content limit.
+// ---------------------------------------------------------------------------------------------
+struct NameField {
+    size_t next; // position after the name
+    std::string text;
+};
+
+NameField ReadName(const std::vector<uint8_t> &c, size_t at) {
+    size_t n = c.at(at);
+    return NameField{at + 1 + n, std::string(c.begin() + at + 1, c.begin() + at + 1 + n)};
+}
+
+uint32_t Get32(const std::vector<uint8_t> &c, size_t at) {
+    return c.at(at) | (c.at(at + 1) << 8) | (c.at(at + 2) << 16) | (uint32_t(c.at(at + 3)) << 24);
+}
+
+struct MakeFile {
+    uint8_t kind;
+    uint32_t time;
+    std::string path;
+};
+
+std::vector<MakeFile> MakeFiles(const std::vector<uint8_t> &c, std::string *text) {
+    EXPECT_EQ(c.at(0), 0xFF);
+    NameField invocation = ReadName(c, 1);
+    *text = invocation.text;
+    std::vector<MakeFile> files;
+    for (size_t at = invocation.next; at < c.size();) {
+        EXPECT_EQ(c.at(at + 1), 0);
+        NameField name = ReadName(c, at + 6);
+        files.push_back(MakeFile{c[at], Get32(c, at + 2), name.text});
+        at = name.next;
+    }
+    return files;
+}
+
+TEST(ObjectModuleMake, FirstRecordNamesTheInvocationAndTheFilesWithTheirTimes) {
+    testsupport::TempDir dir;
+    dir.Write("t.h", "#define VALUE 3\n");
+    dir.Write("t.c", "#include \"t.h\"\ncode char v = VALUE;\n");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File("t.c").c_str(), &st), 0);
+    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "ORDER"});
+    const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    ASSERT_GE(records.size(), 3u);
+    ASSERT_EQ(records[0].type, 0x70);
+    EXPECT_EQ(records[1].type, 0x02);
+    std::string text;
+    std::vector<MakeFile> files = MakeFiles(records[0].content, &text);
+    EXPECT_EQ(text, "tamsk \"t.c\" NOPRINT ORDER");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].kind, 0);
+    EXPECT_EQ(files[0].path, dir.path() + "/t.OBJ");
+    EXPECT_GE(files[0].time, before);
+    EXPECT_LE(files[0].time, after);
+    EXPECT_EQ(files[1].kind, 1);
+    EXPECT_EQ(files[1].path, dir.path() + "/t.c");
+    EXPECT_EQ(files[1].time, static_cast<uint32_t>(st.st_mtime));
+    EXPECT_EQ(files[2].kind, 2);
+    EXPECT_EQ(files[2].path.substr(files[2].path.size() - 4), "/t.h");
+    // With AMAKE the register masks come before the module end: none without functions.
+    EXPECT_EQ(records.back().type, 0x04);
+}
+
+TEST(ObjectModuleMake, LongInvocationTextUsesTheLongFormCutAt4080) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c;\n");
+    // Two long DEFINE controls and an object name through "./" make the invocation text long.
+    std::vector<std::string> args = {"t.c", "NOPRINT"};
+    for (int i = 0; i < 2; ++i) args.push_back("DEFINE(N" + std::to_string(i) + "=" + std::string(500, '1') + ")");
+    std::string object;
+    for (int i = 0; i < 1900; ++i) object += "./";
+    args.push_back("OBJECT(" + object + "t.OBJ)");
+    Compiled out = Compile(dir, args);
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    const std::vector<uint8_t> &c = records.at(0).content;
+    ASSERT_EQ(c.at(1), 0) << "long form";
+    size_t length = c.at(2) | (c.at(3) << 8);
+    EXPECT_EQ(length, 4080u);
+    EXPECT_EQ(std::string(c.begin() + 4, c.begin() + 4 + 17), "tamsk \"t.c\" NOPRI");
+}
+
+TEST(ObjectModuleNames, PathsLongerThan255AreCutTo255InTheirLengthByte) {
+    testsupport::TempDir dir;
+    std::string folder = dir.path();
+    while (folder.size() < 300) {
+        folder += "/" + std::string(60, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    }
+    std::ofstream(folder + "/t.c") << "char c = 1;\n";
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = {"t.c", "NOPRINT"};
+    run.workDir = folder;
+    run.env = {{"TMP", dir.path()}};
+    testsupport::ToolResult result = testsupport::RunTool(run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(ReadAll(folder + "/t.OBJ"), &records));
+    std::string text;
+    std::vector<MakeFile> files = MakeFiles(records.at(0).content, &text);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].path, (folder + "/t.OBJ").substr(0, 255));
+    EXPECT_EQ(files[1].path, (folder + "/t.c").substr(0, 255));
+}
+
+TEST(ObjectModuleLimits, PublicRecordsAreSplitAfterTheEntryThatPassesTheLimit) {
+    testsupport::TempDir dir;
+    std::string source;
+    const int count = 330; // 330 entries of 7 + 200 bytes pass 65023 once
+    for (int i = 0; i < count; ++i) source += "xdata char v" + std::to_string(100 + i) + std::string(196, 'x') + ";\n";
+    dir.Write("t.c", source);
+    Compiled out = Compile(dir, {"t.c", "NOAMAKE", "NOPRINT"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    std::vector<size_t> sizes;
+    int entries = 0;
+    for (const Record &r : records) {
+        if (r.type != 0x17) continue;
+        sizes.push_back(r.content.size());
+        for (size_t at = 0; at < r.content.size(); at = ReadName(r.content, at + 6).next) ++entries;
+    }
+    EXPECT_EQ(entries, count);
+    ASSERT_EQ(sizes.size(), 2u);
+    const size_t entry = 2 + 1 + 2 + 1 + 1 + 200;
+    EXPECT_EQ(sizes[0], (65023 / entry + 1) * entry); // closed after passing 65023
+    EXPECT_EQ(sizes[0] + sizes[1], count * entry);
+}
+
+TEST(ObjectModuleLimits, MakeInformationStopsListingFilesAtTheContentLimit) {
+    testsupport::TempDir dir;
+    std::string source;
+    const int headers = 330; // full paths of 200 characters and more: well past 65023 bytes
+    for (int i = 0; i < headers; ++i) {
+        std::string name = "h" + std::to_string(1000 + i) + std::string(195, 'x') + ".h";
+        dir.Write(name, "\n");
+        source += "#include \"" + name + "\"\n";
+    }
+    dir.Write("t.c", source + "char c;\n");
+    Compiled out = Compile(dir, {"t.c", "NOPRINT"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    ASSERT_EQ(records.at(0).type, 0x70);
+    std::string text;
+    std::vector<MakeFile> files = MakeFiles(records[0].content, &text);
+    EXPECT_GT(files.size(), 200u);
+    EXPECT_LT(files.size(), headers + 2u);
+    EXPECT_LE(records[0].content.size(), 65023u + 7 + 255);
+}
+
+TEST(ObjectModuleLimits, ContentPassingTheLimitContinuesInARecordAtTheNextOffset) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "code char big[65100] = {7};\n");
+    Compiled out = Compile(dir, {"t.c", "NOAMAKE", "NOPRINT"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    std::vector<const Record *> content;
+    for (const Record &r : records)
+        if (r.type == 0x07) content.push_back(&r);
+    ASSERT_EQ(content.size(), 2u);
+    // The first record is closed once its content (segment id, offset, data) passes 65023 bytes.
+    EXPECT_EQ(content[0]->content.size(), 65024u);
+    const size_t firstData = 65024 - 4;
+    const std::vector<uint8_t> &second = content[1]->content;
+    EXPECT_EQ(std::vector<uint8_t>(second.begin(), second.begin() + 4),
+              (std::vector<uint8_t>{0x01, 0x00, uint8_t(firstData & 0xFF), uint8_t(firstData >> 8)}));
+    EXPECT_EQ(second.size() - 4, 65100 - firstData);
+    EXPECT_EQ(content[0]->content[4], 7);
+}
+
+// The browse records of a macro with `uses` uses besides its definition: the counts of references
+// in its 0x64 records.
+std::vector<uint32_t> BrowseReferenceCounts(int uses) {
+    testsupport::TempDir dir;
+    std::string source = "#define v 1\n";
+    for (int i = 0; i < uses; ++i) source += "xdata char c" + std::to_string(i) + " = v;\n";
+    dir.Write("t.c", source);
+    Compiled out = Compile(dir, {"t.c", "NOAMAKE", "NOPRINT", "BROWSE"});
+    EXPECT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    std::vector<uint32_t> counts;
+    if (!ReadRecords(out.module, &records) || records.empty()) {
+        ADD_FAILURE() << "no module";
+        return counts;
+    }
+    EXPECT_EQ(records.back().type, 0x04);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::vector<uint8_t> &c = records[i].content;
+        if (records[i].type != 0x62 || ReadName(c, 4).text != "v") continue;
+        EXPECT_EQ(Get32(c, 0), 1u) << "one node";
+        const Record &node = records.at(i + 1);
+        EXPECT_EQ(node.type, 0x63);
+        uint32_t following = Get32(node.content, 8);
+        for (uint32_t r = 0; r < following; ++r) {
+            const Record &refs = records.at(i + 2 + r);
+            EXPECT_EQ(refs.type, 0x64);
+            counts.push_back(Get32(refs.content, 0));
+            EXPECT_EQ(refs.content.size(), 4 + 16 * counts.back());
+        }
+    }
+    return counts;
+}
+
+TEST(ObjectModuleBrowse, ReferencesGoInGroupsOfAHundredWithATrailingGroup) {
+    EXPECT_EQ(BrowseReferenceCounts(99), (std::vector<uint32_t>{100, 0}));
+    EXPECT_EQ(BrowseReferenceCounts(100), (std::vector<uint32_t>{100, 1}));
+    EXPECT_EQ(BrowseReferenceCounts(3), (std::vector<uint32_t>{4}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// When no module is written, and failures of the object file.
+// ---------------------------------------------------------------------------------------------
+const char kOldModule[] = "an earlier module";
+
+// The folder holds exactly the given files.
+void ExpectFiles(const testsupport::TempDir &dir, std::vector<std::string> names) {
+    std::vector<std::string> listed = dir.List();
+    std::sort(listed.begin(), listed.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(listed, names);
+}
+
+TEST(ObjectModuleOutput, NoObjectControlWritesNoFile) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c = 1;\n");
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "NOOBJECT"});
+    EXPECT_EQ(out.result.exitCode, 0) << out.result.output;
+    ExpectFiles(dir, {"t.c"});
+}
+
+TEST(ObjectModuleOutput, ErrorsLeaveNoModule) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c = 1;\nint x = ;\n");
+    dir.Write("t.OBJ", kOldModule);
+    Compiled out = Compile(dir, {"t.c", "NOPRINT"});
+    EXPECT_EQ(out.result.exitCode, 2) << out.result.output;
+    ExpectFiles(dir, {"t.c"});
+}
+
+TEST(ObjectModuleOutput, ReplacesAnEarlierModuleWithTheUsualFileMode) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c = 1;\n");
+    dir.Write("t.OBJ", kOldModule);
+    Compiled out = Compile(dir, {"t.c", "NOPRINT"});
+    EXPECT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    EXPECT_EQ(records.back().type, 0x04);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File("t.OBJ").c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ExpectFiles(dir, {"t.c", "t.OBJ"});
+}
+
+// A fatal report of the object file names its action, the file and the error, and ends with 3.
+void ExpectObjectFatal(const Compiled &out, const std::string &action, const std::string &file,
+                       const std::string &error) {
+    EXPECT_EQ(out.result.exitCode, 3) << out.result.output;
+    EXPECT_NE(out.result.output.find("  ACTION:  " + action + "\n  FILE:    " + file + "\n  ERROR:   " + error),
+              std::string::npos)
+        << out.result.output;
+}
+
+TEST(ObjectModuleFailures, ReadOnlyEarlierModuleIsKept) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c = 1;\n");
+    dir.Write("t.OBJ", kOldModule);
+    ASSERT_EQ(::chmod(dir.File("t.OBJ").c_str(), 0444), 0);
+    Compiled out = Compile(dir, {"t.c", "NOPRINT"});
+    ExpectObjectFatal(out, "CREATING OBJECT-FILE", "t.OBJ", "CAN'T CREATE FILE");
+    EXPECT_EQ(out.module, kOldModule);
+    ExpectFiles(dir, {"t.c", "t.OBJ"});
+}
+
+TEST(ObjectModuleFailures, FolderThatTakesNoNewFile) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "char c = 1;\n");
+    // As root every ordinary folder is writable; /proc takes no new file from anyone.
+    std::string folder = "/proc";
+    if (::geteuid() != 0) {
+        folder = dir.File("locked");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
+    }
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "OBJECT(" + folder + "/t.OBJ)"});
+    ExpectObjectFatal(out, "CREATING OBJECT-FILE", folder + "/t.OBJ", "CAN'T CREATE FILE");
+    if (folder != "/proc") ::chmod(folder.c_str(), 0755);
+}
+
+TEST(ObjectModuleFailures, FullDiskKeepsTheEarlierModuleAndLeavesNoPart) {
+    testsupport::TempDir dir;
+    // 20000 bytes of constants in the module, far more than the file-size limit of 8 KB; the
+    // source and the work files stay small.
+    dir.Write("t.c", "code char big[20000] = {1};\n");
+    dir.Write("t.OBJ", kOldModule);
+    testsupport::ToolRun run;
+    run.program = TAMSK_BINARY;
+    run.args = {"t.c", "NOPRINT"};
+    run.workDir = dir.path();
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int readFd = -1;
+    pid_t pid = testsupport::StartTool(run, &readFd);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    Compiled out;
+    out.result = testsupport::FinishTool(pid, readFd);
+    out.module = dir.Read("t.OBJ");
+    ExpectObjectFatal(out, "WRITING TO FILE", "t.OBJ", "FILE WRITE-ERROR");
+    EXPECT_EQ(out.module, kOldModule);
+    ExpectFiles(dir, {"t.c", "t.OBJ"});
+}
+
+} // namespace

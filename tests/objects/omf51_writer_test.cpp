@@ -1,0 +1,156 @@
+// The OMF-51 writer's operations for code emission, driven directly: content records with
+// fixups, line-number records, kernel task records and interrupt vector definitions, each
+// compared with the records written by hand.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/diagnostics.h"
+#include "base/run_info.h"
+#include "objout/object_output.h"
+#include "objout/omf51_writer.h"
+#include "omf_records.h"
+#include "parser/function_decl.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "tool_runner.h"
+
+namespace {
+
+using namespace omf51;
+
+class Omf51Writer : public testing::Test {
+  protected:
+    void SetUp() override {
+        Opt = OptionSettings{};
+        Opt.amake = 0;
+        ResetDiagnostics();
+        ResetSegments();
+        GlobalSymbols = nullptr;
+        TaskList = nullptr;
+        ModuleCodeSize = 0;
+        ModuleName = "U";
+        ObjectName = dir_.File("u.OBJ");
+        CodeAddress = 0;
+        CurrentSegment51 = 0;
+        Fixup51 = PendingFixup51{};
+        OpenObject51();
+    }
+
+    // Completes the module and answers its records between the header and the end.
+    std::vector<std::string> Finish() {
+        EndObject51();
+        std::ifstream in(ObjectName, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::vector<testsupport::OmfRecord> records;
+        EXPECT_TRUE(testsupport::ReadOmfRecords(bytes.str(), &records));
+        std::vector<std::string> lines = testsupport::OmfRecordLines(records);
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.front(), "02 | 01 55 FE 01");
+        EXPECT_EQ(lines.back(), "04 | 01 55 00 00 00 00");
+        return std::vector<std::string>(lines.begin() + 1, lines.end() - 1);
+    }
+
+    static std::vector<std::string> Expected(const char *text) {
+        return testsupport::OmfRecordLines(testsupport::ParseExpectedRecords(text));
+    }
+
+    static void SetFixup(uint8_t type, uint8_t kind, uint16_t id, uint16_t offset) {
+        Fixup51 = PendingFixup51{0, type, kind, id, offset, true};
+    }
+
+    testsupport::TempDir dir_;
+};
+
+TEST_F(Omf51Writer, ContentCarriesItsFixupsCountedFromItsFirstDataByte) {
+    CurrentSegment51 = 3;
+    CodeAddress = 0x10;
+    StartContent51();
+    EmitByte51(0x12); // LCALL external 5
+    SetFixup(FX_WORD, RK_EXTERNAL, 5, 0);
+    EmitFixedByte51(0);
+    EmitByte51(0x74); // MOV A,#low byte of segment 2 + 0x1234
+    SetFixup(FX_LOW_BYTE, RK_MODULE_SEGMENT, 2, 0x1234);
+    EmitFixedByte51(0);
+    FlushContent51();
+    EmitByte51(0x00); // two NOPs: content without fixups
+    EmitByte51(0x00);
+    FlushContent51();
+    FlushContent51();                                    // nothing held: no record
+    SetFixup(FX_IN_BLOCK, RK_MODULE_SEGMENT, 3, 0x0123); // AJMP at the first data byte
+    EmitFixedByte51(0x0100);
+    Fixup51.type = FX_WORD; // an absolute word: no fixup entry
+    EmitFixedByte51(0xABCD);
+    EXPECT_EQ(CodeAddress, 0x1Bu);
+    EXPECT_EQ(Finish(), Expected(R"(
+07  0300 1000  12 00 00 74 00
+09  0100 04 02 0500 0000
+ +  0400 00 01 0200 3412
+07  0300 1500  00 00
+07  0300 1700  01 00 AB CD
+09  0000 05 01 0300 2301
+)"));
+}
+
+TEST_F(Omf51Writer, ReferencesBecomeFixupsAgainstObjectNumbersOrExternalsOrStayAbsolute) {
+    NewSegment(SLOT_DATA, false, "?DT?EMPTY"); // no content: no object number
+    const uint16_t xdata = NewSegment(SLOT_XDATA, false, "?XD?U");
+    SegmentTable[xdata]->size = 4;
+    NumberSegments();
+    CurrentSegment51 = 1;
+    StartContent51();
+    EmitReference51(FX_WORD, xdata | kSegRefBit, 2); // object number 1
+    EmitReference51(FX_LOW_BYTE, kExtRefBit | 9, 3);
+    EmitReference51(FX_WORD, 0, 0x1234); // absolute
+    EmitReference51(FX_HIGH_BYTE, xdata | kSegRefBit, 0x10);
+    FlushContent51();
+    EXPECT_EQ(Finish(), Expected(R"(
+07  0100 0000  00 00  00  12 34  00
+09  0000 04 01 0100 0200
+ +  0200 00 02 0900 0300
+ +  0500 03 01 0100 1000
+)"));
+}
+
+TEST_F(Omf51Writer, LineNumbersNameTheSegmentAndTheAddressWithinIt) {
+    CurrentSegment51 = 2;
+    CodeAddress = 0x40;
+    StartContent51();
+    EmitByte51(0x22);
+    StartLineItems51();
+    AddLineItem51(10, 0x0040);
+    AddLineItem51(12, 0x0041);
+    FlushLineItems51();
+    FlushContent51();
+    StartLineItems51(); // a function without lines: no record
+    FlushLineItems51();
+    FlushContent51();
+    EXPECT_EQ(Finish(), Expected(R"(
+07  0200 4000  22
+23  03  0200 4000 0A00  0200 4100 0C00
+)"));
+}
+
+TEST_F(Omf51Writer, TaskRecordOnlyForATaskFunction) {
+    Symbol task{}, plain{};
+    TaskRec entry{nullptr, &task, 7, 2, 1};
+    TaskList = &entry;
+    WriteTaskRecord51(&plain, 3);
+    WriteTaskRecord51(&task, 4);
+    EXPECT_EQ(Finish(), Expected("33  0400 0000 07 02 01 00000000"));
+}
+
+TEST_F(Omf51Writer, InterruptVectorIsAnAbsoluteCodeSegmentOfTheJumpsSize) {
+    WriteVectorSegDef51(0x000B);
+    Opt.romModel = ROM_SMALL;
+    WriteVectorSegDef51(0x0013);
+    EXPECT_EQ(ModuleCodeSize, 5u);
+    EXPECT_EQ(Finish(), Expected(R"(
+0F  0000 40 00 00 0B00 0300 00
+0F  0000 40 00 00 1300 0200 00
+)"));
+}
+
+} // namespace
