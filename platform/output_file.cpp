@@ -50,8 +50,6 @@ bool SameFile(const FileIdentity &a, const FileIdentity &b) {
     return a.path == b.path;
 }
 
-bool SameFile(const std::string &a, const std::string &b) {
-    return SameFile(IdentifyFile(a), IdentifyFile(b));
-}
+bool SameFile(const std::string &a, const std::string &b) { return SameFile(IdentifyFile(a), IdentifyFile(b)); }
 
 } // namespace platform

@@ -223,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "CODE(?PR?W*(4000H))",
                       {{"?PR?W1", CODE, UNIT, 0x10, kRelocatable, 0x4000}},
                       {}}),
-    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlacementCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -262,6 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "            CODE    0030H     000CH     UNIT         ?C_C51STARTUP\n"
                      "            CODE    003CH     0004H     UNIT         ?C_INITSEG\n" +
                      "\nProgram Size: data=8.0 xdata=0 code=64" + kCleanEnd}),
-    [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LinkCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -244,6 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Prefix(Library(1, kIndexAt, kSoundIndex), Library(1, kIndexAt, kSoundIndex).size() - 3)},
         LibraryCase{"HeaderCutShort", "bad.lib",
                     Cat({Record(0x2C, {0x01, 0x00}), kLibraryModule, kSoundIndex})}),
-    [](const ::testing::TestParamInfo<LibraryCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LibraryCase> &p) { return std::string(p.param.name); });
 
 } // namespace
