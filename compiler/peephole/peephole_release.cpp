@@ -125,7 +125,7 @@ void AccumulateClobberMask(const AsmRec &r) {
     if (IsAbsReg(r.op[0].kind) || IsAbsReg(r.op[1].kind)) AbsoluteRegisterUsed = true;
 }
 
-// Releases one record built from the pieces given, keeping the builder's record aside.
+// Releases one record built from the given mnemonic and operands, keeping the builder's record aside.
 void ReleaseMade(uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
     AsmRec made{};
     made.mnemonic = mnemonic;
