@@ -296,6 +296,7 @@ constexpr uint32_t kAsmCalleeUnknown = 0x0400;    // callee's register use not a
 constexpr uint32_t kAsmRuntimeFlag2 = 0x0800;     // extended writer's call flag value 2
 constexpr uint32_t kAsmOnePathOnly = 0x1000;      // runs on one path of a local branch only
 constexpr uint32_t kAsmFactorMarks = 0xE000;
+constexpr uint32_t kAsmAccByAddress = 0x8000; // peephole: an operand named A by direct address 0E0H
 
 // One instruction or pseudo-instruction.
 struct AsmRec {

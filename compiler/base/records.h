@@ -594,6 +594,7 @@ struct Triple {
     uint16_t valueNo;    // value number, 0 when not numbered
     uint16_t blockNo;    // LABEL and ULABEL: number of the block it starts
     uint16_t xdataStep;  // XDATA access of a coalesced run: its distance from the run's base
+    uint8_t stackMode;   // code generation: 0 kept in registers, 1..4 pushed (see kStack*), bit 7 generated early
 };
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/asm_rec.h"
+#include "base/records.h"
 #include "objout/object_sink51.h"
 
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).

@@ -3,14 +3,19 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
+#include "codegen/asm_gen.h"
+#include "codegen/runtime_helpers.h"
+#include "objout/code_intake.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
+#include "peephole/peephole_release.h"
 #include "target/calling_convention.h"
 #include "target/codegen_props.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
+bool CodegenEnabled = true;
 
 namespace {
 
@@ -221,11 +226,21 @@ void RefreshLeaves(BackEndFunction &fn) {
     }
 }
 
+void GenerateFunctionCode(BackEndFunction &fn) {
+    BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    AsmGenFunction(fn);
+    const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
+    if (fn.function && fn.function->type) fn.function->type->regMask = mask;
+    ModuleCode51().back().regMask = mask;
+}
+
 void CompileFunctions() {
     if (!IntermediateFile) return;
     std::fflush(IntermediateFile);
     std::fseek(IntermediateFile, 0, SEEK_SET);
     BackEndFunction fn;
+    ResetModuleCode();
+    ResetRuntimeHelpers();
     while (ReadFuncHeader(IntermediateFile, fn.header)) {
         NewFuncRec(fn.header.function);
         RestoreFunctionSettings(fn);
@@ -242,8 +257,8 @@ void CompileFunctions() {
             OptimizeFunction(fn);
             RefreshLeaves(fn);
             if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Locations);
+            if (CodegenEnabled) GenerateFunctionCode(fn);
         }
-        // Code generation (AsmGenFunction) and push/pop combining come with the code generator.
         MarkOverlayDataFlag(fn.name);
         *FuncRecTail = CurrentFuncRec;
         ReleaseFunctionTriples(fn);

@@ -41,6 +41,8 @@ void RestoreFunctionSettings(BackEndFunction &fn);
 // False (after the internal-error report) when an operand names nothing in the function.
 bool RelinkTriples(BackEndFunction &fn);
 void ResolveLeaves(BackEndFunction &fn);
+// Code generation of the function; its register-modification mask goes into its type.
+void GenerateFunctionCode(BackEndFunction &fn);
 void RefreshLeaves(BackEndFunction &fn);
 
 // Where a test tool looks at a function's triples: after the first jump optimisation and after
@@ -48,6 +50,8 @@ void RefreshLeaves(BackEndFunction &fn);
 enum class BackEndStage { Jumps, Locations };
 using BackEndObserver = void (*)(const BackEndFunction &fn, BackEndStage stage);
 extern BackEndObserver ObserveBackEnd;
+// Test tools that stop at an earlier stage turn code generation off.
+extern bool CodegenEnabled;
 
 // Flag of a leaf whose operand is named by text (`lref` holds the name).
 constexpr uint8_t kLeafNamedByText = 0x01;

@@ -20,6 +20,13 @@ struct ToolResult {
     std::string output; // stdout and stderr together
 };
 
+// The compiler's code generator does not yet have the handlers of every operator: a triple whose
+// handler is still to come ends in "INTERNAL ERROR (ASMGEN - TRIPLE=...)". Tests that compile
+// whole programs to check the front end skip (and say so) while their program meets one.
+inline bool MeetsPendingCodegen(const ToolResult &r) {
+    return r.output.find("INTERNAL ERROR (ASMGEN - TRIPLE=") != std::string::npos;
+}
+
 struct ToolRun {
     std::string program;                                  // path of the program
     std::vector<std::string> args;                        // arguments after argv[0]

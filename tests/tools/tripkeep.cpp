@@ -1,27 +1,50 @@
-// tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]: compiles SOURCE
-// in-process up to the end of the parse pass, then writes the intermediate work file, as tripdump
-// prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets each
-// function's triples as it holds them after the first jump optimisation, or after the
-// optimiser has given the location codes. The compiler's console output goes to stdout as usual;
-// the work files are removed afterwards. It runs the same start and front-end passes as tamsk.
+// tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]: compiles
+// SOURCE in-process up to the end of the parse pass, then writes the intermediate work file, as
+// tripdump prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets
+// each function's triples as it holds them after the first jump optimisation, or after the
+// optimiser has given the location codes, or (code) every instruction record handed to the
+// object output followed by the register mask stored in each function's type and the module's
+// externals. The compiler's console output goes to stdout as usual; the work files are removed
+// afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "asmdump_format.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "driver/passes.h"
 #include "optimiser/back_end.h"
+#include "optimiser/func_rec.h"
+#include "parser/segments.h"
+#include "peephole/peephole_release.h"
 #include "tripdump_format.h"
 
 namespace {
 
 std::string BackEndDump;
 BackEndStage DumpStage = BackEndStage::Jumps;
+bool DumpCode = false;
+
+void DumpRecord(const AsmRec &rec) { BackEndDump += FormatAsmRec(rec); }
+
+// The module's externals, in the order they were declared.
+void DumpExternals() {
+    for (int i = 0; i < ExternalCount; ++i) BackEndDump += std::string("EXTERN ") + Externals[i]->name + "\n";
+}
+
+void DumpRegisterMasks() {
+    for (FuncRec *f = FuncRecHead; f; f = f->next) {
+        if (!f->function || !f->function->type) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "REGMASK %s %04X\n", WrittenName(f->function), f->function->type->regMask);
+        BackEndDump += line;
+    }
+}
 
 void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
-    if (stage != DumpStage) return;
+    if (DumpCode || stage != DumpStage) return;
     BackEndDump += std::string("FUNCTION ") + (fn.function ? WrittenName(fn.function) : "?") + "\n";
     BackEndDump += FormatFunctionTriples(fn.triples);
 }
@@ -44,12 +67,14 @@ int main(int argc, char **argv) {
     if (argc > 1 && std::strncmp(argv[1], "--after=", 8) == 0) {
         backEnd = true;
         DumpStage = std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
+        DumpCode = std::strcmp(argv[1] + 8, "code") == 0;
         argv[1] = argv[0];
         ++argv;
         --argc;
     }
     if (argc < 3) {
-        std::fputs("usage: tripkeep [--after=jumps|--after=locations] DUMP SOURCE [CONTROLS...]\n", stderr);
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]\n",
+                   stderr);
         return 2;
     }
     const char *dumpName = argv[1];
@@ -62,7 +87,13 @@ int main(int argc, char **argv) {
     std::string dump;
     if (backEnd) {
         ObserveBackEnd = DumpFunction;
+        if (DumpCode) ObserveRelease = DumpRecord;
+        CodegenEnabled = DumpCode;
         if (ErrorCount == 0) CompileFunctions();
+        if (DumpCode) {
+            DumpRegisterMasks();
+            DumpExternals();
+        }
         dump = BackEndDump;
     } else {
         dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));

@@ -1,0 +1,306 @@
+#include "codegen/asm_builder.h"
+
+#include "base/source_position.h"
+#include "codegen/asm_gen.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/back_end.h"
+#include "optimiser/func_rec.h"
+#include "optimiser/location_codes.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "peephole/peephole_release.h"
+
+AsmRec CurAsm = [] {
+    AsmRec r{};
+    r.mnemonic = kMnemonicNone;
+    return r;
+}();
+int OperandCursor = 0;
+TripleGenState Gen{};
+uint16_t CodegenLine = 0;
+
+uint8_t OperandCodeMap[kOperandCodes] = {
+    OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 0..7
+    OK_C,    OK_R0 + 3, OK_R0 + 2, OK_R0 + 1, OK_DPTR,   OK_DPTR,   0,         0,         // 8..15
+    OK_DPTR, OK_R0,     OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 16..23
+    0,       0,         OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, OK_R0,     OK_R0 + 1, // 24..31
+    OK_R0,   OK_R0 + 1, 0,         0,         OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 32..39
+    OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_DPTR,   0};                              // 40..45
+
+namespace {
+
+constexpr int kThirdSlot = 2;
+
+uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
+uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
+
+AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
+
+// A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
+void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
+    AsmOperand &o = Slot();
+    o.reference = LeafSegmentRef(leaf);
+    o.value = LeafOffset(leaf);
+    o.offset = static_cast<int16_t>(leaf.value + add);
+    o.name = OperandName(leaf);
+    o.symbol = leaf.sym;
+    o.mspace = leaf.space;
+    if (leaf.op == LC_SFR) o.flags |= kOpndSfrByAddress;
+    SetOperand(kind);
+}
+
+void SetConstByte(const Triple &leaf, int byte) { SetImmOperand(static_cast<uint8_t>(leaf.ldata >> (8 * byte))); }
+
+// Register code of an operation, the alternate (final) code first.
+uint8_t OperationCode(const Triple &t) { return RegCode(t); }
+
+bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
+
+// A leaf the loaders take as a direct symbol.
+bool IsSymbolLeaf(const Triple &t) { return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR; }
+
+// Follows operations whose value stays in their operand.
+const Triple *Follow(const Triple *t) {
+    while (IsOperation(t) && OperationCode(*t) == kCodeHeldByOperand && t->left)
+        t = t->op == TO_STORE ? t->right : t->left;
+    return t;
+}
+
+} // namespace
+
+void StartOp(uint8_t mnemonic) {
+    if (CurAsm.flags & kAsmCalleeUnknown) CurrentFuncRec.flags |= kFuncCallsUnknown;
+    if (CurAsm.mnemonic == MN_MOVX && Opt.mode2 &&
+        (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
+        CurAsm.mnemonic = MN_MOV;
+    if (CurAsm.mnemonic == MN_MOV && CurAsm.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
+    if (CurAsm.mnemonic != kMnemonicNone) PeepholeAdd(Opt.optimizeLevel < 3);
+    CurAsm = AsmRec{};
+    CurAsm.line = CodegenLine;
+    CurAsm.mnemonic = mnemonic;
+    if (mnemonic == MN_BLOCK && Gen.current.lref) CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
+    OperandCursor = 0;
+}
+
+void SetOperand(uint8_t kind) {
+    Slot().kind = kind;
+    if (OperandCursor == 0)
+        OperandCursor = CurAsm.op[1].kind ? kThirdSlot : 1;
+    else
+        OperandCursor = kThirdSlot;
+}
+
+void SetOperandCode(uint8_t code) { SetOperand(code < kOperandCodes ? OperandCodeMap[code] : code); }
+
+void SetImmOperand(uint16_t value) {
+    Slot().value = value;
+    SetOperand(OK_IMMEDIATE);
+}
+
+void SetRegMaskOperand(uint16_t mask) {
+    CurAsm.op[kThirdSlot].kind = OK_REG_MASK;
+    CurAsm.op[kThirdSlot].value = mask;
+}
+
+void EmitOp(uint8_t mnemonic, uint8_t first, uint8_t second) {
+    StartOp(mnemonic);
+    if (first) SetOperand(first);
+    if (second) SetOperand(second);
+}
+
+void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask) {
+    EmitOp(mnemonic, kind);
+    SetRegMaskOperand(mask);
+}
+
+void EmitPopCode(uint8_t code) {
+    StartOp(MN_POP);
+    SetOperandCode(code);
+}
+
+void ReportAsmGenError() {
+    CurLine = CodegenLine;
+    if (Gen.address)
+        ReportTripleError(*Gen.address);
+    else
+        ReportTripleError(Triple{});
+}
+
+void DefaultCodegenHandler() { ReportAsmGenError(); }
+
+void LoadByte(const Triple *t) {
+    t = Follow(t);
+    if (!t) return ReportAsmGenError();
+    Slot().flags |= Gen.current.flags & kOpndTripleBit1;
+    if (IsOperation(t)) {
+        const uint8_t code = OperationCode(*t);
+        if (IsDptrCode(code)) return SetOperand(OK_DPL);
+        if (code == LOC_R0_DPTR) return SetOperand(IsDptrSpace(t->space) ? OK_DPL : OK_R0);
+        if (code == 0 || code >= kOperandCodes || OperandCodeMap[code] == 0) return ReportAsmGenError();
+        return SetOperandCode(code);
+    }
+    if (t->op == LC_CONST) return SetConstByte(*t, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    ReportAsmGenError();
+}
+
+void LoadHighByte(const Triple *t) {
+    t = Follow(t);
+    if (!t) return ReportAsmGenError();
+    if (IsOperation(t)) {
+        const uint8_t code = OperationCode(*t);
+        if (IsDptrCode(code)) return SetOperand(OK_DPH);
+        if (code == LOC_R0_DPTR) return SetOperand(IsDptrSpace(t->space) ? OK_DPH : OK_R0);
+        if (code == kCodeFirstByteR3) return SetOperand(OK_R0 + 2);
+        if (code == 0 || code >= kOperandCodes || OperandCodeMap[code] == 0) return ReportAsmGenError();
+        return SetOperandCode(code);
+    }
+    if (t->op == LC_CONST) return SetConstByte(*t, 1);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    ReportAsmGenError();
+}
+
+void LoadLowByte(const Triple *t) {
+    t = Follow(t);
+    if (!t) return ReportAsmGenError();
+    if (IsOperation(t)) {
+        const uint8_t code = OperationCode(*t);
+        if (IsDptrCode(code) || code == LOC_R0_DPTR)
+            return SetOperand(IsDptrCode(code) || IsDptrSpace(t->space) ? OK_DPL : OK_R0);
+        if (code == kCodeFirstByteR3) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+        if (code == 0 || code + 1 >= kOperandCodes || OperandCodeMap[code + 1] == 0) return ReportAsmGenError();
+        return SetOperandCode(static_cast<uint8_t>(code + 1));
+    }
+    if (t->op == LC_CONST) return SetConstByte(*t, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 1);
+    ReportAsmGenError();
+}
+
+void LoadLongByte(const Triple *t, int k) {
+    t = Follow(t);
+    if (!t) return ReportAsmGenError();
+    if (IsOperation(t)) {
+        const uint8_t code = OperationCode(*t);
+        if (code == 0 || code + k >= kOperandCodes || OperandCodeMap[code + k] == 0) return ReportAsmGenError();
+        return SetOperandCode(static_cast<uint8_t>(code + k));
+    }
+    if (t->op == LC_CONST) return SetConstByte(*t, 3 - k);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, k);
+    ReportAsmGenError();
+}
+
+void LoadAddrLow(const Triple *t) {
+    if (IsLeaf(t) && t->op == LC_CONST) return SetConstByte(*t, 0);
+    if (IsLeaf(t) && IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_LOW, 0);
+    if (IsOperation(t)) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+    ReportAsmGenError();
+}
+
+void LoadAddrHigh(const Triple *t) {
+    if (IsLeaf(t) && t->op == LC_CONST) return SetConstByte(*t, 1);
+    if (IsLeaf(t) && IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_HIGH, 0);
+    if (IsOperation(t)) return SetOperand(OK_R0 + 2);
+    ReportAsmGenError();
+}
+
+void LoadAddressImm(const Triple *leaf, int add) {
+    if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
+    const uint8_t space = leaf->sym ? leaf->sym->mspace : leaf->space;
+    const bool oneByte = space == MS_IDATA || space == MS_PDATA || space == MS_DATA;
+    SetSymbolOperand(*leaf, oneByte ? OK_LOW : OK_SYM_IMMEDIATE, add);
+}
+
+bool LoadFramePointer(const Triple *leaf, uint8_t space) {
+    if (!IsLeaf(leaf) || leaf->op != LC_FRAME) return false;
+    space &= 0x0F;
+    const int16_t depth = space == MS_XDATA   ? CodegenStackDepths.xdata
+                          : space == MS_PDATA ? CodegenStackDepths.pdata
+                                              : CodegenStackDepths.idata;
+    const int n = LeafOffset(*leaf) + leaf->value + depth;
+    if (space == MS_XDATA) {
+        if (n > 2) {
+            StartMov();
+            SetOperand(OK_DPTR);
+            SetImmOperand(static_cast<uint16_t>(n));
+            CallRuntimeRoutine(RT_XBPOFF);
+            return true;
+        }
+        StartMov();
+        SetOperand(OK_DPH);
+        SetRuntimeOperand(RT_XBP);
+        StartMov();
+        SetOperand(OK_DPL);
+        SetRuntimeOperand(RT_XBP);
+        CurAsm.op[1].offset = 1;
+        for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_DPTR);
+        if (Opt.contiguousRom) {
+            EmitOp(MN_MOV, OK_DPX);
+            SetRuntimeOperand(RT_XDATASEG);
+        }
+        return true;
+    }
+    const uint16_t pointer = space == MS_PDATA ? RT_PBP : RT_IBP;
+    if (n > 2) {
+        StartMov();
+        SetOperandA();
+        SetRuntimeOperand(pointer);
+        StartOp(MN_ADD8);
+        SetOperandA();
+        SetImmOperand(static_cast<uint16_t>(n));
+        EmitOp(MN_MOV, OK_R0, OK_A);
+        return true;
+    }
+    StartMov();
+    SetOperandR0();
+    SetRuntimeOperand(pointer);
+    for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_R0);
+    return true;
+}
+
+void LoadCallTarget(const Triple *leaf) {
+    if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
+    const bool external = (LeafSegmentRef(*leaf) & kExtRefBit) != 0;
+    const char *name = OperandName(*leaf);
+    Symbol *callee = name ? LookupGlobalName(name) : nullptr;
+    const bool known = !external && callee && callee->type && (callee->type->regMask & kRegKnown);
+    CurAsm.flags |= external ? 0 : kAsmModuleCall;
+    if (!known) CurAsm.flags |= kAsmCalleeUnknown;
+    AsmOperand &o = Slot();
+    o.reference = LeafSegmentRef(*leaf);
+    o.value = LeafOffset(*leaf);
+    o.name = name;
+    o.symbol = callee;
+    SetOperand(OK_SYM_DIRECT);
+}
+
+bool IsDptrSpace(uint8_t space) {
+    switch (space & 0x0F) {
+    case MS_GENERIC:
+    case MS_XDATA:
+    case MS_CODE:
+    case MS_EDATA:
+    case MS_HDATA: return true;
+    default: return false;
+    }
+}
+
+void SetLabelOperand(uint16_t number, const Symbol *named) {
+    AsmOperand &o = Slot();
+    o.value = number;
+    if (named) {
+        o.symbol = const_cast<Symbol *>(named);
+        o.name = named->name;
+        return SetOperand(OK_NAMED_LABEL);
+    }
+    SetOperand(OK_LABEL);
+}
+
+bool GetLeafConst(const Triple *t) {
+    if (!IsLeaf(t) || t->op != LC_CONST) {
+        Gen.smallConst = 0x7F7F;
+        return false;
+    }
+    const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
+    Gen.smallConst = static_cast<uint16_t>((byte ? t->ldata & 0xFF : t->ldata & 0xFFFF) + LeafOffset(*t));
+    return true;
+}

@@ -1,0 +1,107 @@
+// The instruction builder: one work record filled field by field by the handlers, closed by
+// StartOp into the peephole; the operand loaders that turn a triple operand (a leaf or an
+// operation whose value sits in registers) into an AsmOperand; and the per-triple state of the
+// code generator that the handlers read.
+#pragma once
+#include <cstdint>
+
+#include "base/asm_rec.h"
+#include "base/records.h"
+#include "target/registers.h"
+
+// The work record and the operand slot the next operand goes into.
+extern AsmRec CurAsm;
+extern int OperandCursor;
+
+// Stacking modes of an operation (Triple::stackMode).
+constexpr uint8_t kStackNone = 0;
+constexpr uint8_t kStackPushed = 1;    // pushed when made, popped before its use
+constexpr uint8_t kStackPushedBit = 2; // the same; a BIT value is then read as B.7
+constexpr uint8_t kStackGeneratedEarly = 0x80;
+inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
+
+// Register-location codes with a meaning for the loaders (the rest are in LocationCode).
+constexpr uint8_t kCodeFirstByteR3 = 9; // generic pointer: R3 type, R2 high, R1 low
+constexpr uint8_t kCodeHeldByOperand = 24;
+constexpr uint8_t kCodeNextTriple = 25;
+constexpr uint8_t kCodeNoValue = 47;
+constexpr int kOperandCodes = 46;
+// Register codes 0..45 as operand kinds; entries 9 and 11 are exchanged in the 80C251 modes.
+extern uint8_t OperandCodeMap[kOperandCodes];
+
+// The code generator's per-triple state.
+struct TripleGenState {
+    Triple current;        // copy of the triple being generated
+    Triple next;           // copy of the triple that follows
+    Triple castOperand;    // copy of a CONV triple's operand
+    const Triple *address; // the triple itself in the function (for the internal error)
+    const Triple *lastGenerated;
+    uint16_t resultCount; // 1, or 2 when the next triple was fused
+    bool resultPlaced;
+    uint8_t compareCode, previousCompareCode;
+    bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
+    uint8_t generatedMark;
+    uint16_t smallConst; // the value of the last GetLeafConst
+};
+extern TripleGenState Gen;
+
+// The operation's final register code: the second location when set, else the first.
+inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
+// Codes that say through which pointer register a value is reached (DPTR, R0, R1), not where a
+// value is held.
+inline bool IsPointerRegisterCode(uint8_t code) {
+    return code == 12 || code == 13 || code == 15 || code == 19 || code == 21 || code == 23 ||
+           (code >= 26 && code <= 35);
+}
+inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
+inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
+
+// Record building.
+void StartOp(uint8_t mnemonic);
+inline void StartMov() { StartOp(MN_MOV); }
+void SetOperand(uint8_t kind);
+void SetOperandCode(uint8_t code);
+inline void SetOperandA() { SetOperand(OK_A); }
+inline void SetOperandR0() { SetOperand(OK_R0); }
+inline void SetOperandAtR0() { SetOperand(OK_AT_R0); }
+inline void SetOperandC() { SetOperand(OK_C); }
+void SetImmOperand(uint16_t value);
+void SetRegMaskOperand(uint16_t mask);
+void EmitPopCode(uint8_t code);
+// One whole instruction with up to two operand kinds (0: none).
+void EmitOp(uint8_t mnemonic, uint8_t first = 0, uint8_t second = 0);
+// PUSH or POP of a special register with its register mask in the third operand.
+void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask);
+
+// Error 253 naming the current triple; generation goes on.
+void ReportAsmGenError();
+// Every dispatch cell without a handler.
+void DefaultCodegenHandler();
+
+// Operand loaders: each fills the slot under the cursor and moves it on.
+void LoadByte(const Triple *t);
+void LoadHighByte(const Triple *t);
+void LoadLowByte(const Triple *t);
+void LoadLongByte(const Triple *t, int k); // k = 0 most significant .. 3
+// The address of a symbol leaf as #LOW / #HIGH, or a constant's bytes.
+void LoadAddrLow(const Triple *t);
+void LoadAddrHigh(const Triple *t);
+// The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
+// 16-bit address.
+void LoadAddressImm(const Triple *leaf, int add);
+// The address of a reentrant-stack variable (a frame leaf) plus the stack's running depth into
+// R0 (IDATA, PDATA) or DPTR (XDATA); false, emitting nothing, for any other operand.
+bool LoadFramePointer(const Triple *leaf, uint8_t space);
+// A call's target (a symbol leaf).
+void LoadCallTarget(const Triple *leaf);
+
+// True for the spaces reached through DPTR (generic, XDATA, CODE, EDATA, HDATA).
+bool IsDptrSpace(uint8_t space);
+
+// Labels.
+void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
+// A leaf's constant (its low 16 bits plus offset) into Gen.smallConst; false for other operands.
+bool GetLeafConst(const Triple *t);
+
+// Source line of the records that follow.
+extern uint16_t CodegenLine;

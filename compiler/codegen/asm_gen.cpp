@@ -1,0 +1,132 @@
+#include "codegen/asm_gen.h"
+
+#include "codegen/asm_builder.h"
+#include "codegen/codegen_dispatch.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
+
+StackDepths CodegenStackDepths{};
+
+namespace {
+
+constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
+constexpr uint8_t kParamValueHanded = 2; // the value was handed to its PARM triple
+constexpr uint8_t kFlags3KeepRegister = 0x08;
+constexpr uint8_t kFlags4StructFrame = 0x10;
+
+// The column's size in bytes as the loop counts stack depths.
+uint8_t ColumnBytes(uint8_t column) {
+    static constexpr uint8_t kBytes[TC_COUNT] = {0, 0, 1, 1, 2, 2, 4, 4, 4, 3, 0, 0, 1, 2};
+    return column < TC_COUNT ? kBytes[column] : 0;
+}
+
+void AddDepth(uint8_t space, int amount) {
+    switch (space & 0x0F) {
+    case MS_IDATA:
+    case MS_DATA: CodegenStackDepths.idata = static_cast<int16_t>(CodegenStackDepths.idata + amount); break;
+    case MS_XDATA: CodegenStackDepths.xdata = static_cast<int16_t>(CodegenStackDepths.xdata + amount); break;
+    case MS_PDATA: CodegenStackDepths.pdata = static_cast<int16_t>(CodegenStackDepths.pdata + amount); break;
+    default: break;
+    }
+}
+
+bool IsLive(const Triple *t) { return t && t->kind == kTripleKindOp && t->op != TO_CASE; }
+
+// Position of the first live operation at or after `from`, or the count when there is none.
+uint16_t NextLivePosition(const BackEndFunction &fn, uint16_t from, bool skipMarks) {
+    for (uint16_t i = from; i < fn.OpCount(); ++i) {
+        const Triple *t = fn.Op(i);
+        if (!IsLive(t)) continue;
+        if (skipMarks && (t->op == TO_BLOCK || t->op == TO_LINE)) continue;
+        return i;
+    }
+    return fn.OpCount();
+}
+
+void ReleaseParamDepth(const Triple *chain) {
+    for (const Triple *p = chain; IsOperation(p) && p->op == TO_REGPARM; p = p->right)
+        if ((p->flags & kRegParmOnStack) == kRegParmOnStack)
+            AddDepth(p->space, -(p->size ? p->size : ColumnBytes(p->column)));
+}
+
+uint16_t GenerateTriple(Triple *t, Triple *next) {
+    if (Opt.tamskX) return AsmGenTripleMx(t, next);
+    return AsmGenTriple(t, next);
+}
+
+// An incoming register parameter whose home is in memory is stored there before any other code
+// can overwrite its register.
+void LookAheadParamStore(BackEndFunction &fn, uint16_t pos) {
+    const Triple *p = fn.Op(pos);
+    for (uint16_t i = static_cast<uint16_t>(pos + 1); i < fn.OpCount(); ++i) {
+        Triple *t = fn.Op(i);
+        if (!IsLive(t)) continue;
+        if (t->op == TO_FEXIT) return;
+        if ((t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable) && t->right == p) ||
+            (t->op == TO_REGVAR && t->right == p))
+            return;
+        if (t->op == TO_STORE && t->right == p && IsLeaf(t->left) && (t->loc == 0 || t->loc == kCodeNoValue) &&
+            (t->loc2 == 0 || t->loc2 == kCodeNoValue)) {
+            if (Opt.tamskX)
+                AsmGenTripleMx(t, t);
+            else if (Opt.mode251)
+                AsmGenTriple251(t, t);
+            else
+                AsmGenTriple(t, t);
+            t->stackMode |= kStackGeneratedEarly;
+            return;
+        }
+    }
+}
+
+void CountUses(Triple &t, const Triple *next) {
+    Triple *left = t.left;
+    Triple *right = (t.op == TO_MOD && t.column == TC_OFFS && next) ? next->right : t.right;
+    const uint8_t c = OperandCount(t);
+    if (c >= 1 && IsOperation(left) && left->uses) --left->uses;
+    if (c == 2 && IsOperation(right) && right->uses) --right->uses;
+}
+
+} // namespace
+
+uint16_t AsmGenFunction(BackEndFunction &fn) {
+    CodegenStackDepths = {};
+    Gen = TripleGenState{};
+    SetCodegenFunction(fn.triples.ops, fn.OpCount());
+    if (fn.OpCount() == 0) return 0;
+    uint16_t i = 0;
+    for (;;) {
+        const uint16_t pos = NextLivePosition(fn, i, false);
+        if (pos >= fn.OpCount()) break;
+        Triple &t = *fn.Op(pos);
+        if (t.op == TO_PARM1 || t.op == TO_PARM2 || t.op == TO_PARM3 || t.op == TO_OP47)
+            if (t.left && t.left->stackMode == kParamValueMark) t.left->stackMode = kParamValueHanded;
+        if (t.op == TO_REGPARM) {
+            if ((t.flags & kRegParmOnStack) == kRegParmIncoming) LookAheadParamStore(fn, pos);
+            if ((t.flags & kRegParmRegisterVariable) && t.stackMode) FatalCannotOptimize(fn);
+        }
+        uint16_t nextPos = pos;
+        Triple *next = &t;
+        if (t.op != TO_FEXIT) {
+            nextPos = NextLivePosition(fn, static_cast<uint16_t>(pos + 1), true);
+            if (nextPos < fn.OpCount()) next = fn.Op(nextPos);
+        }
+        i = static_cast<uint16_t>(pos + 1);
+        if (t.stackMode & kStackGeneratedEarly) continue;
+
+        int depth = 0;
+        if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -static_cast<int16_t>(t.ldata);
+        if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack)
+            depth = t.size ? 0 : ColumnBytes(t.column);
+        if (depth) AddDepth(t.space, depth);
+        if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(t.right);
+        if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left))
+            t.left->flags3 |= kFlags3KeepRegister;
+        CountUses(t, next);
+
+        if (GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount()) i = static_cast<uint16_t>(nextPos + 1);
+    }
+    SetCodegenFunction(nullptr, 0);
+    return fn.OpCount();
+}

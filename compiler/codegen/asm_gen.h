@@ -1,0 +1,17 @@
+// The code-generation loop: one function's operations, in order, through the triple generator of
+// its target, with the operands' use counts, the reentrant-stack depths and the early stores of
+// incoming register parameters kept up on the way.
+#pragma once
+#include <cstdint>
+
+#include "optimiser/back_end.h"
+
+// Generates the function's code; returns its operation count.
+uint16_t AsmGenFunction(BackEndFunction &fn);
+// The function whose operations the reloads look through (set by AsmGenFunction; tests).
+void SetCodegenFunction(const Triple *const *ops, uint16_t count);
+// Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.
+struct StackDepths {
+    int16_t idata, xdata, pdata;
+};
+extern StackDepths CodegenStackDepths;

@@ -1,0 +1,576 @@
+#include "codegen/codegen_dispatch.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "codegen/asm_gen.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+
+namespace {
+
+using Columns = std::initializer_list<uint8_t>;
+
+constexpr Columns kAll = {TC_VOID,  TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,   TC_UINT, TC_LONG,
+                          TC_ULONG, TC_FLOAT, TC_PTR,  TC_OFFS,  TC_OFFS1, TC_OFFS2}; // all but STRU
+constexpr Columns kEvery = {TC_VOID,  TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,  TC_UINT,  TC_LONG,
+                            TC_ULONG, TC_FLOAT, TC_PTR,  TC_OFFS,  TC_STRU, TC_OFFS1, TC_OFFS2};
+constexpr Columns kBytes = {TC_CHAR, TC_UCHAR, TC_OFFS1};
+constexpr Columns kWords = {TC_INT, TC_UINT, TC_OFFS2};
+constexpr Columns kInts = {TC_INT, TC_UINT};
+constexpr Columns kLongs = {TC_LONG, TC_ULONG};
+constexpr Columns kChars = {TC_CHAR, TC_UCHAR};
+
+constexpr uint8_t kReloadedMark = 0x20; // flags4: the operand was taken back from the stack
+
+void Set(CodegenTable &t, uint8_t op, Columns columns, CodegenHandler h) {
+    for (uint8_t c : columns) t.handlers[op * TC_COUNT + c] = h;
+}
+
+void SetCast(CodegenTable &t, Columns to, Columns from, CodegenHandler h) {
+    for (uint8_t a : to)
+        for (uint8_t b : from) t.casts[a * TC_COUNT + b] = h;
+}
+
+void FillDefault(CodegenTable &t) {
+    for (CodegenHandler &h : t.handlers) h = DefaultCodegenHandler;
+    for (CodegenHandler &h : t.casts) h = DefaultCodegenHandler;
+}
+
+CodegenTable BuildTable51() {
+    CodegenTable t;
+    FillDefault(t);
+    Set(t, TO_RDBIT, {TC_BIT}, GenBitLoad);
+    Set(t, TO_RDSFR, kBytes, GenLoadByte);
+    Set(t, TO_RDSFR, kInts, GenLoadWord);
+    Set(t, TO_LOAD, kBytes, GenLoadByte);
+    Set(t, TO_LOAD, kWords, GenLoadWord);
+    Set(t, TO_LOAD, kLongs, GenLoadLong);
+    Set(t, TO_LOAD, {TC_FLOAT}, GenLoadFloat);
+    Set(t, TO_LOAD, {TC_PTR}, GenLoadPtr);
+    Set(t, TO_LOAD, {TC_OFFS}, GenOffsLoad);
+    Set(t, TO_WRBIT, {TC_BIT}, GenBitAssign);
+    Set(t, TO_WRSFR, kChars, GenStoreByte);
+    Set(t, TO_WRSFR, kInts, GenIntAssign);
+    Set(t, TO_STORE, kBytes, GenStoreByte);
+    Set(t, TO_STORE, kWords, GenStoreWord);
+    Set(t, TO_STORE, kLongs, GenStoreLong);
+    Set(t, TO_STORE, {TC_FLOAT}, GenStoreFloat);
+    Set(t, TO_STORE, {TC_PTR}, GenStorePtr);
+    Set(t, TO_VALUE, {TC_BIT}, GenBitLoad);
+    Set(t, TO_VALUE, kBytes, GenCharCopy);
+    Set(t, TO_VALUE, kWords, GenIntCopy);
+    Set(t, TO_VALUE, kLongs, GenLongCopy);
+    Set(t, TO_VALUE, {TC_FLOAT}, GenFloatCopy);
+    Set(t, TO_VALUE, {TC_PTR}, GenPtrMove);
+    Set(t, TO_VALUE, {TC_OFFS}, GenOffsCopy);
+    const Columns calls = {TC_VOID, TC_BIT,   TC_CHAR, TC_UCHAR, TC_INT,  TC_UINT,
+                           TC_LONG, TC_ULONG, TC_PTR,  TC_OFFS1, TC_OFFS2};
+    Set(t, TO_CALL, calls, GenCall);
+    Set(t, TO_CALL, {TC_FLOAT}, GenCallFloat);
+    Set(t, TO_ICALL, calls, GenICall);
+    Set(t, TO_ICALL, {TC_FLOAT}, GenICallFloat);
+    Set(t, TO_ADD, kBytes, GenCharAdd);
+    Set(t, TO_ADD, kInts, GenIntAdd);
+    Set(t, TO_ADD, kLongs, GenLongAdd);
+    Set(t, TO_ADD, {TC_FLOAT}, GenFloatAdd);
+    Set(t, TO_ADD, {TC_PTR}, GenAddPtr);
+    Set(t, TO_ADD, {TC_OFFS}, GenAddOffset);
+    Set(t, TO_ADD, {TC_OFFS2}, GenAddOffs2);
+    Set(t, TO_SUB, kBytes, GenCharSub);
+    Set(t, TO_SUB, kInts, GenIntSub);
+    Set(t, TO_SUB, kLongs, GenLongSub);
+    Set(t, TO_SUB, {TC_FLOAT}, GenFloatSub);
+    Set(t, TO_SUB, {TC_PTR}, GenPtrSub);
+    Set(t, TO_SUB, {TC_OFFS2}, GenSubOffs2);
+    Set(t, TO_MOD, {TC_CHAR}, GenCharModSigned);
+    Set(t, TO_MOD, {TC_UCHAR, TC_OFFS1}, GenCharModUnsigned);
+    Set(t, TO_MOD, {TC_INT}, GenIntDivSigned);
+    Set(t, TO_MOD, {TC_UINT}, GenIntDivUnsigned);
+    Set(t, TO_MOD, {TC_LONG}, GenLongModSigned);
+    Set(t, TO_MOD, {TC_ULONG}, GenLongModUnsigned);
+    Set(t, TO_MOD, {TC_OFFS}, GenIndexAddress);
+    Set(t, TO_MUL, kBytes, GenMulByte);
+    Set(t, TO_MUL, kWords, GenMulWord);
+    Set(t, TO_MUL, kLongs, GenLongMul);
+    Set(t, TO_MUL, {TC_FLOAT}, GenFloatMul);
+    Set(t, TO_MUL, {TC_OFFS}, GenScaleOffset);
+    Set(t, TO_DIV, {TC_CHAR}, GenCharDivSigned);
+    Set(t, TO_DIV, {TC_UCHAR, TC_OFFS1}, GenCharDivUnsigned);
+    Set(t, TO_DIV, {TC_INT}, GenIntDivSigned);
+    Set(t, TO_DIV, {TC_UINT}, GenIntDivUnsigned);
+    Set(t, TO_DIV, {TC_LONG}, GenLongDivSigned);
+    Set(t, TO_DIV, {TC_ULONG}, GenLongDivUnsigned);
+    Set(t, TO_DIV, {TC_FLOAT}, GenFloatDiv);
+    Set(t, TO_SHR, {TC_CHAR}, GenCharShrSigned);
+    Set(t, TO_SHR, {TC_UCHAR}, GenCharShrUnsigned);
+    Set(t, TO_SHR, {TC_INT}, GenIntShrSigned);
+    Set(t, TO_SHR, {TC_UINT}, GenIntShrUnsigned);
+    Set(t, TO_SHR, {TC_LONG}, GenLongShrSigned);
+    Set(t, TO_SHR, {TC_ULONG}, GenLongShrUnsigned);
+    Set(t, TO_SHL, kChars, GenCharShl);
+    Set(t, TO_SHL, kInts, GenIntShl);
+    Set(t, TO_SHL, kLongs, GenLongShl);
+    Set(t, TO_AND, {TC_BIT}, GenBitAnd);
+    Set(t, TO_AND, kBytes, GenCharAnd);
+    Set(t, TO_AND, kWords, GenIntAnd);
+    Set(t, TO_AND, kLongs, GenLongAnd);
+    Set(t, TO_OR, {TC_BIT}, GenBitOr);
+    Set(t, TO_OR, kBytes, GenCharOr);
+    Set(t, TO_OR, kWords, GenIntOr);
+    Set(t, TO_OR, kLongs, GenLongOr);
+    Set(t, TO_XOR, {TC_BIT}, GenBitExor);
+    Set(t, TO_XOR, kBytes, GenCharXor);
+    Set(t, TO_XOR, kWords, GenIntExor);
+    Set(t, TO_XOR, kLongs, GenLongXor);
+    Set(t, TO_NEG, kBytes, GenCharNeg);
+    Set(t, TO_NEG, kWords, GenIntNeg);
+    Set(t, TO_NEG, kLongs, GenLongNeg);
+    Set(t, TO_NEG, {TC_FLOAT}, GenFloatNeg);
+    Set(t, TO_CPL, {TC_BIT}, GenBitNot);
+    Set(t, TO_CPL, kBytes, GenCharCpl);
+    Set(t, TO_CPL, kWords, GenIntCpl);
+    Set(t, TO_CPL, kLongs, GenLongCpl);
+    Set(t, TO_SWITCH, kAll, GenSwitch);
+    Set(t, TO_CMP, {TC_BIT}, GenBitCompare);
+    Set(t, TO_CMP, {TC_CHAR}, GenCharCompareSigned);
+    Set(t, TO_CMP, {TC_UCHAR, TC_OFFS1}, GenCharCompareUnsigned);
+    Set(t, TO_CMP, {TC_INT}, GenIntCompareSigned);
+    Set(t, TO_CMP, {TC_UINT, TC_OFFS2}, GenIntCompareUnsigned);
+    Set(t, TO_CMP, {TC_LONG}, GenLongCompareSigned);
+    Set(t, TO_CMP, {TC_ULONG}, GenLongCompareUnsigned);
+    Set(t, TO_CMP, {TC_FLOAT}, GenFloatCompare);
+    Set(t, TO_CMP, {TC_PTR}, GenComparePtr);
+    Set(t, TO_GOTO, kAll, GenJump);
+    Set(t, TO_JEQ, kAll, GenJumpEq);
+    Set(t, TO_JNE, kAll, GenJumpNe);
+    for (uint8_t op : {TO_JLE, TO_JGE, TO_JGT, TO_JLT}) Set(t, op, kAll, GenJumpCond);
+    Set(t, TO_LABEL, kAll, GenLabel);
+    Set(t, TO_ULABEL, kAll, GenNamedLabel);
+    Set(t, TO_CASE, kAll, GenNothing);
+    Set(t, TO_BLOCK, kAll, GenBlock);
+    Set(t, TO_LINE, kAll, GenLine);
+    Set(t, TO_FENTRY, kAll, GenFunctionEntry);
+    Set(t, TO_FEXIT, kAll, GenFunctionExit);
+    Set(t, TO_RETV, {TC_VOID}, GenReturnVoid);
+    Set(t, TO_RETV, {TC_BIT}, GenReturnBit);
+    Set(t, TO_RETV, kBytes, GenReturnChar);
+    Set(t, TO_RETV, kWords, GenReturnInt);
+    Set(t, TO_RETV, kLongs, GenReturnLong);
+    Set(t, TO_RETV, {TC_FLOAT}, GenReturnFloat);
+    Set(t, TO_RETV, {TC_PTR}, GenReturnPtr);
+    Set(t, TO_ADDTO, kBytes, GenAddToByte);
+    Set(t, TO_ADDTO, kWords, GenAddToWord);
+    Set(t, TO_ADDTO, {TC_PTR}, GenAddToPtr);
+    Set(t, TO_INTRINSIC, kAll, GenIntrinsic);
+    Set(t, TO_PARM1, kEvery, GenArgToParam);
+    Set(t, TO_PARM2, kEvery, GenParm2);
+    Set(t, TO_PARM3, kEvery, GenParm3);
+    Set(t, TO_REGPARM,
+        {TC_BIT, TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR, TC_OFFS1, TC_OFFS2},
+        GenRegBind);
+    Set(t, TO_FRAME, {TC_VOID, TC_OFFS}, GenFrameAdjust);
+    Set(t, TO_FRAMEADDR, {TC_PTR}, GenFramePtr);
+    Set(t, TO_FRAMEADDR, {TC_OFFS}, GenFrameAddress);
+    Set(t, TO_REGVAR, kEvery, GenRegNote);
+    Set(t, TO_ASM, kEvery, GenInlineAsm);
+
+    // Conversions: to x from.
+    SetCast(t, kChars, {TC_BIT}, GenBitToChar);
+    SetCast(t, kInts, {TC_BIT}, GenBitToInt);
+    SetCast(t, kLongs, {TC_BIT}, GenBitToLong);
+    SetCast(t, {TC_FLOAT}, {TC_BIT}, GenBitToFloat);
+    SetCast(t, {TC_BIT}, kChars, GenCharToBit);
+    SetCast(t, kBytes, kBytes, GenByteMove);
+    SetCast(t, kWords, {TC_CHAR}, GenCharToInt);
+    SetCast(t, kLongs, {TC_CHAR}, GenCharToLong);
+    SetCast(t, {TC_FLOAT}, {TC_CHAR}, GenCharToFloat);
+    SetCast(t, {TC_PTR}, kChars, GenCharToPtr);
+    SetCast(t, {TC_OFFS}, kBytes, GenCharToOffs);
+    SetCast(t, kWords, {TC_UCHAR, TC_OFFS1}, GenUcharToInt);
+    SetCast(t, kLongs, {TC_UCHAR, TC_OFFS1}, GenUcharToLong);
+    SetCast(t, {TC_FLOAT}, {TC_UCHAR}, GenUcharToFloat);
+    SetCast(t, {TC_PTR}, {TC_OFFS1}, GenOffs1ToPtr);
+    SetCast(t, {TC_BIT}, kInts, GenIntToBit);
+    SetCast(t, kBytes, kInts, GenWordToByte);
+    SetCast(t, {TC_OFFS1}, {TC_OFFS2}, GenWordToByte);
+    SetCast(t, kWords, kWords, GenWordMove);
+    SetCast(t, {TC_PTR}, kInts, GenIntToPtr);
+    SetCast(t, {TC_OFFS}, kWords, GenIntToOffs);
+    SetCast(t, kLongs, {TC_INT}, GenIntToLong);
+    SetCast(t, kLongs, {TC_UINT, TC_OFFS2}, GenUintToLong);
+    SetCast(t, {TC_FLOAT}, {TC_INT}, GenIntToFloat);
+    SetCast(t, {TC_FLOAT}, {TC_UINT}, GenUintToFloat);
+    SetCast(t, {TC_BIT}, {TC_LONG, TC_ULONG, TC_FLOAT}, GenLongToBit);
+    SetCast(t, kBytes, kLongs, GenLongToByte);
+    SetCast(t, kWords, kLongs, GenLongToWord);
+    SetCast(t, kLongs, kLongs, GenLongMove);
+    SetCast(t, {TC_PTR}, kLongs, GenLongToPtr);
+    SetCast(t, {TC_OFFS}, kLongs, GenLongToOffs);
+    SetCast(t, {TC_FLOAT}, {TC_LONG}, GenLongToFloat);
+    SetCast(t, {TC_FLOAT}, {TC_ULONG}, GenUlongToFloat);
+    SetCast(t, kChars, {TC_FLOAT}, GenFloatToChar);
+    SetCast(t, kInts, {TC_FLOAT}, GenFloatToInt);
+    SetCast(t, kLongs, {TC_FLOAT}, GenFloatToLong);
+    SetCast(t, kBytes, {TC_PTR}, GenPtrToByte);
+    SetCast(t, kWords, {TC_PTR}, GenPtrToWord);
+    SetCast(t, kLongs, {TC_PTR}, GenPtrToLong);
+    SetCast(t, {TC_OFFS}, {TC_PTR}, GenPtrToOffs);
+    SetCast(t, kBytes, {TC_OFFS}, GenOffsToByte);
+    SetCast(t, kWords, {TC_OFFS}, GenOffsToWord);
+    SetCast(t, kLongs, {TC_OFFS}, GenOffsToLong);
+    SetCast(t, {TC_PTR}, {TC_OFFS}, GenOffsToPtr);
+    SetCast(t, kChars, {TC_OFFS2}, GenOffs2ToByte);
+    SetCast(t, {TC_PTR}, {TC_OFFS2}, GenOffs2ToPtr);
+    return t;
+}
+
+CodegenTable BuildTableMx() {
+    CodegenTable t = BuildTable51();
+    Set(t, TO_RDSFR, kInts, GenLoadWordMx);
+    Set(t, TO_LOAD, kWords, GenLoadWordMx);
+    Set(t, TO_LOAD, kLongs, GenLoadLongMx);
+    Set(t, TO_LOAD, {TC_PTR}, GenLoadPtrMx);
+    Set(t, TO_STORE, kWords, GenStoreWordMx);
+    Set(t, TO_STORE, kLongs, GenStoreLongMx);
+    Set(t, TO_STORE, {TC_FLOAT}, GenStoreFloatMx);
+    Set(t, TO_ADD, {TC_PTR}, GenAddPtrMx);
+    Set(t, TO_ADD, {TC_OFFS}, GenAddOffsetMx);
+    Set(t, TO_CMP, {TC_INT}, GenCmpIntMx);
+    Set(t, TO_CMP, {TC_UINT}, GenCmpUintMx);
+    Set(t, TO_ADDTO, kWords, GenAddToWordMx);
+    return t;
+}
+
+CodegenTable BuildTable251() {
+    CodegenTable t = BuildTable51();
+    Set(t, TO_LOAD, kWords, GenLoadWord251);
+    Set(t, TO_LOAD, kLongs, GenLoadLong251);
+    Set(t, TO_LOAD, {TC_FLOAT}, GenLoadFloat251);
+    Set(t, TO_LOAD, {TC_PTR}, GenLoadPtr251);
+    Set(t, TO_STORE, kWords, GenStoreWord251);
+    Set(t, TO_STORE, kLongs, GenStoreLong251);
+    Set(t, TO_STORE, {TC_FLOAT}, GenStoreFloat251);
+    Set(t, TO_STORE, {TC_PTR}, GenStorePtr251);
+    Set(t, TO_VALUE, kWords, GenValueWord251);
+    Set(t, TO_VALUE, kLongs, GenValueLong251);
+    Set(t, TO_VALUE, {TC_FLOAT}, GenValueFloat251);
+    Set(t, TO_VALUE, {TC_PTR}, GenValuePtr251);
+    Set(t, TO_ADD, kInts, GenAddWord251);
+    Set(t, TO_ADD, kLongs, GenAddLong251);
+    Set(t, TO_ADD, {TC_PTR}, GenAddPtr251);
+    Set(t, TO_ADD, {TC_OFFS}, GenAddOffset251);
+    Set(t, TO_ADD, {TC_OFFS2}, GenAddOffs2_251);
+    Set(t, TO_SUB, kInts, GenSubWord251);
+    Set(t, TO_SUB, kLongs, GenSubLong251);
+    Set(t, TO_SUB, {TC_PTR}, GenSubPtr251);
+    Set(t, TO_SUB, {TC_OFFS2}, GenSubOffs2_251);
+    Set(t, TO_MOD, {TC_UINT}, GenDivWord251);
+    Set(t, TO_DIV, {TC_UINT}, GenDivWord251);
+    Set(t, TO_MUL, kWords, GenMulWord251);
+    Set(t, TO_SHR, {TC_INT}, GenShrInt251);
+    Set(t, TO_SHR, {TC_UINT}, GenShrUint251);
+    Set(t, TO_SHL, kInts, GenShlWord251);
+    Set(t, TO_AND, kWords, GenAndWord251);
+    Set(t, TO_AND, kLongs, GenAndLong251);
+    Set(t, TO_OR, kWords, GenOrWord251);
+    Set(t, TO_OR, kLongs, GenOrLong251);
+    Set(t, TO_XOR, kWords, GenXorWord251);
+    Set(t, TO_XOR, kLongs, GenXorLong251);
+    Set(t, TO_NEG, kWords, GenNegWord251);
+    Set(t, TO_CPL, kWords, GenCplWord251);
+    Set(t, TO_CMP, {TC_INT}, GenCmpWord251);
+    Set(t, TO_CMP, {TC_UINT, TC_OFFS2}, GenCmpUword251);
+    Set(t, TO_CMP, {TC_LONG}, GenCmpLong251);
+    Set(t, TO_CMP, {TC_ULONG}, GenCmpUlong251);
+    Set(t, TO_RETV, kWords, GenRetWord251);
+    Set(t, TO_ADDTO, kWords, GenAddToWord251);
+    Set(t, TO_ADDTO, {TC_PTR}, GenAddToPtr251);
+    Set(t, TO_REGPARM,
+        {TC_BIT, TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR, TC_OFFS1, TC_OFFS2},
+        GenRegParm251);
+    SetCast(t, kChars, {TC_OFFS2}, GenWordToByte);
+    SetCast(t, kWords, {TC_CHAR}, GenCharToWord251);
+    SetCast(t, kInts, kLongs, GenLongToWord251);
+    SetCast(t, kWords, {TC_PTR}, GenPtrToWord251);
+    SetCast(t, kLongs, {TC_BIT}, GenBitToLong251);
+    SetCast(t, kLongs, {TC_CHAR}, GenCharToLong251);
+    SetCast(t, kLongs, {TC_INT}, GenWordToLong251);
+    // Cells that table 1 leaves empty where table 3 has a handler.
+    Set(t, TO_RDSFR, {TC_OFFS1}, DefaultCodegenHandler);
+    SetCast(t, kChars, kChars, DefaultCodegenHandler);
+    SetCast(t, kInts, kInts, DefaultCodegenHandler);
+    SetCast(t, kLongs, {TC_LONG, TC_ULONG, TC_OFFS}, DefaultCodegenHandler);
+    SetCast(t, {TC_OFFS}, {TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_PTR}, DefaultCodegenHandler);
+    SetCast(t, {TC_OFFS1, TC_OFFS2}, kLongs, DefaultCodegenHandler);
+    return t;
+}
+
+const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
+uint16_t LiveOpCount = 0;
+
+void EmitPop(uint8_t kind) { EmitOp(MN_POP, kind); }
+void EmitPush(uint8_t kind) { EmitOp(MN_PUSH, kind); }
+
+// The registers of a register code, in the order they are popped (the reverse of the pushes).
+int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
+    if (r >= 1 && r <= 7) {
+        out[0] = OperandCodeMap[r];
+        return 1;
+    }
+    switch (r) {
+    case LOC_CARRY: out[0] = OK_PSW; return 1;
+    case kCodeFirstByteR3:
+        out[0] = OK_R0 + (Opt.mode251 ? 3 : 1);
+        out[1] = OK_R0 + 2;
+        out[2] = OK_R0 + (Opt.mode251 ? 1 : 3);
+        return 3;
+    case LOC_R0_DPTR:
+        if (!IsDptrSpace(space)) {
+            out[0] = OK_R0;
+            return 1;
+        }
+        [[fallthrough]];
+    case LOC_DPTR:
+    case LOC_LAST_REGISTER:
+        out[0] = OK_DPL;
+        out[1] = OK_DPH;
+        return 2;
+    case LOC_R0: out[0] = OK_R0; return 1;
+    case LOC_R2R3:
+    case LOC_R4R5:
+    case LOC_R6R7:
+        out[0] = OperandCodeMap[r + 1];
+        out[1] = OperandCodeMap[r];
+        return 2;
+    case LOC_R4TO7:
+    case LOC_R0TO3:
+        for (int k = 0; k < 4; ++k) out[k] = OperandCodeMap[r + 3 - k];
+        return 4;
+    default: return 0;
+    }
+}
+
+void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
+    const uint8_t r = RegCode(src ? *src : *t);
+    if (t->flags4 & kReloadedMark) return;
+    if (StackingMode(*t) == kStackPushedBit && t->column == TC_BIT) {
+        if (remaining == 0) t->flags4 |= kReloadedMark;
+        return EmitPop(OK_B);
+    }
+    if (StackingMode(*t) != kStackPushed) return;
+    if (remaining == 0) {
+        t->flags4 |= kReloadedMark;
+        if (t->op == TO_VALUE && IsOperation(t->right)) t->right->flags4 |= kReloadedMark;
+    } else if (t == Gen.lastGenerated) {
+        return; // still in its registers
+    }
+    uint8_t regs[4];
+    const int n = PopOrder(r, t->space, regs);
+    if (n == 0) return ReportAsmGenError();
+    if (r == LOC_DPTR && t->column == TC_OFFS && Opt.contiguousRom) {
+        const uint8_t space = t->space & 0x0F;
+        if (space == MS_XDATA || space == MS_CODE) {
+            EmitOp(MN_MOV, OK_DPX);
+            SetRuntimeOperand(space == MS_XDATA ? RT_XDATASEG : RT_CODESEG);
+        }
+    }
+    for (int k = 0; k < n; ++k) EmitPop(regs[k]);
+    if (remaining)
+        for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
+}
+
+// The byte k of the current value for the result moves: its own register, or what its operand
+// holds when the value stays there.
+void LoadResultPart(const Triple &t, uint8_t code, int k, int width) {
+    if (code == kCodeHeldByOperand) {
+        const Triple *v = t.left;
+        if (width == 1) return LoadByte(v);
+        if (width == 2) return k == 0 ? LoadHighByte(v) : LoadLowByte(v);
+        return LoadLongByte(v, k);
+    }
+    SetOperandCode(static_cast<uint8_t>(code + k));
+}
+
+void PushResult(const Triple &t, uint8_t code) {
+    const uint8_t mode = StackingMode(t);
+    if (code >= 1 && code <= 7) return EmitPush(OperandCodeMap[code]);
+    switch (code) {
+    case LOC_CARRY: return EmitPush(OK_PSW);
+    case kCodeHeldByOperand:
+        if (t.column == TC_BIT) EmitPush(OK_PSW);
+        return;
+    case kCodeNoValue: return;
+    default: break;
+    }
+    uint8_t regs[4];
+    const int n = PopOrder(code, t.space, regs);
+    if (n == 0) return ReportAsmGenError();
+    const bool lowFirst = mode == 3 && n == 2;
+    for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
+}
+
+void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
+    int width = 0;
+    if (to >= 1 && to <= 7) width = 1;
+    if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
+    if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    if (width == 0) return ReportAsmGenError();
+    for (int k = 0; k < width; ++k) {
+        StartMov();
+        if (to == LOC_DPTR)
+            SetOperand(k == 0 ? OK_DPH : OK_DPL);
+        else
+            SetOperandCode(static_cast<uint8_t>(to + k));
+        LoadResultPart(t, from, k, width);
+    }
+}
+
+uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
+    if (t->stackMode & kStackGeneratedEarly) return 1;
+    Gen.generatedMark = 1;
+    Gen.address = t;
+    Gen.current = *t;
+    Gen.next = *next;
+    Gen.resultCount = 1;
+    Gen.previousCompareCode = Gen.compareCode;
+    Gen.compareCode = 0;
+    Gen.resultPlaced = false;
+    CurAsm.mnemonic = kMnemonicNone;
+
+    uint8_t n = OperandCount(*t);
+    if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
+    if (t->op == TO_CALL) n = 0;
+    if (t->op == TO_ICALL) n = 1;
+    const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
+    if (n == 1) ReloadOperand(t->left);
+    if (n == 2 && !boundVariable) {
+        Triple *first = t->right, *second = t->left;
+        if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
+        ReloadOperand(first);
+        ReloadOperand(second);
+    }
+    if (t->op == TO_CONV && !boundVariable) {
+        const uint8_t to = static_cast<uint8_t>(t->rdata), from = static_cast<uint8_t>(t->rdata >> 8);
+        if (!t->left || to >= TC_COUNT || from >= TC_COUNT) {
+            ReportAsmGenError();
+        } else {
+            Gen.castOperand = *t->left;
+            Gen.current.left = &Gen.castOperand;
+            table.casts[to * TC_COUNT + from]();
+        }
+    } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
+        table.handlers[t->op * TC_COUNT + t->column]();
+    } else {
+        ReportAsmGenError();
+    }
+    if (!Gen.resultPlaced) PlaceResult(Gen.resultCount == 2 ? *next : *t);
+    Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
+    StartOp(kMnemonicNone);
+    return Gen.resultCount;
+}
+
+// After a MOV DPH under a contiguous ROM mode: the address extension byte of an OFFS value.
+void ReloadDpx() {
+    Gen.dphLoaded = false;
+    const Triple *last = Gen.lastGenerated;
+    if (!last || last->column != TC_OFFS) return;
+    const bool offsAdd =
+        last->op == TO_ADD && last->lastUser && !(last->lastUser->op == TO_ADD && last->lastUser->column == TC_OFFS);
+    if (last->op != TO_LOAD && last->op != TO_CONV && !offsAdd) return;
+    const uint8_t space = last->space & 0x0F;
+    if (space != MS_XDATA && space != MS_CODE) return;
+    EmitOp(MN_MOV, OK_DPX);
+    SetRuntimeOperand(space == MS_XDATA ? RT_XDATASEG : RT_CODESEG);
+    StartOp(kMnemonicNone);
+}
+
+} // namespace
+
+const CodegenTable &CodegenTable51() {
+    static const CodegenTable table = BuildTable51();
+    return table;
+}
+const CodegenTable &CodegenTableMx() {
+    static const CodegenTable table = BuildTableMx();
+    return table;
+}
+const CodegenTable &CodegenTable251() {
+    static const CodegenTable table = BuildTable251();
+    return table;
+}
+
+void SetCodegenFunction(const Triple *const *ops, uint16_t count) {
+    LiveOps = ops;
+    LiveOpCount = count;
+}
+
+uint16_t AsmGenTriple(Triple *t, Triple *next) {
+    const uint16_t count = Drive(CodegenTable51(), t, next);
+    if (Gen.dphLoaded) ReloadDpx();
+    return count;
+}
+
+uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
+
+uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next); }
+
+void GenerateSubTriple(Triple *t) {
+    const CodegenTable &table = Opt.tamskX ? CodegenTableMx() : CodegenTable51();
+    if (t->op == TO_REGPARM && IsOperation(t->left)) {
+        if (t->left->loc != t->loc) t->left->loc = t->loc;
+        t = t->left;
+    }
+    const Triple saved = Gen.current;
+    Gen.current = *t;
+    if (t->op == TO_CONV) {
+        const uint8_t to = static_cast<uint8_t>(t->rdata), from = static_cast<uint8_t>(t->rdata >> 8);
+        if (t->left && to < TC_COUNT && from < TC_COUNT) {
+            Gen.castOperand = *t->left;
+            Gen.current.left = &Gen.castOperand;
+            table.casts[to * TC_COUNT + from]();
+        } else {
+            ReportAsmGenError();
+        }
+    } else {
+        table.handlers[t->op * TC_COUNT + t->column]();
+    }
+    Gen.current = saved;
+}
+
+void ReloadOperand(Triple *t, const Triple *src) {
+    if (!IsOperation(t)) return;
+    if (t->flags4 & kReloadedMark) return;
+    if (StackingMode(*t) != kStackNone && LiveOps) {
+        // Values pushed after this one come off the stack first.
+        const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
+        for (uint16_t i = 0; i < LiveOpCount; ++i) {
+            Triple *later = const_cast<Triple *>(LiveOps[i]);
+            if (later->index <= t->index || later->index >= until) continue;
+            const uint8_t mode = StackingMode(*later);
+            if ((mode == kStackPushed || mode == kStackPushedBit) && !(later->flags4 & kReloadedMark))
+                ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
+        }
+    }
+    ReloadOne(t, t->uses, src);
+}
+
+bool LabelReachesExit(uint16_t label) {
+    uint16_t i = 0;
+    while (i < LiveOpCount &&
+           !(LiveOps[i]->kind == kTripleKindOp && LiveOps[i]->op == TO_LABEL && LiveOps[i]->value == label))
+        ++i;
+    for (++i; i < LiveOpCount; ++i) {
+        const Triple &t = *LiveOps[i];
+        if (t.kind != kTripleKindOp || t.op == TO_LABEL || t.op == TO_ULABEL || t.op == TO_LINE) continue;
+        return t.op == TO_FEXIT;
+    }
+    return false;
+}
+
+void PlaceResult(const Triple &t) {
+    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
+    if (t.loc2 && t.loc2 != t.loc) MoveResult(t, t.loc, t.loc2);
+}

@@ -1,0 +1,33 @@
+// The code generator's dispatch: three instances of CodegenTable (80C251, 80C51MX, every other
+// target), each a handler per operator and type column and per conversion, and the per-triple
+// drivers that reload the operands, call the handler and place the result.
+#pragma once
+#include <cstdint>
+
+#include "base/records.h"
+
+using CodegenHandler = void (*)();
+
+struct CodegenTable {
+    CodegenHandler handlers[static_cast<int>(TO_COUNT) * TC_COUNT]; // operator x 14 + column
+    CodegenHandler casts[TC_COUNT * TC_COUNT];                      // to x 14 + from
+};
+
+// Table 1 serves the 80C251 modes, table 2 the 80C51MX, table 3 every other target.
+const CodegenTable &CodegenTable251();
+const CodegenTable &CodegenTableMx();
+const CodegenTable &CodegenTable51();
+
+// One triple through table 3 (table 2, table 1); next is the triple after it. Returns 2 when the
+// next triple was generated with it.
+uint16_t AsmGenTriple(Triple *t, Triple *next);
+uint16_t AsmGenTripleMx(Triple *t, Triple *next);
+uint16_t AsmGenTriple251(Triple *t, Triple *next);
+// A nested triple generated in place (no reload, no result placing).
+void GenerateSubTriple(Triple *t);
+// Brings a pushed operand back into its registers (src: a triple whose codes are used instead).
+void ReloadOperand(Triple *t, const Triple *src = nullptr);
+// True when the label stands right before the function's exit (labels and line marks between).
+bool LabelReachesExit(uint16_t label);
+// Puts the current (or fused next) triple's value where its consumers want it.
+void PlaceResult(const Triple &t);

@@ -1,0 +1,555 @@
+// Function entry and exit, returns, jumps, labels, line and block marks, register bindings and
+// the reentrant-stack frame adjustments.
+#include <strings.h>
+
+#include "codegen/codegen_dispatch.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/func_rec.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+#include "parser/segments.h"
+
+namespace {
+
+constexpr uint8_t kOwnBank = 0x10; // bank byte: the function selects its bank itself
+constexpr uint8_t kBankBits = 0x03;
+constexpr uint8_t kFnMultipleDptr = 0x01; // function flag byte: pointers selected through ?C?DPSEL
+constexpr uint8_t kDptrSaveBits = 0x05;   // a flag byte above 3 is the DPTR-save mode
+constexpr uint8_t kDptrSaveSecond = 4;    // save the second data pointer and DPS
+constexpr uint8_t kEntryDebugHook = 0x01; // FENTRY flags4: call GD_DEBUG at the exit
+constexpr uint8_t kConventionShift = 1;   // FENTRY flags4 bits 1..2: reentrant frame convention
+constexpr uint8_t kConventionXdata = 1, kConventionPdata = 2;
+
+// Register masks carried by saved registers.
+constexpr uint16_t kMaskAcc = 0x2000, kMaskB = 0x0400, kMaskDph = 0x0100, kMaskDpl = 0x0200, kMaskPsw = 0x1800,
+                   kMaskPswBank = 0x18FF, kMaskBankRegisters = 0xFF;
+
+// One step that the epilogue takes to undo a step of the prologue.
+struct UndoStep {
+    uint8_t mnemonic;
+    uint8_t kind;     // operand kind, or 0 for a runtime symbol
+    uint16_t routine; // runtime symbol when kind is 0
+    uint16_t mask;    // register mask of a POP
+    int16_t imm;      // immediate second operand, -1 for none
+};
+
+constexpr int kMaxUndo = 24;
+
+// Per-function state, reset at the entry.
+struct FunctionState {
+    bool isMain;
+    bool returnsBit;
+    uint8_t dptrSaveMode;
+    uint8_t bank;
+    uint8_t interrupt;
+    uint8_t flags;
+    uint8_t convention;
+    bool debugHook;
+    const char *name;
+    UndoStep undo[kMaxUndo];
+    int undoCount;
+};
+FunctionState Fn{};
+
+bool OwnBank() { return (Fn.bank & kOwnBank) != 0; }
+uint8_t BankNumber() { return Fn.bank & kBankBits; }
+
+void PushUndo(const UndoStep &s) {
+    if (Fn.undoCount >= kMaxUndo) return ReportAsmGenError();
+    Fn.undo[Fn.undoCount++] = s;
+}
+
+void EmitStep(uint8_t mnemonic, uint8_t kind, uint16_t routine, uint16_t mask, int16_t imm) {
+    StartOp(mnemonic);
+    if (kind)
+        SetOperand(kind);
+    else
+        SetRuntimeOperand(routine);
+    if (imm >= 0) SetImmOperand(static_cast<uint16_t>(imm));
+    if (mask) SetRegMaskOperand(mask);
+}
+
+// A saved register: PUSH now, POP in the epilogue.
+void Save(uint8_t kind, uint16_t mask = 0) {
+    EmitStep(MN_PUSH, kind, 0, mask, -1);
+    PushUndo({MN_POP, kind, 0, mask, -1});
+}
+void SaveRuntime(uint16_t routine) {
+    EmitStep(MN_PUSH, 0, routine, 0, -1);
+    PushUndo({MN_POP, 0, routine, 0, -1});
+}
+// A step that is its own undo (toggling a selector bit).
+void Toggle(uint8_t mnemonic, uint8_t kind, uint16_t routine, int16_t imm) {
+    EmitStep(mnemonic, kind, routine, 0, imm);
+    PushUndo({mnemonic, kind, routine, 0, imm});
+}
+
+void EmitUndo() {
+    while (Fn.undoCount > 0) {
+        const UndoStep &s = Fn.undo[--Fn.undoCount];
+        EmitStep(s.mnemonic, s.kind, s.routine, s.mask, s.imm);
+    }
+}
+
+void EmitMovImm(uint8_t kind, uint16_t value, uint16_t mask = 0) {
+    StartMov();
+    SetOperand(kind);
+    SetImmOperand(value);
+    if (mask) SetRegMaskOperand(mask);
+}
+
+void EmitLabelDef(uint16_t label, uint8_t kind) {
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = label;
+    SetOperand(kind);
+}
+
+void EmitJumpTo(uint8_t mnemonic, uint16_t label) {
+    StartOp(mnemonic);
+    SetLabelOperand(label);
+}
+
+// The interrupt prologue; every saving step records its undo for the epilogue.
+void InterruptPrologue() {
+    StartOp(MN_INT);
+    SetImmOperand(Fn.interrupt);
+    if (Opt.disable) {
+        EmitOp(MN_CLR, OK_EA);
+        PushUndo({MN_SETB, OK_EA, 0, 0, -1});
+    }
+    Save(OK_ACC, kMaskAcc);
+    Save(OK_B, kMaskB);
+    const bool multiple = (Fn.flags & kFnMultipleDptr) != 0;
+    if (!(multiple && OwnBank())) {
+        if (Opt.contiguousRom) Save(OK_DPX);
+        Save(OK_DPH, kMaskDph);
+        Save(OK_DPL, kMaskDpl);
+    } else {
+        SaveRuntime(RT_DPSEL);
+        StartMov();
+        SetRuntimeOperand(RT_DPSEL);
+        SetImmOperand(static_cast<uint16_t>((BankNumber() * 2) & 7));
+    }
+    if (Fn.dptrSaveMode == kDptrSaveSecond) {
+        if (Opt.contiguousRom) Save(OK_DPX1);
+        Save(OK_DPH1);
+        Save(OK_DPL1);
+        Save(OK_DPS);
+        EmitMovImm(OK_DPS, 0);
+    }
+    Save(OK_PSW, kMaskPsw);
+    if (!OwnBank()) {
+        if (multiple) {
+            Toggle(MN_XRL, 0, RT_DPSEL, 1);
+            Save(OK_DPH, kMaskDph);
+            Save(OK_DPL, kMaskDpl);
+            Toggle(MN_XRL, 0, RT_DPSEL, 1);
+        }
+        for (int r = 0; r < 8; ++r) Save(static_cast<uint8_t>(OK_R0 + r), RegR(r));
+    }
+}
+
+void EmitExitHooks() {
+    if (Fn.debugHook) CallRuntimeRoutine(RT_GD_DEBUG);
+}
+
+// The exit of a plain function, also where a jump to the exit is made the exit itself.
+void PlainExit() {
+    if (OwnBank()) EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
+    if (Opt.disable) {
+        EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
+        EmitOp(MN_MOV, OK_EA, OK_C);
+    }
+    EmitExitHooks();
+    if (!Fn.isMain && Fn.convention == kConventionXdata) {
+        StartOp(MN_LJMP);
+        SetRuntimeOperand(RT_RET_XBP);
+    } else if (!Fn.isMain && Fn.convention == kConventionPdata) {
+        StartOp(MN_LJMP);
+        SetRuntimeOperand(RT_RET_PBP);
+    } else {
+        EmitOp(MN_RET);
+    }
+}
+
+const Triple *ReturnValue() { return Gen.current.left; }
+
+void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
+    StartMov();
+    SetOperand(kind);
+    load(v);
+}
+
+void MoveLongByte(uint8_t kind, const Triple *v, int k) {
+    StartMov();
+    SetOperand(kind);
+    LoadLongByte(v, k);
+}
+
+// The memory-type byte of a generic pointer value.
+void LoadPointerTag(const Triple *v) {
+    if (IsLeaf(v) && v->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(v->ldata >> 16));
+    if (IsLeaf(v)) return SetImmOperand(MspacePtrTag(v->space));
+    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+}
+
+bool PointerConventionDiffers() { return (Opt.parm251 != 0) != (Opt.mode251 != 0); }
+
+void SwapR1R3() {
+    EmitOp(MN_XCH, OK_A, OK_R0 + 1);
+    EmitOp(MN_XCH, OK_A, OK_R0 + 3);
+    EmitOp(MN_XCH, OK_A, OK_R0 + 1);
+}
+
+// The pseudo-mnemonic of a relation jump, by the compare handler's code, in the columns
+// a < b, a <= b, a >= b, a > b.
+enum Relation { REL_LT, REL_LE, REL_GE, REL_GT };
+struct RelationJump {
+    uint8_t mnemonic;
+    uint8_t bit; // bit operand of xJB/xJNB, else 0
+};
+constexpr RelationJump kRelationJumps[7][4] = {
+    {{MN_XJLT, 0}, {MN_XJLE, 0}, {MN_XJGE, 0}, {MN_XJGT, 0}},
+    {{MN_XJLT, 0}, {MN_XJLT, 0}, {MN_XJGE, 0}, {MN_XJGE, 0}},
+    {{MN_XJLT, 0}, {MN_XJB, OK_ACC0 + 7}, {MN_XJGE, 0}, {MN_XJNB, OK_ACC0 + 7}},
+    {{MN_XJGT, 0}, {MN_XJGE, 0}, {MN_XJLE, 0}, {MN_XJLT, 0}},
+    {{MN_XJGE, 0}, {MN_XJGT, 0}, {MN_XJLT, 0}, {MN_XJLE, 0}},
+    {{MN_BSL, 0}, {MN_BSLE, 0}, {MN_BSGE, 0}, {MN_BSG, 0}},
+    {{MN_XJLT, 0}, {MN_BLE, 0}, {MN_XJGE, 0}, {MN_BG, 0}},
+};
+
+Relation RelationOf(uint8_t op) {
+    switch (op) {
+    case TO_JLT: return REL_LT;
+    case TO_JLE: return REL_LE;
+    case TO_JGE: return REL_GE;
+    default: return REL_GT;
+    }
+}
+
+} // namespace
+
+uint8_t CodegenInterrupt() { return Fn.interrupt; }
+
+void GenPending() { ReportAsmGenError(); }
+
+void GenLine() {
+    CodegenLine = static_cast<uint16_t>(Gen.current.ldata);
+    StartOp(MN_LINE);
+    CurAsm.op[0].value = CodegenLine;
+    CurAsm.op[0].sclass = static_cast<uint8_t>(Gen.current.ldata >> 16);
+    SetOperand(OK_IMMEDIATE);
+}
+
+void GenFunctionEntry() {
+    Fn = FunctionState{};
+    const Symbol *f = CurrentFuncRec.function;
+    Fn.name = f ? f->name : "";
+    if (strcasecmp(Fn.name, "MAIN") == 0) {
+        SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+        OperandCursor = 0;
+        Fn.isMain = true;
+    }
+    StartOp(MN_ENTER);
+    CurAsm.op[0].name = Fn.name;
+    SetOperand(OK_SYM_IMMEDIATE);
+    const Triple &t = Gen.current;
+    Fn.bank = static_cast<uint8_t>(t.rdata);
+    Fn.interrupt = static_cast<uint8_t>(t.rdata >> 16);
+    Fn.flags = static_cast<uint8_t>(t.value);
+    if (Fn.flags > 3) {
+        Fn.dptrSaveMode = Fn.flags & kDptrSaveBits;
+        Fn.flags = 0;
+    }
+    Fn.convention = (t.flags4 >> kConventionShift) & 3;
+    Fn.debugHook = (t.flags4 & kEntryDebugHook) != 0;
+    if (Fn.interrupt != kNoInterruptNumber) {
+        InterruptPrologue();
+    } else if (Opt.disable) {
+        const uint16_t skip = NewLabel();
+        EmitOp(MN_SETB, OK_C);
+        StartOp(MN_JBC);
+        SetOperand(OK_EA);
+        SetLabelOperand(skip);
+        CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+        EmitOp(MN_CLR, OK_C);
+        EmitLabelDef(skip, OK_LABEL_TRANSPARENT);
+        EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
+    }
+    StartOp(MN_USING);
+    SetImmOperand(BankNumber());
+    SetRegMaskOperand(kMaskBankRegisters);
+    if (OwnBank()) {
+        if (Fn.interrupt == kNoInterruptNumber) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
+        EmitMovImm(Opt.mode251 ? OK_PSW1 : OK_PSW, static_cast<uint16_t>((BankNumber() * 8) & 0x1F), kMaskPswBank);
+    }
+    if (!Fn.isMain && (Fn.convention == kConventionXdata || Fn.convention == kConventionPdata))
+        CallRuntimeRoutine(Fn.convention == kConventionXdata ? RT_CALL_XBP : RT_CALL_PBP);
+}
+
+void GenFunctionExit() {
+    if (Fn.interrupt == kNoInterruptNumber) {
+        PlainExit();
+    } else {
+        EmitUndo();
+        EmitExitHooks();
+        EmitOp(MN_RETI);
+    }
+    StartOp(MN_LEAVE);
+    CurAsm.op[0].name = Fn.name;
+    CurAsm.op[0].value = static_cast<uint8_t>(Gen.current.value);
+    SetOperand(OK_SYM_IMMEDIATE);
+}
+
+void GenReturnVoid() {}
+
+void GenReturnBit() { Fn.returnsBit = true; }
+
+void GenReturnChar() {
+    const Triple *v = ReturnValue();
+    if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MoveTo(OK_R0 + 7, LoadByte, v);
+    if (Gen.current.space) MoveTo(OK_A, LoadByte, v);
+}
+
+void GenReturnInt() {
+    const Triple *v = ReturnValue();
+    if (IsOperation(v) && RegCode(*v) == LOC_R6R7) return;
+    MoveTo(OK_R0 + 7, LoadLowByte, v);
+    MoveTo(OK_R0 + 6, LoadHighByte, v);
+}
+
+void GenReturnLong() {
+    const Triple *v = ReturnValue();
+    if (IsOperation(v) && RegCode(*v) == LOC_R4TO7) return;
+    for (int k = 0; k < 4; ++k) MoveLongByte(static_cast<uint8_t>(OK_R0 + 4 + k), v, k);
+}
+
+void GenReturnFloat() {
+    MarkFloatUsed();
+    GenReturnLong();
+}
+
+void GenReturnPtr() {
+    const Triple *v = ReturnValue();
+    if (!(IsOperation(v) && RegCode(*v) == kCodeFirstByteR3)) {
+        MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
+        MoveTo(OK_R0 + 2, LoadAddrHigh, v);
+        StartMov();
+        SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+        LoadPointerTag(v);
+    }
+    if (PointerConventionDiffers()) SwapR1R3();
+}
+
+void GenJump() {
+    // Up to level 7 a plain function's jump to its exit is the exit itself.
+    constexpr uint8_t kLastLevelExitCopied = 7;
+    const bool plain = Fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && Fn.convention == 0;
+    if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen.current.value)) {
+        EmitExitHooks();
+        return EmitOp(MN_RET);
+    }
+    EmitJumpTo(MN_XJMP, Gen.current.value);
+}
+
+void GenJumpEq() { EmitJumpTo(MN_XJZ, Gen.current.value); }
+
+void GenJumpNe() { EmitJumpTo(MN_XJNZ, Gen.current.value); }
+
+void GenJumpCond() {
+    const uint8_t code = Gen.previousCompareCode;
+    if (code >= 7) return ReportAsmGenError();
+    const RelationJump &j = kRelationJumps[code][RelationOf(Gen.current.op)];
+    StartOp(j.mnemonic);
+    if (j.bit) SetOperand(j.bit);
+    SetLabelOperand(Gen.current.value);
+}
+
+void GenLabel() { EmitLabelDef(Gen.current.value, OK_LABEL); }
+
+void GenNamedLabel() {
+    StartOp(MN_LAB);
+    SetLabelOperand(Gen.current.value, static_cast<const Symbol *>(Gen.current.lref));
+}
+
+void GenNothing() {}
+
+void GenBlock() { StartOp(MN_BLOCK); }
+
+void GenRegNote() {
+    if (StackingMode(Gen.current)) return ReportAsmGenError();
+    const Triple *var = Gen.current.left;
+    StartOp(MN_RASN);
+    CurAsm.op[0].kind = RegCode(Gen.current);
+    if (var && var->sym) {
+        CurAsm.op[0].symbol = var->sym;
+        CurAsm.op[0].name = var->sym->name;
+    }
+}
+
+void GenInlineAsm() {
+    StartOp(MN_TASM);
+    CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
+    CurAsm.op[0].value = Gen.current.value;
+    SetOperand(OK_ASM_TEXT);
+}
+
+void GenRegBind() {
+    const Triple &t = Gen.current;
+    const Triple *v = t.left;
+    const uint8_t r = t.loc;
+    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
+        Gen.resultPlaced = true;
+        return;
+    }
+    if (t.flags & kRegParmRegisterVariable) {
+        StartOp(MN_RASN);
+        CurAsm.op[0].kind = r;
+        if (IsLeaf(v) && v->sym) {
+            CurAsm.op[0].symbol = v->sym;
+            CurAsm.op[0].name = v->sym->name;
+        }
+        if (IsOperation(v) && StackingMode(*v) == kStackPushed) {
+            const int width = t.column == TC_CHAR || t.column == TC_UCHAR ? 1 : t.column >= TC_LONG ? 4 : 2;
+            for (int k = width - 1; k >= 0; --k) EmitPopCode(static_cast<uint8_t>(r + k));
+        }
+        return;
+    }
+    if ((t.flags & kRegParmOnStack) == kRegParmIncoming) {
+        if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
+        return;
+    }
+    if (IsOperation(v) && RegCode(*v) == r) return;
+    switch (t.column) {
+    case TC_BIT: return;
+    case TC_CHAR:
+    case TC_UCHAR:
+    case TC_OFFS1:
+        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst & 0xFF) == 0) {
+            EmitOp(MN_CLR, OK_A);
+            return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
+        }
+        return MoveTo(OperandCodeMap[r], LoadByte, v);
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2:
+        if (r == LOC_DPTR) {
+            MoveTo(OK_DPH, LoadHighByte, v);
+            return MoveTo(OK_DPL, LoadLowByte, v);
+        }
+        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst >> 8) == (Gen.smallConst & 0xFF)) {
+            EmitMovImm(OK_A, Gen.smallConst & 0xFF);
+            EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
+            return EmitOp(MN_MOV, OperandCodeMap[r + 1], OK_A);
+        }
+        MoveTo(OperandCodeMap[r], LoadHighByte, v);
+        return MoveTo(OperandCodeMap[r + 1], LoadLowByte, v);
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_FLOAT:
+        for (int k = 0; k < 4; ++k) MoveLongByte(OperandCodeMap[r + k], v, k);
+        return;
+    case TC_PTR:
+        StartMov();
+        SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+        LoadPointerTag(v);
+        MoveTo(OK_R0 + 2, LoadAddrHigh, v);
+        return MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
+    default: return ReportAsmGenError();
+    }
+}
+
+void GenFrameAdjust() {
+    const Triple &t = Gen.current;
+    const int16_t n = static_cast<int16_t>(t.ldata);
+    const bool atExit = Gen.next.op == TO_FEXIT;
+    const bool keepCarry = atExit && Fn.returnsBit;
+    if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
+    switch (t.space & 0x0F) {
+    case MS_XDATA:
+        if (Fn.convention == kConventionXdata) {
+            EmitMovImm(OK_DPTR, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
+            if (atExit) {
+                StartOp(MN_LJMP);
+                SetRuntimeOperand(RT_RET_XBPV);
+            } else {
+                CallRuntimeRoutine(RT_CALL_XBPV);
+            }
+        } else {
+            EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
+            CallRuntimeRoutine(RT_ADDXBP);
+        }
+        break;
+    case MS_PDATA:
+        if (Fn.convention == kConventionPdata) {
+            EmitMovImm(OK_A, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
+            if (atExit) {
+                StartOp(MN_LJMP);
+                SetRuntimeOperand(RT_RET_PBPV);
+            } else {
+                CallRuntimeRoutine(RT_CALL_PBPV);
+            }
+            break;
+        }
+        [[fallthrough]];
+    default: {
+        const uint16_t pointer = (t.space & 0x0F) == MS_PDATA ? RT_PBP : RT_IBP;
+        if (n >= 1 && n <= 3) {
+            for (int k = 0; k < n; ++k) {
+                StartOp(MN_INC);
+                SetRuntimeOperand(pointer);
+            }
+        } else if (n >= -3 && n <= -1) {
+            for (int k = 0; k < -n; ++k) {
+                StartOp(MN_DEC);
+                SetRuntimeOperand(pointer);
+            }
+        } else if (n != 0) {
+            StartMov();
+            SetOperandA();
+            SetRuntimeOperand(pointer);
+            StartOp(MN_ADD8);
+            SetOperandA();
+            SetImmOperand(static_cast<uint16_t>(n));
+            StartMov();
+            SetRuntimeOperand(pointer);
+            SetOperandA();
+        }
+        const uint8_t result = RegCode(t);
+        if (result != 0 && result != kCodeNoValue && result != LOC_NO_VALUE) {
+            StartMov();
+            SetOperandR0();
+            SetRuntimeOperand(pointer);
+        }
+        break;
+    }
+    }
+    if (keepCarry) EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
+    Gen.resultPlaced = true;
+}
+
+void GenFrameAddress() {
+    if (!LoadFramePointer(Gen.current.left, Gen.current.space)) ReportAsmGenError();
+}
+
+void GenFramePtr() {
+    const Triple *v = Gen.current.left;
+    const uint8_t space = Gen.current.space & 0x0F;
+    StartMov();
+    SetOperand(OK_R0 + 3);
+    if (space == MS_XDATA && Opt.contiguousRom)
+        SetRuntimeOperand(RT_XDATASEG);
+    else
+        SetImmOperand(MspacePtrTag(space));
+    if (!LoadFramePointer(v, space)) return ReportAsmGenError();
+    if (space == MS_XDATA) {
+        EmitOp(MN_MOV, OK_R0 + 2, OK_DPH);
+        EmitOp(MN_MOV, OK_R0 + 1, OK_DPL);
+    } else {
+        EmitOp(MN_MOV, OK_R0 + 1, OK_R0);
+        EmitMovImm(OK_R0 + 2, 0);
+    }
+}

@@ -1,0 +1,26 @@
+// The object output's intake of released instruction records: each function's records are
+// encoded once (pass 1 of the OMF-51 encoder) and linked into the function's instruction list,
+// and the function's FuncRec learns its first instruction, LEAVE record, size and first label
+// and line records.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/asm_rec.h"
+#include "objout/omf51_encoder.h"
+
+// Code offset reached by the instructions handed over so far in the current function.
+extern uint32_t CurrentCodeOffset;
+
+// A new module: forgets the functions' code and makes a new encoder from the controls.
+void ResetModuleCode();
+// The function whose records follow (its name, code segment reference, level and bank).
+void BeginFunctionCode(const char *name, uint16_t segment, uint8_t level, uint8_t bank);
+// The current function's finished record: the OMF-51 path of the plain 8051, and the
+// extended path (records are linked; encoding waits for the extended writer).
+void AppendOp51(const AsmRec &rec);
+void AppendOp(const AsmRec &rec);
+
+// The module's functions in the order they were compiled, and their encoder.
+std::vector<CodeFunction51> &ModuleCode51();
+Omf51Encoder &ModuleEncoder51();

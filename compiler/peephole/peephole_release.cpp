@@ -1,0 +1,246 @@
+#include "peephole/peephole_release.h"
+
+#include "base/records.h"
+#include "codegen/asm_builder.h"
+#include "objout/code_intake.h"
+#include "parser/segments.h"
+#include "peephole/instruction_masks.h"
+
+RegMask FunctionModifyMask = 0;
+bool AbsoluteRegisterUsed = false;
+ReleaseObserver ObserveRelease = nullptr;
+
+namespace {
+
+// Direct addresses that have a register name of their own.
+constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0xE0;
+
+bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
+bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
+
+bool IsBitInstruction(const AsmRec &r) {
+    switch (r.mnemonic) {
+    case MN_CLR: return r.op[0].kind != OK_A;
+    case MN_SETB:
+    case MN_JB:
+    case MN_JNB:
+    case MN_JBC:
+    case MN_XJB:
+    case MN_XJNB:
+    case MN_XJBC: return true;
+    default: return false;
+    }
+}
+
+void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
+
+void SetRegisterOperand(AsmOperand &op, uint8_t kind) {
+    const uint8_t flags = op.flags;
+    ClearOperand(op);
+    op.kind = kind;
+    op.flags = flags;
+}
+
+// Steps common to both phases; false when the record is dropped altogether.
+bool Canonicalise(AsmRec &r, bool releasePhase) {
+    AsmOperand *op = r.op;
+    if (r.mnemonic == MN_MOV && op[0].kind == OK_A && op[1].kind == OK_IMMEDIATE && op[1].value == 0 &&
+        op[1].offset == 0) {
+        r.mnemonic = MN_CLR;
+        ClearOperand(op[1]);
+    }
+    if (r.mnemonic == MN_MOV && op[0].offset == 0 && op[1].offset == 0) {
+        if (op[0].kind == OK_AT_DPTR_X && (op[1].kind == OK_A || op[1].kind == OK_R0 + 11)) {
+            r.mnemonic = MN_MOVX;
+            op[0].kind = OK_AT_DPTR;
+        } else if (op[1].kind == OK_AT_DPTR_X && (op[0].kind == OK_A || op[0].kind == OK_R0 + 11)) {
+            r.mnemonic = MN_MOVX;
+            op[1].kind = OK_AT_DPTR;
+        }
+    }
+    if (r.mnemonic == MN_ADD8) {
+        r.mnemonic = MN_ADD;
+        if (op[1].kind == OK_IMMEDIATE) {
+            const uint32_t v = static_cast<uint32_t>(op[1].value) + static_cast<uint16_t>(op[1].offset);
+            if (v == 0) return false;
+            if (v == 1)
+                r.mnemonic = MN_INC;
+            else if ((v & 0xFF) == 0xFF)
+                r.mnemonic = MN_DEC;
+            if (r.mnemonic != MN_ADD) ClearOperand(op[1]);
+        }
+    }
+    if (releasePhase) {
+        for (int i = 0; i < 3; ++i) {
+            if (op[i].kind == OK_LABEL_TRANSPARENT || (i == 0 && op[i].kind == OK_LABEL_IMMEDIATE))
+                op[i].kind = OK_LABEL;
+        }
+    }
+    if (!IsBitInstruction(r) && op[0].kind != OK_C) {
+        for (int i = 0; i < 3; ++i)
+            if (NormalizeSfrOperand(op[i])) r.flags |= kAsmAccByAddress;
+    }
+    if (op[0].kind == OK_A && op[1].kind == OK_A) {
+        if (r.mnemonic == MN_MOV) return false;
+        op[1].kind = OK_ACC;
+    }
+    const bool mcs251 = Opt.mode251 != 0;
+    switch (r.mnemonic) {
+    case MN_ANL:
+    case MN_ORL:
+    case MN_XRL:
+        if (IsReg(op[0].kind) && !mcs251) op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
+        break;
+    case MN_CJNE:
+    case MN_XJNE:
+        if (IsReg(op[1].kind)) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
+        break;
+    case MN_MOV:
+        if (Opt.mode2 && (op[0].kind == OK_AT_DPTR_X || op[1].kind == OK_AT_DPTR_X)) {
+            for (int i = 0; i < 2; ++i)
+                if (IsReg(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
+        } else if (IsReg(op[0].kind) && IsReg(op[1].kind)) {
+            if (op[0].kind == op[1].kind && releasePhase) return false;
+            if (!mcs251) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
+        } else if ((op[0].kind == OK_AT_R0 || op[0].kind == OK_AT_R1) && IsReg(op[1].kind)) {
+            op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
+        } else if ((op[1].kind == OK_AT_R0 || op[1].kind == OK_AT_R1) && IsReg(op[0].kind)) {
+            op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
+        }
+        break;
+    case MN_PUSH:
+    case MN_POP:
+        if (op[0].kind == OK_A) op[0].kind = OK_ACC;
+        if (IsReg(op[0].kind) && !mcs251 && !Opt.mode2)
+            op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void AccumulateClobberMask(const AsmRec &r) {
+    if (r.mnemonic == MN_ENTER) return;
+    FunctionModifyMask |= InstrModifyMask(r);
+    if (IsAbsReg(r.op[0].kind) || IsAbsReg(r.op[1].kind)) AbsoluteRegisterUsed = true;
+}
+
+// Releases one record built from the given mnemonic and operands, keeping the builder's record aside.
+void ReleaseMade(uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
+    AsmRec made{};
+    made.mnemonic = mnemonic;
+    made.op[0] = a;
+    made.op[1] = b;
+    made.line = line;
+    const AsmRec saved = CurAsm;
+    CurAsm = made;
+    PeepholeRelease();
+    CurAsm = saved;
+}
+
+AsmOperand Operand(uint8_t kind) {
+    AsmOperand o{};
+    o.kind = kind;
+    return o;
+}
+
+AsmOperand PlainRegister(const AsmOperand &o) {
+    AsmOperand r = o;
+    if (IsAbsReg(r.kind)) r.kind = static_cast<uint8_t>(OK_R0 + (r.kind - OK_AR0));
+    return r;
+}
+
+// NOAREGS: absolute register addresses may not be used; the accumulator carries the value and
+// keeps its own. True when the record was replaced by its expansion.
+bool ExpandAbsoluteRegisters(const AsmRec &r) {
+    const AsmOperand &d = r.op[0], &s = r.op[1];
+    const AsmOperand acc = Operand(OK_A);
+    switch (r.mnemonic) {
+    case MN_ANL:
+    case MN_ORL:
+    case MN_XRL:
+        if (!IsAbsReg(d.kind)) return false;
+        ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+        ReleaseMade(r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
+        ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+        return true;
+    case MN_MOV:
+        if (IsAbsReg(s.kind)) {
+            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(MN_MOV, acc, PlainRegister(s), r.line);
+            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            return true;
+        }
+        if (IsAbsReg(d.kind)) {
+            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(MN_MOV, acc, s, r.line);
+            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            return true;
+        }
+        return false;
+    case MN_POP:
+        if (!IsAbsReg(d.kind)) return false;
+        ReleaseMade(MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
+        ReleaseMade(MN_MOV, PlainRegister(d), acc, r.line);
+        return true;
+    case MN_PUSH:
+        if (!IsAbsReg(d.kind)) return false;
+        ReleaseMade(MN_MOV, acc, PlainRegister(d), r.line);
+        ReleaseMade(MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
+        return true;
+    default: return false;
+    }
+}
+
+void ReleaseNow() {
+    AsmRec &r = CurAsm;
+    if (!Canonicalise(r, true)) return;
+    if (!Opt.aregs && ExpandAbsoluteRegisters(r)) return;
+    PeepholeRelease();
+}
+
+} // namespace
+
+int NormalizeSfrOperand(AsmOperand &op) {
+    if (IsAbsReg(op.kind)) {
+        SetRegisterOperand(op, static_cast<uint8_t>(OK_R0 + (op.kind - OK_AR0)));
+        return 0;
+    }
+    if (op.kind == OK_ACC) {
+        SetRegisterOperand(op, OK_A);
+        return 0;
+    }
+    if (op.kind != OK_SYM_DIRECT || op.reference != 0) return 0;
+    switch (static_cast<uint16_t>(op.value + op.offset)) {
+    case kAddrDPL: SetRegisterOperand(op, OK_DPL); return 0;
+    case kAddrDPH: SetRegisterOperand(op, OK_DPH); return 0;
+    case kAddrB: SetRegisterOperand(op, OK_B); return 0;
+    case kAddrACC: SetRegisterOperand(op, OK_A); return 1;
+    default: return 0;
+    }
+}
+
+uint16_t EstimatePendingSize() {
+    return static_cast<uint16_t>(CurrentCodeOffset); // nothing is held back yet
+}
+
+void PeepholeRelease() {
+    const AsmRec &r = CurAsm;
+    if (r.mnemonic == MN_ENTER) {
+        FunctionModifyMask = 0;
+        AbsoluteRegisterUsed = false;
+    }
+    AccumulateClobberMask(r);
+    if (r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
+        LabelAddresses[r.op[0].value] = EstimatePendingSize();
+    if (ObserveRelease) ObserveRelease(r);
+    if (Opt.mode251 != 0 || Opt.extObject != 0)
+        AppendOp(r);
+    else
+        AppendOp51(r);
+}
+
+void PeepholeAdd(bool releaseAtOnce) {
+    if (!releaseAtOnce && !Canonicalise(CurAsm, false)) return;
+    ReleaseNow();
+}
