@@ -16,6 +16,9 @@ void RegisterRounds(BackEndFunction &fn, int mode);
 
 // The default location of a new round, by column.
 uint8_t DefaultLocation(const Triple &t, int round);
+// The first free register group for the value's column (none: 0), as register assignment picks
+// it when nothing else decides.
+uint8_t FreeRegisterByColumn(const Triple &t, uint16_t busy, uint8_t level);
 // Where a function's value is returned, by column.
 uint8_t ReturnLocation(uint8_t column);
 // The registers the code of an operation destroys.

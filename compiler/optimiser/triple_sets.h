@@ -27,6 +27,13 @@ constexpr uint8_t kRegParmRegisterVariable = 0x04; // REGPARM: a register variab
 constexpr uint8_t kRegParmTransfer = 0x10;         // REGPARM: an outgoing parameter
 constexpr uint8_t kRegParmIncoming = 0x20;         // REGPARM: an incoming register parameter
 constexpr uint8_t kRegParmOnStack = 0x30;          // REGPARM: an argument on the reentrant stack
+// A register variable: a REGPARM made from a variable's first STORE, or an entry slot that holds
+// the variable's value at function entry. Its value field is the end of the variable's range.
+inline bool IsRegisterVariable(const Triple &t) {
+    return t.kind == kTripleKindOp &&
+           ((t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable)) || t.op == TO_REGVAR);
+}
+inline bool IsRegisterVariable(const Triple *t) { return t && IsRegisterVariable(*t); }
 // flags2 (byte 49) marks of the back end.
 constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
 constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base

@@ -13,6 +13,7 @@
 #include "optimiser/back_end.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
+#include "optimiser/later_stages.h"
 #include "optimiser/register_rounds.h"
 #include "tests/expr_test_support.h"
 
@@ -568,3 +569,13 @@ TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
 }
 
 } // namespace
+
+TEST(OptimiserLevels, StagesRunAtTheirLevels) {
+    constexpr uint16_t kFour = STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
+    constexpr uint16_t kFive = kFour | STAGE_COMMON_SUBEXPR;
+    constexpr uint16_t kSix = kFive | STAGE_LOOP_TEST_INVERSION;
+    constexpr uint16_t kSeven = kSix | STAGE_SECOND_REGVAR_PASS;
+    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSeven, kSeven, kSeven, kSeven, kSeven};
+    for (uint8_t level = 0; level < std::size(expected); ++level)
+        EXPECT_EQ(StagesAtLevel(level), expected[level]) << "OPTIMIZE(" << int{level} << ")";
+}
