@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "base/source_position.h"
+#include "optimiser/common_subexpr.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
 #include "optimiser/location_codes.h"

@@ -9,7 +9,6 @@ uint16_t StagesAtLevel(uint8_t level) {
     return stages;
 }
 
-void LocalCommonSubexpressions(BackEndFunction &, FlowGraph &) {}
 void BlockValueForwarding(BackEndFunction &, FlowGraph &) {}
 void TransformCountingLoops(BackEndFunction &, FlowGraph &) {}
 void InvertLoopTests(BackEndFunction &, FlowGraph &) {}

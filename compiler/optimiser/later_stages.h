@@ -19,7 +19,6 @@ enum OptimiserStage : uint16_t {
 uint16_t StagesAtLevel(uint8_t level);
 inline bool RunsStage(uint8_t level, OptimiserStage stage) { return (StagesAtLevel(level) & stage) != 0; }
 
-void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g);
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
 void TransformCountingLoops(BackEndFunction &fn, FlowGraph &g);
 void InvertLoopTests(BackEndFunction &fn, FlowGraph &g);

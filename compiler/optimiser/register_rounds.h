@@ -10,6 +10,9 @@
 #include "optimiser/location_codes.h"
 
 constexpr int kMaxRounds = 30;
+// A triple's preferred register: bit 7 forced, the code below.
+constexpr uint8_t kPreferredForced = 0x80;
+constexpr uint8_t kPreferredCode = 0x7F;
 
 // Mode 0 before the optimiser's stages, mode 1 after them.
 void RegisterRounds(BackEndFunction &fn, int mode);
