@@ -11,4 +11,3 @@ uint16_t StagesAtLevel(uint8_t level) {
 
 void BlockValueForwarding(BackEndFunction &, FlowGraph &) {}
 void TransformCountingLoops(BackEndFunction &, FlowGraph &) {}
-void InvertLoopTests(BackEndFunction &, FlowGraph &) {}

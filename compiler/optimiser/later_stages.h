@@ -21,4 +21,3 @@ inline bool RunsStage(uint8_t level, OptimiserStage stage) { return (StagesAtLev
 
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
 void TransformCountingLoops(BackEndFunction &fn, FlowGraph &g);
-void InvertLoopTests(BackEndFunction &fn, FlowGraph &g);

@@ -1,0 +1,8 @@
+// Loop transformations on the loop records: at OPTIMIZE level 6 and above the exit test of a
+// counting loop whose first test is known to pass moves from the top to the bottom of the loop,
+// and with a step of one its ordered test becomes an inequality test.
+#pragma once
+
+#include "optimiser/global_opt.h"
+
+void InvertLoopTests(BackEndFunction &fn, FlowGraph &g);
