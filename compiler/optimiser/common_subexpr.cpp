@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kLeafIsArray = 0x08; // leaf flags: the address of an array
-
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
 bool IsPointerColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
@@ -72,7 +70,7 @@ bool SameAddressOperation(const Triple &a, const Triple &b) {
 }
 
 bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, uint8_t column) {
-    if (IsOp(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafIsArray))
+    if (IsOp(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
         return MayAlias(*address.left, list, column) || (address.right && MayAlias(*address.right, list, column));
     for (const Triple *o : list) {
         if (o == &address) return true;

@@ -10,4 +10,3 @@ uint16_t StagesAtLevel(uint8_t level) {
 }
 
 void BlockValueForwarding(BackEndFunction &, FlowGraph &) {}
-void TransformCountingLoops(BackEndFunction &, FlowGraph &) {}

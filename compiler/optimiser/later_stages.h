@@ -20,4 +20,3 @@ uint16_t StagesAtLevel(uint8_t level);
 inline bool RunsStage(uint8_t level, OptimiserStage stage) { return (StagesAtLevel(level) & stage) != 0; }
 
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
-void TransformCountingLoops(BackEndFunction &fn, FlowGraph &g);

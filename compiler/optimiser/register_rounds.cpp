@@ -554,10 +554,13 @@ class Rounds {
                 for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) table_.Free(*p);
             const uint16_t clobbered = RegistersClobbered(t);
             used |= clobbered;
-            // Values live across the operation lose the registers its code destroys.
+            // Values live across the operation lose the registers its code destroys. The block fill
+            // that a counting loop became leaves its count variable's final value in the
+            // variable's register itself.
             int spills = 0;
+            const bool fill = t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill;
             for (Triple *h : table_.holder)
-                if (h && (table_.MaskOf(*h) & clobbered)) {
+                if (h && (table_.MaskOf(*h) & clobbered) && !(fill && h == t.right)) {
                     Spill(*h);
                     ++spills;
                 }
@@ -620,7 +623,7 @@ class Rounds {
         ForEachLive([&](Triple &t) {
             const uint8_t code = t.loc2 ? t.loc2 : t.loc;
             if (IsRegisterVariable(t) && t.left && t.left->sym) PlaceVarInRegister(fn_.Frame(), t.left->sym, code);
-            if (t.op == TO_INTRINSIC && t.value == 1 && IsOp(t.right) && t.right->loc == LOC_UNUSED)
+            if (t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill && IsOp(t.right) && t.right->loc == LOC_UNUSED)
                 t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
