@@ -1,5 +1,5 @@
-// Which stages of the global optimiser run at which OPTIMIZE level, and the loop
-// transformations that are still named calls without an effect.
+// Which stages of the global optimiser run at which OPTIMIZE level, and the hand-on of values
+// from block to block, still a named call without an effect.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,6 @@ enum OptimiserStage : uint16_t {
     STAGE_COUNTING_LOOPS = 0x0004,      // counting loops become one block fill (level 4)
     STAGE_COMMON_SUBEXPR = 0x0008,      // common subexpressions and copy propagation (level 5)
     STAGE_LOOP_TEST_INVERSION = 0x0010, // the loop test moves to the bottom (level 6)
-    STAGE_SECOND_REGVAR_PASS = 0x0020,  // register variables across forward jumps (level 7)
 };
 
 // The stages that a function compiled at the OPTIMIZE level runs.

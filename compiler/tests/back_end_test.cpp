@@ -574,8 +574,8 @@ TEST(OptimiserLevels, StagesRunAtTheirLevels) {
     constexpr uint16_t kFour = STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
     constexpr uint16_t kFive = kFour | STAGE_COMMON_SUBEXPR;
     constexpr uint16_t kSix = kFive | STAGE_LOOP_TEST_INVERSION;
-    constexpr uint16_t kSeven = kSix | STAGE_SECOND_REGVAR_PASS;
-    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSeven, kSeven, kSeven, kSeven, kSeven};
+    // Level 7 adds DPTR as a 16-bit location, which the register rounds choose themselves.
+    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSix, kSix, kSix, kSix, kSix};
     for (uint8_t level = 0; level < std::size(expected); ++level)
         EXPECT_EQ(StagesAtLevel(level), expected[level]) << "OPTIMIZE(" << int{level} << ")";
 }

@@ -197,6 +197,13 @@ class Gen:
         return "(%s %s %s %s %s)" % (sub(), self.pick(BINARY), sub(), self.pick(BINARY), sub())
 
     def stmt(self, depth, in_loop, in_switch):
+        if self.locals and self.r.random() < 0.08:
+            # Loops that step a local counter over an array (register variables, block fills,
+            # loop-test inversion at the higher OPTIMIZE levels).
+            return self.pick(COUNTING_LOOPS).format(
+                v=self.pick(self.locals), a=self.pick(["0", "1", "2", "-1"]), b=self.pick(["3", "4", "8", "200"]),
+                arr=self.pick(["da", "ia", "pa", "xa", "xia", "ba"]), c=self.pick(["0", "1", "0x0101", "0x0102",
+                                                                                  "c", "255"]))
         k = self.r.random()
         e = lambda: self.expr(self.r.randint(1, 4))
         if self.r.random() < 0.25:
@@ -311,6 +318,15 @@ def break_text(rnd, text):
         del lines[rnd.randint(0, len(lines) - 1)]
     return "\n".join(lines)
 
+
+COUNTING_LOOPS = [
+    "for ({v} = {a}; {v} < {b}; {v}++) {arr}[{v}] = {c};",
+    "for ({v} = {a}; {v} <= {b}; {v}++) {{ {arr}[{v}] = {c}; }}",
+    "{v} = {a}; while ({v} < {b}) {{ {arr}[{v}] = {v}; {v}++; }}",
+    "for ({v} = {b}; {v} > {a}; {v}--) {arr}[{v}] = {c};",
+    "for ({v} = {a}; {v} < {b}; {v}++) {{ if ({arr}[{v}]) continue; {arr}[{v}] = {c}; }}",
+    "for ({v} = {a}; {v} != {b}; {v}++) {{ {arr}[{v}] = {c}; i += {v}; }}",
+]
 
 CONTROLS = ["OPTIMIZE(0)", "OPTIMIZE(1)", "OPTIMIZE(3)", "OPTIMIZE(5)", "OPTIMIZE(8)", "OPTIMIZE(9)",
             "SMALL", "COMPACT", "LARGE", "NOINTPROMOTE", "REGPARMS", "NOREGPARMS", "OMF2", "BROWSE",
