@@ -180,6 +180,7 @@ class LoopInversion {
         l.bound = t->right;
         Triple *j = Next(t->index + 1u);
         if (!IsOp(j) || !IsConditionalJump(j->op) || j != l.head->endJump) return false;
+        if (j->index - label.index >= kMoveBudget) return false;
         l.jump = j;
         l.movedCount = static_cast<uint8_t>(j->index - label.index);
         return true;
@@ -318,6 +319,7 @@ class CountingLoops {
         BlockRec &head = *l.head;
         BlockRec &latch = *l.latch;
         if (head.next != &latch || latch.successorCount != 1 || !latch.hasBackEdge) return false;
+        if (!latch.first || !latch.endJump) return false;
         if (head.predecessorCount != 1 || !head.first || !IsLabel(head.first->op) || head.noLoopTransform) return false;
         Triple *jump = head.endJump;
         if (!jump || (jump->op != TO_JGE && jump->op != TO_JGT)) return false;

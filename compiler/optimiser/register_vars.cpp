@@ -177,8 +177,7 @@ class RegisterVariables {
                 end = static_cast<uint16_t>(i);
             if (t.op == TO_SWITCH)
                 for (const Triple *c = t.right; c; c = c->right)
-                    if (c->left && c->left->index > first && c->left->index <= lastUse)
-                        end = static_cast<uint16_t>(t.left ? t.left->index : i);
+                    if (c->left && c->left->index > first && c->left->index <= lastUse) end = static_cast<uint16_t>(i);
         }
         const BlockRec *b = BlockAt(end);
         if (b && b->hasBackEdge && b->last && b->last->index > end) end = b->last->index;
@@ -230,7 +229,9 @@ class RegisterVariables {
             slot->column = c.store->column;
             slot->space = c.store->space;
             slot->left = c.leaf;
-            slot->value = c.rangeEnd;
+            // A value from before the first assignment may be read again through any loop:
+            // the register stays the variable's to the function's end, as it was chosen.
+            slot->value = static_cast<uint16_t>(fn_.OpCount() - 1u);
             RedirectUses(fn_, c.leaf, slot, slot->index + 1u, c.rangeEnd);
             ReplaceLoopVariable(c.leaf, slot);
         }
