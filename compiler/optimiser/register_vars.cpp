@@ -80,6 +80,7 @@ bool ColumnFitsType(uint8_t column, const TypeRec *type) {
 
 struct Candidate {
     Triple *leaf;
+    uint16_t uses;
     Triple *store; // the first STORE to it
     uint16_t firstStore, rangeEnd;
     BlockRec *firstBlock, *endBlock;
@@ -121,7 +122,7 @@ class RegisterVariables {
     void CollectCandidates() {
         const uint16_t leaves = fn_.triples.leafCount;
         const uint16_t minimum = leaves < kFewLeaves ? 1 : 2;
-        std::vector<uint16_t> firstStore(leaves, kNoIndex), lastUse(leaves, kNoIndex);
+        std::vector<uint16_t> firstStore(leaves, kNoIndex), lastUse(leaves, kNoIndex), stores(leaves, 0);
         std::unordered_map<const Symbol *, int> leavesOfSymbol;
         uses_.assign(leaves, {});
         for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
@@ -133,7 +134,10 @@ class RegisterVariables {
                 if (!IsLeaf(o) || !(o->flags & kLeafRegisterCandidate)) continue;
                 const uint16_t n = o->index & static_cast<uint16_t>(~kLeafIndexBit);
                 if (n >= leaves) continue;
-                if (t.op == TO_STORE && o == t.left && firstStore[n] == kNoIndex) firstStore[n] = i;
+                if (t.op == TO_STORE && o == t.left) {
+                    if (firstStore[n] == kNoIndex) firstStore[n] = i;
+                    ++stores[n];
+                }
                 lastUse[n] = i;
                 if (uses_[n].empty() || uses_[n].back() != i) uses_[n].push_back(i);
             }
@@ -143,14 +147,17 @@ class RegisterVariables {
             if (fn_.triples.leaves[n]->sym) ++leavesOfSymbol[fn_.triples.leaves[n]->sym];
         for (uint16_t n = 0; n < leaves && candidates_.size() < kMaxRegisterCandidates; ++n) {
             Triple *leaf = fn_.triples.leaves[n];
-            if (!leaf || !(leaf->flags & kLeafRegisterCandidate) || leaf->uses < minimum) continue;
+            if (!leaf || !(leaf->flags & kLeafRegisterCandidate)) continue;
+            // The uses: every reference (and the loop weight) but the STOREs into it.
+            const uint16_t uses = leaf->uses > stores[n] ? static_cast<uint16_t>(leaf->uses - stores[n]) : 0;
+            if (uses < minimum) continue;
             const Symbol *s = leaf->sym;
             if (!s || leavesOfSymbol[s] > 1 || s->level >= kOutermostBlockLevels || firstStore[n] == kNoIndex) continue;
             Triple *store = fn_.Op(firstStore[n]);
             if (!ColumnFitsType(store->column, s->type) || lastUse[n] == kNoIndex || lastUse[n] <= firstStore[n])
                 continue;
-            Candidate c{leaf,    store,   firstStore[n], RangeEnd(firstStore[n], lastUse[n]),
-                        nullptr, nullptr, false,         false};
+            Candidate c{leaf,    uses,    store, firstStore[n], RangeEnd(firstStore[n], lastUse[n]),
+                        nullptr, nullptr, false, false};
             c.firstBlock = BlockAt(c.firstStore);
             c.endBlock = BlockAt(c.rangeEnd);
             c.assignedBeforeUse = AssignedBeforeUse(c, uses_[n]);
@@ -161,7 +168,7 @@ class RegisterVariables {
     // A new candidate goes before the first one with a smaller use count.
     void Insert(const Candidate &c) {
         auto at = candidates_.begin();
-        while (at != candidates_.end() && at->leaf->uses >= c.leaf->uses) ++at;
+        while (at != candidates_.end() && at->uses >= c.uses) ++at;
         candidates_.insert(at, c);
     }
 

@@ -15,6 +15,7 @@
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
 #include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
 #include "tests/expr_test_support.h"
 
 namespace {
@@ -578,4 +579,42 @@ TEST(OptimiserLevels, StagesRunAtTheirLevels) {
     const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSix, kSix, kSix, kSix, kSix};
     for (uint8_t level = 0; level < std::size(expected); ++level)
         EXPECT_EQ(StagesAtLevel(level), expected[level]) << "OPTIMIZE(" << int{level} << ")";
+}
+
+TEST_F(BackEndTest, AVariableReadOnceNeedsFewerThanTenLeaves) {
+    struct Case {
+        const char *what;
+        int leaves; // in all
+        bool inRegister;
+    };
+    const Case cases[] = {
+        {"nine leaves: one read is enough", 9, true},
+        {"ten leaves: one read is not enough", 10, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        Symbol *v = MakeTestSymbol("v", CharType, SC_AUTO, MS_DATA);
+        v->level = 1;
+        Symbol *g = MakeTestSymbol("g", CharType, SC_STATIC, MS_DATA);
+        Triple *lv = Leaf(LC_SYMADDR, TC_CHAR, v);
+        lv->flags |= kLeafRegisterCandidate;
+        Triple *lg = Leaf(LC_SYMADDR, TC_CHAR, g);
+        Triple *one = Leaf(LC_CONST, TC_CHAR);
+        one->ldata = 1;
+        while (static_cast<int>(leaves_.size()) < c.leaves) Leaf(LC_CONST, TC_CHAR)->ldata = leaves_.size();
+        Op(TO_FENTRY);
+        Triple *first = Op(TO_STORE, TC_CHAR, lv, one);
+        Op(TO_STORE, TC_CHAR, lg, lv);
+        Op(TO_FEXIT);
+        BackEndFunction &fn = Function(4);
+        fn.function = MakeTestSymbol("f", NewType(TK_PROC, 0, VoidType), SC_PUBLIC, MS_CODE);
+        fn.function->type->members = v;
+        SegRec data{};
+        fn.function->dataSeg = &data;
+        OptimizeFunction(fn);
+        EXPECT_EQ(first->op == TO_REGPARM, c.inRegister);
+        EXPECT_EQ(RemovedFromFrame(v), c.inRegister);
+    }
 }
