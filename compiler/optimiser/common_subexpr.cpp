@@ -267,7 +267,10 @@ class BlockCse {
                 Triple *store = StoreBefore(o);
                 if (!store || !store->right) return;
                 Triple *value = store->right;
+                // A constant goes where a value is read, not where an address is.
+                const bool address = (u.op == TO_LOAD || u.op == TO_STORE || u.op == TO_ADDTO) && u.left == &o;
                 if (IsLeaf(value) && value->op == LC_CONST) {
+                    if (address) return;
                     Replace(u, o, *value);
                 } else if (IsOp(value) && !IsValueKilled(fn_, *value, value->index + 1u, o.index)) {
                     Stretch s = StartStretch(*value);
