@@ -155,7 +155,9 @@ class BlockCse {
         DropSelfStores();
         for (const Candidate &c : Candidates()) EliminateRepeats(*c.triple);
         ForwardStores();
-        MarkLiveOperations(fn_, first_, fn_.OpCount() - 1u, false);
+        // Operations whose users now read another one are swept (only then: the sweep runs to
+        // the function's end).
+        if (changed_) MarkLiveOperations(fn_, first_, fn_.OpCount() - 1u, false);
     }
 
   private:
@@ -171,11 +173,13 @@ class BlockCse {
 
     // x = x: a STORE of an unused LOAD from its own address.
     void DropSelfStores() {
-        ForEachInBlock(first_, [](Triple &t) {
+        ForEachInBlock(first_, [this](Triple &t) {
             const Triple *v = t.right;
             if (t.op == TO_STORE && IsOp(v) && v->op == TO_LOAD && v->uses <= 1 && !(v->flags & kTripleVolatile) &&
-                !AddsInPlace(*v) && v->left == t.left && !(t.flags & kTripleVolatile))
+                !AddsInPlace(*v) && v->left == t.left && !(t.flags & kTripleVolatile)) {
                 Remove(t);
+                changed_ = true;
+            }
         });
     }
 
@@ -255,6 +259,7 @@ class BlockCse {
         s.held = d.index;
         RedirectUses(fn_, &d, &f, d.index + 1u, user->index);
         d.uses = 0;
+        changed_ = true;
         return true;
     }
 
@@ -272,6 +277,7 @@ class BlockCse {
                 if (IsLeaf(value) && value->op == LC_CONST) {
                     if (address) return;
                     Replace(u, o, *value);
+                    changed_ = true;
                 } else if (IsOp(value) && !IsValueKilled(fn_, *value, value->index + 1u, o.index)) {
                     Stretch s = StartStretch(*value);
                     ReuseValue(s, o);
@@ -317,6 +323,7 @@ class BlockCse {
     BackEndFunction &fn_;
     BlockRec &b_;
     uint32_t first_ = 0, last_ = 0;
+    bool changed_ = false;
 };
 
 } // namespace
