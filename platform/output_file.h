@@ -1,13 +1,16 @@
 // Outputs that replace a file only when complete: written under a temporary name beside the final
 // name, then renamed into place.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
 
-// Creates a new file beside `finalName` (same folder, mkstemp, mode 0600) and opens it for writing.
-// Returns the descriptor and sets `tempName`, or returns -1.
-int CreateTemporaryBeside(const std::string &finalName, std::string &tempName);
+// Creates a new file beside `finalName` (same folder, mode 0600) and opens it for writing, its name
+// written into `dest` (`room` bytes) as MakeUniqueFile does (workfile.h). Returns the descriptor,
+// or -1 with `dest` empty.
+int CreateTemporaryBeside(const std::string &finalName, char *dest, size_t room);
 
 // Gives the finished temporary file the permissions a new file would get (0666 less the umask)
 // and renames it to `finalName`. Returns false when that fails (the temporary file is left).
@@ -16,5 +19,15 @@ bool CommitTemporary(const std::string &tempName, const std::string &finalName);
 // True when both names denote the same file: the same device and inode when both exist, else
 // the same name once each has been looked up case-blind.
 bool SameFile(const std::string &a, const std::string &b);
+
+// A name looked up once, for comparing many names without looking each up again.
+struct FileIdentity {
+    std::string path; // the name as found case-blind
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+FileIdentity IdentifyFile(const std::string &name);
+bool SameFile(const FileIdentity &a, const FileIdentity &b);
 
 } // namespace platform
