@@ -6,10 +6,13 @@
 
 #include "base/diagnostics.h"
 #include "base/source_position.h"
+#include "optimiser/common_subexpr.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/loop_transforms.h"
 #include "optimiser/register_rounds.h"
+#include "optimiser/register_vars.h"
 #include "optimiser/triple_sets.h"
 
 namespace {
@@ -476,28 +479,31 @@ void OptimizeFunction(BackEndFunction &fn) {
     RegisterRounds(fn, 0);
     {
         FlowGraph g;
+        const uint8_t level = fn.level;
         bool ok;
-        if (fn.level < 4) {
+        if (!RunsStage(level, STAGE_VALUE_NUMBERS)) {
             ok = BuildBlocks(fn, g) && LinkBlocks(fn, g);
             if (ok) CheckMissingReturn(fn, g);
         } else {
             ok = NumberValues(fn, g.arena, 0, fn.OpCount()) && BuildBlocks(fn, g) && LinkBlocks(fn, g);
             if (ok) {
                 CheckMissingReturn(fn, g);
-                BuildLoops(fn, g);
-                AssignRegisterVariables(fn, g);
+                if (RunsStage(level, STAGE_REGISTER_VARIABLES)) {
+                    BuildLoops(fn, g);
+                    AssignRegisterVariables(fn, g);
+                }
                 ok = g.arena.ok;
             }
         }
         if (!ok) {
             ReportNoMemory(fn);
         } else {
-            if (fn.level >= 5) {
+            if (RunsStage(level, STAGE_COMMON_SUBEXPR)) {
                 LocalCommonSubexpressions(fn, g);
                 BlockValueForwarding(fn, g);
             }
-            if (fn.level >= 4) TransformCountingLoops(fn, g);
-            if (fn.level >= 6) InvertLoopTests(fn, g);
+            if (RunsStage(level, STAGE_COUNTING_LOOPS)) TransformCountingLoops(fn, g);
+            if (RunsStage(level, STAGE_LOOP_TEST_INVERSION)) InvertLoopTests(fn, g);
             if (!g.arena.ok) ReportNoMemory(fn);
         }
         if (fn.OpCount()) MarkLiveOperations(fn, 0, fn.OpCount() - 1u, true);

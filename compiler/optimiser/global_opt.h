@@ -57,6 +57,8 @@ struct BlockRec {
     uint8_t noLoopTransform;
 };
 
+struct LoopRec;
+
 // The flow graph of one function.
 struct FlowGraph {
     OptArena arena;
@@ -64,6 +66,7 @@ struct FlowGraph {
     BlockRec *last = nullptr;
     uint16_t blockCount = 0;
     std::vector<BlockRec *> byNumber; // filled by LinkBlocks
+    LoopRec *loops = nullptr;         // level 4 and above: the loops, in block order
 };
 
 void OptimizeFunction(BackEndFunction &fn);

@@ -1,8 +1,11 @@
 #include "optimiser/later_stages.h"
 
-void BuildLoops(BackEndFunction &, FlowGraph &) {}
-void AssignRegisterVariables(BackEndFunction &, FlowGraph &) {}
-void LocalCommonSubexpressions(BackEndFunction &, FlowGraph &) {}
+uint16_t StagesAtLevel(uint8_t level) {
+    uint16_t stages = 0;
+    if (level >= 4) stages |= STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
+    if (level >= 5) stages |= STAGE_COMMON_SUBEXPR;
+    if (level >= 6) stages |= STAGE_LOOP_TEST_INVERSION;
+    return stages;
+}
+
 void BlockValueForwarding(BackEndFunction &, FlowGraph &) {}
-void TransformCountingLoops(BackEndFunction &, FlowGraph &) {}
-void InvertLoopTests(BackEndFunction &, FlowGraph &) {}

@@ -1,14 +1,21 @@
-// Stages of the global optimiser that only OPTIMIZE levels 4 and above run: register variables
-// and loop records, common subexpressions and copy propagation, loop transformations. They come
-// with the optimiser's next step; until then each is a named call that changes nothing, and
-// levels above 3 optimise like level 3.
+// Which stages of the global optimiser run at which OPTIMIZE level, and the hand-on of values
+// from block to block, still a named call without an effect.
 #pragma once
+#include <cstdint>
 
 #include "optimiser/global_opt.h"
 
-void BuildLoops(BackEndFunction &fn, FlowGraph &g);
-void AssignRegisterVariables(BackEndFunction &fn, FlowGraph &g);
-void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g);
+// The stages between the two register assignment rounds, one bit each.
+enum OptimiserStage : uint16_t {
+    STAGE_VALUE_NUMBERS = 0x0001,       // value numbering (level 4)
+    STAGE_REGISTER_VARIABLES = 0x0002,  // loop records and register variables (level 4)
+    STAGE_COUNTING_LOOPS = 0x0004,      // counting loops become one block fill (level 4)
+    STAGE_COMMON_SUBEXPR = 0x0008,      // common subexpressions and copy propagation (level 5)
+    STAGE_LOOP_TEST_INVERSION = 0x0010, // the loop test moves to the bottom (level 6)
+};
+
+// The stages that a function compiled at the OPTIMIZE level runs.
+uint16_t StagesAtLevel(uint8_t level);
+inline bool RunsStage(uint8_t level, OptimiserStage stage) { return (StagesAtLevel(level) & stage) != 0; }
+
 void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
-void TransformCountingLoops(BackEndFunction &fn, FlowGraph &g);
-void InvertLoopTests(BackEndFunction &fn, FlowGraph &g);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kPreferredForced = 0x80; // preferred register: bit 7 forced, the code below
-constexpr uint8_t kPreferredCode = 0x7F;
 constexpr uint8_t kNoInterrupt = 0xFF;        // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
 constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
@@ -57,6 +55,8 @@ bool ProducesValue(const Triple &t) {
     default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }
 }
+
+bool Free(uint8_t code, uint16_t busy) { return (LocationMask(code) & busy) == 0; }
 
 // A code that names registers (and so occupies them).
 bool IsRegisterCode(uint8_t code) { return code != 0 && code <= LOC_LAST_REGISTER && LocationMask(code) != 0; }
@@ -262,7 +262,7 @@ class Rounds {
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
         const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || IsWide(t.column);
-        return sized && IsOp(t.left);
+        return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 
     // An access through a computed address reads or writes through a pointer register: R0 or R1
@@ -292,6 +292,16 @@ class Rounds {
         pointerBusyUntil_.fill(0);
         ForEachLive([this](Triple &t) {
             if (t.loc) return;
+            if (IsRegisterVariable(t)) {
+                // The register chosen for the variable over its range.
+                const uint8_t preferred = t.preferred & kPreferredCode;
+                t.loc = preferred ? preferred : FreeRegisterByColumn(t, 0, fn_.level);
+                return;
+            }
+            if (t.op == TO_LOAD && !AddsInPlace(t) && IsRegisterVariable(t.left)) {
+                t.loc = LOC_REGISTER_VAR;
+                return;
+            }
             if (ThroughPointer(t) && (t.op != TO_LOAD || t.uses > 0)) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
@@ -462,16 +472,16 @@ class Rounds {
             return m;
         }
         void Clear() { holder.fill(nullptr); }
-        // The value held longest: the one defined first.
+        // The value held longest: the one defined first (a register variable keeps its register).
         Triple *Oldest() const {
             Triple *oldest = nullptr;
             for (Triple *h : holder)
-                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1)) oldest = h;
+                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1) &&
+                    !IsRegisterVariable(*h))
+                    oldest = h;
             return oldest;
         }
     };
-
-    static bool Free(uint8_t code, uint16_t busy) { return (LocationMask(code) & busy) == 0; }
 
     // The final register of a value.
     static uint8_t FinalLocation(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
@@ -497,36 +507,7 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
-        return ByColumn(t, busy);
-    }
-
-    // The first free register group of the value's column.
-    uint8_t ByColumn(const Triple &t, uint16_t busy) const {
-        const uint8_t c = t.column;
-        if (c == TC_BIT) return Free(LOC_CARRY, busy) ? uint8_t{LOC_CARRY} : uint8_t{0};
-        if (IsByteColumn(c)) {
-            for (uint8_t r = LOC_R7; r >= LOC_R1; --r)
-                if (Free(r, busy)) return r;
-            return 0;
-        }
-        if (IsWordColumn(c)) {
-            for (uint8_t r : {LOC_R6R7, LOC_R4R5, LOC_R2R3})
-                if (Free(r, busy)) return r;
-            return fn_.level >= 7 && Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
-        }
-        if (IsWide(c)) {
-            if (Free(LOC_R4TO7, busy)) return LOC_R4TO7;
-            const bool registerVariable = t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable);
-            if (!registerVariable && !(t.flags3 & kFlags3WideStored) && Free(LOC_R0TO3, busy)) return LOC_R0TO3;
-            return 0;
-        }
-        if (c == TC_PTR) return Free(LOC_R1R2R3, busy) ? uint8_t{LOC_R1R2R3} : uint8_t{0};
-        if (c == TC_OFFS) {
-            const uint8_t space = SpaceOf(t);
-            if (IsInternalSpace(space)) return Free(LOC_R0, busy) ? uint8_t{LOC_R0} : uint8_t{0};
-            if (space <= MS_CODE) return Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
-        }
-        return 0;
+        return FreeRegisterByColumn(t, busy, fn_.level);
     }
 
     // The value is made in its first location and then moved: a call's result arrives in the
@@ -538,6 +519,13 @@ class Rounds {
     static bool NeedsLocation(const Triple &t) {
         if (t.loc == LOC_UNUSED || t.loc == LOC_NO_VALUE) return false;
         return !(t.op == TO_REGPARM && (t.flags2 & kFlags2InRegister));
+    }
+
+    // The index up to which a value keeps its register: its last user, and for a register
+    // variable the end of its range (a loop may come back to a use before it).
+    static uint32_t HeldUntil(const Triple &h) {
+        const uint32_t last = h.lastUser ? h.lastUser->index : 0;
+        return IsRegisterVariable(h) ? std::max<uint32_t>(last, h.value) : last;
     }
 
     void Spill(Triple &v) {
@@ -558,18 +546,21 @@ class Rounds {
             }
             // Values whose range ended, and operands used here for the last time, leave the table.
             for (Triple *h : table_.holder)
-                if (h && (!h->lastUser || h->lastUser->index < t.index)) table_.Free(*h);
+                if (h && HeldUntil(*h) < t.index) table_.Free(*h);
             ForEachOperand(t, [&](Triple &o) {
-                if (o.lastUser == &t) table_.Free(o);
+                if (o.lastUser == &t && HeldUntil(o) <= t.index) table_.Free(o);
             });
             if (t.op == TO_CALL || t.op == TO_ICALL)
                 for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) table_.Free(*p);
             const uint16_t clobbered = RegistersClobbered(t);
             used |= clobbered;
-            // Values live across the operation lose the registers its code destroys.
+            // Values live across the operation lose the registers its code destroys. The block fill
+            // that a counting loop became leaves its count variable's final value in the
+            // variable's register itself.
             int spills = 0;
+            const bool fill = t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill;
             for (Triple *h : table_.holder)
-                if (h && (table_.MaskOf(*h) & clobbered)) {
+                if (h && (table_.MaskOf(*h) & clobbered) && !(fill && h == t.right)) {
                     Spill(*h);
                     ++spills;
                 }
@@ -631,10 +622,8 @@ class Rounds {
         bool forced = false;
         ForEachLive([&](Triple &t) {
             const uint8_t code = t.loc2 ? t.loc2 : t.loc;
-            const bool registerVariable =
-                (t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable)) || t.op == TO_REGVAR;
-            if (registerVariable && t.left && t.left->sym) PlaceVarInRegister(fn_.Frame(), t.left->sym, code);
-            if (t.op == TO_INTRINSIC && t.value == 1 && IsOp(t.right) && t.right->loc == LOC_UNUSED)
+            if (IsRegisterVariable(t) && t.left && t.left->sym) PlaceVarInRegister(fn_.Frame(), t.left->sym, code);
+            if (t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill && IsOp(t.right) && t.right->loc == LOC_UNUSED)
                 t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
@@ -753,6 +742,33 @@ class Rounds {
 };
 
 } // namespace
+
+uint8_t FreeRegisterByColumn(const Triple &t, uint16_t busy, uint8_t level) {
+    const uint8_t c = t.column;
+    if (c == TC_BIT) return Free(LOC_CARRY, busy) ? uint8_t{LOC_CARRY} : uint8_t{0};
+    if (IsByteColumn(c)) {
+        for (uint8_t r = LOC_R7; r >= LOC_R1; --r)
+            if (Free(r, busy)) return r;
+        return 0;
+    }
+    if (IsWordColumn(c)) {
+        for (uint8_t r : {LOC_R6R7, LOC_R4R5, LOC_R2R3})
+            if (Free(r, busy)) return r;
+        return level >= 7 && Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
+    }
+    if (IsWide(c)) {
+        if (Free(LOC_R4TO7, busy)) return LOC_R4TO7;
+        if (!IsRegisterVariable(t) && !(t.flags3 & kFlags3WideStored) && Free(LOC_R0TO3, busy)) return LOC_R0TO3;
+        return 0;
+    }
+    if (c == TC_PTR) return Free(LOC_R1R2R3, busy) ? uint8_t{LOC_R1R2R3} : uint8_t{0};
+    if (c == TC_OFFS) {
+        const uint8_t space = SpaceOf(t);
+        if (IsInternalSpace(space)) return Free(LOC_R0, busy) ? uint8_t{LOC_R0} : uint8_t{0};
+        if (space <= MS_CODE) return Free(LOC_DPTR, busy) ? uint8_t{LOC_DPTR} : uint8_t{0};
+    }
+    return 0;
+}
 
 uint8_t ReturnLocation(uint8_t column) {
     static const uint8_t byColumn[TC_COUNT] = {LOC_NO_VALUE, LOC_CARRY,  LOC_R7,    LOC_R7,    LOC_R6R7,

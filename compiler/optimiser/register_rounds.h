@@ -10,12 +10,18 @@
 #include "optimiser/location_codes.h"
 
 constexpr int kMaxRounds = 30;
+// A triple's preferred register: bit 7 forced, the code below.
+constexpr uint8_t kPreferredForced = 0x80;
+constexpr uint8_t kPreferredCode = 0x7F;
 
 // Mode 0 before the optimiser's stages, mode 1 after them.
 void RegisterRounds(BackEndFunction &fn, int mode);
 
 // The default location of a new round, by column.
 uint8_t DefaultLocation(const Triple &t, int round);
+// The first free register group for the value's column (none: 0), as register assignment picks
+// it when nothing else decides.
+uint8_t FreeRegisterByColumn(const Triple &t, uint16_t busy, uint8_t level);
 // Where a function's value is returned, by column.
 uint8_t ReturnLocation(uint8_t column);
 // The registers the code of an operation destroys.

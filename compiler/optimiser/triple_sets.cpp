@@ -83,7 +83,7 @@ uint8_t OperandCount(const Triple &t) {
     case TO_STORE: return t.right && (t.right->loc == LOC_INTO_STORE || t.right->loc == LOC_INTO_STORE_SWAPPED) ? 0 : 2;
     case TO_CALL:
     case TO_ICALL: return t.right ? 2 : 1;
-    case TO_INTRINSIC: return t.value == 1 ? 2 : BaseOperandCount(t);
+    case TO_INTRINSIC: return t.value == kIntrinsicBlockFill ? 2 : BaseOperandCount(t);
     case TO_REGPARM:
         if ((t.flags & (kRegParmOnStack | kRegParmRegisterVariable)) == kRegParmOnStack) return 0;
         return !t.left ? 0 : t.right ? 2 : 1;

@@ -23,10 +23,20 @@ inline uint8_t SpaceOf(const Triple &t) { return t.space & kSpaceBits; }
 // Triple flags (byte 37).
 constexpr uint8_t kTripleVolatile = 0x02;
 constexpr uint8_t kLeafRegisterCandidate = 0x04;   // an automatic scalar that may live in a register
+constexpr uint8_t kLeafArray = 0x08;               // the address of an array (of scalars)
 constexpr uint8_t kRegParmRegisterVariable = 0x04; // REGPARM: a register variable
 constexpr uint8_t kRegParmTransfer = 0x10;         // REGPARM: an outgoing parameter
 constexpr uint8_t kRegParmIncoming = 0x20;         // REGPARM: an incoming register parameter
 constexpr uint8_t kRegParmOnStack = 0x30;          // REGPARM: an argument on the reentrant stack
+// A register variable: a REGPARM made from a variable's first STORE, or an entry slot that holds
+// the variable's value at function entry. Its value field is the end of the variable's range.
+inline bool IsRegisterVariable(const Triple &t) {
+    return t.kind == kTripleKindOp &&
+           ((t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable)) || t.op == TO_REGVAR);
+}
+inline bool IsRegisterVariable(const Triple *t) { return t && IsRegisterVariable(*t); }
+// The intrinsic code of the block fill that a counting loop becomes (INTRINSIC and its PARMs).
+constexpr uint16_t kIntrinsicBlockFill = 1;
 // flags2 (byte 49) marks of the back end.
 constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
 constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base

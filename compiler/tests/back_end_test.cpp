@@ -1,7 +1,8 @@
 // The back end's per-function driver and register assignment on hand-built functions: the
 // FuncRec list, relinking of blocks and frames, reentrant frame offsets, register addresses,
-// frames losing register variables, the bit/byte segment names, values live across calls, and
-// the round limit.
+// frames losing register variables, the bit/byte segment names, values live across calls, the
+// round limit, the optimiser's stages by OPTIMIZE level, and register-variable candidates by
+// their uses and loop weight.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +14,10 @@
 #include "optimiser/back_end.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
+#include "optimiser/later_stages.h"
 #include "optimiser/register_rounds.h"
+#include "optimiser/register_vars.h"
+#include "optimiser/triple_sets.h"
 #include "tests/expr_test_support.h"
 
 namespace {
@@ -568,3 +572,87 @@ TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
 }
 
 } // namespace
+
+TEST(OptimiserLevels, StagesRunAtTheirLevels) {
+    constexpr uint16_t kFour = STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
+    constexpr uint16_t kFive = kFour | STAGE_COMMON_SUBEXPR;
+    constexpr uint16_t kSix = kFive | STAGE_LOOP_TEST_INVERSION;
+    // Level 7 adds DPTR as a 16-bit location, which the register rounds choose themselves.
+    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSix, kSix, kSix, kSix, kSix};
+    for (uint8_t level = 0; level < std::size(expected); ++level)
+        EXPECT_EQ(StagesAtLevel(level), expected[level]) << "OPTIMIZE(" << int{level} << ")";
+}
+
+TEST_F(BackEndTest, AVariableReadOnceNeedsFewerThanTenLeaves) {
+    struct Case {
+        const char *what;
+        int leaves; // in all
+        bool inRegister;
+    };
+    const Case cases[] = {
+        {"nine leaves: one read is enough", 9, true},
+        {"ten leaves: one read is not enough", 10, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        Symbol *v = MakeTestSymbol("v", CharType, SC_AUTO, MS_DATA);
+        v->level = 1;
+        Symbol *g = MakeTestSymbol("g", CharType, SC_STATIC, MS_DATA);
+        Triple *lv = Leaf(LC_SYMADDR, TC_CHAR, v);
+        lv->flags |= kLeafRegisterCandidate;
+        Triple *lg = Leaf(LC_SYMADDR, TC_CHAR, g);
+        Triple *one = Leaf(LC_CONST, TC_CHAR);
+        one->ldata = 1;
+        while (static_cast<int>(leaves_.size()) < c.leaves) Leaf(LC_CONST, TC_CHAR)->ldata = leaves_.size();
+        Op(TO_FENTRY);
+        Triple *first = Op(TO_STORE, TC_CHAR, lv, one);
+        Op(TO_STORE, TC_CHAR, lg, lv);
+        Op(TO_FEXIT);
+        BackEndFunction &fn = Function(4);
+        fn.function = MakeTestSymbol("f", NewType(TK_PROC, 0, VoidType), SC_PUBLIC, MS_CODE);
+        fn.function->type->members = v;
+        SegRec data{};
+        fn.function->dataSeg = &data;
+        OptimizeFunction(fn);
+        EXPECT_EQ(first->op == TO_REGPARM, c.inRegister);
+        EXPECT_EQ(RemovedFromFrame(v), c.inRegister);
+    }
+}
+
+TEST_F(BackEndTest, AVariableSteppedBeforeTheLoopTestGainsWeight) {
+    struct Case {
+        const char *what;
+        uint8_t stepOp;
+        uint16_t weight;
+    };
+    const Case cases[] = {
+        {"i += 1 right before the closing test controls the loop", TO_ADDTO, 10},
+        {"a plain store before the test gives no weight", TO_STORE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        // 0 FENTRY, 1 LABEL L1, 2 step of i, 3 CMP i with 10, 4 JLT L1, 5 FEXIT.
+        Triple *li = Leaf(LC_SYMADDR, TC_CHAR, MakeTestSymbol("i", CharType, SC_AUTO, MS_DATA));
+        li->flags |= kLeafRegisterCandidate;
+        Triple *ten = Leaf(LC_CONST, TC_CHAR);
+        Op(TO_FENTRY);
+        Triple *label = Op(TO_LABEL);
+        Op(c.stepOp, TC_CHAR, li, Leaf(LC_CONST, TC_CHAR));
+        Op(TO_CMP, TC_CHAR, li, ten);
+        Triple *jump = Op(TO_JLT);
+        jump->left = label;
+        Op(TO_FEXIT);
+        BackEndFunction &fn = Function(4);
+        FlowGraph g;
+        ASSERT_TRUE(BuildBlocks(fn, g) && LinkBlocks(fn, g));
+        BuildLoops(fn, g);
+        ASSERT_NE(g.loops, nullptr);
+        EXPECT_EQ(g.loops->head, g.loops->latch) << "the loop is one block";
+        EXPECT_EQ(li->uses, c.weight);
+        EXPECT_EQ(g.loops->control, c.weight ? li : nullptr);
+    }
+}

@@ -11,8 +11,9 @@ from rebuilds.
 
 `gen` only writes the modules; `run` writes them and compiles each one with a few random controls
 (from the command line or a #pragma) under a timeout, in a folder of its own with TMP pointing at
-it. Every module whose run crashes, prints a sanitizer report, hangs, ends with an exit code
-outside 0..3 or leaves a "__TAMSK_" work file behind is listed in <out>/faults.txt with its
+it. With --levels 4-11 every module is compiled at a random OPTIMIZE level of that range. Every
+module whose run crashes, prints a sanitizer report or an internal error, hangs, ends with an
+exit code outside 0..3 or leaves a "__TAMSK_" work file behind is listed in <out>/faults.txt with its
 controls, the first sanitizer line and frame; the console output is kept beside the module as
 <module>.out. The same seed gives the same modules.
 """
@@ -196,6 +197,13 @@ class Gen:
         return "(%s %s %s %s %s)" % (sub(), self.pick(BINARY), sub(), self.pick(BINARY), sub())
 
     def stmt(self, depth, in_loop, in_switch):
+        if self.locals and self.r.random() < 0.08:
+            # Loops that step a local counter over an array (register variables, block fills,
+            # loop-test inversion at the higher OPTIMIZE levels).
+            return self.pick(COUNTING_LOOPS).format(
+                v=self.pick(self.locals), a=self.pick(["0", "1", "2", "-1"]), b=self.pick(["3", "4", "8", "200"]),
+                arr=self.pick(["da", "ia", "pa", "xa", "xia", "ba"]), c=self.pick(["0", "1", "0x0101", "0x0102",
+                                                                                  "c", "255"]))
         k = self.r.random()
         e = lambda: self.expr(self.r.randint(1, 4))
         if self.r.random() < 0.25:
@@ -311,6 +319,15 @@ def break_text(rnd, text):
     return "\n".join(lines)
 
 
+COUNTING_LOOPS = [
+    "for ({v} = {a}; {v} < {b}; {v}++) {arr}[{v}] = {c};",
+    "for ({v} = {a}; {v} <= {b}; {v}++) {{ {arr}[{v}] = {c}; }}",
+    "{v} = {a}; while ({v} < {b}) {{ {arr}[{v}] = {v}; {v}++; }}",
+    "for ({v} = {b}; {v} > {a}; {v}--) {arr}[{v}] = {c};",
+    "for ({v} = {a}; {v} < {b}; {v}++) {{ if ({arr}[{v}]) continue; {arr}[{v}] = {c}; }}",
+    "for ({v} = {a}; {v} != {b}; {v}++) {{ {arr}[{v}] = {c}; i += {v}; }}",
+]
+
 CONTROLS = ["OPTIMIZE(0)", "OPTIMIZE(1)", "OPTIMIZE(3)", "OPTIMIZE(5)", "OPTIMIZE(8)", "OPTIMIZE(9)",
             "SMALL", "COMPACT", "LARGE", "NOINTPROMOTE", "REGPARMS", "NOREGPARMS", "OMF2", "BROWSE",
             "SYMBOLS", "CODE", "PREPRINT", "DEBUG", "NOAREGS", "ORDER", "OBJECTEXTEND",
@@ -337,6 +354,10 @@ def module(rnd):
 
 def generate(args):
     rnd = random.Random(args.seed)
+    # OPTIMIZE levels from their own sequence, so that a seed gives the same modules with or
+    # without --levels.
+    level_rnd = random.Random(args.seed)
+    levels = [int(n) for n in args.levels.split("-")] if args.levels else None
     os.makedirs(args.out, exist_ok=True)
     names = []
     for n in range(args.count):
@@ -344,6 +365,9 @@ def generate(args):
         with open(name, "w") as f:
             f.write(module(rnd))
         ctl = rnd.sample(CONTROLS, rnd.randint(0, 3)) if rnd.random() < 0.5 else []
+        if levels:
+            ctl = [c for c in ctl if not c.startswith("OPTIMIZE")]
+            ctl.append("OPTIMIZE(%d)" % level_rnd.randint(levels[0], levels[-1]))
         names.append((name, ctl))
     return names
 
@@ -370,6 +394,8 @@ def run_one(args, k, name, ctl):
             why = "signal %d" % -p.returncode
         elif p.returncode > 3:
             why = "exit %d" % p.returncode
+        elif "INTERNAL ERROR" in out:
+            why = "internal error"
         elif any(f.startswith("__TAMSK_") for f in os.listdir(work)):
             why = "work file left"
     except subprocess.TimeoutExpired:
@@ -409,6 +435,8 @@ def main():
     ap.add_argument("--timeout", type=float, default=20.0)
     ap.add_argument("--out", default="/tmp/tamsk_fuzz")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--levels", help="LOW-HIGH: each module is compiled at an OPTIMIZE level of the range "
+                    "(its own #pragma OPTIMIZE lines still change it for the functions after them)")
     args = ap.parse_args()
     if args.mode == "gen":
         generate(args)

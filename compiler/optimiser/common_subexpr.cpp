@@ -1,0 +1,333 @@
+#include "optimiser/common_subexpr.h"
+
+#include <algorithm>
+
+#include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
+#include "optimiser/register_vars.h"
+#include "optimiser/triple_sets.h"
+#include "parser/initialiser.h"
+
+namespace {
+
+bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
+bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
+bool IsPointerColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
+
+template <typename F> void ForEachOperand(const Triple &t, F f) {
+    const uint8_t count = OperandCount(t);
+    if (count >= 1 && t.left) f(*t.left);
+    if (count == 2 && t.right) f(*t.right);
+}
+
+bool IsRead(const Triple &t) {
+    return (t.op >= TO_RDBIT && t.op <= TO_LOAD) || t.op == TO_ADDTO || IsRegisterVariable(t) ||
+           (t.op == TO_CONV && t.column == TC_OFFS);
+}
+
+bool HasSideEffectLoad(const Triple &t) {
+    if (!IsOp(&t)) return false;
+    if (t.op == TO_LOAD && (AddsInPlace(t) || ((t.flags & kTripleVolatile) && OperandCount(t) == 2))) return true;
+    if (IsRegisterVariable(t)) return false; // its operands are its first assignment, not a read
+    bool found = false;
+    ForEachOperand(t, [&](const Triple &o) { found = found || HasSideEffectLoad(o); });
+    return found;
+}
+
+// Whether the tree reads memory through a computed address (a pointer, an array element): a
+// write through any other address may reach the same bytes.
+bool ReadsThroughAddress(const Triple &t) {
+    if (!IsOp(&t) || IsRegisterVariable(t)) return false;
+    if ((t.op == TO_LOAD || t.op == TO_RDBIT) && IsOp(t.left) && !IsRegisterVariable(t.left)) return true;
+    bool found = false;
+    ForEachOperand(t, [&](const Triple &o) { found = found || ReadsThroughAddress(o); });
+    return found;
+}
+
+uint16_t LeafSegment(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
+
+// Two leaves that may name overlapping bytes: the same object, or objects of one segment whose
+// storage overlaps.
+bool LeavesOverlap(const Triple &written, uint8_t column, const Triple &listed) {
+    if (&written == &listed) return true;
+    if (written.op != listed.op || LeafSegment(written) != LeafSegment(listed)) return false;
+    const Symbol *a = written.sym, *b = listed.sym;
+    if (!a || !b || a == b) return true;
+    const uint32_t aStart = static_cast<uint16_t>(written.rdata) + written.value;
+    const uint32_t aEnd = aStart + ColumnSize(column);
+    const uint32_t bStart = b->offset;
+    const uint32_t bEnd = bStart + TypeStorageSize(b->type);
+    return aStart < bEnd && bStart < aEnd;
+}
+
+bool SameAddressOperation(const Triple &a, const Triple &b) {
+    if (a.op != b.op) return false;
+    if ((a.op == TO_LOAD || a.op == TO_VALUE) && IsPointerColumn(a.column) && IsPointerColumn(b.column))
+        return a.left == b.left;
+    if (a.op == TO_FRAMEADDR) return a.left == b.left;
+    if (a.op == TO_ADD && IsPointerColumn(a.column)) return true;
+    return a.op == TO_CONV && a.column == b.column;
+}
+
+bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, uint8_t column) {
+    if (IsOp(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
+        return MayAlias(*address.left, list, column) || (address.right && MayAlias(*address.right, list, column));
+    for (const Triple *o : list) {
+        if (o == &address) return true;
+        if (IsLeaf(&address) && IsLeaf(o) && LeavesOverlap(address, column, *o)) return true;
+        if (IsOp(&address) && IsOp(o) && SameAddressOperation(address, *o)) return true;
+    }
+    return false;
+}
+
+bool IsPointerLoad(const Triple *t) { return IsOp(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
+
+} // namespace
+
+uint32_t TreeSize(const Triple &t) {
+    if (!IsOp(&t) || IsRegisterVariable(t)) return 1;
+    uint32_t size = 1;
+    ForEachOperand(t, [&](const Triple &o) { size += TreeSize(o); });
+    return size;
+}
+
+bool CollectLeafOperands(const Triple &t, std::vector<const Triple *> &list) {
+    if (IsLeaf(&t)) {
+        if (t.op == LC_CONST) return true;
+        if (list.size() >= kMaxLeafOperands) return false;
+        list.push_back(&t);
+        return true;
+    }
+    if (!IsOp(&t)) return true;
+    if (IsRead(t)) {
+        if (list.size() >= kMaxLeafOperands) return false;
+        list.push_back(&t);
+    }
+    if (IsRegisterVariable(t)) return true;
+    bool ok = true;
+    ForEachOperand(t, [&](const Triple &o) { ok = ok && CollectLeafOperands(o, list); });
+    return ok;
+}
+
+bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, uint32_t to) {
+    std::vector<const Triple *> list;
+    if (HasSideEffectLoad(e) || !CollectLeafOperands(e, list)) return true;
+    const bool throughAddress = ReadsThroughAddress(e);
+    for (uint32_t i = NextLiveTriple(fn, from); i <= to && i < fn.OpCount(); i = NextLiveTriple(fn, i + 1)) {
+        const Triple &t = *fn.Op(static_cast<uint16_t>(i));
+        switch (t.op) {
+        case TO_FEXIT: return false;
+        case TO_CALL:
+        case TO_ICALL:
+        case TO_INTRINSIC: return true;
+        case TO_LOAD:
+            if (!AddsInPlace(t)) break;
+            [[fallthrough]];
+        case TO_WRBIT:
+        case TO_WRSFR:
+        case TO_STORE:
+        case TO_ADDTO:
+            if (!t.left || throughAddress || MayAlias(*t.left, list, t.column) || t.left == e.left) return true;
+            if ((t.op == TO_STORE || t.op == TO_ADDTO) && IsPointerLoad(t.left)) return true;
+            break;
+        case TO_VALUE:
+            if (t.left == &e && t.column > TC_FLOAT) return true;
+            break;
+        case TO_CMP:
+            if (t.column == TC_PTR && (t.left == &e || t.right == &e)) return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+class BlockCse {
+  public:
+    BlockCse(BackEndFunction &fn, BlockRec &b) : fn_(fn), b_(b) {}
+
+    void Run() {
+        if (!b_.first || !b_.last) return;
+        first_ = b_.first->index;
+        last_ = b_.last->index;
+        DropSelfStores();
+        for (const Candidate &c : Candidates()) EliminateRepeats(*c.triple);
+        ForwardStores();
+        // Operations whose users now read another one are swept (only then: the sweep runs to
+        // the function's end).
+        if (changed_) MarkLiveOperations(fn_, first_, fn_.OpCount() - 1u, false);
+    }
+
+  private:
+    struct Candidate {
+        uint32_t size;
+        Triple *triple;
+    };
+
+    template <typename F> void ForEachInBlock(uint32_t from, F f) {
+        for (uint32_t i = NextLiveTriple(fn_, from); i <= last_ && i < fn_.OpCount(); i = NextLiveTriple(fn_, i + 1))
+            if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp) f(*fn_.Op(static_cast<uint16_t>(i)));
+    }
+
+    // x = x: a STORE of an unused LOAD from its own address.
+    void DropSelfStores() {
+        ForEachInBlock(first_, [this](Triple &t) {
+            const Triple *v = t.right;
+            if (t.op == TO_STORE && IsOp(v) && v->op == TO_LOAD && v->uses <= 1 && !(v->flags & kTripleVolatile) &&
+                !AddsInPlace(*v) && v->left == t.left && !(t.flags & kTripleVolatile)) {
+                Remove(t);
+                changed_ = true;
+            }
+        });
+    }
+
+    // Numbered operations, one per value number, the largest trees first.
+    std::vector<Candidate> Candidates() {
+        std::vector<Candidate> list;
+        ForEachInBlock(first_, [&](Triple &t) {
+            if (!t.valueNo || t.op == TO_STORE || (t.flags & kTripleVolatile)) return;
+            if (t.op == TO_CONV && (t.column == TC_CHAR || t.column == TC_UCHAR) && IsRegisterVariable(t.left)) {
+                t.valueNo = 0;
+                return;
+            }
+            if (list.size() >= kMaxCseCandidates) return;
+            for (const Candidate &c : list)
+                if (c.triple->valueNo == t.valueNo) return;
+            const Candidate c{TreeSize(t), &t};
+            auto at = list.begin();
+            while (at != list.end() && at->size >= c.size) ++at;
+            list.insert(at, c);
+        });
+        return list;
+    }
+
+    // What is known of the stretch from a first computation on, extended as later repeats are
+    // met, so that every operation of the block is looked at once per candidate.
+    struct Stretch {
+        Triple *first;
+        uint32_t checked;  // killing operations looked for up to here
+        uint32_t measured; // register needs collected up to here
+        uint16_t needs;
+        uint32_t held; // busy masks carry the first computation's register up to here
+    };
+
+    static Stretch StartStretch(Triple &f) { return {&f, f.index, f.index, 0, f.index}; }
+
+    void EliminateRepeats(Triple &candidate) {
+        Stretch s = StartStretch(candidate);
+        ForEachInBlock(candidate.index + 1u, [&](Triple &d) {
+            if (d.valueNo != candidate.valueNo || IsRemoved(d) || &d == s.first) return;
+            const bool killed = IsValueKilled(fn_, *s.first, s.checked + 1u, d.index);
+            s.checked = d.index;
+            if (killed || !ReuseValue(s, d)) s = StartStretch(d);
+        });
+    }
+
+    static bool MayReuse(const Triple &f, const Triple &d) {
+        if (!IsOp(&d) || d.mark || f.mark || f.loc == LOC_MEMORY) return false;
+        if (f.op == TO_RDBIT || f.op == TO_RDSFR) return false;
+        if (f.op != TO_LOAD) return true;
+        if (IsRegisterVariable(f.left) || AddsInPlace(f)) return false;
+        const bool narrow = f.column < TC_LONG;
+        return !(IsLeaf(f.left) && SpaceOf(f) == MS_DATA && narrow);
+    }
+
+    // The users of D take F when a register can hold F from its computation to D's last user
+    // (as the register rounds before the stages found it).
+    bool ReuseValue(Stretch &s, Triple &d) {
+        Triple &f = *s.first;
+        if (!MayReuse(f, d)) return false;
+        const Triple *user = d.lastUser;
+        if (!user || user->index <= d.index) return false;
+        for (uint32_t i = s.measured + 1u; i <= user->index && i < fn_.OpCount(); ++i) {
+            const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
+            if (t.kind != kTripleKindOp) continue;
+            s.needs |= RegisterNeeds(t) | LocationMask(t.loc) | LocationMask(t.loc2);
+            if (i < d.index) s.needs |= t.busy;
+            if (IsRegisterVariable(t)) s.needs |= LocationMask(t.preferred & kPreferredCode);
+        }
+        s.measured = std::max<uint32_t>(s.measured, user->index);
+        const uint8_t code = FreeRegisterByColumn(f, s.needs, fn_.level);
+        if (!code || code == LOC_DPTR || code == LOC_R0TO3) return false;
+        const uint8_t preferred = f.preferred & kPreferredCode;
+        if (preferred && preferred != code) return false;
+        f.preferred = code;
+        const uint16_t held = LocationMask(code);
+        for (uint32_t i = s.held; i <= d.index; ++i) fn_.Op(static_cast<uint16_t>(i))->busy |= held;
+        s.held = d.index;
+        RedirectUses(fn_, &d, &f, d.index + 1u, user->index);
+        d.uses = 0;
+        changed_ = true;
+        return true;
+    }
+
+    // A read of a scalar variable stored earlier in the block takes the stored value.
+    void ForwardStores() {
+        ForEachInBlock(first_, [&](Triple &u) {
+            if (u.op == TO_STORE && IsOp(u.right) && u.right->op == TO_LOAD && u.right->left == u.left) return;
+            ForEachOperand(u, [&](Triple &o) {
+                if (!IsForwardableLoad(o)) return;
+                Triple *store = StoreBefore(o);
+                if (!store || !store->right) return;
+                Triple *value = store->right;
+                // A constant goes where a value is read, not where an address is.
+                const bool address = (u.op == TO_LOAD || u.op == TO_STORE || u.op == TO_ADDTO) && u.left == &o;
+                if (IsLeaf(value) && value->op == LC_CONST) {
+                    if (address) return;
+                    Replace(u, o, *value);
+                    changed_ = true;
+                } else if (IsOp(value) && !IsValueKilled(fn_, *value, value->index + 1u, o.index)) {
+                    Stretch s = StartStretch(*value);
+                    ReuseValue(s, o);
+                }
+            });
+        });
+    }
+
+    static bool IsForwardableLoad(const Triple &o) {
+        if (!IsOp(&o) || o.op != TO_LOAD || AddsInPlace(o) || (o.flags & kTripleVolatile) || !IsLeaf(o.left))
+            return false;
+        const uint8_t c = o.column;
+        const bool scalar = c == TC_BIT || c == TC_PTR || (c >= TC_CHAR && c <= TC_UINT) || c == TC_OFFS ||
+                            c == TC_OFFS1 || c == TC_OFFS2;
+        const bool wideFromByteSpace = ColumnSize(c) == 2 && (SpaceOf(o) == MS_IDATA || SpaceOf(o) == MS_PDATA);
+        return scalar && !wideFromByteSpace;
+    }
+
+    // The nearest STORE in the block before the read, to the same variable with the same column,
+    // with nothing between that changes the variable.
+    Triple *StoreBefore(const Triple &load) {
+        for (uint32_t i = load.index; i-- > first_;) {
+            Triple &t = *fn_.Op(static_cast<uint16_t>(i));
+            if (t.kind != kTripleKindOp) continue;
+            if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) return nullptr;
+            if (t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_WRBIT || (t.op == TO_LOAD && AddsInPlace(t))) {
+                if (IsOp(t.left)) return nullptr; // through a pointer: may be the variable
+                if (t.left == load.left)
+                    return t.op == TO_STORE && t.column == load.column && SpaceOf(t) == SpaceOf(load) ? &t : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // The user reads the constant instead of the load.
+    static void Replace(Triple &user, Triple &load, Triple &constant) {
+        if (user.left == &load) user.left = &constant;
+        if (user.right == &load) user.right = &constant;
+        user.valueNo = 0;
+        if (load.uses > 0) --load.uses;
+    }
+
+    BackEndFunction &fn_;
+    BlockRec &b_;
+    uint32_t first_ = 0, last_ = 0;
+    bool changed_ = false;
+};
+
+} // namespace
+
+void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g) {
+    for (BlockRec *b = g.first; b; b = b->next) BlockCse(fn, *b).Run();
+}

@@ -1,0 +1,357 @@
+#include "optimiser/register_vars.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "optimiser/func_rec.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
+#include "target/registers.h"
+#include "triples/work_records.h"
+
+namespace {
+
+constexpr uint16_t kFewLeaves = 10;          // below it a variable used once is a candidate
+constexpr uint8_t kOutermostBlockLevels = 2; // variables of nested blocks stay in memory
+constexpr uint16_t kNoIndex = 0xFFFF;
+constexpr uint8_t kEntrySlotFirst = 1, kEntrySlotLast = 8; // the LINE after FENTRY and 7 NOPs
+constexpr uint8_t kEntrySlotFlag = 0x80;
+constexpr uint8_t kParamInBlockBit = 0x80; // bank byte: the parameter also has a memory home
+
+bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
+bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
+
+Triple *PrevLive(const BackEndFunction &fn, uint32_t index) {
+    while (index-- > 0) {
+        Triple *t = fn.Op(static_cast<uint16_t>(index));
+        if (t->op == TO_FENTRY || (!IsRemoved(*t) && t->op != TO_LINE)) return t;
+    }
+    return nullptr;
+}
+
+bool IsCandidateLeaf(const Triple *t) { return IsLeaf(t) && (t->flags & kLeafRegisterCandidate); }
+
+void AddWeight(Triple *t) {
+    if (IsCandidateLeaf(t)) t->uses = static_cast<uint16_t>(t->uses + kLoopControlWeight);
+}
+
+// A variable stepped by an ADDTO right before the loop's closing test gains weight, and becomes
+// the loop's control variable.
+void WeightLoopControl(const BackEndFunction &fn, LoopRec &loop) {
+    const Triple *end = loop.latch->endJump;
+    if (!end) return;
+    Triple *t = PrevLive(fn, end->index);
+    if (IsOp(t) && t->op == TO_CMP && IsCandidateLeaf(t->left)) t = PrevLive(fn, t->index);
+    if (!IsOp(t) || t->op != TO_ADDTO) return;
+    Triple *step = t->right;
+    if (IsOp(step) && step->op == TO_LOAD) step = step->left;
+    AddWeight(step);
+    if (IsCandidateLeaf(t->left)) {
+        loop.control = t->left;
+        AddWeight(t->left);
+    }
+}
+
+// Whether the STORE's column fits the variable's type: a register variable holds the value of
+// its own width only.
+bool ColumnFitsType(uint8_t column, const TypeRec *type) {
+    if (!type) return false;
+    switch (type->kind) {
+    case TK_CHAR:
+    case TK_UCHAR: return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1;
+    case TK_INT:
+    case TK_UINT:
+    case TK_SHORT:
+    case TK_USHORT: return column == TC_INT || column == TC_UINT || column == TC_OFFS2;
+    case TK_LONG:
+    case TK_ULONG:
+    case TK_FLOAT: return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT;
+    default: break;
+    }
+    if (!IsPointerType(type)) return false;
+    switch (type->size) {
+    case 1: return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1;
+    case 2: return column == TC_INT || column == TC_UINT || column == TC_OFFS2;
+    case 3: return column == TC_PTR;
+    default: return false;
+    }
+}
+
+struct Candidate {
+    Triple *leaf;
+    uint16_t uses;
+    Triple *store; // the first STORE to it
+    uint16_t firstStore, rangeEnd;
+    BlockRec *firstBlock, *endBlock;
+    bool assignedBeforeUse;
+    bool done;
+};
+
+class RegisterVariables {
+  public:
+    RegisterVariables(BackEndFunction &fn, FlowGraph &g) : fn_(fn), g_(g) {}
+
+    void Run() {
+        MapBlocks();
+        CollectCandidates();
+        for (Candidate &c : candidates_)
+            if ((c.leaf->flags & kLeafRegisterCandidate) && !c.done) Assign(c);
+    }
+
+  private:
+    // The block of every operation index.
+    void MapBlocks() {
+        blockOf_.assign(fn_.OpCount(), nullptr);
+        for (BlockRec *b = g_.first; b; b = b->next) {
+            if (!b->first) continue;
+            const uint32_t last = b->last ? b->last->index : fn_.OpCount() - 1u;
+            for (uint32_t i = b->first->index; i <= last && i < fn_.OpCount(); ++i) blockOf_[i] = b;
+        }
+        // Operations between blocks (removed ones, markers) belong to the block before them.
+        for (uint32_t i = 1; i < blockOf_.size(); ++i)
+            if (!blockOf_[i]) blockOf_[i] = blockOf_[i - 1];
+    }
+
+    BlockRec *BlockAt(uint32_t index) const { return index < blockOf_.size() ? blockOf_[index] : nullptr; }
+    uint16_t BlockNumber(uint32_t index) const {
+        const BlockRec *b = BlockAt(index);
+        return b ? b->number : 0;
+    }
+
+    void CollectCandidates() {
+        const uint16_t leaves = fn_.triples.leafCount;
+        const uint16_t minimum = leaves < kFewLeaves ? 1 : 2;
+        std::vector<uint16_t> firstStore(leaves, kNoIndex), lastUse(leaves, kNoIndex), stores(leaves, 0);
+        std::unordered_map<const Symbol *, int> leavesOfSymbol;
+        uses_.assign(leaves, {});
+        for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
+            Triple &t = *fn_.Op(i);
+            if (t.kind != kTripleKindOp || IsJump(t.op) || t.op == TO_CASE) continue;
+            // An incoming parameter names its variable as its home, it does not read it.
+            if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmIncoming) continue;
+            for (Triple *o : {t.left, t.right}) {
+                if (!IsLeaf(o) || !(o->flags & kLeafRegisterCandidate)) continue;
+                const uint16_t n = o->index & static_cast<uint16_t>(~kLeafIndexBit);
+                if (n >= leaves) continue;
+                if (t.op == TO_STORE && o == t.left) {
+                    if (firstStore[n] == kNoIndex) firstStore[n] = i;
+                    ++stores[n];
+                }
+                lastUse[n] = i;
+                if (uses_[n].empty() || uses_[n].back() != i) uses_[n].push_back(i);
+            }
+        }
+        // Two leaves of one Symbol (members, elements): the variable is not a plain scalar.
+        for (uint16_t n = 0; n < leaves; ++n)
+            if (fn_.triples.leaves[n]->sym) ++leavesOfSymbol[fn_.triples.leaves[n]->sym];
+        for (uint16_t n = 0; n < leaves && candidates_.size() < kMaxRegisterCandidates; ++n) {
+            Triple *leaf = fn_.triples.leaves[n];
+            if (!leaf || !(leaf->flags & kLeafRegisterCandidate)) continue;
+            // The uses: every reference (and the loop weight) but the STOREs into it.
+            const uint16_t uses = leaf->uses > stores[n] ? static_cast<uint16_t>(leaf->uses - stores[n]) : 0;
+            if (uses < minimum) continue;
+            const Symbol *s = leaf->sym;
+            if (!s || leavesOfSymbol[s] > 1 || s->level >= kOutermostBlockLevels || firstStore[n] == kNoIndex) continue;
+            Triple *store = fn_.Op(firstStore[n]);
+            if (!ColumnFitsType(store->column, s->type) || lastUse[n] == kNoIndex || lastUse[n] <= firstStore[n])
+                continue;
+            Candidate c{leaf,    uses,    store, firstStore[n], RangeEnd(firstStore[n], lastUse[n]),
+                        nullptr, nullptr, false, false};
+            c.firstBlock = BlockAt(c.firstStore);
+            c.endBlock = BlockAt(c.rangeEnd);
+            c.assignedBeforeUse = AssignedBeforeUse(c, uses_[n]);
+            Insert(c);
+        }
+    }
+
+    // A new candidate goes before the first one with a smaller use count.
+    void Insert(const Candidate &c) {
+        auto at = candidates_.begin();
+        while (at != candidates_.end() && at->uses >= c.uses) ++at;
+        candidates_.insert(at, c);
+    }
+
+    // The last use, moved to the last jump beyond it that goes back into the range, and to the
+    // end of a block that closes a loop.
+    uint16_t RangeEnd(uint16_t first, uint16_t lastUse) const {
+        uint16_t end = lastUse;
+        for (uint32_t i = lastUse + 1u; i < fn_.OpCount(); ++i) {
+            const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
+            if (t.kind != kTripleKindOp) continue;
+            if (t.op == TO_FEXIT) break;
+            if (IsJump(t.op) && t.left && t.left->index > first && t.left->index <= lastUse)
+                end = static_cast<uint16_t>(i);
+            if (t.op == TO_SWITCH)
+                for (const Triple *c = t.right; c; c = c->right)
+                    if (c->left && c->left->index > first && c->left->index <= lastUse) end = static_cast<uint16_t>(i);
+        }
+        const BlockRec *b = BlockAt(end);
+        if (b && b->hasBackEdge && b->last && b->last->index > end) end = b->last->index;
+        return end;
+    }
+
+    // Whether every use is reached only through the first store.
+    bool AssignedBeforeUse(const Candidate &c, const std::vector<uint16_t> &uses) const {
+        const uint16_t storeBlock = c.firstBlock ? c.firstBlock->number : 0;
+        // The first block after the store's that control can also reach from before the store.
+        uint32_t bypassed = g_.blockCount;
+        for (uint16_t n = static_cast<uint16_t>(storeBlock + 1); n < g_.blockCount && bypassed == g_.blockCount; ++n) {
+            const BlockRec *b = FindBlock(g_, n);
+            for (const EdgeRec *e = b ? b->predecessors : nullptr; e; e = e->next)
+                if (e->block->number < storeBlock) bypassed = n;
+        }
+        for (uint16_t u : uses) {
+            if (u == c.firstStore) continue;
+            if (u < c.firstStore) return false;
+            const uint16_t useBlock = BlockNumber(u);
+            if (useBlock < storeBlock || useBlock >= bypassed) return false;
+        }
+        // A loop that closes after the store and goes back before it reads the old value again.
+        for (const LoopRec *l = g_.loops; l; l = l->next)
+            if (l->head->number < storeBlock && l->latch->number >= storeBlock) return false;
+        return true;
+    }
+
+    void Assign(Candidate &c) {
+        Symbol *s = c.leaf->sym;
+        if (c.assignedBeforeUse) {
+            if (!PickVariableRegister(*c.store, c.leaf, c.firstStore, c.rangeEnd)) return;
+            Triple &v = *c.store;
+            v.op = TO_REGPARM;
+            v.flags = static_cast<uint8_t>(kRegParmRegisterVariable | (v.flags & kTripleVolatile));
+            v.value = c.rangeEnd;
+            RedirectUses(fn_, c.leaf, &v, c.firstStore + 1u, c.rangeEnd);
+            ReplaceLoopVariable(c.leaf, &v);
+        } else {
+            // A register parameter without a memory home arrives in its register: the STORE
+            // that saves it is its first assignment, so only other variables get entry slots.
+            if ((s->usingOrIndex & kParamNumberBits) && !(s->usingOrIndex & kParamInBlockBit)) return;
+            if (!PickVariableRegister(*c.store, c.leaf, 0, fn_.OpCount() - 1u)) return;
+            Triple *slot = TakeEntrySlot();
+            if (!slot) return;
+            slot->preferred = c.store->preferred;
+            slot->loc = c.store->loc;
+            slot->loc2 = c.store->loc2;
+            slot->column = c.store->column;
+            slot->space = c.store->space;
+            slot->left = c.leaf;
+            // A value from before the first assignment may be read again through any loop:
+            // the register stays the variable's to the function's end, as it was chosen.
+            slot->value = static_cast<uint16_t>(fn_.OpCount() - 1u);
+            RedirectUses(fn_, c.leaf, slot, slot->index + 1u, c.rangeEnd);
+            ReplaceLoopVariable(c.leaf, slot);
+        }
+        c.done = true;
+        c.leaf->flags &= static_cast<uint8_t>(~kLeafRegisterCandidate);
+        DropLocalFromFrame(fn_.Frame(), s);
+    }
+
+    // The register the variable keeps over from..to: free of every operation's needs there.
+    bool PickVariableRegister(Triple &s, const Triple *v, uint32_t from, uint32_t to) {
+        uint16_t mask = 0;
+        for (uint32_t i = from; i <= to && i < fn_.OpCount(); ++i) {
+            const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
+            if (t.kind != kTripleKindOp) continue;
+            const bool ownAccess = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_REGPARM) && t.left == v;
+            if (ownAccess) continue;
+            mask |= RegisterNeeds(t) | LocationMask(t.loc) | LocationMask(t.loc2) | t.busy;
+            for (const Triple *o : {t.left, t.right})
+                if (IsOp(o) && !IsJump(t.op)) mask |= LocationMask(o->loc2 ? o->loc2 : o->loc);
+        }
+        uint8_t code = 0;
+        const Triple *arriving = s.right;
+        if (IsOp(arriving) && arriving->op == TO_REGPARM && arriving->reg) {
+            // A parameter stays in the register it arrives in when nothing else needs it.
+            const uint16_t own = LocationMask(arriving->reg);
+            const uint16_t others = static_cast<uint16_t>(~own | (mask & own));
+            code = FreeRegisterByColumn(s, others, fn_.level);
+            if (code == LOC_R0TO3 || code == LOC_R1) code = 0;
+        }
+        if (!code) code = FreeRegisterByColumn(s, mask, fn_.level);
+        // DPTR and the second 32-bit group are no home for a variable.
+        if (!code || code == LOC_R0TO3 || code == LOC_DPTR) return false;
+        s.preferred = code;
+        if (code == LOC_R1) s.loc = s.loc2 = LOC_R1;
+        const uint16_t held = LocationMask(code);
+        for (uint32_t i = from; i <= to && i < fn_.OpCount(); ++i) fn_.Op(static_cast<uint16_t>(i))->busy |= held;
+        return true;
+    }
+
+    // The first free slot among the LINE after FENTRY and the NOPs that follow it.
+    Triple *TakeEntrySlot() {
+        for (uint16_t i = kEntrySlotFirst; i <= kEntrySlotLast && i < fn_.OpCount(); ++i) {
+            Triple &t = *fn_.Op(i);
+            if (!IsRemoved(t)) continue;
+            t.kind = kTripleKindOp;
+            t.op = TO_REGVAR;
+            t.flags = kEntrySlotFlag;
+            t.uses = 1;
+            t.left = t.right = nullptr;
+            return &t;
+        }
+        return nullptr;
+    }
+
+    void ReplaceLoopVariable(const Triple *leaf, Triple *variable) {
+        for (LoopRec *l = g_.loops; l; l = l->next)
+            if (l->control == leaf) l->control = variable;
+    }
+
+    BackEndFunction &fn_;
+    FlowGraph &g_;
+    std::vector<BlockRec *> blockOf_;
+    std::vector<std::vector<uint16_t>> uses_;
+    std::vector<Candidate> candidates_;
+};
+
+} // namespace
+
+uint16_t RegisterNeeds(const Triple &t) {
+    constexpr uint16_t kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
+    constexpr uint16_t kRuntimeOperands = 0x00FF; // R0..R7
+    constexpr uint16_t kMultiplyOperands = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    uint16_t needs = RegistersClobbered(t);
+    const bool held = t.mark != 0;
+    if (t.op == TO_ADD && t.column == TC_OFFS && held) needs |= kPointerRegisters;
+    if ((t.column == TC_LONG || t.column == TC_ULONG || t.column == TC_FLOAT) && held) needs |= kRuntimeOperands;
+    if (t.op == TO_MUL && (t.column == TC_INT || t.column == TC_UINT)) needs |= kMultiplyOperands;
+    if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack && IsOp(t.left))
+        needs |= LocationMask(t.left->loc);
+    return needs;
+}
+
+void RedirectUses(BackEndFunction &fn, const Triple *from, Triple *to, uint32_t first, uint32_t last) {
+    for (uint32_t i = first; i <= last && i < fn.OpCount(); ++i) {
+        Triple &t = *fn.Op(static_cast<uint16_t>(i));
+        if (t.kind != kTripleKindOp || IsJump(t.op) || t.op == TO_CASE) continue;
+        if (t.left == from) {
+            t.left = to;
+            ++to->uses;
+        }
+        if (t.right == from) {
+            t.right = to;
+            ++to->uses;
+        }
+    }
+}
+
+void BuildLoops(BackEndFunction &fn, FlowGraph &g) {
+    LoopRec *tail = nullptr;
+    for (BlockRec *b = g.first; b; b = b->next) {
+        if (!b->hasBackEdge || !b->loopHead) continue;
+        LoopRec *l = static_cast<LoopRec *>(g.arena.Alloc(sizeof(LoopRec)));
+        if (!l) return;
+        l->head = b->loopHead;
+        l->latch = b;
+        l->enabled = 1;
+        if (tail)
+            tail->next = l;
+        else
+            g.loops = l;
+        tail = l;
+        WeightLoopControl(fn, *l);
+    }
+}
+
+void AssignRegisterVariables(BackEndFunction &fn, FlowGraph &g) { RegisterVariables(fn, g).Run(); }
