@@ -14,9 +14,11 @@
 #include "messages.h"
 #include "output_files.h"
 #include "pass1.h"
+#include "pass2.h"
 #include "paths.h"
 #include "placement.h"
 #include "symbol_dictionary.h"
+#include "symbol_table.h"
 #include "work_file.h"
 
 std::string DefaultLibraryFolder;
@@ -70,9 +72,13 @@ int RunPhases(int argc, char **argv) {
     PrintIgnoredNames();
     CheckMemoryOverlaps();
     AllocateCrossReference();
+    Pass2();
+    if (Ctl.amake) PrintRegisterMasks();
+    if (!Ctl.regFileName.empty()) WriteRegFile();
     PrintMessages();
     PrintRunSummary();
     CloseListing();
+    if (!Ctl.gdFileName.empty()) WriteGdFile();
     CloseWorkFile();
 
     int code = WarningCount ? kExitWarnings : kExitClean;
@@ -96,6 +102,7 @@ void ResetRun() {
     InitSymbolDictionary();
     ResetPass1();
     ResetPlacement();
+    ResetPass2();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

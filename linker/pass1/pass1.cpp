@@ -286,8 +286,11 @@ void ReadModuleHeader() {
     ReadName(P1.moduleName, kMaxNameLength);
     uint8_t translator = ReadRecordByte();
     if (translator < kTranslatorFirst8051) FatalError(kFatalNot8051File);
+    P1.translator = translator;
+    P1.modelByte = 0;
     if (translator == kTranslatorCompiler) {
         uint8_t modelByte = ReadRecordByte();
+        P1.modelByte = modelByte;
         if (modelByte == 0)
             P1.plmModule = true;
         else

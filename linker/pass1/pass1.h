@@ -13,6 +13,8 @@ struct Pass1State {
     uint8_t moduleName[kMaxNameLength + 2] = {}; // length byte, characters, zero; "-----" between modules
     uint32_t moduleOffset = 0;                   // file offset of the current module's first record
     bool libraryMode = false;
+    uint8_t translator = 0;  // translator id of the module being read
+    uint8_t modelByte = 0;   // its model byte (compiler modules; 0 otherwise)
     uint8_t memoryModel = 0; // the first model a compiler module names
     uint8_t modelMismatch = 0;
     bool floatingPoint = false;

@@ -1,0 +1,324 @@
+#include "pass2.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "controls.h"
+#include "core_tables.h"
+#include "messages.h"
+#include "omf_records.h"
+#include "pass1.h"
+#include "paths.h"
+#include "placement.h"
+#include "record_reader.h"
+#include "record_writer.h"
+#include "symbol_dictionary.h"
+
+Pass2State P2;
+
+namespace {
+
+constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
+constexpr uint8_t kHeaderTrailer = 0xFF;      // module header: after the name, 0xFF and 0
+constexpr size_t kHeaderFixedBytes = 4;       // length field of the header: name length + 4
+constexpr size_t kEndFixedBytes = 6;          // of the module end: name length + 6
+constexpr size_t kZeroContentFixedBytes = 4;  // of a zero-fill content record: count + 4
+const char kNoModule[] = "-----";
+
+void InvalidRecord() { FatalError(kFatalInvalidModule); }
+
+void SkippedRecord() { SkipRecord(); }
+
+bool DebugWanted() { return Ctl.debugSymbols || Ctl.debugPublics || Ctl.debugLines; }
+
+// Types and source names go to the absolute module only when debug information is kept.
+void CopyDebugRecord() {
+    if (DebugWanted())
+        CopyRecord();
+    else
+        SkipRecord();
+}
+
+void Pass2ModuleEnd() {
+    SkipRecord();
+    P1.moduleName[0] = sizeof kNoModule - 1;
+    std::memcpy(P1.moduleName + 1, kNoModule, sizeof kNoModule);
+}
+
+// A kernel template segment, replaced by per-task copies: "?RDO?...?N" or "?RDO?...?U".
+bool IsKernelTemplate(const uint8_t *name) {
+    uint8_t n = name[0];
+    return n >= 8 && std::memcmp(name + 1, "?RDO?", 5) == 0 && name[n - 1] == '?' && (name[n] == 'N' || name[n] == 'U');
+}
+
+template <bool Wide> void Pass2SegmentDefs() {
+    while (Rdr.remaining > 0) {
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // type
+        ReadRecordByte(); // relocation type
+        ReadRecordByte(); // bank and flags
+        ReadWord();       // base
+        uint16_t size = ReadWord();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+        SegmentRec *seg;
+        if (P1.taskFlag && IsKernelTemplate(name)) {
+            if (!P2.kernelPlaceholder)
+                P2.kernelPlaceholder = static_cast<SegmentRec *>(NewRecord(sizeof(SegmentRec), nullptr, "", 0));
+            seg = P2.kernelPlaceholder;
+        } else {
+            seg = FindSegment(reinterpret_cast<const char *>(name + 1), name[0]);
+        }
+        if (!seg) {
+            // Pass 1 entered every segment of a linked module: the input changed between the passes.
+            MsgContext.locationTag = "Pass2SegDef";
+            FatalError(kFatalPhaseError);
+        }
+        SegmentIndexEntry &e = SegmentIndexTable[id];
+        e.segment = seg;
+        e.partStart = static_cast<uint16_t>(seg->base + seg->moduleOffset);
+        if (seg != P2.kernelPlaceholder) seg->moduleOffset = static_cast<uint16_t>(seg->moduleOffset + size);
+    }
+}
+
+SymbolRec *ExistingSymbol(const uint8_t *name, const char *tag) {
+    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], false)) {
+        MsgContext.locationTag = tag;
+        FatalError(kFatalPhaseError);
+    }
+    return SymbolDictionary.current;
+}
+
+template <bool Wide> void Pass2Pub() {
+    while (Rdr.remaining > 0) {
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // memory type
+        ReadWord();       // offset
+        ReadZeroByte();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        SymbolRec *sym = ExistingSymbol(name, "Pass2Pub0");
+        if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+        if (id != 0) {
+            SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
+            if (seg->ClassNumber() == kClassErroneous) {
+                MessageTemplate = MessageRec{};
+                MessageTemplate.number = kErrPublicInIgnoredSegment;
+                MessageTemplate.c.text = seg->name;
+                MessageTemplate.d.text = sym->name;
+                QueueMessage();
+            }
+        }
+        if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
+    }
+}
+
+// Run-time routines that the real-time kernel replaces by its own, as pass 1 renames them.
+void RenameForKernel(uint8_t *name) {
+    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
+    constexpr int kRenamedByte = 2;
+    if (!Ctl.rondo && !Ctl.rondoTiny) return;
+    for (const char *r : kReplaced)
+        if (name[0] == std::strlen(r) && std::memcmp(name + 1, r, name[0]) == 0) name[kRenamedByte] = 'X';
+}
+
+template <bool Wide> void Pass2Ext() {
+    while (Rdr.remaining > 0) {
+        ReadRecordByte(); // block id
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // memory type
+        ReadZeroByte();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        RenameForKernel(name);
+        SymbolRec *sym = ExistingSymbol(name, "Pass2Ext");
+        if (Ctl.ixref) RecordReferringModule(P2.currentModule);
+        if (sym->state != kSymbolPublic && sym->type != kSymbolTypeIgnored) {
+            MessageTemplate = MessageRec{};
+            MessageTemplate.number = kWarnUnresolvedExternal;
+            MessageTemplate.a.text = P2.currentFile->name;
+            MessageTemplate.b.text = P2.currentModule->name;
+            MessageTemplate.c.text = sym->name;
+            QueueMessage();
+        }
+        if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
+        P2.externalIds[id] = sym;
+        if (id >= P2.externalIdsUsed) P2.externalIdsUsed = id + 1u;
+    }
+}
+
+void Pass2RegisterMasks() {
+    while (Rdr.remaining > 0) {
+        uint8_t kind = ReadRecordByte();
+        uint16_t mask = ReadWord();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        if (kind & kRegisterMaskCalled) CheckRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
+    }
+}
+
+using RecordHandler = void (*)();
+
+struct HandlerTable {
+    RecordHandler handler[256];
+    constexpr HandlerTable() : handler{} {
+        for (RecordHandler &h : handler) h = InvalidRecord;
+        handler[kRecModuleEnd] = Pass2ModuleEnd;
+        handler[kRecContent] = ContentRec<false>;
+        handler[kRecContentWide] = ContentRec<true>;
+        handler[kRecFixups] = FixupRec<false>;
+        handler[kRecFixupsWide] = FixupRec<true>;
+        handler[kRecSegmentDefs] = Pass2SegmentDefs<false>;
+        handler[kRecSegmentDefsWide] = Pass2SegmentDefs<true>;
+        handler[kRecScope] = Pass2ScopeRec;
+        handler[kRecDebugItems] = DebugRec<false, false>;
+        handler[kRecDebugItemsWide] = DebugRec<false, true>;
+        handler[kRecPublicDefs] = Pass2Pub<false>;
+        handler[kRecPublicDefsWide] = Pass2Pub<true>;
+        handler[kRecExternalDefs] = Pass2Ext<false>;
+        handler[kRecExternalDefsWide] = Pass2Ext<true>;
+        handler[kRecTypeDefs] = CopyDebugRecord;
+        handler[kRecExtDebugItems] = DebugRec<true, false>;
+        handler[kRecExtDebugItemsWide] = DebugRec<true, true>;
+        handler[kRecSourceName] = CopyDebugRecord;
+        handler[kRecTask] = SkippedRecord;
+        handler[kRecTaskWide] = SkippedRecord;
+        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t) handler[t] = CopyRecord;
+        handler[kRecRegisterMasks] = Pass2RegisterMasks;
+    }
+};
+constexpr HandlerTable Pass2Handlers;
+
+bool IsFixupRecord(uint8_t type) { return type == kRecFixups || type == kRecFixupsWide; }
+bool IsContentRecord(uint8_t type) { return type == kRecContent || type == kRecContentWide; }
+
+void Pass2Module(ModuleRec *module) {
+    Rdr.unchecked = false;
+    ReadRecordHeader();
+    while (Rdr.recordType == kRecMakeInfo) {
+        SkipRecord();
+        EndInputRecord();
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+    }
+    if (Rdr.recordType != kRecModuleHeader) FatalError(kFatalInvalidModule);
+    ClearSegmentIndexTable();
+    std::fill(P2.externalIds, P2.externalIds + P2.externalIdsUsed, nullptr);
+    P2.externalIdsUsed = 0;
+    P2.currentModule = module;
+    Core.currentModule = module;
+    ReadModuleHeader();
+    uint8_t type;
+    do {
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+        type = Rdr.recordType;
+        if (!IsFixupRecord(type)) FlushPendingContent();
+        Pass2Handlers.handler[type]();
+        EndInputRecord();
+        if (!IsContentRecord(type)) FlushPendingContent();
+    } while (type != kRecModuleEnd);
+}
+
+void Pass2File(InputFileRec *f) {
+    P2.currentFile = f;
+    P1.currentFile = f;
+    Core.currentInputFile = f;
+    MsgContext.currentName = f->name;
+    int fd = ::open(platform::ResolveCaseBlind(f->name).c_str(), O_RDONLY);
+    if (fd < 0) {
+        MsgContext.ioError = kIoNotFound;
+        FatalError(kFatalInputIo);
+    }
+    try {
+        ResetReader(fd);
+        for (ModuleRec *m = f->modules; m; m = m->next) {
+            if (m->state != kModuleIncluded) continue;
+            MsgContext.detailFile = f->name;
+            MsgContext.detailModule = m->name;
+            SeekInput(m->fileOffset);
+            Pass2Module(m);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) {
+        MsgContext.ioError = kIoWriteFailed;
+        FatalError(kFatalInputIo);
+    }
+}
+
+void WriteModuleHeader() {
+    const std::string &name = Ctl.outputModuleName;
+    PutByte(kRecModuleHeader);
+    PutWord(static_cast<uint16_t>(name.size() + kHeaderFixedBytes));
+    PutByte(static_cast<uint8_t>(name.size()));
+    for (char ch : name) PutByte(static_cast<uint8_t>(ch));
+    PutByte(kHeaderTrailer);
+    PutByte(0);
+    EndOutputRecord();
+}
+
+void WriteModuleEnd() {
+    const std::string &name = Ctl.outputModuleName;
+    PutByte(kRecModuleEnd);
+    PutWord(static_cast<uint16_t>(name.size() + kEndFixedBytes));
+    PutByte(static_cast<uint8_t>(name.size()));
+    for (char ch : name) PutByte(static_cast<uint8_t>(ch));
+    PutWord(0);
+    PutByte(P1.registerBankMask);
+    PutByte(0);
+    EndOutputRecord();
+}
+
+} // namespace
+
+void WriteZeroContent(uint16_t from, uint16_t to) {
+    if (from >= to) return;
+    PutByte(kRecContent);
+    PutWord(static_cast<uint16_t>(to - from + kZeroContentFixedBytes));
+    PutByte(0);
+    PutWord(from);
+    for (uint32_t a = from; a < to; ++a) PutByte(0);
+    EndOutputRecord();
+}
+
+void FillCodeGaps() {
+    bool open = false;
+    uint32_t fillStart = 0, regionEnd = 0;
+    for (const MapEntry &e : CodeMap.entries) {
+        if (open) {
+            WriteZeroContent(static_cast<uint16_t>(fillStart), static_cast<uint16_t>(std::min(regionEnd, e.start)));
+            fillStart = e.End();
+            if (e.start > regionEnd) break;
+        }
+        if (e.exempt) {
+            open = true;
+            fillStart = e.start;
+            regionEnd = e.End();
+        }
+    }
+}
+
+void Pass2() {
+    OpenAbsoluteOutput();
+    WriteModuleHeader();
+    for (InputFileRec *f = Core.inputFiles; f; f = f->next) Pass2File(f);
+    if (LookupSymbol("?C_PSCO_ISR", sizeof "?C_PSCO_ISR" - 1, false)) FillCodeGaps();
+    WriteModuleEnd();
+    CloseAbsoluteOutput();
+}
+
+void ResetPass2() {
+    P2.currentFile = nullptr;
+    P2.currentModule = nullptr;
+    std::fill(P2.externalIds, P2.externalIds + kExternalIdCount, nullptr);
+    P2.externalIdsUsed = 0;
+    P2.content.pending = false;
+    P2.kernelPlaceholder = nullptr;
+    P2.symbolTableStarted = false;
+}
