@@ -74,6 +74,7 @@ int RunPhases(int argc, char **argv) {
     AllocateCrossReference();
     Pass2();
     if (Ctl.amake) PrintRegisterMasks();
+    if (Ctl.ixref) PrintCrossReference();
     if (!Ctl.regFileName.empty()) WriteRegFile();
     PrintMessages();
     PrintRunSummary();

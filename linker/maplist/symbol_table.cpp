@@ -34,6 +34,37 @@ constexpr uint16_t kNoMask = 0;
 constexpr int kMaskColumnMin = 13, kMaskColumnMax = 43, kMaskColumnExtra = 5;
 const char kMaskTitle[] = "FUNCTION . . . . . . . . . . . . . . . . . ";
 const char kDotLeader[] = " . . . . . . . . . . . . . . . . . . . . . ";
+const char kNameTitle[] = "NAME . . . . . . . . . . . . . . . . . . . ";
+constexpr int kXrefLongName = 40, kXrefColumnMin = 11, kXrefColumnMax = 43, kXrefColumnExtra = 3;
+constexpr int kXrefUsageWidth = 9;
+constexpr size_t kTreeNameLimit = 40, kTreeNameCut = 37;
+const char *const kUsageText[] = {"CODE;    ", "XDATA;   ", "DATA;    ", "IDATA;   ", "BIT;     ", "NUMB;    "};
+constexpr uint8_t kUsageTypes = 6;
+
+// A name of up to 40 characters whole, a longer one cut to 37 and "..."; the characters printed.
+int PrintTreeName(const SymbolRec *sym) {
+    if (sym->nameLength <= kTreeNameLimit) {
+        ListPrint("%s", sym->name);
+        return sym->nameLength;
+    }
+    ListPrint("%.*s...", static_cast<int>(kTreeNameCut), sym->name);
+    return static_cast<int>(kTreeNameCut + 3);
+}
+
+// The dot leader from column `from` up to column `to`.
+void PrintDotLeader(int from, int to) {
+    if (from < to) ListPrint("%.*s", to - from, kDotLeader + from);
+}
+
+void PrintUsage(const SymbolRec *sym) {
+    if (sym->segment && sym->segment->bank != 0) {
+        char bank[16];
+        std::snprintf(bank, sizeof bank, "BANK%d;", sym->segment->bank - 1);
+        ListPrint("%-*s", kXrefUsageWidth, bank);
+    } else {
+        ListOut(sym->type < kUsageTypes ? kUsageText[sym->type] : "ILLEGAL  ");
+    }
+}
 
 bool HasMask(const SymbolRec *sym) {
     return sym->registerMask != kNoMask && sym->registerMask != kRegisterMaskUndetermined;
@@ -151,6 +182,7 @@ void PrintRegisterMasks() {
     ListOut("\n\n\nFUNCTION REGISTER MASKS\n\n\n");
     int w = (SymbolDictionary.longestName & ~1) + kMaskColumnExtra;
     w = std::max(kMaskColumnMin, std::min(kMaskColumnMax, w));
+    SetContinuationIndent(w);
     ListPrint("%.*s", w, kMaskTitle);
     ListOut("REG MASK\n--------");
     ListDashes(w);
@@ -159,7 +191,7 @@ void PrintRegisterMasks() {
         const SymbolRec *sym = SymbolDictionary.entries[i];
         if (!HasMask(sym)) continue;
         ListPrint("%s", sym->name);
-        if (sym->nameLength < w) ListPrint("%.*s", w - sym->nameLength, kDotLeader + sym->nameLength);
+        PrintDotLeader(sym->nameLength, w);
         ListPrint("@%#06x\n", sym->registerMask);
     }
     bool first = true;
@@ -177,6 +209,40 @@ void PrintRegisterMasks() {
                           n->kind == kRetranslationKindRequired ? "OPTIMISTIC" : "PESSIMISTIC", n->symbol->name);
         }
     }
+    SetContinuationIndent(0);
+}
+
+void PrintCrossReference() {
+    ListOut("\n\n\nINTER-MODULE CROSS-REFERENCE LISTING\n------------------------------------\n\n\n");
+    int longest = SymbolDictionary.longestName;
+    int w = longest < kXrefLongName ? std::max(kXrefColumnMin, (longest & ~1) + kXrefColumnExtra) : kXrefColumnMax;
+    SetContinuationIndent(w + kXrefUsageWidth);
+    ListPrint("%.*s", w, kNameTitle);
+    ListOut("USAGE    MODULE NAMES\n---------------------");
+    ListDashes(w);
+    ListOut("\n\n");
+    std::vector<const ModuleRec *> referring;
+    for (int i = 0; i < SymbolDictionary.count; ++i) {
+        const SymbolRec *sym = SymbolDictionary.entries[i];
+        if (!Ctl.xrefGenerated && (sym->nameLength == 0 || sym->name[0] == '?')) continue;
+        if (!Ctl.xrefLibraries && sym->fromLibrary) continue;
+        PrintDotLeader(PrintTreeName(sym), w);
+        PrintUsage(sym);
+        ModuleRec *const *slots = CrossReferenceSlots + sym->crossReferenceIndex;
+        if (slots[0])
+            ListPrint("%s  ", slots[0]->name);
+        else if (sym->state != kSymbolPublic)
+            ListOut("** UNRESOLVED **  ");
+        else
+            ListOut("** FEN GENERATED **  ");
+        referring.assign(slots + 1, slots + 1 + sym->referringModules);
+        std::sort(referring.begin(), referring.end(),
+                  [](const ModuleRec *a, const ModuleRec *b) { return std::strcmp(a->name, b->name) < 0; });
+        referring.erase(std::unique(referring.begin(), referring.end()), referring.end());
+        for (const ModuleRec *m : referring) ListPrint("%s  ", m->name);
+        ListOut("\n");
+    }
+    SetContinuationIndent(0);
 }
 
 void WriteRegFile() {
