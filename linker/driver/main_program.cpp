@@ -17,6 +17,7 @@
 #include "pass2.h"
 #include "paths.h"
 #include "placement.h"
+#include "record_writer.h"
 #include "symbol_dictionary.h"
 #include "symbol_table.h"
 #include "work_file.h"
@@ -61,6 +62,7 @@ int RunPhases(int argc, char **argv) {
     Scan.echo.clear();
     Scan.echo.shrink_to_fit();
     if (Ctl.overlay || Ctl.banking) OpenWorkFile();
+    OpenAbsoluteOutput();
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
     RemovePatternSegments();

@@ -11,6 +11,7 @@
 #include "omf_records.h"
 #include "paths.h"
 #include "record_reader.h"
+#include "record_writer.h"
 #include "symbol_dictionary.h"
 
 Pass1State P1;
@@ -51,6 +52,17 @@ void InvalidRecord() {
 
 void SkippedRecord() {
     SkipRecord();
+}
+
+// Make information of an object file goes to the absolute module and turns AMAKE on, unless
+// NOAMAKE was given.
+void TakeMakeInformation() {
+    if (Ctl.noAmake) {
+        SkipRecord();
+        return;
+    }
+    Ctl.amake = true;
+    CopyRecord();
 }
 
 // --- Definitions ---
@@ -269,8 +281,7 @@ struct HandlerTable {
         handler[kRecTask] = Pass1Task;
         handler[kRecTaskWide] = Pass1Task;
         handler[kRecRegisterMasks] = Pass1RegisterMasks;
-        // Make information goes to the absolute module, which pass 2 writes.
-        handler[kRecMakeInfo] = SkippedRecord;
+        handler[kRecMakeInfo] = TakeMakeInformation;
         // A module header inside a module and the library records stay invalid.
     }
 };
@@ -382,7 +393,7 @@ void ReadObjectFile() {
     P1.moduleOffset = 0;
     ReadRecordHeader();
     while (Rdr.recordType == kRecMakeInfo) {
-        SkipRecord();
+        TakeMakeInformation();
         EndInputRecord();
         Rdr.unchecked = false;
         ReadRecordHeader();

@@ -1,12 +1,18 @@
 #include "pass2.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "controls.h"
 #include "core_tables.h"
+#include "invocation.h"
 #include "messages.h"
 #include "omf_records.h"
 #include "pass1.h"
@@ -26,6 +32,18 @@ constexpr size_t kHeaderFixedBytes = 4;       // length field of the header: nam
 constexpr size_t kEndFixedBytes = 6;          // of the module end: name length + 6
 constexpr size_t kZeroContentFixedBytes = 4;  // of a zero-fill content record: count + 4
 const char kNoModule[] = "-----";
+
+// The linker's make-information record: marker, invocation text, then one entry per file.
+constexpr uint8_t kMakeInformationMarker = 0xFF;
+constexpr size_t kMakeShortTextLimit = 255; // a longer text has the length byte 0 and a u16
+constexpr size_t kMakeEntryRoom = 20;       // an entry's fixed fields, with room to spare
+constexpr size_t kMakeTextLimit = kRecordContentLimit - 2 * kMakeEntryRoom;
+enum MakeFileKind : uint8_t {
+    kMakeKindOutput = 0,
+    kMakeKindCommand = 3,
+    kMakeKindInput = 4,
+};
+constexpr uint8_t kRetranslationFlags = kRetranslationSuggested | kRetranslationRequired;
 
 void InvalidRecord() { FatalError(kFatalInvalidModule); }
 
@@ -275,7 +293,59 @@ void WriteModuleEnd() {
     EndOutputRecord();
 }
 
+uint32_t FileTime(const char *name) {
+    struct stat st;
+    if (::stat(platform::ResolveCaseBlind(name).c_str(), &st) != 0) return 0;
+    return static_cast<uint32_t>(st.st_mtime);
+}
+
+void PutMakeEntry(uint8_t kind, uint8_t flags, const char *name, size_t length) {
+    ReserveAssembly(length + kMakeEntryRoom);
+    uint32_t time = FileTime(name);
+    PutByte(kind);
+    PutByte(flags);
+    PutWord(static_cast<uint16_t>(time));
+    PutWord(static_cast<uint16_t>(time >> 16));
+    PutByte(static_cast<uint8_t>(length));
+    for (size_t i = 0; i < length; ++i) PutByte(static_cast<uint8_t>(name[i]));
+}
+
+std::string LowerCase(const char *name, size_t length) {
+    std::string lower(name, length);
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 } // namespace
+
+void WriteAmakeRecord() {
+    StartAssembledRecord(kRecMakeInfo);
+    std::string text = ProgramName + " " + ArgumentText;
+    // The invocation text is cut where it would no longer fit one record.
+    if (text.size() > kMakeTextLimit) text.resize(kMakeTextLimit);
+    ReserveAssembly(text.size() + kMakeEntryRoom);
+    PutByte(kMakeInformationMarker);
+    if (text.size() < kMakeShortTextLimit) {
+        PutByte(static_cast<uint8_t>(text.size()));
+    } else {
+        PutByte(0);
+        PutWord(static_cast<uint16_t>(text.size()));
+    }
+    for (char c : text) PutByte(static_cast<uint8_t>(c));
+    PutMakeEntry(kMakeKindOutput, 0, Ctl.outputName.c_str(), Ctl.outputName.size());
+    if (!CommandFileName.empty()) PutMakeEntry(kMakeKindCommand, 0, CommandFileName.c_str(), CommandFileName.size());
+    // A file named again (a library read again) is listed once, with the flags of all its reads.
+    std::unordered_map<std::string, uint8_t> flags;
+    for (const InputFileRec *f = Core.inputFiles; f; f = f->next)
+        flags[LowerCase(f->name, f->nameLength)] |= f->retranslation & kRetranslationFlags;
+    std::unordered_set<std::string> listed;
+    for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
+        std::string key = LowerCase(f->name, f->nameLength);
+        if (!listed.insert(key).second) continue;
+        PutMakeEntry(kMakeKindInput, flags[key], f->name, f->nameLength);
+    }
+    EndOutputRecord();
+}
 
 void WriteZeroContent(uint16_t from, uint16_t to) {
     if (from >= to) return;
@@ -305,12 +375,19 @@ void FillCodeGaps() {
 }
 
 void Pass2() {
-    OpenAbsoluteOutput();
+    uint32_t makeInformationPosition = OutputPosition();
+    if (Ctl.amake) WriteAmakeRecord();
     WriteModuleHeader();
     for (InputFileRec *f = Core.inputFiles; f; f = f->next) Pass2File(f);
     if (LookupSymbol("?C_PSCO_ISR", sizeof "?C_PSCO_ISR" - 1, false)) FillCodeGaps();
     WriteModuleEnd();
     CloseAbsoluteOutput();
+    // A module to translate again: the make information gets the files' flags, in place (the
+    // same files and names, so the same length).
+    if (Ctl.amake && Core.retranslation && ReopenAbsoluteOutput(makeInformationPosition)) {
+        WriteAmakeRecord();
+        CloseAbsoluteOutput();
+    }
 }
 
 void ResetPass2() {

@@ -35,6 +35,8 @@ void Pass2();
 // Zero fill of the start-code interrupt block's gaps (the block starts at "?C_PSCO_ISR").
 void FillCodeGaps();
 void WriteZeroContent(uint16_t from, uint16_t to);
+// The linker's own make-information record: the invocation and the output, command and input files.
+void WriteAmakeRecord();
 
 // Content and fixups (fixups.cpp).
 template <bool Wide> void ContentRec();

@@ -2,6 +2,7 @@
 // Intel HEX, and the HEX records become a map from address to byte.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -43,10 +44,26 @@ inline Image ParseIntelHex(const std::string &text, bool &ok) {
     return image;
 }
 
+// srec_cat accepts nothing before the module header: the make-information records (0x70) that
+// lead the absolute module are left out of the copy `module`.aomf it reads.
+inline bool StripMakeInformation(const std::string &dir, const std::string &module) {
+    std::string bytes = testsupport::ReadFile(dir + "/" + module);
+    size_t pos = 0;
+    constexpr unsigned char kMakeInformation = 0x70;
+    while (pos + 3 <= bytes.size() && static_cast<unsigned char>(bytes[pos]) == kMakeInformation)
+        pos += 3 + (static_cast<unsigned char>(bytes[pos + 1]) | static_cast<unsigned char>(bytes[pos + 2]) << 8);
+    if (pos > bytes.size()) return false;
+    FILE *f = std::fopen((dir + "/" + module + ".aomf").c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data() + pos, 1, bytes.size() - pos, f) == bytes.size() - pos;
+    return std::fclose(f) == 0 && ok;
+}
+
 // srec_cat reads `module` (in `dir`) as an absolute object module and writes `module`.hex.
 inline testsupport::ToolResult ToHex(const std::string &dir, const std::string &module) {
-    return testsupport::RunTool(
-        testsupport::ToolRun{SREC_CAT_PATH, {module, "-aomf", "-o", module + ".hex", "-intel"}, "", dir, {}, {}});
+    if (!StripMakeInformation(dir, module)) return testsupport::ToolResult{-1, "cannot copy " + module};
+    return testsupport::RunTool(testsupport::ToolRun{
+        SREC_CAT_PATH, {module + ".aomf", "-aomf", "-o", module + ".hex", "-intel"}, "", dir, {}, {}});
 }
 
 // The bytes at `from`, as many as `count`, as hex digits ("--" for an address with no byte).

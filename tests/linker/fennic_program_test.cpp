@@ -1,5 +1,5 @@
 // A small program end to end: two hand-made modules (tools/omfmake descriptions) and a data-only C
-// module compiled by tamsk, linked by fennic. The absolute module is read back through srec_cat;
+// module compiled by tamsk, linked by fennic (the tamsk module's make information turns AMAKE on). The absolute module is read back through srec_cat;
 // the bytes at the addresses the map shows were worked out by hand from the instructions.
 #include <gtest/gtest.h>
 
@@ -99,7 +99,8 @@ TEST_F(SmallProgram, BytesAtTheMappedAddresses) {
 }
 
 TEST_F(SmallProgram, SrecInfoShowsTheCodeRange) {
-    ToolResult r = RunTool(ToolRun{SREC_INFO_PATH, {"prog", "-aomf"}, "", dir_.path(), {}, {}});
+    ASSERT_TRUE(absimage::StripMakeInformation(dir_.path(), "prog"));
+    ToolResult r = RunTool(ToolRun{SREC_INFO_PATH, {"prog.aomf", "-aomf"}, "", dir_.path(), {}, {}});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Header: \"MAIN\""), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Data:   0000 - 0031"), std::string::npos) << r.output;

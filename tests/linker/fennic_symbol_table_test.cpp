@@ -144,6 +144,21 @@ TEST_F(NamesOfALink, RegisterMasksAndRegFile) {
     EXPECT_NE(listing.find(masks), std::string::npos) << listing;
 }
 
+// The make information names the invocation and the files; S's file must be translated again, so
+// the record is written over in place with its flags (the dump checks every checksum).
+TEST_F(NamesOfALink, MakeInformationRewrittenWithTheFlags) {
+    Link({"REGFILE(prog.reg)", "AMAKE"});
+    std::string dump = Dump();
+    size_t at = dump.find(
+        "000000: AMAKE marker=0xFF text=\"FENNIC symbols.obj,gmod.obj TO prog NODEFAULTLIBRARY REGFILE(prog.reg) "
+        "AMAKE \"\n  kind=OBJECT flags=0x00 time=");
+    EXPECT_EQ(at, 0u) << dump;
+    EXPECT_NE(dump.find("  kind=INPUT flags=0x02 time="), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" name=\"symbols.obj\"\n  kind=INPUT flags=0x00 time="), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" name=\"gmod.obj\"\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(": MODHDR name=\"S\" trn=0xFF"), std::string::npos) << dump;
+}
+
 TEST_F(NamesOfALink, RegFileWithoutAmakeHasNoMaskSection) {
     std::string listing = Link({"REGFILE(prog.reg)"});
     EXPECT_EQ(dir_.Read("prog.reg"), "00FF  F\r\n0107  G\r\n");
