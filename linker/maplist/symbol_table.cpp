@@ -134,8 +134,8 @@ class SideFile {
 // A value of the symbol file: "%04X " or, on the bit scale, the byte and the bit.
 void FormatValue(char *out, size_t size, uint16_t value, bool bit) {
     if (bit) {
-        unsigned scaled = value + 0x100u;
-        std::snprintf(out, size, "%04X.%u ", scaled / 8, scaled % 8);
+        unsigned scaled = value + kBitAreaStart;
+        std::snprintf(out, size, "%04X.%u ", scaled / kBitsPerByte, scaled % kBitsPerByte);
     } else {
         std::snprintf(out, size, "%04X ", value);
     }
@@ -158,7 +158,7 @@ void PrintSymbolRow(const SymbolRow &row) {
             ListPrint(bank < kSingleDigitBanks ? " C%d:" : "C%d:", bank);
         }
         if ((row.type & kBitValueMask) == kBitValue)
-            ListBitAddress(static_cast<uint16_t>(row.value + 0x100));
+            ListBitAddress(static_cast<uint16_t>(row.value + kBitAreaStart));
         else
             ListPrint("%04XH  ", row.value);
     } else {

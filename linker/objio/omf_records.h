@@ -50,6 +50,9 @@ enum ReferenceKind : uint8_t {
     kRefSegmentPart = 1, // a segment id, the module's part of the segment
     kRefExternal = 2,    // an external id
 };
+// Register-mask entries: bit 0 of the kind marks a function the module calls (else one it defines).
+constexpr uint8_t kRegisterMaskCalled = 0x01;
+
 // Fixup types: how a fixup's value is written into the content bytes.
 enum FixupType : uint8_t {
     kFixupLow = 0,           // low byte of the value

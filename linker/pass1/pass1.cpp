@@ -74,7 +74,6 @@ constexpr uint16_t kVectorSpacing = 8;
 constexpr uint16_t kLastVectorDistance = 0xFB;
 // An in-block fixup this near its segment's end belongs to the segment's last instruction.
 constexpr uint16_t kInblockJumpTail = 3;
-constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
 
 bool StartsWith(const uint8_t *name, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -86,19 +85,6 @@ bool EndsWith(const uint8_t *name, const char *suffix) {
 }
 bool NameEquals(const uint8_t *name, const char *text) {
     return name[0] == std::strlen(text) && std::memcmp(name + 1, text, name[0]) == 0;
-}
-
-// A kernel module: its name has at least 5 characters and begins with "?RDO".
-bool IsKernelModule() {
-    return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0;
-}
-
-// The interrupt vector an absolute code segment at `base` sits at, or -1.
-int VectorAt(uint16_t base) {
-    uint16_t d = static_cast<uint16_t>(base - Ctl.kernelIntBase);
-    uint16_t fromFirst = static_cast<uint16_t>(d - kVectorOffset);
-    if (fromFirst % kVectorSpacing != 0 || d > kLastVectorDistance) return -1;
-    return fromFirst / kVectorSpacing;
 }
 
 // Code segments of a banked program take the bank of their file's brace group.
@@ -159,15 +145,6 @@ template <bool Wide> void Pass1PublicDefs() {
         DefinePublic(id, reinterpret_cast<const char *>(name + 1), name[0]);
         if (NameEquals(name, "?C_PSCO_ISR")) P1.startCodePublic = SymbolDictionary.current;
     }
-}
-
-// Run-time routines that the real-time kernel replaces by its own ("?C_LPULL" -> "?X_LPULL").
-void RenameForKernel(uint8_t *name) {
-    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
-    constexpr int kRenamedByte = 2; // the 'C' of "?C_", behind the length byte
-    if (!Ctl.rondo && !Ctl.rondoTiny) return;
-    for (const char *r : kReplaced)
-        if (NameEquals(name, r)) name[kRenamedByte] = 'X';
 }
 
 template <bool Wide> void Pass1ExternalDefs() {
@@ -254,6 +231,29 @@ void Pass1ModuleEnd() {
     P1.externalIdsUsed = 0;
     SetModuleName(kNoModule);
 }
+
+} // namespace
+
+bool IsKernelModule() {
+    return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0;
+}
+
+int VectorAt(uint16_t base) {
+    uint16_t d = static_cast<uint16_t>(base - Ctl.kernelIntBase);
+    uint16_t fromFirst = static_cast<uint16_t>(d - kVectorOffset);
+    if (fromFirst % kVectorSpacing != 0 || d > kLastVectorDistance) return -1;
+    return fromFirst / kVectorSpacing;
+}
+
+void RenameForKernel(uint8_t *name) {
+    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
+    constexpr int kRenamedByte = 2; // the 'C' of "?C_", behind the length byte
+    if (!Ctl.rondo && !Ctl.rondoTiny) return;
+    for (const char *r : kReplaced)
+        if (NameEquals(name, r)) name[kRenamedByte] = 'X';
+}
+
+namespace {
 
 using RecordHandler = void (*)();
 

@@ -54,4 +54,12 @@ bool ResolveStartSymbol();
 // The library folder joined with a library's file name; false when the folder is too long.
 bool JoinLibraryPath(const char *folder, const char *fileName, std::string &joined);
 
+// A kernel module: its name has at least 5 characters and begins with "?RDO".
+bool IsKernelModule();
+// The interrupt vector (0..31) an absolute code address sits at, or -1.
+int VectorAt(uint16_t base);
+// Run-time routines that the real-time kernel replaces by its own ("?C_LPULL" -> "?X_LPULL"), with
+// RONDO or RONDOTINY; `name` is a length byte and the characters.
+void RenameForKernel(uint8_t *name);
+
 void ResetPass1();

@@ -9,6 +9,7 @@
 #include "omf_records.h"
 #include "pass1.h"
 #include "pass2.h"
+#include "placement.h"
 #include "record_reader.h"
 #include "record_writer.h"
 #include "symbol_table.h"
@@ -26,10 +27,6 @@ constexpr uint8_t kCodeItemMask = 0x1F; // memory type bits that are all 0 for a
 constexpr size_t kScopeFixedBytes = 3;  // length field of a scope record: name length + 3
 constexpr size_t kProcedureSegmentNameLimit = 40;
 constexpr uint8_t kModelMask = 0x07;
-constexpr uint8_t kBitAreaByte = 0x20;
-constexpr uint16_t kBitAreaStart = 0x100;
-constexpr int kBitShift = 3;
-constexpr uint16_t kBitsPerByte = 8;
 
 enum DebugKind : uint8_t {
     kDebugLocals = 0,
@@ -139,7 +136,7 @@ template <bool Extended, bool Wide> void DebugRec() {
             bool bitSegment = (seg->type & kTypeSpaceMask) == kSpaceBit;
             bool bitItem = memoryType == kSpaceBit;
             if (bitSegment && !bitItem)
-                base = static_cast<uint16_t>((base >> kBitShift) + kBitAreaByte);
+                base = static_cast<uint16_t>(base / kBitsPerByte + kBitAreaByte);
             else if (bitItem && !bitSegment)
                 base = static_cast<uint16_t>(base * kBitsPerByte - kBitAreaStart);
             offset = static_cast<uint16_t>(offset + base);

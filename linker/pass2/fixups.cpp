@@ -8,15 +8,13 @@
 #include "omf_records.h"
 #include "pass1.h"
 #include "pass2.h"
+#include "placement.h"
 #include "record_reader.h"
 #include "record_writer.h"
 
 namespace {
 
 constexpr uint8_t kBankSegmentByteBase = 15; // bank index 1 (BANK0) gives 0x10
-constexpr uint16_t kVectorOffset = 3;        // vector n sits at 3 + 8 * n
-constexpr uint16_t kVectorSpacing = 8;
-constexpr uint16_t kLastVectorDistance = 0xFB;
 constexpr int kVectorCount = 32;
 constexpr size_t kContentHeaderBytes = 3; // segment byte and u16 address before the data
 
@@ -30,21 +28,10 @@ constexpr uint16_t kBlockMask = 0xF800;    // the 2 KB block of an address
 constexpr uint16_t kInBlockNextOpcode = 2; // AJMP/ACALL are two bytes long
 constexpr uint8_t kInBlockHighBits = 0xE0; // address bits 8-10 in the opcode's top three bits
 constexpr int kInBlockShift = 3;
-constexpr uint8_t kBitAreaFirstByte = 0x20, kBitAreaLastByte = 0x2F;
+constexpr uint8_t kBitAreaLastByte = 0x2F;
 constexpr uint16_t kSfrFirst = 0x80;
-constexpr uint16_t kBitsPerByte = 8;
 
 bool IsErroneous(const SegmentRec *seg) { return seg->ClassNumber() == kClassErroneous; }
-
-bool IsKernelModule() { return P1.moduleName[0] >= 5 && std::memcmp(P1.moduleName + 1, "?RDO", 4) == 0; }
-
-// The interrupt vector absolute content at `offset` sits at, or -1 (as pass 1 finds vectors).
-int VectorAt(uint16_t offset) {
-    uint16_t d = static_cast<uint16_t>(offset - Ctl.kernelIntBase);
-    uint16_t fromFirst = static_cast<uint16_t>(d - kVectorOffset);
-    if (fromFirst % kVectorSpacing != 0 || d > kLastVectorDistance) return -1;
-    return fromFirst / kVectorSpacing;
-}
 
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
@@ -99,8 +86,8 @@ template <bool Wide> Reference ResolveReference(uint8_t kind, uint16_t id) {
 // The converted bit address of a bit-area byte or a bit-addressable register; false when `base`
 // is neither.
 bool ConvertBitBase(uint16_t base, uint16_t &converted) {
-    if (base >= kBitAreaFirstByte && base <= kBitAreaLastByte) {
-        converted = static_cast<uint16_t>((base - kBitAreaFirstByte) * kBitsPerByte);
+    if (base >= kBitAreaByte && base <= kBitAreaLastByte) {
+        converted = static_cast<uint16_t>((base - kBitAreaByte) * kBitsPerByte);
         return true;
     }
     converted = base;

@@ -26,11 +26,10 @@ Pass2State P2;
 
 namespace {
 
-constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
-constexpr uint8_t kHeaderTrailer = 0xFF;      // module header: after the name, 0xFF and 0
-constexpr size_t kHeaderFixedBytes = 4;       // length field of the header: name length + 4
-constexpr size_t kEndFixedBytes = 6;          // of the module end: name length + 6
-constexpr size_t kZeroContentFixedBytes = 4;  // of a zero-fill content record: count + 4
+constexpr uint8_t kHeaderTrailer = 0xFF;     // module header: after the name, 0xFF and 0
+constexpr size_t kHeaderFixedBytes = 4;      // length field of the header: name length + 4
+constexpr size_t kEndFixedBytes = 6;         // of the module end: name length + 6
+constexpr size_t kZeroContentFixedBytes = 4; // of a zero-fill content record: count + 4
 const char kNoModule[] = "-----";
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
@@ -132,15 +131,6 @@ template <bool Wide> void Pass2Pub() {
         }
         if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
     }
-}
-
-// Run-time routines that the real-time kernel replaces by its own, as pass 1 renames them.
-void RenameForKernel(uint8_t *name) {
-    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
-    constexpr int kRenamedByte = 2;
-    if (!Ctl.rondo && !Ctl.rondoTiny) return;
-    for (const char *r : kReplaced)
-        if (name[0] == std::strlen(r) && std::memcmp(name + 1, r, name[0]) == 0) name[kRenamedByte] = 'X';
 }
 
 template <bool Wide> void Pass2Ext() {
