@@ -218,6 +218,9 @@ void Pass2Module(ModuleRec *module) {
     P2.externalIdsUsed = 0;
     P2.currentModule = module;
     Core.currentModule = module;
+    // A fixup record before the module's first content record has nothing to patch.
+    P2.content.count = 0;
+    P2.content.segmentId = 0;
     ReadModuleHeader();
     uint8_t type;
     do {

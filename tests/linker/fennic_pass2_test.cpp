@@ -60,6 +60,28 @@ TEST_F(Pass2, StartCodeBlockGapsZeroFilledAndOneFixupRecord) {
     EXPECT_EQ(image.size(), 0x41u);
 }
 
+// Without a segment after the block the walk ends with the map: the gap after the block's last
+// segment (010BH-013FH) stays unwritten.
+TEST_F(Pass2, GapAfterTheLastSegmentOfTheMapStaysUnwritten) {
+    std::string desc = ReadFile(kPrograms + "/isr.desc");
+    std::string kept;
+    for (size_t pos = 0; pos < desc.size();) {
+        size_t end = desc.find('\n', pos);
+        std::string line = desc.substr(pos, end - pos + 1);
+        pos = end + 1;
+        if (line.find("0x0200") == std::string::npos) kept += line;
+    }
+    dir_.Write("isr.desc", kept);
+    ASSERT_EQ(RunTool(ToolRun{OMFMAKE_PATH, {"isr.desc", "isr.obj"}, "", dir_.path(), {}, {}}).exitCode, 0) << kept;
+    ASSERT_EQ(Link("isr.obj", {}).exitCode, 0);
+    ASSERT_EQ(absimage::ToHex(dir_.path(), "prog").exitCode, 0);
+    bool ok;
+    absimage::Image image = absimage::ParseIntelHex(dir_.Read("prog.hex"), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(absimage::BytesAt(image, 0x100, 0x0B), "0102030405000000110708");
+    EXPECT_EQ(image.size(), 0x0Bu);
+}
+
 TEST_F(Pass2, DebugOnlyRecordsFollowTheDebugControls) {
     Make("isr");
     if (HasFatalFailure()) return;
