@@ -118,4 +118,24 @@ TEST_F(Pass2, ErroneousSegmentRefused) {
     EXPECT_EQ(dir_.Read("prog"), "");
 }
 
+// In code bank 2 (BANKAREA 8000H-0FFFFH) content and code items carry the bank byte 10H + 2, the
+// procedure scope the block type 12H; the symbol table shows the bank.
+TEST_F(Pass2, BankedCodeCarriesItsBank) {
+    Make("banked");
+    if (HasFatalFailure()) return;
+    ToolResult r = Link("BANK2 {banked.obj}", {"BANKAREA(8000H,0FFFFH)", "PAGELENGTH(200)"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string dump = Dump();
+    EXPECT_NE(dump.find("CONTENT seg=18 off=0x8000 data=0022\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("SCOPE block=0x12 name=\"BFUNC\"\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("DEBUG kind=LINES\n  seg=18 off=0x8001 line=5\n"), std::string::npos) << dump;
+    std::string listing = dir_.Read("prog.M51");
+    EXPECT_NE(listing.find("  -------         MODULE        BF\r\n\r\n"
+                           "  -------         PROC BANK=2   BFUNC\r\n"
+                           " C2:8001H         LINE#         5\r\n"
+                           "  -------         ENDPROC       BFUNC\r\n"),
+              std::string::npos)
+        << listing;
+}
+
 } // namespace
