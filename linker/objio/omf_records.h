@@ -41,6 +41,9 @@ constexpr uint8_t kTranslatorAssembler = 0xFD;
 constexpr uint8_t kTranslatorCompiler = 0xFE;
 constexpr uint8_t kTranslatorLinker = 0xFF;
 
+// The model byte of a compiler module's header: the memory model in its low three bits.
+constexpr uint8_t kModelMask = 0x07;
+
 // The escape byte of a type index above 255.
 constexpr uint8_t kTypeIndexEscape = 0x1F;
 

@@ -18,7 +18,6 @@ Pass1State P1;
 
 namespace {
 
-constexpr uint8_t kModelMask = 0x07;
 constexpr uint8_t kModelFloatingPoint = 0x10;
 const char kNoModule[] = "-----";
 
@@ -291,6 +290,10 @@ constexpr HandlerTable Pass1Handlers;
 
 void Pass1Record(uint8_t type) {
     Pass1Handlers.handler[type]();
+}
+
+void ClearModuleName() {
+    SetModuleName(kNoModule);
 }
 
 void ReadModuleHeader() {

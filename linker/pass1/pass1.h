@@ -41,6 +41,8 @@ void Pass1();
 void ReadObjectFile();
 void ReadModule();
 void ReadModuleHeader();
+// Between modules the current module name is "-----".
+void ClearModuleName();
 void SelectModule();
 void Pass1Record(uint8_t type);
 

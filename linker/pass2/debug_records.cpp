@@ -26,7 +26,6 @@ constexpr uint8_t kDebugKindMask = 0x03;
 constexpr uint8_t kCodeItemMask = 0x1F; // memory type bits that are all 0 for a code item
 constexpr size_t kScopeFixedBytes = 3;  // length field of a scope record: name length + 3
 constexpr size_t kProcedureSegmentNameLimit = 40;
-constexpr uint8_t kModelMask = 0x07;
 
 enum DebugKind : uint8_t {
     kDebugLocals = 0,
@@ -35,7 +34,6 @@ enum DebugKind : uint8_t {
     kDebugLines = 3,
 };
 
-bool AnyDebug() { return Ctl.debugSymbols || Ctl.debugLines || Ctl.debugPublics; }
 bool AnyListed() { return Ctl.listSymbols || Ctl.listLines || Ctl.listPublics; }
 
 // The block type of a procedure scope in a banked program: 0x10 + bank of its code segment.
@@ -57,13 +55,15 @@ bool IsProcedureBlock(uint8_t block) { return block == kBlockBeginProcedure || b
 
 } // namespace
 
+bool AnyDebugControl() { return Ctl.debugSymbols || Ctl.debugLines || Ctl.debugPublics; }
+
 void Pass2ScopeRec() {
     uint8_t block = ReadRecordByte() & kBlockTypeMask;
     uint8_t name[kMaxNameLength + 2];
     ReadName(name, kMaxNameLength);
     if (Ctl.banking && block == kBlockBeginProcedure) block = ProcedureBlockType(name);
     bool moduleScope = block == kBlockBeginModule || block == kBlockEndModule;
-    bool write = moduleScope ? AnyDebug() : Ctl.debugSymbols;
+    bool write = moduleScope ? AnyDebugControl() : Ctl.debugSymbols;
     bool list = moduleScope ? AnyListed() : Ctl.listSymbols;
     if (write) {
         PutByte(kRecScope);

@@ -30,7 +30,6 @@ constexpr uint8_t kHeaderTrailer = 0xFF;     // module header: after the name, 0
 constexpr size_t kHeaderFixedBytes = 4;      // length field of the header: name length + 4
 constexpr size_t kEndFixedBytes = 6;         // of the module end: name length + 6
 constexpr size_t kZeroContentFixedBytes = 4; // of a zero-fill content record: count + 4
-const char kNoModule[] = "-----";
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
 constexpr uint8_t kMakeInformationMarker = 0xFF;
@@ -48,11 +47,9 @@ void InvalidRecord() { FatalError(kFatalInvalidModule); }
 
 void SkippedRecord() { SkipRecord(); }
 
-bool DebugWanted() { return Ctl.debugSymbols || Ctl.debugPublics || Ctl.debugLines; }
-
 // Types and source names go to the absolute module only when debug information is kept.
 void CopyDebugRecord() {
-    if (DebugWanted())
+    if (AnyDebugControl())
         CopyRecord();
     else
         SkipRecord();
@@ -60,8 +57,7 @@ void CopyDebugRecord() {
 
 void Pass2ModuleEnd() {
     SkipRecord();
-    P1.moduleName[0] = sizeof kNoModule - 1;
-    std::memcpy(P1.moduleName + 1, kNoModule, sizeof kNoModule);
+    ClearModuleName();
 }
 
 // A kernel template segment, replaced by per-task copies: "?RDO?...?N" or "?RDO?...?U".

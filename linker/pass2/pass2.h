@@ -50,6 +50,8 @@ SegmentRec *MappedSegment(uint16_t id, const char *tag);
 
 // Debug items and scope records (debug_records.cpp).
 void Pass2ScopeRec();
+// Any of DEBUGLINES, DEBUGPUBLICS and DEBUGSYMBOLS: module scopes, types and source names are kept.
+bool AnyDebugControl();
 template <bool Extended, bool Wide> void DebugRec();
 
 void ResetPass2();
