@@ -368,7 +368,7 @@ void Pass2() {
     if (Ctl.amake) WriteAmakeRecord();
     WriteModuleHeader();
     for (InputFileRec *f = Core.inputFiles; f; f = f->next) Pass2File(f);
-    if (LookupSymbol("?C_PSCO_ISR", sizeof "?C_PSCO_ISR" - 1, false)) FillCodeGaps();
+    if (P1.startCodePublic) FillCodeGaps(); // a module defines "?C_PSCO_ISR"
     WriteModuleEnd();
     CloseAbsoluteOutput();
     // A module to translate again: the make information gets the files' flags, in place (the
