@@ -17,6 +17,12 @@ namespace {
 
 std::string TempFolder;
 
+// The side files and the folder go when the fuzzer ends.
+void RemoveTempFolder() {
+    for (const char *name : {"/prog.reg", "/prog.gd"}) ::unlink((TempFolder + name).c_str());
+    ::rmdir(TempFolder.c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -25,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     char folder[] = "/tmp/fennic_link_fuzz_XXXXXX";
     if (!::mkdtemp(folder)) return 1;
     TempFolder = folder;
+    std::atexit(RemoveTempFolder);
     ::setenv("TAMSKTMP", folder, 1);
     return 0;
 }

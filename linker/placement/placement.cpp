@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kPageSize = 256;
 constexpr uint32_t kBlockSize = 2048;
-constexpr uint32_t kBitAddressableLength = kBitAreaEnd - kBitAreaStart; // 16 bytes
 constexpr uint32_t kStartCodeBlockLength = 0x40;
 constexpr int kLastBank = kBankIndexCount - 1;
 
