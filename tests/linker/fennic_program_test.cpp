@@ -98,6 +98,26 @@ TEST_F(SmallProgram, BytesAtTheMappedAddresses) {
     EXPECT_EQ(image.size(), total) << "no byte beyond the program's";
 }
 
+// F taken from a library instead: pass 2 reads it again from its place in the library, and the
+// program's bytes are the same.
+TEST_F(SmallProgram, ModuleFromALibraryGivesTheSameBytes) {
+    ASSERT_EQ(RunTool(ToolRun{OMFLIB_PATH, {"fl.lib", "f.obj"}, "", dir_.path(), {}, {}}).exitCode, 0);
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH,
+                                   {"main.obj,data.OBJ,fl.lib", "TO", "plib", "NODEFAULTLIBRARY"},
+                                   "",
+                                   dir_.path(),
+                                   {{"TAMSKTMP", tmp_.path()}},
+                                   {}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(absimage::ToHex(dir_.path(), "prog").exitCode, 0);
+    ASSERT_EQ(absimage::ToHex(dir_.path(), "plib").exitCode, 0);
+    bool ok1, ok2;
+    absimage::Image direct = absimage::ParseIntelHex(dir_.Read("prog.hex"), ok1);
+    absimage::Image fromLibrary = absimage::ParseIntelHex(dir_.Read("plib.hex"), ok2);
+    ASSERT_TRUE(ok1 && ok2);
+    EXPECT_EQ(fromLibrary, direct);
+}
+
 TEST_F(SmallProgram, SrecInfoShowsTheCodeRange) {
     ASSERT_TRUE(absimage::StripMakeInformation(dir_.path(), "prog"));
     ToolResult r = RunTool(ToolRun{SREC_INFO_PATH, {"prog.aomf", "-aomf"}, "", dir_.path(), {}, {}});
