@@ -31,8 +31,6 @@ constexpr int kInBlockShift = 3;
 constexpr uint8_t kBitAreaLastByte = 0x2F;
 constexpr uint16_t kSfrFirst = 0x80;
 
-bool IsErroneous(const SegmentRec *seg) { return seg->ClassNumber() == kClassErroneous; }
-
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 
@@ -50,13 +48,13 @@ struct Reference {
     SymbolRec *symbol = nullptr;
 };
 
-template <bool Wide> Reference ResolveReference(uint8_t kind, uint16_t id) {
+Reference ResolveReference(uint8_t kind, uint16_t id) {
     Reference ref;
     if (kind == kRefSegment || kind == kRefSegmentPart) {
         if (id == 0) return ref;
         if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
         ref.target = MappedSegment(id, "FixupRec0");
-        if (kind == kRefSegment && IsErroneous(ref.target)) ref.message = kErrReferenceToErroneousSegment;
+        if (kind == kRefSegment && ref.target->IsErroneous()) ref.message = kErrReferenceToErroneousSegment;
         ref.base = kind == kRefSegment ? ref.target->base : SegmentIndexTable[id].partStart;
         ref.page = (ref.target->type & kTypeSpaceMask) == kSpaceXdata && ref.target->relocation == kRelocInpage;
         return ref;
@@ -203,7 +201,7 @@ template <bool Wide> void ContentRec() {
         dropped = kernel && vector >= 0 && vector < kVectorCount && (P1.vectorFlags >> vector & 1) && P1.taskFlag;
     } else {
         c.segment = MappedSegment(id, "ContentRec");
-        if (IsErroneous(c.segment)) {
+        if (c.segment->IsErroneous()) {
             MessageTemplate = MessageRec{};
             MessageTemplate.number = kErrContentOfErroneousSegment;
             MessageTemplate.a.text = P2.currentFile->name;
@@ -229,7 +227,7 @@ template <bool Wide> void FixupRec() {
         uint8_t kind = ReadRecordByte();
         uint16_t id = ReadIndex(Wide);
         uint16_t offset = ReadWord();
-        Reference ref = ResolveReference<Wide>(kind, id);
+        Reference ref = ResolveReference(kind, id);
         uint16_t patchedAddress = static_cast<uint16_t>(c.address + location);
         if (!ref.message) {
             // A location outside the content's bytes has nothing to patch: an improper fixup.

@@ -117,7 +117,7 @@ template <bool Wide> void Pass2Pub() {
         if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
         if (id != 0) {
             SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
-            if (seg->ClassNumber() == kClassErroneous) {
+            if (seg->IsErroneous()) {
                 MessageTemplate = MessageRec{};
                 MessageTemplate.number = kErrPublicInIgnoredSegment;
                 MessageTemplate.c.text = seg->name;
@@ -232,7 +232,6 @@ void Pass2Module(ModuleRec *module) {
 
 void Pass2File(InputFileRec *f) {
     P2.currentFile = f;
-    P1.currentFile = f;
     Core.currentInputFile = f;
     MsgContext.currentName = f->name;
     int fd = ::open(platform::ResolveCaseBlind(f->name).c_str(), O_RDONLY);

@@ -43,7 +43,7 @@ uint8_t SpaceOf(const SegmentRec *seg) {
     return seg->type & kTypeSpaceMask;
 }
 bool IsErroneous(const SegmentRec *seg) {
-    return seg->ClassNumber() == kClassErroneous;
+    return seg->IsErroneous();
 }
 
 // Queues a segment's message: a base and length (bit scale for data), the name, and the space or a
