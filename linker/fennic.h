@@ -144,6 +144,8 @@ struct SegmentRec {
     CallNode *CallTreeNode() const { return link.callNode; }
     void SetCallTreeNode(CallNode *node) { link.callNode = node; }
     uint8_t ClassNumber() const { return memClass & kClassNumberMask; }
+    // Refused by pass 1 or placement: its content, publics and references are refused too.
+    bool IsErroneous() const { return ClassNumber() == kClassErroneous; }
     // The length in bytes (bits for BIT): a length field of 0 is 65536 unless the type says empty.
     uint32_t Length() const { return length == 0 && !(type & kTypeEmpty) ? kSegmentFullLength : length; }
     bool IsPlaceholder() const { return memClass & kClassPlaceholder; }

@@ -24,6 +24,7 @@ struct ListingState {
     int column = 0;
     uint16_t lineCount = 0; // lines on the current page
     uint16_t page = 0;
+    int continuationIndent = 0; // blanks before a continued line; 0: ">> "
     char dateTime[28] = "15/02/1991  14:36:35  PAGE "; // filled when the listing is opened
 };
 ListingState Lst;
@@ -69,8 +70,12 @@ void FileChar(char c) {
     // A line holds at most PAGEWIDTH characters; the rest continues on the next line.
     if (Lst.column >= Ctl.pageWidth) {
         FileChar('\n');
-        for (const char *p = kContinuation; *p; ++p)
-            FileChar(*p);
+        if (Lst.continuationIndent > 0)
+            for (int i = 0; i < Lst.continuationIndent; ++i)
+                FileChar(' ');
+        else
+            for (const char *p = kContinuation; *p; ++p)
+                FileChar(*p);
         if (Lst.fd < 0) return;
     }
     PutFileByte(c);
@@ -132,6 +137,10 @@ void ListSpaces(int n) {
 void ListDashes(int n) {
     if (n < 0 || n > kFillLimit) n = n < 0 ? 0 : kFillLimit;
     ListOut(kDashes.c_str() + kFillLimit - n);
+}
+
+void SetContinuationIndent(int blanks) {
+    Lst.continuationIndent = blanks;
 }
 
 void ListBitAddress(uint16_t v) {

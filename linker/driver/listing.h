@@ -18,6 +18,9 @@ void ListDashes(int n);
 // An address of the DATA/BIT bit scale as "%04XH.%01X".
 void ListBitAddress(uint16_t bitAddress);
 
+// Blanks that begin a wrapped line (0, the default: ">> ").
+void SetContinuationIndent(int blanks);
+
 // While on, ListOut also writes to the console.
 void SetListingEcho(bool on);
 

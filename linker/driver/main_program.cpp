@@ -14,9 +14,12 @@
 #include "messages.h"
 #include "output_files.h"
 #include "pass1.h"
+#include "pass2.h"
 #include "paths.h"
 #include "placement.h"
+#include "record_writer.h"
 #include "symbol_dictionary.h"
+#include "symbol_table.h"
 #include "work_file.h"
 
 std::string DefaultLibraryFolder;
@@ -59,6 +62,7 @@ int RunPhases(int argc, char **argv) {
     Scan.echo.clear();
     Scan.echo.shrink_to_fit();
     if (Ctl.overlay || Ctl.banking) OpenWorkFile();
+    OpenAbsoluteOutput();
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
     RemovePatternSegments();
@@ -70,9 +74,14 @@ int RunPhases(int argc, char **argv) {
     PrintIgnoredNames();
     CheckMemoryOverlaps();
     AllocateCrossReference();
+    Pass2();
+    if (Ctl.amake) PrintRegisterMasks();
+    if (Ctl.ixref) PrintCrossReference();
+    if (!Ctl.regFileName.empty()) WriteRegFile();
     PrintMessages();
     PrintRunSummary();
     CloseListing();
+    if (!Ctl.gdFileName.empty()) WriteGdFile();
     CloseWorkFile();
 
     int code = WarningCount ? kExitWarnings : kExitClean;
@@ -96,6 +105,7 @@ void ResetRun() {
     InitSymbolDictionary();
     ResetPass1();
     ResetPlacement();
+    ResetPass2();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

@@ -6,6 +6,8 @@
 
 // Message numbers raised by the linker's code.
 enum MessageNumber : int {
+    kWarnUnresolvedExternal = 1,
+    kWarnReferenceToUnresolved = 2,
     kWarnHexaddIgnored = 46,
     kWarnModuleNotUnique = 7,
     kWarnModuleFromOtherFile = 8,
@@ -14,9 +16,14 @@ enum MessageNumber : int {
     kErrExternalMismatch = 102,
     kErrExternalDoesNotMatchPublic = 103,
     kErrMultiplePublics = 104,
+    kErrPublicInIgnoredSegment = 105,
     kErrSegmentOverflow = 106,
     kErrBitAddressNotOnByte = 111,
     kErrSegmentTypeForControl = 112,
+    kErrReferenceToErroneousExternal = 118,
+    kErrReferenceToErroneousSegment = 119,
+    kErrContentOfErroneousSegment = 120,
+    kErrImproperFixup = 121,
     kErrCannotFindModule = 122,
     kErrAbsoluteDataDoesNotFit = 123,
     kFatalSyntax = 201,

@@ -1,6 +1,7 @@
 #include "output_files.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "output_file.h"
@@ -22,6 +23,12 @@ int BeginOutput(OutputKind kind, const std::string &finalName) {
     if (fd < 0) return -1;
     Pending[kind].finalName = finalName;
     return fd;
+}
+
+int ReopenOutput(OutputKind kind) {
+    const PendingOutput &p = Pending[kind];
+    if (!p.tempName[0]) return -1;
+    return ::open(p.tempName, O_RDWR);
 }
 
 bool CommitOutput(OutputKind kind) {

@@ -14,6 +14,8 @@ enum OutputKind {
 
 // Creates the temporary file for `finalName`; returns its descriptor or -1.
 int BeginOutput(OutputKind kind, const std::string &finalName);
+// Opens the temporary file of an output again for reading and writing; -1 when that fails.
+int ReopenOutput(OutputKind kind);
 // Renames a finished output to its final name; false when that fails.
 bool CommitOutput(OutputKind kind);
 // Removes the temporary file of an output that is not kept.

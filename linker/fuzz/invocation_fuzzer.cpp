@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         ReadInvocation(2, argv);
     } catch (const FatalStop &) {
-    } catch (const CommandFileError &) {
-    }
+    } catch (const CommandFileError &) {}
     ::close(fd);
     return 0;
 }

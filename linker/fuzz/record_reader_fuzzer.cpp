@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "controls.h"
 #include "core_tables.h"
 #include "main_program.h"
 #include "messages.h"
 #include "pass1.h"
 #include "record_reader.h"
+#include "record_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The messages of rejected inputs are not of interest here.
@@ -33,24 +35,12 @@ void WalkRecords(uint32_t size) {
         } else {
             while (Rdr.remaining > 0) {
                 switch ((type + Rdr.remaining) % 6) {
-                case 0:
-                    ReadWord();
-                    break;
-                case 1:
-                    ReadIndex(type & 1);
-                    break;
-                case 2:
-                    ReadTypeIndex();
-                    break;
-                case 3:
-                    ReadName(name, type % 2 ? kMaxNameLength : 8);
-                    break;
-                case 4:
-                    ReadZeroByte();
-                    break;
-                default:
-                    ReadRecordByte();
-                    break;
+                case 0: ReadWord(); break;
+                case 1: ReadIndex(type & 1); break;
+                case 2: ReadTypeIndex(); break;
+                case 3: ReadName(name, type % 2 ? kMaxNameLength : 8); break;
+                case 4: ReadZeroByte(); break;
+                default: ReadRecordByte(); break;
                 }
             }
         }
@@ -71,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     ::lseek(fd, 0, SEEK_SET);
     try {
+        // Make information is copied to the absolute module: here the null device.
+        Ctl.outputName = "NUL";
+        OpenAbsoluteOutput();
         ClearSegmentIndexTable();
         P1.currentFile = AddInputFile("fuzz.obj", 8, 0);
         MsgContext.currentName = "fuzz.obj";
@@ -82,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             else
                 ReadObjectFile();
         }
+        CloseAbsoluteOutput();
     } catch (const FatalStop &) {
+        CloseAbsoluteOutput();
     }
     ::close(fd);
     return 0;

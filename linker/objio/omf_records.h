@@ -41,6 +41,9 @@ constexpr uint8_t kTranslatorAssembler = 0xFD;
 constexpr uint8_t kTranslatorCompiler = 0xFE;
 constexpr uint8_t kTranslatorLinker = 0xFF;
 
+// The model byte of a compiler module's header: the memory model in its low three bits.
+constexpr uint8_t kModelMask = 0x07;
+
 // The escape byte of a type index above 255.
 constexpr uint8_t kTypeIndexEscape = 0x1F;
 
@@ -50,5 +53,20 @@ enum ReferenceKind : uint8_t {
     kRefSegmentPart = 1, // a segment id, the module's part of the segment
     kRefExternal = 2,    // an external id
 };
-// The fixup type of an in-block jump (AJMP/ACALL: 11 bits within the 2 KB block).
-constexpr uint8_t kFixupInBlock = 5;
+// Register-mask entries: bit 0 of the kind marks a function the module calls (else one it defines).
+constexpr uint8_t kRegisterMaskCalled = 0x01;
+
+// Fixup types: how a fixup's value is written into the content bytes.
+enum FixupType : uint8_t {
+    kFixupLow = 0,           // low byte of the value
+    kFixupByte = 1,          // an 8-bit address (DATA, or PDATA within its page)
+    kFixupRelative = 2,      // a relative jump's displacement byte
+    kFixupHigh = 3,          // high byte of the value
+    kFixupWord = 4,          // a 16-bit address, high byte first
+    kFixupInBlock = 5,       // AJMP/ACALL: 11 bits within the 2 KB block
+    kFixupBit = 6,           // a bit address
+    kFixupConvertedBit = 7,  // a byte address of the bit area made a bit address
+    kFixupRelativeWord = 8,  // a 16-bit displacement, high byte first
+    kFixupSixBit = 9,        // the low six bits of the byte
+    kFixupNegatedSixBit = 10 // the low six bits, negated
+};

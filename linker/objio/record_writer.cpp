@@ -72,6 +72,18 @@ void OpenAbsoluteOutput() {
     Wtr.assemblyFill = 0;
 }
 
+bool ReopenAbsoluteOutput(uint32_t position) {
+    if (IsNullName(Ctl.outputName)) return false;
+    Wtr.fd = ReopenOutput(kOutputAbsolute);
+    if (Wtr.fd < 0 || ::lseek(Wtr.fd, static_cast<off_t>(position), SEEK_SET) < 0) OutputFailure(kIoCannotCreate);
+    Wtr.fill = 0;
+    Wtr.bytesWritten = position;
+    Wtr.checksum = 0;
+    Wtr.assembledType = 0;
+    Wtr.assemblyFill = 0;
+    return true;
+}
+
 void PutByte(uint8_t b) {
     if (Wtr.assembledType) {
         // Callers reserve room for whole entries, so the area never overflows; guard it anyway.

@@ -34,5 +34,8 @@ void ReserveAssembly(size_t n);
 // Copies the current input record unchanged (the caller then calls EndInputRecord).
 void CopyRecord();
 void CloseAbsoluteOutput();
+// Opens the closed absolute module again at `position` to write a record over the one there (the
+// null device has nothing to rewrite: false); failure is fatal error 211.
+bool ReopenAbsoluteOutput(uint32_t position);
 // Where the next byte will land in the output file.
 uint32_t OutputPosition();

@@ -11,13 +11,13 @@
 #include "omf_records.h"
 #include "paths.h"
 #include "record_reader.h"
+#include "record_writer.h"
 #include "symbol_dictionary.h"
 
 Pass1State P1;
 
 namespace {
 
-constexpr uint8_t kModelMask = 0x07;
 constexpr uint8_t kModelFloatingPoint = 0x10;
 const char kNoModule[] = "-----";
 
@@ -53,6 +53,17 @@ void SkippedRecord() {
     SkipRecord();
 }
 
+// Make information of an object file goes to the absolute module and turns AMAKE on, unless
+// NOAMAKE was given.
+void TakeMakeInformation() {
+    if (Ctl.noAmake) {
+        SkipRecord();
+        return;
+    }
+    Ctl.amake = true;
+    CopyRecord();
+}
+
 // --- Definitions ---
 
 constexpr uint8_t kTypeKeptBits = 0xAF;      // segment type bits 0-3, 5 and 7 are taken over
@@ -62,7 +73,6 @@ constexpr uint16_t kVectorSpacing = 8;
 constexpr uint16_t kLastVectorDistance = 0xFB;
 // An in-block fixup this near its segment's end belongs to the segment's last instruction.
 constexpr uint16_t kInblockJumpTail = 3;
-constexpr uint8_t kRegisterMaskCalled = 0x01; // the entry is a function the module calls
 
 bool StartsWith(const uint8_t *name, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -74,19 +84,6 @@ bool EndsWith(const uint8_t *name, const char *suffix) {
 }
 bool NameEquals(const uint8_t *name, const char *text) {
     return name[0] == std::strlen(text) && std::memcmp(name + 1, text, name[0]) == 0;
-}
-
-// A kernel module: its name has at least 5 characters and begins with "?RDO".
-bool IsKernelModule() {
-    return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0;
-}
-
-// The interrupt vector an absolute code segment at `base` sits at, or -1.
-int VectorAt(uint16_t base) {
-    uint16_t d = static_cast<uint16_t>(base - Ctl.kernelIntBase);
-    uint16_t fromFirst = static_cast<uint16_t>(d - kVectorOffset);
-    if (fromFirst % kVectorSpacing != 0 || d > kLastVectorDistance) return -1;
-    return fromFirst / kVectorSpacing;
 }
 
 // Code segments of a banked program take the bank of their file's brace group.
@@ -147,15 +144,6 @@ template <bool Wide> void Pass1PublicDefs() {
         DefinePublic(id, reinterpret_cast<const char *>(name + 1), name[0]);
         if (NameEquals(name, "?C_PSCO_ISR")) P1.startCodePublic = SymbolDictionary.current;
     }
-}
-
-// Run-time routines that the real-time kernel replaces by its own ("?C_LPULL" -> "?X_LPULL").
-void RenameForKernel(uint8_t *name) {
-    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
-    constexpr int kRenamedByte = 2; // the 'C' of "?C_", behind the length byte
-    if (!Ctl.rondo && !Ctl.rondoTiny) return;
-    for (const char *r : kReplaced)
-        if (NameEquals(name, r)) name[kRenamedByte] = 'X';
 }
 
 template <bool Wide> void Pass1ExternalDefs() {
@@ -243,6 +231,29 @@ void Pass1ModuleEnd() {
     SetModuleName(kNoModule);
 }
 
+} // namespace
+
+bool IsKernelModule() {
+    return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0;
+}
+
+int VectorAt(uint16_t base) {
+    uint16_t d = static_cast<uint16_t>(base - Ctl.kernelIntBase);
+    uint16_t fromFirst = static_cast<uint16_t>(d - kVectorOffset);
+    if (fromFirst % kVectorSpacing != 0 || d > kLastVectorDistance) return -1;
+    return fromFirst / kVectorSpacing;
+}
+
+void RenameForKernel(uint8_t *name) {
+    static const char *const kReplaced[] = {"?C_LPULL", "?C_LPUSH", "?C_FPCMP", "?C_FPCMP517", "?C_LSTKDEC"};
+    constexpr int kRenamedByte = 2; // the 'C' of "?C_", behind the length byte
+    if (!Ctl.rondo && !Ctl.rondoTiny) return;
+    for (const char *r : kReplaced)
+        if (NameEquals(name, r)) name[kRenamedByte] = 'X';
+}
+
+namespace {
+
 using RecordHandler = void (*)();
 
 struct HandlerTable {
@@ -269,8 +280,7 @@ struct HandlerTable {
         handler[kRecTask] = Pass1Task;
         handler[kRecTaskWide] = Pass1Task;
         handler[kRecRegisterMasks] = Pass1RegisterMasks;
-        // Make information goes to the absolute module, which pass 2 writes.
-        handler[kRecMakeInfo] = SkippedRecord;
+        handler[kRecMakeInfo] = TakeMakeInformation;
         // A module header inside a module and the library records stay invalid.
     }
 };
@@ -282,12 +292,19 @@ void Pass1Record(uint8_t type) {
     Pass1Handlers.handler[type]();
 }
 
+void ClearModuleName() {
+    SetModuleName(kNoModule);
+}
+
 void ReadModuleHeader() {
     ReadName(P1.moduleName, kMaxNameLength);
     uint8_t translator = ReadRecordByte();
     if (translator < kTranslatorFirst8051) FatalError(kFatalNot8051File);
+    P1.translator = translator;
+    P1.modelByte = 0;
     if (translator == kTranslatorCompiler) {
         uint8_t modelByte = ReadRecordByte();
+        P1.modelByte = modelByte;
         if (modelByte == 0)
             P1.plmModule = true;
         else
@@ -379,7 +396,7 @@ void ReadObjectFile() {
     P1.moduleOffset = 0;
     ReadRecordHeader();
     while (Rdr.recordType == kRecMakeInfo) {
-        SkipRecord();
+        TakeMakeInformation();
         EndInputRecord();
         Rdr.unchecked = false;
         ReadRecordHeader();

@@ -13,6 +13,8 @@ struct Pass1State {
     uint8_t moduleName[kMaxNameLength + 2] = {}; // length byte, characters, zero; "-----" between modules
     uint32_t moduleOffset = 0;                   // file offset of the current module's first record
     bool libraryMode = false;
+    uint8_t translator = 0;  // translator id of the module being read
+    uint8_t modelByte = 0;   // its model byte (compiler modules; 0 otherwise)
     uint8_t memoryModel = 0; // the first model a compiler module names
     uint8_t modelMismatch = 0;
     bool floatingPoint = false;
@@ -39,6 +41,8 @@ void Pass1();
 void ReadObjectFile();
 void ReadModule();
 void ReadModuleHeader();
+// Between modules the current module name is "-----".
+void ClearModuleName();
 void SelectModule();
 void Pass1Record(uint8_t type);
 
@@ -51,5 +55,13 @@ void AddDefaultLibraries();
 bool ResolveStartSymbol();
 // The library folder joined with a library's file name; false when the folder is too long.
 bool JoinLibraryPath(const char *folder, const char *fileName, std::string &joined);
+
+// A kernel module: its name has at least 5 characters and begins with "?RDO".
+bool IsKernelModule();
+// The interrupt vector (0..31) an absolute code address sits at, or -1.
+int VectorAt(uint16_t base);
+// Run-time routines that the real-time kernel replaces by its own ("?C_LPULL" -> "?X_LPULL"), with
+// RONDO or RONDOTINY; `name` is a length byte and the characters.
+void RenameForKernel(uint8_t *name);
 
 void ResetPass1();

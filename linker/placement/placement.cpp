@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kPageSize = 256;
 constexpr uint32_t kBlockSize = 2048;
-constexpr uint32_t kBitAddressableLength = kBitAreaEnd - kBitAreaStart; // 16 bytes
 constexpr uint32_t kStartCodeBlockLength = 0x40;
 constexpr int kLastBank = kBankIndexCount - 1;
 
@@ -44,7 +43,7 @@ uint8_t SpaceOf(const SegmentRec *seg) {
     return seg->type & kTypeSpaceMask;
 }
 bool IsErroneous(const SegmentRec *seg) {
-    return seg->ClassNumber() == kClassErroneous;
+    return seg->IsErroneous();
 }
 
 // Queues a segment's message: a base and length (bit scale for data), the name, and the space or a

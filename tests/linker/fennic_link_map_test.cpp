@@ -139,6 +139,10 @@ const std::string kFuncThenMain = "            CODE    0000H     0020H     UNIT 
 const std::string kMainOnly = "            CODE    0000H     0010H     UNIT         ?PR?MAIN?MAIN\n";
 const std::string kFuncUnresolved = "\n\n\nUNRESOLVED EXTERNAL SYMBOLS:\n   FUNC\n";
 const std::string kCleanEnd = "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)\n";
+// Pass 2 warns for each module that refers to an external no module defines.
+const std::string kFuncUnresolvedWarning =
+    "\n*** WARNING L1: UNRESOLVED EXTERNAL SYMBOL\n    SYMBOL:  FUNC\n    MODULE:  main.obj (MAIN)\n";
+const std::string kWarningEnd = "\nLINK/LOCATE RUN COMPLETE.  1 WARNING(S),  0 ERROR(S)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, LinkMap,
@@ -164,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"UnresolvedExternal",
                  {{"main.obj", {Main()}}},
                  {"main.obj", "NODEFAULTLIBRARY"},
-                 0,
-                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved +
-                     "\nProgram Size: data=8.0 xdata=0 code=16" + kCleanEnd},
+                 1,
+                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved + kFuncUnresolvedWarning +
+                     "\nProgram Size: data=8.0 xdata=0 code=16" + kWarningEnd},
         LinkCase{"LibraryModuleLoadedOnlyWhenNeeded",
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
                  {"main.obj,fl.lib"},
@@ -193,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NoLibraryScan",
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
                  {"fl.lib,main.obj", "NOLIBSCAN", "NODEFAULTLIBRARY"},
-                 0,
-                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved +
-                     "\nProgram Size: data=8.0 xdata=0 code=16" + kCleanEnd},
+                 1,
+                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved + kFuncUnresolvedWarning +
+                     "\nProgram Size: data=8.0 xdata=0 code=16" + kWarningEnd},
         LinkCase{"LibraryModuleRequestedByName",
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
                  {"main.obj,fl.lib(UNUSED)"},
@@ -241,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"NoDefaultLibrary",
                  {{"main.obj", {Main()}}, {"TAMSKS.LIB", {kUnused, kFunc}, true}},
                  {"main.obj", "NODEFAULTLIBRARY"},
-                 0,
-                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved +
-                     "\nProgram Size: data=8.0 xdata=0 code=16" + kCleanEnd},
+                 1,
+                 kSmall + "  main.obj (MAIN)\n" + kMapHead + kMainOnly + kFuncUnresolved + kFuncUnresolvedWarning +
+                     "\nProgram Size: data=8.0 xdata=0 code=16" + kWarningEnd},
         // No initialised data: "?C_START" becomes "MAIN" and the start-up module stays out.
         LinkCase{"StartBoundToMain",
                  {{"main.obj", {Main(1, {}, {Ext(1, "?C_START")})}}, {"TAMSKS.LIB", {kStartup, kFunc}, true}},

@@ -8,7 +8,7 @@
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
-#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM ->
+#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
 # --compile-only stops after compiling (the program and progio.c must compile without a warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
@@ -95,7 +95,8 @@ build_tamsk() {
     [ -z "$compile_only" ] || exit 0
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" &&
+    # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE &&
         "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "linking failed"
     hex="$work/$name.hex"
 }

@@ -1,0 +1,174 @@
+// Debug items and scope records made absolute: segment ids become bank bytes, offsets absolute
+// addresses; each item is written to the absolute module and listed by the controls that select it.
+#include <cstring>
+#include <string>
+
+#include "controls.h"
+#include "core_tables.h"
+#include "messages.h"
+#include "omf_records.h"
+#include "pass1.h"
+#include "pass2.h"
+#include "placement.h"
+#include "record_reader.h"
+#include "record_writer.h"
+#include "symbol_table.h"
+
+namespace {
+
+enum ScopeBlock : uint8_t {
+    kBlockBeginModule = 0,
+    kBlockBeginProcedure = 2,
+    kBlockEndModule = 3,
+};
+constexpr uint8_t kBlockTypeMask = 0x07;
+constexpr uint8_t kDebugKindMask = 0x03;
+constexpr uint8_t kCodeItemMask = 0x1F; // memory type bits that are all 0 for a code item
+constexpr size_t kScopeFixedBytes = 3;  // length field of a scope record: name length + 3
+constexpr size_t kProcedureSegmentNameLimit = 40;
+
+enum DebugKind : uint8_t {
+    kDebugLocals = 0,
+    kDebugPublics = 1,
+    kDebugSegments = 2,
+    kDebugLines = 3,
+};
+
+bool AnyListed() { return Ctl.listSymbols || Ctl.listLines || Ctl.listPublics; }
+
+// The block type of a procedure scope in a banked program: 0x10 + bank of its code segment.
+uint8_t ProcedureBlockType(const uint8_t *procedure) {
+    if (P1.translator != kTranslatorCompiler) return kBlockBeginProcedure;
+    std::string name;
+    const char *module = reinterpret_cast<const char *>(P1.moduleName + 1);
+    if ((P1.modelByte & kModelMask) == 0)
+        name = std::string("?") + module + "?PR";
+    else
+        name = std::string("?PR?") + reinterpret_cast<const char *>(procedure + 1) + "?" + module;
+    if (name.size() > kProcedureSegmentNameLimit) name.resize(kProcedureSegmentNameLimit);
+    SegmentRec *seg = FindSegment(name.data(), name.size());
+    if (!seg || seg->bank == 0) return kBlockBeginProcedure;
+    return BankSegmentByte(seg->bank);
+}
+
+bool IsProcedureBlock(uint8_t block) { return block == kBlockBeginProcedure || block >= kBankPrefixBase; }
+
+} // namespace
+
+bool AnyDebugControl() { return Ctl.debugSymbols || Ctl.debugLines || Ctl.debugPublics; }
+
+void Pass2ScopeRec() {
+    uint8_t block = ReadRecordByte() & kBlockTypeMask;
+    uint8_t name[kMaxNameLength + 2];
+    ReadName(name, kMaxNameLength);
+    if (Ctl.banking && block == kBlockBeginProcedure) block = ProcedureBlockType(name);
+    bool moduleScope = block == kBlockBeginModule || block == kBlockEndModule;
+    bool write = moduleScope ? AnyDebugControl() : Ctl.debugSymbols;
+    bool list = moduleScope ? AnyListed() : Ctl.listSymbols;
+    if (write) {
+        PutByte(kRecScope);
+        PutWord(static_cast<uint16_t>(name[0] + kScopeFixedBytes));
+        PutByte(block);
+        PutName(name);
+        EndOutputRecord();
+    }
+    if (list) {
+        SymbolRow row;
+        row.kind = static_cast<uint8_t>(kRowModule + block);
+        if (IsProcedureBlock(block) && block != kBlockBeginProcedure)
+            row.kind = static_cast<uint8_t>(kRowBankedProcedure + block - kBankPrefixBase);
+        row.name = name;
+        PrintSymbolRow(row);
+    }
+}
+
+template <bool Extended, bool Wide> void DebugRec() {
+    uint8_t kind = ReadRecordByte() & kDebugKindMask;
+    bool write, list;
+    switch (kind) {
+    case kDebugLocals:
+        write = Ctl.debugSymbols;
+        list = Ctl.listSymbols;
+        break;
+    case kDebugPublics:
+        write = Ctl.debugPublics;
+        list = Ctl.listPublics;
+        break;
+    case kDebugSegments:
+        write = Ctl.debugPublics || Ctl.debugSymbols;
+        list = Ctl.listPublics || Ctl.listSymbols;
+        break;
+    default:
+        write = Ctl.debugLines;
+        list = Ctl.listLines;
+        break;
+    }
+    if (!write && !list) {
+        SkipRecord();
+        return;
+    }
+    if (write) {
+        StartAssembledRecord(Extended ? kRecExtDebugItems : kRecDebugItems);
+        PutByte(kind);
+    }
+    uint8_t name[kMaxNameLength + 2] = {};
+    while (Rdr.remaining > 0) {
+        uint8_t segmentByte = 0;
+        uint16_t id = ReadIndex(Wide);
+        uint8_t memoryType = kind == kDebugLines ? 0 : ReadRecordByte();
+        uint16_t offset = ReadWord();
+        uint16_t line = 0;
+        uint16_t typeIndex = 0;
+        if (kind == kDebugLines) {
+            line = ReadWord();
+        } else {
+            if (Extended)
+                typeIndex = ReadTypeIndex();
+            else
+                ReadZeroByte();
+            ReadName(name, kMaxNameLength);
+        }
+        if (id != 0) {
+            if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+            SegmentRec *seg = MappedSegment(id, "DebugRec");
+            if (Ctl.banking && (memoryType & kCodeItemMask) == 0) segmentByte = BankSegmentByte(seg->bank);
+            uint16_t base = kind == kDebugSegments ? seg->base : SegmentIndexTable[id].partStart;
+            bool bitSegment = (seg->type & kTypeSpaceMask) == kSpaceBit;
+            bool bitItem = memoryType == kSpaceBit;
+            if (bitSegment && !bitItem)
+                base = static_cast<uint16_t>(base / kBitsPerByte + kBitAreaByte);
+            else if (bitItem && !bitSegment)
+                base = static_cast<uint16_t>(base * kBitsPerByte - kBitAreaStart);
+            offset = static_cast<uint16_t>(offset + base);
+        }
+        if (write) {
+            PutByte(segmentByte);
+            if (kind != kDebugLines) PutByte(memoryType);
+            PutWord(offset);
+            if (kind == kDebugLines) {
+                PutWord(line);
+            } else {
+                if (Extended)
+                    PutTypeIndex(typeIndex);
+                else
+                    PutByte(0);
+                PutName(name);
+            }
+        }
+        if (list) {
+            SymbolRow row;
+            row.bankPrefix = segmentByte;
+            row.kind = kind;
+            row.type = memoryType;
+            row.value = offset;
+            row.line = line;
+            row.name = name;
+            PrintSymbolRow(row);
+        }
+    }
+    if (write) EndOutputRecord();
+}
+template void DebugRec<false, false>();
+template void DebugRec<false, true>();
+template void DebugRec<true, false>();
+template void DebugRec<true, true>();

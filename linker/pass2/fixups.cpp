@@ -1,0 +1,255 @@
+// Content relocation and fixups: a content record becomes pending with its absolute address, the
+// fixup record after it patches the pending bytes, and the content is written as one record.
+#include <cstring>
+
+#include "controls.h"
+#include "core_tables.h"
+#include "messages.h"
+#include "omf_records.h"
+#include "pass1.h"
+#include "pass2.h"
+#include "placement.h"
+#include "record_reader.h"
+#include "record_writer.h"
+
+namespace {
+
+constexpr uint8_t kBankSegmentByteBase = 15; // bank index 1 (BANK0) gives 0x10
+constexpr int kVectorCount = 32;
+constexpr size_t kContentHeaderBytes = 3; // segment byte and u16 address before the data
+
+constexpr uint16_t kRelativeForwardLimit = 0x007F;
+constexpr uint16_t kRelativeBackwardLimit = 0xFF80;
+constexpr uint16_t kByteLimit = 0xFF;
+constexpr uint16_t kSixBitLimit = 0x3F;
+constexpr uint8_t kSixBitMask = 0x3F;
+constexpr uint8_t kSixBitKeep = 0xC0;
+constexpr uint16_t kBlockMask = 0xF800;    // the 2 KB block of an address
+constexpr uint16_t kInBlockNextOpcode = 2; // AJMP/ACALL are two bytes long
+constexpr uint8_t kInBlockHighBits = 0xE0; // address bits 8-10 in the opcode's top three bits
+constexpr int kInBlockShift = 3;
+constexpr uint8_t kBitAreaLastByte = 0x2F;
+constexpr uint16_t kSfrFirst = 0x80;
+
+uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
+uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
+
+// Bytes a fixup type patches.
+uint32_t PatchWidth(uint8_t type) {
+    return type == kFixupWord || type == kFixupInBlock || type == kFixupRelativeWord ? 2 : 1;
+}
+
+// A resolved reference: base, target segment, the page flag, or the message that stops the patch.
+struct Reference {
+    uint16_t base = 0;
+    SegmentRec *target = nullptr;
+    bool page = false;
+    int message = 0;
+    SymbolRec *symbol = nullptr;
+};
+
+Reference ResolveReference(uint8_t kind, uint16_t id) {
+    Reference ref;
+    if (kind == kRefSegment || kind == kRefSegmentPart) {
+        if (id == 0) return ref;
+        if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+        ref.target = MappedSegment(id, "FixupRec0");
+        if (kind == kRefSegment && ref.target->IsErroneous()) ref.message = kErrReferenceToErroneousSegment;
+        ref.base = kind == kRefSegment ? ref.target->base : SegmentIndexTable[id].partStart;
+        ref.page = (ref.target->type & kTypeSpaceMask) == kSpaceXdata && ref.target->relocation == kRelocInpage;
+        return ref;
+    }
+    if (kind != kRefExternal) FatalError(kFatalInvalidModule);
+    if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
+    SymbolRec *sym = id < P2.externalIdsUsed ? P2.externalIds[id] : nullptr;
+    if (!sym) {
+        MsgContext.locationTag = "FixupRec1";
+        FatalError(kFatalPhaseError);
+    }
+    ref.symbol = sym;
+    if (sym->type == kSymbolTypeIgnored) {
+        ref.message = kErrReferenceToErroneousExternal;
+        return ref;
+    }
+    if (sym->state != kSymbolPublic) {
+        ref.message = kWarnReferenceToUnresolved;
+        return ref;
+    }
+    ref.target = sym->segment;
+    ref.base = sym->Value();
+    ref.page = sym->type == kSpaceXdata;
+    return ref;
+}
+
+// The converted bit address of a bit-area byte or a bit-addressable register; false when `base`
+// is neither.
+bool ConvertBitBase(uint16_t base, uint16_t &converted) {
+    if (base >= kBitAreaByte && base <= kBitAreaLastByte) {
+        converted = static_cast<uint16_t>((base - kBitAreaByte) * kBitsPerByte);
+        return true;
+    }
+    converted = base;
+    return base >= kSfrFirst && base % kBitsPerByte == 0;
+}
+
+// Writes the value of one fixup into the pending data at `at`; false when the value does not fit
+// its field (then nothing is written: a wrapped value would be a wrong program).
+bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uint16_t patchedAddress) {
+    uint16_t v = static_cast<uint16_t>(offset + ref.base);
+    switch (type) {
+    case kFixupLow: at[0] = Low(v); return true;
+    case kFixupByte:
+        if (ref.page && Ctl.pdataGiven ? High(v) != High(Ctl.pdataPage) : v > kByteLimit) return false;
+        at[0] = Low(v);
+        return true;
+    case kFixupRelative: {
+        uint16_t r = static_cast<uint16_t>(v - patchedAddress);
+        if (r > kRelativeForwardLimit && r < kRelativeBackwardLimit) return false;
+        at[0] = Low(r);
+        return true;
+    }
+    case kFixupHigh: at[0] = High(v); return true;
+    case kFixupWord:
+        at[0] = High(v);
+        at[1] = Low(v);
+        return true;
+    case kFixupInBlock:
+        if ((static_cast<uint16_t>(patchedAddress + kInBlockNextOpcode) & kBlockMask) != (v & kBlockMask)) return false;
+        at[0] = static_cast<uint8_t>(at[0] | ((v >> kInBlockShift) & kInBlockHighBits));
+        at[1] = Low(v);
+        return true;
+    case kFixupBit:
+        if (v > kByteLimit) return false;
+        at[0] = Low(v);
+        return true;
+    case kFixupConvertedBit: {
+        uint16_t converted;
+        bool ok = ConvertBitBase(ref.base, converted);
+        uint16_t bit = static_cast<uint16_t>(offset + converted);
+        if (!ok || bit > kByteLimit) return false;
+        at[0] = Low(bit);
+        return true;
+    }
+    case kFixupRelativeWord: {
+        uint16_t r = static_cast<uint16_t>(v - patchedAddress);
+        at[0] = High(r);
+        at[1] = Low(r);
+        return true;
+    }
+    case kFixupSixBit:
+    case kFixupNegatedSixBit:
+        if (v > kSixBitLimit) return false;
+        at[0] = static_cast<uint8_t>((at[0] & kSixBitKeep) |
+                                     ((type == kFixupSixBit ? v : static_cast<uint16_t>(0 - v)) & kSixBitMask));
+        return true;
+    default: return true; // types above 10 change nothing
+    }
+}
+
+// The segment detail of errors 119 and 121: "ABSOLUTE" or the content segment's name.
+const char *ContentSegmentName() {
+    if (P2.content.segmentId == 0) return "ABSOLUTE";
+    return MappedSegment(P2.content.segmentId, "FixupRec2")->name;
+}
+
+void ReportFixup(const Reference &ref, uint16_t location, uint16_t patchedAddress) {
+    MessageTemplate = MessageRec{};
+    MessageTemplate.number = static_cast<uint8_t>(ref.message);
+    MessageTemplate.a.text = P2.currentFile->name;
+    MessageTemplate.b.text = P2.currentModule->name;
+    if (ref.message == kErrImproperFixup) {
+        MessageTemplate.c.text = ContentSegmentName();
+        MessageTemplate.d.number = static_cast<uint16_t>(P2.content.offsetAsRead + location);
+    } else {
+        MessageTemplate.c.text =
+            ref.message == kErrReferenceToErroneousSegment ? ContentSegmentName() : ref.symbol->name;
+        MessageTemplate.d.number = patchedAddress;
+    }
+    QueueMessage();
+}
+
+} // namespace
+
+uint8_t BankSegmentByte(uint8_t bankIndex) {
+    return bankIndex == 0 ? 0 : static_cast<uint8_t>(bankIndex + kBankSegmentByteBase);
+}
+
+SegmentRec *MappedSegment(uint16_t id, const char *tag) {
+    SegmentRec *seg = SegmentIndexTable[id].segment;
+    if (!seg) {
+        MsgContext.locationTag = tag;
+        FatalError(kFatalPhaseError);
+    }
+    return seg;
+}
+
+template <bool Wide> void ContentRec() {
+    PendingContent &c = P2.content;
+    bool kernel = IsKernelModule();
+    uint16_t id = ReadIndex(Wide);
+    if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+    c.segmentId = id;
+    c.offsetAsRead = ReadWord();
+    c.count = 0;
+    while (Rdr.remaining > 0) c.data[c.count++] = ReadRecordByte();
+    c.segment = nullptr;
+    c.address = c.offsetAsRead;
+    c.segmentByte = 0;
+    bool dropped = false;
+    if (id == 0) {
+        int vector = VectorAt(c.offsetAsRead);
+        dropped = kernel && vector >= 0 && vector < kVectorCount && (P1.vectorFlags >> vector & 1) && P1.taskFlag;
+    } else {
+        c.segment = MappedSegment(id, "ContentRec");
+        if (c.segment->IsErroneous()) {
+            MessageTemplate = MessageRec{};
+            MessageTemplate.number = kErrContentOfErroneousSegment;
+            MessageTemplate.a.text = P2.currentFile->name;
+            MessageTemplate.b.text = P2.currentModule->name;
+            MessageTemplate.c.text = c.segment->name;
+            QueueMessage();
+            c.segmentByte = static_cast<uint8_t>(id);
+        } else {
+            c.address = static_cast<uint16_t>(c.offsetAsRead + SegmentIndexTable[id].partStart);
+            c.segmentByte = Ctl.banking ? BankSegmentByte(c.segment->bank) : 0;
+        }
+    }
+    c.pending = !dropped;
+}
+template void ContentRec<false>();
+template void ContentRec<true>();
+
+template <bool Wide> void FixupRec() {
+    PendingContent &c = P2.content;
+    while (Rdr.remaining > 0) {
+        uint16_t location = ReadWord();
+        uint8_t type = ReadRecordByte();
+        uint8_t kind = ReadRecordByte();
+        uint16_t id = ReadIndex(Wide);
+        uint16_t offset = ReadWord();
+        Reference ref = ResolveReference(kind, id);
+        uint16_t patchedAddress = static_cast<uint16_t>(c.address + location);
+        if (!ref.message) {
+            // A location outside the content's bytes has nothing to patch: an improper fixup.
+            bool inside = uint32_t(location) + PatchWidth(type) <= c.count || type > kFixupNegatedSixBit;
+            if (!inside || !Patch(type, c.data + location, ref, offset, patchedAddress))
+                ref.message = kErrImproperFixup;
+        }
+        if (ref.message) ReportFixup(ref, location, patchedAddress);
+    }
+}
+template void FixupRec<false>();
+template void FixupRec<true>();
+
+void FlushPendingContent() {
+    PendingContent &c = P2.content;
+    if (c.pending) {
+        PutByte(kRecContent);
+        PutWord(static_cast<uint16_t>(c.count + kContentHeaderBytes + 1));
+        PutByte(c.segmentByte);
+        PutWord(c.address);
+        for (uint32_t i = 0; i < c.count; ++i) PutByte(c.data[i]);
+        EndOutputRecord();
+    }
+    c.pending = false;
+}

@@ -1,0 +1,389 @@
+#include "pass2.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "controls.h"
+#include "core_tables.h"
+#include "invocation.h"
+#include "messages.h"
+#include "omf_records.h"
+#include "pass1.h"
+#include "paths.h"
+#include "placement.h"
+#include "record_reader.h"
+#include "record_writer.h"
+#include "symbol_dictionary.h"
+
+Pass2State P2;
+
+namespace {
+
+constexpr uint8_t kHeaderTrailer = 0xFF;     // module header: after the name, 0xFF and 0
+constexpr size_t kHeaderFixedBytes = 4;      // length field of the header: name length + 4
+constexpr size_t kEndFixedBytes = 6;         // of the module end: name length + 6
+constexpr size_t kZeroContentFixedBytes = 4; // of a zero-fill content record: count + 4
+
+// The linker's make-information record: marker, invocation text, then one entry per file.
+constexpr uint8_t kMakeInformationMarker = 0xFF;
+constexpr size_t kMakeShortTextLimit = 255; // a longer text has the length byte 0 and a u16
+constexpr size_t kMakeEntryRoom = 20;       // an entry's fixed fields, with room to spare
+constexpr size_t kMakeTextLimit = kRecordContentLimit - 2 * kMakeEntryRoom;
+enum MakeFileKind : uint8_t {
+    kMakeKindOutput = 0,
+    kMakeKindCommand = 3,
+    kMakeKindInput = 4,
+};
+constexpr uint8_t kRetranslationFlags = kRetranslationSuggested | kRetranslationRequired;
+
+void InvalidRecord() { FatalError(kFatalInvalidModule); }
+
+void SkippedRecord() { SkipRecord(); }
+
+// Types and source names go to the absolute module only when debug information is kept.
+void CopyDebugRecord() {
+    if (AnyDebugControl())
+        CopyRecord();
+    else
+        SkipRecord();
+}
+
+void Pass2ModuleEnd() {
+    SkipRecord();
+    ClearModuleName();
+}
+
+// A kernel template segment, replaced by per-task copies: "?RDO?...?N" or "?RDO?...?U".
+bool IsKernelTemplate(const uint8_t *name) {
+    uint8_t n = name[0];
+    return n >= 8 && std::memcmp(name + 1, "?RDO?", 5) == 0 && name[n - 1] == '?' && (name[n] == 'N' || name[n] == 'U');
+}
+
+template <bool Wide> void Pass2SegmentDefs() {
+    while (Rdr.remaining > 0) {
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // type
+        ReadRecordByte(); // relocation type
+        ReadRecordByte(); // bank and flags
+        ReadWord();       // base
+        uint16_t size = ReadWord();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+        SegmentRec *seg;
+        if (P1.taskFlag && IsKernelTemplate(name)) {
+            if (!P2.kernelPlaceholder)
+                P2.kernelPlaceholder = static_cast<SegmentRec *>(NewRecord(sizeof(SegmentRec), nullptr, "", 0));
+            seg = P2.kernelPlaceholder;
+        } else {
+            seg = FindSegment(reinterpret_cast<const char *>(name + 1), name[0]);
+        }
+        if (!seg) {
+            // Pass 1 entered every segment of a linked module: the input changed between the passes.
+            MsgContext.locationTag = "Pass2SegDef";
+            FatalError(kFatalPhaseError);
+        }
+        SegmentIndexEntry &e = SegmentIndexTable[id];
+        e.segment = seg;
+        e.partStart = static_cast<uint16_t>(seg->base + seg->moduleOffset);
+        if (seg != P2.kernelPlaceholder) seg->moduleOffset = static_cast<uint16_t>(seg->moduleOffset + size);
+    }
+}
+
+SymbolRec *ExistingSymbol(const uint8_t *name, const char *tag) {
+    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], false)) {
+        MsgContext.locationTag = tag;
+        FatalError(kFatalPhaseError);
+    }
+    return SymbolDictionary.current;
+}
+
+template <bool Wide> void Pass2Pub() {
+    while (Rdr.remaining > 0) {
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // memory type
+        ReadWord();       // offset
+        ReadZeroByte();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        SymbolRec *sym = ExistingSymbol(name, "Pass2Pub0");
+        if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
+        if (id != 0) {
+            SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
+            if (seg->IsErroneous()) {
+                MessageTemplate = MessageRec{};
+                MessageTemplate.number = kErrPublicInIgnoredSegment;
+                MessageTemplate.c.text = seg->name;
+                MessageTemplate.d.text = sym->name;
+                QueueMessage();
+            }
+        }
+        if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
+    }
+}
+
+template <bool Wide> void Pass2Ext() {
+    while (Rdr.remaining > 0) {
+        ReadRecordByte(); // block id
+        uint16_t id = ReadIndex(Wide);
+        ReadRecordByte(); // memory type
+        ReadZeroByte();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        RenameForKernel(name);
+        SymbolRec *sym = ExistingSymbol(name, "Pass2Ext");
+        if (Ctl.ixref) RecordReferringModule(P2.currentModule);
+        if (sym->state != kSymbolPublic && sym->type != kSymbolTypeIgnored) {
+            MessageTemplate = MessageRec{};
+            MessageTemplate.number = kWarnUnresolvedExternal;
+            MessageTemplate.a.text = P2.currentFile->name;
+            MessageTemplate.b.text = P2.currentModule->name;
+            MessageTemplate.c.text = sym->name;
+            QueueMessage();
+        }
+        if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
+        P2.externalIds[id] = sym;
+        if (id >= P2.externalIdsUsed) P2.externalIdsUsed = id + 1u;
+    }
+}
+
+void Pass2RegisterMasks() {
+    while (Rdr.remaining > 0) {
+        uint8_t kind = ReadRecordByte();
+        uint16_t mask = ReadWord();
+        uint8_t name[kMaxNameLength + 2];
+        ReadName(name, kMaxNameLength);
+        if (kind & kRegisterMaskCalled) CheckRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
+    }
+}
+
+using RecordHandler = void (*)();
+
+struct HandlerTable {
+    RecordHandler handler[256];
+    constexpr HandlerTable() : handler{} {
+        for (RecordHandler &h : handler) h = InvalidRecord;
+        handler[kRecModuleEnd] = Pass2ModuleEnd;
+        handler[kRecContent] = ContentRec<false>;
+        handler[kRecContentWide] = ContentRec<true>;
+        handler[kRecFixups] = FixupRec<false>;
+        handler[kRecFixupsWide] = FixupRec<true>;
+        handler[kRecSegmentDefs] = Pass2SegmentDefs<false>;
+        handler[kRecSegmentDefsWide] = Pass2SegmentDefs<true>;
+        handler[kRecScope] = Pass2ScopeRec;
+        handler[kRecDebugItems] = DebugRec<false, false>;
+        handler[kRecDebugItemsWide] = DebugRec<false, true>;
+        handler[kRecPublicDefs] = Pass2Pub<false>;
+        handler[kRecPublicDefsWide] = Pass2Pub<true>;
+        handler[kRecExternalDefs] = Pass2Ext<false>;
+        handler[kRecExternalDefsWide] = Pass2Ext<true>;
+        handler[kRecTypeDefs] = CopyDebugRecord;
+        handler[kRecExtDebugItems] = DebugRec<true, false>;
+        handler[kRecExtDebugItemsWide] = DebugRec<true, true>;
+        handler[kRecSourceName] = CopyDebugRecord;
+        handler[kRecTask] = SkippedRecord;
+        handler[kRecTaskWide] = SkippedRecord;
+        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t) handler[t] = CopyRecord;
+        handler[kRecRegisterMasks] = Pass2RegisterMasks;
+    }
+};
+constexpr HandlerTable Pass2Handlers;
+
+bool IsFixupRecord(uint8_t type) { return type == kRecFixups || type == kRecFixupsWide; }
+bool IsContentRecord(uint8_t type) { return type == kRecContent || type == kRecContentWide; }
+
+void Pass2Module(ModuleRec *module) {
+    Rdr.unchecked = false;
+    ReadRecordHeader();
+    while (Rdr.recordType == kRecMakeInfo) {
+        SkipRecord();
+        EndInputRecord();
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+    }
+    if (Rdr.recordType != kRecModuleHeader) FatalError(kFatalInvalidModule);
+    ClearSegmentIndexTable();
+    std::fill(P2.externalIds, P2.externalIds + P2.externalIdsUsed, nullptr);
+    P2.externalIdsUsed = 0;
+    P2.currentModule = module;
+    Core.currentModule = module;
+    // A fixup record before the module's first content record has nothing to patch.
+    P2.content.count = 0;
+    P2.content.segmentId = 0;
+    ReadModuleHeader();
+    uint8_t type;
+    do {
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+        type = Rdr.recordType;
+        if (!IsFixupRecord(type)) FlushPendingContent();
+        Pass2Handlers.handler[type]();
+        EndInputRecord();
+        if (!IsContentRecord(type)) FlushPendingContent();
+    } while (type != kRecModuleEnd);
+}
+
+void Pass2File(InputFileRec *f) {
+    P2.currentFile = f;
+    Core.currentInputFile = f;
+    MsgContext.currentName = f->name;
+    int fd = ::open(platform::ResolveCaseBlind(f->name).c_str(), O_RDONLY);
+    if (fd < 0) {
+        MsgContext.ioError = kIoNotFound;
+        FatalError(kFatalInputIo);
+    }
+    try {
+        ResetReader(fd);
+        for (ModuleRec *m = f->modules; m; m = m->next) {
+            if (m->state != kModuleIncluded) continue;
+            MsgContext.detailFile = f->name;
+            MsgContext.detailModule = m->name;
+            SeekInput(m->fileOffset);
+            Pass2Module(m);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) {
+        MsgContext.ioError = kIoWriteFailed;
+        FatalError(kFatalInputIo);
+    }
+}
+
+void WriteModuleHeader() {
+    const std::string &name = Ctl.outputModuleName;
+    PutByte(kRecModuleHeader);
+    PutWord(static_cast<uint16_t>(name.size() + kHeaderFixedBytes));
+    PutByte(static_cast<uint8_t>(name.size()));
+    for (char ch : name) PutByte(static_cast<uint8_t>(ch));
+    PutByte(kHeaderTrailer);
+    PutByte(0);
+    EndOutputRecord();
+}
+
+void WriteModuleEnd() {
+    const std::string &name = Ctl.outputModuleName;
+    PutByte(kRecModuleEnd);
+    PutWord(static_cast<uint16_t>(name.size() + kEndFixedBytes));
+    PutByte(static_cast<uint8_t>(name.size()));
+    for (char ch : name) PutByte(static_cast<uint8_t>(ch));
+    PutWord(0);
+    PutByte(P1.registerBankMask);
+    PutByte(0);
+    EndOutputRecord();
+}
+
+uint32_t FileTime(const char *name) {
+    struct stat st;
+    if (::stat(platform::ResolveCaseBlind(name).c_str(), &st) != 0) return 0;
+    return static_cast<uint32_t>(st.st_mtime);
+}
+
+void PutMakeEntry(uint8_t kind, uint8_t flags, const char *name, size_t length) {
+    ReserveAssembly(length + kMakeEntryRoom);
+    uint32_t time = FileTime(name);
+    PutByte(kind);
+    PutByte(flags);
+    PutWord(static_cast<uint16_t>(time));
+    PutWord(static_cast<uint16_t>(time >> 16));
+    PutByte(static_cast<uint8_t>(length));
+    for (size_t i = 0; i < length; ++i) PutByte(static_cast<uint8_t>(name[i]));
+}
+
+std::string LowerCase(const char *name, size_t length) {
+    std::string lower(name, length);
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+} // namespace
+
+void WriteAmakeRecord() {
+    StartAssembledRecord(kRecMakeInfo);
+    std::string text = ProgramName + " " + ArgumentText;
+    // The invocation text is cut where it would no longer fit one record.
+    if (text.size() > kMakeTextLimit) text.resize(kMakeTextLimit);
+    ReserveAssembly(text.size() + kMakeEntryRoom);
+    PutByte(kMakeInformationMarker);
+    if (text.size() < kMakeShortTextLimit) {
+        PutByte(static_cast<uint8_t>(text.size()));
+    } else {
+        PutByte(0);
+        PutWord(static_cast<uint16_t>(text.size()));
+    }
+    for (char c : text) PutByte(static_cast<uint8_t>(c));
+    PutMakeEntry(kMakeKindOutput, 0, Ctl.outputName.c_str(), Ctl.outputName.size());
+    if (!CommandFileName.empty()) PutMakeEntry(kMakeKindCommand, 0, CommandFileName.c_str(), CommandFileName.size());
+    // A file named again (a library read again) is listed once, with the flags of all its reads.
+    std::unordered_map<std::string, uint8_t> flags;
+    for (const InputFileRec *f = Core.inputFiles; f; f = f->next)
+        flags[LowerCase(f->name, f->nameLength)] |= f->retranslation & kRetranslationFlags;
+    std::unordered_set<std::string> listed;
+    for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
+        std::string key = LowerCase(f->name, f->nameLength);
+        if (!listed.insert(key).second) continue;
+        PutMakeEntry(kMakeKindInput, flags[key], f->name, f->nameLength);
+    }
+    EndOutputRecord();
+}
+
+void WriteZeroContent(uint16_t from, uint16_t to) {
+    if (from >= to) return;
+    PutByte(kRecContent);
+    PutWord(static_cast<uint16_t>(to - from + kZeroContentFixedBytes));
+    PutByte(0);
+    PutWord(from);
+    for (uint32_t a = from; a < to; ++a) PutByte(0);
+    EndOutputRecord();
+}
+
+void FillCodeGaps() {
+    bool open = false;
+    uint32_t fillStart = 0, regionEnd = 0;
+    for (const MapEntry &e : CodeMap.entries) {
+        if (open) {
+            WriteZeroContent(static_cast<uint16_t>(fillStart), static_cast<uint16_t>(std::min(regionEnd, e.start)));
+            fillStart = e.End();
+            if (e.start > regionEnd) break;
+        }
+        if (e.exempt) {
+            open = true;
+            fillStart = e.start;
+            regionEnd = e.End();
+        }
+    }
+}
+
+void Pass2() {
+    uint32_t makeInformationPosition = OutputPosition();
+    if (Ctl.amake) WriteAmakeRecord();
+    WriteModuleHeader();
+    for (InputFileRec *f = Core.inputFiles; f; f = f->next) Pass2File(f);
+    if (P1.startCodePublic) FillCodeGaps(); // a module defines "?C_PSCO_ISR"
+    WriteModuleEnd();
+    CloseAbsoluteOutput();
+    // A module to translate again: the make information gets the files' flags, in place (the
+    // same files and names, so the same length).
+    if (Ctl.amake && Core.retranslation && ReopenAbsoluteOutput(makeInformationPosition)) {
+        WriteAmakeRecord();
+        CloseAbsoluteOutput();
+    }
+}
+
+void ResetPass2() {
+    P2.currentFile = nullptr;
+    P2.currentModule = nullptr;
+    std::fill(P2.externalIds, P2.externalIds + kExternalIdCount, nullptr);
+    P2.externalIdsUsed = 0;
+    P2.content.pending = false;
+    P2.kernelPlaceholder = nullptr;
+    P2.symbolTableStarted = false;
+}
