@@ -6,9 +6,7 @@ uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
 void SizeCodeOmf2() {}
-void OpenObjectOmf2() {}
 void EmitConstSegsOmf2() {}
 void EmitCodeOmf2() {}
-void EndObjectOmf2() {}
 void SizeCode51() {}
 void EmitCode51() {}

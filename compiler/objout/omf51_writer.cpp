@@ -56,7 +56,9 @@ std::string ProgramName() {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-void WriteAmake51() {
+} // namespace
+
+void WriteMakeInfo51() {
     SourceFileRec *objectEntry = SourceFiles;
     if (objectEntry && ObjectFileOpen()) objectEntry->timeStamp = ObjectFileTime();
     std::string text = ProgramName() + " \"" + SourceName + "\" " + InvocationArgs;
@@ -82,6 +84,8 @@ void WriteAmake51() {
     }
     FlushRecord51(Record);
 }
+
+namespace {
 
 void WriteModuleHeader51() {
     Record.Begin(RT_MODULE_HEADER);
@@ -352,7 +356,7 @@ void WriteVectorSegDef51(uint16_t address) {
 
 void OpenObject51() {
     if (Opt.objectFile) CreateObjectFile(ObjectName);
-    if (Opt.amake) WriteAmake51();
+    if (Opt.amake) WriteMakeInfo51();
     WriteModuleHeader51();
     StartContent51();
 }

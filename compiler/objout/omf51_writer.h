@@ -81,5 +81,9 @@ void WriteTaskRecord51(const Symbol *function, uint16_t segment);
 // ROM(SMALL), else 3), counted in the module's code size.
 void WriteVectorSegDef51(uint16_t address);
 
+// The make-information record (AMAKE): the invocation and the module's files with their times;
+// the extended format writes it too.
+void WriteMakeInfo51();
+
 // The browse records of the numbered browse database (BROWSE).
 void WriteBrowseRecords();

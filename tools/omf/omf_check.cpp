@@ -99,7 +99,8 @@ class FileChecker {
     }
 
     void Handle(const RawRecord &rec) {
-        const Layout *layout = FindLayout(rec.type);
+        bool extended = module_ ? omf2_ : rec.type == kX2ModuleName;
+        const Layout *layout = extended ? FindOmf2Layout(rec.type) : FindLayout(rec.type);
         DecodedRecord d;
         if (layout) {
             try {
@@ -115,7 +116,9 @@ class FileChecker {
             if (first) throw NotObject(rec);
             throw FormatError{rec.offset, "unknown record type " + Hex(rec.type, 2)};
         }
-        if (module_) {
+        if (module_ && omf2_) {
+            InOmf2Module(rec, *layout, d);
+        } else if (module_) {
             InModule(rec, *layout, d);
         } else {
             OutsideModule(rec, *layout, d, first);
@@ -133,6 +136,7 @@ class FileChecker {
             return;
         }
         if (type == kModuleHeader) return BeginModule(rec, d);
+        if (type == kX2ModuleName) return BeginOmf2Module(rec, d);
         if (type == kLibHeader) {
             if (!recordsBeforeHeaderAreMake_)
                 throw FormatError{rec.offset, "library header not at the start of the file"};
@@ -177,7 +181,124 @@ class FileChecker {
         segments_.assign(kMaxId + 1, false);
         externals_.assign(kMaxId + 1, false);
         lastContentSize_.reset();
+        omf2_ = false;
         module_ = std::move(m);
+    }
+
+    // An extended (OMF2) module: its segment and external ids are implicit, counted from 1 and 0
+    // in the order of their definitions.
+    void BeginOmf2Module(const RawRecord &rec, const DecodedRecord &d) {
+        recordsBeforeHeaderAreMake_ = false;
+        if (index_.firstIndexRecord && !index_.dictionaryBegun)
+            throw FormatError{rec.offset, "module header inside the library index"};
+        ModuleSummary m;
+        m.start = moduleStart_.value_or(rec.offset);
+        m.header = rec.offset;
+        m.name = d.head[0].text;
+        moduleStart_.reset();
+        translator_ = kTranslatorCompiler;
+        segments_.assign(kX2MaxSegments + 1, false);
+        externals_.assign(kX2MaxExternals, false);
+        segmentCount_ = 0;
+        externalCount_ = 0;
+        relocItemsBefore_ = 0;
+        lastContentSize_.reset();
+        omf2_ = true;
+        module_ = std::move(m);
+    }
+
+    void InOmf2Module(const RawRecord &rec, const Layout &layout, const DecodedRecord &d) {
+        uint8_t type = rec.type;
+        if (type == kX2ModuleName)
+            throw FormatError{rec.offset, "module name record inside module " + QuoteName(module_->name) +
+                                              " (it has no module end record)"};
+        if (type == kMakeInfo) throw FormatError{rec.offset, "record AMAKE inside a module"};
+        if (type == kX2Fixups && !lastContentSize_)
+            throw FormatError{rec.offset, "fixup record does not directly follow a content record"};
+        if (type != kX2RelocItems && !d.tail.empty())
+            throw FormatError{rec.ContentOffset() + rec.content.size() - d.tail.size(),
+                              std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
+        if (type == kX2SegmentDef) {
+            if (segmentCount_ == kX2MaxSegments)
+                throw FormatError{rec.offset, "more than " + std::to_string(kX2MaxSegments) + " segments"};
+            segments_[++segmentCount_] = true;
+        }
+        CheckFields(layout, layout.head, d.head, rec.ContentOffset());
+        for (const DecodedEntry &e : d.entries)
+            CheckFields(layout, e.fields, e.values, rec.ContentOffset() + e.position);
+        if (type == kX2OverlayGroup && d.head.back().number != d.entries.size())
+            throw FormatError{rec.offset, "overlay group counts " + std::to_string(d.head.back().number) +
+                                              " partner(s) but lists " + std::to_string(d.entries.size())};
+        if (type == kX2ExternalDefs)
+            for (size_t i = 0; i < d.entries.size(); ++i) {
+                if (externalCount_ == kX2MaxExternals)
+                    throw FormatError{rec.ContentOffset() + d.entries[i].position,
+                                      "more than " + std::to_string(kX2MaxExternals) + " externals"};
+                externals_[externalCount_++] = true;
+            }
+        if (type == kX2RelocItems) RelocItems(rec, d);
+
+        lastContentSize_.reset();
+        if (type == kX2Content) lastContentSize_ = d.head.back().text.size();
+        if (type == kX2PublicDefs)
+            for (const DecodedEntry &e : d.entries)
+                module_->publics.push_back(e.values.back().text);
+        if (type == kX2ModuleEnd) {
+            module_->end = pos_;
+            moduleAt_[module_->start] = summary_.modules.size();
+            moduleAt_[module_->header] = summary_.modules.size();
+            summary_.modules.push_back(std::move(*module_));
+            module_.reset();
+            omf2_ = false;
+        }
+    }
+
+    // The items of a relocation record: u16 code, u16 flags, a count of 1..3 expressions, each a
+    // u32 kind word and the fields its bits announce. Printed below the record's line.
+    void RelocItems(const RawRecord &rec, const DecodedRecord &d) {
+        if (d.head[0].number != relocItemsBefore_)
+            throw FormatError{rec.ContentOffset(), "relocation record counts " +
+                                                       std::to_string(d.head[0].number) +
+                                                       " earlier item(s), the module has " +
+                                                       std::to_string(relocItemsBefore_)};
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(d.tail.data()), d.tail.size());
+        uint64_t base = rec.ContentOffset() + rec.content.size() - d.tail.size();
+        size_t at = 0;
+        auto take = [&](size_t width) {
+            if (bytes.size() - at < width)
+                throw FormatError{base + at, "relocation item cut short at the end of the record"};
+            uint32_t v = 0;
+            for (size_t i = 0; i < width; ++i)
+                v |= uint32_t(bytes[at + i]) << (8 * i);
+            at += width;
+            return v;
+        };
+        while (at < bytes.size()) {
+            uint64_t itemAt = base + at;
+            uint32_t code = take(2), flags = take(2), count = take(1);
+            if (count < 1 || count > kX2MaxRelocExprs)
+                throw FormatError{itemAt, "relocation item with " + std::to_string(count) +
+                                              " expressions (1 to 3 allowed)"};
+            if (dump_) *dump_ << "  code=" << code << " flags=" << Hex(flags, 4) << " exprs=" << count << "\n";
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t kind = take(4);
+                std::string line = "    EXPR kind=" + Hex(kind, 8);
+                if (kind & kX2ExprClassBits) line += " base=" + std::to_string(take(4));
+                if (kind & kX2ExprHasValue) {
+                    uint32_t bit = take(1);
+                    if (bit > kX2MaxBitFlag)
+                        throw FormatError{base + at - 1, "bit flag " + std::to_string(bit) + " is not 0 or 1"};
+                    line += " bit=" + std::to_string(bit);
+                    line += " value=" + Hex(take(4), 8);
+                }
+                if (kind & kX2ExprHasName) {
+                    line += " off=" + Hex(take(4), 8);
+                    line += " rname=" + std::to_string(take(4));
+                }
+                if (dump_) *dump_ << line << "\n";
+            }
+            ++relocItemsBefore_;
+        }
     }
 
     void CheckZeroTail(const RawRecord &rec, const DecodedRecord &d) {
@@ -279,14 +400,21 @@ class FileChecker {
             case Role::FixupLocation:
                 location = v;
                 break;
+            case Role::BitFlag:
+                if (v > kX2MaxBitFlag)
+                    throw FormatError{offset, "flag " + SingleQuoted(f.key) + " is " + std::to_string(v) +
+                                                  ", not 0 or 1"};
+                break;
             }
         }
-        if (location && fixupType <= kFixupLastKnown &&
-            *location + PatchedBytes(fixupType) > *lastContentSize_)
+        // An extended fixup item fixes the one byte it stands for.
+        size_t patched = omf2_ ? 1 : PatchedBytes(fixupType);
+        if (location && (omf2_ || fixupType <= kFixupLastKnown) && *location + patched > *lastContentSize_)
             throw FormatError{offset, "fixup at location " + Hex(*location, 4) + " patches beyond the " +
                                           std::to_string(*lastContentSize_) +
                                           " data byte(s) of its content record"};
     }
+
 
     void RequireSegment(uint32_t id, std::string_view key, uint64_t offset) const {
         if (id != 0 && !segments_[id])
@@ -424,6 +552,9 @@ class FileChecker {
     uint8_t translator_ = 0;
     std::vector<bool> segments_, externals_;
     std::optional<size_t> lastContentSize_; // data bytes of the record just before, if content
+    bool omf2_ = false;                     // the module being read is in the extended format
+    uint32_t segmentCount_ = 0, externalCount_ = 0; // extended: ids defined so far
+    uint32_t relocItemsBefore_ = 0;                 // extended: relocation items read so far
     LibraryIndex index_;
     std::unordered_map<uint64_t, size_t> moduleAt_; // module start and header offsets -> module
 };

@@ -141,7 +141,7 @@ void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
         }
         Values values = ReadFields(r, v->fields, layout.wide);
         if (v->after) announced.push_back(v->after);
-        if (v->counted) announced.insert(announced.end(), values[0].number, v->counted);
+        if (v->counted) announced.insert(announced.end(), values[0].number & v->countMask, v->counted);
         d.entries.push_back({position, v, v->fields, std::move(values)});
     }
     if (!announced.empty())
