@@ -6,7 +6,6 @@ uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
 void SizeCodeOmf2() {}
-void EmitConstSegsOmf2() {}
 void EmitCodeOmf2() {}
 void SizeCode51() {}
 void EmitCode51() {}

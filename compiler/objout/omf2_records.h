@@ -3,6 +3,7 @@
 // Its records are framed like OMF-51 records (omf51::RecordBuffer); every 32-bit offset, address
 // or size follows a flag byte that marks a bit address or bit size.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace omf2 {
@@ -13,10 +14,15 @@ enum RecordType : uint8_t {
     RT_SEGMENT_DEF = 0x84,
     RT_PUBLIC_DEFS = 0x88,
     RT_EXTERNAL_DEFS = 0x8A,
+    RT_CONTENT = 0x94,
+    RT_FIXUPS = 0x96,
     RT_MODULE_NAME = 0xC0,
     RT_MODULE_END = 0xC6,
     RT_MODULE_INFO = 0xC8
 };
+
+// Content record: u16 code-object number, u16 segment, a 0 byte, flag and u32 offset.
+constexpr size_t kContentHeaderLength = 10;
 
 // Memory classes of segments, publics and externals.
 enum MemoryClass : uint16_t {

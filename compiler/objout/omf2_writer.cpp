@@ -258,6 +258,7 @@ uint32_t RegisterMask32(uint16_t mask) {
 } // namespace omf2
 
 void OpenObjectOmf2() {
+    SetExtendedContent51(true);
     if (ErrorCount != 0) Opt.objectFile = 0;
     if (!Opt.objectFile) return;
     CreateObjectFile(ObjectName);
@@ -270,6 +271,8 @@ void OpenObjectOmf2() {
     WritePublics();
 }
 
+void EmitConstSegsOmf2() { EmitConstSegs51(); }
+
 void EndObjectOmf2() {
     if (ErrorCount != 0) Opt.objectFile = 0;
     if (!Opt.objectFile || !ObjectFileOpen()) {
@@ -281,6 +284,7 @@ void EndObjectOmf2() {
         NumberBrowseRefs();
         WriteBrowseRecords();
     }
+    FlushContent51();
     WriteModuleEnd();
     CommitObjectFile();
 }

@@ -49,6 +49,11 @@ struct PublicPlace51 {
 bool PlaceOfPublic51(const PubNode *node, PublicPlace51 *place);
 // Completes the record in `buffer` and writes it when OBJECT is on; the buffer is reused clean.
 void FlushRecord51(omf51::RecordBuffer &buffer);
+// Number of the function whose code the extended format's content records carry (0 for data).
+extern uint16_t CodeObjectNumber;
+// Switches the content stream between OMF-51 records and the extended format's content and
+// fixup records (same bytes, wider headers and fixup items).
+void SetExtendedContent51(bool extended);
 // Empties the fixup record and begins a content record at the current segment and location.
 void StartContent51();
 // Writes the content record when it holds data, then its fixups when there are any; then
