@@ -29,8 +29,8 @@ uint16_t CodeObjectNumber = 0;
 
 namespace {
 
-RecordBuffer Record;      // every record but the fixups
-RecordBuffer FixupRecord; // the fixups of the open content record
+RecordBuffer Record;          // every record but the fixups
+RecordBuffer FixupRecord;     // the fixups of the open content record
 bool ExtendedContent = false; // content and fixups in the extended format's records
 
 uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::RT_CONTENT} : uint8_t{RT_CONTENT}; }

@@ -13,7 +13,7 @@ namespace {
 const std::string kFixtures = OBJECT_FIXTURES;
 
 testsupport::ToolResult RunIn(const char *program, const testsupport::TempDir &dir,
-                            const std::vector<std::string> &args) {
+                              const std::vector<std::string> &args) {
     testsupport::ToolRun run;
     run.program = program;
     run.args = args;

@@ -39,8 +39,7 @@ constexpr Field kExternalDefFields[] = {{"block", K::U8},
                                         {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
                                         {"zero", K::U8, S::Hex, R::MustBeZero},
                                         {"name", K::Name}};
-constexpr Field kContentFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
+constexpr Field kContentFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
 constexpr Field kFixupFields[] = {{"loc", K::U16, S::Hex, R::FixupLocation},
                                   {"fix", K::U8, S::Dec, R::FixupType, kFixupTypes},
                                   {"ref", K::U8, S::Dec, R::ReferenceKind, kReferenceKinds},
@@ -58,8 +57,7 @@ constexpr Field kExtDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}
                                            {"off", K::U16},
                                            {"tidx", K::TypeIndex, S::Dec},
                                            {"name", K::Name}};
-constexpr Field kDebugLineFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
+constexpr Field kDebugLineFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
 constexpr Field kSourceNameFields[] = {{"rsv", K::U8}, {"rsv2", K::U16}, {"name", K::Name}};
 constexpr Field kTaskFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
                                  {"entry", K::U16},
@@ -100,13 +98,11 @@ constexpr Field kDimensionFields[] = {{"count", K::U16, S::Dec}};
 constexpr Field kElementFields[] = {{"tidx", K::TypeIndex, S::Dec}};
 constexpr Field kFunctionFields[] = {{"ret", K::TypeIndex, S::Dec}, {"params", K::TypeIndex, S::Dec}};
 constexpr Field kTagFields[] = {{"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
-constexpr Field kStructFields[] = {
-    {"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
+constexpr Field kStructFields[] = {{"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
 constexpr Field kBitFieldFields[] = {{"b15_12", K::U8}, {"b11_5", K::U8}, {"b4_0", K::U8}};
-constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec},
-                                    {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
-                                    {"attr", K::U8},          {"rsv", K::U8},
-                                    {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
+constexpr Field kPointerFields[] = {
+    {"kind", K::U8, S::Dec}, {"size", K::U8, S::Dec}, {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
+    {"attr", K::U8},         {"rsv", K::U8},          {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
 
 constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
 constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
@@ -160,10 +156,10 @@ constexpr Layout kLayouts[] = {
 
 // The extended format (OMF2). Each 32-bit offset, address or size follows its flag byte.
 constexpr Field kX2ModuleNameFields[] = {{"name", K::Name}};
-constexpr Field kX2ModuleInfoFields[] = {{"model", K::U8, S::Dec},  {"rsv", K::U8, S::Hex, R::MustBeZero},
-                                         {"target", K::U8},         {"float", K::U8, S::Dec},
-                                         {"rsv2", K::U8, S::Hex, R::MustBeZero}, {"banks", K::U8},
-                                         {"one", K::U8, S::Dec}};
+constexpr Field kX2ModuleInfoFields[] = {
+    {"model", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero},  {"target", K::U8},
+    {"float", K::U8, S::Dec}, {"rsv2", K::U8, S::Hex, R::MustBeZero}, {"banks", K::U8},
+    {"one", K::U8, S::Dec}};
 constexpr Field kX2SourceFileFields[] = {{"file", K::U16, S::Dec},
                                          {"rsv", K::U8, S::Hex, R::MustBeZero},
                                          {"folder", K::Name},
@@ -246,9 +242,9 @@ constexpr Field kX2MemberFields[] = {{"bit", K::U8, S::Dec, R::BitFlag},
                                      {"name", K::Name}};
 constexpr Field kX2ListFields[] = {{"count", K::U16}};
 constexpr Field kX2IndexFields[] = {{"tidx", K::U16, S::Dec}};
-constexpr Field kX2PointerFields[] = {{"bits", K::U8, S::Dec},  {"rsv", K::U8, S::Hex, R::MustBeZero},
-                                      {"rsv2", K::U16, S::Hex, R::MustBeZero}, {"class", K::U16},
-                                      {"rsv3", K::U16, S::Hex, R::MustBeZero}, {"tidx", K::U16, S::Dec}};
+constexpr Field kX2PointerFields[] = {
+    {"bits", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero},   {"rsv2", K::U16, S::Hex, R::MustBeZero},
+    {"class", K::U16},       {"rsv3", K::U16, S::Hex, R::MustBeZero}, {"tidx", K::U16, S::Dec}};
 constexpr Field kX2ArrayFields[] = {
     {"dims", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero}, {"tidx", K::U16, S::Dec}};
 constexpr Field kX2DimensionFields[] = {{"count", K::U32}};
@@ -275,7 +271,7 @@ constexpr Variant kX2Array{"ARRAY", 0x23, kX2ArrayFields, &kX2Dimension};
 constexpr Variant kX2Function{"FUNCTION", 0x24, kX2FunctionFields};
 constexpr Variant kX2Struct{"STRUCT", 0x25, kX2StructFields};
 constexpr Variant kX2BitField{"BITFIELD", 0x26, kX2BitFieldFields};
-constexpr const Variant *kX2TypeDescriptors[] = {&kX2Member, &kX2List,   &kX2Index,  &kX2Pointer, &kX2Dimension,
+constexpr const Variant *kX2TypeDescriptors[] = {&kX2Member, &kX2List,     &kX2Index,  &kX2Pointer, &kX2Dimension,
                                                  &kX2Array,  &kX2Function, &kX2Struct, &kX2BitField};
 
 // Only the layouts of the records the two formats share are taken from kLayouts.
@@ -308,8 +304,7 @@ constexpr Layout kOmf2Layouts[] = {
 const std::array<const Layout *, 256> &LayoutsByType() {
     static const std::array<const Layout *, 256> table = [] {
         std::array<const Layout *, 256> t{};
-        for (const Layout &l : kLayouts)
-            t[l.type] = &l;
+        for (const Layout &l : kLayouts) t[l.type] = &l;
         return t;
     }();
     return table;
@@ -320,17 +315,14 @@ const std::array<const Layout *, 256> &LayoutsByType() {
 constexpr Field kRawRecord[] = {{"type", FieldKind::U8}, {"data", FieldKind::Bytes}};
 const Fields kRawRecordFields = kRawRecord;
 
-const Layout *FindLayout(uint8_t type) {
-    return LayoutsByType()[type];
-}
+const Layout *FindLayout(uint8_t type) { return LayoutsByType()[type]; }
 
 const Layout *FindOmf2Layout(uint8_t type) {
     static const std::array<const Layout *, 256> table = [] {
         std::array<const Layout *, 256> t{};
         for (uint8_t shared : {kMakeInfo, kBrowseHeader, kBrowseFile, kBrowseName, kBrowseNode, kBrowseRefs})
             t[shared] = LayoutsByType()[shared];
-        for (const Layout &l : kOmf2Layouts)
-            t[l.type] = &l;
+        for (const Layout &l : kOmf2Layouts) t[l.type] = &l;
         return t;
     }();
     return table[type];
@@ -338,6 +330,8 @@ const Layout *FindOmf2Layout(uint8_t type) {
 
 const Layout *FindLayout(std::string_view name) {
     for (const Layout &l : kLayouts)
+        if (l.name == name) return &l;
+    for (const Layout &l : kOmf2Layouts)
         if (l.name == name) return &l;
     return nullptr;
 }
@@ -349,8 +343,7 @@ const Variant *FindVariant(const Layout &layout, std::string_view name) {
 }
 
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
-    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines)
-        return layout.lineEntry;
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines) return layout.lineEntry;
     return layout.entry;
 }
 

@@ -193,7 +193,7 @@ struct Layout {
 const Layout *FindLayout(uint8_t type);
 // The layout of a record type inside an extended (OMF2) module, or null.
 const Layout *FindOmf2Layout(uint8_t type);
-// The layout of a record name, or null.
+// The layout of a record name (of either format; the extended format's names begin with X2), or null.
 const Layout *FindLayout(std::string_view name);
 // The entry fields of a record whose head values are known (debug items depend on their kind).
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue);
