@@ -1,5 +1,6 @@
 // Object-output calls that are not built yet: sizing and code emission of the OMF-51 path and
-// the extended path. The OMF-51 module writer is omf51_writer.cpp, the SRC file src_writer.cpp.
+// the extended path. The module writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file
+// src_writer.cpp.
 #include "objout/object_output.h"
 
 uint32_t CodeAddress = 0;
