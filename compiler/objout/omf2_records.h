@@ -14,6 +14,7 @@ enum RecordType : uint8_t {
     RT_SEGMENT_DEF = 0x84,
     RT_PUBLIC_DEFS = 0x88,
     RT_EXTERNAL_DEFS = 0x8A,
+    RT_SOURCE_FILE = 0x9A,
     RT_CONTENT = 0x94,
     RT_FIXUPS = 0x96,
     RT_MODULE_NAME = 0xC0,

@@ -4,6 +4,7 @@
 // framing, the checksum and the temporary-then-rename object file are the OMF-51 path's.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "base/browse.h"
 #include "base/diagnostics.h"
@@ -12,9 +13,11 @@
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
+#include "parser/expanded_reader.h"
 #include "parser/function_decl.h"
 #include "parser/segments.h"
 #include "parser/symbol_table.h"
+#include "paths.h"
 #include "target/registers.h"
 
 using namespace omf2;
@@ -22,6 +25,9 @@ using namespace omf2;
 namespace {
 
 omf51::RecordBuffer Record;
+// Variables at absolute addresses and the segments written for them.
+std::unordered_map<const Symbol *, uint16_t> AbsoluteSegments;
+uint16_t SegmentsWritten = 0; // segment definitions count from 1
 
 // Symbol names keep their case unless NOCASE is in force; segment names are always upper case.
 bool UpperCaseSymbols() { return Opt.caseGiven && Opt.caseSetting == 0; }
@@ -74,6 +80,25 @@ void WriteModuleInfo() {
     FlushRecord51(Record);
 }
 
+// One record per source file of the module (the object file's entry, number 0, has none): its
+// number, folder and name as the file was named, and its modification time.
+void WriteSourceFiles() {
+    for (const SourceFileRec *f = SourceFiles; f; f = f->next) {
+        if (f->id == 0) continue;
+        std::string path = platform::NormalizeSeparators(std::string(f->name, f->nameLength));
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        Record.Begin(RT_SOURCE_FILE);
+        Record.Word(static_cast<uint16_t>(f->id));
+        Record.Byte(0);
+        Record.Name(folder.data(), folder.size(), false);
+        Record.Name(name.data(), name.size(), false);
+        Record.Dword(f->timeStamp);
+        FlushRecord51(Record);
+    }
+}
+
 void WriteTranslator() {
     std::string name = std::string("TAMSK") + (Opt.tamskX ? "X" : "") + " V" + FileVersion;
     Record.Begin(RT_TRANSLATOR);
@@ -116,20 +141,31 @@ uint8_t SegmentAlignment(const SegRec *seg, uint16_t memoryClass) {
     }
 }
 
+// Writes one segment definition; returns its number (definitions count from 1).
+uint16_t SegmentDef(uint8_t attributes, uint8_t alignment, uint32_t base, uint32_t size, uint16_t memoryClass,
+                    const char *name, size_t nameLength) {
+    BitFlag flag = memoryClass == MC_BIT ? BF_BITS : BF_BYTES;
+    Record.Begin(RT_SEGMENT_DEF);
+    Record.Byte(attributes);
+    Record.Byte(alignment);
+    FlaggedDword(base, flag);
+    FlaggedDword(size, flag);
+    Record.Word(memoryClass);
+    Record.Name(name, nameLength, true);
+    FlushRecord51(Record);
+    return ++SegmentsWritten;
+}
+
 void WriteSegmentDefs() {
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         const SegRec *seg = SegmentTable[i];
         if (!seg || seg->size == 0) continue;
         uint16_t memoryClass = SegmentClass(seg);
-        bool bits = memoryClass == MC_BIT;
-        Record.Begin(RT_SEGMENT_DEF);
-        Record.Byte(bits ? kSegAttrBit : (seg->type & kSegInterrupt) ? kSegAttrInterrupt : kSegAttrPlain);
-        Record.Byte(SegmentAlignment(seg, memoryClass));
-        FlaggedDword(0, bits ? BF_BITS : BF_BYTES);
-        FlaggedDword(seg->size, bits ? BF_BITS : BF_BYTES);
-        Record.Word(memoryClass);
-        Record.Name(seg->name, seg->nameLength, true);
-        FlushRecord51(Record);
+        uint8_t attributes = memoryClass == MC_BIT              ? kSegAttrBit
+                             : (seg->type & kSegInterrupt) != 0 ? kSegAttrInterrupt
+                                                                : kSegAttrPlain;
+        SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, memoryClass, seg->name,
+                   seg->nameLength);
     }
 }
 
@@ -159,6 +195,34 @@ uint16_t ClassOfSymbol(const Symbol *s, uint8_t memType) {
     case MS_EDATA: return MC_EDATA;
     case MS_HDATA: return MC_HDATA;
     default: return ClassOfMemType(memType);
+    }
+}
+
+// The name prefix of an absolute variable's segment by its memory class.
+const char *AbsolutePrefix(uint16_t memoryClass) {
+    switch (memoryClass) {
+    case MC_XDATA:
+    case MC_PDATA: return "?XD?";
+    case MC_DATA: return "?DA?";
+    case MC_IDATA: return "?ID?";
+    case MC_CODE: return "?CO?";
+    case MC_EDATA: return "?ED?";
+    case MC_HDATA: return "?FD?";
+    default: ReportInternalError("ABSOLUTE VARIABLE CLASS"); return "?";
+    }
+}
+
+// Each variable at an absolute address occupies its memory through a segment of its own, named
+// after its class, the module and a running number; its public definition refers to it.
+void WriteAbsoluteSegmentDefs() {
+    AbsoluteSegments.clear();
+    unsigned running = 0;
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!s->Has(SA_AT) || !s->type || IsFunctionKind(s->type->kind)) continue;
+        uint16_t memoryClass = ClassOfSymbol(s, MemTypeOfSymbol(s));
+        std::string name = std::string(AbsolutePrefix(memoryClass)) + ModuleName + "?" + std::to_string(running++);
+        AbsoluteSegments[s] = SegmentDef(kSegAttrPlain, AL_ABSOLUTE, static_cast<uint32_t>(s->absAddr),
+                                         TypeStorageSize(s->type), memoryClass, name.data(), name.size());
     }
 }
 
@@ -198,6 +262,12 @@ void WritePublics() {
         PublicPlace51 place;
         if (!PlaceOfPublic51(node, &place)) continue;
         const PubRec *p = node->rec;
+        const Symbol *global = node->sym ? FindGlobalSymbol(node->sym) : nullptr;
+        auto absolute = AbsoluteSegments.find(global);
+        if (absolute != AbsoluteSegments.end()) {
+            place.segment = absolute->second;
+            place.offset = 0; // the variable is its segment
+        }
         uint16_t memoryClass = ClassOfSymbol(node->sym, p->memType);
         bool bit = memoryClass == MC_BIT;
         Record.Word(place.segment);
@@ -265,8 +335,11 @@ void OpenObjectOmf2() {
     if (Opt.amake) WriteMakeInfo51();
     WriteModuleName();
     WriteModuleInfo();
+    WriteSourceFiles();
     WriteTranslator();
+    SegmentsWritten = 0;
     WriteSegmentDefs();
+    WriteAbsoluteSegmentDefs();
     WriteExternals();
     WritePublics();
 }

@@ -1,7 +1,10 @@
 // The extended object format through the real tamsk: a module of declarations and data dumped
-// by omfdump and compared with a dump written by hand, the module information of the 80C251
+// by omfdump and compared with a dump written by hand, variables at absolute addresses, the module information of the 80C251
 // source mode, the NOCASE rule for symbol names, and no module after an error.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 #include <string>
 #include <vector>
@@ -21,9 +24,15 @@ testsupport::ToolResult RunIn(const char *program, const testsupport::TempDir &d
     return testsupport::RunTool(run);
 }
 
-// Compiles the data fixture with the controls and returns omfdump's output for its module.
-std::string CompileAndDump(const testsupport::TempDir &dir, std::vector<std::string> controls) {
-    dir.Write("t.c", testsupport::ReadFile(kFixtures + "/omf2_data.c"));
+// The source file's time in the module's source-file record.
+constexpr time_t kSourceTime = 0x01020304;
+
+// Compiles a fixture as t.c with the controls and returns omfdump's output for its module.
+std::string CompileAndDump(const testsupport::TempDir &dir, std::vector<std::string> controls,
+                           const std::string &fixture = "omf2_data") {
+    dir.Write("t.c", testsupport::ReadFile(kFixtures + "/" + fixture + ".c"));
+    utimbuf times{kSourceTime, kSourceTime};
+    EXPECT_EQ(::utime(dir.File("t.c").c_str(), &times), 0);
     std::vector<std::string> args = {"t.c", "NOAMAKE", "NOPRINT"};
     args.insert(args.end(), controls.begin(), controls.end());
     testsupport::ToolResult compiled = RunIn(TAMSK_BINARY, dir, args);
@@ -43,6 +52,13 @@ TEST_P(ExtendedModule, MatchesTheDumpWrittenByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ExtendedModule, testing::Values("OMF2", "O2", "OMF251"));
+
+// A variable at an absolute address takes a segment of its own at that address, which its public
+// definition names.
+TEST(ExtendedModuleAbsolute, VariablesAtAnAddressHaveTheirOwnSegments) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(CompileAndDump(dir, {"OMF2"}, "omf2_absolute"), testsupport::ReadFile(kFixtures + "/omf2_absolute.dump"));
+}
 
 TEST(ExtendedModuleInfo, SourceModeOf80C251SetsItsTargetFlag) {
     testsupport::TempDir dir;
