@@ -143,6 +143,7 @@ void BackEndPass() {
     bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
     if (extendedPath) {
         SizeCodeOmf2();
+        NumberSegments();
         if (!Opt.src) {
             OpenObjectOmf2();
             EmitConstSegsOmf2();

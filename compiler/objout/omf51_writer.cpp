@@ -11,6 +11,7 @@
 #include "base/run_info.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
+#include "objout/omf2_records.h"
 #include "parser/expanded_reader.h"
 #include "parser/function_decl.h"
 #include "parser/segments.h"
@@ -24,11 +25,16 @@ PendingFixup51 Fixup51;
 uint16_t CurrentSegment51 = 0;
 uint8_t ModelFlags51 = 0;
 uint8_t RegisterBankMask51 = 0;
+uint16_t CodeObjectNumber = 0;
 
 namespace {
 
-RecordBuffer Record;      // every record but the fixups
-RecordBuffer FixupRecord; // the fixups of the open content record
+RecordBuffer Record;          // every record but the fixups
+RecordBuffer FixupRecord;     // the fixups of the open content record
+bool ExtendedContent = false; // content and fixups in the extended format's records
+
+uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::RT_CONTENT} : uint8_t{RT_CONTENT}; }
+size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : kContentHeaderLength; }
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
 // passes the limit after an entry; the next entries go into a new record of the same type.
@@ -56,7 +62,9 @@ std::string ProgramName() {
     return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
-void WriteAmake51() {
+} // namespace
+
+void WriteMakeInfo51() {
     SourceFileRec *objectEntry = SourceFiles;
     if (objectEntry && ObjectFileOpen()) objectEntry->timeStamp = ObjectFileTime();
     std::string text = ProgramName() + " \"" + SourceName + "\" " + InvocationArgs;
@@ -82,6 +90,8 @@ void WriteAmake51() {
     }
     FlushRecord51(Record);
 }
+
+namespace {
 
 void WriteModuleHeader51() {
     Record.Begin(RT_MODULE_HEADER);
@@ -232,7 +242,19 @@ void FlushRecord51(RecordBuffer &buffer) {
     if (ObjectFileOpen()) WriteObjectBytes(bytes.data(), bytes.size());
 }
 
+void SetExtendedContent51(bool extended) { ExtendedContent = extended; }
+
 void StartContent51() {
+    if (ExtendedContent) {
+        FixupRecord.Begin(omf2::RT_FIXUPS);
+        Record.Begin(omf2::RT_CONTENT);
+        Record.Word(CodeObjectNumber);
+        Record.Word(CurrentSegment51 & kIdMask);
+        Record.Byte(0);
+        Record.Byte(omf2::BF_BYTES);
+        Record.Dword(CodeAddress);
+        return;
+    }
     FixupRecord.Begin(RT_FIXUPS);
     Record.Begin(RT_CONTENT);
     Record.Word(CurrentSegment51 & kIdMask);
@@ -240,7 +262,7 @@ void StartContent51() {
 }
 
 void FlushContent51() {
-    if (Record.Type() == RT_CONTENT && Record.ContentLength() > kContentHeaderLength) {
+    if (Record.Type() == ContentType() && Record.ContentLength() > ContentHeaderLength()) {
         FlushRecord51(Record);
         if (FixupRecord.ContentLength() > 0) FlushRecord51(FixupRecord);
     }
@@ -254,7 +276,7 @@ void EmitByte51(uint8_t value) {
 }
 
 void EmitFixedByte51(uint16_t value) {
-    Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - kContentHeaderLength);
+    Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
     if (Fixup51.type == FX_WORD || Fixup51.type == FX_IN_BLOCK) {
         Record.Byte(static_cast<uint8_t>(value >> 8));
         ++CodeAddress;
@@ -286,6 +308,17 @@ void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
 }
 
 void AddFixup51() {
+    if (ExtendedContent) {
+        bool bit = Fixup51.type == FX_BIT || Fixup51.type == FX_CONVERTED_BIT;
+        FixupRecord.Word(Fixup51.location);
+        FixupRecord.Byte(Fixup51.type);
+        FixupRecord.Byte(Fixup51.refKind);
+        FixupRecord.Word(Fixup51.refId & kIdMask);
+        FixupRecord.Byte(0); // no word-register field in data
+        FixupRecord.Byte(bit ? omf2::BF_BITS : omf2::BF_BYTES);
+        FixupRecord.Dword(Fixup51.offset);
+        return;
+    }
     FixupRecord.Word(Fixup51.location);
     FixupRecord.Byte(Fixup51.type);
     FixupRecord.Byte(Fixup51.refKind);
@@ -352,7 +385,7 @@ void WriteVectorSegDef51(uint16_t address) {
 
 void OpenObject51() {
     if (Opt.objectFile) CreateObjectFile(ObjectName);
-    if (Opt.amake) WriteAmake51();
+    if (Opt.amake) WriteMakeInfo51();
     WriteModuleHeader51();
     StartContent51();
 }

@@ -49,6 +49,11 @@ struct PublicPlace51 {
 bool PlaceOfPublic51(const PubNode *node, PublicPlace51 *place);
 // Completes the record in `buffer` and writes it when OBJECT is on; the buffer is reused clean.
 void FlushRecord51(omf51::RecordBuffer &buffer);
+// Number of the function whose code the extended format's content records carry (0 for data).
+extern uint16_t CodeObjectNumber;
+// Switches the content stream between OMF-51 records and the extended format's content and
+// fixup records (same bytes, wider headers and fixup items).
+void SetExtendedContent51(bool extended);
 // Empties the fixup record and begins a content record at the current segment and location.
 void StartContent51();
 // Writes the content record when it holds data, then its fixups when there are any; then
@@ -80,6 +85,10 @@ void WriteTaskRecord51(const Symbol *function, uint16_t segment);
 // An absolute code segment definition for the jump at an interrupt vector (2 bytes under
 // ROM(SMALL), else 3), counted in the module's code size.
 void WriteVectorSegDef51(uint16_t address);
+
+// The make-information record (AMAKE): the invocation and the module's files with their times;
+// the extended format writes it too.
+void WriteMakeInfo51();
 
 // The browse records of the numbered browse database (BROWSE).
 void WriteBrowseRecords();

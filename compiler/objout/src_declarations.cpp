@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char *kWhere = "SRC DATA"; // internal errors of the data sections
-constexpr uint8_t kSegClassMask = 0x1F;    // memory class bits of a segment type
 constexpr size_t kNarrowNameColumn = 20;   // relocatable segment names up to this length
 constexpr unsigned kItemsPerLine = 10;     // items of a DB line of fills and strings
 constexpr uint32_t kBitAreaBase = 0x20;    // first byte of the bit-addressable area

@@ -56,6 +56,7 @@ enum SegmentType : uint8_t {
     ST_XCONST = 16,
     ST_FARCONST = 17
 };
+constexpr uint8_t kSegClassMask = 0x1F; // the memory class bits of SegRec::type
 constexpr uint8_t kSegOverlayable = 0x20;
 constexpr uint8_t kSegInterrupt = 0x40;
 

@@ -20,19 +20,11 @@ bool IsLibraryIndexRecord(uint8_t type) {
            type == kLibDictionary;
 }
 
-bool IsLibraryRecord(uint8_t type) {
-    return IsLibraryIndexRecord(type) || type == kLibHeader;
-}
+bool IsLibraryRecord(uint8_t type) { return IsLibraryIndexRecord(type) || type == kLibHeader; }
 
-bool IsFixups(uint8_t type) {
-    return type == kFixups || type == kFixupsWide;
-}
-bool IsContent(uint8_t type) {
-    return type == kContent || type == kContentWide;
-}
-bool IsPublics(uint8_t type) {
-    return type == kPublicDefs || type == kPublicDefsWide;
-}
+bool IsFixups(uint8_t type) { return type == kFixups || type == kFixupsWide; }
+bool IsContent(uint8_t type) { return type == kContent || type == kContentWide; }
+bool IsPublics(uint8_t type) { return type == kPublicDefs || type == kPublicDefsWide; }
 
 // Bytes of the content that a fixup type patches.
 size_t PatchedBytes(uint32_t fixupType) {
@@ -64,8 +56,7 @@ class FileChecker {
 
     FileSummary Run() {
         if (file_.empty()) throw FormatError{0, "the file is empty"};
-        while (pos_ < file_.size())
-            Handle(NextRecord());
+        while (pos_ < file_.size()) Handle(NextRecord());
         Finish();
         return summary_;
     }
@@ -76,30 +67,28 @@ class FileChecker {
         uint64_t offset = pos_;
         size_t left = file_.size() - pos_;
         if (left < kFrameHeaderSize)
-            throw FormatError{offset, "record header cut short: " + std::to_string(left) +
-                                          " byte(s) left in the file"};
+            throw FormatError{offset, "record header cut short: " + std::to_string(left) + " byte(s) left in the file"};
         uint8_t type = file_[pos_];
         size_t length = file_[pos_ + 1] | (size_t(file_[pos_ + 2]) << 8);
         if (length == 0)
-            throw FormatError{offset,
-                              "record of type " + Hex(type, 2) + " has length 0 (no room for its checksum)"};
+            throw FormatError{offset, "record of type " + Hex(type, 2) + " has length 0 (no room for its checksum)"};
         if (left - kFrameHeaderSize < length)
-            throw FormatError{offset, "record of type " + Hex(type, 2) + " and length " +
-                                          std::to_string(length) + " runs past the end of the file (" +
-                                          std::to_string(left - kFrameHeaderSize) + " byte(s) left)"};
+            throw FormatError{offset, "record of type " + Hex(type, 2) + " and length " + std::to_string(length) +
+                                          " runs past the end of the file (" + std::to_string(left - kFrameHeaderSize) +
+                                          " byte(s) left)"};
         size_t total = kFrameHeaderSize + length;
         uint8_t sum = 0;
-        for (size_t i = 0; i < total; ++i)
-            sum = uint8_t(sum + file_[pos_ + i]);
+        for (size_t i = 0; i < total; ++i) sum = uint8_t(sum + file_[pos_ + i]);
         if (sum != 0)
-            throw FormatError{offset, "checksum error in record of type " + Hex(type, 2) +
-                                          ": its bytes sum to " + Hex(sum, 2) + ", not 0"};
+            throw FormatError{offset, "checksum error in record of type " + Hex(type, 2) + ": its bytes sum to " +
+                                          Hex(sum, 2) + ", not 0"};
         pos_ += total;
         return {offset, type, file_.subspan(offset + kFrameHeaderSize, length - kChecksumSize)};
     }
 
     void Handle(const RawRecord &rec) {
-        const Layout *layout = FindLayout(rec.type);
+        bool extended = module_ ? omf2_ : rec.type == kX2ModuleName;
+        const Layout *layout = extended ? FindOmf2Layout(rec.type) : FindLayout(rec.type);
         DecodedRecord d;
         if (layout) {
             try {
@@ -115,7 +104,9 @@ class FileChecker {
             if (first) throw NotObject(rec);
             throw FormatError{rec.offset, "unknown record type " + Hex(rec.type, 2)};
         }
-        if (module_) {
+        if (module_ && omf2_) {
+            InOmf2Module(rec, *layout, d);
+        } else if (module_) {
             InModule(rec, *layout, d);
         } else {
             OutsideModule(rec, *layout, d, first);
@@ -133,6 +124,7 @@ class FileChecker {
             return;
         }
         if (type == kModuleHeader) return BeginModule(rec, d);
+        if (type == kX2ModuleName) return BeginOmf2Module(rec, d);
         if (type == kLibHeader) {
             if (!recordsBeforeHeaderAreMake_)
                 throw FormatError{rec.offset, "library header not at the start of the file"};
@@ -168,16 +160,130 @@ class FileChecker {
         m.translator = translator_;
         uint32_t model = d.head[2].number;
         if (translator_ < kTranslatorAssembler)
-            throw FormatError{rec.offset, "translator id " + Hex(translator_, 2) +
-                                              " is not that of an 8051 object module"};
+            throw FormatError{rec.offset,
+                              "translator id " + Hex(translator_, 2) + " is not that of an 8051 object module"};
         if (translator_ != kTranslatorCompiler && model != 0)
-            throw FormatError{rec.offset, "model byte " + Hex(model, 2) + " of a translator " +
-                                              Hex(translator_, 2) + " module is not 0"};
+            throw FormatError{rec.offset, "model byte " + Hex(model, 2) + " of a translator " + Hex(translator_, 2) +
+                                              " module is not 0"};
         CheckZeroTail(rec, d);
         segments_.assign(kMaxId + 1, false);
         externals_.assign(kMaxId + 1, false);
         lastContentSize_.reset();
+        omf2_ = false;
         module_ = std::move(m);
+    }
+
+    // An extended (OMF2) module: its segment and external ids are implicit, counted from 1 and 0
+    // in the order of their definitions.
+    void BeginOmf2Module(const RawRecord &rec, const DecodedRecord &d) {
+        recordsBeforeHeaderAreMake_ = false;
+        if (index_.firstIndexRecord && !index_.dictionaryBegun)
+            throw FormatError{rec.offset, "module header inside the library index"};
+        ModuleSummary m;
+        m.start = moduleStart_.value_or(rec.offset);
+        m.header = rec.offset;
+        m.name = d.head[0].text;
+        moduleStart_.reset();
+        translator_ = kTranslatorCompiler;
+        segments_.assign(kX2MaxSegments + 1, false);
+        externals_.assign(kX2MaxExternals, false);
+        segmentCount_ = 0;
+        externalCount_ = 0;
+        relocItemsBefore_ = 0;
+        lastContentSize_.reset();
+        omf2_ = true;
+        module_ = std::move(m);
+    }
+
+    void InOmf2Module(const RawRecord &rec, const Layout &layout, const DecodedRecord &d) {
+        uint8_t type = rec.type;
+        if (type == kX2ModuleName)
+            throw FormatError{rec.offset, "module name record inside module " + QuoteName(module_->name) +
+                                              " (it has no module end record)"};
+        if (type == kMakeInfo) throw FormatError{rec.offset, "record AMAKE inside a module"};
+        if (type == kX2Fixups && !lastContentSize_)
+            throw FormatError{rec.offset, "fixup record does not directly follow a content record"};
+        if (type != kX2RelocItems && !d.tail.empty())
+            throw FormatError{rec.ContentOffset() + rec.content.size() - d.tail.size(),
+                              std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
+        if (type == kX2SegmentDef) {
+            if (segmentCount_ == kX2MaxSegments)
+                throw FormatError{rec.offset, "more than " + std::to_string(kX2MaxSegments) + " segments"};
+            segments_[++segmentCount_] = true;
+        }
+        CheckFields(layout, layout.head, d.head, rec.ContentOffset());
+        for (const DecodedEntry &e : d.entries)
+            CheckFields(layout, e.fields, e.values, rec.ContentOffset() + e.position);
+        if (type == kX2OverlayGroup && d.head.back().number != d.entries.size())
+            throw FormatError{rec.offset, "overlay group counts " + std::to_string(d.head.back().number) +
+                                              " partner(s) but lists " + std::to_string(d.entries.size())};
+        if (type == kX2ExternalDefs)
+            for (size_t i = 0; i < d.entries.size(); ++i) {
+                if (externalCount_ == kX2MaxExternals)
+                    throw FormatError{rec.ContentOffset() + d.entries[i].position,
+                                      "more than " + std::to_string(kX2MaxExternals) + " externals"};
+                externals_[externalCount_++] = true;
+            }
+        if (type == kX2RelocItems) RelocItems(rec, d);
+
+        lastContentSize_.reset();
+        if (type == kX2Content) lastContentSize_ = d.head.back().text.size();
+        if (type == kX2PublicDefs)
+            for (const DecodedEntry &e : d.entries) module_->publics.push_back(e.values.back().text);
+        if (type == kX2ModuleEnd) {
+            module_->end = pos_;
+            moduleAt_[module_->start] = summary_.modules.size();
+            moduleAt_[module_->header] = summary_.modules.size();
+            summary_.modules.push_back(std::move(*module_));
+            module_.reset();
+            omf2_ = false;
+        }
+    }
+
+    // The items of a relocation record: u16 code, u16 flags, a count of 1..3 expressions, each a
+    // u32 kind word and the fields its bits announce. Printed below the record's line.
+    void RelocItems(const RawRecord &rec, const DecodedRecord &d) {
+        if (d.head[0].number != relocItemsBefore_)
+            throw FormatError{rec.ContentOffset(), "relocation record counts " + std::to_string(d.head[0].number) +
+                                                       " earlier item(s), the module has " +
+                                                       std::to_string(relocItemsBefore_)};
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(d.tail.data()), d.tail.size());
+        uint64_t base = rec.ContentOffset() + rec.content.size() - d.tail.size();
+        size_t at = 0;
+        auto take = [&](size_t width) {
+            if (bytes.size() - at < width)
+                throw FormatError{base + at, "relocation item cut short at the end of the record"};
+            uint32_t v = 0;
+            for (size_t i = 0; i < width; ++i) v |= uint32_t(bytes[at + i]) << (8 * i);
+            at += width;
+            return v;
+        };
+        while (at < bytes.size()) {
+            uint64_t itemAt = base + at;
+            uint32_t code = take(2), flags = take(2), count = take(1);
+            if (count < 1 || count > kX2MaxRelocExprs)
+                throw FormatError{itemAt,
+                                  "relocation item with " + std::to_string(count) + " expressions (1 to 3 allowed)"};
+            if (dump_) *dump_ << "  code=" << code << " flags=" << Hex(flags, 4) << " exprs=" << count << "\n";
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t kind = take(4);
+                std::string line = "    EXPR kind=" + Hex(kind, 8);
+                if (kind & kX2ExprClassBits) line += " base=" + std::to_string(take(4));
+                if (kind & kX2ExprHasValue) {
+                    uint32_t bit = take(1);
+                    if (bit > kX2MaxBitFlag)
+                        throw FormatError{base + at - 1, "bit flag " + std::to_string(bit) + " is not 0 or 1"};
+                    line += " bit=" + std::to_string(bit);
+                    line += " value=" + Hex(take(4), 8);
+                }
+                if (kind & kX2ExprHasName) {
+                    line += " off=" + Hex(take(4), 8);
+                    line += " rname=" + std::to_string(take(4));
+                }
+                if (dump_) *dump_ << line << "\n";
+            }
+            ++relocItemsBefore_;
+        }
     }
 
     void CheckZeroTail(const RawRecord &rec, const DecodedRecord &d) {
@@ -209,8 +315,7 @@ class FileChecker {
         lastContentSize_.reset();
         if (IsContent(type)) lastContentSize_ = d.head[2].text.size();
         if (IsPublics(type))
-            for (const DecodedEntry &e : d.entries)
-                module_->publics.push_back(e.values.back().text);
+            for (const DecodedEntry &e : d.entries) module_->publics.push_back(e.values.back().text);
         if (type == kModuleEnd) EndModule(rec, d);
     }
 
@@ -236,19 +341,17 @@ class FileChecker {
             uint32_t v = values[i].number;
             if (f.kind == FieldKind::Id) {
                 if (layout.wide && (v & kWideIdReservedBits))
-                    throw FormatError{offset, "id " + Hex(v, 4) + " in " + SingleQuoted(f.key) +
-                                                  " has its top two bits set"};
+                    throw FormatError{offset,
+                                      "id " + Hex(v, 4) + " in " + SingleQuoted(f.key) + " has its top two bits set"};
                 if (v > kMaxId)
-                    throw FormatError{offset, "id " + std::to_string(v) + " in " + SingleQuoted(f.key) +
-                                                  " is above " + std::to_string(kMaxId)};
+                    throw FormatError{offset, "id " + std::to_string(v) + " in " + SingleQuoted(f.key) + " is above " +
+                                                  std::to_string(kMaxId)};
             }
             switch (f.role) {
-            case Role::None:
-                break;
+            case Role::None: break;
             case Role::MustBeZero:
                 if (v != 0)
-                    throw FormatError{offset, "reserved field " + SingleQuoted(f.key) + " is " + Hex(v, 2) +
-                                                  ", not 0"};
+                    throw FormatError{offset, "reserved field " + SingleQuoted(f.key) + " is " + Hex(v, 2) + ", not 0"};
                 break;
             case Role::SegmentDef:
                 if (v != 0) segments_[v] = true;
@@ -256,9 +359,7 @@ class FileChecker {
             case Role::SegmentRef:
                 if (!absolute) RequireSegment(v, f.key, offset);
                 break;
-            case Role::ExternalDef:
-                externals_[v] = true;
-                break;
+            case Role::ExternalDef: externals_[v] = true; break;
             case Role::ReferenceKind:
                 if (v > kRefExternal)
                     throw FormatError{offset, "reference kind " + std::to_string(v) + " is not 0, 1 or 2"};
@@ -267,25 +368,26 @@ class FileChecker {
             case Role::ReferenceId:
                 if (referenceKind == kRefExternal) {
                     if (!externals_[v])
-                        throw FormatError{offset, "external id " + std::to_string(v) +
-                                                      " is not defined in this module"};
+                        throw FormatError{offset,
+                                          "external id " + std::to_string(v) + " is not defined in this module"};
                 } else if (!absolute) {
                     RequireSegment(v, f.key, offset);
                 }
                 break;
-            case Role::FixupType:
-                fixupType = v;
-                break;
-            case Role::FixupLocation:
-                location = v;
+            case Role::FixupType: fixupType = v; break;
+            case Role::FixupLocation: location = v; break;
+            case Role::BitFlag:
+                if (v > kX2MaxBitFlag)
+                    throw FormatError{offset,
+                                      "flag " + SingleQuoted(f.key) + " is " + std::to_string(v) + ", not 0 or 1"};
                 break;
             }
         }
-        if (location && fixupType <= kFixupLastKnown &&
-            *location + PatchedBytes(fixupType) > *lastContentSize_)
+        // An extended fixup item fixes the one byte it stands for.
+        size_t patched = omf2_ ? 1 : PatchedBytes(fixupType);
+        if (location && (omf2_ || fixupType <= kFixupLastKnown) && *location + patched > *lastContentSize_)
             throw FormatError{offset, "fixup at location " + Hex(*location, 4) + " patches beyond the " +
-                                          std::to_string(*lastContentSize_) +
-                                          " data byte(s) of its content record"};
+                                          std::to_string(*lastContentSize_) + " data byte(s) of its content record"};
     }
 
     void RequireSegment(uint32_t id, std::string_view key, uint64_t offset) const {
@@ -299,8 +401,8 @@ class FileChecker {
         if (!x.firstIndexRecord) {
             x.firstIndexRecord = rec.offset;
             if (rec.offset != x.indexOffset)
-                throw FormatError{rec.offset, "the library index begins here, the library header says at " +
-                                                  Hex(x.indexOffset, 6)};
+                throw FormatError{rec.offset,
+                                  "the library index begins here, the library header says at " + Hex(x.indexOffset, 6)};
         }
         if (rec.type == kLibDictionary) {
             x.dictionaryBegun = true;
@@ -311,9 +413,8 @@ class FileChecker {
                     continue;
                 }
                 if (x.groups.size() == x.moduleCount)
-                    throw FormatError{rec.offset,
-                                      "the dictionary has more module groups than the library's " +
-                                          std::to_string(x.moduleCount) + " module(s)"};
+                    throw FormatError{rec.offset, "the dictionary has more module groups than the library's " +
+                                                      std::to_string(x.moduleCount) + " module(s)"};
                 x.groups.push_back(std::move(x.openGroup));
                 x.openGroup.clear();
             }
@@ -328,8 +429,7 @@ class FileChecker {
                 x.locations.push_back(uint64_t(e.values[0].number) * kLibraryBlockSize + e.values[1].number);
             }
         } else {
-            for (const DecodedEntry &e : d.entries)
-                x.names.push_back(e.values[0].text);
+            for (const DecodedEntry &e : d.entries) x.names.push_back(e.values[0].text);
         }
     }
 
@@ -351,31 +451,26 @@ class FileChecker {
         std::string count = std::to_string(x.moduleCount);
         if (!x.dictionaryBegun && x.moduleCount != 0) throw FormatError{end, "the library has no dictionary"};
         if (x.locations.size() != x.moduleCount)
-            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " +
-                                       count + " module(s)"};
-        if (x.names.size() != x.moduleCount)
-            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count +
+            throw FormatError{end, "the index locates " + std::to_string(x.locations.size()) + " of " + count +
                                        " module(s)"};
+        if (x.names.size() != x.moduleCount)
+            throw FormatError{end, "the index names " + std::to_string(x.names.size()) + " of " + count + " module(s)"};
         if (x.groups.size() != x.moduleCount || !x.openGroup.empty())
-            throw FormatError{end, "the dictionary covers " + std::to_string(x.groups.size()) + " of " +
-                                       count + " module(s)"};
+            throw FormatError{end, "the dictionary covers " + std::to_string(x.groups.size()) + " of " + count +
+                                       " module(s)"};
         if (dump_)
-            *dump_ << "# library of " << x.moduleCount << " module(s), index at " << Hex(x.indexOffset, 6)
-                   << "\n";
+            *dump_ << "# library of " << x.moduleCount << " module(s), index at " << Hex(x.indexOffset, 6) << "\n";
         for (size_t i = 0; i < x.moduleCount; ++i) {
             const ModuleSummary *m = ModuleAt(x.locations[i]);
             if (!m)
-                throw FormatError{end, "module " + std::to_string(i) + " is located at " +
-                                           Hex(x.locations[i], 6) + ", where no module starts"};
+                throw FormatError{end, "module " + std::to_string(i) + " is located at " + Hex(x.locations[i], 6) +
+                                           ", where no module starts"};
             if (m->name != x.names[i])
-                throw FormatError{m->header, "module " + std::to_string(i) + " is named " +
-                                                 QuoteName(x.names[i]) + " in the index but " +
-                                                 QuoteName(m->name) + " in its header"};
+                throw FormatError{m->header, "module " + std::to_string(i) + " is named " + QuoteName(x.names[i]) +
+                                                 " in the index but " + QuoteName(m->name) + " in its header"};
             if (!dump_) continue;
-            *dump_ << "# module " << i << " " << QuoteName(m->name) << " at " << Hex(x.locations[i], 6)
-                   << ":";
-            for (const std::string &p : x.groups[i])
-                *dump_ << " " << QuoteName(p);
+            *dump_ << "# module " << i << " " << QuoteName(m->name) << " at " << Hex(x.locations[i], 6) << ":";
+            for (const std::string &p : x.groups[i]) *dump_ << " " << QuoteName(p);
             *dump_ << "\n";
         }
     }
@@ -393,14 +488,15 @@ class FileChecker {
         std::string line = label;
         if (!layout) {
             line += std::string(kRawRecordName) + " type=" + Hex(rec.type, 2) + " data=" +
-                    HexBytes(std::string_view(reinterpret_cast<const char *>(rec.content.data()),
-                                              rec.content.size()));
+                    HexBytes(std::string_view(reinterpret_cast<const char *>(rec.content.data()), rec.content.size()));
             *dump_ << line << "\n";
             return;
         }
         line += layout->name;
         AppendFieldText(line, layout->head, d.head);
-        if (!d.tail.empty()) line += " !tail=" + HexBytes(d.tail);
+        // The items of an extended relocation record are printed one by one (RelocItems).
+        bool relocItems = omf2_ && rec.type == kX2RelocItems;
+        if (!d.tail.empty() && !relocItems) line += " !tail=" + HexBytes(d.tail);
         *dump_ << line << "\n";
         for (const DecodedEntry &e : d.entries) {
             std::string entryLine = " ";
@@ -423,7 +519,10 @@ class FileChecker {
     std::optional<uint64_t> moduleStart_; // make information waiting for its module header
     uint8_t translator_ = 0;
     std::vector<bool> segments_, externals_;
-    std::optional<size_t> lastContentSize_; // data bytes of the record just before, if content
+    std::optional<size_t> lastContentSize_;         // data bytes of the record just before, if content
+    bool omf2_ = false;                             // the module being read is in the extended format
+    uint32_t segmentCount_ = 0, externalCount_ = 0; // extended: ids defined so far
+    uint32_t relocItemsBefore_ = 0;                 // extended: relocation items read so far
     LibraryIndex index_;
     std::unordered_map<uint64_t, size_t> moduleAt_; // module start and header offsets -> module
 };

@@ -36,8 +36,7 @@ class ContentReader {
   private:
     std::span<const uint8_t> Take(const Field &f, size_t n) {
         if (content_.size() - pos_ < n)
-            throw FormatError{pos_,
-                              "field '" + std::string(f.key) + "' runs past the end of the record content"};
+            throw FormatError{pos_, "field '" + std::string(f.key) + "' runs past the end of the record content"};
         auto b = content_.subspan(pos_, n);
         pos_ += n;
         return b;
@@ -49,21 +48,11 @@ class ContentReader {
 Value ReadField(ContentReader &r, const Field &f, bool wide) {
     Value v;
     switch (f.kind) {
-    case FieldKind::U8:
-        v.number = r.Byte(f);
-        break;
-    case FieldKind::U16:
-        v.number = r.Word(f);
-        break;
-    case FieldKind::U32:
-        v.number = r.Long(f);
-        break;
-    case FieldKind::Id:
-        v.number = wide ? r.Word(f) : r.Byte(f);
-        break;
-    case FieldKind::Name:
-        v.text = r.Chars(f, r.Byte(f));
-        break;
+    case FieldKind::U8: v.number = r.Byte(f); break;
+    case FieldKind::U16: v.number = r.Word(f); break;
+    case FieldKind::U32: v.number = r.Long(f); break;
+    case FieldKind::Id: v.number = wide ? r.Word(f) : r.Byte(f); break;
+    case FieldKind::Name: v.text = r.Chars(f, r.Byte(f)); break;
     case FieldKind::Text: {
         uint32_t n = r.Byte(f);
         if (n == kLongTextMarker) {
@@ -80,9 +69,7 @@ Value ReadField(ContentReader &r, const Field &f, bool wide) {
             v.number = high << 8 | r.Byte(f);
         }
         break;
-    case FieldKind::Reserved8:
-        v.text = r.Chars(f, kReserved8Size);
-        break;
+    case FieldKind::Reserved8: v.text = r.Chars(f, kReserved8Size); break;
     case FieldKind::Bytes:
         v.text = r.Rest();
         r.SkipToEnd();
@@ -94,8 +81,7 @@ Value ReadField(ContentReader &r, const Field &f, bool wide) {
 Values ReadFields(ContentReader &r, Fields fields, bool wide) {
     Values values;
     values.reserve(fields.size());
-    for (const Field &f : fields)
-        values.push_back(ReadField(r, f, wide));
+    for (const Field &f : fields) values.push_back(ReadField(r, f, wide));
     return values;
 }
 
@@ -104,8 +90,7 @@ Values ReadFields(ContentReader &r, Fields fields, bool wide) {
 }
 
 void PutNumber(std::string &out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xFF));
 }
 
 void PutChecked(std::string &out, const Field &f, uint32_t value, int bytes) {
@@ -141,7 +126,7 @@ void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
         }
         Values values = ReadFields(r, v->fields, layout.wide);
         if (v->after) announced.push_back(v->after);
-        if (v->counted) announced.insert(announced.end(), values[0].number, v->counted);
+        if (v->counted) announced.insert(announced.end(), values[0].number & v->countMask, v->counted);
         d.entries.push_back({position, v, v->fields, std::move(values)});
     }
     if (!announced.empty())
@@ -150,9 +135,7 @@ void DecodeVariants(ContentReader &r, const Layout &layout, DecodedRecord &d) {
 }
 
 // A type index that reads back as written: not the escape byte, at most 16 bits.
-bool IsWritableTypeIndex(uint32_t index) {
-    return index != kTypeIndexEscape && index <= UINT16_MAX;
-}
+bool IsWritableTypeIndex(uint32_t index) { return index != kTypeIndexEscape && index <= UINT16_MAX; }
 
 } // namespace
 
@@ -165,8 +148,7 @@ std::string FrameRecord(uint8_t type, std::string_view content, std::optional<ui
     PutNumber(record, n, 2);
     record += content;
     uint8_t sum = 0;
-    for (char c : record)
-        sum = uint8_t(sum + static_cast<unsigned char>(c));
+    for (char c : record) sum = uint8_t(sum + static_cast<unsigned char>(c));
     record.push_back(char(checksum ? *checksum : uint8_t(-sum)));
     return record;
 }
@@ -201,21 +183,11 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
         const Field &f = fields[i];
         const Value &v = values[i];
         switch (f.kind) {
-        case FieldKind::U8:
-            PutChecked(out, f, v.number, 1);
-            break;
-        case FieldKind::U16:
-            PutChecked(out, f, v.number, 2);
-            break;
-        case FieldKind::U32:
-            PutChecked(out, f, v.number, 4);
-            break;
-        case FieldKind::Id:
-            PutChecked(out, f, v.number, wide ? 2 : 1);
-            break;
-        case FieldKind::Name:
-            PutName(out, f, v.text);
-            break;
+        case FieldKind::U8: PutChecked(out, f, v.number, 1); break;
+        case FieldKind::U16: PutChecked(out, f, v.number, 2); break;
+        case FieldKind::U32: PutChecked(out, f, v.number, 4); break;
+        case FieldKind::Id: PutChecked(out, f, v.number, wide ? 2 : 1); break;
+        case FieldKind::Name: PutName(out, f, v.text); break;
         case FieldKind::Text:
             if (!v.longForm && v.text.size() <= kMaxNameLength) {
                 PutName(out, f, v.text);
@@ -238,9 +210,7 @@ void EncodeFields(Fields fields, bool wide, const Values &values, std::string &o
             if (v.text.size() != kReserved8Size) TooLarge(f, "must be exactly 8 bytes");
             out += v.text;
             break;
-        case FieldKind::Bytes:
-            out += v.text;
-            break;
+        case FieldKind::Bytes: out += v.text; break;
         }
     }
 }

@@ -39,8 +39,7 @@ constexpr Field kExternalDefFields[] = {{"block", K::U8},
                                         {"mtype", K::U8, S::Hex, R::None, kMemoryTypes},
                                         {"zero", K::U8, S::Hex, R::MustBeZero},
                                         {"name", K::Name}};
-constexpr Field kContentFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
+constexpr Field kContentFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"data", K::Bytes}};
 constexpr Field kFixupFields[] = {{"loc", K::U16, S::Hex, R::FixupLocation},
                                   {"fix", K::U8, S::Dec, R::FixupType, kFixupTypes},
                                   {"ref", K::U8, S::Dec, R::ReferenceKind, kReferenceKinds},
@@ -58,8 +57,7 @@ constexpr Field kExtDebugSymbolFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}
                                            {"off", K::U16},
                                            {"tidx", K::TypeIndex, S::Dec},
                                            {"name", K::Name}};
-constexpr Field kDebugLineFields[] = {
-    {"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
+constexpr Field kDebugLineFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef}, {"off", K::U16}, {"line", K::U16, S::Dec}};
 constexpr Field kSourceNameFields[] = {{"rsv", K::U8}, {"rsv2", K::U16}, {"name", K::Name}};
 constexpr Field kTaskFields[] = {{"seg", K::Id, S::Dec, R::SegmentRef},
                                  {"entry", K::U16},
@@ -100,13 +98,11 @@ constexpr Field kDimensionFields[] = {{"count", K::U16, S::Dec}};
 constexpr Field kElementFields[] = {{"tidx", K::TypeIndex, S::Dec}};
 constexpr Field kFunctionFields[] = {{"ret", K::TypeIndex, S::Dec}, {"params", K::TypeIndex, S::Dec}};
 constexpr Field kTagFields[] = {{"tidx", K::TypeIndex, S::Dec}, {"name", K::Name}};
-constexpr Field kStructFields[] = {
-    {"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
+constexpr Field kStructFields[] = {{"size", K::U16}, {"members", K::TypeIndex, S::Dec}, {"tag", K::TypeIndex, S::Dec}};
 constexpr Field kBitFieldFields[] = {{"b15_12", K::U8}, {"b11_5", K::U8}, {"b4_0", K::U8}};
-constexpr Field kPointerFields[] = {{"kind", K::U8, S::Dec},  {"size", K::U8, S::Dec},
-                                    {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
-                                    {"attr", K::U8},          {"rsv", K::U8},
-                                    {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
+constexpr Field kPointerFields[] = {
+    {"kind", K::U8, S::Dec}, {"size", K::U8, S::Dec}, {"space", K::U8, S::Dec}, {"target", K::U8, S::Dec},
+    {"attr", K::U8},         {"rsv", K::U8},          {"rsv2", K::U8},          {"tidx", K::TypeIndex, S::Dec}};
 
 constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
 constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
@@ -158,12 +154,157 @@ constexpr Layout kLayouts[] = {
     {kLibExtModuleNames, "LIBXNAMES", false, {}, kNameEntryFields, {}, {}},
 };
 
+// The extended format (OMF2). Each 32-bit offset, address or size follows its flag byte.
+constexpr Field kX2ModuleNameFields[] = {{"name", K::Name}};
+constexpr Field kX2ModuleInfoFields[] = {
+    {"model", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero},  {"target", K::U8},
+    {"float", K::U8, S::Dec}, {"rsv2", K::U8, S::Hex, R::MustBeZero}, {"banks", K::U8},
+    {"one", K::U8, S::Dec}};
+constexpr Field kX2SourceFileFields[] = {{"file", K::U16, S::Dec},
+                                         {"rsv", K::U8, S::Hex, R::MustBeZero},
+                                         {"folder", K::Name},
+                                         {"name", K::Name},
+                                         {"time", K::U32}};
+constexpr Field kX2TranslatorFields[] = {{"rsv", K::U8, S::Hex, R::MustBeZero}, {"name", K::Name}};
+constexpr Field kX2UserClassFields[] = {{"class", K::U16}, {"name", K::Name}};
+constexpr Field kX2SegmentDefFields[] = {{"attr", K::U8},
+                                         {"align", K::U8, S::Dec},
+                                         {"bbit", K::U8, S::Dec, R::BitFlag},
+                                         {"base", K::U32},
+                                         {"sbit", K::U8, S::Dec, R::BitFlag},
+                                         {"size", K::U32},
+                                         {"class", K::U16},
+                                         {"name", K::Name}};
+constexpr Field kX2OverlayHeadFields[] = {{"seg", K::U16, S::Dec, R::SegmentRef},
+                                          {"obit", K::U8, S::Dec, R::BitFlag},
+                                          {"zero", K::U32, S::Hex, R::MustBeZero},
+                                          {"sbit", K::U8, S::Dec, R::BitFlag},
+                                          {"size", K::U32},
+                                          {"name", K::Name},
+                                          {"count", K::U16, S::Dec}};
+constexpr Field kX2SegmentIndexFields[] = {{"seg", K::U16, S::Dec, R::SegmentRef}};
+constexpr Field kX2ExternalFields[] = {{"class", K::U16}, {"tidx", K::U16, S::Dec}, {"name", K::Name}};
+constexpr Field kX2PublicFields[] = {{"seg", K::U16, S::Dec, R::SegmentRef},
+                                     {"bit", K::U8, S::Dec, R::BitFlag},
+                                     {"off", K::U32},
+                                     {"class", K::U16},
+                                     {"tidx", K::U16, S::Dec},
+                                     {"name", K::Name}};
+constexpr Field kX2SfrSymbolFields[] = {{"zero", K::U16, S::Hex, R::MustBeZero},
+                                        {"bit", K::U8, S::Dec, R::BitFlag},
+                                        {"addr", K::U32},
+                                        {"kind", K::U16, S::Dec},
+                                        {"tidx", K::U16, S::Dec},
+                                        {"name", K::Name}};
+constexpr Field kX2TaskFields[] = {{"seg", K::U16, S::Dec, R::SegmentRef},
+                                   {"rsv", K::U8, S::Hex, R::MustBeZero},
+                                   {"rsv2", K::U32, S::Hex, R::MustBeZero},
+                                   {"task", K::U8, S::Dec},
+                                   {"prio", K::U8, S::Dec},
+                                   {"bank", K::U8, S::Dec},
+                                   {"rsv3", K::U32, S::Hex, R::MustBeZero}};
+constexpr Field kX2ScopeBeginFields[] = {{"obj", K::U16, S::Dec},
+                                         {"tidx", K::U16, S::Dec},
+                                         {"seg", K::U16, S::Dec, R::SegmentRef},
+                                         {"bit", K::U8, S::Dec, R::BitFlag},
+                                         {"off", K::U32},
+                                         {"name", K::Name}};
+constexpr Field kX2ScopeEndFields[] = {{"bit", K::U8, S::Dec, R::BitFlag}, {"end", K::U32}};
+constexpr Field kX2ContentFields[] = {{"obj", K::U16, S::Dec},
+                                      {"seg", K::U16, S::Dec, R::SegmentRef},
+                                      {"rsv", K::U8, S::Hex, R::MustBeZero},
+                                      {"bit", K::U8, S::Dec, R::BitFlag},
+                                      {"off", K::U32},
+                                      {"data", K::Bytes}};
+constexpr std::string_view kX2ReferenceKinds[] = {"ABS", "SEGMENT", "EXTERNAL"};
+constexpr Field kX2FixupFields[] = {{"loc", K::U16, S::Hex, R::FixupLocation},
+                                    {"fix", K::U8, S::Dec, R::FixupType},
+                                    {"ref", K::U8, S::Dec, R::ReferenceKind, kX2ReferenceKinds},
+                                    {"id", K::U16, S::Dec, R::ReferenceId},
+                                    {"flags", K::U8},
+                                    {"bit", K::U8, S::Dec, R::BitFlag},
+                                    {"value", K::U32}};
+constexpr Field kX2RelocHeadFields[] = {{"before", K::U32, S::Dec},
+                                        {"obj", K::U16, S::Dec},
+                                        {"seg", K::U16, S::Dec, R::SegmentRef},
+                                        {"rsv", K::U16, S::Hex, R::MustBeZero},
+                                        {"rsv2", K::U16, S::Hex, R::MustBeZero}};
+constexpr Field kX2LineHeadFields[] = {{"file", K::U16, S::Dec}, {"seg", K::U16, S::Dec, R::SegmentRef}};
+constexpr Field kX2LineFields[] = {{"line", K::U16, S::Dec}, {"bit", K::U8, S::Dec, R::BitFlag}, {"off", K::U32}};
+constexpr Field kX2RegisterMaskFields[] = {{"kind", K::U8, S::Dec}, {"mask", K::U32}, {"name", K::Name}};
+constexpr Field kX2ModuleEndFields[] = {{"zero", K::U8, S::Hex, R::MustBeZero}};
+
+// Type descriptors of the extended format, one per record; a list's indexes follow its count.
+constexpr Field kX2MemberFields[] = {{"bit", K::U8, S::Dec, R::BitFlag},
+                                     {"off", K::U32},
+                                     {"class", K::U16},
+                                     {"tidx", K::U16, S::Dec},
+                                     {"name", K::Name}};
+constexpr Field kX2ListFields[] = {{"count", K::U16}};
+constexpr Field kX2IndexFields[] = {{"tidx", K::U16, S::Dec}};
+constexpr Field kX2PointerFields[] = {
+    {"bits", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero},   {"rsv2", K::U16, S::Hex, R::MustBeZero},
+    {"class", K::U16},       {"rsv3", K::U16, S::Hex, R::MustBeZero}, {"tidx", K::U16, S::Dec}};
+constexpr Field kX2ArrayFields[] = {
+    {"dims", K::U8, S::Dec}, {"rsv", K::U8, S::Hex, R::MustBeZero}, {"tidx", K::U16, S::Dec}};
+constexpr Field kX2DimensionFields[] = {{"count", K::U32}};
+constexpr Field kX2FunctionFields[] = {{"rsv", K::U8, S::Hex, R::MustBeZero},
+                                       {"attr", K::U8},
+                                       {"bit", K::U8, S::Dec, R::BitFlag},
+                                       {"zero", K::U32, S::Hex, R::MustBeZero},
+                                       {"bit2", K::U8, S::Dec, R::BitFlag},
+                                       {"zero2", K::U32, S::Hex, R::MustBeZero},
+                                       {"zero3", K::U32, S::Hex, R::MustBeZero},
+                                       {"five", K::U16, S::Dec},
+                                       {"ret", K::U16, S::Dec},
+                                       {"params", K::U16, S::Dec}};
+constexpr Field kX2StructFields[] = {
+    {"kind", K::U8, S::Dec}, {"size", K::U32}, {"members", K::U16, S::Dec}, {"tag", K::Name}};
+constexpr Field kX2BitFieldFields[] = {{"base", K::U16, S::Dec}, {"b11_5", K::U8}, {"b4_0", K::U8}};
+
+constexpr Variant kX2Member{"MEMBER", 0x20, kX2MemberFields};
+constexpr Variant kX2Index{"INDEX", std::nullopt, kX2IndexFields};
+constexpr Variant kX2List{"LIST", 0x21, kX2ListFields, &kX2Index, nullptr, kX2ListCountMask};
+constexpr Variant kX2Pointer{"POINTER", 0x22, kX2PointerFields};
+constexpr Variant kX2Dimension{"DIM", std::nullopt, kX2DimensionFields};
+constexpr Variant kX2Array{"ARRAY", 0x23, kX2ArrayFields, &kX2Dimension};
+constexpr Variant kX2Function{"FUNCTION", 0x24, kX2FunctionFields};
+constexpr Variant kX2Struct{"STRUCT", 0x25, kX2StructFields};
+constexpr Variant kX2BitField{"BITFIELD", 0x26, kX2BitFieldFields};
+constexpr const Variant *kX2TypeDescriptors[] = {&kX2Member, &kX2List,     &kX2Index,  &kX2Pointer, &kX2Dimension,
+                                                 &kX2Array,  &kX2Function, &kX2Struct, &kX2BitField};
+
+// Only the layouts of the records the two formats share are taken from kLayouts.
+constexpr Layout kOmf2Layouts[] = {
+    {kX2Task, "X2TASK", false, kX2TaskFields, {}, {}, {}},
+    {kX2RelocNames, "X2RELNAMES", false, {}, kNameEntryFields, {}, {}},
+    {kX2RegisterMasks, "X2REGMASKS", false, {}, kX2RegisterMaskFields, {}, {}},
+    {kX2RelocItems, "X2RELOCS", false, kX2RelocHeadFields, {}, {}, {}},
+    {kX2Translator, "X2TRANSLATOR", false, kX2TranslatorFields, {}, {}, {}},
+    {kX2UserClass, "X2USERCLASS", false, kX2UserClassFields, {}, {}, {}},
+    {kX2SegmentDef, "X2SEGDEF", false, kX2SegmentDefFields, {}, {}, {}},
+    {kX2OverlayGroup, "X2OVLGROUP", false, kX2OverlayHeadFields, kX2SegmentIndexFields, {}, {}},
+    {kX2PublicDefs, "X2PUBDEFS", false, {}, kX2PublicFields, {}, {}},
+    {kX2ExternalDefs, "X2EXTDEFS", false, {}, kX2ExternalFields, {}, {}},
+    {kX2DebugSymbols, "X2SYMBOLS", false, {}, kX2PublicFields, {}, {}},
+    {kX2ScopeBegin, "X2SCOPE", false, kX2ScopeBeginFields, {}, {}, {}},
+    {kX2ScopeEnd, "X2SCOPEEND", false, kX2ScopeEndFields, {}, {}, {}},
+    {kX2LineNumbers, "X2LINES", false, kX2LineHeadFields, kX2LineFields, {}, {}},
+    {kX2Content, "X2CONTENT", false, kX2ContentFields, {}, {}, {}},
+    {kX2Fixups, "X2FIXUPS", false, {}, kX2FixupFields, {}, {}},
+    {kX2TypeDef, "X2TYPE", false, {}, {}, {}, kX2TypeDescriptors},
+    {kX2SourceFile, "X2SRCFILE", false, kX2SourceFileFields, {}, {}, {}},
+    {kX2ModuleName, "X2MODNAME", false, kX2ModuleNameFields, {}, {}, {}},
+    {kX2ModuleEnd, "X2MODEND", false, kX2ModuleEndFields, {}, {}, {}},
+    {kX2ModuleInfo, "X2MODINFO", false, kX2ModuleInfoFields, {}, {}, {}},
+    {kX2SfrSymbols, "X2SFRSYMS", false, {}, kX2SfrSymbolFields, {}, {}},
+};
+
 // Layout by record type, filled once from kLayouts.
 const std::array<const Layout *, 256> &LayoutsByType() {
     static const std::array<const Layout *, 256> table = [] {
         std::array<const Layout *, 256> t{};
-        for (const Layout &l : kLayouts)
-            t[l.type] = &l;
+        for (const Layout &l : kLayouts) t[l.type] = &l;
         return t;
     }();
     return table;
@@ -174,12 +315,23 @@ const std::array<const Layout *, 256> &LayoutsByType() {
 constexpr Field kRawRecord[] = {{"type", FieldKind::U8}, {"data", FieldKind::Bytes}};
 const Fields kRawRecordFields = kRawRecord;
 
-const Layout *FindLayout(uint8_t type) {
-    return LayoutsByType()[type];
+const Layout *FindLayout(uint8_t type) { return LayoutsByType()[type]; }
+
+const Layout *FindOmf2Layout(uint8_t type) {
+    static const std::array<const Layout *, 256> table = [] {
+        std::array<const Layout *, 256> t{};
+        for (uint8_t shared : {kMakeInfo, kBrowseHeader, kBrowseFile, kBrowseName, kBrowseNode, kBrowseRefs})
+            t[shared] = LayoutsByType()[shared];
+        for (const Layout &l : kOmf2Layouts) t[l.type] = &l;
+        return t;
+    }();
+    return table[type];
 }
 
 const Layout *FindLayout(std::string_view name) {
     for (const Layout &l : kLayouts)
+        if (l.name == name) return &l;
+    for (const Layout &l : kOmf2Layouts)
         if (l.name == name) return &l;
     return nullptr;
 }
@@ -191,8 +343,7 @@ const Variant *FindVariant(const Layout &layout, std::string_view name) {
 }
 
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
-    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines)
-        return layout.lineEntry;
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines) return layout.lineEntry;
     return layout.entry;
 }
 

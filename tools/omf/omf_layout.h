@@ -48,6 +48,47 @@ enum RecordType : uint8_t {
     kLibExtModuleNames = 0xA8,
 };
 
+// Record types of the extended object format (OMF2). It shares the framing, the make
+// information (0x70) and the browse records (0x60..0x64); its register masks (0x72) hold u32
+// masks. A module begins with its module name record.
+enum Omf2RecordType : uint8_t {
+    kX2Task = 0x31,
+    kX2RelocNames = 0x71,
+    kX2RegisterMasks = 0x72,
+    kX2RelocItems = 0x73,
+    kX2Translator = 0x80,
+    kX2UserClass = 0x82,
+    kX2SegmentDef = 0x84,
+    kX2OverlayGroup = 0x86,
+    kX2PublicDefs = 0x88,
+    kX2ExternalDefs = 0x8A,
+    kX2DebugSymbols = 0x8C,
+    kX2ScopeBegin = 0x8E,
+    kX2ScopeEnd = 0x90,
+    kX2LineNumbers = 0x92,
+    kX2Content = 0x94,
+    kX2Fixups = 0x96,
+    kX2TypeDef = 0x98,
+    kX2SourceFile = 0x9A,
+    kX2ModuleName = 0xC0,
+    kX2ModuleEnd = 0xC6,
+    kX2ModuleInfo = 0xC8,
+    kX2SfrSymbols = 0xD0,
+};
+// Every 32-bit offset, address or size of the extended format follows a flag byte: 1 for a bit
+// address or bit size, else 0.
+inline constexpr uint32_t kX2MaxBitFlag = 1;
+// Segment and external tables of an extended module.
+inline constexpr uint32_t kX2MaxSegments = 0x4000;
+inline constexpr uint32_t kX2MaxExternals = 0x4000;
+// Relocation items: at most three expressions; the kind word's bits that announce fields.
+inline constexpr uint32_t kX2MaxRelocExprs = 3;
+inline constexpr uint32_t kX2ExprClassBits = 0x000F0000; // a u32 base follows
+inline constexpr uint32_t kX2ExprHasValue = 1u << 20;    // a bit-flag byte and a u32 value follow
+inline constexpr uint32_t kX2ExprHasName = 1u << 21;     // a u32 offset and a u32 name index follow
+// A list descriptor's count carries a mark in bit 15.
+inline constexpr uint32_t kX2ListCountMask = 0x7FFF;
+
 // Framing: type byte, u16 length (content + 1), content, checksum.
 inline constexpr size_t kFrameHeaderSize = 3;
 inline constexpr size_t kChecksumSize = 1;
@@ -109,6 +150,7 @@ enum class Role : uint8_t {
     ReferenceId,   // segment or external id by the reference kind
     FixupType,
     FixupLocation,
+    BitFlag, // the flag byte before a 32-bit field: 0 or 1
 };
 
 // Symbolic names of a field's values, indexed by value.
@@ -133,6 +175,7 @@ struct Variant {
     Fields fields;
     const Variant *counted = nullptr; // entries of this kind follow, as many as the first field says
     const Variant *after = nullptr;   // then one entry of this kind
+    uint32_t countMask = UINT32_MAX;  // the bits of the first field that count the entries
 };
 using Variants = std::span<const Variant *const>;
 
@@ -148,7 +191,9 @@ struct Layout {
 
 // The layout of a record type, or null for a type the format does not define.
 const Layout *FindLayout(uint8_t type);
-// The layout of a record name, or null.
+// The layout of a record type inside an extended (OMF2) module, or null.
+const Layout *FindOmf2Layout(uint8_t type);
+// The layout of a record name (of either format; the extended format's names begin with X2), or null.
 const Layout *FindLayout(std::string_view name);
 // The entry fields of a record whose head values are known (debug items depend on their kind).
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue);

@@ -23,9 +23,7 @@ struct MalformedCase {
     std::string description;
     std::string message; // omfdump's message after "omfdump: m.obj: "; empty when the file is sound
 };
-void PrintTo(const MalformedCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const MalformedCase &c, std::ostream *os) { *os << c.name; }
 
 class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -73,33 +71,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     RecordOrder, Malformed,
-    ::testing::Values(
-        MalformedCase{"SoundModule", kSound, ""},
-        MalformedCase{"TwoModulesAndMakeInformation",
-                      "AMAKE marker=0xFF text=\"TAMSK\"\n" + kSound + "AMAKE marker=0xFF text=\"TAMSK\"\n" +
-                          "MODHDR name=\"N\" trn=0xFD model=0\nMODEND name=\"N\"\n",
-                      ""},
-        MalformedCase{"FirstRecordNotAHeader", "CONTENT.W seg=0 off=0 data=00\n",
-                      "offset 0x000000: not an object module: the first record has type 0x07"},
-        MalformedCase{"UnknownRecordType", kHeader + "RECORD type=0x55 data=00\n" + kEnd,
-                      "offset 0x000008: unknown record type 0x55"},
-        MalformedCase{"NoModuleEnd", kHeader + kSegment,
-                      "offset 0x000017: the file ends inside module \"M\" (it has no module end record)"},
-        MalformedCase{"SecondModuleHeader", kHeader + kHeader + kEnd,
-                      "offset 0x000008: module header inside module \"M\" (it has no module end record)"},
-        MalformedCase{"LibraryRecordInsideAModule", kHeader + "LIBHDR modules=1 block=0 byte=0\n" + kEnd,
-                      "offset 0x000008: library record LIBHDR inside a module"},
-        MalformedCase{"LibraryRecordOutsideALibrary", kSound + "LIBNAMES\n  name=\"M\"\n",
-                      "offset 0x000038: library record 0x28 outside a library"},
-        MalformedCase{"MakeInformationInsideAModule", kHeader + "AMAKE marker=0xFF text=\"X\"\n" + kEnd,
-                      "offset 0x000008: record AMAKE inside a module"},
-        MalformedCase{"FixupsWithoutContent",
-                      kHeader + kSegment + kExternal + "FIXUPS.W\n" + kFixupEntry + kEnd,
-                      "offset 0x000022: fixup record does not directly follow a content record"},
-        MalformedCase{"SecondFixupRecord",
-                      kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n" + kFixupEntry + "FIXUPS.W\n" +
-                          kFixupEntry + kEnd,
-                      "offset 0x00003A: fixup record does not directly follow a content record"}),
+    ::testing::Values(MalformedCase{"SoundModule", kSound, ""},
+                      MalformedCase{"TwoModulesAndMakeInformation",
+                                    "AMAKE marker=0xFF text=\"TAMSK\"\n" + kSound +
+                                        "AMAKE marker=0xFF text=\"TAMSK\"\n" +
+                                        "MODHDR name=\"N\" trn=0xFD model=0\nMODEND name=\"N\"\n",
+                                    ""},
+                      MalformedCase{"FirstRecordNotAHeader", "CONTENT.W seg=0 off=0 data=00\n",
+                                    "offset 0x000000: not an object module: the first record has type 0x07"},
+                      MalformedCase{"UnknownRecordType", kHeader + "RECORD type=0x55 data=00\n" + kEnd,
+                                    "offset 0x000008: unknown record type 0x55"},
+                      MalformedCase{"NoModuleEnd", kHeader + kSegment,
+                                    "offset 0x000017: the file ends inside module \"M\" (it has no module end record)"},
+                      MalformedCase{"SecondModuleHeader", kHeader + kHeader + kEnd,
+                                    "offset 0x000008: module header inside module \"M\" (it has no module end record)"},
+                      MalformedCase{"LibraryRecordInsideAModule", kHeader + "LIBHDR modules=1 block=0 byte=0\n" + kEnd,
+                                    "offset 0x000008: library record LIBHDR inside a module"},
+                      MalformedCase{"LibraryRecordOutsideALibrary", kSound + "LIBNAMES\n  name=\"M\"\n",
+                                    "offset 0x000038: library record 0x28 outside a library"},
+                      MalformedCase{"MakeInformationInsideAModule", kHeader + "AMAKE marker=0xFF text=\"X\"\n" + kEnd,
+                                    "offset 0x000008: record AMAKE inside a module"},
+                      MalformedCase{"FixupsWithoutContent",
+                                    kHeader + kSegment + kExternal + "FIXUPS.W\n" + kFixupEntry + kEnd,
+                                    "offset 0x000022: fixup record does not directly follow a content record"},
+                      MalformedCase{"SecondFixupRecord",
+                                    kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n" + kFixupEntry +
+                                        "FIXUPS.W\n" + kFixupEntry + kEnd,
+                                    "offset 0x00003A: fixup record does not directly follow a content record"}),
     [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x000000: translator id 0x12 is not that of an 8051 object module"},
         MalformedCase{"AssemblerModelByteNotZero", "MODHDR name=\"M\" trn=0xFD model=0x01\n" + kEnd,
                       "offset 0x000000: model byte 0x01 of a translator 0xFD module is not 0"},
-        MalformedCase{"HeaderPaddedWithZeros", "MODHDR name=\"M\" trn=0xFE model=0x01 !tail=0000\n" + kEnd,
-                      ""},
+        MalformedCase{"HeaderPaddedWithZeros", "MODHDR name=\"M\" trn=0xFE model=0x01 !tail=0000\n" + kEnd, ""},
         MalformedCase{"ModuleEndNameDiffers", kHeader + "MODEND name=\"N\"\n",
                       "offset 0x000008: module end names \"N\", the header \"M\""},
         MalformedCase{"ModuleEndLastByteNotZero", kHeader + "MODEND name=\"M\" zero=1\n",
@@ -118,9 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"PublicReservedByteNotZero",
                       kHeader + kSegment + "PUBDEFS.W\n  seg=1 mtype=CODE off=0 zero=1 name=\"P\"\n" + kEnd,
                       "offset 0x00001A: reserved field 'zero' is 0x01, not 0"},
-        MalformedCase{
-            "WidePlainDebugItems",
-            kHeader + kSegment + "DEBUG.W kind=LOCALS\n  seg=1 mtype=CODE off=0 name=\"L\"\n" + kEnd, ""},
+        MalformedCase{"WidePlainDebugItems",
+                      kHeader + kSegment + "DEBUG.W kind=LOCALS\n  seg=1 mtype=CODE off=0 name=\"L\"\n" + kEnd, ""},
         MalformedCase{"SegmentId8191", kHeader + "SEGDEFS.W\n  id=8191 name=\"X\"\n" + kEnd, ""},
         MalformedCase{"SegmentId8192", kHeader + "SEGDEFS.W\n  id=8192 name=\"X\"\n" + kEnd,
                       "offset 0x00000B: id 8192 in 'id' is above 8191"},
@@ -135,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                           kEnd,
                       "offset 0x000025: external id 0 is not defined in this module"},
         MalformedCase{"ReferenceKind3",
-                      kHeader + kSegment + kExternal + kContent +
-                          "FIXUPS.W\n  loc=0 fix=LOW ref=3 id=0 off=0\n" + kEnd,
+                      kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n  loc=0 fix=LOW ref=3 id=0 off=0\n" + kEnd,
                       "offset 0x000031: reference kind 3 is not 0, 1 or 2"},
         MalformedCase{"FixupPastTheContent",
                       kHeader + kSegment + kExternal + kContent +
@@ -147,20 +142,80 @@ INSTANTIATE_TEST_SUITE_P(
                       kHeader + kSegment + kExternal + kContent +
                           "FIXUPS.W\n  loc=2 fix=WORD ref=EXTERNAL id=0 off=0\n" + kEnd,
                       ""},
-        MalformedCase{"EmptyContentAndEmptyFixups",
-                      kHeader + kSegment + "CONTENT.W seg=1 off=0\nFIXUPS.W\n" + kEnd, ""},
+        MalformedCase{"EmptyContentAndEmptyFixups", kHeader + kSegment + "CONTENT.W seg=1 off=0\nFIXUPS.W\n" + kEnd,
+                      ""},
         MalformedCase{"UnknownFixupTypeIsNotChecked",
-                      kHeader + kSegment + kExternal + kContent +
-                          "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" + kEnd,
+                      kHeader + kSegment + kExternal + kContent + "FIXUPS.W\n  loc=9 fix=11 ref=EXTERNAL id=0 off=0\n" +
+                          kEnd,
                       ""}),
+    [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
+
+// Records of a small sound extended module and their offsets in a file that starts with them.
+const std::string kX2Name = "X2MODNAME name=\"M\"\n";                                 // 0x00, 6 bytes
+const std::string kX2Segment = "X2SEGDEF attr=2 align=6 size=4 class=5 name=\"C\"\n"; // 0x06, 20 bytes
+const std::string kX2External = "X2EXTDEFS\n  class=5 tidx=10 name=\"E\"\n";          // 0x1A, 10 bytes
+const std::string kX2Content = "X2CONTENT obj=1 seg=1 off=0 data=12000022\n";         // 0x24, 18 bytes
+const std::string kX2End = "X2MODEND\n";                                              // 5 bytes
+const std::string kX2Head = kX2Name + kX2Segment + kX2External + kX2Content;
+// One relocation item: code 16, two expressions (a segment with a value; a register operand with
+// an offset and a relocation name); 30 bytes.
+const std::string kX2RelocItem = "1000000002"
+                                 "00001100"
+                                 "01000000"
+                                 "00"
+                                 "05000000"
+                                 "03002000"
+                                 "02000000"
+                                 "01000000";
+std::string X2Fixup(const std::string &entry) { return "X2FIXUPS\n  " + entry + "\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Extended, Malformed,
+    ::testing::Values(
+        MalformedCase{"SoundModule", kX2Head + X2Fixup("loc=3 fix=9 ref=SEGMENT id=1 value=2") + kX2End, ""},
+        MalformedCase{"AfterAnOmf51Module", kSound + kX2Head + kX2End, ""},
+        MalformedCase{"FlagNotZeroOrOne", kX2Name + "X2SEGDEF bbit=2 name=\"C\"\n" + kX2End,
+                      "offset 0x000009: flag 'bbit' is 2, not 0 or 1"},
+        MalformedCase{"FixupPastTheContent", kX2Head + X2Fixup("loc=4 fix=1 ref=EXTERNAL id=0") + kX2End,
+                      "offset 0x000039: fixup at location 0x0004 patches beyond the 4 data byte(s) of its "
+                      "content record"},
+        MalformedCase{"FixupsWithoutContent",
+                      kX2Name + kX2Segment + kX2External + X2Fixup("loc=0 fix=1 ref=EXTERNAL id=0") + kX2End,
+                      "offset 0x000024: fixup record does not directly follow a content record"},
+        MalformedCase{"UndefinedExternal", kX2Head + X2Fixup("loc=0 fix=1 ref=EXTERNAL id=1") + kX2End,
+                      "offset 0x000039: external id 1 is not defined in this module"},
+        MalformedCase{"ContentOfAnUndefinedSegment", kX2Name + kX2Segment + "X2CONTENT seg=2\n" + kX2End,
+                      "offset 0x00001D: segment id 2 in 'seg' is not defined in this module"},
+        MalformedCase{"OverlayGroupCountDiffers",
+                      kX2Name + kX2Segment + "X2OVLGROUP seg=1 name=\"X\" count=2\n  seg=1\n" + kX2End,
+                      "offset 0x00001A: overlay group counts 2 partner(s) but lists 1"},
+        MalformedCase{"ListCountWithItsMark", kX2Name + "X2TYPE\n  LIST count=0x8001\n  INDEX tidx=3\n" + kX2End, ""},
+        MalformedCase{"SecondModuleName", kX2Name + kX2Name + kX2End,
+                      "offset 0x000006: module name record inside module \"M\" (it has no module end record)"},
+        MalformedCase{"NoModuleEnd", kX2Head,
+                      "offset 0x000036: the file ends inside module \"M\" (it has no module end record)"},
+        MalformedCase{"ModuleEndNotZero", kX2Name + "X2MODEND zero=1\n",
+                      "offset 0x000009: reserved field 'zero' is 0x01, not 0"},
+        MalformedCase{"RelocationTotals",
+                      kX2Name + kX2Segment + "X2RELOCS before=0 obj=1 seg=1 !tail=" + kX2RelocItem + kX2RelocItem +
+                          "\nX2RELOCS before=2 obj=1 seg=1 !tail=" + kX2RelocItem + "\n" + kX2End,
+                      ""},
+        MalformedCase{"RelocationTotalDiffers",
+                      kX2Name + kX2Segment + "X2RELOCS before=0 obj=1 seg=1 !tail=" + kX2RelocItem +
+                          "\nX2RELOCS before=0 obj=1 seg=1 !tail=" + kX2RelocItem + "\n" + kX2End,
+                      "offset 0x00004B: relocation record counts 0 earlier item(s), the module has 1"},
+        MalformedCase{"RelocationItemWithFourExpressions",
+                      kX2Name + kX2Segment + "X2RELOCS !tail=100000000400000000\n" + kX2End,
+                      "offset 0x000029: relocation item with 4 expressions (1 to 3 allowed)"},
+        MalformedCase{"RelocationItemCutShort", kX2Name + kX2Segment + "X2RELOCS !tail=100000000100000100\n" + kX2End,
+                      "offset 0x000032: relocation item cut short at the end of the record"}),
     [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
 
 // A library of one module and its offsets: header 0x00, module 0x0A to 0x1C, locations 0x1C,
 // names 0x24, dictionary 0x2A to 0x31.
 std::string Library(const std::string &header, const std::string &locations, const std::string &names,
                     const std::string &dictionary) {
-    return header + "MODHDR name=\"M\" trn=0xFD model=0\nMODEND name=\"M\"\n" + locations + names +
-           dictionary;
+    return header + "MODHDR name=\"M\" trn=0xFD model=0\nMODEND name=\"M\"\n" + locations + names + dictionary;
 }
 const std::string kLibHeader = "LIBHDR modules=1 block=0 byte=0x1C\n";
 const std::string kLocations = "LIBLOC\n  block=0 byte=0x0A\n";
@@ -171,18 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
     LibraryIndex, Malformed,
     ::testing::Values(
         MalformedCase{"SoundLibrary", Library(kLibHeader, kLocations, kNames, kDictionary), ""},
-        MalformedCase{"ExtendedNamesRecord",
-                      Library(kLibHeader, kLocations, "LIBXNAMES\n  name=\"M\"\n", kDictionary), ""},
+        MalformedCase{"ExtendedNamesRecord", Library(kLibHeader, kLocations, "LIBXNAMES\n  name=\"M\"\n", kDictionary),
+                      ""},
         MalformedCase{"MakeInformationBeforeTheHeader",
                       "AMAKE marker=0xFF text=\"T\"\n" + Library("LIBHDR modules=1 block=0 byte=0x23\n",
-                                                                 "LIBLOC\n  block=0 byte=0x11\n", kNames,
-                                                                 kDictionary),
+                                                                 "LIBLOC\n  block=0 byte=0x11\n", kNames, kDictionary),
                       ""},
         MalformedCase{"IndexElsewhere",
                       Library("LIBHDR modules=1 block=0 byte=0x1D\n", kLocations, kNames, kDictionary),
                       "offset 0x00001C: the library index begins here, the library header says at 0x00001D"},
-        MalformedCase{"IndexInBlockOne",
-                      Library("LIBHDR modules=1 block=1 byte=0\n", kLocations, kNames, kDictionary),
+        MalformedCase{"IndexInBlockOne", Library("LIBHDR modules=1 block=1 byte=0\n", kLocations, kNames, kDictionary),
                       "offset 0x00001C: the library index begins here, the library header says at 0x000080"},
         MalformedCase{"LocationWithoutModule",
                       Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0B\n", kNames, kDictionary),
@@ -190,23 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NameDiffersFromTheHeader",
                       Library(kLibHeader, kLocations, "LIBNAMES\n  name=\"N\"\n", kDictionary),
                       "offset 0x00000A: module 0 is named \"N\" in the index but \"M\" in its header"},
-        MalformedCase{
-            "MoreLocationsThanModules",
-            Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0A\n  block=0 byte=0x0A\n", kNames, kDictionary),
-            "offset 0x00001C: more module locations than the library's 1 module(s)"},
+        MalformedCase{"MoreLocationsThanModules",
+                      Library(kLibHeader, "LIBLOC\n  block=0 byte=0x0A\n  block=0 byte=0x0A\n", kNames, kDictionary),
+                      "offset 0x00001C: more module locations than the library's 1 module(s)"},
         MalformedCase{"FewerNamesThanModules", Library(kLibHeader, kLocations, "LIBNAMES\n", kDictionary),
                       "offset 0x00002F: the index names 0 of 1 module(s)"},
-        MalformedCase{
-            "MoreDictionaryGroupsThanModules",
-            Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"\"\n  name=\"\"\n"),
-            "offset 0x00002A: the dictionary has more module groups than the library's 1 module(s)"},
-        MalformedCase{"DictionaryWithoutItsEnd",
-                      Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"P\"\n"),
+        MalformedCase{"MoreDictionaryGroupsThanModules",
+                      Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"\"\n  name=\"\"\n"),
+                      "offset 0x00002A: the dictionary has more module groups than the library's 1 module(s)"},
+        MalformedCase{"DictionaryWithoutItsEnd", Library(kLibHeader, kLocations, kNames, "LIBDICT\n  name=\"P\"\n"),
                       "offset 0x000030: the dictionary covers 0 of 1 module(s)"},
         MalformedCase{"NoDictionary", Library(kLibHeader, kLocations, kNames, ""),
                       "offset 0x00002A: the library has no dictionary"},
-        MalformedCase{"IndexRecordAfterTheDictionary",
-                      Library(kLibHeader, kLocations, kNames, kDictionary) + kNames,
+        MalformedCase{"IndexRecordAfterTheDictionary", Library(kLibHeader, kLocations, kNames, kDictionary) + kNames,
                       "offset 0x000031: library index record after the dictionary"},
         MalformedCase{"LibraryHeaderAfterAModule", kSound + kLibHeader,
                       "offset 0x000038: library header not at the start of the file"}),

@@ -30,10 +30,39 @@ TEST_P(RoundTrip, BytesAndDumpMatchTheHandWrittenOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RoundTrip,
-                         ::testing::Values("compiler_module", "short_module", "absolute_module"),
-                         [](const ::testing::TestParamInfo<const char *> &p) {
-                             return std::string(p.param);
-                         });
+                         ::testing::Values("compiler_module", "short_module", "absolute_module", "extended_module"),
+                         [](const ::testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
+
+// Relocation items have no fixed layout: each is printed on a line of its own with a line per
+// expression, showing the fields its kind word announces.
+TEST(ExtendedRelocationItems, PrintedWithTheFieldsTheirKindAnnounces) {
+    TempDir dir;
+    ToolResult made = Make(dir, "m.obj",
+                           "X2MODNAME name=\"M\"\nX2SEGDEF name=\"C\"\n"
+                           "X2RELOCS before=0 obj=1 seg=1 !tail=1000000002"
+                           "00001100"
+                           "01000000"
+                           "00"
+                           "05000000"
+                           "03002000"
+                           "02000000"
+                           "01000000"
+                           "7F00000001"
+                           "05000000\n"
+                           "X2MODEND\n");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ToolResult dumped = Dump(dir, "m.obj");
+    EXPECT_EQ(dumped.exitCode, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find("00001A: X2RELOCS before=0 obj=1 seg=1 rsv=0x0000 rsv2=0x0000\n"
+                                 "  code=16 flags=0x0000 exprs=2\n"
+                                 "    EXPR kind=0x00110000 base=1 bit=0 value=0x00000005\n"
+                                 "    EXPR kind=0x00200003 off=0x00000002 rname=1\n"
+                                 "  code=127 flags=0x0000 exprs=1\n"
+                                 "    EXPR kind=0x00000005\n"
+                                 "000051: X2MODEND zero=0x00\n"),
+              std::string::npos)
+        << dumped.output;
+}
 
 } // namespace
 
@@ -50,8 +79,7 @@ const std::string kAbsolute = "MODHDR name=\"P\" trn=0xFF model=0x00\n"
                               "MODEND name=\"P\" rsv=0x0000 banks=0x01 zero=0x00\n";
 
 ToolResult ToIntelHex(const TempDir &dir, const std::string &name) {
-    return testsupport::RunTool(
-        {SREC_CAT_PATH, {name, "-aomf", "-o", "-", "-intel"}, "", dir.path(), {}, {}});
+    return testsupport::RunTool({SREC_CAT_PATH, {name, "-aomf", "-o", "-", "-intel"}, "", dir.path(), {}, {}});
 }
 
 TEST(IndependentReader, SrecCatReadsTheAbsoluteModule) {

@@ -1,0 +1,89 @@
+// The extended object format (OMF2) as tamsk writes it for the 80C251 modes, the extended
+// variant and the controls that ask for it: record types, memory class codes and field values.
+// Its records are framed like OMF-51 records (omf51::RecordBuffer); every 32-bit offset, address
+// or size follows a flag byte that marks a bit address or bit size.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace omf2 {
+
+enum RecordType : uint8_t {
+    RT_REGISTER_MASKS = 0x72,
+    RT_TRANSLATOR = 0x80,
+    RT_SEGMENT_DEF = 0x84,
+    RT_PUBLIC_DEFS = 0x88,
+    RT_EXTERNAL_DEFS = 0x8A,
+    RT_SOURCE_FILE = 0x9A,
+    RT_CONTENT = 0x94,
+    RT_FIXUPS = 0x96,
+    RT_MODULE_NAME = 0xC0,
+    RT_MODULE_END = 0xC6,
+    RT_MODULE_INFO = 0xC8
+};
+
+// Content record: u16 code-object number, u16 segment, a 0 byte, flag and u32 offset.
+constexpr size_t kContentHeaderLength = 10;
+
+// Memory classes of segments, publics and externals.
+enum MemoryClass : uint16_t {
+    MC_NONE = 0,
+    MC_XDATA = 1,
+    MC_DATA = 2,
+    MC_IDATA = 3,
+    MC_BIT = 4,
+    MC_CODE = 5,
+    MC_ECODE = 6,
+    MC_EDATA = 7,
+    MC_HDATA = 8,
+    MC_PDATA = 9,
+    MC_CONST = 0x0B,
+    MC_HCONST = 0x0C,
+    MC_XCONST = 0x10
+};
+
+// The flag byte before a 32-bit field.
+enum BitFlag : uint8_t { BF_BYTES = 0, BF_BITS = 1 };
+
+// Segment definition: attributes and alignment codes.
+constexpr uint8_t kSegAttrPlain = 0x02;
+constexpr uint8_t kSegAttrBit = 0x01;
+constexpr uint8_t kSegAttrInterrupt = 0x42;
+enum Alignment : uint8_t {
+    AL_ABSOLUTE = 1,
+    AL_INPAGE = 2,
+    AL_INBLOCK = 3,
+    AL_FAR = 4, // HDATA, far constants, ECODE
+    AL_BITADDRESSABLE = 5,
+    AL_UNIT = 6
+};
+
+// Type indexes an entry takes when its symbol has no type record.
+constexpr uint16_t kTypeIndexNone = 0;
+constexpr uint16_t kTypeIndexBit = 1;
+constexpr uint16_t kTypeIndexCode = 10;
+constexpr uint16_t kTypeIndexData = 14;
+
+// Module information: memory model codes, target flags and fixed bytes.
+constexpr uint8_t kModelCodeBase = 2; // SMALL 2, COMPACT 3, LARGE 4
+constexpr uint8_t kTarget251Source = 0x02;
+constexpr uint8_t kTargetIntrFrame = 0x04;
+constexpr uint8_t kTargetIntrFrame4 = 0x08;
+constexpr uint8_t kTarget8051 = 0x20;
+constexpr uint8_t kTargetContiguous = 0x30;
+constexpr uint8_t kTargetMx = 0x10;
+constexpr uint8_t kTargetMxHuge = 0x50;
+constexpr uint8_t kTargetMx51p = 0x60;
+constexpr uint8_t kTargetMx51pHuge = 0x70;
+constexpr uint8_t kInfoFloatUsed = 2;
+constexpr uint8_t kInfoLastByte = 1;
+
+// Register masks (make information): entry kinds and the mapping of the 16-bit function mask.
+enum RegisterMaskKind : uint8_t { RM_PUBLIC = 0, RM_EXTERNAL = 1 };
+constexpr uint32_t kMaskUnknown = 0xFFFFFFFF; // from a mask of 0 or 0xFFFF
+constexpr uint32_t kMaskEmpty = 0x80000000;
+constexpr uint32_t kMaskValid = 0x08000000;
+// The 32-bit register mask of a function's 16-bit mask.
+uint32_t RegisterMask32(uint16_t mask);
+
+} // namespace omf2

@@ -1,0 +1,363 @@
+// The extended-format (OMF2) module writer: module name and information, translator, segment,
+// external and public definitions when the object is opened; register masks and the module end
+// when it is closed. Records go through the OMF-51 record buffer and FlushRecord51, so the
+// framing, the checksum and the temporary-then-rename object file are the OMF-51 path's.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "base/browse.h"
+#include "base/diagnostics.h"
+#include "base/run_info.h"
+#include "objout/object_file.h"
+#include "objout/object_output.h"
+#include "objout/omf2_records.h"
+#include "objout/omf51_writer.h"
+#include "parser/expanded_reader.h"
+#include "parser/function_decl.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "paths.h"
+#include "target/registers.h"
+
+using namespace omf2;
+
+namespace {
+
+omf51::RecordBuffer Record;
+// Variables at absolute addresses and the segments written for them.
+std::unordered_map<const Symbol *, uint16_t> AbsoluteSegments;
+uint16_t SegmentsWritten = 0; // segment definitions count from 1
+
+// Symbol names keep their case unless NOCASE is in force; segment names are always upper case.
+bool UpperCaseSymbols() { return Opt.caseGiven && Opt.caseSetting == 0; }
+
+void FlushListRecord() {
+    if (Record.ContentLength() > 0) FlushRecord51(Record);
+}
+
+void CloseListRecordAtLimit() {
+    if (Record.PastLimit()) FlushRecord51(Record);
+}
+
+// A 32-bit field with its flag byte.
+void FlaggedDword(uint32_t value, BitFlag flag) {
+    Record.Byte(flag);
+    Record.Dword(value);
+}
+
+uint8_t TargetFlags() {
+    uint8_t flags = 0;
+    if (Opt.mode251 == 1) flags |= kTarget251Source;
+    if (Opt.intrFrame != 0) flags |= kTargetIntrFrame | (Opt.intrFrame == 4 ? kTargetIntrFrame4 : 0);
+    bool huge = Opt.romModel == ROM_HUGE;
+    if (Opt.contiguousRom != 0)
+        flags |= kTargetContiguous;
+    else if (Opt.tamskX == 2)
+        flags |= huge ? kTargetMx51pHuge : kTargetMx51p;
+    else if (Opt.tamskX == 1)
+        flags |= huge ? kTargetMxHuge : kTargetMx;
+    else
+        flags |= kTarget8051;
+    return flags;
+}
+
+void WriteModuleName() {
+    Record.Begin(RT_MODULE_NAME);
+    Record.Name(ModuleName.data(), ModuleName.size(), false);
+    FlushRecord51(Record);
+}
+
+void WriteModuleInfo() {
+    Record.Begin(RT_MODULE_INFO);
+    Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
+    Record.Byte(0);
+    Record.Byte(TargetFlags());
+    Record.Byte((ModelFlags51 & omf51::kModelFloat) ? kInfoFloatUsed : 0);
+    Record.Byte(0);
+    Record.Byte(RegisterBankMask51);
+    Record.Byte(kInfoLastByte);
+    FlushRecord51(Record);
+}
+
+// One record per source file of the module (the object file's entry, number 0, has none): its
+// number, folder and name as the file was named, and its modification time.
+void WriteSourceFiles() {
+    for (const SourceFileRec *f = SourceFiles; f; f = f->next) {
+        if (f->id == 0) continue;
+        std::string path = platform::NormalizeSeparators(std::string(f->name, f->nameLength));
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        Record.Begin(RT_SOURCE_FILE);
+        Record.Word(static_cast<uint16_t>(f->id));
+        Record.Byte(0);
+        Record.Name(folder.data(), folder.size(), false);
+        Record.Name(name.data(), name.size(), false);
+        Record.Dword(f->timeStamp);
+        FlushRecord51(Record);
+    }
+}
+
+void WriteTranslator() {
+    std::string name = std::string("TAMSK") + (Opt.tamskX ? "X" : "") + " V" + FileVersion;
+    Record.Begin(RT_TRANSLATOR);
+    Record.Byte(0);
+    Record.Name(name.data(), name.size(), false);
+    FlushRecord51(Record);
+}
+
+// Under ROM(HUGE) the extended variant's function code lies in ECODE (unless the function is
+// near), and so does every function's code under the contiguous ROM modes.
+bool IsFunctionCodeSegment(const SegRec *seg) { return std::strncmp(seg->name, "?PR?", 4) == 0; }
+
+uint16_t SegmentClass(const SegRec *seg) {
+    switch (seg->type & kSegClassMask) {
+    case ST_CODE:
+        if (IsFunctionCodeSegment(seg) && Opt.contiguousRom != 0) return MC_ECODE;
+        return MC_CODE;
+    case ST_XDATA: return MC_XDATA;
+    case ST_DATA: return MC_DATA;
+    case ST_IDATA: return MC_IDATA;
+    case ST_BIT: return MC_BIT;
+    case ST_CONST: return MC_CONST;
+    case ST_EDATA: return MC_EDATA;
+    case ST_HDATA: return MC_HDATA;
+    case ST_XCONST: return MC_XCONST;
+    case ST_FARCONST: return MC_HCONST;
+    default: ReportInternalError("SEGMENT CLASS"); return MC_NONE;
+    }
+}
+
+uint8_t SegmentAlignment(const SegRec *seg, uint16_t memoryClass) {
+    switch (memoryClass) {
+    case MC_CODE: return seg->reloc == REL_INBLOCK ? AL_INBLOCK : AL_UNIT;
+    case MC_XDATA: return seg->reloc == REL_INPAGE ? AL_INPAGE : AL_UNIT;
+    case MC_DATA: return seg->reloc == REL_BITADDRESSABLE ? AL_BITADDRESSABLE : AL_UNIT;
+    case MC_HDATA:
+    case MC_HCONST:
+    case MC_ECODE: return AL_FAR;
+    default: return AL_UNIT;
+    }
+}
+
+// Writes one segment definition; returns its number (definitions count from 1).
+uint16_t SegmentDef(uint8_t attributes, uint8_t alignment, uint32_t base, uint32_t size, uint16_t memoryClass,
+                    const char *name, size_t nameLength) {
+    BitFlag flag = memoryClass == MC_BIT ? BF_BITS : BF_BYTES;
+    Record.Begin(RT_SEGMENT_DEF);
+    Record.Byte(attributes);
+    Record.Byte(alignment);
+    FlaggedDword(base, flag);
+    FlaggedDword(size, flag);
+    Record.Word(memoryClass);
+    Record.Name(name, nameLength, true);
+    FlushRecord51(Record);
+    return ++SegmentsWritten;
+}
+
+void WriteSegmentDefs() {
+    for (uint16_t i = 1; i <= SegmentCount; ++i) {
+        const SegRec *seg = SegmentTable[i];
+        if (!seg || seg->size == 0) continue;
+        uint16_t memoryClass = SegmentClass(seg);
+        uint8_t attributes = memoryClass == MC_BIT              ? kSegAttrBit
+                             : (seg->type & kSegInterrupt) != 0 ? kSegAttrInterrupt
+                                                                : kSegAttrPlain;
+        SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, memoryClass, seg->name,
+                   seg->nameLength);
+    }
+}
+
+// The memory class of an OMF-51 item memory type (externals and publics without a symbol).
+uint16_t ClassOfMemType(uint8_t memType) {
+    switch (memType) {
+    case omf51::MT_CODE: return MC_CODE;
+    case omf51::MT_XDATA: return MC_XDATA;
+    case omf51::MT_DATA: return MC_DATA;
+    case omf51::MT_IDATA: return MC_IDATA;
+    case omf51::MT_BIT: return MC_BIT;
+    default: ReportInternalError("MEMORY TYPE"); return MC_NONE;
+    }
+}
+
+// The memory class of a symbol: bits are BIT, functions CODE, variables by their memory space.
+uint16_t ClassOfSymbol(const Symbol *s, uint8_t memType) {
+    if (!s || !s->type) return ClassOfMemType(memType);
+    if (s->type->kind == TK_BIT) return MC_BIT;
+    if (IsFunctionKind(s->type->kind)) return MC_CODE;
+    switch (s->mspace) {
+    case MS_IDATA: return MC_IDATA;
+    case MS_XDATA: return MC_XDATA;
+    case MS_PDATA: return MC_PDATA;
+    case MS_DATA: return MC_DATA;
+    case MS_CODE: return MC_CODE;
+    case MS_EDATA: return MC_EDATA;
+    case MS_HDATA: return MC_HDATA;
+    default: return ClassOfMemType(memType);
+    }
+}
+
+// The name prefix of an absolute variable's segment by its memory class.
+const char *AbsolutePrefix(uint16_t memoryClass) {
+    switch (memoryClass) {
+    case MC_XDATA:
+    case MC_PDATA: return "?XD?";
+    case MC_DATA: return "?DA?";
+    case MC_IDATA: return "?ID?";
+    case MC_CODE: return "?CO?";
+    case MC_EDATA: return "?ED?";
+    case MC_HDATA: return "?FD?";
+    default: ReportInternalError("ABSOLUTE VARIABLE CLASS"); return "?";
+    }
+}
+
+// Each variable at an absolute address occupies its memory through a segment of its own, named
+// after its class, the module and a running number; its public definition refers to it.
+void WriteAbsoluteSegmentDefs() {
+    AbsoluteSegments.clear();
+    unsigned running = 0;
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!s->Has(SA_AT) || !s->type || IsFunctionKind(s->type->kind)) continue;
+        uint16_t memoryClass = ClassOfSymbol(s, MemTypeOfSymbol(s));
+        std::string name = std::string(AbsolutePrefix(memoryClass)) + ModuleName + "?" + std::to_string(running++);
+        AbsoluteSegments[s] = SegmentDef(kSegAttrPlain, AL_ABSOLUTE, static_cast<uint32_t>(s->absAddr),
+                                         TypeStorageSize(s->type), memoryClass, name.data(), name.size());
+    }
+}
+
+// Without type records, an entry's type index follows its memory class.
+uint16_t ExternalTypeIndex(uint16_t memoryClass) {
+    switch (memoryClass) {
+    case MC_CODE: return kTypeIndexCode;
+    case MC_BIT: return kTypeIndexBit;
+    case MC_XDATA:
+    case MC_DATA:
+    case MC_IDATA:
+    case MC_EDATA:
+    case MC_HDATA:
+    case MC_PDATA: return kTypeIndexData;
+    default: return kTypeIndexNone;
+    }
+}
+
+void WriteExternals() {
+    bool upper = UpperCaseSymbols();
+    Record.Begin(RT_EXTERNAL_DEFS);
+    for (int i = 0; i < ExternalCount; ++i) {
+        const ExtRec *e = Externals[i];
+        uint16_t memoryClass = ClassOfSymbol(e->sym, e->memType);
+        Record.Word(memoryClass);
+        Record.Word(ExternalTypeIndex(memoryClass));
+        Record.Name(e->name, e->nameLength, upper);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+void WritePublics() {
+    bool upper = UpperCaseSymbols();
+    Record.Begin(RT_PUBLIC_DEFS);
+    for (const PubNode *node : PublicsInOrder51()) {
+        PublicPlace51 place;
+        if (!PlaceOfPublic51(node, &place)) continue;
+        const PubRec *p = node->rec;
+        const Symbol *global = node->sym ? FindGlobalSymbol(node->sym) : nullptr;
+        auto absolute = AbsoluteSegments.find(global);
+        if (absolute != AbsoluteSegments.end()) {
+            place.segment = absolute->second;
+            place.offset = 0; // the variable is its segment
+        }
+        uint16_t memoryClass = ClassOfSymbol(node->sym, p->memType);
+        bool bit = memoryClass == MC_BIT;
+        Record.Word(place.segment);
+        FlaggedDword(place.offset, bit ? BF_BITS : BF_BYTES);
+        Record.Word(memoryClass);
+        Record.Word(bit ? kTypeIndexBit : kTypeIndexData);
+        Record.Name(p->name, p->nameLength, upper);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+// Functions the module defines publicly and external functions it calls, with the registers
+// each changes; functions whose mask is not known are left out.
+void WriteRegisterMasks() {
+    bool upper = UpperCaseSymbols();
+    Record.Begin(RT_REGISTER_MASKS);
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) continue;
+        uint8_t kind;
+        if (s->sclass == SC_PUBLIC)
+            kind = RM_PUBLIC;
+        else if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
+            kind = RM_EXTERNAL;
+        else
+            continue;
+        const char *name = FunctionSegmentName(s);
+        Record.Byte(kind);
+        Record.Dword(RegisterMask32(s->type->regMask));
+        Record.Name(name, std::strlen(name), upper);
+        CloseListRecordAtLimit();
+    }
+    FlushListRecord();
+}
+
+void WriteModuleEnd() {
+    Record.Begin(RT_MODULE_END);
+    Record.Byte(0);
+    FlushRecord51(Record);
+}
+
+} // namespace
+
+namespace omf2 {
+
+uint32_t RegisterMask32(uint16_t mask) {
+    if (mask == 0 || mask == 0xFFFF) return kMaskUnknown;
+    // Bits 8..13 of the function mask, in order, and the bit each becomes.
+    static constexpr uint32_t kHighBits[] = {0x02000000, 0x04000000, 0x400, 0x20000000, 0x10000000, 0x800};
+    uint32_t result = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+        if (mask & (1u << bit)) result |= 0x80u >> bit;
+    for (unsigned i = 0; i < std::size(kHighBits); ++i)
+        if (mask & (1u << (8 + i))) result |= kHighBits[i];
+    return result == 0 ? kMaskEmpty : result | kMaskValid;
+}
+
+} // namespace omf2
+
+void OpenObjectOmf2() {
+    SetExtendedContent51(true);
+    if (ErrorCount != 0) Opt.objectFile = 0;
+    if (!Opt.objectFile) return;
+    CreateObjectFile(ObjectName);
+    if (Opt.amake) WriteMakeInfo51();
+    WriteModuleName();
+    WriteModuleInfo();
+    WriteSourceFiles();
+    WriteTranslator();
+    SegmentsWritten = 0;
+    WriteSegmentDefs();
+    WriteAbsoluteSegmentDefs();
+    WriteExternals();
+    WritePublics();
+}
+
+void EmitConstSegsOmf2() { EmitConstSegs51(); }
+
+void EndObjectOmf2() {
+    if (ErrorCount != 0) Opt.objectFile = 0;
+    if (!Opt.objectFile || !ObjectFileOpen()) {
+        DiscardObjectFile();
+        return;
+    }
+    if (Opt.amake) WriteRegisterMasks();
+    if (Opt.browse) {
+        NumberBrowseRefs();
+        WriteBrowseRecords();
+    }
+    FlushContent51();
+    WriteModuleEnd();
+    CommitObjectFile();
+}
