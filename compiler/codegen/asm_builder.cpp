@@ -59,10 +59,9 @@ bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGI
 // A leaf the loaders take as a direct symbol.
 bool IsSymbolLeaf(const Triple &t) { return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR; }
 
-// Follows operations whose value stays in their operand.
+// Follows operations whose value stays in their operand (reads of register variables among them).
 const Triple *Follow(const Triple *t) {
-    while (IsOperation(t) && OperationCode(*t) == kCodeHeldByOperand && t->left)
-        t = t->op == TO_STORE ? t->right : t->left;
+    while (IsOperation(t) && IsHeldByOperand(OperationCode(*t)) && t->left) t = t->op == TO_STORE ? t->right : t->left;
     return t;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/asm_rec.h"
 #include "base/records.h"
+#include "optimiser/location_codes.h"
 #include "target/registers.h"
 
 // The work record and the operand slot the next operand goes into.
@@ -23,6 +24,9 @@ inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
 // Register-location codes with a meaning for the loaders (the rest are in LocationCode).
 constexpr uint8_t kCodeFirstByteR3 = 9; // generic pointer: R3 type, R2 high, R1 low
 constexpr uint8_t kCodeHeldByOperand = 24;
+// A value without a register of its own, read where its operand holds it: code 24, and a read
+// of a register variable (LOC_REGISTER_VAR), which is an operand in the variable's register.
+inline bool IsHeldByOperand(uint8_t code) { return code == kCodeHeldByOperand || code == LOC_REGISTER_VAR; }
 constexpr uint8_t kCodeNextTriple = 25;
 constexpr uint8_t kCodeNoValue = 47;
 constexpr int kOperandCodes = 46;

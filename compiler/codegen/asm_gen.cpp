@@ -103,7 +103,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
         if (t.op == TO_PARM1 || t.op == TO_PARM2 || t.op == TO_PARM3 || t.op == TO_OP47)
             if (t.left && t.left->stackMode == kParamValueMark) t.left->stackMode = kParamValueHanded;
         if (t.op == TO_REGPARM) {
-            if ((t.flags & kRegParmOnStack) == kRegParmIncoming) LookAheadParamStore(fn, pos);
+            if (IsIncomingRegisterParam(t)) LookAheadParamStore(fn, pos);
             if ((t.flags & kRegParmRegisterVariable) && t.stackMode) FatalCannotOptimize(fn);
         }
         uint16_t nextPos = pos;

@@ -397,33 +397,12 @@ void GenInlineAsm() {
     SetOperand(OK_ASM_TEXT);
 }
 
-void GenRegBind() {
-    const Triple &t = Gen.current;
-    const Triple *v = t.left;
-    const uint8_t r = t.loc;
-    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
-        Gen.resultPlaced = true;
-        return;
-    }
-    if (t.flags & kRegParmRegisterVariable) {
-        StartOp(MN_RASN);
-        CurAsm.op[0].kind = r;
-        if (IsLeaf(v) && v->sym) {
-            CurAsm.op[0].symbol = v->sym;
-            CurAsm.op[0].name = v->sym->name;
-        }
-        if (IsOperation(v) && StackingMode(*v) == kStackPushed) {
-            const int width = t.column == TC_CHAR || t.column == TC_UCHAR ? 1 : t.column >= TC_LONG ? 4 : 2;
-            for (int k = width - 1; k >= 0; --k) EmitPopCode(static_cast<uint8_t>(r + k));
-        }
-        return;
-    }
-    if ((t.flags & kRegParmOnStack) == kRegParmIncoming) {
-        if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
-        return;
-    }
+namespace {
+
+// Moves a value into the registers of code r by its column, unless it already sits there.
+void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     if (IsOperation(v) && RegCode(*v) == r) return;
-    switch (t.column) {
+    switch (column) {
     case TC_BIT: return;
     case TC_CHAR:
     case TC_UCHAR:
@@ -460,6 +439,56 @@ void GenRegBind() {
         return MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
     default: return ReportAsmGenError();
     }
+}
+
+// A register variable made from its first assignment: the note that names the variable's
+// register, then its first value into that register: popped when it was pushed, else moved
+// unless it was made there (a parameter that stays in the register it arrives in).
+void BindRegisterVariable(const Triple &t) {
+    const Triple *var = t.left, *v = t.right;
+    const uint8_t r = RegCode(t);
+    StartOp(MN_RASN);
+    CurAsm.op[0].kind = r;
+    if (IsLeaf(var) && var->sym) {
+        CurAsm.op[0].symbol = var->sym;
+        CurAsm.op[0].name = var->sym->name;
+    }
+    if (!v || r == 0 || r >= kOperandCodes) return ReportAsmGenError();
+    if (IsOperation(v) && StackingMode(*v) == kStackPushed) {
+        int width = 0;
+        switch (t.column) {
+        case TC_CHAR:
+        case TC_UCHAR:
+        case TC_OFFS1: width = 1; break;
+        case TC_INT:
+        case TC_UINT:
+        case TC_OFFS2: width = 2; break;
+        case TC_LONG:
+        case TC_ULONG:
+        case TC_FLOAT: width = 4; break;
+        default: return ReportAsmGenError();
+        }
+        for (int k = width - 1; k >= 0; --k) EmitPopCode(static_cast<uint8_t>(r + k));
+        return;
+    }
+    MoveIntoRegisters(v, r, t.column);
+}
+
+} // namespace
+
+void GenRegBind() {
+    const Triple &t = Gen.current;
+    const Triple *v = t.left;
+    if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
+        Gen.resultPlaced = true;
+        return;
+    }
+    if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
+    if (IsIncomingRegisterParam(t)) {
+        if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
+        return;
+    }
+    MoveIntoRegisters(v, t.loc, t.column);
 }
 
 void GenFrameAdjust() {

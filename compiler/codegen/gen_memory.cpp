@@ -4,6 +4,7 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 
 namespace {
 
@@ -145,10 +146,11 @@ void LoadValueByte(const Triple *v, int width, int k) {
 void StoreBytes(int width) {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
-    uint8_t space = AccessSpace();
+    // A register variable is written in its registers, as a DATA variable is at its address.
+    uint8_t space = IsRegisterVariable(var) ? uint8_t{MS_DATA} : AccessSpace();
     if (space == MS_CODE) return ReportError(kUnmodifiableLvalue, "unmodifiable lvalue");
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
-    if (!IsVariable(var, space) || !v ||
+    if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
         (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA))
         return ReportAsmGenError();
     const uint8_t own = RegCode(t);
@@ -212,17 +214,17 @@ void StoreBytes(int width) {
 } // namespace
 
 void GenLoadByte() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (IsHeldByOperand(RegCode(Gen.current))) return;
     LoadBytes(1);
 }
 
 void GenLoadWord() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (IsHeldByOperand(RegCode(Gen.current))) return;
     LoadBytes(2);
 }
 
 void GenLoadLong() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (IsHeldByOperand(RegCode(Gen.current))) return;
     LoadBytes(4);
 }
 
@@ -232,7 +234,7 @@ void GenLoadFloat() {
 }
 
 void GenLoadPtr() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (IsHeldByOperand(RegCode(Gen.current))) return;
     if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
     LoadBytes(3);
 }

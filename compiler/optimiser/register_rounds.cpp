@@ -571,6 +571,12 @@ class Rounds {
             }
             if (!NeedsLocation(t) || t.loc == LOC_REGISTER_VAR) return;
             if (t.loc && !IsRegisterCode(t.loc)) return; // in memory, in place or into a store
+            // A register variable made from an incoming register parameter takes the parameter's
+            // register over: the parameter's value is the variable's first value, and the
+            // parameter chain after it reads nothing.
+            if (IsRegisterVariable(t) && IsOp(t.right) && IsIncomingRegisterParam(*t.right) &&
+                FinalLocation(*t.right) == t.loc)
+                table_.Free(*t.right);
             // The current code stays when it is still free; otherwise one is chosen again, and
             // while none is free the value held longest gives way.
             uint8_t code = ChooseRegister(table_.Busy(), 2, t);
@@ -658,8 +664,7 @@ class Rounds {
     void MarkIncomingParamsBusy() {
         for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
             Triple &p = *fn_.Op(i);
-            if (p.kind != kTripleKindOp || p.op != TO_REGPARM || (p.flags & kRegParmOnStack) != kRegParmIncoming)
-                continue;
+            if (!IsIncomingRegisterParam(p)) continue;
             const uint16_t mask = LocationMask(p.reg);
             for (uint16_t j = i; j < fn_.OpCount(); ++j) {
                 Triple &t = *fn_.Op(j);

@@ -128,8 +128,7 @@ class RegisterVariables {
         for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
             Triple &t = *fn_.Op(i);
             if (t.kind != kTripleKindOp || IsJump(t.op) || t.op == TO_CASE) continue;
-            // An incoming parameter names its variable as its home, it does not read it.
-            if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmIncoming) continue;
+            if (IsIncomingRegisterParam(t)) continue;
             for (Triple *o : {t.left, t.right}) {
                 if (!IsLeaf(o) || !(o->flags & kLeafRegisterCandidate)) continue;
                 const uint16_t n = o->index & static_cast<uint16_t>(~kLeafIndexBit);
@@ -256,8 +255,12 @@ class RegisterVariables {
             const bool ownAccess = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_REGPARM) && t.left == v;
             if (ownAccess) continue;
             mask |= RegisterNeeds(t) | LocationMask(t.loc) | LocationMask(t.loc2) | t.busy;
+            // The registers of the values it reads; the parameter chain of an incoming
+            // parameter reads nothing (the earlier parameter's register stays free for a
+            // variable made from it).
+            if (IsJump(t.op) || IsIncomingRegisterParam(t)) continue;
             for (const Triple *o : {t.left, t.right})
-                if (IsOp(o) && !IsJump(t.op)) mask |= LocationMask(o->loc2 ? o->loc2 : o->loc);
+                if (IsOp(o)) mask |= LocationMask(o->loc2 ? o->loc2 : o->loc);
         }
         uint8_t code = 0;
         const Triple *arriving = s.right;

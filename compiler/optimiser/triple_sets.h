@@ -35,6 +35,11 @@ inline bool IsRegisterVariable(const Triple &t) {
            ((t.op == TO_REGPARM && (t.flags & kRegParmRegisterVariable)) || t.op == TO_REGVAR);
 }
 inline bool IsRegisterVariable(const Triple *t) { return t && IsRegisterVariable(*t); }
+// An incoming register parameter: its left operand names the parameter's home and its right
+// operand chains the parameter before it; neither is a read of a value.
+inline bool IsIncomingRegisterParam(const Triple &t) {
+    return t.kind == kTripleKindOp && t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmIncoming;
+}
 // The intrinsic code of the block fill that a counting loop becomes (INTRINSIC and its PARMs).
 constexpr uint16_t kIntrinsicBlockFill = 1;
 // flags2 (byte 49) marks of the back end.
