@@ -15,38 +15,31 @@
 
 namespace {
 
-constexpr size_t kLineBufferSize = 1024;
 constexpr uint8_t kKindTableFirst = OK_A;   // first kind of the register-name table
 constexpr uint8_t kKindTableLast = OK_DPTC; // its last kind
-constexpr uint16_t kVectorJumpSize = 3;     // the jump at an interrupt vector
+constexpr uint16_t kFirstVector = 3;        // address of interrupt vector 0 above the vector base
 constexpr int kNoInterrupt = -1;
 
 std::string FunctionName; // SRC form of the current function's name
 
-// One instruction line, composed before it is written.
+// One instruction line, composed before it is written (its storage is kept from line to line).
 class LineBuffer {
   public:
-    void Add(const char *text) {
-        const size_t n = std::strlen(text);
-        if (used_ + n >= sizeof text_) ReportInternalError("SRC LINE");
-        std::memcpy(text_ + used_, text, n);
-        used_ += n;
-    }
-    void Add(const std::string &text) { Add(text.c_str()); }
+    void Add(const char *text) { text_ += text; }
+    void Add(const std::string &text) { text_ += text; }
     void Format(const char *format, unsigned value) {
         char piece[32];
         std::snprintf(piece, sizeof piece, format, value);
-        Add(piece);
+        text_ += piece;
     }
     void Write() {
-        text_[used_] = '\0';
-        WriteSrcText("%s\n", text_);
-        used_ = 0;
+        text_ += '\n';
+        WriteSrcText("%s", text_.c_str());
+        text_.clear();
     }
 
   private:
-    char text_[kLineBufferSize];
-    size_t used_ = 0;
+    std::string text_;
 };
 
 LineBuffer Line;
@@ -247,7 +240,7 @@ void WriteSrcFunctionStart(const CodeFunction51 &fn) {
     FunctionName = SrcNameOf(fn.name);
     const int interrupt = InterruptOf(fn.first);
     if (interrupt != kNoInterrupt && Opt.intVectors) {
-        const unsigned vector = (Opt.interval * interrupt + Opt.intVectorBase + kVectorJumpSize) & 0xFFFF;
+        const unsigned vector = (Opt.interval * interrupt + Opt.intVectorBase + kFirstVector) & 0xFFFF;
         WriteSrcText("CSEG\tAT\t0%04XH\n", vector);
         WriteSrcText(Opt.romModel == ROM_SMALL ? "\tAJMP\t%s\n\n" : "\tLJMP\t%s\n\n", FunctionName.c_str());
     }
