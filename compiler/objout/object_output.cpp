@@ -1,12 +1,63 @@
-// Object-output calls that are not built yet: sizing and code emission of the OMF-51 path and
-// the extended path. The module writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file
-// src_writer.cpp.
+// Object-output calls of the back-end driver that live outside the module writers: the sizing
+// and emission of the OMF-51 path's code (the extended path's are not built yet). The module
+// writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file src_writer.cpp.
 #include "objout/object_output.h"
+
+#include <cstddef>
+
+#include "objout/code_intake.h"
+#include "objout/omf51_writer.h"
+#include "optimiser/func_rec.h"
+
+namespace {
+
+// The encoder's code into the module writer's content stream: each function's code segment by
+// its object number, each relocatable field with its fixup.
+class ContentSink51 : public ObjectSink51 {
+  public:
+    void StartContent(uint16_t segment, uint16_t location) override {
+        CurrentSegment51 = segment ? SegmentId51(segment) : 0;
+        CodeAddress = location;
+        StartContent51();
+    }
+    void EmitByte(uint8_t byte) override { EmitByte51(byte); }
+    void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
+        Fixup51.type = fixup.type;
+        Fixup51.offset = fixup.offset;
+        Fixup51.pending = true;
+        if (fixup.reference & kExtRefBit) {
+            Fixup51.refKind = omf51::RK_EXTERNAL;
+            Fixup51.refId = fixup.reference & omf51::kIdMask;
+        } else {
+            // A segment of this module, or none: an absolute target whose block the linker checks.
+            Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
+            Fixup51.refId = (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0;
+        }
+        EmitFixedByte51(value);
+    }
+    void FlushContent() override { FlushContent51(); }
+    void ListInstruction(const AsmRec &, const uint8_t *, int, char) override {}
+};
+
+} // namespace
 
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
 void SizeCodeOmf2() {}
 void EmitCodeOmf2() {}
-void SizeCode51() {}
-void EmitCode51() {}
+// Every function's instructions get their final forms, sizes and addresses (the SRC file and the
+// code emission read them), and its code segment its size.
+void SizeCode51() {
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
+        SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
+    }
+}
+void EmitCode51() {
+    ContentSink51 sink;
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    for (size_t i = 0; i < functions.size(); ++i)
+        ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+}

@@ -1,8 +1,8 @@
 // Calls of the compiler into its assembly and object-output stage, in the order the back-end
 // driver makes them. On the OMF-51 path the module writer (omf51_writer.h) writes the object
-// module's records and omf51_debug.h its debug information; src_writer.h writes the SRC file's
-// declarations and data; omf2_writer.cpp writes the extended format's module. Code sizing and
-// emission (both paths) write nothing yet.
+// module's records and omf51_debug.h its debug information; SizeCode51 and EmitCode51 size and
+// emit the functions' code; src_writer.h writes the SRC file instead; omf2_writer.cpp writes the
+// extended format's module, whose code sizing and emission write nothing yet.
 #pragma once
 #include <cstdint>
 

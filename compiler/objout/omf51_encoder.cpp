@@ -815,70 +815,81 @@ void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {
     for (int i = 0; i < form.count; ++i) EmitField(rec, form.fields[i], form.opcode, fn_index);
 }
 
-void Omf51Encoder::EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b,
-                            const AsmOperand *c, int fn_index) {
-    AsmRec part{};
-    part.mnemonic = mnemonic;
-    part.line = macro.line;
-    part.address = location_;
-    if (a) part.op[0] = *a;
-    if (b) part.op[1] = *b;
-    if (c) part.op[2] = *c;
-    const Form form = SelectForm(part);
-    part.opcode = form.opcode;
-    part.size = form.size;
-    EmitForm(part, form, fn_index);
-    ListAndAdvance(part);
-}
-
-// A jump macro that did not become a single instruction: its parts, each encoded and listed on
-// its own. The skipping jumps land on the first byte after what they skip.
-void Omf51Encoder::EmitJumpMacro(const AsmRec &rec, int fn_index) {
+// The parts of a jump macro that did not become a single instruction. The skipping jumps land
+// on the first byte after what they skip.
+int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]) {
     const AsmOperand &target = JumpTarget(rec);
     const bool ljmp = rec.jumpForm == kJumpFarLjmp;
     const uint8_t longJump = ljmp ? MN_LJMP : MN_AJMP;
     const uint8_t k = ljmp ? 3 : 2; // size of the long jump
     const AsmOperand overLong = Relative(k), overSjmp = Relative(2);
+    int count = 0;
+    auto part = [&](uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b = nullptr,
+                    const AsmOperand *c = nullptr) {
+        AsmRec &p = parts[count++];
+        p = AsmRec{};
+        p.mnemonic = mnemonic;
+        p.line = rec.line;
+        if (a) p.op[0] = *a;
+        if (b) p.op[1] = *b;
+        if (c) p.op[2] = *c;
+        const Form form = SelectForm(p);
+        p.opcode = form.opcode;
+        p.size = form.size;
+    };
     switch (rec.mnemonic) {
     case MN_XJLE:
         if (rec.jumpForm == kJumpShort) {
-            EmitPart(rec, MN_JZ, &target, nullptr, nullptr, fn_index);
-            EmitPart(rec, MN_JC, &target, nullptr, nullptr, fn_index);
-            return;
+            part(MN_JZ, &target);
+            part(MN_JC, &target);
+            return count;
         }
-        EmitPart(rec, MN_JZ, &overSjmp, nullptr, nullptr, fn_index);
-        EmitPart(rec, MN_JNC, &overLong, nullptr, nullptr, fn_index);
+        part(MN_JZ, &overSjmp);
+        part(MN_JNC, &overLong);
         break;
     case MN_XJGT: {
         if (rec.jumpForm == kJumpShort) {
-            EmitPart(rec, MN_JZ, &overSjmp, nullptr, nullptr, fn_index);
-            EmitPart(rec, MN_JNC, &target, nullptr, nullptr, fn_index);
-            return;
+            part(MN_JZ, &overSjmp);
+            part(MN_JNC, &target);
+            return count;
         }
         const AsmOperand overBoth = Relative(2 + k);
-        EmitPart(rec, MN_JZ, &overBoth, nullptr, nullptr, fn_index);
-        EmitPart(rec, MN_JC, &overLong, nullptr, nullptr, fn_index);
+        part(MN_JZ, &overBoth);
+        part(MN_JC, &overLong);
         break;
     }
     case MN_XJBC:
-        EmitPart(rec, MN_JBC, &rec.op[0], &overSjmp, nullptr, fn_index);
-        EmitPart(rec, MN_SJMP, &overLong, nullptr, nullptr, fn_index);
+        part(MN_JBC, &rec.op[0], &overSjmp);
+        part(MN_SJMP, &overLong);
         break;
     case MN_XJNE:
-        EmitPart(rec, MN_CJNE, &rec.op[0], &rec.op[1], &overSjmp, fn_index);
-        EmitPart(rec, MN_SJMP, &overLong, nullptr, nullptr, fn_index);
+        part(MN_CJNE, &rec.op[0], &rec.op[1], &overSjmp);
+        part(MN_SJMP, &overLong);
         break;
     case MN_XDJNZ:
-        EmitPart(rec, MN_DJNZ, &rec.op[0], &overSjmp, nullptr, fn_index);
-        EmitPart(rec, MN_SJMP, &overLong, nullptr, nullptr, fn_index);
+        part(MN_DJNZ, &rec.op[0], &overSjmp);
+        part(MN_SJMP, &overLong);
         break;
     case MN_XJB:
-    case MN_XJNB: EmitPart(rec, ReversedJumpOf(rec.mnemonic), &rec.op[0], &overLong, nullptr, fn_index); break;
+    case MN_XJNB: part(ReversedJumpOf(rec.mnemonic), &rec.op[0], &overLong); break;
     default: // the xJC group
-        EmitPart(rec, ReversedJumpOf(rec.mnemonic), &overLong, nullptr, nullptr, fn_index);
+        part(ReversedJumpOf(rec.mnemonic), &overLong);
         break;
     }
-    EmitPart(rec, longJump, &target, nullptr, nullptr, fn_index);
+    part(longJump, &target);
+    return count;
+}
+
+// A jump macro's parts, each encoded and listed on its own.
+void Omf51Encoder::EmitJumpMacro(const AsmRec &rec, int fn_index) {
+    AsmRec parts[kMaxJumpParts];
+    const int count = ExpandJumpMacro(rec, parts);
+    for (int i = 0; i < count; ++i) {
+        AsmRec &part = parts[i];
+        part.address = location_;
+        EmitForm(part, SelectForm(part), fn_index);
+        ListAndAdvance(part);
+    }
 }
 
 void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_index) {

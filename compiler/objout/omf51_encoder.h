@@ -57,6 +57,9 @@ struct CodeFunction51 {
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
 };
 
+// The most instructions a jump macro stands for.
+constexpr int kMaxJumpParts = 3;
+
 class Omf51Encoder {
   public:
     explicit Omf51Encoder(const EncodeTarget51 &target);
@@ -72,6 +75,12 @@ class Omf51Encoder {
     void SizeFunction(CodeFunction51 &fn, int fn_index);
     // Pass 3: the function's code through the sink.
     void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
+
+    // The instructions a sized jump macro stands for when it did not become a single instruction
+    // (every far form, and the near xJLE and xJGT), in order, each with its opcode and size; a
+    // jump that skips the parts after it has a relative operand (OK_RELATIVE) whose value is the
+    // number of bytes it skips. Returns the number of parts.
+    int ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]);
 
     // Register banks used by the code sized so far (bit n for bank n).
     uint8_t BankMask() const { return bankMask_; }
@@ -105,8 +114,6 @@ class Omf51Encoder {
     void EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_index);
     void EmitForm(const AsmRec &rec, const Form &form, int fn_index);
     void EmitJumpMacro(const AsmRec &rec, int fn_index);
-    void EmitPart(const AsmRec &macro, uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b, const AsmOperand *c,
-                  int fn_index);
     void EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index);
     uint8_t RelativeSpan(const AsmOperand &target, uint32_t end);
     void PutByte(uint8_t b);

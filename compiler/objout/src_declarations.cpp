@@ -344,8 +344,41 @@ void WriteSrcBitEquates() {
     }
 }
 
+// The segment number of a function's local data or bit segment, 0 when it has none.
+uint16_t LocalSegmentNumber(const SegRec *seg) {
+    for (uint16_t i = 1; seg && i <= SegmentCount; ++i)
+        if (SegmentTable[i] == seg) return i;
+    return 0;
+}
+
+// A function's locals that lie in its local data or bit segment, in list order, under the
+// segment's label; automatics and parameters at their frame offsets.
+void WriteSrcFunctionLocals(uint16_t number, const Symbol *fn, bool bit) {
+    if (number == 0 || SegmentWritten[number]) return;
+    bool first = true, placed = false;
+    for (const Symbol *s = fn->type->members; s; s = s->next) {
+        if (SegmentOf(s) != number || s->Has(SK_REGISTER_VAR)) continue;
+        if (s->sclass == SC_TYPEDEF || s->sclass == SC_ECONST || s->sclass == SC_TAG) continue;
+        if (first) {
+            WriteRseg(number);
+            WriteSrcText("?%s?%s:\n", fn->name, bit ? "BIT" : "BYTE");
+            first = false;
+        }
+        if ((s->sclass == SC_AUTO || s->sclass == SC_PARAM) && (s->offset != 0 || placed)) {
+            WriteSrcText("\tORG  %d\n", s->offset);
+            placed = true;
+        }
+        StorageLine(s, SrcNameOf(s->name));
+    }
+}
+
 void WriteSrcDataSegment(uint16_t number) {
     const SegRec *seg = SegmentTable[number];
+    for (const Symbol *f = GlobalSymbols; f; f = f->next) {
+        if (!IsFunction(f) || f->sclass == SC_EXTERN || !f->type) continue;
+        WriteSrcFunctionLocals(LocalSegmentNumber(f->dataSeg), f, false);
+        WriteSrcFunctionLocals(LocalSegmentNumber(f->bitSeg), f, true);
+    }
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (IsFunction(s) || s->sclass == SC_EXTERN || s->sclass == SC_TYPEDEF || s->sclass == SC_ABSBIT ||
             s->sclass == SC_SFR)

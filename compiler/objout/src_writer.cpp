@@ -100,8 +100,16 @@ void EchoSourceLine(const char *prefix) {
     ++EchoedLines;
 }
 
-// Echoes source lines up to `line`, and behind each the lines of an inline assembler block that
-// begins on the line after it, as assembler text.
+void OpenSource() {
+    Source = std::fopen(SourceName.c_str(), "r");
+    if (!Source) {
+        DiscardObjectFile();
+        ReportFatal(SourceName.c_str(), 0, FT_NO_INPUT);
+    }
+}
+
+} // namespace
+
 void SyncSourceLines(uint32_t line) {
     while (EchoedLines < line) {
         EchoSourceLine(kCommentPrefix);
@@ -112,20 +120,9 @@ void SyncSourceLines(uint32_t line) {
     }
 }
 
-// The code section. Until the code generator hands over instruction lists, every module is
-// written as one without functions: its whole source as comments (every line the front end read
-// from the main source file).
-void WriteSrcCode() { SyncSourceLines(MainLineCount); }
-
-void OpenSource() {
-    Source = std::fopen(SourceName.c_str(), "r");
-    if (!Source) {
-        DiscardObjectFile();
-        ReportFatal(SourceName.c_str(), 0, FT_NO_INPUT);
-    }
+void EchoSourceLinesBelow(uint32_t line) {
+    while (EchoedLines < line) EchoSourceLine(kCommentPrefix);
 }
-
-} // namespace
 
 void WriteSrcText(const char *format, ...) {
     char buffer[kFormatBufferSize];

@@ -1,8 +1,8 @@
 // The assembler source file (SRC control): written instead of the object module, for the tool
-// chain's assembler. src_writer.cpp owns the file, the echo of the C source lines as comments,
-// the SRC form of names and the code section; src_declarations.cpp the declarations and data
-// sections, in the order WriteSrcFile calls them. The entry, WriteSrcFile, is declared in
-// object_output.h.
+// chain's assembler. src_writer.cpp owns the file, the echo of the C source lines as comments
+// and the SRC form of names; src_declarations.cpp the declarations and data sections, in the
+// order WriteSrcFile calls them; src_code.cpp the code section. The entry, WriteSrcFile, is
+// declared in object_output.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +16,16 @@ void WriteSrcText(const char *format, ...) __attribute__((format(printf, 1, 2)))
 // equals (ignoring case) a reserved word of the assembler, else the name unchanged.
 std::string SrcNameOf(const char *name);
 std::string SrcNameOf(const char *name, size_t length);
+
+// Echoes the C source lines up to `line` as comments, each followed by the lines of an inline
+// assembler block that begins on the next line, as assembler text.
+void SyncSourceLines(uint32_t line);
+// Echoes C source lines as comments, without the inline assembler blocks, up to `line`.
+void EchoSourceLinesBelow(uint32_t line);
+
+// The code section (src_code.cpp): every function's instructions, with the source lines
+// echoed before the code they became.
+void WriteSrcCode();
 
 // The declarations and data sections (src_declarations.cpp), in the order of the file.
 void WriteSrcControls();

@@ -14,7 +14,7 @@ enum LocationCode : uint8_t {
     LOC_R7 = REG_R7,
     LOC_CARRY = REG_CY,
     LOC_R1R2R3 = REG_R1R2R3,
-    LOC_R0_DPTR = 10, // R0 and DPTR
+    LOC_R0_DPTR = REG_R0_DPTR,
     LOC_A_CARRY = 11, // A and the carry
     LOC_DPTR_CODE = 12,
     LOC_DPTR_XDATA = 13,

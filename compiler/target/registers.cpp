@@ -25,3 +25,20 @@ bool ParamRegisterSets::Take(uint16_t code) {
     used_ |= mask;
     return true;
 }
+
+const char *RegGroupName(uint8_t code, bool mode251) {
+    static const char *const kSingle[] = {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "CY"};
+    if (code >= REG_R1 && code <= REG_CY) return kSingle[code - REG_R1];
+    switch (code) {
+    case REG_R1R2R3: return mode251 ? "R1/WR2" : "R1/R2/R3";
+    case REG_R0_DPTR: return "DPTR/R0";
+    case REG_DPTR: return "DPTR";
+    case REG_R0: return "R0";
+    case REG_R2R3: return mode251 ? "WR2" : "R2/R3";
+    case REG_R4R5: return mode251 ? "WR4" : "R4/R5";
+    case REG_R6R7: return mode251 ? "WR6" : "R6/R7";
+    case REG_R4TO7: return mode251 ? "DR4" : "R4/R5/R6/R7";
+    case REG_R0TO3: return mode251 ? "DR0" : "R0/R1/R2/R3";
+    default: return "--";
+    }
+}

@@ -14,8 +14,9 @@ enum RegCode : uint16_t {
     REG_R5 = 5,
     REG_R6 = 6,
     REG_R7 = 7,
-    REG_CY = 8,     // the carry flag
-    REG_R1R2R3 = 9, // a generic (3-byte) pointer
+    REG_CY = 8,       // the carry flag
+    REG_R1R2R3 = 9,   // a generic (3-byte) pointer
+    REG_R0_DPTR = 10, // R0 and DPTR together
     REG_DPTR = 16,
     REG_R0 = 17,
     REG_R2R3 = 18,
@@ -45,6 +46,10 @@ constexpr RegMask RegR(int n) { return static_cast<RegMask>(0x0080 >> n); }
 // The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
 // 0 for codes that name no register group.
 RegMask RegisterCodeMask(uint8_t code);
+
+// The name of a register-location code in listings and notes ("R7", "R6/R7", "DPTR", ...; the
+// 80C251 names "WR6", "DR4", ... when `mode251`); "--" for a code that names no register group.
+const char *RegGroupName(uint8_t code, bool mode251);
 
 // The register sets given to the parameters of one call, in order: a set is taken only when it
 // names registers and shares none with the sets taken before it. The second data pointer

@@ -1,5 +1,6 @@
 // The SRC file through the real tamsk: fixtures against files written by hand, source lines
-// longer than the echo's pieces, and no SRC file (nor a part of one) after errors.
+// longer than the echo's pieces, no SRC file (nor a part of one) after errors, and the round
+// trip: the SRC file assembled by jvAsm gives the segments and code of tamsk's own module.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -56,8 +57,64 @@ TEST_P(SrcFixture, MatchesTheExpectedFile) {
     EXPECT_EQ(SrcLines(dir), Lines(testsupport::ReadFile(base + ".expected")));
 }
 
+testsupport::ToolResult RunIn(const testsupport::TempDir &dir, const char *program, std::vector<std::string> args) {
+    testsupport::ToolRun run;
+    run.program = program;
+    run.args = std::move(args);
+    run.workDir = dir.path();
+    return testsupport::RunTool(run);
+}
+
+// The segment definitions, content and fixup records of an object module as omfdump prints them,
+// without their file positions: what the linker makes the program of.
+std::vector<std::string> SegmentsAndCode(const testsupport::TempDir &dir, const std::string &object) {
+    testsupport::ToolResult dump = RunIn(dir, OMFDUMP_BINARY, {object});
+    EXPECT_EQ(dump.exitCode, 0) << dump.output;
+    std::vector<std::string> kept;
+    bool inside = false;
+    for (const std::string &line : Lines(dump.output)) {
+        if (line.empty()) continue;
+        if (line[0] != ' ') {
+            const std::string record = line.substr(line.find(": ") + 2);
+            inside =
+                record.rfind("SEGDEFS", 0) == 0 || record.rfind("CONTENT", 0) == 0 || record.rfind("FIXUPS", 0) == 0;
+            if (inside) kept.push_back(record);
+        } else if (inside) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, SrcFixture, testing::ValuesIn(testsupport::FixtureNames(kFixtures, ".c")),
                          [](const testing::TestParamInfo<std::string> &i) { return testsupport::TestNameOf(i.param); });
+
+// The fixtures with code, each under ROM(LARGE) and ROM(SMALL) (a far jump in its LJMP and its
+// AJMP form).
+class SrcRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
+    for (const std::vector<std::string> &rom : {std::vector<std::string>{}, std::vector<std::string>{"ROM(SMALL)"}}) {
+        testsupport::TempDir dir;
+        const std::string base = kFixtures + "/" + GetParam();
+        dir.Write("t.c", testsupport::ReadFile(base + ".c"));
+        std::vector<std::string> controls = rom;
+        std::istringstream extra(testsupport::ReadFile(base + ".controls"));
+        for (std::string control; extra >> control;) controls.push_back(control);
+        ASSERT_EQ(CompileSrc(dir, controls).exitCode, 0);
+        std::vector<std::string> direct = {"t.c", "NOPRINT", "NOAMAKE", "OBJECT(direct.OBJ)"};
+        direct.insert(direct.end(), controls.begin(), controls.end());
+        testsupport::ToolResult compiled = RunIn(dir, TAMSK_BINARY, direct);
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+        std::vector<std::string> assemble = {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"};
+        assemble.insert(assemble.end(), rom.begin(), rom.end());
+        testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, assemble);
+        ASSERT_EQ(assembled.exitCode, 0) << assembled.output << dir.Read("t.SRC");
+        EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip, testing::Values("calls", "far_jump"));
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {
