@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "call_tree.h"
 #include "controls.h"
 #include "core_tables.h"
 #include "fennic_version.h"
@@ -62,10 +63,13 @@ int RunPhases(int argc, char **argv) {
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
     RemovePatternSegments();
+    if (Ctl.overlay || Ctl.banking) AnalyzeCallTree();
     LocateSegments();
+    if (Ctl.overlay) RelocateOverlayGroups();
     RelocatePublics();
     PrintInputModules();
     PrintLinkMap();
+    PrintOverlayMap();
     PrintUnresolvedExternals();
     PrintIgnoredNames();
     CheckMemoryOverlaps();
@@ -96,6 +100,7 @@ void ResetRun() {
     InitSymbolDictionary();
     ResetPass1();
     ResetPlacement();
+    ResetCallTree();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

@@ -50,5 +50,10 @@ enum ReferenceKind : uint8_t {
     kRefSegmentPart = 1, // a segment id, the module's part of the segment
     kRefExternal = 2,    // an external id
 };
+// Fixup types: how the target's address is put into the content.
+constexpr uint8_t kFixupLow = 0;  // its low byte
+constexpr uint8_t kFixupByte = 1; // a byte address
+constexpr uint8_t kFixupHigh = 3; // its high byte
+constexpr uint8_t kFixupWord = 4; // 16 bits, high byte first
 // The fixup type of an in-block jump (AJMP/ACALL: 11 bits within the 2 KB block).
 constexpr uint8_t kFixupInBlock = 5;

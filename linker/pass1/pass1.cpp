@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "call_tree.h"
 #include "controls.h"
 #include "core_tables.h"
 #include "messages.h"
@@ -177,7 +178,10 @@ template <bool Wide> void Pass1ExternalDefs() {
 template <bool Wide> void Pass1Content() {
     P1.lastContentSegment = ReadSegmentId(Wide);
     P1.lastContentOffset = ReadWord();
-    SkipRecord();
+    if (!Ctl.overlay && !Ctl.banking) return SkipRecord();
+    P1.lastContent.clear();
+    while (Rdr.remaining > 0)
+        P1.lastContent.push_back(ReadRecordByte());
 }
 
 // Fixups: only their references matter in pass 1, and only to the call-tree analysis.
@@ -198,13 +202,21 @@ template <bool Wide> void P1FixupRec() {
         } else {
             FatalError(kFatalInvalidModule);
         }
-        if (!Ctl.overlay && !Ctl.banking) continue;
-        if (P1.lastContentSegment == 0 || !hasTarget) continue;
-        SegmentRec *referring = SegmentIndexTable[P1.lastContentSegment].segment;
-        if (!referring) {
-            MsgContext.locationTag = "P1FixupRec";
-            FatalError(kFatalPhaseError);
+        if ((!Ctl.overlay && !Ctl.banking) || !hasTarget) continue;
+        SegmentRec *referring = nullptr;
+        if (P1.lastContentSegment != 0) {
+            referring = SegmentIndexTable[P1.lastContentSegment].segment;
+            if (!referring) {
+                MsgContext.locationTag = "P1FixupRec";
+                FatalError(kFatalPhaseError);
+            }
         }
+        bool addressOnly = TakesAddressOnly(fixupType, P1.lastContent, location);
+        if (kind == kRefExternal)
+            WriteCallRef(referring, kCallRefExternal, P1.externalIds[id], addressOnly);
+        else if (SegmentIndexTable[id].segment != referring)
+            WriteCallRef(referring, kCallRefSegment, SegmentIndexTable[id].segment, addressOnly);
+        if (!referring) continue;
         if (fixupType == kFixupInBlock &&
             referring->Length() <= uint32_t(P1.lastContentOffset) + location + kInblockJumpTail)
             referring->flags |= kSegEndsWithInblockJump;
