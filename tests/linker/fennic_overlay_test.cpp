@@ -41,7 +41,8 @@ std::string Unix(std::string text) {
 
 struct Linked {
     int exitCode;
-    std::string map;
+    std::string map;     // none after a fatal error
+    std::string console;
 };
 
 // Builds the modules given as (file, description) pairs and links them with the controls.
@@ -57,7 +58,7 @@ Linked Link(const std::vector<std::pair<std::string, std::string>> &modules, con
     std::vector<std::string> args{inputs, "TO", "prog", "NODEFAULTLIBRARY", "PAGELENGTH(1000)"};
     args.insert(args.end(), controls.begin(), controls.end());
     ToolResult r = RunTool(ToolRun{FENNIC_PATH, args, "", dir.path(), {}, {}});
-    return {r.exitCode, Unix(dir.Read("prog.M51"))};
+    return {r.exitCode, dir.Exists("prog.M51") ? Unix(dir.Read("prog.M51")) : std::string(), r.output};
 }
 
 Linked LinkFixture(const std::vector<std::string> &controls) {
@@ -93,5 +94,88 @@ TEST(Overlay, UsesLessDataThanNoOverlay) {
     EXPECT_EQ(DataBytes(overlaid.map), 8u + 14u); // register bank 0 and the group
     EXPECT_EQ(DataBytes(separate.map), 8u + 19u); // every local segment on its own
 }
+
+// The OVERLAY control's edits on the fixture, and programs without roots: texts the map (or, after a
+// fatal error, the console) contains and texts it must not contain.
+struct EditCase {
+    const char *name;
+    std::vector<std::string> controls;
+    std::vector<std::string> modules; // the fixture's modules linked (all when empty)
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+void PrintTo(const EditCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class OverlayEdits : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(OverlayEdits, MapTexts) {
+    const EditCase &c = GetParam();
+    std::vector<std::pair<std::string, std::string>> modules;
+    for (const std::string &m : c.modules.empty() ? kModules : c.modules)
+        modules.emplace_back(m, ReadFixture(m + ".desc"));
+    Linked l = Link(modules, c.controls);
+    std::string shown = l.map.empty() ? l.console : l.map;
+    for (const std::string &text : c.present)
+        EXPECT_NE(shown.find(text), std::string::npos) << "missing: " << text << "\n" << shown;
+    for (const std::string &text : c.absent)
+        EXPECT_EQ(shown.find(text), std::string::npos) << "present: " << text << "\n" << shown;
+}
+
+const char kFWarning[] = "SEGMENT: ?PR?F?F\n    CALLER1: ?PR?MAIN?MAIN";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlayEdits,
+    ::testing::Values(
+        EditCase{"RemovingACallThatIsNotThereWarns",
+                 {"OVERLAY(MAIN ~ D)"},
+                 {},
+                 {"*** WARNING L12: NO REFERENCE BETWEEN SEGMENTS\n    SEGMENT1: ?PR?D?D\n    SEGMENT2: ?PR?MAIN?MAIN\n"},
+                 {}},
+        EditCase{"UnknownNameWarnsAndIsSkipped",
+                 {"OVERLAY(NOSUCH ! A)"},
+                 {},
+                 {"*** WARNING L11: CANNOT FIND SEGMENT OR FUNCTION NAME\n    NAME:    NOSUCH\n"},
+                 {}},
+        EditCase{"RemovedCallLeavesTheFunctionUncalled",
+                 {"OVERLAY(MAIN ~ A)"},
+                 {},
+                 {"*** WARNING L16: UNCALLED SEGMENT, IGNORED FOR OVERLAY PROCESS\n    SEGMENT: ?PR?A?A\n",
+                  "            DATA    0016H     0003H     UNIT         ?DT?A?A\n"},
+                 {}},
+        // CALLER calls F through the pointer: F's data lies above CALLER's (0AH, 2 bytes), D's above F's.
+        EditCase{"NamedCallerOfAPointerTargetKeepsItInTheTree",
+                 {"OVERLAY(CALLER ! F)"},
+                 {},
+                 {"\n?PR?CALLER?CALLER              000AH    0002H\n  +--> ?PR?F?F\n",
+                  "\n?PR?F?F                        000CH    0003H\n  +--> ?PR?D?D\n",
+                  "\n?PR?D?D                        000FH    0001H\n"},
+                 {kFWarning}},
+        // ISR and F made roots of one group: their data starts at the same offset, above MAIN's tree.
+        EditCase{"OneGroupOfRootsSharesItsStart",
+                 {"OVERLAY(* ! (ISR, F))"},
+                 {},
+                 {"\n?PR?F?F                        000FH    0003H\n",
+                  "\n?PR?ISR?ISR                    000FH    0001H\n"},
+                 {kFWarning}},
+        EditCase{"FunctionKeptOutOfTheGroups",
+                 {"OVERLAY(CALLER ! *)"},
+                 {},
+                 {"     UNIT         ?DT?CALLER?CALLER\n"},
+                 {"\n?PR?CALLER?CALLER              "}},
+        EditCase{"NoRootNoGroups",
+                 {},
+                 {"a", "c"},
+                 {"*** WARNING L16: UNCALLED SEGMENT, IGNORED FOR OVERLAY PROCESS\n    SEGMENT: ?PR?A?A\n",
+                  "*** WARNING L10: CANNOT DETERMINE ROOT SEGMENT\n"},
+                 {"_DATA_GROUP_"}},
+        EditCase{"TooManyRecursionsStopsAfterTheMap",
+                 {"RECURSIONS(1)", "OVERLAY(C ! A)"},
+                 {},
+                 {"*** WARNING L13: RECURSIVE CALL TO SEGMENT\n    SEGMENT: ?PR?A?A\n    CALLER:  ?PR?C?C\n",
+                  "*** WARNING L13: RECURSIVE CALL TO SEGMENT\n    SEGMENT: ?PR?REC1?REC\n",
+                  "*** FATAL ERROR L232: APPLICATION CONTAINS TOO MANY RECURSIONS"},
+                 {"_DATA_GROUP_"}}));
 
 } // namespace
