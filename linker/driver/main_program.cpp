@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "core_tables.h"
 #include "fennic_version.h"
+#include "interbank.h"
 #include "invocation.h"
 #include "listing.h"
 #include "map_sections.h"
@@ -64,12 +65,15 @@ int RunPhases(int argc, char **argv) {
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
     RemovePatternSegments();
     if (Ctl.overlay || Ctl.banking) AnalyzeCallTree();
+    if (Ctl.banking) SizeInterbankTable();
     LocateSegments();
     if (Ctl.overlay) RelocateOverlayGroups();
     RelocatePublics();
     PrintInputModules();
     PrintLinkMap();
     PrintOverlayMap();
+    if (Ctl.banking) IndexInterbankTable();
+    PrintInterbankTable();
     PrintUnresolvedExternals();
     PrintIgnoredNames();
     CheckMemoryOverlaps();
@@ -101,6 +105,7 @@ void ResetRun() {
     ResetPass1();
     ResetPlacement();
     ResetCallTree();
+    ResetInterbank();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 #include "core_tables.h"
+#include "interbank.h"
 #include "listing.h"
 #include "messages.h"
 #include "omf_records.h"
@@ -176,6 +177,10 @@ void ReadReferences() {
             CallNode *node = target->CallTreeNode();
             if ((record[0] & kCallRefAddressOnly) && node && !node->addressTaker) node->addressTaker = referrer;
         }
+        if (Ctl.banking)
+            NumberReference(referrer, target,
+                            kind == kCallRefExternal ? static_cast<SymbolRec *>(const_cast<void *>(targetRecord))
+                                                     : nullptr);
     }
 }
 
@@ -299,7 +304,10 @@ void ApplyOverlayControl() {
         if (!caller.found) continue;
         for (OverlayTarget *t = item->targets; t; t = t->next) {
             OverlayName callee = ResolveOverlayName(t->name, t->nameLength);
-            if (callee.found) ApplyItem(caller.segment, item->kind, callee.segment, number);
+            if (!callee.found) continue;
+            if (Ctl.banking && item->kind == kOverlayAdd && callee.segment && Ctl.indirectCalls)
+                NumberAddedCall(callee.segment);
+            ApplyItem(caller.segment, item->kind, callee.segment, number);
         }
     }
 }

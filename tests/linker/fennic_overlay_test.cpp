@@ -41,7 +41,7 @@ std::string Unix(std::string text) {
 
 struct Linked {
     int exitCode;
-    std::string map;     // none after a fatal error
+    std::string map; // none after a fatal error
     std::string console;
 };
 
@@ -104,9 +104,7 @@ struct EditCase {
     std::vector<std::string> present;
     std::vector<std::string> absent;
 };
-void PrintTo(const EditCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const EditCase &c, std::ostream *os) { *os << c.name; }
 
 class OverlayEdits : public ::testing::TestWithParam<EditCase> {};
 
@@ -128,11 +126,12 @@ const char kFWarning[] = "SEGMENT: ?PR?F?F\n    CALLER1: ?PR?MAIN?MAIN";
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayEdits,
     ::testing::Values(
-        EditCase{"RemovingACallThatIsNotThereWarns",
-                 {"OVERLAY(MAIN ~ D)"},
-                 {},
-                 {"*** WARNING L12: NO REFERENCE BETWEEN SEGMENTS\n    SEGMENT1: ?PR?D?D\n    SEGMENT2: ?PR?MAIN?MAIN\n"},
-                 {}},
+        EditCase{
+            "RemovingACallThatIsNotThereWarns",
+            {"OVERLAY(MAIN ~ D)"},
+            {},
+            {"*** WARNING L12: NO REFERENCE BETWEEN SEGMENTS\n    SEGMENT1: ?PR?D?D\n    SEGMENT2: ?PR?MAIN?MAIN\n"},
+            {}},
         EditCase{"UnknownNameWarnsAndIsSkipped",
                  {"OVERLAY(NOSUCH ! A)"},
                  {},
@@ -153,12 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n?PR?D?D                        000FH    0001H\n"},
                  {kFWarning}},
         // ISR and F made roots of one group: their data starts at the same offset, above MAIN's tree.
-        EditCase{"OneGroupOfRootsSharesItsStart",
-                 {"OVERLAY(* ! (ISR, F))"},
-                 {},
-                 {"\n?PR?F?F                        000FH    0003H\n",
-                  "\n?PR?ISR?ISR                    000FH    0001H\n"},
-                 {kFWarning}},
+        EditCase{
+            "OneGroupOfRootsSharesItsStart",
+            {"OVERLAY(* ! (ISR, F))"},
+            {},
+            {"\n?PR?F?F                        000FH    0003H\n", "\n?PR?ISR?ISR                    000FH    0001H\n"},
+            {kFWarning}},
         EditCase{"FunctionKeptOutOfTheGroups",
                  {"OVERLAY(CALLER ! *)"},
                  {},
