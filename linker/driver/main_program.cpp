@@ -19,6 +19,7 @@
 #include "paths.h"
 #include "placement.h"
 #include "symbol_dictionary.h"
+#include "tasks.h"
 #include "work_file.h"
 
 std::string DefaultLibraryFolder;
@@ -63,6 +64,7 @@ int RunPhases(int argc, char **argv) {
     if (Ctl.overlay || Ctl.banking) OpenWorkFile();
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
+    if (P1.taskFlag) SetupKernel();
     RemovePatternSegments();
     if (Ctl.overlay || Ctl.banking) AnalyzeCallTree();
     if (Ctl.banking) SizeInterbankTable();
@@ -70,6 +72,7 @@ int RunPhases(int argc, char **argv) {
     if (Ctl.overlay) RelocateOverlayGroups();
     RelocatePublics();
     PrintInputModules();
+    PrintTaskTable();
     PrintLinkMap();
     PrintOverlayMap();
     if (Ctl.banking) IndexInterbankTable();
@@ -106,6 +109,7 @@ void ResetRun() {
     ResetPlacement();
     ResetCallTree();
     ResetInterbank();
+    ResetKernel();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

@@ -12,6 +12,7 @@
 #include "listing.h"
 #include "messages.h"
 #include "omf_records.h"
+#include "tasks.h"
 #include "work_file.h"
 
 OverlayState Overlay;
@@ -402,17 +403,13 @@ bool RemoveRecursions() {
 
 // --- Step 6: roots ---
 
-bool IsKernelTaskSegment(const SegmentRec *) {
-    return false; // the kernel's task table names no segment until tasks are read
-}
-
 void CollectRoots() {
     auto &roots = Overlay.roots;
     roots.clear();
     for (SegmentRec *s = Core.segments; s; s = s->next) {
         CallNode *node = s->CallTreeNode();
         if (!node || node->callers != 0) continue;
-        if (!(s->type & kTypeRoot) && !IsKernelTaskSegment(s)) {
+        if (!(s->type & kTypeRoot) && !IsTaskSegment(s)) {
             QueueNames(kWarnUncalledSegment, nullptr, nullptr, s->name);
             continue;
         }

@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "record_reader.h"
 #include "symbol_dictionary.h"
+#include "tasks.h"
 
 Pass1State P1;
 
@@ -234,10 +235,8 @@ void Pass1RegisterMasks() {
     }
 }
 
-// Kernel task records are read with the task tables; pass 1 notes that there are tasks.
-void Pass1Task() {
-    P1.taskFlag = true;
-    SkipRecord();
+template <bool Wide> void Pass1Task() {
+    Pass1TaskRecord(Wide);
 }
 
 void Pass1ModuleEnd() {
@@ -278,8 +277,8 @@ struct HandlerTable {
         handler[kRecPublicDefsWide] = Pass1PublicDefs<true>;
         handler[kRecExternalDefs] = Pass1ExternalDefs<false>;
         handler[kRecExternalDefsWide] = Pass1ExternalDefs<true>;
-        handler[kRecTask] = Pass1Task;
-        handler[kRecTaskWide] = Pass1Task;
+        handler[kRecTask] = Pass1Task<false>;
+        handler[kRecTaskWide] = Pass1Task<true>;
         handler[kRecRegisterMasks] = Pass1RegisterMasks;
         // Make information goes to the absolute module, which pass 2 writes.
         handler[kRecMakeInfo] = SkippedRecord;
