@@ -107,6 +107,8 @@ void NumberAddedCall(SegmentRec *callee) {
     if (SymbolRec *p = FirstPublicAtZero(callee)) Number(p);
 }
 
+void NumberSegmentEntry(SegmentRec *s) { Number(EntryPublic(s)); }
+
 void SizeInterbankTable() {
     if (!Ctl.jumpTable) return;
     const uint16_t n = Interbank.count;

@@ -28,6 +28,9 @@ uint16_t SymbolValue(const char *name);
 // it names, none for a reference to a segment), and a call an OVERLAY item adds.
 void NumberReference(const SegmentRec *referrer, SegmentRec *target, SymbolRec *symbol);
 void NumberAddedCall(SegmentRec *callee);
+// A function segment reached from outside the tree (a kernel task): its public at offset 0, or a
+// nameless one, gets a number.
+void NumberSegmentEntry(SegmentRec *s);
 
 // Before placement: gives the table segment its final length (error 124 when the bank switch
 // module does not fit).

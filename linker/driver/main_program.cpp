@@ -67,6 +67,7 @@ int RunPhases(int argc, char **argv) {
     if (P1.taskFlag) SetupKernel();
     RemovePatternSegments();
     if (Ctl.overlay || Ctl.banking) AnalyzeCallTree();
+    if (P1.taskFlag && Ctl.banking) NumberTaskFunctions();
     if (Ctl.banking) SizeInterbankTable();
     LocateSegments();
     if (Ctl.overlay) RelocateOverlayGroups();

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "core_tables.h"
+#include "interbank.h"
 #include "listing.h"
 #include "messages.h"
 #include "pass1.h"
@@ -255,6 +256,76 @@ void PrintTaskTable() {
         if (e.used) ListPrint("%-4d     %-4d       %-4d       %s\n", t, e.priority, e.registerBank, e.segment->name);
     }
     ListOut("\n\n\n");
+}
+
+void NumberTaskFunctions() {
+    if (!Ctl.jumpTable) return;
+    for (TaskEntry &e : Kernel.tasks)
+        if (e.used && e.segment->bank != 0) NumberSegmentEntry(e.segment);
+}
+
+namespace {
+
+enum TableValue { kValueEntry, kValueBank, kValuePriority, kValueNumber, kValueContext };
+struct TableSymbol {
+    const char *name;
+    uint8_t size;
+    TableValue value;
+};
+constexpr TableSymbol kTableSymbols[] = {
+    {"?RDO_TASKENTRY", 2, kValueEntry},   {"?RDO_REGBANK", 1, kValueBank},        {"?RDO_PRIORITY", 1, kValuePriority},
+    {"?RDO_TASKNUMBER", 1, kValueNumber}, {"?RDO_TASKCONTEXT", 2, kValueContext},
+};
+constexpr int kVectorFlags = 32;
+
+uint16_t BankedTaskEntry(const SegmentRec *s) {
+    for (const SymbolRec *p = s->publics; p; p = p->next)
+        if (p->Value() == s->base && p->interbankNumber != 0) return InterbankEntryAddress(p);
+    MsgContext.currentName.assign(s->name, s->nameLength);
+    FatalError(kFatalInvalidModule);
+}
+
+uint16_t ElementValue(TableValue v, int t) {
+    const TaskEntry &e = Kernel.tasks[t];
+    switch (v) {
+    case kValueEntry: return e.segment->bank != 0 ? BankedTaskEntry(e.segment) : e.segment->base;
+    case kValueBank: return e.registerBank;
+    case kValuePriority: return e.priority;
+    case kValueNumber: return static_cast<uint16_t>(t);
+    case kValueContext: return e.context ? e.context->base : 0;
+    }
+    FatalError(kFatalInternal);
+}
+
+} // namespace
+
+std::vector<TaskTableWrite> TaskTableWrites() {
+    std::vector<TaskTableWrite> writes;
+    for (const TableSymbol &ts : kTableSymbols) {
+        SymbolRec *sym = FindSymbol(ts.name, std::strlen(ts.name));
+        if (!sym || sym->state != kSymbolPublic) continue;
+        const SegmentRec *seg = sym->segment;
+        bool byNumber = seg && seg->nameLength > 0 && seg->name[seg->nameLength - 1] == 'S';
+        uint32_t stride = 0;
+        if (seg) stride = byNumber ? seg->Length() / uint32_t(Kernel.highest + 1) : seg->Length() / Kernel.count;
+        uint32_t k = 0;
+        for (int t = 0; t < kTaskCount; ++t) {
+            if (!Kernel.tasks[t].used) continue;
+            uint16_t value = ElementValue(ts.value, t);
+            uint32_t index = byNumber ? uint32_t(t) : k;
+            TaskTableWrite w{static_cast<uint16_t>(sym->Value() + stride * index), {}};
+            if (ts.size == 2) w.bytes.push_back(static_cast<uint8_t>(value >> 8));
+            w.bytes.push_back(static_cast<uint8_t>(value));
+            writes.push_back(w);
+            ++k;
+        }
+    }
+    if (SegmentRec *d = FindSegment("?RDO?ISRDESCR", 13); d && d->length != 0)
+        for (uint32_t i = 0; i < d->length; ++i) {
+            bool owned = i < kVectorFlags && (P1.vectorFlags >> i & 1);
+            writes.push_back({static_cast<uint16_t>(d->base + i), {uint8_t(owned ? 1 : 0)}});
+        }
+    return writes;
 }
 
 void ResetKernel() { Kernel = KernelState{}; }

@@ -3,6 +3,7 @@
 // lists the task table.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "fennic.h"
 
@@ -36,5 +37,17 @@ void SetupKernel();
 bool IsTaskSegment(const SegmentRec *s);
 // The map listing's task table (with the kernel).
 void PrintTaskTable();
+// With banking and the interbank table: every task function in a bank gets its table entry.
+void NumberTaskFunctions();
+
+// What pass 2 writes before the modules, as content records of absolute segment id 0: one element
+// per used task for each of the kernel's table symbols that exists, then the interrupt descriptor
+// (one byte per vector, 1 when a program module owns it). A task in a bank without an interbank
+// entry is fatal error 220.
+struct TaskTableWrite {
+    uint16_t address;
+    std::vector<uint8_t> bytes; // two-byte values high byte first
+};
+std::vector<TaskTableWrite> TaskTableWrites();
 
 void ResetKernel();

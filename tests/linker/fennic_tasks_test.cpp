@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "main_program.h"
+#include "tasks.h"
 #include "tool_runner.h"
 
 using testsupport::RunTool;
@@ -159,5 +161,62 @@ INSTANTIATE_TEST_SUITE_P(
                    {"RONDO"},
                    3,
                    {"*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  ?RDO?TAB?Q IN KERNEL"}}));
+
+// The tables pass 2 writes, from a link run in this process: tasks 0, 3 (register bank 1) and 7; the
+// kernel's ?S template of 2 bytes per task number holds ?RDO_TASKNUMBER, its ?L template of 2 bytes per
+// task ?RDO_REGBANK; its interrupt descriptor has 4 bytes and the program owns vectors 0 and 2.
+TEST(KernelTables, ElementsByTaskNumberAndByCount) {
+    TempDir dir;
+    dir.Write("main.desc", "MODHDR name=\"MAIN\" trn=0xFE model=1\nSEGDEFS.W\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x03 size=3 name=\"?CO?MAIN?V0\"\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x13 size=3 name=\"?CO?MAIN?V2\"\n"
+                           "  id=1 type=0x00 reloc=UNIT size=4 name=\"?PR?T0?MAIN\"\n"
+                           "  id=2 type=0x00 reloc=UNIT size=4 name=\"?PR?T3?MAIN\"\n"
+                           "  id=3 type=0x00 reloc=UNIT size=4 name=\"?PR?T7?MAIN\"\n"
+                           "TASK.W seg=1 entry=0 task=0 prio=0 bank=0\nTASK.W seg=2 entry=0 task=3 prio=3 bank=1\n"
+                           "TASK.W seg=3 entry=0 task=7 prio=1 bank=0\nMODEND name=\"MAIN\" banks=1\n");
+    dir.Write("kernel.desc", "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n"
+                             "  id=1 type=0x02 reloc=UNIT size=2 name=\"?RDO?TAB?S\"\n"
+                             "  id=2 type=0x02 reloc=UNIT size=2 name=\"?RDO?LIST?L\"\n"
+                             "  id=3 type=0x00 reloc=UNIT size=4 name=\"?RDO?ISRDESCR\"\n"
+                             "PUBDEFS.W\n  seg=1 mtype=DATA off=0 name=\"?RDO_TASKNUMBER\"\n"
+                             "  seg=2 mtype=DATA off=0 name=\"?RDO_REGBANK\"\nMODEND name=\"KERNEL\" banks=1\n");
+    for (const char *m : {"main", "kernel"}) {
+        ToolResult r =
+            RunTool(ToolRun{OMFMAKE_PATH, {std::string(m) + ".desc", std::string(m) + ".obj"}, "", dir.path(), {}, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    std::vector<std::string> args{"fennic",
+                                  dir.File("main.obj") + "," + dir.File("kernel.obj"),
+                                  "TO",
+                                  dir.File("prog"),
+                                  "NODEFAULTLIBRARY",
+                                  "NOOVERLAY",
+                                  "RONDO"};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    int code = FennicMain(static_cast<int>(argv.size()), argv.data());
+    std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << console;
+    // DATA: register bank 0 at 0, then the largest first: ?RDO?TAB?S (16 bytes) at 08H, ?RDO?LIST?L
+    // (6 bytes) at 18H.
+    std::vector<TaskTableWrite> w = TaskTableWrites();
+    ASSERT_EQ(w.size(), 3u + 3u + 4u);
+    std::vector<std::pair<uint16_t, uint8_t>> elements;
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(w[i].bytes.size(), 1u);
+        elements.emplace_back(w[i].address, w[i].bytes[0]);
+    }
+    // In the order of the table symbols: ?RDO_REGBANK (stride 6 / 3 tasks, by count), then
+    // ?RDO_TASKNUMBER (stride 16 / 8 task numbers, by number).
+    std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x18, 0}, {0x1A, 1}, {0x1C, 0},
+                                                          {0x08, 0}, {0x0E, 3}, {0x16, 7}};
+    EXPECT_EQ(elements, expected);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[6 + i].address, w[6].address + i);
+        EXPECT_EQ(w[6 + i].bytes, std::vector<uint8_t>{uint8_t(i == 0 || i == 2)}) << i;
+    }
+}
 
 } // namespace
