@@ -33,10 +33,13 @@ std::string Unix(std::string text) {
     return text;
 }
 
-// Builds every module and runs fennic in this process on `inputs` ("%" stands for the folder).
-std::string LinkInProcess(const TempDir &dir, std::string inputs, const std::string &switchModule) {
+// Builds every module (`f1`: another description of F1) and runs fennic in this process on `inputs`
+// ("%" stands for the folder).
+std::string LinkInProcess(const TempDir &dir, std::string inputs, const std::string &switchModule, int exitCode = 0,
+                          const std::string &f1 = std::string()) {
     for (const char *m : {"main", "f1", "g1", "f2", "h3"}) {
-        dir.Write(std::string(m) + ".desc", ReadFixture(std::string(m) + ".desc"));
+        bool replaced = std::string(m) == "f1" && !f1.empty();
+        dir.Write(std::string(m) + ".desc", replaced ? f1 : ReadFixture(std::string(m) + ".desc"));
         ToolResult r =
             RunTool(ToolRun{OMFMAKE_PATH, {std::string(m) + ".desc", std::string(m) + ".obj"}, "", dir.path(), {}, {}});
         EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -54,7 +57,7 @@ std::string LinkInProcess(const TempDir &dir, std::string inputs, const std::str
     testing::internal::CaptureStdout();
     int code = FennicMain(static_cast<int>(argv.size()), argv.data());
     std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0) << console;
+    EXPECT_EQ(code, exitCode) << console;
     return Unix(dir.Read("prog.M51"));
 }
 
@@ -122,6 +125,21 @@ TEST(Banking, TwoBanksAndTooFewInTheSwitchModule) {
     uint32_t warnings = WarningCount;
     EXPECT_EQ(BankConfigPayload().size(), 24u + 16u * 6u);
     EXPECT_EQ(WarningCount, warnings + 1);
+}
+
+TEST(Banking, InterruptFunctionInABankWarns) {
+    TempDir dir;
+    std::string f1 = ReadFixture("f1.desc");
+    size_t at = f1.find("type=0x00");
+    ASSERT_NE(at, std::string::npos);
+    f1.replace(at, 9, "type=0x40");
+    std::string map =
+        LinkInProcess(dir, "%main.obj,%bankswitch.obj,BANK0{%f1.obj,%g1.obj},BANK1{%f2.obj},BANK2{%h3.obj}",
+                      ReadFixture("bankswitch.desc"), 1, f1);
+    EXPECT_NE(
+        map.find("*** WARNING L17: INTERRUPT FUNCTION IN BANKS NOT ALLOWED\n    SYMBOL:  F1\n    SPACE:   BANK0   \n"),
+        std::string::npos)
+        << map;
 }
 
 } // namespace
