@@ -5,9 +5,11 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "call_tree.h"
 #include "controls.h"
 #include "core_tables.h"
 #include "fennic_version.h"
+#include "interbank.h"
 #include "invocation.h"
 #include "listing.h"
 #include "map_sections.h"
@@ -20,6 +22,7 @@
 #include "record_writer.h"
 #include "symbol_dictionary.h"
 #include "symbol_table.h"
+#include "tasks.h"
 #include "work_file.h"
 
 std::string DefaultLibraryFolder;
@@ -65,11 +68,20 @@ int RunPhases(int argc, char **argv) {
     OpenAbsoluteOutput();
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
+    if (P1.taskFlag) SetupKernel();
     RemovePatternSegments();
+    if (Ctl.overlay || Ctl.banking) AnalyzeCallTree();
+    if (P1.taskFlag && Ctl.banking) NumberTaskFunctions();
+    if (Ctl.banking) SizeInterbankTable();
     LocateSegments();
+    if (Ctl.overlay) RelocateOverlayGroups();
     RelocatePublics();
     PrintInputModules();
+    PrintTaskTable();
     PrintLinkMap();
+    PrintOverlayMap();
+    if (Ctl.banking) IndexInterbankTable();
+    PrintInterbankTable();
     PrintUnresolvedExternals();
     PrintIgnoredNames();
     CheckMemoryOverlaps();
@@ -106,6 +118,9 @@ void ResetRun() {
     ResetPass1();
     ResetPlacement();
     ResetPass2();
+    ResetCallTree();
+    ResetInterbank();
+    ResetKernel();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

@@ -43,7 +43,40 @@ void CloseWorkFile() {
     WorkFileName[0] = '\0';
 }
 
+namespace {
+[[noreturn]] void WorkFileFailed() {
+    MsgContext.ioError = kIoWriteFailed;
+    MsgContext.currentName = WorkFileName;
+    FatalError(kFatalWorkFileIo);
+}
+} // namespace
+
+void WriteWorkFile(const void *data, size_t size) {
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t n = WorkFd < 0 ? -1 : ::write(WorkFd, p, size);
+        if (n <= 0) WorkFileFailed();
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void RewindWorkFile() {
+    if (WorkFd < 0 || ::lseek(WorkFd, 0, SEEK_SET) != 0) WorkFileFailed();
+}
+
+size_t ReadWorkFile(void *data, size_t size) {
+    char *p = static_cast<char *>(data);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(WorkFd, p + got, size - got);
+        if (n < 0) WorkFileFailed();
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
 void RemoveWorkFileOnSignal() {
     if (WorkFileName[0]) ::unlink(WorkFileName);
 }
-

@@ -9,5 +9,10 @@ std::string WorkFileFolder();
 void OpenWorkFile();
 // Closes and removes the work file; does nothing when none exists.
 void CloseWorkFile();
+// Appends bytes; rewinds to the start; reads up to `size` bytes back and returns how many (fewer at
+// the end). A failure is fatal error 213.
+void WriteWorkFile(const void *data, size_t size);
+void RewindWorkFile();
+size_t ReadWorkFile(void *data, size_t size);
 // Async-signal-safe removal (Ctrl-C).
 void RemoveWorkFileOnSignal();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "call_tree.h"
 #include "controls.h"
 #include "core_tables.h"
 #include "messages.h"
@@ -13,6 +14,7 @@
 #include "record_reader.h"
 #include "record_writer.h"
 #include "symbol_dictionary.h"
+#include "tasks.h"
 
 Pass1State P1;
 
@@ -165,7 +167,10 @@ template <bool Wide> void Pass1ExternalDefs() {
 template <bool Wide> void Pass1Content() {
     P1.lastContentSegment = ReadSegmentId(Wide);
     P1.lastContentOffset = ReadWord();
-    SkipRecord();
+    if (!Ctl.overlay && !Ctl.banking) return SkipRecord();
+    P1.lastContent.clear();
+    while (Rdr.remaining > 0)
+        P1.lastContent.push_back(ReadRecordByte());
 }
 
 // Fixups: only their references matter in pass 1, and only to the call-tree analysis.
@@ -186,13 +191,21 @@ template <bool Wide> void P1FixupRec() {
         } else {
             FatalError(kFatalInvalidModule);
         }
-        if (!Ctl.overlay && !Ctl.banking) continue;
-        if (P1.lastContentSegment == 0 || !hasTarget) continue;
-        SegmentRec *referring = SegmentIndexTable[P1.lastContentSegment].segment;
-        if (!referring) {
-            MsgContext.locationTag = "P1FixupRec";
-            FatalError(kFatalPhaseError);
+        if ((!Ctl.overlay && !Ctl.banking) || !hasTarget) continue;
+        SegmentRec *referring = nullptr;
+        if (P1.lastContentSegment != 0) {
+            referring = SegmentIndexTable[P1.lastContentSegment].segment;
+            if (!referring) {
+                MsgContext.locationTag = "P1FixupRec";
+                FatalError(kFatalPhaseError);
+            }
         }
+        bool addressOnly = TakesAddressOnly(fixupType, P1.lastContent, location);
+        if (kind == kRefExternal)
+            WriteCallRef(referring, kCallRefExternal, P1.externalIds[id], addressOnly);
+        else if (SegmentIndexTable[id].segment != referring)
+            WriteCallRef(referring, kCallRefSegment, SegmentIndexTable[id].segment, addressOnly);
+        if (!referring) continue;
         if (fixupType == kFixupInBlock &&
             referring->Length() <= uint32_t(P1.lastContentOffset) + location + kInblockJumpTail)
             referring->flags |= kSegEndsWithInblockJump;
@@ -210,10 +223,8 @@ void Pass1RegisterMasks() {
     }
 }
 
-// Kernel task records are read with the task tables; pass 1 notes that there are tasks.
-void Pass1Task() {
-    P1.taskFlag = true;
-    SkipRecord();
+template <bool Wide> void Pass1Task() {
+    Pass1TaskRecord(Wide);
 }
 
 void Pass1ModuleEnd() {
@@ -277,8 +288,8 @@ struct HandlerTable {
         handler[kRecPublicDefsWide] = Pass1PublicDefs<true>;
         handler[kRecExternalDefs] = Pass1ExternalDefs<false>;
         handler[kRecExternalDefsWide] = Pass1ExternalDefs<true>;
-        handler[kRecTask] = Pass1Task;
-        handler[kRecTaskWide] = Pass1Task;
+        handler[kRecTask] = Pass1Task<false>;
+        handler[kRecTaskWide] = Pass1Task<true>;
         handler[kRecRegisterMasks] = Pass1RegisterMasks;
         handler[kRecMakeInfo] = TakeMakeInformation;
         // A module header inside a module and the library records stay invalid.

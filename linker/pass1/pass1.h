@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fennic.h"
 
@@ -26,6 +27,7 @@ struct Pass1State {
     SymbolRec *startCodePublic = nullptr; // "?C_PSCO_ISR" once a module defines it
     uint16_t lastContentSegment = 0;      // segment id and offset of the last content record
     uint16_t lastContentOffset = 0;
+    std::vector<uint8_t> lastContent;              // its bytes, kept while references are recorded
     SymbolRec *externalIds[kExternalIdCount] = {}; // the current module's externals by id
     uint32_t externalIdsUsed = 0;                  // entries from this id on are empty
 

@@ -46,9 +46,11 @@ inline Bytes Header(const std::string &module, uint8_t model = 1) {
 inline Bytes End(const std::string &module, uint8_t banks = 0x01) {
     return Record(0x04, Cat({Name(module), {0x00, 0x00, banks, 0x00}}));
 }
-// A wide segment-definition record with one relocatable CODE segment.
+// A wide segment-definition record with one relocatable CODE segment. It is an interrupt function
+// (type 40H): entered from outside, it is a root of the call tree, so that a module that calls
+// nothing links without the overlay analysis' warnings for uncalled code.
 inline Bytes CodeSegment(const std::string &name) {
-    return Record(0x0F, Cat({{0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x10, 0x00}, Name(name)}));
+    return Record(0x0F, Cat({{0x01, 0x00, 0x40, 0x01, 0x00, 0x00, 0x00, 0x10, 0x00}, Name(name)}));
 }
 // A complete small module: header, one segment definition, content, end.
 inline Bytes Module(const std::string &module) {

@@ -117,7 +117,9 @@ TEST_P(LinkMap, ListingFromTheModelLineOn) {
     for (const InputFile &f : c.files)
         Build(f.inLibraryFolder ? libDir : dir, f);
     if (::testing::Test::HasFatalFailure()) return;
-    std::vector<std::string> args{c.args[0], "TO", "prog"};
+    // The modules here refer to one another by externals only, without code that calls: the overlay
+    // analysis would find no root. It is tested in fennic_overlay_test.cpp.
+    std::vector<std::string> args{c.args[0], "TO", "prog", "NOOVERLAY"};
     args.insert(args.end(), c.args.begin() + 1, c.args.end());
     ToolResult r = RunTool(ToolRun{FENNIC_PATH, args, "", dir.path(), {{"TAMSKLIB", libDir.path()}}, {}});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;

@@ -21,13 +21,13 @@ const std::string kPrograms = PROGRAM_FIXTURES;
 
 class Pass2 : public ::testing::Test {
   protected:
-    void Make(const std::string &name) {
-        dir_.Write(name + ".desc", ReadFile(kPrograms + "/" + name + ".desc"));
+    void Make(const std::string &name, const std::string &folder = kPrograms) {
+        dir_.Write(name + ".desc", ReadFile(folder + "/" + name + ".desc"));
         ToolResult r = RunTool(ToolRun{OMFMAKE_PATH, {name + ".desc", name + ".obj"}, "", dir_.path(), {}, {}});
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
     ToolResult Link(const std::string &inputs, std::vector<std::string> controls) {
-        std::vector<std::string> args{inputs, "TO", "prog", "NODEFAULTLIBRARY"};
+        std::vector<std::string> args{inputs, "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY"};
         args.insert(args.end(), controls.begin(), controls.end());
         return RunTool(ToolRun{FENNIC_PATH, args, "", dir_.path(), {{"TAMSKTMP", tmp_.path()}}, {}});
     }
@@ -119,11 +119,13 @@ TEST_F(Pass2, ErroneousSegmentRefused) {
 }
 
 // In code bank 2 (BANKAREA 8000H-0FFFFH) content and code items carry the bank byte 10H + 2, the
-// procedure scope the block type 12H; the symbol table shows the bank.
+// procedure scope the block type 12H; the symbol table shows the bank. Banked code needs the bank
+// switch module.
 TEST_F(Pass2, BankedCodeCarriesItsBank) {
     Make("banked");
+    Make("bankswitch", BANKING_FIXTURES);
     if (HasFatalFailure()) return;
-    ToolResult r = Link("BANK2 {banked.obj}", {"BANKAREA(8000H,0FFFFH)", "PAGELENGTH(200)"});
+    ToolResult r = Link("bankswitch.obj,BANK2 {banked.obj}", {"BANKAREA(8000H,0FFFFH)", "PAGELENGTH(200)"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string dump = Dump();
     EXPECT_NE(dump.find("CONTENT seg=18 off=0x8000 data=0022\n"), std::string::npos) << dump;

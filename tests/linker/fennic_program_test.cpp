@@ -32,7 +32,7 @@ class SmallProgram : public ::testing::Test {
         ToolResult c = RunTool(ToolRun{TAMSK_PATH, {"data.c"}, "", dir_.path(), {}, {}});
         ASSERT_EQ(c.exitCode, 0) << c.output;
         ToolResult r = RunTool(ToolRun{FENNIC_PATH,
-                                       {"main.obj,f.obj,data.OBJ", "TO", "prog", "NODEFAULTLIBRARY"},
+                                       {"main.obj,f.obj,data.OBJ", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY"},
                                        "",
                                        dir_.path(),
                                        {{"TAMSKTMP", tmp_.path()}},
@@ -103,7 +103,7 @@ TEST_F(SmallProgram, BytesAtTheMappedAddresses) {
 TEST_F(SmallProgram, ModuleFromALibraryGivesTheSameBytes) {
     ASSERT_EQ(RunTool(ToolRun{OMFLIB_PATH, {"fl.lib", "f.obj"}, "", dir_.path(), {}, {}}).exitCode, 0);
     ToolResult r = RunTool(ToolRun{FENNIC_PATH,
-                                   {"main.obj,data.OBJ,fl.lib", "TO", "plib", "NODEFAULTLIBRARY"},
+                                   {"main.obj,data.OBJ,fl.lib", "TO", "plib", "NODEFAULTLIBRARY", "NOOVERLAY"},
                                    "",
                                    dir_.path(),
                                    {{"TAMSKTMP", tmp_.path()}},

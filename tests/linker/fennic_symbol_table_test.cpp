@@ -38,7 +38,7 @@ class NamesOfALink : public ::testing::Test {
     }
     // Links with the controls; the listing with LF line ends.
     std::string Link(std::vector<std::string> controls, int exitCode = 0) {
-        std::vector<std::string> args{"symbols.obj,gmod.obj", "TO", "prog", "NODEFAULTLIBRARY"};
+        std::vector<std::string> args{"symbols.obj,gmod.obj", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY"};
         args.insert(args.end(), controls.begin(), controls.end());
         ToolResult r = RunTool(ToolRun{FENNIC_PATH, args, "", dir_.path(), {{"TAMSKTMP", tmp_.path()}}, {}});
         EXPECT_EQ(r.exitCode, exitCode) << r.output;
@@ -150,7 +150,7 @@ TEST_F(NamesOfALink, MakeInformationRewrittenWithTheFlags) {
     Link({"REGFILE(prog.reg)", "AMAKE"});
     std::string dump = Dump();
     size_t at = dump.find(
-        "000000: AMAKE marker=0xFF text=\"FENNIC symbols.obj,gmod.obj TO prog NODEFAULTLIBRARY REGFILE(prog.reg) "
+        "000000: AMAKE marker=0xFF text=\"FENNIC symbols.obj,gmod.obj TO prog NODEFAULTLIBRARY NOOVERLAY REGFILE(prog.reg) "
         "AMAKE \"\n  kind=OBJECT flags=0x00 time=");
     EXPECT_EQ(at, 0u) << dump;
     EXPECT_NE(dump.find("  kind=INPUT flags=0x02 time="), std::string::npos) << dump;

@@ -1,0 +1,222 @@
+// Real-time kernel programs, end to end: a program module with task functions (task records) and a
+// kernel module with template segments, made by omfmake from the descriptions below and linked by
+// fennic; the task table of the map, the template segments as sized or copied, and the messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "main_program.h"
+#include "tasks.h"
+#include "tool_runner.h"
+
+using testsupport::RunTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+using testsupport::ToolRun;
+
+namespace {
+
+struct Task {
+    int number, priority, bank;
+};
+
+// MAIN: one code segment ?PR?T<n>?MAIN (?PR?T<n>X?MAIN for a number given again) and one task record
+// per task (segment `segOverride` instead of the task's own when it is not negative).
+std::string Program(const std::vector<Task> &tasks, int segOverride = -1) {
+    std::string t = "MODHDR name=\"MAIN\" trn=0xFE model=1\nSEGDEFS.W\n";
+    std::vector<int> seen;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        bool again = std::find(seen.begin(), seen.end(), tasks[i].number) != seen.end();
+        seen.push_back(tasks[i].number);
+        t += "  id=" + std::to_string(i + 1) + " type=0x00 reloc=UNIT size=4 name=\"?PR?T" +
+             std::to_string(tasks[i].number) + (again ? "X" : "") + "?MAIN\"\n";
+    }
+    for (size_t i = 0; i < tasks.size(); ++i)
+        t += "TASK.W seg=" + std::to_string(segOverride >= 0 ? segOverride : int(i + 1)) +
+             " entry=0 task=" + std::to_string(tasks[i].number) + " prio=" + std::to_string(tasks[i].priority) +
+             " bank=" + std::to_string(tasks[i].bank) + "\n";
+    return t + "MODEND name=\"MAIN\" banks=1\n";
+}
+
+// The kernel's template segments (DATA, 2 bytes each unless given).
+std::string Kernel(const std::vector<std::string> &templates) {
+    std::string t = "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n";
+    for (size_t i = 0; i < templates.size(); ++i)
+        t += "  id=" + std::to_string(i + 1) + " type=0x02 reloc=UNIT size=2 name=\"" + templates[i] + "\"\n";
+    return t + "MODEND name=\"KERNEL\" banks=1\n";
+}
+
+struct KernelCase {
+    const char *name;
+    std::vector<Task> tasks;
+    int segOverride;
+    std::vector<std::string> templates;
+    std::vector<std::string> controls;
+    int exitCode;
+    std::vector<std::string> present; // in the map, or on the console after a fatal error
+};
+void PrintTo(const KernelCase &c, std::ostream *os) { *os << c.name; }
+
+class KernelPrograms : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(KernelPrograms, TaskTablesAndMessages) {
+    const KernelCase &c = GetParam();
+    TempDir dir;
+    dir.Write("main.desc", Program(c.tasks, c.segOverride));
+    dir.Write("kernel.desc", Kernel(c.templates));
+    for (const char *m : {"main", "kernel"}) {
+        ToolResult r =
+            RunTool(ToolRun{OMFMAKE_PATH, {std::string(m) + ".desc", std::string(m) + ".obj"}, "", dir.path(), {}, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    std::vector<std::string> args{"main.obj,kernel.obj", "TO",        "prog",
+                                  "NODEFAULTLIBRARY",    "NOOVERLAY", "PAGELENGTH(1000)"};
+    args.insert(args.end(), c.controls.begin(), c.controls.end());
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH, args, "", dir.path(), {}, {}});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    std::string shown = dir.Exists("prog.M51") ? dir.Read("prog.M51") : r.output;
+    for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
+    for (const std::string &text : c.present)
+        EXPECT_NE(shown.find(text), std::string::npos) << "missing: " << text << "\n" << shown;
+}
+
+const std::string kHead = "TASK TABLE OF MODULE:  prog (MAIN)\n\n"
+                          "TASKID   PRIORITY   REG-BANK   SEGMENT NAME\n"
+                          "-------------------------------------------\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KernelPrograms,
+    ::testing::Values(
+        KernelCase{"FullKernelTasksAtTheLimits",
+                   {{255, 2, 0}, {0, 0, 0}, {3, 3, 1}},
+                   -1,
+                   {},
+                   {"RONDO"},
+                   0,
+                   {kHead + "0        0          0          ?PR?T0?MAIN\n"
+                            "3        3          1          ?PR?T3?MAIN\n"
+                            "255      2          0          ?PR?T255?MAIN\n\n\n\n"}},
+        KernelCase{
+            "SmallKernelWithoutPriorities",
+            {{0, 0, 0}, {15, 0, 0}},
+            -1,
+            {},
+            {"RONDOTINY"},
+            0,
+            {kHead + "0        0          0          ?PR?T0?MAIN\n15       0          0          ?PR?T15?MAIN\n"}},
+        KernelCase{"SmallKernelLimits",
+                   {{1, 1, 0}, {16, 0, 0}},
+                   -1,
+                   {},
+                   {"RONDOTINY"},
+                   2,
+                   {"*** ERROR L131: ILLEGAL PRIORITY FOR TASK\n    TASK:    ?PR?T1?MAIN\n    TASKID:  1\n",
+                    "*** ERROR L132: ILLEGAL TASKID: RONDO TINY SUPPORTS ONLY 16 TASKS\n    TASK:    ?PR?T16?MAIN\n"
+                    "    TASKID:  16\n"}},
+        KernelCase{"FullKernelPriorityAndBankRules",
+                   {{1, 3, 0}, {2, 2, 1}, {4, 4, 2}},
+                   -1,
+                   {},
+                   {"RONDO"},
+                   2,
+                   {"*** ERROR L126: TASK WITH PRIORITY 3 CANNOT WORK WITH REGISTERBANK 0\n    TASK:    ?PR?T1?MAIN\n",
+                    "*** ERROR L127: TASK REQUIRES REGISTERBANK 0\n    TASK:    ?PR?T2?MAIN\n    TASKID:  2\n",
+                    "*** ERROR L131: ILLEGAL PRIORITY FOR TASK\n    TASK:    ?PR?T4?MAIN\n    TASKID:  4\n"}},
+        KernelCase{"TaskNumberUsedTwice",
+                   {{5, 0, 0}, {5, 1, 0}},
+                   -1,
+                   {},
+                   {"RONDO"},
+                   2,
+                   {"*** ERROR L125: DUPLICATE TASK NUMBER\n    TASK1:   ?PR?T5?MAIN\n    TASK2:   ?PR?T5X?MAIN\n"
+                    "    TASKID:  5\n",
+                    kHead + "5        0          0          ?PR?T5?MAIN\n\n"}},
+        KernelCase{
+            "TasksWithoutAKernelControl", {{0, 0, 0}}, -1, {}, {}, 3, {"*** FATAL ERROR L234: USE RONDO CONTROL"}},
+        KernelCase{"TaskRecordWithoutItsSegment",
+                   {{0, 0, 0}},
+                   0,
+                   {},
+                   {"RONDO"},
+                   3,
+                   {"*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  main.obj"}},
+        // Tasks 0, 3 and 7: a ?S template of 2 bytes takes (7 + 1) * 2, a ?L template 3 * 2; a ?N
+        // template is copied per task of register bank 0 (task 3 uses bank 1), a ?U template per
+        // register bank 1-3 in use.
+        KernelCase{"TemplatesSizedAndCopied",
+                   {{0, 0, 0}, {3, 3, 1}, {7, 1, 0}},
+                   -1,
+                   {"?RDO?TAB?S", "?RDO?LIST?L", "?RDO?STK?N", "?RDO?BANK?U"},
+                   {"RONDO"},
+                   0,
+                   {"     0010H     UNIT         ?RDO?TAB?S\n", "     0006H     UNIT         ?RDO?LIST?L\n",
+                    "     0002H     UNIT         ?RDO?STK?0\n", "     0002H     UNIT         ?RDO?STK?7\n",
+                    "     0002H     UNIT         ?RDO?BANK?1\n"}},
+        KernelCase{"TemplateNameThatDoesNotParse",
+                   {{0, 0, 0}},
+                   -1,
+                   {"?RDO?TAB?Q"},
+                   {"RONDO"},
+                   3,
+                   {"*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  ?RDO?TAB?Q IN KERNEL"}}));
+
+// The tables pass 2 writes, from a link run in this process: tasks 0, 3 (register bank 1) and 7; the
+// kernel's ?S template of 2 bytes per task number holds ?RDO_TASKNUMBER, its ?L template of 2 bytes per
+// task ?RDO_REGBANK; its interrupt descriptor has 4 bytes and the program owns vectors 0 and 2.
+TEST(KernelTables, ElementsByTaskNumberAndByCount) {
+    TempDir dir;
+    dir.Write("main.desc", "MODHDR name=\"MAIN\" trn=0xFE model=1\nSEGDEFS.W\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x03 size=3 name=\"?CO?MAIN?V0\"\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x13 size=3 name=\"?CO?MAIN?V2\"\n"
+                           "  id=1 type=0x00 reloc=UNIT size=4 name=\"?PR?T0?MAIN\"\n"
+                           "  id=2 type=0x00 reloc=UNIT size=4 name=\"?PR?T3?MAIN\"\n"
+                           "  id=3 type=0x00 reloc=UNIT size=4 name=\"?PR?T7?MAIN\"\n"
+                           "TASK.W seg=1 entry=0 task=0 prio=0 bank=0\nTASK.W seg=2 entry=0 task=3 prio=3 bank=1\n"
+                           "TASK.W seg=3 entry=0 task=7 prio=1 bank=0\nMODEND name=\"MAIN\" banks=1\n");
+    dir.Write("kernel.desc", "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n"
+                             "  id=1 type=0x02 reloc=UNIT size=2 name=\"?RDO?TAB?S\"\n"
+                             "  id=2 type=0x02 reloc=UNIT size=2 name=\"?RDO?LIST?L\"\n"
+                             "  id=3 type=0x00 reloc=UNIT size=4 name=\"?RDO?ISRDESCR\"\n"
+                             "PUBDEFS.W\n  seg=1 mtype=DATA off=0 name=\"?RDO_TASKNUMBER\"\n"
+                             "  seg=2 mtype=DATA off=0 name=\"?RDO_REGBANK\"\nMODEND name=\"KERNEL\" banks=1\n");
+    for (const char *m : {"main", "kernel"}) {
+        ToolResult r =
+            RunTool(ToolRun{OMFMAKE_PATH, {std::string(m) + ".desc", std::string(m) + ".obj"}, "", dir.path(), {}, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    std::vector<std::string> args{"fennic",
+                                  dir.File("main.obj") + "," + dir.File("kernel.obj"),
+                                  "TO",
+                                  dir.File("prog"),
+                                  "NODEFAULTLIBRARY",
+                                  "NOOVERLAY",
+                                  "RONDO"};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    int code = FennicMain(static_cast<int>(argv.size()), argv.data());
+    std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << console;
+    // DATA: register bank 0 at 0, then the largest first: ?RDO?TAB?S (16 bytes) at 08H, ?RDO?LIST?L
+    // (6 bytes) at 18H.
+    std::vector<TaskTableWrite> w = TaskTableWrites();
+    ASSERT_EQ(w.size(), 3u + 3u + 4u);
+    std::vector<std::pair<uint16_t, uint8_t>> elements;
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(w[i].bytes.size(), 1u);
+        elements.emplace_back(w[i].address, w[i].bytes[0]);
+    }
+    // In the order of the table symbols: ?RDO_REGBANK (stride 6 / 3 tasks, by count), then
+    // ?RDO_TASKNUMBER (stride 16 / 8 task numbers, by number).
+    std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x18, 0}, {0x1A, 1}, {0x1C, 0},
+                                                          {0x08, 0}, {0x0E, 3}, {0x16, 7}};
+    EXPECT_EQ(elements, expected);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[6 + i].address, w[6].address + i);
+        EXPECT_EQ(w[6 + i].bytes, std::vector<uint8_t>{uint8_t(i == 0 || i == 2)}) << i;
+    }
+}
+
+} // namespace
