@@ -220,14 +220,10 @@ void ExpressionStatement(ExprNode *e, int depth) {
     if (e && Generating()) {
         if (e->op == EO_ANDAND || e->op == EO_OROR) {
             const uint16_t label = NewLabel();
-            ++HoldDepth;
             GenLogicalStatement(e, label);
-            --HoldDepth;
             EmitLabel(label);
         } else {
-            ++HoldDepth;
             GenExprStatement(e, depth);
-            --HoldDepth;
         }
     }
     ResetExprPool();
@@ -285,12 +281,10 @@ void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue) {
     if (e) {
         CheckCondition(e);
         if (Generating()) {
-            ++HoldDepth;
             if (jumpIfTrue)
                 GenJumpIfTrue(e, label);
             else
                 GenJumpIfFalse(e, label);
-            --HoldDepth;
         }
     }
     ResetExprPool();
@@ -370,10 +364,9 @@ void BeginSwitch(ExprNode *selector) {
     }
     // Only a legal selector gives the case labels its type; after error 255 they are read as int.
     s.selectorType = selectorType;
-    ++HoldDepth;
+    HeldTriples held; // the selector's value until SWITCH takes it
     Triple *value = GenExprStatement(e, 1);
     Triple *sw = AppendStatementTriple(TO_SWITCH);
-    --HoldDepth;
     sw->left = value;
     sw->column = e->vkind;
     s.anchor = static_cast<int16_t>(sw->index);
@@ -455,11 +448,7 @@ void ReturnStatement(ExprNode *expression) {
                                                       : Cast(expression, returnType, false);
             e = PrepareExpression(e, false);
             EmitLineTriple();
-            if (e && Generating()) {
-                ++HoldDepth;
-                GenReturnValue(e, ColumnOfType(returnType));
-                --HoldDepth;
-            }
+            if (e && Generating()) GenReturnValue(e, ColumnOfType(returnType));
         }
         ResetExprPool();
     } else if (returnKind != TK_VOID && returnKind != TK_INT) {

@@ -232,6 +232,7 @@ void EndFunctionTriples(Symbol *f) {
 }
 
 int GenIncomingRegParams(Symbol *first, bool reentrant) {
+    HeldTriples held; // each REGPARM points at the one before it
     Triple *regparms[3];
     Symbol *params[3];
     ParamRegisterSets sets;

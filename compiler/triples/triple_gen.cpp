@@ -439,6 +439,9 @@ int ExprCost(const ExprNode *node, bool bitFlag) {
 }
 
 Triple *GenExpr(ExprNode *node, uint8_t flags) {
+    // Operations made here are operands of the ones made after them, also at ExprDepth 0 (a
+    // statement's own value, the left side of a comma).
+    HeldTriples held;
     switch (node->op) {
     case EO_CONST: {
         Triple *leaf = LeafOf(node);
@@ -592,10 +595,18 @@ void GenJump(ExprNode *node, uint16_t label, bool whenTrue) {
 
 } // namespace
 
-void GenJumpIfTrue(ExprNode *node, uint16_t label) { GenJump(node, label, true); }
-void GenJumpIfFalse(ExprNode *node, uint16_t label) { GenJump(node, label, false); }
+void GenJumpIfTrue(ExprNode *node, uint16_t label) {
+    HeldTriples held;
+    GenJump(node, label, true);
+}
+
+void GenJumpIfFalse(ExprNode *node, uint16_t label) {
+    HeldTriples held;
+    GenJump(node, label, false);
+}
 
 Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn) {
+    HeldTriples held; // the value until RETV takes it
     if (returnColumn == TC_STRU) returnColumn = TC_PTR;
     ExprNode *inner = node;
     while (inner->op == EO_CONV) inner = inner->left;

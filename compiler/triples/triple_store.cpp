@@ -82,7 +82,9 @@ bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
 namespace {
 
 // Between expressions nothing points at the held operations any more: once more than the flush
-// mark are held they are written out and their pool freed.
+// mark are held they are written out and their pool freed. Called before a record is taken, so
+// the new record never lies in the freed pool; whoever still points at a held operation holds the
+// store (HeldTriples).
 void FlushHeldBetweenExpressions() {
     if (HeldList && ExprDepth == 0 && HoldDepth == 0 && HeldCount > kFlushHeld) {
         FlushHeldTriples();

@@ -20,9 +20,19 @@ struct RaisedDepth {
     ~RaisedDepth() { --ExprDepth; }
 };
 
-// Above 0 while the statement code generates one expression or condition: its triples are held
-// in memory until it is complete, whatever depth the generator itself is at.
+// Above 0 while operations are made that later operations still point to: nothing held is
+// written out and freed before the last of them is appended, whatever ExprDepth is.
 extern int HoldDepth;
+
+// Holds the store for the scope. The triple generator takes one in each of its entry points, so
+// an expression or condition is held whoever generates it; a caller that keeps a generated
+// operation beyond the call (a SWITCH's selector, a chain of register parameters) takes its own.
+struct HeldTriples {
+    HeldTriples() { ++HoldDepth; }
+    ~HeldTriples() { --HoldDepth; }
+    HeldTriples(const HeldTriples &) = delete;
+    HeldTriples &operator=(const HeldTriples &) = delete;
+};
 extern uint16_t TripleCount; // operations appended in this function
 extern uint16_t LeafCount;   // leaves made in this function
 // The state of the function being compiled, shared by the passes that work on one function
