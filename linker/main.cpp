@@ -1,5 +1,3 @@
 #include "main_program.h"
 
-int main(int argc, char **argv) {
-    return FennicMain(argc, argv);
-}
+int main(int argc, char **argv) { return FennicMain(argc, argv); }

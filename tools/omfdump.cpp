@@ -22,8 +22,8 @@ int main(int argc, char **argv) {
         omf::CheckFile(bytes, &std::cout);
     } catch (const omf::FormatError &e) {
         std::cout.flush();
-        std::fprintf(stderr, "omfdump: %s: offset 0x%06llX: %s\n", argv[1],
-                     static_cast<unsigned long long>(e.offset), e.message.c_str());
+        std::fprintf(stderr, "omfdump: %s: offset 0x%06llX: %s\n", argv[1], static_cast<unsigned long long>(e.offset),
+                     e.message.c_str());
         return 1;
     }
     return 0;

@@ -19,8 +19,7 @@ int main(int argc, char **argv) {
     }
     std::string bytes;
     try {
-        bytes = omf::MakeFromDescription(
-            std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
+        bytes = omf::MakeFromDescription(std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
     } catch (const omf::DescriptionError &e) {
         std::fprintf(stderr, "omfmake: %s:%zu: %s\n", argv[1], e.line, e.message.c_str());
         return 1;

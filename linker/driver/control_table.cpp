@@ -182,8 +182,7 @@ static_assert(sizeof ControlTable / sizeof ControlTable[0] == 171);
 
 const ControlRow *FindControl(const char *keyword, int length) {
     for (const ControlRow &row : ControlTable)
-        if (static_cast<int>(std::strlen(row.keyword)) == length &&
-            std::memcmp(row.keyword, keyword, length) == 0)
+        if (static_cast<int>(std::strlen(row.keyword)) == length && std::memcmp(row.keyword, keyword, length) == 0)
             return &row;
     return nullptr;
 }

@@ -24,15 +24,9 @@ constexpr uint16_t kPrecedeAddressMax = 0x2F;
 constexpr uint16_t kBitAreaStart = 0x100; // bit 0 of byte 20H on the bit scale
 constexpr int kBitsPerByte = 8;
 
-uint16_t TokenWord() {
-    return static_cast<uint16_t>(ParseNumber() & kWordMax);
-}
-bool TokenIs(const char *word) {
-    return std::strcmp(Scan.token, word) == 0;
-}
-bool TokenStartsWithDigit() {
-    return Scan.tokenLength > 0 && Scan.token[0] >= '0' && Scan.token[0] <= '9';
-}
+uint16_t TokenWord() { return static_cast<uint16_t>(ParseNumber() & kWordMax); }
+bool TokenIs(const char *word) { return std::strcmp(Scan.token, word) == 0; }
+bool TokenStartsWithDigit() { return Scan.tokenLength > 0 && Scan.token[0] >= '0' && Scan.token[0] <= '9'; }
 
 // A start address of the DATA, BIT or IDATA control, kept on the bit scale.
 void SetDataStart(bool &given, uint16_t &start, uint16_t address, uint16_t max, uint16_t bitValue) {
@@ -70,12 +64,8 @@ void ParseNumericItem(uint8_t number, uint8_t bank) {
     case kCtlIdata:
         SetDataStart(Ctl.idataStartGiven, Ctl.idataStart, address, kIndirectByteMax, address * kBitsPerByte);
         break;
-    case kCtlXdata:
-        AddAddressRange(Ctl.xdataRanges, Ctl.xdataRangeCount, address);
-        break;
-    case kCtlCode:
-        AddAddressRange(Ctl.codeRanges, Ctl.codeRangeCount, address);
-        break;
+    case kCtlXdata: AddAddressRange(Ctl.xdataRanges, Ctl.xdataRangeCount, address); break;
+    case kCtlCode: AddAddressRange(Ctl.codeRanges, Ctl.codeRangeCount, address); break;
     default: // a bank control
         if (Ctl.bankStartGiven[bank]) FatalError(kFatalStartTwice);
         Ctl.bankStartGiven[bank] = true;
@@ -119,8 +109,8 @@ void ParseSegmentList(uint8_t number, uint8_t controlClass, uint8_t bank) {
             ReadToken();
             if (Scan.tokenLength != 0) FatalError(kFatalSyntax);
         }
-        SegmentRec *seg = NewSegmentPlaceholder(
-            name.c_str(), name.size(), controlClass | (addressGiven ? kClassAbsolute : 0), address, bank);
+        SegmentRec *seg = NewSegmentPlaceholder(name.c_str(), name.size(),
+                                                controlClass | (addressGiven ? kClassAbsolute : 0), address, bank);
         if (wildcard) {
             seg->flags |= kSegWildcard;
             Core.wildcardPatterns = true;
@@ -234,20 +224,13 @@ void ParseOutputName() {
 
 uint8_t ControlClassOf(uint8_t number) {
     switch (number) {
-    case kCtlPrecede:
-        return kClassPrecede;
-    case kCtlBit:
-        return kClassBitControl;
-    case kCtlData:
-        return kClassDataControl;
-    case kCtlIdata:
-        return kClassIdataControl;
-    case kCtlStack:
-        return kClassStackControl;
-    case kCtlXdata:
-        return kClassXdataControl;
-    default:
-        return kClassCodeControl; // CODE and the bank controls
+    case kCtlPrecede: return kClassPrecede;
+    case kCtlBit: return kClassBitControl;
+    case kCtlData: return kClassDataControl;
+    case kCtlIdata: return kClassIdataControl;
+    case kCtlStack: return kClassStackControl;
+    case kCtlXdata: return kClassXdataControl;
+    default: return kClassCodeControl; // CODE and the bank controls
     }
 }
 
@@ -265,21 +248,14 @@ void ParseControl(const ControlRow &row) {
         return;
     }
     switch (number) {
-    case kCtlNone:
-        break;
-    case kCtlPrint:
-        Ctl.listingName = ParseParenFileName();
-        break;
-    case kCtlPageWidth:
-        Ctl.pageWidth = static_cast<uint16_t>(ParseParenNumber(kPageWidthMin, kPageWidthMax));
-        break;
+    case kCtlNone: break;
+    case kCtlPrint: Ctl.listingName = ParseParenFileName(); break;
+    case kCtlPageWidth: Ctl.pageWidth = static_cast<uint16_t>(ParseParenNumber(kPageWidthMin, kPageWidthMax)); break;
     case kCtlIxref:
         Ctl.ixref = true;
         ParseIxrefOptions();
         break;
-    case kCtlNoIxref:
-        Ctl.ixref = false;
-        break;
+    case kCtlNoIxref: Ctl.ixref = false; break;
     case kCtlName:
         ExpectOpenParen();
         ReadToken();
@@ -287,147 +263,67 @@ void ParseControl(const ControlRow &row) {
         Ctl.outputModuleName = TokenText();
         ExpectCloseParen();
         break;
-    case kCtlDebugLines:
-        Ctl.debugLines = true;
-        break;
-    case kCtlNoDebugLines:
-        Ctl.debugLines = false;
-        break;
-    case kCtlDebugPublics:
-        Ctl.debugPublics = true;
-        break;
-    case kCtlNoDebugPublics:
-        Ctl.debugPublics = false;
-        break;
-    case kCtlDebugSymbols:
-        Ctl.debugSymbols = true;
-        break;
-    case kCtlNoDebugSymbols:
-        Ctl.debugSymbols = false;
-        break;
-    case kCtlMap:
-        Ctl.map = true;
-        break;
-    case kCtlNoMap:
-        Ctl.map = false;
-        break;
-    case kCtlLines:
-        Ctl.listLines = true;
-        break;
-    case kCtlNoLines:
-        Ctl.listLines = false;
-        break;
-    case kCtlPublics:
-        Ctl.listPublics = true;
-        break;
-    case kCtlNoPublics:
-        Ctl.listPublics = false;
-        break;
-    case kCtlSymbols:
-        Ctl.listSymbols = true;
-        break;
-    case kCtlNoSymbols:
-        Ctl.listSymbols = false;
-        break;
+    case kCtlDebugLines: Ctl.debugLines = true; break;
+    case kCtlNoDebugLines: Ctl.debugLines = false; break;
+    case kCtlDebugPublics: Ctl.debugPublics = true; break;
+    case kCtlNoDebugPublics: Ctl.debugPublics = false; break;
+    case kCtlDebugSymbols: Ctl.debugSymbols = true; break;
+    case kCtlNoDebugSymbols: Ctl.debugSymbols = false; break;
+    case kCtlMap: Ctl.map = true; break;
+    case kCtlNoMap: Ctl.map = false; break;
+    case kCtlLines: Ctl.listLines = true; break;
+    case kCtlNoLines: Ctl.listLines = false; break;
+    case kCtlPublics: Ctl.listPublics = true; break;
+    case kCtlNoPublics: Ctl.listPublics = false; break;
+    case kCtlSymbols: Ctl.listSymbols = true; break;
+    case kCtlNoSymbols: Ctl.listSymbols = false; break;
     case kCtlPrecede:
     case kCtlBit:
     case kCtlData:
     case kCtlIdata:
     case kCtlStack:
     case kCtlXdata:
-    case kCtlCode:
-        ParseSegmentList(number, ControlClassOf(number), 0);
-        break;
+    case kCtlCode: ParseSegmentList(number, ControlClassOf(number), 0); break;
     case kCtlRamSize: {
         uint32_t size = ParseParenNumber(0, kWordMax);
         if (size > kRamSizeMax || size < kRamSizeMin) FatalError(kFatalRamSize);
         Ctl.ramSize = static_cast<uint16_t>(size);
         break;
     }
-    case kCtlPageLength:
-        Ctl.pageLength = static_cast<uint16_t>(ParseParenNumber(kPageLengthMin, kWordMax));
-        break;
-    case kCtlOverlay:
-        ParseOverlayItems();
-        break;
-    case kCtlNoOverlay:
-        Ctl.overlay = false;
-        break;
-    case kCtlNoDefaultLibrary:
-        Ctl.defaultLibraries = false;
-        break;
+    case kCtlPageLength: Ctl.pageLength = static_cast<uint16_t>(ParseParenNumber(kPageLengthMin, kWordMax)); break;
+    case kCtlOverlay: ParseOverlayItems(); break;
+    case kCtlNoOverlay: Ctl.overlay = false; break;
+    case kCtlNoDefaultLibrary: Ctl.defaultLibraries = false; break;
     case kCtlPdata:
         Ctl.pdataPage = static_cast<uint16_t>(ParseParenNumber(0, kWordMax));
         Ctl.pdataGiven = true;
         break;
-    case kCtlTo:
-        ParseOutputName();
-        break;
-    case kCtlBankArea:
-        ParseBankArea();
-        break;
-    case kCtlRondo:
-        Ctl.rondo = true;
-        break;
-    case kCtlRondoTiny:
-        Ctl.rondoTiny = true;
-        break;
+    case kCtlTo: ParseOutputName(); break;
+    case kCtlBankArea: ParseBankArea(); break;
+    case kCtlRondo: Ctl.rondo = true; break;
+    case kCtlRondoTiny: Ctl.rondoTiny = true; break;
     case kCtlIbanking:
         Ctl.ibanking = true;
         // A register address above 0FFH is refused rather than cut to its low byte.
-        if (Scan.delimiter == '(')
-            Ctl.bankRegister = static_cast<uint8_t>(ParseParenNumber(0, kBankRegisterMax));
+        if (Scan.delimiter == '(') Ctl.bankRegister = static_cast<uint8_t>(ParseParenNumber(0, kBankRegisterMax));
         break;
-    case kCtlAmake:
-        Ctl.amake = true;
-        break;
-    case kCtlNoAmake:
-        Ctl.noAmake = true;
-        break;
-    case kCtlRegFile:
-        Ctl.regFileName = ParseParenFileName();
-        break;
-    case kCtlRdoIntBase:
-        Ctl.kernelIntBase = static_cast<uint16_t>(ParseParenNumber(0, kWordMax));
-        break;
-    case kCtlRecursions:
-        Ctl.recursionLimit = static_cast<uint16_t>(ParseParenNumber(0, kWordMax));
-        break;
-    case kCtlNoIndirectCall:
-        Ctl.indirectCalls = false;
-        break;
-    case kCtlNoJmpTab:
-        Ctl.jumpTable = false;
-        break;
-    case kCtlNoSortSize:
-        Ctl.sortBySize = false;
-        break;
-    case kCtlSpeedOvl:
-        Ctl.overlaySpeed = false;
-        break;
-    case kCtlNoAjmp:
-        Ctl.noAjmp = true;
-        break;
-    case kCtlDisableWarning:
-        ParseDisabledWarnings();
-        break;
-    case kCtlNoPrint:
-        Ctl.noPrint = true;
-        break;
-    case kCtlNoLibScan:
-        Ctl.noLibScan = true;
-        break;
-    case kCtlBrowse:
-        Ctl.browse = true;
-        break;
-    case kCtlGdFile:
-        Ctl.gdFileName = ParseParenFileName();
-        break;
-    case kCtlHexAdd:
-        ParseHexadd();
-        break;
-    default:
-        FatalError(kFatalInternal);
+    case kCtlAmake: Ctl.amake = true; break;
+    case kCtlNoAmake: Ctl.noAmake = true; break;
+    case kCtlRegFile: Ctl.regFileName = ParseParenFileName(); break;
+    case kCtlRdoIntBase: Ctl.kernelIntBase = static_cast<uint16_t>(ParseParenNumber(0, kWordMax)); break;
+    case kCtlRecursions: Ctl.recursionLimit = static_cast<uint16_t>(ParseParenNumber(0, kWordMax)); break;
+    case kCtlNoIndirectCall: Ctl.indirectCalls = false; break;
+    case kCtlNoJmpTab: Ctl.jumpTable = false; break;
+    case kCtlNoSortSize: Ctl.sortBySize = false; break;
+    case kCtlSpeedOvl: Ctl.overlaySpeed = false; break;
+    case kCtlNoAjmp: Ctl.noAjmp = true; break;
+    case kCtlDisableWarning: ParseDisabledWarnings(); break;
+    case kCtlNoPrint: Ctl.noPrint = true; break;
+    case kCtlNoLibScan: Ctl.noLibScan = true; break;
+    case kCtlBrowse: Ctl.browse = true; break;
+    case kCtlGdFile: Ctl.gdFileName = ParseParenFileName(); break;
+    case kCtlHexAdd: ParseHexadd(); break;
+    default: FatalError(kFatalInternal);
     }
 }
 

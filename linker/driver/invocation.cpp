@@ -28,19 +28,14 @@ constexpr int kLastBankNumber = 31;
 
 // Characters that end a token: the general set, and the smaller set while a file name is read.
 bool IsGeneralDelimiter(char c) {
-    return c != '\0' &&
-           (std::strchr(" ;,()=#!~`+-&|[]%{}", c) || c == '\n' || c == '\r' || c == kDel || c == kCtrlZ);
+    return c != '\0' && (std::strchr(" ;,()=#!~`+-&|[]%{}", c) || c == '\n' || c == '\r' || c == kDel || c == kCtrlZ);
 }
 bool IsFileNameDelimiter(char c) {
     return c != '\0' && (std::strchr(" ;,()[]{}", c) || c == '\n' || c == '\r' || c == kDel || c == kCtrlZ);
 }
-bool IsDelimiter(char c) {
-    return Scan.fileNameMode ? IsFileNameDelimiter(c) : IsGeneralDelimiter(c);
-}
+bool IsDelimiter(char c) { return Scan.fileNameMode ? IsFileNameDelimiter(c) : IsGeneralDelimiter(c); }
 
-char Peek() {
-    return Scan.position < Scan.text.size() ? Scan.text[Scan.position] : '\0';
-}
+char Peek() { return Scan.position < Scan.text.size() ? Scan.text[Scan.position] : '\0'; }
 
 void AppendTokenChar(char c) {
     // A token that would run past its limit is refused rather than split into two tokens.
@@ -53,9 +48,7 @@ void AppendEcho(const char *text, size_t length) {
     if (Scan.echo.size() + length > kEchoTextLimit) FatalError(kFatalNoMemory);
     Scan.echo.append(text, length);
 }
-void AppendEcho(const char *text) {
-    AppendEcho(text, std::strlen(text));
-}
+void AppendEcho(const char *text) { AppendEcho(text, std::strlen(text)); }
 
 // The bank index that the word before '{' selects.
 uint8_t ParseBankKeyword(uint8_t lastBank) {
@@ -106,13 +99,11 @@ void StripCommandFile(std::string &text) {
         if (c == '\t') {
             text[i] = ' ';
         } else if (c == ';' || (c == '/' && i + 1 < n && text[i + 1] == '/')) {
-            for (; i < n && text[i] != '\n'; ++i)
-                text[i] = ' ';
+            for (; i < n && text[i] != '\n'; ++i) text[i] = ' ';
         } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
             size_t end = text.find("*/", i + 2);
             size_t stop = end == std::string::npos ? n : end + 2;
-            for (; i < stop; ++i)
-                text[i] = ' ';
+            for (; i < stop; ++i) text[i] = ' ';
             --i;
         }
     }
@@ -183,8 +174,7 @@ void CheckOutputNames() {
     if (!Ctl.regFileName.empty()) outputs.push_back(&Ctl.regFileName);
     if (!Ctl.gdFileName.empty()) outputs.push_back(&Ctl.gdFileName);
     std::vector<platform::FileIdentity> outputIds;
-    for (const std::string *o : outputs)
-        outputIds.push_back(platform::IdentifyFile(*o));
+    for (const std::string *o : outputs) outputIds.push_back(platform::IdentifyFile(*o));
     for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
         platform::FileIdentity input = platform::IdentifyFile(f->name);
         for (const platform::FileIdentity &o : outputIds) {
@@ -206,15 +196,12 @@ void CheckOutputNames() {
 
 } // namespace
 
-std::string TokenText() {
-    return std::string(Scan.token, static_cast<size_t>(Scan.tokenLength));
-}
+std::string TokenText() { return std::string(Scan.token, static_cast<size_t>(Scan.tokenLength)); }
 
 void ScanToken() {
     Scan.tokenLength = 0;
     Scan.token[0] = '\0';
-    while (Peek() == ' ' || Peek() == '\t')
-        ++Scan.position;
+    while (Peek() == ' ' || Peek() == '\t') ++Scan.position;
     char quote = 0;
     int depth = 0;
     for (;;) {
@@ -263,8 +250,7 @@ void ScanToken() {
         ++Scan.position;
         if (IsDelimiter(c)) {
             if (c == ' ') {
-                while (Peek() == ' ' || Peek() == '\t')
-                    ++Scan.position;
+                while (Peek() == ' ' || Peek() == '\t') ++Scan.position;
                 char next = Peek() == '\r' ? '\n' : Peek();
                 if (IsDelimiter(next)) {
                     ++Scan.position;
@@ -275,8 +261,7 @@ void ScanToken() {
             return;
         }
         // Keywords and names are upper case; file names keep the spelling the user gave.
-        AppendTokenChar(Scan.fileNameMode ? c
-                                          : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        AppendTokenChar(Scan.fileNameMode ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     }
 }
 
@@ -291,21 +276,13 @@ void ReadToken() {
     char d = Scan.delimiter;
     char text[4] = {d, '\0'};
     switch (d) {
-    case '\n':
-        return;
+    case '\n': return;
     case '!':
-    case '~':
-        text[0] = ' ', text[1] = d, text[2] = ' ', text[3] = '\0';
-        break;
+    case '~': text[0] = ' ', text[1] = d, text[2] = ' ', text[3] = '\0'; break;
     case '(':
-    case '{':
-        text[0] = ' ', text[1] = d, text[2] = '\0';
-        break;
-    case ',':
-        text[1] = ' ', text[2] = '\0';
-        break;
-    default:
-        break;
+    case '{': text[0] = ' ', text[1] = d, text[2] = '\0'; break;
+    case ',': text[1] = ' ', text[2] = '\0'; break;
+    default: break;
     }
     AppendEcho(text);
 }
@@ -335,12 +312,8 @@ std::string MapDeviceName(const std::string &name) {
     return name;
 }
 
-bool IsConsoleName(const std::string &name) {
-    return strcasecmp(name.c_str(), "CON") == 0;
-}
-bool IsNullName(const std::string &name) {
-    return strcasecmp(name.c_str(), "NUL") == 0;
-}
+bool IsConsoleName(const std::string &name) { return strcasecmp(name.c_str(), "CON") == 0; }
+bool IsNullName(const std::string &name) { return strcasecmp(name.c_str(), "NUL") == 0; }
 
 // The token as a file name: device names mapped; the result replaces the token.
 void CheckFileName() {
@@ -368,30 +341,19 @@ uint32_t ParseNumber() {
         base = 16, digits += 2, count -= 2;
     } else if (count > 0) {
         switch (digits[count - 1]) {
-        case 'H':
-            base = 16, --count;
-            break;
-        case 'D':
-            base = 10, --count;
-            break;
+        case 'H': base = 16, --count; break;
+        case 'D': base = 10, --count; break;
         case 'Q':
-        case 'O':
-            base = 8, --count;
-            break;
-        case 'B':
-            base = 2, --count;
-            break;
-        default:
-            break;
+        case 'O': base = 8, --count; break;
+        case 'B': base = 2, --count; break;
+        default: break;
         }
     }
     if (count <= 0) FatalError(kFatalInvalidConstant);
     uint32_t value = 0;
     for (int i = 0; i < count; ++i) {
         char c = digits[i];
-        unsigned digit = c >= '0' && c <= '9'   ? unsigned(c - '0')
-                         : c >= 'A' && c <= 'Z' ? unsigned(c - 'A' + 10)
-                                                : 99;
+        unsigned digit = c >= '0' && c <= '9' ? unsigned(c - '0') : c >= 'A' && c <= 'Z' ? unsigned(c - 'A' + 10) : 99;
         if (digit >= base) FatalError(kFatalInvalidConstant);
         if (value >= 0x0FFFFFFF) FatalError(kFatalConstantTooLarge);
         value = value * base + digit;
@@ -429,12 +391,8 @@ bool CheckNameChars(bool allowStar) {
 }
 } // namespace
 
-void CheckName() {
-    CheckNameChars(false);
-}
-bool CheckSegmentName() {
-    return CheckNameChars(true);
-}
+void CheckName() { CheckNameChars(false); }
+bool CheckSegmentName() { return CheckNameChars(true); }
 
 std::string MakeDefaultName(const std::string &name, const char *extension) {
     size_t componentStart = name.find_last_of("/\\");
@@ -496,8 +454,7 @@ void ParseInvocation() {
             if (inBraces) FatalError(kFatalSyntax);
             return;
         }
-        if (Scan.tokenLength == 0 && static_cast<unsigned char>(Scan.delimiter) > ' ')
-            FatalError(kFatalItemMissing);
+        if (Scan.tokenLength == 0 && static_cast<unsigned char>(Scan.delimiter) > ' ') FatalError(kFatalItemMissing);
         ReadToken();
         break;
     }
@@ -512,8 +469,7 @@ void ReadInvocation(int argc, char **argv) {
     AppendEcho(" ");
     ProgramName = platform::BaseName(program);
     ProgramName.erase(std::min(ProgramName.find('.'), ProgramName.size()));
-    for (char &c : ProgramName)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char &c : ProgramName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     std::string text;
     for (int i = 1; i < argc; ++i) {

@@ -24,7 +24,7 @@ struct ListingState {
     int column = 0;
     uint16_t lineCount = 0; // lines on the current page
     uint16_t page = 0;
-    int continuationIndent = 0; // blanks before a continued line; 0: ">> "
+    int continuationIndent = 0;                        // blanks before a continued line; 0: ">> "
     char dateTime[28] = "15/02/1991  14:36:35  PAGE "; // filled when the listing is opened
 };
 ListingState Lst;
@@ -71,11 +71,9 @@ void FileChar(char c) {
     if (Lst.column >= Ctl.pageWidth) {
         FileChar('\n');
         if (Lst.continuationIndent > 0)
-            for (int i = 0; i < Lst.continuationIndent; ++i)
-                FileChar(' ');
+            for (int i = 0; i < Lst.continuationIndent; ++i) FileChar(' ');
         else
-            for (const char *p = kContinuation; *p; ++p)
-                FileChar(*p);
+            for (const char *p = kContinuation; *p; ++p) FileChar(*p);
         if (Lst.fd < 0) return;
     }
     PutFileByte(c);
@@ -83,8 +81,7 @@ void FileChar(char c) {
 }
 
 void FileText(const char *text) {
-    for (const char *p = text; *p && Lst.fd >= 0; ++p)
-        FileChar(*p);
+    for (const char *p = text; *p && Lst.fd >= 0; ++p) FileChar(*p);
 }
 
 void PageHeader() {
@@ -92,8 +89,7 @@ void PageHeader() {
     if (Lst.page > 1) FileChar(kFormFeed);
     FileText(BannerText.c_str());
     int blanks = Ctl.pageWidth - Lst.column - 32;
-    for (int i = 0; i < blanks; ++i)
-        FileChar(' ');
+    for (int i = 0; i < blanks; ++i) FileChar(' ');
     char tail[64];
     std::snprintf(tail, sizeof tail, "%s%d\n\n\n", Lst.dateTime, Lst.page);
     FileText(tail);
@@ -139,9 +135,7 @@ void ListDashes(int n) {
     ListOut(kDashes.c_str() + kFillLimit - n);
 }
 
-void SetContinuationIndent(int blanks) {
-    Lst.continuationIndent = blanks;
-}
+void SetContinuationIndent(int blanks) { Lst.continuationIndent = blanks; }
 
 void ListBitAddress(uint16_t v) {
     unsigned byte = v < 0x180 ? v / 8 : (v & 0xF8);
@@ -152,7 +146,6 @@ void SetListingEcho(bool on) {
     if (!on) std::fflush(stdout);
     Lst.echo = on;
 }
-
 
 void OpenListing(const std::string &invocation) {
     Lst = ListingState{};

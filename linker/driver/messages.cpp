@@ -27,9 +27,7 @@ const char *const kSpaceNames[8] = {"CODE    ", "XDATA   ", "DATA    ", "IDATA  
                                     "BIT     ", "NUMBER  ", "REG     ", "ILLEGAL "};
 constexpr int kSpaceNumberPrinted = 5, kSpaceRegPrinted = 6, kSpaceIllegalPrinted = 7;
 
-const char *SpaceName(uint32_t space) {
-    return kSpaceNames[space & 7];
-}
+const char *SpaceName(uint32_t space) { return kSpaceNames[space & 7]; }
 
 std::string BankName(uint32_t bankIndex) {
     if (bankIndex == 0 || bankIndex >= kBankIndexCount) return "ILLEGAL ";
@@ -40,39 +38,23 @@ std::string BankName(uint32_t bankIndex) {
 
 const char *IoErrorLine(uint8_t kind) {
     switch (kind) {
-    case kIoCannotCreate:
-        return "EXCEPTION 0029H: ACCESS TO FILE DENIED";
-    case kIoIllegalAccess:
-        return "EXCEPTION 0026H: ILLEGAL FILE ACCESS";
-    case kIoNotFound:
-        return "EXCEPTION 0021H: PATH OR FILE NOT FOUND";
-    default:
-        return "EXCEPTION 002AH: I/O-ERROR";
+    case kIoCannotCreate: return "EXCEPTION 0029H: ACCESS TO FILE DENIED";
+    case kIoIllegalAccess: return "EXCEPTION 0026H: ILLEGAL FILE ACCESS";
+    case kIoNotFound: return "EXCEPTION 0021H: PATH OR FILE NOT FOUND";
+    default: return "EXCEPTION 002AH: I/O-ERROR";
     }
 }
 
-const char *Text(MessageValue v) {
-    return v.text ? v.text : "";
-}
-unsigned Word(MessageValue v) {
-    return v.number & 0xFFFF;
-}
+const char *Text(MessageValue v) { return v.text ? v.text : ""; }
+unsigned Word(MessageValue v) { return v.number & 0xFFFF; }
 
 void ModuleLine(const char *file, const char *module) {
     ListPrint("    MODULE:  %s (%s)\n", file, module ? module : kModuleUnknown);
 }
-void SegmentLine(const char *name) {
-    ListPrint("    SEGMENT: %s\n", name);
-}
-void SymbolLine(const char *name) {
-    ListPrint("    SYMBOL:  %s\n", name);
-}
-void FileLine(const char *name) {
-    ListPrint("    FILE: %s\n", name);
-}
-void SpaceLine(const char *name) {
-    ListPrint("    SPACE:   %s\n", name);
-}
+void SegmentLine(const char *name) { ListPrint("    SEGMENT: %s\n", name); }
+void SymbolLine(const char *name) { ListPrint("    SYMBOL:  %s\n", name); }
+void FileLine(const char *name) { ListPrint("    FILE: %s\n", name); }
+void SpaceLine(const char *name) { ListPrint("    SPACE:   %s\n", name); }
 void FromToLines(unsigned from, unsigned to) {
     ListPrint("    FROM:    %04XH\n    TO:      %04XH\n", from & 0xFFFF, (to - 1) & 0xFFFF);
 }
@@ -95,31 +77,20 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
     ListPrint("%s\n", row.text);
     const std::string &current = MsgContext.currentName;
     switch (row.detail) {
-    case kDetailNone:
-        break;
-    case kDetailCommandLine:
-        CommandLineDetail();
-        break;
-    case kDetailFile:
-        FileLine(current.c_str());
-        break;
+    case kDetailNone: break;
+    case kDetailCommandLine: CommandLineDetail(); break;
+    case kDetailFile: FileLine(current.c_str()); break;
     case kDetailIoFile:
         ListPrint("    %s\n", IoErrorLine(MsgContext.ioError));
         FileLine(current.c_str());
         break;
-    case kDetailCurrentModule:
-        ModuleLine(current.c_str(), kModuleUnknown);
-        break;
-    case kDetailModule:
-        ModuleLine(Text(m.a), m.b.text);
-        break;
+    case kDetailCurrentModule: ModuleLine(current.c_str(), kModuleUnknown); break;
+    case kDetailModule: ModuleLine(Text(m.a), m.b.text); break;
     case kDetailSegmentModule:
         SegmentLine(Text(m.c));
         ModuleLine(Text(m.a), m.b.text);
         break;
-    case kDetailSegment:
-        SegmentLine(Text(m.c));
-        break;
+    case kDetailSegment: SegmentLine(Text(m.c)); break;
     case kDetailSymbolModule:
         SymbolLine(Text(m.c));
         ModuleLine(Text(m.a), m.b.text);
@@ -167,8 +138,8 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
     case kDetailSpaceBaseLength: {
         uint32_t space = m.d.number;
         unsigned base = Word(m.a), length = Word(m.b);
-        if (space == kSpaceData || space == kSpaceIdata || space == kSpaceNumberPrinted ||
-            space == kSpaceRegPrinted || space == kSpaceIllegalPrinted)
+        if (space == kSpaceData || space == kSpaceIdata || space == kSpaceNumberPrinted || space == kSpaceRegPrinted ||
+            space == kSpaceIllegalPrinted)
             base /= 8, length /= 8;
         SpaceLine(SpaceName(space));
         SegmentLine(Text(m.c));
@@ -207,12 +178,8 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         SegmentLine(Text(m.a));
         ListPrint("    CALLER:  %s\n", Text(m.b));
         break;
-    case kDetailName:
-        ListPrint("    NAME:    %s\n", Text(m.a));
-        break;
-    case kDetailTwoSegments:
-        ListPrint("    SEGMENT1: %s\n    SEGMENT2: %s\n", Text(m.a), Text(m.b));
-        break;
+    case kDetailName: ListPrint("    NAME:    %s\n", Text(m.a)); break;
+    case kDetailTwoSegments: ListPrint("    SEGMENT1: %s\n    SEGMENT2: %s\n", Text(m.a), Text(m.b)); break;
     case kDetailModuleRange:
         ModuleLine(Text(m.c), m.d.text);
         FromToLines(Word(m.a), Word(m.b));
@@ -225,15 +192,11 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         ListPrint("    TASK1:   %s\n    TASK2:   %s\n    TASKID:  %u\n", Text(m.a), Text(m.b), Word(m.c));
         break;
     case kDetailRegisterBank:
-        ListPrint("    SEGMENT: %s\n    REGBANK: %u\n    CALLER:  %s\n    USING:   %u\n", Text(m.a),
-                  Word(m.c), Text(m.b), Word(m.d));
+        ListPrint("    SEGMENT: %s\n    REGBANK: %u\n    CALLER:  %s\n    USING:   %u\n", Text(m.a), Word(m.c),
+                  Text(m.b), Word(m.d));
         break;
-    case kDetailTask:
-        ListPrint("    TASK:    %s\n    TASKID:  %u\n", Text(m.a), Word(m.b));
-        break;
-    case kDetailBankCount:
-        ListPrint("    NBANKS:  %u\n    ACTUAL:  %u", Word(m.a), Word(m.b));
-        break;
+    case kDetailTask: ListPrint("    TASK:    %s\n    TASKID:  %u\n", Text(m.a), Word(m.b)); break;
+    case kDetailBankCount: ListPrint("    NBANKS:  %u\n    ACTUAL:  %u", Word(m.a), Word(m.b)); break;
     case kDetailSegmentLength:
         SegmentLine(Text(m.c));
         ListPrint("    LENGTH:  %04XH BYTES\n", Word(m.d));
@@ -243,18 +206,14 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
         ModuleLine(current.c_str(), kModuleUnknown);
         break;
     case kDetailBankTable:
-        ListPrint("    START:    %04XH\n    JMPSTART: %04XH\n", MsgContext.bankTableStart,
-                  MsgContext.bankTableJumps);
+        ListPrint("    START:    %04XH\n    JMPSTART: %04XH\n", MsgContext.bankTableStart, MsgContext.bankTableJumps);
         break;
     case kDetailPhaseError:
         ModuleLine(current.c_str(), kModuleUnknown);
         if (MsgContext.locationTag) ListPrint("     REF: %s\n", MsgContext.locationTag);
         break;
-    case kDetailSegmentOnly:
-        SegmentLine(Text(m.a));
-        break;
-    default:
-        break; // kinds 30 and above 36 name no detail lines
+    case kDetailSegmentOnly: SegmentLine(Text(m.a)); break;
+    default: break; // kinds 30 and above 36 name no detail lines
     }
 }
 

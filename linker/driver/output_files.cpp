@@ -47,8 +47,7 @@ void DiscardOutput(OutputKind kind) {
 }
 
 void DiscardAllOutputs() {
-    for (int k = 0; k < kOutputKinds; ++k)
-        DiscardOutput(static_cast<OutputKind>(k));
+    for (int k = 0; k < kOutputKinds; ++k) DiscardOutput(static_cast<OutputKind>(k));
 }
 
 void DiscardOutputsOnSignal() {

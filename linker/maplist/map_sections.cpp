@@ -78,8 +78,7 @@ void PrintMapRows(const MemoryMap &map, int bank, bool dataScale) {
             if (k < 10)
                 ListPrint("\n            * * * * * * *   C O D E   B A N K   %d   * * * * * * *\n", k);
             else
-                ListPrint("\n            * * * * * * *  C O D E   B A N K   %d %d  * * * * * * *\n", k / 10,
-                          k % 10);
+                ListPrint("\n            * * * * * * *  C O D E   B A N K   %d %d  * * * * * * *\n", k / 10, k % 10);
         }
         if (highest < e.start) PrintGapRow(highest, e.start, dataScale);
         if (e.exempt)
@@ -104,9 +103,7 @@ bool IsOverlaidMember(uint8_t cls) {
 void PrintInputModules() {
     if (P1.cModule || P1.plmModule) {
         ListOut("\nMEMORY MODEL: ");
-        ListOut(P1.memoryModel < kModelCompact    ? "SMALL"
-                : P1.memoryModel == kModelCompact ? "COMPACT"
-                                                  : "LARGE");
+        ListOut(P1.memoryModel < kModelCompact ? "SMALL" : P1.memoryModel == kModelCompact ? "COMPACT" : "LARGE");
         if (P1.plmModule) ListOut(" (PL/M-51)");
         if (P1.floatingPoint) ListOut(" WITH FLOATING POINT ARITHMETIC");
         ListOut("\n\n");
@@ -139,8 +136,7 @@ void PrintLinkMap() {
         ListOut("\n            * * * * * * *   C O D E   M E M O R Y   * * * * * * *\n");
         PrintMapRows(CodeMap, 0, false);
         if (Ctl.banking)
-            for (int bank = 1; bank < kBankIndexCount; ++bank)
-                PrintMapRows(CodeMap, bank, false);
+            for (int bank = 1; bank < kBankIndexCount; ++bank) PrintMapRows(CodeMap, bank, false);
     }
 }
 
@@ -179,27 +175,17 @@ void PrintRunSummary() {
         if (IsOverlaidMember(s->ClassNumber())) continue;
         uint32_t length = s->Length();
         switch (s->type & kTypeSpaceMask) {
-        case kSpaceCode:
-            code += length;
-            break;
-        case kSpaceXdata:
-            xdata += length;
-            break;
+        case kSpaceCode: code += length; break;
+        case kSpaceXdata: xdata += length; break;
         case kSpaceData:
-        case kSpaceIdata:
-            dataBits += length * kBitsPerByte;
-            break;
-        case kSpaceBit:
-            dataBits += length;
-            break;
-        default:
-            break;
+        case kSpaceIdata: dataBits += length * kBitsPerByte; break;
+        case kSpaceBit: dataBits += length; break;
+        default: break;
         }
     }
     SetListingEcho(true);
-    if (Core.retranslation & kRetranslationRequired)
-        ListOut("\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n");
-    ListPrint("\nProgram Size: data=%u.%u xdata=%u code=%u", dataBits / kBitsPerByte, dataBits % kBitsPerByte,
-              xdata, code);
+    if (Core.retranslation & kRetranslationRequired) ListOut("\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n");
+    ListPrint("\nProgram Size: data=%u.%u xdata=%u code=%u", dataBits / kBitsPerByte, dataBits % kBitsPerByte, xdata,
+              code);
     ListPrint("\nLINK/LOCATE RUN COMPLETE.  %u WARNING(S),  %u ERROR(S)\n", WarningCount, ErrorCount);
 }

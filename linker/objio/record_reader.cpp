@@ -56,9 +56,7 @@ uint16_t ReadWord() {
     return static_cast<uint16_t>(low | ReadRecordByte() << 8);
 }
 
-uint16_t ReadIndex(bool wide) {
-    return wide ? ReadWord() : ReadRecordByte();
-}
+uint16_t ReadIndex(bool wide) { return wide ? ReadWord() : ReadRecordByte(); }
 
 void ReadZeroByte() {
     if (ReadRecordByte() != 0) FatalError(kFatalInvalidModule);
@@ -68,8 +66,7 @@ void ReadName(uint8_t *buffer, int maxLength) {
     uint8_t length = ReadRecordByte();
     if (length > maxLength) FatalError(kFatalInvalidModule);
     buffer[0] = length;
-    for (int i = 0; i < length; ++i)
-        buffer[1 + i] = ReadRecordByte();
+    for (int i = 0; i < length; ++i) buffer[1 + i] = ReadRecordByte();
     buffer[1 + length] = 0;
 }
 
@@ -114,9 +111,7 @@ void SeekInput(uint32_t offset) {
     FillBuffer();
 }
 
-uint32_t InputOffset() {
-    return Rdr.bufferOffset + Rdr.position;
-}
+uint32_t InputOffset() { return Rdr.bufferOffset + Rdr.position; }
 
 uint32_t InputSize() {
     struct stat st;

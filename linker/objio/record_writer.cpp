@@ -52,8 +52,7 @@ void WriteAssembled() {
     BufferByte(type);
     BufferByte(static_cast<uint8_t>(length));
     BufferByte(static_cast<uint8_t>(length >> 8));
-    for (uint32_t i = 0; i < Wtr.assemblyFill; ++i)
-        BufferByte(Wtr.assembly[i]);
+    for (uint32_t i = 0; i < Wtr.assemblyFill; ++i) BufferByte(Wtr.assembly[i]);
     WriteChecksum();
     Wtr.assemblyFill = 0;
 }
@@ -62,8 +61,7 @@ void WriteAssembled() {
 
 void OpenAbsoluteOutput() {
     // "NUL" (or ":BB:") is the null device: the module is made but kept nowhere.
-    Wtr.fd = IsNullName(Ctl.outputName) ? ::open("/dev/null", O_WRONLY)
-                                        : BeginOutput(kOutputAbsolute, Ctl.outputName);
+    Wtr.fd = IsNullName(Ctl.outputName) ? ::open("/dev/null", O_WRONLY) : BeginOutput(kOutputAbsolute, Ctl.outputName);
     if (Wtr.fd < 0) OutputFailure(kIoCannotCreate);
     Wtr.fill = 0;
     Wtr.bytesWritten = 0;
@@ -101,8 +99,7 @@ void PutWord(uint16_t w) {
 
 void PutName(const uint8_t *name) {
     PutByte(name[0]);
-    for (int i = 0; i < name[0]; ++i)
-        PutByte(name[1 + i]);
+    for (int i = 0; i < name[0]; ++i) PutByte(name[1 + i]);
 }
 
 void PutTypeIndex(uint16_t t) {
@@ -134,8 +131,7 @@ void ReserveAssembly(size_t n) {
 void CopyRecord() {
     PutByte(Rdr.recordType);
     PutWord(static_cast<uint16_t>(Rdr.remaining + 1));
-    while (Rdr.remaining > 0)
-        PutByte(ReadRecordByte());
+    while (Rdr.remaining > 0) PutByte(ReadRecordByte());
     EndOutputRecord();
 }
 
@@ -149,6 +145,4 @@ void CloseAbsoluteOutput() {
     Wtr.fd = -1;
 }
 
-uint32_t OutputPosition() {
-    return Wtr.bytesWritten + Wtr.fill + Wtr.assemblyFill;
-}
+uint32_t OutputPosition() { return Wtr.bytesWritten + Wtr.fill + Wtr.assemblyFill; }

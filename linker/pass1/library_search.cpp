@@ -42,9 +42,7 @@ struct LibrarySearch {
     uint32_t namesRead = 0; // module names read so far, across names records
 };
 
-[[noreturn]] void InvalidLibrary() {
-    FatalError(kFatalInvalidModule);
-}
+[[noreturn]] void InvalidLibrary() { FatalError(kFatalInvalidModule); }
 
 // A position of the index, checked to lie inside the file before it is used.
 uint32_t CheckedPosition(const LibrarySearch &lib, uint16_t block, uint16_t byte) {
@@ -127,8 +125,7 @@ bool ScanLibraryDictionary(LibrarySearch &lib) {
             if (loc.state != kLocationNotNeeded ||
                 !IsUnresolvedExternal(reinterpret_cast<const char *>(name + 1), name[0]))
                 continue;
-            loc.state =
-                NameIs(name, "?C_START") && !ResolveStartSymbol() ? kLocationNotNeeded : kLocationNeeded;
+            loc.state = NameIs(name, "?C_START") && !ResolveStartSymbol() ? kLocationNotNeeded : kLocationNeeded;
             if (loc.state == kLocationNeeded) any = true;
         }
         EndInputRecord();
@@ -202,15 +199,13 @@ void AppendDefaultLibraries() {
     if (!folder) folder = DefaultLibraryFolder.c_str();
     if (Ctl.jumpTable && Ctl.banking && !Ctl.ibanking && !FindModule("?BANK?SWITCHING", 15))
         AppendLibrary(folder, "FEN_BANK.OBJ");
-    if (P1.taskFlag)
-        AppendLibrary(folder, !Ctl.rondoTiny ? "RONDO.LIB" : Ctl.banking ? "RONDOBT.LIB" : "RONDOTNY.LIB");
+    if (P1.taskFlag) AppendLibrary(folder, !Ctl.rondoTiny ? "RONDO.LIB" : Ctl.banking ? "RONDOBT.LIB" : "RONDOTNY.LIB");
     if (P1.memoryModel >= 1 && P1.memoryModel <= 3) {
         std::string head = std::string("TAMSK") + (Ctl.ibanking ? "M" : "");
         std::string tail = std::string(1, kModelLetters[P1.memoryModel - 1]) + ".LIB";
         std::string name = head + (P1.floatingPoint ? "FP" : "") + tail;
         std::string joined;
-        bool listed =
-            JoinLibraryPath(folder, name.c_str(), joined) && FindInputFile(joined.c_str(), joined.size());
+        bool listed = JoinLibraryPath(folder, name.c_str(), joined) && FindInputFile(joined.c_str(), joined.size());
         AppendLibrary(folder, listed ? head + tail : name);
     }
     if (P1.plmModule) AppendLibrary(folder, "PLM51.LIB");

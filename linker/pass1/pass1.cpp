@@ -29,12 +29,8 @@ void SetModuleName(const char *text) {
     std::memcpy(P1.moduleName + 1, text, n + 1);
 }
 
-const char *ModuleNameText() {
-    return reinterpret_cast<const char *>(P1.moduleName + 1);
-}
-size_t ModuleNameLength() {
-    return P1.moduleName[0];
-}
+const char *ModuleNameText() { return reinterpret_cast<const char *>(P1.moduleName + 1); }
+size_t ModuleNameLength() { return P1.moduleName[0]; }
 
 void QueueModuleMessage(int number, const char *file, const char *module, uint32_t value = 0) {
     MessageTemplate = MessageRec{};
@@ -47,13 +43,9 @@ void QueueModuleMessage(int number, const char *file, const char *module, uint32
 
 // --- Record handlers, by record type ---
 
-void InvalidRecord() {
-    FatalError(kFatalInvalidModule);
-}
+void InvalidRecord() { FatalError(kFatalInvalidModule); }
 
-void SkippedRecord() {
-    SkipRecord();
-}
+void SkippedRecord() { SkipRecord(); }
 
 // Make information of an object file goes to the absolute module and turns AMAKE on, unless
 // NOAMAKE was given.
@@ -127,8 +119,7 @@ template <bool Wide> void Pass1SegmentDefs() {
         SegTemplate.bank = CodeBankOf(id, rawType, name);
         bool kernel = IsKernelModule();
         bool vectorTaken = vector >= 0 && (P1.vectorFlags >> vector & 1);
-        if (!(kernel && vectorTaken && Ctl.rondo))
-            DefineSegment(id, reinterpret_cast<const char *>(name + 1), name[0]);
+        if (!(kernel && vectorTaken && Ctl.rondo)) DefineSegment(id, reinterpret_cast<const char *>(name + 1), name[0]);
         if (vector >= 0 && !kernel) P1.vectorFlags |= 1u << vector;
     }
 }
@@ -169,8 +160,7 @@ template <bool Wide> void Pass1Content() {
     P1.lastContentOffset = ReadWord();
     if (!Ctl.overlay && !Ctl.banking) return SkipRecord();
     P1.lastContent.clear();
-    while (Rdr.remaining > 0)
-        P1.lastContent.push_back(ReadRecordByte());
+    while (Rdr.remaining > 0) P1.lastContent.push_back(ReadRecordByte());
 }
 
 // Fixups: only their references matter in pass 1, and only to the call-tree analysis.
@@ -218,14 +208,11 @@ void Pass1RegisterMasks() {
         uint16_t mask = ReadWord();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        if (!(kind & kRegisterMaskCalled))
-            SetRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
+        if (!(kind & kRegisterMaskCalled)) SetRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
     }
 }
 
-template <bool Wide> void Pass1Task() {
-    Pass1TaskRecord(Wide);
-}
+template <bool Wide> void Pass1Task() { Pass1TaskRecord(Wide); }
 
 void Pass1ModuleEnd() {
     uint8_t name[kMaxNameLength + 2];
@@ -234,8 +221,7 @@ void Pass1ModuleEnd() {
         FatalError(kFatalInvalidModule);
     ReadWord();
     P1.registerBankMask |= ReadRecordByte();
-    while (Rdr.remaining > 0)
-        ReadZeroByte();
+    while (Rdr.remaining > 0) ReadZeroByte();
     EndModuleSegments();
     std::fill(P1.externalIds, P1.externalIds + P1.externalIdsUsed, nullptr);
     P1.externalIdsUsed = 0;
@@ -244,9 +230,7 @@ void Pass1ModuleEnd() {
 
 } // namespace
 
-bool IsKernelModule() {
-    return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0;
-}
+bool IsKernelModule() { return ModuleNameLength() >= 5 && std::memcmp(ModuleNameText(), "?RDO", 4) == 0; }
 
 int VectorAt(uint16_t base) {
     uint16_t d = static_cast<uint16_t>(base - Ctl.kernelIntBase);
@@ -270,14 +254,12 @@ using RecordHandler = void (*)();
 struct HandlerTable {
     RecordHandler handler[256];
     constexpr HandlerTable() : handler{} {
-        for (RecordHandler &h : handler)
-            h = InvalidRecord;
+        for (RecordHandler &h : handler) h = InvalidRecord;
         handler[kRecModuleEnd] = Pass1ModuleEnd;
         for (uint8_t t : {kRecScope, kRecDebugItems, kRecDebugItemsWide, kRecTypeDefs, kRecExtDebugItems,
                           kRecExtDebugItemsWide, kRecSourceName})
             handler[t] = SkippedRecord;
-        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t)
-            handler[t] = SkippedRecord;
+        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t) handler[t] = SkippedRecord;
         handler[kRecContent] = Pass1Content<false>;
         handler[kRecContentWide] = Pass1Content<true>;
         handler[kRecFixups] = P1FixupRec<false>;
@@ -299,13 +281,9 @@ constexpr HandlerTable Pass1Handlers;
 
 } // namespace
 
-void Pass1Record(uint8_t type) {
-    Pass1Handlers.handler[type]();
-}
+void Pass1Record(uint8_t type) { Pass1Handlers.handler[type](); }
 
-void ClearModuleName() {
-    SetModuleName(kNoModule);
-}
+void ClearModuleName() { SetModuleName(kNoModule); }
 
 void ReadModuleHeader() {
     ReadName(P1.moduleName, kMaxNameLength);
@@ -329,8 +307,7 @@ void ReadModuleHeader() {
                 P1.modelMismatch = model;
         }
     }
-    while (Rdr.remaining > 0)
-        ReadZeroByte();
+    while (Rdr.remaining > 0) ReadZeroByte();
     EndInputRecord();
 }
 
@@ -365,8 +342,7 @@ void SelectModule() {
     if (!match && requested) return; // an object file whose module was not asked for
     if (!match) {
         if (ModuleRec *found = FindModule(name, length)) {
-            QueueModuleMessage(found->state == kModuleRequested ? kWarnModuleFromOtherFile
-                                                                : kWarnModuleNotUnique,
+            QueueModuleMessage(found->state == kModuleRequested ? kWarnModuleFromOtherFile : kWarnModuleNotUnique,
                                file->name, found->name);
             P1.libraryLoad = false;
             return;
@@ -390,8 +366,7 @@ void ReadModule() {
     SelectModule();
     if (!P1.currentModule) return;
     if (P1.modelMismatch)
-        QueueModuleMessage(kWarnIncompatibleModel, P1.currentFile->name, P1.currentModule->name,
-                           P1.modelMismatch);
+        QueueModuleMessage(kWarnIncompatibleModel, P1.currentFile->name, P1.currentModule->name, P1.modelMismatch);
     uint8_t type;
     do {
         Rdr.unchecked = false;
@@ -474,6 +449,4 @@ void Pass1() {
     DefineRegisterBankSegments();
 }
 
-void ResetPass1() {
-    P1 = Pass1State{};
-}
+void ResetPass1() { P1 = Pass1State{}; }

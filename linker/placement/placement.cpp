@@ -39,12 +39,8 @@ enum Error : int {
     kErrNoWildcardMatch = 130,
 };
 
-uint8_t SpaceOf(const SegmentRec *seg) {
-    return seg->type & kTypeSpaceMask;
-}
-bool IsErroneous(const SegmentRec *seg) {
-    return seg->IsErroneous();
-}
+uint8_t SpaceOf(const SegmentRec *seg) { return seg->type & kTypeSpaceMask; }
+bool IsErroneous(const SegmentRec *seg) { return seg->IsErroneous(); }
 
 // Queues a segment's message: a base and length (bit scale for data), the name, and the space or a
 // length in bytes. An error makes the segment erroneous: it is placed no further.
@@ -78,9 +74,7 @@ std::vector<SegmentRec *> SegmentsOfClass(uint8_t cls, bool bySize, int bank = -
     return list;
 }
 
-uint32_t RoundUp(uint32_t a, uint32_t unit) {
-    return (a + unit - 1) / unit * unit;
-}
+uint32_t RoundUp(uint32_t a, uint32_t unit) { return (a + unit - 1) / unit * unit; }
 
 // --- DATA, IDATA and BIT ---
 
@@ -122,8 +116,7 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
         } else {
             if (start % kBitsPerByte) return ReportSegment(kErrNotOnByte, seg);
             if (start + length > limit) return ReportSegment(kErrDoesNotFit, seg, start, length);
-            if (seg->relocation == kRelocBitAddressable &&
-                (start < kBitAreaStart || start + length > kBitAreaEnd))
+            if (seg->relocation == kRelocBitAddressable && (start < kBitAreaStart || start + length > kBitAreaEnd))
                 ReportSegment(kWarnAlignment, seg);
         }
     } else {
@@ -138,8 +131,7 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
         start = AlignData(start, bit, seg->relocation);
         if (seg->relocation == kRelocBitAddressable && start + length > kBitAreaEnd)
             return ReportSegment(kErrBitAddressableTooLong, seg);
-        if (bit && start + length > kBitAreaEnd)
-            return ReportSegment(kErrAddressSpaceOverflow, seg, start, length);
+        if (bit && start + length > kBitAreaEnd) return ReportSegment(kErrAddressSpaceOverflow, seg, start, length);
         if (start + length > limit) return ReportSegment(kErrAddressSpaceOverflow, seg, start, seg->Length());
     }
     Place(seg, DataMap, start, length);
@@ -150,8 +142,8 @@ void PlaceDataSegment(SegmentRec *seg, uint8_t cls, DataPlacement &dp) {
 
 // Classes placed one after another keep the cursor from segment to segment.
 bool KeepsCursor(uint8_t cls) {
-    return cls == kClassPrecede || cls == kClassBitControl || cls == kClassDataControl ||
-           cls == kClassIdataControl || cls == kClassStackControl || cls == kClassStack;
+    return cls == kClassPrecede || cls == kClassBitControl || cls == kClassDataControl || cls == kClassIdataControl ||
+           cls == kClassStackControl || cls == kClassStack;
 }
 
 void PlaceDataSpace() {
@@ -187,8 +179,7 @@ bool AdjustCandidate(SegmentRec *seg, uint32_t &a, uint32_t length, const Linear
     for (;;) {
         uint32_t before = a;
         switch (seg->relocation) {
-        case kRelocUnit:
-            break;
+        case kRelocUnit: break;
         case kRelocInpage:
             if (length > kPageSize) return ReportSegment(kErrInpageTooLong, seg), false;
             if (CrossesUnit(a, length, kPageSize)) a = RoundUp(a + 1, kPageSize);
@@ -197,13 +188,9 @@ bool AdjustCandidate(SegmentRec *seg, uint32_t &a, uint32_t length, const Linear
             if (length > kBlockSize) return ReportSegment(kErrInblockTooLong, seg), false;
             if (CrossesUnit(a, length, kBlockSize)) a = RoundUp(a + 1, kBlockSize);
             break;
-        case kRelocPage:
-            a = RoundUp(a, kPageSize);
-            break;
-        case kRelocAbsolute:
-            FatalError(kFatalInternal);
-        default:
-            FatalError(kFatalInvalidModule);
+        case kRelocPage: a = RoundUp(a, kPageSize); break;
+        case kRelocAbsolute: FatalError(kFatalInternal);
+        default: FatalError(kFatalInvalidModule);
         }
         if (a + length > kSpaceLimit) return ReportSegment(kErrAddressSpaceOverflow, seg, a, length), false;
         if (ls.rangeCount > 0) {
@@ -236,9 +223,7 @@ bool AdjustCandidate(SegmentRec *seg, uint32_t &a, uint32_t length, const Linear
     }
 }
 
-bool SameBankGroup(uint8_t a, uint8_t b) {
-    return a == b || a == 0 || b == 0;
-}
+bool SameBankGroup(uint8_t a, uint8_t b) { return a == b || a == 0 || b == 0; }
 
 bool AtStartCodeBlock(const SegmentRec *seg, uint32_t length) {
     const SymbolRec *p = P1.startCodePublic;
@@ -248,8 +233,7 @@ bool AtStartCodeBlock(const SegmentRec *seg, uint32_t length) {
 void CheckAbsoluteAlignment(SegmentRec *seg, uint32_t start, uint32_t length) {
     switch (seg->relocation) {
     case kRelocAbsolute:
-    case kRelocUnit:
-        break;
+    case kRelocUnit: break;
     case kRelocInpage:
         if (length > kPageSize) return ReportSegment(kErrInpageTooLong, seg);
         if (CrossesUnit(start, length, kPageSize)) ReportSegment(kWarnAlignment, seg);
@@ -261,8 +245,7 @@ void CheckAbsoluteAlignment(SegmentRec *seg, uint32_t start, uint32_t length) {
     case kRelocPage:
         if (start % kPageSize) ReportSegment(kWarnAlignment, seg);
         break;
-    default:
-        FatalError(kFatalInvalidModule);
+    default: FatalError(kFatalInvalidModule);
     }
 }
 
@@ -270,8 +253,7 @@ void PlaceLinearSegment(SegmentRec *seg, uint32_t &cursor, const LinearSpace &ls
     uint32_t length = seg->Length();
     bool absolute = seg->memClass & kClassAbsolute;
     uint32_t start = absolute ? seg->base : cursor;
-    if ((absolute ? start : 0) + length > kSpaceLimit)
-        return ReportSegment(kErrDoesNotFit, seg, start, length);
+    if ((absolute ? start : 0) + length > kSpaceLimit) return ReportSegment(kErrDoesNotFit, seg, start, length);
     if (seg->relocation == kRelocBitAddressable) return ReportSegment(kErrCannotAllocate, seg);
     if (absolute) {
         CheckAbsoluteAlignment(seg, start, length);
@@ -324,8 +306,7 @@ void PlaceCodeSpace() {
             LinearSpace ls{&CodeMap, Ctl.codeRanges, ranged ? Ctl.codeRangeCount : 0, true};
             for (SegmentRec *seg : SegmentsOfClass(cls, cls == kClassCode, bank)) {
                 if (cls != kClassCodeControl) cursor = 0;
-                if (cls == kClassCode && bank == 0 && Ctl.codeRangeCount > 0)
-                    cursor = Ctl.codeRanges[0].start;
+                if (cls == kClassCode && bank == 0 && Ctl.codeRangeCount > 0) cursor = Ctl.codeRanges[0].start;
                 if (cls == kClassCode && bank != 0)
                     cursor = Ctl.bankStartGiven[bank] ? Ctl.bankStart[bank] : Ctl.bankAreaLow;
                 if (SpaceOf(seg) != kSpaceCode) {
@@ -353,8 +334,8 @@ void CheckMapOverlaps(const MemoryMap &map, int warning, uint8_t passBank) {
     uint32_t highest = 0;
     const MapEntry *setter = nullptr;
     for (const MapEntry &e : map.entries) {
-        if (setter && SameBankGroup(e.bank, setter->bank) && e.start < highest && !e.exempt &&
-            !setter->exempt && (e.bank == passBank || setter->bank == passBank))
+        if (setter && SameBankGroup(e.bank, setter->bank) && e.start < highest && !e.exempt && !setter->exempt &&
+            (e.bank == passBank || setter->bank == passBank))
             QueueOverlap(warning, e.start, highest, passBank);
         if (e.End() > highest && (e.bank == 0 || e.bank == passBank || passBank == 0)) {
             highest = e.End();

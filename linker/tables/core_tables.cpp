@@ -78,8 +78,7 @@ InputFileRec *AddInputFile(const char *name, size_t length, uint8_t bank) {
 ModuleRec *AddModuleName(const char *name, size_t length) {
     if (FindModule(name, length)) FatalError(kFatalModuleTwice);
     ModuleRec **tail = &Core.currentInputFile->modules;
-    while (*tail)
-        tail = &(*tail)->next;
+    while (*tail) tail = &(*tail)->next;
     ModuleRec *module = NewNamed<ModuleRec>(tail, nullptr, name, length);
     Core.moduleIndex.emplace(std::string_view(module->name, length), module);
     return module;
@@ -101,9 +100,7 @@ SegmentRec *FindSegment(const char *name, size_t length) {
     return found == Core.segmentIndex.end() ? nullptr : found->second;
 }
 
-void IndexSegment(SegmentRec *seg) {
-    Core.segmentIndex.emplace(std::string_view(seg->name, seg->nameLength), seg);
-}
+void IndexSegment(SegmentRec *seg) { Core.segmentIndex.emplace(std::string_view(seg->name, seg->nameLength), seg); }
 
 void UnindexSegment(SegmentRec *seg) {
     auto found = Core.segmentIndex.find(std::string_view(seg->name, seg->nameLength));
@@ -125,9 +122,7 @@ SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t contr
     return seg;
 }
 
-void ClearSegmentIndexTable() {
-    std::memset(SegmentIndexTable, 0, sizeof SegmentIndexTable);
-}
+void ClearSegmentIndexTable() { std::memset(SegmentIndexTable, 0, sizeof SegmentIndexTable); }
 
 void EndModuleSegments() {
     for (SegmentIndexEntry &e : SegmentIndexTable) {

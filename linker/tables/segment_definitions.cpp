@@ -23,37 +23,28 @@ bool NameStartsWith(const char *name, size_t length, const char *prefix) {
 // The class of a segment that a module defines with segment index 1 or more.
 uint8_t RelocatableClass(const char *name, size_t length) {
     switch (SegTemplate.type & kTypeSpaceMask) {
-    case kSpaceCode:
-        return kClassCode;
+    case kSpaceCode: return kClassCode;
     case kSpaceXdata:
         if (SegTemplate.relocation == kRelocInpage &&
             (NameIs(name, length, "_PDATA_GROUP_") || NameStartsWith(name, length, "?PD?") ||
              NameStartsWith(name, length, "?C_")))
             return kClassPdata;
         return kClassXdata;
-    case kSpaceData:
-        return SegTemplate.relocation == kRelocBitAddressable ? kClassBitAddressable : kClassData;
-    case kSpaceIdata:
-        return NameIs(name, length, "?STACK") ? kClassStack : kClassIdata;
-    case kSpaceBit:
-        return kClassBit;
-    default:
-        FatalError(kFatalInvalidModule);
+    case kSpaceData: return SegTemplate.relocation == kRelocBitAddressable ? kClassBitAddressable : kClassData;
+    case kSpaceIdata: return NameIs(name, length, "?STACK") ? kClassStack : kClassIdata;
+    case kSpaceBit: return kClassBit;
+    default: FatalError(kFatalInvalidModule);
     }
 }
 
 uint8_t AbsoluteClass() {
     switch (SegTemplate.type & kTypeSpaceMask) {
-    case kSpaceCode:
-        return kClassAbsoluteCode | kClassAbsolute;
-    case kSpaceXdata:
-        return kClassAbsoluteXdata | kClassAbsolute;
+    case kSpaceCode: return kClassAbsoluteCode | kClassAbsolute;
+    case kSpaceXdata: return kClassAbsoluteXdata | kClassAbsolute;
     case kSpaceData:
     case kSpaceIdata:
-    case kSpaceBit:
-        return kClassAbsoluteData | kClassAbsolute;
-    default:
-        FatalError(kFatalInvalidModule);
+    case kSpaceBit: return kClassAbsoluteData | kClassAbsolute;
+    default: FatalError(kFatalInvalidModule);
     }
 }
 
@@ -79,16 +70,13 @@ SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
     seg->moduleOffset = 0;
     seg->moduleIndex = 0;
     *tail = seg;
-    if (!seg->next && tail == (Core.lastSegment ? &Core.lastSegment->next : &Core.segments))
-        Core.lastSegment = seg;
+    if (!seg->next && tail == (Core.lastSegment ? &Core.lastSegment->next : &Core.segments)) Core.lastSegment = seg;
     seg->SetPublicTail(&seg->publics);
     IndexSegment(seg);
     return seg;
 }
 
-SegmentRec **ListEnd() {
-    return Core.lastSegment ? &Core.lastSegment->next : &Core.segments;
-}
+SegmentRec **ListEnd() { return Core.lastSegment ? &Core.lastSegment->next : &Core.segments; }
 
 void EnterIndex(uint16_t index, SegmentRec *seg, SymbolRec **publicTail) {
     SegmentIndexTable[index] = SegmentIndexEntry{seg, publicTail, 0};
@@ -115,8 +103,7 @@ SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length
     SegmentRec **link = &Core.segments;
     for (; *link; link = &(*link)->next) {
         SegmentRec *p = *link;
-        if ((p->flags & kSegWildcard) && p->IsPlaceholder() &&
-            WildcardMatch(p->name, p->nameLength, name, length))
+        if ((p->flags & kSegWildcard) && p->IsPlaceholder() && WildcardMatch(p->name, p->nameLength, name, length))
             break;
     }
     if (!*link) return nullptr;
@@ -193,8 +180,7 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
                     SegTemplate.relocation = seg->relocation;
                 if (seg->relocation == kRelocUnit && SegTemplate.relocation != kRelocAbsolute)
                     seg->relocation = SegTemplate.relocation;
-                if (seg->relocation != SegTemplate.relocation ||
-                    ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
+                if (seg->relocation != SegTemplate.relocation || ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
                     MakeErroneous(kErrSegmentCombination, seg);
             }
             uint32_t total = existing + SegTemplate.Length();

@@ -67,8 +67,7 @@ void PlacePublic(SymbolRec *sym, uint16_t segmentIndex, uint16_t value) {
         return;
     }
     uint16_t offset = seg->moduleOffset;
-    if (sym->type == kSpaceBit && (seg->type & kTypeSpaceMask) != kSpaceBit)
-        offset = static_cast<uint16_t>(offset * 8);
+    if (sym->type == kSpaceBit && (seg->type & kTypeSpaceMask) != kSpaceBit) offset = static_cast<uint16_t>(offset * 8);
     sym->SetValue(static_cast<uint16_t>(value + offset));
     *entry->publicTail = sym;
     entry->publicTail = &sym->next;
@@ -150,8 +149,7 @@ void SetRegisterMask(uint16_t mask, const char *name, size_t length) {
     if (Ctl.regFileName.empty()) return;
     if (mask == kRegisterMaskUndetermined) mask = 0;
     std::string upper(name, length);
-    for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     SymbolRec *sym = ExistingSymbol(upper.c_str(), upper.size());
     if (sym->state != kSymbolPublic) FatalError(kFatalInvalidModule);
     if (sym->segment && sym->segment->bank != 0 && mask != 0) mask |= kMaskBankedRegisters;

@@ -14,8 +14,7 @@ TEST(Pools, PiecesAreZeroedAlignedAndNeverShared) {
     for (int i = 0; i < 3000; ++i) {
         auto *p = static_cast<unsigned char *>(PoolAlloc(1 + i % 300, kPoolRecords));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(void *), 0u);
-        for (int k = 0; k < 1 + i % 300; ++k)
-            ASSERT_EQ(p[k], 0);
+        for (int k = 0; k < 1 + i % 300; ++k) ASSERT_EQ(p[k], 0);
         std::memset(p, 0xAB, 1 + i % 300);
         pieces.push_back(p);
     }

@@ -65,8 +65,7 @@ TEST(Controls, RefusedTexts) {
         {"A.OBJ(M),B.OBJ(M)", kFatalModuleTwice},
         {"A.OBJ(1M)", kFatalInvalidName},
     };
-    for (const RefusedCase &c : cases)
-        EXPECT_EQ(Parse(c.text), c.fatal) << c.text;
+    for (const RefusedCase &c : cases) EXPECT_EQ(Parse(c.text), c.fatal) << c.text;
 }
 
 TEST(Controls, AcceptedLimitsAndSettings) {
@@ -94,8 +93,7 @@ TEST(Controls, AcceptedLimitsAndSettings) {
 }
 
 TEST(Controls, AddressRangesAndStarts) {
-    ASSERT_EQ(Parse("A.OBJ CODE(0-7FFFH, 8000H) XDATA(100H-1FFH) DATA(30H) BIT(8) IDATA(80H) BANK3(4000H)"),
-              0);
+    ASSERT_EQ(Parse("A.OBJ CODE(0-7FFFH, 8000H) XDATA(100H-1FFH) DATA(30H) BIT(8) IDATA(80H) BANK3(4000H)"), 0);
     ASSERT_EQ(Ctl.codeRangeCount, 2);
     EXPECT_EQ(Ctl.codeRanges[0].start, 0);
     EXPECT_EQ(Ctl.codeRanges[0].end, 0x7FFF);
@@ -227,8 +225,7 @@ TEST(Scanner, TokenLimit) {
     EXPECT_EQ(Parse(std::string(251, 'a') + ".obj"), 0);
     EXPECT_EQ(Parse(std::string(252, 'a') + ".obj"), kFatalTokenTooLong);
     EXPECT_EQ(Parse("A.OBJ TO " + std::string(251, 'a')), 0);
-    EXPECT_EQ(Parse(std::string(255, 'a')), kFatalTokenTooLong)
-        << "the listing name would pass 255 characters";
+    EXPECT_EQ(Parse(std::string(255, 'a')), kFatalTokenTooLong) << "the listing name would pass 255 characters";
     EXPECT_EQ(Parse("A.OBJ TO " + std::string(252, 'a')), kFatalTokenTooLong);
 }
 

@@ -47,8 +47,7 @@ class ListingFile : public ::testing::Test {
 std::string HeaderPattern(int pageWidth, int page) {
     int blanks = pageWidth - 34 - 32 - (page > 1 ? 1 : 0);
     return "FENNIC BANKED LINKER/LOCATER V1\\.00 {" + std::to_string(blanks) +
-           "}[0-9]{2}/[0-9]{2}/[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}  PAGE " + std::to_string(page) +
-           "\r\n\r\n\r\n";
+           "}[0-9]{2}/[0-9]{2}/[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}  PAGE " + std::to_string(page) + "\r\n\r\n\r\n";
 }
 
 TEST_F(ListingFile, FirstPageHeaderAndInvocation) {
@@ -63,8 +62,8 @@ TEST_F(ListingFile, LinesWrapAtPageWidthWithContinuationMark) {
     std::string invocation(72 + 72 - 3 + 5, 'X');
     std::string text = Write(invocation, [] {});
     std::string body = text.substr(text.find("INVOKED BY:\r\n") + 13);
-    std::string expected = std::string(72, 'X') + "\r\n>> " + std::string(69, 'X') + "\r\n>> " +
-                           std::string(5, 'X') + "\r\n\r\n";
+    std::string expected =
+        std::string(72, 'X') + "\r\n>> " + std::string(69, 'X') + "\r\n>> " + std::string(5, 'X') + "\r\n\r\n";
     EXPECT_EQ(body, expected);
     EXPECT_TRUE(std::regex_search(text, std::regex("^" + HeaderPattern(72, 1))));
 }
@@ -74,8 +73,7 @@ TEST_F(ListingFile, NewPageAfterPageLengthLines) {
     // Page 1: the header (3 lines), INVOKED BY, the invocation and an empty line, then L1 to L5;
     // the line count then passes 10. Page 2 starts with a form feed and counts its header too.
     std::string text = Write("INV", [] {
-        for (int i = 1; i <= 13; ++i)
-            ListPrint("L%d\n", i);
+        for (int i = 1; i <= 13; ++i) ListPrint("L%d\n", i);
     });
     std::regex pages("^" + HeaderPattern(120, 1) + "[^\f]*\r\nL5\r\n\f" + HeaderPattern(120, 2) +
                      "L6\r\n[^\f]*L12\r\n\f" + HeaderPattern(120, 3) + "L13\r\n$");

@@ -68,13 +68,12 @@ TEST(LinkMap, OverlappingCodeAndA64KSegment) {
     ASSERT_EQ(lt::DefineModuleSegment("A1", CODE, kRelocAbsolute, 0x10, 0), 0);
     ASSERT_EQ(lt::DefineModuleSegment("A2", CODE, kRelocAbsolute, 0x10, 8), 0);
     ASSERT_EQ(lt::DefineModuleSegment("?XD?BIG", XDATA, kRelocUnit, 0, kRelocatable), 0);
-    EXPECT_EQ(PlaceAndPrintMap(),
-              kMapHead + kXdata + "            XDATA   0000H    10000H     UNIT         ?XD?BIG\n" + kCode +
-                  "            CODE    0000H     0010H     ABSOLUTE     A1\n"
-                  "* OVERLAP * CODE    0008H     0010H     ABSOLUTE     A2\n");
-    EXPECT_NE(
-        QueuedMessages().find("L5: CODE SPACE MEMORY OVERLAP\n    FROM:    0008H\n    TO:      000FH\n"),
-        std::string::npos);
+    EXPECT_EQ(PlaceAndPrintMap(), kMapHead + kXdata + "            XDATA   0000H    10000H     UNIT         ?XD?BIG\n" +
+                                      kCode +
+                                      "            CODE    0000H     0010H     ABSOLUTE     A1\n"
+                                      "* OVERLAP * CODE    0008H     0010H     ABSOLUTE     A2\n");
+    EXPECT_NE(QueuedMessages().find("L5: CODE SPACE MEMORY OVERLAP\n    FROM:    0008H\n    TO:      000FH\n"),
+              std::string::npos);
 }
 
 // An absolute 0x40-byte block at the address of ?C_PSCO_ISR may lie over other code.
@@ -126,10 +125,9 @@ TEST(Summary, ProgramSizeAndRetranslations) {
     testing::internal::CaptureStdout();
     PrintRunSummary();
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n"
-              "\nProgram Size: data=3.3 xdata=768 code=291"
-              "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n*** APPLICATION REQUIRES RE-TRANSLATIONS! ***\n"
+                                                      "\nProgram Size: data=3.3 xdata=768 code=291"
+                                                      "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)\n");
 }
 
 TEST(BankPlacement, OverlapOnlyWithinOneBank) {

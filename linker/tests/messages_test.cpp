@@ -114,8 +114,7 @@ std::string Capture(const std::function<void()> &f) {
     testing::internal::CaptureStdout();
     try {
         f();
-    } catch (const FatalStop &) {
-    }
+    } catch (const FatalStop &) {}
     return testing::internal::GetCapturedStdout();
 }
 
@@ -218,18 +217,8 @@ TEST(MessageDetail, LinesByKind) {
         {4, {0x101}, {0x10A}, {0}, {0}, "    FROM:    0020H.1\n    TO:      0021H.2\n"},
         {5, {0x1000}, {0x2000}, {4}, {0}, "    FROM:    1000H\n    TO:      1FFFH\n    SPACE:   BANK3   \n"},
         {6, {0x1000}, {0x2000}, {0}, {0}, "    FROM:    1000H\n    TO:      1FFFH\n"},
-        {18,
-         {0},
-         {0x0C},
-         {.text = "?PD?X"},
-         {4},
-         "    SPACE:   BIT     \n    SEGMENT: ?PD?X\n    LENGTH:  0001H.4\n"},
-        {107,
-         {0},
-         {0x120},
-         {.text = "?DT?X"},
-         {2},
-         "    SPACE:   DATA    \n    SEGMENT: ?DT?X\n    LENGTH:  0120H\n"},
+        {18, {0}, {0x0C}, {.text = "?PD?X"}, {4}, "    SPACE:   BIT     \n    SEGMENT: ?PD?X\n    LENGTH:  0001H.4\n"},
+        {107, {0}, {0x120}, {.text = "?DT?X"}, {2}, "    SPACE:   DATA    \n    SEGMENT: ?DT?X\n    LENGTH:  0120H\n"},
         {114,
          {0x100},
          {0x40},
@@ -252,8 +241,7 @@ TEST(MessageDetail, LinesByKind) {
         std::string out = Capture([&] {
             MessageTemplate = MessageRec{};
             MessageTemplate.number = static_cast<uint8_t>(c.number);
-            MessageTemplate.a = c.a, MessageTemplate.b = c.b, MessageTemplate.c = c.c,
-            MessageTemplate.d = c.d;
+            MessageTemplate.a = c.a, MessageTemplate.b = c.b, MessageTemplate.c = c.c, MessageTemplate.d = c.d;
             QueueMessage();
             PrintMessages();
         });
@@ -266,8 +254,7 @@ TEST(MessageDetail, LinesByKind) {
 TEST(MessageDetail, CommandLineErrorShowsPositionAndEndOfEcho) {
     EXPECT_EQ(lt::Parse("A.OBJ PW(200)"), kFatalOutOfRange);
     std::string out = Capture([] { FatalError(kFatalOutOfRange); });
-    EXPECT_EQ(out,
-              "\n*** FATAL ERROR L227: PARAMETER OUT OF RANGE\n    POS: 13\n    FENNIC A.OBJ PW (200)#\n");
+    EXPECT_EQ(out, "\n*** FATAL ERROR L227: PARAMETER OUT OF RANGE\n    POS: 13\n    FENNIC A.OBJ PW (200)#\n");
     std::string longText = "A.OBJ NAME(" + std::string(100, 'N') + ") X";
     EXPECT_EQ(lt::Parse(longText), kFatalInvalidKeyword);
     out = Capture([] { FatalError(kFatalInvalidKeyword); });

@@ -18,8 +18,7 @@ inline Bytes Record(uint8_t type, const Bytes &content) {
     r.push_back(static_cast<uint8_t>(length >> 8));
     r.insert(r.end(), content.begin(), content.end());
     uint8_t sum = 0;
-    for (uint8_t b : r)
-        sum = static_cast<uint8_t>(sum + b);
+    for (uint8_t b : r) sum = static_cast<uint8_t>(sum + b);
     r.push_back(static_cast<uint8_t>(-sum));
     return r;
 }
@@ -34,8 +33,7 @@ inline Bytes Name(const std::string &name) {
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
+    for (const Bytes &p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -54,12 +52,10 @@ inline Bytes CodeSegment(const std::string &name) {
 }
 // A complete small module: header, one segment definition, content, end.
 inline Bytes Module(const std::string &module) {
-    return Cat({Header(module), CodeSegment("?PR?" + module), Record(0x07, {0x01, 0x00, 0x00, 0x00, 0x22}),
-                End(module)});
+    return Cat(
+        {Header(module), CodeSegment("?PR?" + module), Record(0x07, {0x01, 0x00, 0x00, 0x00, 0x22}), End(module)});
 }
 
-inline std::string Text(const Bytes &b) {
-    return std::string(b.begin(), b.end());
-}
+inline std::string Text(const Bytes &b) { return std::string(b.begin(), b.end()); }
 
 } // namespace omfbytes

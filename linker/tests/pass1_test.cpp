@@ -17,20 +17,15 @@ using namespace omfbytes;
 
 namespace {
 
-Bytes Word(uint16_t w) {
-    return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
-}
+Bytes Word(uint16_t w) { return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; }
 // One wide segment definition.
-Bytes Segment(uint16_t id, uint8_t type, uint8_t relocation, uint16_t base, uint16_t size,
-              const std::string &name) {
+Bytes Segment(uint16_t id, uint8_t type, uint8_t relocation, uint16_t base, uint16_t size, const std::string &name) {
     return Record(0x0F, Cat({Word(id), {type, relocation, 0x00}, Word(base), Word(size), Name(name)}));
 }
 Bytes External(uint16_t id, const std::string &name) {
     return Record(0x19, Cat({{0x00}, Word(id), {0x00, 0x00}, Name(name)}));
 }
-Bytes Fixup(uint8_t kind, uint16_t id) {
-    return Record(0x09, Cat({Word(0), {0x04, kind}, Word(id), Word(0)}));
-}
+Bytes Fixup(uint8_t kind, uint16_t id) { return Record(0x09, Cat({Word(0), {0x04, kind}, Word(id), Word(0)})); }
 
 class Pass1Files : public ::testing::Test {
   protected:
@@ -40,15 +35,13 @@ class Pass1Files : public ::testing::Test {
         folder_ = dir;
     }
     void TearDown() override {
-        for (const std::string &f : files_)
-            ::unlink(f.c_str());
+        for (const std::string &f : files_) ::unlink(f.c_str());
         ::rmdir(folder_.c_str());
     }
     std::string Write(const std::string &name, const Bytes &content) {
         std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(content.data()),
-                   static_cast<std::streamsize>(content.size()));
+            .write(reinterpret_cast<const char *>(content.data()), static_cast<std::streamsize>(content.size()));
         files_.push_back(path);
         return path;
     }
@@ -67,8 +60,7 @@ TEST_F(Pass1Files, SegmentIdLimit) {
     std::string ok = Write("ok.obj", Cat({Header("OK"), Segment(8191, 0x00, 1, 0, 4, "?PR?OK"), End("OK")}));
     EXPECT_EQ(Run(ok), 0);
     EXPECT_NE(FindSegment("?PR?OK", 6), nullptr);
-    std::string bad =
-        Write("bad.obj", Cat({Header("BAD"), Segment(8192, 0x00, 1, 0, 4, "?PR?BAD"), End("BAD")}));
+    std::string bad = Write("bad.obj", Cat({Header("BAD"), Segment(8192, 0x00, 1, 0, 4, "?PR?BAD"), End("BAD")}));
     EXPECT_EQ(Run(bad), kFatalInvalidModule);
 }
 
@@ -101,8 +93,7 @@ TEST_F(Pass1Files, KernelVectorSegmentGivesWayToTheProgram) {
 }
 
 TEST_F(Pass1Files, KernelRenamesRunTimeExternals) {
-    std::string f =
-        Write("r.obj", Cat({Header("R"), External(0, "?C_LPUSH"), External(1, "?C_LPUSHX"), End("R")}));
+    std::string f = Write("r.obj", Cat({Header("R"), External(0, "?C_LPUSH"), External(1, "?C_LPUSHX"), End("R")}));
     ASSERT_EQ(Run(f, "RONDO"), 0);
     EXPECT_NE(FindSymbol("?X_LPUSH", 8), nullptr);
     EXPECT_EQ(FindSymbol("?C_LPUSH", 8), nullptr);
@@ -127,9 +118,9 @@ TEST_F(Pass1Files, RegisterBankSegmentsFromModuleEnds) {
 }
 
 TEST_F(Pass1Files, FunctionsTakeTheBankOfTheirBraceGroup) {
-    std::string f = Write(
-        "b.obj", Cat({Header("B"), Segment(1, 0x00, 1, 0, 4, "?PR?F?B"), Segment(2, 0x00, 1, 0, 4, "?CO?B"),
-                      Segment(3, 0x00, 1, 0, 4, "G?PR"), Segment(4, 0x00, 1, 0, 4, "?H?PR"), End("B")}));
+    std::string f =
+        Write("b.obj", Cat({Header("B"), Segment(1, 0x00, 1, 0, 4, "?PR?F?B"), Segment(2, 0x00, 1, 0, 4, "?CO?B"),
+                            Segment(3, 0x00, 1, 0, 4, "G?PR"), Segment(4, 0x00, 1, 0, 4, "?H?PR"), End("B")}));
     ASSERT_EQ(Run("BANK2{" + f + "}"), 0);
     EXPECT_EQ(FindSegment("?PR?F?B", 7)->bank, 3);
     EXPECT_EQ(FindSegment("?CO?B", 5)->bank, 0);
@@ -149,10 +140,9 @@ TEST_F(Pass1Files, FixupReferenceKinds) {
 }
 
 TEST_F(Pass1Files, StartCodePublicIsRemembered) {
-    std::string f =
-        Write("s.obj",
-              Cat({Header("S"), Record(0x17, Cat({Word(0), {0x00}, Word(0x40), {0x00}, Name("?C_PSCO_ISR")})),
-                   End("S")}));
+    std::string f = Write(
+        "s.obj",
+        Cat({Header("S"), Record(0x17, Cat({Word(0), {0x00}, Word(0x40), {0x00}, Name("?C_PSCO_ISR")})), End("S")}));
     ASSERT_EQ(Run(f), 0);
     ASSERT_NE(P1.startCodePublic, nullptr);
     EXPECT_EQ(P1.startCodePublic->Value(), 0x40);

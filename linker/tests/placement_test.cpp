@@ -29,9 +29,7 @@ struct PlacementCase {
     std::vector<SegmentSpec> segments;
     std::vector<std::string> messages; // texts the queued messages contain
 };
-void PrintTo(const PlacementCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const PlacementCase &c, std::ostream *os) { *os << c.name; }
 
 std::string QueuedMessages() {
     testing::internal::CaptureStdout();
@@ -64,8 +62,7 @@ TEST_P(Placement, AddressesAndMessages) {
         }
     }
     std::string messages = QueuedMessages();
-    for (const std::string &m : c.messages)
-        EXPECT_NE(messages.find(m), std::string::npos) << m << " in\n" << messages;
+    for (const std::string &m : c.messages) EXPECT_NE(messages.find(m), std::string::npos) << m << " in\n" << messages;
     if (c.messages.empty()) {
         EXPECT_EQ(messages, "");
     }
@@ -100,11 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "RAMSIZE(256)",
                       {{"D1", DATA, UNIT, 0x50, kRelocatable, 0}, {"D2", DATA, UNIT, 0x40, kRelocatable, -1}},
                       {"L107: ADDRESS SPACE OVERFLOW"}},
-        PlacementCase{
-            "IdataAbove80WithRamSize256",
-            "RAMSIZE(256)",
-            {{"D", DATA, UNIT, 0x80, kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, kRelocatable, 0x80}},
-            {}},
+        PlacementCase{"IdataAbove80WithRamSize256",
+                      "RAMSIZE(256)",
+                      {{"D", DATA, UNIT, 0x80, kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, kRelocatable, 0x80}},
+                      {}},
         PlacementCase{"IdataAbove80WithRamSize128",
                       "",
                       {{"D", DATA, UNIT, 0x80, kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, kRelocatable, -1}},
@@ -130,11 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {"BA", DATA, BITADDR, 1, kRelocatable, 0x20},
                        {"I", IDATA, UNIT, 0x07, kRelocatable, 0x10}},
                       {}},
-        PlacementCase{
-            "DataControlAddressAndOrder",
-            "DATA(?DT?B(30H), ?DT?A)",
-            {{"?DT?A", DATA, UNIT, 2, kRelocatable, 0x34}, {"?DT?B", DATA, UNIT, 4, kRelocatable, 0x30}},
-            {}},
+        PlacementCase{"DataControlAddressAndOrder",
+                      "DATA(?DT?B(30H), ?DT?A)",
+                      {{"?DT?A", DATA, UNIT, 2, kRelocatable, 0x34}, {"?DT?B", DATA, UNIT, 4, kRelocatable, 0x30}},
+                      {}},
         PlacementCase{"PrecedeBeforeOtherData",
                       "PRECEDE(?DT?P)",
                       {{"D", DATA, UNIT, 0x10, kRelocatable, 2}, {"?DT?P", DATA, UNIT, 2, kRelocatable, 0}},
@@ -152,27 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"A", IDATA, ABS, 0x20, 0xF0, -1}},
                       {"L114: SEGMENT DOES NOT FIT"}},
         // XDATA.
-        PlacementCase{
-            "InpageMovesToTheNextPage",
-            "",
-            {{"X", XDATA, UNIT, 0x1F90, kRelocatable, 0}, {"XP", XDATA, INPAGE, 0x80, kRelocatable, 0x2000}},
-            {}},
+        PlacementCase{"InpageMovesToTheNextPage",
+                      "",
+                      {{"X", XDATA, UNIT, 0x1F90, kRelocatable, 0}, {"XP", XDATA, INPAGE, 0x80, kRelocatable, 0x2000}},
+                      {}},
         PlacementCase{"AtObjectsAndFirstFit",
                       "",
                       {{"?XD?MAIN?_AT_", XDATA, ABS, 2, 0x1000, 0x1000},
                        {"BIG", XDATA, UNIT, 0x1800, kRelocatable, 0x1002},
                        {"SMALL", XDATA, UNIT, 0x10, kRelocatable, 0}},
                       {}},
-        PlacementCase{
-            "XdataRange",
-            "XDATA(4000H-7FFFH)",
-            {{"X", XDATA, UNIT, 0x100, kRelocatable, 0x4000}, {"Y", XDATA, UNIT, 0x4001, kRelocatable, -1}},
-            {"L107: ADDRESS SPACE OVERFLOW"}},
-        PlacementCase{
-            "PdataInItsPage",
-            "PDATA(8000H)",
-            {{"?PD?A", XDATA, INPAGE, 0x20, kRelocatable, 0x8000}, {"X", XDATA, UNIT, 0x10, kRelocatable, 0}},
-            {}},
+        PlacementCase{"XdataRange",
+                      "XDATA(4000H-7FFFH)",
+                      {{"X", XDATA, UNIT, 0x100, kRelocatable, 0x4000}, {"Y", XDATA, UNIT, 0x4001, kRelocatable, -1}},
+                      {"L107: ADDRESS SPACE OVERFLOW"}},
+        PlacementCase{"PdataInItsPage",
+                      "PDATA(8000H)",
+                      {{"?PD?A", XDATA, INPAGE, 0x20, kRelocatable, 0x8000}, {"X", XDATA, UNIT, 0x10, kRelocatable, 0}},
+                      {}},
         PlacementCase{"InpageLongerThanAPage",
                       "",
                       {{"?PD?A", XDATA, INPAGE, 0x101, kRelocatable, -1}},
@@ -190,10 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       {{"A", CODE, ABS, 0x7F8, 0, 0}, {"C", CODE, INBLOCK, 0x10, kRelocatable, 0x800}},
                       {}},
-        PlacementCase{"PageAlignedCode",
-                      "",
-                      {{"A", CODE, ABS, 0x13, 0, 0}, {"C", CODE, PAGE, 0x10, kRelocatable, 0x100}},
-                      {}},
+        PlacementCase{
+            "PageAlignedCode", "", {{"A", CODE, ABS, 0x13, 0, 0}, {"C", CODE, PAGE, 0x10, kRelocatable, 0x100}}, {}},
         PlacementCase{"CodeControlAddressAndOrder",
                       "CODE(?PR?B(1000H), ?PR?A)",
                       {{"?PR?A", CODE, UNIT, 0x20, kRelocatable, 0x1010},
@@ -219,10 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "CODE(?PR?Z*)",
                       {},
                       {"L130: NO MATCHING SEGMENT FOR WILDCARD SEGMENT NAME\n    SEGMENT: ?PR?Z*\n"}},
-        PlacementCase{"WildcardWithAddress",
-                      "CODE(?PR?W*(4000H))",
-                      {{"?PR?W1", CODE, UNIT, 0x10, kRelocatable, 0x4000}},
-                      {}}),
+        PlacementCase{
+            "WildcardWithAddress", "CODE(?PR?W*(4000H))", {{"?PR?W1", CODE, UNIT, 0x10, kRelocatable, 0x4000}}, {}}),
     [](const ::testing::TestParamInfo<PlacementCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -26,15 +26,13 @@ class RecordFiles : public ::testing::Test {
     }
     void TearDown() override {
         if (fd_ >= 0) ::close(fd_);
-        for (const char *name : {"in.obj", "out.abs"})
-            ::unlink((folder_ + "/" + name).c_str());
+        for (const char *name : {"in.obj", "out.abs"}) ::unlink((folder_ + "/" + name).c_str());
         ::rmdir(folder_.c_str());
     }
     // Opens a file of `bytes` for the reader.
     void Input(const Bytes &bytes) {
         std::string name = folder_ + "/in.obj";
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
         fd_ = ::open(name.c_str(), O_RDONLY);
         ASSERT_GE(fd_, 0);
         ASSERT_TRUE(ResetReader(fd_));
@@ -75,8 +73,7 @@ TEST_F(RecordFiles, SkippedRecordIsNotChecked) {
     Rdr.unchecked = false;
     ReadRecordHeader();
     EXPECT_EQ(lt::FatalOf([] {
-                  while (Rdr.remaining)
-                      ReadRecordByte();
+                  while (Rdr.remaining) ReadRecordByte();
                   EndInputRecord();
               }),
               kFatalChecksum);
@@ -96,8 +93,7 @@ TEST_F(RecordFiles, MalformedFraming) {
         Input(c.bytes);
         EXPECT_EQ(lt::FatalOf([] {
                       ReadRecordHeader();
-                      while (Rdr.remaining)
-                          ReadRecordByte();
+                      while (Rdr.remaining) ReadRecordByte();
                       EndInputRecord();
                   }),
                   c.fatal);
@@ -141,8 +137,7 @@ TEST_F(RecordFiles, SeekInsideTheBufferLeavesTheFile) {
 TEST_F(RecordFiles, SeekPastTheBufferReadsAnotherBlock) {
     Bytes big = Record(0x12, Bytes(70000 % 65000, 0x11));
     Bytes all;
-    while (all.size() < kInputBufferSize + 2 * big.size())
-        all = Cat({all, big});
+    while (all.size() < kInputBufferSize + 2 * big.size()) all = Cat({all, big});
     Input(all);
     uint32_t offset = static_cast<uint32_t>(big.size() * (kInputBufferSize / big.size() + 1));
     SeekInput(offset);
@@ -188,8 +183,7 @@ TEST_F(RecordFiles, TypeIndexForms) {
 
 TEST_F(RecordFiles, FullOutputBufferIsWritten) {
     OpenOutput();
-    for (size_t i = 0; i < kOutputBufferSize; ++i)
-        PutByte(static_cast<uint8_t>(i));
+    for (size_t i = 0; i < kOutputBufferSize; ++i) PutByte(static_cast<uint8_t>(i));
     EXPECT_EQ(Wtr.bytesWritten, kOutputBufferSize);
     EXPECT_EQ(Wtr.fill, 0u);
     PutByte(0);
@@ -203,8 +197,7 @@ TEST_F(RecordFiles, LongAssembledRecordIsSplitBetweenEntries) {
     const size_t kEntry = 7;
     for (size_t i = 0; i < 10000; ++i) {
         ReserveAssembly(kEntry);
-        for (size_t k = 0; k < kEntry; ++k)
-            PutByte(static_cast<uint8_t>(i + k));
+        for (size_t k = 0; k < kEntry; ++k) PutByte(static_cast<uint8_t>(i + k));
     }
     EndOutputRecord();
     Bytes out = FinishOutput();

@@ -23,9 +23,7 @@ int Define(uint16_t index, const char *name, uint8_t type, uint8_t relocation, u
     });
 }
 
-void EndModule() {
-    EndModuleSegments();
-}
+void EndModule() { EndModuleSegments(); }
 
 std::string QueuedMessages() {
     testing::internal::CaptureStdout();
@@ -85,8 +83,7 @@ TEST(DefineSegment, FullSixtyFourKilobytesThenOverflow) {
     EXPECT_EQ(seg->ClassNumber(), kClassErroneous);
     EXPECT_TRUE(Core.ignoredSegments);
     EXPECT_EQ(ErrorCount, 1u);
-    EXPECT_NE(QueuedMessages().find("*** ERROR L106: SEGMENT OVERFLOW\n    SEGMENT: ?XD?BIG\n"),
-              std::string::npos);
+    EXPECT_NE(QueuedMessages().find("*** ERROR L106: SEGMENT OVERFLOW\n    SEGMENT: ?XD?BIG\n"), std::string::npos);
 }
 
 TEST(DefineSegment, CombinationOfDifferentTypesIsAnError) {
@@ -120,9 +117,8 @@ TEST(DefineSegment, LocatingControlNamesTheSegment) {
     std::string messages = QueuedMessages();
     EXPECT_NE(messages.find("*** ERROR L112: SEGMENT TYPE NOT LEGAL FOR COMMAND\n    SEGMENT: ?XD?BUF\n"),
               std::string::npos);
-    EXPECT_NE(
-        messages.find("*** ERROR L111: SPECIFIED BIT ADDRESS NOT ON BYTE BOUNDARY\n    SEGMENT: ?BA?ODD\n"),
-        std::string::npos);
+    EXPECT_NE(messages.find("*** ERROR L111: SPECIFIED BIT ADDRESS NOT ON BYTE BOUNDARY\n    SEGMENT: ?BA?ODD\n"),
+              std::string::npos);
 }
 
 TEST(DefineSegment, WildcardAddressGoesToTheFirstMatchOnly) {

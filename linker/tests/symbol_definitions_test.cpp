@@ -10,14 +10,11 @@
 
 namespace {
 
-bool Lookup(const char *name, bool create) {
-    return LookupSymbol(name, std::strlen(name), create);
-}
+bool Lookup(const char *name, bool create) { return LookupSymbol(name, std::strlen(name), create); }
 
 std::vector<std::string> DictionaryNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < SymbolDictionary.count; ++i)
-        names.push_back(SymbolDictionary.entries[i]->name);
+    for (int i = 0; i < SymbolDictionary.count; ++i) names.push_back(SymbolDictionary.entries[i]->name);
     return names;
 }
 
@@ -69,10 +66,8 @@ TEST(SymbolDictionary, SortedByUnsignedBytes) {
     EXPECT_FALSE(Lookup("D", false));
     EXPECT_EQ(SymbolDictionary.current, nullptr);
     EXPECT_EQ(SymbolDictionary.count, 3);
-    for (const char *name : {"MAIN", "?C_START", "main", "MAI", "MAINX"})
-        Lookup(name, true);
-    EXPECT_EQ(DictionaryNames(),
-              (std::vector<std::string>{"?C_START", "A", "B", "C", "MAI", "MAIN", "MAINX", "main"}));
+    for (const char *name : {"MAIN", "?C_START", "main", "MAI", "MAINX"}) Lookup(name, true);
+    EXPECT_EQ(DictionaryNames(), (std::vector<std::string>{"?C_START", "A", "B", "C", "MAI", "MAIN", "MAINX", "main"}));
     EXPECT_EQ(SymbolDictionary.longestName, 10);
     Lookup("A_NAME_OF_SEVENTEEN", true);
     EXPECT_EQ(SymbolDictionary.longestName, 19);
@@ -157,9 +152,8 @@ TEST(Externals, ResolvedByTheirPublic) {
     EXPECT_TRUE(c->state == kSymbolExternal);
     EXPECT_FALSE(IsUnresolvedExternal("C", 1)) << "an ignored symbol is not looked for in libraries";
     EXPECT_FALSE(Core.ignoredSymbols);
-    EXPECT_NE(
-        QueuedMessages().find("*** ERROR L103: EXTERNAL ATTRIBUT DO NOT MATCH PUBLIC\n    SYMBOL:  C\n"),
-        std::string::npos);
+    EXPECT_NE(QueuedMessages().find("*** ERROR L103: EXTERNAL ATTRIBUT DO NOT MATCH PUBLIC\n    SYMBOL:  C\n"),
+              std::string::npos);
 }
 
 TEST(Externals, TwoExternalsOfDifferentTypes) {

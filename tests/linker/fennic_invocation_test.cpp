@@ -49,9 +49,7 @@ struct InvocationCase {
     std::vector<std::string> expected; // texts the console output contains
     std::vector<std::string> written;  // files the run leaves besides the inputs
 };
-void PrintTo(const InvocationCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const InvocationCase &c, std::ostream *os) { *os << c.name; }
 
 class Invocation : public ::testing::TestWithParam<InvocationCase> {};
 
@@ -63,8 +61,7 @@ TEST_P(Invocation, ConsoleTextExitCodeAndFiles) {
     // A command file whose echo outgrows its buffer: "a,a,a,..." echoes as "a, a, a, ...".
     if (std::string(c.name) == "EchoTextTooLong") {
         std::string many;
-        while (many.size() < 63000)
-            many += "a,";
+        while (many.size() < 63000) many += "a,";
         dir.Write("cmd.lnk", many + "a");
     }
     std::vector<std::string> before = dir.List();
@@ -83,9 +80,7 @@ TEST_P(Invocation, ConsoleTextExitCodeAndFiles) {
     EXPECT_TRUE(tmp.List().empty()) << "work file left behind";
 }
 
-std::string Long(char c, size_t n) {
-    return std::string(n, c);
-}
+std::string Long(char c, size_t n) { return std::string(n, c); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Invocation,
@@ -108,12 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"\n*** WARNING L46: HEXADD: DIRECTIVE IGNORED\n",
                         "\nLINK/LOCATE RUN COMPLETE.  1 WARNING(S),  0 ERROR(S)\n"},
                        {"a"}},
-        InvocationCase{"DisabledWarningIsNotCounted",
-                       {"a.obj", "DW(46)", "HEXADD(A.HEX)"},
-                       nullptr,
-                       0,
-                       {kClean},
-                       {"a", "a.M51"}},
+        InvocationCase{
+            "DisabledWarningIsNotCounted", {"a.obj", "DW(46)", "HEXADD(A.HEX)"}, nullptr, 0, {kClean}, {"a", "a.M51"}},
         InvocationCase{"ConsoleListing", {"a.obj", "PRINT(CON)"}, nullptr, 0, {kClean}, {"a"}},
         InvocationCase{"UnknownControl",
                        {"a.obj", "FROBNICATE"},
@@ -143,38 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
                        {}},
         InvocationCase{
             "TrailingCommaIsHarmless", {"a.obj", "RS(256)", "PW(80),"}, nullptr, 0, {kClean}, {"a", "a.M51"}},
-        InvocationCase{"MissingCloseParen",
-                       {"a.obj", "PW(80"},
-                       nullptr,
-                       3,
-                       {Fatal(201, "INVALID COMMAND LINE SYNTAX")},
-                       {}},
+        InvocationCase{
+            "MissingCloseParen", {"a.obj", "PW(80"}, nullptr, 3, {Fatal(201, "INVALID COMMAND LINE SYNTAX")}, {}},
         InvocationCase{"ParameterOutOfRange",
                        {"a.obj", "PW(200)"},
                        nullptr,
                        3,
                        {Fatal(227, "PARAMETER OUT OF RANGE"), "    POS: ", "a.obj PW (200)#\n"},
                        {}},
-        InvocationCase{"RamSizeOutOfRange",
-                       {"a.obj", "RS(257)"},
-                       nullptr,
-                       3,
-                       {Fatal(228, "RAMSIZE PARAMETER OUT OF RANGE")},
-                       {}},
+        InvocationCase{
+            "RamSizeOutOfRange", {"a.obj", "RS(257)"}, nullptr, 3, {Fatal(228, "RAMSIZE PARAMETER OUT OF RANGE")}, {}},
         InvocationCase{"ToMustComeFirst",
                        {"a.obj", "PRINT(Y.LST)", "TO", "X.ABS"},
                        nullptr,
                        3,
                        {Fatal(201, "INVALID COMMAND LINE SYNTAX")},
                        {}},
+        InvocationCase{"TwoCharacterHexPrefix", {"a.obj", "RS(0X)"}, nullptr, 3, {Fatal(206, "INVALID CONSTANT")}, {}},
         InvocationCase{
-            "TwoCharacterHexPrefix", {"a.obj", "RS(0X)"}, nullptr, 3, {Fatal(206, "INVALID CONSTANT")}, {}},
-        InvocationCase{"ConstantTooLarge",
-                       {"a.obj", "RS(FFFFFFFFFH)"},
-                       nullptr,
-                       3,
-                       {Fatal(205, "CONSTANT TO LARGE")},
-                       {}},
+            "ConstantTooLarge", {"a.obj", "RS(FFFFFFFFFH)"}, nullptr, 3, {Fatal(205, "CONSTANT TO LARGE")}, {}},
         InvocationCase{"OverlongFileName",
                        {Long('f', 300) + ".obj"},
                        nullptr,
@@ -194,12 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {Fatal(202, "INVALID COMMAND LINE, TOKEN TOO LONG")},
                        {}},
         InvocationCase{"InvalidName", {"a.obj", "NAME(1ST)"}, nullptr, 3, {Fatal(207, "INVALID NAME")}, {}},
-        InvocationCase{"ModuleNamedTwice",
-                       {"a.obj(A),b.obj(A)"},
-                       nullptr,
-                       3,
-                       {Fatal(221, "MODULE SPECIFIED MORE THAN ONCE")},
-                       {}},
+        InvocationCase{
+            "ModuleNamedTwice", {"a.obj(A),b.obj(A)"}, nullptr, 3, {Fatal(221, "MODULE SPECIFIED MORE THAN ONCE")}, {}},
         InvocationCase{"RequestedModuleMissing",
                        {"a.obj(A),b.obj(C)"},
                        nullptr,
@@ -297,17 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
                        3,
                        {"\n*** ERROR: COMMAND-FILE 'nofile.lnk' NOT FOUND\n"},
                        {}},
-        InvocationCase{
-            "NameMissingAfterAt", {"@"}, nullptr, 3, {"\n*** ERROR: MISSING ARGUMENT AFTER '@'\n"}, {}},
-        InvocationCase{
-            "EmptyCommandFile", {"@cmd.lnk"}, "", 3, {"\n*** ERROR: COMMAND-FILE 'cmd.lnk' EMPTY\n"}, {}},
-        InvocationCase{
-            "CommandFileWithCrLfAndContinuations",
-            {"@cmd.lnk", "IGNORED"},
-            "a.obj, &\r\nb.obj ; the second module\r\nTO prog &\r\n  /* listing */ PRINT(p.lst) &\r\n",
-            0,
-            {"a.obj, &\nb.obj ; the second module\nTO prog &\n", kClean},
-            {"prog", "p.lst"}},
+        InvocationCase{"NameMissingAfterAt", {"@"}, nullptr, 3, {"\n*** ERROR: MISSING ARGUMENT AFTER '@'\n"}, {}},
+        InvocationCase{"EmptyCommandFile", {"@cmd.lnk"}, "", 3, {"\n*** ERROR: COMMAND-FILE 'cmd.lnk' EMPTY\n"}, {}},
+        InvocationCase{"CommandFileWithCrLfAndContinuations",
+                       {"@cmd.lnk", "IGNORED"},
+                       "a.obj, &\r\nb.obj ; the second module\r\nTO prog &\r\n  /* listing */ PRINT(p.lst) &\r\n",
+                       0,
+                       {"a.obj, &\nb.obj ; the second module\nTO prog &\n", kClean},
+                       {"prog", "p.lst"}},
         InvocationCase{"CommandFileFoundCaseBlind", {"@CMD.LNK"}, "a.obj TO out\n", 0, {kClean}, {"out", "out.M51"}},
         InvocationCase{"CommandFileErrorShowsPosition",
                        {"@cmd.lnk"},
@@ -326,12 +297,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"a.obj,none.obj"},
                        nullptr,
                        3,
-                       {Fatal(210, "I/O ERROR ON INPUT FILE:"),
-                        "    EXCEPTION 0021H: PATH OR FILE NOT FOUND\n", "    FILE: none.obj\n"},
+                       {Fatal(210, "I/O ERROR ON INPUT FILE:"), "    EXCEPTION 0021H: PATH OR FILE NOT FOUND\n",
+                        "    FILE: none.obj\n"},
                        {}},
         InvocationCase{"EmptyInputIsSkipped", {"empty.obj,a.obj"}, nullptr, 0, {kClean}, {"empty", "empty.M51"}},
-        InvocationCase{
-            "NoModuleIncluded", {"empty.obj"}, nullptr, 3, {Fatal(217, "NO MODULE TO BE PROCESSED")}, {}}),
+        InvocationCase{"NoModuleIncluded", {"empty.obj"}, nullptr, 3, {Fatal(217, "NO MODULE TO BE PROCESSED")}, {}}),
     [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
 
 // The listing header: page header line, the banner with INVOKED BY, the invocation, CR LF ends.
@@ -343,9 +313,8 @@ TEST(ListingFile, HeaderHoldsBannerDateAndInvocation) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::string listing = dir.Read("prog.M51");
     // Banner, blanks up to PAGEWIDTH - 32, then the date, time and page number.
-    std::regex header(
-        "FENNIC BANKED LINKER/LOCATER V[0-9.]+ +[0-9]{2}/[0-9]{2}/[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}  "
-        "PAGE 1\r\n\r\n\r\n");
+    std::regex header("FENNIC BANKED LINKER/LOCATER V[0-9.]+ +[0-9]{2}/[0-9]{2}/[0-9]{4}  [0-9]{2}:[0-9]{2}:[0-9]{2}  "
+                      "PAGE 1\r\n\r\n\r\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(listing, m, header)) << listing;
     EXPECT_EQ(m.position(0), 0);
@@ -354,8 +323,7 @@ TEST(ListingFile, HeaderHoldsBannerDateAndInvocation) {
     EXPECT_EQ(listing.find("PAGE 1"), 80u - 32u + 22u);
     EXPECT_NE(firstLine, std::string::npos);
     EXPECT_NE(listing.find("\r\nFENNIC BANKED LINKER/LOCATER V"), std::string::npos);
-    EXPECT_NE(listing.find(", INVOKED BY:\r\n/opt/t/fennic a.obj TO prog PW (80)\r\n\r\n\r\n"),
-              std::string::npos)
+    EXPECT_NE(listing.find(", INVOKED BY:\r\n/opt/t/fennic a.obj TO prog PW (80)\r\n\r\n\r\n"), std::string::npos)
         << listing;
     EXPECT_NE(listing.find(kClean.substr(1, kClean.size() - 2) + "\r\n"), std::string::npos) << listing;
     for (size_t i = 0; i < listing.size(); ++i) {
@@ -398,13 +366,11 @@ TEST(Abort, CtrlCRemovesWorkFileAndPartialOutputs) {
     WriteInputs(dir);
     std::string fifo = dir.File("pipe.obj");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ToolRun run{FENNIC_PATH, {"a.obj,pipe.obj", "TO", "prog"}, "",
-                dir.path(),  {{"TAMSKTMP", tmp.path()}},       {}};
+    ToolRun run{FENNIC_PATH, {"a.obj,pipe.obj", "TO", "prog"}, "", dir.path(), {{"TAMSKTMP", tmp.path()}}, {}};
     int readFd = -1;
     pid_t pid = testsupport::StartTool(run, &readFd);
     // The run blocks opening the pipe once the listing and the work file exist.
-    for (int i = 0; i < 3000 && tmp.List().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && tmp.List().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(tmp.List().empty()) << "no work file was made";
     EXPECT_TRUE(HasFileStarting(dir, ".prog.M51."));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -19,14 +19,12 @@ namespace {
 
 // A compiler module (translator 0FEH) in the text form omfmake reads; entry lines as given.
 std::string Mod(const std::string &name, int model, const std::vector<std::string> &segments,
-                const std::vector<std::string> &publics, const std::vector<std::string> &externals,
-                int banks = 0) {
+                const std::vector<std::string> &publics, const std::vector<std::string> &externals, int banks = 0) {
     std::string t = "MODHDR name=\"" + name + "\" trn=0xFE model=" + std::to_string(model) + "\n";
     auto list = [&t](const char *record, const std::vector<std::string> &lines) {
         if (lines.empty()) return;
         t += std::string(record) + "\n";
-        for (const std::string &l : lines)
-            t += "  " + l + "\n";
+        for (const std::string &l : lines) t += "  " + l + "\n";
     };
     list("SEGDEFS.W", segments);
     list("EXTDEFS.W", externals);
@@ -34,20 +32,17 @@ std::string Mod(const std::string &name, int model, const std::vector<std::strin
     return t + "MODEND name=\"" + name + "\" banks=" + std::to_string(banks) + "\n";
 }
 std::string Code(int id, int size, const std::string &name) {
-    return "id=" + std::to_string(id) + " type=0x00 reloc=UNIT size=" + std::to_string(size) + " name=\"" +
-           name + "\"";
+    return "id=" + std::to_string(id) + " type=0x00 reloc=UNIT size=" + std::to_string(size) + " name=\"" + name + "\"";
 }
 std::string Pub(int seg, int offset, const std::string &name) {
-    return "seg=" + std::to_string(seg) + " mtype=CODE off=" + std::to_string(offset) + " name=\"" + name +
-           "\"";
+    return "seg=" + std::to_string(seg) + " mtype=CODE off=" + std::to_string(offset) + " name=\"" + name + "\"";
 }
 std::string Ext(int id, const std::string &name) {
     return "id=" + std::to_string(id) + " mtype=CODE name=\"" + name + "\"";
 }
 
 // MAIN (SMALL model, register bank 0) calls FUNC; extra segments and externals as given.
-std::string Main(int model = 1, std::vector<std::string> segments = {},
-                 std::vector<std::string> externals = {}) {
+std::string Main(int model = 1, std::vector<std::string> segments = {}, std::vector<std::string> externals = {}) {
     segments.insert(segments.begin(), Code(1, 0x10, "?PR?MAIN?MAIN"));
     externals.insert(externals.begin(), Ext(0, "FUNC"));
     return Mod("MAIN", model, segments, {Pub(1, 0, "MAIN")}, externals, 1);
@@ -57,11 +52,10 @@ const std::string kFuncLarge = Mod("FUNC", 3, {Code(1, 0x20, "?PR?FUNC?FUNC")}, 
 const std::string kGLarge = Mod("GMOD", 3, {Code(1, 8, "?PR?GMOD")}, {Pub(1, 0, "G")}, {});
 const std::string kFunc2 = Mod("FUNC2", 1, {Code(1, 8, "?PR?FUNC2?FUNC2")}, {Pub(1, 0, "FUNC")}, {});
 const std::string kUnused = Mod("UNUSED", 1, {Code(1, 6, "?PR?UNUSED")}, {Pub(1, 0, "UNUSED")}, {});
-const std::string kFuncCallsG =
-    Mod("FUNCG", 1, {Code(1, 0x20, "?PR?FUNCG")}, {Pub(1, 0, "FUNC")}, {Ext(0, "G")});
+const std::string kFuncCallsG = Mod("FUNCG", 1, {Code(1, 0x20, "?PR?FUNCG")}, {Pub(1, 0, "FUNC")}, {Ext(0, "G")});
 const std::string kG = Mod("GMOD", 1, {Code(1, 8, "?PR?GMOD")}, {Pub(1, 0, "G")}, {});
-const std::string kStartup = Mod("?C_STARTUP", 1, {Code(1, 0x0C, "?C_C51STARTUP")}, {Pub(1, 0, "?C_START")},
-                                 {Ext(0, "?C_INITSEGSTART")});
+const std::string kStartup =
+    Mod("?C_STARTUP", 1, {Code(1, 0x0C, "?C_C51STARTUP")}, {Pub(1, 0, "?C_START")}, {Ext(0, "?C_INITSEGSTART")});
 
 struct InputFile {
     std::string name;
@@ -76,9 +70,7 @@ struct LinkCase {
     int exitCode;
     std::string map; // from "MEMORY MODEL:" to the end, LF line ends; "$LIB/" is the library folder
 };
-void PrintTo(const LinkCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -114,8 +106,7 @@ class LinkMap : public ::testing::TestWithParam<LinkCase> {};
 TEST_P(LinkMap, ListingFromTheModelLineOn) {
     const LinkCase &c = GetParam();
     TempDir dir, libDir;
-    for (const InputFile &f : c.files)
-        Build(f.inLibraryFolder ? libDir : dir, f);
+    for (const InputFile &f : c.files) Build(f.inLibraryFolder ? libDir : dir, f);
     if (::testing::Test::HasFatalFailure()) return;
     // The modules here refer to one another by externals only, without code that calls: the overlay
     // analysis would find no root. It is tested in fennic_overlay_test.cpp.
@@ -159,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"main.obj", {Main()}}, {"func.obj", {kFunc}}, {"func2.obj", {kFunc2}}},
                  {"main.obj,func.obj,func2.obj"},
                  2,
-                 kSmall + "  main.obj (MAIN)\n  func.obj (FUNC)\n  func2.obj (FUNC2)\n" + kMapHead +
-                     kFuncThenMain +
+                 kSmall + "  main.obj (MAIN)\n  func.obj (FUNC)\n  func2.obj (FUNC2)\n" + kMapHead + kFuncThenMain +
                      "            CODE    0030H     0008H     UNIT         ?PR?FUNC2?FUNC2\n" +
                      "\n\n\nIGNORED SYMBOLS:\n   FUNC\n" +
                      "\n*** ERROR L104: MULTIPLE PUBLIC DEFINITIONS\n    SYMBOL:  FUNC\n"
@@ -206,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
                  {"main.obj,fl.lib(UNUSED)"},
                  0,
-                 kSmall + "  main.obj (MAIN)\n  fl.lib (UNUSED)\n  fl.lib (FUNC)\n" + kMapHead +
-                     kFuncThenMain + "            CODE    0030H     0006H     UNIT         ?PR?UNUSED\n" +
+                 kSmall + "  main.obj (MAIN)\n  fl.lib (UNUSED)\n  fl.lib (FUNC)\n" + kMapHead + kFuncThenMain +
+                     "            CODE    0030H     0006H     UNIT         ?PR?UNUSED\n" +
                      "\nProgram Size: data=8.0 xdata=0 code=54" + kCleanEnd},
         LinkCase{"RequestedModuleNotInLibrary",
                  {{"main.obj", {Main()}}, {"fl.lib", {kUnused, kFunc}}},
@@ -241,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "\nMEMORY MODEL: LARGE WITH FLOATING POINT ARITHMETIC\n\n\nINPUT MODULES INCLUDED:\n"
                  "  main.obj (MAIN)\n  $LIB/TAMSKFPL.LIB (FUNC)\n  $LIB/TAMSKL.LIB (GMOD)\n" +
-                     kMapHead + kFuncThenMain +
-                     "            CODE    0030H     0008H     UNIT         ?PR?GMOD\n" +
+                     kMapHead + kFuncThenMain + "            CODE    0030H     0008H     UNIT         ?PR?GMOD\n" +
                      "\nProgram Size: data=8.0 xdata=0 code=56" + kCleanEnd},
         LinkCase{"NoDefaultLibrary",
                  {{"main.obj", {Main()}}, {"TAMSKS.LIB", {kUnused, kFunc}, true}},
@@ -263,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"TAMSKS.LIB", {kStartup, kFunc}, true}},
                  {"main.obj"},
                  0,
-                 kSmall + "  main.obj (MAIN)\n  $LIB/TAMSKS.LIB (?C_STARTUP)\n  $LIB/TAMSKS.LIB (FUNC)\n" +
-                     kMapHead + kFuncThenMain +
+                 kSmall + "  main.obj (MAIN)\n  $LIB/TAMSKS.LIB (?C_STARTUP)\n  $LIB/TAMSKS.LIB (FUNC)\n" + kMapHead +
+                     kFuncThenMain +
                      "            CODE    0030H     000CH     UNIT         ?C_C51STARTUP\n"
                      "            CODE    003CH     0004H     UNIT         ?C_INITSEG\n" +
                      "\nProgram Size: data=8.0 xdata=0 code=64" + kCleanEnd}),

@@ -20,12 +20,9 @@ Bytes Corrupt(Bytes b) {
     b.back() = static_cast<uint8_t>(b.back() + 1);
     return b;
 }
-Bytes Prefix(const Bytes &b, size_t n) {
-    return Bytes(b.begin(), b.begin() + n);
-}
+Bytes Prefix(const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + n); }
 
-const std::string kInvalidModule =
-    "\n*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  bad.obj (-----)\n";
+const std::string kInvalidModule = "\n*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  bad.obj (-----)\n";
 const std::string kChecksum = "\n*** FATAL ERROR L215: CHECK SUM ERROR\n    MODULE:  bad.obj (-----)\n";
 
 struct MalformedCase {
@@ -33,9 +30,7 @@ struct MalformedCase {
     Bytes input;
     std::string expected;
 };
-void PrintTo(const MalformedCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const MalformedCase &c, std::ostream *os) { *os << c.name; }
 
 class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -46,8 +41,7 @@ TEST_P(MalformedInput, FatalErrorNamingTheFileAndNothingWritten) {
     dir.Write("bad.obj", Text(c.input));
     std::vector<std::string> before = dir.List();
     std::sort(before.begin(), before.end());
-    ToolRun run{FENNIC_PATH, {"good.obj,bad.obj", "TO", "prog"}, "",
-                dir.path(),  {{"TAMSKTMP", tmp.path()}},         {}};
+    ToolRun run{FENNIC_PATH, {"good.obj,bad.obj", "TO", "prog"}, "", dir.path(), {{"TAMSKTMP", tmp.path()}}, {}};
     ToolResult r = RunTool(run);
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
@@ -71,18 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"UnknownRecordType", Cat({kHeader, Record(0x55, {}), kEnd}), kInvalidModule},
         MalformedCase{"RecordOfLengthZero", Cat({kHeader, Bytes{0x0F, 0x00, 0x00}, kEnd}), kInvalidModule},
         MalformedCase{"ModuleWithoutModuleEnd", Cat({kHeader, CodeSegment("?PR?BAD")}), kInvalidModule},
-        MalformedCase{"LibraryRecordInsideModule",
-                      Cat({kHeader, Record(0x2C, {0x00, 0x00, 0x00, 0x00}), kEnd}), kInvalidModule},
-        MalformedCase{"LibraryIndexInsideModule", Cat({kHeader, Record(0x28, Name("X")), kEnd}),
+        MalformedCase{"LibraryRecordInsideModule", Cat({kHeader, Record(0x2C, {0x00, 0x00, 0x00, 0x00}), kEnd}),
                       kInvalidModule},
+        MalformedCase{"LibraryIndexInsideModule", Cat({kHeader, Record(0x28, Name("X")), kEnd}), kInvalidModule},
         MalformedCase{"SecondHeaderInsideModule", Cat({kHeader, kHeader, kEnd}), kInvalidModule},
         MalformedCase{"ModuleEndNamesAnotherModule", Cat({kHeader, End("OTHER")}), kInvalidModule},
-        MalformedCase{"ModuleEndReservedByteSet",
-                      Cat({kHeader, Record(0x04, Cat({Name("BAD"), {0, 0, 1, 7}}))}), kInvalidModule},
+        MalformedCase{"ModuleEndReservedByteSet", Cat({kHeader, Record(0x04, Cat({Name("BAD"), {0, 0, 1, 7}}))}),
+                      kInvalidModule},
         MalformedCase{"NameRunsPastRecord", Cat({Record(0x02, {0x09, 'B', 'A', 'D', 0xFE, 0x01}), kEnd}),
                       kInvalidModule},
-        MalformedCase{"AssemblerHeaderReservedByteSet",
-                      Cat({Record(0x02, Cat({Name("BAD"), {0xFD, 0x01}})), kEnd}), kInvalidModule},
+        MalformedCase{"AssemblerHeaderReservedByteSet", Cat({Record(0x02, Cat({Name("BAD"), {0xFD, 0x01}})), kEnd}),
+                      kInvalidModule},
         MalformedCase{"NotAnObjectFile", Cat({Record(0x07, {0x01, 0x00, 0x00, 0x00, 0x22}), kEnd}),
                       "\n*** FATAL ERROR L218: NOT AN OBJECT FILE\n    FILE: bad.obj\n"},
         MalformedCase{"Not8051Translator", Cat({Record(0x02, Cat({Name("BAD"), {0xFC, 0x00}})), kEnd}),
@@ -123,47 +116,39 @@ TEST(ObjectInput, IncompatibleMemoryModel) {
 // case is a fatal error naming the library, exit code 3.
 namespace {
 
-const std::string kInvalidLibrary =
-    "\n*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  bad.lib (-----)\n";
+const std::string kInvalidLibrary = "\n*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  bad.lib (-----)\n";
 
 constexpr uint32_t kLibraryHeaderSize = 10; // the header record with its three words
-Bytes Word(uint32_t w) {
-    return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
-}
+Bytes Word(uint32_t w) { return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)}; }
 // A module location record for file offsets.
 Bytes Locations(std::initializer_list<uint32_t> offsets) {
     Bytes content;
-    for (uint32_t o : offsets)
-        content = Cat({content, Word(o / 128), Word(o % 128)});
+    for (uint32_t o : offsets) content = Cat({content, Word(o / 128), Word(o % 128)});
     return Record(0x26, content);
 }
 Bytes Names(std::initializer_list<const char *> names) {
     Bytes content;
-    for (const char *n : names)
-        content = Cat({content, Name(n)});
+    for (const char *n : names) content = Cat({content, Name(n)});
     return Record(0x28, content);
 }
 // One group per module: its publics, then an empty name.
 Bytes Dictionary(std::initializer_list<std::vector<const char *>> groups) {
     Bytes content;
     for (const auto &g : groups) {
-        for (const char *n : g)
-            content = Cat({content, Name(n)});
+        for (const char *n : g) content = Cat({content, Name(n)});
         content.push_back(0);
     }
     return Record(0x2A, content);
 }
 // Module LM with the public LF, which MAIN needs.
-const Bytes kLibraryModule =
-    Cat({Header("LM"), CodeSegment("?PR?LM"),
-         Record(0x17, Cat({{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})), End("LM")});
+const Bytes kLibraryModule = Cat({Header("LM"), CodeSegment("?PR?LM"),
+                                  Record(0x17, Cat({{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})), End("LM")});
 constexpr uint32_t kModuleAt = kLibraryHeaderSize;
 const uint32_t kIndexAt = kLibraryHeaderSize + static_cast<uint32_t>(kLibraryModule.size());
 
 // A library of module LM: header (module count, index position), the module, the index records.
 Bytes Library(uint16_t count, uint32_t indexAt, const Bytes &index) {
-    return Cat(
-        {Record(0x2C, Cat({Word(count), Word(indexAt / 128), Word(indexAt % 128)})), kLibraryModule, index});
+    return Cat({Record(0x2C, Cat({Word(count), Word(indexAt / 128), Word(indexAt % 128)})), kLibraryModule, index});
 }
 const Bytes kSoundIndex = Cat({Locations({kModuleAt}), Names({"LM"}), Dictionary({{"LF"}})});
 
@@ -172,18 +157,15 @@ struct LibraryCase {
     const char *libraryArgument; // how the invocation names the library
     Bytes library;
 };
-void PrintTo(const LibraryCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const LibraryCase &c, std::ostream *os) { *os << c.name; }
 
 class MalformedLibrary : public ::testing::TestWithParam<LibraryCase> {};
 
 TEST_P(MalformedLibrary, FatalErrorNamingTheLibrary) {
     const LibraryCase &c = GetParam();
     TempDir dir, tmp;
-    dir.Write("main.obj",
-              Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
-                        End("MAIN")})));
+    dir.Write("main.obj", Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
+                                    End("MAIN")})));
     dir.Write("bad.lib", Text(c.library));
     ToolRun run{FENNIC_PATH,
                 {std::string("main.obj,") + c.libraryArgument, "TO", "prog", "NODEFAULTLIBRARY"},
@@ -201,12 +183,10 @@ TEST_P(MalformedLibrary, FatalErrorNamingTheLibrary) {
 // The sound library links (the cases below differ from it in one point each).
 TEST(Library, SoundLibraryLinks) {
     TempDir dir;
-    dir.Write("main.obj",
-              Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
-                        End("MAIN")})));
+    dir.Write("main.obj", Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
+                                    End("MAIN")})));
     dir.Write("good.lib", Text(Library(1, kIndexAt, kSoundIndex)));
-    ToolResult r =
-        RunTool(ToolRun{FENNIC_PATH, {"main.obj,good.lib(LM)", "TO", "prog"}, "", dir.path(), {}, {}});
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH, {"main.obj,good.lib(LM)", "TO", "prog"}, "", dir.path(), {}, {}});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(dir.Read("prog.M51").find("  good.lib (LM)\r\n"), std::string::npos);
 }
@@ -218,32 +198,25 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"ModuleLocationOutsideTheFile", "bad.lib",
                     Library(1, kIndexAt, Cat({Locations({0x100000}), Names({"LM"}), Dictionary({{"LF"}})}))},
         // The index is 23 bytes long: a location 2 bytes before the end leaves no room for a record.
-        LibraryCase{
-            "ModuleLocationWithoutRoomForARecord", "bad.lib",
-            Library(1, kIndexAt, Cat({Locations({kIndexAt + 21}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        LibraryCase{"ModuleLocationWithoutRoomForARecord", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({kIndexAt + 21}), Names({"LM"}), Dictionary({{"LF"}})}))},
         LibraryCase{"ModuleLocationNotAModuleHeader", "bad.lib",
                     Library(1, kIndexAt, Cat({Locations({kIndexAt}), Names({"LM"}), Dictionary({{"LF"}})}))},
-        LibraryCase{"MoreLocationsThanModules", "bad.lib",
-                    Library(1, kIndexAt,
-                            Cat({Locations({kModuleAt, kModuleAt}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        LibraryCase{
+            "MoreLocationsThanModules", "bad.lib",
+            Library(1, kIndexAt, Cat({Locations({kModuleAt, kModuleAt}), Names({"LM"}), Dictionary({{"LF"}})}))},
         LibraryCase{"FewerLocationsThanModules", "bad.lib",
-                    Library(2, kIndexAt,
-                            Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}, {}})}))},
-        LibraryCase{
-            "DictionaryNamesMoreModulesThanTheHeader", "bad.lib",
-            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"}), Dictionary({{"Q"}, {"LF"}})}))},
-        LibraryCase{
-            "MoreNamesThanModules", "bad.lib(LM)",
-            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}})}))},
-        LibraryCase{
-            "UnknownIndexRecord", "bad.lib",
-            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Record(0x55, {0}), Dictionary({{"LF"}})}))},
-        LibraryCase{"NoDictionary", "bad.lib",
-                    Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"})}))},
+                    Library(2, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}, {}})}))},
+        LibraryCase{"DictionaryNamesMoreModulesThanTheHeader", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"}), Dictionary({{"Q"}, {"LF"}})}))},
+        LibraryCase{"MoreNamesThanModules", "bad.lib(LM)",
+                    Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}})}))},
+        LibraryCase{"UnknownIndexRecord", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({kModuleAt}), Record(0x55, {0}), Dictionary({{"LF"}})}))},
+        LibraryCase{"NoDictionary", "bad.lib", Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"})}))},
         LibraryCase{"DictionaryCutShort", "bad.lib",
                     Prefix(Library(1, kIndexAt, kSoundIndex), Library(1, kIndexAt, kSoundIndex).size() - 3)},
-        LibraryCase{"HeaderCutShort", "bad.lib",
-                    Cat({Record(0x2C, {0x01, 0x00}), kLibraryModule, kSoundIndex})}),
+        LibraryCase{"HeaderCutShort", "bad.lib", Cat({Record(0x2C, {0x01, 0x00}), kLibraryModule, kSoundIndex})}),
     [](const ::testing::TestParamInfo<LibraryCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -149,9 +149,9 @@ TEST_F(NamesOfALink, RegisterMasksAndRegFile) {
 TEST_F(NamesOfALink, MakeInformationRewrittenWithTheFlags) {
     Link({"REGFILE(prog.reg)", "AMAKE"});
     std::string dump = Dump();
-    size_t at = dump.find(
-        "000000: AMAKE marker=0xFF text=\"FENNIC symbols.obj,gmod.obj TO prog NODEFAULTLIBRARY NOOVERLAY REGFILE(prog.reg) "
-        "AMAKE \"\n  kind=OBJECT flags=0x00 time=");
+    size_t at = dump.find("000000: AMAKE marker=0xFF text=\"FENNIC symbols.obj,gmod.obj TO prog NODEFAULTLIBRARY "
+                          "NOOVERLAY REGFILE(prog.reg) "
+                          "AMAKE \"\n  kind=OBJECT flags=0x00 time=");
     EXPECT_EQ(at, 0u) << dump;
     EXPECT_NE(dump.find("  kind=INPUT flags=0x02 time="), std::string::npos) << dump;
     EXPECT_NE(dump.find(" name=\"symbols.obj\"\n  kind=INPUT flags=0x00 time="), std::string::npos) << dump;

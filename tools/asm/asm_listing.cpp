@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "assembler.h"
-#include "paths.h"
 #include "output_file.h"
+#include "paths.h"
 
 namespace asm51 {
 

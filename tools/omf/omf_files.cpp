@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "paths.h"
 #include "output_file.h"
+#include "paths.h"
 
 namespace omf {
 namespace {
@@ -34,8 +34,7 @@ bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &bytes, std::st
     bytes.clear();
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     bool failed = std::ferror(f);
     if (failed) error = std::strerror(errno);
     std::fclose(f);

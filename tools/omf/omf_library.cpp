@@ -32,12 +32,8 @@ class ListRecordWriter {
     std::string content_;
 };
 
-Value Number(uint32_t n) {
-    return Value{n, {}, false};
-}
-Value Text(const std::string &s) {
-    return Value{0, s, false};
-}
+Value Number(uint32_t n) { return Value{n, {}, false}; }
+Value Text(const std::string &s) { return Value{0, s, false}; }
 
 // Block and byte of a library position.
 Values Position(uint64_t offset) {
@@ -63,8 +59,7 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
             summary = CheckFile(in.bytes, nullptr);
         } catch (const FormatError &e) {
             char offset[32];
-            std::snprintf(offset, sizeof offset, "offset 0x%06llX",
-                          static_cast<unsigned long long>(e.offset));
+            std::snprintf(offset, sizeof offset, "offset 0x%06llX", static_cast<unsigned long long>(e.offset));
             throw LibraryError{in.fileName + ": " + offset + ": " + e.message};
         }
         if (summary.library) throw LibraryError{in.fileName + ": a library, not an object module"};
@@ -74,14 +69,13 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
                                    " is an absolute module, not a relocatable one"};
             auto [it, added] = moduleFiles.emplace(m.name, in.fileName);
             if (!added)
-                throw LibraryError{in.fileName + ": module " + QuoteName(m.name) +
-                                   " is already in the library (from " + it->second + ")"};
+                throw LibraryError{in.fileName + ": module " + QuoteName(m.name) + " is already in the library (from " +
+                                   it->second + ")"};
             for (const std::string &p : m.publics) {
                 auto [owner, fresh] = publicOwners.emplace(p, m.name);
                 if (!fresh)
-                    throw LibraryError{in.fileName + ": public " + QuoteName(p) + " of module " +
-                                       QuoteName(m.name) + " is already defined by module " +
-                                       QuoteName(owner->second)};
+                    throw LibraryError{in.fileName + ": public " + QuoteName(p) + " of module " + QuoteName(m.name) +
+                                       " is already defined by module " + QuoteName(owner->second)};
             }
             std::span<const uint8_t> bytes(in.bytes);
             modules.push_back({bytes.subspan(m.start, m.end - m.start), m.name, m.publics});
@@ -94,8 +88,7 @@ std::vector<LibraryModule> CollectModules(const std::vector<LibraryInput> &input
 // The library header record: module count and index position (its size does not depend on them).
 std::string HeaderRecord(size_t moduleCount, uint64_t indexOffset) {
     Values values = {Number(uint32_t(moduleCount))};
-    for (const Value &v : Position(indexOffset))
-        values.push_back(v);
+    for (const Value &v : Position(indexOffset)) values.push_back(v);
     values.push_back(Text("")); // no further header content
     std::string content;
     EncodeFields(FindLayout(kLibHeader)->head, false, values, content);
@@ -112,27 +105,22 @@ std::string BuildLibrary(const std::vector<LibraryInput> &inputs) {
         locations.push_back(offset);
         offset += m.bytes.size();
     }
-    if (offset > kMaxPosition)
-        throw LibraryError{"the modules do not fit the library's 16-bit block numbers"};
+    if (offset > kMaxPosition) throw LibraryError{"the modules do not fit the library's 16-bit block numbers"};
 
     std::string out = HeaderRecord(modules.size(), offset);
-    for (const LibraryModule &m : modules)
-        out.append(m.bytes.begin(), m.bytes.end());
+    for (const LibraryModule &m : modules) out.append(m.bytes.begin(), m.bytes.end());
     {
         ListRecordWriter locationRecords(kLibModuleLocations, out);
-        for (uint64_t l : locations)
-            locationRecords.Add(Position(l));
+        for (uint64_t l : locations) locationRecords.Add(Position(l));
     }
     {
         ListRecordWriter nameRecords(kLibModuleNames, out);
-        for (const LibraryModule &m : modules)
-            nameRecords.Add({Text(m.name)});
+        for (const LibraryModule &m : modules) nameRecords.Add({Text(m.name)});
     }
     {
         ListRecordWriter dictionary(kLibDictionary, out);
         for (const LibraryModule &m : modules) {
-            for (const std::string &p : m.publics)
-                dictionary.Add({Text(p)});
+            for (const std::string &p : m.publics) dictionary.Add({Text(p)});
             dictionary.Add({Text("")}); // ends the module's group
         }
     }

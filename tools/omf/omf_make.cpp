@@ -29,9 +29,7 @@ struct PendingRecord {
     std::optional<uint8_t> sum;
 };
 
-std::string_view RecordName(const PendingRecord &r) {
-    return r.layout ? r.layout->name : kRawRecordName;
-}
+std::string_view RecordName(const PendingRecord &r) { return r.layout ? r.layout->name : kRawRecordName; }
 
 // The values of the tokens' fields (others 0 or empty); every field at most once.
 Values ParseFields(Fields fields, const std::vector<Token> &tokens, std::string_view where) {
@@ -109,16 +107,13 @@ void AddEntry(PendingRecord &r, std::vector<Token> tokens) {
 void WriteRecord(const PendingRecord &r, std::string &out) {
     std::string content = r.content + r.tail;
     if (!r.length && content.size() + kChecksumSize > kMaxRecordLength)
-        throw FormatError{0,
-                          "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
+        throw FormatError{0, "content of " + std::to_string(content.size()) + " bytes does not fit one record"};
     std::string record = FrameRecord(r.type, content, r.length, r.sum);
     if (r.cut && *r.cut < record.size()) record.resize(*r.cut);
     out += record;
 }
 
-bool IsOffsetLabel(const Token &t) {
-    return t.key.empty() && t.value.size() > 1 && t.value.back() == ':';
-}
+bool IsOffsetLabel(const Token &t) { return t.key.empty() && t.value.size() > 1 && t.value.back() == ':'; }
 
 } // namespace
 

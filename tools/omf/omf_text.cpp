@@ -12,12 +12,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int HexWidth(FieldKind kind) {
     switch (kind) {
-    case FieldKind::U8:
-        return 2;
-    case FieldKind::U32:
-        return 8;
-    default:
-        return 4;
+    case FieldKind::U8: return 2;
+    case FieldKind::U32: return 8;
+    default: return 4;
     }
 }
 
@@ -36,9 +33,7 @@ int HexValue(char c) {
     return -1;
 }
 
-[[noreturn]] void Bad(size_t column, std::string message) {
-    throw FormatError{column, std::move(message)};
-}
+[[noreturn]] void Bad(size_t column, std::string message) { throw FormatError{column, std::move(message)}; }
 
 // Reads a quoted text starting at line[pos] == '"'; returns the position after the closing quote.
 size_t ReadQuoted(std::string_view line, size_t pos, std::string &out) {
@@ -53,8 +48,7 @@ size_t ReadQuoted(std::string_view line, size_t pos, std::string &out) {
         char e = line[pos++];
         if (e == '"' || e == '\\') {
             out.push_back(e);
-        } else if (e == 'x' && pos + 1 < line.size() && HexValue(line[pos]) >= 0 &&
-                   HexValue(line[pos + 1]) >= 0) {
+        } else if (e == 'x' && pos + 1 < line.size() && HexValue(line[pos]) >= 0 && HexValue(line[pos + 1]) >= 0) {
             out.push_back(char(HexValue(line[pos]) * 16 + HexValue(line[pos + 1])));
             pos += 2;
         } else {
@@ -65,9 +59,7 @@ size_t ReadQuoted(std::string_view line, size_t pos, std::string &out) {
     return pos + 1;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 } // namespace
 
@@ -116,19 +108,11 @@ void AppendFieldText(std::string &line, Fields fields, const Values &values) {
         const Value &v = values[i];
         line.push_back(' ');
         switch (f.kind) {
-        case FieldKind::Name:
-            line += std::string(f.key) + "=" + QuoteName(v.text);
-            break;
-        case FieldKind::Text:
-            line += std::string(v.longForm ? kLongTextKey : f.key) + "=" + QuoteName(v.text);
-            break;
+        case FieldKind::Name: line += std::string(f.key) + "=" + QuoteName(v.text); break;
+        case FieldKind::Text: line += std::string(v.longForm ? kLongTextKey : f.key) + "=" + QuoteName(v.text); break;
         case FieldKind::Reserved8:
-        case FieldKind::Bytes:
-            line += std::string(f.key) + "=" + HexBytes(v.text);
-            break;
-        default:
-            line += std::string(f.key) + "=" + FormatNumber(f, v.number);
-            break;
+        case FieldKind::Bytes: line += std::string(f.key) + "=" + HexBytes(v.text); break;
+        default: line += std::string(f.key) + "=" + FormatNumber(f, v.number); break;
         }
     }
 }
@@ -137,13 +121,11 @@ std::vector<Token> TokenizeLine(std::string_view line) {
     std::vector<Token> tokens;
     size_t pos = 0;
     while (true) {
-        while (pos < line.size() && IsSpace(line[pos]))
-            ++pos;
+        while (pos < line.size() && IsSpace(line[pos])) ++pos;
         if (pos >= line.size() || line[pos] == '#') break;
         Token t;
         size_t start = pos;
-        while (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '=' && line[pos] != '"')
-            ++pos;
+        while (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '=' && line[pos] != '"') ++pos;
         std::string word(line.substr(start, pos - start));
         if (pos < line.size() && line[pos] == '=') {
             t.key = word;
@@ -153,16 +135,14 @@ std::vector<Token> TokenizeLine(std::string_view line) {
                 pos = ReadQuoted(line, pos, t.value);
             } else {
                 start = pos;
-                while (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '#')
-                    ++pos;
+                while (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '#') ++pos;
                 t.value = std::string(line.substr(start, pos - start));
             }
         } else {
             if (word.empty()) Bad(pos, "a quoted text must follow 'key='");
             t.value = word;
         }
-        if (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '#')
-            Bad(pos, "blank expected after a value");
+        if (pos < line.size() && !IsSpace(line[pos]) && line[pos] != '#') Bad(pos, "blank expected after a value");
         tokens.push_back(std::move(t));
     }
     return tokens;

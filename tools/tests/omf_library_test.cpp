@@ -36,9 +36,7 @@ struct RefusedCase {
     int exitCode;
     std::string message;
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
 
 class RefusedMember : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -54,8 +52,7 @@ TEST_P(RefusedMember, MessageAndTheEarlierLibraryKept) {
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.output, c.message);
     EXPECT_EQ(dir.Read("t.lib"), "earlier library");
-    for (const std::string &name : dir.List())
-        EXPECT_NE(name[0], '.') << "temporary file left: " << name;
+    for (const std::string &name : dir.List()) EXPECT_NE(name[0], '.') << "temporary file left: " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "MODHDR name=\"C\" trn=0xFD model=0\nPUBDEFS.W\n  seg=0 mtype=CODE off=0 "
                     "name=\"PB\"\nMODEND name=\"C\"\n",
                     1, "omflib: c.obj: public \"PB\" of module \"C\" is already defined by module \"A\"\n"},
-        RefusedCase{"ModuleNameAlreadyInTheLibrary",
-                    "MODHDR name=\"B\" trn=0xFD model=0\nMODEND name=\"B\"\n", 1,
+        RefusedCase{"ModuleNameAlreadyInTheLibrary", "MODHDR name=\"B\" trn=0xFD model=0\nMODEND name=\"B\"\n", 1,
                     "omflib: c.obj: module \"B\" is already in the library (from b.obj)\n"},
         RefusedCase{"MalformedMember", "MODHDR name=\"C\" trn=0xFD model=0\nMODEND name=\"C\" !sum=0\n", 1,
                     "omflib: c.obj: offset 0x000008: checksum error in record of type 0x04: its bytes sum to "

@@ -16,8 +16,7 @@ namespace {
 std::string Hex(const std::string &text) {
     std::istringstream words(text);
     std::string word, bytes;
-    while (words >> word)
-        bytes.push_back(char(std::stoi(word, nullptr, 16)));
+    while (words >> word) bytes.push_back(char(std::stoi(word, nullptr, 16)));
     return bytes;
 }
 
@@ -26,9 +25,7 @@ struct BytesCase {
     std::string description;
     std::string bytes;
 };
-void PrintTo(const BytesCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const BytesCase &c, std::ostream *os) { *os << c.name; }
 
 class DescriptionBytes : public ::testing::TestWithParam<BytesCase> {};
 
@@ -53,12 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Hex("70 05 01 FF 00 00 01") + k256 + Hex("8A")},
         BytesCase{"ShortTextInTheLongForm", "AMAKE marker=0xFF longtext=\"ab\"\n",
                   Hex("70 07 00 FF 00 02 00 61 62 C5")},
-        BytesCase{"TypeIndex255IsOneByte", "XDEBUG kind=LOCALS\n  tidx=255\n",
-                  Hex("22 08 00 00 00 00 00 00 FF 00 D7")},
+        BytesCase{"TypeIndex255IsOneByte", "XDEBUG kind=LOCALS\n  tidx=255\n", Hex("22 08 00 00 00 00 00 00 FF 00 D7")},
         BytesCase{"TypeIndex256IsEscaped", "XDEBUG kind=LOCALS\n  tidx=256\n",
                   Hex("22 0A 00 00 00 00 00 00 1F 01 00 00 B4")},
-        BytesCase{"EscapesInNames", "SCOPE block=0 name=\"A\\\"\\\\\\x01\"\n",
-                  Hex("10 07 00 00 04 41 22 5C 01 25")},
+        BytesCase{"EscapesInNames", "SCOPE block=0 name=\"A\\\"\\\\\\x01\"\n", Hex("10 07 00 00 04 41 22 5C 01 25")},
         BytesCase{"CommentsLabelsAndSymbolsInAnyCase",
                   "# a comment\n\n000000: MODHDR name=\"M\" trn=0xFE model=1   # trailing comment\n"
                   "XDEBUG kind=lines\n",
@@ -75,9 +70,7 @@ struct FaultCase {
     std::string description;
     std::string message; // after "omfmake: m.obj.desc:"
 };
-void PrintTo(const FaultCase &c, std::ostream *os) {
-    *os << c.name;
-}
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 class DescriptionFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -94,16 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"UnknownRecordName", "MODHDR\nFOO x=1\n", "2: unknown record name 'FOO'"},
         FaultCase{"UnknownField", "MODHDR nam=\"M\"\n", "1: no field 'nam' in MODHDR"},
-        FaultCase{"UnknownEntryField", "SEGDEFS\n  id=1\n  seg=1\n",
-                  "3: no field 'seg' in an entry of SEGDEFS"},
+        FaultCase{"UnknownEntryField", "SEGDEFS\n  id=1\n  seg=1\n", "3: no field 'seg' in an entry of SEGDEFS"},
         FaultCase{"NotANumber", "MODHDR trn=zz\n", "1: 'zz' is not a number for 'trn'"},
         FaultCase{"ByteTooLarge", "MODHDR trn=256\n", "1: value of 'trn' does not fit 1 byte(s)"},
-        FaultCase{"ShortIdTooLarge", "SEGDEFS\n  id=255\n  id=256\n",
-                  "3: value of 'id' does not fit 1 byte(s)"},
+        FaultCase{"ShortIdTooLarge", "SEGDEFS\n  id=255\n  id=256\n", "3: value of 'id' does not fit 1 byte(s)"},
         FaultCase{"FieldTwice", "MODHDR trn=1 trn=2\n", "1: field 'trn' given twice"},
         FaultCase{"EntryWithoutRecord", "  id=1\n", "1: an entry line (indented) must follow a record line"},
-        FaultCase{"EntryOfARecordWithoutEntries", "MODHDR\n  name=\"M\"\n",
-                  "2: record MODHDR has no entries"},
+        FaultCase{"EntryOfARecordWithoutEntries", "MODHDR\n  name=\"M\"\n", "2: record MODHDR has no entries"},
         FaultCase{"TypeDescriptorWithoutKind", "TYPES\n  tidx=0 name=\"A\"\n",
                   "2: an entry of TYPES starts with its kind"},
         FaultCase{"TypeIndex31", "XDEBUG kind=LOCALS\n  tidx=31\n",

@@ -13,8 +13,7 @@ std::string Fixture(const std::string &name);
 std::string HexFixture(const std::string &name);
 
 // omfmake description (written to dir/name.desc) -> dir/name; omfdump and omflib likewise.
-testsupport::ToolResult Make(const testsupport::TempDir &dir, const std::string &name,
-                             const std::string &description);
+testsupport::ToolResult Make(const testsupport::TempDir &dir, const std::string &name, const std::string &description);
 testsupport::ToolResult Dump(const testsupport::TempDir &dir, const std::string &name);
 testsupport::ToolResult Library(const testsupport::TempDir &dir, const std::string &name,
                                 const std::vector<std::string> &objects);
