@@ -1,11 +1,13 @@
 #include "record_reader.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "messages.h"
 #include "omf_records.h"
+#include "paths.h"
 
 RecordReaderState Rdr;
 
@@ -120,4 +122,22 @@ uint32_t InputSize() {
         FatalError(kFatalInputIo);
     }
     return st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+}
+
+void WithInputFile(const std::string &name, const std::function<void(int fd)> &read) {
+    int fd = ::open(platform::ResolveCaseBlind(name).c_str(), O_RDONLY);
+    if (fd < 0) {
+        MsgContext.ioError = kIoNotFound;
+        FatalError(kFatalInputIo);
+    }
+    try {
+        read(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) {
+        MsgContext.ioError = kIoWriteFailed;
+        FatalError(kFatalInputIo);
+    }
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 constexpr size_t kInputBufferSize = 65535;
 
@@ -18,6 +20,11 @@ struct RecordReaderState {
     bool unchecked = false; // the content was skipped, not read
 };
 extern RecordReaderState Rdr;
+
+// Opens the input file `name` (found case-blind), runs `read` with its descriptor and closes it,
+// also when `read` ends in a fatal error. A file that cannot be opened or closed is the fatal
+// input error naming the current file (MsgContext.currentName).
+void WithInputFile(const std::string &name, const std::function<void(int fd)> &read);
 
 // Starts reading a file from its beginning: empties the buffer and reads the first block.
 // Returns false when the file is empty.

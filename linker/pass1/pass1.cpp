@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "call_tree.h"
@@ -401,21 +400,9 @@ namespace {
 void ReadInputFile(InputFileRec *f) {
     P1.currentFile = f;
     MsgContext.currentName = f->name;
-    int fd = ::open(platform::ResolveCaseBlind(f->name).c_str(), O_RDONLY);
-    if (fd < 0) {
-        MsgContext.ioError = kIoNotFound;
-        FatalError(kFatalInputIo);
-    }
-    try {
+    WithInputFile(f->name, [](int fd) {
         if (ResetReader(fd)) ReadObjectFile();
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0) {
-        MsgContext.ioError = kIoWriteFailed;
-        FatalError(kFatalInputIo);
-    }
+    });
 }
 
 constexpr int kRegisterBanks = 4;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,12 +233,7 @@ void Pass2File(InputFileRec *f) {
     P2.currentFile = f;
     Core.currentInputFile = f;
     MsgContext.currentName = f->name;
-    int fd = ::open(platform::ResolveCaseBlind(f->name).c_str(), O_RDONLY);
-    if (fd < 0) {
-        MsgContext.ioError = kIoNotFound;
-        FatalError(kFatalInputIo);
-    }
-    try {
+    WithInputFile(f->name, [f](int fd) {
         ResetReader(fd);
         for (ModuleRec *m = f->modules; m; m = m->next) {
             if (m->state != kModuleIncluded) continue;
@@ -248,14 +242,7 @@ void Pass2File(InputFileRec *f) {
             SeekInput(m->fileOffset);
             Pass2Module(m);
         }
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0) {
-        MsgContext.ioError = kIoWriteFailed;
-        FatalError(kFatalInputIo);
-    }
+    });
 }
 
 void WriteModuleHeader() {
