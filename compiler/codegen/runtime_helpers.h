@@ -29,8 +29,11 @@ extern RuntimeHelper RuntimeHelperTable[kRuntimeHelperCount];
 // Routine numbers the code generator names.
 enum RuntimeRoutine : uint16_t {
     RT_STARTUP = 0,
+    RT_SCDIV = 1,
     RT_CLDPTR = 2,
     RT_IMUL = 10,
+    RT_UIDIV = 11,
+    RT_SIDIV = 12,
     RT_LADD = 23,
     RT_FPADD = 69,
     RT_ICALL = 111,
