@@ -60,7 +60,9 @@ uint8_t OperationCode(const Triple &t) { return RegCode(t); }
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
 // A leaf the loaders take as a direct symbol.
-bool IsSymbolLeaf(const Triple &t) { return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR; }
+bool IsSymbolLeaf(const Triple &t) {
+    return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
+}
 
 // Follows operations whose value stays in their operand.
 const Triple *Follow(const Triple *t) {
