@@ -5,10 +5,11 @@
 #include <cstdint>
 
 // Limits that several parts of the linker check.
-constexpr int kMaxNameLength = 255;    // names and file names, without the length byte
-constexpr int kSegmentIdCount = 8192;  // segment ids 0..8191 of one module
-constexpr int kExternalIdCount = 8192; // external ids 0..8191 of one module
-constexpr int kBankIndexCount = 33;    // 0 the common area, 1 + n code bank n (n = 0..31)
+constexpr int kMaxNameLength = 255;              // names and file names, without the length byte
+constexpr int kSegmentIdCount = 8192;            // segment ids 0..8191 of one module
+constexpr int kExternalIdCount = 8192;           // external ids 0..8191 of one module
+constexpr int kBankIndexCount = 33;              // 0 the common area, 1 + n code bank n (n = 0..31)
+constexpr uint32_t kSegmentFullLength = 0x10000; // a whole 64 KB space
 
 struct ModuleRec;
 struct SegmentRec;
@@ -143,6 +144,8 @@ struct SegmentRec {
     CallNode *CallTreeNode() const { return link.callNode; }
     void SetCallTreeNode(CallNode *node) { link.callNode = node; }
     uint8_t ClassNumber() const { return memClass & kClassNumberMask; }
+    // The length in bytes (bits for BIT): a length field of 0 is 65536 unless the type says empty.
+    uint32_t Length() const { return length == 0 && !(type & kTypeEmpty) ? kSegmentFullLength : length; }
     bool IsPlaceholder() const { return memClass & kClassPlaceholder; }
 };
 
@@ -168,9 +171,11 @@ struct SymbolRec {
     uint8_t state; // SymbolState
     uint8_t type;  // MemorySpace or kSymbolTypeIgnored
     uint16_t referenceCount;
-    uint16_t crossReferenceIndex;
-    uint16_t registerMask; // kRegisterMaskUndetermined until published
-    SegmentRec *segment;   // none for an absolute public or a number
+    uint16_t crossReferenceIndex; // first of its cross-reference slots
+    uint16_t referringSlots;      // cross-reference slots for referring modules (sized after pass 1)
+    uint16_t referringModules;    // how many of them are filled
+    uint16_t registerMask;        // kRegisterMaskUndetermined until published
+    SegmentRec *segment;          // none for an absolute public or a number
     uint16_t interbankNumber;
     uint8_t fromLibrary;
     uint8_t nameLength;

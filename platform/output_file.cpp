@@ -33,12 +33,23 @@ bool CommitTemporary(const std::string &tempName, const std::string &finalName) 
     return ::rename(tempName.c_str(), NormalizeSeparators(finalName).c_str()) == 0;
 }
 
-bool SameFile(const std::string &a, const std::string &b) {
-    std::string ra = ResolveCaseBlind(a), rb = ResolveCaseBlind(b);
-    struct stat sa, sb;
-    if (::stat(ra.c_str(), &sa) == 0 && ::stat(rb.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return ra == rb;
+FileIdentity IdentifyFile(const std::string &name) {
+    FileIdentity id;
+    id.path = ResolveCaseBlind(name);
+    struct stat st;
+    if (::stat(id.path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    return id;
 }
+
+bool SameFile(const FileIdentity &a, const FileIdentity &b) {
+    if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+    return a.path == b.path;
+}
+
+bool SameFile(const std::string &a, const std::string &b) { return SameFile(IdentifyFile(a), IdentifyFile(b)); }
 
 } // namespace platform

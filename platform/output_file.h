@@ -1,6 +1,8 @@
 // Outputs that replace a file only when complete: written under a temporary name beside the final
 // name, then renamed into place.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -16,5 +18,15 @@ bool CommitTemporary(const std::string &tempName, const std::string &finalName);
 // True when both names denote the same file: the same device and inode when both exist, else
 // the same name once each has been looked up case-blind.
 bool SameFile(const std::string &a, const std::string &b);
+
+// A name looked up once, for comparing many names without looking each up again.
+struct FileIdentity {
+    std::string path; // the name as found case-blind
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+FileIdentity IdentifyFile(const std::string &name);
+bool SameFile(const FileIdentity &a, const FileIdentity &b);
 
 } // namespace platform

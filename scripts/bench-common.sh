@@ -1,8 +1,10 @@
-# Shared by the benchmark scripts: the tamsk binary to time, a scratch folder, and best-of-three
-# timing. Source it after "set -euo pipefail"; $1 of the script names the tamsk binary.
+# Shared by the benchmark scripts: the binary to time, a scratch folder, and best-of-three
+# timing. Source it after "set -euo pipefail"; $1 of the script names the binary, by default tamsk
+# (a script timing another program sets bench_default to its build path before sourcing).
 
-tamsk=$(realpath "${1:-build/release/compiler/tamsk}")
-[ -x "$tamsk" ] || { echo "no tamsk binary at $tamsk (build it or pass its path)" >&2; exit 1; }
+bench_binary=$(realpath "${1:-${bench_default:-build/release/compiler/tamsk}}")
+[ -x "$bench_binary" ] || { echo "no binary at $bench_binary (build it or pass its path)" >&2; exit 1; }
+tamsk=$bench_binary
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

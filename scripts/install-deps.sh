@@ -11,6 +11,7 @@ PACKAGES=(
   sdcc                      # reference 16-bit-int C compiler (constant folding, tests/programs)
   sdcc-ucsim                # s51, the 8051 simulator that runs tests/programs
   srecord                   # srec_cat: absolute object module to Intel HEX, independent reader
+  python3                   # runtime/tests: the translation of the run-time sources for sdas8051
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   clang-format              # the formatting check
 )

@@ -557,6 +557,19 @@ void ReloadOperand(Triple *t, const Triple *src) {
     ReloadOne(t, t->uses, src);
 }
 
+bool LabelReachesExit(uint16_t label) {
+    uint16_t i = 0;
+    while (i < LiveOpCount &&
+           !(LiveOps[i]->kind == kTripleKindOp && LiveOps[i]->op == TO_LABEL && LiveOps[i]->value == label))
+        ++i;
+    for (++i; i < LiveOpCount; ++i) {
+        const Triple &t = *LiveOps[i];
+        if (t.kind != kTripleKindOp || t.op == TO_LABEL || t.op == TO_ULABEL || t.op == TO_LINE) continue;
+        return t.op == TO_FEXIT;
+    }
+    return false;
+}
+
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc) MoveResult(t, t.loc, t.loc2);

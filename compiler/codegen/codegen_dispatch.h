@@ -27,5 +27,7 @@ uint16_t AsmGenTriple251(Triple *t, Triple *next);
 void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).
 void ReloadOperand(Triple *t, const Triple *src = nullptr);
+// True when the label stands right before the function's exit (labels and line marks between).
+bool LabelReachesExit(uint16_t label);
 // Puts the current (or fused next) triple's value where its consumers want it.
 void PlaceResult(const Triple &t);

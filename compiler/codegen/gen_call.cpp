@@ -23,7 +23,7 @@ Triple *Arguments() {
 void SwapPtrParamOrder() {
     const bool differs = (Gen.current.flags2 & kCallAttribute) ? Opt.mode251 == 0 : Opt.mode251 != 0;
     for (const Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr) {
-        if (p->column != TC_PTR || !differs || !(Gen.current.flags2 & kCallAttribute)) continue;
+        if (p->column != TC_PTR || !differs) continue;
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
         EmitOp(MN_XCH, OK_A, OK_R0 + 3);
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);

@@ -2,6 +2,7 @@
 // the reentrant-stack frame adjustments.
 #include <strings.h>
 
+#include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/func_rec.h"
@@ -343,7 +344,16 @@ void GenReturnPtr() {
     if (PointerConventionDiffers()) SwapR1R3();
 }
 
-void GenJump() { EmitJumpTo(MN_XJMP, Gen.current.value); }
+void GenJump() {
+    // Up to level 7 a plain function's jump to its exit is the exit itself.
+    constexpr uint8_t kLastLevelExitCopied = 7;
+    const bool plain = Fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && Fn.convention == 0;
+    if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen.current.value)) {
+        EmitExitHooks();
+        return EmitOp(MN_RET);
+    }
+    EmitJumpTo(MN_XJMP, Gen.current.value);
+}
 
 void GenJumpEq() { EmitJumpTo(MN_XJZ, Gen.current.value); }
 

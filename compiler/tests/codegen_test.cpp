@@ -11,6 +11,7 @@
 #include "asmdump_format.h"
 #include "base/diagnostics.h"
 #include "codegen/asm_builder.h"
+#include "codegen/asm_gen.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -99,8 +100,29 @@ TEST_F(CodegenTest, EqualityJumpsTestTheAccumulator) {
     Gen.current.value = 3;
     GenJumpEq();
     GenJumpNe();
-    GenJump();
-    EXPECT_EQ(Flush(), (std::vector<std::string>{"xJZ ?C0003", "xJNZ ?C0003", "xJMP ?C0003"}));
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"xJZ ?C0003", "xJNZ ?C0003"}));
+}
+
+TEST_F(CodegenTest, AJumpToThePlainExitIsTheExitUpToLevel7) {
+    Triple jump{}, label{}, line{}, exit{};
+    jump.kind = label.kind = line.kind = exit.kind = kTripleKindOp;
+    jump.op = TO_GOTO;
+    label.op = TO_LABEL;
+    line.op = TO_LINE;
+    exit.op = TO_FEXIT;
+    jump.value = label.value = 5;
+    const Triple *ops[] = {&jump, &label, &line, &exit};
+    SetCodegenFunction(ops, 4);
+    Gen.current.rdata = 255u << 16; // not an interrupt function
+    GenFunctionEntry();
+    Released.clear();
+    for (uint8_t level : {7, 8}) {
+        Opt.optimizeLevel = level;
+        Gen.current = jump;
+        GenJump();
+    }
+    SetCodegenFunction(nullptr, 0);
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"USING 0", "RET", "xJMP ?C0005"}));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -121,7 +121,10 @@ void ParseSegmentList(uint8_t number, uint8_t controlClass, uint8_t bank) {
         }
         SegmentRec *seg = NewSegmentPlaceholder(
             name.c_str(), name.size(), controlClass | (addressGiven ? kClassAbsolute : 0), address, bank);
-        if (wildcard) seg->flags |= kSegWildcard;
+        if (wildcard) {
+            seg->flags |= kSegWildcard;
+            Core.wildcardPatterns = true;
+        }
     } while (Scan.delimiter == ',');
     ExpectCloseParen();
 }

@@ -173,7 +173,8 @@ void ReadContinuationLines(std::string &text) {
     if (text.empty() || text.back() != '\n') text += '\n';
 }
 
-// No output may be the same file as an input, nor two outputs the same file.
+// No output may be the same file as an input, nor two outputs the same file. Each name is looked
+// up once: a long input list is not searched again for every output.
 void CheckOutputNames() {
     std::vector<const std::string *> outputs;
     if (!IsNullName(Ctl.outputName)) outputs.push_back(&Ctl.outputName);
@@ -181,15 +182,21 @@ void CheckOutputNames() {
         outputs.push_back(&Ctl.listingName);
     if (!Ctl.regFileName.empty()) outputs.push_back(&Ctl.regFileName);
     if (!Ctl.gdFileName.empty()) outputs.push_back(&Ctl.gdFileName);
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
-            if (platform::SameFile(*outputs[i], f->name)) {
+    std::vector<platform::FileIdentity> outputIds;
+    for (const std::string *o : outputs)
+        outputIds.push_back(platform::IdentifyFile(*o));
+    for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
+        platform::FileIdentity input = platform::IdentifyFile(f->name);
+        for (const platform::FileIdentity &o : outputIds) {
+            if (platform::SameFile(o, input)) {
                 MsgContext.currentName = f->name;
                 FatalError(kFatalConflictingFile);
             }
         }
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
         for (size_t j = i + 1; j < outputs.size(); ++j) {
-            if (platform::SameFile(*outputs[i], *outputs[j])) {
+            if (platform::SameFile(outputIds[i], outputIds[j])) {
                 MsgContext.currentName = *outputs[j];
                 FatalError(kFatalConflictingFile);
             }

@@ -10,10 +10,12 @@
 #include "fennic_version.h"
 #include "invocation.h"
 #include "listing.h"
+#include "map_sections.h"
 #include "messages.h"
 #include "output_files.h"
 #include "pass1.h"
 #include "paths.h"
+#include "placement.h"
 #include "symbol_dictionary.h"
 #include "work_file.h"
 
@@ -50,11 +52,6 @@ void PrintBanner() {
     std::fflush(stdout);
 }
 
-void PrintRunSummary() {
-    SetListingEcho(true);
-    ListPrint("\nLINK/LOCATE RUN COMPLETE.  %u WARNING(S),  %u ERROR(S)\n", WarningCount, ErrorCount);
-}
-
 int RunPhases(int argc, char **argv) {
     DefaultLibraryFolder = LibraryFolderOf(platform::OwnExecutablePath(argc > 0 ? argv[0] : "fennic"));
     ReadInvocation(argc, argv);
@@ -64,7 +61,15 @@ int RunPhases(int argc, char **argv) {
     if (Ctl.overlay || Ctl.banking) OpenWorkFile();
     Pass1();
     if (!P1.cModule && !P1.plmModule) Ctl.overlay = false;
-    if (!AnyModuleIncluded()) FatalError(kFatalNoModule);
+    RemovePatternSegments();
+    LocateSegments();
+    RelocatePublics();
+    PrintInputModules();
+    PrintLinkMap();
+    PrintUnresolvedExternals();
+    PrintIgnoredNames();
+    CheckMemoryOverlaps();
+    AllocateCrossReference();
     PrintMessages();
     PrintRunSummary();
     CloseListing();
@@ -90,6 +95,7 @@ void ResetRun() {
     ResetCoreTables();
     InitSymbolDictionary();
     ResetPass1();
+    ResetPlacement();
     Scan = ScannerState{};
     std::memset(BankFlags, 0, sizeof BankFlags);
 }

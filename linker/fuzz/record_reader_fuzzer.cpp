@@ -1,4 +1,5 @@
-// Fuzz target: an object file through the record reader and pass 1's module framing.
+// Fuzz target: an object file or a library through the record reader and pass 1 (module framing,
+// definitions, the library index and its search).
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -32,6 +32,7 @@ enum RecordType : uint8_t {
     kRecBrowseLast = 0x64,
     kRecMakeInfo = 0x70,
     kRecRegisterMasks = 0x72,
+    kRecLibModuleNamesExtended = 0xA8,
 };
 
 // Translator ids of a module header.
@@ -42,3 +43,12 @@ constexpr uint8_t kTranslatorLinker = 0xFF;
 
 // The escape byte of a type index above 255.
 constexpr uint8_t kTypeIndexEscape = 0x1F;
+
+// Fixup reference kinds: what a fixup's reference id names.
+enum ReferenceKind : uint8_t {
+    kRefSegment = 0,     // a segment id
+    kRefSegmentPart = 1, // a segment id, the module's part of the segment
+    kRefExternal = 2,    // an external id
+};
+// The fixup type of an in-block jump (AJMP/ACALL: 11 bits within the 2 KB block).
+constexpr uint8_t kFixupInBlock = 5;

@@ -1,6 +1,7 @@
 #include "record_reader.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "messages.h"
@@ -115,4 +116,13 @@ void SeekInput(uint32_t offset) {
 
 uint32_t InputOffset() {
     return Rdr.bufferOffset + Rdr.position;
+}
+
+uint32_t InputSize() {
+    struct stat st;
+    if (::fstat(Rdr.fd, &st) != 0) {
+        MsgContext.ioError = kIoWriteFailed;
+        FatalError(kFatalInputIo);
+    }
+    return st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
 }

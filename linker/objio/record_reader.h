@@ -36,3 +36,5 @@ void SkipRecord();
 void SeekInput(uint32_t offset);
 // The file offset of the next byte.
 uint32_t InputOffset();
+// The size of the file being read (indexes that point into it are checked against it).
+uint32_t InputSize();

@@ -1,8 +1,9 @@
-// Pass 1: reads every input file in input order and decides which modules take part in the link.
-// So far it reads the module framing (header, record types, module end) and selects the modules;
-// the definition records are passed over unread.
+// Pass 1: reads every input file in input order, decides which modules take part in the link and
+// enters their segments, publics, externals and register masks into the core tables; libraries are
+// searched (library_search.cpp) and the default libraries appended while the walk goes on.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "fennic.h"
 
@@ -18,6 +19,19 @@ struct Pass1State {
     bool cModule = false;   // a module came from the C compiler
     bool plmModule = false; // a module came from PL/M-51
     uint8_t registerBankMask = 0;
+    uint32_t vectorFlags = 0;             // interrupt vectors 0..31 owned by a program module
+    bool taskFlag = false;                // a kernel task record was read
+    SymbolRec *startCodePublic = nullptr; // "?C_PSCO_ISR" once a module defines it
+    uint16_t lastContentSegment = 0;      // segment id and offset of the last content record
+    uint16_t lastContentOffset = 0;
+    SymbolRec *externalIds[kExternalIdCount] = {}; // the current module's externals by id
+    uint32_t externalIdsUsed = 0;                  // entries from this id on are empty
+
+    // Library search (library_search.cpp).
+    bool libraryLoad = false;          // set before each library module is loaded
+    bool rescanDone = false;           // no more rescans of the given libraries
+    InputFileRec *rescanEnd = nullptr; // the last file of the list when the rescans began
+    InputFileRec *rescanCursor = nullptr;
 };
 extern Pass1State P1;
 
@@ -28,7 +42,14 @@ void ReadModuleHeader();
 void SelectModule();
 void Pass1Record(uint8_t type);
 
-// True when pass 1 included at least one module in the link.
-bool AnyModuleIncluded();
+// Library files (library_search.cpp).
+void SearchLibrary();
+// Appends the next library to rescan or the default libraries to the input list.
+void AddDefaultLibraries();
+// Binds "?C_START" to "MAIN" when the program has no initialised data (false: the start-up module
+// is not needed), else marks the start of the initialisation segment (true: load it).
+bool ResolveStartSymbol();
+// The library folder joined with a library's file name; false when the folder is too long.
+bool JoinLibraryPath(const char *folder, const char *fileName, std::string &joined);
 
 void ResetPass1();

@@ -80,7 +80,9 @@ ModuleRec *AddModuleName(const char *name, size_t length) {
     ModuleRec **tail = &Core.currentInputFile->modules;
     while (*tail)
         tail = &(*tail)->next;
-    return NewNamed<ModuleRec>(tail, nullptr, name, length);
+    ModuleRec *module = NewNamed<ModuleRec>(tail, nullptr, name, length);
+    Core.moduleIndex.emplace(std::string_view(module->name, length), module);
+    return module;
 }
 
 InputFileRec *FindInputFile(const char *name, size_t length) {
@@ -90,16 +92,22 @@ InputFileRec *FindInputFile(const char *name, size_t length) {
 }
 
 ModuleRec *FindModule(const char *name, size_t length) {
-    for (InputFileRec *f = Core.inputFiles; f; f = f->next)
-        for (ModuleRec *m = f->modules; m; m = m->next)
-            if (SameName(m->nameLength, m->name, name, length)) return m;
-    return nullptr;
+    auto found = Core.moduleIndex.find(std::string_view(name, length));
+    return found == Core.moduleIndex.end() ? nullptr : found->second;
 }
 
 SegmentRec *FindSegment(const char *name, size_t length) {
-    for (SegmentRec *s = Core.segments; s; s = s->next)
-        if (SameName(s->nameLength, s->name, name, length)) return s;
-    return nullptr;
+    auto found = Core.segmentIndex.find(std::string_view(name, length));
+    return found == Core.segmentIndex.end() ? nullptr : found->second;
+}
+
+void IndexSegment(SegmentRec *seg) {
+    Core.segmentIndex.emplace(std::string_view(seg->name, seg->nameLength), seg);
+}
+
+void UnindexSegment(SegmentRec *seg) {
+    auto found = Core.segmentIndex.find(std::string_view(seg->name, seg->nameLength));
+    if (found != Core.segmentIndex.end() && found->second == seg) Core.segmentIndex.erase(found);
 }
 
 SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
@@ -113,6 +121,7 @@ SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t contr
     SegmentRec *seg = NewNamed(tail, &templ, name, length);
     seg->SetPublicTail(&seg->publics);
     Core.lastSegment = seg;
+    IndexSegment(seg);
     return seg;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "fennic.h"
 
@@ -33,6 +35,11 @@ struct CoreLists {
     uint8_t retranslation = 0;          // kRetranslationSuggested | kRetranslationRequired
     bool ignoredSegments = false;       // a segment was made erroneous
     bool ignoredSymbols = false;        // a public was dropped
+    // Every module record by name (names are unique: AddModuleName refuses a second one).
+    std::unordered_map<std::string_view, ModuleRec *> moduleIndex;
+    // The first segment of each name in list order.
+    std::unordered_map<std::string_view, SegmentRec *> segmentIndex;
+    bool wildcardPatterns = false; // a locating control names segments by a pattern
 };
 extern CoreLists Core;
 
@@ -55,6 +62,9 @@ ModuleRec *AddModuleName(const char *name, size_t length);
 InputFileRec *FindInputFile(const char *name, size_t length);
 ModuleRec *FindModule(const char *name, size_t length);
 SegmentRec *FindSegment(const char *name, size_t length);
+// Enters a new segment record in the name index (a name already there keeps its first record).
+void IndexSegment(SegmentRec *seg);
+void UnindexSegment(SegmentRec *seg);
 
 // A segment record that a locating control creates before any module defines the segment.
 SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,

@@ -11,7 +11,6 @@ SegmentRec SegTemplate;
 namespace {
 
 constexpr uint8_t kBitAddressableStart = 0x20; // byte of bit 0 on the bit-addressable area
-constexpr uint32_t kSegmentSpaceLimit = 0x10000;
 
 bool NameIs(const char *name, size_t length, const char *text) {
     return length == std::strlen(text) && std::memcmp(name, text, length) == 0;
@@ -73,11 +72,6 @@ void MakeErroneous(int number, SegmentRec *seg) {
     Core.ignoredSegments = true;
 }
 
-// Length in bytes: 0 means 65536 unless the type says empty.
-uint32_t EffectiveLength(uint16_t length, uint8_t type) {
-    return length == 0 && !(type & kTypeEmpty) ? kSegmentSpaceLimit : length;
-}
-
 SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
     auto *seg = static_cast<SegmentRec *>(NewRecord(offsetof(SegmentRec, name), &SegTemplate, name, length));
     seg->next = *tail;
@@ -88,6 +82,7 @@ SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
     if (!seg->next && tail == (Core.lastSegment ? &Core.lastSegment->next : &Core.segments))
         Core.lastSegment = seg;
     seg->SetPublicTail(&seg->publics);
+    IndexSegment(seg);
     return seg;
 }
 
@@ -116,6 +111,7 @@ bool SpaceFitsControl(uint8_t controlClass, uint8_t definedClass, uint8_t space)
 }
 
 SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length, uint8_t definedClass) {
+    if (!Core.wildcardPatterns) return nullptr;
     SegmentRec **link = &Core.segments;
     for (; *link; link = &(*link)->next) {
         SegmentRec *p = *link;
@@ -180,7 +176,7 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
         seg->moduleOffset = seg->length;
         seg->flags |= SegTemplate.flags & kSegNoCallers;
         if (seg->ClassNumber() != kClassErroneous) {
-            uint32_t existing = EffectiveLength(seg->length, seg->type);
+            uint32_t existing = seg->Length();
             uint8_t space = SegTemplate.type & kTypeSpaceMask;
             if (seg->IsPlaceholder()) {
                 seg->memClass &= ~kClassPlaceholder;
@@ -201,8 +197,8 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
                     ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
                     MakeErroneous(kErrSegmentCombination, seg);
             }
-            uint32_t total = existing + EffectiveLength(SegTemplate.length, SegTemplate.type);
-            if (total > kSegmentSpaceLimit) {
+            uint32_t total = existing + SegTemplate.Length();
+            if (total > kSegmentFullLength) {
                 MakeErroneous(kErrSegmentOverflow, seg);
             } else if (seg->ClassNumber() != kClassErroneous) {
                 seg->length = static_cast<uint16_t>(total);

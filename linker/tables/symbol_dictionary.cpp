@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls.h"
 #include "core_tables.h"
 #include "messages.h"
 
 SymbolDictionaryState SymbolDictionary;
 SymbolRec SymTemplate;
+ModuleRec **CrossReferenceSlots = nullptr;
 
 namespace {
 
@@ -39,6 +41,8 @@ void InitSymbolDictionary() {
     if (!entries) entries = static_cast<SymbolRec **>(std::calloc(kDictionarySize, sizeof(SymbolRec *)));
     if (!entries) FatalError(kFatalNoMemory);
     SymbolDictionary.entries = entries;
+    std::free(CrossReferenceSlots);
+    CrossReferenceSlots = nullptr;
 }
 
 bool LookupSymbol(const char *name, size_t length, bool create) {
@@ -66,4 +70,37 @@ bool LookupSymbol(const char *name, size_t length, bool create) {
     }
     ++d.current->referenceCount;
     return found;
+}
+
+void AllocateCrossReference() {
+    if (!Ctl.ixref) return;
+    SymbolDictionaryState &d = SymbolDictionary;
+    uint32_t total = 0;
+    for (int i = 0; i < d.count && total < kCrossReferenceSlotLimit; ++i) {
+        SymbolRec *sym = d.entries[i];
+        sym->crossReferenceIndex = static_cast<uint16_t>(total);
+        sym->referringSlots = sym->referenceCount;
+        sym->referringModules = 0;
+        total += sym->referenceCount + 1u;
+    }
+    if (d.count == 0 || total == 0 || total >= kCrossReferenceSlotLimit) {
+        Ctl.ixref = false;
+        return;
+    }
+    CrossReferenceSlots = static_cast<ModuleRec **>(std::calloc(total, sizeof(ModuleRec *)));
+    if (!CrossReferenceSlots) FatalError(kFatalNoMemory);
+}
+
+void RecordDefiningModule(ModuleRec *module) {
+    SymbolRec *sym = SymbolDictionary.current;
+    if (!sym || !CrossReferenceSlots) FatalError(kFatalInternal);
+    ModuleRec *&slot = CrossReferenceSlots[sym->crossReferenceIndex];
+    if (!slot) slot = module;
+}
+
+void RecordReferringModule(ModuleRec *module) {
+    SymbolRec *sym = SymbolDictionary.current;
+    if (!sym || !CrossReferenceSlots) FatalError(kFatalInternal);
+    if (sym->referringModules >= sym->referringSlots) FatalError(kFatalNoMemory);
+    CrossReferenceSlots[sym->crossReferenceIndex + 1u + sym->referringModules++] = module;
 }

@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "controls.h"
+#include "core_tables.h"
 #include "invocation.h"
 #include "main_program.h"
 #include "messages.h"
@@ -32,6 +34,22 @@ inline int Parse(const std::string &text) {
     Scan.echo = "FENNIC ";
     Scan.text = text + "\n";
     return FatalOf(ParseInvocation);
+}
+
+// A segment defined by a module of its own: absolute at `base` when it is not negative, else
+// relocatable; returns the fatal error number or 0.
+inline int DefineModuleSegment(const char *name, uint8_t space, uint8_t relocation, uint16_t length, int base,
+                               uint8_t bank = 0) {
+    return FatalOf([&] {
+        SegTemplate = SegmentRec{};
+        SegTemplate.type = space;
+        SegTemplate.relocation = relocation;
+        SegTemplate.length = length;
+        SegTemplate.base = static_cast<uint16_t>(base < 0 ? 0 : base);
+        SegTemplate.bank = bank;
+        DefineSegment(base < 0 ? 1 : 0, name, std::strlen(name));
+        EndModuleSegments();
+    });
 }
 
 } // namespace lt

@@ -11,7 +11,11 @@ using Bytes = std::vector<uint8_t>;
 // A whole record: type, length (content + 1), content and the checksum that makes the sum 0.
 inline Bytes Record(uint8_t type, const Bytes &content) {
     size_t length = content.size() + 1;
-    Bytes r{type, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+    Bytes r;
+    r.reserve(content.size() + 4);
+    r.push_back(type);
+    r.push_back(static_cast<uint8_t>(length));
+    r.push_back(static_cast<uint8_t>(length >> 8));
     r.insert(r.end(), content.begin(), content.end());
     uint8_t sum = 0;
     for (uint8_t b : r)
@@ -21,7 +25,9 @@ inline Bytes Record(uint8_t type, const Bytes &content) {
 }
 
 inline Bytes Name(const std::string &name) {
-    Bytes b{static_cast<uint8_t>(name.size())};
+    Bytes b;
+    b.reserve(name.size() + 1);
+    b.push_back(static_cast<uint8_t>(name.size()));
     b.insert(b.end(), name.begin(), name.end());
     return b;
 }

@@ -233,3 +233,48 @@ TEST(RegisterMasks, BankedFunctionsAndUnknownNames) {
 }
 
 } // namespace
+
+// Cross-reference slots: reference count + 1 per symbol in name order; a referring module beyond a
+// symbol's slots is refused, never written past them; too many slots switch IXREF off.
+TEST(CrossReference, SlotsFollowTheReferenceCounts) {
+    ResetRun();
+    Ctl.ixref = true;
+    ASSERT_EQ(lt::FatalOf([] {
+                  LookupSymbol("B", 1, true);
+                  LookupSymbol("A", 1, true);
+                  LookupSymbol("B", 1, true);
+                  AllocateCrossReference();
+              }),
+              0);
+    ASSERT_TRUE(Ctl.ixref);
+    SymbolRec *a = FindSymbol("A", 1);
+    SymbolRec *b = FindSymbol("B", 1);
+    EXPECT_EQ(a->crossReferenceIndex, 0);
+    EXPECT_EQ(b->crossReferenceIndex, 2); // A owns its 1 reference + 1 slots
+    ModuleRec *m1 = reinterpret_cast<ModuleRec *>(0x10), *m2 = reinterpret_cast<ModuleRec *>(0x20);
+    LookupSymbol("A", 1, false); // A's count grows after the slots were sized
+    EXPECT_EQ(lt::FatalOf([&] {
+                  RecordDefiningModule(m1);
+                  RecordDefiningModule(m2);
+                  RecordReferringModule(m2);
+              }),
+              0);
+    EXPECT_EQ(CrossReferenceSlots[0], m1);
+    EXPECT_EQ(CrossReferenceSlots[1], m2);
+    // A's one referring slot is taken: a second referring module would land in B's slots.
+    EXPECT_EQ(lt::FatalOf([&] { RecordReferringModule(m1); }), kFatalNoMemory);
+    EXPECT_EQ(CrossReferenceSlots[2], nullptr);
+}
+
+TEST(CrossReference, TooManySlotsSwitchIxrefOff) {
+    ResetRun();
+    Ctl.ixref = true;
+    ASSERT_EQ(lt::FatalOf([] {
+                  LookupSymbol("A", 1, true);
+                  SymbolDictionary.current->referenceCount = kCrossReferenceSlotLimit - 1;
+                  AllocateCrossReference();
+              }),
+              0);
+    EXPECT_FALSE(Ctl.ixref);
+    EXPECT_EQ(CrossReferenceSlots, nullptr);
+}

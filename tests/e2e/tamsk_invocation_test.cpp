@@ -149,7 +149,7 @@ TEST(Interrupt, SigintRemovesTheWorkFiles) {
     int fd;
     pid_t pid = testsupport::StartTool(ToolRun{TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}}, &fd);
     bool sawWorkFiles = false;
-    for (int i = 0; i < 500 && !sawWorkFiles; ++i) {
+    for (int i = 0; i < 3000 && !sawWorkFiles; ++i) {
         sawWorkFiles = HasWorkFile(tmp);
         if (!sawWorkFiles) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

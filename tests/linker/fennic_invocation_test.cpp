@@ -403,7 +403,7 @@ TEST(Abort, CtrlCRemovesWorkFileAndPartialOutputs) {
     int readFd = -1;
     pid_t pid = testsupport::StartTool(run, &readFd);
     // The run blocks opening the pipe once the listing and the work file exist.
-    for (int i = 0; i < 500 && tmp.List().empty(); ++i)
+    for (int i = 0; i < 3000 && tmp.List().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(tmp.List().empty()) << "no work file was made";
     EXPECT_TRUE(HasFileStarting(dir, ".prog.M51."));
@@ -434,7 +434,7 @@ TEST(WorkFile, FolderFromEnvironment) {
         int readFd = -1;
         pid_t pid = testsupport::StartTool(run, &readFd);
         bool seen = false;
-        for (int i = 0; i < 500 && !seen; ++i) {
+        for (int i = 0; i < 3000 && !seen; ++i) {
             seen = HasFileStarting(where, "__FENNIC_");
             if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -118,3 +118,132 @@ TEST(ObjectInput, IncompatibleMemoryModel) {
 }
 
 } // namespace
+
+// Malformed libraries: every index position is checked against the file before it is used; each
+// case is a fatal error naming the library, exit code 3.
+namespace {
+
+const std::string kInvalidLibrary =
+    "\n*** FATAL ERROR L220: INVALID INPUT MODULE\n    MODULE:  bad.lib (-----)\n";
+
+constexpr uint32_t kLibraryHeaderSize = 10; // the header record with its three words
+Bytes Word(uint32_t w) {
+    return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
+}
+// A module location record for file offsets.
+Bytes Locations(std::initializer_list<uint32_t> offsets) {
+    Bytes content;
+    for (uint32_t o : offsets)
+        content = Cat({content, Word(o / 128), Word(o % 128)});
+    return Record(0x26, content);
+}
+Bytes Names(std::initializer_list<const char *> names) {
+    Bytes content;
+    for (const char *n : names)
+        content = Cat({content, Name(n)});
+    return Record(0x28, content);
+}
+// One group per module: its publics, then an empty name.
+Bytes Dictionary(std::initializer_list<std::vector<const char *>> groups) {
+    Bytes content;
+    for (const auto &g : groups) {
+        for (const char *n : g)
+            content = Cat({content, Name(n)});
+        content.push_back(0);
+    }
+    return Record(0x2A, content);
+}
+// Module LM with the public LF, which MAIN needs.
+const Bytes kLibraryModule =
+    Cat({Header("LM"), CodeSegment("?PR?LM"),
+         Record(0x17, Cat({{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})), End("LM")});
+constexpr uint32_t kModuleAt = kLibraryHeaderSize;
+const uint32_t kIndexAt = kLibraryHeaderSize + static_cast<uint32_t>(kLibraryModule.size());
+
+// A library of module LM: header (module count, index position), the module, the index records.
+Bytes Library(uint16_t count, uint32_t indexAt, const Bytes &index) {
+    return Cat(
+        {Record(0x2C, Cat({Word(count), Word(indexAt / 128), Word(indexAt % 128)})), kLibraryModule, index});
+}
+const Bytes kSoundIndex = Cat({Locations({kModuleAt}), Names({"LM"}), Dictionary({{"LF"}})});
+
+struct LibraryCase {
+    const char *name;
+    const char *libraryArgument; // how the invocation names the library
+    Bytes library;
+};
+void PrintTo(const LibraryCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class MalformedLibrary : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(MalformedLibrary, FatalErrorNamingTheLibrary) {
+    const LibraryCase &c = GetParam();
+    TempDir dir, tmp;
+    dir.Write("main.obj",
+              Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
+                        End("MAIN")})));
+    dir.Write("bad.lib", Text(c.library));
+    ToolRun run{FENNIC_PATH,
+                {std::string("main.obj,") + c.libraryArgument, "TO", "prog", "NODEFAULTLIBRARY"},
+                "",
+                dir.path(),
+                {{"TAMSKTMP", tmp.path()}},
+                {}};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find(kInvalidLibrary), std::string::npos) << r.output;
+    EXPECT_EQ(dir.Read("bad.lib"), Text(c.library));
+    EXPECT_FALSE(dir.Exists("prog"));
+}
+
+// The sound library links (the cases below differ from it in one point each).
+TEST(Library, SoundLibraryLinks) {
+    TempDir dir;
+    dir.Write("main.obj",
+              Text(Cat({Header("MAIN"), Record(0x19, Cat({{0x00, 0x00, 0x00, 0x00, 0x00}, Name("LF")})),
+                        End("MAIN")})));
+    dir.Write("good.lib", Text(Library(1, kIndexAt, kSoundIndex)));
+    ToolResult r =
+        RunTool(ToolRun{FENNIC_PATH, {"main.obj,good.lib(LM)", "TO", "prog"}, "", dir.path(), {}, {}});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(dir.Read("prog.M51").find("  good.lib (LM)\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedLibrary,
+    ::testing::Values(
+        LibraryCase{"IndexPositionOutsideTheFile", "bad.lib", Library(1, 0x7FFF80, kSoundIndex)},
+        LibraryCase{"ModuleLocationOutsideTheFile", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({0x100000}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        // The index is 23 bytes long: a location 2 bytes before the end leaves no room for a record.
+        LibraryCase{
+            "ModuleLocationWithoutRoomForARecord", "bad.lib",
+            Library(1, kIndexAt, Cat({Locations({kIndexAt + 21}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        LibraryCase{"ModuleLocationNotAModuleHeader", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({kIndexAt}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        LibraryCase{"MoreLocationsThanModules", "bad.lib",
+                    Library(1, kIndexAt,
+                            Cat({Locations({kModuleAt, kModuleAt}), Names({"LM"}), Dictionary({{"LF"}})}))},
+        LibraryCase{"FewerLocationsThanModules", "bad.lib",
+                    Library(2, kIndexAt,
+                            Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}, {}})}))},
+        LibraryCase{
+            "DictionaryNamesMoreModulesThanTheHeader", "bad.lib",
+            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"}), Dictionary({{"Q"}, {"LF"}})}))},
+        LibraryCase{
+            "MoreNamesThanModules", "bad.lib(LM)",
+            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM", "X"}), Dictionary({{"LF"}})}))},
+        LibraryCase{
+            "UnknownIndexRecord", "bad.lib",
+            Library(1, kIndexAt, Cat({Locations({kModuleAt}), Record(0x55, {0}), Dictionary({{"LF"}})}))},
+        LibraryCase{"NoDictionary", "bad.lib",
+                    Library(1, kIndexAt, Cat({Locations({kModuleAt}), Names({"LM"})}))},
+        LibraryCase{"DictionaryCutShort", "bad.lib",
+                    Prefix(Library(1, kIndexAt, kSoundIndex), Library(1, kIndexAt, kSoundIndex).size() - 3)},
+        LibraryCase{"HeaderCutShort", "bad.lib",
+                    Cat({Record(0x2C, {0x01, 0x00}), kLibraryModule, kSoundIndex})}),
+    [](const ::testing::TestParamInfo<LibraryCase> &p) { return std::string(p.param.name); });
+
+} // namespace

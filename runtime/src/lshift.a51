@@ -1,0 +1,142 @@
+; Long shifts and rotations of R4..R7 by the count in R0 (0..255; 0 leaves the value, 32 and more
+; give 0, or the sign in every bit for ?C?SLSHR). Change A, C, R0 and R4..R7 (the right
+; shifts also F0).
+;   ?C?LSHL   shift left            ?C?ULSHR  shift right, zeros in    ?C?SLSHR  shift right, sign in
+;   ?C?LROL   rotate left (_lrol_)  ?C?LROR   rotate right (_lror_)
+; Whole bytes move at once while 8 or more places remain (the rotations step bit by bit).
+$NOMOD51
+
+NAME	LSHIFT
+
+?PR?LSHIFT               SEGMENT CODE 
+	PUBLIC	?C?LSHL
+	PUBLIC	?C?ULSHR
+	PUBLIC	?C?SLSHR
+	PUBLIC	?C?LROL
+	PUBLIC	?C?LROR
+
+	RSEG  ?PR?LSHIFT
+?C?LSHL:
+	MOV  	A,R0
+	JZ   	LSHL_END
+LSHL_BYTES:
+	ADD  	A,#0F8H			; 8 or more places left: move a byte
+	JNC  	LSHL_LOOP
+	MOV  	R0,A
+	MOV  	A,R5
+	MOV  	R4,A
+	MOV  	A,R6
+	MOV  	R5,A
+	MOV  	A,R7
+	MOV  	R6,A
+	MOV  	R7,#0
+	MOV  	A,R0
+	JZ   	LSHL_END
+	SJMP 	LSHL_BYTES
+LSHL_LOOP:
+	MOV  	A,R7
+	ADD  	A,R7
+	MOV  	R7,A
+	MOV  	A,R6
+	RLC  	A
+	MOV  	R6,A
+	MOV  	A,R5
+	RLC  	A
+	MOV  	R5,A
+	MOV  	A,R4
+	RLC  	A
+	MOV  	R4,A
+	DJNZ 	R0,LSHL_LOOP
+LSHL_END:
+	RET  	
+
+?C?ULSHR:
+	CLR  	F0			; the bits shifted in are 0
+	SJMP 	LSHR
+?C?SLSHR:
+	MOV  	A,R4
+	MOV  	C,ACC.7
+	MOV  	F0,C			; the bits shifted in are the sign
+LSHR:
+	MOV  	A,R0
+	JZ   	LSHR_END
+LSHR_BYTES:
+	ADD  	A,#0F8H
+	JNC  	LSHR_LOOP
+	MOV  	R0,A
+	MOV  	A,R6
+	MOV  	R7,A
+	MOV  	A,R5
+	MOV  	R6,A
+	MOV  	A,R4
+	MOV  	R5,A
+	CLR  	A
+	JNB  	F0,LSHR_FILL
+	CPL  	A
+LSHR_FILL:
+	MOV  	R4,A
+	MOV  	A,R0
+	JZ   	LSHR_END
+	SJMP 	LSHR_BYTES
+LSHR_LOOP:
+	MOV  	C,F0
+	MOV  	A,R4
+	RRC  	A
+	MOV  	R4,A
+	MOV  	A,R5
+	RRC  	A
+	MOV  	R5,A
+	MOV  	A,R6
+	RRC  	A
+	MOV  	R6,A
+	MOV  	A,R7
+	RRC  	A
+	MOV  	R7,A
+	DJNZ 	R0,LSHR_LOOP
+LSHR_END:
+	RET  	
+
+?C?LROL:
+	MOV  	A,R0
+	JZ   	LROL_END
+LROL_LOOP:
+	MOV  	A,R4
+	RLC  	A			; C = the top bit, which comes in at the bottom
+	MOV  	A,R7
+	RLC  	A
+	MOV  	R7,A
+	MOV  	A,R6
+	RLC  	A
+	MOV  	R6,A
+	MOV  	A,R5
+	RLC  	A
+	MOV  	R5,A
+	MOV  	A,R4
+	RLC  	A
+	MOV  	R4,A
+	DJNZ 	R0,LROL_LOOP
+LROL_END:
+	RET  	
+
+?C?LROR:
+	MOV  	A,R0
+	JZ   	LROR_END
+LROR_LOOP:
+	MOV  	A,R7
+	RRC  	A			; C = the bottom bit, which comes in at the top
+	MOV  	A,R4
+	RRC  	A
+	MOV  	R4,A
+	MOV  	A,R5
+	RRC  	A
+	MOV  	R5,A
+	MOV  	A,R6
+	RRC  	A
+	MOV  	R6,A
+	MOV  	A,R7
+	RRC  	A
+	MOV  	R7,A
+	DJNZ 	R0,LROR_LOOP
+LROR_END:
+	RET  	
+	END

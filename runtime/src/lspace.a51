@@ -1,0 +1,388 @@
+; Long (and float) loads and stores in one memory space: IDATA (address in R0), XDATA (DPTR),
+; PDATA (R0, page in P2), CODE (DPTR). The address register is kept. Value in R4..R7 (R4 most
+; significant), or R0..R3 for the ...0 forms (an IDATA or PDATA address in R0 is used up).
+;   ?C?LLDIDATA ?C?LLDXDATA ?C?LLDPDATA ?C?LLDCODE        R4..R7 = the long; change A, R4..R7
+;   ?C?LLDIDATA0 ?C?LLDXDATA0 ?C?LLDPDATA0 ?C?LLDCODE0    R0..R3 = the long; change A, R0..R3
+;   ?C?LSTIDATA ?C?LSTXDATA ?C?LSTPDATA                   store R4..R7; change A
+;   ?C?LSTKIDATA ?C?LSTKXDATA ?C?LSTKPDATA                store the four bytes after the call
+;                                                         and return behind them; change A, B, C,
+;                                                         R4..R7 (DPTR kept for XDATA)
+;   ?C?LLDIxDATA  post-step: R4..R7 = the step in, the long before the step out
+;   ?C?LILDxDATA  pre-step: the long after the step out
+;   ...1 forms: the step is 1; ...8 forms: the step is A (signed byte)   (x = I, X, P)
+;   all step forms change A, C and R4..R7 only.
+$NOMOD51
+
+NAME	LSPACE
+
+?PR?LSPACE               SEGMENT CODE 
+	EXTRN	CODE (?C?DPDEC)
+	EXTRN	CODE (?C?LDCONST)
+	PUBLIC	?C?LLDIDATA
+	PUBLIC	?C?LLDIDATA0
+	PUBLIC	?C?LSTIDATA
+	PUBLIC	?C?LSTKIDATA
+	PUBLIC	?C?LLDIIDATA
+	PUBLIC	?C?LLDIIDATA1
+	PUBLIC	?C?LLDIIDATA8
+	PUBLIC	?C?LILDIDATA
+	PUBLIC	?C?LILDIDATA1
+	PUBLIC	?C?LILDIDATA8
+	PUBLIC	?C?LLDXDATA
+	PUBLIC	?C?LLDXDATA0
+	PUBLIC	?C?LSTXDATA
+	PUBLIC	?C?LSTKXDATA
+	PUBLIC	?C?LLDIXDATA
+	PUBLIC	?C?LLDIXDATA1
+	PUBLIC	?C?LLDIXDATA8
+	PUBLIC	?C?LILDXDATA
+	PUBLIC	?C?LILDXDATA1
+	PUBLIC	?C?LILDXDATA8
+	PUBLIC	?C?LLDPDATA
+	PUBLIC	?C?LLDPDATA0
+	PUBLIC	?C?LSTPDATA
+	PUBLIC	?C?LSTKPDATA
+	PUBLIC	?C?LLDIPDATA
+	PUBLIC	?C?LLDIPDATA1
+	PUBLIC	?C?LLDIPDATA8
+	PUBLIC	?C?LILDPDATA
+	PUBLIC	?C?LILDPDATA1
+	PUBLIC	?C?LILDPDATA8
+	PUBLIC	?C?LLDCODE
+	PUBLIC	?C?LLDCODE0
+
+	RSEG  ?PR?LSPACE
+?C?LLDIDATA:
+	MOV  	A,@R0
+	MOV  	R4,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R5,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R6,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R7,A
+	DEC  	R0
+	DEC  	R0
+	DEC  	R0
+	RET  	
+
+?C?LLDIDATA0:
+	MOV  	A,@R0
+	PUSH 	ACC
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R1,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R2,A
+	INC  	R0
+	MOV  	A,@R0
+	MOV  	R3,A
+	POP  	ACC
+	MOV  	R0,A
+	RET  	
+
+?C?LSTIDATA:
+	MOV  	A,R4
+	MOV  	@R0,A
+	INC  	R0
+	MOV  	A,R5
+	MOV  	@R0,A
+	INC  	R0
+	MOV  	A,R6
+	MOV  	@R0,A
+	INC  	R0
+	MOV  	A,R7
+	MOV  	@R0,A
+	DEC  	R0
+	DEC  	R0
+	DEC  	R0
+	RET  	
+
+?C?LSTKIDATA:
+	LCALL	?C?LDCONST
+	LJMP 	?C?LSTIDATA
+
+?C?LILDIDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LILDIDATA
+?C?LILDIDATA1:
+	LCALL	STEP_ONE
+?C?LILDIDATA:
+	LCALL	?C?LLDIIDATA
+	LJMP 	?C?LLDIDATA		; the value after the step, read back
+?C?LLDIIDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LLDIIDATA
+?C?LLDIIDATA1:
+	LCALL	STEP_ONE
+?C?LLDIIDATA:
+	INC  	R0
+	INC  	R0
+	INC  	R0
+	CLR  	C
+	MOV  	A,@R0
+	XCH  	A,R7
+	ADDC 	A,R7
+	MOV  	@R0,A
+	DEC  	R0
+	MOV  	A,@R0
+	XCH  	A,R6
+	ADDC 	A,R6
+	MOV  	@R0,A
+	DEC  	R0
+	MOV  	A,@R0
+	XCH  	A,R5
+	ADDC 	A,R5
+	MOV  	@R0,A
+	DEC  	R0
+	MOV  	A,@R0
+	XCH  	A,R4
+	ADDC 	A,R4
+	MOV  	@R0,A
+	RET  	
+
+?C?LLDXDATA:
+	PUSH 	DPL
+	PUSH 	DPH
+	MOVX 	A,@DPTR
+	MOV  	R4,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R5,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R6,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R7,A
+	POP  	DPH
+	POP  	DPL
+	RET  	
+
+?C?LLDXDATA0:
+	PUSH 	DPL
+	PUSH 	DPH
+	MOVX 	A,@DPTR
+	MOV  	R0,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R1,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R2,A
+	INC  	DPTR
+	MOVX 	A,@DPTR
+	MOV  	R3,A
+	POP  	DPH
+	POP  	DPL
+	RET  	
+
+?C?LSTXDATA:
+	PUSH 	DPL
+	PUSH 	DPH
+	MOV  	A,R4
+	MOVX 	@DPTR,A
+	INC  	DPTR
+	MOV  	A,R5
+	MOVX 	@DPTR,A
+	INC  	DPTR
+	MOV  	A,R6
+	MOVX 	@DPTR,A
+	INC  	DPTR
+	MOV  	A,R7
+	MOVX 	@DPTR,A
+	POP  	DPH
+	POP  	DPL
+	RET  	
+
+?C?LSTKXDATA:
+	MOV  	R0,DPL
+	MOV  	B,DPH
+	LCALL	?C?LDCONST
+	LJMP 	?C?LSTXDATA
+
+?C?LILDXDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LILDXDATA
+?C?LILDXDATA1:
+	LCALL	STEP_ONE
+?C?LILDXDATA:
+	LCALL	?C?LLDIXDATA
+	LJMP 	?C?LLDXDATA		; the value after the step, read back
+?C?LLDIXDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LLDIXDATA
+?C?LLDIXDATA1:
+	LCALL	STEP_ONE
+?C?LLDIXDATA:
+	INC  	DPTR
+	INC  	DPTR
+	INC  	DPTR
+	CLR  	C
+	MOVX 	A,@DPTR
+	XCH  	A,R7
+	ADDC 	A,R7
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R6
+	ADDC 	A,R6
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R5
+	ADDC 	A,R5
+	MOVX 	@DPTR,A
+	LCALL	?C?DPDEC
+	MOVX 	A,@DPTR
+	XCH  	A,R4
+	ADDC 	A,R4
+	MOVX 	@DPTR,A
+	RET  	
+
+?C?LLDPDATA:
+	MOVX 	A,@R0
+	MOV  	R4,A
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R5,A
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R6,A
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R7,A
+	DEC  	R0
+	DEC  	R0
+	DEC  	R0
+	RET  	
+
+?C?LLDPDATA0:
+	MOVX 	A,@R0
+	PUSH 	ACC
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R1,A
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R2,A
+	INC  	R0
+	MOVX 	A,@R0
+	MOV  	R3,A
+	POP  	ACC
+	MOV  	R0,A
+	RET  	
+
+?C?LSTPDATA:
+	MOV  	A,R4
+	MOVX 	@R0,A
+	INC  	R0
+	MOV  	A,R5
+	MOVX 	@R0,A
+	INC  	R0
+	MOV  	A,R6
+	MOVX 	@R0,A
+	INC  	R0
+	MOV  	A,R7
+	MOVX 	@R0,A
+	DEC  	R0
+	DEC  	R0
+	DEC  	R0
+	RET  	
+
+?C?LSTKPDATA:
+	LCALL	?C?LDCONST
+	LJMP 	?C?LSTPDATA
+
+?C?LILDPDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LILDPDATA
+?C?LILDPDATA1:
+	LCALL	STEP_ONE
+?C?LILDPDATA:
+	LCALL	?C?LLDIPDATA
+	LJMP 	?C?LLDPDATA		; the value after the step, read back
+?C?LLDIPDATA8:
+	LCALL	STEP_BYTE
+	SJMP 	?C?LLDIPDATA
+?C?LLDIPDATA1:
+	LCALL	STEP_ONE
+?C?LLDIPDATA:
+	INC  	R0
+	INC  	R0
+	INC  	R0
+	CLR  	C
+	MOVX 	A,@R0
+	XCH  	A,R7
+	ADDC 	A,R7
+	MOVX 	@R0,A
+	DEC  	R0
+	MOVX 	A,@R0
+	XCH  	A,R6
+	ADDC 	A,R6
+	MOVX 	@R0,A
+	DEC  	R0
+	MOVX 	A,@R0
+	XCH  	A,R5
+	ADDC 	A,R5
+	MOVX 	@R0,A
+	DEC  	R0
+	MOVX 	A,@R0
+	XCH  	A,R4
+	ADDC 	A,R4
+	MOVX 	@R0,A
+	RET  	
+
+?C?LLDCODE:
+	MOV  	A,#0
+	MOVC 	A,@A+DPTR
+	MOV  	R4,A
+	MOV  	A,#1
+	MOVC 	A,@A+DPTR
+	MOV  	R5,A
+	MOV  	A,#2
+	MOVC 	A,@A+DPTR
+	MOV  	R6,A
+	MOV  	A,#3
+	MOVC 	A,@A+DPTR
+	MOV  	R7,A
+	RET  	
+
+?C?LLDCODE0:
+	MOV  	A,#0
+	MOVC 	A,@A+DPTR
+	MOV  	R0,A
+	MOV  	A,#1
+	MOVC 	A,@A+DPTR
+	MOV  	R1,A
+	MOV  	A,#2
+	MOVC 	A,@A+DPTR
+	MOV  	R2,A
+	MOV  	A,#3
+	MOVC 	A,@A+DPTR
+	MOV  	R3,A
+	RET  	
+
+; R4..R7 = A sign-extended (the step of the ...8 forms).
+STEP_BYTE:
+	MOV  	R7,A
+	RLC  	A
+	SUBB 	A,ACC
+	MOV  	R6,A
+	MOV  	R5,A
+	MOV  	R4,A
+	RET  	
+
+; R4..R7 = 1 (the step of the ...1 forms).
+STEP_ONE:
+	CLR  	A
+	MOV  	R4,A
+	MOV  	R5,A
+	MOV  	R6,A
+	MOV  	R7,#1
+	RET  	
+	END

@@ -1,0 +1,16 @@
+; Memory-model numbers of the COMPACT libraries, read by the start-up code: the start-up clears
+; the PDATA page.
+$NOMOD51
+
+NAME	MODEL_COMPACT
+
+	PUBLIC	?C?XDATASTART
+	PUBLIC	?C?XDATALEN
+	PUBLIC	?C?PDATASTART
+	PUBLIC	?C?PDATALEN
+
+?C?XDATASTART	EQU	0
+?C?XDATALEN	EQU	0
+?C?PDATASTART	EQU	0		; the PDATA page is the high byte
+?C?PDATALEN	EQU	100H
+	END
