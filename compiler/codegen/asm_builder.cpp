@@ -227,6 +227,12 @@ void LoadAddrHigh(const Triple *t) {
     ReportAsmGenError();
 }
 
+void LoadAddrTag(const Triple *t) {
+    if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
+    if (IsLeaf(t)) return SetImmOperand(MspacePtrTag(t->space));
+    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+}
+
 void LoadAddressImm(const Triple *leaf, int add) {
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
     const uint8_t space = leaf->sym ? leaf->sym->mspace : leaf->space;

@@ -89,6 +89,9 @@ void LoadLongByte(const Triple *t, int k); // k = 0 most significant .. 3
 // The address of a symbol leaf as #LOW / #HIGH, or a constant's bytes.
 void LoadAddrLow(const Triple *t);
 void LoadAddrHigh(const Triple *t);
+// The memory-type byte of a generic pointer value: #tag of a constant or a variable's space, or
+// the register that holds it.
+void LoadAddrTag(const Triple *t);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);
