@@ -68,6 +68,10 @@ inline void SetOperandC() { SetOperand(OK_C); }
 void SetImmOperand(uint16_t value);
 void SetRegMaskOperand(uint16_t mask);
 void EmitPopCode(uint8_t code);
+// Sets the record being built aside (an instruction that must come first is emitted meanwhile)
+// and takes it back.
+void SaveAsmRec();
+void RestoreAsmRec();
 // One whole instruction with up to two operand kinds (0: none).
 void EmitOp(uint8_t mnemonic, uint8_t first = 0, uint8_t second = 0);
 // PUSH or POP of a special register with its register mask in the third operand.
@@ -86,6 +90,9 @@ void LoadLongByte(const Triple *t, int k); // k = 0 most significant .. 3
 // The address of a symbol leaf as #LOW / #HIGH, or a constant's bytes.
 void LoadAddrLow(const Triple *t);
 void LoadAddrHigh(const Triple *t);
+// The memory-type byte of a generic pointer value: #tag of a constant or a variable's space, or
+// the register that holds it.
+void LoadAddrTag(const Triple *t);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);
