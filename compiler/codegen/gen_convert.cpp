@@ -9,17 +9,6 @@
 
 namespace {
 
-// Routine numbers of RuntimeHelperTable used here.
-enum : uint16_t {
-    RT_FCASTL = 75,
-    RT_FCASTI = 76,
-    RT_FCASTC = 77,
-    RT_CASTF = 78,
-    RT_FCASTLDA = 257,
-    RT_FCASTIDA = 258,
-    RT_FCASTCDA = 259,
-};
-
 constexpr uint8_t kAllOnes = 0xFF;
 constexpr uint8_t kFloatMagnitude = 0x7F; // all bits of a float's high byte but the sign
 constexpr uint8_t kFloatOneHigh = 0x3F;   // 1.0 is 3F800000H: high byte 3FH, next byte 80H

@@ -9,45 +9,6 @@
 
 namespace {
 
-// Routine numbers of RuntimeHelperTable used here.
-enum : uint16_t {
-    RT_LSUB = 24,
-    RT_LMUL = 25,
-    RT_ULDIV = 26,
-    RT_SLDIV = 27,
-    RT_LAND = 28,
-    RT_LOR = 29,
-    RT_LXOR = 30,
-    RT_LNOT = 32,
-    RT_LNEG = 33,
-    RT_SLCMP = 34,
-    RT_ULCMP = 35,
-    RT_ULSHR = 36,
-    RT_SLSHR = 37,
-    RT_LSHL = 38,
-    RT_FPSUB = 70,
-    RT_FPMUL = 71,
-    RT_FPDIV = 72,
-    RT_FPCMP = 73,
-    RT_FPNEG = 74,
-    RT_FPCMP3 = 131,
-    RT_LMULDA = 251,
-    RT_ULDIVDA = 252,
-    RT_SLDIVDA = 253,
-    RT_LSHLDA = 254,
-    RT_ULSHRDA = 255,
-    RT_SLSHRDA = 256,
-    RT_ULDIVR515 = 326,
-    RT_SLDIVR515 = 327,
-    RT_LMULR515 = 325,
-    RT_ULSHRR515 = 328,
-    RT_LSHLR515 = 329,
-    RT_LMUL_F120 = 331,
-    RT_LSHL_F120 = 332,
-    RT_ULSHR_F120 = 333,
-    RT_SLSHR_F120 = 334,
-};
-
 // Compare codes read by the conditional jump that follows (GenJumpCond): the routine computed
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
 constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;

@@ -124,7 +124,7 @@ void GenBitNot();
 void GenCharCpl();
 void GenIntCpl();
 void GenLongCpl();
-inline constexpr PendingHandler GenSwitch = GenPending;
+void GenSwitch();
 void GenBitCompare();
 void GenCharCompareSigned();
 void GenCharCompareUnsigned();

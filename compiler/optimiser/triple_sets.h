@@ -27,6 +27,8 @@ constexpr uint8_t kRegParmRegisterVariable = 0x04; // REGPARM: a register variab
 constexpr uint8_t kRegParmTransfer = 0x10;         // REGPARM: an outgoing parameter
 constexpr uint8_t kRegParmIncoming = 0x20;         // REGPARM: an incoming register parameter
 constexpr uint8_t kRegParmOnStack = 0x30;          // REGPARM: an argument on the reentrant stack
+constexpr uint8_t kSwitchCompareChain = 0x04;      // SWITCH: compare the cases one by one
+constexpr uint8_t kSwitchJumpTable = 0x08;         // SWITCH: jump through a table
 // flags2 (byte 49) marks of the back end.
 constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
 constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base
