@@ -31,9 +31,6 @@ namespace {
 
 constexpr int kThirdSlot = 2;
 
-AsmRec SavedRec{};
-int SavedCursor = 0;
-
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
@@ -118,28 +115,9 @@ void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask) {
     SetRegMaskOperand(mask);
 }
 
-void EmitPushCode(uint8_t code) {
-    StartOp(MN_PUSH);
-    SetOperandCode(code);
-}
-
 void EmitPopCode(uint8_t code) {
     StartOp(MN_POP);
     SetOperandCode(code);
-}
-
-void SaveAsmRec() {
-    SavedRec = CurAsm;
-    SavedCursor = OperandCursor;
-    CurAsm = AsmRec{};
-    CurAsm.mnemonic = kMnemonicNone;
-    OperandCursor = 0;
-}
-
-void RestoreAsmRec() {
-    StartOp(kMnemonicNone);
-    CurAsm = SavedRec;
-    OperandCursor = SavedCursor;
 }
 
 void ReportAsmGenError() {

@@ -15,77 +15,6 @@ namespace {
 // Direct addresses that have a register name of their own.
 constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0xE0;
 
-// Size-estimate rules of the mnemonic size table.
-constexpr uint8_t kSizeMov = 251, kSizeDjnz = 252, kSizeLogic = 253, kSizeArith = 254, kSizeUnary = 255;
-
-uint8_t SizeRule(uint8_t m) {
-    switch (m) {
-    case MN_MOV: return kSizeMov;
-    case MN_DJNZ: return kSizeDjnz;
-    case MN_ANL:
-    case MN_ORL:
-    case MN_XRL: return kSizeLogic;
-    case MN_ADD:
-    case MN_ADDC:
-    case MN_SUBB:
-    case MN_XCH:
-    case MN_ADD8: return kSizeArith;
-    case MN_CPL:
-    case MN_DEC:
-    case MN_INC:
-    case MN_SETB: return kSizeUnary;
-    case MN_DA:
-    case MN_DIV:
-    case MN_MOVC:
-    case MN_MOVX:
-    case MN_MUL:
-    case MN_NOP:
-    case MN_RET:
-    case MN_RETI:
-    case MN_RL:
-    case MN_RLC:
-    case MN_RR:
-    case MN_RRC:
-    case MN_SWAP:
-    case MN_DB: return 1;
-    case MN_ACALL:
-    case MN_AJMP:
-    case MN_CLR:
-    case MN_JC:
-    case MN_JNC:
-    case MN_JNZ:
-    case MN_JZ:
-    case MN_POP:
-    case MN_PUSH:
-    case MN_SJMP:
-    case MN_XCHD:
-    case MN_DW: return 2;
-    case MN_CALL:
-    case MN_CJNE:
-    case MN_JB:
-    case MN_JBC:
-    case MN_JMP:
-    case MN_JNB:
-    case MN_LCALL:
-    case MN_LJMP:
-    case MN_XJMP: return 3;
-    case MN_XJC:
-    case MN_XJNC:
-    case MN_XJNZ:
-    case MN_XJZ:
-    case MN_XJGE:
-    case MN_XJLT: return 5;
-    case MN_XJB:
-    case MN_XJBC:
-    case MN_XJNB: return 6;
-    case MN_XDJNZ:
-    case MN_XJNE:
-    case MN_XJLE:
-    case MN_XJGT: return 7;
-    default: return 0; // INT, USING, BLOCK, LINE, ENTER, LEAVE, LAB, RASN and the others
-    }
-}
-
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
 bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
@@ -196,7 +125,7 @@ void AccumulateClobberMask(const AsmRec &r) {
     if (IsAbsReg(r.op[0].kind) || IsAbsReg(r.op[1].kind)) AbsoluteRegisterUsed = true;
 }
 
-// Releases one record built from the pieces given, keeping the builder's record aside.
+// Releases one record built from the given mnemonic and operands, keeping the builder's record aside.
 void ReleaseMade(uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
     AsmRec made{};
     made.mnemonic = mnemonic;
@@ -289,32 +218,6 @@ int NormalizeSfrOperand(AsmOperand &op) {
     case kAddrACC: SetRegisterOperand(op, OK_A); return 1;
     default: return 0;
     }
-}
-
-uint8_t EstimateOpSize(const AsmRec &r) {
-    if (IsDeleted(r) || r.mnemonic >= MN_CMPWX) return 0;
-    const bool r0 = IsReg(r.op[0].kind), r1 = IsReg(r.op[1].kind);
-    uint8_t size;
-    switch (const uint8_t rule = SizeRule(r.mnemonic)) {
-    case kSizeMov:
-        if ((r.op[1].kind == OK_A && r.op[0].kind >= OK_R0) || (r.op[0].kind == OK_A && r1))
-            size = 1;
-        else
-            size = !r0 && !r1 ? 3 : 2;
-        break;
-    case kSizeDjnz:
-    case kSizeLogic: size = static_cast<uint8_t>(1 + !r0 + !r1); break;
-    case kSizeArith: size = r1 ? 1 : 2; break;
-    case kSizeUnary: size = r0 ? 1 : 2; break;
-    default: size = rule; break;
-    }
-    if (!Opt.aregs) {
-        const bool logic = r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL;
-        if (r.mnemonic == MN_MOV && IsAbsReg(r.op[1].kind)) ++size;
-        if ((logic || r.mnemonic == MN_MOV) && IsAbsReg(r.op[0].kind)) ++size;
-        if ((r.mnemonic == MN_PUSH || r.mnemonic == MN_POP) && IsAbsReg(r.op[0].kind) && !Opt.mode2) ++size;
-    }
-    return size;
 }
 
 uint16_t EstimatePendingSize() {

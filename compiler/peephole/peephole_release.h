@@ -26,5 +26,3 @@ void PeepholeRelease();
 int NormalizeSfrOperand(AsmOperand &op);
 // The current code offset plus the estimated size of the records still held back.
 uint16_t EstimatePendingSize();
-// The upper size estimate of one record on the plain 8051.
-uint8_t EstimateOpSize(const AsmRec &rec);

@@ -1,4 +1,4 @@
-// The code generator's pieces on hand-made triples and records: relation jumps for every compare
+// The code generator's parts on hand-made triples and records: relation jumps for every compare
 // code, the interrupt epilogue as the mirror of its prologue, run-time routines and their
 // externals, the canonical forms on the way to the object output, the function's modification
 // mask, and the dispatch tables.
