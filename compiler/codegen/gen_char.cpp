@@ -245,7 +245,7 @@ bool GenBitTestJump(int width) {
 }
 
 void GenCharCompareUnsigned() {
-    if (GenBitTestJump(kByteBits)) return;
+    if (TakeSkippedCompare() || GenBitTestJump(kByteBits)) return;
     const uint8_t n = Gen.next.op;
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);

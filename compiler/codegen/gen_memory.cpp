@@ -1,10 +1,12 @@
 // Loads from, stores to and in-place additions to variables in DATA, IDATA, XDATA, PDATA and
 // CODE, plain or on the reentrant stacks, or reached through a generic pointer.
 #include "base/diagnostics.h"
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 
 namespace {
 
@@ -117,16 +119,27 @@ void AddendToAB(const Triple *v);
 
 // Loads `width` bytes into the result registers, most significant first (a generic pointer:
 // type byte, high, low into R3, R2, R1).
+// The destination of loaded byte k: a result register, or the next triple's variable when the
+// value goes straight into it (code 25, bytes and words only).
+void SetLoadDestination(int width, int k) {
+    const Triple &t = Gen.current;
+    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+        LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
+        return;
+    }
+    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
+    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
     const Triple &t = Gen.current;
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
-        const uint8_t reg = t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k];
         if (space == MS_DATA) {
             StartMov();
-            SetOperand(reg);
+            SetLoadDestination(width, k);
             if (width == 1)
                 LoadByte(t.left);
             else
@@ -135,7 +148,9 @@ void LoadBytes(int width) {
         }
         if (k) StepAddress(space);
         ReadIndirect(space);
-        EmitOp(MN_MOV, reg, OK_A);
+        StartMov();
+        SetLoadDestination(width, k);
+        SetOperandA();
     }
 }
 
@@ -656,23 +671,187 @@ void StorePointer() {
     CallRuntimeRoutine(kStore[space]);
 }
 
+// A byte or word load that also steps the variable by the right operand's constant: the old
+// value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
+bool IsSteppedLoad() { return (Gen.current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
+
+// The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
+// zero: DJNZ. The compare then emits nothing and takes its jump along. The span-dependent DJNZ
+// lets the object output pick the short or the long form by the real distance.
+bool CompareSkipped = false;
+
+bool FuseDjnz(const Triple *var, uint8_t step) {
+    const Triple &t = Gen.current;
+    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !IsVariableLeaf(var) ||
+        IsFrameLeaf(var) || Gen.address->uses != 1)
+        return false;
+    const Triple *cmp = OperationAfter(Gen.address);
+    const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;
+    uint16_t zero = 0;
+    if (!cmp || cmp->op != TO_CMP || (cmp->column != TC_CHAR && cmp->column != TC_UCHAR) || cmp->left != Gen.address ||
+        !GetLeafConst(cmp->right) || (zero = Gen.smallConst, static_cast<uint8_t>(zero) != 0) || !jump ||
+        jump->op != TO_JNE)
+        return false;
+    StartOp(MN_XDJNZ);
+    LoadByte(var);
+    SetLabelOperand(jump->value);
+    CompareSkipped = true;
+    Gen.resultPlaced = true;
+    return true;
+}
+
+// Byte loads with a step, by space.
+void SteppedByteLoad(uint8_t space) {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const uint8_t step = static_cast<uint8_t>(Gen.smallConst);
+    if (space == MS_DATA && FuseDjnz(var, step)) return;
+    const bool unit = step == 1 || step == 0xFF;
+    const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
+    if ((space == MS_DATA || space == MS_IDATA) && unit) {
+        // The variable is stepped in place; A reads it before or after.
+        auto here = [&] {
+            if (space == MS_IDATA)
+                SetOperand(OK_AT_R0);
+            else
+                LoadByte(var);
+        };
+        if (pre) {
+            StartOp(stepOp);
+            here();
+        }
+        StartMov();
+        SetOperandA();
+        here();
+        if (!pre) {
+            StartOp(stepOp);
+            here();
+        }
+        return StoreAccPart(Part::Only);
+    }
+    auto read = [&] {
+        if (space == MS_DATA) {
+            StartMov();
+            SetOperandA();
+            LoadByte(var);
+        } else {
+            ReadIndirect(space);
+        }
+    };
+    auto write = [&] {
+        if (space == MS_DATA) {
+            StartMov();
+            LoadByte(var);
+            SetOperandA();
+        } else {
+            WriteIndirect(space);
+        }
+    };
+    read();
+    // The old value is the result before A is stepped.
+    if (!pre) StoreAccPart(Part::Only);
+    EmitImm(MN_ADD8, OK_A, step);
+    if (pre) StoreAccPart(Part::Only);
+    write();
+}
+
+// Word loads with a step at a direct address (the high byte carries the low byte's overflow).
+void SteppedWordLoadDirect() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    auto loadValue = [&] {
+        for (int k = 0; k < 2; ++k) {
+            StartMov();
+            LoadResultPart(k == 0 ? Part::High : Part::Low);
+            LoadLongByte(var, k);
+        }
+    };
+    if (!pre) loadValue();
+    AddWordDirect(var, t.right, 0);
+    if (pre) loadValue();
+}
+
+// Word loads with a step through R0 (IDATA, PDATA): the old or new value into the result, the
+// variable's bytes stepped low first.
+void SteppedWordLoadIndirect(uint8_t space) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const uint16_t step = Gen.smallConst;
+    EmitOp(MN_INC, OK_R0);
+    for (int k = 1; k >= 0; --k) {
+        const Part part = k == 1 ? Part::Low : Part::High;
+        ReadIndirect(space);
+        if (!pre) StoreAccPart(part);
+        EmitImm(k == 1 ? MN_ADD : MN_ADDC, OK_A, static_cast<uint8_t>(step >> (8 * (1 - k))));
+        if (pre) StoreAccPart(part);
+        WriteIndirect(space);
+        if (k == 1) EmitOp(MN_DEC, OK_R0);
+    }
+}
+
+// Loads with a step through a generic pointer: the routine takes the step in A (bytes), or A
+// high and B low (words), and returns the old or new value there.
+void SteppedGenericLoad(int width) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (width == 1) {
+        StartMov();
+        SetOperandA();
+        LoadByte(t.right);
+        CallRuntimeRoutine(pre ? RT_CILDPTR : RT_CLDIPTR);
+        return StoreAccPart(Part::Only);
+    }
+    AddendToAB(t.right);
+    CallRuntimeRoutine(pre ? RT_IILDPTR : RT_ILDIPTR);
+    TakeRoutineResult(2);
+}
+
+void SteppedLoad(int width) {
+    const Triple &t = Gen.current;
+    if (width > 2) return ReportAsmGenError();
+    if (IsGenericPointer(t.left)) return SteppedGenericLoad(width);
+    uint8_t space = AccessSpace();
+    if (space == MS_CODE) return Unmodifiable();
+    if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;
+    if (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    if (space == MS_DATA && !IsVariableLeaf(t.left)) return ReportAsmGenError();
+    if (width == 1) {
+        if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+        return SteppedByteLoad(space);
+    }
+    if (space == MS_DATA) return SteppedWordLoadDirect();
+    if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+    if (space != MS_XDATA) return SteppedWordLoadIndirect(space);
+    AddendToAB(t.right);
+    CallRuntimeRoutine((t.space & kSpacePreAdd) ? RT_IILDX : RT_ILDIX);
+    TakeRoutineResult(2);
+}
+
 } // namespace
 
 // A value reached through its pointer register is read where it is used.
 void GenLoadByte() {
     const uint8_t code = RegCode(Gen.current);
     if (code == kCodeHeldByOperand || IsThroughPointer(Gen.address)) return;
+    if (IsSteppedLoad()) return SteppedLoad(1);
     if (!LoadByRoutineOrCode(1)) LoadBytes(1);
 }
 
 void GenLoadWord() {
     const uint8_t code = RegCode(Gen.current);
     if (code == kCodeHeldByOperand || IsThroughPointer(Gen.address)) return;
+    if (IsSteppedLoad()) return SteppedLoad(2);
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
+// Stepped long and pointer loads are the long and pointer operators' forms.
 void GenLoadLong() {
     if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (IsSteppedLoad()) return ReportAsmGenError();
     if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
 
@@ -683,7 +862,7 @@ void GenLoadFloat() {
 
 void GenLoadPtr() {
     if (RegCode(Gen.current) == kCodeHeldByOperand) return;
-    if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
+    if (Gen.current.loc != kCodeFirstByteR3 || IsSteppedLoad()) return ReportAsmGenError();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
 
@@ -703,6 +882,14 @@ void GenStoreByte() { StoreBytes(1); }
 void GenStoreWord() { StoreBytes(2); }
 
 void GenAddToByte() { AddToByte(); }
+
+bool TakeSkippedCompare() {
+    if (!CompareSkipped) return false;
+    CompareSkipped = false;
+    Gen.resultCount = 2;
+    Gen.resultPlaced = true;
+    return true;
+}
 
 void GenAddToWord() { AddToWord(); }
 

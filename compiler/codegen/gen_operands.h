@@ -41,3 +41,5 @@ void SetCompareCarry();
 // A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its
 // equality jump into JB/JNB ACC.k; false when the compare is not of that form.
 bool GenBitTestJump(int width);
+// A compare whose test a DJNZ before it has taken over: clears the mark and consumes the jump.
+bool TakeSkippedCompare();

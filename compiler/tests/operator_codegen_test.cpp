@@ -1,0 +1,164 @@
+// Operator handlers on hand-made triples, for the forms no C fixture reaches while the
+// conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
+// the DJNZ that a decrement and its zero test become, and the stores the language forbids.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asmdump_format.h"
+#include "base/diagnostics.h"
+#include "codegen/asm_builder.h"
+#include "codegen/asm_gen.h"
+#include "codegen/codegen_dispatch.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/back_end.h"
+#include "optimiser/func_rec.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+#include "peephole/peephole_release.h"
+
+namespace {
+
+std::vector<std::string> Released;
+
+void Capture(const AsmRec &rec) {
+    std::string line = FormatAsmRec(rec);
+    line.pop_back();
+    Released.push_back(line);
+}
+
+Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
+    Triple t{};
+    t.kind = kTripleKindOp;
+    t.op = op;
+    t.column = column;
+    t.loc = loc;
+    t.uses = 1;
+    return t;
+}
+
+Triple Constant(uint8_t column, uint32_t value) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = LC_CONST;
+    t.column = column;
+    t.ldata = value;
+    return t;
+}
+
+Triple Variable(const char *name, uint8_t column, uint8_t space) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = LC_SYMADDR;
+    t.column = column;
+    t.space = space;
+    t.lref = name;
+    t.flags3 = kLeafNamedByText;
+    return t;
+}
+
+class OperatorCodegenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = Opt;
+        Released.clear();
+        ObserveRelease = Capture;
+        ResetRuntimeHelpers();
+        Gen = TripleGenState{};
+        CurrentFuncRec = FuncRec{};
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+        Opt.optimizeLevel = 2;
+    }
+    void TearDown() override {
+        ObserveRelease = nullptr;
+        SetCodegenFunction(nullptr, 0);
+        Opt = saved_;
+    }
+    static std::vector<std::string> Flush() {
+        StartOp(kMnemonicNone);
+        return Released;
+    }
+    OptionSettings saved_;
+};
+
+// (int)c << 3 in R6/R7: MUL AB is right only when the high byte is zero. For a signed char the
+// high byte is the sign ((int)(signed char)-1 << 3 is 0FFF8H), so the shift loop runs instead.
+TEST_F(OperatorCodegenTest, TheMultiplyShortcutNeedsAZeroHighByte) {
+    struct Case {
+        uint8_t from;
+        bool multiplies;
+    };
+    for (const Case c : {Case{TC_UCHAR, true}, Case{TC_CHAR, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.from));
+        Released.clear();
+        Triple widened = Operation(TO_CONV, TC_INT, LOC_R6R7);
+        widened.rdata = TC_INT | (c.from << 8);
+        Triple count = Constant(TC_INT, 3);
+        Triple shift = Operation(TO_SHL, TC_INT, LOC_R6R7);
+        shift.left = &widened;
+        shift.right = &count;
+        Gen.current = shift;
+        Gen.address = &shift;
+        GenIntShl();
+        const std::vector<std::string> code = Flush();
+        if (c.multiplies) {
+            EXPECT_EQ(code, (std::vector<std::string>{"MOV A,R7", "MOV B,#08H", "MUL AB", "MOV R7,A", "MOV R6,B"}));
+        } else {
+            ASSERT_GE(code.size(), 3u);
+            ASSERT_EQ(code[2].substr(0, 6), "LAB ?C");
+            const std::string label = code[2].substr(4);
+            EXPECT_EQ(code, (std::vector<std::string>{"MOV R0,#03H", "MOV A,R7", "LAB " + label, "CLR C", "RLC A",
+                                                      "XCH A,R6", "RLC A", "XCH A,R6", "xDJNZ R0," + label, "MOV R7,A",
+                                                      "MOV A,R6", "MOV R6,A"}));
+        }
+    }
+}
+
+// --n followed by a test for not zero: one span-dependent DJNZ, whatever the distance to the
+// label (the object output chooses the short or the long form); the compare emits nothing and
+// takes the jump along.
+TEST_F(OperatorCodegenTest, ADecrementTestedForZeroIsOneSpanDependentDjnz) {
+    Opt.optimizeLevel = 8;
+    Triple n = Variable("n", TC_UCHAR, MS_DATA);
+    Triple minusOne = Constant(TC_UCHAR, 0xFF), zero = Constant(TC_UCHAR, 0);
+    Triple load = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
+    load.space = MS_DATA | kSpacePreAdd;
+    load.left = &n;
+    load.right = &minusOne;
+    Triple cmp = Operation(TO_CMP, TC_UCHAR, LOC_NO_VALUE);
+    cmp.left = &load;
+    cmp.right = &zero;
+    Triple jump = Operation(TO_JNE, TC_VOID, LOC_NO_VALUE);
+    jump.value = 7;
+    const Triple *ops[] = {&load, &cmp, &jump};
+    SetCodegenFunction(ops, 3);
+    EXPECT_EQ(AsmGenTriple(&load, &cmp), 1);
+    EXPECT_EQ(AsmGenTriple(&cmp, &jump), 2);
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"xDJNZ n,?C0007"}));
+}
+
+// A store, an in-place addition or a stepped load of a CODE variable: error 183, no code.
+TEST_F(OperatorCodegenTest, ACodeVariableIsNotModifiable) {
+    using Handler = void (*)();
+    for (Handler handler : {GenStoreByte, GenStoreWord, GenStoreLong, GenStorePtr, GenAddToByte, GenAddToWord,
+                            GenAddToPtr, GenLoadByte}) {
+        Released.clear();
+        Triple var = Variable("k", TC_UCHAR, MS_CODE);
+        Triple one = Constant(TC_UCHAR, 1);
+        Triple t = Operation(TO_STORE, TC_UCHAR, LOC_NO_VALUE);
+        t.space = MS_CODE | kSpacePreAdd;
+        t.left = &var;
+        t.right = &one;
+        Gen.current = t;
+        Gen.address = &t;
+        const uint16_t before = ErrorCount;
+        handler();
+        EXPECT_EQ(ErrorCount, before + 1);
+        EXPECT_EQ(Flush(), std::vector<std::string>{});
+    }
+}
+
+} // namespace
