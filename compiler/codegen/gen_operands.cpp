@@ -45,6 +45,11 @@ bool FormOf(uint8_t code, PointerForm &f) {
 // variable leaf); false, after the report, for any other form.
 bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
+    // An address made by its own operation (a reentrant frame address) already is in the register.
+    if (offset == 0 && IsOperation(var)) {
+        const uint8_t held = RegCode(*var);
+        if ((held == LOC_R0 && f.reg == OK_R0) || (held == LOC_DPTR && f.reg == OK_DPTR)) return true;
+    }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
         return false;

@@ -17,10 +17,10 @@ namespace {
 
 constexpr uint8_t kPreferredForced = 0x80; // preferred register: bit 7 forced, the code below
 constexpr uint8_t kPreferredCode = 0x7F;
-constexpr uint8_t kNoInterrupt = 0xFF;        // header interrupt byte of an ordinary function
-constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
-constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
-constexpr uint8_t kOpIndexScale = TO_MOD;     // a MUL of OFFS scaling an index for its ADD
+constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
+constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
+constexpr uint8_t kSpilled = 1;           // mark: kept in memory for this round
+constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
 
