@@ -111,24 +111,6 @@ void NonZeroToCarry() {
     SetImmOperand(kAllOnes);
 }
 
-// Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source:
-// its registers, a constant's bytes, a variable's stored bytes, or the address of an object whose
-// address the operand only holds.
-void LoadPtrByte(const Triple *p, int which) {
-    if (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand && p->op == TO_VALUE && IsLeaf(p->left)) {
-        if (which == 0) return LoadPtrTag(p->left);
-        return which == 1 ? LoadAddrHigh(p->left) : LoadAddrLow(p->left);
-    }
-    if (IsOperation(p) && RegCode(*p) == kCodeFirstByteR3) {
-        static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
-        static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
-        return SetOperand(Opt.mode251 ? kBytes251[which] : kBytes51[which]);
-    }
-    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> (8 * (2 - which))));
-    if (which == 0) return LoadByte(p);
-    LoadLongByte(p, which);
-}
-
 uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
 uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
 

@@ -57,6 +57,8 @@ void CopyLeft() {
     }
 }
 
+} // namespace
+
 // MOV Rhi,hi(v); MOV Rlo,lo(v) into the pair R(first), R(first + 1).
 void MoveToPair(const Triple *v, uint8_t first) {
     if (CodeOf(v) == first) return;
@@ -93,6 +95,8 @@ void StorePair(uint8_t first) {
     StoreResult(Part::High, hi);
     StoreResult(Part::Low, static_cast<uint8_t>(hi + 1));
 }
+
+namespace {
 
 void Divide(uint16_t routine) {
     PlaceIntArgs(Left(), Right());

@@ -13,6 +13,7 @@ namespace {
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
 constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;
 constexpr uint8_t kDefaultFloatFuzzy = 3;
+constexpr uint8_t kSpilled = 1; // Triple::mark: the value was left in its variable
 
 // A constant operand: the leaf itself or a VALUE of it.
 bool IsConstZero(const Triple *t) {
@@ -441,4 +442,26 @@ void GenOffsLoad() {
         SetImmOperand(0);
     else
         LoadHighByte(v);
+}
+
+// Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source:
+// its registers, a constant's bytes, a variable's stored bytes, or the address of an object whose
+// address the operand only holds.
+void LoadPtrByte(const Triple *p, int which) {
+    // A value that register assignment left in memory is read from its variable; a VALUE that
+    // only holds an address gives that address.
+    const bool spilled = IsOperation(p) && p->mark == kSpilled && IsLeaf(p->left);
+    if (spilled && p->op == TO_LOAD) return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
+    if ((spilled || (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand)) && p->op == TO_VALUE && IsLeaf(p->left)) {
+        if (which == 0) return LoadPtrTag(p->left);
+        return which == 1 ? LoadAddrHigh(p->left) : LoadAddrLow(p->left);
+    }
+    if (IsOperation(p) && RegCode(*p) == kCodeFirstByteR3) {
+        static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
+        static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
+        return SetOperand(Opt.mode251 ? kBytes251[which] : kBytes51[which]);
+    }
+    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> (8 * (2 - which))));
+    if (which == 0) return LoadByte(p);
+    LoadLongByte(p, which);
 }

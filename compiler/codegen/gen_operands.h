@@ -43,3 +43,9 @@ void SetCompareCarry();
 bool GenBitTestJump(int width);
 // A compare whose test a DJNZ before it has taken over: clears the mark and consumes the jump.
 bool TakeSkippedCompare();
+// A word into the pair R(first), R(first + 1) (a location code), unless it is there.
+void MoveToPair(const Triple *v, uint8_t first);
+// The first word operand into R6/R7 and the second into R4/R5, as the int routines take them.
+void PlaceIntArgs(const Triple *first, const Triple *second);
+// The word in the pair R(first) into the current triple's result, unless it is there.
+void StorePair(uint8_t first);

@@ -34,3 +34,5 @@ void CallRoutineVariant(uint16_t plain, RoutineVariants variants = {});
 
 // The memory-type byte of a generic pointer operand as the source of a MOV.
 void LoadPtrTag(const Triple *p);
+// Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source.
+void LoadPtrByte(const Triple *p, int which);
