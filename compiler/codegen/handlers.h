@@ -137,9 +137,9 @@ void GenComparePtr();
 void GenAddToByte();
 void GenAddToWord();
 void GenAddToPtr();
-inline constexpr PendingHandler GenIntrinsic = GenPending;
-inline constexpr PendingHandler GenParm2 = GenPending;
-inline constexpr PendingHandler GenParm3 = GenPending;
+void GenIntrinsic();
+void GenParm2();
+void GenParm3();
 
 // Conversion handlers (table 3).
 void GenBitToChar();
