@@ -34,6 +34,9 @@ constexpr int kThirdSlot = 2;
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
+AsmRec SavedRec{};
+int SavedCursor = 0;
+
 AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 
 // A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
@@ -118,6 +121,20 @@ void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask) {
 void EmitPopCode(uint8_t code) {
     StartOp(MN_POP);
     SetOperandCode(code);
+}
+
+void SaveAsmRec() {
+    SavedRec = CurAsm;
+    SavedCursor = OperandCursor;
+    CurAsm = AsmRec{};
+    CurAsm.mnemonic = kMnemonicNone;
+    OperandCursor = 0;
+}
+
+void RestoreAsmRec() {
+    StartOp(kMnemonicNone);
+    CurAsm = SavedRec;
+    OperandCursor = SavedCursor;
 }
 
 void ReportAsmGenError() {

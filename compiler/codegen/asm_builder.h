@@ -68,6 +68,9 @@ inline void SetOperandC() { SetOperand(OK_C); }
 void SetImmOperand(uint16_t value);
 void SetRegMaskOperand(uint16_t mask);
 void EmitPopCode(uint8_t code);
+// Parks the half-built record (the instructions emitted meanwhile come before it) and brings it back.
+void SaveAsmRec();
+void RestoreAsmRec();
 // One whole instruction with up to two operand kinds (0: none).
 void EmitOp(uint8_t mnemonic, uint8_t first = 0, uint8_t second = 0);
 // PUSH or POP of a special register with its register mask in the third operand.

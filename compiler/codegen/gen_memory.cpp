@@ -297,11 +297,16 @@ bool LoadByRoutineOrCode(int width) {
         TakeRoutineResult(width);
         return true;
     }
-    if (AccessSpace() != MS_CODE || width > 2) return false;
+    if (AccessSpace() != MS_CODE) return false;
     if (!IsOffsetPointer(t.left)) {
         StartMov();
         SetOperand(OK_DPTR);
         LoadAddressImm(t.left, 0);
+    }
+    if (width > 2) {
+        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        TakeRoutineResult(width);
+        return true;
     }
     for (int k = 0; k < width; ++k) {
         if (k == 0)

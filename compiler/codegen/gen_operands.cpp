@@ -45,6 +45,13 @@ bool FormOf(uint8_t code, PointerForm &f) {
 // variable leaf); false, after the report, for any other form.
 bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
+    // An address computed into the pointer register already: its byte 0 is reached as it is.
+    if (v->op == TO_LOAD && IsOperation(var) && offset == 0) {
+        const uint8_t code = RegCode(*var);
+        const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
+        const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return true;
+    }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
         return false;
