@@ -493,6 +493,42 @@ void AddWordDirect(const Triple *var, const Triple *v, int at) {
     }
 }
 
+// An XDATA word plus v in line (SPEED): the low byte first, the high byte with the carry; an
+// increment by 1 touches the high byte only when the low byte wraps to 0.
+void AddWordXdataInline(const Triple *var, const Triple *v) {
+    auto pointAt = [&](int at) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, at);
+    };
+    const bool one = GetLeafConst(v) && Gen.smallConst == 1;
+    pointAt(1);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    if (one) {
+        const uint16_t skip = NewCodeLabel();
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        StartOp(MN_JNZ);
+        SetLabelOperand(skip);
+        pointAt(0);
+        EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        DefineLabel(skip);
+        return;
+    }
+    StartOp(MN_ADD);
+    SetOperandA();
+    LoadLowByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+    pointAt(0);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    StartOp(MN_ADDC);
+    SetOperandA();
+    LoadHighByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+}
+
 // R0 := the address of byte `at` of an IDATA or PDATA variable.
 bool PointR0At(const Triple *var, uint8_t space, int at) {
     if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
@@ -526,6 +562,7 @@ void AddToWord() {
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
+        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
         if (!SetUpAddress(var, space)) return ReportAsmGenError();
         AddendToAB(v);
         return CallRuntimeRoutine(RT_IILDX);
