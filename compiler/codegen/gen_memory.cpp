@@ -186,8 +186,17 @@ void StoreBytes(int width) {
     const uint8_t own = RegCode(t);
     const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
                       !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
-    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
+    // A value pushed for this store comes off the stack into A byte by byte, high byte first; a
+    // byte read through a pointer register is read into A before the address is set up, since
+    // that may take the same pointer register.
+    const bool pop = IsPushedForUse(v);
     bool fromA = false;
+    if (IsThroughPointer(v)) {
+        if (width != 1) return ReportAsmGenError();
+        LoadAccPart(v, Part::Only);
+        fromA = true;
+    }
+    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
     if (Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber && GetLeafConst(v)) {
         const uint8_t lo = static_cast<uint8_t>(Gen.smallConst), hi = static_cast<uint8_t>(Gen.smallConst >> 8);
         if (width == 1 && lo == 0) {
@@ -203,6 +212,24 @@ void StoreBytes(int width) {
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
+        if (pop) {
+            if (k && space != MS_DATA) StepAddress(space);
+            if (space == MS_DATA && !copyReg) {
+                StartOp(MN_POP);
+                LoadDirect(var, k);
+                continue;
+            }
+            EmitOp(MN_POP, OK_ACC);
+            if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
+            if (space == MS_DATA) {
+                StartMov();
+                LoadDirect(var, k);
+                SetOperandA();
+            } else {
+                WriteIndirect(space);
+            }
+            continue;
+        }
         if (space == MS_DATA) {
             if (copyReg) {
                 StartMov();

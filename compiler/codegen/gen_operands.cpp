@@ -8,12 +8,6 @@ namespace {
 constexpr uint8_t kStackPushedForUse = 3;
 constexpr uint8_t kStackPushedForUseLowFirst = 4;
 
-bool IsPushedForUse(const Triple *v) {
-    if (!IsOperation(v)) return false;
-    const uint8_t mode = StackingMode(*v);
-    return mode == kStackPushedForUse || mode == kStackPushedForUseLowFirst;
-}
-
 // Byte offset of a part within its value.
 int PartOffset(Part part) { return part == Part::Low ? 1 : 0; }
 
@@ -63,6 +57,12 @@ bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
 }
 
 } // namespace
+
+bool IsPushedForUse(const Triple *v) {
+    if (!IsOperation(v)) return false;
+    const uint8_t mode = StackingMode(*v);
+    return mode == kStackPushedForUse || mode == kStackPushedForUseLowFirst;
+}
 
 bool IsThroughPointer(const Triple *v) {
     PointerForm f;

@@ -1,6 +1,7 @@
 // Operator handlers on hand-made triples, for the forms no C fixture reaches while the
 // conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
-// the DJNZ that a decrement and its zero test become, and the stores the language forbids.
+// the DJNZ that a decrement and its zero test become, the stores the language forbids, and the
+// stores of values pushed for them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,6 +159,37 @@ TEST_F(OperatorCodegenTest, ACodeVariableIsNotModifiable) {
         handler();
         EXPECT_EQ(ErrorCount, before + 1);
         EXPECT_EQ(Flush(), std::vector<std::string>{});
+    }
+}
+
+// A value pushed for the store that uses it comes off the stack: POP ACC and a store of A, or
+// straight into a DATA variable, the high byte first.
+TEST_F(OperatorCodegenTest, AValuePushedForItsStoreIsPopped) {
+    struct Case {
+        const char *what;
+        uint8_t column, space;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"IDATA byte", TC_UCHAR, MS_IDATA, {"MOV R0,#LOW x", "POP ACC", "MOV @R0,A"}},
+        {"XDATA byte", TC_UCHAR, MS_XDATA, {"MOV DPTR,#x", "POP ACC", "MOVX @DPTR,A"}},
+        {"DATA word", TC_INT, MS_DATA, {"POP x", "POP x+01H"}},
+        {"PDATA word", TC_INT, MS_PDATA, {"MOV R0,#LOW x", "POP ACC", "MOVX @R0,A", "INC R0", "POP ACC", "MOVX @R0,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", c.column, c.space);
+        Triple value = Operation(TO_ADD, c.column, c.column == TC_INT ? LOC_R6R7 : LOC_R7);
+        value.stackMode = 3;
+        Triple store = Operation(TO_STORE, c.column, LOC_NO_VALUE);
+        store.space = c.space;
+        store.left = &var;
+        store.right = &value;
+        Gen.current = store;
+        Gen.address = &store;
+        c.column == TC_INT ? GenStoreWord() : GenStoreByte();
+        EXPECT_EQ(Flush(), c.code);
     }
 }
 
