@@ -314,12 +314,19 @@ void TakeRoutineResult(int width) {
     ReportAsmGenError();
 }
 
-// Loads through a generic pointer (R1..R3) or from CODE through DPTR; false when the load is
-// of another form.
+// Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
+// through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
     if (IsGenericPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
+        CallRuntimeRoutine(kRoutine[width]);
+        TakeRoutineResult(width);
+        return true;
+    }
+    // A generic pointer in R1..R3 plus an offset in DPTR.
+    if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
+        static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
         CallRuntimeRoutine(kRoutine[width]);
         TakeRoutineResult(width);
         return true;
@@ -867,22 +874,24 @@ void SteppedWordLoadIndirect(uint8_t space) {
 void SteppedGenericLoad(int width) {
     const Triple &t = Gen.current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
+    const bool offset = !IsGenericPointer(t.left);
     if (width == 1) {
         StartMov();
         SetOperandA();
         LoadByte(t.right);
-        CallRuntimeRoutine(pre ? RT_CILDPTR : RT_CLDIPTR);
+        CallRuntimeRoutine(offset ? (pre ? RT_CILDOPTR : RT_CLDIOPTR) : (pre ? RT_CILDPTR : RT_CLDIPTR));
         return StoreAccPart(Part::Only);
     }
     AddendToAB(t.right);
-    CallRuntimeRoutine(pre ? RT_IILDPTR : RT_ILDIPTR);
+    CallRuntimeRoutine(offset ? (pre ? RT_IILDOPTR : RT_ILDIOPTR) : (pre ? RT_IILDPTR : RT_ILDIPTR));
     TakeRoutineResult(2);
 }
 
 void SteppedLoad(int width) {
     const Triple &t = Gen.current;
     if (width > 2) return ReportAsmGenError();
-    if (IsGenericPointer(t.left)) return SteppedGenericLoad(width);
+    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
+        return SteppedGenericLoad(width);
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;
