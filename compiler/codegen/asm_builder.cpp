@@ -31,11 +31,11 @@ namespace {
 
 constexpr int kThirdSlot = 2;
 
-AsmRec SavedRec{};
-int SavedCursor = 0;
-
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
+
+AsmRec SavedRec{};
+int SavedCursor = 0;
 
 AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 

@@ -68,8 +68,7 @@ inline void SetOperandC() { SetOperand(OK_C); }
 void SetImmOperand(uint16_t value);
 void SetRegMaskOperand(uint16_t mask);
 void EmitPopCode(uint8_t code);
-// Sets the record being built aside (an instruction that must come first is emitted meanwhile)
-// and takes it back.
+// Parks the half-built record (the instructions emitted meanwhile come before it) and brings it back.
 void SaveAsmRec();
 void RestoreAsmRec();
 // One whole instruction with up to two operand kinds (0: none).

@@ -465,7 +465,7 @@ void GenIntCompareSigned() {
         return;
     }
     const uint8_t lc = CodeOf(Left());
-    const bool r0Busy = lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
+    const bool r0Busy = lc == LOC_R0 || lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
                         lc == LOC_R0_DATA_LOADED || IsThroughPointer(Right());
     const uint8_t scratch = r0Busy ? OK_B : OK_R0;
     LoadAccPart(Right(), Part::High);

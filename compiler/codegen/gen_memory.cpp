@@ -186,8 +186,17 @@ void StoreBytes(int width) {
     const uint8_t own = RegCode(t);
     const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
                       !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
-    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
+    // A value pushed for this store comes off the stack into A byte by byte, high byte first; a
+    // byte read through a pointer register is read into A before the address is set up, since
+    // that may take the same pointer register.
+    const bool pop = IsPushedForUse(v);
     bool fromA = false;
+    if (IsThroughPointer(v)) {
+        if (width != 1) return ReportAsmGenError();
+        LoadAccPart(v, Part::Only);
+        fromA = true;
+    }
+    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
     if (Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber && GetLeafConst(v)) {
         const uint8_t lo = static_cast<uint8_t>(Gen.smallConst), hi = static_cast<uint8_t>(Gen.smallConst >> 8);
         if (width == 1 && lo == 0) {
@@ -203,6 +212,24 @@ void StoreBytes(int width) {
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
+        if (pop) {
+            if (k && space != MS_DATA) StepAddress(space);
+            if (space == MS_DATA && !copyReg) {
+                StartOp(MN_POP);
+                LoadDirect(var, k);
+                continue;
+            }
+            EmitOp(MN_POP, OK_ACC);
+            if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
+            if (space == MS_DATA) {
+                StartMov();
+                LoadDirect(var, k);
+                SetOperandA();
+            } else {
+                WriteIndirect(space);
+            }
+            continue;
+        }
         if (space == MS_DATA) {
             if (copyReg) {
                 StartMov();
@@ -287,8 +314,8 @@ void TakeRoutineResult(int width) {
     ReportAsmGenError();
 }
 
-// Loads through a generic pointer (R1..R3) or from CODE through DPTR; false when the load is
-// of another form.
+// Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
+// through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
     if (IsGenericPointer(t.left)) {
@@ -297,11 +324,23 @@ bool LoadByRoutineOrCode(int width) {
         TakeRoutineResult(width);
         return true;
     }
-    if (AccessSpace() != MS_CODE || width > 2) return false;
+    // A generic pointer in R1..R3 plus an offset in DPTR.
+    if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
+        static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
+        CallRuntimeRoutine(kRoutine[width]);
+        TakeRoutineResult(width);
+        return true;
+    }
+    if (AccessSpace() != MS_CODE) return false;
     if (!IsOffsetPointer(t.left)) {
         StartMov();
         SetOperand(OK_DPTR);
         LoadAddressImm(t.left, 0);
+    }
+    if (width > 2) {
+        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        TakeRoutineResult(width);
+        return true;
     }
     for (int k = 0; k < width; ++k) {
         if (k == 0)
@@ -488,6 +527,42 @@ void AddWordDirect(const Triple *var, const Triple *v, int at) {
     }
 }
 
+// An XDATA word plus v in line (SPEED): the low byte first, the high byte with the carry; an
+// increment by 1 touches the high byte only when the low byte wraps to 0.
+void AddWordXdataInline(const Triple *var, const Triple *v) {
+    auto pointAt = [&](int at) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, at);
+    };
+    const bool one = GetLeafConst(v) && Gen.smallConst == 1;
+    pointAt(1);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    if (one) {
+        const uint16_t skip = NewCodeLabel();
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        StartOp(MN_JNZ);
+        SetLabelOperand(skip);
+        pointAt(0);
+        EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        DefineLabel(skip);
+        return;
+    }
+    StartOp(MN_ADD);
+    SetOperandA();
+    LoadLowByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+    pointAt(0);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    StartOp(MN_ADDC);
+    SetOperandA();
+    LoadHighByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+}
+
 // R0 := the address of byte `at` of an IDATA or PDATA variable.
 bool PointR0At(const Triple *var, uint8_t space, int at) {
     if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
@@ -521,6 +596,7 @@ void AddToWord() {
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
+        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
         if (!SetUpAddress(var, space)) return ReportAsmGenError();
         AddendToAB(v);
         return CallRuntimeRoutine(RT_IILDX);
@@ -798,22 +874,24 @@ void SteppedWordLoadIndirect(uint8_t space) {
 void SteppedGenericLoad(int width) {
     const Triple &t = Gen.current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
+    const bool offset = !IsGenericPointer(t.left);
     if (width == 1) {
         StartMov();
         SetOperandA();
         LoadByte(t.right);
-        CallRuntimeRoutine(pre ? RT_CILDPTR : RT_CLDIPTR);
+        CallRuntimeRoutine(offset ? (pre ? RT_CILDOPTR : RT_CLDIOPTR) : (pre ? RT_CILDPTR : RT_CLDIPTR));
         return StoreAccPart(Part::Only);
     }
     AddendToAB(t.right);
-    CallRuntimeRoutine(pre ? RT_IILDPTR : RT_ILDIPTR);
+    CallRuntimeRoutine(offset ? (pre ? RT_IILDOPTR : RT_ILDIOPTR) : (pre ? RT_IILDPTR : RT_ILDIPTR));
     TakeRoutineResult(2);
 }
 
 void SteppedLoad(int width) {
     const Triple &t = Gen.current;
     if (width > 2) return ReportAsmGenError();
-    if (IsGenericPointer(t.left)) return SteppedGenericLoad(width);
+    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
+        return SteppedGenericLoad(width);
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;

@@ -8,12 +8,6 @@ namespace {
 constexpr uint8_t kStackPushedForUse = 3;
 constexpr uint8_t kStackPushedForUseLowFirst = 4;
 
-bool IsPushedForUse(const Triple *v) {
-    if (!IsOperation(v)) return false;
-    const uint8_t mode = StackingMode(*v);
-    return mode == kStackPushedForUse || mode == kStackPushedForUseLowFirst;
-}
-
 // Byte offset of a part within its value.
 int PartOffset(Part part) { return part == Part::Low ? 1 : 0; }
 
@@ -45,10 +39,12 @@ bool FormOf(uint8_t code, PointerForm &f) {
 // variable leaf); false, after the report, for any other form.
 bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
-    // An address made by its own operation (a reentrant frame address) already is in the register.
-    if (offset == 0 && IsOperation(var)) {
-        const uint8_t held = RegCode(*var);
-        if ((held == LOC_R0 && f.reg == OK_R0) || (held == LOC_DPTR && f.reg == OK_DPTR)) return true;
+    // An address computed into the pointer register already: its byte 0 is reached as it is.
+    if (v->op == TO_LOAD && IsOperation(var) && offset == 0) {
+        const uint8_t code = RegCode(*var);
+        const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
+        const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return true;
     }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
@@ -61,6 +57,12 @@ bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
 }
 
 } // namespace
+
+bool IsPushedForUse(const Triple *v) {
+    if (!IsOperation(v)) return false;
+    const uint8_t mode = StackingMode(*v);
+    return mode == kStackPushedForUse || mode == kStackPushedForUseLowFirst;
+}
 
 bool IsThroughPointer(const Triple *v) {
     PointerForm f;

@@ -8,6 +8,8 @@
 // Which byte of a value: the only byte of a char, or the high or low byte of a word.
 enum class Part : uint8_t { Only, High, Low };
 
+// True for a value pushed for its consumer, which pops it itself (high byte first).
+bool IsPushedForUse(const Triple *v);
 // True for a value reached through a pointer register (it is read from memory at each use).
 bool IsThroughPointer(const Triple *v);
 // The byte of v as the operand under the cursor; a value reached through a pointer register

@@ -1,6 +1,7 @@
 // Operator handlers on hand-made triples, for the forms no C fixture reaches while the
 // conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
-// the DJNZ that a decrement and its zero test become, and the stores the language forbids.
+// the DJNZ that a decrement and its zero test become, the stores the language forbids, and the
+// stores of values pushed for them, and the routines of loads through generic pointers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,6 +159,76 @@ TEST_F(OperatorCodegenTest, ACodeVariableIsNotModifiable) {
         handler();
         EXPECT_EQ(ErrorCount, before + 1);
         EXPECT_EQ(Flush(), std::vector<std::string>{});
+    }
+}
+
+// A value pushed for the store that uses it comes off the stack: POP ACC and a store of A, or
+// straight into a DATA variable, the high byte first.
+TEST_F(OperatorCodegenTest, AValuePushedForItsStoreIsPopped) {
+    struct Case {
+        const char *what;
+        uint8_t column, space;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"IDATA byte", TC_UCHAR, MS_IDATA, {"MOV R0,#LOW x", "POP ACC", "MOV @R0,A"}},
+        {"XDATA byte", TC_UCHAR, MS_XDATA, {"MOV DPTR,#x", "POP ACC", "MOVX @DPTR,A"}},
+        {"DATA word", TC_INT, MS_DATA, {"POP x", "POP x+01H"}},
+        {"PDATA word", TC_INT, MS_PDATA, {"MOV R0,#LOW x", "POP ACC", "MOVX @R0,A", "INC R0", "POP ACC", "MOVX @R0,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", c.column, c.space);
+        Triple value = Operation(TO_ADD, c.column, c.column == TC_INT ? LOC_R6R7 : LOC_R7);
+        value.stackMode = 3;
+        Triple store = Operation(TO_STORE, c.column, LOC_NO_VALUE);
+        store.space = c.space;
+        store.left = &var;
+        store.right = &value;
+        Gen.current = store;
+        Gen.address = &store;
+        c.column == TC_INT ? GenStoreWord() : GenStoreByte();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// Loads through a generic pointer (R1..R3) or a generic pointer plus an offset in DPTR call the
+// routine of their width and step; a byte comes back in A, a word in A (high) and B (low).
+TEST_F(OperatorCodegenTest, LoadsThroughGenericPointersCallTheirRoutine) {
+    struct Case {
+        const char *what;
+        uint8_t column, pointerColumn, step;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"byte", TC_UCHAR, TC_PTR, 0, {"CALL ?C?CLDPTR", "MOV R7,A"}},
+        {"word", TC_INT, TC_PTR, 0, {"CALL ?C?ILDPTR", "MOV R6,A", "MOV R7,B"}},
+        {"byte plus offset", TC_UCHAR, TC_OFFS, 0, {"CALL ?C?CLDOPTR", "MOV R7,A"}},
+        {"word plus offset", TC_INT, TC_OFFS, 0, {"CALL ?C?ILDOPTR", "MOV R6,A", "MOV R7,B"}},
+        {"byte, old value", TC_UCHAR, TC_PTR, kSpacePostAdd, {"MOV A,#01H", "CALL ?C?CLDIPTR", "MOV R7,A"}},
+        {"byte, new value", TC_UCHAR, TC_PTR, kSpacePreAdd, {"MOV A,#01H", "CALL ?C?CILDPTR", "MOV R7,A"}},
+        {"word plus offset, new value",
+         TC_INT,
+         TC_OFFS,
+         kSpacePreAdd,
+         {"CLR A", "MOV B,#01H", "CALL ?C?IILDOPTR", "MOV R6,A", "MOV R7,B"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        ResetRuntimeHelpers();
+        Triple pointer =
+            Operation(TO_VALUE, c.pointerColumn, c.pointerColumn == TC_PTR ? kCodeFirstByteR3 : uint8_t{LOC_DPTR});
+        Triple one = Constant(c.column, 1);
+        Triple load = Operation(TO_LOAD, c.column, c.column == TC_INT ? LOC_R6R7 : LOC_R7);
+        load.space = MS_GENERIC | c.step;
+        load.left = &pointer;
+        load.right = &one;
+        Gen.current = load;
+        Gen.address = &load;
+        c.column == TC_INT ? GenLoadWord() : GenLoadByte();
+        EXPECT_EQ(Flush(), c.code);
     }
 }
 
