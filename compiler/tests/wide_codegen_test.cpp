@@ -1,6 +1,7 @@
 // Four-byte and generic-pointer handlers on hand-made triples, for the register placements that
 // register assignment rarely chooses: the compare codes of a long compare by where its operands
-// sit, conversions whose source and result share R0..R3, and the routine variant of MODDA.
+// sit, conversions whose source and result share R0..R3, the routine variant of MODDA, and a
+// signed char offset (the front end widens it today).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +130,20 @@ TEST_F(WideCodegenTest, ModdaCallsTheDaVariants) {
     GenLongModSigned();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"CALL ?C?LMULDA", "CALL ?C?SLDIV", "MOV R4,AR0", "MOV R5,AR1",
                                                  "MOV R6,AR2", "MOV R7,AR3"}));
+}
+
+// A signed char added to a generic pointer carries its sign into the high byte: p + (-1) is one
+// below p, not 255 above it.
+TEST_F(WideCodegenTest, ASignedCharOffsetCarriesItsSign) {
+    Triple pointer = Operation(TO_LOAD, TC_PTR, LOC_R1R2R3), offset = Operation(TO_LOAD, TC_CHAR, LOC_R7);
+    Triple sum = Operation(TO_ADD, TC_PTR, LOC_R1R2R3);
+    sum.left = &pointer;
+    sum.right = &offset;
+    Gen.current = sum;
+    Gen.address = &sum;
+    GenAddPtr();
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV A,R7", "RLC A", "SUBB A,ACC", "MOV B,A", "MOV A,R1", "ADD A,R7",
+                                                 "MOV R1,A", "MOV A,B", "ADDC A,R2", "MOV R2,A"}));
 }
 
 } // namespace
