@@ -1,6 +1,7 @@
 // Conversions between type columns (the cast cells of the dispatch tables): to and from BIT,
 // widening and narrowing of integers, the float conversions through the run-time routines, and
 // the generic-pointer and OFFS conversions. The operand is the cast operand copy (Gen.current.left).
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
@@ -79,8 +80,46 @@ void MoveImm(uint8_t to, uint8_t value) {
     SetImmOperand(value);
 }
 
+// The pointer register, and how a byte is read through it, of a value that lies in memory.
+struct PointerRead {
+    uint8_t reg, mnemonic, indirect;
+};
+bool PointerReadOf(const Triple *v, PointerRead &r) {
+    if (!IsThroughPointer(v)) return false;
+    switch (RegCode(*v)) {
+    case LOC_DPTR_CODE: r = {OK_DPTR, MN_MOVC, OK_AT_A_DPTR}; return true;
+    case LOC_DPTR_XDATA:
+    case LOC_DPTR_LOADED: r = {OK_DPTR, MN_MOVX, OK_AT_DPTR}; return true;
+    case LOC_R0_PDATA:
+    case LOC_R0_PDATA_LOADED: r = {OK_R0, MN_MOVX, OK_AT_R0}; return true;
+    case LOC_R1_PDATA:
+    case LOC_R1_PDATA_LOADED: r = {OK_R0 + 1, MN_MOVX, OK_AT_R1}; return true;
+    case LOC_R0_DATA:
+    case LOC_R0_DATA_LOADED: r = {OK_R0, MN_MOV, OK_AT_R0}; return true;
+    default: r = {OK_R0 + 1, MN_MOV, OK_AT_R1}; return true;
+    }
+}
+
+// A value that lies in memory at its pointer register: bytes `first` to `last` (0 the most
+// significant; one or two bytes) read in order into `high` and `low` (a single byte into `low`).
+// The pointer register steps over the bytes before; the results are written after the last read.
+void ReadThroughPointer(const Triple *v, int first, int last, uint8_t high, uint8_t low) {
+    PointerRead r{};
+    PointerReadOf(v, r);
+    LoadAccPart(v, Part::Only);
+    for (int k = 1; k <= last; ++k) {
+        if (k == first + 1 && first != last) EmitOp(MN_MOV, OK_B, OK_A);
+        EmitOp(MN_INC, r.reg);
+        if (r.mnemonic == MN_MOVC) EmitOp(MN_CLR, OK_A);
+        EmitOp(r.mnemonic, OK_A, r.indirect);
+    }
+    EmitOp(MN_MOV, low, OK_A);
+    if (first != last) EmitOp(MN_MOV, high, OK_B);
+}
+
 // MOV to,byte unless the byte already is in that register.
 void MoveByteTo(uint8_t to, const Triple *v) {
+    if (IsThroughPointer(v)) return ReadThroughPointer(v, 0, 0, 0, to);
     if (OperandReg(v, 0) != to) Move(to, LoadByte, v);
 }
 void MoveLowTo(uint8_t to, const Triple *v) {
@@ -88,6 +127,19 @@ void MoveLowTo(uint8_t to, const Triple *v) {
 }
 void MoveHighTo(uint8_t to, const Triple *v) {
     if (OperandReg(v, 0) != to) Move(to, LoadHighByte, v);
+}
+
+// A word into the registers high and low, in the order that does not overwrite a byte still to
+// be read.
+void MoveWordTo(uint8_t high, uint8_t low, const Triple *v) {
+    if (IsThroughPointer(v)) return ReadThroughPointer(v, 0, 1, high, low);
+    if (OperandReg(v, 0) == high && OperandReg(v, 1) == low) return;
+    if (OperandReg(v, 0) == low) { // the high byte sits where the low byte goes
+        MoveHighTo(high, v);
+        return MoveLowTo(low, v);
+    }
+    MoveLowTo(low, v);
+    MoveHighTo(high, v);
 }
 
 // RLC A; SUBB A,ACC: 0 or 0FFH from the sign bit in A.
@@ -141,15 +193,7 @@ void FloatFromByte(bool isSigned) {
 
 void FloatFromWord(bool isSigned) {
     const Triple *v = Source();
-    if (!(OperandReg(v, 0) == OK_R0 + 4 && OperandReg(v, 1) == OK_R0 + 5)) {
-        if (OperandReg(v, 0) == OK_R0 + 5) { // the high byte sits where the low byte goes
-            MoveHighTo(OK_R0 + 4, v);
-            MoveLowTo(OK_R0 + 5, v);
-        } else {
-            MoveLowTo(OK_R0 + 5, v);
-            MoveHighTo(OK_R0 + 4, v);
-        }
-    }
+    MoveWordTo(OK_R0 + 4, OK_R0 + 5, v);
     FloatFromLong(isSigned, RT_FCASTI, RT_FCASTIDA);
 }
 
@@ -180,13 +224,7 @@ void WidenWord(bool isSigned) {
     if (!group) return;
     const Triple *v = Source();
     const uint8_t b2 = GroupReg(group, 2), b3 = GroupReg(group, 3);
-    if (OperandReg(v, 0) == b3) { // high byte first, before the low byte covers it
-        MoveHighTo(b2, v);
-        MoveLowTo(b3, v);
-    } else {
-        MoveLowTo(b3, v);
-        MoveHighTo(b2, v);
-    }
+    MoveWordTo(b2, b3, v);
     if (isSigned) {
         EmitOp(MN_MOV, OK_A, b2);
         SignFill();
@@ -201,7 +239,7 @@ void WidenWord(bool isSigned) {
 
 // To BIT.
 void GenCharToBit() {
-    Move(OK_A, LoadByte, Source());
+    LoadAccPart(Source(), Part::Only);
     NonZeroToCarry();
 }
 
@@ -290,14 +328,7 @@ void GenByteMove() {
 void GenWordMove() {
     uint8_t high, low;
     if (NoResult() || !WordResult(high, low)) return;
-    const Triple *v = Source();
-    if (OperandReg(v, 1) == high) { // the low byte sits where the high byte goes
-        MoveLowTo(low, v);
-        MoveHighTo(high, v);
-        return;
-    }
-    MoveHighTo(high, v);
-    MoveLowTo(low, v);
+    MoveWordTo(high, low, Source());
 }
 
 void GenLongMove() {
@@ -314,7 +345,7 @@ void GenCharToInt() {
     uint8_t high, low;
     if (NoResult() || !WordResult(high, low)) return;
     const Triple *v = Source();
-    Move(OK_A, LoadByte, v);
+    LoadAccPart(v, Part::Only);
     if (OperandReg(v, 0) != low) EmitOp(MN_MOV, low, OK_A);
     SignFill();
     EmitOp(MN_MOV, high, OK_A);
@@ -334,7 +365,10 @@ void GenUintToLong() { WidenWord(false); }
 
 void GenWordToByte() {
     if (NoResult()) return;
-    if (const uint8_t r = ByteResult()) MoveLowTo(r, Source());
+    const uint8_t r = ByteResult();
+    if (!r) return;
+    if (IsThroughPointer(Source())) return ReadThroughPointer(Source(), 1, 1, 0, r);
+    MoveLowTo(r, Source());
 }
 
 void GenOffs2ToByte() { GenWordToByte(); }
@@ -344,6 +378,7 @@ void GenLongToByte() {
     const uint8_t r = ByteResult();
     const Triple *v = Source();
     if (!r || OperandReg(v, 3) == r) return;
+    if (IsThroughPointer(v)) return ReadThroughPointer(v, 3, 3, 0, r);
     StartMov();
     SetOperand(r);
     LoadLongByte(v, 3);
@@ -353,6 +388,7 @@ void GenLongToWord() {
     uint8_t high, low;
     if (NoResult() || !WordResult(high, low)) return;
     const Triple *v = Source();
+    if (IsThroughPointer(v)) return ReadThroughPointer(v, 2, 3, high, low);
     if (OperandReg(v, 3) != low) {
         StartMov();
         SetOperand(low);
@@ -412,8 +448,12 @@ void GenOffs1ToPtr() { GenCharToPtr(); }
 
 void GenIntToPtr() {
     const Triple *v = Source();
-    MoveHighTo(OK_R0 + 2, v);
-    MoveLowTo(PtrLowReg(), v);
+    if (IsThroughPointer(v)) {
+        ReadThroughPointer(v, 0, 1, OK_R0 + 2, PtrLowReg());
+    } else { // high first: no word pair holds its low byte in R2
+        MoveHighTo(OK_R0 + 2, v);
+        MoveLowTo(PtrLowReg(), v);
+    }
     MoveTagOfCast();
 }
 
@@ -513,7 +553,7 @@ void GenPtrToOffs() {
 void GenCharToOffs() {
     const Triple *v = Source();
     if (CastToDptr()) {
-        Move(OK_DPL, LoadByte, v);
+        MoveByteTo(OK_DPL, v);
         return MoveImm(OK_DPH, 0);
     }
     MoveByteTo(OK_R0, v);
@@ -523,14 +563,18 @@ void GenIntToOffs() {
     const Triple *v = Source();
     if (CastToDptr()) {
         if (IsDptrOperand(v)) return;
-        MoveLowTo(OK_DPL, v);
-        return MoveHighTo(OK_DPH, v);
+        return MoveWordTo(OK_DPH, OK_DPL, v);
     }
+    if (IsThroughPointer(v)) return ReadThroughPointer(v, 1, 1, 0, OK_R0);
     MoveLowTo(OK_R0, v);
 }
 
 void GenLongToOffs() {
     const Triple *v = Source();
+    if (IsThroughPointer(v)) {
+        if (CastToDptr()) return ReadThroughPointer(v, 2, 3, OK_DPH, OK_DPL);
+        return ReadThroughPointer(v, 3, 3, 0, OK_R0);
+    }
     StartMov();
     SetOperand(CastToDptr() ? OK_DPL : OK_R0);
     LoadLongByte(v, 3);
