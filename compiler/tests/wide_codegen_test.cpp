@@ -1,7 +1,8 @@
 // Four-byte and generic-pointer handlers on hand-made triples, for the register placements that
 // register assignment rarely chooses: the compare codes of a long compare by where its operands
 // sit, conversions whose source and result share R0..R3, the routine variant of MODDA, and a
-// signed char offset (the front end widens it today).
+// signed char offset (the front end widens it today), and a conversion of a value read through
+// its pointer register.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,22 @@ TEST_F(WideCodegenTest, ASignedCharOffsetCarriesItsSign) {
     GenAddPtr();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV A,R7", "RLC A", "SUBB A,ACC", "MOV B,A", "MOV A,R1", "ADD A,R7",
                                                  "MOV R1,A", "MOV A,B", "ADDC A,R2", "MOV R2,A"}));
+}
+
+// A two-byte XDATA pointer read through DPTR and made the new DPTR: both bytes are read before
+// DPTR changes.
+TEST_F(WideCodegenTest, APointerReadThroughDptrBecomesDptr) {
+    Triple address = Operation(TO_VALUE, TC_PTR, LOC_DPTR);
+    Triple stored = Operation(TO_LOAD, TC_OFFS2, LOC_DPTR_XDATA);
+    stored.left = &address;
+    Triple cast = Operation(TO_CONV, TC_OFFS, LOC_DPTR);
+    cast.space = MS_XDATA;
+    cast.left = &stored;
+    Gen.current = cast;
+    Gen.address = &cast;
+    GenIntToOffs();
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"MOVX A,@DPTR", "MOV B,A", "INC DPTR", "MOVX A,@DPTR", "MOV DPL,A",
+                                                 "MOV DPH,B"}));
 }
 
 } // namespace
