@@ -239,8 +239,7 @@ bool GenBitTestJump(int width) {
     StartOp(jumpOnSet ? MN_XJB : MN_XJNB);
     SetOperand(static_cast<uint8_t>(OK_ACC0 + bit % kByteBits));
     SetLabelOperand(Gen.next.value);
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    ConsumeJump();
     return true;
 }
 
@@ -252,6 +251,10 @@ void GenCharCompareUnsigned() {
     LoadAccPart(Left(), Part::Only);
     if (IsEqualityJump(n)) {
         if (constant && static_cast<uint8_t>(c) == 0) return;
+        if (n == TO_JNE && !IsThroughPointer(Right())) {
+            JumpIfAccDiffers(Right(), Part::Only);
+            return ConsumeJump();
+        }
         return AccOpPart(MN_XRL, Right(), Part::Only);
     }
     if (IsJump(n))

@@ -202,3 +202,15 @@ void SetCompareCarry() {
     EmitOp(MN_CLR, OK_C);
     Gen.compareCode = kCompareBorrowClear;
 }
+
+void JumpIfAccDiffers(const Triple *v, Part part) {
+    StartOp(MN_XJNE);
+    SetOperandA();
+    LoadPart(v, part);
+    SetLabelOperand(Gen.next.value);
+}
+
+void ConsumeJump() {
+    Gen.resultCount = 2;
+    Gen.resultPlaced = true;
+}

@@ -45,3 +45,8 @@ void SetCompareCarry();
 bool GenBitTestJump(int width);
 // A compare whose test a DJNZ before it has taken over: clears the mark and consumes the jump.
 bool TakeSkippedCompare();
+// xJNE A,byte of v to the next triple's label (span-dependent: the object output picks CJNE
+// with or without a long jump by the distance).
+void JumpIfAccDiffers(const Triple *v, Part part);
+// The next triple (the jump) is generated with this one.
+void ConsumeJump();
