@@ -1,7 +1,8 @@
 // Operator handlers on hand-made triples, for the forms no C fixture reaches while the
 // conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
 // the DJNZ that a decrement and its zero test become, the stores the language forbids, and the
-// stores of values pushed for them, and the routines of loads through generic pointers.
+// stores of values pushed for them or read through a pointer register, and the routines of
+// loads through generic pointers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -229,6 +230,39 @@ TEST_F(OperatorCodegenTest, LoadsThroughGenericPointersCallTheirRoutine) {
         Gen.address = &load;
         c.column == TC_INT ? GenLoadWord() : GenLoadByte();
         EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// A word read from CODE through an address computed in DPTR and stored: both bytes are read
+// (the low one through A's offset) before the target's address is set up.
+TEST_F(OperatorCodegenTest, AWordReadThroughDptrIsReadBeforeTheStore) {
+    struct Case {
+        const char *what;
+        uint8_t space;
+        std::vector<std::string> stores;
+    };
+    const Case cases[] = {
+        {"DATA", MS_DATA, {"MOV x,B", "MOV x+01H,A"}},
+        {"XDATA", MS_XDATA, {"MOV DPTR,#x", "XCH A,B", "MOVX @DPTR,A", "INC DPTR", "MOV A,B", "MOVX @DPTR,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple address = Operation(TO_ADD, TC_OFFS, LOC_DPTR);
+        Triple value = Operation(TO_LOAD, TC_INT, LOC_DPTR_CODE);
+        value.space = MS_CODE;
+        value.left = &address;
+        Triple var = Variable("x", TC_INT, c.space);
+        Triple store = Operation(TO_STORE, TC_INT, LOC_NO_VALUE);
+        store.space = c.space;
+        store.left = &var;
+        store.right = &value;
+        Gen.current = store;
+        Gen.address = &store;
+        GenStoreWord();
+        std::vector<std::string> expected = {"CLR A", "MOVC A,@A+DPTR", "MOV B,A", "MOV A,#01H", "MOVC A,@A+DPTR"};
+        expected.insert(expected.end(), c.stores.begin(), c.stores.end());
+        EXPECT_EQ(Flush(), expected);
     }
 }
 
