@@ -788,7 +788,7 @@ bool CompareSkipped = false;
 bool FuseDjnz(const Triple *var, uint8_t step) {
     const Triple &t = Gen.current;
     if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !IsVariableLeaf(var) ||
-        IsFrameLeaf(var) || Gen.address->uses != 1)
+        IsFrameLeaf(var) || Gen.address->uses != 1 || StackingMode(t) != kStackNone)
         return false;
     const Triple *cmp = OperationAfter(Gen.address);
     const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;
