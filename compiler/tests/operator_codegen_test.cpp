@@ -266,4 +266,40 @@ TEST_F(OperatorCodegenTest, AWordReadThroughDptrIsReadBeforeTheStore) {
     }
 }
 
+// A byte load that steps its variable by more than 1 gives the old value (post) or the new one
+// (pre): the old value is taken before A is stepped, in every space.
+TEST_F(OperatorCodegenTest, AByteLoadWithAStepGivesTheOldOrTheNewValue) {
+    struct Case {
+        const char *what;
+        uint8_t space, step;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"DATA, old value", MS_DATA, kSpacePostAdd, {"MOV A,x", "MOV R7,A", "ADD A,#03H", "MOV x,A"}},
+        {"DATA, new value", MS_DATA, kSpacePreAdd, {"MOV A,x", "ADD A,#03H", "MOV R7,A", "MOV x,A"}},
+        {"XDATA, old value",
+         MS_XDATA,
+         kSpacePostAdd,
+         {"MOV DPTR,#x", "MOVX A,@DPTR", "MOV R7,A", "ADD A,#03H", "MOVX @DPTR,A"}},
+        {"IDATA, old value",
+         MS_IDATA,
+         kSpacePostAdd,
+         {"MOV R0,#LOW x", "MOV A,@R0", "MOV R7,A", "ADD A,#03H", "MOV @R0,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", TC_UCHAR, c.space);
+        Triple three = Constant(TC_UCHAR, 3);
+        Triple load = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
+        load.space = c.space | c.step;
+        load.left = &var;
+        load.right = &three;
+        Gen.current = load;
+        Gen.address = &load;
+        GenLoadByte();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
 } // namespace
