@@ -248,6 +248,10 @@ void GenCharCompareUnsigned() {
     const uint8_t n = Gen.next.op;
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);
+    if (IsRegisterCompare(Left(), Right())) {
+        JumpIfDiffers(Left(), Part::Only, static_cast<uint8_t>(c));
+        return ConsumeJump();
+    }
     LoadAccPart(Left(), Part::Only);
     if (IsEqualityJump(n)) {
         if (constant && static_cast<uint8_t>(c) == 0) return;

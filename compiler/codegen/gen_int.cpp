@@ -323,6 +323,11 @@ void CompareEqual() {
         LoadAccPart(Left(), Part::Low);
         return AccOpPart(MN_ORL, Left(), Part::High);
     }
+    if (IsRegisterCompare(Left(), Right()) && High(c) != 0 && Low(c) != 0) {
+        JumpIfDiffers(Left(), Part::High, High(c));
+        JumpIfDiffers(Left(), Part::Low, Low(c));
+        return ConsumeJump();
+    }
     if (Gen.next.op == TO_JNE && !IsThroughPointer(Right())) {
         // Each byte jumps away as soon as it differs.
         if (constant && High(c) == 0) {

@@ -223,3 +223,19 @@ void ConsumeJump() {
     Gen.resultCount = 2;
     Gen.resultPlaced = true;
 }
+
+bool IsRegisterCompare(const Triple *l, const Triple *r) {
+    if (Gen.next.op != TO_JNE || Opt.optimizeLevel <= 5 || !IsOperation(l) || l->op == TO_LOAD) return false;
+    const uint8_t code = RegCode(*l);
+    uint16_t c = 0;
+    // CJNE compares a register Rn with an immediate; DPTR and the pointer forms are not registers.
+    return code != 0 && code < kOperandCodes && !IsPointerRegisterCode(code) && OperandCodeMap[code] >= OK_R0 &&
+           OperandCodeMap[code] <= OK_R0 + 7 && ConstOf(r, c) && c != 0;
+}
+
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value) {
+    StartOp(MN_XJNE);
+    LoadPart(l, part);
+    SetImmOperand(value);
+    SetLabelOperand(Gen.next.value);
+}

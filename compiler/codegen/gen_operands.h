@@ -50,3 +50,8 @@ bool TakeSkippedCompare();
 void JumpIfAccDiffers(const Triple *v, Part part);
 // The next triple (the jump) is generated with this one.
 void ConsumeJump();
+// A compare with a nonzero constant, followed by a jump on not equal, of a value computed into
+// registers (above level 5): the register itself is compared (CJNE Rn,#c).
+bool IsRegisterCompare(const Triple *l, const Triple *r);
+// xJNE byte of l,#value to the next triple's label.
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value);
