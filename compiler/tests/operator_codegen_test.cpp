@@ -2,7 +2,7 @@
 // conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
 // the DJNZ that a decrement and its zero test become, the stores the language forbids, and the
 // stores of values pushed for them or read through a pointer register, and the routines of
-// loads through generic pointers.
+// loads through generic pointers, and the single-bit tests of an and.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -298,6 +298,42 @@ TEST_F(OperatorCodegenTest, AByteLoadWithAStepGivesTheOldOrTheNewValue) {
         Gen.current = load;
         Gen.address = &load;
         GenLoadByte();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// A compare of an and with a single-bit mask that only feeds the test (location 24): the and
+// loads the byte that holds the bit, the compare jumps on that bit of A.
+TEST_F(OperatorCodegenTest, ASingleBitTestJumpsOnTheBitOfA) {
+    struct Case {
+        const char *what;
+        uint8_t column;
+        uint16_t mask, against;
+        uint8_t jump;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"(c & 10H) == 0", TC_UCHAR, 0x10, 0, TO_JEQ, {"MOV A,x", "xJNB ACC.4,?C0009"}},
+        {"(c & 10H) != 0", TC_UCHAR, 0x10, 0, TO_JNE, {"MOV A,x", "xJB ACC.4,?C0009"}},
+        {"(c & 10H) == 10H", TC_UCHAR, 0x10, 0x10, TO_JEQ, {"MOV A,x", "xJB ACC.4,?C0009"}},
+        {"(i & 0800H) != 0", TC_UINT, 0x800, 0, TO_JNE, {"MOV A,x", "xJB ACC.3,?C0009"}},
+        {"(i & 0002H) == 0", TC_UINT, 0x2, 0, TO_JEQ, {"MOV A,x+01H", "xJNB ACC.1,?C0009"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", c.column, MS_DATA);
+        Triple mask = Constant(c.column, c.mask), against = Constant(c.column, c.against);
+        Triple bits = Operation(TO_AND, c.column, kCodeHeldByOperand);
+        bits.left = &var;
+        bits.right = &mask;
+        Triple cmp = Operation(TO_CMP, c.column, LOC_NO_VALUE);
+        cmp.left = &bits;
+        cmp.right = &against;
+        Triple jump = Operation(c.jump, TC_VOID, LOC_NO_VALUE);
+        jump.value = 9;
+        EXPECT_EQ(AsmGenTriple(&bits, &cmp), 1);
+        EXPECT_EQ(AsmGenTriple(&cmp, &jump), 2);
         EXPECT_EQ(Flush(), c.code);
     }
 }
