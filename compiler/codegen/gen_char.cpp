@@ -239,8 +239,7 @@ bool GenBitTestJump(int width) {
     StartOp(jumpOnSet ? MN_XJB : MN_XJNB);
     SetOperand(static_cast<uint8_t>(OK_ACC0 + bit % kByteBits));
     SetLabelOperand(Gen.next.value);
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    ConsumeJump();
     return true;
 }
 
@@ -249,9 +248,17 @@ void GenCharCompareUnsigned() {
     const uint8_t n = Gen.next.op;
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);
+    if (IsRegisterCompare(Left(), Right())) {
+        JumpIfDiffers(Left(), Part::Only, static_cast<uint8_t>(c));
+        return ConsumeJump();
+    }
     LoadAccPart(Left(), Part::Only);
     if (IsEqualityJump(n)) {
         if (constant && static_cast<uint8_t>(c) == 0) return;
+        if (n == TO_JNE && !IsThroughPointer(Right())) {
+            JumpIfAccDiffers(Right(), Part::Only);
+            return ConsumeJump();
+        }
         return AccOpPart(MN_XRL, Right(), Part::Only);
     }
     if (IsJump(n))

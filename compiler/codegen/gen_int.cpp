@@ -318,13 +318,35 @@ void GenIntLogic(uint8_t mnemonic) {
 bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
 bool IsJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
 
-// A := 0 exactly when the two words are equal, for the equality jump that follows.
+// A := 0 exactly when the two words are equal, for the equality jump that follows; a jump on
+// not equal is taken here, byte by byte.
 void CompareEqual() {
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);
     if (constant && c == 0) {
         LoadAccPart(Left(), Part::Low);
         return AccOpPart(MN_ORL, Left(), Part::High);
+    }
+    if (IsRegisterCompare(Left(), Right()) && High(c) != 0 && Low(c) != 0) {
+        JumpIfDiffers(Left(), Part::High, High(c));
+        JumpIfDiffers(Left(), Part::Low, Low(c));
+        return ConsumeJump();
+    }
+    if (Gen.next.op == TO_JNE && !IsThroughPointer(Right())) {
+        // Each byte jumps away as soon as it differs.
+        if (constant && High(c) == 0) {
+            LoadAccPart(Left(), Part::High);
+            JumpTo(MN_XJNZ, Gen.next.value);
+        } else {
+            LoadAccPart(Left(), Part::Low);
+            JumpIfAccDiffers(Right(), Part::Low);
+            LoadAccPart(Left(), Part::High);
+            JumpIfAccDiffers(Right(), Part::High);
+            return ConsumeJump();
+        }
+        LoadAccPart(Left(), Part::Low);
+        JumpIfAccDiffers(Right(), Part::Low);
+        return ConsumeJump();
     }
     const uint16_t done = NewCodeLabel();
     if (constant && High(c) == 0) {

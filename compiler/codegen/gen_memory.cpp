@@ -173,6 +173,35 @@ void StoreThroughGeneric(int width, const Triple *v) {
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
+// A word read through a pointer register (high byte into B, low byte into A) before the
+// target's address takes a pointer register, then stored from B and A.
+void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, bool copy) {
+    if (copy) return ReportAsmGenError();
+    LoadAccPart(v, Part::High);
+    EmitOp(MN_MOV, OK_B, OK_A);
+    LoadAccPart(v, Part::Low);
+    if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    if (space == MS_DATA) {
+        StartMov();
+        LoadDirect(var, 0);
+        SetOperand(OK_B);
+        StartMov();
+        LoadDirect(var, 1);
+        SetOperandA();
+    } else if (space == MS_IDATA) {
+        EmitOp(MN_MOV, OK_AT_R0, OK_B);
+        StepAddress(space);
+        EmitOp(MN_MOV, OK_AT_R0, OK_A);
+    } else {
+        EmitOp(MN_XCH, OK_A, OK_B);
+        WriteIndirect(space);
+        StepAddress(space);
+        EmitOp(MN_MOV, OK_A, OK_B);
+        WriteIndirect(space);
+    }
+    if (StackingMode(Gen.current) == kStackNone) Gen.resultPlaced = true;
+}
+
 void StoreBytes(int width) {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
@@ -192,7 +221,7 @@ void StoreBytes(int width) {
     const bool pop = IsPushedForUse(v);
     bool fromA = false;
     if (IsThroughPointer(v)) {
-        if (width != 1) return ReportAsmGenError();
+        if (width == 2) return StoreWordThroughPointer(var, v, space, copy);
         LoadAccPart(v, Part::Only);
         fromA = true;
     }
@@ -759,7 +788,7 @@ bool CompareSkipped = false;
 bool FuseDjnz(const Triple *var, uint8_t step) {
     const Triple &t = Gen.current;
     if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !IsVariableLeaf(var) ||
-        IsFrameLeaf(var) || Gen.address->uses != 1)
+        IsFrameLeaf(var) || Gen.address->uses != 1 || StackingMode(t) != kStackNone)
         return false;
     const Triple *cmp = OperationAfter(Gen.address);
     const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;

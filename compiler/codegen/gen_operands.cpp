@@ -37,23 +37,26 @@ bool FormOf(uint8_t code, PointerForm &f) {
 
 // Points the register of a pointer-register value at byte `offset` of its variable (a load of a
 // variable leaf); false, after the report, for any other form.
-bool SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
+// Points the register of a pointer-register value at its variable: byte `offset` when the
+// address is a variable leaf, byte 0 when the address is computed in the pointer register
+// already (MOVC then reaches byte `offset` through A). Returns the offset that A must still
+// add (MOVC only), or -1 after the report for any other form.
+int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
-    // An address computed into the pointer register already: its byte 0 is reached as it is.
-    if (v->op == TO_LOAD && IsOperation(var) && offset == 0) {
+    if (v->op == TO_LOAD && IsOperation(var) && (offset == 0 || f.mnemonic == MN_MOVC)) {
         const uint8_t code = RegCode(*var);
         const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
         const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
-        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return true;
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return offset;
     }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
-        return false;
+        return -1;
     }
     StartMov();
     SetOperand(f.reg);
     LoadAddressImm(var, offset);
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -75,7 +78,7 @@ bool LoadPart(const Triple *v, Part part) {
         FormOf(RegCode(*v), f);
         if (f.mnemonic != MN_MOV) return false;
         SaveAsmRec();
-        const bool ok = SetUpPointer(v, f, PartOffset(part));
+        const bool ok = SetUpPointer(v, f, PartOffset(part)) == 0;
         RestoreAsmRec();
         if (ok) SetOperand(f.indirect);
         return true;
@@ -93,8 +96,14 @@ void LoadAccPart(const Triple *v, Part part) {
     if (IsThroughPointer(v)) {
         PointerForm f;
         FormOf(RegCode(*v), f);
-        if (!SetUpPointer(v, f, PartOffset(part))) return;
-        if (f.mnemonic == MN_MOVC) EmitOp(MN_CLR, OK_A);
+        const int rest = SetUpPointer(v, f, PartOffset(part));
+        if (rest < 0) return;
+        if (f.mnemonic == MN_MOVC) {
+            if (rest == 0)
+                EmitOp(MN_CLR, OK_A);
+            else
+                EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(rest));
+        }
         return EmitOp(f.mnemonic, OK_A, f.indirect);
     }
     StartMov();
@@ -201,4 +210,32 @@ void SetCompareCarry() {
     }
     EmitOp(MN_CLR, OK_C);
     Gen.compareCode = kCompareBorrowClear;
+}
+
+void JumpIfAccDiffers(const Triple *v, Part part) {
+    StartOp(MN_XJNE);
+    SetOperandA();
+    LoadPart(v, part);
+    SetLabelOperand(Gen.next.value);
+}
+
+void ConsumeJump() {
+    Gen.resultCount = 2;
+    Gen.resultPlaced = true;
+}
+
+bool IsRegisterCompare(const Triple *l, const Triple *r) {
+    if (Gen.next.op != TO_JNE || Opt.optimizeLevel <= 5 || !IsOperation(l) || l->op == TO_LOAD) return false;
+    const uint8_t code = RegCode(*l);
+    uint16_t c = 0;
+    // CJNE compares a register Rn with an immediate; DPTR and the pointer forms are not registers.
+    return code != 0 && code < kOperandCodes && !IsPointerRegisterCode(code) && OperandCodeMap[code] >= OK_R0 &&
+           OperandCodeMap[code] <= OK_R0 + 7 && ConstOf(r, c) && c != 0;
+}
+
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value) {
+    StartOp(MN_XJNE);
+    LoadPart(l, part);
+    SetImmOperand(value);
+    SetLabelOperand(Gen.next.value);
 }

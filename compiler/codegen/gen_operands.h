@@ -51,3 +51,13 @@ void MoveToPair(const Triple *v, uint8_t first);
 void PlaceIntArgs(const Triple *first, const Triple *second);
 // The word in the pair R(first) into the current triple's result, unless it is there.
 void StorePair(uint8_t first);
+// xJNE A,byte of v to the next triple's label (span-dependent: the object output picks CJNE
+// with or without a long jump by the distance).
+void JumpIfAccDiffers(const Triple *v, Part part);
+// The next triple (the jump) is generated with this one.
+void ConsumeJump();
+// A compare with a nonzero constant, followed by a jump on not equal, of a value computed into
+// registers (above level 5): the register itself is compared (CJNE Rn,#c).
+bool IsRegisterCompare(const Triple *l, const Triple *r);
+// xJNE byte of l,#value to the next triple's label.
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value);

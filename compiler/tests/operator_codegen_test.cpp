@@ -1,7 +1,8 @@
 // Operator handlers on hand-made triples, for the forms no C fixture reaches while the
 // conversion handlers are still to come: the multiply shortcut of a widened char shifted left,
 // the DJNZ that a decrement and its zero test become, the stores the language forbids, and the
-// stores of values pushed for them, and the routines of loads through generic pointers.
+// stores of values pushed for them or read through a pointer register, and the routines of
+// loads through generic pointers, and the single-bit tests of an and.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -228,6 +229,111 @@ TEST_F(OperatorCodegenTest, LoadsThroughGenericPointersCallTheirRoutine) {
         Gen.current = load;
         Gen.address = &load;
         c.column == TC_INT ? GenLoadWord() : GenLoadByte();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// A word read from CODE through an address computed in DPTR and stored: both bytes are read
+// (the low one through A's offset) before the target's address is set up.
+TEST_F(OperatorCodegenTest, AWordReadThroughDptrIsReadBeforeTheStore) {
+    struct Case {
+        const char *what;
+        uint8_t space;
+        std::vector<std::string> stores;
+    };
+    const Case cases[] = {
+        {"DATA", MS_DATA, {"MOV x,B", "MOV x+01H,A"}},
+        {"XDATA", MS_XDATA, {"MOV DPTR,#x", "XCH A,B", "MOVX @DPTR,A", "INC DPTR", "MOV A,B", "MOVX @DPTR,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple address = Operation(TO_ADD, TC_OFFS, LOC_DPTR);
+        Triple value = Operation(TO_LOAD, TC_INT, LOC_DPTR_CODE);
+        value.space = MS_CODE;
+        value.left = &address;
+        Triple var = Variable("x", TC_INT, c.space);
+        Triple store = Operation(TO_STORE, TC_INT, LOC_NO_VALUE);
+        store.space = c.space;
+        store.left = &var;
+        store.right = &value;
+        Gen.current = store;
+        Gen.address = &store;
+        GenStoreWord();
+        std::vector<std::string> expected = {"CLR A", "MOVC A,@A+DPTR", "MOV B,A", "MOV A,#01H", "MOVC A,@A+DPTR"};
+        expected.insert(expected.end(), c.stores.begin(), c.stores.end());
+        EXPECT_EQ(Flush(), expected);
+    }
+}
+
+// A byte load that steps its variable by more than 1 gives the old value (post) or the new one
+// (pre): the old value is taken before A is stepped, in every space.
+TEST_F(OperatorCodegenTest, AByteLoadWithAStepGivesTheOldOrTheNewValue) {
+    struct Case {
+        const char *what;
+        uint8_t space, step;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"DATA, old value", MS_DATA, kSpacePostAdd, {"MOV A,x", "MOV R7,A", "ADD A,#03H", "MOV x,A"}},
+        {"DATA, new value", MS_DATA, kSpacePreAdd, {"MOV A,x", "ADD A,#03H", "MOV R7,A", "MOV x,A"}},
+        {"XDATA, old value",
+         MS_XDATA,
+         kSpacePostAdd,
+         {"MOV DPTR,#x", "MOVX A,@DPTR", "MOV R7,A", "ADD A,#03H", "MOVX @DPTR,A"}},
+        {"IDATA, old value",
+         MS_IDATA,
+         kSpacePostAdd,
+         {"MOV R0,#LOW x", "MOV A,@R0", "MOV R7,A", "ADD A,#03H", "MOV @R0,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", TC_UCHAR, c.space);
+        Triple three = Constant(TC_UCHAR, 3);
+        Triple load = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
+        load.space = c.space | c.step;
+        load.left = &var;
+        load.right = &three;
+        Gen.current = load;
+        Gen.address = &load;
+        GenLoadByte();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// A compare of an and with a single-bit mask that only feeds the test (location 24): the and
+// loads the byte that holds the bit, the compare jumps on that bit of A.
+TEST_F(OperatorCodegenTest, ASingleBitTestJumpsOnTheBitOfA) {
+    struct Case {
+        const char *what;
+        uint8_t column;
+        uint16_t mask, against;
+        uint8_t jump;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"(c & 10H) == 0", TC_UCHAR, 0x10, 0, TO_JEQ, {"MOV A,x", "xJNB ACC.4,?C0009"}},
+        {"(c & 10H) != 0", TC_UCHAR, 0x10, 0, TO_JNE, {"MOV A,x", "xJB ACC.4,?C0009"}},
+        {"(c & 10H) == 10H", TC_UCHAR, 0x10, 0x10, TO_JEQ, {"MOV A,x", "xJB ACC.4,?C0009"}},
+        {"(i & 0800H) != 0", TC_UINT, 0x800, 0, TO_JNE, {"MOV A,x", "xJB ACC.3,?C0009"}},
+        {"(i & 0002H) == 0", TC_UINT, 0x2, 0, TO_JEQ, {"MOV A,x+01H", "xJNB ACC.1,?C0009"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", c.column, MS_DATA);
+        Triple mask = Constant(c.column, c.mask), against = Constant(c.column, c.against);
+        Triple bits = Operation(TO_AND, c.column, kCodeHeldByOperand);
+        bits.left = &var;
+        bits.right = &mask;
+        Triple cmp = Operation(TO_CMP, c.column, LOC_NO_VALUE);
+        cmp.left = &bits;
+        cmp.right = &against;
+        Triple jump = Operation(c.jump, TC_VOID, LOC_NO_VALUE);
+        jump.value = 9;
+        EXPECT_EQ(AsmGenTriple(&bits, &cmp), 1);
+        EXPECT_EQ(AsmGenTriple(&cmp, &jump), 2);
         EXPECT_EQ(Flush(), c.code);
     }
 }
