@@ -176,6 +176,8 @@ bool IsInPlaceLeft() {
     return IsOperation(l) && l->op == TO_LOAD && RegCode(*l) == kCodeHeldByOperand && l->left == n.left;
 }
 
+bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
+
 bool ConstOf(const Triple *v, uint16_t &value) {
     if (!GetLeafConst(v)) return false;
     value = Gen.smallConst;
