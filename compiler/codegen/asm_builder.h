@@ -15,8 +15,10 @@ extern int OperandCursor;
 
 // Stacking modes of an operation (Triple::stackMode).
 constexpr uint8_t kStackNone = 0;
-constexpr uint8_t kStackPushed = 1;    // pushed when made, popped before its use
-constexpr uint8_t kStackPushedBit = 2; // the same; a BIT value is then read as B.7
+constexpr uint8_t kStackPushed = 1;          // pushed when made, popped before its use
+constexpr uint8_t kStackPushedBit = 2;       // the same; a BIT value is then read as B.7
+constexpr uint8_t kStackPushedForUse = 3;    // pushed for its consumer, which pops it (high byte first)
+constexpr uint8_t kStackPushedForUseLow = 4; // the same, low byte first
 constexpr uint8_t kStackGeneratedEarly = 0x80;
 inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
 

@@ -128,9 +128,6 @@ void GenShift(Shift kind) {
     StoreAccPart(Part::Only);
 }
 
-// The in-place form x = x op y into a directly addressed variable.
-bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
-
 void GenCharLogic(uint8_t mnemonic) {
     uint16_t c = 0;
     if (IsInPlaceDirect()) {

@@ -272,8 +272,6 @@ void GenShr(bool isSigned) {
     ShiftLoop(kind, true, c);
 }
 
-bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
-
 // A byte that the operation leaves as it is: copied when the result is elsewhere.
 void KeepByte(Part part) {
     if (InResult(Left()) || IsInPlaceLeft()) return;

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kStackPushedForUse = 3;
-constexpr uint8_t kStackPushedForUseLowFirst = 4;
-
 // Byte offset of a part within its value.
 int PartOffset(Part part) { return part == Part::Low ? 1 : 0; }
 
@@ -64,7 +61,7 @@ int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
 bool IsPushedForUse(const Triple *v) {
     if (!IsOperation(v)) return false;
     const uint8_t mode = StackingMode(*v);
-    return mode == kStackPushedForUse || mode == kStackPushedForUseLowFirst;
+    return mode == kStackPushedForUse || mode == kStackPushedForUseLow;
 }
 
 bool IsThroughPointer(const Triple *v) {
@@ -175,6 +172,8 @@ bool IsInPlaceLeft() {
     // A load of the variable itself.
     return IsOperation(l) && l->op == TO_LOAD && RegCode(*l) == kCodeHeldByOperand && l->left == n.left;
 }
+
+bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
 
 bool ConstOf(const Triple *v, uint16_t &value) {
     if (!GetLeafConst(v)) return false;

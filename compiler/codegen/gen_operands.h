@@ -27,6 +27,8 @@ bool LoadResultPart(Part part);
 void StoreAccPart(Part part);
 // x = x op y: the current triple's value goes straight into the variable that is its left operand.
 bool IsInPlaceLeft();
+// The same into a directly addressed variable (ANL x,#c and the like need a direct operand).
+bool IsInPlaceDirect();
 // The constant of a leaf, as a byte or word; false for other operands.
 bool ConstOf(const Triple *v, uint16_t &value);
 // One instruction `m first,#value`.
