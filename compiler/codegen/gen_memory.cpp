@@ -506,6 +506,33 @@ void AddWordIndirect(bool external, const Triple *v) {
     EmitOp(m, OK_AT_R0, OK_A);
 }
 
+// A word held in registers stepped by a small constant above level 5: a register pair by 1 as
+// INC lo, CJNE lo,#0 past INC hi; DPTR (above level 6) by 1 to 4 as that many INC DPTR. False
+// for any other step or place.
+bool IncrementHeldWord(const Triple *var, uint16_t c) {
+    const uint8_t code = RegCode(*var);
+    if ((code == LOC_DPTR || code == LOC_LAST_REGISTER) && Opt.optimizeLevel > 6 && c >= 1 && c <= 4) {
+        for (uint16_t k = 0; k < c; ++k) EmitOp(MN_INC, OK_DPTR);
+        return true;
+    }
+    const bool registerPair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+    if (!registerPair || Opt.optimizeLevel <= 5 || c != 1) return false;
+    const uint8_t hi = OperandCodeMap[code], lo = static_cast<uint8_t>(hi + 1);
+    const uint16_t skip = NewCodeLabel();
+    EmitOp(MN_INC, lo);
+    StartOp(MN_CJNE);
+    SetOperand(lo);
+    SetImmOperand(0);
+    SetLabelOperand(skip);
+    CurAsm.op[2].kind = OK_LABEL_TRANSPARENT;
+    EmitOp(MN_INC, hi);
+    CurAsm.flags |= kAsmOnePathOnly;
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = skip;
+    SetOperand(OK_LABEL_TRANSPARENT);
+    return true;
+}
+
 // A word variable at a direct address (or held in a register pair) plus v; byte `at` of var is
 // its high byte (1 for the address bytes of a generic pointer).
 void AddWordDirect(const Triple *var, const Triple *v, int at) {
@@ -513,6 +540,7 @@ void AddWordDirect(const Triple *var, const Triple *v, int at) {
     const bool constant = GetLeafConst(v);
     c = Gen.smallConst;
     const bool pair = IsOperation(var);
+    if (constant && pair && IncrementHeldWord(var, c)) return;
     if (constant && !pair && at == 0 && Opt.optimizeLevel > 5 && (c == 1 || c == 0xFFFF)) {
         // The high byte is touched only when the low byte carries over (or borrows).
         const uint8_t step = c == 1 ? MN_INC : MN_DEC;

@@ -338,4 +338,32 @@ TEST_F(OperatorCodegenTest, ASingleBitTestJumpsOnTheBitOfA) {
     }
 }
 
+// x += 1 on an int held in a register pair above level 5: the high byte is stepped only when
+// the low byte wraps to 0; in DPTR above level 6, small steps are INC DPTR.
+TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
+    Opt.optimizeLevel = 8;
+    Triple held = Operation(TO_REGPARM, TC_INT, LOC_R6R7);
+    Triple one = Constant(TC_INT, 1);
+    Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
+    add.space = MS_DATA;
+    add.left = &held;
+    add.right = &one;
+    Gen.current = add;
+    Gen.address = &add;
+    GenAddToWord();
+    std::vector<std::string> code = Flush();
+    ASSERT_EQ(code.size(), 4u);
+    const std::string label = code[3].substr(4);
+    EXPECT_EQ(code, (std::vector<std::string>{"INC R7", "CJNE R7,#00H," + label, "INC R6", "LAB " + label}));
+
+    Released.clear();
+    Triple pointer = Operation(TO_REGPARM, TC_INT, LOC_DPTR);
+    Triple three = Constant(TC_INT, 3);
+    add.left = &pointer;
+    add.right = &three;
+    Gen.current = add;
+    GenAddToWord();
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"INC DPTR", "INC DPTR", "INC DPTR"}));
+}
+
 } // namespace
