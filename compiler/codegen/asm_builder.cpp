@@ -34,6 +34,9 @@ constexpr int kThirdSlot = 2;
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
+AsmRec SavedRec{};
+int SavedCursor = 0;
+
 AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 
 // A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
@@ -57,7 +60,9 @@ uint8_t OperationCode(const Triple &t) { return RegCode(t); }
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
 // A leaf the loaders take as a direct symbol.
-bool IsSymbolLeaf(const Triple &t) { return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR; }
+bool IsSymbolLeaf(const Triple &t) {
+    return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
+}
 
 // Follows operations whose value stays in their operand (reads of register variables among them).
 const Triple *Follow(const Triple *t) {
@@ -115,6 +120,20 @@ void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask) {
 void EmitPopCode(uint8_t code) {
     StartOp(MN_POP);
     SetOperandCode(code);
+}
+
+void SaveAsmRec() {
+    SavedRec = CurAsm;
+    SavedCursor = OperandCursor;
+    CurAsm = AsmRec{};
+    CurAsm.mnemonic = kMnemonicNone;
+    OperandCursor = 0;
+}
+
+void RestoreAsmRec() {
+    StartOp(kMnemonicNone);
+    CurAsm = SavedRec;
+    OperandCursor = SavedCursor;
 }
 
 void ReportAsmGenError() {
@@ -200,6 +219,12 @@ void LoadAddrHigh(const Triple *t) {
     if (IsLeaf(t) && IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_HIGH, 0);
     if (IsOperation(t)) return SetOperand(OK_R0 + 2);
     ReportAsmGenError();
+}
+
+void LoadAddrTag(const Triple *t) {
+    if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
+    if (IsLeaf(t)) return SetImmOperand(MspacePtrTag(t->space));
+    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
 }
 
 void LoadAddressImm(const Triple *leaf, int add) {

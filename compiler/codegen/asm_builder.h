@@ -16,8 +16,10 @@ extern int OperandCursor;
 
 // Stacking modes of an operation (Triple::stackMode).
 constexpr uint8_t kStackNone = 0;
-constexpr uint8_t kStackPushed = 1;    // pushed when made, popped before its use
-constexpr uint8_t kStackPushedBit = 2; // the same; a BIT value is then read as B.7
+constexpr uint8_t kStackPushed = 1;          // pushed when made, popped before its use
+constexpr uint8_t kStackPushedBit = 2;       // the same; a BIT value is then read as B.7
+constexpr uint8_t kStackPushedForUse = 3;    // pushed for its consumer, which pops it (high byte first)
+constexpr uint8_t kStackPushedForUseLow = 4; // the same, low byte first
 constexpr uint8_t kStackGeneratedEarly = 0x80;
 inline uint8_t StackingMode(const Triple &t) { return t.stackMode & 0x7F; }
 
@@ -72,6 +74,9 @@ inline void SetOperandC() { SetOperand(OK_C); }
 void SetImmOperand(uint16_t value);
 void SetRegMaskOperand(uint16_t mask);
 void EmitPopCode(uint8_t code);
+// Parks the half-built record (the instructions emitted meanwhile come before it) and brings it back.
+void SaveAsmRec();
+void RestoreAsmRec();
 // One whole instruction with up to two operand kinds (0: none).
 void EmitOp(uint8_t mnemonic, uint8_t first = 0, uint8_t second = 0);
 // PUSH or POP of a special register with its register mask in the third operand.
@@ -90,6 +95,9 @@ void LoadLongByte(const Triple *t, int k); // k = 0 most significant .. 3
 // The address of a symbol leaf as #LOW / #HIGH, or a constant's bytes.
 void LoadAddrLow(const Triple *t);
 void LoadAddrHigh(const Triple *t);
+// The memory-type byte of a generic pointer value: #tag of a constant or a variable's space, or
+// the register that holds it.
+void LoadAddrTag(const Triple *t);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);

@@ -502,6 +502,16 @@ const CodegenTable &CodegenTable251() {
     return table;
 }
 
+const Triple *OperationAfter(const Triple *t) {
+    for (uint16_t i = 0; i + 1 < LiveOpCount; ++i) {
+        if (LiveOps[i] != t) continue;
+        for (uint16_t j = i + 1; j < LiveOpCount; ++j)
+            if (LiveOps[j]->op != TO_LINE && LiveOps[j]->op != TO_BLOCK) return LiveOps[j];
+        return nullptr;
+    }
+    return nullptr;
+}
+
 void SetCodegenFunction(const Triple *const *ops, uint16_t count) {
     LiveOps = ops;
     LiveOpCount = count;

@@ -23,6 +23,9 @@ const CodegenTable &CodegenTable51();
 uint16_t AsmGenTriple(Triple *t, Triple *next);
 uint16_t AsmGenTripleMx(Triple *t, Triple *next);
 uint16_t AsmGenTriple251(Triple *t, Triple *next);
+// The operation that follows t in the function being generated, past LINE and BLOCK triples
+// (nullptr at the end or for a triple not in the function).
+const Triple *OperationAfter(const Triple *t);
 // A nested triple generated in place (no reload, no result placing).
 void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).

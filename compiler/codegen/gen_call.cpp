@@ -13,6 +13,7 @@ namespace {
 constexpr uint8_t kCallAttribute = 0x01;   // flags2: the pointer-parameter convention of the call
 constexpr uint8_t kCallRuntimeFlag = 0x02; // flags: the call record carries kAsmRuntimeCall
 constexpr int kMaxReloadedArguments = 3;
+constexpr uint8_t kRomHuge = 3; // OptionSettings::romModel
 
 // The REGPARM chain of the call's arguments.
 Triple *Arguments() {
@@ -43,9 +44,11 @@ void ReloadCallOperands() {
     }
 }
 
-void CallFixUps() {
+// The result moves after a call: a value returned in A (direct calls only), a byte wanted in
+// R1, a generic pointer in the other byte order.
+void CallFixUps(bool resultInA) {
     const Triple &t = Gen.current;
-    if (t.space) EmitOp(MN_MOV, OK_R0 + 7, OK_A);
+    if (resultInA && t.space) EmitOp(MN_MOV, OK_R0 + 7, OK_A);
     if ((t.column == TC_CHAR || t.column == TC_UCHAR) && t.loc == LOC_R1) EmitOp(MN_MOV, OK_R0 + 1, OK_R0 + 7);
     const bool attribute = (t.flags2 & kCallAttribute) != 0;
     if (t.column == TC_PTR && attribute == (Opt.mode251 == 0)) {
@@ -55,17 +58,82 @@ void CallFixUps() {
     }
 }
 
-} // namespace
-
-void GenCall() {
+// Argument triples generated in place, then the stacked arguments reloaded.
+void PrepareArguments() {
     for (Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr)
         if (IsOperation(p->left) && (p->left->stackMode & kStackGeneratedEarly)) GenerateSubTriple(p->left);
     ReloadCallOperands();
+}
+
+void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
+    StartMov();
+    SetOperand(kind);
+    load(v);
+}
+
+bool IsGenericPointer(const Triple *f) { return f->column == TC_PTR || (IsOperation(f) && RegCode(*f) == LOC_R1R2R3); }
+
+} // namespace
+
+void GenICall() {
+    const Triple &t = Gen.current;
+    const Triple *f = t.left;
+    if (!f) return ReportAsmGenError();
+    const uint8_t low = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, tag = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
+    const bool generic = IsGenericPointer(f);
+    if (Arguments() || t.value) {
+        // The function's address goes to DPTR for ?C?ICALL2.
+        if (generic) {
+            EmitOp(MN_MOV, OK_DPL, low);
+            EmitOp(MN_MOV, OK_DPH, OK_R0 + 2);
+            if (Opt.contiguousRom) EmitOp(MN_MOV, OK_DPX, tag);
+            if (Opt.romModel == kRomHuge) EmitOp(MN_MOV, OK_B, tag);
+        } else {
+            MoveTo(OK_DPL, LoadLowByte, f);
+            MoveTo(OK_DPH, LoadHighByte, f);
+        }
+        PrepareArguments();
+        SwapPtrParamOrder();
+        CallRuntimeRoutine(Opt.romModel == kRomHuge || Opt.contiguousRom ? RT_ICALLX2 : RT_ICALL2);
+    } else {
+        ReloadCallOperands();
+        SwapPtrParamOrder();
+        if (IsLeaf(f)) {
+            StartOp(MN_CALL);
+            LoadCallTarget(f);
+        } else {
+            if (!generic) {
+                MoveTo(OK_R0 + 2, LoadHighByte, f);
+                MoveTo(low, LoadLowByte, f);
+                if (Opt.contiguousRom) {
+                    StartMov();
+                    SetOperand(tag);
+                    SetImmOperand(0);
+                }
+            }
+            const uint16_t routine = Opt.contiguousRom          ? RT_ICALL390
+                                     : Opt.romModel == kRomHuge ? RT_ICALLX
+                                     : Opt.mode251              ? RT_ICALL2
+                                                                : RT_ICALL;
+            CallRuntimeRoutine(routine);
+        }
+    }
+    CurAsm.flags |= kAsmCalleeUnknown;
+    CallFixUps(false);
+}
+
+void GenICallFloat() {
+    MarkFloatUsed();
+    GenICall();
+}
+
+void GenCall() {
+    PrepareArguments();
     SwapPtrParamOrder();
     StartOp(MN_CALL);
     LoadCallTarget(Gen.current.left);
     if (Gen.current.flags & kCallRuntimeFlag) CurAsm.flags |= kAsmRuntimeCall;
-    CallFixUps();
+    CallFixUps(true);
 }
 
 void GenCallFloat() {

@@ -187,13 +187,6 @@ void MoveLongByte(uint8_t kind, const Triple *v, int k) {
     LoadLongByte(v, k);
 }
 
-// The memory-type byte of a generic pointer value.
-void LoadPointerTag(const Triple *v) {
-    if (IsLeaf(v) && v->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(v->ldata >> 16));
-    if (IsLeaf(v)) return SetImmOperand(MspacePtrTag(v->space));
-    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
-}
-
 bool PointerConventionDiffers() { return (Opt.parm251 != 0) != (Opt.mode251 != 0); }
 
 void SwapR1R3() {
@@ -339,7 +332,7 @@ void GenReturnPtr() {
         MoveTo(OK_R0 + 2, LoadAddrHigh, v);
         StartMov();
         SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
-        LoadPointerTag(v);
+        LoadAddrTag(v);
     }
     if (PointerConventionDiffers()) SwapR1R3();
 }
@@ -434,7 +427,7 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     case TC_PTR:
         StartMov();
         SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
-        LoadPointerTag(v);
+        LoadAddrTag(v);
         MoveTo(OK_R0 + 2, LoadAddrHigh, v);
         return MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
     default: return ReportAsmGenError();

@@ -1,6 +1,8 @@
-// Byte and word loads from and stores to variables in DATA, IDATA, XDATA and PDATA, plain or on
-// the reentrant stacks.
+// Loads from, stores to and in-place additions to variables in DATA, IDATA, XDATA, PDATA and
+// CODE, plain or on the reentrant stacks, or reached through a generic pointer.
 #include "base/diagnostics.h"
+#include "codegen/codegen_dispatch.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
@@ -112,18 +114,32 @@ bool LoadForm(uint8_t &space) {
     return true;
 }
 
+bool IsGenericPointer(const Triple *t);
+void AddendToAB(const Triple *v);
+
 // Loads `width` bytes into the result registers, most significant first (a generic pointer:
 // type byte, high, low into R3, R2, R1).
+// The destination of loaded byte k: a result register, or the next triple's variable when the
+// value goes straight into it (code 25, bytes and words only).
+void SetLoadDestination(int width, int k) {
+    const Triple &t = Gen.current;
+    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+        LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
+        return;
+    }
+    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
+    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
     const Triple &t = Gen.current;
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
-        const uint8_t reg = t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k];
         if (space == MS_DATA) {
             StartMov();
-            SetOperand(reg);
+            SetLoadDestination(width, k);
             if (width == 1)
                 LoadByte(t.left);
             else
@@ -132,7 +148,9 @@ void LoadBytes(int width) {
         }
         if (k) StepAddress(space);
         ReadIndirect(space);
-        EmitOp(MN_MOV, reg, OK_A);
+        StartMov();
+        SetLoadDestination(width, k);
+        SetOperandA();
     }
 }
 
@@ -143,11 +161,53 @@ void LoadValueByte(const Triple *v, int width, int k) {
     LoadLowByte(v);
 }
 
+// A byte or word stored through a generic pointer (value in A, or A high and B low).
+void StoreThroughGeneric(int width, const Triple *v) {
+    if (width == 1) {
+        StartMov();
+        SetOperandA();
+        LoadByte(v);
+        return CallRuntimeRoutine(RT_CSTPTR);
+    }
+    AddendToAB(v);
+    CallRuntimeRoutine(RT_ISTPTR);
+}
+
+// A word read through a pointer register (high byte into B, low byte into A) before the
+// target's address takes a pointer register, then stored from B and A.
+void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, bool copy) {
+    if (copy) return ReportAsmGenError();
+    LoadAccPart(v, Part::High);
+    EmitOp(MN_MOV, OK_B, OK_A);
+    LoadAccPart(v, Part::Low);
+    if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    if (space == MS_DATA) {
+        StartMov();
+        LoadDirect(var, 0);
+        SetOperand(OK_B);
+        StartMov();
+        LoadDirect(var, 1);
+        SetOperandA();
+    } else if (space == MS_IDATA) {
+        EmitOp(MN_MOV, OK_AT_R0, OK_B);
+        StepAddress(space);
+        EmitOp(MN_MOV, OK_AT_R0, OK_A);
+    } else {
+        EmitOp(MN_XCH, OK_A, OK_B);
+        WriteIndirect(space);
+        StepAddress(space);
+        EmitOp(MN_MOV, OK_A, OK_B);
+        WriteIndirect(space);
+    }
+    if (StackingMode(Gen.current) == kStackNone) Gen.resultPlaced = true;
+}
+
 void StoreBytes(int width) {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
     // A register variable is written in its registers, as a DATA variable is at its address.
     uint8_t space = IsRegisterVariable(var) ? uint8_t{MS_DATA} : AccessSpace();
+    if (IsGenericPointer(var)) return StoreThroughGeneric(width, v);
     if (space == MS_CODE) return ReportError(kUnmodifiableLvalue, "unmodifiable lvalue");
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
@@ -156,8 +216,17 @@ void StoreBytes(int width) {
     const uint8_t own = RegCode(t);
     const bool copy = own != 0 && own != kCodeNoValue && own != LOC_DPTR && own < kOperandCodes &&
                       !IsPointerRegisterCode(own) && !(IsOperation(var) && RegCode(*var) == own);
-    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
+    // A value pushed for this store comes off the stack into A byte by byte, high byte first; a
+    // byte read through a pointer register is read into A before the address is set up, since
+    // that may take the same pointer register.
+    const bool pop = IsPushedForUse(v);
     bool fromA = false;
+    if (IsThroughPointer(v)) {
+        if (width == 2) return StoreWordThroughPointer(var, v, space, copy);
+        LoadAccPart(v, Part::Only);
+        fromA = true;
+    }
+    // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
     if (Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber && GetLeafConst(v)) {
         const uint8_t lo = static_cast<uint8_t>(Gen.smallConst), hi = static_cast<uint8_t>(Gen.smallConst >> 8);
         if (width == 1 && lo == 0) {
@@ -173,6 +242,24 @@ void StoreBytes(int width) {
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
+        if (pop) {
+            if (k && space != MS_DATA) StepAddress(space);
+            if (space == MS_DATA && !copyReg) {
+                StartOp(MN_POP);
+                LoadDirect(var, k);
+                continue;
+            }
+            EmitOp(MN_POP, OK_ACC);
+            if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
+            if (space == MS_DATA) {
+                StartMov();
+                LoadDirect(var, k);
+                SetOperandA();
+            } else {
+                WriteIndirect(space);
+            }
+            continue;
+        }
         if (space == MS_DATA) {
             if (copyReg) {
                 StartMov();
@@ -211,21 +298,697 @@ void StoreBytes(int width) {
     if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
 }
 
+// A left operand that is a generic pointer value in R1..R3.
+bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
+
+// A left operand that is an offset pointer already in DPTR or R0 (memory space 0).
+bool IsOffsetPointer(const Triple *t) { return IsOperation(t) && t->column == TC_OFFS; }
+
+void Unmodifiable() { ReportError(kUnmodifiableLvalue, "unmodifiable lvalue"); }
+
+// The value's byte k of `width` into A (k = 0 the most significant).
+void ValueByteToA(const Triple *v, int width, int k) {
+    StartMov();
+    SetOperandA();
+    if (width == 2)
+        k == 0 ? LoadHighByte(v) : LoadLowByte(v);
+    else
+        LoadLongByte(v, k);
+}
+
+// The word addend as the runtime routines take it: high byte in A, low byte in B.
+void AddendToAB(const Triple *v) {
+    ValueByteToA(v, 2, 0);
+    StartMov();
+    SetOperand(OK_B);
+    LoadLowByte(v);
+}
+
+// Where the result of a load through a runtime routine arrives: A (byte), A high and B low
+// (word), R4..R7 (long), R3/R2/R1 (generic pointer); moved on into the result registers.
+void TakeRoutineResult(int width) {
+    const Triple &t = Gen.current;
+    const uint8_t code = RegCode(t);
+    if (width == 1) return StoreAccPart(Part::Only);
+    if (width == 2) {
+        StoreAccPart(Part::High);
+        StartMov();
+        if (!LoadResultPart(Part::Low)) {
+            CurAsm.mnemonic = kMnemonicNone;
+            return;
+        }
+        return SetOperand(OK_B);
+    }
+    if (width == 4 && code == LOC_R4TO7) return;
+    if (width == 3 && code == kCodeFirstByteR3) return;
+    ReportAsmGenError();
+}
+
+// Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
+// through DPTR; false when the load is of another form.
+bool LoadByRoutineOrCode(int width) {
+    const Triple &t = Gen.current;
+    if (IsGenericPointer(t.left)) {
+        static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
+        CallRuntimeRoutine(kRoutine[width]);
+        TakeRoutineResult(width);
+        return true;
+    }
+    // A generic pointer in R1..R3 plus an offset in DPTR.
+    if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
+        static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
+        CallRuntimeRoutine(kRoutine[width]);
+        TakeRoutineResult(width);
+        return true;
+    }
+    if (AccessSpace() != MS_CODE) return false;
+    if (!IsOffsetPointer(t.left)) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(t.left, 0);
+    }
+    if (width > 2) {
+        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        TakeRoutineResult(width);
+        return true;
+    }
+    for (int k = 0; k < width; ++k) {
+        if (k == 0)
+            EmitOp(MN_CLR, OK_A);
+        else
+            EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(k));
+        EmitOp(MN_MOVC, OK_A, OK_AT_A_DPTR);
+        StoreAccPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
+    }
+    return true;
+}
+
+// The register a variable is held in (a register variable), or 0.
+uint8_t HeldRegister(const Triple *var) {
+    if (!IsOperation(var)) return 0;
+    const uint8_t code = RegCode(*var);
+    return code >= 1 && code <= 7 ? OperandCodeMap[code] : 0;
+}
+
+// The result of an in-place addition is wanted (not only the variable changed).
+bool ResultWanted() {
+    const uint8_t code = RegCode(Gen.current);
+    return code != 0 && code != kCodeHeldByOperand && code != LOC_UNUSED && code != LOC_NO_VALUE;
+}
+
+// ADD A,v of the addend (a constant as its byte).
+void AddValue(const Triple *v) {
+    StartOp(MN_ADD);
+    SetOperandA();
+    LoadByte(v);
+}
+
+// The read-modify-write of one byte through A: read, add or step, write back.
+void AddThroughA(uint8_t readMnemonic, uint8_t where, const Triple *v, int k, uint8_t step) {
+    EmitOp(readMnemonic, OK_A, where);
+    if (k == 1)
+        EmitOp(step, OK_A);
+    else
+        AddValue(v);
+    EmitOp(readMnemonic, where, OK_A);
+}
+
+void AddToByte() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    uint8_t space = AccessSpace();
+    uint16_t c = 0;
+    const bool constant = GetLeafConst(v);
+    c = static_cast<uint8_t>(Gen.smallConst);
+    uint8_t step = MN_INC;
+    int k = constant ? c : -1;
+    if (constant && (c & 0x80)) {
+        step = MN_DEC;
+        k = static_cast<uint8_t>(-c);
+    }
+    const bool wanted = ResultWanted();
+    if (wanted) k = -1; // the sum must end in A
+    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        StartMov();
+        SetOperandA();
+        LoadByte(v);
+        CallRuntimeRoutine(IsGenericPointer(var) ? RT_CILDPTR : RT_CILDOPTR);
+        if (wanted) StoreAccPart(Part::Only);
+        return;
+    }
+    if (space == MS_CODE) return Unmodifiable();
+    if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
+    if (space == MS_DATA) {
+        const uint8_t reg = HeldRegister(var);
+        if (!reg && !IsVariableLeaf(var)) return ReportAsmGenError();
+        const int most = reg ? 3 : 2;
+        if (k == 0) return;
+        if (k > 0 && k <= most) {
+            for (int i = 0; i < k; ++i) {
+                StartOp(step);
+                reg ? SetOperand(reg) : LoadByte(var);
+            }
+            return;
+        }
+        StartMov();
+        SetOperandA();
+        LoadByte(v);
+        StartOp(MN_ADD);
+        SetOperandA();
+        reg ? SetOperand(reg) : LoadByte(var);
+        StartMov();
+        reg ? SetOperand(reg) : LoadByte(var);
+        SetOperandA();
+        if (wanted) StoreAccPart(Part::Only);
+        return;
+    }
+    if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    if (space == MS_IDATA) {
+        if (k == 0) return;
+        if (k > 0 && k <= 3) {
+            for (int i = 0; i < k; ++i) EmitOp(step, OK_AT_R0);
+            return;
+        }
+        StartMov();
+        SetOperandA();
+        LoadByte(v);
+        EmitOp(MN_ADD, OK_A, OK_AT_R0);
+        EmitOp(MN_MOV, OK_AT_R0, OK_A);
+    } else {
+        AddThroughA(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, v, k, step);
+    }
+    if (wanted) StoreAccPart(Part::Only);
+}
+
+// The word addition at a set-up pointer to the low byte: @R0 (IDATA) or MOVX @R0 (PDATA).
+void AddWordIndirect(bool external, const Triple *v) {
+    const uint8_t m = external ? MN_MOVX : MN_MOV;
+    if (external) {
+        EmitOp(MN_MOVX, OK_A, OK_AT_R0);
+        StartOp(MN_ADD);
+        SetOperandA();
+        LoadLowByte(v);
+    } else {
+        ValueByteToA(v, 2, 1);
+        EmitOp(MN_ADD, OK_A, OK_AT_R0);
+    }
+    EmitOp(m, OK_AT_R0, OK_A);
+    EmitOp(MN_DEC, OK_R0);
+    if (external) {
+        EmitOp(MN_MOVX, OK_A, OK_AT_R0);
+        StartOp(MN_ADDC);
+        SetOperandA();
+        LoadHighByte(v);
+    } else {
+        ValueByteToA(v, 2, 0);
+        EmitOp(MN_ADDC, OK_A, OK_AT_R0);
+    }
+    EmitOp(m, OK_AT_R0, OK_A);
+}
+
+// A word held in registers stepped by a small constant above level 5: a register pair by 1 as
+// INC lo, CJNE lo,#0 past INC hi; DPTR (above level 6) by 1 to 4 as that many INC DPTR. False
+// for any other step or place.
+bool IncrementHeldWord(const Triple *var, uint16_t c) {
+    const uint8_t code = RegCode(*var);
+    if ((code == LOC_DPTR || code == LOC_LAST_REGISTER) && Opt.optimizeLevel > 6 && c >= 1 && c <= 4) {
+        for (uint16_t k = 0; k < c; ++k) EmitOp(MN_INC, OK_DPTR);
+        return true;
+    }
+    const bool registerPair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+    if (!registerPair || Opt.optimizeLevel <= 5 || c != 1) return false;
+    const uint8_t hi = OperandCodeMap[code], lo = static_cast<uint8_t>(hi + 1);
+    const uint16_t skip = NewCodeLabel();
+    EmitOp(MN_INC, lo);
+    StartOp(MN_CJNE);
+    SetOperand(lo);
+    SetImmOperand(0);
+    SetLabelOperand(skip);
+    CurAsm.op[2].kind = OK_LABEL_TRANSPARENT;
+    EmitOp(MN_INC, hi);
+    CurAsm.flags |= kAsmOnePathOnly;
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = skip;
+    SetOperand(OK_LABEL_TRANSPARENT);
+    return true;
+}
+
+// A word variable at a direct address (or held in a register pair) plus v; byte `at` of var is
+// its high byte (1 for the address bytes of a generic pointer).
+void AddWordDirect(const Triple *var, const Triple *v, int at) {
+    uint16_t c = 0;
+    const bool constant = GetLeafConst(v);
+    c = Gen.smallConst;
+    const bool pair = IsOperation(var);
+    if (constant && pair && IncrementHeldWord(var, c)) return;
+    if (constant && !pair && at == 0 && Opt.optimizeLevel > 5 && (c == 1 || c == 0xFFFF)) {
+        // The high byte is touched only when the low byte carries over (or borrows).
+        const uint8_t step = c == 1 ? MN_INC : MN_DEC;
+        const uint16_t skip = NewCodeLabel();
+        if (c == 1) {
+            StartOp(step);
+            LoadLowByte(var);
+        }
+        StartMov();
+        SetOperandA();
+        LoadLowByte(var);
+        if (c != 1) {
+            StartOp(step);
+            LoadLowByte(var);
+        }
+        StartOp(MN_JNZ);
+        SetLabelOperand(skip);
+        CurAsm.op[0].kind = OK_LABEL_TRANSPARENT;
+        StartOp(step);
+        LoadHighByte(var);
+        CurAsm.flags |= kAsmOnePathOnly;
+        StartOp(MN_LAB);
+        CurAsm.op[0].value = skip;
+        SetOperand(OK_LABEL_TRANSPARENT);
+        return;
+    }
+    for (int k = 1; k >= 0; --k) {
+        ValueByteToA(v, 2, k);
+        StartOp(k == 1 ? MN_ADD : MN_ADDC);
+        SetOperandA();
+        if (pair)
+            k == 1 ? LoadLowByte(var) : LoadHighByte(var);
+        else
+            LoadLongByte(var, at + k);
+        StartMov();
+        if (pair)
+            k == 1 ? LoadLowByte(var) : LoadHighByte(var);
+        else
+            LoadLongByte(var, at + k);
+        SetOperandA();
+    }
+}
+
+// An XDATA word plus v in line (SPEED): the low byte first, the high byte with the carry; an
+// increment by 1 touches the high byte only when the low byte wraps to 0.
+void AddWordXdataInline(const Triple *var, const Triple *v) {
+    auto pointAt = [&](int at) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, at);
+    };
+    const bool one = GetLeafConst(v) && Gen.smallConst == 1;
+    pointAt(1);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    if (one) {
+        const uint16_t skip = NewCodeLabel();
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        StartOp(MN_JNZ);
+        SetLabelOperand(skip);
+        pointAt(0);
+        EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+        EmitOp(MN_INC, OK_A);
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+        DefineLabel(skip);
+        return;
+    }
+    StartOp(MN_ADD);
+    SetOperandA();
+    LoadLowByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+    pointAt(0);
+    EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+    StartOp(MN_ADDC);
+    SetOperandA();
+    LoadHighByte(v);
+    EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+}
+
+// R0 := the address of byte `at` of an IDATA or PDATA variable.
+bool PointR0At(const Triple *var, uint8_t space, int at) {
+    if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
+        if (!SetUpAddress(var, space)) return false;
+        for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        return true;
+    }
+    if (!IsVariableLeaf(var)) return false;
+    StartMov();
+    SetOperandR0();
+    LoadAddressImm(var, at);
+    return true;
+}
+
+void AddToWord() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    uint8_t space = AccessSpace();
+    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        AddendToAB(v);
+        return CallRuntimeRoutine(IsGenericPointer(var) ? RT_IILDPTR : RT_IILDOPTR);
+    }
+    if (space == MS_CODE) return Unmodifiable();
+    if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
+    switch (space) {
+    case MS_DATA:
+        if (!IsVariableLeaf(var) && !IsOperation(var)) return ReportAsmGenError();
+        return AddWordDirect(var, v, 0);
+    case MS_IDATA:
+    case MS_PDATA:
+        if (!PointR0At(var, space, 1)) return ReportAsmGenError();
+        return AddWordIndirect(space == MS_PDATA, v);
+    case MS_XDATA:
+        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
+        if (!SetUpAddress(var, space)) return ReportAsmGenError();
+        AddendToAB(v);
+        return CallRuntimeRoutine(RT_IILDX);
+    default: return ReportAsmGenError();
+    }
+}
+
+// A generic pointer's two address bytes (1 and 2) plus a word.
+void AddToPointer() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    uint8_t space = AccessSpace();
+    if (space == MS_CODE) return Unmodifiable();
+    if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
+    switch (space) {
+    case MS_DATA:
+        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        return AddWordDirect(var, v, 1);
+    case MS_IDATA:
+    case MS_PDATA:
+        if (!PointR0At(var, space, 2)) return ReportAsmGenError();
+        return AddWordIndirect(space == MS_PDATA, v);
+    case MS_XDATA:
+        if (IsFrameLeaf(var) || !IsVariableLeaf(var)) return ReportAsmGenError();
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, 1);
+        AddendToAB(v);
+        return CallRuntimeRoutine(RT_IILDX);
+    default: return ReportAsmGenError();
+    }
+}
+
+// The four bytes of a long constant after a call that reads them from the code.
+void EmitConstantBytes(const Triple *v) {
+    for (int k = 0; k < 4; ++k) {
+        StartOp(MN_DB);
+        SetImmOperand(static_cast<uint8_t>(v->ldata >> (24 - 8 * k)));
+    }
+}
+
+// The value into R4..R7 for the store routines (from R0..R3 or from its own place).
+void LongValueToR4(const Triple *v) {
+    if (IsOperation(v) && RegCode(*v) == LOC_R4TO7) return;
+    for (int k = 0; k < 4; ++k) {
+        StartMov();
+        SetOperand(static_cast<uint8_t>(OK_R0 + 4 + k));
+        LoadLongByte(v, k);
+    }
+}
+
+void StoreLong() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    uint8_t space = AccessSpace();
+    const bool constant = IsLeaf(v) && v->op == LC_CONST;
+    if (space == MS_CODE) return Unmodifiable();
+    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        const bool generic = IsGenericPointer(var);
+        if (!constant) LongValueToR4(v);
+        CallRuntimeRoutine(constant ? (generic ? RT_LSTKPTR : RT_LSTKOPTR) : (generic ? RT_LSTPTR : RT_LSTOPTR));
+        if (constant) EmitConstantBytes(v);
+        return;
+    }
+    if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
+    if (space == MS_DATA) {
+        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        // A constant whose repeated byte is brought to A once.
+        int fromA = -1;
+        if (constant && Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber) {
+            uint8_t b[4];
+            for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(v->ldata >> (24 - 8 * k));
+            for (int k = 0; k < 3 && fromA < 0; ++k)
+                if (b[k] == 0 && b[k + 1] == 0) fromA = 0;
+            for (int k = 0; k < 4 && fromA < 0; ++k) {
+                int same = 0;
+                for (int j = 0; j < 4; ++j) same += b[j] == b[k];
+                if (same >= 3) fromA = b[k];
+            }
+            if (fromA >= 0) EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(fromA));
+        }
+        const bool inR4 = IsOperation(v) && RegCode(*v) == LOC_R0TO3;
+        for (int k = 3; k >= 0; --k) {
+            StartMov();
+            LoadLongByte(var, k);
+            const uint8_t b = static_cast<uint8_t>(v->ldata >> (24 - 8 * k));
+            if (constant && fromA >= 0 && b == fromA)
+                SetOperandA();
+            else if (inR4)
+                SetOperand(static_cast<uint8_t>(OK_R0 + k));
+            else
+                LoadLongByte(v, k);
+        }
+        return;
+    }
+    if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    if (!constant) LongValueToR4(v);
+    if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    static constexpr uint16_t kStore[4] = {0, RT_LSTIDATA, RT_LSTXDATA, RT_LSTPDATA};
+    static constexpr uint16_t kStoreConst[4] = {0, RT_LSTKIDATA, RT_LSTKXDATA, RT_LSTKPDATA};
+    CallRuntimeRoutine(constant ? kStoreConst[space] : kStore[space]);
+    if (constant) EmitConstantBytes(v);
+}
+
+// The generic pointer value into R3 (type), R2 (high), R1 (low) unless it is there.
+void PointerValueToRegisters(const Triple *v) {
+    if (IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) return;
+    StartMov();
+    SetOperand(OK_R0 + 3);
+    LoadAddrTag(v);
+    StartMov();
+    SetOperand(OK_R0 + 2);
+    LoadAddrHigh(v);
+    StartMov();
+    SetOperand(OK_R0 + 1);
+    LoadAddrLow(v);
+}
+
+void StorePointer() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    uint8_t space = AccessSpace();
+    if (space == MS_CODE) return Unmodifiable();
+    if (IsGenericPointer(var)) return ReportAsmGenError(); // the value and the target need R1..R3
+    if (space == MS_GENERIC && IsOffsetPointer(var)) {
+        PointerValueToRegisters(v);
+        return CallRuntimeRoutine(RT_PSTOPTR);
+    }
+    if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
+    if (space == MS_DATA) {
+        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        for (int k = 0; k < 3; ++k) {
+            StartMov();
+            LoadLongByte(var, k);
+            if (k == 0)
+                LoadAddrTag(v);
+            else if (k == 1)
+                LoadAddrHigh(v);
+            else
+                LoadAddrLow(v);
+        }
+        return;
+    }
+    if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    PointerValueToRegisters(v);
+    if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    static constexpr uint16_t kStore[4] = {0, RT_PSTIDATA, RT_PSTXDATA, RT_PSTPDATA};
+    CallRuntimeRoutine(kStore[space]);
+}
+
+// A byte or word load that also steps the variable by the right operand's constant: the old
+// value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
+bool IsSteppedLoad() { return (Gen.current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
+
+// The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
+// zero: DJNZ. The compare then emits nothing and takes its jump along. The span-dependent DJNZ
+// lets the object output pick the short or the long form by the real distance.
+bool CompareSkipped = false;
+
+bool FuseDjnz(const Triple *var, uint8_t step) {
+    const Triple &t = Gen.current;
+    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !IsVariableLeaf(var) ||
+        IsFrameLeaf(var) || Gen.address->uses != 1 || StackingMode(t) != kStackNone)
+        return false;
+    const Triple *cmp = OperationAfter(Gen.address);
+    const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;
+    uint16_t zero = 0;
+    if (!cmp || cmp->op != TO_CMP || (cmp->column != TC_CHAR && cmp->column != TC_UCHAR) || cmp->left != Gen.address ||
+        !GetLeafConst(cmp->right) || (zero = Gen.smallConst, static_cast<uint8_t>(zero) != 0) || !jump ||
+        jump->op != TO_JNE)
+        return false;
+    StartOp(MN_XDJNZ);
+    LoadByte(var);
+    SetLabelOperand(jump->value);
+    CompareSkipped = true;
+    Gen.resultPlaced = true;
+    return true;
+}
+
+// Byte loads with a step, by space.
+void SteppedByteLoad(uint8_t space) {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const uint8_t step = static_cast<uint8_t>(Gen.smallConst);
+    if (space == MS_DATA && FuseDjnz(var, step)) return;
+    const bool unit = step == 1 || step == 0xFF;
+    const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
+    if ((space == MS_DATA || space == MS_IDATA) && unit) {
+        // The variable is stepped in place; A reads it before or after.
+        auto here = [&] {
+            if (space == MS_IDATA)
+                SetOperand(OK_AT_R0);
+            else
+                LoadByte(var);
+        };
+        if (pre) {
+            StartOp(stepOp);
+            here();
+        }
+        StartMov();
+        SetOperandA();
+        here();
+        if (!pre) {
+            StartOp(stepOp);
+            here();
+        }
+        return StoreAccPart(Part::Only);
+    }
+    auto read = [&] {
+        if (space == MS_DATA) {
+            StartMov();
+            SetOperandA();
+            LoadByte(var);
+        } else {
+            ReadIndirect(space);
+        }
+    };
+    auto write = [&] {
+        if (space == MS_DATA) {
+            StartMov();
+            LoadByte(var);
+            SetOperandA();
+        } else {
+            WriteIndirect(space);
+        }
+    };
+    read();
+    // The old value is the result before A is stepped.
+    if (!pre) StoreAccPart(Part::Only);
+    EmitImm(MN_ADD8, OK_A, step);
+    if (pre) StoreAccPart(Part::Only);
+    write();
+}
+
+// Word loads with a step at a direct address (the high byte carries the low byte's overflow).
+void SteppedWordLoadDirect() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    auto loadValue = [&] {
+        for (int k = 0; k < 2; ++k) {
+            StartMov();
+            LoadResultPart(k == 0 ? Part::High : Part::Low);
+            LoadLongByte(var, k);
+        }
+    };
+    if (!pre) loadValue();
+    AddWordDirect(var, t.right, 0);
+    if (pre) loadValue();
+}
+
+// Word loads with a step through R0 (IDATA, PDATA): the old or new value into the result, the
+// variable's bytes stepped low first.
+void SteppedWordLoadIndirect(uint8_t space) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const uint16_t step = Gen.smallConst;
+    EmitOp(MN_INC, OK_R0);
+    for (int k = 1; k >= 0; --k) {
+        const Part part = k == 1 ? Part::Low : Part::High;
+        ReadIndirect(space);
+        if (!pre) StoreAccPart(part);
+        EmitImm(k == 1 ? MN_ADD : MN_ADDC, OK_A, static_cast<uint8_t>(step >> (8 * (1 - k))));
+        if (pre) StoreAccPart(part);
+        WriteIndirect(space);
+        if (k == 1) EmitOp(MN_DEC, OK_R0);
+    }
+}
+
+// Loads with a step through a generic pointer: the routine takes the step in A (bytes), or A
+// high and B low (words), and returns the old or new value there.
+void SteppedGenericLoad(int width) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    const bool offset = !IsGenericPointer(t.left);
+    if (width == 1) {
+        StartMov();
+        SetOperandA();
+        LoadByte(t.right);
+        CallRuntimeRoutine(offset ? (pre ? RT_CILDOPTR : RT_CLDIOPTR) : (pre ? RT_CILDPTR : RT_CLDIPTR));
+        return StoreAccPart(Part::Only);
+    }
+    AddendToAB(t.right);
+    CallRuntimeRoutine(offset ? (pre ? RT_IILDOPTR : RT_ILDIOPTR) : (pre ? RT_IILDPTR : RT_ILDIPTR));
+    TakeRoutineResult(2);
+}
+
+void SteppedLoad(int width) {
+    const Triple &t = Gen.current;
+    if (width > 2) return ReportAsmGenError();
+    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
+        return SteppedGenericLoad(width);
+    uint8_t space = AccessSpace();
+    if (space == MS_CODE) return Unmodifiable();
+    if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;
+    if (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    if (space == MS_DATA && !IsVariableLeaf(t.left)) return ReportAsmGenError();
+    if (width == 1) {
+        if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+        return SteppedByteLoad(space);
+    }
+    if (space == MS_DATA) return SteppedWordLoadDirect();
+    if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+    if (space != MS_XDATA) return SteppedWordLoadIndirect(space);
+    AddendToAB(t.right);
+    CallRuntimeRoutine((t.space & kSpacePreAdd) ? RT_IILDX : RT_ILDIX);
+    TakeRoutineResult(2);
+}
+
 } // namespace
 
+// A value reached through its pointer register is read where it is used.
 void GenLoadByte() {
-    if (IsHeldByOperand(RegCode(Gen.current))) return;
-    LoadBytes(1);
+    const uint8_t code = RegCode(Gen.current);
+    if (IsHeldByOperand(code) || IsThroughPointer(Gen.address)) return;
+    if (IsSteppedLoad()) return SteppedLoad(1);
+    if (!LoadByRoutineOrCode(1)) LoadBytes(1);
 }
 
 void GenLoadWord() {
-    if (IsHeldByOperand(RegCode(Gen.current))) return;
-    LoadBytes(2);
+    const uint8_t code = RegCode(Gen.current);
+    if (IsHeldByOperand(code) || IsThroughPointer(Gen.address)) return;
+    if (IsSteppedLoad()) return SteppedLoad(2);
+    if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
+// Stepped long and pointer loads are the long and pointer operators' forms.
 void GenLoadLong() {
     if (IsHeldByOperand(RegCode(Gen.current))) return;
-    LoadBytes(4);
+    if (IsSteppedLoad()) return ReportAsmGenError();
+    if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
 
 void GenLoadFloat() {
@@ -235,8 +998,8 @@ void GenLoadFloat() {
 
 void GenLoadPtr() {
     if (IsHeldByOperand(RegCode(Gen.current))) return;
-    if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
-    LoadBytes(3);
+    if (Gen.current.loc != kCodeFirstByteR3 || IsSteppedLoad()) return ReportAsmGenError();
+    if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
 
 void GenCharCopy() { CopyValue(1); }
@@ -253,3 +1016,36 @@ void GenFloatCopy() {
 void GenStoreByte() { StoreBytes(1); }
 
 void GenStoreWord() { StoreBytes(2); }
+
+void GenAddToByte() { AddToByte(); }
+
+bool TakeSkippedCompare() {
+    if (!CompareSkipped) return false;
+    CompareSkipped = false;
+    Gen.resultCount = 2;
+    Gen.resultPlaced = true;
+    return true;
+}
+
+void GenAddToWord() { AddToWord(); }
+
+void GenAddToPtr() { AddToPointer(); }
+
+void GenStoreLong() { StoreLong(); }
+
+void GenStoreFloat() {
+    MarkFloatUsed();
+    StoreLong();
+}
+
+void GenStorePtr() { StorePointer(); }
+
+void GenPtrMove() {
+    const Triple &t = Gen.current;
+    const Triple *l = t.left;
+    if (IsLeaf(l) && l->op == LC_FRAME) return GenFramePtr();
+    const uint8_t code = RegCode(t);
+    if (code == kCodeHeldByOperand || (IsOperation(l) && RegCode(*l) == code)) return;
+    if (code != kCodeFirstByteR3) return ReportAsmGenError();
+    PointerValueToRegisters(l);
+}

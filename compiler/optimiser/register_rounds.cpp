@@ -15,12 +15,10 @@
 
 namespace {
 
-constexpr uint8_t kNoInterrupt = 0xFF;        // header interrupt byte of an ordinary function
-constexpr uint8_t kBankGiven = 0x10;          // header bank byte: `using` was written
-constexpr uint8_t kSpilled = 1;               // mark: kept in memory for this round
-constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH flags: compare the cases one by one
-constexpr uint8_t kSwitchJumpTable = 0x08;    // SWITCH flags: jump through a table
-constexpr uint8_t kOpIndexScale = TO_MOD;     // a MUL of OFFS scaling an index for its ADD
+constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
+constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
+constexpr uint8_t kSpilled = 1;           // mark: kept in memory for this round
+constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
 

@@ -375,7 +375,7 @@ TEST_F(CodegenTest, ACellWithoutItsHandlerIsAnInternalError) {
     Triple t{};
     t.kind = kTripleKindOp;
     t.op = TO_MUL;
-    t.column = TC_LONG;
+    t.column = TC_BIT; // an empty cell: no handler multiplies bits
     t.index = 0x12;
     const uint16_t before = ErrorCount;
     AsmGenTriple(&t, &t);

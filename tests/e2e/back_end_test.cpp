@@ -2,7 +2,8 @@
 // register assignment or through code generation (tripkeep --after=...) give the operations and
 // instruction records written by hand in tests/fixtures/jumps, tests/fixtures/locations and
 // tests/fixtures/codegen; the missing-return warnings of the flow graph and no work file left
-// behind.
+// behind; and the operator corpus of tests/fixtures/operators compiled in every model and at the
+// optimisation levels that change the code generator's choices.
 #include <gtest/gtest.h>
 
 #include "tool_runner.h"
@@ -100,6 +101,26 @@ TEST(MissingReturn, WarningsByExitPaths) {
         EXPECT_EQ(DiagnosticLines(r.output), c.warnings) << r.output;
         EXPECT_EQ(r.exitCode, c.warnings.empty() ? 0 : 1) << r.output;
         EXPECT_FALSE(HasWorkFile(tmp));
+    }
+}
+
+// The operator corpus: every file compiles in each memory model at the optimisation levels that
+// switch the code generator's choices (0, 3, 8, 11) without an error, an internal one above all.
+TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
+    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
+    ASSERT_FALSE(names.empty());
+    for (const std::string &name : names) {
+        for (const char *model : {"SMALL", "COMPACT", "LARGE"}) {
+            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
+                SCOPED_TRACE(name + " " + model + " " + level);
+                TempDir dir;
+                TempDir tmp;
+                dir.Write("t.c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
+                ToolResult r = RunTool({TAMSK_PATH, {"t.c", model, level}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+                EXPECT_EQ(DiagnosticLines(r.output), std::vector<std::string>{}) << r.output;
+            }
+        }
     }
 }
 

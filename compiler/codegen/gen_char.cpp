@@ -1,0 +1,294 @@
+// Byte operators of the columns CHAR, UCHAR and OFFS1: arithmetic, shifts, logic, negation,
+// complement and the compares that leave their outcome for the following jump.
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/location_codes.h"
+
+namespace {
+
+constexpr uint8_t kSignFlip = 0x80;
+constexpr uint8_t kByteBits = 8;
+
+const Triple *Left() { return Gen.current.left; }
+const Triple *Right() { return Gen.current.right; }
+
+// MOV result,#value.
+void StoreConst(uint8_t value) {
+    StartMov();
+    if (!LoadResultPart(Part::Only)) {
+        CurAsm.mnemonic = kMnemonicNone;
+        return;
+    }
+    SetImmOperand(value);
+}
+
+// A is the left operand, the divisor goes to B; the quotient is left in A, the remainder in B.
+void Divide(bool isSigned) {
+    LoadAccPart(Left(), Part::Only);
+    StartMov();
+    SetOperand(OK_B);
+    LoadPart(Right(), Part::Only);
+    if (isSigned)
+        CallRuntimeRoutine(RT_SCDIV);
+    else
+        EmitOp(MN_DIV, OK_AB);
+}
+
+void StoreB() {
+    StartMov();
+    if (!LoadResultPart(Part::Only)) {
+        CurAsm.mnemonic = kMnemonicNone;
+        return;
+    }
+    SetOperand(OK_B);
+}
+
+// The shift loop on A: a count in R0 (a variable count is incremented and the loop entered at
+// its test, so that a count of 0 shifts nothing).
+void ShiftLoop(void (*step)(), bool constantCount, uint8_t count) {
+    StartMov();
+    SetOperandR0();
+    if (constantCount) {
+        SetImmOperand(count);
+    } else {
+        LoadPart(Right(), Part::Only);
+    }
+    const uint16_t loop = NewCodeLabel();
+    uint16_t test = 0;
+    if (!constantCount) {
+        EmitOp(MN_INC, OK_R0);
+        test = NewCodeLabel();
+        JumpTo(MN_XJMP, test);
+    }
+    DefineLabel(loop);
+    step();
+    if (!constantCount) DefineLabel(test);
+    StartOp(MN_XDJNZ);
+    SetOperandR0();
+    SetLabelOperand(loop);
+}
+
+void StepShl() {
+    EmitOp(MN_CLR, OK_C);
+    EmitOp(MN_RLC, OK_A);
+}
+void StepShr() {
+    EmitOp(MN_CLR, OK_C);
+    EmitOp(MN_RRC, OK_A);
+}
+void StepSar() {
+    EmitOp(MN_MOV, OK_C, OK_ACC0 + 7);
+    EmitOp(MN_RRC, OK_A);
+}
+
+// The value already sits in the result register (a shift by 0).
+bool InResult() {
+    const Triple *l = Left();
+    return IsOperation(l) && RegCode(*l) == RegCode(Gen.current);
+}
+
+enum class Shift { Left, Right, RightSigned };
+
+void GenShift(Shift kind) {
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    if (constant && c == 0 && InResult()) return;
+    if (constant && c >= kByteBits && kind != Shift::RightSigned) return StoreConst(0);
+    LoadAccPart(Left(), Part::Only);
+    if (kind == Shift::RightSigned) {
+        if (constant && c <= 2) {
+            for (uint16_t k = 0; k < c; ++k) StepSar();
+        } else {
+            // Beyond 7 every bit is the sign already.
+            ShiftLoop(StepSar, constant, static_cast<uint8_t>(constant ? (c > 7 ? 7 : c) : 0));
+        }
+        return StoreAccPart(Part::Only);
+    }
+    const bool left = kind == Shift::Left;
+    const uint8_t rotate = left ? MN_RLC : MN_RRC;
+    if (!constant) {
+        ShiftLoop(left ? StepShl : StepShr, false, 0);
+    } else if (c >= 1 && c <= 2) {
+        for (uint16_t k = 0; k < c; ++k) {
+            if (left) {
+                EmitOp(MN_ADD, OK_A, OK_ACC);
+            } else {
+                StepShr();
+            }
+        }
+    } else if (c >= 3) {
+        // Bits rotated in through the carry are masked off afterwards.
+        const uint16_t rotations = c == 3 ? 3 : c - 4;
+        if (c >= 4) EmitOp(MN_SWAP, OK_A);
+        for (uint16_t k = 0; k < rotations; ++k) EmitOp(rotate, OK_A);
+        const uint8_t mask = left ? static_cast<uint8_t>(0xFF << c) : static_cast<uint8_t>(0xFF >> c);
+        EmitImm(MN_ANL, OK_A, mask);
+    }
+    StoreAccPart(Part::Only);
+}
+
+void GenCharLogic(uint8_t mnemonic) {
+    uint16_t c = 0;
+    if (IsInPlaceDirect()) {
+        const bool constant = ConstOf(Right(), c);
+        if (!constant) LoadAccPart(Right(), Part::Only);
+        StartOp(mnemonic);
+        LoadResultPart(Part::Only);
+        if (constant)
+            SetImmOperand(static_cast<uint8_t>(c));
+        else
+            SetOperandA();
+        return;
+    }
+    LoadAccPart(Left(), Part::Only);
+    AccOpPart(mnemonic, Right(), Part::Only);
+    StoreAccPart(Part::Only);
+}
+
+// The single bit of a mask (0..7), or -1.
+int SingleBit(uint16_t mask, int width) {
+    for (int k = 0; k < width; ++k)
+        if (mask == (1u << k)) return k;
+    return -1;
+}
+
+bool IsJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
+bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
+
+} // namespace
+
+void GenCharAdd() {
+    LoadAccPart(Left(), Part::Only);
+    AccOpPart(MN_ADD8, Right(), Part::Only);
+    StoreAccPart(Part::Only);
+}
+
+void GenCharSub() {
+    EmitOp(MN_CLR, OK_C);
+    LoadAccPart(Left(), Part::Only);
+    AccOpPart(MN_SUBB, Right(), Part::Only);
+    StoreAccPart(Part::Only);
+}
+
+void GenCharModSigned() {
+    Divide(true);
+    StoreB();
+}
+
+void GenCharModUnsigned() {
+    Divide(false);
+    StoreB();
+}
+
+void GenCharDivSigned() {
+    Divide(true);
+    StoreAccPart(Part::Only);
+}
+
+void GenCharDivUnsigned() {
+    Divide(false);
+    StoreAccPart(Part::Only);
+}
+
+void GenCharShl() { GenShift(Shift::Left); }
+void GenCharShrUnsigned() { GenShift(Shift::Right); }
+void GenCharShrSigned() { GenShift(Shift::RightSigned); }
+
+void GenCharAnd() {
+    if (RegCode(Gen.current) == kCodeHeldByOperand) return LoadAccPart(Left(), Part::Only);
+    GenCharLogic(MN_ANL);
+}
+void GenCharOr() { GenCharLogic(MN_ORL); }
+void GenCharXor() { GenCharLogic(MN_XRL); }
+
+void GenCharNeg() {
+    LoadAccPart(Left(), Part::Only);
+    EmitOp(MN_CPL, OK_A);
+    EmitOp(MN_INC, OK_A);
+    StoreAccPart(Part::Only);
+}
+
+void GenCharCpl() {
+    if (IsInPlaceDirect()) {
+        StartOp(MN_XRL);
+        LoadResultPart(Part::Only);
+        SetImmOperand(0xFF);
+        return;
+    }
+    LoadAccPart(Left(), Part::Only);
+    EmitOp(MN_CPL, OK_A);
+    StoreAccPart(Part::Only);
+}
+
+bool GenBitTestJump(int width) {
+    const Triple *l = Left();
+    const uint8_t n = Gen.next.op;
+    if (!IsEqualityJump(n) || !IsOperation(l) || l->op != TO_AND || RegCode(*l) != kCodeHeldByOperand) return false;
+    uint16_t mask = 0, r = 0;
+    const int bit = ConstOf(l->right, mask) ? SingleBit(mask, width) : -1;
+    if (bit < 0 || !ConstOf(Right(), r) || (r != 0 && r != mask)) {
+        ReportAsmGenError();
+        return true;
+    }
+    // The and loaded the byte that holds the bit into A.
+    const bool jumpOnSet = (r == mask) == (n == TO_JEQ);
+    StartOp(jumpOnSet ? MN_XJB : MN_XJNB);
+    SetOperand(static_cast<uint8_t>(OK_ACC0 + bit % kByteBits));
+    SetLabelOperand(Gen.next.value);
+    ConsumeJump();
+    return true;
+}
+
+void GenCharCompareUnsigned() {
+    if (TakeSkippedCompare() || GenBitTestJump(kByteBits)) return;
+    const uint8_t n = Gen.next.op;
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    if (IsRegisterCompare(Left(), Right())) {
+        JumpIfDiffers(Left(), Part::Only, static_cast<uint8_t>(c));
+        return ConsumeJump();
+    }
+    LoadAccPart(Left(), Part::Only);
+    if (IsEqualityJump(n)) {
+        if (constant && static_cast<uint8_t>(c) == 0) return;
+        if (n == TO_JNE && !IsThroughPointer(Right())) {
+            JumpIfAccDiffers(Right(), Part::Only);
+            return ConsumeJump();
+        }
+        return AccOpPart(MN_XRL, Right(), Part::Only);
+    }
+    if (IsJump(n))
+        SetCompareCarry();
+    else
+        EmitOp(MN_CLR, OK_C);
+    AccOpPart(MN_SUBB, Right(), Part::Only);
+}
+
+void GenCharCompareSigned() {
+    const uint8_t n = Gen.next.op;
+    if (IsEqualityJump(n)) return GenCharCompareUnsigned();
+    if (IsJump(n))
+        SetCompareCarry();
+    else
+        EmitOp(MN_CLR, OK_C);
+    uint16_t c = 0;
+    if (ConstOf(Right(), c)) {
+        LoadAccPart(Left(), Part::Only);
+        EmitImm(MN_XRL, OK_A, kSignFlip);
+        EmitImm(MN_SUBB, OK_A, static_cast<uint8_t>(c ^ kSignFlip));
+        return;
+    }
+    // Flipping both sign bits turns the unsigned borrow into the signed order.
+    const Triple *l = Left();
+    const uint8_t lc = IsOperation(l) ? RegCode(*l) : 0;
+    const bool r0Busy = lc == LOC_R0 || lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
+                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(Right());
+    const uint8_t scratch = r0Busy ? OK_B : OK_R0;
+    LoadAccPart(Right(), Part::Only);
+    EmitImm(MN_XRL, OK_A, kSignFlip);
+    EmitOp(MN_MOV, scratch, OK_A);
+    LoadAccPart(l, Part::Only);
+    EmitImm(MN_XRL, OK_A, kSignFlip);
+    EmitOp(MN_SUBB, OK_A, scratch);
+}

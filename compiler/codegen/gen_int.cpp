@@ -1,0 +1,497 @@
+// Word operators of the columns INT, UINT and OFFS2: high byte at the lower address and in the
+// lower register of a pair; every byte passes through A, the low byte first where a carry runs.
+#include <initializer_list>
+
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/location_codes.h"
+
+namespace {
+
+constexpr uint8_t kSignFlip = 0x80;
+constexpr int kWordBits = 16;
+constexpr int kByteBits = 8;
+
+const Triple *Left() { return Gen.current.left; }
+const Triple *Right() { return Gen.current.right; }
+
+uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
+uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
+
+// MOV result part,<source kind> (an immediate when kind is OK_IMMEDIATE).
+void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
+    StartMov();
+    if (!LoadResultPart(part)) {
+        CurAsm.mnemonic = kMnemonicNone;
+        return;
+    }
+    if (kind == OK_IMMEDIATE)
+        SetImmOperand(value);
+    else
+        SetOperand(kind);
+}
+
+// The register code of an operation operand (0 for a leaf).
+uint8_t CodeOf(const Triple *v) { return IsOperation(v) ? RegCode(*v) : 0; }
+
+// The value already sits where the result goes.
+bool InResult(const Triple *v) { return IsOperation(v) && RegCode(*v) == RegCode(Gen.current); }
+
+// A word whose high byte is zero: a constant below 256 or an unsigned char widened to int. A
+// signed char widened to int is not: its high byte is the sign.
+bool IsByteSizedOperand(const Triple *v) {
+    uint16_t c = 0;
+    if (ConstOf(v, c)) return c < 0x100;
+    if (!IsOperation(v) || v->op != TO_CONV) return false;
+    const uint8_t from = static_cast<uint8_t>(v->rdata >> 8);
+    return from == TC_UCHAR || from == TC_OFFS1;
+}
+
+// The result := the left operand, unchanged.
+void CopyLeft() {
+    if (InResult(Left())) return;
+    for (Part part : {Part::Low, Part::High}) {
+        LoadAccPart(Left(), part);
+        StoreAccPart(part);
+    }
+}
+
+} // namespace
+
+// MOV Rhi,hi(v); MOV Rlo,lo(v) into the pair R(first), R(first + 1).
+void MoveToPair(const Triple *v, uint8_t first) {
+    if (CodeOf(v) == first) return;
+    for (Part part : {Part::High, Part::Low}) {
+        StartMov();
+        SetOperand(static_cast<uint8_t>(OperandCodeMap[first] + (part == Part::Low ? 1 : 0)));
+        LoadPart(v, part);
+    }
+}
+
+// The dividend (first operand) into R6/R7, the divisor into R4/R5.
+void PlaceIntArgs(const Triple *first, const Triple *second) {
+    const uint8_t a = CodeOf(first), b = CodeOf(second);
+    if (a == LOC_R4R5 && b == LOC_R6R7) {
+        for (int k = 0; k < 2; ++k) {
+            EmitOp(MN_MOV, OK_A, static_cast<uint8_t>(OK_R0 + 4 + k));
+            EmitOp(MN_XCH, OK_A, static_cast<uint8_t>(OK_R0 + 6 + k));
+            EmitOp(MN_MOV, static_cast<uint8_t>(OK_R0 + 4 + k), OK_A);
+        }
+        return;
+    }
+    if (b == LOC_R6R7) {
+        MoveToPair(second, LOC_R4R5);
+        return MoveToPair(first, LOC_R6R7);
+    }
+    MoveToPair(first, LOC_R6R7);
+    MoveToPair(second, LOC_R4R5);
+}
+
+// The word in the pair R(first) into the result, unless it is there.
+void StorePair(uint8_t first) {
+    if (RegCode(Gen.current) == first) return;
+    const uint8_t hi = OperandCodeMap[first];
+    StoreResult(Part::High, hi);
+    StoreResult(Part::Low, static_cast<uint8_t>(hi + 1));
+}
+
+namespace {
+
+void Divide(uint16_t routine) {
+    PlaceIntArgs(Left(), Right());
+    CallRuntimeRoutine(routine);
+    // The quotient comes back in R6/R7, the remainder in R4/R5.
+    StorePair(Gen.current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
+}
+
+// Char shifts of A by 1..7 within one byte (the bits shifted in are zeros).
+void ShiftAccLeft(uint16_t c) {
+    if (c <= 2) {
+        for (uint16_t k = 0; k < c; ++k) EmitOp(MN_ADD, OK_A, OK_ACC);
+        return;
+    }
+    if (c >= 4) EmitOp(MN_SWAP, OK_A);
+    for (uint16_t k = 0; k < (c == 3 ? 3 : c - 4); ++k) EmitOp(MN_RLC, OK_A);
+    EmitImm(MN_ANL, OK_A, static_cast<uint8_t>(0xFF << c));
+}
+
+void ShiftAccRight(uint16_t c) {
+    if (c <= 2) {
+        for (uint16_t k = 0; k < c; ++k) {
+            EmitOp(MN_CLR, OK_C);
+            EmitOp(MN_RRC, OK_A);
+        }
+        return;
+    }
+    if (c >= 4) EmitOp(MN_SWAP, OK_A);
+    for (uint16_t k = 0; k < (c == 3 ? 3 : c - 4); ++k) EmitOp(MN_RRC, OK_A);
+    EmitImm(MN_ANL, OK_A, static_cast<uint8_t>(0xFF >> c));
+}
+
+enum class Shift { Left, Right, RightSigned };
+
+void LoopStep(Shift kind) {
+    const uint8_t r6 = OK_R0 + 6;
+    switch (kind) {
+    case Shift::Left:
+        EmitOp(MN_CLR, OK_C);
+        EmitOp(MN_RLC, OK_A);
+        EmitOp(MN_XCH, OK_A, r6);
+        EmitOp(MN_RLC, OK_A);
+        EmitOp(MN_XCH, OK_A, r6);
+        break;
+    case Shift::Right:
+        EmitOp(MN_CLR, OK_C);
+        EmitOp(MN_XCH, OK_A, r6);
+        EmitOp(MN_RRC, OK_A);
+        EmitOp(MN_XCH, OK_A, r6);
+        EmitOp(MN_RRC, OK_A);
+        break;
+    case Shift::RightSigned:
+        EmitOp(MN_XCH, OK_A, r6);
+        EmitOp(MN_MOV, OK_C, OK_ACC0 + 7);
+        EmitOp(MN_RRC, OK_A);
+        EmitOp(MN_XCH, OK_A, r6);
+        EmitOp(MN_RRC, OK_A);
+        break;
+    }
+}
+
+// The shift loop: count in R0, high byte in R6, low byte in A. A variable count is entered at
+// its test after an increment, so that a count of 0 shifts nothing.
+void ShiftLoop(Shift kind, bool constant, uint16_t count) {
+    StartMov();
+    SetOperandR0();
+    if (constant)
+        SetImmOperand(count);
+    else
+        LoadPart(Right(), Part::Only);
+    if (CodeOf(Left()) != LOC_R6R7) {
+        LoadAccPart(Left(), Part::High);
+        EmitOp(MN_MOV, OK_R0 + 6, OK_A);
+    }
+    LoadAccPart(Left(), Part::Low);
+    const uint16_t loop = NewCodeLabel();
+    uint16_t test = 0;
+    if (!constant) {
+        EmitOp(MN_INC, OK_R0);
+        test = NewCodeLabel();
+        JumpTo(MN_XJMP, test);
+    }
+    DefineLabel(loop);
+    LoopStep(kind);
+    if (!constant) DefineLabel(test);
+    StartOp(MN_XDJNZ);
+    SetOperandR0();
+    SetLabelOperand(loop);
+    StoreAccPart(Part::Low);
+    EmitOp(MN_MOV, OK_A, OK_R0 + 6);
+    StoreAccPart(Part::High);
+}
+
+void ClearResult() {
+    StoreResult(Part::High, OK_IMMEDIATE, 0);
+    StoreResult(Part::Low, OK_IMMEDIATE, 0);
+}
+
+void GenShl() {
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    if (!constant) return ShiftLoop(Shift::Left, false, 0);
+    if (c == 0) return CopyLeft();
+    if (c >= kWordBits) return ClearResult();
+    if (c >= 2 && c <= 7 && IsByteSizedOperand(Left())) {
+        LoadAccPart(Left(), Part::Low);
+        EmitImm(MN_MOV, OK_B, static_cast<uint8_t>(1u << c));
+        EmitOp(MN_MUL, OK_AB);
+        StoreAccPart(Part::Low);
+        return StoreResult(Part::High, OK_B);
+    }
+    if (c == 4) {
+        LoadAccPart(Left(), Part::Low);
+        EmitOp(MN_SWAP, OK_A);
+        EmitOp(MN_MOV, OK_R0, OK_A);
+        EmitImm(MN_ANL, OK_A, 0x0F);
+        EmitOp(MN_XCH, OK_A, OK_R0);
+        EmitOp(MN_XRL, OK_A, OK_R0);
+        StoreAccPart(Part::Low);
+        LoadAccPart(Left(), Part::High);
+        EmitOp(MN_SWAP, OK_A);
+        EmitImm(MN_ANL, OK_A, 0xF0);
+        EmitOp(MN_ORL, OK_A, OK_R0);
+        return StoreAccPart(Part::High);
+    }
+    if (c >= kByteBits) {
+        LoadAccPart(Left(), Part::Low);
+        ShiftAccLeft(static_cast<uint16_t>(c - kByteBits));
+        StoreAccPart(Part::High);
+        return StoreResult(Part::Low, OK_IMMEDIATE, 0);
+    }
+    ShiftLoop(Shift::Left, true, c);
+}
+
+void GenShr(bool isSigned) {
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    const Shift kind = isSigned ? Shift::RightSigned : Shift::Right;
+    if (!constant) return ShiftLoop(kind, false, 0);
+    if (c == 0) return CopyLeft();
+    if (isSigned) {
+        if (c == kByteBits) {
+            LoadAccPart(Left(), Part::High);
+            StoreAccPart(Part::Low);
+            EmitOp(MN_RLC, OK_A);
+            EmitOp(MN_SUBB, OK_A, OK_ACC);
+            return StoreAccPart(Part::High);
+        }
+        // Beyond 15 every bit is the sign already.
+        return ShiftLoop(kind, true, c >= kWordBits ? kWordBits - 1 : c);
+    }
+    if (c >= kWordBits) return ClearResult();
+    if (c == 4) {
+        LoadAccPart(Left(), Part::High);
+        EmitOp(MN_SWAP, OK_A);
+        EmitOp(MN_MOV, OK_R0, OK_A);
+        EmitImm(MN_ANL, OK_A, 0xF0);
+        EmitOp(MN_XCH, OK_A, OK_R0);
+        EmitOp(MN_XRL, OK_A, OK_R0);
+        StoreAccPart(Part::High);
+        LoadAccPart(Left(), Part::Low);
+        EmitOp(MN_SWAP, OK_A);
+        EmitImm(MN_ANL, OK_A, 0x0F);
+        EmitOp(MN_ORL, OK_A, OK_R0);
+        return StoreAccPart(Part::Low);
+    }
+    if (c >= kByteBits) {
+        LoadAccPart(Left(), Part::High);
+        ShiftAccRight(static_cast<uint16_t>(c - kByteBits));
+        StoreAccPart(Part::Low);
+        return StoreResult(Part::High, OK_IMMEDIATE, 0);
+    }
+    ShiftLoop(kind, true, c);
+}
+
+// A byte that the operation leaves as it is: copied when the result is elsewhere.
+void KeepByte(Part part) {
+    if (InResult(Left()) || IsInPlaceLeft()) return;
+    LoadAccPart(Left(), part);
+    StoreAccPart(part);
+}
+
+void GenIntLogic(uint8_t mnemonic) {
+    uint16_t c = 0;
+    if (!ConstOf(Right(), c)) {
+        for (Part part : {Part::Low, Part::High}) {
+            LoadAccPart(Left(), part);
+            AccOpPart(mnemonic, Right(), part);
+            StoreAccPart(part);
+        }
+        return;
+    }
+    if (IsInPlaceDirect()) {
+        for (Part part : {Part::Low, Part::High}) {
+            StartOp(mnemonic);
+            LoadResultPart(part);
+            SetImmOperand(part == Part::Low ? Low(c) : High(c));
+        }
+        return;
+    }
+    for (Part part : {Part::Low, Part::High}) {
+        const uint8_t b = part == Part::Low ? Low(c) : High(c);
+        const bool keeps = (mnemonic == MN_ANL && b == 0xFF) || (mnemonic != MN_ANL && b == 0);
+        const bool sets = (mnemonic == MN_ANL && b == 0) || (mnemonic == MN_ORL && b == 0xFF);
+        if (keeps) {
+            KeepByte(part);
+        } else if (sets) {
+            StoreResult(part, OK_IMMEDIATE, b);
+        } else {
+            LoadAccPart(Left(), part);
+            EmitImm(mnemonic, OK_A, b);
+            StoreAccPart(part);
+        }
+    }
+}
+
+bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
+bool IsJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
+
+// A := 0 exactly when the two words are equal, for the equality jump that follows; a jump on
+// not equal is taken here, byte by byte.
+void CompareEqual() {
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    if (constant && c == 0) {
+        LoadAccPart(Left(), Part::Low);
+        return AccOpPart(MN_ORL, Left(), Part::High);
+    }
+    if (IsRegisterCompare(Left(), Right()) && High(c) != 0 && Low(c) != 0) {
+        JumpIfDiffers(Left(), Part::High, High(c));
+        JumpIfDiffers(Left(), Part::Low, Low(c));
+        return ConsumeJump();
+    }
+    if (Gen.next.op == TO_JNE && !IsThroughPointer(Right())) {
+        // Each byte jumps away as soon as it differs.
+        if (constant && High(c) == 0) {
+            LoadAccPart(Left(), Part::High);
+            JumpTo(MN_XJNZ, Gen.next.value);
+        } else {
+            LoadAccPart(Left(), Part::Low);
+            JumpIfAccDiffers(Right(), Part::Low);
+            LoadAccPart(Left(), Part::High);
+            JumpIfAccDiffers(Right(), Part::High);
+            return ConsumeJump();
+        }
+        LoadAccPart(Left(), Part::Low);
+        JumpIfAccDiffers(Right(), Part::Low);
+        return ConsumeJump();
+    }
+    const uint16_t done = NewCodeLabel();
+    if (constant && High(c) == 0) {
+        LoadAccPart(Left(), Part::High);
+        JumpTo(MN_JNZ, done);
+        LoadAccPart(Left(), Part::Low);
+        EmitImm(MN_XRL, OK_A, Low(c));
+    } else {
+        LoadAccPart(Left(), Part::Low);
+        AccOpPart(MN_XRL, Right(), Part::Low);
+        JumpTo(MN_JNZ, done);
+        LoadAccPart(Left(), Part::High);
+        AccOpPart(MN_XRL, Right(), Part::High);
+    }
+    DefineLabel(done);
+}
+
+// The carry and the low-byte subtraction of an ordered compare.
+void CompareLowBytes() {
+    if (IsJump(Gen.next.op))
+        SetCompareCarry();
+    else
+        EmitOp(MN_CLR, OK_C);
+    uint16_t c = 0;
+    const bool constant = ConstOf(Right(), c);
+    if (Gen.compareCode == kCompareBorrowClear && constant && Low(c) == 0) return;
+    LoadAccPart(Left(), Part::Low);
+    AccOpPart(MN_SUBB, Right(), Part::Low);
+}
+
+} // namespace
+
+void GenIntAssign() {
+    const Triple *var = Left(), *v = Right();
+    uint16_t c = 0;
+    const bool fromA = Opt.optimizeLevel > 2 && ConstOf(v, c) && High(c) == Low(c);
+    if (fromA) EmitImm(MN_MOV, OK_A, Low(c));
+    for (Part part : {Part::High, Part::Low}) {
+        StartMov();
+        LoadPart(var, part);
+        if (fromA)
+            SetOperandA();
+        else
+            LoadPart(v, part);
+    }
+}
+
+void GenIntAdd() {
+    const bool twice = Left() == Right();
+    LoadAccPart(Left(), Part::Low);
+    if (twice)
+        EmitOp(MN_ADD, OK_A, OK_ACC);
+    else
+        AccOpPart(MN_ADD, Right(), Part::Low);
+    StoreAccPart(Part::Low);
+    LoadAccPart(Left(), Part::High);
+    if (twice)
+        EmitOp(MN_RLC, OK_A);
+    else
+        AccOpPart(MN_ADDC, Right(), Part::High);
+    StoreAccPart(Part::High);
+}
+
+void GenIntSub() {
+    if (Left() == Right()) {
+        EmitOp(MN_CLR, OK_A);
+        StoreAccPart(Part::Low);
+        return StoreAccPart(Part::High);
+    }
+    EmitOp(MN_CLR, OK_C);
+    LoadAccPart(Left(), Part::Low);
+    AccOpPart(MN_SUBB, Right(), Part::Low);
+    StoreAccPart(Part::Low);
+    LoadAccPart(Left(), Part::High);
+    AccOpPart(MN_SUBB, Right(), Part::High);
+    StoreAccPart(Part::High);
+}
+
+void GenIntDivSigned() { Divide(RT_SIDIV); }
+
+void GenIntDivUnsigned() { Divide(RT_UIDIV); }
+
+void GenIntShl() { GenShl(); }
+void GenIntShrSigned() { GenShr(true); }
+void GenIntShrUnsigned() { GenShr(false); }
+
+void GenIntAnd() {
+    uint16_t c = 0;
+    if (RegCode(Gen.current) == kCodeHeldByOperand && ConstOf(Right(), c))
+        return LoadAccPart(Left(), c < 0x100 ? Part::Low : Part::High);
+    GenIntLogic(MN_ANL);
+}
+void GenIntOr() { GenIntLogic(MN_ORL); }
+void GenIntExor() { GenIntLogic(MN_XRL); }
+
+void GenIntNeg() {
+    EmitOp(MN_CLR, OK_C);
+    for (Part part : {Part::Low, Part::High}) {
+        EmitOp(MN_CLR, OK_A);
+        AccOpPart(MN_SUBB, Left(), part);
+        StoreAccPart(part);
+    }
+}
+
+void GenIntCpl() {
+    if (IsInPlaceDirect()) {
+        for (Part part : {Part::Low, Part::High}) {
+            StartOp(MN_XRL);
+            LoadResultPart(part);
+            SetImmOperand(0xFF);
+        }
+        return;
+    }
+    for (Part part : {Part::Low, Part::High}) {
+        LoadAccPart(Left(), part);
+        EmitOp(MN_CPL, OK_A);
+        StoreAccPart(part);
+    }
+}
+
+void GenIntCompareUnsigned() {
+    if (GenBitTestJump(kWordBits)) return;
+    if (IsEqualityJump(Gen.next.op)) return CompareEqual();
+    CompareLowBytes();
+    LoadAccPart(Left(), Part::High);
+    AccOpPart(MN_SUBB, Right(), Part::High);
+}
+
+void GenIntCompareSigned() {
+    if (IsEqualityJump(Gen.next.op)) return GenIntCompareUnsigned();
+    CompareLowBytes();
+    // Flipping both sign bits turns the unsigned borrow into the signed order.
+    uint16_t c = 0;
+    if (ConstOf(Right(), c)) {
+        LoadAccPart(Left(), Part::High);
+        EmitImm(MN_XRL, OK_A, kSignFlip);
+        EmitImm(MN_SUBB, OK_A, static_cast<uint8_t>(High(c) ^ kSignFlip));
+        return;
+    }
+    const uint8_t lc = CodeOf(Left());
+    const bool r0Busy = lc == LOC_R0 || lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
+                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(Right());
+    const uint8_t scratch = r0Busy ? OK_B : OK_R0;
+    LoadAccPart(Right(), Part::High);
+    EmitImm(MN_XRL, OK_A, kSignFlip);
+    EmitOp(MN_MOV, scratch, OK_A);
+    LoadAccPart(Left(), Part::High);
+    EmitImm(MN_XRL, OK_A, kSignFlip);
+    EmitOp(MN_SUBB, OK_A, scratch);
+}

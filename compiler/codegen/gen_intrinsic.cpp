@@ -1,0 +1,255 @@
+// Intrinsic functions expanded in line or called in the run-time library, and the second and
+// third arguments of the library routines placed into their registers (PARM2, PARM3).
+#include <initializer_list>
+
+#include "codegen/codegen_dispatch.h"
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
+#include "expressions/intrinsics.h"
+#include "optimiser/location_codes.h"
+
+namespace {
+
+// The library routine numbers that PARM2 and PARM3 serve beyond the intrinsic ids.
+constexpr uint16_t kParmStackedBlock = 24, kParmPointerToR6R7 = 25;
+
+uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
+uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
+
+const Triple *Argument() { return Gen.current.left; }
+bool IsStacked(const Triple *v) { return IsOperation(v) && StackingMode(*v) == kStackPushedBit; }
+
+void Pops(std::initializer_list<uint8_t> kinds) {
+    for (uint8_t k : kinds) EmitOp(MN_POP, k);
+}
+
+void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
+    StartMov();
+    SetOperand(kind);
+    load(v);
+}
+
+bool IsColumn(const Triple *v, std::initializer_list<uint8_t> columns) {
+    for (uint8_t c : columns)
+        if (v && v->column == c) return true;
+    return false;
+}
+
+// An argument generated out of order is generated now (R0 kept around an IDATA or PDATA one).
+void GenerateInPlace(const Triple *v) {
+    if (!IsOperation(v) || !(v->stackMode & kStackGeneratedEarly)) return;
+    const uint8_t space = v->space & 0x0F;
+    const bool keepR0 = space == MS_IDATA || space == MS_PDATA;
+    if (keepR0) EmitOp(MN_PUSH, OK_AR0);
+    GenerateSubTriple(const_cast<Triple *>(v));
+    if (keepR0) EmitOp(MN_POP, OK_AR0);
+}
+
+// A generic-pointer argument into R1..R3.
+void PointerArgument(const Triple *v) {
+    if (!IsColumn(v, {TC_PTR})) return ReportAsmGenError();
+    if (IsStacked(v)) {
+        if (Opt.mode251) return Pops({OK_WR0 + 2, OK_R0 + 1});
+        return Pops({OK_R0 + 1, OK_R0 + 2, OK_R0 + 3});
+    }
+    GenerateInPlace(v);
+    if (IsOperation(v) && RegCode(*v) == kCodeFirstByteR3 && !v->mark) return;
+    for (int which : {0, 1, 2}) {
+        StartMov();
+        SetOperand(which == 0 ? PtrTagReg() : which == 1 ? OK_R0 + 2 : PtrLowReg());
+        LoadPtrByte(v, which);
+    }
+}
+
+void ByteArgument(const Triple *v, uint8_t to) {
+    if (IsStacked(v)) return Pops({to});
+    if (IsOperation(v) && OperandCodeMap[RegCode(*v) < kOperandCodes ? RegCode(*v) : 0] == to) return;
+    MoveTo(to, LoadByte, v);
+}
+
+// Rotations in line: the value in A (and R6 for ints), the count in R0, counted down by DJNZ.
+void Rotate(uint8_t mnemonic, bool word, bool left) {
+    const uint8_t code = RegCode(Gen.current);
+    if (!word && (code == LOC_UNUSED || code == LOC_NO_VALUE)) return;
+    const uint16_t loop = NewCodeLabel(), test = NewCodeLabel();
+    EmitOp(MN_MOV, OK_A, OK_R0 + 7);
+    EmitOp(MN_INC, OK_R0);
+    JumpTo(MN_XJMP, test);
+    DefineLabel(loop);
+    if (!word) {
+        EmitOp(mnemonic, OK_A);
+    } else if (left) {
+        EmitOp(MN_RLC, OK_A);
+        EmitOp(MN_XCH, OK_A, OK_R0 + 6);
+        EmitOp(MN_RLC, OK_A);
+        EmitOp(MN_XCH, OK_A, OK_R0 + 6);
+        EmitOp(MN_MOV, OK_ACC0, OK_C);
+    } else {
+        EmitOp(MN_MOV, OK_C, OK_ACC0);
+        EmitOp(MN_XCH, OK_A, OK_R0 + 6);
+        EmitOp(MN_RRC, OK_A);
+        EmitOp(MN_XCH, OK_A, OK_R0 + 6);
+        EmitOp(MN_RRC, OK_A);
+    }
+    DefineLabel(test);
+    StartOp(MN_DJNZ);
+    SetOperandR0();
+    SetLabelOperand(loop);
+    if (!word) return StoreAccPart(Part::Only);
+    EmitOp(MN_MOV, OK_R0 + 7, OK_A);
+    StorePair(LOC_R6R7);
+}
+
+// memcpy and its relatives: the 80C251 form, else the plain one.
+void CallCopyRoutine(uint16_t plain, uint16_t form251) { CallRuntimeRoutine(Opt.mode251 ? form251 : plain); }
+
+// memcmp and strcmp answer in R7.
+void ResultFromR7() {
+    const uint8_t code = RegCode(Gen.current);
+    if (code == LOC_R7 || code == LOC_UNUSED || code == LOC_NO_VALUE) return;
+    StartMov();
+    if (!LoadResultPart(Part::Only)) {
+        CurAsm.mnemonic = kMnemonicNone;
+        return;
+    }
+    SetOperand(OK_R0 + 7);
+}
+
+// C = the bit, which is cleared: SETB C; JBC bit,L; CLR C; L:.
+void TestBit() {
+    const Triple *arg = Argument();
+    const Triple *bit = IsOperation(arg) && arg->op == TO_PARM1 ? arg->left : arg;
+    if (!IsLeaf(bit)) return ReportAsmGenError();
+    const uint16_t done = NewCodeLabel();
+    EmitOp(MN_SETB, OK_C);
+    StartOp(MN_JBC);
+    LoadByte(bit);
+    SetLabelOperand(done);
+    CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+    EmitOp(MN_CLR, OK_C);
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = done;
+    SetOperand(OK_LABEL_TRANSPARENT);
+}
+
+// _push_ and _pop_ of a variable at a direct address.
+void PushPop(uint8_t mnemonic) {
+    const Triple *arg = Argument();
+    const Triple *v = IsOperation(arg) && arg->op == TO_PARM1 ? arg->left : arg;
+    StartOp(mnemonic);
+    LoadByte(v);
+}
+
+} // namespace
+
+void GenIntrinsic() {
+    switch (Gen.current.value) {
+    case INTR_MEMCPY: return CallCopyRoutine(RT_COPY, RT_COPY2);
+    case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
+    case INTR_MEMMOVE: return CallCopyRoutine(RT_MEMMOVE, RT_MEMMOVE2);
+    case INTR_MEMCMP: CallCopyRoutine(RT_MEMCMP, RT_MEMCMP2); return ResultFromR7();
+    case INTR_STRCMP: CallCopyRoutine(RT_STRCMP, RT_STRCMP2); return ResultFromR7();
+    case INTR_STRCPY: return CallCopyRoutine(RT_STRCPY, RT_STRCPY2);
+    case INTR_MEMCHR: return CallCopyRoutine(RT_MEMCHR, RT_MEMCHR2);
+    case INTR_CROL: return Rotate(MN_RL, false, true);
+    case INTR_CROR: return Rotate(MN_RR, false, false);
+    case INTR_IROL: return Rotate(MN_RLC, true, true);
+    case INTR_IROR: return Rotate(MN_RRC, true, false);
+    case INTR_LROL:
+    case INTR_LROR:
+        CallRuntimeRoutine(Gen.current.value == INTR_LROL ? RT_LROL : RT_LROR);
+        return FinishLongResult(kGroupR4);
+    case INTR_NOP: return EmitOp(MN_NOP);
+    case INTR_TESTBIT: return TestBit();
+    case INTR_CHKFLOAT:
+        MarkFloatUsed();
+        CallRuntimeRoutine(RT_CHKFLOAT);
+        return StoreAccPart(Part::Only);
+    case INTR_SLEEPX: return EmitOp(MN_SYNC);
+    case INTR_PUSH: return PushPop(MN_PUSH);
+    case INTR_POP: return PushPop(MN_POP);
+    default: return ReportAsmGenError();
+    }
+}
+
+void GenParm2() {
+    const Triple *v = Argument();
+    switch (Gen.current.value) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_STRCMP:
+    case INTR_STRCPY:
+    case 26:
+    case 27:
+    case 28: return PointerArgument(v);
+    case 1:
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_S2I: return;
+    case INTR_MEMSET:
+    case INTR_MEMCHR:
+        if (!IsColumn(v, {TC_CHAR, TC_UCHAR})) return ReportAsmGenError();
+        return ByteArgument(v, OK_R0 + 5);
+    case INTR_CROL:
+    case INTR_IROL:
+    case INTR_LROL:
+    case INTR_CROR:
+    case INTR_IROR:
+    case INTR_LROR:
+        if (!IsLeaf(v) && !IsColumn(v, {TC_CHAR, TC_UCHAR})) return ReportAsmGenError();
+        return ByteArgument(v, OK_R0);
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+        if (!IsColumn(v, {TC_OFFS2})) return ReportAsmGenError();
+        if (IsStacked(v)) return Pops({OK_DPL, OK_DPH});
+        MoveTo(OK_DPL, LoadLowByte, v);
+        return MoveTo(OK_DPH, LoadHighByte, v);
+    case INTR_COPY_I2S:
+        if (!IsColumn(v, {TC_OFFS1})) return ReportAsmGenError();
+        return ByteArgument(v, OK_R0);
+    case kParmStackedBlock:
+        if (IsStacked(v)) Pops({OK_R0 + 3, OK_R0 + 2, OK_R0 + 1, OK_R0});
+        return;
+    case kParmPointerToR6R7:
+        if (!IsColumn(v, {TC_PTR})) return ReportAsmGenError();
+        if (IsStacked(v)) return Pops({OK_R0 + 6, OK_R0 + 7, OK_B});
+        GenerateInPlace(v);
+        EmitOp(MN_MOV, OK_R0 + 6, PtrLowReg());
+        EmitOp(MN_MOV, OK_R0 + 7, OK_R0 + 2);
+        return EmitOp(MN_MOV, OK_B, PtrTagReg());
+    default: return ReportAsmGenError();
+    }
+}
+
+void GenParm3() {
+    const Triple *v = Argument();
+    switch (Gen.current.value) {
+    case INTR_MEMCPY:
+    case INTR_MEMSET:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_MEMCHR:
+    case 27:
+        if (!IsColumn(v, {TC_INT, TC_UINT, TC_OFFS2})) return ReportAsmGenError();
+        if (IsStacked(v)) return Pops({OK_R0 + 7, OK_R0 + 6});
+        return MoveToPair(v, LOC_R6R7);
+    case 1: return;
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+    case INTR_COPY_I2S:
+    case INTR_COPY_S2I:
+        if (!IsColumn(v, {TC_CHAR, TC_UCHAR})) return ReportAsmGenError();
+        if (IsStacked(v)) return Pops({OK_ACC});
+        return MoveTo(OK_A, LoadByte, v);
+    case kParmPointerToR6R7: return PointerArgument(v);
+    case 28:
+        if (!IsColumn(v, {TC_CHAR, TC_UCHAR, TC_OFFS1})) return ReportAsmGenError();
+        return ByteArgument(v, OK_R0 + 7);
+    default: return ReportAsmGenError();
+    }
+}

@@ -1,0 +1,240 @@
+#include "codegen/gen_operands.h"
+
+#include "optimiser/location_codes.h"
+#include "parser/segments.h"
+
+namespace {
+
+// Byte offset of a part within its value.
+int PartOffset(Part part) { return part == Part::Low ? 1 : 0; }
+
+// The pointer register and the access of a pointer-register code.
+struct PointerForm {
+    uint8_t reg;      // OK_R0, OK_R0 + 1 or OK_DPTR
+    uint8_t mnemonic; // MOV, MOVX or MOVC
+    uint8_t indirect; // @R0, @R1, @DPTR or @A+DPTR
+};
+
+bool FormOf(uint8_t code, PointerForm &f) {
+    switch (code) {
+    case LOC_DPTR_CODE: f = {OK_DPTR, MN_MOVC, OK_AT_A_DPTR}; return true;
+    case LOC_DPTR_XDATA:
+    case LOC_DPTR_LOADED: f = {OK_DPTR, MN_MOVX, OK_AT_DPTR}; return true;
+    case LOC_R0_PDATA:
+    case LOC_R0_PDATA_LOADED: f = {OK_R0, MN_MOVX, OK_AT_R0}; return true;
+    case LOC_R1_PDATA:
+    case LOC_R1_PDATA_LOADED: f = {OK_R0 + 1, MN_MOVX, OK_AT_R1}; return true;
+    case LOC_R0_DATA:
+    case LOC_R0_DATA_LOADED: f = {OK_R0, MN_MOV, OK_AT_R0}; return true;
+    case LOC_R1_DATA:
+    case LOC_R1_DATA_LOADED: f = {OK_R0 + 1, MN_MOV, OK_AT_R1}; return true;
+    default: return false;
+    }
+}
+
+// Points the register of a pointer-register value at byte `offset` of its variable (a load of a
+// variable leaf); false, after the report, for any other form.
+// Points the register of a pointer-register value at its variable: byte `offset` when the
+// address is a variable leaf, byte 0 when the address is computed in the pointer register
+// already (MOVC then reaches byte `offset` through A). Returns the offset that A must still
+// add (MOVC only), or -1 after the report for any other form.
+int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
+    const Triple *var = v->left;
+    if (v->op == TO_LOAD && IsOperation(var) && (offset == 0 || f.mnemonic == MN_MOVC)) {
+        const uint8_t code = RegCode(*var);
+        const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
+        const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return offset;
+    }
+    if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
+        ReportAsmGenError();
+        return -1;
+    }
+    StartMov();
+    SetOperand(f.reg);
+    LoadAddressImm(var, offset);
+    return 0;
+}
+
+} // namespace
+
+bool IsPushedForUse(const Triple *v) {
+    if (!IsOperation(v)) return false;
+    const uint8_t mode = StackingMode(*v);
+    return mode == kStackPushedForUse || mode == kStackPushedForUseLow;
+}
+
+bool IsThroughPointer(const Triple *v) {
+    PointerForm f;
+    return IsOperation(v) && FormOf(RegCode(*v), f);
+}
+
+bool LoadPart(const Triple *v, Part part) {
+    if (IsThroughPointer(v)) {
+        PointerForm f;
+        FormOf(RegCode(*v), f);
+        if (f.mnemonic != MN_MOV) return false;
+        SaveAsmRec();
+        const bool ok = SetUpPointer(v, f, PartOffset(part)) == 0;
+        RestoreAsmRec();
+        if (ok) SetOperand(f.indirect);
+        return true;
+    }
+    switch (part) {
+    case Part::Only: LoadByte(v); break;
+    case Part::High: LoadHighByte(v); break;
+    case Part::Low: LoadLowByte(v); break;
+    }
+    return true;
+}
+
+void LoadAccPart(const Triple *v, Part part) {
+    if (IsPushedForUse(v)) return EmitOp(MN_POP, OK_ACC);
+    if (IsThroughPointer(v)) {
+        PointerForm f;
+        FormOf(RegCode(*v), f);
+        const int rest = SetUpPointer(v, f, PartOffset(part));
+        if (rest < 0) return;
+        if (f.mnemonic == MN_MOVC) {
+            if (rest == 0)
+                EmitOp(MN_CLR, OK_A);
+            else
+                EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(rest));
+        }
+        return EmitOp(f.mnemonic, OK_A, f.indirect);
+    }
+    StartMov();
+    SetOperandA();
+    LoadPart(v, part);
+}
+
+void AccOpPart(uint8_t mnemonic, const Triple *v, Part part) {
+    if (IsThroughPointer(v)) {
+        PointerForm f;
+        FormOf(RegCode(*v), f);
+        if (f.mnemonic != MN_MOV) {
+            // Through DPTR or MOVX the byte is read through A: A is parked in B meanwhile.
+            EmitOp(MN_MOV, OK_B, OK_A);
+            LoadAccPart(v, part);
+            EmitOp(MN_XCH, OK_A, OK_B);
+            return EmitOp(mnemonic, OK_A, OK_B);
+        }
+    }
+    StartOp(mnemonic);
+    SetOperandA();
+    LoadPart(v, part);
+}
+
+bool LoadResultPart(Part part) {
+    const Triple &t = Gen.current;
+    const uint8_t code = RegCode(t);
+    if (code == kCodeHeldByOperand || code == LOC_UNUSED || code == LOC_NO_VALUE) return false;
+    if (code == kCodeNextTriple) {
+        const Triple &n = Gen.next;
+        const bool store = (n.op == TO_STORE || n.op == TO_WRSFR) && n.right == Gen.address;
+        const bool direct = (n.space & 0x0F) == MS_DATA || IsOperation(n.left);
+        if (!store || !direct) {
+            ReportAsmGenError();
+            return false;
+        }
+        Gen.resultCount = 2;
+        LoadPart(n.left, part);
+        return true;
+    }
+    if (code == 0 || code >= kOperandCodes || IsPointerRegisterCode(code)) {
+        ReportAsmGenError();
+        return false;
+    }
+    if (part == Part::Low) {
+        SetOperandCode(static_cast<uint8_t>(code + 1));
+        return true;
+    }
+    SetOperandCode(code);
+    return true;
+}
+
+void StoreAccPart(Part part) {
+    StartMov();
+    if (!LoadResultPart(part)) {
+        CurAsm.mnemonic = kMnemonicNone;
+        return;
+    }
+    SetOperandA();
+}
+
+bool IsInPlaceLeft() {
+    const Triple &t = Gen.current, &n = Gen.next;
+    if (RegCode(t) != kCodeNextTriple) return false;
+    if ((n.op != TO_STORE && n.op != TO_WRSFR) || n.right != Gen.address) return false;
+    if (!((n.space & 0x0F) == MS_DATA || IsOperation(n.left))) return false;
+    const Triple *l = t.left;
+    if (l == n.left) return true;
+    // A load of the variable itself.
+    return IsOperation(l) && l->op == TO_LOAD && RegCode(*l) == kCodeHeldByOperand && l->left == n.left;
+}
+
+bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
+
+bool ConstOf(const Triple *v, uint16_t &value) {
+    if (!GetLeafConst(v)) return false;
+    value = Gen.smallConst;
+    return true;
+}
+
+void EmitImm(uint8_t mnemonic, uint8_t first, uint16_t value) {
+    StartOp(mnemonic);
+    SetOperand(first);
+    SetImmOperand(value);
+}
+
+uint16_t NewCodeLabel() { return NewLabel(); }
+
+void DefineLabel(uint16_t label) {
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = label;
+    SetOperand(OK_LABEL);
+}
+
+void JumpTo(uint8_t mnemonic, uint16_t label) {
+    StartOp(mnemonic);
+    SetLabelOperand(label);
+}
+
+void SetCompareCarry() {
+    const uint8_t n = Gen.next.op;
+    if (n == TO_JLE || n == TO_JGT) {
+        EmitOp(MN_SETB, OK_C);
+        Gen.compareCode = kCompareBorrowSet;
+        return;
+    }
+    EmitOp(MN_CLR, OK_C);
+    Gen.compareCode = kCompareBorrowClear;
+}
+
+void JumpIfAccDiffers(const Triple *v, Part part) {
+    StartOp(MN_XJNE);
+    SetOperandA();
+    LoadPart(v, part);
+    SetLabelOperand(Gen.next.value);
+}
+
+void ConsumeJump() {
+    Gen.resultCount = 2;
+    Gen.resultPlaced = true;
+}
+
+bool IsRegisterCompare(const Triple *l, const Triple *r) {
+    if (Gen.next.op != TO_JNE || Opt.optimizeLevel <= 5 || !IsOperation(l) || l->op == TO_LOAD) return false;
+    const uint8_t code = RegCode(*l);
+    uint16_t c = 0;
+    // CJNE compares a register Rn with an immediate; DPTR and the pointer forms are not registers.
+    return code != 0 && code < kOperandCodes && !IsPointerRegisterCode(code) && OperandCodeMap[code] >= OK_R0 &&
+           OperandCodeMap[code] <= OK_R0 + 7 && ConstOf(r, c) && c != 0;
+}
+
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value) {
+    StartOp(MN_XJNE);
+    LoadPart(l, part);
+    SetImmOperand(value);
+    SetLabelOperand(Gen.next.value);
+}

@@ -1,0 +1,65 @@
+// Accumulator steps shared by the byte and word operator handlers: an operand's byte into A or
+// into an instruction, the result byte out of A, and the tests that pick the in-place forms.
+#pragma once
+#include <cstdint>
+
+#include "codegen/asm_builder.h"
+
+// Which byte of a value: the only byte of a char, or the high or low byte of a word.
+enum class Part : uint8_t { Only, High, Low };
+
+// True for a value pushed for its consumer, which pops it itself (high byte first).
+bool IsPushedForUse(const Triple *v);
+// True for a value reached through a pointer register (it is read from memory at each use).
+bool IsThroughPointer(const Triple *v);
+// The byte of v as the operand under the cursor; a value reached through a pointer register
+// has its register set up first and is read as @R0, @R1 (false for @DPTR, which needs A).
+bool LoadPart(const Triple *v, Part part);
+// MOV A,byte of v; POP ACC for a value pushed for this use; MOVX/MOVC through a pointer.
+void LoadAccPart(const Triple *v, Part part);
+// m A,byte of v (the value brought to B first when it is reached through DPTR).
+void AccOpPart(uint8_t mnemonic, const Triple *v, Part part);
+// The current triple's result byte as the operand under the cursor: its register, or, when the
+// value is computed into the next triple's variable (code 25), that variable (the next triple is
+// then consumed). False when the value is not needed (codes 24 and 47).
+bool LoadResultPart(Part part);
+// MOV result byte,A.
+void StoreAccPart(Part part);
+// x = x op y: the current triple's value goes straight into the variable that is its left operand.
+bool IsInPlaceLeft();
+// The same into a directly addressed variable (ANL x,#c and the like need a direct operand).
+bool IsInPlaceDirect();
+// The constant of a leaf, as a byte or word; false for other operands.
+bool ConstOf(const Triple *v, uint16_t &value);
+// One instruction `m first,#value`.
+void EmitImm(uint8_t mnemonic, uint8_t first, uint16_t value);
+// A new numbered label, its definition, and a jump to it.
+uint16_t NewCodeLabel();
+void DefineLabel(uint16_t label);
+void JumpTo(uint8_t mnemonic, uint16_t label);
+// Compare codes left for the conditional jump (kept by the jump handler).
+constexpr uint8_t kCompareBorrowClear = 0; // CLR C before SUBB
+constexpr uint8_t kCompareBorrowSet = 1;   // SETB C before SUBB
+// The carry before an ordered subtraction: SETB C for JLE and JGT, else CLR C.
+void SetCompareCarry();
+// A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its
+// equality jump into JB/JNB ACC.k; false when the compare is not of that form.
+bool GenBitTestJump(int width);
+// A compare whose test a DJNZ before it has taken over: clears the mark and consumes the jump.
+bool TakeSkippedCompare();
+// A word into the pair R(first), R(first + 1) (a location code), unless it is there.
+void MoveToPair(const Triple *v, uint8_t first);
+// The first word operand into R6/R7 and the second into R4/R5, as the int routines take them.
+void PlaceIntArgs(const Triple *first, const Triple *second);
+// The word in the pair R(first) into the current triple's result, unless it is there.
+void StorePair(uint8_t first);
+// xJNE A,byte of v to the next triple's label (span-dependent: the object output picks CJNE
+// with or without a long jump by the distance).
+void JumpIfAccDiffers(const Triple *v, Part part);
+// The next triple (the jump) is generated with this one.
+void ConsumeJump();
+// A compare with a nonzero constant, followed by a jump on not equal, of a value computed into
+// registers (above level 5): the register itself is compared (CJNE Rn,#c).
+bool IsRegisterCompare(const Triple *l, const Triple *r);
+// xJNE byte of l,#value to the next triple's label.
+void JumpIfDiffers(const Triple *l, Part part, uint8_t value);

@@ -1,0 +1,38 @@
+// Four-byte values and generic pointers in registers: where an operand sits, moving it into the
+// argument registers of the long and float routines (first operand R4..R7, second R0..R3), the
+// result moves, and the routine variant for the target's arithmetic unit.
+#pragma once
+#include <cstdint>
+
+#include "codegen/asm_builder.h"
+
+// Register groups of four-byte values (location codes).
+constexpr uint8_t kGroupR4 = 36; // R4..R7
+constexpr uint8_t kGroupR0 = 40; // R0..R3
+
+// The register group a four-byte operand already sits in (kGroupR4, kGroupR0), else 0.
+uint8_t LongGroupOf(const Triple *t);
+// MOV R(first+3),byte 3 .. MOV R(first),byte 0 of v (group = kGroupR4 or kGroupR0).
+void MoveLongTo(uint8_t group, const Triple *v);
+// Copies one register group into the other, byte by byte.
+void CopyLongGroup(uint8_t to, uint8_t from);
+// Places the current triple's operands for a routine: left in R4..R7 and right in R0..R3, or,
+// for a commutative operation, the other way round when that saves moves. True when the left
+// operand ends in R4..R7.
+bool PlaceLongArgs(bool commutative);
+// The current triple's single operand into R4..R7.
+void PlaceLongArg();
+// A four-byte result that sits in `from` moved to the current triple's register group.
+void FinishLongResult(uint8_t from);
+
+// Variants of a routine for the arithmetic-unit controls; 0 where the routine has none.
+struct RoutineVariants {
+    uint16_t da = 0, f120 = 0, r515 = 0;
+};
+// CALL of the variant that the controls in force select (the first set control with a form).
+void CallRoutineVariant(uint16_t plain, RoutineVariants variants = {});
+
+// The memory-type byte of a generic pointer operand as the source of a MOV.
+void LoadPtrTag(const Triple *p);
+// Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source.
+void LoadPtrByte(const Triple *p, int which);
