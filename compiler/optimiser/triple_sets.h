@@ -42,8 +42,8 @@ inline bool IsIncomingRegisterParam(const Triple &t) {
 }
 // The intrinsic code of the block fill that a counting loop becomes (INTRINSIC and its PARMs).
 constexpr uint16_t kIntrinsicBlockFill = 1;
-constexpr uint8_t kSwitchCompareChain = 0x04;      // SWITCH: compare the cases one by one
-constexpr uint8_t kSwitchJumpTable = 0x08;         // SWITCH: jump through a table
+constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH: compare the cases one by one
+constexpr uint8_t kSwitchJumpTable = 0x08;    // SWITCH: jump through a table
 // flags2 (byte 49) marks of the back end.
 constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
 constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base
