@@ -385,7 +385,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
 // The byte k of the current value for the result moves: its own register, or what its operand
 // holds when the value stays there.
 void LoadResultPart(const Triple &t, uint8_t code, int k, int width) {
-    if (code == kCodeHeldByOperand) {
+    if (IsHeldByOperand(code)) {
         const Triple *v = t.left;
         if (width == 1) return LoadByte(v);
         if (width == 2) return k == 0 ? LoadHighByte(v) : LoadLowByte(v);
@@ -425,6 +425,8 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
         else
             SetOperandCode(static_cast<uint8_t>(to + k));
         LoadResultPart(t, from, k, width);
+        // A value held by its operand in the very register it is to end in needs no move.
+        if (CurAsm.op[0].kind == CurAsm.op[1].kind) CurAsm.mnemonic = kMnemonicNone;
     }
 }
 

@@ -28,8 +28,11 @@ bool IsPointerInRegister(const Triple *t, uint8_t space) {
 
 bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
 
-// Where the current triple's variable is reached.
-uint8_t AccessSpace() { return Gen.current.space & 0x0F; }
+// Where the current triple's variable is reached; a register variable is read and written in its
+// registers, as a DATA variable is at its address.
+uint8_t AccessSpace() {
+    return IsRegisterVariable(Gen.current.left) ? uint8_t{MS_DATA} : static_cast<uint8_t>(Gen.current.space & 0x0F);
+}
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
@@ -205,8 +208,7 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
 void StoreBytes(int width) {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
-    // A register variable is written in its registers, as a DATA variable is at its address.
-    uint8_t space = IsRegisterVariable(var) ? uint8_t{MS_DATA} : AccessSpace();
+    uint8_t space = AccessSpace();
     if (IsGenericPointer(var)) return StoreThroughGeneric(width, v);
     if (space == MS_CODE) return ReportError(kUnmodifiableLvalue, "unmodifiable lvalue");
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
@@ -971,22 +973,20 @@ void SteppedLoad(int width) {
 
 // A value reached through its pointer register is read where it is used.
 void GenLoadByte() {
-    const uint8_t code = RegCode(Gen.current);
-    if (IsHeldByOperand(code) || IsThroughPointer(Gen.address)) return;
+    if (IsHeldByOperand(Gen.current.loc) || IsThroughPointer(Gen.address)) return;
     if (IsSteppedLoad()) return SteppedLoad(1);
     if (!LoadByRoutineOrCode(1)) LoadBytes(1);
 }
 
 void GenLoadWord() {
-    const uint8_t code = RegCode(Gen.current);
-    if (IsHeldByOperand(code) || IsThroughPointer(Gen.address)) return;
+    if (IsHeldByOperand(Gen.current.loc) || IsThroughPointer(Gen.address)) return;
     if (IsSteppedLoad()) return SteppedLoad(2);
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
 // Stepped long and pointer loads are the long and pointer operators' forms.
 void GenLoadLong() {
-    if (IsHeldByOperand(RegCode(Gen.current))) return;
+    if (IsHeldByOperand(Gen.current.loc)) return;
     if (IsSteppedLoad()) return ReportAsmGenError();
     if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
@@ -997,7 +997,7 @@ void GenLoadFloat() {
 }
 
 void GenLoadPtr() {
-    if (IsHeldByOperand(RegCode(Gen.current))) return;
+    if (IsHeldByOperand(Gen.current.loc)) return;
     if (Gen.current.loc != kCodeFirstByteR3 || IsSteppedLoad()) return ReportAsmGenError();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
