@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "paths.h"
+#include "workfile.h"
 
 namespace platform {
 
-int CreateTemporaryBeside(const std::string &finalName, std::string &tempName) {
+int CreateTemporaryBeside(const std::string &finalName, char *dest, size_t room) {
     std::string name = NormalizeSeparators(finalName);
     size_t slash = name.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string templ = folder + "." + base + ".XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    mode_t old = ::umask(077);
-    int fd = ::mkstemp(buf.data());
-    ::umask(old);
-    if (fd >= 0) tempName = buf.data();
-    return fd;
+    return MakeUniqueFile(folder + "." + base + ".", dest, room);
 }
 
 bool CommitTemporary(const std::string &tempName, const std::string &finalName) {

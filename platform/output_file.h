@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// Creates a new file beside `finalName` (same folder, mkstemp, mode 0600) and opens it for writing.
-// Returns the descriptor and sets `tempName`, or returns -1.
-int CreateTemporaryBeside(const std::string &finalName, std::string &tempName);
+// Creates a new file beside `finalName` (same folder, mode 0600) and opens it for writing, its name
+// written into `dest` (`room` bytes) as MakeUniqueFile does (workfile.h). Returns the descriptor,
+// or -1 with `dest` empty.
+int CreateTemporaryBeside(const std::string &finalName, char *dest, size_t room);
 
 // Gives the finished temporary file the permissions a new file would get (0666 less the umask)
 // and renames it to `finalName`. Returns false when that fails (the temporary file is left).

@@ -1,23 +1,40 @@
 #include "workfile.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace platform {
 
-std::string CreateUniqueFile(const std::string &folder, const std::string &prefix) {
-    std::string templ = folder + prefix + "XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
+int MakeUniqueFile(const std::string &prefix, char *dest, size_t room) {
+    static const char kSuffix[] = "XXXXXX";
+    if (room == 0) return -1;
+    dest[0] = '\0';
+    if (prefix.size() + sizeof kSuffix > room) return -1;
+
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    memcpy(dest, prefix.data(), prefix.size());
+    memcpy(dest + prefix.size(), kSuffix, sizeof kSuffix);
     mode_t old = ::umask(077);
-    int fd = ::mkstemp(buf.data());
+    int fd = ::mkstemp(dest);
     ::umask(old);
-    if (fd < 0) return std::string();
+    if (fd < 0) dest[0] = '\0';
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return fd;
+}
+
+bool CreateUniqueFile(const std::string &folder, const std::string &prefix, char *dest, size_t room) {
+    int fd = MakeUniqueFile(folder + prefix, dest, room);
+    if (fd < 0) return false;
     ::close(fd);
-    return std::string(buf.data());
+    return true;
 }
 
 } // namespace platform

@@ -58,7 +58,7 @@ void EmitDiagnostic() {
         ++WarningCount;
         WarningFlag = false;
     } else {
-        ++ErrorCount;
+        CountError();
     }
 }
 
@@ -74,6 +74,10 @@ void Format(int number, const char *name, const char *text) {
 bool WarningWanted(int level) { return static_cast<uint8_t>(Opt.warningLevel) >= static_cast<uint8_t>(level); }
 
 } // namespace
+
+void CountError() {
+    if (++ErrorCount > kMaxErrors) ReportFatal(nullptr, SE_TOO_MANY_ERRORS, FT_SOURCE);
+}
 
 void ReportError(int number, const char *text) { ReportNameError(number, nullptr, text); }
 

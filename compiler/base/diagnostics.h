@@ -8,6 +8,12 @@ extern uint16_t MessageCount;
 // Off for the rest of the run once error 129 has been reported.
 extern bool ReportingOn;
 
+// Errors a run reports before it ends with the fatal "MORE THAN 100 ERRORS IN SOURCE-FILE": a
+// flood (an exponentially expanding macro gives millions) stays bounded in time and output.
+constexpr uint16_t kMaxErrors = 100;
+// Counts one error printed; the error past kMaxErrors ends the run.
+void CountError();
+
 void ReportError(int number, const char *text);
 void ReportNameError(int number, const char *name, const char *text);
 void ReportWarning(int number, const char *text, int level);

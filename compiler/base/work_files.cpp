@@ -51,9 +51,8 @@ void SetWorkDir() {
 }
 
 void CreateWorkFile(char *buffer) {
-    std::string name = platform::CreateUniqueFile(WorkDir, "__TAMSK_");
-    if (name.empty() || name.size() >= sizeof WorkFileNames[0]) ReportFatal(nullptr, 0, FT_WORK_FILE);
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    if (!platform::CreateUniqueFile(WorkDir, "__TAMSK_", buffer, sizeof WorkFileNames[0]))
+        ReportFatal(nullptr, 0, FT_WORK_FILE);
 }
 
 void RemoveWorkFiles() {

@@ -11,6 +11,7 @@
 
 bool ExprErrorFlag = false;
 bool ReadingInitialiser = false;
+bool InitialisingTarget = false;
 
 namespace {
 
@@ -224,7 +225,7 @@ bool RequireBitOrInteger(uint8_t op, const ExprNode *n) { return ReportTypeFamil
 bool RequireScalarNumber(uint8_t op, const ExprNode *n) { return ReportTypeFamily(op, n, TK_BIT, TK_FLOAT); }
 
 bool CheckModifiable(const ExprNode *target) {
-    if (ReadingInitialiser || ExprErrorFlag) return false;
+    if (ReadingInitialiser || InitialisingTarget || ExprErrorFlag) return false;
     if (target->qual & kQualConst) {
         ExprError(183, "unmodifiable lvalue");
         return true;

@@ -9,6 +9,7 @@ constexpr int kMaxExprNodes = 16384;
 
 extern bool ExprErrorFlag;      // the first error of the current expression was reported
 extern bool ReadingInitialiser; // a static or automatic initialiser is being read
+extern bool InitialisingTarget; // the assignment being built initialises its (maybe const) target
 
 void AllocExprNodes();
 void FreeExprNodes();

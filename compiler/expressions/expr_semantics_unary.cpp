@@ -238,7 +238,9 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
 }
 
 ExprNode *Subscript(ExprNode *array, ExprNode *index) {
-    if (ExprErrorFlag || ErrorCount > 0) return array;
+    // Only an error in this expression stops it: an error earlier in the file must not turn
+    // later subscripts into their bare arrays (and those into false errors).
+    if (ExprErrorFlag) return array;
     if (array->op == EO_DEREF) array = array->left;
     if (index->op == EO_DEREF) index = index->left;
     auto pointerLike = [](const ExprNode *n) { return IsPointerType(n->type) || IsArrayType(n->type); };
@@ -338,7 +340,14 @@ ExprNode *Indirection(ExprNode *node) {
         return node;
     }
     TypeRec *base = t->base;
-    const uint8_t qual = t->qual & (kQualConst | kQualVolatile);
+    uint8_t qual = t->qual & (kQualConst | kQualVolatile);
+    if (!t->isArray) {
+        // A pointer's own const makes the pointer unmodifiable, not what it points at
+        // (char *const p; *p = 1;): the target's qualifiers come with its type. An array's
+        // qualifiers are its elements'.
+        qual &= ~kQualConst;
+        node->qual &= ~kQualConst;
+    }
     ExprNode *result;
     if (base && (IsStructOrUnion(base) || IsFunctionKind(base->kind))) {
         result = MakeUnary(EO_DEREF, node);

@@ -36,12 +36,9 @@ void CreateObjectFile(const std::string &target) {
     DiscardObjectFile();
     Target = target;
     if (IsWriteProtected(target)) Fail(FT_CREATE);
-    std::string name = platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".");
-    if (name.empty() || name.size() >= sizeof OutputTempName) {
-        if (!name.empty()) std::remove(name.c_str());
+    if (!platform::CreateUniqueFile(platform::DirName(target), platform::BaseName(target) + ".", OutputTempName,
+                                    sizeof OutputTempName))
         Fail(FT_CREATE);
-    }
-    std::memcpy(OutputTempName, name.c_str(), name.size() + 1);
     Stream = std::fopen(OutputTempName, "w+b");
     if (!Stream) Fail(FT_CREATE);
 }

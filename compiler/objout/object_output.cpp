@@ -1,5 +1,5 @@
-// Object-output calls that are not built yet: sizing, debug items and code emission of the
-// OMF-51 path, the extended path and the SRC file. The OMF-51 module writer is omf51_writer.cpp.
+// Object-output calls that are not built yet: sizing and code emission of the OMF-51 path and
+// the extended path. The OMF-51 module writer is omf51_writer.cpp, the SRC file src_writer.cpp.
 #include "objout/object_output.h"
 
 uint32_t CodeAddress = 0;
@@ -11,7 +11,4 @@ void EmitConstSegsOmf2() {}
 void EmitCodeOmf2() {}
 void EndObjectOmf2() {}
 void SizeCode51() {}
-void WriteDebugPublics51() {}
-void WriteDebugSymbols51(Symbol *) {}
 void EmitCode51() {}
-void WriteSrcFile() {}

@@ -1,7 +1,7 @@
 // Calls of the compiler into its assembly and object-output stage, in the order the back-end
 // driver makes them. On the OMF-51 path the module writer (omf51_writer.h) writes the object
-// module's records; code sizing and emission, debug items, the extended path and the SRC file
-// write nothing yet.
+// module's records and omf51_debug.h its debug information; src_writer.h writes the SRC file's
+// declarations and data. Code sizing and emission and the extended path write nothing yet.
 #pragma once
 #include <cstdint>
 

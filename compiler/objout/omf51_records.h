@@ -18,6 +18,7 @@ enum RecordType : uint8_t {
     RT_SCOPE = 0x10,
     RT_PUBLIC_DEFS = 0x17,
     RT_EXTERNAL_DEFS = 0x19,
+    RT_TYPE_DEFS = 0x20,
     RT_DEBUG_ITEMS = 0x23,
     RT_SOURCE_NAME = 0x24,
     RT_TASK = 0x33,
@@ -57,6 +58,43 @@ enum BlockType : uint8_t {
 // Item kinds of debug-items records.
 enum DebugItemKind : uint8_t { DK_LOCALS = 0, DK_PUBLICS = 1, DK_SEGMENTS = 2, DK_LINE_NUMBERS = 3 };
 
+// Fixed type indexes of debug items and type descriptors; built descriptors number from
+// kFirstDescriptorIndex in the order they stand in their type-definitions record.
+enum FixedTypeIndex : uint16_t {
+    TI_NONE = 0, // string constants and kinds without a descriptor
+    TI_BIT = 1,
+    TI_CHAR = 2,
+    TI_UCHAR = 3,
+    TI_INT = 4, // int, short, enum
+    TI_UINT = 5,
+    TI_LONG = 6,
+    TI_ULONG = 7,
+    TI_NO_TYPE = 10, // labels, a missing type
+    TI_VOID = 11,
+    TI_FLOAT = 12 // float, double
+};
+constexpr uint16_t kFirstDescriptorIndex = 0x20;
+constexpr uint8_t kTypeIndexEscape = 0x1F; // an index above 255: this byte, high byte, low byte
+
+// Codes of the descriptors in a type-definitions record.
+enum DescriptorCode : uint8_t {
+    TD_MEMBER_LIST = 0x20,
+    TD_ARRAY = 0x22,
+    TD_FUNCTION = 0x23,
+    TD_TAG = 0x24,
+    TD_STRUCT = 0x25,
+    TD_BIT_FIELD = 0x26,
+    TD_POINTER = 0x28
+};
+
+// Pointer descriptor fields: the pointer kind, and what the pointer points at.
+enum PointerKind : uint8_t { PK_GENERIC = 1, PK_SPECIFIC = 2, PK_GENERIC_ATTRIBUTE = 3 };
+enum PointerTarget : uint8_t { PT_DATA = 1, PT_FUNCTION = 2 };
+constexpr uint8_t kGenericPointerSize = 3;
+
+// Memory type of a symbol in debug items, public and external definitions.
+enum ItemMemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4 };
+
 // Kinds of the files listed in the make-information record.
 enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2 };
 
@@ -71,6 +109,7 @@ constexpr uint8_t kExternalBlockId = 2;
 constexpr uint8_t kMakeMarker = 0xFF;
 constexpr uint16_t kIdMask = 0x3FFF;        // segment and external ids in the wide form
 constexpr size_t kContentLimit = 65023;     // a record is closed once its content passes this
+constexpr size_t kTypeRecordLimit = 65485;  // pending type definitions past this end the run
 constexpr size_t kMaxNameLength = 255;      // a name's length is one byte
 constexpr size_t kMakeTextShortLimit = 256; // invocation texts from this length use the long form
 constexpr size_t kMakeTextMaxLength = 4080; // long invocation texts are cut here

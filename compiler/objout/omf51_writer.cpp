@@ -140,24 +140,14 @@ void WriteExterns51() {
 }
 
 void WritePublics51() {
-    // The list is built newest first; the records keep the order of declaration.
-    std::vector<const PubNode *> order;
-    for (const PubNode *n = PublicList; n; n = n->next) order.push_back(n);
     Record.Begin(RT_PUBLIC_DEFS);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const PubRec *p = (*it)->rec;
-        uint16_t segment = 0;
-        if (!p->absolute) {
-            const SegRec *seg = SegmentTable[p->segRef & kIdMask];
-            segment = SegmentId51(p->segRef);
-            if (!seg || (segment == 0 && seg->size == 0)) continue;
-        }
-        uint16_t offset = p->offset;
-        if (Symbol *sym = (*it)->sym)
-            if (const Symbol *global = FindGlobalSymbol(sym)) offset = SymbolAddress51(global);
-        Record.Word(segment);
+    for (const PubNode *node : PublicsInOrder51()) {
+        PublicPlace51 place;
+        if (!PlaceOfPublic51(node, &place)) continue;
+        const PubRec *p = node->rec;
+        Record.Word(place.segment);
         Record.Byte(p->memType);
-        Record.Word(offset);
+        Record.Word(place.offset);
         Record.Byte(0);
         Record.Name(p->name, p->nameLength, true);
         CloseListRecordAtLimit();
@@ -207,6 +197,27 @@ void WriteModuleEnd51() {
 }
 
 } // namespace
+
+std::vector<const PubNode *> PublicsInOrder51() {
+    // The list is built newest first; the records keep the order of declaration.
+    std::vector<const PubNode *> order;
+    for (const PubNode *n = PublicList; n; n = n->next) order.push_back(n);
+    return std::vector<const PubNode *>(order.rbegin(), order.rend());
+}
+
+bool PlaceOfPublic51(const PubNode *node, PublicPlace51 *place) {
+    const PubRec *p = node->rec;
+    place->segment = 0;
+    if (!p->absolute) {
+        const SegRec *seg = SegmentTable[p->segRef & kIdMask];
+        place->segment = SegmentId51(p->segRef);
+        if (!seg || (place->segment == 0 && seg->size == 0)) return false;
+    }
+    place->offset = p->offset;
+    if (Symbol *sym = node->sym)
+        if (const Symbol *global = FindGlobalSymbol(sym)) place->offset = SymbolAddress51(global);
+    return true;
+}
 
 uint16_t SegmentId51(uint16_t reference) { return MapSegmentRef(reference) & kIdMask; }
 

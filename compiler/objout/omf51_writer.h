@@ -7,9 +7,11 @@
 // EmitConstSegs51, EndObject51) are declared in object_output.h.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "base/records.h"
 #include "objout/omf51_records.h"
+#include "parser/segments.h"
 
 // The fixup that the next EmitFixedByte51 carries. The emitters fill it; `pending` marks it set.
 struct PendingFixup51 {
@@ -36,6 +38,15 @@ uint16_t SegmentId51(uint16_t reference);
 // The address of a symbol as the records give it: its absolute address, or its offset within its
 // segment; a function starts its own code segment (address 0).
 uint16_t SymbolAddress51(const Symbol *s);
+// The module's publics in the order of their declaration.
+std::vector<const PubNode *> PublicsInOrder51();
+// Where a public lies as the records give it: segment id (0 absolute) and offset. False for a
+// public in a segment without content, which the records leave out.
+struct PublicPlace51 {
+    uint16_t segment;
+    uint16_t offset;
+};
+bool PlaceOfPublic51(const PubNode *node, PublicPlace51 *place);
 // Completes the record in `buffer` and writes it when OBJECT is on; the buffer is reused clean.
 void FlushRecord51(omf51::RecordBuffer &buffer);
 // Empties the fixup record and begins a content record at the current segment and location.

@@ -166,6 +166,11 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
     g.parenRefused = 0;
 }
 
+void QualifyGroupSpecifier(uint8_t qualifiers) {
+    DeclaratorGroup &g = Top();
+    if (g.specifier) g.specifier->qual |= qualifiers & (kQualConst | kQualVolatile);
+}
+
 void NextDeclarator() {
     DeclaratorGroup &g = Top();
     g.head = g.specifier;
@@ -277,6 +282,15 @@ void CloseParenDeclarator() {
             (*q)->kind = TK_VOIDPTR;
     }
     g.slot = p;
+}
+
+void RetargetPointerAtSlot() {
+    DeclaratorGroup &g = Top();
+    for (TypeRec *t = g.head; t; t = t->base) {
+        if (&t->base != g.slot) continue;
+        if (t->kind == TK_VOIDPTR && t->base && t->base->kind != TK_VOID) t->kind = TK_PTR;
+        return;
+    }
 }
 
 void CheckArraySizes(TypeRec *type) {
@@ -547,8 +561,12 @@ void BeginInitialiser() {
 void AssignInitialiser(ExprNode *value) {
     Symbol *s = CurDecl;
     if (!s || !value) return;
+    // The assignment gets the checks of one (types, conversions), but its target is being
+    // defined: a const automatic object takes its initial value.
     ReadingInitialiser = false;
+    InitialisingTarget = true;
     ExprNode *assign = BinaryOp(EO_ASSIGN, NameReference(s->name, false), value);
+    InitialisingTarget = false;
     InitialiserStatement(assign, s->declLine);
     ReadingInitialiser = true;
 }

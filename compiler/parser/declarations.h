@@ -49,10 +49,15 @@ void PopModel();
 // Declarator groups.
 void BeginDeclaratorGroup(TypeRec *specifier);
 void NextDeclarator();
+// Qualifiers written after the storage class that follows a struct, enum or typedef name.
+void QualifyGroupSpecifier(uint8_t qualifiers);
 void PopDeclaratorGroup();
 TypeRec *DeclaratorHead();  // type built so far for the current declarator
 TypeRec **DeclaratorSlot(); // where the next derived type hangs
-TypeRec *GroupSpecifier();  // the group's copy of the specifier type
+// After a suffix has replaced the "void" at the slot: the pointer holding the slot, marked as a
+// void pointer when its parentheses closed over "void", points at the new type (void (*fp)(void)).
+void RetargetPointerAtSlot();
+TypeRec *GroupSpecifier(); // the group's copy of the specifier type
 Symbol *NewDeclaratorName(const char *name);
 void AddPointerDeclarator(uint8_t spaceByte);
 void AddArrayDeclarator(ExprNode *dimension);

@@ -22,7 +22,7 @@
 #include "base/work_files.h"
 #include "driver/control_scanner.h"
 
-char ExpandedLine[kAsmPrefixLength + kExpandedLineSize + 2];
+char *ExpandedLine = nullptr;
 size_t ExpandedLineLen = 0;
 bool EndOfInput = false;
 uint32_t MainLineCount = 0;
@@ -32,8 +32,6 @@ uint32_t CurFileId = 0;
 AsmBlockRec *AsmBlocks = nullptr;
 
 namespace {
-
-constexpr size_t kListingLineLimit = 65534;
 
 // One file of the include stack: the listing follows its source lines.
 struct IncludeEntry {
@@ -46,7 +44,10 @@ std::vector<IncludeEntry> IncludeStack; // entry i is include depth i + 1
 const char *MainSourceFile = nullptr;
 uint32_t NextFileId = 1;
 AsmBlockRec *LastAsmBlock = nullptr;
-char ListingLine[kListingLineLimit + 2];
+// Buffers of the current expanded line (with room for the asm prefix) and the listed line; they
+// grow to the longest line read, so a line of any length stays one line.
+std::vector<char> ExpandedBuffer;
+std::vector<char> ListingLine;
 
 enum LineKeyword { KW_LINE, KW_ERROR, KW_PRAGMA, KW_INCLUDE, KW_NONE };
 
@@ -67,18 +68,23 @@ LineKeyword FindLineKeyword(const char *text, const char *&rest) {
     return KW_NONE;
 }
 
-// Reads a line of at most `limit` characters into `buffer`, ending it in '\n' (a CR before the
-// line end belongs to it). Returns the length, 0 at the end of the file; `read` receives the
-// number of characters taken from the file.
-size_t ReadTextLine(FILE *file, char *buffer, size_t limit, size_t *read = nullptr) {
+// Reads a line into `buffer` (grown as needed, with `room` characters to spare at its end),
+// ending it in '\n' (a CR before the line end belongs to it). Returns the length, 0 at the end
+// of the file; `read` receives the number of characters taken from the file.
+size_t ReadTextLine(FILE *file, std::vector<char> &buffer, size_t room, size_t *read = nullptr) {
     size_t n = 0;
     int c = 0;
-    while (n < limit && (c = getc_unlocked(file)) != EOF) {
+    while ((c = getc_unlocked(file)) != EOF) {
+        if (n + room + 2 >= buffer.size()) buffer.resize(std::max<size_t>(256, 2 * buffer.size()));
         buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
     if (read) *read = n;
-    if (n == 0) return 0;
+    if (buffer.size() < n + room + 2) buffer.resize(n + room + 2);
+    if (n == 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
     if (buffer[n - 1] != '\n') buffer[n++] = '\n';
     if (n >= 2 && buffer[n - 2] == '\r') buffer[--n - 1] = '\n';
     buffer[n] = '\0';
@@ -99,11 +105,10 @@ void PreprocessorDiagnostic(const char *rest) {
     if (*grade == 'W') {
         if (Opt.warningLevel == 0) return;
         ++WarningCount;
-    } else if (*grade != 'M') {
-        ++ErrorCount;
     }
     ListingWrite(rest);
     std::fputs(rest, stdout);
+    if (*grade != 'W' && *grade != 'M') CountError();
 }
 
 void PragmaLine(const char *rest) {
@@ -190,13 +195,13 @@ void ListSourceUpTo() {
     // Each line is listed with its own number.
     uint16_t current = CurLine;
     while (top.listed < current) {
-        if (ReadTextLine(top.listing, ListingLine, kListingLineLimit) == 0) {
+        if (ReadTextLine(top.listing, ListingLine, 0) == 0) {
             std::fclose(top.listing);
             top.listing = nullptr;
             break;
         }
         CurLine = static_cast<uint16_t>(++top.listed);
-        ListSourceLine(ListingLine);
+        ListSourceLine(ListingLine.data());
     }
     CurLine = current;
 }
@@ -212,10 +217,10 @@ void ReadExpandedLine() {
     AsmStatementLine = false;
     for (;;) {
         size_t read = 0;
-        ExpandedLineLen = ReadTextLine(ExpandedSourceFile, ExpandedLine, kExpandedLineSize, &read);
+        ExpandedLineLen = ReadTextLine(ExpandedSourceFile, ExpandedBuffer, kAsmPrefixLength, &read);
+        ExpandedLine = ExpandedBuffer.data();
         if (ExpandedLineLen == 0) {
             EndOfInput = true;
-            ExpandedLine[0] = '\0';
             return;
         }
         if (IncludeDepth == 1) ++MainLineCount;

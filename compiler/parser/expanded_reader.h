@@ -7,10 +7,9 @@
 
 #include "base/records.h"
 
-constexpr size_t kExpandedLineSize = 65524;
 constexpr size_t kAsmPrefixLength = 6; // "__asm "
 
-extern char ExpandedLine[kAsmPrefixLength + kExpandedLineSize + 2]; // the current line, ending in '\n'
+extern char *ExpandedLine; // the current line (of any length), ending in '\n'
 extern size_t ExpandedLineLen;
 extern bool EndOfInput;
 extern uint32_t MainLineCount;     // lines read while in the main file (the SRC writer uses it)

@@ -300,6 +300,7 @@ void MakeFunctionType(Symbol *sym) {
     PendingSyscall = PendingAcc = false;
     fn->size = static_cast<uint16_t>(bytes | ((count != kVoidDescriptor && (count & kEllipsisFlag)) ? 0x8000 : 0));
     *slot = fn;
+    RetargetPointerAtSlot();
     SetDeclaratorSlot(&fn->base);
     // The parameter list is consumed: the enclosing list and model come back.
     if (ParamTop > 0) {

@@ -8,12 +8,15 @@ struct ExprNode;
 struct Symbol;
 struct TypeRec;
 int yyparse();
+void ResetSpecifierRuns(); // drops specifier keywords read ahead (a new parse starts)
 }
 
 %{
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "parser/declarations.h"
 #include "base/diagnostics.h"
@@ -32,6 +35,7 @@ int yyparse();
 
 static int yylex();
 static void yyerror(const char *message);
+static void TypeSpecifierRead();
 
 namespace {
 
@@ -251,10 +255,14 @@ decl_specs_opt
     | declaration_specifiers
     ;
 
+/* A storage class may also follow a type that is not made of keywords (struct { ... } static s;
+   T static t;), with qualifiers after it. */
 declaration_specifiers
     : storage_and_space type_specifier
     | storage_and_space { BeginDeclaratorGroup(IntType); }
     | type_specifier { PushDeclLevel(DC_ORDINARY); SetDefaultStorageClass(); }
+    | type_specifier storage_class
+    | type_specifier storage_class qualifiers { QualifyGroupSpecifier(static_cast<uint8_t>($3)); }
     ;
 
 storage_and_space
@@ -461,9 +469,9 @@ parameter
     ;
 
 parameter_specifiers
-    : REGISTER type_specifier { TypedefNameFlag = false; }
-    | REGISTER { BeginDeclaratorGroup(IntType); TypedefNameFlag = false; }
-    | type_specifier { TypedefNameFlag = false; }
+    : REGISTER type_specifier { TypeSpecifierRead(); }
+    | REGISTER { BeginDeclaratorGroup(IntType); TypeSpecifierRead(); }
+    | type_specifier { TypeSpecifierRead(); }
     ;
 
 abstract_declarator
@@ -491,7 +499,7 @@ array_part
 /* Type specifiers. */
 
 type_specifier
-    : qualified_type { BeginDeclaratorGroup($1); TypedefNameFlag = false; }
+    : qualified_type { BeginDeclaratorGroup($1); TypeSpecifierRead(); }
     ;
 
 qualified_type
@@ -509,20 +517,20 @@ qualifiers
     ;
 
 base_type
-    : int_type { $$ = $1; TypedefNameFlag = false; }
-    | unsigned_type { $$ = $1; TypedefNameFlag = false; }
-    | char_type { $$ = $1; TypedefNameFlag = false; }
-    | float_type { $$ = $1; TypedefNameFlag = false; }
-    | VOID { $$ = VoidType; TypedefNameFlag = false; }
-    | BIT { $$ = BitType; TypedefNameFlag = false; }
+    : int_type { $$ = $1; TypeSpecifierRead(); }
+    | unsigned_type { $$ = $1; TypeSpecifierRead(); }
+    | char_type { $$ = $1; TypeSpecifierRead(); }
+    | float_type { $$ = $1; TypeSpecifierRead(); }
+    | VOID { $$ = VoidType; TypeSpecifierRead(); }
+    | BIT { $$ = BitType; TypeSpecifierRead(); }
     | TYPEDEF_NAME {
           $$ = $1;
           if ($1 && $1->typedefSym) $1->typedefSym->Set(SU_REFERENCED);
           if (IsArrayType($1)) PendingQual |= kArrayTypedefMark;
-          TypedefNameFlag = false;
+          TypeSpecifierRead();
       }
-    | struct_specifier { $$ = $1; TypedefNameFlag = false; }
-    | enum_specifier { $$ = $1; TypedefNameFlag = false; }
+    | struct_specifier { $$ = $1; TypeSpecifierRead(); }
+    | enum_specifier { $$ = $1; TypeSpecifierRead(); }
     ;
 
 float_type
@@ -540,7 +548,7 @@ char_type
 
 opt_int
     : %empty
-    | INT { TypedefNameFlag = false; }
+    | INT { TypeSpecifierRead(); }
     ;
 
 int_type
@@ -571,8 +579,8 @@ struct_specifier
     ;
 
 struct_keyword
-    : STRUCT { SaveDecl(); TagKind = TK_STRUCT; TypedefNameFlag = false; $$ = TK_STRUCT; }
-    | UNION { SaveDecl(); TagKind = TK_UNION; TypedefNameFlag = false; $$ = TK_UNION; }
+    : STRUCT { SaveDecl(); TagKind = TK_STRUCT; TypeSpecifierRead(); $$ = TK_STRUCT; }
+    | UNION { SaveDecl(); TagKind = TK_UNION; TypeSpecifierRead(); $$ = TK_UNION; }
     ;
 
 struct_body
@@ -626,7 +634,7 @@ member_declarator
     ;
 
 enum_specifier
-    : ENUM { SaveDecl(); TypedefNameFlag = false; } enum_body { $$ = $3; RestoreDecl(); }
+    : ENUM { SaveDecl(); TypeSpecifierRead(); } enum_body { $$ = $3; RestoreDecl(); }
     ;
 
 enum_body
@@ -957,16 +965,94 @@ primary_expression
 
 %%
 
-static int yylex() {
-    int token = NextToken();
+namespace {
+
+// Declaration specifiers may be written in any order C89 allows (int static, const static char,
+// char unsigned, int long). A run of specifier keywords reaches the grammar in the order its
+// rules are written for: storage class, qualifiers, signedness, size, base type; keywords of one
+// rank keep their order, so every form accepted in the written order keeps its meaning.
+int SpecifierRank(int token) {
     switch (token) {
-    case CONSTANT: yylval.expr = TokenValue.expr; break;
-    case STRING: yylval.name = TokenValue.string; break;
-    case IDENTIFIER: yylval.name = TokenValue.name; break;
-    case TYPEDEF_NAME: yylval.type = TokenValue.type; break;
+    case AUTO: case EXTERN: case REGISTER: case STATIC: case TYPEDEF: case ALIEN: return 1;
+    case CONST: case VOLATILE: return 2;
+    case SIGNED: case UNSIGNED: return 3;
+    case SHORT: case LONG: return 4;
+    case CHAR: case INT: case FLOAT: case DOUBLE: return 5;
+    default: return 0;
+    }
+}
+
+// A token read ahead, with what the diagnostics show for it.
+struct HeldToken {
+    int token;
+    YYSTYPE value;
+    uint16_t line;
+    std::string text;
+};
+
+// Tokens of a specifier run in delivery order, and the next one to deliver.
+std::vector<HeldToken> Held;
+size_t HeldNext = 0;
+
+HeldToken ReadToken() {
+    HeldToken t{NextToken(), YYSTYPE{}, 0, {}};
+    switch (t.token) {
+    case CONSTANT: t.value.expr = TokenValue.expr; break;
+    case STRING: t.value.name = TokenValue.string; break;
+    case IDENTIFIER: t.value.name = TokenValue.name; break;
+    case TYPEDEF_NAME: t.value.type = TokenValue.type; break;
     default: break;
     }
-    return token;
+    t.line = TokenLine;
+    return t;
+}
+
+// Reads a run of specifier keywords and the token after it, and orders the run.
+void HoldSpecifierRun(HeldToken first) {
+    Held.clear();
+    HeldNext = 0;
+    first.text = TokenText;
+    Held.push_back(first);
+    for (;;) {
+        HeldToken t = ReadToken();
+        t.text = TokenText;
+        Held.push_back(t);
+        if (SpecifierRank(t.token) == 0) break;
+    }
+    std::stable_sort(Held.begin(), Held.end() - 1, [](const HeldToken &a, const HeldToken &b) {
+        return SpecifierRank(a.token) < SpecifierRank(b.token);
+    });
+}
+
+} // namespace
+
+static int yylex() {
+    if (HeldNext == Held.size()) {
+        HeldToken t = ReadToken();
+        if (SpecifierRank(t.token) == 0) {
+            yylval = t.value;
+            return t.token;
+        }
+        HoldSpecifierRun(t);
+    }
+    const HeldToken &t = Held[HeldNext++];
+    yylval = t.value;
+    TokenLine = t.line;
+    std::snprintf(TokenText, sizeof TokenText, "%s", t.text.c_str());
+    return t.token;
+}
+
+void ResetSpecifierRuns() {
+    Held.clear();
+    HeldNext = 0;
+}
+
+// A type specifier is complete: an identifier read next declares a name and does not use a
+// typedef name. When the parser has already read the next token to get here, the lexer has
+// decided that token, and the flag already follows it (a ';' or ',' read ahead has set it for
+// the token after); clearing it then would misread a typedef name after the lookahead.
+static void TypeSpecifierRead() {
+    if (yychar == YYEMPTY) TypedefNameFlag = false;
 }
 
 static void yyerror(const char *) {

@@ -28,6 +28,10 @@ const char *AsmText = "";
 
 namespace {
 
+// The name just after "struct", "union" or "enum" is a tag: it never reads as a typedef name, and
+// an identifier after it declares a name (struct S x; with x a typedef name outside).
+bool TagNameNext = false;
+
 struct KeywordEntry {
     KeywordEntry *next;
     const char *text;
@@ -449,9 +453,17 @@ int StringLiteral() {
     return TOK_STRING;
 }
 
-int Name() {
+// Whether only blanks stand before `pos` on the current line.
+bool FirstOnLine(size_t pos) {
+    for (size_t i = 0; i < pos && i < Len; ++i)
+        if (ExpandedLine[i] != ' ' && ExpandedLine[i] != '\t') return false;
+    return true;
+}
+
+int Name(bool tagName) {
     char name[kMaxNameLength + 1];
     size_t n = 0;
+    const size_t start = Pos - 1; // where the name begins on the current line
     TokenLine = CurLine;
     while (IsNameChar(Cur)) {
         if (n < kMaxNameLength) name[n++] = static_cast<char>(Cur);
@@ -460,6 +472,12 @@ int Name() {
     name[n] = '\0';
     TextSet(name);
     int keyword = LookupKeyword(name, n);
+    if (keyword == TOK_ASM && !(InFunctionBody && FirstOnLine(start))) {
+        // An __asm line is a statement of its own line in a function body; elsewhere the word
+        // would swallow the C text after it.
+        ReportError(141, "syntax error near '__asm'");
+        return NextToken();
+    }
     if (keyword == TOK_ASM) {
         // The rest of the line is assembler text and is not tokenised.
         std::string rest;
@@ -473,20 +491,21 @@ int Name() {
         return TOK_ASM;
     }
     if (keyword) {
+        TagNameNext = keyword == TOK_STRUCT || keyword == TOK_UNION || keyword == TOK_ENUM;
         // After a type keyword a typedef name is declared anew, not used as a type.
         if ((keyword >= 282 && keyword <= 293) || keyword == 318) TypedefNameFlag = false;
         return keyword;
     }
     const char *interned = InternName(name, n);
     Symbol *s = LookupName(interned, kFindOrdinary);
-    if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag) {
+    if (s && s->sclass == SC_TYPEDEF && TypedefNameFlag && !tagName) {
         if (Opt.browse) BrowseTypedef(s, CurLine, false);
         TokenValue.type = s->type;
         TypedefNameFlag = false;
         return TOK_TYPEDEF_NAME;
     }
     TokenValue.name = interned;
-    TypedefNameFlag = true;
+    TypedefNameFlag = !tagName;
     return TOK_IDENTIFIER;
 }
 
@@ -544,8 +563,10 @@ int NextToken() {
             return 0;
         }
         int c = Cur;
+        bool tagName = TagNameNext;
+        TagNameNext = false;
         if (IsDigit(c)) return Number();
-        if (IsNameChar(c)) return Name();
+        if (IsNameChar(c)) return Name(tagName);
         switch (c) {
         case '"': return StringLiteral();
         case '\'': return CharConstant();
@@ -605,6 +626,7 @@ void ResetLexer() {
     Cur = ' ';
     FirstToken = true;
     TypedefNameFlag = true;
+    TagNameNext = false;
     StatementLatch = false;
     TokenLine = 0;
     TokenText[0] = '\0';

@@ -28,6 +28,7 @@ void ResetParser() {
     ResetStatementStack();
     ResetCallStack();
     ResetLexer();
+    ResetSpecifierRuns();
     ResetSegments();
     ResetFunctionEntry();
     ResetInitialisers();

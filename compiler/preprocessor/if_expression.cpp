@@ -16,6 +16,10 @@ enum Op : int { OP_NONE = 0, OP_LE = 256, OP_GE, OP_EQ, OP_NE, OP_SHL, OP_SHR, O
 
 enum TokenKind { TK_NUMBER, TK_NAME, TK_OP, TK_END, TK_BAD };
 
+// Nested parentheses, conditionals and unary operators are parsed by recursion; deeper nesting
+// than this is refused as an invalid expression instead of exhausting the stack.
+constexpr int kMaxIfNesting = 256;
+
 class IfParser {
   public:
     explicit IfParser(const std::string &text) : s_(text) { Next(); }
@@ -40,6 +44,7 @@ class IfParser {
     bool failed_ = false;
     bool quiet_ = false;  // no warnings after a "defined"
     int unevaluated_ = 0; // inside the operand that && || ?: do not evaluate
+    int nesting_ = 0;     // open recursive parses (Nested)
 
     Value Fail() {
         failed_ = true;
@@ -191,7 +196,20 @@ class IfParser {
 
     bool IsOp(int op) const { return kind_ == TK_OP && op_ == op; }
 
+    // Runs one recursive parse step within the nesting limit.
+    template <typename Step> Value Nested(Step step) {
+        if (nesting_ == kMaxIfNesting) return Fail();
+        ++nesting_;
+        Value v = step();
+        --nesting_;
+        return v;
+    }
+
     Value Conditional() {
+        return Nested([this] { return ConditionalBody(); });
+    }
+
+    Value ConditionalBody() {
         Value cond = LogicalOr();
         if (!IsOp('?')) return cond;
         Next();
@@ -307,7 +325,7 @@ class IfParser {
         if (kind_ == TK_OP && (op_ == '+' || op_ == '-' || op_ == '!' || op_ == '~')) {
             int op = op_;
             Next();
-            Value v = Unary();
+            Value v = Nested([this] { return Unary(); });
             uint32_t x = static_cast<uint32_t>(v.v);
             switch (op) {
             case '-': return {static_cast<int32_t>(0u - x), v.u};

@@ -190,9 +190,10 @@ class ExpansionBuffer {
     }
     void Add(const std::string &s) { Add(s.data(), s.size()); }
     std::string &Text() { return text_; }
+    // Ends the run: an expansion text passed kExpansionLimit.
+    [[noreturn]] static void Overflow();
 
   private:
-    [[noreturn]] static void Overflow();
     std::string text_;
 };
 

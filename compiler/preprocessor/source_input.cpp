@@ -34,8 +34,7 @@ bool PluginActive = false;
 namespace {
 
 constexpr size_t kLineBufferSize = 65536;
-constexpr int kPluginLineLimit = 65534;  // bytes a plug-in line may take, terminator included
-constexpr size_t kDiskLineLimit = 65533; // characters of one chunk of a long line
+constexpr int kPluginLineLimit = 65534; // bytes a plug-in line may take, terminator included
 constexpr size_t kOutputBufferSize = 0x4000;
 constexpr size_t kQueuedWarningLimit = 8;
 constexpr size_t kMessageLineSize = 1024;
@@ -49,8 +48,9 @@ char *OutBuffer = nullptr;
 size_t OutFill = 0;
 bool AnyOutput = false;
 std::vector<std::string> MessageQueue;
+size_t ExpansionTextRead = 0; // text the current macro use of the file text has pushed
 
-// Reads the next physical line (or chunk of a longer one) of a file into its line buffer.
+// Reads the next physical line of a file into its line buffer.
 bool ReadSourceLine(InputFrame &f) {
     char *b = f.lineBuffer.data();
     size_t n = 0;
@@ -64,21 +64,18 @@ bool ReadSourceLine(InputFrame &f) {
             if (n == 0) b[n++] = '\n';
         }
     } else {
+        // A line of any length stays one line: the buffer grows to hold it.
         int c = 0;
-        while (n < kDiskLineLimit && (c = getc_unlocked(f.stream)) != EOF) {
+        while ((c = getc_unlocked(f.stream)) != EOF) {
+            if (n + 2 >= f.lineBuffer.size()) {
+                f.lineBuffer.resize(2 * f.lineBuffer.size());
+                b = f.lineBuffer.data();
+            }
             if (c == '\n') {
                 b[n++] = '\n';
                 break;
             }
             b[n++] = c == 0 ? ' ' : static_cast<char>(c);
-        }
-        // A CR cut off from its LF at a chunk boundary still belongs to the line end.
-        if (n == kDiskLineLimit && b[n - 1] == '\r') {
-            c = getc_unlocked(f.stream);
-            if (c == '\n')
-                b[n - 1] = '\n';
-            else if (c != EOF)
-                ungetc(c, f.stream);
         }
     }
     if (n == 0) {
@@ -249,6 +246,11 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
 
 void PushMacroFrame(MacroRec *macro, std::string &&text) {
     if (FrameCount >= kMaxFrames) ReportFatal(nullptr, SE_MACROS_NESTED, FT_SOURCE);
+    // One macro use in the file text reads at most kExpansionLimit characters, its rescans and
+    // nested expansions included: doubling macros (E1 as E0 E0, ... E30) would run for hours.
+    if (FrameCount == FileTop) ExpansionTextRead = 0;
+    ExpansionTextRead += text.size();
+    if (ExpansionTextRead > kExpansionLimit) ExpansionBuffer::Overflow();
     SavePendingChar();
     InputFrame &f = Frames[++FrameCount];
     f.isMacro = true;

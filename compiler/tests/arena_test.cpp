@@ -76,6 +76,28 @@ TEST(InternName, PrefixIsNotTheSameName) {
     EXPECT_STREQ(ab, "ab");
 }
 
+// A longer name of the same bucket is compared with a stored name that ends its arena block:
+// nothing past the stored name may be read (the sanitizer build reports such a read).
+TEST(InternName, LongerNameBesideOneEndingItsBlock) {
+    for (size_t room = 16; room < 64; ++room) {
+        char name[] = "qqqq?";
+        name[4] = static_cast<char>('a' + room);
+        char longer[] = "aaaaaa?";
+        longer[6] = static_cast<char>(NameHash(name, 5) - NameHash("aaaaaa", 6));
+        ArenaAlloc(kArenaBlockData, POOL_NAMES);
+        ArenaAlloc(kArenaBlockData - room, POOL_NAMES);
+        const char *stored = InternName(name, 5);
+        if (ArenaTailUsed(POOL_NAMES) != ArenaTailCapacity(POOL_NAMES)) continue;
+        ASSERT_EQ(NameHash(name, 5), NameHash(longer, 7));
+        const char *other = InternName(longer, 7);
+        EXPECT_NE(stored, other);
+        EXPECT_STREQ(other, longer);
+        EXPECT_EQ(InternName(name, 5), stored);
+        return;
+    }
+    FAIL() << "no name ended its block";
+}
+
 TEST(NewRecords, TypeAndSymbolConstructorsSetTheirFields) {
     CurLine = 42;
     Symbol *s = NewSymbol();

@@ -66,6 +66,7 @@ const RuleCase kRules[] = {
     {"ObjectThenFunction", "int v;\nint v(void);\n", "C231@2"},
     {"TypedefTwice", "typedef int T;\ntypedef int T;\n", "C231@2"},
     {"TypedefNameRedeclared", "typedef int T;\nT x;\nint T;\n", "C231@3"},
+    {"TypedefAfterEmptyDeclaration", "typedef int T;\nint;\nT g;\nvoid f(void) {\n int;\n T x;\n x = 1;\n}\n", ""},
     {"TypedefShadowedInBlock", "typedef int T;\nvoid f(void) { int T; T = 1; }\n", ""},
     {"ParameterTypeDiffers", "int f(int a);\nint f(char a) { return a; }\n", "W235@2"},
     {"VoidListThenDefinition", "int f(void);\nint f(int a) { return a; }\n", "C236@2"},
@@ -263,6 +264,67 @@ TEST(ParserLimits, StateStackOverflowIsFatal) {
     EXPECT_EXIT(ParseText(deep), testing::ExitedWithCode(3), "");
     std::string fine = "int x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";\n";
     EXPECT_EQ(ParseText(fine).errors(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Storage class, kinds, sizes and qualifiers of a symbol's type chain.
+std::string Describe(const Symbol *s) {
+    if (!s) return "absent";
+    std::string d = "class " + std::to_string(s->sclass);
+    for (const TypeRec *t = s->type; t; t = t->base)
+        d += " / kind " + std::to_string(t->kind) + " size " + std::to_string(t->size) + " qual " +
+             std::to_string(t->qual);
+    return d;
+}
+
+struct OrderCase {
+    const char *written;
+    const char *printed; // the same declaration in the order of the grammar as printed
+};
+
+class SpecifierOrder : public testing::TestWithParam<OrderCase> {};
+
+// C89 lets declaration specifiers stand in any order; each order means what the printed one does.
+TEST_P(SpecifierOrder, AnyOrderMeansThePrintedOne) {
+    ParseResult printed = ParseText(GetParam().printed);
+    ASSERT_EQ(printed.Summary(), "") << printed.output;
+    const std::string expected = Describe(Global("x"));
+    ParseResult written = ParseText(GetParam().written);
+    EXPECT_EQ(written.Summary(), "") << written.output;
+    EXPECT_EQ(Describe(Global("x")), expected) << GetParam().written;
+}
+
+const OrderCase kOrders[] = {
+    {"int static x;", "static int x;"},
+    {"const static char x[] = \"ab\";", "static const char x[] = \"ab\";"},
+    {"volatile static int x;", "static volatile int x;"},
+    {"char unsigned x;", "unsigned char x;"},
+    {"char signed x;", "signed char x;"},
+    {"int long x;", "long int x;"},
+    {"int unsigned long x;", "unsigned long int x;"},
+    {"int short unsigned x;", "unsigned short x;"},
+    {"double long x;", "long double x;"},
+    {"int const long x;", "const long x;"},
+    {"unsigned static const char x;", "static const unsigned char x;"},
+    {"int extern x;", "extern int x;"},
+    {"int typedef x;", "typedef int x;"},
+    {"struct S { int m; } static x;", "static struct S { int m; } x;"},
+    {"struct S { int m; } volatile static const x;", "static const volatile struct S { int m; } x;"},
+    {"enum E { A } static x;", "static enum E { A } x;"},
+    {"typedef long T;\nT static const x;", "typedef long T;\nstatic const T x;"},
+    {"void static x(void) { }", "static void x(void) { }"},
+    {"struct { int m; } static x;", "static struct { int m; } x;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, SpecifierOrder, testing::ValuesIn(kOrders));
+
+TEST(SpecifierOrderInBlocks, LocalsAndParametersTakeAnyOrder) {
+    ParseResult r = ParseText("int f(int register a, char unsigned b) {\n int static s;\n long unsigned const"
+                              " u = 1;\n s = a + b;\n return s + (int)u + (int)sizeof(char unsigned);\n}\n");
+    EXPECT_EQ(r.Summary(), "") << r.output;
 }
 
 } // namespace

@@ -65,6 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1 +", 0, 308}, Case{"1 = 1", 0, 308}, Case{"(1", 0, 308}, Case{"1 ? 2", 0, 308}, Case{"", 0, 308},
         Case{"1 @ 1", 0, 308}));
 
+// Nesting is bounded: a deep but sane expression evaluates, a runaway one is an invalid
+// expression and not a stack overflow.
+TEST(IfExpressionNesting, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    ResetPreprocessor();
+    InitPreprocessor();
+    size_t stop = 0;
+    EXPECT_EQ(EvalIfCondition(std::string(100, '(') + "1" + std::string(100, ')'), &stop), 1);
+    EXPECT_EQ(EvalIfCondition(std::string(100, '-') + "1 == 1", &stop), 1);
+    EXPECT_TRUE(QueuedMessages().empty());
+    std::string conditionals;
+    for (int i = 0; i < 5000; ++i) conditionals += "1?";
+    conditionals += "1";
+    for (int i = 0; i < 5000; ++i) conditionals += ":0";
+    for (const std::string &text :
+         {std::string(5000, '(') + "1" + std::string(5000, ')'), std::string(50000, '!') + "0", conditionals}) {
+        ResetPreprocessor();
+        InitPreprocessor();
+        EXPECT_EQ(EvalIfCondition(text, &stop), 0);
+        ASSERT_EQ(QueuedMessages().size(), 1u);
+        EXPECT_NE(QueuedMessages()[0].find(" C308"), std::string::npos) << QueuedMessages()[0];
+    }
+    ResetPreprocessor();
+}
+
 TEST(IfExpressionStop, ExpressionEndingBeforeTheTextReportsWhere) {
     ResetPreprocessor();
     InitPreprocessor();

@@ -18,15 +18,8 @@ PendingOutput Pending[kOutputKinds];
 } // namespace
 
 int BeginOutput(OutputKind kind, const std::string &finalName) {
-    std::string temp;
-    int fd = platform::CreateTemporaryBeside(finalName, temp);
+    int fd = platform::CreateTemporaryBeside(finalName, Pending[kind].tempName, kPathRoom);
     if (fd < 0) return -1;
-    if (temp.size() >= kPathRoom) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return -1;
-    }
-    std::memcpy(Pending[kind].tempName, temp.c_str(), temp.size() + 1);
     Pending[kind].finalName = finalName;
     return fd;
 }

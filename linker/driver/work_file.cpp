@@ -26,15 +26,12 @@ std::string WorkFileFolder() {
 
 void OpenWorkFile() {
     std::string folder = WorkFileFolder();
-    std::string name = platform::CreateUniqueFile(folder, "__FENNIC_");
     MsgContext.ioError = kIoCannotCreate;
     MsgContext.currentName = folder;
-    if (name.size() >= kPathRoom) ::unlink(name.c_str());
-    if (name.empty() || name.size() >= kPathRoom) FatalError(kFatalWorkFileIo);
-    std::memcpy(WorkFileName, name.c_str(), name.size() + 1);
+    if (!platform::CreateUniqueFile(folder, "__FENNIC_", WorkFileName, kPathRoom)) FatalError(kFatalWorkFileIo);
     WorkFd = ::open(WorkFileName, O_RDWR);
     if (WorkFd < 0) {
-        MsgContext.currentName = name;
+        MsgContext.currentName = WorkFileName;
         FatalError(kFatalWorkFileIo);
     }
 }

@@ -108,10 +108,149 @@ const FixtureCase kFixtureCases[] = {
     {"debug_scopes", "DEBUG"},
     {"reg_masks", "AMAKE REGFILE(t.reg)"},
     {"source_name", "DEBUG OBJECTEXTEND"},
+    {"debug_publics", "DEBUGPUBLICS"},
+    {"debug_statics", "DEBUG"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Debug information as the dumper shows it, against dumps written by hand.
+// ---------------------------------------------------------------------------------------------
+std::vector<std::string> Lines(const std::string &text, bool dropComments) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (dropComments && !line.empty() && line[0] == '#') continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// omfdump's lines without their record offsets.
+std::vector<std::string> DumpLines(const std::string &module) {
+    testsupport::ToolRun dump;
+    dump.program = OMFDUMP_BINARY;
+    dump.args = {module};
+    testsupport::ToolResult result = testsupport::RunTool(dump);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> lines = Lines(result.output, false);
+    for (std::string &line : lines)
+        if (line.size() > 8 && line[6] == ':' && line[7] == ' ') line.erase(0, 8);
+    return lines;
+}
+
+class ObjectDump : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(ObjectDump, MatchesTheExpectedDump) {
+    const FixtureCase &c = GetParam();
+    testsupport::TempDir dir;
+    const std::string base = kFixtures + "/" + c.name;
+    dir.Write("t.c", ReadAll(base + ".c"));
+    std::vector<std::string> args = {"t.c", "NOPRINT", "ORDER", "NOAMAKE"};
+    std::istringstream controls(c.controls);
+    for (std::string control; controls >> control;) args.push_back(control);
+    Compiled out = Compile(dir, args);
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    ASSERT_TRUE(out.exists);
+    EXPECT_EQ(DumpLines(dir.File("t.OBJ")), Lines(ReadAll(base + ".dump"), true));
+}
+
+const FixtureCase kDumpCases[] = {
+    {"debug_types", "DEBUG OBJECTEXTEND"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
+                         [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// The type index of the first item of the first debug-items record behind record `from`.
+uint16_t FirstItemTypeIndex(const std::vector<Record> &records, size_t from) {
+    for (size_t i = from; i < records.size(); ++i) {
+        if (records[i].type != 0x23) continue;
+        const std::vector<uint8_t> &c = records[i].content;
+        const size_t at = 1 + 2 + 1 + 2; // kind, segment, memory type, offset
+        return c.at(at) == 0x1F ? static_cast<uint16_t>(c.at(at + 1) << 8 | c.at(at + 2)) : c.at(at);
+    }
+    ADD_FAILURE() << "no debug items behind record " << from;
+    return 0;
+}
+
+TEST(ObjectDebugLimits, TypesPast4096RememberedAreDescribedAgain) {
+    testsupport::TempDir dir;
+    // 2048 pointers to arrays of different lengths: an array and a pointer descriptor each fill
+    // the 4096 remembered types. A pointer of a type described before still takes its index; a
+    // type first described after that gets a new descriptor on every use.
+    std::string source;
+    for (int n = 1; n <= 2048; ++n) source += "char (*p" + std::to_string(n) + ")[" + std::to_string(n) + "];\n";
+    source += "char (*again)[1];\nchar late1[3000];\nchar late2[3000];\n";
+    dir.Write("t.c", source);
+    Compiled out = Compile(dir, {"t.c", "LARGE", "DEBUG", "OBJECTEXTEND", "NOAMAKE", "NOPRINT", "ORDER"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<std::string> dump = DumpLines(dir.File("t.OBJ"));
+    std::vector<std::string> items;
+    int arrays = 0;
+    for (const std::string &line : dump) {
+        if (line.rfind("  ARRAY ", 0) == 0) ++arrays;
+        if (line.find(" name=\"again\"") != std::string::npos || line.find(" name=\"late") != std::string::npos ||
+            line.find(" name=\"p1\"") != std::string::npos)
+            items.push_back(line.substr(line.find("tidx=")));
+    }
+    EXPECT_EQ(arrays, 2048 + 2);
+    // p1: array 32, pointer 33; 4096 descriptors later the late arrays are 4128 and 4129.
+    const std::vector<std::string> want = {"tidx=33 name=\"p1\"", "tidx=33 name=\"again\"", "tidx=4128 name=\"late1\"",
+                                           "tidx=4129 name=\"late2\""};
+    EXPECT_EQ(items, want);
+}
+
+// A structure with one member of a 200-character name: member list 7 + 200 bytes, structure 5.
+std::string LongMemberStructs(int count, const std::string &prefix) {
+    std::string source;
+    for (int i = 0; i < count; ++i)
+        source += "struct { char m" + std::to_string(1000 + i) + std::string(195, 'x') + "; } " + prefix +
+                  std::to_string(i) + ";\n";
+    return source;
+}
+
+TEST(ObjectDebugLimits, TypeDefinitionsPastTheLimitStartANewRecordAndNumbering) {
+    testsupport::TempDir dir;
+    const int count = 320;
+    dir.Write("t.c", LongMemberStructs(count, "v"));
+    Compiled out = Compile(dir, {"t.c", "LARGE", "DEBUG", "OBJECTEXTEND", "NOAMAKE", "NOPRINT", "ORDER"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    std::vector<Record> records;
+    ASSERT_TRUE(ReadRecords(out.module, &records));
+    std::vector<size_t> typeRecords;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].type == 0x20) typeRecords.push_back(i);
+    ASSERT_EQ(typeRecords.size(), 2u);
+    // Per structure 212 bytes, 2 more once its member list's index needs the escaped form.
+    auto length = [](size_t structs) {
+        size_t bytes = 0;
+        for (size_t k = 0; k < structs; ++k) bytes += 212 + (0x20 + 2 * k > 0xFF ? 2 : 0);
+        return bytes;
+    };
+    size_t first = 0;
+    while (length(first) <= 65023) ++first; // the structure whose descriptors pass 65023
+    EXPECT_EQ(records[typeRecords[0]].content.size(), length(first));
+    EXPECT_EQ(records[typeRecords[1]].content.size(), length(count - first));
+    // Each record's items name the descriptors of the record just before them.
+    EXPECT_EQ(FirstItemTypeIndex(records, typeRecords[0]), 0x21);
+    EXPECT_EQ(FirstItemTypeIndex(records, typeRecords[1]), 0x21);
+}
+
+TEST(ObjectDebugLimits, OneTypeTooLargeForARecordEndsTheRunWithoutAModule) {
+    testsupport::TempDir dir;
+    std::string members;
+    for (int i = 0; i < 330; ++i) members += "  char m" + std::to_string(1000 + i) + std::string(195, 'x') + ";\n";
+    dir.Write("t.c", "struct {\n" + members + "} big;\n");
+    Compiled out = Compile(dir, {"t.c", "LARGE", "DEBUG", "OBJECTEXTEND", "NOAMAKE", "NOPRINT"});
+    EXPECT_EQ(out.result.exitCode, 3);
+    EXPECT_NE(out.result.output.find("GENOMF FATAL-ERROR: TYPE-RECORD TOO LARGE (65023)\n"), std::string::npos)
+        << out.result.output;
+    EXPECT_FALSE(out.exists);
+    EXPECT_EQ(dir.List().size(), 1u) << "only the source is left";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Make information, long names and records split at the content limit.

@@ -153,4 +153,73 @@ TEST_F(Omf51Writer, InterruptVectorIsAnAbsoluteCodeSegmentOfTheJumpsSize) {
 )"));
 }
 
+// A symbol of a scope chain, in this module's data segment `segment`.
+Symbol ScopeSymbol(const char *name, uint8_t sclass, uint8_t level, TypeRec *type, uint16_t segment, uint16_t offset) {
+    Symbol s{};
+    s.name = name;
+    s.sclass = sclass;
+    s.level = level;
+    s.type = type;
+    s.mspace = segment ? MS_DATA : MS_CODE;
+    s.segRef = segment ? static_cast<uint16_t>(segment | kSegRefBit) : 0;
+    s.offset = offset;
+    return s;
+}
+
+TEST_F(Omf51Writer, ScopeItemsAreLocalsUpToTheNextScopeLevel) {
+    Opt.debug = 1;
+    Opt.plainObject = 0; // OBJECTEXTEND: type indexes, names as declared
+    const uint16_t data = NewSegment(SLOT_DATA, false, "?DT?F?U");
+    SegmentTable[data]->size = 4;
+    NumberSegments();
+    TypeRec charType{}, intType{};
+    charType.kind = TK_CHAR;
+    charType.size = 1;
+    intType.kind = TK_INT;
+    intType.size = 2;
+    Symbol a = ScopeSymbol("a", SC_PARAM, 1, &charType, data, 0);
+    Symbol x = ScopeSymbol("x", SC_AUTO, 1, &intType, data, 1);
+    Symbol label = ScopeSymbol("done", SC_LABEL, 1, nullptr, 0, 0x20);
+    Symbol inner = ScopeSymbol("y", SC_AUTO, 2, &intType, data, 3);
+    a.next = &x;
+    x.next = &label;
+    label.next = &inner;
+    WriteDebugSymbols51(&a);
+    EXPECT_EQ(Finish(), Expected(R"(
+# Parameter, automatic and label: kind 0; a label has no type (10); the inner block's y is not
+# of this scope.
+23  00  0100 02 0000 02 01 "a"  0100 02 0100 04 01 "x"  0000 00 2000 0A 04 "done"
+10  03 01 "U"
+)"));
+}
+
+TEST_F(Omf51Writer, EachItemsRecordFollowsTheTypeDefinitionsItsIndexesNumber) {
+    Opt.debug = 1;
+    Opt.plainObject = 0;
+    const uint16_t data = NewSegment(SLOT_DATA, false, "?DT?U");
+    SegmentTable[data]->size = 9;
+    NumberSegments();
+    TypeRec charType{}, pointer{};
+    charType.kind = TK_CHAR;
+    charType.size = 1;
+    pointer.kind = TK_PTR;
+    pointer.size = 3;
+    pointer.base = &charType;
+    Symbol p1 = ScopeSymbol("p1", SC_STATIC, 0, &pointer, data, 0);
+    Symbol p2 = ScopeSymbol("p2", SC_STATIC, 0, &pointer, data, 3);
+    Symbol p3 = ScopeSymbol("p3", SC_PUBLIC, 0, &pointer, data, 6);
+    p1.next = &p2;
+    p2.next = &p3;
+    WriteDebugSymbols51(&p1);
+    EXPECT_EQ(Finish(), Expected(R"(
+# One pointer descriptor (0x20) for p1 and p2; p3 opens a public record, and its descriptor,
+# written again, takes 0x20 of the next type definitions record.
+20  28 01 03 00 01 00 00 00 02
+23  00  0100 02 0000 20 02 "p1"  0100 02 0300 20 02 "p2"
+20  28 01 03 00 01 00 00 00 02
+23  01  0100 02 0600 20 02 "p3"
+10  03 01 "U"
+)"));
+}
+
 } // namespace

@@ -107,4 +107,47 @@ TEST(DiagnosticCases, NinthWarningOfALineIsDroppedButErrorsNeverAre) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// Macros that double at each level: E<n> expands to 2^n copies of E0.
+std::string DoublingMacros(const std::string &e0, int levels) {
+    std::string text = "#define E0 " + e0 + "\n";
+    for (int i = 1; i <= levels; ++i)
+        text += "#define E" + std::to_string(i) + " E" + std::to_string(i - 1) + " E" + std::to_string(i - 1) + "\n";
+    return text;
+}
+
+// A flood of errors (4096 names where one initialiser stands) ends the run at the 101st error
+// instead of printing them all.
+TEST(DiagnosticCases, RunEndsAfterAHundredErrors) {
+    FixtureFolder folder;
+    WriteFile(folder.File("flood.c"), DoublingMacros("x", 12) + "int y = E12;\nint z;\n");
+    TamskRun run = folder.Run({"flood.c"});
+    std::vector<std::string> lines = DiagnosticLines(run.console);
+    ASSERT_EQ(lines.size(), 101u) << run.console.substr(0, 2000);
+    EXPECT_EQ(lines.back(), "*** ERROR C141 IN LINE 14 OF flood.c: syntax error near 'x'");
+    EXPECT_NE(run.console.find("  ERROR:    (LINE 14), MORE THAN 100 ERRORS IN SOURCE-FILE\nTAMSK TERMINATED.\n"),
+              std::string::npos)
+        << run.console.substr(run.console.size() - 500);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(FileExists(folder.File("flood.LST")));
+}
+
+// One macro use reads at most 200,000 characters of expansion text, nested rescans included:
+// 2^30 copies would take hours. A large table expansion stays well inside.
+TEST(DiagnosticCases, ExpansionTextIsBounded) {
+    FixtureFolder folder;
+    WriteFile(folder.File("double.c"), DoublingMacros("", 30) + "E30\n");
+    TamskRun run = folder.Run({"double.c", "NOPRINT"});
+    EXPECT_NE(run.console.find("  ACTION:  PREPROCESSING INPUT FILE\n  ERROR:   EXPANSION BUFFER OVERFLOW\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.exitCode, 3);
+
+    std::string table = "#define X(n) n,\n#define TABLE";
+    for (int i = 0; i < 3000; ++i) table += " X(" + std::to_string(i) + ")";
+    WriteFile(folder.File("table.c"), table + "\nint code t[] = { TABLE 0 };\n");
+    run = folder.Run({"table.c", "NOPRINT"});
+    EXPECT_TRUE(DiagnosticLines(run.console).empty()) << run.console.substr(0, 2000);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 } // namespace

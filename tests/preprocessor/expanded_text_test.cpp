@@ -51,14 +51,27 @@ TEST(ExpandedTextCases, FileWithoutFinalLineBreakGetsOne) {
     EXPECT_EQ(ReadFile(folder.File("nolf.I")), "\n#line 1 \"nolf.c\" /0\n int a;\n");
 }
 
-TEST(ExpandedTextCases, LineLongerThanTheLineBufferArrivesAsSeveralLines) {
+// A line of any length stays one line: nothing is cut, and the lines after it keep their numbers.
+TEST(ExpandedTextCases, LongLineStaysOneLine) {
     FixtureFolder folder;
     std::string longLine(65533 + 10, '1');
-    WriteFile(folder.File("long.c"), longLine + "\nint after = __LINE__;\n");
+    WriteFile(folder.File("long.c"), longLine + "\r\nint after = __LINE__;\n");
     folder.Run({"long.c", "PREPRINT", "NOPRINT"});
-    std::string expected =
-        "\n#line 1 \"long.c\" /0\n " + std::string(65533, '1') + "\n " + std::string(10, '1') + "\n int after = 3;\n";
-    EXPECT_EQ(ReadFile(folder.File("long.I")), expected);
+    EXPECT_EQ(ReadFile(folder.File("long.I")), "\n#line 1 \"long.c\" /0\n " + longLine + "\n int after = 2;\n");
+}
+
+// The parse pass reads such a line whole too: a token across the old cut stays one token, and
+// diagnostics and the listing name the right lines.
+TEST(ExpandedTextCases, LongLineIsParsedWhole) {
+    FixtureFolder folder;
+    std::string longLine = "int a = " + std::string(65525, ' ') + "12345; char s[] = \"" + std::string(70000, 'x');
+    WriteFile(folder.File("long.c"), longLine + "\";\nint b = ;\nint c;\n");
+    TamskRun run = folder.Run({"long.c", "PRINT"});
+    EXPECT_EQ(DiagnosticLines(run.console),
+              std::vector<std::string>({"*** ERROR C102 IN LINE 1 OF long.c: '<string>': string too long",
+                                        "*** ERROR C141 IN LINE 2 OF long.c: syntax error near ';'"}));
+    std::string listing = ReadFile(folder.File("long.LST"));
+    EXPECT_NE(listing.find("\n   3          int c;\n"), std::string::npos) << listing.substr(listing.size() - 400);
 }
 
 TEST(ExpandedTextCases, DefineControlAndPredefinedMacros) {

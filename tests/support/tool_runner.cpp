@@ -22,6 +22,13 @@ namespace testsupport {
 
 namespace {
 
+// The sanitizer options a child gets on top of any it inherits: a report ends it with its own
+// exit code, never with the 1 that tamsk gives for warnings. Later options override earlier ones.
+const std::pair<const char *, std::string> kSanitizerOptions[] = {
+    {"ASAN_OPTIONS", "exitcode=" + std::to_string(kAddressSanitizerExit)},
+    {"UBSAN_OPTIONS", "halt_on_error=1:exitcode=" + std::to_string(kUndefinedSanitizerExit)},
+};
+
 std::vector<std::string> BuildEnvironment(const ToolRun &run) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
@@ -33,6 +40,14 @@ std::vector<std::string> BuildEnvironment(const ToolRun &run) {
         if (!drop) env.push_back(entry);
     }
     for (const auto &kv : run.env) env.push_back(kv.first + "=" + kv.second);
+    for (const auto &[name, options] : kSanitizerOptions) {
+        std::string prefix = std::string(name) + "=";
+        auto it = std::find_if(env.begin(), env.end(), [&](const std::string &e) { return e.rfind(prefix, 0) == 0; });
+        if (it == env.end())
+            env.push_back(prefix + options);
+        else
+            *it += (it->size() > prefix.size() ? ":" : "") + options;
+    }
     return env;
 }
 
@@ -101,6 +116,9 @@ ToolResult FinishTool(pid_t pid, int readFd) {
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.exitCode = 128 + WTERMSIG(status);
+    if (result.exitCode == kAddressSanitizerExit || result.exitCode == kUndefinedSanitizerExit)
+        throw std::runtime_error("sanitizer report in the child (exit " + std::to_string(result.exitCode) + "):\n" +
+                                 result.output);
     return result;
 }
 

@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// Exit codes a child gets from a sanitizer report (the runner sets them in the child's options).
+// A child that ends with one makes FinishTool throw, so no test can pass over a report.
+constexpr int kAddressSanitizerExit = 99;
+constexpr int kUndefinedSanitizerExit = 98;
+
 struct ToolResult {
     int exitCode = -1;  // exit status, or 128 + signal number
     std::string output; // stdout and stderr together
@@ -33,7 +38,7 @@ struct ToolRun {
 
 // Starts the program and returns its pid; its output goes to `outputFd` (read end in *readFd).
 pid_t StartTool(const ToolRun &run, int *readFd);
-// Reads the child's output to its end and waits for it.
+// Reads the child's output to its end and waits for it; throws on a sanitizer exit code.
 ToolResult FinishTool(pid_t pid, int readFd);
 // StartTool + FinishTool.
 ToolResult RunTool(const ToolRun &run);

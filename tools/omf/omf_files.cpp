@@ -8,13 +8,10 @@
 #include <unistd.h>
 
 #include "paths.h"
-#include "workfile.h"
+#include "output_file.h"
 
 namespace omf {
 namespace {
-
-// Prefix of the temporary file written beside an output.
-constexpr char kTempPrefix[] = ".omf_";
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -46,21 +43,17 @@ bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &bytes, std::st
 }
 
 bool WriteFileReplacing(const std::string &path, std::string_view bytes, std::string &error) {
-    std::string folder = platform::DirName(path);
-    std::string temp = platform::CreateUniqueFile(folder.empty() ? "./" : folder, kTempPrefix);
-    if (temp.empty()) {
+    char temp[4096];
+    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC);
-    // The work file was made private; the output gets the usual mode of a new file.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = fd >= 0 && ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes);
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    bool ok = WriteAll(fd, bytes);
+    if (::close(fd) != 0) ok = false;
+    if (ok && platform::CommitTemporary(temp, path)) return true;
     error = std::strerror(errno);
-    ::unlink(temp.c_str());
+    ::unlink(temp);
     return false;
 }
 

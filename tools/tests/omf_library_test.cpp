@@ -55,7 +55,7 @@ TEST_P(RefusedMember, MessageAndTheEarlierLibraryKept) {
     EXPECT_EQ(r.output, c.message);
     EXPECT_EQ(dir.Read("t.lib"), "earlier library");
     for (const std::string &name : dir.List())
-        EXPECT_EQ(name.find(".omf_"), std::string::npos) << name;
+        EXPECT_NE(name[0], '.') << "temporary file left: " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,16 @@
+// Debug information of the OMF-51 module (DEBUG, DEBUGPUBLICS, OBJECTEXTEND): the type
+// descriptors of a type-definitions record and the symbol items of debug-items records.
+// WriteDebugSymbols51 and WriteDebugPublics51, the back-end driver's calls, are declared in
+// object_output.h.
+#pragma once
+#include <cstdint>
+
+#include "base/records.h"
+
+// The type index of a type: a fixed index (0..12) or that of the descriptor describing it, whose
+// descriptors (and those of the types it is built from) are appended to the pending type
+// definitions unless an equal type was described since the last type-definitions record.
+uint16_t TypeIndex51(TypeRec *type);
+// Writes the pending type definitions (under OBJECTEXTEND, when there are any), then the pending
+// debug-items record (when it holds items).
+void FlushDebugItems51();

@@ -1,0 +1,799 @@
+#include "assembler.h"
+
+#include <cstring>
+
+#include "base/diagnostics.h"
+#include "parser/segments.h"
+
+namespace asm51 {
+
+namespace {
+
+constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
+constexpr uint32_t kMaxExternals = 8191;
+constexpr int32_t kSegmentLimit = 65536;
+
+// The 8051's special-function registers and bits. The compiler writes the core ones by name from
+// its own register table (ACC, B, PSW, DPH, DPL, OV, F0, EA) even in a source that says $NOMOD51:
+// those stay; $NOMOD51 removes the others.
+struct Predefined {
+    const char *name;
+    MemClass cls;
+    uint16_t value;
+    bool core;
+};
+constexpr Predefined kPredefined[] = {
+    {"ACC", MC_DATA, 0xE0, true},   {"B", MC_DATA, 0xF0, true},     {"PSW", MC_DATA, 0xD0, true},
+    {"DPL", MC_DATA, 0x82, true},   {"DPH", MC_DATA, 0x83, true},   {"OV", MC_BIT, 0xD2, true},
+    {"F0", MC_BIT, 0xD5, true},     {"EA", MC_BIT, 0xAF, true},     {"P0", MC_DATA, 0x80, false},
+    {"SP", MC_DATA, 0x81, false},   {"PCON", MC_DATA, 0x87, false}, {"TCON", MC_DATA, 0x88, false},
+    {"TMOD", MC_DATA, 0x89, false}, {"TL0", MC_DATA, 0x8A, false},  {"TL1", MC_DATA, 0x8B, false},
+    {"TH0", MC_DATA, 0x8C, false},  {"TH1", MC_DATA, 0x8D, false},  {"P1", MC_DATA, 0x90, false},
+    {"SCON", MC_DATA, 0x98, false}, {"SBUF", MC_DATA, 0x99, false}, {"P2", MC_DATA, 0xA0, false},
+    {"IE", MC_DATA, 0xA8, false},   {"P3", MC_DATA, 0xB0, false},   {"IP", MC_DATA, 0xB8, false},
+    {"IT0", MC_BIT, 0x88, false},   {"IE0", MC_BIT, 0x89, false},   {"IT1", MC_BIT, 0x8A, false},
+    {"IE1", MC_BIT, 0x8B, false},   {"TR0", MC_BIT, 0x8C, false},   {"TF0", MC_BIT, 0x8D, false},
+    {"TR1", MC_BIT, 0x8E, false},   {"TF1", MC_BIT, 0x8F, false},   {"RI", MC_BIT, 0x98, false},
+    {"TI", MC_BIT, 0x99, false},    {"RB8", MC_BIT, 0x9A, false},   {"TB8", MC_BIT, 0x9B, false},
+    {"REN", MC_BIT, 0x9C, false},   {"SM2", MC_BIT, 0x9D, false},   {"SM1", MC_BIT, 0x9E, false},
+    {"SM0", MC_BIT, 0x9F, false},   {"EX0", MC_BIT, 0xA8, false},   {"ET0", MC_BIT, 0xA9, false},
+    {"EX1", MC_BIT, 0xAA, false},   {"ET1", MC_BIT, 0xAB, false},   {"ES", MC_BIT, 0xAC, false},
+    {"PX0", MC_BIT, 0xB8, false},   {"PT0", MC_BIT, 0xB9, false},   {"PX1", MC_BIT, 0xBA, false},
+    {"PT1", MC_BIT, 0xBB, false},   {"PS", MC_BIT, 0xBC, false},    {"P", MC_BIT, 0xD0, false},
+    {"RS0", MC_BIT, 0xD3, false},   {"RS1", MC_BIT, 0xD4, false},   {"AC", MC_BIT, 0xD6, false},
+    {"CY", MC_BIT, 0xD7, false},
+};
+
+struct ClassWord {
+    const char *word;
+    MemClass cls;
+};
+constexpr ClassWord kClassWords[] = {{"CODE", MC_CODE},   {"XDATA", MC_XDATA}, {"DATA", MC_DATA},
+                                     {"IDATA", MC_IDATA}, {"BIT", MC_BIT},     {"NUMBER", MC_NUMBER}};
+
+bool ClassOf(const std::string &word, MemClass &cls) {
+    for (const ClassWord &c : kClassWords)
+        if (word == c.word) {
+            cls = c.cls;
+            return true;
+        }
+    return false;
+}
+
+// Absolute-segment words (CSEG AT ...) by class.
+bool AbsoluteSegmentClass(const std::string &word, MemClass &cls) {
+    static constexpr ClassWord kWords[] = {
+        {"CSEG", MC_CODE}, {"XSEG", MC_XDATA}, {"DSEG", MC_DATA}, {"ISEG", MC_IDATA}, {"BSEG", MC_BIT}};
+    for (const ClassWord &c : kWords)
+        if (word == c.word) {
+            cls = c.cls;
+            return true;
+        }
+    return false;
+}
+
+// The mnemonic number of an 8051 instruction name, from the encoder's own table.
+uint8_t LookupMnemonic(const std::string &word) {
+    if (word.size() >= kMnemonicWidth) return kMnemonicNone;
+    for (int m = MN_ACALL; m <= MN_XRL; ++m) {
+        const char *entry = MnemonicTable[m];
+        size_t n = std::strlen(entry);
+        while (n > 0 && entry[n - 1] == ' ') --n;
+        if (word.size() == n && word.compare(0, n, entry, n) == 0) return static_cast<uint8_t>(m);
+    }
+    return kMnemonicNone;
+}
+
+// Which operand slot of an instruction is a relative jump target, -1 for none.
+int RelativeSlot(uint8_t m) {
+    switch (m) {
+    case MN_SJMP:
+    case MN_JC:
+    case MN_JNC:
+    case MN_JZ:
+    case MN_JNZ: return 0;
+    case MN_JB:
+    case MN_JNB:
+    case MN_JBC:
+    case MN_DJNZ: return 1;
+    case MN_CJNE: return 2;
+    default: return -1;
+    }
+}
+
+// The operands of each 8051 instruction as the source writes them: how many, and the one operand
+// of the instructions that have a single form (the encoder picks their opcode by mnemonic alone).
+struct OperandRule {
+    uint8_t count;
+    uint8_t only; // OK_NONE: any operand the encoder has a form for
+};
+constexpr OperandRule kOperandRules[MN_XRL + 1] = {
+    {1, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // ACALL ADD ADDC AJMP ANL
+    {1, OK_NONE}, {3, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_A},    // CALL CJNE CLR CPL DA
+    {1, OK_NONE}, {1, OK_AB},   {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // DEC DIV DJNZ INC JB
+    {2, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, // JBC JC JMP JNB JNC
+    {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // JNZ JZ LCALL LJMP MOV
+    {2, OK_NONE}, {2, OK_NONE}, {1, OK_AB},   {0, OK_NONE}, {2, OK_NONE}, // MOVC MOVX MUL NOP ORL
+    {1, OK_NONE}, {1, OK_NONE}, {0, OK_NONE}, {0, OK_NONE}, {1, OK_A},    // POP PUSH RET RETI RL
+    {1, OK_A},    {1, OK_A},    {1, OK_A},    {1, OK_NONE}, {1, OK_NONE}, // RLC RR RRC SETB SJMP
+    {2, OK_NONE}, {1, OK_A},    {2, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, // SUBB SWAP XCH XCHD XRL
+};
+
+// Operands the encoder would take although the instruction has no such form: a wrong count, a
+// single-form instruction with another operand, and a complemented bit anywhere but in ANL C and
+// ORL C.
+bool OperandsFit(uint8_t m, const AsmRec &rec, int count) {
+    const OperandRule &rule = kOperandRules[m];
+    if (count != rule.count || (rule.only != OK_NONE && rec.op[0].kind != rule.only)) return false;
+    for (int slot = 0; slot < count; ++slot)
+        if (rec.op[slot].kind == OK_NOT_BIT && !(slot == 1 && (m == MN_ANL || m == MN_ORL) && rec.op[0].kind == OK_C))
+            return false;
+    return true;
+}
+
+bool IsCodeAddressMnemonic(uint8_t m) {
+    return m == MN_LJMP || m == MN_AJMP || m == MN_LCALL || m == MN_ACALL || m == MN_CALL || m == MN_JMP;
+}
+
+// A register operand by name, OK_NONE when the name is not one.
+uint8_t RegisterKind(const std::string &name) {
+    if (name == "A") return OK_A;
+    if (name == "C") return OK_C;
+    if (name == "AB") return OK_AB;
+    if (name == "DPTR") return OK_DPTR;
+    if (name.size() == 2 && name[0] == 'R' && name[1] >= '0' && name[1] <= '7') return OK_R0 + (name[1] - '0');
+    if (name.size() == 3 && name[0] == 'A' && name[1] == 'R' && name[2] >= '0' && name[2] <= '7')
+        return OK_AR0 + (name[2] - '0');
+    return OK_NONE;
+}
+
+} // namespace
+
+Assembler::Assembler(std::string sourceName, const Options &options)
+    : diags_(sourceName), options_(options), encoder_(EncodeTarget51{options.romModel, false, false}) {
+    std::string base = sourceName;
+    if (size_t slash = base.find_last_of("/\\"); slash != std::string::npos) base = base.substr(slash + 1);
+    if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+    for (char &c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    moduleName_ = base;
+    for (const Predefined &p : kPredefined) {
+        SymbolInfo s;
+        s.kind = SymbolInfo::Equate;
+        s.memClass = p.cls;
+        s.value.num = p.value;
+        symbols_.emplace(p.name, s);
+    }
+}
+
+void Assembler::DefineSetSymbol(const std::string &name) {
+    SymbolInfo s;
+    s.kind = SymbolInfo::Set;
+    s.value.num = kTrue;
+    symbols_[name] = s;
+}
+
+bool Assembler::Run(const std::string &text) {
+    size_t start = 0;
+    int number = 0;
+    while (start <= text.size() && !ended_) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end == text.size() && line.empty()) break; // the text ended with its last line
+        Line(++number, line);
+        start = end + 1;
+    }
+    if (!ended_) diags_.Report(D_NO_END, number);
+    // Sizes are final: the second pass resolves every operand against the defined symbols.
+    ReportingOn = false;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        AsmRec leave{};
+        leave.mnemonic = MN_LEAVE;
+        encoder_.Append(leave, pieces_[i]->fn, static_cast<int>(i));
+        encoder_.SizeFunction(pieces_[i]->fn, static_cast<int>(i));
+    }
+    ReportingOn = true;
+    for (PendingOperand &p : pending_) Resolve(p);
+    for (const std::string &name : publicOrder_) {
+        const SymbolInfo &sym = symbols_.at(name);
+        if (sym.kind == SymbolInfo::ExternalName || (sym.kind == SymbolInfo::Label && sym.line == 0))
+            diags_.Report(D_UNDEFINED_SYMBOL, sym.publicLine, name);
+    }
+    const bool written = diags_.Errors() == 0 && WriteObject();
+    if (options_.listing) WriteListing(text);
+    return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// First pass: statements
+// ---------------------------------------------------------------------------------------------
+
+void Assembler::Line(int number, const std::string &text) {
+    line_ = number;
+    if (listing_.size() <= static_cast<size_t>(number)) listing_.resize(number + 1);
+    if (current_ >= 0) listing_[number] = ListLine{current_, segments_[current_].location, {}};
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return;
+    if (text[first] == '$') { // a control line
+        std::vector<Token> toks = Tokenize(std::string_view(text).substr(first + 1));
+        if (toks[0].kind == Tok::Name && toks[0].text == "NOMOD51") {
+            for (const Predefined &p : kPredefined)
+                if (!p.core) symbols_.erase(p.name);
+        } else {
+            diags_.Report(D_IGNORED_CONTROL, number, toks[0].text);
+        }
+        return;
+    }
+    std::vector<Token> toks = Tokenize(text);
+    dollar_ = current_ >= 0 ? segments_[current_].location : 0;
+    dollarSegment_ = current_;
+    // A bad token is the last before the end.
+    if (toks.size() > 1 && toks[toks.size() - 2].kind == Tok::Bad) {
+        const std::string &bad = toks[toks.size() - 2].text;
+        diags_.Report(std::isdigit(static_cast<unsigned char>(bad[0])) ? D_BAD_NUMBER : D_SYNTAX, number, bad);
+        return;
+    }
+    if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
+}
+
+// label: [statement] | name definition operands | directive operands | instruction operands
+bool Assembler::Statement(std::vector<Token> &toks, size_t pos) {
+    if (toks[pos].kind == Tok::End) return true;
+    if (toks[pos].kind != Tok::Name) return false;
+    if (IsPunct(toks[pos + 1], ':')) {
+        DefineLabel(toks[pos].text);
+        return Statement(toks, pos + 2);
+    }
+    Operands ops{toks, pos + 2};
+    // "name SEGMENT ...", "name EQU ...", "name DATA ..." and "name = ..." name their definition first.
+    if (IsPunct(toks[pos + 1], '=')) return ValueDefinition("EQU", toks[pos].text, ops);
+    if (toks[pos + 1].kind == Tok::Name) {
+        const std::string &word = toks[pos + 1].text;
+        if (word == "SEGMENT") return SegmentDefinition(toks[pos].text, ops);
+        MemClass cls = MC_NUMBER;
+        if (word == "EQU" || word == "SET" || ClassOf(word, cls)) {
+            // "EXTRN CODE (...)" starts with a directive, not with a name.
+            if (!FindDirective(toks[pos].text)) return ValueDefinition(word, toks[pos].text, ops);
+        }
+    }
+    ops.pos = pos + 1;
+    if (const DirectiveHandler handler = FindDirective(toks[pos].text)) return (this->*handler)(toks[pos].text, ops);
+    return Instruction(toks[pos].text, toks, pos + 1);
+}
+
+void Assembler::DefineSymbol(const std::string &name, SymbolInfo info) {
+    info.line = line_;
+    auto [it, fresh] = symbols_.try_emplace(name, info);
+    if (fresh) return;
+    SymbolInfo &old = it->second;
+    // A PUBLIC before the definition leaves a placeholder; SET may be repeated; the source may
+    // declare a predefined SFR itself (tamsk writes the sfr declarations of its source).
+    if (old.line == 0 && old.kind == SymbolInfo::Equate) {
+        old = info;
+    } else if (old.kind == SymbolInfo::Label && old.line == 0) {
+        info.isPublic = old.isPublic;
+        info.publicLine = old.publicLine;
+        old = info;
+    } else if (old.kind == SymbolInfo::Set && info.kind == SymbolInfo::Set) {
+        old = info;
+    } else {
+        diags_.Report(D_DUPLICATE_SYMBOL, line_, name);
+    }
+}
+
+void Assembler::DefineLabel(const std::string &name) {
+    if (current_ < 0) {
+        diags_.Report(D_NO_SEGMENT, line_, name);
+        return;
+    }
+    const SegmentInfo &seg = segments_[current_];
+    SymbolInfo s;
+    s.kind = SymbolInfo::Label;
+    s.memClass = seg.memClass;
+    if (seg.absolute) {
+        s.value.num = static_cast<int32_t>(seg.base + seg.location);
+    } else {
+        s.value.base = Value::Segment;
+        s.value.index = static_cast<uint16_t>(current_);
+        s.value.num = static_cast<int32_t>(seg.location);
+    }
+    DefineSymbol(name, s);
+}
+
+int Assembler::NewAbsoluteSegment(MemClass cls, uint32_t address) {
+    SegmentInfo seg;
+    seg.memClass = cls;
+    seg.reloc = RL_ABSOLUTE;
+    seg.absolute = true;
+    seg.base = address;
+    return AddSegment(seg);
+}
+
+// The encoder looks a segment reference up in the compiler's segment table (a bit in a
+// bit-addressable segment takes the converted fixup): the assembler's segments are entered there
+// under their own numbers.
+int Assembler::AddSegment(const SegmentInfo &seg) {
+    if (segments_.size() >= kMaxModuleSegments) {
+        diags_.Report(D_TOO_MANY, line_);
+        return -1;
+    }
+    segments_.push_back(seg);
+    const int index = static_cast<int>(segments_.size()) - 1;
+    SegRec &rec = segRecords_.emplace_back();
+    rec.number = static_cast<uint16_t>(index);
+    rec.type = seg.memClass;
+    rec.reloc = seg.reloc;
+    SegmentTable[index] = &rec;
+    return index;
+}
+
+bool Assembler::AbsoluteNumber(const std::vector<Token> &toks, size_t &pos, int32_t &out) {
+    const Value v = Expression(toks, pos, line_);
+    if (!v.known) return false;
+    if (v.base != Value::Absolute || v.select != Value::Whole) {
+        diags_.Report(D_NOT_ABSOLUTE, line_);
+        return false;
+    }
+    out = v.num;
+    return true;
+}
+
+Assembler::DirectiveHandler Assembler::FindDirective(const std::string &word) {
+    struct Row {
+        const char *word;
+        DirectiveHandler handler;
+    };
+    static const Row kDirectives[] = {
+        {"NAME", &Assembler::NameDirective},
+        {"END", &Assembler::EndDirective},
+        {"RSEG", &Assembler::RsegDirective},
+        {"CSEG", &Assembler::AbsoluteSegmentDirective},
+        {"XSEG", &Assembler::AbsoluteSegmentDirective},
+        {"DSEG", &Assembler::AbsoluteSegmentDirective},
+        {"ISEG", &Assembler::AbsoluteSegmentDirective},
+        {"BSEG", &Assembler::AbsoluteSegmentDirective},
+        {"EXTRN", &Assembler::ExternDirective},
+        {"EXTERN", &Assembler::ExternDirective},
+        {"PUBLIC", &Assembler::PublicDirective},
+        {"USING", &Assembler::UsingDirective},
+        {"ORG", &Assembler::OrgDirective},
+        {"DS", &Assembler::ReserveDirective},
+        {"DBIT", &Assembler::ReserveDirective},
+        {"DB", &Assembler::DataDirective},
+        {"DW", &Assembler::DataDirective},
+    };
+    for (const Row &row : kDirectives)
+        if (word == row.word) return row.handler;
+    return nullptr;
+}
+
+bool Assembler::InSegment() {
+    if (current_ >= 0) return true;
+    diags_.Report(D_NO_SEGMENT, line_);
+    return false;
+}
+
+// The end of an operand: the next comma outside parentheses, or the end of the line.
+size_t Assembler::OperandEnd(const std::vector<Token> &toks, size_t pos) {
+    int depth = 0;
+    while (toks[pos].kind != Tok::End && !(depth == 0 && IsPunct(toks[pos], ','))) {
+        if (IsPunct(toks[pos], '(')) ++depth;
+        if (IsPunct(toks[pos], ')')) --depth;
+        ++pos;
+    }
+    return pos;
+}
+
+bool Assembler::SegmentDefinition(const std::string &name, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    SegmentInfo seg;
+    seg.name = name;
+    if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, seg.memClass) || seg.memClass == MC_NUMBER)
+        return false;
+    ++pos;
+    while (toks[pos].kind == Tok::Name) {
+        const std::string &w = toks[pos++].text;
+        if (w == "BITADDRESSABLE") {
+            seg.reloc = RL_BITADDRESSABLE;
+        } else if (w == "INPAGE") {
+            seg.reloc = RL_INPAGE;
+        } else if (w == "INBLOCK") {
+            seg.reloc = RL_INBLOCK;
+        } else if (w == "PAGE") {
+            seg.reloc = RL_PAGE;
+        } else if (w == "UNIT") {
+            seg.reloc = RL_UNIT;
+        } else if (w == "OVERLAYABLE") {
+            seg.overlayable = true;
+        } else if (w == "AT") {
+            int32_t at = 0;
+            if (!AbsoluteNumber(toks, pos, at)) return true;
+            seg.absolute = true;
+            seg.reloc = RL_ABSOLUTE;
+            seg.base = static_cast<uint32_t>(at);
+        } else if (w == "INSEG") {
+            diags_.Report(D_UNSUPPORTED, line_, w);
+        } else {
+            return false;
+        }
+    }
+    if (!ops.AtEnd()) return false;
+    const int index = AddSegment(seg);
+    if (index < 0) return true;
+    SymbolInfo s;
+    s.kind = SymbolInfo::SegmentName;
+    s.memClass = seg.memClass;
+    s.value.index = static_cast<uint16_t>(index);
+    DefineSymbol(name, s);
+    return true;
+}
+
+// name EQU|SET|CODE|XDATA|DATA|IDATA|BIT|NUMBER expression
+bool Assembler::ValueDefinition(const std::string &word, const std::string &name, Operands &ops) {
+    Value v = Expression(ops.toks, ops.pos, line_);
+    if (!ops.AtEnd()) return false;
+    if (!v.known) return true;
+    SymbolInfo s;
+    s.kind = word == "SET" ? SymbolInfo::Set : SymbolInfo::Equate;
+    s.memClass = MC_NUMBER;
+    if (word != "EQU" && word != "SET") ClassOf(word, s.memClass);
+    s.value = v;
+    DefineSymbol(name, s);
+    return true;
+}
+
+bool Assembler::NameDirective(const std::string &, Operands &ops) {
+    if (ops.toks[ops.pos].kind != Tok::Name || ops.toks[ops.pos + 1].kind != Tok::End) return false;
+    moduleName_ = ops.toks[ops.pos].text;
+    return true;
+}
+
+bool Assembler::EndDirective(const std::string &, Operands &ops) {
+    ended_ = true;
+    return ops.AtEnd();
+}
+
+bool Assembler::RsegDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    if (toks[ops.pos].kind != Tok::Name || toks[ops.pos + 1].kind != Tok::End) return false;
+    auto it = symbols_.find(toks[ops.pos].text);
+    if (it == symbols_.end() || it->second.kind != SymbolInfo::SegmentName) {
+        diags_.Report(D_UNDEFINED_SYMBOL, line_, toks[ops.pos].text);
+        return true;
+    }
+    current_ = it->second.value.index;
+    return true;
+}
+
+// CSEG|XSEG|DSEG|ISEG|BSEG AT address
+bool Assembler::AbsoluteSegmentDirective(const std::string &word, Operands &ops) {
+    MemClass cls = MC_CODE;
+    AbsoluteSegmentClass(word, cls);
+    if (ops.toks[ops.pos].kind != Tok::Name || ops.toks[ops.pos].text != "AT") return false;
+    ++ops.pos;
+    int32_t at = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, at)) return true;
+    if (!ops.AtEnd()) return false;
+    const int index = NewAbsoluteSegment(cls, static_cast<uint32_t>(at));
+    if (index >= 0) current_ = index;
+    return true;
+}
+
+// EXTRN class (name, ...) [, class (name, ...)]
+bool Assembler::ExternDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    while (true) {
+        MemClass cls = MC_NUMBER;
+        if (toks[pos].kind != Tok::Name || !ClassOf(toks[pos].text, cls) || !IsPunct(toks[pos + 1], '(')) return false;
+        pos += 2;
+        while (toks[pos].kind == Tok::Name) {
+            if (externals_.size() >= kMaxExternals) {
+                diags_.Report(D_TOO_MANY, line_);
+                return true;
+            }
+            SymbolInfo s;
+            s.kind = SymbolInfo::ExternalName;
+            s.memClass = cls;
+            s.value.base = Value::External;
+            s.value.index = static_cast<uint16_t>(externals_.size());
+            externals_.push_back(ExternalInfo{toks[pos].text, cls});
+            DefineSymbol(toks[pos].text, s);
+            ++pos;
+            if (!IsPunct(toks[pos], ',')) break;
+            ++pos;
+        }
+        if (!IsPunct(toks[pos], ')')) return false;
+        ++pos;
+        if (ops.AtEnd()) return true;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+    }
+}
+
+// PUBLIC name, ...: a name not defined yet gets a placeholder that its definition fills.
+bool Assembler::PublicDirective(const std::string &, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    while (toks[pos].kind == Tok::Name) {
+        auto [it, fresh] = symbols_.try_emplace(toks[pos].text);
+        if (fresh) it->second.line = 0;
+        if (!it->second.isPublic) publicOrder_.push_back(toks[pos].text);
+        it->second.isPublic = true;
+        it->second.publicLine = line_;
+        ++pos;
+        if (ops.AtEnd()) return true;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+    }
+    return false;
+}
+
+bool Assembler::UsingDirective(const std::string &, Operands &ops) {
+    int32_t bank = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, bank)) return true;
+    if (!ops.AtEnd()) return false;
+    if (bank < 0 || bank > kLastBank) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return true;
+    }
+    bank_ = static_cast<uint8_t>(bank);
+    usedBanks_ |= static_cast<uint8_t>(1u << bank);
+    // The encoder follows the bank for AR0..AR7.
+    if (current_ >= 0 && segments_[current_].memClass == MC_CODE) {
+        AsmRec rec{};
+        rec.mnemonic = MN_USING;
+        rec.op[0].kind = OK_IMMEDIATE;
+        rec.op[0].value = static_cast<uint16_t>(bank);
+        AppendRecord(rec);
+    }
+    return true;
+}
+
+bool Assembler::OrgDirective(const std::string &, Operands &ops) {
+    if (!InSegment()) return true;
+    SegmentInfo &seg = segments_[current_];
+    Value v = Expression(ops.toks, ops.pos, line_);
+    if (!ops.AtEnd()) return false;
+    if (!v.known) return true;
+    if (v.base == Value::Segment && v.index == current_) v.base = Value::Absolute; // ORG $+n
+    if (v.base != Value::Absolute) {
+        diags_.Report(D_NOT_ABSOLUTE, line_);
+        return true;
+    }
+    const int64_t at = seg.absolute && v.num >= static_cast<int64_t>(seg.base) ? v.num - seg.base : v.num;
+    if (at < 0 || at >= kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return true;
+    }
+    seg.location = static_cast<uint32_t>(at);
+    seg.piece = -1;
+    return true;
+}
+
+// DS count (bytes), DBIT count (bits of a BIT segment)
+bool Assembler::ReserveDirective(const std::string &word, Operands &ops) {
+    int32_t count = 0;
+    if (!AbsoluteNumber(ops.toks, ops.pos, count)) return true;
+    if (!ops.AtEnd()) return false;
+    if (count < 0 || count >= kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return true;
+    }
+    if (!InSegment()) return true;
+    if ((word == "DBIT") != (segments_[current_].memClass == MC_BIT)) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    Reserve(static_cast<uint32_t>(count));
+    return true;
+}
+
+// DB items (numbers, strings, relocatable bytes), DW words: code segments only.
+bool Assembler::DataDirective(const std::string &word, Operands &ops) {
+    const std::vector<Token> &toks = ops.toks;
+    size_t &pos = ops.pos;
+    if (!InSegment()) return true;
+    if (segments_[current_].memClass != MC_CODE) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    while (true) {
+        const size_t start = pos;
+        if (word == "DB" && toks[pos].kind == Tok::String &&
+            (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End)) {
+            for (unsigned char c : toks[pos].text) {
+                Token t;
+                t.kind = Tok::Number;
+                t.value = c;
+                t.text = std::to_string(c);
+                AppendData(MN_DB, {t, Token{}});
+            }
+            ++pos;
+        } else {
+            pos = OperandEnd(toks, pos);
+            if (pos == start) return false;
+            std::vector<Token> expr(toks.begin() + start, toks.begin() + pos);
+            expr.push_back(Token{});
+            AppendData(word == "DB" ? MN_DB : MN_DW, expr);
+        }
+        if (ops.AtEnd()) return true;
+        ++pos; // the comma
+    }
+}
+
+void Assembler::Reserve(uint32_t count) {
+    SegmentInfo &seg = segments_[current_];
+    if (seg.location + count > kSegmentLimit) {
+        diags_.Report(D_OUT_OF_RANGE, line_);
+        return;
+    }
+    seg.location += count;
+    if (seg.location > seg.size) seg.size = seg.location;
+    seg.piece = -1; // code after a gap starts a new piece
+}
+
+Assembler::Piece &Assembler::CodePiece() {
+    SegmentInfo &seg = segments_[current_];
+    if (seg.piece < 0) {
+        auto piece = std::make_unique<Piece>();
+        piece->segment = current_;
+        piece->start = seg.location;
+        piece->fn.name = seg.name.c_str();
+        piece->fn.optimizeLevel = 0; // instructions stay as written: no jump is turned into a macro
+        piece->fn.segment = seg.absolute ? 0 : static_cast<uint16_t>(kSegRefBit | current_);
+        pieces_.push_back(std::move(piece));
+        seg.piece = static_cast<int>(pieces_.size()) - 1;
+        AsmRec enter{};
+        enter.mnemonic = MN_ENTER;
+        encoder_.Append(enter, pieces_.back()->fn, seg.piece);
+    }
+    return *pieces_[seg.piece];
+}
+
+AsmRec *Assembler::AppendRecord(const AsmRec &work) {
+    Piece &piece = CodePiece();
+    // The encoder's own reports stay silent: a form that matches nothing comes back with size 0
+    // and is reported here with its line.
+    ReportingOn = false;
+    AsmRec *rec = encoder_.Append(work, piece.fn, segments_[current_].piece);
+    ReportingOn = true;
+    rec->line = static_cast<uint16_t>(line_);
+    lineOf_[rec] = line_; // the record's line field has 16 bits; a source may be longer
+    SegmentInfo &seg = segments_[current_];
+    seg.location += rec->size;
+    if (seg.location > seg.size) seg.size = seg.location;
+    if (seg.location > kSegmentLimit) diags_.Report(D_OUT_OF_RANGE, line_);
+    return rec;
+}
+
+void Assembler::AppendData(uint8_t mnemonic, const std::vector<Token> &expr) {
+    AsmRec work{};
+    work.mnemonic = mnemonic;
+    work.op[0].kind = OK_IMMEDIATE;
+    const uint32_t address = segments_[current_].location;
+    AsmRec *rec = AppendRecord(work);
+    pending_.push_back(PendingOperand{rec, 0, mnemonic == MN_DB ? FW_IMM8 : FW_IMM16, expr, line_, address, current_});
+}
+
+bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, size_t pos) {
+    uint8_t m = LookupMnemonic(word);
+    if (m == kMnemonicNone) {
+        diags_.Report(D_UNKNOWN_MNEMONIC, line_, word);
+        return true;
+    }
+    if (!InSegment()) return true;
+    if (segments_[current_].memClass != MC_CODE) {
+        diags_.Report(D_WRONG_SEGMENT, line_, word);
+        return true;
+    }
+    AsmRec work{};
+    struct Expr {
+        uint8_t slot;
+        size_t from, to;
+    };
+    std::vector<Expr> exprs;
+    const int relSlot = RelativeSlot(m);
+    int slot = 0;
+    while (toks[pos].kind != Tok::End) {
+        if (slot == 3) return false;
+        AsmOperand &op = work.op[slot];
+        const Token &t = toks[pos];
+        if (t.kind == Tok::Name && (IsPunct(toks[pos + 1], ',') || toks[pos + 1].kind == Tok::End) &&
+            RegisterKind(t.text) != OK_NONE) {
+            op.kind = RegisterKind(t.text);
+            ++pos;
+        } else if (IsPunct(t, '@')) {
+            ++pos;
+            const std::string r = toks[pos].kind == Tok::Name ? toks[pos].text : "";
+            if (r == "R0" || r == "R1") {
+                op.kind = r == "R0" ? OK_AT_R0 : OK_AT_R1;
+                ++pos;
+            } else if (r == "DPTR") {
+                op.kind = OK_AT_DPTR;
+                ++pos;
+            } else if (r == "A" && IsPunct(toks[pos + 1], '+') && toks[pos + 2].kind == Tok::Name &&
+                       (toks[pos + 2].text == "DPTR" || toks[pos + 2].text == "PC")) {
+                op.kind = toks[pos + 2].text == "DPTR" ? OK_AT_A_DPTR : OK_AT_A_PC;
+                pos += 3;
+            } else {
+                diags_.Report(D_BAD_OPERAND, line_, word);
+                return true;
+            }
+        } else {
+            // An expression: immediate (#), complemented bit (/), relative target or address.
+            if (IsPunct(t, '#')) {
+                op.kind = OK_IMMEDIATE;
+                ++pos;
+            } else if (IsPunct(t, '/')) {
+                op.kind = OK_NOT_BIT;
+                ++pos;
+            } else if (slot == relSlot) {
+                op.kind = OK_RELATIVE;
+            } else if (IsCodeAddressMnemonic(m) && slot == 0) {
+                op.kind = OK_NAMED_LABEL; // a code address: resolved in the second pass
+            } else {
+                op.kind = OK_ABS_DIRECT;
+            }
+            const size_t from = pos;
+            pos = OperandEnd(toks, pos);
+            if (pos == from) return false;
+            exprs.push_back(Expr{static_cast<uint8_t>(slot), from, pos});
+        }
+        ++slot;
+        if (toks[pos].kind == Tok::End) break;
+        if (!IsPunct(toks[pos], ',')) return false;
+        ++pos;
+        if (toks[pos].kind == Tok::End) return false;
+    }
+    if (!OperandsFit(m, work, slot)) {
+        diags_.Report(D_BAD_OPERAND, line_, word);
+        return true;
+    }
+    // JMP and CALL to an address: the long forms (CALL follows ROM(SMALL) in the encoder).
+    if (m == MN_JMP && work.op[0].kind != OK_AT_A_DPTR) m = MN_LJMP;
+    // A code address known now is absolute: CALL then always takes the long form.
+    for (const Expr &e : exprs) {
+        if (work.op[e.slot].kind != OK_NAMED_LABEL) continue;
+        size_t p = e.from;
+        std::vector<Token> expr(toks.begin() + e.from, toks.begin() + e.to);
+        expr.push_back(Token{});
+        p = 0;
+        quiet_ = true;
+        const Value v = Expression(expr, p, line_);
+        quiet_ = false;
+        if (v.known && v.base == Value::Absolute) work.op[e.slot].kind = OK_ABS_DIRECT;
+    }
+    // The module's register banks: the bank in force wherever a register is used.
+    for (int i = 0; i < slot; ++i) {
+        const uint8_t kind = work.op[i].kind;
+        if (kind == OK_AT_R0 || kind == OK_AT_R1 || (kind >= OK_R0 && kind < OK_R0 + 8) ||
+            (kind >= OK_AR0 && kind < OK_AR0 + 8))
+            usedBanks_ |= static_cast<uint8_t>(1u << bank_);
+    }
+    work.mnemonic = m;
+    const uint32_t address = segments_[current_].location;
+    AsmRec *rec = AppendRecord(work);
+    if (rec->size == 0) {
+        diags_.Report(D_BAD_OPERAND, line_, word);
+        return true;
+    }
+    for (const Expr &e : exprs) {
+        std::vector<Token> expr(toks.begin() + e.from, toks.begin() + e.to);
+        expr.push_back(Token{});
+        uint8_t field = FW_BYTE;
+        const uint8_t kind = rec->op[e.slot].kind;
+        if (kind == OK_RELATIVE)
+            field = FW_REL;
+        else if (kind == OK_NAMED_LABEL || (kind == OK_ABS_DIRECT && IsCodeAddressMnemonic(m)))
+            field = FW_ADDR16;
+        else if (kind == OK_IMMEDIATE)
+            field = (m == MN_MOV && rec->op[0].kind == OK_DPTR) ? FW_IMM16 : FW_IMM8;
+        pending_.push_back(PendingOperand{rec, e.slot, field, std::move(expr), line_, address, current_});
+    }
+    return true;
+}
+
+} // namespace asm51
