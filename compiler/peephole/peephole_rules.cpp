@@ -49,15 +49,6 @@ void WriteBit(const AsmOperand &op, const ValueDescriptor &d) {
     InvalidateAliases(w);
 }
 
-void InvalidateByDestination(uint8_t kind, const ValueDescriptor &d) {
-    if (kind == OK_AT_DPTR || kind == OK_AT_DPTR_X)
-        InvalidateExternalValues();
-    else if (kind == OK_SYM_DIRECT)
-        InvalidateAliases(d);
-    else
-        InvalidateMemoryValues();
-}
-
 void SetConstant(int slot, uint8_t value, uint8_t live) {
     ValueDescriptor d{};
     d.state = VS_CONST;
@@ -167,7 +158,7 @@ void TrackMov(AsmRec &r) {
     }
     if (d >= kRegSlots || d < 0) {
         UseAccumulatorIfSame(r, s);
-        InvalidateByDestination(r.op[0].kind, Dst);
+        InvalidateAliases(Dst);
         return;
     }
     RegSlot &dst = RegValueTable[d];
@@ -351,11 +342,11 @@ void TrackPop(AsmRec &r) {
     }
     const ValueDescriptor &pushed = RegValueTable[kSlotPush + PushDepth % kPushDepths].cur;
     const uint16_t p = pushed.loader;
-    if (RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false)) {
+    if (!InRing(p) || RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false)) {
         ForgetPopped(r, d);
         return;
     }
-    if (InRing(p) && SameValue(RegValueTable[d].cur, pushed)) {
+    if (SameValue(RegValueTable[d].cur, pushed)) {
         AsmRec &push = RingAt(p);
         if (!IsDeleted(push) && push.mnemonic == MN_PUSH &&
             CanonicalOperand(push.op[0].kind) == CanonicalOperand(r.op[0].kind)) {
