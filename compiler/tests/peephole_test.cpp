@@ -11,6 +11,7 @@
 #include "objout/code_intake.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"
+#include "peephole/push_pop.h"
 
 namespace {
 
@@ -177,6 +178,36 @@ TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
     EXPECT_EQ(Released.size(), 64u);
 }
 
+// The code generator's records enter the window from level 3 on; below it they leave at once in
+// their canonical form, and no rule runs.
+TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
+    const OptionSettings saved = Opt;
+    ObserveRelease = Capture;
+    for (uint8_t level : {2, 3}) {
+        Opt.optimizeLevel = level;
+        Released.clear();
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+        EmitOp(MN_ENTER);
+        for (int i = 0; i < 2; ++i) {
+            EmitOp(MN_MOV, OK_R0 + 7);
+            SetImmOperand(5);
+        }
+        EmitOp(MN_MOV, OK_A);
+        SetImmOperand(0);
+        EmitOp(MN_ADD8, OK_A);
+        SetImmOperand(1);
+        EmitOp(MN_LEAVE);
+        StartOp(kMnemonicNone);
+        const std::vector<std::string> expected =
+            level == 2 ? std::vector<std::string>{"MOV R7,#05H", "MOV R7,#05H", "CLR A", "INC A"}
+                       : std::vector<std::string>{"MOV R7,#05H", "CLR A", "INC A"};
+        EXPECT_EQ(Released, expected) << static_cast<int>(level);
+    }
+    ObserveRelease = nullptr;
+    Opt = saved;
+}
+
 TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
     const uint16_t start = EstimatePendingSize();
     Feed(Instr(MN_MOV, R(7), Imm(5)));
@@ -186,5 +217,118 @@ TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
     EXPECT_EQ(EstimatePendingSize(), start + 2 + 1 + 2);
     Run({});
 }
+
+// ------------------------------------------------------------------------------------------------
+// Push/pop combining on a finished instruction list.
+// ------------------------------------------------------------------------------------------------
+AsmOperand Saves(RegMask m) { return Opnd(OK_REG_MASK, m); }
+AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
+    AsmOperand op = Opnd(kind, 0, offset);
+    op.name = name;
+    return op;
+}
+
+struct PushPopCase {
+    const char *name;
+    bool mode2, noFixPop;
+    RegMask modified;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class PushPopCombining : public ::testing::TestWithParam<PushPopCase> {
+  protected:
+    void SetUp() override { saved_ = Opt; }
+    void TearDown() override { Opt = saved_; }
+    OptionSettings saved_;
+};
+
+TEST_P(PushPopCombining, LeavesTheShortestSaves) {
+    const PushPopCase &c = GetParam();
+    Opt.mode2 = c.mode2;
+    Opt.noFixPop = c.noFixPop;
+    std::vector<AsmRec> list = c.code;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].next = i + 1 < list.size() ? &list[i + 1] : nullptr;
+        list[i].prev = i ? &list[i - 1] : nullptr;
+    }
+    CombinePushPop(&list[0], c.modified);
+    std::vector<std::string> left;
+    for (const AsmRec &r : list) {
+        if (IsDeleted(r)) continue;
+        std::string line = FormatAsmRec(r);
+        line.pop_back();
+        left.push_back(line);
+    }
+    EXPECT_EQ(left, c.left);
+}
+
+std::vector<AsmRec> Each(uint8_t mnemonic, std::initializer_list<int> regs) {
+    std::vector<AsmRec> out;
+    for (int n : regs) out.push_back(Instr(mnemonic, R(n)));
+    return out;
+}
+
+std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PushPopCombining,
+    ::testing::Values(
+        PushPopCase{"SaveOfAnUnmodifiedRegister",
+                    false,
+                    false,
+                    RegR(6),
+                    {Instr(MN_PUSH, AR(7), {}, Saves(RegR(7))), Instr(MN_MOV, R(6), A),
+                     Instr(MN_POP, AR(7), {}, Saves(RegR(7)))},
+                    {"MOV R6,A"}},
+        PushPopCase{"SaveOfAModifiedRegister",
+                    false,
+                    false,
+                    RegR(7),
+                    {Instr(MN_PUSH, AR(7), {}, Saves(RegR(7))), Instr(MN_MOV, R(7), A),
+                     Instr(MN_POP, AR(7), {}, Saves(RegR(7)))},
+                    {"PUSH AR7", "MOV R7,A", "POP AR7"}},
+        PushPopCase{"TwoConstantAnds",
+                    false,
+                    false,
+                    0,
+                    {Instr(MN_ANL, A, Imm(0xF0)), Instr(MN_ANL, A, Imm(0x3C))},
+                    {"ANL A,#030H"}},
+        PushPopCase{"DataPointerHalves",
+                    false,
+                    false,
+                    0,
+                    {Instr(MN_MOV, Opnd(OK_DPH), Sym(OK_HIGH, "tab")), Instr(MN_MOV, Opnd(OK_DPL), Sym(OK_LOW, "tab"))},
+                    {"MOV DPTR,#tab"}},
+        PushPopCase{
+            "DataPointerHalvesOfDifferentOffsets",
+            false,
+            false,
+            0,
+            {Instr(MN_MOV, Opnd(OK_DPH), Sym(OK_HIGH, "tab")), Instr(MN_MOV, Opnd(OK_DPL), Sym(OK_LOW, "tab", 1))},
+            {"MOV DPH,#HIGH tab", "MOV DPL,#LOW tab+01H"}},
+        PushPopCase{"AllRegistersInMode2",
+                    true,
+                    false,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {0, 1, 2, 3, 4, 5, 6, 7}), Each(MN_POP, {7, 6, 5, 4, 3, 2, 1, 0})),
+                    {"PUSHA", "POP R7", "POP R6", "POP R5", "POP R4", "POP R3", "POP R2", "POP R1", "POP R0"}},
+        PushPopCase{"AllRegistersInMode2WithNoFixPop",
+                    true,
+                    true,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {0, 1, 2, 3, 4, 5, 6, 7}), Each(MN_POP, {7, 6, 5, 4, 3, 2, 1, 0})),
+                    {"PUSHA", "POPA"}},
+        PushPopCase{"GroupsInMode2",
+                    true,
+                    true,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {4, 5, 6, 7, 2, 3}), Each(MN_POP, {3, 2, 7, 6, 5, 4})),
+                    {"PUSH DR4", "PUSH WR2", "POP WR2", "POP DR4"}},
+        PushPopCase{"NothingOutsideMode2", false, true, 0x00FF, Each(MN_PUSH, {6, 7}), {"PUSH R6", "PUSH R7"}}),
+    [](const ::testing::TestParamInfo<PushPopCase> &p) { return std::string(p.param.name); });
 
 } // namespace
