@@ -333,6 +333,27 @@ void ForgetPopped(const AsmRec &r, int d) {
     if (!Opt.aregs && !Opt.mode2 && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8) ForgetRegValue(kSlotA);
 }
 
+// PUSH x ... POP y where nothing in between, calls included, touches y: y takes x's value at the
+// push, as a move in place of the push.
+bool MovePushedIntoPopped(AsmRec &pop, int d, uint16_t p) {
+    AsmRec &push = RingAt(p);
+    if (IsDeleted(push) || push.mnemonic != MN_PUSH || push.op[2].kind == OK_REG_MASK) return false;
+    ValueDescriptor pushed;
+    const int s = DescribeOperand(push.op[0], pushed);
+    if (s < kSlotA || s >= kRegSlots || s == kSlotC || s == kSlotF0) return false;
+    if (RegUsedBetween(pop.op[0].kind, static_cast<uint16_t>(p + 1), true)) return false;
+    const uint16_t loader = RegValueTable[d].cur.loader;
+    if (static_cast<uint16_t>(RingWritePos - loader) < static_cast<uint16_t>(RingWritePos - p)) return false;
+    push.mnemonic = MN_MOV;
+    push.op[1] = push.op[0];
+    push.op[0] = pop.op[0];
+    push.op[2] = AsmOperand{};
+    Delete(pop);
+    ForgetRegValue(d);
+    RegValueTable[d].cur.loader = p;
+    return true;
+}
+
 void TrackPop(AsmRec &r) {
     --PushDepth;
     const int d = DescribeOperand(r.op[0], Dst);
@@ -355,6 +376,7 @@ void TrackPop(AsmRec &r) {
             return;
         }
     }
+    if (MovePushedIntoPopped(r, d, p)) return;
     ForgetPopped(r, d);
 }
 
