@@ -230,12 +230,61 @@ bool FoldLogicConstant(AsmRec &r) {
     }
 }
 
+// Position of the newest instruction in the window that no rule deleted; false when none.
+bool NewestEntry(uint16_t &found) {
+    for (uint16_t pos = RingWritePos; pos != RingReleasePos;) {
+        --pos;
+        if (!IsDeleted(RingAt(pos))) {
+            found = pos;
+            return true;
+        }
+    }
+    return false;
+}
+
+// op A,src right after the MOV that loaded A, for an operation whose operands may trade places
+// (ADD, ADDC, ANL, ORL, XRL): when A held src's value before that MOV, the MOV goes and its source
+// becomes the operand; a constant 0 operand trades places with the MOV's source (the MOV A,#0
+// then leaves as CLR A).
+void FoldIntoPrevLoad(AsmRec &r, int s) {
+    uint16_t pos;
+    if (!NewestEntry(pos)) return;
+    AsmRec &n = RingAt(pos);
+    RegSlot &a = RegValueTable[kSlotA];
+    if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
+    if (SameValue(a.prev, Src) && a.cur.state <= VS_IDATA) {
+        ValueDescriptor moved;
+        const int m = DescribeOperand(n.op[1], moved);
+        MarkDeleted(n);
+        TakeBackRegUse(s);
+        r.op[1] = n.op[1];
+        if (r.op[1].kind == OK_NONE) {
+            r.op[1].kind = OK_IMMEDIATE;
+            r.op[1].value = 0;
+        }
+        a.cur = a.prev;
+        a.prev = OpaqueValue(VS_CONST);
+        a.prev.uses = 1;
+        MarkRegUse(m);
+        return;
+    }
+    if (IsKnownConstant(Src) && ConstantByte(Src) == 0 && Src.value + Src.offset == 0 && s != kSlotA) {
+        const AsmOperand x = n.op[1];
+        n.op[1] = r.op[1];
+        r.op[1] = x;
+        const uint16_t loader = a.cur.loader;
+        a.cur = Src;
+        a.cur.loader = loader;
+    }
+}
+
 void TrackLogic(AsmRec &r) {
     const int d = DescribeOperand(r.op[0], Dst);
     const int s = DescribeOperand(r.op[1], Src);
     MarkRegUse(d);
     MarkRegUse(s);
     if (d == kSlotA) {
+        FoldIntoPrevLoad(r, s);
         ForgetRegValue(kSlotA);
         return;
     }
@@ -258,6 +307,7 @@ void TrackArith(AsmRec &r) {
             TakeBackRegUse(s);
         }
     }
+    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s);
     ForgetRegValue(kSlotA);
     ForgetRegValue(kSlotC);
 }
