@@ -40,6 +40,12 @@ int BitOwner(const AsmOperand &op, const ValueDescriptor &d) {
     return -1;
 }
 
+// A read of a bit of A or B reads that register.
+void UseBitOwner(const AsmOperand &op, const ValueDescriptor &d) {
+    const int owner = BitOwner(op, d);
+    if (owner >= 0) MarkRegUse(owner);
+}
+
 // A write to a bit that is not C: the owning register changes, and so may memory.
 void WriteBit(const AsmOperand &op, const ValueDescriptor &d) {
     const int owner = BitOwner(op, d);
@@ -141,6 +147,7 @@ void TrackMov(AsmRec &r) {
         return;
     }
     if (d == kSlotC || s == kSlotC) {
+        UseBitOwner(r.op[1], Src);
         if (d == kSlotC) {
             if (Src.known == kValueKnown && Src.value + Src.offset == kBitCY) {
                 Delete(r);
@@ -184,6 +191,31 @@ void TrackMov(AsmRec &r) {
         r.op[0].kind = static_cast<uint8_t>(OK_R0 + (r.op[0].kind - OK_AR0));
 }
 
+// True when a descriptor other than A's current value names the instruction at this position.
+bool LoaderSharedWith(uint16_t pos) {
+    for (int slot = 0; slot < kRegSlots; ++slot) {
+        const RegSlot &v = RegValueTable[slot];
+        if ((slot != kSlotA && v.cur.loader == pos) || v.prev.loader == pos) return true;
+    }
+    return false;
+}
+
+// A is about to be overwritten by a MOV: its current value, loaded by a plain MOV and never used,
+// need not be loaded at all. A load from a special-function register or of a marked operand is
+// kept, since reading it may matter by itself.
+void DropPrevAccLoad() {
+    RegSlot &a = RegValueTable[kSlotA];
+    const uint16_t pos = a.cur.loader;
+    if (a.cur.uses != 0 || !InRing(pos) || LoaderSharedWith(pos)) return;
+    AsmRec &loader = RingAt(pos);
+    if (IsDeleted(loader) || loader.mnemonic != MN_MOV || loader.op[1].flags != 0) return;
+    if (a.cur.state == VS_SFR || a.cur.state == VS_SFR_BIT) return;
+    MarkDeleted(loader);
+    a.cur = a.prev;
+    a.prev = OpaqueValue(VS_CONST);
+    a.prev.uses = 1;
+}
+
 // ANL/ORL/XRL on known constants: an operation that changes nothing is deleted, one whose result
 // is the source becomes a MOV. False when the instruction was deleted.
 bool FoldLogicConstant(AsmRec &r) {
@@ -225,6 +257,7 @@ bool FoldLogicConstant(AsmRec &r) {
     case Move:
         // The result is the source operand itself.
         r.mnemonic = MN_MOV;
+        if (r.op[0].kind == OK_A) DropPrevAccLoad();
         return true;
     default: return true;
     }
@@ -283,6 +316,7 @@ void TrackLogic(AsmRec &r) {
     const int s = DescribeOperand(r.op[1], Src);
     MarkRegUse(d);
     MarkRegUse(s);
+    UseBitOwner(r.op[1], Src);
     if (d == kSlotA) {
         FoldIntoPrevLoad(r, s);
         ForgetRegValue(kSlotA);
