@@ -594,6 +594,15 @@ void ApplyPeepholeRules(AsmRec &r) {
         MarkRegUse(kSlotA);
         PendJump(r.op[0]);
         break;
+    case MN_XJB:
+    case MN_XJNB: {
+        if (DescribeOperand(r.op[0], Src) == kSlotC)
+            MarkRegUse(kSlotC);
+        else
+            UseBitOwner(r.op[0], Src);
+        PendJump(r.op[1]);
+        break;
+    }
     case MN_XJLE:
     case MN_XJGT:
         MarkRegUse(kSlotA);
