@@ -49,10 +49,13 @@ void UseBitOwner(const AsmOperand &op, const ValueDescriptor &d) {
 // A write to a bit that is not C: the owning register changes, and so may memory.
 void WriteBit(const AsmOperand &op, const ValueDescriptor &d) {
     const int owner = BitOwner(op, d);
-    if (owner >= 0) ForgetRegValue(owner);
-    ValueDescriptor w = d;
-    if (w.state == VS_DATA) w.state = VS_BIT;
-    InvalidateAliases(w);
+    if (owner >= 0) {
+        ForgetRegValue(owner);
+        return;
+    }
+    // A bit of the bit-addressable data or of a special-function register is also part of a
+    // byte that a register may hold: every memory value is forgotten.
+    InvalidateMemoryValues();
 }
 
 void SetConstant(int slot, uint8_t value, uint8_t live) {
@@ -248,6 +251,8 @@ bool FoldLogicConstant(AsmRec &r) {
             result = Move;
         break;
     }
+    // There is no MOV C,/bit: the complemented source stays an ORL.
+    if (result == Move && (r.op[1].kind == OK_NOT_BIT || r.op[1].kind == OK_NOT_BIT2)) result = Keep;
     switch (result) {
     case Drop: Delete(r); return false;
     case Complement:
@@ -393,15 +398,9 @@ void TrackCall(const AsmRec &r) {
         const RegMask bit = static_cast<RegMask>(1u << (15 - s));
         if (modify & bit) ForgetRegValue(s);
     }
-    auto forget = [](bool (*hit)(uint8_t)) {
-        for (int s = 0; s < kRegSlots; ++s)
-            for (ValueDescriptor *d : {&RegValueTable[s].cur, &RegValueTable[s].prev})
-                if (hit(d->state) && d->known == kValueKnown) *d = OpaqueValue(d->state);
-    };
-    if (use.kind == OK_REG_USE_XPTR || use.kind == OK_REG_USE_GPTR)
-        forget([](uint8_t st) { return st == VS_XDATA || st == VS_XDATA_READ; });
-    if (use.kind == OK_REG_USE_IPTR || use.kind == OK_REG_USE_GPTR)
-        forget([](uint8_t st) { return st == VS_DATA || st == VS_IDATA || st == VS_BIT; });
+    // What the callee writes in memory is not told by every mask kind (a register-only mask of a
+    // routine may still write its own variables): every memory value is forgotten.
+    InvalidateMemoryValues();
 }
 
 void TrackPush(const AsmRec &r) {

@@ -49,6 +49,11 @@ AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
 AsmOperand Sfr(uint16_t a) { return Opnd(OK_SYM_DIRECT, a); } // an absolute address >= 80H
 AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
 AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
+AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
+    AsmOperand op = Opnd(kind, 0, offset);
+    op.name = name;
+    return op;
+}
 AsmOperand Named(const char *name) {
     AsmOperand op = Opnd(OK_NAMED_LABEL);
     op.name = name;
@@ -174,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                   Instr(MN_LCALL, Named("f"), Callee(0, kRegA | RegR(6))), Instr(MN_MOV, R(7), Imm(1)),
                   Instr(MN_MOV, R(6), Imm(1))},
                  {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R6,#01H"}},
+        RuleCase{"CallForgetsMemoryValues",
+                 {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_LCALL, Named("f"), Callee(0, kRegA)),
+                  Instr(MN_MOV, R(7), Dir(0x30))},
+                 {"MOV R7,030H", "LCALL f", "MOV R7,030H"}},
+        RuleCase{"BitWriteForgetsMemoryValues",
+                 {Instr(MN_MOV, R(7), Dir(0x20)), Instr(MN_SETB, Dir(0x00)), Instr(MN_MOV, R(7), Dir(0x20))},
+                 {"MOV R7,020H", "SETB 00H", "MOV R7,020H"}},
+        RuleCase{"ComplementedBitIntoAClearCarry",
+                 {Instr(MN_CLR, C), Instr(MN_ORL, C, Sym(OK_NOT_BIT, "flag")), Instr(MN_ORL, C, Dir(0x08))},
+                 {"CLR C", "ORL C,/flag", "ORL C,08H"}},
         RuleCase{"LabelForgetsEverything",
                  {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LAB, Lab(4)), Instr(MN_MOV, R(7), Imm(1))},
                  {"MOV R7,#01H", "LAB ?C0004", "MOV R7,#01H"}},
@@ -249,11 +264,6 @@ TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
 // Push/pop combining on a finished instruction list.
 // ------------------------------------------------------------------------------------------------
 AsmOperand Saves(RegMask m) { return Opnd(OK_REG_MASK, m); }
-AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
-    AsmOperand op = Opnd(kind, 0, offset);
-    op.name = name;
-    return op;
-}
 
 struct PushPopCase {
     const char *name;
