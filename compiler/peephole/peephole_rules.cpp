@@ -446,7 +446,9 @@ void TrackPop(AsmRec &r) {
     }
     const ValueDescriptor &pushed = RegValueTable[kSlotPush + PushDepth % kPushDepths].cur;
     const uint16_t p = pushed.loader;
-    if (!InRing(p) || RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false)) {
+    // A jump in between may lead to another POP of the same push: both must stay.
+    if (!InRing(p) || RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false) ||
+        BranchBetween(static_cast<uint16_t>(p + 1))) {
         ForgetPopped(r, d);
         return;
     }

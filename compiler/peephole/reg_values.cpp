@@ -298,7 +298,9 @@ bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
     for (uint16_t pos = start; pos != RingWritePos; ++pos) {
         const AsmRec &r = RingAt(pos);
         if (IsDeleted(r)) continue;
-        if (countCalls && IsCallMnemonic(r.mnemonic) && ((InstrReadMask(r) | InstrModifyMask(r)) & mask)) return true;
+        // Counting calls, what an instruction reads or changes without naming it counts too (a
+        // call's masks, A tested by JZ).
+        if (countCalls && ((InstrReadMask(r) | InstrModifyMask(r)) & mask)) return true;
         for (const AsmOperand &op : r.op) {
             const RegMask named = countCalls ? OperandRegs(op) : OperandRegMask(op.kind);
             if (named & mask) return true;
@@ -308,3 +310,29 @@ bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
 }
 
 uint16_t AccLoaderPos() { return RegValueTable[kSlotA].cur.loader; }
+
+bool IsBranchMnemonic(uint8_t m) {
+    switch (m) {
+    case MN_AJMP:
+    case MN_CJNE:
+    case MN_DJNZ:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_JMPI:
+    case MN_EJMP:
+    case MN_JNE_X:
+    case MN_JE_X:
+    case MN_JMPI_X:
+    case MN_BNE_X:
+    case MN_BE_X: return true;
+    default:
+        return (m >= MN_JB && m <= MN_JZ) || IsJumpMacro(m) || (m >= MN_JSLE && m <= MN_BNE) ||
+               (m >= MN_RJZ && m <= MN_RJNC);
+    }
+}
+
+bool BranchBetween(uint16_t start) {
+    for (uint16_t pos = start; pos != RingWritePos; ++pos)
+        if (!IsDeleted(RingAt(pos)) && IsBranchMnemonic(RingAt(pos).mnemonic)) return true;
+    return false;
+}

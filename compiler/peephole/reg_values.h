@@ -76,5 +76,9 @@ void InvalidateMemoryValues();
 void InvalidateExternalValues();
 // True when an instruction from start to the newest names a register of the operand.
 bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls);
+// Jumps and branches of every core.
+bool IsBranchMnemonic(uint8_t mnemonic);
+// True when an instruction from start to the newest may jump.
+bool BranchBetween(uint16_t start);
 // Position of the instruction that loaded A.
 uint16_t AccLoaderPos();
