@@ -118,6 +118,24 @@ void UseAccumulatorIfSame(AsmRec &r, int s) {
     MarkRegUse(kSlotA);
 }
 
+// A memory location received the opaque value that these registers hold: from now on they hold
+// the location's value, until either changes.
+void PropagateToCopies(const ValueDescriptor &held, const ValueDescriptor &location) {
+    for (int slot = kSlotA; slot < kTrackedSlots; ++slot) {
+        for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev}) {
+            if (v->known != kValueOpaque || v->state != held.state || v->value != held.value ||
+                v->reference != held.reference || v->offset != held.offset)
+                continue;
+            const uint16_t loader = v->loader, uses = v->uses;
+            const uint8_t live = v->live;
+            *v = location;
+            v->loader = loader;
+            v->uses = uses;
+            v->live = live;
+        }
+    }
+}
+
 void TrackMov(AsmRec &r) {
     MergeDptrLoad(r);
     const int d = DescribeOperand(r.op[0], Dst);
@@ -169,6 +187,10 @@ void TrackMov(AsmRec &r) {
     if (d >= kRegSlots || d < 0) {
         UseAccumulatorIfSame(r, s);
         InvalidateAliases(Dst);
+        const int from = DescribeOperand(r.op[1], Src);
+        if (from >= 0 && from < kRegSlots && Src.known == kValueOpaque && Dst.known == kValueKnown &&
+            (Dst.state == VS_DATA || Dst.state == VS_IDATA))
+            PropagateToCopies(Src, Dst);
         return;
     }
     RegSlot &dst = RegValueTable[d];
