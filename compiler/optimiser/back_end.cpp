@@ -11,6 +11,7 @@
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 #include "peephole/peephole_release.h"
+#include "peephole/push_pop.h"
 #include "target/calling_convention.h"
 #include "target/codegen_props.h"
 
@@ -229,6 +230,7 @@ void RefreshLeaves(BackEndFunction &fn) {
 void GenerateFunctionCode(BackEndFunction &fn) {
     BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     ModuleCode51().back().regMask = mask;

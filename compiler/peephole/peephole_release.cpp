@@ -5,6 +5,8 @@
 #include "objout/code_intake.h"
 #include "parser/segments.h"
 #include "peephole/instruction_masks.h"
+#include "peephole/peephole_ring.h"
+#include "peephole/reg_values.h"
 
 RegMask FunctionModifyMask = 0;
 bool AbsoluteRegisterUsed = false;
@@ -81,7 +83,13 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
             if (NormalizeSfrOperand(op[i])) r.flags |= kAsmAccByAddress;
     }
     if (op[0].kind == OK_A && op[1].kind == OK_A) {
-        if (r.mnemonic == MN_MOV) return false;
+        if (r.mnemonic == MN_MOV) {
+            // The accumulator named by its address: the load of A still held keeps its operand
+            // as written.
+            if ((r.flags & kAsmAccByAddress) && InRing(AccLoaderPos()))
+                RingAt(AccLoaderPos()).op[0].flags = kOpndSfrByAddress;
+            return false;
+        }
         op[1].kind = OK_ACC;
     }
     const bool mcs251 = Opt.mode251 != 0;
@@ -192,14 +200,17 @@ bool ExpandAbsoluteRegisters(const AsmRec &r) {
     }
 }
 
-void ReleaseNow() {
+// Set while records leave without passing the window: their labels get their address here.
+bool ReleasingAtOnce = false;
+
+} // namespace
+
+void PeepholeReleasePhase() {
     AsmRec &r = CurAsm;
     if (!Canonicalise(r, true)) return;
     if (!Opt.aregs && ExpandAbsoluteRegisters(r)) return;
     PeepholeRelease();
 }
-
-} // namespace
 
 int NormalizeSfrOperand(AsmOperand &op) {
     if (IsAbsReg(op.kind)) {
@@ -220,10 +231,6 @@ int NormalizeSfrOperand(AsmOperand &op) {
     }
 }
 
-uint16_t EstimatePendingSize() {
-    return static_cast<uint16_t>(CurrentCodeOffset); // nothing is held back yet
-}
-
 void PeepholeRelease() {
     const AsmRec &r = CurAsm;
     if (r.mnemonic == MN_ENTER) {
@@ -231,7 +238,7 @@ void PeepholeRelease() {
         AbsoluteRegisterUsed = false;
     }
     AccumulateClobberMask(r);
-    if (r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
+    if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
         LabelAddresses[r.op[0].value] = EstimatePendingSize();
     if (ObserveRelease) ObserveRelease(r);
     if (Opt.mode251 != 0 || Opt.extObject != 0)
@@ -241,6 +248,11 @@ void PeepholeRelease() {
 }
 
 void PeepholeAdd(bool releaseAtOnce) {
-    if (!releaseAtOnce && !Canonicalise(CurAsm, false)) return;
-    ReleaseNow();
+    if (releaseAtOnce) {
+        ReleasingAtOnce = true;
+        PeepholeReleasePhase();
+        ReleasingAtOnce = false;
+        return;
+    }
+    if (Canonicalise(CurAsm, false)) PeepholeInsert();
 }

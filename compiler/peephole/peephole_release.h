@@ -17,9 +17,10 @@ using ReleaseObserver = void (*)(const AsmRec &rec);
 extern ReleaseObserver ObserveRelease;
 
 // Takes the builder's finished record. With releaseAtOnce the record leaves at once through the
-// release-time rewrites; otherwise it is canonicalised for the window and, until the window and
-// its rules exist, released right after.
+// release-time rewrites; otherwise it is canonicalised and enters the peephole window.
 void PeepholeAdd(bool releaseAtOnce);
+// The release-time rewrites of the builder's current record, then PeepholeRelease.
+void PeepholeReleasePhase();
 // Hands the builder's current record to the object output.
 void PeepholeRelease();
 // Rewrites one operand to its canonical register form; 1 when it was A by direct address 0E0H.

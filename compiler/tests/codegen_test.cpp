@@ -122,7 +122,8 @@ TEST_F(CodegenTest, AJumpToThePlainExitIsTheExitUpToLevel7) {
         GenJump();
     }
     SetCodegenFunction(nullptr, 0);
-    EXPECT_EQ(Flush(), (std::vector<std::string>{"USING 0", "RET", "xJMP ?C0005"}));
+    StartOp(MN_LEAVE); // empties the peephole window of the higher levels
+    EXPECT_EQ(Flush(), (std::vector<std::string>{"USING 0", "RET", "xJMP ?C0005", "LEAVE "}));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -28,10 +28,15 @@ const char *RegisterName(uint8_t kind) {
         "DPL1", "DPH1", "DPS", "PSW1",  "PDN",   "AUXR1", "WMCON", "DPX",   "DPCON", "DPX1",  "DPTC"};
     static const char *const kRegs[] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"};
     static const char *const kAbs[] = {"AR0", "AR1", "AR2", "AR3", "AR4", "AR5", "AR6", "AR7"};
+    // Register pairs and the two four-register groups, as the MODE2 name table writes them.
+    static const char *const kWords[] = {"WR0", "WR2", "WR4", "WR6"};
+    static const char *const kGroups[] = {"DR0", "DR4"};
     if (kind >= OK_A && kind <= OK_AT_A_PC) return kLow[kind - OK_A];
     if (kind >= OK_R0 && kind < OK_R0 + 8) return kRegs[kind - OK_R0];
     if (kind >= OK_ACC && kind <= OK_DPTC) return kSfr[kind - OK_ACC];
     if (kind >= OK_AR0 && kind < OK_AR0 + 8) return kAbs[kind - OK_AR0];
+    if (kind >= OK_WR0 && kind < OK_WR0 + 4) return kWords[kind - OK_WR0];
+    if (kind == OK_PR0 || kind == OK_PR1) return kGroups[kind - OK_PR0];
     return nullptr;
 }
 

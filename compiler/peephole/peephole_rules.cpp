@@ -1,0 +1,694 @@
+#include "peephole/peephole_rules.h"
+
+#include <initializer_list>
+
+#include "base/records.h"
+#include "parser/segments.h"
+#include "peephole/instruction_masks.h"
+#include "peephole/peephole_release.h"
+#include "peephole/peephole_ring.h"
+#include "peephole/reg_values.h"
+
+namespace {
+
+constexpr uint16_t kBitCY = 0xD7 + 0x100; // the carry by its bit address, as a bit descriptor
+constexpr uint16_t kAccBits = 0xE0, kBBits = 0xF0;
+constexpr uint8_t kByteMask = 0xFF;
+
+ValueDescriptor Dst, Src;
+
+void Delete(AsmRec &r) { MarkDeleted(r); }
+
+void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
+
+bool IsKnownConstant(const ValueDescriptor &d) {
+    return d.known == kValueKnown && d.state == VS_CONST && d.reference == 0;
+}
+uint8_t ConstantByte(const ValueDescriptor &d) { return static_cast<uint8_t>(d.value + d.offset); }
+
+// The register a bit operand belongs to (A for ACC.n and E0H..E7H, B for B.7 and F0H..F7H), or -1.
+int BitOwner(const AsmOperand &op, const ValueDescriptor &d) {
+    if (op.kind >= OK_ACC0 && op.kind <= OK_ACC0 + 7) return kSlotA;
+    if (op.kind == OK_B7 || op.kind == OK_NOT_B7) return kSlotB;
+    if (op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT || d.state == VS_SFR_BIT) {
+        const uint16_t a = static_cast<uint16_t>((d.value + d.offset) & kByteMask);
+        if (op.reference == 0 || d.state == VS_SFR_BIT) {
+            if ((a & 0xF8) == kAccBits) return kSlotA;
+            if ((a & 0xF8) == kBBits) return kSlotB;
+        }
+    }
+    return -1;
+}
+
+// A read of a bit of A or B reads that register.
+void UseBitOwner(const AsmOperand &op, const ValueDescriptor &d) {
+    const int owner = BitOwner(op, d);
+    if (owner >= 0) MarkRegUse(owner);
+}
+
+// A write to a bit that is not C: the owning register changes, and so may memory.
+void WriteBit(const AsmOperand &op, const ValueDescriptor &d) {
+    const int owner = BitOwner(op, d);
+    if (owner >= 0) {
+        ForgetRegValue(owner);
+        return;
+    }
+    // A bit of the bit-addressable data or of a special-function register is also part of a
+    // byte that a register may hold: every memory value is forgotten.
+    InvalidateMemoryValues();
+}
+
+void SetConstant(int slot, uint8_t value, uint8_t live) {
+    ValueDescriptor d{};
+    d.state = VS_CONST;
+    d.known = kValueKnown;
+    d.offset = value;
+    RecordRegValue(slot, d);
+    RegValueTable[slot].cur.live = live;
+}
+
+void TrackSetBit(AsmRec &r, uint8_t value) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    if (d == kSlotA || d == kSlotC) {
+        const ValueDescriptor &cur = RegValueTable[d].cur;
+        if (IsKnownConstant(cur) && ConstantByte(cur) == value) {
+            Delete(r);
+            return;
+        }
+        SetConstant(d, value, kValueLive);
+        return;
+    }
+    WriteBit(r.op[0], Dst);
+}
+
+// MOV DPH,#h then MOV DPL,#l (either order) become one MOV DPTR.
+bool MergeDptrLoad(AsmRec &r) {
+    if (r.op[1].kind != OK_IMMEDIATE || (r.op[0].kind != OK_DPH && r.op[0].kind != OK_DPL)) return false;
+    if (RingWritePos == RingReleasePos) return false;
+    AsmRec &n = RingAt(static_cast<uint16_t>(RingWritePos - 1));
+    const uint8_t other = r.op[0].kind == OK_DPH ? OK_DPL : OK_DPH;
+    if (IsDeleted(n) || n.mnemonic != MN_MOV || n.op[0].kind != other || n.op[1].kind != OK_IMMEDIATE) return false;
+    const AsmOperand &hi = r.op[0].kind == OK_DPH ? r.op[1] : n.op[1];
+    const AsmOperand &lo = r.op[0].kind == OK_DPH ? n.op[1] : r.op[1];
+    AsmOperand merged{};
+    merged.kind = OK_IMMEDIATE;
+    merged.value = static_cast<uint16_t>(((hi.value & kByteMask) << 8) | (lo.value & kByteMask));
+    merged.offset = static_cast<int16_t>(((hi.offset & kByteMask) << 8) | (lo.offset & kByteMask));
+    Delete(n);
+    r.op[0] = AsmOperand{};
+    r.op[0].kind = OK_DPTR;
+    r.op[1] = merged;
+    return true;
+}
+
+// The halves of a constant loaded into DPTR.
+void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescriptor &hi) {
+    lo = hi = c;
+    lo.state = VS_LOW;
+    hi.state = VS_HIGH;
+}
+
+// A register that already holds the source value replaces the source (the shorter form).
+void UseAccumulatorIfSame(AsmRec &r, int s) {
+    const ValueDescriptor &a = RegValueTable[kSlotA].cur;
+    if (s == kSlotA || !SameValue(a, Src)) return;
+    TakeBackRegUse(s);
+    ClearOperand(r.op[1]);
+    r.op[1].kind = OK_A;
+    MarkRegUse(kSlotA);
+}
+
+// A memory location received the opaque value that these registers hold: from now on they hold
+// the location's value, until either changes.
+void PropagateToCopies(const ValueDescriptor &held, const ValueDescriptor &location) {
+    for (int slot = kSlotA; slot < kTrackedSlots; ++slot) {
+        for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev}) {
+            if (v->known != kValueOpaque || v->state != held.state || v->value != held.value ||
+                v->reference != held.reference || v->offset != held.offset)
+                continue;
+            const uint16_t loader = v->loader, uses = v->uses;
+            const uint8_t live = v->live;
+            *v = location;
+            v->loader = loader;
+            v->uses = uses;
+            v->live = live;
+        }
+    }
+}
+
+void TrackMov(AsmRec &r) {
+    MergeDptrLoad(r);
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    if (d == kSlotAtR0 || d == kSlotAtR1) MarkRegUse(d);
+    MarkRegUse(s);
+    if (d == kSlotDPTR) {
+        if (Src.known == kValueKnown && Src.state == VS_CONST) {
+            ValueDescriptor lo, hi;
+            SplitDptrConstant(Src, lo, hi);
+            const RegSlot &dpl = RegValueTable[kSlotDPL], &dph = RegValueTable[kSlotDPH];
+            if (SameValue(dpl.cur, lo) && SameValue(dph.cur, hi)) {
+                Delete(r);
+                return;
+            }
+            ValueDescriptor old;
+            DescribeOperand(r.op[0], old);
+            if (old.known == kValueKnown && old.reference == Src.reference && old.symbol == Src.symbol &&
+                static_cast<uint16_t>(old.value + old.offset + 1) == static_cast<uint16_t>(Src.value + Src.offset)) {
+                r.mnemonic = MN_INC;
+                ClearOperand(r.op[1]);
+                MarkRegUse(kSlotDPTR);
+            }
+            RecordRegValue(kSlotDPH, hi);
+            RecordRegValue(kSlotDPL, lo);
+        } else {
+            ForgetRegValue(kSlotDPH);
+            ForgetRegValue(kSlotDPL);
+        }
+        return;
+    }
+    if (d == kSlotC || s == kSlotC) {
+        UseBitOwner(r.op[1], Src);
+        if (d == kSlotC) {
+            if (Src.known == kValueKnown && Src.value + Src.offset == kBitCY) {
+                Delete(r);
+                return;
+            }
+            ForgetRegValue(kSlotC);
+        } else {
+            if (Dst.known == kValueKnown && Dst.value + Dst.offset == kBitCY) {
+                Delete(r);
+                return;
+            }
+            WriteBit(r.op[0], Dst);
+        }
+        return;
+    }
+    if (d >= kRegSlots || d < 0) {
+        UseAccumulatorIfSame(r, s);
+        InvalidateAliases(Dst);
+        const int from = DescribeOperand(r.op[1], Src);
+        if (from >= 0 && from < kRegSlots && Src.known == kValueOpaque && Dst.known == kValueKnown &&
+            (Dst.state == VS_DATA || Dst.state == VS_IDATA))
+            PropagateToCopies(Src, Dst);
+        return;
+    }
+    RegSlot &dst = RegValueTable[d];
+    if (SameValue(dst.cur, Src)) {
+        Delete(r);
+        TakeBackRegUse(s);
+        if (dst.cur.live == kValueDead) dst.cur.live = kValueLive;
+        return;
+    }
+    const int step = ValueStep(dst.cur, Src, false);
+    if (step != 0 && (dst.cur.uses != 0 || dst.cur.live != kValueDead)) {
+        r.mnemonic = step > 0 ? MN_INC : MN_DEC;
+        ClearOperand(r.op[1]);
+        const uint16_t uses = static_cast<uint16_t>(dst.cur.uses + 1);
+        RecordRegValue(d, Src);
+        RegValueTable[d].cur.uses = uses;
+        return;
+    }
+    UseAccumulatorIfSame(r, s);
+    RecordRegValue(d, Src);
+    if (r.op[0].kind >= OK_AR0 && r.op[0].kind < OK_AR0 + 8 && !(r.op[1].kind >= OK_R0 && r.op[1].kind < OK_R0 + 8) &&
+        r.op[1].kind != OK_AT_R0 && r.op[1].kind != OK_AT_R1)
+        r.op[0].kind = static_cast<uint8_t>(OK_R0 + (r.op[0].kind - OK_AR0));
+}
+
+// True when a descriptor other than A's current value names the instruction at this position.
+bool LoaderSharedWith(uint16_t pos) {
+    for (int slot = 0; slot < kRegSlots; ++slot) {
+        const RegSlot &v = RegValueTable[slot];
+        if ((slot != kSlotA && v.cur.loader == pos) || v.prev.loader == pos) return true;
+    }
+    return false;
+}
+
+// A is about to be overwritten by a MOV: its current value, loaded by a plain MOV and never used,
+// need not be loaded at all. A load from a special-function register or of a marked operand is
+// kept, since reading it may matter by itself.
+void DropPrevAccLoad() {
+    RegSlot &a = RegValueTable[kSlotA];
+    const uint16_t pos = a.cur.loader;
+    if (a.cur.uses != 0 || !InRing(pos) || LoaderSharedWith(pos)) return;
+    AsmRec &loader = RingAt(pos);
+    if (IsDeleted(loader) || loader.mnemonic != MN_MOV || loader.op[1].flags != 0) return;
+    if (a.cur.state == VS_SFR || a.cur.state == VS_SFR_BIT) return;
+    MarkDeleted(loader);
+    a.cur = a.prev;
+    a.prev = OpaqueValue(VS_CONST);
+    a.prev.uses = 1;
+}
+
+// ANL/ORL/XRL on known constants: an operation that changes nothing is deleted, one whose result
+// is the source becomes a MOV. False when the instruction was deleted.
+bool FoldLogicConstant(AsmRec &r) {
+    ValueDescriptor c, k;
+    DescribeOperand(r.op[0], c);
+    DescribeOperand(r.op[1], k);
+    const bool cKnown = IsKnownConstant(c), kKnown = IsKnownConstant(k);
+    const int cv = cKnown ? ConstantByte(c) : -1, kv = kKnown ? ConstantByte(k) : -1;
+    const bool cNonZero = cKnown ? cv != 0 : c.known == kValueOpaque;
+    enum { Keep, Drop, Move, Complement } result = Keep;
+    switch (r.mnemonic) {
+    case MN_ANL:
+        if (cv == 0 || kv == kByteMask)
+            result = Drop;
+        else if (cv == kByteMask || kv == 0)
+            result = Move;
+        break;
+    case MN_ORL:
+        if (kv == 0 || cv == kByteMask)
+            result = Drop;
+        else if (kv == kByteMask || cv == 0)
+            result = Move;
+        break;
+    default:
+        if (kv == 0)
+            result = Drop;
+        else if (cNonZero && r.op[0].kind == OK_A && kv == kByteMask)
+            result = Complement;
+        else if (cv == 0)
+            result = Move;
+        break;
+    }
+    // There is no MOV C,/bit: the complemented source stays an ORL.
+    if (result == Move && (r.op[1].kind == OK_NOT_BIT || r.op[1].kind == OK_NOT_BIT2)) result = Keep;
+    switch (result) {
+    case Drop: Delete(r); return false;
+    case Complement:
+        r.mnemonic = MN_CPL;
+        ClearOperand(r.op[1]);
+        return true;
+    case Move:
+        // The result is the source operand itself.
+        r.mnemonic = MN_MOV;
+        if (r.op[0].kind == OK_A) DropPrevAccLoad();
+        return true;
+    default: return true;
+    }
+}
+
+// Position of the newest instruction in the window that no rule deleted; false when none.
+bool NewestEntry(uint16_t &found) {
+    for (uint16_t pos = RingWritePos; pos != RingReleasePos;) {
+        --pos;
+        if (!IsDeleted(RingAt(pos))) {
+            found = pos;
+            return true;
+        }
+    }
+    return false;
+}
+
+// op A,src right after the MOV that loaded A, for an operation whose operands may trade places
+// (ADD, ADDC, ANL, ORL, XRL): when A held src's value before that MOV, the MOV goes and its source
+// becomes the operand; a constant 0 operand trades places with the MOV's source (the MOV A,#0
+// then leaves as CLR A).
+void FoldIntoPrevLoad(AsmRec &r, int s) {
+    uint16_t pos;
+    if (!NewestEntry(pos)) return;
+    AsmRec &n = RingAt(pos);
+    RegSlot &a = RegValueTable[kSlotA];
+    if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
+    if (SameValue(a.prev, Src) && a.cur.state <= VS_IDATA) {
+        ValueDescriptor moved;
+        const int m = DescribeOperand(n.op[1], moved);
+        MarkDeleted(n);
+        TakeBackRegUse(s);
+        r.op[1] = n.op[1];
+        if (r.op[1].kind == OK_NONE) {
+            r.op[1].kind = OK_IMMEDIATE;
+            r.op[1].value = 0;
+        }
+        a.cur = a.prev;
+        a.prev = OpaqueValue(VS_CONST);
+        a.prev.uses = 1;
+        MarkRegUse(m);
+        return;
+    }
+    if (IsKnownConstant(Src) && ConstantByte(Src) == 0 && Src.value + Src.offset == 0 && s != kSlotA) {
+        const AsmOperand x = n.op[1];
+        n.op[1] = r.op[1];
+        r.op[1] = x;
+        const uint16_t loader = a.cur.loader;
+        a.cur = Src;
+        a.cur.loader = loader;
+    }
+}
+
+void TrackLogic(AsmRec &r) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(d);
+    MarkRegUse(s);
+    UseBitOwner(r.op[1], Src);
+    if (d == kSlotA) {
+        FoldIntoPrevLoad(r, s);
+        ForgetRegValue(kSlotA);
+        return;
+    }
+    if (d < kRegSlots && d >= 0)
+        ForgetRegValue(d);
+    else
+        InvalidateAliases(Dst);
+}
+
+void TrackArith(AsmRec &r) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(d);
+    MarkRegUse(s);
+    if (r.mnemonic == MN_ADDC) {
+        MarkRegUse(kSlotC);
+        if (s != kSlotA && d == kSlotA && SameValue(RegValueTable[kSlotA].cur, Src)) {
+            r.mnemonic = MN_RLC;
+            ClearOperand(r.op[1]);
+            TakeBackRegUse(s);
+        }
+    }
+    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s);
+    ForgetRegValue(kSlotA);
+    ForgetRegValue(kSlotC);
+}
+
+void TrackIncDec(AsmRec &r, int step) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    MarkRegUse(d);
+    if (d >= kRegSlots && d != kSlotDPTR) InvalidateAliases(Dst);
+    ValueDescriptor v = Dst;
+    const bool stepped = !(r.flags & kAsmOnePathOnly) && v.known == kValueKnown &&
+                         (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST);
+    if (stepped)
+        v.offset = static_cast<int16_t>(v.offset + step);
+    else
+        v = OpaqueValue(VS_CONST);
+    if (d >= 0 && d < kRegSlots) {
+        RecordRegValue(d, v);
+    } else if (d == kSlotDPTR) {
+        if (stepped) {
+            ValueDescriptor lo, hi;
+            SplitDptrConstant(v, lo, hi);
+            RecordRegValue(kSlotDPH, hi);
+            RecordRegValue(kSlotDPL, lo);
+        } else {
+            ForgetRegValue(kSlotDPH);
+            ForgetRegValue(kSlotDPL);
+        }
+    }
+}
+
+void PendJump(const AsmOperand &label) {
+    PendingJump = true;
+    PendingJumpLabel = label.value;
+}
+
+void TrackCall(const AsmRec &r) {
+    const AsmOperand &use = r.op[1];
+    const RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
+    const RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
+    if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
+        ResetRegValues();
+        return;
+    }
+    for (int s = kSlotFlags; s < kRegSlots; ++s) {
+        const RegMask bit = static_cast<RegMask>(1u << (15 - s));
+        if (read & bit) MarkRegUse(s);
+    }
+    for (int s = kSlotFlags; s < kRegSlots; ++s) {
+        const RegMask bit = static_cast<RegMask>(1u << (15 - s));
+        if (modify & bit) ForgetRegValue(s);
+    }
+    // What the callee writes in memory is not told by every mask kind (a register-only mask of a
+    // routine may still write its own variables): every memory value is forgotten.
+    InvalidateMemoryValues();
+}
+
+void TrackPush(const AsmRec &r) {
+    const int s = DescribeOperand(r.op[0], Src);
+    MarkRegUse(s);
+    RecordRegValue(kSlotPush + PushDepth % kPushDepths, Src);
+    ++PushDepth;
+    if (!Opt.aregs && !Opt.mode2 && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8) ForgetRegValue(kSlotA);
+}
+
+void ForgetPopped(const AsmRec &r, int d) {
+    ForgetRegValue(d);
+    if (!Opt.aregs && !Opt.mode2 && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8) ForgetRegValue(kSlotA);
+}
+
+// PUSH x ... POP y where nothing in between, calls included, touches y: y takes x's value at the
+// push, as a move in place of the push.
+bool MovePushedIntoPopped(AsmRec &pop, int d, uint16_t p) {
+    AsmRec &push = RingAt(p);
+    if (IsDeleted(push) || push.mnemonic != MN_PUSH || push.op[2].kind == OK_REG_MASK) return false;
+    ValueDescriptor pushed;
+    const int s = DescribeOperand(push.op[0], pushed);
+    if (s < kSlotA || s >= kRegSlots || s == kSlotC || s == kSlotF0) return false;
+    if (RegUsedBetween(pop.op[0].kind, static_cast<uint16_t>(p + 1), true)) return false;
+    const uint16_t loader = RegValueTable[d].cur.loader;
+    if (static_cast<uint16_t>(RingWritePos - loader) < static_cast<uint16_t>(RingWritePos - p)) return false;
+    push.mnemonic = MN_MOV;
+    push.op[1] = push.op[0];
+    push.op[0] = pop.op[0];
+    push.op[2] = AsmOperand{};
+    Delete(pop);
+    ForgetRegValue(d);
+    RegValueTable[d].cur.loader = p;
+    return true;
+}
+
+void TrackPop(AsmRec &r) {
+    --PushDepth;
+    const int d = DescribeOperand(r.op[0], Dst);
+    if (d < 0 || d >= kRegSlots) {
+        InvalidateAliases(Dst);
+        return;
+    }
+    const ValueDescriptor &pushed = RegValueTable[kSlotPush + PushDepth % kPushDepths].cur;
+    const uint16_t p = pushed.loader;
+    // A jump in between may lead to another POP of the same push: both must stay.
+    if (!InRing(p) || RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false) ||
+        BranchBetween(static_cast<uint16_t>(p + 1))) {
+        ForgetPopped(r, d);
+        return;
+    }
+    if (SameValue(RegValueTable[d].cur, pushed)) {
+        AsmRec &push = RingAt(p);
+        if (!IsDeleted(push) && push.mnemonic == MN_PUSH &&
+            CanonicalOperand(push.op[0].kind) == CanonicalOperand(r.op[0].kind)) {
+            Delete(push);
+            Delete(r);
+            return;
+        }
+    }
+    if (MovePushedIntoPopped(r, d, p)) return;
+    ForgetPopped(r, d);
+}
+
+void TrackXch(const AsmRec &r) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(d);
+    MarkRegUse(s);
+    const ValueDescriptor oldDst = Dst;
+    if (d >= 0 && d < kRegSlots) RecordRegValue(d, Src);
+    if (s >= 0 && s < kRegSlots)
+        RecordRegValue(s, oldDst);
+    else
+        InvalidateAliases(Src);
+}
+
+void TrackLabel(const AsmRec &r) {
+    if (r.op[0].kind == OK_LABEL && LabelAddresses) LabelAddresses[r.op[0].value] = EstimatePendingSize();
+    if (PendingJump && r.op[0].value == PendingJumpLabel) {
+        FreezeRegValues(r);
+        PendingJump = false;
+    }
+    if (r.op[0].kind == OK_LABEL_TRANSPARENT) return;
+    if (r.op[0].kind == OK_LABEL_IMMEDIATE) {
+        RegSlot &a = RegValueTable[kSlotA];
+        a.cur = OpaqueValue(VS_NONE);
+        a.cur.uses = 1;
+        a.cur.loader = RingWritePos;
+        a.prev = OpaqueValue(VS_NONE);
+        a.prev.uses = 1;
+        LastMemoryWrite = RingWritePos;
+        return;
+    }
+    ResetRegValues();
+}
+
+bool IsWideRegister(uint8_t kind) {
+    return (kind >= OK_WR0 && kind < OK_R0) || (kind >= OK_AT_WR0 && kind < OK_AT_PR0_DISP + 16);
+}
+
+// Instructions on the wide registers and pointer forms of the 80C251, MODE2 and the MX: not
+// modelled here; every tracked value is dropped.
+bool IsWideForm(const AsmRec &r) {
+    if (IsWideRegister(r.op[0].kind) || IsWideRegister(r.op[1].kind)) return true;
+    if (r.op[0].kind == OK_AT_DPTR_X || r.op[1].kind == OK_AT_DPTR_X) return true;
+    return r.op[0].kind == OK_DPTR && r.mnemonic != MN_MOV && r.mnemonic != MN_INC;
+}
+
+void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
+    MarkRegUse(kSlotC);
+    PendJump(r.op[0]);
+    SetConstant(kSlotC, carryIfFallen, kValueFrozen);
+}
+
+} // namespace
+
+void ApplyPeepholeRules(AsmRec &r) {
+    if (r.mnemonic == MN_ENTER) {
+        ResetTracking();
+        return;
+    }
+    if ((r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL) && !IsWideForm(r) &&
+        !FoldLogicConstant(r))
+        return;
+    if (IsWideForm(r)) {
+        ResetRegValues();
+        return;
+    }
+    switch (r.mnemonic) {
+    case MN_ACALL:
+    case MN_CALL:
+    case MN_LCALL:
+    case MN_ECALL: TrackCall(r); break;
+    case MN_ADD:
+    case MN_ADDC:
+    case MN_SUBB: TrackArith(r); break;
+    case MN_ANL:
+    case MN_ORL:
+    case MN_XRL: TrackLogic(r); break;
+    case MN_MOV: TrackMov(r); break;
+    case MN_CPL:
+    case MN_CLR:
+    case MN_SETB: {
+        if (r.mnemonic != MN_CPL) {
+            TrackSetBit(r, r.mnemonic == MN_SETB);
+            break;
+        }
+        const int d = DescribeOperand(r.op[0], Dst);
+        if (d == kSlotA || d == kSlotC)
+            ForgetRegValue(d);
+        else
+            WriteBit(r.op[0], Dst);
+        break;
+    }
+    case MN_DEC: TrackIncDec(r, -1); break;
+    case MN_INC: TrackIncDec(r, 1); break;
+    case MN_DJNZ:
+    case MN_XDJNZ:
+        TrackIncDec(r, -1);
+        FreezeRegValues(r);
+        break;
+    case MN_DIV:
+    case MN_MUL:
+        MarkRegUse(kSlotA);
+        MarkRegUse(kSlotB);
+        ForgetRegValue(kSlotA);
+        ForgetRegValue(kSlotB);
+        ForgetRegValue(kSlotC);
+        break;
+    case MN_AJMP:
+    case MN_JMP:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_XJMP:
+    case MN_JMPI: FreezeRegValues(r); break;
+    case MN_JC:
+    case MN_XJC:
+    case MN_XJLT: TrackJumpOnCarry(r, 0); break;
+    case MN_JNC:
+    case MN_XJNC:
+    case MN_XJGE: TrackJumpOnCarry(r, 1); break;
+    case MN_JNZ:
+    case MN_XJNZ:
+        MarkRegUse(kSlotA);
+        PendJump(r.op[0]);
+        if (r.op[0].kind != OK_LABEL_TRANSPARENT && r.op[0].kind != OK_LABEL_IMMEDIATE)
+            SetConstant(kSlotA, 0, kValueFrozen);
+        break;
+    case MN_JZ:
+    case MN_XJZ:
+        MarkRegUse(kSlotA);
+        PendJump(r.op[0]);
+        break;
+    case MN_XJB:
+    case MN_XJNB: {
+        if (DescribeOperand(r.op[0], Src) == kSlotC)
+            MarkRegUse(kSlotC);
+        else
+            UseBitOwner(r.op[0], Src);
+        PendJump(r.op[1]);
+        break;
+    }
+    case MN_XJLE:
+    case MN_XJGT:
+        MarkRegUse(kSlotA);
+        MarkRegUse(kSlotC);
+        PendJump(r.op[0]);
+        break;
+    case MN_CJNE:
+    case MN_XJNE: {
+        // Never deleted even when both operands hold one value: it also clears the carry.
+        MarkRegUse(DescribeOperand(r.op[0], Dst));
+        MarkRegUse(DescribeOperand(r.op[1], Src));
+        ForgetRegValue(kSlotC);
+        PendJump(r.op[2]);
+        break;
+    }
+    case MN_MOVC:
+        MarkRegUse(kSlotA);
+        MarkRegUse(DescribeOperand(r.op[1], Src));
+        ForgetRegValue(kSlotA);
+        break;
+    case MN_MOVX: {
+        const int d = DescribeOperand(r.op[0], Dst);
+        MarkRegUse(DescribeOperand(r.op[1], Src));
+        if (d >= 0 && d < kRegSlots) {
+            ForgetRegValue(d);
+        } else {
+            MarkRegUse(d);
+            InvalidateExternalValues();
+        }
+        break;
+    }
+    case MN_NOP:
+    case MN_SYNC:
+        if (r.op[0].kind == OK_REG_USE_GPTR) ResetRegValues();
+        break;
+    case MN_POP: TrackPop(r); break;
+    case MN_PUSH: TrackPush(r); break;
+    case MN_RL:
+    case MN_RR:
+        MarkRegUse(kSlotA);
+        ForgetRegValue(kSlotA);
+        ForgetRegValue(kSlotC);
+        break;
+    case MN_RLC:
+    case MN_RRC:
+        MarkRegUse(kSlotA);
+        MarkRegUse(kSlotC);
+        ForgetRegValue(kSlotA);
+        ForgetRegValue(kSlotC);
+        break;
+    case MN_SWAP:
+        MarkRegUse(kSlotA);
+        ForgetRegValue(kSlotA);
+        break;
+    case MN_XCH: TrackXch(r); break;
+    case MN_DB:
+    case MN_DW:
+    case MN_INT:
+    case MN_USING:
+    case MN_BLOCK:
+    case MN_LINE:
+    case MN_RASN: break;
+    case MN_LAB: TrackLabel(r); break;
+    default: ResetRegValues(); break;
+    }
+}

@@ -1,0 +1,7 @@
+// The peephole rules: run on every instruction entering the window, they delete loads of values
+// already in place, shorten loads and folds by the tracked register values, and update the
+// tracked values for the instruction's effect.
+#pragma once
+#include "base/asm_rec.h"
+
+void ApplyPeepholeRules(AsmRec &rec);

@@ -1,0 +1,338 @@
+#include "peephole/reg_values.h"
+
+#include "peephole/instruction_masks.h"
+#include "peephole/peephole_ring.h"
+
+RegSlot RegValueTable[kTrackedSlots];
+uint16_t PushDepth = 0;
+uint16_t LastMemoryWrite = 0;
+bool PendingJump = false;
+uint16_t PendingJumpLabel = 0;
+
+namespace {
+
+uint16_t ValueNumbers = 0;
+
+// Fixed addresses of the special-function registers that have an operand kind of their own.
+struct SfrAddress {
+    uint8_t kind;
+    uint16_t address;
+    bool bit;
+};
+constexpr SfrAddress kSfrAddresses[] = {{OK_PSW, 0xD0, false},     {OK_OV, 0xD2, true},       {OK_B7, 0xF7, true},
+                                        {OK_ARCON, 0xEF, false},   {OK_MD0, 0xE9, false},     {OK_MD0 + 1, 0xEA, false},
+                                        {OK_MD0 + 2, 0xEB, false}, {OK_MD0 + 3, 0xEC, false}, {OK_MD0 + 4, 0xED, false},
+                                        {OK_MD0 + 5, 0xEE, false}, {OK_DPSEL, 0x92, false},   {OK_ACC0 + 7, 0xE7, true},
+                                        {OK_DPS, 0x86, false},     {OK_PSW1, 0xD1, false},    {OK_PDN, 0xAF, false},
+                                        {OK_AUXR1, 0xA2, false},   {OK_WMCON, 0x96, false},   {OK_DPX, 0x93, false},
+                                        {OK_DPCON, 0xA7, false},   {OK_DPX1, 0x95, false},    {OK_DPTC, 0x85, false}};
+constexpr uint16_t kBitAddressBias = 0x100;
+constexpr uint16_t kFirstSfr = 0x80;
+
+bool IsConstantState(uint8_t s) { return s == VS_LOW || s == VS_HIGH || s == VS_CONST || s == VS_BYTE2; }
+// Direct and pointer accesses of internal data are one memory class.
+uint8_t MemoryClass(uint8_t s) { return s == VS_IDATA ? static_cast<uint8_t>(VS_DATA) : s; }
+
+uint16_t NewValueNumber() { return ++ValueNumbers; }
+
+void MakeOpaque(ValueDescriptor &d) {
+    d.known = kValueOpaque;
+    d.value = NewValueNumber();
+}
+
+// The register slot of a register operand kind, or -1.
+int RegisterSlot(uint8_t kind) {
+    if (kind >= OK_R0 && kind < OK_R0 + 8) return kSlotR0 + (kind - OK_R0);
+    if (kind >= OK_AR0 && kind < OK_AR0 + 8) return kSlotR0 + (kind - OK_AR0);
+    switch (kind) {
+    case OK_A:
+    case OK_ACC:
+    case OK_R0 + 11: return kSlotA;
+    case OK_C: return kSlotC;
+    case OK_B:
+    case OK_R0 + 10: return kSlotB;
+    case OK_DPH: return kSlotDPH;
+    case OK_DPL: return kSlotDPL;
+    case OK_F0: return kSlotF0;
+    default: return -1;
+    }
+}
+
+// The value of DPTR: the constant when DPL and DPH hold the halves of one, else opaque.
+ValueDescriptor DptrValue() {
+    const ValueDescriptor &lo = RegValueTable[kSlotDPL].cur, &hi = RegValueTable[kSlotDPH].cur;
+    ValueDescriptor d = lo;
+    if (lo.known == kValueKnown && hi.known == kValueKnown && lo.state == VS_LOW && hi.state == VS_HIGH &&
+        lo.value == hi.value && lo.reference == hi.reference && lo.offset == hi.offset && lo.symbol == hi.symbol) {
+        d.state = VS_CONST;
+        return d;
+    }
+    d = ValueDescriptor{};
+    d.state = VS_CONST;
+    MakeOpaque(d);
+    return d;
+}
+
+ValueDescriptor PointerTarget(int regSlot) {
+    ValueDescriptor d = RegValueTable[regSlot].cur;
+    if (d.known == kValueKnown && d.state == VS_CONST) {
+        d.state = VS_IDATA;
+        return d;
+    }
+    d = ValueDescriptor{};
+    d.state = VS_IDATA;
+    MakeOpaque(d);
+    return d;
+}
+
+template <typename F> void ForEachMemoryHalf(F f) {
+    for (int s = kSlotA; s < kTrackedSlots; ++s) {
+        f(RegValueTable[s].cur);
+        f(RegValueTable[s].prev);
+    }
+}
+
+} // namespace
+
+void ResetTracking() {
+    ValueNumbers = 0;
+    PushDepth = 0;
+    PendingJump = false;
+    ResetRegValues();
+}
+
+int DescribeOperand(const AsmOperand &op, ValueDescriptor &d) {
+    d = ValueDescriptor{};
+    const int reg = RegisterSlot(op.kind);
+    if (reg >= 0) {
+        d = RegValueTable[reg].cur;
+        return reg;
+    }
+    switch (op.kind) {
+    case OK_DPTR: d = DptrValue(); return kSlotDPTR;
+    case OK_AT_DPTR:
+    case OK_AT_DPTR_X: d = DptrValue(); return kSlotAtDPTR;
+    case OK_AT_A_DPTR: {
+        d = DptrValue();
+        const ValueDescriptor &a = RegValueTable[kSlotA].cur;
+        if (d.known == kValueKnown && a.known == kValueKnown && a.state == VS_CONST && a.reference == 0)
+            d.offset = static_cast<int16_t>(d.offset + a.value + a.offset);
+        return kSlotAtADPTR;
+    }
+    case OK_AT_A_PC:
+        d.state = VS_CODE;
+        MakeOpaque(d);
+        return kSlotAtAPC;
+    case OK_AT_R0: d = PointerTarget(kSlotR0); return kSlotAtR0;
+    case OK_AT_R1: d = PointerTarget(kSlotR0 + 1); return kSlotAtR1;
+    default: break;
+    }
+    for (const SfrAddress &s : kSfrAddresses) {
+        if (s.kind != op.kind) continue;
+        d.state = s.bit ? VS_SFR_BIT : VS_SFR;
+        d.known = kValueKnown;
+        d.value = static_cast<uint16_t>(s.address + (s.bit ? kBitAddressBias : 0));
+        return kSlotOther;
+    }
+    d.flags = op.flags;
+    d.value = op.value;
+    d.reference = op.reference;
+    d.offset = op.offset;
+    d.symbol = op.name;
+    d.known = kValueKnown;
+    switch (op.kind) {
+    case OK_SYM_IMMEDIATE:
+    case OK_IMMEDIATE: d.state = VS_CONST; break;
+    case OK_LOW: d.state = VS_LOW; break;
+    case OK_HIGH: d.state = VS_HIGH; break;
+    case OK_BYTE2:
+    case OK_MBYTE: d.state = VS_BYTE2; break;
+    case OK_SYM_DIRECT:
+    case OK_ABS_DIRECT: {
+        const bool absolute = op.kind == OK_ABS_DIRECT || op.reference == 0;
+        d.state = absolute && static_cast<uint16_t>(op.value + op.offset) >= kFirstSfr ? VS_SFR : VS_DATA;
+        if (op.flags != 0) {
+            d = ValueDescriptor{};
+            MakeOpaque(d);
+        }
+        break;
+    }
+    default:
+        d = ValueDescriptor{};
+        MakeOpaque(d);
+        break;
+    }
+    return kSlotOther;
+}
+
+void MarkRegUse(int slot) {
+    switch (slot) {
+    case kSlotAtR0: ++RegValueTable[kSlotR0].cur.uses; return;
+    case kSlotAtR1: ++RegValueTable[kSlotR0 + 1].cur.uses; return;
+    case kSlotAtADPTR: ++RegValueTable[kSlotA].cur.uses; [[fallthrough]];
+    case kSlotDPTR:
+    case kSlotAtDPTR:
+        ++RegValueTable[kSlotDPL].cur.uses;
+        ++RegValueTable[kSlotDPH].cur.uses;
+        return;
+    case kSlotAtAPC: ++RegValueTable[kSlotA].cur.uses; return;
+    default:
+        if (slot >= 0 && slot < kRegSlots) ++RegValueTable[slot].cur.uses;
+        return;
+    }
+}
+
+void TakeBackRegUse(int slot) {
+    auto back = [](int s) {
+        if (RegValueTable[s].cur.uses) --RegValueTable[s].cur.uses;
+    };
+    switch (slot) {
+    case kSlotAtR0: back(kSlotR0); return;
+    case kSlotAtR1: back(kSlotR0 + 1); return;
+    case kSlotAtADPTR: back(kSlotA); [[fallthrough]];
+    case kSlotDPTR:
+    case kSlotAtDPTR:
+        back(kSlotDPL);
+        back(kSlotDPH);
+        return;
+    case kSlotAtAPC: back(kSlotA); return;
+    default:
+        if (slot >= 0 && slot < kRegSlots) back(slot);
+        return;
+    }
+}
+
+void RecordRegValue(int slot, const ValueDescriptor &d) {
+    RegSlot &s = RegValueTable[slot];
+    s.prev = s.cur;
+    s.cur = d;
+    s.cur.live = kValueLive;
+    s.cur.loader = RingWritePos;
+    s.cur.uses = 0;
+}
+
+void ForgetRegValue(int slot) {
+    if (slot < 0 || slot >= kRegSlots) return;
+    RecordRegValue(slot, OpaqueValue(VS_CONST));
+}
+
+ValueDescriptor OpaqueValue(uint8_t state) {
+    ValueDescriptor d{};
+    d.state = state;
+    MakeOpaque(d);
+    return d;
+}
+
+void ResetRegValues() {
+    for (RegSlot &s : RegValueTable) {
+        s.cur = OpaqueValue(VS_NONE);
+        s.cur.loader = RingWritePos;
+        s.cur.uses = 1;
+        s.prev = ValueDescriptor{};
+        s.prev.uses = 1;
+    }
+    LastMemoryWrite = RingWritePos;
+}
+
+void FreezeRegValues(const AsmRec &rec) {
+    for (const AsmOperand &op : rec.op)
+        if (op.kind == OK_LABEL_TRANSPARENT) return;
+    for (RegSlot &s : RegValueTable) s.cur.live = s.prev.live = kValueFrozen;
+}
+
+bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b) {
+    // A special-function register may change by itself (a port, a timer): two reads are never
+    // taken for the same value.
+    if (a.state == VS_SFR || a.state == VS_SFR_BIT) return false;
+    if (a.state != b.state || a.known != b.known || a.reference != b.reference) return false;
+    if (a.known == kValueOpaque) return a.value == b.value && a.offset == b.offset;
+    if (a.state == VS_BYTE2 && a.reference == 0 && a.symbol != b.symbol) return false;
+    return static_cast<uint16_t>(a.value + a.offset) == static_cast<uint16_t>(b.value + b.offset);
+}
+
+int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed) {
+    if (a.known != kValueKnown || b.known != kValueKnown || a.state != b.state || a.reference != b.reference) return 0;
+    if (a.state != VS_LOW && a.state != VS_CONST && !(a.state == VS_HIGH && highAllowed)) return 0;
+    if (a.reference != 0 && a.symbol != b.symbol) return 0;
+    const uint16_t va = static_cast<uint16_t>(a.value + a.offset), vb = static_cast<uint16_t>(b.value + b.offset);
+    // The registers hold bytes: the step is taken on the byte value.
+    if (static_cast<uint8_t>(va + 1) == static_cast<uint8_t>(vb)) return 1;
+    if (static_cast<uint8_t>(va - 1) == static_cast<uint8_t>(vb)) return -1;
+    return 0;
+}
+
+void InvalidateAliases(const ValueDescriptor &w) {
+    if (w.known == kValueOpaque) {
+        const uint8_t cls = MemoryClass(w.state);
+        ForEachMemoryHalf([cls](ValueDescriptor &d) {
+            if (IsConstantState(d.state)) return;
+            if (d.known == kValueKnown || MemoryClass(d.state) == cls) MakeOpaque(d);
+        });
+    } else {
+        ForEachMemoryHalf([&w](ValueDescriptor &d) {
+            if (d.known == kValueKnown && !IsConstantState(d.state) && MemoryClass(d.state) == MemoryClass(w.state) &&
+                d.reference == w.reference &&
+                static_cast<uint16_t>(d.value + d.offset) == static_cast<uint16_t>(w.value + w.offset))
+                MakeOpaque(d);
+        });
+    }
+    LastMemoryWrite = RingWritePos;
+}
+
+void InvalidateMemoryValues() {
+    ForEachMemoryHalf([](ValueDescriptor &d) {
+        if (!IsConstantState(d.state) && d.known == kValueKnown) MakeOpaque(d);
+    });
+    LastMemoryWrite = RingWritePos;
+}
+
+void InvalidateExternalValues() {
+    ForEachMemoryHalf([](ValueDescriptor &d) {
+        if (d.state == VS_XDATA_READ) MakeOpaque(d);
+    });
+    LastMemoryWrite = RingWritePos;
+}
+
+bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
+    const RegMask mask = OperandRegMask(kind);
+    for (uint16_t pos = start; pos != RingWritePos; ++pos) {
+        const AsmRec &r = RingAt(pos);
+        if (IsDeleted(r)) continue;
+        // Counting calls, what an instruction reads or changes without naming it counts too (a
+        // call's masks, A tested by JZ).
+        if (countCalls && ((InstrReadMask(r) | InstrModifyMask(r)) & mask)) return true;
+        for (const AsmOperand &op : r.op) {
+            const RegMask named = countCalls ? OperandRegs(op) : OperandRegMask(op.kind);
+            if (named & mask) return true;
+        }
+    }
+    return false;
+}
+
+uint16_t AccLoaderPos() { return RegValueTable[kSlotA].cur.loader; }
+
+bool IsBranchMnemonic(uint8_t m) {
+    switch (m) {
+    case MN_AJMP:
+    case MN_CJNE:
+    case MN_DJNZ:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_JMPI:
+    case MN_EJMP:
+    case MN_JNE_X:
+    case MN_JE_X:
+    case MN_JMPI_X:
+    case MN_BNE_X:
+    case MN_BE_X: return true;
+    default:
+        return (m >= MN_JB && m <= MN_JZ) || IsJumpMacro(m) || (m >= MN_JSLE && m <= MN_BNE) ||
+               (m >= MN_RJZ && m <= MN_RJNC);
+    }
+}
+
+bool BranchBetween(uint16_t start) {
+    for (uint16_t pos = start; pos != RingWritePos; ++pos)
+        if (!IsDeleted(RingAt(pos)) && IsBranchMnemonic(RingAt(pos).mnemonic)) return true;
+    return false;
+}

@@ -1,0 +1,84 @@
+// Register value tracking: for each register what value it holds while the peephole window holds
+// the instructions that loaded it, whether that value was used since, and whether the code
+// generator still needs it. The peephole rules ask it whether a load is redundant.
+#pragma once
+#include <cstdint>
+
+#include "base/asm_rec.h"
+
+// What a tracked value is.
+enum ValueState : uint8_t {
+    VS_NONE = 0,
+    VS_LOW = 1,  // low byte of a constant or address
+    VS_HIGH = 2, // high byte of a constant or address
+    VS_CONST = 3,
+    VS_DATA = 4,  // internal data at a direct address
+    VS_IDATA = 5, // internal data through @R0/@R1
+    VS_XDATA = 6,
+    VS_XDATA_READ = 7, // external data read by MOVX
+    VS_CODE = 8,       // code memory read by MOVC
+    VS_BIT = 9,
+    VS_SFR = 10,
+    VS_SFR_BIT = 11,
+    VS_BYTE2 = 12 // third byte of a constant
+};
+
+constexpr uint8_t kValueDead = 0, kValueLive = 1, kValueFrozen = 2;
+constexpr uint8_t kValueKnown = 1, kValueOpaque = 2;
+
+struct ValueDescriptor {
+    uint8_t state;
+    uint8_t live;
+    uint8_t known;
+    uint8_t flags;
+    uint16_t value; // the constant or address; the value number of an opaque value
+    uint16_t reference;
+    const char *symbol;
+    int16_t offset;
+    uint16_t loader; // ring position of the instruction that set it
+    uint16_t uses;
+};
+
+struct RegSlot {
+    ValueDescriptor cur, prev;
+};
+
+// Slots: 0 none, 1 other flags, 2 A, 3 C, 4 F0, 5 B, 6 DPL, 7 DPH, 8..15 R0..R7, 16..31 the push
+// stack. DescribeOperand answers further pseudo slots for operands that are no single register.
+constexpr int kSlotFlags = 1, kSlotA = 2, kSlotC = 3, kSlotF0 = 4, kSlotB = 5, kSlotDPL = 6, kSlotDPH = 7, kSlotR0 = 8,
+              kRegSlots = 16, kSlotPush = 16, kTrackedSlots = 32;
+constexpr int kSlotDPTR = 16, kSlotAtR0 = 17, kSlotAtR1 = 18, kSlotAtDPTR = 19, kSlotAtADPTR = 20, kSlotAtAPC = 21,
+              kSlotOther = 22;
+constexpr int kPushDepths = 16;
+
+extern RegSlot RegValueTable[kTrackedSlots];
+extern uint16_t PushDepth;
+extern uint16_t LastMemoryWrite;
+extern bool PendingJump;
+extern uint16_t PendingJumpLabel;
+
+// Clears everything at ENTER.
+void ResetTracking();
+// Slot of the operand and its value.
+int DescribeOperand(const AsmOperand &op, ValueDescriptor &d);
+void MarkRegUse(int slot);
+void TakeBackRegUse(int slot);
+void RecordRegValue(int slot, const ValueDescriptor &d);
+void ForgetRegValue(int slot);
+void ResetRegValues();
+void FreezeRegValues(const AsmRec &rec);
+bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b);
+// +1 or -1 when b's constant is a's plus or minus one, else 0.
+int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed);
+ValueDescriptor OpaqueValue(uint8_t state);
+void InvalidateAliases(const ValueDescriptor &written);
+void InvalidateMemoryValues();
+void InvalidateExternalValues();
+// True when an instruction from start to the newest names a register of the operand.
+bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls);
+// Jumps and branches of every core.
+bool IsBranchMnemonic(uint8_t mnemonic);
+// True when an instruction from start to the newest may jump.
+bool BranchBetween(uint16_t start);
+// Position of the instruction that loaded A.
+uint16_t AccLoaderPos();

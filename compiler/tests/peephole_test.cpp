@@ -1,0 +1,385 @@
+// The peephole window and its rules on hand-built instruction sequences: what leaves the window
+// for the object output, instruction by instruction, against the forms the rules promise.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asmdump_format.h"
+#include "base/records.h"
+#include "codegen/asm_builder.h"
+#include "objout/code_intake.h"
+#include "peephole/peephole_release.h"
+#include "peephole/peephole_ring.h"
+#include "peephole/push_pop.h"
+
+namespace {
+
+std::vector<std::string> Released;
+
+void Capture(const AsmRec &rec) {
+    if (rec.mnemonic == MN_ENTER || rec.mnemonic == MN_LEAVE) return;
+    std::string line = FormatAsmRec(rec);
+    line.pop_back();
+    Released.push_back(line);
+}
+
+AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
+    AsmOperand op{};
+    op.kind = kind;
+    op.value = value;
+    op.offset = offset;
+    return op;
+}
+
+AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}) {
+    AsmRec rec{};
+    rec.mnemonic = mnemonic;
+    rec.op[0] = a;
+    rec.op[1] = b;
+    rec.op[2] = c;
+    return rec;
+}
+
+const AsmOperand A = Opnd(OK_A), C = Opnd(OK_C);
+AsmOperand R(int n) { return Opnd(static_cast<uint8_t>(OK_R0 + n)); }
+AsmOperand AR(int n) { return Opnd(static_cast<uint8_t>(OK_AR0 + n)); }
+AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
+AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
+AsmOperand Sfr(uint16_t a) { return Opnd(OK_SYM_DIRECT, a); } // an absolute address >= 80H
+AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
+AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
+AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
+    AsmOperand op = Opnd(kind, 0, offset);
+    op.name = name;
+    return op;
+}
+AsmOperand Named(const char *name) {
+    AsmOperand op = Opnd(OK_NAMED_LABEL);
+    op.name = name;
+    return op;
+}
+
+class PeepholeWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = Opt;
+        Opt.optimizeLevel = 8;
+        Released.clear();
+        ObserveRelease = Capture;
+        Feed(Instr(MN_ENTER));
+    }
+    void TearDown() override {
+        ObserveRelease = nullptr;
+        Opt = saved_;
+    }
+    static void Feed(const AsmRec &rec) {
+        CurAsm = rec;
+        PeepholeAdd(false);
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+    }
+    // Every instruction through the window, then LEAVE empties it.
+    static std::vector<std::string> Run(const std::vector<AsmRec> &code) {
+        for (const AsmRec &r : code) Feed(r);
+        Feed(Instr(MN_LEAVE));
+        return Released;
+    }
+    OptionSettings saved_;
+};
+
+struct RuleCase {
+    const char *name;
+    std::vector<AsmRec> code;
+    std::vector<std::string> released;
+};
+
+class PeepholeRules : public PeepholeWindow, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(PeepholeRules, LeaveTheWindowInTheirShortestForm) { EXPECT_EQ(Run(GetParam().code), GetParam().released); }
+
+const std::vector<std::string> kR7Twice = {"MOV R7,#01H", "LCALL f", "MOV R7,#01H"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeepholeRules,
+    ::testing::Values(
+        RuleCase{"LoadOfTheValueInPlace", {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(7), Imm(5))}, {"MOV R7,#05H"}},
+        RuleCase{"LoadOfTheNextValue",
+                 {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(7), Imm(6))},
+                 {"MOV R7,#05H", "INC R7"}},
+        RuleCase{"LoadOfThePreviousValue",
+                 {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(7), Imm(4))},
+                 {"MOV R7,#05H", "DEC R7"}},
+        RuleCase{"DataPointerHalves",
+                 {Instr(MN_MOV, Opnd(OK_DPH), Imm(0x12)), Instr(MN_MOV, Opnd(OK_DPL), Imm(0x34))},
+                 {"MOV DPTR,#01234H"}},
+        RuleCase{"DataPointerStep",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1235)),
+                  Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1235))},
+                 {"MOV DPTR,#01234H", "INC DPTR"}},
+        RuleCase{"RegisterBackIntoA", {Instr(MN_MOV, R(7), A), Instr(MN_MOV, A, R(7))}, {"MOV R7,A"}},
+        RuleCase{"CopyFromA", {Instr(MN_MOV, R(7), A), Instr(MN_MOV, R(6), R(7))}, {"MOV R7,A", "MOV R6,A"}},
+        RuleCase{"StoreFromA",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, Dir(0x31), Dir(0x30))},
+                 {"MOV A,030H", "MOV 031H,A"}},
+        RuleCase{"StoreThenReload",
+                 {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, A, Dir(0x30)),
+                  Instr(MN_MOV, Dir(0x31), A), Instr(MN_MOV, R(6), Dir(0x31))},
+                 {"ADD A,R7", "MOV 030H,A", "MOV 031H,A", "MOV R6,031H"}},
+        RuleCase{"StoreThenReloadAfterAnotherStore",
+                 {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Opnd(OK_AT_R0), R(5)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"ADD A,R7", "MOV 030H,A", "MOV @R0,AR5", "MOV A,030H"}},
+        RuleCase{"LogicThatChangesNothing",
+                 {Instr(MN_ANL, A, Imm(0xFF)), Instr(MN_ORL, A, Imm(0)), Instr(MN_XRL, A, Imm(0))},
+                 {}},
+        RuleCase{"LogicThatGivesAConstant",
+                 {Instr(MN_XRL, A, Imm(0xFF)), Instr(MN_ANL, A, Imm(0)), Instr(MN_ORL, R(3), Imm(0xFF))},
+                 {"CPL A", "CLR A", "MOV R3,#0FFH"}},
+        RuleCase{
+            "LoadOverwrittenByAConstantResult", {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_ANL, A, Imm(0))}, {"CLR A"}},
+        RuleCase{"UsedLoadBeforeAConstantResult",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, R(7), A), Instr(MN_ANL, A, Imm(0))},
+                 {"MOV A,030H", "MOV R7,A", "CLR A"}},
+        RuleCase{"LoadReadByItsBitBeforeAConstantResult",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, C, Opnd(OK_ACC0 + 7)), Instr(MN_ANL, A, Imm(0))},
+                 {"MOV A,030H", "MOV C,ACC.7", "CLR A"}},
+        RuleCase{"BitTestOfAReadsA",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_XJB, Opnd(OK_ACC0 + 7), Lab(5)), Instr(MN_ANL, A, Imm(0)),
+                  Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LAB, Lab(5)), Instr(MN_MOV, R(7), Imm(1))},
+                 {"MOV A,030H", "xJB ACC.7,?C0005", "CLR A", "MOV R7,#01H", "LAB ?C0005", "MOV R7,#01H"}},
+        RuleCase{"LogicOnAKnownRegister",
+                 {Instr(MN_MOV, R(3), Imm(0)), Instr(MN_ORL, AR(3), Dir(0x30)), Instr(MN_ANL, AR(3), Dir(0x31))},
+                 {"MOV R3,#00H", "MOV R3,030H", "ANL AR3,031H"}},
+        RuleCase{"OperandHeldBeforeTheLoad",
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, A, Dir(0x30)), Instr(MN_ADD, A, R(6))},
+                 {"MOV A,R6", "ADD A,030H"}},
+        RuleCase{"ZeroTradesPlacesWithTheLoad",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_ADDC, A, Imm(0))},
+                 {"CLR A", "ADDC A,030H"}},
+        RuleCase{"SubtractionKeepsItsOrder",
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, A, Dir(0x30)), Instr(MN_SUBB, A, R(6))},
+                 {"MOV A,R6", "MOV A,030H", "SUBB A,R6"}},
+        RuleCase{"AccumulatorClearedTwice", {Instr(MN_CLR, A), Instr(MN_CLR, A)}, {"CLR A"}},
+        RuleCase{"CarryKnownAfterJumpNotTaken",
+                 {Instr(MN_JNC, Lab(9)), Instr(MN_SETB, C), Instr(MN_JC, Lab(9)), Instr(MN_CLR, C)},
+                 {"JNC ?C0009", "JC ?C0009"}},
+        RuleCase{"AccumulatorBitMakesAOpaque",
+                 {Instr(MN_MOV, A, Imm(1)), Instr(MN_SETB, Opnd(OK_ACC0 + 3)), Instr(MN_MOV, A, Imm(1))},
+                 {"MOV A,#01H", "SETB ACC.3", "MOV A,#01H"}},
+        RuleCase{"PushPopOfAnUntouchedRegister",
+                 {Instr(MN_PUSH, Opnd(OK_ACC)), Instr(MN_MOV, R(7), Imm(1)), Instr(MN_POP, Opnd(OK_ACC))},
+                 {"MOV R7,#01H"}},
+        RuleCase{"PushedRegisterPoppedIntoAnother",
+                 {Instr(MN_PUSH, AR(7)), Instr(MN_MOV, A, Imm(1)), Instr(MN_POP, AR(6))},
+                 {"MOV R6,AR7", "MOV A,#01H"}},
+        RuleCase{"PoppedRegisterReadByACall",
+                 {Instr(MN_PUSH, AR(7)), Instr(MN_LCALL, Named("f"), Callee(RegR(6), kRegA)), Instr(MN_POP, AR(6))},
+                 {"PUSH AR7", "LCALL f", "POP AR6"}},
+        RuleCase{"PushPopAroundAJump",
+                 {Instr(MN_PUSH, AR(7)), Instr(MN_JC, Lab(3)), Instr(MN_POP, AR(7))},
+                 {"PUSH AR7", "JC ?C0003", "POP AR7"}},
+        RuleCase{"PoppedRegisterTestedUnnamed",
+                 {Instr(MN_PUSH, AR(7)), Instr(MN_JZ, Lab(3)), Instr(MN_POP, Opnd(OK_ACC))},
+                 {"PUSH AR7", "JZ ?C0003", "POP ACC"}},
+        RuleCase{"PushPopAroundAChange",
+                 {Instr(MN_PUSH, Opnd(OK_ACC)), Instr(MN_MOV, A, Imm(1)), Instr(MN_POP, Opnd(OK_ACC))},
+                 {"PUSH ACC", "MOV A,#01H", "POP ACC"}},
+        RuleCase{"CallWithoutMasksForgetsEverything",
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LCALL, Named("f")), Instr(MN_MOV, R(7), Imm(1))},
+                 kR7Twice},
+        RuleCase{"CallForgetsOnlyWhatItModifies",
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(6), Imm(1)),
+                  Instr(MN_LCALL, Named("f"), Callee(0, kRegA | RegR(6))), Instr(MN_MOV, R(7), Imm(1)),
+                  Instr(MN_MOV, R(6), Imm(1))},
+                 {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R6,#01H"}},
+        RuleCase{"CallForgetsMemoryValues",
+                 {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_LCALL, Named("f"), Callee(0, kRegA)),
+                  Instr(MN_MOV, R(7), Dir(0x30))},
+                 {"MOV R7,030H", "LCALL f", "MOV R7,030H"}},
+        RuleCase{"BitWriteForgetsMemoryValues",
+                 {Instr(MN_MOV, R(7), Dir(0x20)), Instr(MN_SETB, Dir(0x00)), Instr(MN_MOV, R(7), Dir(0x20))},
+                 {"MOV R7,020H", "SETB 00H", "MOV R7,020H"}},
+        RuleCase{"ComplementedBitIntoAClearCarry",
+                 {Instr(MN_CLR, C), Instr(MN_ORL, C, Sym(OK_NOT_BIT, "flag")), Instr(MN_ORL, C, Dir(0x08))},
+                 {"CLR C", "ORL C,/flag", "ORL C,08H"}},
+        RuleCase{"LabelForgetsEverything",
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LAB, Lab(4)), Instr(MN_MOV, R(7), Imm(1))},
+                 {"MOV R7,#01H", "LAB ?C0004", "MOV R7,#01H"}},
+        RuleCase{"WriteForgetsOnlyThatAddress",
+                 {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, R(6), Dir(0x31)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                  Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, R(6), Dir(0x31))},
+                 {"MOV R7,030H", "MOV R6,031H", "MOV 030H,#01H", "MOV R7,030H"}},
+        RuleCase{"WriteThroughAnUnknownPointer",
+                 {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, Opnd(OK_AT_R0), A), Instr(MN_MOV, R(7), Dir(0x30))},
+                 {"MOV R7,030H", "MOV @R0,A", "MOV R7,030H"}},
+        // Mended: a compare-and-jump also clears the carry, so it stays even when its operands
+        // are known to be equal; and a special-function register may change by itself.
+        RuleCase{"CompareOfEqualValuesStays",
+                 {Instr(MN_MOV, A, R(7)), Instr(MN_CJNE, A, R(7), Lab(2))},
+                 {"MOV A,R7", "CJNE A,AR7,?C0002"}},
+        RuleCase{"PortReadTwice",
+                 {Instr(MN_MOV, R(7), Sfr(0x90)), Instr(MN_MOV, R(7), Sfr(0x90))},
+                 {"MOV R7,090H", "MOV R7,090H"}}),
+    [](const ::testing::TestParamInfo<RuleCase> &p) { return std::string(p.param.name); });
+
+TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
+    for (int i = 1; i < 63; ++i) Feed(Instr(MN_NOP));
+    EXPECT_TRUE(Released.empty()); // ENTER and 62 NOPs are held
+    Feed(Instr(MN_NOP));
+    EXPECT_TRUE(Released.empty()); // the 64th released the ENTER, which the capture leaves out
+    Feed(Instr(MN_NOP));
+    EXPECT_EQ(Released, std::vector<std::string>{"NOP"});
+    Feed(Instr(MN_LEAVE));
+    EXPECT_EQ(Released.size(), 64u);
+}
+
+// The code generator's records enter the window from level 3 on; below it they leave at once in
+// their canonical form, and no rule runs.
+TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
+    const OptionSettings saved = Opt;
+    ObserveRelease = Capture;
+    for (uint8_t level : {2, 3}) {
+        Opt.optimizeLevel = level;
+        Released.clear();
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+        EmitOp(MN_ENTER);
+        for (int i = 0; i < 2; ++i) {
+            EmitOp(MN_MOV, OK_R0 + 7);
+            SetImmOperand(5);
+        }
+        EmitOp(MN_MOV, OK_A);
+        SetImmOperand(0);
+        EmitOp(MN_ADD8, OK_A);
+        SetImmOperand(1);
+        EmitOp(MN_LEAVE);
+        StartOp(kMnemonicNone);
+        const std::vector<std::string> expected =
+            level == 2 ? std::vector<std::string>{"MOV R7,#05H", "MOV R7,#05H", "CLR A", "INC A"}
+                       : std::vector<std::string>{"MOV R7,#05H", "CLR A", "INC A"};
+        EXPECT_EQ(Released, expected) << static_cast<int>(level);
+    }
+    ObserveRelease = nullptr;
+    Opt = saved;
+}
+
+TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
+    const uint16_t start = EstimatePendingSize();
+    Feed(Instr(MN_MOV, R(7), Imm(5)));
+    Feed(Instr(MN_MOV, R(7), Imm(5)));
+    Feed(Instr(MN_MOV, A, R(7)));
+    Feed(Instr(MN_SJMP, Lab(3)));
+    EXPECT_EQ(EstimatePendingSize(), start + 2 + 1 + 2);
+    Run({});
+}
+
+// ------------------------------------------------------------------------------------------------
+// Push/pop combining on a finished instruction list.
+// ------------------------------------------------------------------------------------------------
+AsmOperand Saves(RegMask m) { return Opnd(OK_REG_MASK, m); }
+
+struct PushPopCase {
+    const char *name;
+    bool mode2, noFixPop;
+    RegMask modified;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class PushPopCombining : public ::testing::TestWithParam<PushPopCase> {
+  protected:
+    void SetUp() override { saved_ = Opt; }
+    void TearDown() override { Opt = saved_; }
+    OptionSettings saved_;
+};
+
+TEST_P(PushPopCombining, LeavesTheShortestSaves) {
+    const PushPopCase &c = GetParam();
+    Opt.mode2 = c.mode2;
+    Opt.noFixPop = c.noFixPop;
+    std::vector<AsmRec> list = c.code;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].next = i + 1 < list.size() ? &list[i + 1] : nullptr;
+        list[i].prev = i ? &list[i - 1] : nullptr;
+    }
+    CombinePushPop(&list[0], c.modified);
+    std::vector<std::string> left;
+    for (const AsmRec &r : list) {
+        if (IsDeleted(r)) continue;
+        std::string line = FormatAsmRec(r);
+        line.pop_back();
+        left.push_back(line);
+    }
+    EXPECT_EQ(left, c.left);
+}
+
+std::vector<AsmRec> Each(uint8_t mnemonic, std::initializer_list<int> regs) {
+    std::vector<AsmRec> out;
+    for (int n : regs) out.push_back(Instr(mnemonic, R(n)));
+    return out;
+}
+
+std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PushPopCombining,
+    ::testing::Values(
+        PushPopCase{"SaveOfAnUnmodifiedRegister",
+                    false,
+                    false,
+                    RegR(6),
+                    {Instr(MN_PUSH, AR(7), {}, Saves(RegR(7))), Instr(MN_MOV, R(6), A),
+                     Instr(MN_POP, AR(7), {}, Saves(RegR(7)))},
+                    {"MOV R6,A"}},
+        PushPopCase{"SaveOfAModifiedRegister",
+                    false,
+                    false,
+                    RegR(7),
+                    {Instr(MN_PUSH, AR(7), {}, Saves(RegR(7))), Instr(MN_MOV, R(7), A),
+                     Instr(MN_POP, AR(7), {}, Saves(RegR(7)))},
+                    {"PUSH AR7", "MOV R7,A", "POP AR7"}},
+        PushPopCase{"TwoConstantAnds",
+                    false,
+                    false,
+                    0,
+                    {Instr(MN_ANL, A, Imm(0xF0)), Instr(MN_ANL, A, Imm(0x3C))},
+                    {"ANL A,#030H"}},
+        PushPopCase{"DataPointerHalves",
+                    false,
+                    false,
+                    0,
+                    {Instr(MN_MOV, Opnd(OK_DPH), Sym(OK_HIGH, "tab")), Instr(MN_MOV, Opnd(OK_DPL), Sym(OK_LOW, "tab"))},
+                    {"MOV DPTR,#tab"}},
+        PushPopCase{
+            "DataPointerHalvesOfDifferentOffsets",
+            false,
+            false,
+            0,
+            {Instr(MN_MOV, Opnd(OK_DPH), Sym(OK_HIGH, "tab")), Instr(MN_MOV, Opnd(OK_DPL), Sym(OK_LOW, "tab", 1))},
+            {"MOV DPH,#HIGH tab", "MOV DPL,#LOW tab+01H"}},
+        PushPopCase{"AllRegistersInMode2",
+                    true,
+                    false,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {0, 1, 2, 3, 4, 5, 6, 7}), Each(MN_POP, {7, 6, 5, 4, 3, 2, 1, 0})),
+                    {"PUSHA", "POP R7", "POP R6", "POP R5", "POP R4", "POP R3", "POP R2", "POP R1", "POP R0"}},
+        PushPopCase{"AllRegistersInMode2WithNoFixPop",
+                    true,
+                    true,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {0, 1, 2, 3, 4, 5, 6, 7}), Each(MN_POP, {7, 6, 5, 4, 3, 2, 1, 0})),
+                    {"PUSHA", "POPA"}},
+        PushPopCase{"GroupsInMode2",
+                    true,
+                    true,
+                    0x00FF,
+                    Join(Each(MN_PUSH, {4, 5, 6, 7, 2, 3}), Each(MN_POP, {3, 2, 7, 6, 5, 4})),
+                    {"PUSH DR4", "PUSH WR2", "POP WR2", "POP DR4"}},
+        PushPopCase{"NothingOutsideMode2", false, true, 0x00FF, Each(MN_PUSH, {6, 7}), {"PUSH R6", "PUSH R7"}}),
+    [](const ::testing::TestParamInfo<PushPopCase> &p) { return std::string(p.param.name); });
+
+} // namespace
