@@ -79,9 +79,14 @@ class OperatorCodegenTest : public ::testing::Test {
         SetCodegenFunction(nullptr, 0);
         Opt = saved_;
     }
+    // Closes the record under construction and, through a function end, empties the peephole
+    // window of levels 3 and above; the code released, without that end.
     static std::vector<std::string> Flush() {
+        StartOp(MN_LEAVE);
         StartOp(kMnemonicNone);
-        return Released;
+        std::vector<std::string> code = Released;
+        if (!code.empty() && code.back().starts_with("LEAVE")) code.pop_back();
+        return code;
     }
     OptionSettings saved_;
 };
