@@ -88,6 +88,16 @@ class OperatorCodegenTest : public ::testing::Test {
         if (!code.empty() && code.back().starts_with("LEAVE")) code.pop_back();
         return code;
     }
+    // From level 3 every instruction passes the peephole window: a function opened by ENTER
+    // starts it with nothing known about any register, LEAVE releases what it holds.
+    static void OpenFunction() {
+        StartOp(MN_ENTER);
+        StartOp(kMnemonicNone);
+    }
+    static std::vector<std::string> CloseFunction() {
+        StartOp(MN_LEAVE);
+        return Flush();
+    }
     OptionSettings saved_;
 };
 
@@ -124,11 +134,12 @@ TEST_F(OperatorCodegenTest, TheMultiplyShortcutNeedsAZeroHighByte) {
     }
 }
 
-// --n followed by a test for not zero: one span-dependent DJNZ, whatever the distance to the
-// label (the object output chooses the short or the long form); the compare emits nothing and
-// takes the jump along.
+// --n followed by a test for not zero, above level 5: one span-dependent DJNZ, whatever the
+// distance to the label (the object output chooses the short or the long form); the compare
+// emits nothing and takes the jump along.
 TEST_F(OperatorCodegenTest, ADecrementTestedForZeroIsOneSpanDependentDjnz) {
     Opt.optimizeLevel = 8;
+    OpenFunction();
     Triple n = Variable("n", TC_UCHAR, MS_DATA);
     Triple minusOne = Constant(TC_UCHAR, 0xFF), zero = Constant(TC_UCHAR, 0);
     Triple load = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
@@ -144,7 +155,7 @@ TEST_F(OperatorCodegenTest, ADecrementTestedForZeroIsOneSpanDependentDjnz) {
     SetCodegenFunction(ops, 3);
     EXPECT_EQ(AsmGenTriple(&load, &cmp), 1);
     EXPECT_EQ(AsmGenTriple(&cmp, &jump), 2);
-    EXPECT_EQ(Flush(), (std::vector<std::string>{"xDJNZ n,?C0007"}));
+    EXPECT_EQ(CloseFunction(), (std::vector<std::string>{"ENTER ", "xDJNZ n,?C0007", "LEAVE "}));
 }
 
 // A store, an in-place addition or a stepped load of a CODE variable: error 183, no code.
@@ -347,6 +358,7 @@ TEST_F(OperatorCodegenTest, ASingleBitTestJumpsOnTheBitOfA) {
 // the low byte wraps to 0; in DPTR above level 6, small steps are INC DPTR.
 TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
     Opt.optimizeLevel = 8;
+    OpenFunction();
     Triple held = Operation(TO_REGPARM, TC_INT, LOC_R6R7);
     Triple one = Constant(TC_INT, 1);
     Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
@@ -356,19 +368,21 @@ TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
     Gen.current = add;
     Gen.address = &add;
     GenAddToWord();
-    std::vector<std::string> code = Flush();
-    ASSERT_EQ(code.size(), 4u);
-    const std::string label = code[3].substr(4);
-    EXPECT_EQ(code, (std::vector<std::string>{"INC R7", "CJNE R7,#00H," + label, "INC R6", "LAB " + label}));
+    std::vector<std::string> code = CloseFunction();
+    ASSERT_EQ(code.size(), 6u);
+    const std::string label = code[4].substr(4);
+    EXPECT_EQ(code, (std::vector<std::string>{"ENTER ", "INC R7", "CJNE R7,#00H," + label, "INC R6", "LAB " + label,
+                                              "LEAVE "}));
 
     Released.clear();
+    OpenFunction();
     Triple pointer = Operation(TO_REGPARM, TC_INT, LOC_DPTR);
     Triple three = Constant(TC_INT, 3);
     add.left = &pointer;
     add.right = &three;
     Gen.current = add;
     GenAddToWord();
-    EXPECT_EQ(Flush(), (std::vector<std::string>{"INC DPTR", "INC DPTR", "INC DPTR"}));
+    EXPECT_EQ(CloseFunction(), (std::vector<std::string>{"ENTER ", "INC DPTR", "INC DPTR", "INC DPTR", "LEAVE "}));
 }
 
 } // namespace
