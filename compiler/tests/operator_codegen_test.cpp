@@ -79,14 +79,9 @@ class OperatorCodegenTest : public ::testing::Test {
         SetCodegenFunction(nullptr, 0);
         Opt = saved_;
     }
-    // Closes the record under construction and, through a function end, empties the peephole
-    // window of levels 3 and above; the code released, without that end.
     static std::vector<std::string> Flush() {
-        StartOp(MN_LEAVE);
         StartOp(kMnemonicNone);
-        std::vector<std::string> code = Released;
-        if (!code.empty() && code.back().starts_with("LEAVE")) code.pop_back();
-        return code;
+        return Released;
     }
     // From level 3 every instruction passes the peephole window: a function opened by ENTER
     // starts it with nothing known about any register, LEAVE releases what it holds.
