@@ -22,18 +22,7 @@ class ContentSink51 : public ObjectSink51 {
     }
     void EmitByte(uint8_t byte) override { EmitByte51(byte); }
     void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
-        Fixup51.type = fixup.type;
-        Fixup51.offset = fixup.offset;
-        Fixup51.pending = true;
-        if (fixup.reference & kExtRefBit) {
-            Fixup51.refKind = omf51::RK_EXTERNAL;
-            Fixup51.refId = fixup.reference & omf51::kIdMask;
-        } else {
-            // A segment of this module, or none: an absolute target whose block the linker checks.
-            Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
-            Fixup51.refId = (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0;
-        }
-        EmitFixedByte51(value);
+        EmitCodeField51(value, fixup, (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0);
     }
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &, const uint8_t *, int, char) override {}

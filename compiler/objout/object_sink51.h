@@ -5,18 +5,17 @@
 #include <cstdint>
 
 #include "base/asm_rec.h"
+#include "objout/omf51_records.h"
 
-// Fixup types of the OMF-51 fixup record.
-enum FixupType51 : uint8_t {
-    FX_LOW_BYTE = 0,
-    FX_BYTE = 1,
-    FX_RELATIVE = 2,
-    FX_HIGH_BYTE = 3,
-    FX_WORD = 4,     // two bytes, high byte first
-    FX_IN_BLOCK = 5, // AJMP/ACALL: bits 10..8 of the target into the opcode, low byte after it
-    FX_BIT = 6,
-    FX_CONVERTED_BIT = 7
-};
+// Fixup types of the OMF-51 fixup record, one definition with the writer's records.
+using omf51::FX_BIT;
+using omf51::FX_BYTE;
+using omf51::FX_CONVERTED_BIT;
+using omf51::FX_HIGH_BYTE;
+using omf51::FX_IN_BLOCK;
+using omf51::FX_LOW_BYTE;
+using omf51::FX_RELATIVE;
+using omf51::FX_WORD;
 
 // One relocatable field. The reference is an AsmOperand reference: kSegRefBit + segment number
 // (this module's part of the segment; the writer maps it to the object number) or

@@ -275,6 +275,20 @@ void EmitByte51(uint8_t value) {
     if (Record.PastLimit()) FlushContent51();
 }
 
+void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
+    Fixup51.type = fixup.type;
+    Fixup51.offset = fixup.offset;
+    Fixup51.pending = true;
+    if (fixup.reference & kExtRefBit) {
+        Fixup51.refKind = omf51::RK_EXTERNAL;
+        Fixup51.refId = fixup.reference & omf51::kIdMask;
+    } else {
+        Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
+        Fixup51.refId = segmentId;
+    }
+    EmitFixedByte51(value);
+}
+
 void EmitFixedByte51(uint16_t value) {
     Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
     if (Fixup51.type == FX_WORD || Fixup51.type == FX_IN_BLOCK) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/records.h"
+#include "objout/object_sink51.h"
 #include "objout/omf51_records.h"
 #include "parser/segments.h"
 
@@ -64,6 +65,9 @@ void EmitByte51(uint8_t value);
 // A value with the pending fixup: two bytes (high first) for word and in-block fixups, else its
 // low byte; the fixup entry goes behind the content record.
 void EmitFixedByte51(uint16_t value);
+// A relocatable field of the encoder's code (ObjectSink51::EmitFixed): an external by its id, else
+// this module's segment `segmentId` (0: an absolute target whose block the linker still checks).
+void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId);
 // A relocatable field of the given fixup type: against a segment (kSegRefBit + segment number;
 // this module's part of it) or an external (kExtRefBit + id) it emits 0 with a fixup whose offset
 // is `value`; with reference 0 it emits `value` itself (an absolute address), with no fixup.

@@ -40,19 +40,7 @@ class ModuleSink : public ObjectSink51 {
     }
     void EmitByte(uint8_t byte) override { EmitByte51(byte); }
     void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
-        Fixup51.type = fixup.type;
-        Fixup51.offset = fixup.offset;
-        Fixup51.pending = true;
-        if (fixup.reference & kExtRefBit) {
-            Fixup51.refKind = omf51::RK_EXTERNAL;
-            Fixup51.refId = fixup.reference & omf51::kIdMask;
-        } else {
-            // A segment of this module, or no segment: an absolute target whose block the
-            // linker still checks.
-            Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
-            Fixup51.refId = (fixup.reference & kSegRefBit) ? ids_[fixup.reference & omf51::kIdMask] : 0;
-        }
-        EmitFixedByte51(value);
+        EmitCodeField51(value, fixup, (fixup.reference & kSegRefBit) ? ids_[fixup.reference & omf51::kIdMask] : 0);
     }
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char) override {
