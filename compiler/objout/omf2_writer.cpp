@@ -286,14 +286,9 @@ void WriteRegisterMasks() {
     bool upper = UpperCaseSymbols();
     Record.Begin(RT_REGISTER_MASKS);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
-        if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) continue;
-        uint8_t kind;
-        if (s->sclass == SC_PUBLIC)
-            kind = RM_PUBLIC;
-        else if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
-            kind = RM_EXTERNAL;
-        else
-            continue;
+        const RegMaskEntry entry = RegMaskEntryOf(s);
+        if (entry == RegMaskEntry::None) continue;
+        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_PUBLIC : RM_EXTERNAL;
         const char *name = FunctionSegmentName(s);
         Record.Byte(kind);
         Record.Dword(RegisterMask32(s->type->regMask));

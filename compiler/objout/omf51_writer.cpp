@@ -180,14 +180,9 @@ void WriteSourceName51() {
 void WriteRegMasks51() {
     Record.Begin(RT_REGISTER_MASKS);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
-        if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) continue;
-        uint8_t kind;
-        if (s->sclass == SC_PUBLIC)
-            kind = RM_DEFINED;
-        else if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED))
-            kind = RM_EXTERNAL;
-        else
-            continue;
+        const RegMaskEntry entry = RegMaskEntryOf(s);
+        if (entry == RegMaskEntry::None) continue;
+        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_DEFINED : RM_EXTERNAL;
         const char *name = FunctionSegmentName(s);
         Record.Byte(kind);
         Record.Word(s->type->regMask);
@@ -431,4 +426,11 @@ void EndObject51() {
         CommitObjectFile();
     else
         DiscardObjectFile();
+}
+
+RegMaskEntry RegMaskEntryOf(const Symbol *s) {
+    if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) return RegMaskEntry::None;
+    if (s->sclass == SC_PUBLIC) return RegMaskEntry::Defined;
+    if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED)) return RegMaskEntry::Called;
+    return RegMaskEntry::None;
 }
