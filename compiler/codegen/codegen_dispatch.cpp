@@ -378,6 +378,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
         }
     }
     for (int k = 0; k < n; ++k) EmitPop(regs[k]);
+    t->ptrOffset = 0; // an address comes back as it was made
     if (remaining)
         for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
 }
@@ -417,6 +418,8 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     if (to >= 1 && to <= 7) width = 1;
     if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
     if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    // A byte given a register pair lives in the pair's first register.
+    if (width == 2 && to != LOC_DPTR && IsByteColumn(t.column)) width = 1;
     if (width == 0) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         StartMov();
@@ -582,7 +585,10 @@ bool LabelReachesExit(uint16_t label) {
     return false;
 }
 
+// A value made in its first location (a call's return registers) moves to its second. A load
+// whose first code is the pointer register that reaches its variable has no value there: the
+// load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc) MoveResult(t, t.loc, t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }

@@ -20,7 +20,7 @@ bool IsVariableLeaf(const Triple *t) {
 
 // An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
 bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    if (!IsOperation(t) || (t->column != TC_OFFS && t->op != TO_FRAME)) return false;
+    if (!IsOperation(t) || (t->column != TC_OFFS && t->column != TC_OFFS2 && t->op != TO_FRAME)) return false;
     const uint8_t code = RegCode(*t);
     if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
     return code == LOC_R0 || code == LOC_R0_DPTR;
@@ -36,7 +36,11 @@ uint8_t AccessSpace() {
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
-    if (IsPointerInRegister(var, space)) return space != MS_DATA;
+    if (IsPointerInRegister(var, space)) {
+        if (space == MS_DATA) return false;
+        MovePointer(var, space == MS_XDATA ? OK_DPTR : OK_R0, 0);
+        return true;
+    }
     if (IsFrameLeaf(var)) return LoadFramePointer(var, space);
     if (space == MS_IDATA || space == MS_PDATA) {
         StartMov();
@@ -68,7 +72,12 @@ void WriteIndirect(uint8_t space) {
         EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
 }
 
-void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
+// The set-up address one byte on; an address computed in the register keeps its new offset.
+void StepAddress(const Triple *var, uint8_t space) {
+    const uint8_t reg = space == MS_XDATA ? OK_DPTR : OK_R0;
+    if (IsPointerInRegister(var, space)) return MovePointer(var, reg, var->ptrOffset + 1);
+    EmitOp(MN_INC, reg);
+}
 
 // The byte `k` of a variable leaf at a direct address.
 void LoadDirect(const Triple *var, int k) {
@@ -149,7 +158,7 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
         SetLoadDestination(width, k);
@@ -193,12 +202,12 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
         SetOperandA();
     } else if (space == MS_IDATA) {
         EmitOp(MN_MOV, OK_AT_R0, OK_B);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
         EmitOp(MN_XCH, OK_A, OK_B);
         WriteIndirect(space);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_A, OK_B);
         WriteIndirect(space);
     }
@@ -245,7 +254,7 @@ void StoreBytes(int width) {
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
         if (pop) {
-            if (k && space != MS_DATA) StepAddress(space);
+            if (k && space != MS_DATA) StepAddress(var, space);
             if (space == MS_DATA && !copyReg) {
                 StartOp(MN_POP);
                 LoadDirect(var, k);
@@ -281,7 +290,7 @@ void StoreBytes(int width) {
                 LoadValueByte(v, width, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(var, space);
         const bool direct = space == MS_IDATA && !fromA && !copyReg && Opt.aregs;
         if (direct) {
             StartMov();
