@@ -433,6 +433,33 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     }
 }
 
+// A pushed operand comes back into registers that the consumer's other operand does not hold
+// (a value pushed to free its registers may meet an operand that was given the same ones).
+void AvoidOperandClash(Triple *pushed, const Triple *other) {
+    if (!IsOperation(pushed) || !IsOperation(other) || StackingMode(*pushed) != kStackPushed ||
+        (pushed->flags4 & kReloadedMark))
+        return;
+    const uint8_t code = RegCode(*pushed);
+    const uint16_t taken = LocationMask(RegCode(*other));
+    if (!(LocationMask(code) & taken)) return;
+    static constexpr uint8_t kGroups[] = {LOC_R4TO7, LOC_R0TO3};
+    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
+    static constexpr uint8_t kSingles[] = {7, 6, 5, 4, 3, 2, 1};
+    auto choose = [&](std::initializer_list<uint8_t> codes) {
+        for (const uint8_t c : codes)
+            if (!(LocationMask(c) & taken)) {
+                pushed->loc2 = pushed->loc == c ? 0 : c;
+                return;
+            }
+    };
+    if (code == LOC_R4TO7 || code == LOC_R0TO3)
+        choose({kGroups[0], kGroups[1]});
+    else if (code == LOC_R6R7 || code == LOC_R4R5 || code == LOC_R2R3)
+        choose({kPairs[0], kPairs[1], kPairs[2]});
+    else if (code >= 1 && code <= 7)
+        choose({kSingles[0], kSingles[1], kSingles[2], kSingles[3], kSingles[4], kSingles[5], kSingles[6]});
+}
+
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
     Gen.generatedMark = 1;
@@ -454,6 +481,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (n == 2 && !boundVariable) {
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
+        AvoidOperandClash(first, second);
+        AvoidOperandClash(second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }
