@@ -162,14 +162,16 @@ void AddendToAB(const Triple *v);
 // type byte, high, low into R3, R2, R1).
 // The destination of loaded byte k: a result register, or the next triple's variable when the
 // value goes straight into it (code 25, bytes and words only).
+// The register of byte k of the value loaded (the second location when the first one names the
+// pointer register that reaches the variable).
 void SetLoadDestination(int width, int k) {
-    const Triple &t = Gen.current;
-    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+    const uint8_t code = RegCode(Gen.current);
+    if (width <= 2) {
         LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
         return;
     }
-    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
-    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+    if (code == kCodeNextTriple || code + k >= kOperandCodes) return ReportAsmGenError();
+    SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
 void LoadBytes(int width) {

@@ -44,7 +44,25 @@ int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
         const uint8_t code = RegCode(*var);
         const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
         const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
-        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) {
+        const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+        const bool single = code >= LOC_R1 && code <= LOC_R7;
+        const bool copied = f.reg == OK_DPTR ? pair : pair || single;
+        if (copied) {
+            // The address sits in other registers: a copy of it goes into the pointer register.
+            StartMov();
+            SetOperand(f.reg == OK_DPTR ? uint8_t{OK_DPL} : f.reg);
+            if (single)
+                LoadByte(var);
+            else
+                LoadLowByte(var);
+            if (f.reg == OK_DPTR) {
+                StartMov();
+                SetOperand(OK_DPH);
+                LoadHighByte(var);
+            }
+            const_cast<Triple *>(var)->ptrOffset = 0;
+        }
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0) || copied) {
             if (f.mnemonic == MN_MOVC) {
                 MovePointer(var, f.reg, 0);
                 return offset;

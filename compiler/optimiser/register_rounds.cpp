@@ -494,9 +494,13 @@ class Rounds {
         const uint8_t holder = PointerHolder(t.loc);
         // A LOAD through R0 or DPTR whose address already sits there reads through it.
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
-        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder) return t.loc;
+        // A four-byte value is read into registers of its own: its consumers take it from there.
+        const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && IsOp(t.left) && FinalLocation(*t.left) == holder)
+            return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
+        if (wideRead) return FreeRegisterByColumn(t, busy, fn_.level);
         if ((t.flags2 & kFlags2UseDptr) && Free(LOC_DPTR, busy)) return LOC_DPTR;
         if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
         if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
@@ -837,8 +841,13 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_LOAD:
     case TO_STORE:
     case TO_ADDTO: {
-        if (!t.left || t.left->kind == kTripleKindLeaf) return kAccumulator;
         const uint8_t space = SpaceOf(t);
+        // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
+        if (!t.left || t.left->kind == kTripleKindLeaf) {
+            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
+            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0))
+                                                          : kAccumulator;
+        }
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
