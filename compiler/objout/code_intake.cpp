@@ -9,6 +9,8 @@ uint32_t CurrentCodeOffset = 0;
 
 namespace {
 
+constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
+
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
 
@@ -48,9 +50,10 @@ Omf51Encoder &ModuleEncoder51() {
     return *Encoder;
 }
 
-void BeginFunctionCode(const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
+void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
     ModuleEncoder51();
     CodeFunction51 fn;
+    fn.symbol = function;
     fn.name = name;
     fn.segment = segment;
     fn.optimizeLevel = level;
@@ -78,4 +81,14 @@ void AppendOp(const AsmRec &rec) {
         fn.first = copy;
     fn.last = copy;
     NoteLinked(copy);
+}
+
+int InterruptOf(const CodeFunction51 &fn) {
+    const AsmRec *second = fn.first ? fn.first->next : nullptr;
+    while (second && IsDeleted(*second)) second = second->next;
+    return second && second->mnemonic == MN_INT ? second->op[0].value : kNoInterrupt;
+}
+
+uint16_t VectorAddress(int interrupt) {
+    return static_cast<uint16_t>(Opt.interval * interrupt + Opt.intVectorBase + kFirstVector);
 }

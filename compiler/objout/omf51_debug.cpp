@@ -415,3 +415,20 @@ void WriteDebugPublics51() {
     FlushContent51();
     WriteScope51(ModuleName.c_str(), BT_END_MODULE);
 }
+
+void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
+    if (!DebugItemsWanted()) return;
+    FlushContent51();
+    BeginDebugItems51(DK_LOCALS);
+    Items.Word(segment & kIdMask);
+    Items.Byte(MT_CODE);
+    Items.Word(address);
+    if (Opt.plainObject)
+        Items.Byte(0);
+    else
+        IndexBytes(Items, TI_NO_TYPE);
+    Items.Name(label->name, std::strlen(label->name), Opt.plainObject);
+    ++ItemCount;
+    FlushDebugItems51();
+    FlushContent51();
+}

@@ -14,3 +14,6 @@ uint16_t TypeIndex51(TypeRec *type);
 // Writes the pending type definitions (under OBJECTEXTEND, when there are any), then the pending
 // debug-items record (when it holds items).
 void FlushDebugItems51();
+// The debug item of a C label in a function's code: segment `segment` (object number), the
+// label's address, memory type CODE.
+void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address);

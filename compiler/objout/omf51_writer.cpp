@@ -278,7 +278,7 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
         Fixup51.refKind = omf51::RK_EXTERNAL;
         Fixup51.refId = fixup.reference & omf51::kIdMask;
     } else {
-        Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
+        Fixup51.refKind = fixup.wholeSegment ? omf51::RK_WHOLE_SEGMENT : omf51::RK_MODULE_SEGMENT;
         Fixup51.refId = segmentId;
     }
     EmitFixedByte51(value);

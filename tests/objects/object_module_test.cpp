@@ -110,6 +110,9 @@ const FixtureCase kFixtureCases[] = {
     {"source_name", "DEBUG OBJECTEXTEND"},
     {"debug_publics", "DEBUGPUBLICS"},
     {"debug_statics", "DEBUG"},
+    {"interrupt", ""},
+    {"interrupt_small", "ROM(SMALL) INTVECTOR(32768) INTERVAL(3)"},
+    {"debug_function", "DEBUG"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),
@@ -159,6 +162,7 @@ TEST_P(ObjectDump, MatchesTheExpectedDump) {
 
 const FixtureCase kDumpCases[] = {
     {"debug_types", "DEBUG OBJECTEXTEND"},
+    {"debug_function", "DEBUG OBJECTEXTEND"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
