@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ctime>
@@ -167,6 +168,52 @@ const FixtureCase kDumpCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
+// between the section's heading (and the two empty lines after it) and the module information.
+// ---------------------------------------------------------------------------------------------
+std::vector<std::string> CodeSection(const std::string &listing) {
+    std::vector<std::string> lines = Lines(listing, false);
+    auto start = std::find(lines.begin(), lines.end(), "ASSEMBLY LISTING OF GENERATED OBJECT CODE");
+    auto end = std::find(lines.begin(), lines.end(), "MODULE INFORMATION:   STATIC OVERLAYABLE");
+    if (start == lines.end() || end == lines.end() || end - start < 5) {
+        ADD_FAILURE() << "no code section in\n" << listing;
+        return {};
+    }
+    // The heading's two empty lines, and the two the module information begins with.
+    return std::vector<std::string>(start + 3, end - 2);
+}
+
+class CodeListing : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(CodeListing, MatchesTheExpectedListing) {
+    const FixtureCase &c = GetParam();
+    testsupport::TempDir dir;
+    const std::string base = kFixtures + "/" + c.name;
+    dir.Write("t.c", ReadAll(base + ".c"));
+    std::vector<std::string> args = {"t.c", "ORDER", "NOAMAKE", "CODE", "PAGELENGTH(500)"};
+    std::istringstream controls(c.controls);
+    for (std::string control; controls >> control;) args.push_back(control);
+    Compiled out = Compile(dir, args);
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + ".lst"), true));
+}
+
+const FixtureCase kListingCases[] = {
+    {"code_listing", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
+                         [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+TEST(CodeListing, NoCodeSectionWithoutTheControl) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", ReadAll(kFixtures + "/code_listing.c"));
+    Compiled out = Compile(dir, {"t.c", "ORDER", "NOAMAKE"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    EXPECT_EQ(dir.Read("t.LST").find("ASSEMBLY LISTING"), std::string::npos);
+}
 
 // The type index of the first item of the first debug-items record behind record `from`.
 uint16_t FirstItemTypeIndex(const std::vector<Record> &records, size_t from) {
