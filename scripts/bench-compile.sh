@@ -33,7 +33,7 @@ generate() {
             print  "    table[c & 15] = s;"
             print  "    if (ready) count = c;"
             print  "    total = total + (s & 0xFF);"
-            print  "    s = s - table[a & 15];"
+            print  "    s = s - (int)count;"
             printf "    return s + f%d(a - 1, b);\n", i - 1
             print  "}"
         }
