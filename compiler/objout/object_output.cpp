@@ -13,6 +13,7 @@
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
+#include "parser/types.h"
 
 namespace {
 
@@ -54,9 +55,11 @@ class ContentSink51 : public ObjectSink51 {
 };
 
 // The function's parameters lead its list of locals at scope level 0 (its blocks' locals follow
-// at their own levels); null for a function without parameters.
+// at their own levels); null for a function without parameters (nor locals: its list is the mark
+// of a prototype without or with void parameters).
 Symbol *ParametersOf(const CodeFunction51 &fn) {
     Symbol *list = fn.symbol && fn.symbol->type ? fn.symbol->type->members : nullptr;
+    if (list == NoProtoParams || list == VoidParams) return nullptr;
     return list && list->level == 0 ? list : nullptr;
 }
 

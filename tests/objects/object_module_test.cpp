@@ -215,6 +215,34 @@ TEST(CodeListing, NoCodeSectionWithoutTheControl) {
     EXPECT_EQ(dir.Read("t.LST").find("ASSEMBLY LISTING"), std::string::npos);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Debug information end to end: compiled with DEBUG and linked, the map's symbol table lists the
+// module's scopes, symbols and line numbers (NAME.map: its rows from MODULE to ENDMOD).
+// ---------------------------------------------------------------------------------------------
+TEST(MapListing, ListsTheFunctionsScopesSymbolsAndLines) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", ReadAll(kFixtures + "/map_debug.c"));
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "NOAMAKE", "DEBUG", "OBJECTEXTEND"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    testsupport::ToolRun link;
+    link.program = FENNIC_BINARY;
+    link.args = {"t.OBJ", "TO", "prog", "NODEFAULTLIBRARY", "PAGELENGTH(500)"};
+    link.workDir = dir.path();
+    link.env = {{"TAMSKTMP", dir.path()}};
+    testsupport::ToolResult linked = testsupport::RunTool(link);
+    // Warnings only: the start-up module is not linked, so nothing calls main.
+    ASSERT_LE(linked.exitCode, 1) << linked.output;
+    std::vector<std::string> rows;
+    bool inside = false;
+    for (std::string line : Lines(dir.Read("prog.M51"), false)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("         MODULE        ") != std::string::npos) inside = true;
+        if (inside && !line.empty()) rows.push_back(line);
+        if (line.find("         ENDMOD        ") != std::string::npos) break;
+    }
+    EXPECT_EQ(rows, Lines(ReadAll(kFixtures + "/map_debug.map"), true));
+}
+
 // The type index of the first item of the first debug-items record behind record `from`.
 uint16_t FirstItemTypeIndex(const std::vector<Record> &records, size_t from) {
     for (size_t i = from; i < records.size(); ++i) {
