@@ -137,7 +137,8 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip, testing::Values("calls", "far_jump", "interrupt", "abs_vars"));
+INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
+                         testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals"));
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {
