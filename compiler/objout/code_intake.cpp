@@ -10,6 +10,7 @@ uint32_t CurrentCodeOffset = 0;
 namespace {
 
 constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
+constexpr int kPsocRows = 32;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
@@ -88,6 +89,21 @@ int InterruptOf(const CodeFunction51 &fn) {
     while (second && IsDeleted(*second)) second = second->next;
     return second && second->mnemonic == MN_INT ? second->op[0].value : kNoInterrupt;
 }
+
+std::vector<PsocRow> PsocTable() {
+    std::vector<PsocRow> rows;
+    if (!Opt.psoc) return rows;
+    const CodeFunction51 *byNumber[kPsocRows] = {};
+    for (const CodeFunction51 &fn : Functions) {
+        const int number = InterruptOf(fn);
+        if (number >= 0 && number < kPsocRows && !byNumber[number]) byNumber[number] = &fn;
+    }
+    for (int number = 0; number < kPsocRows; ++number)
+        if (byNumber[number]) rows.push_back(PsocRow{number, byNumber[number]});
+    return rows;
+}
+
+uint16_t PsocRowAddress(int number) { return static_cast<uint16_t>(kFirstVector + kPsocRowSize * number); }
 
 uint16_t VectorAddress(int interrupt) {
     return static_cast<uint16_t>(Opt.interval * interrupt + Opt.intVectorBase + kFirstVector);

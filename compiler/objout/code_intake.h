@@ -31,3 +31,15 @@ int InterruptOf(const CodeFunction51 &fn);
 // Address of the jump at an interrupt's vector: INTERVAL times the number, above the vector base
 // and the reset jump.
 uint16_t VectorAddress(int interrupt);
+
+// The PSOC vector table (PSOC control), which takes the place of the vectors' jumps: for every
+// interrupt number below 32 that a function of the module serves, a row of two bytes at
+// 3 + 2 * number holding the address of the function's code (low byte first).
+struct PsocRow {
+    int number;
+    const CodeFunction51 *function;
+};
+constexpr uint16_t kPsocRowSize = 2;
+// The rows in use in the order of their numbers; none without PSOC.
+std::vector<PsocRow> PsocTable();
+uint16_t PsocRowAddress(int number);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "base/diagnostics.h"
 #include "base/listing.h"
 #include "objout/code_intake.h"
 #include "objout/code_listing.h"
@@ -140,6 +141,23 @@ void SizeCode51() {
     RegisterBankMask51 |= ModuleEncoder51().BankMask();
 }
 
+namespace {
+
+// The PSOC vector table's rows: the low and the high byte of the start of each function's code.
+void EmitPsocTable51() {
+    if (ErrorCount > 0) return;
+    for (const PsocRow &row : PsocTable()) {
+        CurrentSegment51 = 0;
+        CodeAddress = PsocRowAddress(row.number);
+        StartContent51();
+        EmitReference51(omf51::FX_LOW_BYTE, row.function->segment, 0);
+        EmitReference51(omf51::FX_HIGH_BYTE, row.function->segment, 0);
+        FlushContent51();
+    }
+}
+
+} // namespace
+
 void EmitCode51() {
     ContentSink51 sink;
     if (Opt.codeListing) StartCodeListing();
@@ -152,4 +170,5 @@ void EmitCode51() {
         WriteLineNumbers51(fn);
         if (!Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
     }
+    EmitPsocTable51();
 }

@@ -9,6 +9,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
@@ -113,6 +114,17 @@ void WriteSegDefs51() {
         Record.Word(0); // relocatable: no base
         Record.Word(static_cast<uint16_t>(seg->size & 0xFFFF));
         Record.Name(seg->name, seg->nameLength, true);
+        CloseListRecordAtLimit();
+    }
+    // The rows of the PSOC vector table: absolute code of two bytes each, without a name.
+    for (const PsocRow &row : PsocTable()) {
+        Record.Word(0);
+        Record.Byte(ST_CODE);
+        Record.Byte(kRelocAbsolute);
+        Record.Byte(0);
+        Record.Word(PsocRowAddress(row.number));
+        Record.Word(kPsocRowSize);
+        Record.Name("", 0, false);
         CloseListRecordAtLimit();
     }
     FlushListRecord();

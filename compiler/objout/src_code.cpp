@@ -136,7 +136,7 @@ uint32_t FirstLine(const AsmRec *first) {
 void WriteSrcFunctionStart(const CodeFunction51 &fn) {
     FunctionName = SrcNameOf(fn.name);
     const int interrupt = InterruptOf(fn);
-    if (interrupt != kNoInterrupt && Opt.intVectors) {
+    if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc) {
         WriteSrcText("CSEG\tAT\t0%04XH\n", VectorAddress(interrupt));
         WriteSrcText(Opt.romModel == ROM_SMALL ? "\tAJMP\t%s\n\n" : "\tLJMP\t%s\n\n", FunctionName.c_str());
     }
@@ -148,6 +148,13 @@ void WriteSrcFunctionStart(const CodeFunction51 &fn) {
 }
 
 } // namespace
+
+void WriteSrcPsocTable() {
+    for (const PsocRow &row : PsocTable()) {
+        WriteSrcText("\n\tCSEG  AT 0%04XH\n", PsocRowAddress(row.number));
+        WriteSrcText("\tDB\tLOW(%s), HIGH(%s)\n", row.function->name, row.function->name);
+    }
+}
 
 void WriteSrcCode() {
     const std::vector<CodeFunction51> &functions = ModuleCode51();

@@ -114,6 +114,7 @@ const FixtureCase kFixtureCases[] = {
     {"interrupt", ""},
     {"interrupt_small", "ROM(SMALL) INTVECTOR(32768) INTERVAL(3)"},
     {"debug_function", "DEBUG"},
+    {"psoc", "PSOC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),

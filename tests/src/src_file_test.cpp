@@ -138,7 +138,7 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
-                         testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals"));
+                         testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {
