@@ -66,16 +66,20 @@ testsupport::ToolResult RunIn(const testsupport::TempDir &dir, const char *progr
     return testsupport::RunTool(run);
 }
 
-// A segment definition as omfdump prints it, without the interrupt mark (0x40) of the type: the
-// assembler's source has no way to state it (the linker takes an interrupt function as a root of
-// the call tree either way, from the vector's jump into it).
-std::string WithoutInterruptMark(const std::string &entry) {
-    const size_t at = entry.find("type=0x");
-    if (at == std::string::npos) return entry;
-    const unsigned type = static_cast<unsigned>(std::stoul(entry.substr(at + 7, 2), nullptr, 16)) & ~0x40u;
-    char text[9];
-    std::snprintf(text, sizeof text, "%02X", type);
-    return entry.substr(0, at + 7) + text + entry.substr(at + 9);
+// A segment definition as omfdump prints it, without what the assembler's source has no way to
+// state and the linker does not need: the interrupt mark (0x40) of the type (an interrupt
+// function is a root of the call tree either way, from the vector's jump into it) and the bank
+// and flags byte of a function's code segment (which the linker ignores).
+std::string WithoutCompilerMarks(const std::string &entry) {
+    std::string text = entry;
+    if (const size_t at = text.find("type=0x"); at != std::string::npos) {
+        const unsigned type = static_cast<unsigned>(std::stoul(text.substr(at + 7, 2), nullptr, 16)) & ~0x40u;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%02X", type);
+        text.replace(at + 7, 2, hex);
+    }
+    if (const size_t at = text.find("info=0x"); at != std::string::npos) text.replace(at + 7, 2, "00");
+    return text;
 }
 
 // What the linker makes the program of, as omfdump prints it without file positions: the segment
@@ -97,7 +101,7 @@ std::vector<std::string> SegmentsAndCode(const testsupport::TempDir &dir, const 
                                                                                          : OTHER;
             if (inside == CODE) code.push_back(record);
         } else if (inside == SEGMENTS) {
-            segments.push_back(WithoutInterruptMark(line));
+            segments.push_back(WithoutCompilerMarks(line));
         } else if (inside == CODE) {
             std::string entry = line;
             if (size_t at = entry.find("ref=SEGMENT"); at != std::string::npos) entry.replace(at, 11, "ref=PART");
