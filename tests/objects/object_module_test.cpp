@@ -115,6 +115,7 @@ const FixtureCase kFixtureCases[] = {
     {"interrupt_small", "ROM(SMALL) INTVECTOR(32768) INTERVAL(3)"},
     {"debug_function", "DEBUG"},
     {"psoc", "PSOC"},
+    {"task", "RONDO"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),
