@@ -6,6 +6,7 @@
 #include "objout/object_output.h"
 
 #include <cstddef>
+#include <unordered_set>
 
 #include "base/diagnostics.h"
 #include "base/listing.h"
@@ -20,14 +21,35 @@ namespace {
 
 bool DebugOutput() { return Opt.objectFile && Opt.debug; }
 
+// The first symbols of the current function's blocks: the function's locals are one chain, in
+// which a block's list ends where another block's begins.
+std::unordered_set<const Symbol *> BlockStarts;
+
+Symbol *BlockFirstSymbol(const AsmRec &rec) { return reinterpret_cast<Symbol *>(const_cast<char *>(rec.op[0].name)); }
+
+void NoteBlockStarts(const CodeFunction51 &fn) {
+    BlockStarts.clear();
+    for (const AsmRec *rec = fn.first; rec; rec = rec->next)
+        if (!IsDeleted(*rec) && rec->mnemonic == MN_BLOCK && rec->op[0].name)
+            BlockStarts.insert(BlockFirstSymbol(*rec));
+}
+
+// Where the list of the block that begins with `first` ends: the next symbol of the chain that
+// begins another block.
+const Symbol *BlockEnd(const Symbol *first) {
+    for (const Symbol *s = first->next; s; s = s->next)
+        if (BlockStarts.count(s)) return s;
+    return nullptr;
+}
+
 // The block scopes of the extended debug form: a BLOCK record that names the first symbol of
 // its block opens the block, one without a symbol closes it.
 void WriteBlockScope51(const AsmRec &rec) {
     FlushContent51();
     if (!DebugOutput()) return;
-    if (const Symbol *first = reinterpret_cast<const Symbol *>(rec.op[0].name)) {
+    if (Symbol *first = BlockFirstSymbol(rec)) {
         WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
-        WriteDebugSymbols51(const_cast<Symbol *>(first));
+        WriteBlockSymbols51(first, BlockEnd(first));
     } else {
         WriteScope51(nullptr, omf51::BT_END_BLOCK);
     }
@@ -164,6 +186,7 @@ void EmitCode51() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         const CodeFunction51 &fn = functions[i];
+        NoteBlockStarts(fn);
         StartFunction51(fn, sink);
         ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
         if (!DebugOutput()) continue;

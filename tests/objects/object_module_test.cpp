@@ -166,6 +166,7 @@ TEST_P(ObjectDump, MatchesTheExpectedDump) {
 const FixtureCase kDumpCases[] = {
     {"debug_types", "DEBUG OBJECTEXTEND"},
     {"debug_function", "DEBUG OBJECTEXTEND"},
+    {"debug_blocks", "DEBUG OBJECTEXTEND"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
