@@ -94,8 +94,22 @@ void WriteLabelItems51(const CodeFunction51 &fn) {
             WriteLabelItem51(rec->op[0].symbol, SegmentId51(fn.segment), static_cast<uint16_t>(rec->address));
 }
 
+// The locals of the function's own block (scope level 1): the code generator marks only the
+// nested blocks by BLOCK records, and the function's block closes last, so its list is the first
+// of that level in the chain that begins no nested block.
+constexpr uint8_t kFunctionBlockLevel = 1;
+
+Symbol *FunctionBlockOf(const CodeFunction51 &fn) {
+    Symbol *list = fn.symbol && fn.symbol->type ? fn.symbol->type->members : nullptr;
+    if (list == NoProtoParams || list == VoidParams) return nullptr;
+    for (Symbol *s = list; s; s = s->next)
+        if (s->level == kFunctionBlockLevel && !BlockStarts.count(s)) return s;
+    return nullptr;
+}
+
 // What the function's code begins with: its kernel task record, its interrupt vector, and with
-// debug output its label items, its scope and the items of its parameters.
+// debug output its label items, its scope and the items of its parameters; in the extended form
+// also the scope of its own block with its locals.
 void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     const uint16_t segmentId = SegmentId51(fn.segment);
     if (fn.symbol) WriteTaskRecord51(fn.symbol, segmentId);
@@ -106,7 +120,11 @@ void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     WriteLabelItems51(fn);
     WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
     if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);
-    if (Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+    if (Opt.plainObject) return WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+    if (Symbol *locals = FunctionBlockOf(fn)) {
+        WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
+        WriteBlockSymbols51(locals, BlockEnd(locals));
+    }
 }
 
 bool HasNoLines(const CodeFunction51 &fn) {
@@ -191,7 +209,9 @@ void EmitCode51() {
         ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
         if (!DebugOutput()) continue;
         WriteLineNumbers51(fn);
-        if (!Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+        if (Opt.plainObject) continue;
+        if (FunctionBlockOf(fn)) WriteScope51(nullptr, omf51::BT_END_BLOCK);
+        WriteScope51(fn.name, omf51::BT_END_FUNCTION);
     }
     EmitPsocTable51();
 }
