@@ -210,6 +210,28 @@ const FixtureCase kListingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
 
+// The module information counts the functions' code and the jumps at interrupt vectors.
+TEST(ModuleInformation, CodeSizeCountsFunctionsAndVectorJumps) {
+    struct Case {
+        const char *fixture;
+        const char *control;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"code_listing", "ROM(LARGE)", "   CODE SIZE        =    148    ----"},    // 94H bytes
+        {"interrupt", "ROM(LARGE)", "   CODE SIZE        =     11    ----"},       // 8 and an LJMP
+        {"interrupt_small", "ROM(SMALL)", "   CODE SIZE        =     10    ----"}, // 8 and an AJMP
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        dir.Write("t.c", ReadAll(kFixtures + "/" + c.fixture + ".c"));
+        Compiled out = Compile(dir, {"t.c", "ORDER", "NOAMAKE", c.control});
+        ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+        const std::vector<std::string> lines = Lines(dir.Read("t.LST"), false);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.fixture << "\n" << dir.Read("t.LST");
+    }
+}
+
 TEST(CodeListing, NoCodeSectionWithoutTheControl) {
     testsupport::TempDir dir;
     dir.Write("t.c", ReadAll(kFixtures + "/code_listing.c"));
