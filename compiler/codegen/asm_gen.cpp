@@ -90,11 +90,14 @@ void CountUses(Triple &t, const Triple *next) {
 
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a variable, or the address of a
-// variable, is read again from there instead (LoadPtrByte).
+// variable, is read again from there instead (LoadPtrByte). The value of one branch of a
+// conditional (the right operand of the VALUE that joins the branches) is not live across the
+// code of the other branch, which is what took its register: it stays where it is.
 void MarkSpilledValues(BackEndFunction &fn) {
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
         if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        if (t.lastUser && t.lastUser->op == TO_VALUE && t.lastUser->right == &t) continue;
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)

@@ -493,6 +493,8 @@ void GenRegBind() {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;
     }
+    // An argument on the reentrant stack was stored into the callee's frame by its STORE.
+    if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
     MoveIntoRegisters(v, t.loc, t.column);
 }
 

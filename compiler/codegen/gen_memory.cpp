@@ -176,6 +176,24 @@ void SetLoadDestination(int width, int k) {
     SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
+// The bytes of a value read through R0 into registers that include R0: from the last byte down.
+void LoadIntoR0(int width) {
+    const Triple &t = Gen.current;
+    const uint8_t space = AccessSpace() == MS_PDATA ? uint8_t{MS_PDATA} : uint8_t{MS_IDATA};
+    for (int k = 0; k < width - 1; ++k) StepAddress(t.left, space);
+    for (int k = width - 1; k >= 0; --k) {
+        ReadIndirect(space);
+        StartMov();
+        SetLoadDestination(width, k);
+        SetOperandA();
+        if (k == 0) break;
+        if (IsPointerInRegister(t.left, space))
+            MovePointer(t.left, OK_R0, k - 1);
+        else
+            EmitOp(MN_DEC, OK_R0);
+    }
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
@@ -191,6 +209,8 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
+        // A value loaded into R0..R3 through R0 is read last byte first, so that R0 is written last.
+        if (space != MS_XDATA && RegCode(t) == LOC_R0TO3) return LoadIntoR0(width);
         if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
@@ -209,9 +229,7 @@ void LoadValueByte(const Triple *v, int width, int k) {
 // A byte or word stored through a generic pointer (value in A, or A high and B low).
 void StoreThroughGeneric(int width, const Triple *v) {
     if (width == 1) {
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only); // a byte read through DPTR comes by MOVX or MOVC
         return CallRuntimeRoutine(RT_CSTPTR);
     }
     AddendToAB(v);
