@@ -186,6 +186,8 @@ void LoadLowByte(const Triple *t) {
         if (IsDptrCode(code) || code == LOC_R0_DPTR)
             return SetOperand(IsDptrCode(code) || IsDptrSpace(t->space) ? OK_DPL : OK_R0);
         if (code == kCodeFirstByteR3) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+        // A value in one register (an address in R0, a byte) is its own low byte.
+        if (code == LOC_R0 || (code >= LOC_R1 && code <= LOC_R7)) return SetOperandCode(code);
         if (code == 0 || code + 1 >= kOperandCodes || OperandCodeMap[code + 1] == 0) return ReportAsmGenError();
         return SetOperandCode(static_cast<uint8_t>(code + 1));
     }
@@ -240,7 +242,9 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     const int16_t depth = space == MS_XDATA   ? CodegenStackDepths.xdata
                           : space == MS_PDATA ? CodegenStackDepths.pdata
                                               : CodegenStackDepths.idata;
-    const int n = LeafOffset(*leaf) + leaf->value + depth;
+    // A frame leaf's offset already holds its extra offset (an element or member), which its
+    // value repeats: counted once.
+    const int n = LeafOffset(*leaf) + depth;
     if (space == MS_XDATA) {
         if (n > 2) {
             StartMov();
