@@ -32,6 +32,10 @@ void SwapPtrParamOrder() {
 }
 
 void ReloadCallOperands() {
+    // An argument whose registers were needed for a later argument was pushed when it was put
+    // there: it comes back now (the later pushes first).
+    for (Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr)
+        if (StackingMode(*p) == kStackPushed) ReloadOperand(p);
     int reloaded = 0;
     for (Triple *p = Arguments(); p && reloaded < kMaxReloadedArguments;
          p = IsOperation(p->right) ? p->right : nullptr) {
