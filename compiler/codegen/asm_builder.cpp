@@ -236,6 +236,16 @@ void LoadAddressImm(const Triple *leaf, int add) {
     SetSymbolOperand(*leaf, oneByte ? OK_LOW : OK_SYM_IMMEDIATE, add);
 }
 
+void LoadXdataFrameBase() {
+    StartMov();
+    SetOperand(OK_DPH);
+    SetRuntimeOperand(RT_XBP);
+    StartMov();
+    SetOperand(OK_DPL);
+    SetRuntimeOperand(RT_XBP);
+    CurAsm.op[1].offset = 1;
+}
+
 bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     if (!IsLeaf(leaf) || leaf->op != LC_FRAME) return false;
     space &= 0x0F;
@@ -253,13 +263,7 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
             CallRuntimeRoutine(RT_XBPOFF);
             return true;
         }
-        StartMov();
-        SetOperand(OK_DPH);
-        SetRuntimeOperand(RT_XBP);
-        StartMov();
-        SetOperand(OK_DPL);
-        SetRuntimeOperand(RT_XBP);
-        CurAsm.op[1].offset = 1;
+        LoadXdataFrameBase();
         for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_DPTR);
         if (Opt.contiguousRom) {
             EmitOp(MN_MOV, OK_DPX);

@@ -102,6 +102,8 @@ void LoadAddrTag(const Triple *t);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);
+// MOV DPH,?C_XBP; MOV DPL,?C_XBP+1: the XDATA frame base into DPTR.
+void LoadXdataFrameBase();
 // The address of a reentrant-stack variable (a frame leaf) plus the stack's running depth into
 // R0 (IDATA, PDATA) or DPTR (XDATA); false, emitting nothing, for any other operand.
 bool LoadFramePointer(const Triple *leaf, uint8_t space);
