@@ -516,10 +516,7 @@ void GenFrameAdjust() {
             }
         } else {
             EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
-            CallRuntimeRoutine(RT_ADDXBP);
-            // ?C?ADDXBP moves ?C_XBP only: a use of the new frame base reads it into DPTR.
-            const uint8_t result = RegCode(t);
-            if (result != 0 && result != kCodeNoValue && result != LOC_NO_VALUE) LoadXdataFrameBase();
+            CallRuntimeRoutine(RT_ADDXBP); // leaves the new frame base in DPTR
         }
         break;
     case MS_PDATA:
