@@ -308,6 +308,12 @@ CodegenTable BuildTable251() {
     return t;
 }
 
+// Calls one cell of a table (a conversion cell when cast), telling the observer first.
+void CallCell(const CodegenTable &table, bool cast, unsigned index) {
+    if (ObserveDispatch) ObserveDispatch(table, cast, static_cast<uint16_t>(index));
+    (cast ? table.casts : table.handlers)[index]();
+}
+
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
 uint16_t LiveOpCount = 0;
 
@@ -461,10 +467,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         } else {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         }
     } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
         ReportAsmGenError();
     }
@@ -490,6 +496,8 @@ void ReloadDpx() {
 }
 
 } // namespace
+
+DispatchObserver ObserveDispatch = nullptr;
 
 const CodegenTable &CodegenTable51() {
     static const CodegenTable table = BuildTable51();
@@ -542,12 +550,14 @@ void GenerateSubTriple(Triple *t) {
         if (t->left && to < TC_COUNT && from < TC_COUNT) {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         } else {
             ReportAsmGenError();
         }
+    } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        ReportAsmGenError();
     }
     Gen.current = saved;
 }
