@@ -280,7 +280,7 @@ void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
 
 void LoadPtrTag(const Triple *p) {
     if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> 16));
-    if (IsLeaf(p)) return SetImmOperand(MspacePtrTag(p->sym ? p->sym->mspace : p->space));
+    if (IsLeaf(p)) return LoadLeafTag(*p, p->sym ? p->sym->mspace : p->space);
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
 }
 

@@ -30,9 +30,7 @@ bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || Is
 
 // Where the current triple's variable is reached; a register variable is read and written in its
 // registers, as a DATA variable is at its address.
-uint8_t AccessSpace() {
-    return IsRegisterVariable(Gen.current.left) ? uint8_t{MS_DATA} : static_cast<uint8_t>(Gen.current.space & 0x0F);
-}
+uint8_t AccessSpace() { return IsRegisterVariable(Gen.current.left) ? uint8_t{MS_DATA} : GetPtrSpace(Gen.current); }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
