@@ -187,7 +187,8 @@ void ResolveLeaves(BackEndFunction &fn) {
             Symbol *callee = t.sym;
             if (!callee) break;
             const bool bit = t.column == TC_BIT;
-            SetLeafPlace(t, LeafOffset(t), bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
+            // The block's name stands for its first byte; the slot's offset is the leaf's value.
+            SetLeafPlace(t, 0, bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
             t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
             t.flags3 |= kLeafNamedByText;
             t.op = LC_SYMADDR;
