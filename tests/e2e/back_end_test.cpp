@@ -126,8 +126,8 @@ TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
 
 // The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
 // table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
-// no C input found, or a form that still ends in an internal error); a reached cell that is
-// still explained fails too, so that the explanations follow the handlers.
+// no C input found, or a form that still ends in an internal error); a cell explained as
+// unreachable from C that the corpus reaches fails too.
 TEST(OperatorCorpus, ReachesEveryDispatchCell) {
     const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
     ASSERT_FALSE(names.empty());

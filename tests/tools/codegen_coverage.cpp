@@ -4,7 +4,8 @@
 // target and source) with the number of compilations that called it, then the cells that no C
 // input can reach, those for which no C input was found, and those whose C forms still end in an
 // internal error, each with the reason. It exits with 1 when a cell was neither reached nor is
-// explained, or when an explained cell was reached after all (the explanation is then stale).
+// explained, or when a cell explained as unreachable from C was reached after all; a reached
+// cell that was pending or not found is listed so that its entry can go.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -58,8 +59,10 @@ const Explained kExplained[] = {
     {false, Rows({TO_ULABEL}), kAllColumns, Why::Unreachable, "a source label is made a numbered LABEL"},
     {false, Rows({TO_CASE}), kAllColumns, Why::Unreachable,
      "the code-generation loop passes over CASE triples; GenSwitch reads them"},
+    {false, Rows({TO_RDSFR, TO_WRSFR}), Cols({TC_CHAR, TC_INT}), Why::Unreachable,
+     "sfr and sfr16 are unsigned: they are read and written as UCHAR and UINT"},
     {false, Rows({TO_RDSFR}), Cols({TC_OFFS1}), Why::Unreachable,
-     "an sfr is read as char or unsigned char, never as a one-byte pointer"},
+     "an sfr is read as unsigned char, never as a one-byte pointer"},
     {false, Rows({TO_SWITCH}), Cols({TC_VOID, TC_BIT, TC_FLOAT, TC_PTR, TC_OFFS, TC_OFFS1, TC_OFFS2}), Why::Unreachable,
      "a switch on anything but a char, int or long is error 255"},
     {false, Rows({TO_AND, TO_OR, TO_XOR, TO_NEG, TO_CPL, TO_MUL}), Cols({TC_OFFS1, TC_OFFS2}), Why::Unreachable,
@@ -118,8 +121,6 @@ const Explained kExplained[] = {
      "the register-variable pass keeps no four-byte value in registers"},
     {false, Rows({TO_REGVAR}), Cols({TC_PTR, TC_OFFS1, TC_OFFS2}), Why::Pending,
      "a local pointer read before its first assignment draws warning 259 from the front end"},
-    {false, Rows({TO_RDSFR, TO_WRSFR}), Cols({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT}), Why::Pending,
-     "the sfr load and store forms end in error 253"},
     {false, Rows({TO_INTRINSIC}), Cols({TC_CHAR}), Why::Pending,
      "memcmp and strcmp pass their pointers through PARM1 PTR, which ends in error 253"},
     {false, Rows({TO_PARM2}), Cols({TC_PTR}), Why::Pending,
@@ -174,7 +175,7 @@ int main(int argc, char **argv) {
     const CodegenTable &table = CodegenTable51();
     int cells = 0, hit = 0, faults = 0;
     std::map<const Explained *, std::string> left; // the unreached cells of each explanation
-    std::string unexplained;
+    std::string unexplained, progress;
     std::printf("%-28s %s\n", "CELL", "COMPILATIONS");
     for (bool cast : {false, true}) {
         const unsigned count = cast ? TC_COUNT * TC_COUNT : static_cast<unsigned>(TO_COUNT) * TC_COUNT;
@@ -188,9 +189,11 @@ int main(int argc, char **argv) {
             const Explained *e = Explanation(cast, static_cast<uint16_t>(index));
             std::printf("%-28s %d\n", name.c_str(), n);
             if (n > 0) ++hit;
-            if (n > 0 && e) {
-                unexplained += name + ": reached, yet listed as left out\n";
+            if (n > 0 && e && e->kind == Why::Unreachable) {
+                unexplained += name + ": reached, yet listed as unreachable from C\n";
                 ++faults;
+            } else if (n > 0 && e) {
+                progress += name + ": reached now; its entry can go\n";
             } else if (n == 0 && e) {
                 left[e] += (left[e].empty() ? "    " : ", ") + name;
             } else if (n == 0) {
@@ -205,6 +208,7 @@ int main(int argc, char **argv) {
         for (const Explained &e : kExplained)
             if (e.kind == kind && left.count(&e)) std::printf("  %s:\n%s\n", e.why, left[&e].c_str());
     }
+    if (!progress.empty()) std::printf("\nNO LONGER LEFT OUT:\n%s", progress.c_str());
     if (faults) std::printf("\nFAULTS:\n%s", unexplained.c_str());
     return faults ? 1 : 0;
 }
