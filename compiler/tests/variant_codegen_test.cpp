@@ -1,16 +1,19 @@
 // Handlers whose routine depends on the target's variant, on hand-made triples: the block
-// routines in the form of the data pointers, and the multiply and divide forms of the arithmetic
-// units that no fixture of its own covers (MODDA, MDU_F120, MOD517 with ECO51).
+// routines in the form of the data pointers, the multiply and divide forms of the arithmetic
+// units that no fixture of its own covers (MODDA, MDU_F120, MOD517 with ECO51), and the memory
+// type of a pointer to far data.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "asmdump_format.h"
+#include "base/diagnostics.h"
 #include "codegen/asm_builder.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "expressions/intrinsics.h"
+#include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "peephole/peephole_release.h"
@@ -154,6 +157,34 @@ TEST_F(VariantCodegenTest, IntMultiplyAndDivideUseTheArithmeticUnit) {
                 EXPECT_EQ(code, c.multiply);
             else
                 EXPECT_EQ(code, std::vector<std::string>{c.divide});
+        }
+    }
+}
+
+// A pointer to far data takes the variable's own memory-type byte where addresses are 24 bits
+// wide (a contiguous ROM mode); elsewhere far data has no memory type: the internal error.
+TEST_F(VariantCodegenTest, FarDataHasAMemoryTypeOnlyInTheContiguousRomModes) {
+    Triple far{};
+    far.kind = kTripleKindLeaf;
+    far.op = LC_SYMADDR;
+    far.column = TC_PTR;
+    far.space = MS_HDATA;
+    far.lref = "fa";
+    far.flags3 = kLeafNamedByText;
+    for (uint8_t rom : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(rom));
+        Released.clear();
+        Opt.contiguousRom = rom;
+        const uint16_t errors = ErrorCount;
+        StartMov();
+        SetOperand(OK_R0 + 3);
+        LoadAddrTag(&far);
+        const std::vector<std::string> code = Flush();
+        if (rom) {
+            EXPECT_EQ(code, std::vector<std::string>{"MOV R3,#MBYTE fa"});
+            EXPECT_EQ(ErrorCount, errors);
+        } else {
+            EXPECT_EQ(ErrorCount, errors + 1);
         }
     }
 }
