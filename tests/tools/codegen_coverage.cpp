@@ -103,11 +103,8 @@ const Explained kExplained[] = {
      "integers and generic pointers reach OFFS through a one- or two-byte pointer column"},
     {false, Rows({TO_LOAD, TO_VALUE}), Cols({TC_OFFS}), Why::NotFound,
      "pointer variables are loaded as OFFS1 or OFFS2 and then converted to OFFS"},
-    {false, Rows({TO_SUB}), Cols({TC_OFFS1, TC_OFFS2}), Why::NotFound,
-     "pointer minus integer is made as ADDTO of the negated integer or as SUB of column PTR; column OFFS2 "
-     "arises for EDATA, which the plain 8051 cannot declare"},
     {false, Rows({TO_MUL}), Cols({TC_OFFS}), Why::NotFound,
-     "an index is scaled as MUL of UCHAR or UINT, or within the index address (MOD OFFS)"},
+     "the optimiser makes every index scaled for an address (MUL OFFS) the index address MOD OFFS"},
     {false, Rows({TO_RETV}), Cols({TC_VOID}), Why::NotFound,
      "a return in a void function is a jump to the return label"},
     {false, Rows({TO_FRAME}), Cols({TC_OFFS}), Why::NotFound, "frame adjustments are made with column VOID"},
