@@ -122,8 +122,8 @@ const Explained kExplained[] = {
      "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
     {false, Rows({TO_PARM3}), Cols({TC_CHAR, TC_UCHAR}), Why::Pending,
      "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
-    {false, Rows({TO_REGPARM}), Cols({TC_BIT}), Why::Pending,
-     "a bit parameter (SMALL only; error 140 in the other models) is stored by WRBIT, which ends in error 253"},
+    {false, Rows({TO_REGPARM}), Cols({TC_BIT}), Why::NotFound,
+     "a bit argument is written into the callee's bit segment (WRBIT); no register carries a bit"},
 };
 
 using Key = std::pair<bool, uint16_t>;
