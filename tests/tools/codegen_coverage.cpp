@@ -108,8 +108,6 @@ const Explained kExplained[] = {
     {false, Rows({TO_RETV}), Cols({TC_VOID}), Why::NotFound,
      "a return in a void function is a jump to the return label"},
     {false, Rows({TO_FRAME}), Cols({TC_OFFS}), Why::NotFound, "frame adjustments are made with column VOID"},
-    {false, Rows({TO_FRAMEADDR}), Cols({TC_PTR}), Why::NotFound,
-     "the address of a stack variable is made as FRAMEADDR OFFS"},
     {false, Rows({TO_PARM3}), Cols({TC_PTR, TC_OFFS1, TC_OFFS2}), Why::NotFound,
      "these third parameters belong to library routines that no C call names"},
     {false, Rows({TO_REGVAR}), Cols({TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR}), Why::NotFound,
