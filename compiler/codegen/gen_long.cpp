@@ -267,12 +267,13 @@ void FinishLongResult(uint8_t from) {
 
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
     uint16_t routine = plain;
+    const bool f120 = Opt.mduF120 && variants.f120, r515 = Opt.mduR515 && variants.r515;
     if (Opt.modDa && variants.da)
         routine = variants.da;
-    else if (Opt.mduF120 && variants.f120)
-        routine = variants.f120;
-    else if (Opt.mduR515 && variants.r515)
+    else if (r515 && (variants.r515First || !f120))
         routine = variants.r515;
+    else if (f120)
+        routine = variants.f120;
     else if (CodegenArithUnit517() && variants.m517)
         routine = variants.m517;
     CallRuntimeRoutine(routine);
@@ -327,9 +328,9 @@ void GenLongModUnsigned() { LongRemainder(RT_ULDIV, {0, 0, RT_ULDIVR515, RT_ULDI
 
 void GenLongShrSigned() { LongShift(RT_SLSHR, {RT_SLSHRDA, RT_SLSHR_F120, 0, 0}); }
 
-void GenLongShrUnsigned() { LongShift(RT_ULSHR, {RT_ULSHRDA, RT_ULSHR_F120, RT_ULSHRR515, RT_ULSHR517}); }
+void GenLongShrUnsigned() { LongShift(RT_ULSHR, {RT_ULSHRDA, RT_ULSHR_F120, RT_ULSHRR515, RT_ULSHR517, true}); }
 
-void GenLongShl() { LongShift(RT_LSHL, {RT_LSHLDA, RT_LSHL_F120, RT_LSHLR515, RT_LSHL517}); }
+void GenLongShl() { LongShift(RT_LSHL, {RT_LSHLDA, RT_LSHL_F120, RT_LSHLR515, RT_LSHL517, true}); }
 
 void GenLongNeg() { LongUnary(RT_LNEG); }
 

@@ -4,6 +4,7 @@
 // type of a pointer to far data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
@@ -158,6 +160,36 @@ TEST_F(VariantCodegenTest, IntMultiplyAndDivideUseTheArithmeticUnit) {
             else
                 EXPECT_EQ(code, std::vector<std::string>{c.divide});
         }
+    }
+}
+
+// With both units given, the long multiply takes the F120 form and the long shifts the R515 form,
+// the order in which each routine tests the controls.
+TEST_F(VariantCodegenTest, EachLongRoutineTestsTheUnitsInItsOwnOrder) {
+    Opt.mduF120 = 1;
+    Opt.mduR515 = 1;
+    Enter(0);
+    Triple a = Operation(TO_LOAD, TC_LONG, kGroupR4), b = Operation(TO_LOAD, TC_LONG, kGroupR0);
+    Triple count = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
+    struct Case {
+        uint8_t op;
+        Triple *right;
+        void (*handler)();
+        const char *call;
+    };
+    const Case cases[] = {{TO_MUL, &b, GenLongMul, "CALL ?C?LMUL_F120"},
+                          {TO_SHL, &count, GenLongShl, "CALL ?C?LSHLR515"},
+                          {TO_SHR, &count, GenLongShrUnsigned, "CALL ?C?ULSHRR515"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        Released.clear();
+        Triple t = Operation(c.op, TC_LONG, kGroupR4);
+        t.left = &a;
+        t.right = c.right;
+        Gen.current = t;
+        c.handler();
+        std::vector<std::string> code = Flush();
+        EXPECT_NE(std::find(code.begin(), code.end(), c.call), code.end()) << ::testing::PrintToString(code);
     }
 }
 
