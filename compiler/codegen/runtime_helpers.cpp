@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "codegen/asm_builder.h"
+#include "objout/omf51_writer.h"
 #include "parser/segments.h"
-
-uint8_t ModuleModelFlags = 0;
 
 namespace {
 
@@ -387,10 +386,10 @@ RuntimeHelper RuntimeHelperTable[kRuntimeHelperCount];
 
 void ResetRuntimeHelpers() {
     std::memcpy(RuntimeHelperTable, kInitialRows, sizeof kInitialRows);
-    ModuleModelFlags = 0;
+    ModelFlags51 = 0;
 }
 
-void MarkFloatUsed() { ModuleModelFlags |= kModelFloatUsed; }
+void MarkFloatUsed() { ModelFlags51 |= omf51::kModelFloat; }
 
 void CallRuntime(uint16_t routine, uint8_t kind) {
     RuntimeHelper &row = RuntimeHelperTable[routine];

@@ -67,8 +67,8 @@ const SymbolRec *BankedEntry(uint8_t kind, const Reference &ref, uint16_t offset
     if (!Ctl.banking || !Ctl.jumpTable || !ref.target) return nullptr;
     const SymbolRec *candidate = ref.symbol;
     if (kind != kRefExternal)
-        candidate = ref.target->bank != 0 ? BankedCandidate(ref.target, static_cast<uint16_t>(offset + ref.base))
-                                          : nullptr;
+        candidate =
+            ref.target->bank != 0 ? BankedCandidate(ref.target, static_cast<uint16_t>(offset + ref.base)) : nullptr;
     return candidate && candidate->interbankNumber != 0 ? candidate : nullptr;
 }
 

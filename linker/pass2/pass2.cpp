@@ -28,10 +28,10 @@ Pass2State P2;
 
 namespace {
 
-constexpr uint8_t kHeaderTrailer = 0xFF;     // module header: after the name, 0xFF and 0
-constexpr size_t kHeaderFixedBytes = 4;      // length field of the header: name length + 4
-constexpr size_t kEndFixedBytes = 6;         // of the module end: name length + 6
-constexpr size_t kContentFixedBytes = 4;     // of the linker's own content records: count + 4
+constexpr uint8_t kHeaderTrailer = 0xFF; // module header: after the name, 0xFF and 0
+constexpr size_t kHeaderFixedBytes = 4;  // length field of the header: name length + 4
+constexpr size_t kEndFixedBytes = 6;     // of the module end: name length + 6
+constexpr size_t kContentFixedBytes = 4; // of the linker's own content records: count + 4
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
 constexpr uint8_t kMakeInformationMarker = 0xFF;
@@ -348,7 +348,9 @@ void WriteBankConfigRecord() {
     EndOutputRecord();
 }
 
-void WriteInterbankTable() { WriteAbsoluteContent(static_cast<uint16_t>(Interbank.tableAddress), InterbankTableBytes()); }
+void WriteInterbankTable() {
+    WriteAbsoluteContent(static_cast<uint16_t>(Interbank.tableAddress), InterbankTableBytes());
+}
 
 void WriteTaskTables() {
     for (const TaskTableWrite &w : TaskTableWrites()) WriteAbsoluteContent(w.address, w.bytes);

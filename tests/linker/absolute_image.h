@@ -87,6 +87,8 @@ inline std::string BytesAt(const Image &image, uint32_t from, size_t count) {
 }
 
 // Where srec_cat puts `address` of code bank `bank` (BANKk), by the segment byte 0x10 + k.
-inline uint32_t BankedAddress(int bank, uint16_t address) { return (0x10u + static_cast<uint32_t>(bank)) << 16 | address; }
+inline uint32_t BankedAddress(int bank, uint16_t address) {
+    return (0x10u + static_cast<uint32_t>(bank)) << 16 | address;
+}
 
 } // namespace absimage

@@ -94,7 +94,8 @@ std::vector<uint8_t> LeadingRecord(const TempDir &dir, uint8_t type) {
     std::string bytes = dir.Read("prog");
     for (size_t pos = 0; pos + 3 <= bytes.size() && uint8_t(bytes[pos]) != 0x02;) {
         size_t length = uint8_t(bytes[pos + 1]) | uint8_t(bytes[pos + 2]) << 8;
-        if (uint8_t(bytes[pos]) == type) return std::vector<uint8_t>(bytes.begin() + pos + 3, bytes.begin() + pos + 2 + length);
+        if (uint8_t(bytes[pos]) == type)
+            return std::vector<uint8_t>(bytes.begin() + pos + 3, bytes.begin() + pos + 2 + length);
         pos += 3 + length;
     }
     return {};
@@ -149,7 +150,10 @@ TEST(Banking, ThreeBanks) {
 
     // MAIN (behind ?BANK?SELECT at 0030H) reaches F1 and F2 through their entries; F1's call to G1
     // (8008H, its own bank) stays direct, its call to F2 in BANK1 takes F2's entry; F2 calls H3's.
-    ExpectBytes(ReadBack(dir), {{-1, 0x0020, "908000010090800001089080000110" "00", "the table and its 00H"},
+    ExpectBytes(ReadBack(dir), {{-1, 0x0020,
+                                 "908000010090800001089080000110"
+                                 "00",
+                                 "the table and its 00H"},
                                 {-1, 0x0030, "12002012002522", "MAIN: LCALL 0020H, LCALL 0025H"},
                                 {0, 0x8000, "12800812002522", "F1: LCALL G1 direct, LCALL 0025H"},
                                 {1, 0x8000, "12002A22", "F2: LCALL 002AH"}});
@@ -163,7 +167,11 @@ TEST(Banking, LongJumpEntries) {
         LinkInProcess(dir, "%main.obj,%bankswitch.obj,BANK0{%f1.obj,%g1.obj},BANK1{%f2.obj},BANK2{%h3.obj}",
                       ReadFixture("bankswitch.desc"), 0, {}, {"NOAJMP"});
     EXPECT_NE(map.find("\n 0020H     F1\n 0026H     F2\n 002CH     H3\n"), std::string::npos) << map;
-    ExpectBytes(ReadBack(dir), {{-1, 0x0020, "908000020000" "908000020008" "908000020010", "the table"},
+    ExpectBytes(ReadBack(dir), {{-1, 0x0020,
+                                 "908000020000"
+                                 "908000020008"
+                                 "908000020010",
+                                 "the table"},
                                 {-1, 0x0032, "12002012002622", "MAIN"},
                                 {0, 0x8000, "12800812002622", "F1"},
                                 {1, 0x8000, "12002C22", "F2"}});
@@ -202,7 +210,9 @@ TEST(Banking, DirectCallsInTheSameBankAndAddressesThroughTheTable) {
     EXPECT_NE(map.find("\n 0020H     F1\n 0025H     G1\n"), std::string::npos) << map;
     // F1 at 8000H (10H bytes), G1 at 8010H.
     ExpectBytes(ReadBack(dir), {{-1, 0x002B, "12002090002522", "MAIN: LCALL F1's entry, MOV DPTR,#G1's entry"},
-                                {0, 0x8000, "128010028010900025" "7E007F2522",
+                                {0, 0x8000,
+                                 "128010028010900025"
+                                 "7E007F2522",
                                  "F1: LCALL and LJMP G1 direct; MOV DPTR and the bytes of G1's entry"}});
 }
 

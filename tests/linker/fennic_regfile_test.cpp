@@ -42,8 +42,8 @@ class RegFileRoundTrip : public ::testing::Test {
         return d.output;
     }
     ToolResult Link() {
-        return Run(FENNIC_PATH, {"caller.OBJ,twice.obj", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY",
-                                 "REGFILE(prog.reg)"});
+        return Run(FENNIC_PATH,
+                   {"caller.OBJ,twice.obj", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY", "REGFILE(prog.reg)"});
     }
     TempDir dir_;
 };

@@ -228,7 +228,8 @@ uint32_t MapAddress(const std::string &map, const std::string &space, const std:
     if (at == std::string::npos || line == std::string::npos) return ~0u;
     std::string row = map.substr(line + 1, at - line - 1);
     size_t s = row.find(space + "    ");
-    return s == std::string::npos ? ~0u : static_cast<uint32_t>(std::stoul(row.substr(s + space.size() + 4, 4), nullptr, 16));
+    return s == std::string::npos ? ~0u
+                                  : static_cast<uint32_t>(std::stoul(row.substr(s + space.size() + 4, 4), nullptr, 16));
 }
 
 // A kernel program linked with banking: tasks 0 and 7 in the common area, task 3 in BANK0 (module
@@ -265,8 +266,8 @@ TEST(KernelTables, WrittenIntoTheAbsoluteModule) {
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
     ToolResult r = RunTool(ToolRun{FENNIC_PATH,
-                                   {"main.obj,kernel.obj,bankswitch.obj,BANK0{bt.obj}", "TO", "prog", "NODEFAULTLIBRARY",
-                                    "NOOVERLAY", "RONDO", "BANKAREA(8000H,0FFFFH)"},
+                                   {"main.obj,kernel.obj,bankswitch.obj,BANK0{bt.obj}", "TO", "prog",
+                                    "NODEFAULTLIBRARY", "NOOVERLAY", "RONDO", "BANKAREA(8000H,0FFFFH)"},
                                    "",
                                    dir.path(),
                                    {},
