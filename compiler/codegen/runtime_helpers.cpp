@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "codegen/asm_builder.h"
-#include "objout/omf51_writer.h"
 #include "parser/segments.h"
+
+uint8_t ModuleModelFlags = 0;
 
 namespace {
 
@@ -386,10 +387,10 @@ RuntimeHelper RuntimeHelperTable[kRuntimeHelperCount];
 
 void ResetRuntimeHelpers() {
     std::memcpy(RuntimeHelperTable, kInitialRows, sizeof kInitialRows);
-    ModelFlags51 = 0;
+    ModuleModelFlags = 0;
 }
 
-void MarkFloatUsed() { ModelFlags51 |= omf51::kModelFloat; }
+void MarkFloatUsed() { ModuleModelFlags |= kModelFloatUsed; }
 
 void CallRuntime(uint16_t routine, uint8_t kind) {
     RuntimeHelper &row = RuntimeHelperTable[routine];

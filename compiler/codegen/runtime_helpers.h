@@ -177,13 +177,17 @@ enum RuntimeRoutine : uint16_t {
     RT_FEXIT = 338
 };
 
+// The module's model byte flags that the object header carries.
+constexpr uint8_t kModelFloatUsed = 0x10;
+extern uint8_t ModuleModelFlags;
+
 // The row as an operand of the current instruction under the cursor (operand kind 0: 224 for
 // absolute values, 225 for the others), with its register-use operand in the next slot.
 void CallRuntime(uint16_t routine, uint8_t kind);
 void SetRuntimeOperand(uint16_t routine);
 // CALL of the routine (MODE2PP names its generic-pointer forms instead).
 void CallRuntimeRoutine(uint16_t routine);
-// Marks the module as using floating point (the object header's model byte, ModelFlags51).
+// Marks the module as using floating point.
 void MarkFloatUsed();
 // Back to the table's first state (a new module, tests).
 void ResetRuntimeHelpers();

@@ -15,7 +15,6 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
 #include "parser/segments.h"
 #include "peephole/peephole_release.h"
@@ -243,9 +242,9 @@ TEST_F(CodegenTest, SymbolsAreImmediatesOrAddressesByTheirKind) {
 
 TEST_F(CodegenTest, FloatingPointRoutinesMarkTheModule) {
     CallRuntimeRoutine(RT_LADD);
-    EXPECT_EQ(ModelFlags51 & omf51::kModelFloat, 0);
+    EXPECT_EQ(ModuleModelFlags & kModelFloatUsed, 0);
     CallRuntimeRoutine(RT_FPADD);
-    EXPECT_EQ(ModelFlags51 & omf51::kModelFloat, omf51::kModelFloat);
+    EXPECT_EQ(ModuleModelFlags & kModelFloatUsed, kModelFloatUsed);
     EXPECT_EQ(RuntimeHelperTable[RT_FPADD].kind, RK_CODE);
 }
 

@@ -11,5 +11,6 @@ void main(void) {
     result[1] = g1(5);
     result[2] = f1(0x10);
     stop = 's';
-    while (1) ;
+    while (1)
+        ;
 }

@@ -36,5 +36,6 @@ void main(void) {
     result[2] = sq4(7);
     result[3] = mix(0x0F, 0xF0);
     stop = 's';
-    while (1) ;
+    while (1)
+        ;
 }
