@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "codegen/codegen_dispatch.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/func_rec.h"
@@ -404,7 +405,13 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
             EmitOp(MN_CLR, OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
         }
-        return MoveTo(OperandCodeMap[r], LoadByte, v);
+        StartMov();
+        SetOperand(OperandCodeMap[r]);
+        if (LoadPart(v, Part::Only)) return;
+        // A byte read through DPTR or by MOVX comes through A.
+        CurAsm.mnemonic = kMnemonicNone;
+        LoadAccPart(v, Part::Only);
+        return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
     case TC_INT:
     case TC_UINT:
     case TC_OFFS2:
