@@ -2,9 +2,8 @@
 // model line to its end compared with the expected text. The program's modules are C; the run-time
 // library's start-up and initialisation modules (assembler in the real library) are stand-ins made
 // by omfmake. Every module is compiled at OPTIMIZE(0), so that its code is what the expected sizes
-// count: a function calling another is LCALL and RET (4 bytes), an empty one RET (1 byte), neither
-// uses a register (the modules' register-bank masks are 0), and "main" names "?C_STARTUP" as an
-// external.
+// count: a function calling another is LCALL and RET (4 bytes), an empty one RET (1 byte), and
+// "main" names "?C_STARTUP" as an external.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,10 +136,12 @@ TEST_P(TamskLinkMap, ListingFromTheModelLineOn) {
 }
 
 const std::string kSmall = "\nMEMORY MODEL: SMALL\n\n\nINPUT MODULES INCLUDED:\n";
-// No module's code uses a register: no register bank is reserved, and DATA stays empty.
+// Every function's code states register bank 0 in its module's register-bank mask.
 const std::string kMapHead = "\n\nLINK MAP OF MODULE:  prog (MAIN)\n\n\n"
                              "            TYPE    BASE      LENGTH    RELOCATION   SEGMENT NAME\n"
-                             "            -----------------------------------------------------\n";
+                             "            -----------------------------------------------------\n"
+                             "\n            * * * * * * *   D A T A   M E M O R Y   * * * * * * *\n"
+                             "            REG     0000H     0008H     ABSOLUTE     \"REG BANK 0\"\n";
 const std::string kCode = "\n            * * * * * * *   C O D E   M E M O R Y   * * * * * * *\n";
 std::string Row(const char *base, const char *length, const char *name) {
     return std::string("            CODE    ") + base + "     " + length + "     UNIT         " + name + "\n";
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"main.OBJ,func.OBJ"},
                  0,
                  kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n" + kStartupLibrary + kMainStartupFunc +
-                     "\nProgram Size: data=0.0 xdata=0 code=8" + kCleanEnd},
+                     "\nProgram Size: data=8.0 xdata=0 code=8" + kCleanEnd},
         LinkCase{"SymbolDefinedTwice",
                  {},
                  {{"main.OBJ", {kMain}}, {"func.OBJ", {kFunc}}, {"func2.OBJ", {kFunc2}}, kDefaultLibrary},
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // MAIN's LCALL FUNC: the operand at 0001H refers to the ignored symbol.
                      "\n*** ERROR L118: REFERENCE MADE TO ERRONEOUS EXTERNAL\n    SYMBOL:  FUNC\n"
                      "    MODULE:  main.OBJ (MAIN)\n    ADDRESS: 0001H\n" +
-                     "\nProgram Size: data=0.0 xdata=0 code=9" +
+                     "\nProgram Size: data=8.0 xdata=0 code=9" +
                      "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  2 ERROR(S)\n"},
         // Dictionary order: '?' sorts before the letters.
         LinkCase{"UnresolvedExternals",
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // MAIN's LCALL FUNC keeps the compiler's bytes.
                      "\n*** WARNING L2: REFERENCE MADE TO UNRESOLVED EXTERNAL\n    SYMBOL:  FUNC\n"
                      "    MODULE:  main.OBJ (MAIN)\n    ADDRESS: 0001H\n" +
-                     "\nProgram Size: data=0.0 xdata=0 code=4" +
+                     "\nProgram Size: data=8.0 xdata=0 code=4" +
                      "\nLINK/LOCATE RUN COMPLETE.  3 WARNING(S),  0 ERROR(S)\n"},
         LinkCase{"LibraryModuleLoadedOnlyWhenNeeded",
                  {},
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"main.OBJ,fl.lib"},
                  0,
                  kSmall + "  main.OBJ (MAIN)\n  fl.lib (FUNC)\n" + kStartupLibrary + kMainStartupFunc +
-                     "\nProgram Size: data=0.0 xdata=0 code=8" + kCleanEnd},
+                     "\nProgram Size: data=8.0 xdata=0 code=8" + kCleanEnd},
         // GMOD stands before FUNCG in the library: FUNCG comes in the first scan, GMOD in the second.
         LinkCase{"LibraryModulePullsInAnother",
                  {},
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kSmall + "  main.OBJ (MAIN)\n  fl.lib (FUNCG)\n  fl.lib (GMOD)\n" + kStartupLibrary + kMapHead +
                      kCode + Row("0000H", "0004H", "?PR?MAIN?MAIN") + Row("0004H", "0004H", "?PR?FUNC?FUNCG") +
                      Row("0008H", "0003H", "?C_TAMSKSTARTUP") + Row("000BH", "0001H", "?PR?G?GMOD") +
-                     "\nProgram Size: data=0.0 xdata=0 code=12" + kCleanEnd},
+                     "\nProgram Size: data=8.0 xdata=0 code=12" + kCleanEnd},
         // One scan of the default library loads FUNC and the start-up module, in library order.
         LinkCase{"DefaultLibraryBySmallModel",
                  {},
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"main.OBJ"},
                  0,
                  kSmall + "  main.OBJ (MAIN)\n  $LIB/TAMSKS.LIB (FUNC)\n" + kStartupLibrary + kMainStartupFunc +
-                     "\nProgram Size: data=0.0 xdata=0 code=8" + kCleanEnd},
+                     "\nProgram Size: data=8.0 xdata=0 code=8" + kCleanEnd},
         LinkCase{"NoDefaultLibrary",
                  {},
                  {{"main.OBJ", {kMain}}, {"func.OBJ", {kFunc}}, kDefaultLibrary},
@@ -229,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n" + kMapHead + kCode +
                      Row("0000H", "0004H", "?PR?MAIN?MAIN") + Row("0004H", "0001H", "?PR?FUNC?FUNC") +
                      "\n\n\nUNRESOLVED EXTERNAL SYMBOLS:\n   ?C_STARTUP\n" + Unresolved("?C_STARTUP") +
-                     "\nProgram Size: data=0.0 xdata=0 code=5" +
+                     "\nProgram Size: data=8.0 xdata=0 code=5" +
                      "\nLINK/LOCATE RUN COMPLETE.  1 WARNING(S),  0 ERROR(S)\n"},
         // A float multiplication marks the module (model byte 13H): the floating-point library of
         // the LARGE model comes first, the plain one gives what it leaves open.
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "            XDATA   0000H     0001H     UNIT         ?XD?MAIN\n" + kCode +
                      Row("0000H", "0005H", "?C_INITSEG") + Row("0005H", "0004H", "?PR?MAIN?MAIN") +
                      Row("0009H", "0003H", "?C_TAMSKSTARTUP") + Row("000CH", "0003H", "?PR?INIT") +
-                     Row("000FH", "0001H", "?PR?FUNC?FUNC") + "\nProgram Size: data=0.0 xdata=1 code=16" + kCleanEnd}),
+                     Row("000FH", "0001H", "?PR?FUNC?FUNC") + "\nProgram Size: data=8.0 xdata=1 code=16" + kCleanEnd}),
     [](const ::testing::TestParamInfo<LinkCase> &p) { return std::string(p.param.name); });
 
 } // namespace
