@@ -3,22 +3,23 @@
 # runs it in the s51 simulator until it stops itself (by writing 's' to XDATA 0FFFFH) and compares
 # the XDATA bytes it left with the expected ones.
 #
-#   run-linked.sh --inputs LIST --dump FROM TO --expect HEX [--map-has TEXT]... [--bank0]
+#   run-linked.sh --inputs LIST --dump FROM TO --expect HEX [--map-has TEXT]... [--banks N]
 #                 MODULE... [-- FENNIC CONTROL...]
 #
 # MODULE is NAME.c (compiled by tamsk into NAME.OBJ) or NAME.desc (made by omfmake into NAME.obj);
 # LIST is fennic's input list (for example "main.OBJ,switch.obj,BANK0{f.OBJ}"). HEX is the bytes
 # expected from FROM to TO, as hex digits. --map-has: a text the map listing must hold.
-# --bank0: s51 cannot switch code banks; the code of BANK0 (which srec_cat reads to (10H + 0) shl 16
-# and up) is laid over the bank area of the one address space, so a program whose banked code lies
-# in BANK0 runs, its bank switches going through the interbank table and the switch module's routine.
+# --banks N: s51 cannot switch code banks; the code of BANK0 to BANKN-1 (which srec_cat reads to
+# (10H + k) shl 16 and up) is laid over the one address space, so that a program whose banks' code
+# lies apart (BANKk(address) controls) runs, its bank switches going through the interbank table
+# and the switch module's routines.
 # Tools come from the environment: TAMSK, FENNIC, OMFMAKE, SREC_CAT, S51, TAMSKLIB; KEEP=1 keeps the
 # work folder.
 # Exit code: 0 passed, 1 wrong result, 2 build or usage error.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-inputs= from= to= expect= bank0= timeout_s=20
+inputs= from= to= expect= banks=0 timeout_s=20
 map_texts=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
     --dump) from="$2"; to="$3"; shift 3 ;;
     --expect) expect="$2"; shift 2 ;;
     --map-has) map_texts+=("$2"); shift 2 ;;
-    --bank0) bank0=1; shift ;;
+    --banks) banks="$2"; shift 2 ;;
     --) shift; break ;;
     -*) echo "run-linked.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -73,7 +74,10 @@ if [ "$(od -An -tx1 -N1 "$module" | tr -d ' ')" = 2e ]; then
     module="$work/prog.aomf"
 fi
 srec=("${SREC_CAT:-srec_cat}" "$module" -aomf -crop 0 0x10000)
-[ -z "$bank0" ] || srec+=("$module" -aomf -crop 0x100000 0x110000 -offset -0x100000)
+for ((k = 0; k < banks; k++)); do
+    bank=$(((0x10 + k) << 16))
+    srec+=("$module" -aomf -crop "$bank" $((bank + 0x10000)) -offset "-$bank")
+done
 "${srec[@]}" -o "$work/prog.hex" -intel >>"$log" 2>&1 || fail_build "srec_cat failed"
 
 # The simulator's console is a FIFO held open: it takes "run", and once the program has stopped
