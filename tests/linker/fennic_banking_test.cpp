@@ -180,6 +180,32 @@ TEST(Banking, LongJumpEntries) {
     EXPECT_EQ(config[14], 6) << "entry size";
 }
 
+// IBANKING: no switch module's segment; the linker makes ?BANK?SELECT of 3 entries of 6 bytes
+// (MOV 0A0H,#bank ; LJMP f), placed first as the largest common segment, and MAIN follows at 12H.
+TEST(Banking, EntriesThatSwitchThroughARegister) {
+    TempDir dir;
+    const std::string switchModule = "MODHDR name=\"?BANK?SWITCHING\" trn=0xFD model=0\nPUBDEFS.W\n"
+                                     "  seg=0 mtype=5 off=0 name=\"?BANK?SWITCHING\"\n"
+                                     "  seg=0 mtype=5 off=3 name=\"?B_NBANKS\"\n"
+                                     "MODEND name=\"?BANK?SWITCHING\" banks=1\n";
+    std::string map =
+        LinkInProcess(dir, "%main.obj,%bankswitch.obj,BANK0{%f1.obj,%g1.obj},BANK1{%f2.obj},BANK2{%h3.obj}",
+                      switchModule, 0, {}, {"IBANKING(0A0H)"});
+    EXPECT_NE(map.find("            CODE    0000H     0012H     UNIT         ?BANK?SELECT\n"), std::string::npos)
+        << map;
+    ExpectBytes(ReadBack(dir), {{-1, 0x0000,
+                                 "75A000028000"
+                                 "75A001028000"
+                                 "75A002028000",
+                                 "the table"},
+                                {-1, 0x0012, "12000012000622", "MAIN"},
+                                {0, 0x8000, "12800812000622", "F1"},
+                                {1, 0x8000, "12000C22", "F2"}});
+    std::vector<uint8_t> config = LeadingRecord(dir, kBankConfigRecord);
+    ASSERT_FALSE(config.empty());
+    EXPECT_EQ(config[0], 8) << "the mode of IBANKING";
+}
+
 // A banked target's address that is not the operand of a direct call or jump goes through the table:
 // MAIN takes G1's address (MOV DPTR,#G1), which numbers G1; F1 in G1's own bank then still calls G1
 // directly (LCALL) and jumps to it directly (LJMP), but loads its address as the entry's (MOV DPTR,
