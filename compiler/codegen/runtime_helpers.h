@@ -69,7 +69,13 @@ enum RuntimeRoutine : uint16_t {
     RT_LLDOPTR = 40,
     RT_LSTPTR = 41,
     RT_LSTOPTR = 42,
+    RT_LILDPTR = 43,
+    RT_LILDOPTR = 44,
+    RT_LLDIPTR = 45,
+    RT_LLDIOPTR = 46,
     RT_LLDCODE = 50,
+    RT_LLDIIDATA = 51, // the post-step forms of IDATA, XDATA, PDATA follow in that order
+    RT_LILDIDATA = 54, // the pre-step forms likewise
     RT_LSTIDATA = 57,
     RT_LSTXDATA = 58,
     RT_LSTPDATA = 59,
@@ -171,6 +177,8 @@ enum RuntimeRoutine : uint16_t {
     RT_XDATASEG = 203,
     RT_COPYP2 = 204,
     RT_COPYA2 = 209,
+    RT_LLDIIDATA1 = 214, // step 1: post-step IDATA, XDATA, PDATA, then pre-step likewise
+    RT_LLDIIDATA8 = 220, // step in A: the same order
     RT_GD_DEBUG = 226,
     RT_GD_PARMS = 227,
     RT_CALL_XBP = 228,

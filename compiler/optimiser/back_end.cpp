@@ -238,7 +238,7 @@ void RefreshLeaves(BackEndFunction &fn) {
 }
 
 void GenerateFunctionCode(BackEndFunction &fn) {
-    BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);

@@ -346,10 +346,11 @@ TEST_F(BackEndTest, SegmentSizesAndOverlayableLocals) {
     MarkOverlayDataFlag("h");
     EXPECT_EQ(CurrentFuncRec.flags, 0u);
 
+    ModuleCodeSize = 0;
     SetSegmentSize(0x4007, 0x123);
     SetSegmentSize(0x4007, 0x200);
     EXPECT_EQ(code.size, 0x200u);
-    EXPECT_EQ(ModuleTotalCodeSize, 0x323u);
+    EXPECT_EQ(ModuleCodeSize, 0x323u) << "the module's code total";
     for (int i = 5; i <= 7; ++i) SegmentTable[i] = nullptr;
 }
 
