@@ -189,17 +189,17 @@ void GenOffs2ToByte();
 void GenOffs2ToPtr();
 
 // 80C51MX handlers (table 2).
-inline constexpr PendingHandler GenLoadWordMx = GenPending;
-inline constexpr PendingHandler GenLoadLongMx = GenPending;
-inline constexpr PendingHandler GenLoadPtrMx = GenPending;
-inline constexpr PendingHandler GenStoreWordMx = GenPending;
-inline constexpr PendingHandler GenStoreLongMx = GenPending;
-inline constexpr PendingHandler GenStoreFloatMx = GenPending;
-inline constexpr PendingHandler GenAddPtrMx = GenPending;
-inline constexpr PendingHandler GenAddOffsetMx = GenPending;
-inline constexpr PendingHandler GenCmpIntMx = GenPending;
-inline constexpr PendingHandler GenCmpUintMx = GenPending;
-inline constexpr PendingHandler GenAddToWordMx = GenPending;
+void GenLoadWordMx();
+void GenLoadLongMx();
+void GenLoadPtrMx();
+void GenStoreWordMx();
+void GenStoreLongMx();
+void GenStoreFloatMx();
+void GenAddPtrMx();
+void GenAddOffsetMx();
+void GenCmpIntMx();
+void GenCmpUintMx();
+void GenAddToWordMx();
 
 // 80C251 handlers (table 1).
 inline constexpr PendingHandler GenLoadWord251 = GenPending;

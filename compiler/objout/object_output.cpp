@@ -1,5 +1,5 @@
 // Object-output calls of the back-end driver that live outside the module writers: the sizing
-// and emission of the OMF-51 path's code (the extended path's are not built yet). The module
+// and emission of each path's code (the encoder knows which path's forms it selects). The module
 // writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file src_writer.cpp.
 #include "objout/object_output.h"
 
@@ -33,8 +33,6 @@ class ContentSink51 : public ObjectSink51 {
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
-void SizeCodeOmf2() {}
-void EmitCodeOmf2() {}
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
 // code emission read them), and its code segment its size.
 void SizeCode51() {
@@ -49,4 +47,18 @@ void EmitCode51() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i)
         ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+}
+
+// The extended path sizes as the OMF-51 path does; its content records carry the number of the
+// function whose code they hold (functions count from 1, data is 0).
+void SizeCodeOmf2() { SizeCode51(); }
+void EmitCodeOmf2() {
+    ContentSink51 sink;
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        CodeObjectNumber = static_cast<uint16_t>(i + 1);
+        ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+    }
+    FlushContent51();
+    CodeObjectNumber = 0;
 }

@@ -300,7 +300,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     };
     for (int slot = 0; slot < 3; ++slot) o.cls[slot] = cls(slot, o.code[slot]);
     if (target_.extended && SelectExtended(rec, o, f)) {
-        if (f.size == 0 && report_) ReportInternalError(kBadOperand);
+        if (f.size == 0 && report_) ReportNoForm(rec);
         return f;
     }
     const uint8_t c1 = o.cls[0], c2 = o.cls[1], k1 = o.code[0], k2 = o.code[1];
@@ -504,8 +504,16 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         break;
     default: break;
     }
-    if (f.size == 0 && report_) ReportInternalError(kBadOperand);
+    if (f.size == 0 && report_) ReportNoForm(rec);
     return f;
+}
+
+// The extended path names the mnemonic that matched no form.
+void Omf51Encoder::ReportNoForm(const AsmRec &rec) const {
+    if (!target_.extended) return ReportInternalError(kBadOperand);
+    char text[48];
+    std::snprintf(text, sizeof text, "illop-0 [n=%d, opnr=0]", rec.mnemonic);
+    ReportInternalError(text);
 }
 
 bool Omf51Encoder::IsMacro(uint8_t mnemonic) const {

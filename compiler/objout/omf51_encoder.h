@@ -137,6 +137,7 @@ class Omf51Encoder {
     uint8_t WordRegAddress(uint8_t kind) const;
     uint8_t DwordRegAddress(uint8_t kind) const;
     bool IsMacro(uint8_t mnemonic) const;
+    void ReportNoForm(const AsmRec &rec) const;
     uint8_t ShortSize(const AsmRec &rec) const;
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     omf2::JumpTarget JumpControls() const;
