@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr uint8_t kMx51p = 2;             // Opt.tamskX under MOD_MX51P
-constexpr uint8_t kCompareWordEqual = 6;  // CMPW left the equality in the flags
-constexpr int kMxWordStep = 4;            // ADDW and SUBW add 1..4
+constexpr uint8_t kMx51p = 2;  // Opt.tamskX under MOD_MX51P
+constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
 
 bool Mx51p() { return Opt.tamskX == kMx51p; }
 
@@ -211,12 +210,11 @@ void GenAddToWordMx() {
 void GenLoadWordMx() {
     const Triple &t = Gen.current;
     const Triple *var = t.left;
-    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone &&
-        !AddsInPlace(t) && LoadWordAtPr0(0, t.loc))
+    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && !AddsInPlace(t) &&
+        LoadWordAtPr0(0, t.loc))
         return;
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
-    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) &&
-        IsSymbolLeaf(var)) {
+    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsSymbolLeaf(var)) {
         PointDptrAt(var);
         return EmitOp(MN_MOVX, OK_DPTR, OK_AT_DPTR);
     }
@@ -283,10 +281,9 @@ void GenAddOffsetMx() {
 
 void GenCmpUintMx() {
     const Triple &t = Gen.current;
-    const uint8_t mnemonic = IsOperation(t.right) && t.right->space == MS_XDATA &&
-                                     RegCode(*t.right) == kCodeHeldByOperand
-                                 ? MN_CMPWX
-                                 : MN_CMPW;
+    const uint8_t mnemonic =
+        IsOperation(t.right) && t.right->space == MS_XDATA && RegCode(*t.right) == kCodeHeldByOperand ? MN_CMPWX
+                                                                                                      : MN_CMPW;
     Triple compare = t;
     const int match = CanLoadWordInPlace(t.right) ? MatchCompareMx(&compare, &Gen.next, false) : 0;
     const bool leftInPlace = IsOperation(t.left) && RegCode(*t.left) == kCodeHeldByOperand;

@@ -923,7 +923,8 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         // Always completed by the linker, an absolute target too; the page form's opcode byte
         // carries the fixup.
         mark_ = reference & kExtRefBit ? 'E' : reference ? 'R' : ' ';
-        PutFixed(field.kind == FieldKind::Page19 ? opcode : 0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
+        PutFixed(field.kind == FieldKind::Page19 ? opcode : 0,
+                 CodeFixup51{type, reference, static_cast<uint16_t>(value)});
         PutZeros(width - 1);
         return;
     default: break;

@@ -23,12 +23,12 @@ enum OperandClass51 : uint8_t {
     SCLASS_IMMEDIATE = 3,
     SCLASS_BAD = 4,
     // Extended path only; the register code is the register's four-bit number.
-    SCLASS_WORD_REG = 5,     // WRj
-    SCLASS_DWORD_REG = 6,    // DRk and the pointer registers PR0, PR1
-    SCLASS_AT_WORD = 7,      // @WRj
-    SCLASS_AT_WORD_DISP = 8, // @WRj+dis16
-    SCLASS_AT_DWORD = 9,     // @DRk
-    SCLASS_AT_DWORD_DISP = 10, // @DRk+dis24 (@PRi+d of the 80C51MX)
+    SCLASS_WORD_REG = 5,        // WRj
+    SCLASS_DWORD_REG = 6,       // DRk and the pointer registers PR0, PR1
+    SCLASS_AT_WORD = 7,         // @WRj
+    SCLASS_AT_WORD_DISP = 8,    // @WRj+dis16
+    SCLASS_AT_DWORD = 9,        // @DRk
+    SCLASS_AT_DWORD_DISP = 10,  // @DRk+dis24 (@PRi+d of the 80C51MX)
     SCLASS_AT_DPTR_OFFSET = 11, // the second @DPTR kind: an offset of 0..63 from DPTR
     SCLASS_R21 = 12,
     SCLASS_POST_INC = 13 // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)

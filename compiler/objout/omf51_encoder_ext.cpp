@@ -127,9 +127,7 @@ bool Omf51Encoder::SelectExtended(AsmRec &rec, const Operands &o, Form &f) const
 bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
     const bool is251 = target_.mode251 != 0, source = target_.mode251 == 1, mx51p = target_.mx == 2;
-    auto byteReg = [&](int slot) {
-        return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15);
-    };
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
     auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
     // The register-direct forms: register byte with the 8-bit or 16-bit address mode.
     auto regDirect = [&](uint8_t opcode, uint8_t reg, uint8_t mode8, uint8_t mode16, int addrSlot) {
@@ -291,9 +289,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
     const uint8_t m = rec.mnemonic;
     const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
     const bool is251 = target_.mode251 != 0, mx51p = target_.mx == 2;
-    auto byteReg = [&](int slot) {
-        return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15);
-    };
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
     auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
     const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value & kDptrOffsetMask);
     const uint8_t offset1 = static_cast<uint8_t>(rec.op[1].value & kDptrOffsetMask);
@@ -411,9 +407,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
 bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t m = rec.mnemonic;
     const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
-    auto byteReg = [&](int slot) {
-        return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15);
-    };
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
     auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
     auto isReg = [&](int slot, uint8_t code) { return o.cls[slot] == SCLASS_REGISTER && o.code[slot] == code; };
     const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value), offset1 = static_cast<uint8_t>(rec.op[1].value);
@@ -595,7 +589,8 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     const bool huge = target_.mx != 0 && target_.romModel == ROM_HUGE;
     const bool far = huge && !(rec.flags & kAsmNearOnly);
     const uint8_t d = o.cls[0], dn = o.code[0];
-    if (InRange(m, MN_JSLE, MN_JNE)) return f.Set(static_cast<uint8_t>(0x08 + 0x10 * (m - MN_JSLE)), 2).Add(0, FieldKind::Rel), true;
+    if (InRange(m, MN_JSLE, MN_JNE))
+        return f.Set(static_cast<uint8_t>(0x08 + 0x10 * (m - MN_JSLE)), 2).Add(0, FieldKind::Rel), true;
     switch (m) {
     case MN_JNE_X: f.SetPrefixed(kPrefix, 0x60, 3).Add(0, FieldKind::Rel); return true;
     case MN_JE_X: f.SetPrefixed(kPrefix, 0x80, 3).Add(0, FieldKind::Rel); return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
@@ -335,6 +336,10 @@ class Rounds {
             }
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
         });
+        // The MOD_MX51P word compares read their single-use loads where they lie.
+        for (uint16_t i = 0; i + 1 < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp && fn_.Op(i)->op == TO_CMP)
+                MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
     void SetLocation(Triple *t, uint8_t code) {

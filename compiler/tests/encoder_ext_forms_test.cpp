@@ -217,13 +217,13 @@ struct RefusedCase {
 
 TEST_F(ExtendedForms, FormsTheCoreLacksAreRefused) {
     static const RefusedCase kCases[] = {
-        {Core::Source251, "mov a,r9"},       // the 8051 forms take R0..R7 only
-        {Core::Source251, "inc r12"},        //
-        {Core::Mx, "mov r1,r2"},             // the 80C251 register forms
-        {Core::Mx, "sub wr6,wr4"},           //
-        {Core::Mx51p, "movx pr1,@dptr"},     // only PR0, DR0 and DR4
-        {Core::Mx51p, "mov 0x30,wr0"},       // no opcode for WR0
-        {Core::Source251, "sub a,#1"},       // SUB has no accumulator form
+        {Core::Source251, "mov a,r9"},   // the 8051 forms take R0..R7 only
+        {Core::Source251, "inc r12"},    //
+        {Core::Mx, "mov r1,r2"},         // the 80C251 register forms
+        {Core::Mx, "sub wr6,wr4"},       //
+        {Core::Mx51p, "movx pr1,@dptr"}, // only PR0, DR0 and DR4
+        {Core::Mx51p, "mov 0x30,wr0"},   // no opcode for WR0
+        {Core::Source251, "sub a,#1"},   // SUB has no accumulator form
     };
     for (const RefusedCase &c : kCases) {
         ResetDiagnostics();
@@ -262,7 +262,7 @@ TEST_F(ExtendedForms, RelocatableFieldsCarryTheExtendedFixupTypes) {
 
 struct JumpCase {
     Core core;
-    const char *jump;  // to the label "far" after 200 NOPs, or to "near" right after it
+    const char *jump; // to the label "far" after 200 NOPs, or to "near" right after it
     bool far;
     const char *bytes; // the jump's bytes
 };

@@ -122,8 +122,9 @@ AsmOperand AsmProgram::Operand(const std::string &text, AsmProgram *labels) {
         {"@r0", OK_AT_R0},    {"@r1", OK_AT_R1}, {"@dptr", OK_AT_DPTR}, {"@a+dptr", OK_AT_A_DPTR},
         {"@a+pc", OK_AT_A_PC}};
     static const std::map<std::string, uint8_t> kExtended = {
-        {"@dptr8", OK_AT_DPTR8}, {"@dptr16", OK_AT_DPTR16}, {"pr0", OK_PR0}, {"pr1", OK_PR1}, {"dr0", OK_DR0},
-        {"dr4", OK_DR4},         {"r21", OK_R21},           {"@pr0", OK_AT_PR0}, {"@pr1", OK_AT_PR0 + 1}};
+        {"@dptr8", OK_AT_DPTR8}, {"@dptr16", OK_AT_DPTR16}, {"pr0", OK_PR0},
+        {"pr1", OK_PR1},         {"dr0", OK_DR0},           {"dr4", OK_DR4},
+        {"r21", OK_R21},         {"@pr0", OK_AT_PR0},       {"@pr1", OK_AT_PR0 + 1}};
     AsmOperand op{};
     // A register name with a number: prefix, number and an optional "+displacement".
     auto numbered = [&](const char *prefix, unsigned &number, unsigned &disp, bool &hasDisp) {
