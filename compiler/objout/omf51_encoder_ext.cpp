@@ -359,10 +359,22 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
         f.SetPrefixed(kPrefix, static_cast<uint8_t>(0x68 + dn * 4 + k), 2);
         return true;
     }
-    if (m != MN_ADD && m != MN_SUB && m != MN_CMP) return byteReg(0) && number(0) >= 8;
-    if (!is251) return m != MN_ADD; // SUB and CMP exist only on the 80C251
-    // ADD, SUB, CMP: the immediate/direct/indirect opcode, then register-register by width.
-    const uint8_t base = m == MN_ADD ? 0x2E : m == MN_SUB ? 0x9E : 0xBE;
+    // The 80C251 register families: the immediate/direct/indirect opcode, then register-register
+    // by width (byte, word, double word) below and above it. The accumulator and direct forms of
+    // ADD, ANL, ORL and XRL are the 8051's; SUB and CMP have no others.
+    uint8_t base = 0;
+    switch (m) {
+    case MN_ADD: base = 0x2E; break;
+    case MN_SUB: base = 0x9E; break;
+    case MN_CMP: base = 0xBE; break;
+    case MN_ORL: base = 0x4E; break;
+    case MN_ANL: base = 0x5E; break;
+    case MN_XRL: base = 0x6E; break;
+    default: return byteReg(0) && number(0) >= 8;
+    }
+    const bool only251 = m == MN_SUB || m == MN_CMP, logic = m == MN_ORL || m == MN_ANL || m == MN_XRL;
+    if (!is251) return only251;
+    if (logic && d == SCLASS_DWORD_REG) return true; // no double-word logic
     auto regDirect = [&](uint8_t reg, uint8_t mode8, uint8_t mode16) {
         if (IsDirect16(rec.op[1]))
             f.Set(base, 4).Byte(Nibbles(reg, mode16)).Add(1, FieldKind::Dir16);
@@ -400,7 +412,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
         else if (s == SCLASS_DIRECT)
             regDirect(dn, kModeDwordDir8, kModeDwordDir16);
         return true;
-    default: return m != MN_ADD; // ADD A,... is the 8051's
+    default: return only251; // ADD A,... and the logic on A or a direct address are the 8051's
     }
 }
 
