@@ -17,9 +17,6 @@ constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
 
 bool Mx51p() { return Opt.tamskX == kMx51p; }
 
-// A symbol leaf at a fixed address (not a reentrant-stack slot, not an SFR).
-bool IsSymbolLeaf(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
-
 // A generic pointer value in R1..R3 (PR0).
 bool IsPointerValue(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
 
@@ -29,14 +26,7 @@ uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? OK_DR4 : code =
 // A store without a copy of the value left in registers.
 bool StoresOnly(const Triple &t) {
     const uint8_t own = RegCode(t);
-    return (own == 0 || own == kCodeNoValue) && StackingMode(t) == kStackNone;
-}
-
-// MOV DPTR,#var
-void PointDptrAt(const Triple *var) {
-    StartMov();
-    SetOperand(OK_DPTR);
-    LoadAddressImm(var, 0);
+    return (own == 0 || own >= kOperandCodes) && StackingMode(t) == kStackNone;
 }
 
 // The operand @PR0+d.
@@ -94,7 +84,7 @@ bool LoadWordAtPr0(uint16_t d, uint8_t code) {
 
 // ADDW/SUBW of a constant -4..4 other than 0 (MOD_MX51P): true when emitted.
 bool AddWordInMemory(const Triple *var, const Triple *v, uint8_t space) {
-    if (!Mx51p() || !GetLeafConst(v) || !IsSymbolLeaf(var) || IsRegisterVariable(var)) return false;
+    if (!Mx51p() || !GetLeafConst(v) || !IsFixedVariable(var) || IsRegisterVariable(var)) return false;
     const int16_t k = static_cast<int16_t>(Gen.smallConst);
     if (k == 0 || k < -kMxWordStep || k > kMxWordStep) return false;
     const uint8_t mnemonic = k > 0 ? MN_ADDW : MN_SUBW;
@@ -117,7 +107,7 @@ bool StoreLongMx() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
     const uint8_t space = SpaceOf(t);
-    if (!Mx51p() || AddsInPlace(t) || !IsSymbolLeaf(var) || !IsOperation(v) || !StoresOnly(t) ||
+    if (!Mx51p() || AddsInPlace(t) || !IsFixedVariable(var) || !IsOperation(v) || !StoresOnly(t) ||
         StackingMode(*v) != kStackNone)
         return false;
     const uint8_t reg = DwordRegister(RegCode(*v));
@@ -139,8 +129,8 @@ bool StoreLongMx() {
 // A word compare operand read in place: a constant, a variable at a direct address, or a load
 // of one whose value is read where it lies (code 24). False, emitting nothing, for any other.
 bool CanLoadWordInPlace(const Triple *v) {
-    if (IsLeaf(v)) return v->op == LC_CONST || IsSymbolLeaf(v);
-    return IsOperation(v) && v->op == TO_LOAD && RegCode(*v) == kCodeHeldByOperand && IsSymbolLeaf(v->left);
+    if (IsLeaf(v)) return v->op == LC_CONST || IsFixedVariable(v);
+    return IsOperation(v) && v->op == TO_LOAD && RegCode(*v) == kCodeHeldByOperand && IsFixedVariable(v->left);
 }
 
 void LoadWordInPlace(const Triple *v) {
@@ -150,6 +140,14 @@ void LoadWordInPlace(const Triple *v) {
 
 } // namespace
 
+bool IsFixedVariable(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
+
+void PointDptrAt(const Triple *var) {
+    StartMov();
+    SetOperand(OK_DPTR);
+    LoadAddressImm(var, 0);
+}
+
 int MatchCompareMx(Triple *compare, const Triple *next, bool apply) {
     if (!Mx51p() || !compare || !next || !compare->left || !compare->right) return 0;
     const bool word = compare->column == TC_INT || compare->column == TC_UINT;
@@ -158,7 +156,7 @@ int MatchCompareMx(Triple *compare, const Triple *next, bool apply) {
     if (!word || !jumpFits) return 0;
     Triple *left = compare->left, *right = compare->right;
     auto loadFrom = [](const Triple *t, uint8_t space) {
-        return IsOperation(t) && t->op == TO_LOAD && t->space == space && IsSymbolLeaf(t->left);
+        return IsOperation(t) && t->op == TO_LOAD && t->space == space && IsFixedVariable(t->left);
     };
     auto readInPlace = [&](Triple *t, uint16_t maxUses) {
         if (apply && t->uses <= maxUses) t->loc = kCodeHeldByOperand;
@@ -214,7 +212,7 @@ void GenLoadWordMx() {
         LoadWordAtPr0(0, t.loc))
         return;
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
-    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsSymbolLeaf(var)) {
+    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
         PointDptrAt(var);
         return EmitOp(MN_MOVX, OK_DPTR, OK_AT_DPTR);
     }
@@ -228,7 +226,7 @@ void GenLoadLongMx() {
     const Triple *var = t.left;
     const uint8_t reg = DwordRegister(t.loc);
     const uint8_t space = SpaceOf(t);
-    if (Mx51p() && reg && !AddsInPlace(t) && IsSymbolLeaf(var) && !IsRegisterVariable(var)) {
+    if (Mx51p() && reg && !AddsInPlace(t) && IsFixedVariable(var) && !IsRegisterVariable(var)) {
         if (space == MS_DATA || space == MS_IDATA) {
             StartMov();
             SetOperand(reg);

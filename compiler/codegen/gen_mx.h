@@ -1,4 +1,5 @@
-// The 80C51MX steps that other stages call: the MOD_MX51P compare pattern test.
+// The 80C51MX steps that other stages call (the MOD_MX51P compare pattern test), and the steps the
+// 80C251 and 80C51MX handlers share.
 #pragma once
 #include "base/records.h"
 
@@ -10,3 +11,8 @@ int MatchCompareMx(Triple *compare, const Triple *next, bool apply);
 // With AREGS, an operation not read in place qualifies only in a pointer register; without AREGS
 // every operand does.
 bool IsDirectOperandMx(const Triple *t);
+
+// A symbol leaf at a fixed address (not a reentrant-stack slot, not an SFR).
+bool IsFixedVariable(const Triple *t);
+// MOV DPTR,#var
+void PointDptrAt(const Triple *var);

@@ -201,15 +201,16 @@ void GenCmpIntMx();
 void GenCmpUintMx();
 void GenAddToWordMx();
 
-// 80C251 handlers (table 1).
+// 80C251 handlers (table 1): the stores are reached (the look-ahead store of an incoming register
+// parameter); the others are in the table for its completeness and are never selected.
+void GenStoreWord251();
+void GenStoreLong251();
+void GenStoreFloat251();
+void GenStorePtr251();
 inline constexpr PendingHandler GenLoadWord251 = GenPending;
 inline constexpr PendingHandler GenLoadLong251 = GenPending;
 inline constexpr PendingHandler GenLoadFloat251 = GenPending;
 inline constexpr PendingHandler GenLoadPtr251 = GenPending;
-inline constexpr PendingHandler GenStoreWord251 = GenPending;
-inline constexpr PendingHandler GenStoreLong251 = GenPending;
-inline constexpr PendingHandler GenStoreFloat251 = GenPending;
-inline constexpr PendingHandler GenStorePtr251 = GenPending;
 inline constexpr PendingHandler GenValueWord251 = GenPending;
 inline constexpr PendingHandler GenValueLong251 = GenPending;
 inline constexpr PendingHandler GenValueFloat251 = GenPending;
