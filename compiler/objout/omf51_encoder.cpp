@@ -301,7 +301,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     for (int slot = 0; slot < 3; ++slot) o.cls[slot] = cls(slot, o.code[slot]);
     if (target_.extended && SelectExtended(rec, o, f)) {
         if (f.size == 0 && report_) ReportNoForm(rec);
-        return f;
+        return Escape251(f, true);
     }
     const uint8_t c1 = o.cls[0], c2 = o.cls[1], k1 = o.code[0], k2 = o.code[1];
     auto isReg = [](uint8_t c, uint8_t code, uint8_t want) { return c == SCLASS_REGISTER && code == want; };
@@ -505,6 +505,19 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     default: break;
     }
     if (f.size == 0 && report_) ReportNoForm(rec);
+    return Escape251(f, false);
+}
+
+// The 80C251 puts its own instructions and the 8051's on the same opcodes of the columns 6..F: in
+// binary mode its own take the escape byte 0xA5, in source mode the 8051's do. A form with a
+// prefix of its own, data and the page jumps are left alone.
+Omf51Encoder::Form Omf51Encoder::Escape251(Form f, bool extendedForm) const {
+    constexpr uint8_t kSharedColumns = 0x06;
+    constexpr uint8_t kEscape = 0xA5;
+    const bool escaped = target_.mode251 == 2 ? extendedForm : target_.mode251 == 1 && !extendedForm;
+    if (!escaped || f.size == 0 || f.prefix || f.noOpcode || (f.opcode & 0x0F) < kSharedColumns) return f;
+    f.prefix = kEscape;
+    ++f.size;
     return f;
 }
 
@@ -521,19 +534,19 @@ bool Omf51Encoder::IsMacro(uint8_t mnemonic) const {
     return target_.extended && (InRange(mnemonic, MN_BSLE, MN_BNE) || IsPrefixedBranch(mnemonic));
 }
 
-uint8_t Omf51Encoder::ShortSize(const AsmRec &rec) const {
-    switch (rec.mnemonic) {
-    case MN_XJB:
-    case MN_XJNB:
-    case MN_XJBC:
-    case MN_XJNE:
-    case MN_BNE_X:
-    case MN_BE_X: return 3;
-    case MN_XDJNZ: return InRange(rec.op[0].kind, OK_R0, OK_R0 + 7) ? 2 : 3;
-    case MN_XJLE:
-    case MN_XJGT: return 4;
-    default: return 2;
-    }
+// The size of a macro's short form: that of its short instruction on the macro's operands (two
+// jumps for xJLE and xJGT).
+uint8_t Omf51Encoder::ShortSize(const AsmRec &rec) {
+    constexpr uint8_t kTwoJumps = 4, kShortJump = 2;
+    if (rec.mnemonic == MN_XJLE || rec.mnemonic == MN_XJGT) return kTwoJumps;
+    AsmRec shortForm = rec;
+    shortForm.mnemonic = ShortJumpOf(rec.mnemonic);
+    if (rec.mnemonic == MN_XJMP || shortForm.mnemonic == kMnemonicNone) return kShortJump;
+    const bool report = report_;
+    report_ = false;
+    const uint8_t size = SelectForm(shortForm).size;
+    report_ = report;
+    return size ? size : kShortJump;
 }
 
 omf2::JumpTarget Omf51Encoder::JumpControls() const {

@@ -138,7 +138,8 @@ class Omf51Encoder {
     uint8_t DwordRegAddress(uint8_t kind) const;
     bool IsMacro(uint8_t mnemonic) const;
     void ReportNoForm(const AsmRec &rec) const;
-    uint8_t ShortSize(const AsmRec &rec) const;
+    uint8_t ShortSize(const AsmRec &rec);
+    Form Escape251(Form f, bool extendedForm) const;
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     omf2::JumpTarget JumpControls() const;
     omf2::LongJump LongJumpOf(uint8_t macro) const;

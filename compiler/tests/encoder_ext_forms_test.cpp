@@ -64,10 +64,14 @@ struct FormCase {
 TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
     static const FormCase kCases[] = {
         // 80C251, source mode: register forms as opcode, register byte and operand.
-        {Core::Source251, "mov a,r3", "EB"},
+        {Core::Binary251, "mov a,r3", "EB"},
+        {Core::Source251, "mov a,r3", "A5EB"},     // 8051 forms of the columns 6..F are escaped
+        {Core::Source251, "add a,#1", "2401"},     // the others are not
+        {Core::Binary251, "mov r1,r10", "A57C1A"}, // 80C251 forms are escaped in binary mode
+        {Core::Binary251, "mov wr4,wr6", "A57D23"},
         {Core::Source251, "mov r2,#5", "7E2005"},
         {Core::Binary251, "mov r2,#5", "7A05"},
-        {Core::Binary251, "mov r9,#5", "7E9005"},
+        {Core::Binary251, "mov r9,#5", "A57E9005"},
         {Core::Source251, "mov r1,r10", "7C1A"},
         {Core::Source251, "mov wr4,wr6", "7D23"},
         {Core::Source251, "mov wr2,#0x1234", "7E141234"},
@@ -76,10 +80,10 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Source251, "mov 0x30,wr6", "7A3530"},
         {Core::Binary251, "mov r3,0x30", "AB30"},
         {Core::Source251, "mov r3,0x30", "7E3130"},
-        {Core::Binary251, "mov r3,0x130", "7E330130"},
+        {Core::Binary251, "mov r3,0x130", "A57E330130"},
         {Core::Binary251, "mov 0x30,r3", "8B30"},
         {Core::Source251, "mov 0x30,r3", "7A3130"},
-        {Core::Binary251, "mov 0x130,r3", "7A330130"},
+        {Core::Binary251, "mov 0x130,r3", "A57A330130"},
         {Core::Source251, "mov dr4,#0x10", "7E180010"},
         {Core::Source251, "mov dr0,dr4", "7F01"},
         {Core::Source251, "mov dr4,0x40", "7E1D40"},
@@ -98,7 +102,6 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Source251, "add r3,#7", "2E3007"},
         {Core::Source251, "add wr6,#0x100", "2E340100"},
         {Core::Source251, "add dr4,dr0", "2F10"},
-        {Core::Source251, "add a,#1", "2401"},
         {Core::Source251, "sub wr6,wr4", "9D32"},
         {Core::Source251, "sub dr4,#1", "9E180001"},
         {Core::Source251, "cmp wr6,#5", "BE340005"},
@@ -274,16 +277,18 @@ struct JumpCase {
 
 TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
     static const JumpCase kCases[] = {
-        {Core::Mode2, "xjc far", true, "4100C8"},            // RJC with a 16-bit displacement
-        {Core::Mode2, "xjc near", false, "4000"},            //
-        {Core::Source251, "bsle far", true, "1803020000"},   // JSG over LJMP (a code fixup)
-        {Core::Source251, "bsle near", false, "0800"},       //
-        {Core::Source251, "bne* near", false, "A56000"},     // the prefixed BNE
-        {Core::Source251, "bne* far", true, "A58003020000"}, // JE over LJMP
-        {Core::MxHuge, "xjc far", true, "5003020000"},       // the LJMP keeps its 16-bit form
-        {Core::MxHuge, "xjmp far", true, "020000"},          //
-        {Core::Contiguous, "xjmp far", true, "010000"},      // AJMP with a 19-bit address
-        {Core::Contiguous, "xjnz far", true, "6003010000"},  //
+        {Core::Mode2, "xjc far", true, "4100C8"},                // RJC with a 16-bit displacement
+        {Core::Mode2, "xjc near", false, "4000"},                //
+        {Core::Source251, "bsle far", true, "1803020000"},       // JSG over LJMP (a code fixup)
+        {Core::Source251, "bsle near", false, "0800"},           //
+        {Core::Binary251, "bsle near", false, "A50800"},         // escaped in binary mode
+        {Core::Source251, "xjne r3,#5,near", false, "A5BB0500"}, // CJNE R3 escaped in source mode
+        {Core::Source251, "bne* near", false, "A56000"},         // the prefixed BNE
+        {Core::Source251, "bne* far", true, "A58003020000"},     // JE over LJMP
+        {Core::MxHuge, "xjc far", true, "5003020000"},           // the LJMP keeps its 16-bit form
+        {Core::MxHuge, "xjmp far", true, "020000"},              //
+        {Core::Contiguous, "xjmp far", true, "010000"},          // AJMP with a 19-bit address
+        {Core::Contiguous, "xjnz far", true, "6003010000"},      //
     };
     for (const JumpCase &c : kCases) {
         ResetDiagnostics();
