@@ -800,7 +800,10 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     return t.preferred & kPreferredCode;
 }
 
-uint16_t RegistersClobbered(const Triple &t) {
+namespace {
+
+// The registers the plain 8051 code of the operation destroys.
+uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
@@ -863,6 +866,19 @@ uint16_t RegistersClobbered(const Triple &t) {
     default: return 0;
     }
 }
+
+// What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
+// through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
+uint16_t VariantClobbers(const Triple &t) {
+    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
+    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    return 0;
+}
+
+} // namespace
+
+uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;

@@ -14,6 +14,7 @@
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 
@@ -218,6 +219,33 @@ TEST(MatchCompareMx, TakesTheSingleUseLoadsOfAnEqualityOrUnsignedCompare) {
         Triple jump = Operation(c.jump, TC_VOID, 0);
         EXPECT_EQ(MatchCompareMx(&compare, &jump, true), c.answer);
         EXPECT_EQ(load.loc == kCodeHeldByOperand, c.leftInPlace);
+    }
+    Opt = saved;
+}
+
+// The larger cores' forms destroy registers the plain code leaves alone: B under the 80C251 stores
+// (WR10 carries a leaf value), the carry under the 80C51MX's word steps through PR0.
+TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
+    const OptionSettings saved = Opt;
+    Triple var = Variable("x", TC_INT, MS_DATA);
+    Triple value = Operation(TO_VALUE, TC_INT, LOC_R6R7);
+    Triple store = Operation(TO_STORE, TC_INT, LOC_NO_VALUE);
+    store.space = MS_DATA;
+    store.left = &var;
+    store.right = &value;
+    Triple pointer = Operation(TO_VALUE, TC_PTR, LOC_R1R2R3);
+    Triple one = Constant(TC_INT, 1);
+    Triple step = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
+    step.left = &pointer;
+    step.right = &one;
+    for (uint8_t mode251 : {0, 1}) {
+        Opt.mode251 = mode251;
+        EXPECT_EQ((RegistersClobbered(store) & kRegB) != 0, mode251 != 0);
+    }
+    Opt.mode251 = 0;
+    for (uint8_t variant : {0, 1}) {
+        Opt.tamskX = variant;
+        EXPECT_EQ((RegistersClobbered(step) & kRegCY) != 0, variant != 0);
     }
     Opt = saved;
 }
