@@ -19,6 +19,8 @@ constexpr uint8_t kModeImm8 = 0x0, kModeDir8 = 0x1, kModeDir16 = 0x3, kModeImm16
                   kModeDwordDir16 = 0xF;
 // Mode nibbles of the indirect forms: pointer register in the high nibble.
 constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord = 0x8, kModeAtDwordWord = 0xA;
+// Mode nibbles of the 80C251's PUSH and POP of a register.
+constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
 constexpr uint8_t kDptrOffsetMask = 0x3F; // offset of the second @DPTR kind
 constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in the 80C251 names)
 
@@ -427,6 +429,19 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     switch (m) {
     case MN_PUSH:
     case MN_POP: {
+        if (target_.mode251) {
+            // The 80C251's own register stack forms; the F1 forms below are the MODE2 core's.
+            const uint8_t op = m == MN_PUSH ? 0xCA : 0xDA;
+            if (byteReg(0))
+                f.Set(op, 2).Byte(Nibbles(number(0), kStackByteReg));
+            else if (d == SCLASS_WORD_REG)
+                f.Set(op, 2).Byte(Nibbles(dn, kStackWordReg));
+            else if (d == SCLASS_DWORD_REG)
+                f.Set(op, 2).Byte(Nibbles(dn, kStackDwordReg));
+            else
+                return false;
+            return true;
+        }
         const uint8_t base = m == MN_PUSH ? 0x48 : 0x58;
         if (byteReg(0))
             f.Set(kEscF1, 2).Byte(base + number(0));
