@@ -15,7 +15,6 @@ namespace {
 constexpr int kInternalError = 253;
 constexpr int kAsmNeedsSrc = 272;
 constexpr char kBadOperand[] = "SCLASS - BAD OPERAND"; // internal errors
-constexpr char kOutOfRange[] = "BRANCH TARGET OUT OF RANGE";
 constexpr char kAddressSync[] = "ADDRESS SYNC ERROR";
 constexpr char kUndefinedLabel[] = "INTERNAL ERROR (UNDEFINED LABEL)";
 constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
@@ -601,6 +600,18 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
     }
 }
 
+uint8_t Omf51Encoder::SizeOp(const AsmRec &rec) {
+    if (IsDeleted(rec) || IsPseudo(rec.mnemonic)) return 0;
+    if (rec.mnemonic == MN_TASM) return kTasmPlaceholder;
+    if (IsMacro(rec.mnemonic)) return ShortSize(rec);
+    AsmRec copy = rec;
+    const bool report = report_;
+    report_ = false;
+    const uint8_t size = SelectForm(copy).size;
+    report_ = report;
+    return size;
+}
+
 void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
     const uint8_t m = rec.mnemonic;
     if (IsMacro(m)) {
@@ -806,12 +817,9 @@ uint8_t Omf51Encoder::RelativeSpan(const AsmOperand &target, uint32_t end) {
         ReportLabelError(target.value);
         return 0;
     }
-    const int32_t distance = LabelDistance(target, end);
-    if (distance > static_cast<int32_t>(kForwardReach) || -distance > static_cast<int32_t>(kBackwardReach)) {
-        ReportInternalError(kOutOfRange);
-        return 0;
-    }
-    return static_cast<uint8_t>(distance);
+    // Out of reach is an error naming the function, never a wrapped displacement.
+    const int64_t distance = LabelDistance(target, end);
+    return omf2::RelativeDisplacement8(static_cast<uint32_t>(end + distance), end, emittedName_);
 }
 
 uint16_t Omf51Encoder::RelativeSpan16(const AsmOperand &target, uint32_t end) {
@@ -1094,6 +1102,7 @@ void Omf51Encoder::EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSi
     if (fnSegments_.size() <= static_cast<size_t>(fn_index)) fnSegments_.resize(fn_index + 1);
     fnSegments_[fn_index] = fn.segment;
     sink_ = &sink;
+    emittedName_ = fn.name;
     segment_ = fn.segment;
     delta_ = 0;
     location_ = 0;

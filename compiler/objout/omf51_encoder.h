@@ -104,6 +104,10 @@ class Omf51Encoder {
     // number of bytes it skips. Returns the number of parts.
     int ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]);
 
+    // The size one record takes when it is appended (a jump macro: its short form); 0 for a
+    // deleted record and for the pseudo-instructions.
+    uint8_t SizeOp(const AsmRec &rec);
+
     // Register banks used by the code sized so far (bit n for bank n).
     uint8_t BankMask() const { return bankMask_; }
 
@@ -178,6 +182,7 @@ class Omf51Encoder {
 
     // Emission state.
     ObjectSink51 *sink_ = nullptr;
+    const char *emittedName_ = ""; // the function being emitted, for its errors
     uint16_t segment_ = 0;
     uint8_t bytes_[8] = {};
     int byteCount_ = 0;

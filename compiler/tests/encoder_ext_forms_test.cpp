@@ -308,4 +308,15 @@ TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
     }
 }
 
+// A short jump whose target is out of its reach (a plain SJMP is not sized) is an error, and its
+// displacement is 0 rather than a wrapped offset.
+TEST_F(ExtendedForms, AShortJumpOutOfReachIsAnErrorNotAWrappedOffset) {
+    std::vector<std::string> lines{"sjmp far"};
+    lines.insert(lines.end(), 200, "nop");
+    lines.push_back("far:");
+    const Encoded e = Encode(Core::Mx, lines);
+    EXPECT_EQ(e.bytes.substr(0, 4), "8000");
+    EXPECT_EQ(ErrorCount, 1);
+}
+
 } // namespace
