@@ -418,7 +418,13 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
             EmitOp(MN_CLR, OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
         }
-        return MoveTo(OperandCodeMap[r], LoadByte, v);
+        StartMov();
+        SetOperand(OperandCodeMap[r]);
+        if (LoadPart(v, Part::Only)) return;
+        // A byte read through DPTR or by MOVX comes through A.
+        CurAsm.mnemonic = kMnemonicNone;
+        LoadAccPart(v, Part::Only);
+        return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
     case TC_INT:
     case TC_UINT:
     case TC_OFFS2:

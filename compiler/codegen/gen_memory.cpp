@@ -31,7 +31,9 @@ bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || Is
 // Where the current triple's variable is reached; a register variable is read and written in its
 // registers, as a DATA variable is at its address.
 uint8_t AccessSpace() {
-    return IsRegisterVariable(Gen.current.left) ? uint8_t{MS_DATA} : static_cast<uint8_t>(Gen.current.space & 0x0F);
+    const Triple &t = Gen.current;
+    if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
+    return static_cast<uint8_t>(t.space & 0x0F);
 }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
@@ -969,6 +971,31 @@ void SteppedLoad(int width) {
     TakeRoutineResult(2);
 }
 
+// Pointer loads with a step: the step (added to the stored pointer's address bytes) in A high
+// and B low, the address in R0 (DATA, IDATA, PDATA) or DPTR (XDATA) or the generic pointer in
+// R1..R3; the routine returns the pointer from before or after the step in R3, R2, R1.
+void SteppedPointerLoad() {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left))) {
+        const bool offset = !IsGenericPointer(t.left);
+        AddendToAB(t.right);
+        CallRuntimeRoutine(offset ? (pre ? RT_PILDOPTR : RT_PLDIOPTR) : (pre ? RT_PILDPTR : RT_PLDIPTR));
+        return TakeRoutineResult(3);
+    }
+    uint8_t space = AccessSpace();
+    if (space == MS_CODE) return Unmodifiable();
+    if (IsRegisterVariable(t.left)) return ReportAsmGenError();
+    if (space == MS_DATA) space = MS_IDATA; // R0 reaches the directly addressed RAM as well
+    if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+    AddendToAB(t.right);
+    static constexpr uint16_t kPost[4] = {0, RT_PLDIIDATA, RT_PLDIXDATA, RT_PLDIPDATA};
+    static constexpr uint16_t kPre[4] = {0, RT_PILDIDATA, RT_PILDXDATA, RT_PILDPDATA};
+    CallRuntimeRoutine(pre ? kPre[space] : kPost[space]);
+    TakeRoutineResult(3);
+}
+
 } // namespace
 
 // A value reached through its pointer register is read where it is used.
@@ -984,7 +1011,7 @@ void GenLoadWord() {
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
-// Stepped long and pointer loads are the long and pointer operators' forms.
+// Stepped long loads are the long operators' forms.
 void GenLoadLong() {
     if (IsHeldByOperand(Gen.current.loc)) return;
     if (IsSteppedLoad()) return ReportAsmGenError();
@@ -998,7 +1025,8 @@ void GenLoadFloat() {
 
 void GenLoadPtr() {
     if (IsHeldByOperand(Gen.current.loc)) return;
-    if (Gen.current.loc != kCodeFirstByteR3 || IsSteppedLoad()) return ReportAsmGenError();
+    if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
+    if (IsSteppedLoad()) return SteppedPointerLoad();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
 
