@@ -4,12 +4,16 @@
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "codegen/asm_gen.h"
+#include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "expressions/type_columns.h"
 #include "objout/code_intake.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
+#include "peephole/block_opt.h"
+#include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
 #include "target/calling_convention.h"
@@ -230,7 +234,14 @@ void RefreshLeaves(BackEndFunction &fn) {
 void GenerateFunctionCode(BackEndFunction &fn) {
     BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
+    AsmRec *code = ModuleCode51().back().first;
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstBlockLevel) {
+        const Symbol *f = fn.function;
+        const uint8_t returned = f && f->type ? ColumnOfType(f->type->base) : static_cast<uint8_t>(TC_VOID);
+        OptimizeBlocks(code,
+                       ExitLiveMask(returned, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber));
+    }
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     ModuleCode51().back().regMask = mask;
