@@ -1,13 +1,17 @@
 #include "peephole/block_opt.h"
 
 #include <cstddef>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "base/arena.h"
 #include "base/records.h"
+#include "parser/segments.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
+#include "peephole/peephole_ring.h"
 
 namespace {
 
@@ -16,6 +20,30 @@ namespace {
 constexpr int kMaxSweeps = 32;
 // Jump chains are followed this far (a cycle of jumps ends the walk earlier).
 constexpr int kMaxChain = 16;
+// Tails merged per sweep at most (each merge removes at least kMinTailBytes).
+constexpr int kMaxMerges = 256;
+// A shared tail is worth a jump (up to 3 bytes) from this size on.
+constexpr unsigned kMinTailBytes = 3;
+// Groups of blocks by their exit: the jump's label number, or this bit with the return's mnemonic.
+constexpr uint32_t kReturnExit = 0x10000;
+
+bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
+    if (a.kind != b.kind || a.indexReg != b.indexReg || a.flags != b.flags || a.mspace != b.mspace ||
+        a.mode != b.mode || a.value != b.value || a.reference != b.reference || a.offset != b.offset ||
+        a.symbol != b.symbol || a.flags2 != b.flags2 || a.highWord != b.highWord)
+        return false;
+    if (a.reference != 0 || a.name == b.name) return true;
+    return a.name && b.name && std::strcmp(a.name, b.name) == 0;
+}
+
+// Two instructions that do the same wherever they stand. Jump-table parts and data never count.
+bool SameInstruction(const AsmRec &a, const AsmRec &b) {
+    if (a.mnemonic != b.mnemonic || a.flags != b.flags || (a.flags & kAsmSwitchDispatch)) return false;
+    if (a.mnemonic == MN_DB || a.mnemonic == MN_DW || a.mnemonic == MN_DW_REL || a.mnemonic == MN_LAB) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!SameOperand(a.op[i], b.op[i])) return false;
+    return true;
+}
 
 bool IsUnconditional(uint8_t m) {
     return m == MN_AJMP || m == MN_JMP || m == MN_LJMP || m == MN_SJMP || m == MN_XJMP || m == MN_EJMP;
@@ -102,6 +130,14 @@ class BlockOptimiser {
         Collect();
         bool changed = RemoveUnreachable();
         if (changed) Collect();
+        if (MergeBranchArms()) {
+            changed = true;
+            Collect();
+        }
+        for (int merges = 0; merges < kMaxMerges && MergeTails(); ++merges) {
+            changed = true;
+            Collect();
+        }
         changed |= OptimizeJumps();
         return changed;
     }
@@ -132,8 +168,14 @@ class BlockOptimiser {
         code_.clear();
         blocks_.clear();
         labels_.clear();
-        for (AsmRec *r = first_; r; r = r->next)
-            if (!IsDeleted(*r) && !IsPseudoRecord(*r)) code_.push_back(r);
+        references_.clear();
+        for (AsmRec *r = first_; r; r = r->next) {
+            if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
+            code_.push_back(r);
+            if (r->mnemonic == MN_LAB) continue;
+            for (const AsmOperand &op : r->op)
+                if (IsNumberedLabel(op)) ++references_[op.value];
+        }
         bool open = false;
         for (std::size_t i = 0; i < code_.size(); ++i) {
             AsmRec &r = *code_[i];
@@ -245,7 +287,117 @@ class BlockOptimiser {
         return changed;
     }
 
+    // The label a block starts with, or null.
+    AsmRec *BlockLabel(const Block &b) const { return code_[b.first]->mnemonic == MN_LAB ? code_[b.first] : nullptr; }
+
+    // Only the given number of records name the block's label (a block without a label: none).
+    bool LabelNamedAtMost(const Block &b, int times) const {
+        const AsmRec *lab = BlockLabel(b);
+        if (!lab) return true;
+        const auto found = references_.find(lab->op[0].value);
+        return found == references_.end() || found->second <= times;
+    }
+
+    // if (x) S else S: A ends in a conditional jump to C, B (A's only way in) is S and a jump to
+    // the block after C, C (reached from A alone) is S again. Both ways run S and go on after C:
+    // A's jump and all of B go. Only a jump whose only effect is the jump may go (JBC clears its
+    // bit, CJNE sets the carry, DJNZ decrements).
+    bool MergeBranchArms() {
+        for (std::size_t a = 0; a + 3 < blocks_.size(); ++a) {
+            AsmRec &branch = *code_[blocks_[a].last];
+            if (!IsPlainBranch(branch) || !IsPureConditional(branch.mnemonic)) continue;
+            const Block &b = blocks_[a + 1], &c = blocks_[a + 2], &d = blocks_[a + 3];
+            const AsmRec *cLab = BlockLabel(c), *dLab = BlockLabel(d);
+            AsmRec &bJump = *code_[b.last];
+            if (!cLab || !dLab || cLab->op[0].value != BranchTarget(branch).value || !LabelNamedAtMost(b, 0) ||
+                !LabelNamedAtMost(c, 1) || !IsUnconditional(bJump.mnemonic) || !IsPlainBranch(bJump) ||
+                BranchTarget(bJump).value != dLab->op[0].value)
+                continue;
+            const std::size_t bStart = BlockLabel(b) ? b.first + 1 : b.first, cStart = c.first + 1;
+            const std::size_t n = b.last - bStart;
+            if (c.last + 1 - cStart != n || IsBranchRecord(*code_[c.last]) || IsReturn(code_[c.last]->mnemonic))
+                continue;
+            bool same = true;
+            for (std::size_t i = 0; same && i < n; ++i) same = SameInstruction(*code_[bStart + i], *code_[cStart + i]);
+            if (!same) continue;
+            MarkDeleted(branch);
+            for (std::size_t i = b.first; i <= b.last; ++i) MarkDeleted(*code_[i]);
+            return true;
+        }
+        return false;
+    }
+
+    // Cross jumping: two blocks that end in the same jump (or both in a plain return) and share
+    // their last instructions keep one copy; the other block jumps to it. True after one merge.
+    bool MergeTails() {
+        std::unordered_map<uint32_t, std::vector<std::size_t>> byExit;
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const AsmRec &last = *code_[blocks_[b].last];
+            if (IsReturn(last.mnemonic) && last.op[0].kind == OK_NONE)
+                byExit[kReturnExit | last.mnemonic].push_back(b);
+            else if (IsUnconditional(last.mnemonic) && IsPlainBranch(last))
+                byExit[BranchTarget(last).value].push_back(b);
+        }
+        for (const auto &group : byExit) {
+            const std::vector<std::size_t> &members = group.second;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                std::size_t bestOther = 0, bestLength = 0;
+                unsigned bestBytes = 0;
+                for (std::size_t j = i + 1; j < members.size(); ++j) {
+                    unsigned bytes = 0;
+                    const std::size_t length = CommonTail(blocks_[members[i]], blocks_[members[j]], bytes);
+                    if (bytes > bestBytes) {
+                        bestBytes = bytes;
+                        bestLength = length;
+                        bestOther = members[j];
+                    }
+                }
+                if (bestBytes < kMinTailBytes) continue;
+                JumpIntoTail(blocks_[members[i]], blocks_[bestOther], bestLength);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The number of equal instructions before the two blocks' last ones, and their bytes.
+    std::size_t CommonTail(const Block &x, const Block &y, unsigned &bytes) const {
+        std::size_t n = 0;
+        bytes = 0;
+        while (x.last > x.first + n && y.last > y.first + n) {
+            const AsmRec &p = *code_[x.last - 1 - n], &q = *code_[y.last - 1 - n];
+            if (p.mnemonic == MN_LAB || q.mnemonic == MN_LAB || !SameInstruction(p, q)) break;
+            bytes += EstimateRecordSize(p);
+            ++n;
+        }
+        return n;
+    }
+
+    // `from` leaves its last `length` instructions to `into`: a new label goes before them there,
+    // and from's copy is replaced by a jump to it.
+    void JumpIntoTail(const Block &from, const Block &into, std::size_t length) {
+        AsmRec *start = code_[into.last - length];
+        AsmRec *lab = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+        lab->mnemonic = MN_LAB;
+        lab->op[0].kind = OK_LABEL;
+        lab->op[0].value = NewLabel();
+        lab->line = start->line;
+        lab->prev = start->prev;
+        lab->next = start;
+        if (start->prev) start->prev->next = lab;
+        start->prev = lab;
+        for (std::size_t k = 1; k <= length; ++k) MarkDeleted(*code_[from.last - k]);
+        AsmRec &jump = *code_[from.last];
+        jump.mnemonic = MN_XJMP;
+        jump.op[0] = AsmOperand{};
+        jump.op[0].kind = OK_LABEL;
+        jump.op[0].value = lab->op[0].value;
+        jump.op[1] = AsmOperand{};
+        jump.op[2] = AsmOperand{};
+    }
+
     AsmRec *first_;
+    std::unordered_map<uint16_t, int> references_; // label number -> records naming it
     std::vector<AsmRec *> code_;
     std::vector<Block> blocks_;
     std::unordered_map<uint16_t, std::size_t> labels_;

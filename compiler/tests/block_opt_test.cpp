@@ -7,6 +7,7 @@
 
 #include "asmdump_format.h"
 #include "base/records.h"
+#include "parser/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 
@@ -43,7 +44,8 @@ AsmOperand Named(const char *name) {
 AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
 AsmRec Label(uint16_t n) { return Instr(MN_LAB, Lab(n)); }
 
-// ENTER, the body, LEAVE linked into a list; what is left after `run`, without ENTER and LEAVE.
+// ENTER, the body, LEAVE linked into a list; what is left of the list after `run` (records it
+// inserted included), without ENTER and LEAVE.
 template <typename Run> std::vector<std::string> Left(std::vector<AsmRec> body, Run run) {
     body.insert(body.begin(), Instr(MN_ENTER));
     body.push_back(Instr(MN_LEAVE));
@@ -53,7 +55,8 @@ template <typename Run> std::vector<std::string> Left(std::vector<AsmRec> body, 
     }
     run(&body[0]);
     std::vector<std::string> left;
-    for (const AsmRec &r : body) {
+    for (const AsmRec *at = &body[0]; at; at = at->next) {
+        const AsmRec &r = *at;
         if (IsDeleted(r) || r.mnemonic == MN_ENTER || r.mnemonic == MN_LEAVE) continue;
         std::string line = FormatAsmRec(r);
         line.pop_back();
@@ -138,6 +141,7 @@ class BlockOptimiser : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(BlockOptimiser, LeavesTheShorterFlow) {
     const BlockCase &c = GetParam();
+    NextLabelNumber() = 100; // the labels the optimiser makes
     EXPECT_EQ(Left(c.code, [&](AsmRec *first) { OptimizeBlocks(first, c.exitLive); }), c.left);
 }
 
@@ -179,6 +183,32 @@ INSTANTIATE_TEST_SUITE_P(
                   kNoResult,
                   {Instr(MN_DJNZ, Dir(0x30), Lab(1)), Label(1), Instr(MN_RET)},
                   {"DJNZ 030H,?C0001", "LAB ?C0001", "RET"}},
+        BlockCase{"EqualArmsOfABranchLeaveOneArmAndNoBranch",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // JBC also clears its bit: the branch stays, and so do both arms.
+        BlockCase{"EqualArmsAfterABranchWithAnotherEffectStay",
+                  kNoResult,
+                  {Instr(MN_JBC, Dir(0x20), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"JBC 020H,?C0001", "MOV 030H,#01H", "RET", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        BlockCase{"TwoBlocksEndingAlikeShareTheirTail",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_RET), Label(1),
+                   Instr(MN_MOV, Dir(0x33), Imm(4)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                   Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV 032H,#03H", "xJMP ?C0100", "LAB ?C0001", "MOV 033H,#04H", "LAB ?C0100",
+                   "MOV 030H,#01H", "MOV 031H,#02H", "RET"}},
+        BlockCase{"ASharedTailShorterThanAJumpStays",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
+                   Instr(MN_MOV, Dir(0x30), A), Instr(MN_RET), Label(1), Instr(MN_MOV, Dir(0x33), Imm(4)),
+                   Instr(MN_MOV, Dir(0x30), A), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV 032H,#03H", "MOV 030H,A", "RET", "LAB ?C0001", "MOV 033H,#04H",
+                   "MOV 030H,A", "RET"}},
         BlockCase{"CasesOnlyAJumpTableReachesStay",
                   kCharResult,
                   {Instr(MN_MOV, DPTR, Opnd(OK_LABEL_IMMEDIATE, 3)), Instr(MN_JMP, Opnd(OK_AT_A_DPTR), {}, {}, kTable),
