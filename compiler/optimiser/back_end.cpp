@@ -13,6 +13,7 @@
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 #include "peephole/block_opt.h"
+#include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
@@ -242,6 +243,7 @@ void GenerateFunctionCode(BackEndFunction &fn) {
         OptimizeBlocks(code,
                        ExitLiveMask(returned, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber));
     }
+    if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(code);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     ModuleCode51().back().regMask = mask;

@@ -1,7 +1,6 @@
 #include "peephole/block_opt.h"
 
 #include <cstddef>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "base/arena.h"
 #include "base/records.h"
 #include "parser/segments.h"
+#include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
@@ -26,24 +26,6 @@ constexpr int kMaxMerges = 256;
 constexpr unsigned kMinTailBytes = 3;
 // Groups of blocks by their exit: the jump's label number, or this bit with the return's mnemonic.
 constexpr uint32_t kReturnExit = 0x10000;
-
-bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
-    if (a.kind != b.kind || a.indexReg != b.indexReg || a.flags != b.flags || a.mspace != b.mspace ||
-        a.mode != b.mode || a.value != b.value || a.reference != b.reference || a.offset != b.offset ||
-        a.symbol != b.symbol || a.flags2 != b.flags2 || a.highWord != b.highWord)
-        return false;
-    if (a.reference != 0 || a.name == b.name) return true;
-    return a.name && b.name && std::strcmp(a.name, b.name) == 0;
-}
-
-// Two instructions that do the same wherever they stand. Jump-table parts and data never count.
-bool SameInstruction(const AsmRec &a, const AsmRec &b) {
-    if (a.mnemonic != b.mnemonic || a.flags != b.flags || (a.flags & kAsmSwitchDispatch)) return false;
-    if (a.mnemonic == MN_DB || a.mnemonic == MN_DW || a.mnemonic == MN_DW_REL || a.mnemonic == MN_LAB) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!SameOperand(a.op[i], b.op[i])) return false;
-    return true;
-}
 
 bool IsUnconditional(uint8_t m) {
     return m == MN_AJMP || m == MN_JMP || m == MN_LJMP || m == MN_SJMP || m == MN_XJMP || m == MN_EJMP;

@@ -9,6 +9,7 @@
 #include "base/records.h"
 #include "parser/segments.h"
 #include "peephole/block_opt.h"
+#include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 
 namespace {
@@ -217,5 +218,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MOV DPTR,#?C0003", "JMP @A+DPTR", "LAB ?C0003", "LJMP ?C0004", "LJMP ?C0005", "LAB ?C0004",
                    "MOV R7,#01H", "RET", "LAB ?C0005", "MOV R7,#02H", "RET"}}),
     [](const ::testing::TestParamInfo<BlockCase> &p) { return std::string(p.param.name); });
+
+struct FactorCase {
+    const char *name;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class LocalFactoring : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(LocalFactoring, CallsOneCopyOfASequenceThatOccursTwice) {
+    NextLabelNumber() = 100;
+    EXPECT_EQ(Left(GetParam().code, [](AsmRec *first) { FactorLocalCode(first); }), GetParam().left);
+}
+
+// Three 3-byte stores: 9 bytes, which a subroutine of 10 bytes (with its RET) and two 3-byte calls
+// shorten by 2.
+std::vector<AsmRec> Stores(std::vector<AsmRec> before = {}) {
+    before.push_back(Instr(MN_MOV, Dir(0x30), Imm(1)));
+    before.push_back(Instr(MN_MOV, Dir(0x31), Imm(2)));
+    before.push_back(Instr(MN_MOV, Dir(0x32), Imm(3)));
+    return before;
+}
+
+std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalFactoring,
+    ::testing::Values(
+        FactorCase{"NineEqualBytesBecomeALocalSubroutine",
+                   Join(Join(Stores({Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1))}),
+                             {Instr(MN_MOV, Dir(0x33), Imm(4)), Label(1)}),
+                        Join(Stores(), {Instr(MN_RET)})),
+                   {"MOV A,R7", "JZ ?C0001", "LCALL ?C0100", "MOV 033H,#04H", "LAB ?C0001",
+                    "LCALL ?C0100", "RET", "LAB ?C0100", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET"}},
+        FactorCase{"SixEqualBytesAreNotWorthACall",
+                   {Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_MOV, A, R(7)),
+                    Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_RET)},
+                   {"MOV 030H,#01H", "MOV 031H,#02H", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "RET"}},
+        // A called routine would find its saved register two bytes further down the stack.
+        FactorCase{"ASequenceThatUsesTheStackKeepsItsPushesAndPops",
+                   Join(Join({Instr(MN_PUSH, Opnd(OK_AR0 + 7))}, Stores()),
+                        Join(Join({Instr(MN_POP, Opnd(OK_AR0 + 7)), Instr(MN_PUSH, Opnd(OK_AR0 + 7))}, Stores()),
+                             {Instr(MN_POP, Opnd(OK_AR0 + 7)), Instr(MN_RET)})),
+                   {"PUSH AR7", "LCALL ?C0100", "POP AR7", "PUSH AR7", "LCALL ?C0100", "POP AR7", "RET", "LAB ?C0100",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET"}},
+        // The case routine returns past the table after its call: that call keeps its place.
+        FactorCase{"ACallOfARoutineReadingItsInlineDataStays",
+                   {Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                    Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Instr(MN_MOV, A, R(7)),
+                    Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                    Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Instr(MN_RET)},
+                   {"MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H",
+                    "LCALL ?C?CCASE", "RET"}}),
+    [](const ::testing::TestParamInfo<FactorCase> &p) { return std::string(p.param.name); });
 
 } // namespace
