@@ -232,17 +232,25 @@ void RefreshLeaves(BackEndFunction &fn) {
     }
 }
 
+namespace {
+
+// The registers the caller reads after the function returns. A returned type without a column
+// of its own counts as every register.
+RegMask ExitLive(const Symbol *f) {
+    const TypeRec *returned = f && f->type ? f->type->base : nullptr;
+    const uint8_t column = ColumnOfType(returned);
+    if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
+    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
+}
+
+} // namespace
+
 void GenerateFunctionCode(BackEndFunction &fn) {
     BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
     AsmRec *code = ModuleCode51().back().first;
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
-    if (Opt.optimizeLevel >= kFirstBlockLevel) {
-        const Symbol *f = fn.function;
-        const uint8_t returned = f && f->type ? ColumnOfType(f->type->base) : static_cast<uint8_t>(TC_VOID);
-        OptimizeBlocks(code,
-                       ExitLiveMask(returned, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber));
-    }
+    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(code, ExitLive(fn.function));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(code);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
