@@ -595,6 +595,7 @@ struct Triple {
     uint16_t blockNo;    // LABEL and ULABEL: number of the block it starts
     uint16_t xdataStep;  // XDATA access of a coalesced run: its distance from the run's base
     uint8_t stackMode;   // code generation: 0 kept in registers, 1..4 pushed (see kStack*), bit 7 generated early
+    uint8_t ptrOffset;   // code generation: the byte an address held in DPTR, R0 or R1 points at
 };
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).

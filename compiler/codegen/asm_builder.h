@@ -59,6 +59,7 @@ inline bool IsPointerRegisterCode(uint8_t code) {
     return code == 12 || code == 13 || code == 15 || code == 19 || code == 21 || code == 23 ||
            (code >= 26 && code <= 35);
 }
+inline bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
 inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
 inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
 

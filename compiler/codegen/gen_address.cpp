@@ -15,7 +15,6 @@ namespace {
 constexpr uint16_t kByteLimit = 256;
 constexpr uint8_t kCompareBorrowClear = 0, kCompareBorrowSet = 1;
 
-bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
 bool IsUnsignedByte(const Triple *v) {
     if (!v) return false;
     if (IsOperation(v) && v->op == TO_CONV && IsOperation(v->left) && (v->rdata >> 8 & 0xFF) == TC_UCHAR) return true;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "codegen/codegen_dispatch.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/func_rec.h"
@@ -181,6 +182,17 @@ void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
     load(v);
 }
 
+// MOV kind,byte of v; a value reached through a pointer register that an instruction cannot
+// name (@DPTR, MOVX) comes through A.
+void MovePartTo(uint8_t kind, const Triple *v, Part part) {
+    StartMov();
+    SetOperand(kind);
+    if (LoadPart(v, part)) return;
+    CurAsm.mnemonic = kMnemonicNone;
+    LoadAccPart(v, part);
+    if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
+}
+
 void MoveLongByte(uint8_t kind, const Triple *v, int k) {
     StartMov();
     SetOperand(kind);
@@ -303,15 +315,15 @@ void GenReturnBit() { Fn.returnsBit = true; }
 
 void GenReturnChar() {
     const Triple *v = ReturnValue();
-    if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MoveTo(OK_R0 + 7, LoadByte, v);
-    if (Gen.current.space) MoveTo(OK_A, LoadByte, v);
+    if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MovePartTo(OK_R0 + 7, v, Part::Only);
+    if (Gen.current.space) MovePartTo(OK_A, v, Part::Only);
 }
 
 void GenReturnInt() {
     const Triple *v = ReturnValue();
     if (IsOperation(v) && RegCode(*v) == LOC_R6R7) return;
-    MoveTo(OK_R0 + 7, LoadLowByte, v);
-    MoveTo(OK_R0 + 6, LoadHighByte, v);
+    MovePartTo(OK_R0 + 7, v, Part::Low);
+    MovePartTo(OK_R0 + 6, v, Part::High);
 }
 
 void GenReturnLong() {
@@ -404,21 +416,21 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
             EmitOp(MN_CLR, OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
         }
-        return MoveTo(OperandCodeMap[r], LoadByte, v);
+        return MovePartTo(OperandCodeMap[r], v, Part::Only);
     case TC_INT:
     case TC_UINT:
     case TC_OFFS2:
         if (r == LOC_DPTR) {
-            MoveTo(OK_DPH, LoadHighByte, v);
-            return MoveTo(OK_DPL, LoadLowByte, v);
+            MovePartTo(OK_DPH, v, Part::High);
+            return MovePartTo(OK_DPL, v, Part::Low);
         }
         if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst >> 8) == (Gen.smallConst & 0xFF)) {
             EmitMovImm(OK_A, Gen.smallConst & 0xFF);
             EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r + 1], OK_A);
         }
-        MoveTo(OperandCodeMap[r], LoadHighByte, v);
-        return MoveTo(OperandCodeMap[r + 1], LoadLowByte, v);
+        MovePartTo(OperandCodeMap[r], v, Part::High);
+        return MovePartTo(OperandCodeMap[r + 1], v, Part::Low);
     case TC_LONG:
     case TC_ULONG:
     case TC_FLOAT:

@@ -5,6 +5,7 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
 #include "parser/segments.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
 constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;
 constexpr uint8_t kDefaultFloatFuzzy = 3;
-constexpr uint8_t kSpilled = 1; // Triple::mark: the value was left in its variable
 
 // A constant operand: the leaf itself or a VALUE of it.
 bool IsConstZero(const Triple *t) {
@@ -39,6 +39,13 @@ const Triple *InPlaceTarget() {
     return Gen.next.left;
 }
 
+// The register group in which the STORE taken along keeps the stored value for a later use
+// (c = (a -= 5)), else 0.
+uint8_t StoreCopyGroup() {
+    const uint8_t code = RegCode(Gen.next);
+    return code == kGroupR4 || code == kGroupR0 ? code : 0;
+}
+
 // The STORE that follows has been done here.
 void ConsumeStore() {
     Gen.resultCount = 2;
@@ -57,6 +64,7 @@ void LongInline(uint8_t mnemonic) {
         if (!ResultUnused()) return ReportAsmGenError();
         group = kGroupR4;
     }
+    const uint8_t copy = target ? StoreCopyGroup() : 0;
     for (int k = 3; k >= 0; --k) {
         StartMov();
         SetOperandA();
@@ -68,6 +76,7 @@ void LongInline(uint8_t mnemonic) {
             StartMov();
             LoadLongByte(target, k);
             SetOperandA();
+            if (copy) EmitOp(MN_MOV, GroupByte(copy, k), OK_A);
         } else {
             EmitOp(MN_MOV, GroupByte(group, k), OK_A);
         }
@@ -254,6 +263,7 @@ void FinishLongResult(uint8_t from) {
             LoadLongByte(target, k);
             SetOperand(GroupByte(from, k));
         }
+        if (const uint8_t copy = StoreCopyGroup(); copy && copy != from) CopyLongGroup(copy, from);
         return ConsumeStore();
     }
     const uint8_t to = ResultGroup();
@@ -450,7 +460,7 @@ void GenOffsLoad() {
 void LoadPtrByte(const Triple *p, int which) {
     // A value that register assignment left in memory is read from its variable; a VALUE that
     // only holds an address gives that address.
-    const bool spilled = IsOperation(p) && p->mark == kSpilled && IsLeaf(p->left);
+    const bool spilled = IsOperation(p) && p->mark == kMarkSpilled && IsLeaf(p->left);
     if (spilled && p->op == TO_LOAD) return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
     if ((spilled || (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand)) && p->op == TO_VALUE && IsLeaf(p->left)) {
         if (which == 0) return LoadPtrTag(p->left);

@@ -183,7 +183,8 @@ void ResolveLeaves(BackEndFunction &fn) {
             Symbol *callee = t.sym;
             if (!callee) break;
             const bool bit = t.column == TC_BIT;
-            SetLeafPlace(t, LeafOffset(t), bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
+            // The block's name stands for its first byte; the slot's offset is the leaf's value.
+            SetLeafPlace(t, 0, bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
             t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
             t.flags3 |= kLeafNamedByText;
             t.op = LC_SYMADDR;
@@ -246,7 +247,7 @@ RegMask ExitLive(const Symbol *f) {
 } // namespace
 
 void GenerateFunctionCode(BackEndFunction &fn) {
-    BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
     AsmRec *code = ModuleCode51().back().first;
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
