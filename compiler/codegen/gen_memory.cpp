@@ -3,72 +3,14 @@
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
+#include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
+#include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
 namespace {
-
-constexpr int kUnmodifiableLvalue = 183;
-
-bool IsFrameLeaf(const Triple *t) { return IsLeaf(t) && t->op == LC_FRAME; }
-
-bool IsVariableLeaf(const Triple *t) {
-    return IsLeaf(t) && (t->op == LC_SYMADDR || t->op == LC_SFR || t->op == LC_FRAME);
-}
-
-// An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
-bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    if (!IsOperation(t) || (t->column != TC_OFFS && t->op != TO_FRAME)) return false;
-    const uint8_t code = RegCode(*t);
-    if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
-    return code == LOC_R0 || code == LOC_R0_DPTR;
-}
-
-bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
-
-// Where the current triple's variable is reached; a register variable is read and written in its
-// registers, as a DATA variable is at its address.
-uint8_t AccessSpace() {
-    return IsRegisterVariable(Gen.current.left) ? uint8_t{MS_DATA} : static_cast<uint8_t>(Gen.current.space & 0x0F);
-}
-
-// The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
-bool SetUpAddress(const Triple *var, uint8_t space) {
-    if (IsPointerInRegister(var, space)) return space != MS_DATA;
-    if (IsFrameLeaf(var)) return LoadFramePointer(var, space);
-    if (space == MS_IDATA || space == MS_PDATA) {
-        StartMov();
-        SetOperandR0();
-        LoadAddressImm(var, 0);
-        return true;
-    }
-    if (space == MS_XDATA) {
-        StartMov();
-        SetOperand(OK_DPTR);
-        LoadAddressImm(var, 0);
-        return true;
-    }
-    return space == MS_DATA;
-}
-
-// Reads the byte at the set-up address into A.
-void ReadIndirect(uint8_t space) {
-    if (space == MS_IDATA)
-        EmitOp(MN_MOV, OK_A, OK_AT_R0);
-    else
-        EmitOp(MN_MOVX, OK_A, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0);
-}
-
-void WriteIndirect(uint8_t space) {
-    if (space == MS_IDATA)
-        EmitOp(MN_MOV, OK_AT_R0, OK_A);
-    else
-        EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
-}
-
-void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
 
 // The byte `k` of a variable leaf at a direct address.
 void LoadDirect(const Triple *var, int k) {
@@ -117,9 +59,6 @@ bool LoadForm(uint8_t &space) {
     return true;
 }
 
-bool IsGenericPointer(const Triple *t);
-void AddendToAB(const Triple *v);
-
 // Loads `width` bytes into the result registers, most significant first (a generic pointer:
 // type byte, high, low into R3, R2, R1).
 // The destination of loaded byte k: a result register, or the next triple's variable when the
@@ -167,12 +106,18 @@ void LoadValueByte(const Triple *v, int width, int k) {
 // A byte or word stored through a generic pointer (value in A, or A high and B low).
 void StoreThroughGeneric(int width, const Triple *v) {
     if (width == 1) {
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         return CallRuntimeRoutine(RT_CSTPTR);
     }
-    AddendToAB(v);
+    if (IsThroughPointer(v) || IsPushedForUse(v)) {
+        // Read where it is used or popped: the high byte first, parked in B meanwhile.
+        LoadAccPart(v, Part::High);
+        EmitOp(MN_MOV, OK_B, OK_A);
+        LoadAccPart(v, Part::Low);
+        EmitOp(MN_XCH, OK_A, OK_B);
+    } else {
+        AddendToAB(v);
+    }
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
@@ -210,7 +155,7 @@ void StoreBytes(int width) {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (IsGenericPointer(var)) return StoreThroughGeneric(width, v);
-    if (space == MS_CODE) return ReportError(kUnmodifiableLvalue, "unmodifiable lvalue");
+    if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
         (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA))
@@ -298,52 +243,6 @@ void StoreBytes(int width) {
         if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
     }
     if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
-}
-
-// A left operand that is a generic pointer value in R1..R3.
-bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
-
-// A left operand that is an offset pointer already in DPTR or R0 (memory space 0).
-bool IsOffsetPointer(const Triple *t) { return IsOperation(t) && t->column == TC_OFFS; }
-
-void Unmodifiable() { ReportError(kUnmodifiableLvalue, "unmodifiable lvalue"); }
-
-// The value's byte k of `width` into A (k = 0 the most significant).
-void ValueByteToA(const Triple *v, int width, int k) {
-    StartMov();
-    SetOperandA();
-    if (width == 2)
-        k == 0 ? LoadHighByte(v) : LoadLowByte(v);
-    else
-        LoadLongByte(v, k);
-}
-
-// The word addend as the runtime routines take it: high byte in A, low byte in B.
-void AddendToAB(const Triple *v) {
-    ValueByteToA(v, 2, 0);
-    StartMov();
-    SetOperand(OK_B);
-    LoadLowByte(v);
-}
-
-// Where the result of a load through a runtime routine arrives: A (byte), A high and B low
-// (word), R4..R7 (long), R3/R2/R1 (generic pointer); moved on into the result registers.
-void TakeRoutineResult(int width) {
-    const Triple &t = Gen.current;
-    const uint8_t code = RegCode(t);
-    if (width == 1) return StoreAccPart(Part::Only);
-    if (width == 2) {
-        StoreAccPart(Part::High);
-        StartMov();
-        if (!LoadResultPart(Part::Low)) {
-            CurAsm.mnemonic = kMnemonicNone;
-            return;
-        }
-        return SetOperand(OK_B);
-    }
-    if (width == 4 && code == LOC_R4TO7) return;
-    if (width == 3 && code == kCodeFirstByteR3) return;
-    ReportAsmGenError();
 }
 
 // Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
@@ -807,10 +706,6 @@ void StorePointer() {
     CallRuntimeRoutine(kStore[space]);
 }
 
-// A byte or word load that also steps the variable by the right operand's constant: the old
-// value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
-bool IsSteppedLoad() { return (Gen.current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
-
 // The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
 // zero: DJNZ. The compare then emits nothing and takes its jump along. The span-dependent DJNZ
 // lets the object output pick the short or the long form by the real distance.
@@ -956,7 +851,7 @@ void SteppedLoad(int width) {
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;
     if (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    if (space == MS_DATA && !IsVariableLeaf(t.left)) return ReportAsmGenError();
+    if (space == MS_DATA && !IsVariableLeaf(t.left) && !IsRegisterVariable(t.left)) return ReportAsmGenError();
     if (width == 1) {
         if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
         return SteppedByteLoad(space);
@@ -984,21 +879,23 @@ void GenLoadWord() {
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
-// Stepped long and pointer loads are the long and pointer operators' forms.
+// Stepped long, float and pointer loads go through their runtime routines (gen_stepped_wide).
 void GenLoadLong() {
     if (IsHeldByOperand(Gen.current.loc)) return;
-    if (IsSteppedLoad()) return ReportAsmGenError();
+    if (IsSteppedLoad()) return GenSteppedLongLoad();
     if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
 
 void GenLoadFloat() {
     MarkFloatUsed();
+    if (IsSteppedLoad() && !IsHeldByOperand(Gen.current.loc)) return GenSteppedFloatLoad();
     GenLoadLong();
 }
 
 void GenLoadPtr() {
     if (IsHeldByOperand(Gen.current.loc)) return;
-    if (Gen.current.loc != kCodeFirstByteR3 || IsSteppedLoad()) return ReportAsmGenError();
+    if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
+    if (IsSteppedLoad()) return GenSteppedPointerLoad();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
 

@@ -214,7 +214,9 @@ ExprNode *ColumnsOfIndirection(ExprNode *node) {
         address->code = static_cast<uint16_t>((address->code & 0xFF00) | TC_OFFS);
         address->vkind = TC_OFFS;
     }
-    if (address->op == EO_VALUE && address->vkind == TC_PTR) node->vspace = 0;
+    // A generic pointer read (or stepped, *p++) from its variable points where its type byte says.
+    const bool pointerRead = address->op == EO_VALUE || address->op == EO_POSTINC || address->op == EO_PREINC;
+    if (pointerRead && address->vkind == TC_PTR) node->vspace = 0;
     return node;
 }
 
