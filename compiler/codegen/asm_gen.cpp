@@ -95,6 +95,14 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
+    // A value that lost its register to a later one is pushed when it is made and popped before
+    // its use; a generic pointer read from a variable, or an object's address, is instead read
+    // again where it is used (LoadPtrByte).
+    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
+        Triple &t = *fn.Op(k);
+        const bool readAgain = t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left);
+        if (IsLive(&t) && t.mark == kSpilled && t.stackMode == kStackNone && !readAgain) t.stackMode = kStackPushed;
+    }
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

@@ -5,6 +5,7 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
 #include "parser/segments.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
 constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;
 constexpr uint8_t kDefaultFloatFuzzy = 3;
-constexpr uint8_t kSpilled = 1; // Triple::mark: the value was left in its variable
 
 // A constant operand: the leaf itself or a VALUE of it.
 bool IsConstZero(const Triple *t) {

@@ -178,7 +178,9 @@ void ResolveLeaves(BackEndFunction &fn) {
             Symbol *callee = t.sym;
             if (!callee) break;
             const bool bit = t.column == TC_BIT;
-            SetLeafPlace(t, LeafOffset(t), bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
+            // Named by the callee's block, which starts its segment: the parameter's place in the
+            // block is the leaf's extra offset (value) alone.
+            SetLeafPlace(t, 0, bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
             t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
             t.flags3 |= kLeafNamedByText;
             t.op = LC_SYMADDR;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
-constexpr uint8_t kSpilled = 1;           // mark: kept in memory for this round
 constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
@@ -841,8 +840,8 @@ uint16_t RegistersClobbered(const Triple &t) {
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
+    case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:
-    case TO_VALUE:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:

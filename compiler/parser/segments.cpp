@@ -291,14 +291,16 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
     if (sclass == SC_EXTERN || sclass == SC_ALIEN) {
         uint16_t id = NewExternal(ST_CODE, fn, name);
         fn->segRef = static_cast<uint16_t>(id | kExtRefBit);
+        // The callee's parameter blocks are reached through these externals.
         if (blocks & 1) {
             int slot = ModelDataSlot(model);
             std::snprintf(text, sizeof text, "?%s?BYTE", name);
-            DeclareExternal(SegmentTypeOfSlot(slot, false), text);
+            fn->SetLocalsSegRef(
+                static_cast<uint16_t>(DeclareExternal(SegmentTypeOfSlot(slot, false), text) | kExtRefBit));
         }
         if (blocks & 2) {
             std::snprintf(text, sizeof text, "?%s?BIT", name);
-            DeclareExternal(ST_BIT, text);
+            fn->SetLocalBitsSegRef(static_cast<uint16_t>(DeclareExternal(ST_BIT, text) | kExtRefBit));
         }
     }
 }

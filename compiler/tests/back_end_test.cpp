@@ -260,7 +260,8 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     param->segRef = 0x4007;
     Triple *fnLeaf = Leaf(LC_SYMADDR, TC_VOID, callee);
     Triple *byteSlot = Leaf(LC_PARAMSLOT, TC_UCHAR, callee);
-    byteSlot->rdata = 2;
+    byteSlot->rdata = 2; // the parameter offset, as the call's triple generator leaves it
+    byteSlot->value = 2;
     Triple *bitSlot = Leaf(LC_PARAMSLOT, TC_BIT, callee);
     Triple *local = Leaf(LC_SYMADDR, TC_INT, param);
     local->flags = 0x04;
@@ -271,7 +272,7 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     EXPECT_EQ(fnLeaf->calleeMask, 0x80C0);
     EXPECT_EQ(byteSlot->op, LC_SYMADDR);
     EXPECT_STREQ(OperandName(*byteSlot), "?g?BYTE");
-    EXPECT_EQ(byteSlot->rdata, 0x40050002u);
+    EXPECT_EQ(byteSlot->rdata, 0x40050000u) << "the block's name starts its segment; the offset is in value";
     EXPECT_STREQ(OperandName(*bitSlot), "?g?BIT");
     EXPECT_EQ(bitSlot->rdata >> 16, 0x4006u);
     EXPECT_EQ(local->rdata, 0x40070003u);
