@@ -943,6 +943,20 @@ void GenPtrMove() {
     if (IsLeaf(l) && l->op == LC_FRAME) return GenFramePtr();
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand || (IsOperation(l) && RegCode(*l) == code)) return;
+    // Wanted as a two- or one-byte pointer (a returned or stored int xdata *): the address alone.
+    if (code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7) {
+        StartMov();
+        SetOperand(OperandCodeMap[code]);
+        LoadAddrHigh(l);
+        StartMov();
+        SetOperand(OperandCodeMap[code + 1]);
+        return LoadAddrLow(l);
+    }
+    if (code >= LOC_R1 && code <= LOC_R7) {
+        StartMov();
+        SetOperand(OperandCodeMap[code]);
+        return LoadAddrLow(l);
+    }
     if (code != kCodeFirstByteR3) return ReportAsmGenError();
     PointerValueToRegisters(l);
 }
