@@ -27,11 +27,11 @@ bool IsPointerInRegister(const Triple *t, uint8_t space) {
 bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
 
 // Where the current triple's variable is reached; a register variable is read and written in its
-// registers, and a special function register at its address, as a DATA variable is.
+// registers, and a special function register (RDSFR, WRSFR) at its address, as a DATA variable is.
 uint8_t AccessSpace() {
-    const Triple *var = Gen.current.left;
-    if (IsRegisterVariable(var) || (IsLeaf(var) && var->op == LC_SFR)) return MS_DATA;
-    return static_cast<uint8_t>(Gen.current.space & 0x0F);
+    const Triple &t = Gen.current;
+    if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
+    return static_cast<uint8_t>(t.space & 0x0F);
 }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.

@@ -14,6 +14,7 @@
 #include "base/run_info.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
+#include "codegen/runtime_helpers.h"
 #include "driver/banner.h"
 #include "driver/control_scanner.h"
 #include "driver/controls.h"
@@ -21,6 +22,8 @@
 #include "driver/regfile.h"
 #include "driver/symbol_listing.h"
 #include "objout/object_output.h"
+#include "objout/omf51_records.h"
+#include "objout/omf51_writer.h"
 #include "optimiser/back_end.h"
 #include "parser/debug_types.h"
 #include "parser/expanded_reader.h"
@@ -140,6 +143,8 @@ void BackEndPass() {
     }
     if (Opt.objectAdvanced) AdvancedEncoding = true;
     CompileFunctions();
+    // The module header tells the linker to add the floating-point library.
+    ModelFlags51 = (ModuleModelFlags & kModelFloatUsed) ? omf51::kModelFloat : uint8_t{0};
     bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
     if (extendedPath) {
         SizeCodeOmf2();

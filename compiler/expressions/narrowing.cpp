@@ -541,6 +541,9 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
         result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
+        // An unsigned int operation wraps in 16 bits (or works on zero-extended operands), so it
+        // is not computed in a wider type and converted afterwards.
+        if ((nk == TK_UINT || nk == TK_USHORT) && Rank(result->kind) > Rank(nk)) result = node->type;
     } else if (nk == TK_CHAR) {
         if (Opt.intPromote)
             result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);

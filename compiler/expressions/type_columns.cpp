@@ -191,6 +191,21 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
 // A generic pointer widened from a 1- or 2-byte pointer value (codes 0x0C09, 0x0D09).
 bool IsShortPointerWidening(const ExprNode *n) { return n->op == EO_CONV && (n->code == 0x0C09 || n->code == 0x0D09); }
 
+// An address that is a pointer variable's value: read, stepped or just assigned.
+bool IsPointerVariableValue(const ExprNode *n) {
+    switch (n->op) {
+    case EO_VALUE:
+    case EO_POSTINC:
+    case EO_PREINC:
+    case EO_POSTDEC:
+    case EO_PREDEC:
+    case EO_ASSIGN:
+    case EO_ADDASN:
+    case EO_SUBASN: return true;
+    default: return false;
+    }
+}
+
 // Columns of a read at an address (op 6) and of a bit-field extraction (op 7).
 ExprNode *ColumnsOfIndirection(ExprNode *node) {
     if (node->vspace == MS_EDATA || node->vspace == MS_HDATA) {
@@ -214,9 +229,9 @@ ExprNode *ColumnsOfIndirection(ExprNode *node) {
         address->code = static_cast<uint16_t>((address->code & 0xFF00) | TC_OFFS);
         address->vkind = TC_OFFS;
     }
-    // A generic pointer read (or stepped, *p++) from its variable points where its type byte says.
-    const bool pointerRead = address->op == EO_VALUE || address->op == EO_POSTINC || address->op == EO_PREINC;
-    if (pointerRead && address->vkind == TC_PTR) node->vspace = 0;
+    // A generic pointer variable's value points where the value says; the space its address node
+    // carries is the variable's own.
+    if (address->vkind == TC_PTR && IsPointerVariableValue(address)) node->vspace = 0;
     return node;
 }
 

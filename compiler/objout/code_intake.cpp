@@ -9,6 +9,9 @@ uint32_t CurrentCodeOffset = 0;
 
 namespace {
 
+constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
+constexpr int kPsocRows = 32;
+
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
 
@@ -48,9 +51,10 @@ Omf51Encoder &ModuleEncoder51() {
     return *Encoder;
 }
 
-void BeginFunctionCode(const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
+void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
     ModuleEncoder51();
     CodeFunction51 fn;
+    fn.symbol = function;
     fn.name = name;
     fn.segment = segment;
     fn.optimizeLevel = level;
@@ -78,4 +82,29 @@ void AppendOp(const AsmRec &rec) {
         fn.first = copy;
     fn.last = copy;
     NoteLinked(copy);
+}
+
+int InterruptOf(const CodeFunction51 &fn) {
+    const AsmRec *second = fn.first ? fn.first->next : nullptr;
+    while (second && IsDeleted(*second)) second = second->next;
+    return second && second->mnemonic == MN_INT ? second->op[0].value : kNoInterrupt;
+}
+
+std::vector<PsocRow> PsocTable() {
+    std::vector<PsocRow> rows;
+    if (!Opt.psoc) return rows;
+    const CodeFunction51 *byNumber[kPsocRows] = {};
+    for (const CodeFunction51 &fn : Functions) {
+        const int number = InterruptOf(fn);
+        if (number >= 0 && number < kPsocRows && !byNumber[number]) byNumber[number] = &fn;
+    }
+    for (int number = 0; number < kPsocRows; ++number)
+        if (byNumber[number]) rows.push_back(PsocRow{number, byNumber[number]});
+    return rows;
+}
+
+uint16_t PsocRowAddress(int number) { return static_cast<uint16_t>(kFirstVector + kPsocRowSize * number); }
+
+uint16_t VectorAddress(int interrupt) {
+    return static_cast<uint16_t>(Opt.interval * interrupt + Opt.intVectorBase + kFirstVector);
 }

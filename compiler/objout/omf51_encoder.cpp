@@ -925,6 +925,17 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
     ListAndAdvance(rec);
 }
 
+void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink) {
+    sink.StartContent(0, address);
+    if (target_.romModel == ROM_SMALL) {
+        sink.EmitFixed(static_cast<uint16_t>(kOpAjmp << 8), CodeFixup51{FX_IN_BLOCK, fn.segment, 0, true});
+    } else {
+        sink.EmitByte(kOpLjmp);
+        sink.EmitFixed(0, CodeFixup51{FX_WORD, fn.segment, 0, true});
+    }
+    sink.FlushContent();
+}
+
 void Omf51Encoder::EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink) {
     if (fnSegments_.size() <= static_cast<size_t>(fn_index)) fnSegments_.resize(fn_index + 1);
     fnSegments_[fn_index] = fn.segment;

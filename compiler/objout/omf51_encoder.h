@@ -52,6 +52,7 @@ struct CodeFunction51 {
     uint8_t optimizeLevel = 8; // its own OPTIMIZE level
     uint8_t bank = 0;          // register bank of the function symbol
     uint16_t regMask = 0;      // register mask of the function type (0x8000 when known)
+    Symbol *symbol = nullptr;  // the function's symbol (its parameters and locals)
     uint32_t size = 0;         // code size, set by sizing
     uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
@@ -75,6 +76,9 @@ class Omf51Encoder {
     void SizeFunction(CodeFunction51 &fn, int fn_index);
     // Pass 3: the function's code through the sink.
     void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
+    // The jump at an interrupt vector (absolute code at `address`) to the start of the function's
+    // code segment: AJMP under ROM(SMALL), else LJMP.
+    void EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink);
 
     // The instructions a sized jump macro stands for when it did not become a single instruction
     // (every far form, and the near xJLE and xJGT), in order, each with its opcode and size; a

@@ -178,8 +178,7 @@ void ResolveLeaves(BackEndFunction &fn) {
             Symbol *callee = t.sym;
             if (!callee) break;
             const bool bit = t.column == TC_BIT;
-            // Named by the callee's block, which starts its segment: the parameter's place in the
-            // block is the leaf's extra offset (value) alone.
+            // The block's name stands for its first byte; the slot's offset is the leaf's value.
             SetLeafPlace(t, 0, bit ? callee->LocalBitsSegRef() : callee->LocalsSegRef());
             t.lref = MakeBitByteSegName(FunctionSegmentName(callee), bit);
             t.flags3 |= kLeafNamedByText;
@@ -230,7 +229,7 @@ void RefreshLeaves(BackEndFunction &fn) {
 }
 
 void GenerateFunctionCode(BackEndFunction &fn) {
-    BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);

@@ -260,7 +260,7 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     param->segRef = 0x4007;
     Triple *fnLeaf = Leaf(LC_SYMADDR, TC_VOID, callee);
     Triple *byteSlot = Leaf(LC_PARAMSLOT, TC_UCHAR, callee);
-    byteSlot->rdata = 2; // the parameter offset, as the call's triple generator leaves it
+    byteSlot->rdata = 2; // the triple generator gives the slot's offset in both fields
     byteSlot->value = 2;
     Triple *bitSlot = Leaf(LC_PARAMSLOT, TC_BIT, callee);
     Triple *local = Leaf(LC_SYMADDR, TC_INT, param);
@@ -272,7 +272,8 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     EXPECT_EQ(fnLeaf->calleeMask, 0x80C0);
     EXPECT_EQ(byteSlot->op, LC_SYMADDR);
     EXPECT_STREQ(OperandName(*byteSlot), "?g?BYTE");
-    EXPECT_EQ(byteSlot->rdata, 0x40050000u) << "the block's name starts its segment; the offset is in value";
+    EXPECT_EQ(byteSlot->rdata, 0x40050000u) << "the block's name stands for its first byte";
+    EXPECT_EQ(byteSlot->value, 2) << "the slot's offset is added to the name once";
     EXPECT_STREQ(OperandName(*bitSlot), "?g?BIT");
     EXPECT_EQ(bitSlot->rdata >> 16, 0x4006u);
     EXPECT_EQ(local->rdata, 0x40070003u);
@@ -345,10 +346,11 @@ TEST_F(BackEndTest, SegmentSizesAndOverlayableLocals) {
     MarkOverlayDataFlag("h");
     EXPECT_EQ(CurrentFuncRec.flags, 0u);
 
+    ModuleCodeSize = 0;
     SetSegmentSize(0x4007, 0x123);
     SetSegmentSize(0x4007, 0x200);
     EXPECT_EQ(code.size, 0x200u);
-    EXPECT_EQ(ModuleTotalCodeSize, 0x323u);
+    EXPECT_EQ(ModuleCodeSize, 0x323u) << "the module's code total";
     for (int i = 5; i <= 7; ++i) SegmentTable[i] = nullptr;
 }
 

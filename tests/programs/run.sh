@@ -96,8 +96,16 @@ build_tamsk() {
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
     # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE &&
-        "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "linking failed"
+    # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
+    # so the link may end with warnings, but with no other warning.
+    local status=0
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE) >"$work/link.log" 2>&1 ||
+        status=$?
+    cat "$work/link.log" >>"$log"
+    if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
+        fail_build "linking failed"
+    fi
+    (cd "$work" && "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "srec_cat failed"
     hex="$work/$name.hex"
 }
 
