@@ -145,6 +145,10 @@ bool LoadResultPart(Part part) {
         ReportAsmGenError();
         return false;
     }
+    if (code == LOC_DPTR || code == LOC_LAST_REGISTER) { // a word in DPTR: DPH high, DPL low
+        SetOperand(part == Part::High ? OK_DPH : OK_DPL);
+        return true;
+    }
     if (part == Part::Low) {
         SetOperandCode(static_cast<uint8_t>(code + 1));
         return true;

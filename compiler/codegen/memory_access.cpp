@@ -16,9 +16,11 @@ bool IsVariableLeaf(const Triple *t) {
     return IsLeaf(t) && (t->op == LC_SYMADDR || t->op == LC_SFR || t->op == LC_FRAME);
 }
 
-// An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
+// An address already in the pointer register of its space (an OFFS, OFFS1 or OFFS2 operation in
+// R0 or DPTR).
 bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    if (!IsOperation(t) || (t->column != TC_OFFS && t->op != TO_FRAME)) return false;
+    const bool address = t && (t->column == TC_OFFS || t->column == TC_OFFS1 || t->column == TC_OFFS2);
+    if (!IsOperation(t) || (!address && t->op != TO_FRAME)) return false;
     const uint8_t code = RegCode(*t);
     if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
     return code == LOC_R0 || code == LOC_R0_DPTR;
