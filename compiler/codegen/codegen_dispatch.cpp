@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codegen/asm_gen.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
@@ -510,6 +511,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     } else {
         ReportAsmGenError();
     }
+    RestorePointerOffset();
     if (!Gen.resultPlaced) PlaceResult(Gen.resultCount == 2 ? *next : *t);
     Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
     StartOp(kMnemonicNone);

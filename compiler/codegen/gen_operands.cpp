@@ -32,6 +32,34 @@ bool FormOf(uint8_t code, PointerForm &f) {
     }
 }
 
+// The byte a computed pointer register points at while the current triple reads through it (a
+// word is read low byte first by most operators); back at byte 0 when the triple is done.
+struct PointerOffset {
+    const Triple *value = nullptr;
+    uint8_t reg = 0;
+    int offset = 0;
+} Moved;
+
+// DPTR - 1 without touching A: INC DPL, DJNZ DPL past the borrow, DEC DPH, then DEC DPL.
+void DecrementDptr() {
+    const uint16_t done = NewCodeLabel();
+    EmitOp(MN_INC, OK_DPL);
+    StartOp(MN_DJNZ);
+    SetOperand(OK_DPL);
+    SetLabelOperand(done);
+    EmitOp(MN_DEC, OK_DPH);
+    CurAsm.flags |= kAsmOnePathOnly;
+    DefineLabel(done);
+    EmitOp(MN_DEC, OK_DPL);
+}
+
+void MovePointerTo(const Triple *v, uint8_t reg, int offset) {
+    int at = Moved.value == v ? Moved.offset : 0;
+    for (; at < offset; ++at) EmitOp(MN_INC, reg);
+    for (; at > offset; --at) reg == OK_DPTR ? DecrementDptr() : EmitOp(MN_DEC, reg);
+    Moved = {v, reg, offset};
+}
+
 // Points the register of a pointer-register value at byte `offset` of its variable (a load of a
 // variable leaf); false, after the report, for any other form.
 // Points the register of a pointer-register value at its variable: byte `offset` when the
@@ -40,11 +68,15 @@ bool FormOf(uint8_t code, PointerForm &f) {
 // add (MOVC only), or -1 after the report for any other form.
 int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
-    if (v->op == TO_LOAD && IsOperation(var) && (offset == 0 || f.mnemonic == MN_MOVC)) {
+    if (v->op == TO_LOAD && IsOperation(var)) {
         const uint8_t code = RegCode(*var);
         const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
         const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
-        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return offset;
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) {
+            if (f.mnemonic == MN_MOVC) return offset;
+            MovePointerTo(v, f.reg, offset);
+            return 0;
+        }
     }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
@@ -57,6 +89,13 @@ int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
 }
 
 } // namespace
+
+void RestorePointerOffset() {
+    const Triple *v = Moved.value;
+    const bool readAgain = v && (v->uses != 0 || (IsOperation(v->left) && v->left->uses != 0));
+    if (readAgain && Moved.offset != 0) MovePointerTo(v, Moved.reg, 0);
+    Moved = {};
+}
 
 bool IsPushedForUse(const Triple *v) {
     if (!IsOperation(v)) return false;

@@ -8,6 +8,9 @@
 // Which byte of a value: the only byte of a char, or the high or low byte of a word.
 enum class Part : uint8_t { Only, High, Low };
 
+// A pointer register that the current triple stepped to a later byte of the value it reads
+// through goes back to byte 0 when that value is read again later; called after each triple.
+void RestorePointerOffset();
 // True for a value pushed for its consumer, which pops it itself (high byte first).
 bool IsPushedForUse(const Triple *v);
 // True for a value reached through a pointer register (it is read from memory at each use).
