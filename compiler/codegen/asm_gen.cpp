@@ -97,11 +97,16 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     if (fn.OpCount() == 0) return 0;
     // A value that lost its register to a later one is pushed when it is made and popped before
     // its use; a generic pointer read from a variable, or an object's address, is instead read
-    // again where it is used (LoadPtrByte).
+    // again where it is used (LoadPtrByte). One branch's value of a conditional (the right operand
+    // of the joining VALUE) lost its registers only to the other branch's value, which is made
+    // in the same registers on the other path: it stays.
     for (uint16_t k = 0; k < fn.OpCount(); ++k) {
         Triple &t = *fn.Op(k);
         const bool readAgain = t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left);
-        if (IsLive(&t) && t.mark == kSpilled && t.stackMode == kStackNone && !readAgain) t.stackMode = kStackPushed;
+        const Triple *join = t.lastUser;
+        const bool branchValue = join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t);
+        if (IsLive(&t) && t.mark == kSpilled && t.stackMode == kStackNone && !readAgain && !branchValue)
+            t.stackMode = kStackPushed;
     }
     uint16_t i = 0;
     for (;;) {
