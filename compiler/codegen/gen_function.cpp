@@ -396,6 +396,7 @@ namespace {
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     if (IsOperation(v) && RegCode(*v) == r) return;
+    if (r == 0 || r >= kOperandCodes) return ReportAsmGenError();
     const bool word = column == TC_INT || column == TC_UINT || column == TC_OFFS2;
     if (IsThroughPointer(v) && (word || column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1)) {
         // A value read where it is used: through A, byte by byte (no MOV Rn,@Ri or MOVC into Rn).
@@ -487,6 +488,8 @@ void GenRegBind() {
         return;
     }
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
+    // An argument of a reentrant function passed on its stack: its STORE has put it there.
+    if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
     if (IsIncomingRegisterParam(t)) {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;

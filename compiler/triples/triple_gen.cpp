@@ -471,6 +471,9 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (to > 13) to = node->vkind;
         const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
         Triple *operand = GenExpr(node->left, castFlags);
+        // A designator without a value column (a function) is converted from the generic
+        // pointer that its VALUE makes of its address.
+        if (from == TC_VOID && operand->kind == kTripleKindOp && operand->op == TO_VALUE) from = operand->column;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = AppendOp(TO_CONV, node->vkind, operand, nullptr);
         t->rdata = static_cast<uint32_t>(from << 8 | to);
