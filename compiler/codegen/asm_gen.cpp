@@ -88,6 +88,24 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// A value whose register other code took while the value was still needed is pushed when it is
+// made and popped before its use. A generic pointer loaded from a variable, or the address of a
+// variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
+// (the right operand of the joining VALUE) lost its registers only to the other branch's value,
+// which is made in the same registers on the other path: it stays.
+void MarkSpilledValues(BackEndFunction &fn) {
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        Triple &t = *fn.Op(i);
+        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        const Triple *join = t.lastUser;
+        if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
+        const uint8_t code = RegCode(t);
+        const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
+        if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
+            t.stackMode = kStackPushed;
+    }
+}
+
 } // namespace
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
@@ -95,19 +113,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
-    // A value that lost its register to a later one is pushed when it is made and popped before
-    // its use; a generic pointer read from a variable, or an object's address, is instead read
-    // again where it is used (LoadPtrByte). One branch's value of a conditional (the right operand
-    // of the joining VALUE) lost its registers only to the other branch's value, which is made
-    // in the same registers on the other path: it stays.
-    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
-        Triple &t = *fn.Op(k);
-        const bool readAgain = t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left);
-        const Triple *join = t.lastUser;
-        const bool branchValue = join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t);
-        if (IsLive(&t) && t.mark == kSpilled && t.stackMode == kStackNone && !readAgain && !branchValue)
-            t.stackMode = kStackPushed;
-    }
+    MarkSpilledValues(fn);
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

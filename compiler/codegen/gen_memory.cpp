@@ -7,6 +7,7 @@
 #include "codegen/handlers.h"
 #include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
@@ -63,14 +64,16 @@ bool LoadForm(uint8_t &space) {
 // type byte, high, low into R3, R2, R1).
 // The destination of loaded byte k: a result register, or the next triple's variable when the
 // value goes straight into it (code 25, bytes and words only).
+// The register of byte k of the value loaded (the second location when the first one names the
+// pointer register that reaches the variable).
 void SetLoadDestination(int width, int k) {
-    const Triple &t = Gen.current;
-    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+    const uint8_t code = RegCode(Gen.current);
+    if (width <= 2) {
         LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
         return;
     }
-    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
-    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+    if (code == kCodeNextTriple || code + k >= kOperandCodes) return ReportAsmGenError();
+    SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
 void LoadBytes(int width) {
@@ -88,7 +91,7 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
         SetLoadDestination(width, k);
@@ -138,12 +141,12 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
         SetOperandA();
     } else if (space == MS_IDATA) {
         EmitOp(MN_MOV, OK_AT_R0, OK_B);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
         EmitOp(MN_XCH, OK_A, OK_B);
         WriteIndirect(space);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_A, OK_B);
         WriteIndirect(space);
     }
@@ -190,7 +193,7 @@ void StoreBytes(int width) {
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
         if (pop) {
-            if (k && space != MS_DATA) StepAddress(space);
+            if (k && space != MS_DATA) StepAddress(var, space);
             if (space == MS_DATA && !copyReg) {
                 StartOp(MN_POP);
                 LoadDirect(var, k);
@@ -226,7 +229,7 @@ void StoreBytes(int width) {
                 LoadValueByte(v, width, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(var, space);
         const bool direct = space == MS_IDATA && !fromA && !copyReg && Opt.aregs;
         if (direct) {
             StartMov();
@@ -526,7 +529,11 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
 bool PointR0At(const Triple *var, uint8_t space, int at) {
     if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
         if (!SetUpAddress(var, space)) return false;
-        for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        if (IsOperation(var)) {
+            MovePointer(var, OK_R0, at);
+        } else {
+            for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        }
         return true;
     }
     if (!IsVariableLeaf(var)) return false;

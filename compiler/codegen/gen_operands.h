@@ -8,9 +8,6 @@
 // Which byte of a value: the only byte of a char, or the high or low byte of a word.
 enum class Part : uint8_t { Only, High, Low };
 
-// A pointer register that the current triple stepped to a later byte of the value it reads
-// through goes back to byte 0 when that value is read again later; called after each triple.
-void RestorePointerOffset();
 // True for a value pushed for its consumer, which pops it itself (high byte first).
 bool IsPushedForUse(const Triple *v);
 // True for a value reached through a pointer register (it is read from memory at each use).
@@ -18,6 +15,9 @@ bool IsThroughPointer(const Triple *v);
 // The byte of v as the operand under the cursor; a value reached through a pointer register
 // has its register set up first and is read as @R0, @R1 (false for @DPTR, which needs A).
 bool LoadPart(const Triple *v, Part part);
+// Points the register `reg` (DPTR, R0 or R1) that holds the address computed by `address` at
+// byte `offset` of its object: INC steps, the DPTR decrement, or an addition through A (A kept).
+void MovePointer(const Triple *address, uint8_t reg, int offset);
 // MOV A,byte of v; POP ACC for a value pushed for this use; MOVX/MOVC through a pointer.
 void LoadAccPart(const Triple *v, Part part);
 // m A,byte of v (the value brought to B first when it is reached through DPTR).

@@ -16,14 +16,23 @@ bool IsVariableLeaf(const Triple *t) {
     return IsLeaf(t) && (t->op == LC_SYMADDR || t->op == LC_SFR || t->op == LC_FRAME);
 }
 
-// An address already in the pointer register of its space (an OFFS, OFFS1 or OFFS2 operation in
-// R0 or DPTR).
-bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    const bool address = t && (t->column == TC_OFFS || t->column == TC_OFFS1 || t->column == TC_OFFS2);
-    if (!IsOperation(t) || (!address && t->op != TO_FRAME)) return false;
+// An address already in the pointer register of its space (R0, or DPTR for XDATA).
+bool IsAddressInPointer(const Triple *t, uint8_t space) {
     const uint8_t code = RegCode(*t);
     if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
     return code == LOC_R0 || code == LOC_R0_DPTR;
+}
+
+// A computed address (an OFFS, OFFS1 or OFFS2 operation): in the pointer register of its space,
+// or in other registers (R1..R7, a pair), from which the access copies it into the pointer
+// register.
+bool IsPointerInRegister(const Triple *t, uint8_t space) {
+    const bool address = t && (t->column == TC_OFFS || t->column == TC_OFFS1 || t->column == TC_OFFS2);
+    if (!IsOperation(t) || (!address && t->op != TO_FRAME)) return false;
+    if (IsAddressInPointer(t, space)) return true;
+    const uint8_t code = RegCode(*t);
+    const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+    return space == MS_XDATA ? pair : (code >= LOC_R1 && code <= LOC_R7) || pair;
 }
 
 bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
@@ -33,12 +42,35 @@ bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || Is
 uint8_t AccessSpace() {
     const Triple &t = Gen.current;
     if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
-    return static_cast<uint8_t>(t.space & 0x0F);
+    return GetPtrSpace(t);
 }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
-    if (IsPointerInRegister(var, space)) return space != MS_DATA;
+    if (IsPointerInRegister(var, space)) {
+        if (space == MS_DATA) return false;
+        if (!IsAddressInPointer(var, space)) {
+            if (space == MS_XDATA) {
+                StartMov();
+                SetOperand(OK_DPL);
+                LoadLowByte(var);
+                StartMov();
+                SetOperand(OK_DPH);
+                LoadHighByte(var);
+            } else {
+                StartMov();
+                SetOperandR0();
+                if (var->column == TC_OFFS2)
+                    LoadLowByte(var);
+                else
+                    LoadByte(var);
+            }
+            const_cast<Triple *>(var)->ptrOffset = 0; // a fresh copy of the address
+            return true;
+        }
+        MovePointer(var, space == MS_XDATA ? OK_DPTR : OK_R0, 0);
+        return true;
+    }
     if (IsFrameLeaf(var)) return LoadFramePointer(var, space);
     if (space == MS_IDATA || space == MS_PDATA) {
         StartMov();
@@ -70,7 +102,12 @@ void WriteIndirect(uint8_t space) {
         EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
 }
 
-void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
+// The set-up address one byte on; an address computed in the register keeps its new offset.
+void StepAddress(const Triple *var, uint8_t space) {
+    const uint8_t reg = space == MS_XDATA ? OK_DPTR : OK_R0;
+    if (IsPointerInRegister(var, space)) return MovePointer(var, reg, var->ptrOffset + 1);
+    EmitOp(MN_INC, reg);
+}
 
 // A left operand that is a generic pointer value in R1..R3.
 bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }

@@ -10,7 +10,9 @@
 bool IsFrameLeaf(const Triple *t);
 // A variable leaf: a symbol, a special function register or a reentrant-stack variable.
 bool IsVariableLeaf(const Triple *t);
-// An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
+// An address already in the pointer register of its space (R0, or DPTR for XDATA).
+bool IsAddressInPointer(const Triple *t, uint8_t space);
+// A computed address in the pointer register of its space or in other registers.
 bool IsPointerInRegister(const Triple *t, uint8_t space);
 bool IsVariable(const Triple *t, uint8_t space);
 // A left operand that is a generic pointer value in R1..R3.
@@ -26,7 +28,7 @@ bool SetUpAddress(const Triple *var, uint8_t space);
 // The byte at the set-up address into A, A into it, and the address stepped to the next byte.
 void ReadIndirect(uint8_t space);
 void WriteIndirect(uint8_t space);
-void StepAddress(uint8_t space);
+void StepAddress(const Triple *var, uint8_t space);
 
 // Error C183 for a store or step of a CODE variable.
 void Unmodifiable();
