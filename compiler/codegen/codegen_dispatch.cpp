@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codegen/asm_gen.h"
+#include "codegen/gen_generic_stores.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -436,6 +437,15 @@ bool GroupFreeAt(const Triple *at, uint8_t code) {
 // Two operands in the same registers, one of them pushed when it was made because the other took
 // its registers: at its last use it comes back into another free group of its width instead.
 void MoveClashingReload(const Triple *t) {
+    // A generic-pointer value stored through a generic pointer stays on the stack for the routine.
+    const bool throughGeneric =
+        IsOperation(t->left) &&
+        (t->left->column == TC_PTR || (t->left->column == TC_OFFS && (t->space & 0x0F) == MS_GENERIC));
+    if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
+        t->right->uses == 0) {
+        t->right->flags4 |= kReloadedMark;
+        return;
+    }
     Triple *l = t->left, *r = t->right;
     if (!IsOperation(l) || !IsOperation(r) || l == r || RegCode(*l) != RegCode(*r)) return;
     Triple *stacked = StackingMode(*l) == kStackPushed ? l : StackingMode(*r) == kStackPushed ? r : nullptr;

@@ -5,6 +5,7 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
@@ -154,6 +155,11 @@ void GenArgToParam() {
         load(value);
     };
     switch (t.value) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_STRCMP:
+    case INTR_STRCPY: return GenBlockFirstPointer();
     case 3:
     case 6:
         if (stacked) return pops({OK_R0 + 7});

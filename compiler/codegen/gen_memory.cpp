@@ -2,6 +2,7 @@
 // CODE, plain or on the reentrant stacks, or reached through a generic pointer.
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
+#include "codegen/gen_generic_stores.h"
 #include "codegen/gen_operands.h"
 #include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
@@ -686,11 +687,8 @@ void StorePointer() {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
-    if (IsGenericPointer(var)) return ReportAsmGenError(); // the value and the target need R1..R3
-    if (space == MS_GENERIC && IsOffsetPointer(var)) {
-        PointerValueToRegisters(v);
-        return CallRuntimeRoutine(RT_PSTOPTR);
-    }
+    if (IsGenericPointer(var)) return StorePointerThroughGeneric(false);
+    if (space == MS_GENERIC && IsOffsetPointer(var)) return StorePointerThroughGeneric(true);
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (space == MS_DATA) {
         if (!IsVariableLeaf(var)) return ReportAsmGenError();
