@@ -33,9 +33,10 @@ void CopyValue(int width) {
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand) return;
     if (t.loc == 0 || t.loc >= kOperandCodes || !t.left) return ReportAsmGenError();
+    const bool dptr = width == 2 && (t.loc == LOC_DPTR || t.loc == LOC_LAST_REGISTER);
     for (int k = 0; k < width; ++k) {
         StartMov();
-        SetOperand(OperandCodeMap[t.loc + k]);
+        SetOperand(dptr ? uint8_t{k == 0 ? OK_DPH : OK_DPL} : OperandCodeMap[t.loc + k]);
         if (width == 1)
             LoadByte(t.left);
         else if (width == 2)
@@ -44,6 +45,7 @@ void CopyValue(int width) {
             LoadLongByte(t.left, k);
     }
 }
+
 // A load's checks; false (after the report) when this form is not built.
 bool LoadForm(uint8_t &space) {
     const Triple &t = Gen.current;
