@@ -94,6 +94,15 @@ void CountUses(Triple &t, const Triple *next) {
 // (the right operand of the joining VALUE) lost its registers only to the other branch's value,
 // which is made in the same registers on the other path: it stays.
 void MarkSpilledValues(BackEndFunction &fn) {
+    // The value of a conditional's branch that jumps past the joining VALUE must end where the
+    // join leaves the value: it is moved there when register assignment placed it elsewhere.
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        const Triple &join = *fn.Op(i);
+        Triple *branch = join.right;
+        if (!IsLive(&join) || join.op != TO_VALUE || !IsOperation(branch) || join.column != branch->column) continue;
+        const uint8_t code = RegCode(join);
+        if (code && code <= LOC_LAST_REGISTER && LocationMask(code) && RegCode(*branch) != code) branch->loc2 = code;
+    }
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
         if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
