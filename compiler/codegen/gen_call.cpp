@@ -36,6 +36,12 @@ void ReloadCallOperands() {
     int reloaded = 0;
     for (Triple *p = Arguments(); p && reloaded < kMaxReloadedArguments;
          p = IsOperation(p->right) ? p->right : nullptr) {
+        // A transfer pushed itself (its registers were taken before the call) comes back into them.
+        if (StackingMode(*p) == kStackPushed) {
+            ReloadOperand(p);
+            ++reloaded;
+            continue;
+        }
         Triple *v = p->left;
         if (!IsOperation(v)) continue;
         const uint8_t mode = StackingMode(*v);
