@@ -62,6 +62,7 @@ struct OptionSettings {
     uint8_t returnStack = 0; // 1 XSTK, 2 PSTK, 0 ISTK
     uint16_t optLimit = 0;
     uint16_t gdJump = 0;
+    bool gdJumpGiven = false; // GD_JUMP given since the last function began (taken by the next one)
     uint8_t browse = 0;
     uint8_t amake = 1;
     uint8_t asmBlock = 0;

@@ -2,6 +2,7 @@
 // (scaling, indexing, pointer addition) and the generic-pointer compare.
 #include <initializer_list>
 
+#include "codegen/arith_units.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -341,7 +342,7 @@ void GenMulWord() {
     } else {
         PlaceIntArgs(l, r);
     }
-    CallRuntimeRoutine(Opt.mduF120 ? RT_IMUL_F120 : RT_IMUL);
+    MultiplyPlacedInts();
     StorePair(LOC_R6R7);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
@@ -256,9 +257,11 @@ class Rounds {
         }
     }
 
+    // A byte or word read where it is used, or a store or step, through a pointer register; a
+    // four-byte value is loaded into its registers (the address stays in R0 or DPTR).
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
-        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || IsWide(t.column);
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || (IsWide(t.column) && t.op != TO_LOAD);
         return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 
@@ -336,6 +339,10 @@ class Rounds {
             }
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
         });
+        // The MOD_MX51P word compares read their single-use loads where they lie.
+        for (uint16_t i = 0; i + 1 < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp && fn_.Op(i)->op == TO_CMP)
+                MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
     void SetLocation(Triple *t, uint8_t code) {
@@ -800,7 +807,10 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     return t.preferred & kPreferredCode;
 }
 
-uint16_t RegistersClobbered(const Triple &t) {
+namespace {
+
+// The registers the plain 8051 code of the operation destroys.
+uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
@@ -856,8 +866,8 @@ uint16_t RegistersClobbered(const Triple &t) {
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
+    case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:
-    case TO_VALUE:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:
@@ -873,6 +883,19 @@ uint16_t RegistersClobbered(const Triple &t) {
     default: return 0;
     }
 }
+
+// What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
+// through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
+uint16_t VariantClobbers(const Triple &t) {
+    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
+    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    return 0;
+}
+
+} // namespace
+
+uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;
