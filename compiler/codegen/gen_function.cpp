@@ -465,6 +465,7 @@ namespace {
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     if (IsOperation(v) && RegCode(*v) == r) return;
+    if (r == 0 || r + 3 >= kOperandCodes) return ReportAsmGenError(); // no register group
     switch (column) {
     case TC_BIT: return;
     case TC_CHAR:
@@ -551,6 +552,9 @@ void GenRegBind() {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;
     }
+    // An argument passed on a reentrant stack has no register of its own: its value is stored
+    // into the frame by the STORE that follows.
+    if (t.loc == LOC_NO_VALUE || t.loc == LOC_UNUSED) return;
     MoveIntoRegisters(v, t.loc, t.column);
 }
 
