@@ -97,7 +97,6 @@ const Explained kExplained[] = {
     {true, Rows({TC_OFFS2}), Cols({TC_OFFS2}), Why::Unreachable, "no conversion into its own column"},
     {true, Rows({TC_PTR}), Cols({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT}), Why::Unreachable,
      "a char or int cast to a generic pointer is error 214"},
-    {true, Rows({TC_ULONG}), Cols({TC_PTR}), Why::Unreachable, "a generic pointer cast to long is error 214"},
     {true, Rows({TC_LONG, TC_ULONG}), Cols({TC_OFFS1}), Why::Unreachable,
      "a one-byte pointer cast to long is error 214"},
     {true, Rows({TC_OFFS1}), Cols({TC_LONG, TC_ULONG}), Why::Unreachable,
