@@ -7,6 +7,12 @@
 // The interrupt number of the function being generated (kNoInterruptNumber for a plain one).
 constexpr uint8_t kNoInterruptNumber = 255;
 uint8_t CodegenInterrupt();
+// The data-pointer variant of the function being generated (the value of its entry triple):
+// MOD517 with its arithmetic unit, with its eight data pointers selected through ?C?DPSEL, and
+// the DPTR-save mode (0, or the saving variant's bits) of the other variants.
+bool CodegenArithUnit517();
+bool CodegenMultipleDptr();
+uint8_t CodegenDptrSaveMode();
 
 // Handlers built so far.
 void GenLine();

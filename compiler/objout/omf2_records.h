@@ -55,6 +55,10 @@ enum FixupType : uint8_t {
     FT_ADDR24 = 8,     // high byte first
     FT_DIR8 = 9,       // 8-bit direct data address
     FT_DIR16 = 10,     // 16-bit direct data address, high byte first
+    FT_MBYTE = 12,     // byte selects of an address: its memory-type byte,
+    FT_WORD0 = 13,     // its low word,
+    FT_WORD2 = 14,     // its high word,
+    FT_BYTE2 = 17,     // its byte 2
     FT_CODE16 = 19,    // LCALL/LJMP code address
     FT_DWORD_REG = 22, // register byte of MOV DRk,#data; the two immediate bytes follow as zeros
     FT_PAGE19 = 24,    // ACALL/AJMP of the contiguous ROM modes: opcode byte and two bytes

@@ -836,6 +836,13 @@ void Omf51Encoder::PutZeros(int count) {
 }
 
 uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const {
+    switch (op.kind) { // the byte selects of the extended format
+    case OK_MBYTE: return omf2::FT_MBYTE;
+    case OK_BYTE2: return omf2::FT_BYTE2;
+    case OK_WORD0: return omf2::FT_WORD0;
+    case OK_WORD2: return omf2::FT_WORD2;
+    default: break;
+    }
     switch (field.kind) {
     case FieldKind::Bit: return FX_BIT;
     case FieldKind::Imm16: return FX_WORD;
@@ -953,6 +960,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     if (!reference) {
         if (field.kind == FieldKind::DwordImm) PutByte(field.aux);
         if (type == FX_HIGH_BYTE) value >>= 8;
+        if (type == omf2::FT_MBYTE || type == omf2::FT_BYTE2 || type == omf2::FT_WORD2) value >>= 16;
         const int bytes = field.kind == FieldKind::DwordImm ? 2 : width;
         for (int i = bytes - 1; i >= 0; --i) PutByte(static_cast<uint8_t>(value >> (8 * i)));
         return;

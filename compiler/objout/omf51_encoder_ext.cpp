@@ -81,6 +81,8 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
     } else if (InRange(kind, OK_AT_PR0_DISP, OK_AT_PR0_DISP + 15)) {
         // Kind 174 is @DR56+d in the 80C251 names and the second @DPTR kind elsewhere.
         cls = kind == OK_AT_DPTR_X && target_.mode251 == 0 ? SCLASS_AT_DPTR_OFFSET : SCLASS_AT_DWORD_DISP;
+    } else if (InRange(kind, OK_WORD0, OK_MBYTE)) {
+        cls = SCLASS_IMMEDIATE; // a byte select of an address
     } else {
         return false;
     }

@@ -1,21 +1,23 @@
-// The 80C251 and 80C51MX handlers on hand-made triples: the forms with the larger cores' registers
-// and instructions where they apply, the plain handler's code where they do not, and which
-// compares the MOD_MX51P word compare takes.
+// Handlers whose routine depends on the target's variant, on hand-made triples: the block
+// routines in the form of the data pointers, the multiply and divide forms of the arithmetic
+// units that no fixture of its own covers (MODDA, MDU_F120, MOD517 with ECO51), and the memory
+// type of a pointer to far data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "asmdump_format.h"
+#include "base/diagnostics.h"
 #include "codegen/asm_builder.h"
-#include "codegen/gen_mx.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
+#include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
-#include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 
 namespace {
@@ -38,26 +40,6 @@ Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
     return t;
 }
 
-Triple Constant(uint8_t column, uint32_t value) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_CONST;
-    t.column = column;
-    t.ldata = value;
-    return t;
-}
-
-Triple Variable(const char *name, uint8_t column, uint8_t space) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_SYMADDR;
-    t.column = column;
-    t.space = space;
-    t.lref = name;
-    t.flags3 = kLeafNamedByText;
-    return t;
-}
-
 class VariantCodegenTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,179 +57,168 @@ class VariantCodegenTest : public ::testing::Test {
         ObserveRelease = nullptr;
         Opt = saved_;
     }
+    // A plain function entered with the data-pointer variant of its entry triple.
+    static void Enter(uint16_t variant) {
+        Triple entry = Operation(TO_FENTRY, TC_VOID, 0);
+        entry.rdata = static_cast<uint32_t>(kNoInterruptNumber) << 16;
+        entry.value = variant;
+        Gen.current = entry;
+        GenFunctionEntry();
+        StartOp(kMnemonicNone);
+        Released.clear();
+    }
     static std::vector<std::string> Flush() {
         StartOp(kMnemonicNone);
         return Released;
     }
-    // A store of a value held in `valueLoc` (or a constant) into the variable x of `space`.
-    static std::vector<std::string> Store(void (*handler)(), uint8_t column, uint8_t space, uint8_t valueLoc) {
-        Released.clear();
-        Triple var = Variable("x", column, space);
-        Triple value = Operation(TO_VALUE, column, valueLoc);
-        Triple store = Operation(TO_STORE, column, LOC_NO_VALUE);
-        store.space = space;
-        store.left = &var;
-        store.right = &value;
-        Gen.current = store;
-        Gen.address = &store;
-        handler();
-        return Flush();
-    }
     OptionSettings saved_;
 };
 
-TEST_F(VariantCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegisters) {
+// The data-pointer variant of the target (a control, or the variant of the function) names the
+// family of memcpy, memmove, memcmp, strcmp and strcpy routines.
+TEST_F(VariantCodegenTest, BlockRoutinesFollowTheDataPointers) {
     struct Case {
         const char *what;
-        uint8_t mode251;
-        void (*handler)();
-        uint8_t column, space, valueLoc;
-        std::vector<std::string> code;
+        uint8_t OptionSettings::*control; // set to 1, or none
+        uint16_t variant;                 // of the function's entry
+        bool bse;
+        const char *copy, *strcmp;
     };
     const Case cases[] = {
-        {"int in R6/R7 into XDATA", 1, GenStoreWord251, TC_INT, MS_XDATA, LOC_R6R7, {"MOV DPTR,#x", "MOV @DR56,WR6"}},
-        {"int in R4/R5 into DATA, source mode", 1, GenStoreWord251, TC_INT, MS_DATA, LOC_R4R5, {"MOV x,WR4"}},
-        {"int into DATA, binary mode: the 8051 bytes",
-         2,
-         GenStoreWord251,
-         TC_INT,
-         MS_DATA,
-         LOC_R6R7,
-         {"MOV x,R6", "MOV x+01H,R7"}},
-        {"long in R4..R7 into DATA", 1, GenStoreLong251, TC_LONG, MS_DATA, LOC_R4TO7, {"MOV x,DR4"}},
-        {"long in R0..R3 into XDATA",
-         2,
-         GenStoreLong251,
-         TC_LONG,
-         MS_XDATA,
-         LOC_R0TO3,
-         {"MOV DPTR,#x", "MOV @DR56,WR0", "MOV @DR56+02H,WR2"}},
-        {"generic pointer into DATA, source mode",
-         1,
-         GenStorePtr251,
-         TC_PTR,
-         MS_DATA,
-         LOC_R1R2R3,
-         {"MOV x,R1", "MOV x+01H,WR2"}},
+        {"plain", nullptr, 0, false, "?C?COPY", "?C?STRCMP"},
+        {"DPCON (MODAB2)", &OptionSettings::modAb2, 0, false, "?C?COPYAB2", "?C?STRCMPAB2"},
+        {"WMCON (MODA2)", &OptionSettings::modA2, 0, false, "?C?COPYA2", "?C?STRCMPA2"},
+        {"DPSEL (MODC2)", &OptionSettings::modC2, 0, false, "?C?COPYE2", "?C?STRCMPE2"},
+        {"DPTC (MODH2)", &OptionSettings::modH2, 0, false, "?C?COPYH2", "?C?STRCMPH2"},
+        {"AUXR1 (MODP2)", &OptionSettings::modP2, 0, false, "?C?COPYP2", "?C?STRCMPP2"},
+        {"DPTR saved (MODAMD)", nullptr, 5, false, "?C?COPYAMD", "?C?STRCMPAMD"},
+        {"eight pointers (MOD517)", nullptr, 3, false, "?C?COPY517", "?C?STRCMP517"},
+        {"eight pointers with BSE", nullptr, 3, true, "?C?COPYX2", "?C?STRCMPX2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Opt.mode251 = c.mode251;
-        EXPECT_EQ(Store(c.handler, c.column, c.space, c.valueLoc), c.code);
+        Opt = saved_;
+        Opt.optimizeLevel = 2;
+        if (c.control) Opt.*c.control = 1;
+        Opt.bse = c.bse;
+        ResetRuntimeHelpers();
+        Enter(c.variant);
+        Triple call = Operation(TO_INTRINSIC, TC_VOID, LOC_UNUSED);
+        call.value = INTR_MEMCPY;
+        Gen.current = call;
+        GenIntrinsic();
+        call.value = INTR_STRCMP;
+        Gen.current = call;
+        GenIntrinsic();
+        EXPECT_EQ(Flush(), (std::vector<std::string>{std::string("CALL ") + c.copy, std::string("CALL ") + c.strcmp}));
     }
 }
 
-TEST_F(VariantCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
+// An int product and quotient of R6/R7 and R4/R5 through the unit the controls choose.
+TEST_F(VariantCodegenTest, IntMultiplyAndDivideUseTheArithmeticUnit) {
     struct Case {
-        uint8_t space;
-        uint32_t addend;
-        std::vector<std::string> code;
+        const char *what;
+        uint8_t OptionSettings::*control;
+        uint16_t variant;
+        bool eco51;
+        std::vector<std::string> multiply;
+        const char *divide;
     };
     const Case cases[] = {
-        {MS_XDATA, 2, {"MOV DPTR,#x", "ADDW @DPTR,#02H"}},
-        {MS_XDATA, 0xFFFD, {"MOV DPTR,#x", "SUBW @DPTR,#03H"}},
-        {MS_DATA, 4, {"ADDW x,#04H"}},
+        {"plain", nullptr, 0, false, {"CALL ?C?IMUL"}, "CALL ?C?SIDIV"},
+        {"MODDA", &OptionSettings::modDa, 0, false, {"CALL ?C?IMUL"}, "CALL ?C?SIDIVDA"},
+        {"MDU_F120", &OptionSettings::mduF120, 0, false, {"CALL ?C?IMUL_F120"}, "CALL ?C?SIDIV"},
+        {"MOD517 with ECO51",
+         nullptr,
+         3,
+         true,
+         {"MOV ?C?MD0,R5", "MOV ?C?MD4,R7", "MOV ?C?MD1,R4", "MOV ?C?MD5,R6", "CALL ?C?WAIT24", "MOV R7,?C?MD0",
+          "MOV R6,?C?MD1", "LAB", "MOV A,?C?MD3"},
+         "CALL ?C?SIDIV517"},
     };
-    Opt.tamskX = 2;
     for (const Case &c : cases) {
-        Released.clear();
-        Triple var = Variable("x", TC_INT, c.space);
-        Triple k = Constant(TC_INT, c.addend);
-        Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
-        add.space = c.space;
-        add.left = &var;
-        add.right = &k;
-        Gen.current = add;
-        Gen.address = &add;
-        GenAddToWordMx();
-        EXPECT_EQ(Flush(), c.code) << c.addend;
-    }
-    // 5 is out of the instructions' reach, and without MOD_MX51P they are not used at all.
-    for (uint8_t variant : {2, 1}) {
-        Opt.tamskX = variant;
-        Released.clear();
-        Triple var = Variable("x", TC_INT, MS_XDATA);
-        Triple k = Constant(TC_INT, variant == 2 ? 5 : 2);
-        Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
-        add.space = MS_XDATA;
-        add.left = &var;
-        add.right = &k;
-        Gen.current = add;
-        Gen.address = &add;
-        GenAddToWordMx();
-        for (const std::string &line : Flush()) EXPECT_EQ(line.find("ADDW"), std::string::npos) << line;
-    }
-}
-
-TEST_F(VariantCodegenTest, Mx51pMovesLongsAsDoubleWords) {
-    Opt.tamskX = 2;
-    EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_DATA, LOC_R4TO7), std::vector<std::string>{"MOV x,DR4"});
-    EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_XDATA, LOC_R0TO3),
-              (std::vector<std::string>{"MOV DPTR,#x", "MOVX @DPTR,DR0"}));
-}
-
-struct MatchCase {
-    const char *what;
-    uint8_t variant;
-    uint8_t column, leftSpace, jump;
-    bool rightLeaf;
-    int answer;
-    bool leftInPlace; // the left load was marked to be read in place
-};
-
-TEST(MatchCompareMx, TakesTheSingleUseLoadsOfAnEqualityOrUnsignedCompare) {
-    const MatchCase cases[] = {
-        {"XDATA word against a constant, JEQ", 2, TC_UINT, MS_XDATA, TO_JEQ, true, 1, true},
-        {"signed word with JGE: not an equality", 2, TC_INT, MS_XDATA, TO_JGE, true, 0, false},
-        {"unsigned word with JGE", 2, TC_UINT, MS_XDATA, TO_JGE, true, 1, true},
-        {"IDATA word against a constant", 2, TC_UINT, MS_IDATA, TO_JNE, true, 2, true},
-        {"DATA word: no pattern", 2, TC_UINT, MS_DATA, TO_JNE, true, 0, false},
-        {"without MOD_MX51P", 1, TC_UINT, MS_XDATA, TO_JEQ, true, 0, false},
-    };
-    const OptionSettings saved = Opt;
-    for (const MatchCase &c : cases) {
         SCOPED_TRACE(c.what);
-        Opt.tamskX = c.variant;
-        Triple var = Variable("x", c.column, c.leftSpace);
-        Triple load = Operation(TO_LOAD, c.column, 0);
-        load.space = c.leftSpace;
-        load.left = &var;
-        Triple k = Constant(c.column, 7);
-        Triple compare = Operation(TO_CMP, c.column, 0);
-        compare.left = &load;
-        compare.right = &k;
-        Triple jump = Operation(c.jump, TC_VOID, 0);
-        EXPECT_EQ(MatchCompareMx(&compare, &jump, true), c.answer);
-        EXPECT_EQ(load.loc == kCodeHeldByOperand, c.leftInPlace);
+        Opt = saved_;
+        Opt.optimizeLevel = 2;
+        if (c.control) Opt.*c.control = 1;
+        Opt.eco51 = c.eco51;
+        ResetRuntimeHelpers();
+        Enter(c.variant);
+        Triple a = Operation(TO_LOAD, TC_INT, LOC_R6R7), b = Operation(TO_LOAD, TC_INT, LOC_R4R5);
+        for (uint8_t op : {TO_MUL, TO_DIV}) {
+            Released.clear();
+            Triple t = Operation(op, TC_INT, LOC_R6R7);
+            t.left = &a;
+            t.right = &b;
+            Gen.current = t;
+            op == TO_MUL ? GenMulWord() : GenIntDivSigned();
+            std::vector<std::string> code = Flush();
+            for (std::string &line : code)
+                if (line.rfind("LAB ", 0) == 0) line = "LAB"; // the label's number is the run's
+            if (op == TO_MUL)
+                EXPECT_EQ(code, c.multiply);
+            else
+                EXPECT_EQ(code, std::vector<std::string>{c.divide});
+        }
     }
-    Opt = saved;
 }
 
-// The larger cores' forms destroy registers the plain code leaves alone: B under the 80C251 stores
-// (WR10 carries a leaf value), the carry under the 80C51MX's word steps through PR0.
-TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
-    const OptionSettings saved = Opt;
-    Triple var = Variable("x", TC_INT, MS_DATA);
-    Triple value = Operation(TO_VALUE, TC_INT, LOC_R6R7);
-    Triple store = Operation(TO_STORE, TC_INT, LOC_NO_VALUE);
-    store.space = MS_DATA;
-    store.left = &var;
-    store.right = &value;
-    Triple pointer = Operation(TO_VALUE, TC_PTR, LOC_R1R2R3);
-    Triple one = Constant(TC_INT, 1);
-    Triple step = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
-    step.left = &pointer;
-    step.right = &one;
-    for (uint8_t mode251 : {0, 1}) {
-        Opt.mode251 = mode251;
-        EXPECT_EQ((RegistersClobbered(store) & kRegB) != 0, mode251 != 0);
+// With both units given, the long multiply takes the F120 form and the long shifts the R515 form,
+// the order in which each routine tests the controls.
+TEST_F(VariantCodegenTest, EachLongRoutineTestsTheUnitsInItsOwnOrder) {
+    Opt.mduF120 = 1;
+    Opt.mduR515 = 1;
+    Enter(0);
+    Triple a = Operation(TO_LOAD, TC_LONG, kGroupR4), b = Operation(TO_LOAD, TC_LONG, kGroupR0);
+    Triple count = Operation(TO_LOAD, TC_UCHAR, LOC_R7);
+    struct Case {
+        uint8_t op;
+        Triple *right;
+        void (*handler)();
+        const char *call;
+    };
+    const Case cases[] = {{TO_MUL, &b, GenLongMul, "CALL ?C?LMUL_F120"},
+                          {TO_SHL, &count, GenLongShl, "CALL ?C?LSHLR515"},
+                          {TO_SHR, &count, GenLongShrUnsigned, "CALL ?C?ULSHRR515"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        Released.clear();
+        Triple t = Operation(c.op, TC_LONG, kGroupR4);
+        t.left = &a;
+        t.right = c.right;
+        Gen.current = t;
+        c.handler();
+        std::vector<std::string> code = Flush();
+        EXPECT_NE(std::find(code.begin(), code.end(), c.call), code.end()) << ::testing::PrintToString(code);
     }
-    Opt.mode251 = 0;
-    for (uint8_t variant : {0, 1}) {
-        Opt.tamskX = variant;
-        EXPECT_EQ((RegistersClobbered(step) & kRegCY) != 0, variant != 0);
+}
+
+// A pointer to far data takes the variable's own memory-type byte where addresses are 24 bits
+// wide (a contiguous ROM mode); elsewhere far data has no memory type: the internal error.
+TEST_F(VariantCodegenTest, FarDataHasAMemoryTypeOnlyInTheContiguousRomModes) {
+    Triple far{};
+    far.kind = kTripleKindLeaf;
+    far.op = LC_SYMADDR;
+    far.column = TC_PTR;
+    far.space = MS_HDATA;
+    far.lref = "fa";
+    far.flags3 = kLeafNamedByText;
+    for (uint8_t rom : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(rom));
+        Released.clear();
+        Opt.contiguousRom = rom;
+        const uint16_t errors = ErrorCount;
+        StartMov();
+        SetOperand(OK_R0 + 3);
+        LoadAddrTag(&far);
+        const std::vector<std::string> code = Flush();
+        if (rom) {
+            EXPECT_EQ(code, std::vector<std::string>{"MOV R3,#MBYTE fa"});
+            EXPECT_EQ(ErrorCount, errors);
+        } else {
+            EXPECT_EQ(ErrorCount, errors + 1);
+        }
     }
-    Opt = saved;
 }
 
 } // namespace
