@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
+#include "parser/segments.h"
 #include "tests/encoder_test_support.h"
 
 namespace {
@@ -305,6 +306,46 @@ TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
         EXPECT_EQ(jump, c.bytes) << c.jump;
         EXPECT_EQ(e.size, 200 + jump.size() / 2) << c.jump;
         EXPECT_EQ(ErrorCount, 0) << c.jump;
+    }
+}
+
+// The byte selects of an address (MBYTE, BYTE2 as 8-bit, WORD0, WORD2 as 16-bit immediates) are
+// fixups of their own types; an absolute address gives its bytes 2 and its words at once.
+TEST_F(ExtendedForms, ByteSelectsOfAnAddressAreFixupsOfTheirOwnTypes) {
+    struct Case {
+        uint8_t kind;
+        bool word;
+        uint16_t reference;
+        const char *bytes;
+        int type; // -1: no fixup
+    };
+    const Case cases[] = {
+        {OK_MBYTE, false, kSegRefBit + 5, "7B00", 12},
+        {OK_BYTE2, false, kSegRefBit + 5, "7B00", 17},
+        {OK_WORD0, true, kSegRefBit + 5, "A57E140000", 13},
+        {OK_WORD2, true, kExtRefBit + 2, "A57E140000", 14},
+        {OK_MBYTE, false, 0, "7B12", -1},
+        {OK_WORD0, true, 0, "A57E143456", -1},
+    };
+    for (const Case &c : cases) {
+        ResetDiagnostics();
+        Omf51Encoder encoder(TargetOf(Core::Binary251));
+        AsmProgram program;
+        program.Block();
+        AsmRec &rec = program.Add(MN_MOV);
+        rec.op[0].kind = c.word ? static_cast<uint8_t>(OK_WR0 + 1) : static_cast<uint8_t>(OK_R0 + 3);
+        rec.op[1].kind = c.kind;
+        rec.op[1].reference = c.reference;
+        rec.op[1].value = 0x3456;
+        rec.op[1].highWord = 0x12;
+        MemoryModule51 module;
+        program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes) << int(c.kind);
+        ASSERT_EQ(module.fixups.size(), c.type < 0 ? 0u : 1u) << int(c.kind);
+        if (c.type >= 0) {
+            EXPECT_EQ(module.fixups[0].fixup.type, c.type) << int(c.kind);
+        }
+        EXPECT_EQ(ErrorCount, 0);
     }
 }
 
