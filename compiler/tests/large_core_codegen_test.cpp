@@ -58,7 +58,7 @@ Triple Variable(const char *name, uint8_t column, uint8_t space) {
     return t;
 }
 
-class LargerCoresCodegenTest : public ::testing::Test {
+class LargeCoreCodegenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = Opt;
@@ -96,7 +96,7 @@ class LargerCoresCodegenTest : public ::testing::Test {
     OptionSettings saved_;
 };
 
-TEST_F(LargerCoresCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegisters) {
+TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegisters) {
     struct Case {
         const char *what;
         uint8_t mode251;
@@ -137,7 +137,7 @@ TEST_F(LargerCoresCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegist
     }
 }
 
-TEST_F(LargerCoresCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
+TEST_F(LargeCoreCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
     struct Case {
         uint8_t space;
         uint32_t addend;
@@ -179,7 +179,7 @@ TEST_F(LargerCoresCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
     }
 }
 
-TEST_F(LargerCoresCodegenTest, Mx51pMovesLongsAsDoubleWords) {
+TEST_F(LargeCoreCodegenTest, Mx51pMovesLongsAsDoubleWords) {
     Opt.tamskX = 2;
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_DATA, LOC_R4TO7), std::vector<std::string>{"MOV x,DR4"});
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_XDATA, LOC_R0TO3),
