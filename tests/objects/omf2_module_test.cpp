@@ -131,7 +131,7 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
         {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE",
          {"MOD_MX51P"},
          true,
-         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A5790007A560047F0180027F0022", "X2FIXUPS",
+         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A5790007A560037F01227F0022", "X2FIXUPS",
           "  loc=0x0001 fix=4 ref=SEGMENT id=5 flags=0x00 bit=0 value=0x00000000"}},
         {"80C251 source mode: MOV Rm,dir8 as 7E, m x 16 + 1",
          {"MODSRC"},
