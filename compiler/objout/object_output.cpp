@@ -228,6 +228,15 @@ void EmitCodeOmf2() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         CodeObjectNumber = static_cast<uint16_t>(i + 1);
+        // An interrupt function's vector jump, in the vector's own absolute segment.
+        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(functions[i]))) {
+            FlushContent51();
+            CurrentSegment51 = vector;
+            CodeAddress = 0;
+            StartContent51();
+            ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(functions[i]), sink);
+            FlushContent51();
+        }
         ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
     }
     FlushContent51();

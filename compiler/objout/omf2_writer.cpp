@@ -2,6 +2,7 @@
 // external and public definitions when the object is opened; register masks and the module end
 // when it is closed. Records go through the OMF-51 record buffer and FlushRecord51, so the
 // framing, the checksum and the temporary-then-rename object file are the OMF-51 path's.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
@@ -226,6 +228,26 @@ void WriteAbsoluteSegmentDefs() {
     }
 }
 
+// Each interrupt function's vector takes an absolute code segment at the vector's address, named
+// after the module and the address, as long as the jump there.
+std::unordered_map<int, uint16_t> VectorSegments; // by interrupt number
+
+void WriteVectorSegDefs() {
+    VectorSegments.clear();
+    if (!Opt.intVectors || Opt.psoc) return;
+    for (const CodeFunction51 &fn : ModuleCode51()) {
+        const int interrupt = InterruptOf(fn);
+        if (interrupt == kNoInterrupt || VectorSegments.count(interrupt)) continue;
+        const uint16_t address = VectorAddress(interrupt);
+        char name[omf51::kMaxNameLength];
+        std::snprintf(name, sizeof name, "?%s?0%04X", ModuleName.c_str(), address);
+        const uint8_t size = ModuleEncoder51().VectorJump(fn).size;
+        VectorSegments[interrupt] =
+            SegmentDef(kSegAttrInterrupt, AL_ABSOLUTE, address, size, MC_CODE, name, std::strlen(name));
+        ModuleCodeSize += size;
+    }
+}
+
 // Without type records, an entry's type index follows its memory class.
 uint16_t ExternalTypeIndex(uint16_t memoryClass) {
     switch (memoryClass) {
@@ -335,11 +357,17 @@ void OpenObjectOmf2() {
     SegmentsWritten = 0;
     WriteSegmentDefs();
     WriteAbsoluteSegmentDefs();
+    WriteVectorSegDefs();
     WriteExternals();
     WritePublics();
 }
 
 void EmitConstSegsOmf2() { EmitConstSegs51(); }
+
+uint16_t VectorSegmentOmf2(int interrupt) {
+    const auto it = VectorSegments.find(interrupt);
+    return it == VectorSegments.end() ? 0 : it->second;
+}
 
 void EndObjectOmf2() {
     if (ErrorCount != 0) Opt.objectFile = 0;

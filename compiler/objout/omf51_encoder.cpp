@@ -1117,6 +1117,32 @@ void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, Ob
     sink.FlushContent();
 }
 
+AsmRec Omf51Encoder::VectorJump(const CodeFunction51 &fn) {
+    AsmRec rec{};
+    if (target_.mx != 0 && target_.romModel == ROM_HUGE)
+        rec.mnemonic = MN_EJMP;
+    else if (target_.romModel == ROM_SMALL || target_.contiguous == 1)
+        rec.mnemonic = MN_AJMP;
+    else
+        rec.mnemonic = MN_LJMP;
+    rec.op[0].kind = OK_ABS_DIRECT; // offset 0 of the function's code segment
+    rec.op[0].reference = fn.segment;
+    const Form form = SelectForm(rec);
+    rec.opcode = form.opcode;
+    rec.size = form.size;
+    return rec;
+}
+
+void Omf51Encoder::EmitAlone(const AsmRec &rec, ObjectSink51 &sink) {
+    sink_ = &sink;
+    location_ = 0;
+    AsmRec copy = rec;
+    EmitForm(copy, SelectForm(copy), -1);
+    byteCount_ = 0; // not listed: it is no part of the function's code
+    mark_ = ' ';
+    sink_ = nullptr;
+}
+
 void Omf51Encoder::EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink) {
     if (fnSegments_.size() <= static_cast<size_t>(fn_index)) fnSegments_.resize(fn_index + 1);
     fnSegments_[fn_index] = fn.segment;
