@@ -504,7 +504,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     default: break;
     }
     if (f.size == 0 && report_) ReportNoForm(rec);
-    return Escape251(f, false);
+    return Escape251(PrefixExtendedSfr(rec, f), false);
 }
 
 // The 80C251 puts its own instructions and the 8051's on the same opcodes of the columns 6..F: in

@@ -154,6 +154,7 @@ class Omf51Encoder {
     void ReportNoForm(const AsmRec &rec) const;
     uint8_t ShortSize(const AsmRec &rec);
     Form Escape251(Form f, bool extendedForm) const;
+    Form PrefixExtendedSfr(const AsmRec &rec, Form f) const;
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     omf2::JumpTarget JumpControls() const;
     omf2::LongJump LongJumpOf(uint8_t macro) const;

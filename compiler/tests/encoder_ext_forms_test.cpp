@@ -349,6 +349,47 @@ TEST_F(ExtendedForms, ByteSelectsOfAnAddressAreFixupsOfTheirOwnTypes) {
     }
 }
 
+// The 80C51MX's SFRs from 180H on are reached through the prefix byte 0xA5 before the 8051 form;
+// MOV between two of them takes one prefix, and between one of them and another SFR none exists.
+TEST_F(ExtendedForms, ExtendedSfrsOfThe80C51MXTakeThePrefix) {
+    auto sfr = [](uint16_t address) {
+        AsmOperand op{};
+        op.kind = OK_ABS_DIRECT;
+        op.flags = kOpndSfrByAddress;
+        op.value = address;
+        return op;
+    };
+    AsmOperand five{};
+    five.kind = OK_IMMEDIATE;
+    five.value = 5;
+    AsmOperand acc{};
+    acc.kind = OK_A;
+    struct Case {
+        Core core;
+        AsmOperand to, from;
+        const char *bytes;
+        int errors;
+    };
+    const Case cases[] = {
+        {Core::Mx, sfr(0x1A0), five, "A575A005", 0},       {Core::Mx, acc, sfr(0x1A0), "A5E5A0", 0},
+        {Core::Mx, sfr(0x1A0), sfr(0x1A1), "A585A1A0", 0}, {Core::Mx, sfr(0x1A0), sfr(0x90), "A58590A0", 1},
+        {Core::Mx, sfr(0x90), five, "759005", 0},          {Core::Mode2, sfr(0x1A0), five, "75A005", 0},
+    };
+    for (const Case &c : cases) {
+        ResetDiagnostics();
+        Omf51Encoder encoder(TargetOf(c.core));
+        AsmProgram program;
+        program.Block();
+        AsmRec &rec = program.Add(MN_MOV);
+        rec.op[0] = c.to;
+        rec.op[1] = c.from;
+        MemoryModule51 module;
+        program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes);
+        EXPECT_EQ(ErrorCount, c.errors) << c.bytes;
+    }
+}
+
 // A short jump whose target is out of its reach (a plain SJMP is not sized) is an error, and its
 // displacement is 0 rather than a wrapped offset.
 TEST_F(ExtendedForms, AShortJumpOutOfReachIsAnErrorNotAWrappedOffset) {
