@@ -128,7 +128,8 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
           "  loc=0x0007 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000004",
           "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=A5FF0022", "X2FIXUPS",
           "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"}},
-        {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE",
+        {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE (the jump to the "
+         "return is the return)",
          {"MOD_MX51P"},
          true,
          {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A5790007A560037F01227F0022", "X2FIXUPS",
