@@ -20,6 +20,15 @@ void EmitCodeOmf2();
 void EndObjectOmf2();
 // The segment id of an interrupt's vector segment that OpenObjectOmf2 defined (0: none).
 uint16_t VectorSegmentOmf2(int interrupt);
+// A function's debug records (DEBUG): its scope begin (the code-object number, the segment and
+// the function's name) and end (the offset of its last byte), and its line numbers, each item a
+// line of a source file at a code offset; a new record starts when the file changes.
+void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment);
+void WriteScopeEndOmf2(uint32_t endOffset);
+void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset);
+void FlushLineItemsOmf2();
+// The number of the compiled source file in the source-file records.
+uint16_t PrimarySourceFileOmf2();
 
 // OMF-51 path.
 void SizeCode51();

@@ -364,6 +364,58 @@ void OpenObjectOmf2() {
 
 void EmitConstSegsOmf2() { EmitConstSegs51(); }
 
+void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment) {
+    FlushContent51();
+    Record.Begin(RT_SCOPE_BEGIN);
+    Record.Word(codeObject);
+    Record.Word(kTypeIndexCode);
+    Record.Word(segment);
+    FlaggedDword(0, BF_BYTES);
+    Record.Name(name, std::strlen(name), UpperCaseSymbols());
+    FlushRecord51(Record);
+}
+
+void WriteScopeEndOmf2(uint32_t endOffset) {
+    FlushContent51();
+    Record.Begin(RT_SCOPE_END);
+    FlaggedDword(endOffset, BF_BYTES);
+    FlushRecord51(Record);
+}
+
+namespace {
+
+constexpr size_t kLineHeadLength = 4; // u16 file, u16 segment
+uint16_t LineFile = 0, LineSegment = 0;
+
+bool LineRecordOpen() { return Record.Type() == RT_LINE_NUMBERS && Record.ContentLength() > kLineHeadLength; }
+
+} // namespace
+
+uint16_t PrimarySourceFileOmf2() {
+    for (const SourceFileRec *f = SourceFiles; f; f = f->next)
+        if (f->id != 0) return static_cast<uint16_t>(f->id);
+    return 0;
+}
+
+void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset) {
+    const bool open = Record.Type() == RT_LINE_NUMBERS;
+    if (!open || file != LineFile || segment != LineSegment || Record.PastLimit()) {
+        FlushLineItemsOmf2();
+        Record.Begin(RT_LINE_NUMBERS);
+        Record.Word(file);
+        Record.Word(segment);
+        LineFile = file;
+        LineSegment = segment;
+    }
+    Record.Word(line);
+    FlaggedDword(offset, BF_BYTES);
+}
+
+void FlushLineItemsOmf2() {
+    if (LineRecordOpen()) FlushRecord51(Record);
+    Record.Begin(0);
+}
+
 uint16_t VectorSegmentOmf2(int interrupt) {
     const auto it = VectorSegments.find(interrupt);
     return it == VectorSegments.end() ? 0 : it->second;

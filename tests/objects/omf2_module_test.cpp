@@ -202,4 +202,28 @@ TEST(ExtendedModuleCode, TheVectorJumpHasAnAbsoluteSegmentOfItsOwn) {
     }
 }
 
+// With DEBUG each function's code lies between its scope records, and its line numbers name the
+// compiled file and give each line's first code offset.
+TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MODSRC", "DEBUG"}, "omf2_debug");
+    const std::vector<std::string> expected = {
+        "X2SCOPE obj=1 tidx=10 seg=1 bit=0 off=0x00000000 name=\"f\"",
+        "X2LINES file=1 seg=1",
+        "  line=2 bit=0 off=0x00000000",
+        "  line=4 bit=0 off=0x00000000",
+        "  line=5 bit=0 off=0x00000006",
+        "X2SCOPEEND bit=0 end=0x0000000E",
+    };
+    std::vector<std::string> found;
+    for (size_t b = 0, e; b < dump.size(); b = e + 1) {
+        e = std::min(dump.find('\n', b), dump.size());
+        const std::string line = dump.substr(b, e - b);
+        for (const char *record : {"X2SCOPE", "X2LINES"})
+            if (size_t r = line.find(record); r != std::string::npos) found.push_back(line.substr(r));
+        if (line.rfind("  line=", 0) == 0) found.push_back(line);
+    }
+    EXPECT_EQ(found, expected) << dump;
+}
+
 } // namespace
