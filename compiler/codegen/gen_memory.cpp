@@ -275,16 +275,18 @@ void StoreBytes(int width) {
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
+    // A long wanted in R0..R3 comes from the routine's ...0 form.
+    const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
     // A generic pointer in R1..R3 plus an offset in DPTR.
     if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDOPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
@@ -295,7 +297,7 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        CallRuntimeRoutine(width == 4 ? (intoR0 ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
         TakeRoutineResult(width);
         return true;
     }
