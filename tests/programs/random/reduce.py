@@ -64,6 +64,10 @@ def removable(lines, i):
         return None
     if any(line.strip() == "j = 0;" for line in lines[i:]):
         return None
+    # A loop without braces and its one statement stay together (the checksum loops).
+    if (text.startswith("for") and not text.endswith("{")) or (
+            i > 0 and lines[i - 1].strip().startswith("for") and not lines[i - 1].strip().endswith("{")):
+        return None
     if re.match(r"^(if|for|\} else \{|\}|[a-z_0-9\[\]]+ = .*;|mix\(.*\);|return .*;)", text) is None:
         return None
     if text.startswith(("RESULT", "SIM_STOP", "checksum")) or "for (;;)" in text:
