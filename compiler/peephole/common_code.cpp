@@ -57,7 +57,7 @@ bool NamesStackPointer(const AsmOperand &op) {
 // ACALL's 2 KB block), no data and no call of a routine that reads the data after its call.
 bool Movable(const AsmRec &r) {
     if (r.mnemonic >= MN_DB || r.mnemonic == MN_ACALL || r.mnemonic == MN_PUSH || r.mnemonic == MN_POP ||
-        r.mnemonic == MN_RET || r.mnemonic == MN_RETI || r.mnemonic == MN_NOP)
+        IsReturnMnemonic(r.mnemonic) || r.mnemonic == MN_NOP)
         return false;
     if ((r.flags & (kAsmSwitchDispatch | kAsmRuntimeFlag2)) || IsBranchRecord(r) || IsBranchMnemonic(r.mnemonic))
         return false;
@@ -66,17 +66,7 @@ bool Movable(const AsmRec &r) {
     return true;
 }
 
-bool EndsTheFunction(const AsmRec &r) {
-    switch (r.mnemonic) {
-    case MN_RET:
-    case MN_RETI:
-    case MN_AJMP:
-    case MN_LJMP:
-    case MN_SJMP:
-    case MN_XJMP: return true;
-    default: return false;
-    }
-}
+bool EndsTheFunction(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) || IsUnconditionalJump(r.mnemonic); }
 
 uint64_t InstructionKey(const AsmRec &r) {
     uint64_t key = r.mnemonic;
