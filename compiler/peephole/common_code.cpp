@@ -150,6 +150,25 @@ class LocalFactoring {
     // The local call form: ACALL with ACALLOPT or in the 512 KB contiguous ROM, else LCALL.
     static uint8_t CallMnemonic() { return Opt.acallOpt || Opt.contiguousRom == kRomD512K ? MN_ACALL : MN_LCALL; }
 
+    // True when the sequence of m's length ending at `end` equals the one ending at m.endA.
+    bool SameSequence(const Match &m, std::size_t end) const {
+        if (end + 1 < m.length) return false;
+        for (std::size_t k = 0; k < m.length; ++k)
+            if (!usable_[end - k] || !SameInstruction(*code_[m.endA - k], *code_[end - k])) return false;
+        return true;
+    }
+
+    // The ends of every occurrence of m's sequence, in order and without overlaps: the pair
+    // found and each further one.
+    std::vector<std::size_t> Occurrences(const Match &m) const {
+        std::vector<std::size_t> ends;
+        for (std::size_t end = m.length - 1; end < code_.size(); ++end) {
+            const bool found = end == m.endA || end == m.endB || SameSequence(m, end);
+            if (found && (ends.empty() || end >= ends.back() + m.length)) ends.push_back(end);
+        }
+        return ends;
+    }
+
     void MakeSubroutine(const Match &m) {
         AsmRec lab{};
         lab.mnemonic = MN_LAB;
@@ -162,7 +181,7 @@ class LocalFactoring {
         ret.mnemonic = MN_RET;
         ret.line = lab.line;
         InsertBefore(leave_, ret);
-        for (const std::size_t end : {m.endA, m.endB}) {
+        for (const std::size_t end : Occurrences(m)) {
             for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
             AsmRec &call = *code_[end];
             call.mnemonic = CallMnemonic();
