@@ -14,6 +14,10 @@ RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt);
 // deletes every movable instruction that modifies only registers nobody reads afterwards.
 void RemoveDeadInstructions(AsmRec *first, RegMask exitLive);
 
+// AJMP, JMP, LJMP, SJMP, xJMP, EJMP.
+bool IsUnconditionalJump(uint8_t mnemonic);
+// RET, RETI, ERET.
+bool IsReturnMnemonic(uint8_t mnemonic);
 // Branches of every core, jump-table entries included: their target ends the block.
 bool IsBranchRecord(const AsmRec &rec);
 // The operand that names a branch's target (third for CJNE and its macro, second for DJNZ and
