@@ -167,6 +167,7 @@ const FixtureCase kDumpCases[] = {
     {"debug_types", "DEBUG OBJECTEXTEND"},
     {"debug_function", "DEBUG OBJECTEXTEND"},
     {"debug_blocks", "DEBUG OBJECTEXTEND"},
+    {"debug_labels", "DEBUG OBJECTEXTEND"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
@@ -205,6 +206,7 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
 
 const FixtureCase kListingCases[] = {
     {"code_listing", ""},
+    {"endless_loop", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
