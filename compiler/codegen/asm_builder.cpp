@@ -228,8 +228,26 @@ void LoadAddrHigh(const Triple *t) {
 
 void LoadAddrTag(const Triple *t) {
     if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
-    if (IsLeaf(t)) return SetImmOperand(MspacePtrTag(t->space));
+    if (IsLeaf(t)) return LoadLeafTag(*t, t->space);
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+}
+
+void LoadLeafTag(const Triple &leaf, uint8_t space) {
+    space &= 0x0F;
+    const bool symbol = IsSymbolLeaf(leaf);
+    // Far data has a memory type of its own only where the addresses are 24 bits wide.
+    if (space == MS_HDATA && !Opt.mode251 && !Opt.contiguousRom) return ReportAsmGenError();
+    const bool symbolForm = symbol && (Opt.contiguousRom || space == MS_HDATA ||
+                                       (space == MS_CODE && (Opt.tamskX || Opt.stringPlacement != 0)));
+    if (!symbolForm) return SetImmOperand(MspacePtrTag(space));
+    // The symbol's own memory-type byte, which the linker fills in.
+    AsmOperand &o = Slot();
+    o.reference = LeafSegmentRef(leaf);
+    o.value = LeafOffset(leaf);
+    o.name = OperandName(leaf);
+    o.symbol = leaf.sym;
+    o.mspace = leaf.space;
+    SetOperand(Opt.tamskX ? OK_BYTE2 : OK_MBYTE);
 }
 
 void LoadAddressImm(const Triple *leaf, int add) {
@@ -300,6 +318,13 @@ void LoadCallTarget(const Triple *leaf) {
     o.name = name;
     o.symbol = callee;
     SetOperand(OK_SYM_DIRECT);
+}
+
+uint8_t GetPtrSpace(const Triple &t) {
+    const uint8_t space = t.space & 0x0F;
+    if (space != MS_HDATA || !Opt.contiguousRom || !IsLeaf(t.left) || !IsSymbolLeaf(*t.left)) return space;
+    const Symbol *s = t.left->sym;
+    return s && s->Has(SF_FAR_CONST) ? uint8_t{MS_CODE} : uint8_t{MS_XDATA};
 }
 
 bool IsDptrSpace(uint8_t space) {

@@ -88,6 +88,20 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// A value whose register other code took while the value was still needed is pushed when it is
+// made and popped before its use. A generic pointer loaded from a variable, or the address of a
+// variable, is read again from there instead (LoadPtrByte).
+void MarkSpilledValues(BackEndFunction &fn) {
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        Triple &t = *fn.Op(i);
+        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        const uint8_t code = RegCode(t);
+        const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
+        if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
+            t.stackMode = kStackPushed;
+    }
+}
+
 } // namespace
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
@@ -96,6 +110,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     NoteSourceLabels(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
+    MarkSpilledValues(fn);
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

@@ -308,6 +308,12 @@ CodegenTable BuildTable251() {
     return t;
 }
 
+// Calls one cell of a table (a conversion cell when cast), telling the observer first.
+void CallCell(const CodegenTable &table, bool cast, unsigned index) {
+    if (ObserveDispatch) ObserveDispatch(table, cast, static_cast<uint16_t>(index));
+    (cast ? table.casts : table.handlers)[index]();
+}
+
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
 uint16_t LiveOpCount = 0;
 
@@ -378,6 +384,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
         }
     }
     for (int k = 0; k < n; ++k) EmitPop(regs[k]);
+    t->ptrOffset = 0; // an address comes back as it was made
     if (remaining)
         for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
 }
@@ -417,6 +424,8 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     if (to >= 1 && to <= 7) width = 1;
     if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
     if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    // A byte given a register pair lives in the pair's first register.
+    if (width == 2 && to != LOC_DPTR && IsByteColumn(t.column)) width = 1;
     if (width == 0) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         StartMov();
@@ -428,6 +437,33 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
         // A value held by its operand in the very register it is to end in needs no move.
         if (CurAsm.op[0].kind == CurAsm.op[1].kind) CurAsm.mnemonic = kMnemonicNone;
     }
+}
+
+// A pushed operand comes back into registers that the consumer's other operand does not hold
+// (a value pushed to free its registers may meet an operand that was given the same ones).
+void AvoidOperandClash(Triple *pushed, const Triple *other) {
+    if (!IsOperation(pushed) || !IsOperation(other) || StackingMode(*pushed) != kStackPushed ||
+        (pushed->flags4 & kReloadedMark))
+        return;
+    const uint8_t code = RegCode(*pushed);
+    const uint16_t taken = LocationMask(RegCode(*other));
+    if (!(LocationMask(code) & taken)) return;
+    static constexpr uint8_t kGroups[] = {LOC_R4TO7, LOC_R0TO3};
+    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
+    static constexpr uint8_t kSingles[] = {7, 6, 5, 4, 3, 2, 1};
+    auto choose = [&](std::initializer_list<uint8_t> codes) {
+        for (const uint8_t c : codes)
+            if (!(LocationMask(c) & taken)) {
+                pushed->loc2 = pushed->loc == c ? 0 : c;
+                return;
+            }
+    };
+    if (code == LOC_R4TO7 || code == LOC_R0TO3)
+        choose({kGroups[0], kGroups[1]});
+    else if (code == LOC_R6R7 || code == LOC_R4R5 || code == LOC_R2R3)
+        choose({kPairs[0], kPairs[1], kPairs[2]});
+    else if (code >= 1 && code <= 7)
+        choose({kSingles[0], kSingles[1], kSingles[2], kSingles[3], kSingles[4], kSingles[5], kSingles[6]});
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
@@ -451,6 +487,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (n == 2 && !boundVariable) {
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
+        AvoidOperandClash(first, second);
+        AvoidOperandClash(second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }
@@ -461,10 +499,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         } else {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         }
     } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
         ReportAsmGenError();
     }
@@ -490,6 +528,8 @@ void ReloadDpx() {
 }
 
 } // namespace
+
+DispatchObserver ObserveDispatch = nullptr;
 
 const CodegenTable &CodegenTable51() {
     static const CodegenTable table = BuildTable51();
@@ -542,12 +582,14 @@ void GenerateSubTriple(Triple *t) {
         if (t->left && to < TC_COUNT && from < TC_COUNT) {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         } else {
             ReportAsmGenError();
         }
+    } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        ReportAsmGenError();
     }
     Gen.current = saved;
 }
@@ -582,7 +624,10 @@ bool LabelReachesExit(uint16_t label) {
     return false;
 }
 
+// A value made in its first location (a call's return registers) moves to its second. A load
+// whose first code is the pointer register that reaches its variable has no value there: the
+// load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc) MoveResult(t, t.loc, t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }

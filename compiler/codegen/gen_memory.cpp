@@ -5,6 +5,7 @@
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
@@ -19,11 +20,20 @@ bool IsVariableLeaf(const Triple *t) {
 }
 
 // An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
-bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    if (!IsOperation(t) || (t->column != TC_OFFS && t->op != TO_FRAME)) return false;
+bool IsAddressInPointer(const Triple *t, uint8_t space) {
     const uint8_t code = RegCode(*t);
     if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
     return code == LOC_R0 || code == LOC_R0_DPTR;
+}
+
+// A computed address: in the pointer register of its space, or in other registers (R1..R7, a
+// pair), from which the access copies it into the pointer register.
+bool IsPointerInRegister(const Triple *t, uint8_t space) {
+    if (!IsOperation(t) || (t->column != TC_OFFS && t->column != TC_OFFS2 && t->op != TO_FRAME)) return false;
+    if (IsAddressInPointer(t, space)) return true;
+    const uint8_t code = RegCode(*t);
+    const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+    return space == MS_XDATA ? pair : (code >= LOC_R1 && code <= LOC_R7) || pair;
 }
 
 bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
@@ -33,12 +43,35 @@ bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || Is
 uint8_t AccessSpace() {
     const Triple &t = Gen.current;
     if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
-    return static_cast<uint8_t>(t.space & 0x0F);
+    return GetPtrSpace(t);
 }
 
 // The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
 bool SetUpAddress(const Triple *var, uint8_t space) {
-    if (IsPointerInRegister(var, space)) return space != MS_DATA;
+    if (IsPointerInRegister(var, space)) {
+        if (space == MS_DATA) return false;
+        if (!IsAddressInPointer(var, space)) {
+            if (space == MS_XDATA) {
+                StartMov();
+                SetOperand(OK_DPL);
+                LoadLowByte(var);
+                StartMov();
+                SetOperand(OK_DPH);
+                LoadHighByte(var);
+            } else {
+                StartMov();
+                SetOperandR0();
+                if (var->column == TC_OFFS2)
+                    LoadLowByte(var);
+                else
+                    LoadByte(var);
+            }
+            const_cast<Triple *>(var)->ptrOffset = 0; // a fresh copy of the address
+            return true;
+        }
+        MovePointer(var, space == MS_XDATA ? OK_DPTR : OK_R0, 0);
+        return true;
+    }
     if (IsFrameLeaf(var)) return LoadFramePointer(var, space);
     if (space == MS_IDATA || space == MS_PDATA) {
         StartMov();
@@ -70,7 +103,12 @@ void WriteIndirect(uint8_t space) {
         EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
 }
 
-void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
+// The set-up address one byte on; an address computed in the register keeps its new offset.
+void StepAddress(const Triple *var, uint8_t space) {
+    const uint8_t reg = space == MS_XDATA ? OK_DPTR : OK_R0;
+    if (IsPointerInRegister(var, space)) return MovePointer(var, reg, var->ptrOffset + 1);
+    EmitOp(MN_INC, reg);
+}
 
 // The byte `k` of a variable leaf at a direct address.
 void LoadDirect(const Triple *var, int k) {
@@ -126,14 +164,16 @@ void AddendToAB(const Triple *v);
 // type byte, high, low into R3, R2, R1).
 // The destination of loaded byte k: a result register, or the next triple's variable when the
 // value goes straight into it (code 25, bytes and words only).
+// The register of byte k of the value loaded (the second location when the first one names the
+// pointer register that reaches the variable).
 void SetLoadDestination(int width, int k) {
-    const Triple &t = Gen.current;
-    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+    const uint8_t code = RegCode(Gen.current);
+    if (width <= 2) {
         LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
         return;
     }
-    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
-    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+    if (code == kCodeNextTriple || code + k >= kOperandCodes) return ReportAsmGenError();
+    SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
 void LoadBytes(int width) {
@@ -151,7 +191,7 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
         SetLoadDestination(width, k);
@@ -195,12 +235,12 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
         SetOperandA();
     } else if (space == MS_IDATA) {
         EmitOp(MN_MOV, OK_AT_R0, OK_B);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
         EmitOp(MN_XCH, OK_A, OK_B);
         WriteIndirect(space);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_A, OK_B);
         WriteIndirect(space);
     }
@@ -247,7 +287,7 @@ void StoreBytes(int width) {
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
         if (pop) {
-            if (k && space != MS_DATA) StepAddress(space);
+            if (k && space != MS_DATA) StepAddress(var, space);
             if (space == MS_DATA && !copyReg) {
                 StartOp(MN_POP);
                 LoadDirect(var, k);
@@ -283,7 +323,7 @@ void StoreBytes(int width) {
                 LoadValueByte(v, width, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(var, space);
         const bool direct = space == MS_IDATA && !fromA && !copyReg && Opt.aregs;
         if (direct) {
             StartMov();
@@ -629,7 +669,11 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
 bool PointR0At(const Triple *var, uint8_t space, int at) {
     if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
         if (!SetUpAddress(var, space)) return false;
-        for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        if (IsOperation(var)) {
+            MovePointer(var, OK_R0, at);
+        } else {
+            for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        }
         return true;
     }
     if (!IsVariableLeaf(var)) return false;
@@ -949,8 +993,45 @@ void SteppedGenericLoad(int width) {
     TakeRoutineResult(2);
 }
 
+// Long loads with a step: the address in R0 (IDATA, DATA, PDATA), DPTR (XDATA) or R1..R3 (a
+// generic pointer, DPTR holding an offset to it); the step 1 and byte steps (in A) have their own
+// routines, any other step goes in R4..R7; the old (post-step) or new value comes back in R4..R7.
+void SteppedLongLoad() {
+    const Triple &t = Gen.current;
+    const Triple *step = t.right;
+    if (!IsLeaf(step) || step->op != LC_CONST) return ReportAsmGenError();
+    const int32_t k = static_cast<int32_t>(step->ldata);
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    const bool generic = IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left));
+    uint16_t routine = 0;
+    if (generic) {
+        const bool offset = !IsGenericPointer(t.left);
+        routine = offset ? (pre ? RT_LILDOPTR : RT_LLDIOPTR) : (pre ? RT_LILDPTR : RT_LLDIPTR);
+        MoveLongTo(kGroupR4, step);
+    } else {
+        uint8_t space = AccessSpace();
+        if (space == MS_CODE) return Unmodifiable();
+        if (space == MS_DATA) space = MS_IDATA; // through R0 like IDATA
+        if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+        if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+        const int form = (space == MS_IDATA ? 0 : space == MS_XDATA ? 1 : 2) + (pre ? 3 : 0);
+        if (k == 1) {
+            routine = static_cast<uint16_t>(RT_LLDIIDATA1 + form);
+        } else if (k >= -128 && k <= 127) {
+            EmitImm(MN_MOV, OK_A, static_cast<uint8_t>(k));
+            routine = static_cast<uint16_t>(RT_LLDIIDATA8 + form);
+        } else {
+            MoveLongTo(kGroupR4, step);
+            routine = static_cast<uint16_t>(RT_LLDIIDATA + form);
+        }
+    }
+    CallRuntimeRoutine(routine);
+    FinishLongResult(kGroupR4);
+}
+
 void SteppedLoad(int width) {
     const Triple &t = Gen.current;
+    if (width == 4) return SteppedLongLoad();
     if (width > 2) return ReportAsmGenError();
     if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
         return SteppedGenericLoad(width);
@@ -1014,7 +1095,7 @@ void GenLoadWord() {
 // Stepped long loads are the long operators' forms.
 void GenLoadLong() {
     if (IsHeldByOperand(Gen.current.loc)) return;
-    if (IsSteppedLoad()) return ReportAsmGenError();
+    if (IsSteppedLoad()) return SteppedLoad(4);
     if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
-constexpr uint8_t kSpilled = 1;           // mark: kept in memory for this round
 constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
@@ -112,7 +112,7 @@ class Rounds {
         ForEachLive([](Triple &t) {
             t.busy = 0;
             if (t.op == TO_ADD && t.column == TC_OFFS) t.value = 0;
-            if (!(t.mark == kSpilled && !(t.preferred & kPreferredForced))) t.mark = 0;
+            if (!(t.mark == kMarkSpilled && !(t.preferred & kPreferredForced))) t.mark = 0;
             if (!(t.loc == LOC_R1 && t.loc2 == LOC_R1)) t.loc = t.loc2 = 0;
         });
     }
@@ -300,7 +300,9 @@ class Rounds {
                 t.loc = LOC_REGISTER_VAR;
                 return;
             }
-            if (ThroughPointer(t) && (t.op != TO_LOAD || t.uses > 0)) {
+            // A value read through a pointer register is read where it is used; one that lost its
+            // register to a later address (spilled) is loaded into registers of its own instead.
+            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -335,6 +337,10 @@ class Rounds {
             }
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
         });
+        // The MOD_MX51P word compares read their single-use loads where they lie.
+        for (uint16_t i = 0; i + 1 < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp && fn_.Op(i)->op == TO_CMP)
+                MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
     void SetLocation(Triple *t, uint8_t code) {
@@ -493,9 +499,13 @@ class Rounds {
         const uint8_t holder = PointerHolder(t.loc);
         // A LOAD through R0 or DPTR whose address already sits there reads through it.
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
-        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder) return t.loc;
+        // A four-byte value is read into registers of its own: its consumers take it from there.
+        const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && IsOp(t.left) && FinalLocation(*t.left) == holder)
+            return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
+        if (wideRead) return FreeRegisterByColumn(t, busy, fn_.level);
         if ((t.flags2 & kFlags2UseDptr) && Free(LOC_DPTR, busy)) return LOC_DPTR;
         if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
         if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
@@ -527,7 +537,7 @@ class Rounds {
     }
 
     void Spill(Triple &v) {
-        v.mark = kSpilled;
+        v.mark = kMarkSpilled;
         table_.Free(v);
     }
 
@@ -562,8 +572,8 @@ class Rounds {
                     Spill(*h);
                     ++spills;
                 }
-            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kSpilled &&
-                t.right->mark == kSpilled) {
+            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kMarkSpilled &&
+                t.right->mark == kMarkSpilled) {
                 t.left->mark = t.right->mark = 0;
                 conflict = true;
             }
@@ -632,7 +642,7 @@ class Rounds {
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
             const uint8_t preferred = t.preferred & kPreferredCode;
-            if (t.mark == kSpilled && preferred && !(t.preferred & kPreferredForced)) {
+            if (t.mark == kMarkSpilled && preferred && !(t.preferred & kPreferredForced)) {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
@@ -795,7 +805,10 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     return t.preferred & kPreferredCode;
 }
 
-uint16_t RegistersClobbered(const Triple &t) {
+namespace {
+
+// The registers the plain 8051 code of the operation destroys.
+uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
@@ -836,8 +849,13 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_LOAD:
     case TO_STORE:
     case TO_ADDTO: {
-        if (!t.left || t.left->kind == kTripleKindLeaf) return kAccumulator;
         const uint8_t space = SpaceOf(t);
+        // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
+        if (!t.left || t.left->kind == kTripleKindLeaf) {
+            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
+            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0))
+                                                          : kAccumulator;
+        }
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
@@ -858,6 +876,19 @@ uint16_t RegistersClobbered(const Triple &t) {
     default: return 0;
     }
 }
+
+// What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
+// through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
+uint16_t VariantClobbers(const Triple &t) {
+    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
+    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    return 0;
+}
+
+} // namespace
+
+uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;

@@ -453,9 +453,16 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     case EO_STATICADDR: {
         Triple *leaf = LeafOf(node);
         if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
-        if (FunctionReentrant && node->op == EO_AUTOADDR) return WithFrameAddr(leaf, node);
+        const uint8_t column = node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR};
+        if (FunctionReentrant && node->op == EO_AUTOADDR) {
+            // In place of the VALUE: the frame address in the VALUE's column (a generic pointer
+            // unless an address register is wanted).
+            Triple *t = WithFrameAddr(leaf, node);
+            t->column = column;
+            return t;
+        }
         leaf->flags &= static_cast<uint8_t>(~0x04);
-        Triple *v = AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
+        Triple *v = AppendOp(TO_VALUE, column, leaf, nullptr);
         v->space = leaf->space & 0x0F;
         return v;
     }
