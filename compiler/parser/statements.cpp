@@ -455,7 +455,11 @@ void ReturnStatement(ExprNode *expression) {
     } else if (returnKind != TK_VOID && returnKind != TK_INT) {
         ReportWarning(173, "missing return-expression", 1);
     }
-    if (Generating()) EmitGoto(FunctionReturnLabel());
+    // A return without a value is code of its line as well (its jump to the exit).
+    if (Generating()) {
+        EmitLineTriple();
+        EmitGoto(FunctionReturnLabel());
+    }
 }
 
 void WarnMissingReturn() {

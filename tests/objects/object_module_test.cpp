@@ -207,6 +207,7 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
 const FixtureCase kListingCases[] = {
     {"code_listing", ""},
     {"endless_loop", ""},
+    {"goto_label", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
