@@ -850,6 +850,7 @@ uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const 
     case FieldKind::InBlock: return FX_IN_BLOCK;
     case FieldKind::Dir16: return omf2::FT_DIR16;
     case FieldKind::Addr24: return omf2::FT_ADDR24;
+    case FieldKind::Imm24: return omf2::FT_IMM24;
     case FieldKind::CodeAddr24: return omf2::FT_CODE24;
     case FieldKind::Page19: return omf2::FT_PAGE19;
     case FieldKind::DwordImm: return omf2::FT_DWORD_REG;
@@ -872,6 +873,7 @@ int FieldWidth(FieldKind kind) {
     case FieldKind::Disp16:
     case FieldKind::Rel16: return 2;
     case FieldKind::Addr24:
+    case FieldKind::Imm24:
     case FieldKind::CodeAddr24:
     case FieldKind::Page19:
     case FieldKind::DwordImm: return 3;
@@ -886,6 +888,7 @@ bool HoldsCodeAddress(FieldKind kind) {
     case FieldKind::Addr16:
     case FieldKind::InBlock:
     case FieldKind::Addr24:
+    case FieldKind::Imm24:
     case FieldKind::CodeAddr24:
     case FieldKind::Page19:
     case FieldKind::DwordImm: return true;

@@ -213,6 +213,9 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "add dptr,@dptr8", "F160"},
         {Core::Mode2, "add dptr,a", "F164"},
         {Core::Mode2, "add dptr,#0x1234", "F1681234"},
+        // The contiguous ROM modes: a 24-bit DPTR.
+        {Core::Contiguous, "mov dptr,#0x12345", "90012345"},
+        {Core::Mx, "mov dptr,#0x1234", "901234"},
     };
     for (const FormCase &c : kCases) {
         ResetDiagnostics();
@@ -261,6 +264,7 @@ TEST_F(ExtendedForms, RelocatableFieldsCarryTheExtendedFixupTypes) {
         {Core::Contiguous, {"top:", "ajmp top"}, "010000", 24, 0},
         {Core::Contiguous, {"top:", "call top"}, "110000", 24, 0},
         {Core::Mx, {"top:", "acall top"}, "1100", 5, 0},
+        {Core::Contiguous, {"top:", "mov dptr,#top"}, "90000000", 26, 1},
     };
     for (const FixupCase &c : kCases) {
         ResetDiagnostics();
