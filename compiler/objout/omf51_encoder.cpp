@@ -25,7 +25,6 @@ constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the ne
 constexpr uint32_t kBackwardReach = 128; // and behind it
 constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only grow
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
-constexpr uint8_t kTasmPlaceholder = 3;
 constexpr uint8_t kSyncOpcode = 0xA5;
 
 constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
@@ -600,9 +599,16 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
     }
 }
 
+// The room an inline assembler block is given: 3 bytes, 4 in the 80C251 source mode, 5 in its
+// binary mode.
+uint8_t Omf51Encoder::TasmSize() const {
+    constexpr uint8_t kPlain = 3;
+    return static_cast<uint8_t>(kPlain + (target_.mode251 == 1 ? 1 : target_.mode251 == 2 ? 2 : 0));
+}
+
 uint8_t Omf51Encoder::SizeOp(const AsmRec &rec) {
     if (IsDeleted(rec) || IsPseudo(rec.mnemonic)) return 0;
-    if (rec.mnemonic == MN_TASM) return kTasmPlaceholder;
+    if (rec.mnemonic == MN_TASM) return TasmSize();
     if (IsMacro(rec.mnemonic)) return ShortSize(rec);
     AsmRec copy = rec;
     const bool report = report_;
@@ -624,7 +630,7 @@ void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
             if (rec.mnemonic != m) rec.opcode = SelectForm(rec).opcode;
         }
     } else if (m == MN_TASM) {
-        rec.size = kTasmPlaceholder;
+        rec.size = TasmSize();
     } else if (IsPseudo(m)) {
         rec.size = 0;
         EnterPseudo(rec, fn, fn_index, false);

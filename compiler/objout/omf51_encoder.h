@@ -152,6 +152,7 @@ class Omf51Encoder {
     uint8_t DwordRegAddress(uint8_t kind) const;
     bool IsMacro(uint8_t mnemonic) const;
     void ReportNoForm(const AsmRec &rec) const;
+    uint8_t TasmSize() const;
     uint8_t ShortSize(const AsmRec &rec);
     Form Escape251(Form f, bool extendedForm) const;
     Form PrefixExtendedSfr(const AsmRec &rec, Form f) const;

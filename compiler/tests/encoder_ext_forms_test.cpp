@@ -394,6 +394,16 @@ TEST_F(ExtendedForms, ExtendedSfrsOfThe80C51MXTakeThePrefix) {
     }
 }
 
+// An inline assembler block is given 3 bytes, 4 in the 80C251 source mode and 5 in binary mode.
+TEST_F(ExtendedForms, InlineAssemblerTakesTheRoomOfItsCore) {
+    AsmRec tasm{};
+    tasm.mnemonic = MN_TASM;
+    for (const auto &[core, size] : {std::pair{Core::Mx, 3}, {Core::Source251, 4}, {Core::Binary251, 5}}) {
+        Omf51Encoder encoder(TargetOf(core));
+        EXPECT_EQ(encoder.SizeOp(tasm), size);
+    }
+}
+
 // A short jump whose target is out of its reach (a plain SJMP is not sized) is an error, and its
 // displacement is 0 rather than a wrapped offset.
 TEST_F(ExtendedForms, AShortJumpOutOfReachIsAnErrorNotAWrappedOffset) {
