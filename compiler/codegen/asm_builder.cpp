@@ -64,6 +64,15 @@ bool IsSymbolLeaf(const Triple &t) {
     return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
 }
 
+// In an address column (a one- or two-byte pointer) a symbol leaf that is not the variable of a
+// memory access stands for its address: its bytes are #LOW and #HIGH immediates.
+bool IsAddressConstant(const Triple &leaf) {
+    const Triple &t = Gen.current;
+    if (leaf.op != LC_SYMADDR || (t.column != TC_OFFS1 && t.column != TC_OFFS2)) return false;
+    const bool access = t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_RDSFR || t.op == TO_WRSFR;
+    return !(access && t.left == &leaf);
+}
+
 // Follows operations whose value stays in their operand (reads of register variables among them).
 const Triple *Follow(const Triple *t) {
     while (IsOperation(t) && IsHeldByOperand(OperationCode(*t)) && t->left) t = t->op == TO_STORE ? t->right : t->left;
@@ -158,7 +167,7 @@ void LoadByte(const Triple *t) {
         return SetOperandCode(code);
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 0);
-    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, IsAddressConstant(*t) ? OK_LOW : OK_SYM_DIRECT, 0);
     ReportAsmGenError();
 }
 
@@ -174,7 +183,7 @@ void LoadHighByte(const Triple *t) {
         return SetOperandCode(code);
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 1);
-    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, IsAddressConstant(*t) ? OK_HIGH : OK_SYM_DIRECT, 0);
     ReportAsmGenError();
 }
 
@@ -190,6 +199,7 @@ void LoadLowByte(const Triple *t) {
         return SetOperandCode(static_cast<uint8_t>(code + 1));
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 0);
+    if (IsAddressConstant(*t)) return SetSymbolOperand(*t, OK_LOW, 0);
     if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 1);
     ReportAsmGenError();
 }

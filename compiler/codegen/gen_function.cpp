@@ -478,6 +478,16 @@ namespace {
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     if (IsOperation(v) && RegCode(*v) == r) return;
+    if (r == 0 || r >= kOperandCodes) return ReportAsmGenError();
+    const bool word = column == TC_INT || column == TC_UINT || column == TC_OFFS2;
+    if (IsThroughPointer(v) && (word || column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1)) {
+        // A value read where it is used: through A, byte by byte (no MOV Rn,@Ri or MOVC into Rn).
+        for (int k = 0; k < (word ? 2 : 1); ++k) {
+            LoadAccPart(v, !word ? Part::Only : k == 0 ? Part::High : Part::Low);
+            EmitOp(MN_MOV, OperandCodeMap[r + k], OK_A);
+        }
+        return;
+    }
     switch (column) {
     case TC_BIT: return;
     case TC_CHAR:
@@ -505,6 +515,7 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     case TC_LONG:
     case TC_ULONG:
     case TC_FLOAT:
+        if (r + 3 >= kOperandCodes) return ReportAsmGenError(); // no group of four registers
         for (int k = 0; k < 4; ++k) MoveLongByte(OperandCodeMap[r + k], v, k);
         return;
     case TC_PTR:
@@ -560,10 +571,15 @@ void GenRegBind() {
         return;
     }
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
+    // An argument of a reentrant function passed on its stack: its STORE has put it there.
+    if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
     if (IsIncomingRegisterParam(t)) {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;
     }
+    // An argument passed on a reentrant stack has no register of its own: its value is stored
+    // into the frame by the STORE that follows.
+    if (t.loc == LOC_NO_VALUE || t.loc == LOC_UNUSED) return;
     MoveIntoRegisters(v, t.loc, t.column);
 }
 

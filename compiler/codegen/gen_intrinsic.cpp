@@ -172,6 +172,16 @@ void TestBit() {
     SetOperand(OK_LABEL_TRANSPARENT);
 }
 
+// The block routines (memcpy, memmove, memcmp, strcmp, strcpy and the structure copy) take their
+// first pointer in B (memory type), DPH and DPL, which the code of the later arguments may still
+// use: it waits on the stack, low byte on top, and comes off right before the call.
+void PopFirstPointer() { Pops({OK_DPL, OK_DPH, OK_B}); }
+
+void CallBlockWithFirstPointer(BlockRoutine which) {
+    PopFirstPointer();
+    CallBlockRoutine(which);
+}
+
 // _push_ and _pop_ of a variable at a direct address.
 void PushPop(uint8_t mnemonic) {
     const Triple *arg = Argument();
@@ -184,12 +194,12 @@ void PushPop(uint8_t mnemonic) {
 
 void GenIntrinsic() {
     switch (Gen.current.value) {
-    case INTR_MEMCPY: return CallBlockRoutine(BR_COPY);
+    case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
-    case INTR_MEMMOVE: return CallBlockRoutine(BR_MEMMOVE);
-    case INTR_MEMCMP: CallBlockRoutine(BR_MEMCMP); return ResultFromR7();
-    case INTR_STRCMP: CallBlockRoutine(BR_STRCMP); return ResultFromR7();
-    case INTR_STRCPY: return CallBlockRoutine(BR_STRCPY);
+    case INTR_MEMMOVE: return CallBlockWithFirstPointer(BR_MEMMOVE);
+    case INTR_MEMCMP: CallBlockWithFirstPointer(BR_MEMCMP); return ResultFromR7();
+    case INTR_STRCMP: CallBlockWithFirstPointer(BR_STRCMP); return ResultFromR7();
+    case INTR_STRCPY: return CallBlockWithFirstPointer(BR_STRCPY);
     case INTR_MEMCHR: return CallCopyRoutine(RT_MEMCHR, RT_MEMCHR2);
     case INTR_CROL: return Rotate(MN_RL, false, true);
     case INTR_CROR: return Rotate(MN_RR, false, false);
@@ -210,6 +220,12 @@ void GenIntrinsic() {
     case INTR_POP: return PushPop(MN_POP);
     default: return ReportAsmGenError();
     }
+}
+
+void GenBlockFirstPointer() {
+    PointerArgument(Argument());
+    for (uint8_t reg : {PtrTagReg(), uint8_t{OK_R0 + 2}, PtrLowReg()})
+        EmitOp(MN_PUSH, static_cast<uint8_t>(OK_AR0 + (reg - OK_R0)));
 }
 
 void GenParm2() {

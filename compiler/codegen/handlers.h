@@ -146,6 +146,8 @@ void GenAddToPtr();
 void GenIntrinsic();
 void GenParm2();
 void GenParm3();
+// PARM1 of memcpy, memmove, memcmp, strcmp and strcpy (the first pointer, pushed for the call).
+void GenBlockFirstPointer();
 
 // Conversion handlers (table 3).
 void GenBitToChar();

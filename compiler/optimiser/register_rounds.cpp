@@ -257,9 +257,11 @@ class Rounds {
         }
     }
 
+    // A byte or word read where it is used, or a store or step, through a pointer register; a
+    // four-byte value is loaded into its registers (the address stays in R0 or DPTR).
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
-        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || IsWide(t.column);
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || (IsWide(t.column) && t.op != TO_LOAD);
         return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 
@@ -842,7 +844,10 @@ uint16_t PlainClobbers(const Triple &t) {
         if (c == TC_FLOAT) return kRuntimeRoutine;
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
-    case TO_SHL: return IsWide(c) ? kRuntimeRoutine : kArithmetic;
+    case TO_SHL:
+        // The shift loops count in R0; a word's loop keeps its high byte in R6.
+        if (IsWide(c)) return kRuntimeRoutine;
+        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | RegR(0) | RegR(6)) : kArithmetic | RegR(0);
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
@@ -859,8 +864,8 @@ uint16_t PlainClobbers(const Triple &t) {
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
+    case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:
-    case TO_VALUE:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:

@@ -110,7 +110,9 @@ TEST_F(VariantCodegenTest, BlockRoutinesFollowTheDataPointers) {
         call.value = INTR_STRCMP;
         Gen.current = call;
         GenIntrinsic();
-        EXPECT_EQ(Flush(), (std::vector<std::string>{std::string("CALL ") + c.copy, std::string("CALL ") + c.strcmp}));
+        // The first pointer, pushed by its PARM1, comes off the stack into B:DPH:DPL before each call.
+        EXPECT_EQ(Flush(), (std::vector<std::string>{"POP DPL", "POP DPH", "POP B", std::string("CALL ") + c.copy,
+                                                     "POP DPL", "POP DPH", "POP B", std::string("CALL ") + c.strcmp}));
     }
 }
 

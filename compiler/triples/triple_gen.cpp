@@ -478,6 +478,10 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (to > 13) to = node->vkind;
         const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
         Triple *operand = GenExpr(node->left, castFlags);
+        // An object's or a function's address made by a VALUE is the generic pointer of that
+        // VALUE's column, whatever column the address node had (VOID for a function, OFFS1 for
+        // a DATA object): it is converted from there.
+        if (operand->kind == kTripleKindOp && operand->op == TO_VALUE && operand->column == TC_PTR) from = TC_PTR;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = AppendOp(TO_CONV, node->vkind, operand, nullptr);
         t->rdata = static_cast<uint32_t>(from << 8 | to);

@@ -105,6 +105,7 @@ const FixtureCase kFixtureCases[] = {
     {"bit_vars", ""},
     {"absolute", ""},
     {"externals", ""},
+    {"param_blocks", ""},
     {"strings", ""},
     {"debug_scopes", "DEBUG"},
     {"reg_masks", "AMAKE REGFILE(t.reg)"},
