@@ -248,7 +248,7 @@ bool Omf51Encoder::TargetIsFar(const AsmOperand &target, int fn_index, uint32_t 
 
 void Omf51Encoder::ClassifyOperand(AsmOperand &op, uint8_t &code) {
     code = 0;
-    if (target_.extended && ClassifyExtended(op, code)) return;
+    if (CoreForms() && ClassifyExtended(op, code)) return;
     uint8_t cls = SCLASS_REGISTER;
     switch (op.kind) {
     case OK_A: code = RC_A; break;
@@ -297,7 +297,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         return op.sclass;
     };
     for (int slot = 0; slot < 3; ++slot) o.cls[slot] = cls(slot, o.code[slot]);
-    if (target_.extended && SelectExtended(rec, o, f)) {
+    if (CoreForms() && SelectExtended(rec, o, f)) {
         if (f.size == 0 && report_) ReportNoForm(rec);
         return Escape251(f, true);
     }
@@ -551,7 +551,7 @@ omf2::JumpTarget Omf51Encoder::JumpControls() const {
     omf2::JumpTarget jt;
     jt.extendedHuge = target_.extended && target_.mx != 0 && target_.romModel == ROM_HUGE;
     jt.contiguous = target_.extended && target_.contiguous != 0;
-    jt.mode2 = target_.extended && target_.mode2 != 0;
+    jt.mode2 = target_.mode2 != 0;
     jt.romLarge = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
     return jt;
 }

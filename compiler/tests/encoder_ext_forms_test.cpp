@@ -10,7 +10,8 @@
 
 namespace {
 
-enum class Core { Source251, Binary251, Mx, MxHuge, Mx51p, Mode2, Contiguous };
+// Mode2Omf51: the MODE2 core with OMF-51 output (its forms, the OMF-51 fixup types).
+enum class Core { Source251, Binary251, Mx, MxHuge, Mx51p, Mode2, Mode2Omf51, Contiguous };
 
 EncodeTarget51 TargetOf(Core core) {
     EncodeTarget51 t;
@@ -25,6 +26,10 @@ EncodeTarget51 TargetOf(Core core) {
         break;
     case Core::Mx51p: t.mx = 2; break;
     case Core::Mode2: t.mode2 = 1; break;
+    case Core::Mode2Omf51:
+        t.extended = false;
+        t.mode2 = 1;
+        break;
     case Core::Contiguous: t.contiguous = 1; break;
     }
     return t;
@@ -203,6 +208,8 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "pop wr4", "F17E"},
         {Core::Mode2, "push pr1", "F16A"},
         {Core::Mode2, "pop dr4", "F17F"},
+        {Core::Mode2Omf51, "push r3", "F14B"},
+        {Core::Mode2Omf51, "mov a,@dptr+5", "F185"},
         {Core::Mode2, "push 0xE0", "C0E0"},
         {Core::Mode2, "pusha", "F16B"},
         {Core::Mode2, "popa", "F17B"},
