@@ -1,5 +1,7 @@
 #include "codegen/asm_builder.h"
 
+#include <unordered_map>
+
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
@@ -36,6 +38,9 @@ uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata 
 
 AsmRec SavedRec{};
 int SavedCursor = 0;
+
+// The labels of the source in the function being generated, by label number.
+std::unordered_map<uint16_t, const Symbol *> SourceLabels;
 
 AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 
@@ -343,9 +348,20 @@ bool IsDptrSpace(uint8_t space) {
     }
 }
 
+void NoteSourceLabels(const Triple *const *ops, uint16_t count) {
+    SourceLabels.clear();
+    for (uint16_t i = 0; i < count; ++i)
+        if (ops[i]->kind == kTripleKindOp && ops[i]->op == TO_ULABEL)
+            SourceLabels[ops[i]->value] = static_cast<const Symbol *>(ops[i]->lref);
+}
+
 void SetLabelOperand(uint16_t number, const Symbol *named) {
     AsmOperand &o = Slot();
     o.value = number;
+    if (!named) {
+        auto source = SourceLabels.find(number);
+        if (source != SourceLabels.end()) named = source->second;
+    }
     if (named) {
         o.symbol = const_cast<Symbol *>(named);
         o.name = named->name;

@@ -118,7 +118,9 @@ uint8_t GetPtrSpace(const Triple &t);
 // True for the spaces reached through DPTR (generic, XDATA, CODE, EDATA, HDATA).
 bool IsDptrSpace(uint8_t space);
 
-// Labels.
+// Labels. A jump to a label of the source names it (its label symbol), as its definition does:
+// NoteSourceLabels records them from the function's operations before its code is generated.
+void NoteSourceLabels(const Triple *const *ops, uint16_t count);
 void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
 // A leaf's constant (its low 16 bits plus offset) into Gen.smallConst; false for other operands.
 bool GetLeafConst(const Triple *t);

@@ -219,6 +219,11 @@ void Omf51Encoder::DefineLabel(const AsmRec &rec, int fn_index) {
     if (op.kind == OK_NAMED_LABEL && op.symbol) {
         slot = &named_[op.symbol];
         op.symbol->offset = static_cast<uint16_t>(location_);
+        // A label of the source keeps its number, by which any jump may still reach it.
+        if (op.value) {
+            if (op.value >= labels_.size()) labels_.resize(op.value + 1u);
+            labels_[op.value] = LabelSlot{fn_index, location_, stamp_};
+        }
     } else {
         if (op.value >= labels_.size()) labels_.resize(op.value + 1u);
         slot = &labels_[op.value];

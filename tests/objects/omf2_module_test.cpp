@@ -213,6 +213,7 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
         "  line=2 bit=0 off=0x00000000",
         "  line=4 bit=0 off=0x00000000",
         "  line=5 bit=0 off=0x00000006",
+        "  line=6 bit=0 off=0x0000000E", // the closing brace, at the RET
         "X2SCOPEEND bit=0 end=0x0000000E",
     };
     std::vector<std::string> found;
