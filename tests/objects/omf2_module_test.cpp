@@ -227,4 +227,12 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     EXPECT_EQ(found, expected) << dump;
 }
 
+// An external that stands for a number (the address extension of the XDATA frame in a contiguous
+// ROM mode) has no memory class.
+TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"LARGE", "OMF2", "ROM(D512K)"}, "omf2_reentrant");
+    EXPECT_NE(dump.find("  class=0x0000 tidx=0 name=\"?C?XDATASEG\""), std::string::npos) << dump;
+}
+
 } // namespace
