@@ -326,11 +326,7 @@ bool ResultWanted() {
 }
 
 // ADD A,v of the addend (a constant as its byte).
-void AddValue(const Triple *v) {
-    StartOp(MN_ADD);
-    SetOperandA();
-    LoadByte(v);
-}
+void AddValue(const Triple *v) { AccOpPart(MN_ADD, v, Part::Only); }
 
 // The read-modify-write of one byte through A: read, add or step, write back.
 void AddThroughA(uint8_t readMnemonic, uint8_t where, const Triple *v, int k, uint8_t step) {
@@ -358,9 +354,7 @@ void AddToByte() {
     const bool wanted = ResultWanted();
     if (wanted) k = -1; // the sum must end in A
     if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         CallRuntimeRoutine(IsGenericPointer(var) ? RT_CILDPTR : RT_CILDOPTR);
         if (wanted) StoreAccPart(Part::Only);
         return;
@@ -379,9 +373,7 @@ void AddToByte() {
             }
             return;
         }
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         StartOp(MN_ADD);
         SetOperandA();
         reg ? SetOperand(reg) : LoadByte(var);
@@ -392,16 +384,25 @@ void AddToByte() {
         return;
     }
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    // An addend read through R0 is read before R0 is pointed at the variable; it waits in B.
+    const bool addendInB = space != MS_XDATA && IsThroughR0(v);
+    if (addendInB) {
+        LoadAccPart(v, Part::Only);
+        EmitOp(MN_MOV, OK_B, OK_A);
+    }
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
-    if (space == MS_IDATA) {
+    if (addendInB) {
+        const uint8_t read = space == MS_IDATA ? MN_MOV : MN_MOVX;
+        EmitOp(read, OK_A, OK_AT_R0);
+        EmitOp(MN_ADD, OK_A, OK_B);
+        EmitOp(read, OK_AT_R0, OK_A);
+    } else if (space == MS_IDATA) {
         if (k == 0) return;
         if (k > 0 && k <= 3) {
             for (int i = 0; i < k; ++i) EmitOp(step, OK_AT_R0);
             return;
         }
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         EmitOp(MN_ADD, OK_A, OK_AT_R0);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
