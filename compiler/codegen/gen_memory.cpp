@@ -539,15 +539,11 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
         DefineLabel(skip);
         return;
     }
-    StartOp(MN_ADD);
-    SetOperandA();
-    LoadLowByte(v);
+    AccOpPart(MN_ADD, v, Part::Low);
     EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
     pointAt(0);
     EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
-    StartOp(MN_ADDC);
-    SetOperandA();
-    LoadHighByte(v);
+    AccOpPart(MN_ADDC, v, Part::High);
     EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
 }
 
@@ -569,6 +565,25 @@ bool PointR0At(const Triple *var, uint8_t space, int at) {
     return true;
 }
 
+// A word addend read through R0 into an IDATA or PDATA variable, which R0 must then point at: the
+// addend is read first, its high byte waiting on the stack and its low byte in B.
+void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+    LoadAccPart(v, Part::High);
+    EmitOp(MN_PUSH, OK_ACC);
+    LoadAccPart(v, Part::Low);
+    EmitOp(MN_MOV, OK_B, OK_A);
+    if (!PointR0At(var, space, 1)) return ReportAsmGenError();
+    const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
+    EmitOp(m, OK_A, OK_AT_R0);
+    EmitOp(MN_ADD, OK_A, OK_B);
+    EmitOp(m, OK_AT_R0, OK_A);
+    EmitOp(MN_DEC, OK_R0);
+    EmitOp(MN_POP, OK_B);
+    EmitOp(m, OK_A, OK_AT_R0);
+    EmitOp(MN_ADDC, OK_A, OK_B);
+    EmitOp(m, OK_AT_R0, OK_A);
+}
+
 void AddToWord() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
@@ -585,6 +600,7 @@ void AddToWord() {
         return AddWordDirect(var, v, 0);
     case MS_IDATA:
     case MS_PDATA:
+        if (IsThroughR0(v)) return AddWordFromR0(var, space, v);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
