@@ -418,9 +418,22 @@ void GenJump() {
     EmitJumpTo(MN_XJMP, Gen.current.value);
 }
 
-void GenJumpEq() { EmitJumpTo(MN_XJZ, Gen.current.value); }
+namespace {
 
-void GenJumpNe() { EmitJumpTo(MN_XJNZ, Gen.current.value); }
+// After the 80C251's word and double-word compares (compare codes 5 and 6) and the CMPW of the
+// extended variant the flags, not A, tell equality: BE and BNE, of the extended set in the
+// extended variant.
+uint8_t EqualityJump(uint8_t testsA, uint8_t flags251, uint8_t flagsMx) {
+    const uint8_t code = Gen.previousCompareCode;
+    if (code != kCompareSigned251 && code != kCompareWordEqual) return testsA;
+    return Opt.tamskX ? flagsMx : flags251;
+}
+
+} // namespace
+
+void GenJumpEq() { EmitJumpTo(EqualityJump(MN_XJZ, MN_BE, MN_BE_X), Gen.current.value); }
+
+void GenJumpNe() { EmitJumpTo(EqualityJump(MN_XJNZ, MN_BNE, MN_BNE_X), Gen.current.value); }
 
 void GenJumpCond() {
     const uint8_t code = Gen.previousCompareCode;

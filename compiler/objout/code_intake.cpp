@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "base/arena.h"
 #include "optimiser/func_rec.h"
 
 uint32_t CurrentCodeOffset = 0;
@@ -69,20 +68,9 @@ void AppendOp51(const AsmRec &rec) {
     NoteLinked(ModuleEncoder51().Append(rec, Functions.back(), index));
 }
 
-void AppendOp(const AsmRec &rec) {
-    if (Functions.empty() || IsDeleted(rec)) return;
-    CodeFunction51 &fn = Functions.back();
-    AsmRec *copy = static_cast<AsmRec *>(ArenaAllocAligned(sizeof(AsmRec), alignof(AsmRec), POOL_INSTRUCTIONS));
-    *copy = rec;
-    copy->next = nullptr;
-    copy->prev = fn.last;
-    if (fn.last)
-        fn.last->next = copy;
-    else
-        fn.first = copy;
-    fn.last = copy;
-    NoteLinked(copy);
-}
+// The encoder selects the extended path's forms from the controls, so both paths take a record
+// in the same way.
+void AppendOp(const AsmRec &rec) { AppendOp51(rec); }
 
 int InterruptOf(const CodeFunction51 &fn) {
     const AsmRec *second = fn.first ? fn.first->next : nullptr;

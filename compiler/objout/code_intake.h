@@ -17,7 +17,7 @@ void ResetModuleCode();
 // The function whose records follow (its symbol, name, code segment reference, level and bank).
 void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
 // The current function's finished record: the OMF-51 path of the plain 8051, and the
-// extended path (records are linked; encoding waits for the extended writer).
+// extended path.
 void AppendOp51(const AsmRec &rec);
 void AppendOp(const AsmRec &rec);
 

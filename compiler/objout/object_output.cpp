@@ -1,8 +1,8 @@
 // Object-output calls of the back-end driver that live outside the module writers: the sizing
-// and emission of the OMF-51 path's code (the extended path's are not built yet), with each
-// function's interrupt vector, scopes, debug items and line numbers, and the generated-code
-// listing. The module writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file
-// src_writer.cpp.
+// and emission of each path's code (the encoder knows which path's forms it selects), on the
+// OMF-51 path with each function's interrupt vector, scopes, debug items and line numbers, and the
+// generated-code listing. The module writers are omf51_writer.cpp and omf2_writer.cpp, the SRC
+// file src_writer.cpp.
 #include "objout/object_output.h"
 
 #include <cstddef>
@@ -60,6 +60,8 @@ void WriteBlockScope51(const AsmRec &rec) {
 // a BLOCK record of the extended debug form writes its scope.
 class ContentSink51 : public ObjectSink51 {
   public:
+    // The extended format has scope records of its own, which are not written yet.
+    explicit ContentSink51(bool blockScopes = true) : blockScopes_(blockScopes) {}
     void StartContent(uint16_t segment, uint16_t location) override {
         CurrentSegment51 = segment ? SegmentId51(segment) : 0;
         CodeAddress = location;
@@ -73,8 +75,11 @@ class ContentSink51 : public ObjectSink51 {
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override {
         ListAsmRec(rec, rec.address, bytes, count, mark);
-        if (rec.mnemonic == MN_BLOCK && !Opt.plainObject) WriteBlockScope51(rec);
+        if (rec.mnemonic == MN_BLOCK && !Opt.plainObject && blockScopes_) WriteBlockScope51(rec);
     }
+
+  private:
+    bool blockScopes_;
 };
 
 // The function's parameters lead its list of locals at scope level 0 (its blocks' locals follow
@@ -164,8 +169,6 @@ void WriteLineNumbers51(const CodeFunction51 &fn) {
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
-void SizeCodeOmf2() {}
-void EmitCodeOmf2() {}
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
 // code emission read them), and its code segment its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
@@ -175,7 +178,7 @@ void SizeCode51() {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
         const int interrupt = InterruptOf(functions[i]);
-        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src)
+        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src && !Opt.mode251 && !Opt.extObject)
             WriteVectorSegDef51(VectorAddress(interrupt));
     }
     RegisterBankMask51 |= ModuleEncoder51().BankMask();
@@ -214,4 +217,19 @@ void EmitCode51() {
         WriteScope51(fn.name, omf51::BT_END_FUNCTION);
     }
     EmitPsocTable51();
+}
+
+// The extended path sizes as the OMF-51 path does; its content records carry the number of the
+// function whose code they hold (functions count from 1, data is 0).
+void SizeCodeOmf2() { SizeCode51(); }
+void EmitCodeOmf2() {
+    ContentSink51 sink(false);
+    if (Opt.codeListing) StartCodeListing();
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        CodeObjectNumber = static_cast<uint16_t>(i + 1);
+        ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+    }
+    FlushContent51();
+    CodeObjectNumber = 0;
 }

@@ -42,6 +42,25 @@ enum MemoryClass : uint16_t {
     MC_XCONST = 0x10
 };
 
+// Fixup types of the 12-byte fixup items; a field is one fixup byte and zero bytes up to its
+// width, which the linker fills. Types 0..7 mean what they mean in OMF-51.
+enum FixupType : uint8_t {
+    FT_LOW_BYTE = 0,
+    FT_IMM8 = 1,
+    FT_HIGH_BYTE = 3,
+    FT_IMM16 = 4,  // high byte first
+    FT_PAGE11 = 5, // ACALL/AJMP: opcode byte and the next byte
+    FT_BIT = 6,
+    FT_CONVERTED_BIT = 7,
+    FT_ADDR24 = 8,     // high byte first
+    FT_DIR8 = 9,       // 8-bit direct data address
+    FT_DIR16 = 10,     // 16-bit direct data address, high byte first
+    FT_CODE16 = 19,    // LCALL/LJMP code address
+    FT_DWORD_REG = 22, // register byte of MOV DRk,#data; the two immediate bytes follow as zeros
+    FT_PAGE19 = 24,    // ACALL/AJMP of the contiguous ROM modes: opcode byte and two bytes
+    FT_CODE24 = 25     // far call and jump
+};
+
 // The flag byte before a 32-bit field.
 enum BitFlag : uint8_t { BF_BYTES = 0, BF_BITS = 1 };
 

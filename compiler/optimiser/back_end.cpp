@@ -4,12 +4,17 @@
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "codegen/asm_gen.h"
+#include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "expressions/type_columns.h"
 #include "objout/code_intake.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
+#include "peephole/block_opt.h"
+#include "peephole/common_code.h"
+#include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
 #include "target/calling_convention.h"
@@ -237,10 +242,26 @@ void RefreshLeaves(BackEndFunction &fn) {
     }
 }
 
+namespace {
+
+// The registers the caller reads after the function returns. A returned type without a column
+// of its own counts as every register.
+RegMask ExitLive(const Symbol *f) {
+    const TypeRec *returned = f && f->type ? f->type->base : nullptr;
+    const uint8_t column = ColumnOfType(returned);
+    if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
+    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
+}
+
+} // namespace
+
 void GenerateFunctionCode(BackEndFunction &fn) {
     BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
+    AsmRec *code = ModuleCode51().back().first;
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(code, ExitLive(fn.function));
+    if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(code);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     ModuleCode51().back().regMask = mask;

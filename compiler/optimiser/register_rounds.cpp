@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
@@ -338,6 +339,10 @@ class Rounds {
             }
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
         });
+        // The MOD_MX51P word compares read their single-use loads where they lie.
+        for (uint16_t i = 0; i + 1 < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp && fn_.Op(i)->op == TO_CMP)
+                MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
     void SetLocation(Triple *t, uint8_t code) {
@@ -802,7 +807,10 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     return t.preferred & kPreferredCode;
 }
 
-uint16_t RegistersClobbered(const Triple &t) {
+namespace {
+
+// The registers the plain 8051 code of the operation destroys.
+uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
@@ -873,6 +881,19 @@ uint16_t RegistersClobbered(const Triple &t) {
     default: return 0;
     }
 }
+
+// What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
+// through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
+uint16_t VariantClobbers(const Triple &t) {
+    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
+    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    return 0;
+}
+
+} // namespace
+
+uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;
