@@ -515,6 +515,7 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     case TC_LONG:
     case TC_ULONG:
     case TC_FLOAT:
+        if (r + 3 >= kOperandCodes) return ReportAsmGenError(); // no group of four registers
         for (int k = 0; k < 4; ++k) MoveLongByte(OperandCodeMap[r + k], v, k);
         return;
     case TC_PTR:
@@ -576,6 +577,9 @@ void GenRegBind() {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;
     }
+    // An argument passed on a reentrant stack has no register of its own: its value is stored
+    // into the frame by the STORE that follows.
+    if (t.loc == LOC_NO_VALUE || t.loc == LOC_UNUSED) return;
     MoveIntoRegisters(v, t.loc, t.column);
 }
 

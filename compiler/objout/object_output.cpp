@@ -148,20 +148,39 @@ const AsmRec *NextRealRecord(const AsmRec *rec) {
 
 // The function's line numbers: the address of every LINE record in its code segment, but for a
 // last line that no code follows.
-void WriteLineNumbers51(const CodeFunction51 &fn) {
-    FlushContent51();
+// The function's line records that give a line number: not those of a function without lines,
+// nor the one just before LEAVE.
+template <typename F> void ForEachLineItem(const CodeFunction51 &fn, F item) {
     if (HasNoLines(fn)) return;
-    bool started = false;
     for (const AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (IsDeleted(*rec) || rec->mnemonic != MN_LINE) continue;
         const AsmRec *next = NextRealRecord(rec);
         if (next && next->mnemonic == MN_LEAVE) continue;
+        item(*rec);
+    }
+}
+
+void WriteLineNumbers51(const CodeFunction51 &fn) {
+    FlushContent51();
+    bool started = false;
+    ForEachLineItem(fn, [&](const AsmRec &rec) {
         if (!started) StartLineItems51();
         started = true;
-        AddLineItem51(rec->op[0].value, static_cast<uint16_t>(rec->address));
-    }
+        AddLineItem51(rec.op[0].value, static_cast<uint16_t>(rec.address));
+    });
     if (started) FlushLineItems51();
     FlushContent51();
+}
+
+// The extended format's line numbers name each line's source file: the LINE record's source
+// byte, where 0 stands for the compiled file.
+void WriteLineNumbersOmf2(const CodeFunction51 &fn) {
+    FlushContent51();
+    const uint16_t segment = SegmentId51(fn.segment), primary = PrimarySourceFileOmf2();
+    ForEachLineItem(fn, [&](const AsmRec &rec) {
+        AddLineItemOmf2(rec.op[0].sclass ? rec.op[0].sclass : primary, segment, rec.op[0].value, rec.address);
+    });
+    FlushLineItemsOmf2();
 }
 
 } // namespace
@@ -228,7 +247,21 @@ void EmitCodeOmf2() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         CodeObjectNumber = static_cast<uint16_t>(i + 1);
-        ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+        // An interrupt function's vector jump, in the vector's own absolute segment.
+        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(functions[i]))) {
+            FlushContent51();
+            CurrentSegment51 = vector;
+            CodeAddress = 0;
+            StartContent51();
+            ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(functions[i]), sink);
+            FlushContent51();
+        }
+        const CodeFunction51 &fn = functions[i];
+        if (DebugOutput()) WriteScopeBeginOmf2(fn.name, CodeObjectNumber, SegmentId51(fn.segment));
+        ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
+        if (!DebugOutput()) continue;
+        WriteLineNumbersOmf2(fn);
+        WriteScopeEndOmf2(fn.size ? fn.size - 1 : 0);
     }
     FlushContent51();
     CodeObjectNumber = 0;

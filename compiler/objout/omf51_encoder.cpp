@@ -504,7 +504,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     default: break;
     }
     if (f.size == 0 && report_) ReportNoForm(rec);
-    return Escape251(f, false);
+    return Escape251(PrefixExtendedSfr(rec, f), false);
 }
 
 // The 80C251 puts its own instructions and the 8051's on the same opcodes of the columns 6..F: in
@@ -836,6 +836,13 @@ void Omf51Encoder::PutZeros(int count) {
 }
 
 uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const {
+    switch (op.kind) { // the byte selects of the extended format
+    case OK_MBYTE: return omf2::FT_MBYTE;
+    case OK_BYTE2: return omf2::FT_BYTE2;
+    case OK_WORD0: return omf2::FT_WORD0;
+    case OK_WORD2: return omf2::FT_WORD2;
+    default: break;
+    }
     switch (field.kind) {
     case FieldKind::Bit: return FX_BIT;
     case FieldKind::Imm16: return FX_WORD;
@@ -953,6 +960,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     if (!reference) {
         if (field.kind == FieldKind::DwordImm) PutByte(field.aux);
         if (type == FX_HIGH_BYTE) value >>= 8;
+        if (type == omf2::FT_MBYTE || type == omf2::FT_BYTE2 || type == omf2::FT_WORD2) value >>= 16;
         const int bytes = field.kind == FieldKind::DwordImm ? 2 : width;
         for (int i = bytes - 1; i >= 0; --i) PutByte(static_cast<uint8_t>(value >> (8 * i)));
         return;
@@ -1107,6 +1115,32 @@ void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, Ob
         sink.EmitFixed(0, CodeFixup51{FX_WORD, fn.segment, 0, true});
     }
     sink.FlushContent();
+}
+
+AsmRec Omf51Encoder::VectorJump(const CodeFunction51 &fn) {
+    AsmRec rec{};
+    if (target_.mx != 0 && target_.romModel == ROM_HUGE)
+        rec.mnemonic = MN_EJMP;
+    else if (target_.romModel == ROM_SMALL || target_.contiguous == 1)
+        rec.mnemonic = MN_AJMP;
+    else
+        rec.mnemonic = MN_LJMP;
+    rec.op[0].kind = OK_ABS_DIRECT; // offset 0 of the function's code segment
+    rec.op[0].reference = fn.segment;
+    const Form form = SelectForm(rec);
+    rec.opcode = form.opcode;
+    rec.size = form.size;
+    return rec;
+}
+
+void Omf51Encoder::EmitAlone(const AsmRec &rec, ObjectSink51 &sink) {
+    sink_ = &sink;
+    location_ = 0;
+    AsmRec copy = rec;
+    EmitForm(copy, SelectForm(copy), -1);
+    byteCount_ = 0; // not listed: it is no part of the function's code
+    mark_ = ' ';
+    sink_ = nullptr;
 }
 
 void Omf51Encoder::EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink) {

@@ -101,6 +101,12 @@ class Omf51Encoder {
     // The jump at an interrupt vector (absolute code at `address`) to the start of the function's
     // code segment: AJMP under ROM(SMALL), else LJMP.
     void EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink);
+    // The extended path's jump at an interrupt vector to the start of the function's code: EJMP in
+    // the extended variant under ROM(HUGE), AJMP under ROM(SMALL) and ROM(D512K), else LJMP; sized
+    // by its form. EmitAlone emits such a record through the sink at the sink's current place,
+    // unlisted.
+    AsmRec VectorJump(const CodeFunction51 &fn);
+    void EmitAlone(const AsmRec &rec, ObjectSink51 &sink);
 
     // The instructions a sized jump macro stands for when it did not become a single instruction
     // (every far form, and the near xJLE and xJGT), in order, each with its opcode and size; a
@@ -148,6 +154,7 @@ class Omf51Encoder {
     void ReportNoForm(const AsmRec &rec) const;
     uint8_t ShortSize(const AsmRec &rec);
     Form Escape251(Form f, bool extendedForm) const;
+    Form PrefixExtendedSfr(const AsmRec &rec, Form f) const;
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
     omf2::JumpTarget JumpControls() const;
     omf2::LongJump LongJumpOf(uint8_t macro) const;

@@ -4,6 +4,7 @@
 // the far, page and relative-16 calls and jumps. Register numbers in register bytes are the
 // four-bit numbers of the operand kinds: R0..R15 0..15, WRj j/2, DRk k/4 (PR0 0, PR1 1, DR0 5,
 // DR4 6 in the 80C51MX names).
+#include "base/diagnostics.h"
 #include "base/records.h"
 #include "objout/encoder_forms.h"
 #include "objout/omf51_encoder.h"
@@ -32,6 +33,15 @@ uint8_t Nibbles(uint8_t high, uint8_t low) { return static_cast<uint8_t>((high <
 bool IsDirect16(const AsmOperand &op) {
     if (op.mspace == MS_EDATA) return true;
     return op.kind == OK_ABS_DIRECT && (op.value > 0xFF || op.highWord != 0);
+}
+
+constexpr uint16_t kFirstExtendedSfr = 0x180; // the 80C51MX's SFRs behind the prefix byte
+constexpr uint16_t kFirstSfr = 0x80;
+
+uint16_t DirectAddress(const AsmOperand &op) { return static_cast<uint16_t>(op.value + op.offset); }
+
+bool IsExtendedSfr(const AsmOperand &op) {
+    return (op.flags & kOpndSfrByAddress) && op.reference == 0 && DirectAddress(op) >= kFirstExtendedSfr;
 }
 
 bool IsAbsoluteZero(const AsmOperand &op) {
@@ -81,6 +91,8 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
     } else if (InRange(kind, OK_AT_PR0_DISP, OK_AT_PR0_DISP + 15)) {
         // Kind 174 is @DR56+d in the 80C251 names and the second @DPTR kind elsewhere.
         cls = kind == OK_AT_DPTR_X && target_.mode251 == 0 ? SCLASS_AT_DPTR_OFFSET : SCLASS_AT_DWORD_DISP;
+    } else if (InRange(kind, OK_WORD0, OK_MBYTE)) {
+        cls = SCLASS_IMMEDIATE; // a byte select of an address
     } else {
         return false;
     }
@@ -685,4 +697,27 @@ uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const {
 
 uint8_t Omf51Encoder::DwordRegAddress(uint8_t kind) const {
     return static_cast<uint8_t>(bank_ * 8 + (kind == OK_DR4 ? 4 : 0));
+}
+
+// In the 80C51MX variants an 8051 form on an extended SFR is preceded by the prefix byte 0xA5,
+// once also when both addresses of MOV dir,dir are extended SFRs; an extended SFR moved to or from
+// another SFR has no encoding.
+Omf51Encoder::Form Omf51Encoder::PrefixExtendedSfr(const AsmRec &rec, Form f) const {
+    if (target_.mx == 0 || target_.mode251 != 0 || f.size == 0 || f.prefix) return f;
+    bool extended = false, otherSfr = false;
+    for (int i = 0; i < f.count; ++i) {
+        const Field &field = f.fields[i];
+        if (field.kind != FieldKind::Direct && field.kind != FieldKind::Bit) continue;
+        const AsmOperand &op = rec.op[field.slot];
+        if (IsExtendedSfr(op))
+            extended = true;
+        else if (op.kind == OK_ABS_DIRECT || (op.flags & kOpndSfrByAddress) || InRange(op.kind, OK_ACC, OK_DPTC))
+            otherSfr =
+                otherSfr || (op.reference == 0 && DirectAddress(op) >= kFirstSfr) || InRange(op.kind, OK_ACC, OK_DPTC);
+    }
+    if (!extended) return f;
+    if (otherSfr && rec.mnemonic == MN_MOV && report_) ReportInternalError("illegal MX instruction");
+    f.prefix = kPrefix;
+    ++f.size;
+    return f;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
+#include "parser/segments.h"
 #include "tests/encoder_test_support.h"
 
 namespace {
@@ -305,6 +306,87 @@ TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
         EXPECT_EQ(jump, c.bytes) << c.jump;
         EXPECT_EQ(e.size, 200 + jump.size() / 2) << c.jump;
         EXPECT_EQ(ErrorCount, 0) << c.jump;
+    }
+}
+
+// The byte selects of an address (MBYTE, BYTE2 as 8-bit, WORD0, WORD2 as 16-bit immediates) are
+// fixups of their own types; an absolute address gives its bytes 2 and its words at once.
+TEST_F(ExtendedForms, ByteSelectsOfAnAddressAreFixupsOfTheirOwnTypes) {
+    struct Case {
+        uint8_t kind;
+        bool word;
+        uint16_t reference;
+        const char *bytes;
+        int type; // -1: no fixup
+    };
+    const Case cases[] = {
+        {OK_MBYTE, false, kSegRefBit + 5, "7B00", 12},
+        {OK_BYTE2, false, kSegRefBit + 5, "7B00", 17},
+        {OK_WORD0, true, kSegRefBit + 5, "A57E140000", 13},
+        {OK_WORD2, true, kExtRefBit + 2, "A57E140000", 14},
+        {OK_MBYTE, false, 0, "7B12", -1},
+        {OK_WORD0, true, 0, "A57E143456", -1},
+    };
+    for (const Case &c : cases) {
+        ResetDiagnostics();
+        Omf51Encoder encoder(TargetOf(Core::Binary251));
+        AsmProgram program;
+        program.Block();
+        AsmRec &rec = program.Add(MN_MOV);
+        rec.op[0].kind = c.word ? static_cast<uint8_t>(OK_WR0 + 1) : static_cast<uint8_t>(OK_R0 + 3);
+        rec.op[1].kind = c.kind;
+        rec.op[1].reference = c.reference;
+        rec.op[1].value = 0x3456;
+        rec.op[1].highWord = 0x12;
+        MemoryModule51 module;
+        program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes) << int(c.kind);
+        ASSERT_EQ(module.fixups.size(), c.type < 0 ? 0u : 1u) << int(c.kind);
+        if (c.type >= 0) {
+            EXPECT_EQ(module.fixups[0].fixup.type, c.type) << int(c.kind);
+        }
+        EXPECT_EQ(ErrorCount, 0);
+    }
+}
+
+// The 80C51MX's SFRs from 180H on are reached through the prefix byte 0xA5 before the 8051 form;
+// MOV between two of them takes one prefix, and between one of them and another SFR none exists.
+TEST_F(ExtendedForms, ExtendedSfrsOfThe80C51MXTakeThePrefix) {
+    auto sfr = [](uint16_t address) {
+        AsmOperand op{};
+        op.kind = OK_ABS_DIRECT;
+        op.flags = kOpndSfrByAddress;
+        op.value = address;
+        return op;
+    };
+    AsmOperand five{};
+    five.kind = OK_IMMEDIATE;
+    five.value = 5;
+    AsmOperand acc{};
+    acc.kind = OK_A;
+    struct Case {
+        Core core;
+        AsmOperand to, from;
+        const char *bytes;
+        int errors;
+    };
+    const Case cases[] = {
+        {Core::Mx, sfr(0x1A0), five, "A575A005", 0},       {Core::Mx, acc, sfr(0x1A0), "A5E5A0", 0},
+        {Core::Mx, sfr(0x1A0), sfr(0x1A1), "A585A1A0", 0}, {Core::Mx, sfr(0x1A0), sfr(0x90), "A58590A0", 1},
+        {Core::Mx, sfr(0x90), five, "759005", 0},          {Core::Mode2, sfr(0x1A0), five, "75A005", 0},
+    };
+    for (const Case &c : cases) {
+        ResetDiagnostics();
+        Omf51Encoder encoder(TargetOf(c.core));
+        AsmProgram program;
+        program.Block();
+        AsmRec &rec = program.Add(MN_MOV);
+        rec.op[0] = c.to;
+        rec.op[1] = c.from;
+        MemoryModule51 module;
+        program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes);
+        EXPECT_EQ(ErrorCount, c.errors) << c.bytes;
     }
 }
 

@@ -326,13 +326,17 @@ void WriteAmakeRecord() {
 }
 
 void WriteAbsoluteContent(uint16_t address, const std::vector<uint8_t> &bytes) {
-    if (bytes.empty()) return;
-    PutByte(kRecContent);
-    PutWord(static_cast<uint16_t>(bytes.size() + kContentFixedBytes));
-    PutByte(0);
-    PutWord(address);
-    for (uint8_t b : bytes) PutByte(b);
-    EndOutputRecord();
+    // The length field holds count + 4: longer content goes into several records.
+    constexpr size_t kMaxCount = kRecordContentLimit - kContentFixedBytes;
+    for (size_t at = 0; at < bytes.size(); at += kMaxCount) {
+        size_t count = std::min(kMaxCount, bytes.size() - at);
+        PutByte(kRecContent);
+        PutWord(static_cast<uint16_t>(count + kContentFixedBytes));
+        PutByte(0);
+        PutWord(static_cast<uint16_t>(address + at));
+        for (size_t i = 0; i < count; ++i) PutByte(bytes[at + i]);
+        EndOutputRecord();
+    }
 }
 
 void WriteZeroContent(uint16_t from, uint16_t to) {

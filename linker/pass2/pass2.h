@@ -36,8 +36,8 @@ void Pass2();
 // Zero fill of the start-code interrupt block's gaps (the block starts at "?C_PSCO_ISR").
 void FillCodeGaps();
 void WriteZeroContent(uint16_t from, uint16_t to);
-// One content record of absolute segment id 0 at `address` (nothing for no bytes): the records the
-// linker makes itself.
+// Content records of absolute segment id 0 from `address` (none for no bytes; one per 65531
+// bytes): the records the linker makes itself.
 void WriteAbsoluteContent(uint16_t address, const std::vector<uint8_t> &bytes);
 // Before the module header, with banking: the bank configuration record (0x2E).
 void WriteBankConfigRecord();

@@ -1,6 +1,7 @@
 // Real-time kernel programs, end to end: a program module with task functions (task records) and a
 // kernel module with template segments, made by omfmake from the descriptions below and linked by
-// fennic; the task table of the map, the template segments as sized or copied, and the messages.
+// fennic (and a program whose task functions tamsk compiles); the task table of the map, the template
+// segments as sized or copied, the tables in the absolute module, and the messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,6 +299,52 @@ TEST(KernelTables, WrittenIntoTheAbsoluteModule) {
     EXPECT_EQ(absimage::BytesAt(image, prio, 8), "00----03------01") << "?RDO_PRIORITY by task number";
     EXPECT_EQ(absimage::BytesAt(image, num, 3), "000307") << "?RDO_TASKNUMBER";
     EXPECT_EQ(absimage::BytesAt(image, descr, 4), "01000100") << "vectors 0 and 2 owned";
+}
+
+// Task functions compiled by tamsk (_task_, _priority_): its task records reach the map's task table
+// and the kernel's tables in the absolute module, each element at the address of its task's code.
+TEST(KernelTables, TasksCompiledByTamsk) {
+    TempDir dir;
+    dir.Write("tasks.c", "unsigned char xdata ticks _at_ 0x0200;\n"
+                         "void idle(void) _task_ 0 {\n    while (1)\n        ticks = 1;\n}\n"
+                         "void worker(void) _task_ 3 _priority_ 1 {\n    while (1)\n        ticks = 2;\n}\n"
+                         "void last(void) _task_ 7 _priority_ 2 {\n    while (1)\n        ticks = 3;\n}\n");
+    dir.Write("kernel.desc", "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n"
+                             "  id=1 type=0x00 reloc=UNIT size=2 name=\"?RDO?ENTRY?L\"\n"
+                             "  id=2 type=0x00 reloc=UNIT size=1 name=\"?RDO?PRIO?S\"\n"
+                             "PUBDEFS.W\n  seg=1 mtype=CODE off=0 name=\"?RDO_TASKENTRY\"\n"
+                             "  seg=2 mtype=CODE off=0 name=\"?RDO_PRIORITY\"\nMODEND name=\"KERNEL\" banks=1\n");
+    ToolResult c = RunTool(ToolRun{TAMSK_PATH, {"tasks.c"}, "", dir.path(), {{"TAMSKTMP", dir.path()}}, {}});
+    ASSERT_EQ(c.exitCode, 0) << c.output;
+    ToolResult k = RunTool(ToolRun{OMFMAKE_PATH, {"kernel.desc", "kernel.obj"}, "", dir.path(), {}, {}});
+    ASSERT_EQ(k.exitCode, 0) << k.output;
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH,
+                                   {"tasks.OBJ,kernel.obj", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY", "RONDO"},
+                                   "",
+                                   dir.path(),
+                                   {{"TAMSKTMP", dir.path()}},
+                                   {}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string map = dir.Read("prog.M51");
+    EXPECT_NE(map.find("TASKID   PRIORITY   REG-BANK   SEGMENT NAME\r\n"
+                       "-------------------------------------------\r\n"
+                       "0        0          0          ?PR?IDLE?TASKS\r\n"
+                       "3        1          0          ?PR?WORKER?TASKS\r\n"
+                       "7        2          0          ?PR?LAST?TASKS\r\n"),
+              std::string::npos)
+        << map;
+    uint32_t idle = MapAddress(map, "CODE", "?PR?IDLE?TASKS"), worker = MapAddress(map, "CODE", "?PR?WORKER?TASKS"),
+             last = MapAddress(map, "CODE", "?PR?LAST?TASKS"), entry = MapAddress(map, "CODE", "?RDO?ENTRY?L"),
+             prio = MapAddress(map, "CODE", "?RDO?PRIO?S");
+    for (uint32_t a : {idle, worker, last, entry, prio}) ASSERT_NE(a, ~0u) << map;
+    ASSERT_EQ(absimage::ToHex(dir.path(), "prog").exitCode, 0);
+    bool ok;
+    absimage::Image image = absimage::ParseIntelHex(dir.Read("prog.hex"), ok);
+    ASSERT_TRUE(ok);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%04X%04X%04X", idle, worker, last);
+    EXPECT_EQ(absimage::BytesAt(image, entry, 6), expected) << "?RDO_TASKENTRY";
+    EXPECT_EQ(absimage::BytesAt(image, prio, 8), "00----01------02") << "?RDO_PRIORITY by task number";
 }
 
 } // namespace

@@ -163,4 +163,67 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
     }
 }
 
+// An interrupt function's vector jump lies in an absolute code segment of its own at the vector's
+// address: LJMP (a 16-bit code fixup) by default, AJMP under ROM(SMALL), the 80C51MX's far EJMP
+// under ROM(HUGE).
+TEST(ExtendedModuleCode, TheVectorJumpHasAnAbsoluteSegmentOfItsOwn) {
+    struct Case {
+        std::vector<std::string> controls;
+        bool variant;
+        std::string segment, content, fixup;
+    };
+    const Case cases[] = {
+        {{"MODSRC"},
+         false,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000003 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=020000",
+         "  loc=0x0001 fix=19 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+        {{"OMF2", "ROM(SMALL)"},
+         false,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000002 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=0100",
+         "  loc=0x0000 fix=5 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+        {{"ROM(HUGE)"},
+         true,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000005 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=A502000000",
+         "  loc=0x0002 fix=8 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.controls.front());
+        testsupport::TempDir dir;
+        const std::string dump = CompileAndDump(dir, c.controls, "omf2_vector", c.variant);
+        EXPECT_NE(dump.find(c.segment), std::string::npos) << dump;
+        const std::vector<std::string> lines = CodeLines(dump);
+        auto content = std::find(lines.begin(), lines.end(), c.content);
+        ASSERT_NE(content, lines.end()) << dump;
+        ASSERT_LT(content + 2, lines.end());
+        EXPECT_EQ(*(content + 2), c.fixup);
+    }
+}
+
+// With DEBUG each function's code lies between its scope records, and its line numbers name the
+// compiled file and give each line's first code offset.
+TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MODSRC", "DEBUG"}, "omf2_debug");
+    const std::vector<std::string> expected = {
+        "X2SCOPE obj=1 tidx=10 seg=1 bit=0 off=0x00000000 name=\"f\"",
+        "X2LINES file=1 seg=1",
+        "  line=2 bit=0 off=0x00000000",
+        "  line=4 bit=0 off=0x00000000",
+        "  line=5 bit=0 off=0x00000006",
+        "X2SCOPEEND bit=0 end=0x0000000E",
+    };
+    std::vector<std::string> found;
+    for (size_t b = 0, e; b < dump.size(); b = e + 1) {
+        e = std::min(dump.find('\n', b), dump.size());
+        const std::string line = dump.substr(b, e - b);
+        for (const char *record : {"X2SCOPE", "X2LINES"})
+            if (size_t r = line.find(record); r != std::string::npos) found.push_back(line.substr(r));
+        if (line.rfind("  line=", 0) == 0) found.push_back(line);
+    }
+    EXPECT_EQ(found, expected) << dump;
+}
+
 } // namespace

@@ -1,11 +1,12 @@
 // codegen_coverage REACHED...: the coverage table of the plain-8051 dispatch table (a test
 // tool). Each REACHED file is what `tripkeep --after=coverage` wrote for one compilation. The
 // tool prints every cell of the table that holds a handler (operator and column, or conversion
-// target and source) with the number of compilations that called it, then the cells that no C
-// input can reach, those for which no C input was found, and those whose C forms still end in an
-// internal error, each with the reason. It exits with 1 when a cell was neither reached nor is
-// explained, or when a cell explained as unreachable from C was reached after all; a reached
-// cell that was pending or not found is listed so that its entry can go.
+// target and source) with the number of compilations that called it, then, each with its reason,
+// the cells that no C input can reach, those the corpus leaves out (no C input found, or only a
+// senseless one), those the handlers must refuse with error 253, and those whose C forms still
+// end in an internal error. It exits with 1 when a cell was neither reached nor is explained, or
+// when a cell explained as unreachable from C was reached after all; any other explained cell
+// that was reached is listed so that its entry can go.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,11 +24,12 @@ namespace {
 // Why a cell that holds a handler is left out of the corpus.
 enum class Why : uint8_t {
     Unreachable, // no C input makes the triple (reason given)
-    NotFound,    // no C input found that makes it (what the front end makes instead)
+    NotFound,    // not in the corpus: no C input found that makes it, or only a senseless one
+    Refused,     // C makes it, and the handler answers it with error 253 as it must
     Pending      // C makes it, but its form still ends in error 253: kept out of the corpus
 };
 
-constexpr const char *kWhyNames[] = {"UNREACHABLE FROM C", "NO C INPUT FOUND", "PENDING"};
+constexpr const char *kWhyNames[] = {"UNREACHABLE FROM C", "NOT IN THE CORPUS", "REFUSED WITH ERROR 253", "PENDING"};
 
 constexpr uint64_t Rows(std::initializer_list<uint8_t> rows) {
     uint64_t m = 0;
@@ -70,16 +72,19 @@ const Explained kExplained[] = {
      "arithmetic is made in UCHAR or UINT"},
     {false, Rows({TO_DIV, TO_MOD}), Cols({TC_OFFS1}), Why::Unreachable,
      "C has no such operator on pointers: a pointer is converted to an integer column first"},
-    {false, Rows({TO_INTRINSIC}), Cols({TC_INT, TC_LONG, TC_FLOAT, TC_OFFS, TC_OFFS1, TC_OFFS2}), Why::Unreachable,
-     "no intrinsic returns a signed int or long, a float or a memory-specific pointer"},
+    {false, Rows({TO_INTRINSIC}), Cols({TC_OFFS}), Why::Unreachable,
+     "an intrinsic's result is a value, never an address register"},
+    {false, Rows({TO_PARM3}), Cols({TC_BIT, TC_LONG, TC_ULONG, TC_FLOAT}), Why::Refused,
+     "a count of another column than INT, UINT or OFFS2 (a prototype of its own for a library routine) is "
+     "error 253"},
+    {false, Rows({TO_PARM2}), Cols({TC_BIT, TC_FLOAT}), Why::NotFound,
+     "only a prototype that gives a rotate a bit or float count makes it; the corpus keeps to sensible ones"},
+    {false, Rows({TO_PARM3}), Cols({TC_PTR, TC_OFFS1}), Why::NotFound,
+     "these third parameters belong to the routines of the ASMPARMS calls"},
+    {false, Rows({TO_PARM3}), Cols({TC_OFFS2}), Why::NotFound,
+     "only a prototype that declares a count as a pointer makes it"},
     {false, Rows({TO_PARM1, TO_PARM2, TO_PARM3}), Cols({TC_VOID, TC_STRU, TC_OFFS}), Why::Unreachable,
      "no intrinsic takes a void, structure or address-register argument"},
-    {false, Rows({TO_PARM1}), Cols({TC_CHAR, TC_INT, TC_LONG}), Why::Unreachable,
-     "the first parameters of the intrinsics are pointers, floats, bits or unsigned values"},
-    {false, Rows({TO_PARM2}), Cols({TC_BIT, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_FLOAT}), Why::Unreachable,
-     "second parameters are pointers, the byte of memset and memchr, or a rotate count"},
-    {false, Rows({TO_PARM3}), Cols({TC_BIT, TC_LONG, TC_ULONG, TC_FLOAT}), Why::Unreachable,
-     "third parameters are a count or a length"},
     {false, Rows({TO_REGVAR}), Cols({TC_VOID, TC_BIT, TC_STRU, TC_OFFS}), Why::Unreachable,
      "a register variable holds a char, int, long or pointer"},
     {true, Rows({TC_CHAR, TC_UCHAR}), Cols({TC_CHAR, TC_UCHAR}), Why::Unreachable,
@@ -92,7 +97,6 @@ const Explained kExplained[] = {
     {true, Rows({TC_OFFS2}), Cols({TC_OFFS2}), Why::Unreachable, "no conversion into its own column"},
     {true, Rows({TC_PTR}), Cols({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT}), Why::Unreachable,
      "a char or int cast to a generic pointer is error 214"},
-    {true, Rows({TC_ULONG}), Cols({TC_PTR}), Why::Unreachable, "a generic pointer cast to long is error 214"},
     {true, Rows({TC_LONG, TC_ULONG}), Cols({TC_OFFS1}), Why::Unreachable,
      "a one-byte pointer cast to long is error 214"},
     {true, Rows({TC_OFFS1}), Cols({TC_LONG, TC_ULONG}), Why::Unreachable,
@@ -108,12 +112,8 @@ const Explained kExplained[] = {
     {false, Rows({TO_RETV}), Cols({TC_VOID}), Why::Unreachable,
      "a return in a void function is a jump to the return label; one with a value is error 174"},
     {false, Rows({TO_FRAME}), Cols({TC_OFFS}), Why::NotFound, "frame adjustments are made with column VOID"},
-    {false, Rows({TO_PARM3}), Cols({TC_PTR, TC_OFFS1, TC_OFFS2}), Why::NotFound,
-     "these third parameters belong to library routines that no C call names"},
     {false, Rows({TO_REGVAR}), Cols({TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR}), Why::NotFound,
      "the register-variable pass keeps no three- or four-byte value in registers"},
-    {false, Rows({TO_INTRINSIC}), Cols({TC_CHAR}), Why::Pending,
-     "memcmp and strcmp pass their pointers through PARM1 PTR, which ends in error 253"},
     {false, Rows({TO_PARM2}), Cols({TC_PTR}), Why::Pending,
      "memcpy, memmove, memcmp, strcmp and strcpy pass their pointers through PARM1 PTR, which ends in error 253"},
     {false, Rows({TO_PARM1, TO_PARM2}), Cols({TC_OFFS1, TC_OFFS2}), Why::Pending,
@@ -194,7 +194,7 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("\n%d of %d cells reached\n", hit, cells);
-    for (Why kind : {Why::Unreachable, Why::NotFound, Why::Pending}) {
+    for (Why kind : {Why::Unreachable, Why::NotFound, Why::Refused, Why::Pending}) {
         std::printf("\n%s:\n", kWhyNames[static_cast<int>(kind)]);
         for (const Explained &e : kExplained)
             if (e.kind == kind && left.count(&e)) std::printf("  %s:\n%s\n", e.why, left[&e].c_str());
