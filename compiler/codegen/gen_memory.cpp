@@ -251,20 +251,23 @@ void StoreBytes(int width) {
     if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
 }
 
+// A long wanted in R0..R3: the routines' "0" forms leave it there.
+bool IntoR0ToR3(int width) { return width == 4 && RegCode(Gen.current) == LOC_R0TO3; }
+
 // Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
     if (IsGenericPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(IntoR0ToR3(width) ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
     // A generic pointer in R1..R3 plus an offset in DPTR.
     if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(IntoR0ToR3(width) ? uint16_t{RT_LLDOPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
@@ -275,7 +278,7 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        CallRuntimeRoutine(width == 4 ? (IntoR0ToR3(width) ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
         TakeRoutineResult(width);
         return true;
     }
