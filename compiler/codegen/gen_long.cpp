@@ -105,10 +105,10 @@ void LongUnary(uint16_t routine) {
     FinishLongResult(kGroupR4);
 }
 
-// The shift count (a byte, or the low byte of a wider value) into R0.
-void LoadShiftCount(const Triple *count) {
+// The shift count (a byte, or the low byte of a wider value) into R0 (or another register).
+void LoadShiftCount(const Triple *count, uint8_t into = OK_R0) {
     StartMov();
-    SetOperandR0();
+    SetOperand(into);
     if (IsOperation(count) && (count->column == TC_LONG || count->column == TC_ULONG))
         LoadLongByte(count, 3);
     else if (count && (count->column == TC_INT || count->column == TC_UINT || count->column == TC_OFFS2))
@@ -127,9 +127,16 @@ bool InGroupR4(const Triple *t) {
 void LongShift(uint16_t plain, RoutineVariants variants) {
     const Triple *count = Gen.current.right;
     const bool countFirst = InGroupR4(count);
-    if (countFirst) LoadShiftCount(count);
-    PlaceLongArg();
-    if (!countFirst) LoadShiftCount(count);
+    if (countFirst && LongGroupOf(Gen.current.left) == kGroupR0) {
+        // The count in R4..R7 and the value in R0..R3: the count waits in A while the value moves.
+        LoadShiftCount(count, OK_A);
+        PlaceLongArg();
+        EmitOp(MN_MOV, OK_R0, OK_A);
+    } else {
+        if (countFirst) LoadShiftCount(count);
+        PlaceLongArg();
+        if (!countFirst) LoadShiftCount(count);
+    }
     CallRoutineVariant(plain, variants);
     FinishLongResult(kGroupR4);
 }
