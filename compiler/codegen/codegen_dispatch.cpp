@@ -422,6 +422,44 @@ void PushResult(const Triple &t, uint8_t code) {
     for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
+// True when no value made before `at` and still needed there (other than `except`, which is on
+// the stack) holds a register of `code`.
+bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
+    const RegMask wanted = LocationMask(code);
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o == except || o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser ||
+            o->lastUser->index < at->index)
+            continue;
+        if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
+        if (LocationMask(RegCode(*o)) & wanted) return false;
+    }
+    return true;
+}
+
+// An operand pushed when it was made comes back, at its last use, into a group of its width that
+// no value still needed holds: its own registers may have been given to a later value.
+void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
+    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) || o->uses != 0) return;
+    const uint8_t code = RegCode(*o);
+    if (GroupFreeAt(t, code, o)) return;
+    static constexpr uint8_t kSingles[] = {REG_R7, REG_R6, REG_R5, REG_R4, REG_R3, REG_R2, REG_R1};
+    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
+    static constexpr uint8_t kQuads[] = {LOC_R4TO7, LOC_R0TO3};
+    auto pick = [&](const auto &group) {
+        for (uint8_t c : group)
+            if (c == code)
+                for (uint8_t alt : group)
+                    if (alt != code && GroupFreeAt(t, alt, o)) {
+                        o->loc2 = alt;
+                        return;
+                    }
+    };
+    pick(kSingles);
+    pick(kPairs);
+    pick(kQuads);
+}
+
 // A generic-pointer value stored through a generic pointer stays on the stack for the routine;
 // a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
 // comes back there, and the address is read as its immediates instead (LoadPtrByte).
@@ -508,9 +546,14 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
-    if (n == 1) ReloadOperand(t->left);
+    if (n == 1) {
+        ReloadIntoFreeRegisters(t, t->left);
+        ReloadOperand(t->left);
+    }
     if (n == 2 && !boundVariable) {
         KeepPointerOperands(t);
+        ReloadIntoFreeRegisters(t, t->left);
+        ReloadIntoFreeRegisters(t, t->right);
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
         AvoidOperandClash(first, second);
