@@ -27,12 +27,6 @@ constexpr unsigned kMinTailBytes = 3;
 // Groups of blocks by their exit: the jump's label number, or this bit with the return's mnemonic.
 constexpr uint32_t kReturnExit = 0x10000;
 
-bool IsUnconditional(uint8_t m) {
-    return m == MN_AJMP || m == MN_JMP || m == MN_LJMP || m == MN_SJMP || m == MN_XJMP || m == MN_EJMP;
-}
-
-bool IsReturn(uint8_t m) { return m == MN_RET || m == MN_RETI || m == MN_ERET; }
-
 // Conditional jumps whose only effect is the jump: they may go when they lead to the next
 // instruction. JBC clears its bit, CJNE sets the carry and DJNZ decrements: those stay.
 bool IsPureConditional(uint8_t m) {
@@ -150,6 +144,7 @@ class BlockOptimiser {
         code_.clear();
         blocks_.clear();
         labels_.clear();
+        labelRecs_.clear();
         references_.clear();
         for (AsmRec *r = first_; r; r = r->next) {
             if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
@@ -166,8 +161,11 @@ class BlockOptimiser {
                 open = true;
             }
             blocks_.back().last = i;
-            if (r.mnemonic == MN_LAB) labels_[r.op[0].value] = blocks_.size() - 1;
-            if (IsBranchRecord(r) || IsReturn(r.mnemonic)) open = false;
+            if (r.mnemonic == MN_LAB) {
+                labels_[r.op[0].value] = blocks_.size() - 1;
+                labelRecs_[r.op[0].value] = &r;
+            }
+            if (IsBranchRecord(r) || IsReturnMnemonic(r.mnemonic)) open = false;
         }
     }
 
@@ -193,11 +191,11 @@ class BlockOptimiser {
             if (b >= blocks_.size() || blocks_[b].reached) continue;
             blocks_[b].reached = true;
             const AsmRec &last = *code_[blocks_[b].last];
-            if (IsReturn(last.mnemonic)) continue;
+            if (IsReturnMnemonic(last.mnemonic)) continue;
             if (IsBranchRecord(last) && IsNumberedLabel(BranchTarget(last)))
                 work.push_back(BlockOf(BranchTarget(last).value));
-            const bool fallsThrough = !(IsUnconditional(last.mnemonic) && IsPlainBranch(last)) &&
-                                      !(IsUnconditional(last.mnemonic) && last.op[0].kind == OK_NAMED_LABEL);
+            const bool fallsThrough = !(IsUnconditionalJump(last.mnemonic) && IsPlainBranch(last)) &&
+                                      !(IsUnconditionalJump(last.mnemonic) && last.op[0].kind == OK_NAMED_LABEL);
             if (fallsThrough) work.push_back(b + 1);
         }
         bool changed = false;
@@ -219,7 +217,7 @@ class BlockOptimiser {
             const auto found = labels_.find(label);
             if (found == labels_.end()) break;
             const AsmRec *next = FirstAfterLabel(code_[blocks_[found->second].first]);
-            if (!next || !IsUnconditional(next->mnemonic) || !IsPlainBranch(*next)) break;
+            if (!next || !IsUnconditionalJump(next->mnemonic) || !IsPlainBranch(*next)) break;
             const uint16_t to = BranchTarget(*next).value;
             if (!seen.insert(to).second) break;
             label = to;
@@ -239,7 +237,7 @@ class BlockOptimiser {
         for (AsmRec *r : code_) {
             if (IsDeleted(*r) || !IsPlainBranch(*r)) continue;
             AsmOperand &target = BranchTarget(*r);
-            const bool unconditional = IsUnconditional(r->mnemonic);
+            const bool unconditional = IsUnconditionalJump(r->mnemonic);
             if ((unconditional || IsPureConditional(r->mnemonic)) && LabelFollows(r, target.value)) {
                 MarkDeleted(*r);
                 changed = true;
@@ -248,7 +246,7 @@ class BlockOptimiser {
             const auto found = labels_.find(target.value);
             if (found == labels_.end()) continue;
             const AsmRec *there = FirstAfterLabel(code_[blocks_[found->second].first]);
-            if (unconditional && there && IsReturn(there->mnemonic) && there->op[0].kind == OK_NONE) {
+            if (unconditional && there && IsReturnMnemonic(there->mnemonic) && there->op[0].kind == OK_NONE) {
                 AsmRec *links[2] = {r->next, r->prev};
                 const uint16_t line = r->line;
                 *r = *there;
@@ -262,8 +260,13 @@ class BlockOptimiser {
             const uint8_t macro = SpanMacro(r->mnemonic);
             if (final == target.value || macro == 0) continue;
             r->mnemonic = macro;
+            // The jump names its new target as the target's label record does (a C label by
+            // its name, which the assembler source prints).
+            const AsmOperand &named = labelRecs_.at(final)->op[0];
             target.value = final;
-            target.kind = OK_LABEL;
+            target.kind = IsSourceLabel(named) ? OK_NAMED_LABEL : OK_LABEL;
+            target.symbol = IsSourceLabel(named) ? named.symbol : nullptr;
+            target.name = IsSourceLabel(named) ? named.name : nullptr;
             changed = true;
         }
         return changed;
@@ -292,12 +295,12 @@ class BlockOptimiser {
             const AsmRec *cLab = BlockLabel(c), *dLab = BlockLabel(d);
             AsmRec &bJump = *code_[b.last];
             if (!cLab || !dLab || cLab->op[0].value != BranchTarget(branch).value || !LabelNamedAtMost(b, 0) ||
-                !LabelNamedAtMost(c, 1) || !IsUnconditional(bJump.mnemonic) || !IsPlainBranch(bJump) ||
+                !LabelNamedAtMost(c, 1) || !IsUnconditionalJump(bJump.mnemonic) || !IsPlainBranch(bJump) ||
                 BranchTarget(bJump).value != dLab->op[0].value)
                 continue;
             const std::size_t bStart = BlockLabel(b) ? b.first + 1 : b.first, cStart = c.first + 1;
             const std::size_t n = b.last - bStart;
-            if (c.last + 1 - cStart != n || IsBranchRecord(*code_[c.last]) || IsReturn(code_[c.last]->mnemonic))
+            if (c.last + 1 - cStart != n || IsBranchRecord(*code_[c.last]) || IsReturnMnemonic(code_[c.last]->mnemonic))
                 continue;
             bool same = true;
             for (std::size_t i = 0; same && i < n; ++i) same = SameInstruction(*code_[bStart + i], *code_[cStart + i]);
@@ -315,9 +318,9 @@ class BlockOptimiser {
         std::unordered_map<uint32_t, std::vector<std::size_t>> byExit;
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const AsmRec &last = *code_[blocks_[b].last];
-            if (IsReturn(last.mnemonic) && last.op[0].kind == OK_NONE)
+            if (IsReturnMnemonic(last.mnemonic) && last.op[0].kind == OK_NONE)
                 byExit[kReturnExit | last.mnemonic].push_back(b);
-            else if (IsUnconditional(last.mnemonic) && IsPlainBranch(last))
+            else if (IsUnconditionalJump(last.mnemonic) && IsPlainBranch(last))
                 byExit[BranchTarget(last).value].push_back(b);
         }
         for (const auto &group : byExit) {
@@ -383,6 +386,7 @@ class BlockOptimiser {
     std::vector<AsmRec *> code_;
     std::vector<Block> blocks_;
     std::unordered_map<uint16_t, std::size_t> labels_;
+    std::unordered_map<uint16_t, const AsmRec *> labelRecs_; // label number -> its LAB record
 };
 
 } // namespace

@@ -57,7 +57,7 @@ bool NamesStackPointer(const AsmOperand &op) {
 // ACALL's 2 KB block), no data and no call of a routine that reads the data after its call.
 bool Movable(const AsmRec &r) {
     if (r.mnemonic >= MN_DB || r.mnemonic == MN_ACALL || r.mnemonic == MN_PUSH || r.mnemonic == MN_POP ||
-        r.mnemonic == MN_RET || r.mnemonic == MN_RETI || r.mnemonic == MN_NOP)
+        IsReturnMnemonic(r.mnemonic) || r.mnemonic == MN_NOP)
         return false;
     if ((r.flags & (kAsmSwitchDispatch | kAsmRuntimeFlag2)) || IsBranchRecord(r) || IsBranchMnemonic(r.mnemonic))
         return false;
@@ -66,17 +66,7 @@ bool Movable(const AsmRec &r) {
     return true;
 }
 
-bool EndsTheFunction(const AsmRec &r) {
-    switch (r.mnemonic) {
-    case MN_RET:
-    case MN_RETI:
-    case MN_AJMP:
-    case MN_LJMP:
-    case MN_SJMP:
-    case MN_XJMP: return true;
-    default: return false;
-    }
-}
+bool EndsTheFunction(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) || IsUnconditionalJump(r.mnemonic); }
 
 uint64_t InstructionKey(const AsmRec &r) {
     uint64_t key = r.mnemonic;
@@ -160,6 +150,25 @@ class LocalFactoring {
     // The local call form: ACALL with ACALLOPT or in the 512 KB contiguous ROM, else LCALL.
     static uint8_t CallMnemonic() { return Opt.acallOpt || Opt.contiguousRom == kRomD512K ? MN_ACALL : MN_LCALL; }
 
+    // True when the sequence of m's length ending at `end` equals the one ending at m.endA.
+    bool SameSequence(const Match &m, std::size_t end) const {
+        if (end + 1 < m.length) return false;
+        for (std::size_t k = 0; k < m.length; ++k)
+            if (!usable_[end - k] || !SameInstruction(*code_[m.endA - k], *code_[end - k])) return false;
+        return true;
+    }
+
+    // The ends of every occurrence of m's sequence, in order and without overlaps: the pair
+    // found and each further one.
+    std::vector<std::size_t> Occurrences(const Match &m) const {
+        std::vector<std::size_t> ends;
+        for (std::size_t end = m.length - 1; end < code_.size(); ++end) {
+            const bool found = end == m.endA || end == m.endB || SameSequence(m, end);
+            if (found && (ends.empty() || end >= ends.back() + m.length)) ends.push_back(end);
+        }
+        return ends;
+    }
+
     void MakeSubroutine(const Match &m) {
         AsmRec lab{};
         lab.mnemonic = MN_LAB;
@@ -172,7 +181,7 @@ class LocalFactoring {
         ret.mnemonic = MN_RET;
         ret.line = lab.line;
         InsertBefore(leave_, ret);
-        for (const std::size_t end : {m.endA, m.endB}) {
+        for (const std::size_t end : Occurrences(m)) {
             for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
             AsmRec &call = *code_[end];
             call.mnemonic = CallMnemonic();

@@ -40,20 +40,6 @@ RegMask PartialWriteReads(const AsmRec &r) {
     return 0;
 }
 
-bool IsUnconditionalJump(uint8_t mnemonic) {
-    switch (mnemonic) {
-    case MN_AJMP:
-    case MN_JMP:
-    case MN_LJMP:
-    case MN_SJMP:
-    case MN_XJMP:
-    case MN_EJMP: return true;
-    default: return false;
-    }
-}
-
-bool IsReturn(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
-
 } // namespace
 
 RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt) {
@@ -78,6 +64,20 @@ RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt) {
     return live;
 }
 
+bool IsUnconditionalJump(uint8_t mnemonic) {
+    switch (mnemonic) {
+    case MN_AJMP:
+    case MN_JMP:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_XJMP:
+    case MN_EJMP: return true;
+    default: return false;
+    }
+}
+
+bool IsReturnMnemonic(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
+
 bool IsPseudoRecord(const AsmRec &rec) {
     switch (rec.mnemonic) {
     case MN_INT:
@@ -92,7 +92,11 @@ bool IsPseudoRecord(const AsmRec &rec) {
 }
 
 bool IsNumberedLabel(const AsmOperand &op) {
-    return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE;
+    return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE || IsSourceLabel(op);
+}
+
+bool IsSourceLabel(const AsmOperand &op) {
+    return op.kind == OK_NAMED_LABEL && op.symbol && op.symbol->sclass == SC_LABEL;
 }
 
 bool IsBranchRecord(const AsmRec &rec) {
@@ -147,7 +151,7 @@ void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
             labelLive[r->op[0].value] = live;
             continue;
         }
-        if (IsReturn(r->mnemonic)) live = exitLive;
+        if (IsReturnMnemonic(r->mnemonic)) live = exitLive;
         r->flags &= ~kAsmNotMovable;
         ClassifyInstruction(*r);
         const RegMask modify = InstrModifyMask(*r);

@@ -14,6 +14,10 @@ RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt);
 // deletes every movable instruction that modifies only registers nobody reads afterwards.
 void RemoveDeadInstructions(AsmRec *first, RegMask exitLive);
 
+// AJMP, JMP, LJMP, SJMP, xJMP, EJMP.
+bool IsUnconditionalJump(uint8_t mnemonic);
+// RET, RETI, ERET.
+bool IsReturnMnemonic(uint8_t mnemonic);
 // Branches of every core, jump-table entries included: their target ends the block.
 bool IsBranchRecord(const AsmRec &rec);
 // The operand that names a branch's target (third for CJNE and its macro, second for DJNZ and
@@ -25,5 +29,8 @@ inline AsmOperand &BranchTarget(AsmRec &rec) {
 // True for the records that generate no code and separate nothing: INT, USING, BLOCK, LINE,
 // ENTER, LEAVE, RASN.
 bool IsPseudoRecord(const AsmRec &rec);
-// A numbered code label operand (plain, or one of the peephole's two label marks).
+// A numbered code label operand (plain, or one of the peephole's two label marks), or a label of
+// the source, which keeps its number beside its name.
 bool IsNumberedLabel(const AsmOperand &op);
+// A label of the source (a C label): a named label whose symbol is of the label class.
+bool IsSourceLabel(const AsmOperand &op);
