@@ -516,8 +516,8 @@ TEST(BitByteSegNameTest, NamesBothForms) {
 TEST_F(BackEndTest, UnsignedLongProductOfWordsIsNarrowed) {
     struct Case {
         const char *what;
-        uint8_t leftFrom;   // column the left operand is widened from (0: a constant leaf)
-        uint32_t constant;  // the right operand, a ULONG constant
+        uint8_t leftFrom;  // column the left operand is widened from
+        uint32_t constant; // the right operand, a ULONG constant
         bool marked;
     };
     const Case cases[] = {
