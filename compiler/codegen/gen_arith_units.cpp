@@ -130,7 +130,9 @@ bool MultiplyUnsignedWords() {
     const Triple *l = Gen.current.left, *r = Gen.current.right;
     const Triple *first = nullptr, *second = nullptr; // `first` is moved first
     uint8_t firstHigh = 0;
-    for (const Triple *toHigh : {l, r}) {
+    // An operand already in R6/R7 (or R4..R7) is tried there first.
+    const bool rightHigh = (SourceRegisters(r) & kHighPair) && !(SourceRegisters(l) & kHighPair);
+    for (const Triple *toHigh : {rightHigh ? r : l, rightHigh ? l : r}) {
         const Triple *toLow = toHigh == l ? r : l;
         if (!(SourceRegisters(toLow) & kHighPair)) {
             first = toHigh, second = toLow, firstHigh = 6;
