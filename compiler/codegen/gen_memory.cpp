@@ -1015,7 +1015,17 @@ void GenLoadWord() {
 void GenLoadLong() {
     if (IsHeldByOperand(Gen.current.loc)) return;
     if (IsSteppedLoad()) return ReportAsmGenError();
-    if (!LoadByRoutineOrCode(4)) LoadBytes(4);
+    if (LoadByRoutineOrCode(4)) return;
+    // Into R0..R3 through R0 the address register would be overwritten: the routine reads it.
+    uint8_t space;
+    if (RegCode(Gen.current) == LOC_R0TO3) {
+        if (!LoadForm(space)) return;
+        if (space == MS_IDATA || space == MS_PDATA) {
+            if (!SetUpAddress(Gen.current.left, space)) return ReportAsmGenError();
+            return CallRuntimeRoutine(space == MS_IDATA ? RT_LLDIDATA0 : RT_LLDPDATA0);
+        }
+    }
+    LoadBytes(4);
 }
 
 void GenLoadFloat() {

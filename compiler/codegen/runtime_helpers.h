@@ -78,6 +78,8 @@ enum RuntimeRoutine : uint16_t {
     RT_LSTKPDATA = 62,
     RT_LSTKPTR = 63,
     RT_LSTKOPTR = 64,
+    RT_LLDIDATA0 = 65,
+    RT_LLDPDATA0 = 67,
     RT_FPADD = 69,
     RT_FPSUB = 70,
     RT_FPMUL = 71,

@@ -8,7 +8,8 @@
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
-#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE ->
+#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
+#          RAMSIZE(256) ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
 # --compile-only stops after compiling (the program and progio.c must compile without a warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
@@ -96,10 +97,11 @@ build_tamsk() {
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
     # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
+    # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
     local status=0
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE) >"$work/link.log" 2>&1 ||
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)") >"$work/link.log" 2>&1 ||
         status=$?
     cat "$work/link.log" >>"$log"
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
