@@ -95,6 +95,15 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
+    // A value that register assignment spilled is pushed when made and popped before its use; a
+    // generic pointer read from a variable (or an address held) is read again from there by the
+    // pointer operators (LoadPtrByte) instead.
+    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
+        Triple &t = *fn.Op(k);
+        if (!IsLive(&t) || t.mark != kMarkSpilled) continue;
+        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        t.stackMode = t.column == TC_BIT ? kStackPushedBit : kStackPushed;
+    }
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

@@ -5,6 +5,7 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // left - right - C (0: C cleared, 1: C set) or right - left - C (3, 4).
 constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3, kCompareSwappedSet = 4;
 constexpr uint8_t kDefaultFloatFuzzy = 3;
-constexpr uint8_t kSpilled = 1; // Triple::mark: the value was left in its variable
 
 // A constant operand: the leaf itself or a VALUE of it.
 bool IsConstZero(const Triple *t) {
@@ -450,7 +450,7 @@ void GenOffsLoad() {
 void LoadPtrByte(const Triple *p, int which) {
     // A value that register assignment left in memory is read from its variable; a VALUE that
     // only holds an address gives that address.
-    const bool spilled = IsOperation(p) && p->mark == kSpilled && IsLeaf(p->left);
+    const bool spilled = IsOperation(p) && p->mark == kMarkSpilled && IsLeaf(p->left);
     if (spilled && p->op == TO_LOAD) return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
     if ((spilled || (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand)) && p->op == TO_VALUE && IsLeaf(p->left)) {
         if (which == 0) return LoadPtrTag(p->left);

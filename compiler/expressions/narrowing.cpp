@@ -530,6 +530,8 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
     return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
 }
 
+bool IsUnsignedIntKind(uint8_t k) { return k == TK_UINT || k == TK_USHORT; }
+
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     const bool unary = NodeArity(node) == 1 || node->op == EO_SHL || node->op == EO_SHR;
     TypeRec *candidate = OperandCandidate(node->left);
@@ -541,9 +543,12 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
         result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
-        // An unsigned int operation wraps in 16 bits (or works on zero-extended operands), so it
-        // is not computed in a wider type and converted afterwards.
-        if ((nk == TK_UINT || nk == TK_USHORT) && Rank(result->kind) > Rank(nk)) result = node->type;
+        // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
+        // operands), so it is not computed in a wider type and converted afterwards.
+        if (IsUnsignedIntKind(nk) && Rank(result->kind) > Rank(nk) &&
+            (IsUnsignedIntKind(Kind(Unconverted(node->left))) ||
+             (!unary && IsUnsignedIntKind(Kind(Unconverted(node->right))))))
+            result = node->type;
     } else if (nk == TK_CHAR) {
         if (Opt.intPromote)
             result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
-constexpr uint8_t kSpilled = 1;           // mark: kept in memory for this round
 constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
@@ -112,7 +111,7 @@ class Rounds {
         ForEachLive([](Triple &t) {
             t.busy = 0;
             if (t.op == TO_ADD && t.column == TC_OFFS) t.value = 0;
-            if (!(t.mark == kSpilled && !(t.preferred & kPreferredForced))) t.mark = 0;
+            if (!(t.mark == kMarkSpilled && !(t.preferred & kPreferredForced))) t.mark = 0;
             if (!(t.loc == LOC_R1 && t.loc2 == LOC_R1)) t.loc = t.loc2 = 0;
         });
     }
@@ -527,7 +526,7 @@ class Rounds {
     }
 
     void Spill(Triple &v) {
-        v.mark = kSpilled;
+        v.mark = kMarkSpilled;
         table_.Free(v);
     }
 
@@ -562,8 +561,8 @@ class Rounds {
                     Spill(*h);
                     ++spills;
                 }
-            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kSpilled &&
-                t.right->mark == kSpilled) {
+            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kMarkSpilled &&
+                t.right->mark == kMarkSpilled) {
                 t.left->mark = t.right->mark = 0;
                 conflict = true;
             }
@@ -632,7 +631,7 @@ class Rounds {
             if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
             const uint8_t preferred = t.preferred & kPreferredCode;
-            if (t.mark == kSpilled && preferred && !(t.preferred & kPreferredForced)) {
+            if (t.mark == kMarkSpilled && preferred && !(t.preferred & kPreferredForced)) {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
