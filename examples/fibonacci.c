@@ -1,6 +1,9 @@
 /* Prints the first Fibonacci numbers through the serial port of an 8051, then stops. In the s51
  * simulator the port's output goes to a file, and a write of 's' to XDATA 0FFFFH (the simulator's
- * interface) ends the simulation. */
+ * interface) ends the simulation. scripts/demo.sh builds and runs it; fibonacci.expected beside it
+ * (computed on the host) is what it prints, which CTest checks in every model and OPTIMIZE level
+ * (tests/programs/run.sh). The program has no initialised static data, so the linker binds
+ * ?C_START straight to main. */
 sfr PCON = 0x87;
 sfr TMOD = 0x89;
 sfr TH1 = 0x8D;

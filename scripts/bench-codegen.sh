@@ -3,8 +3,9 @@
 # program of tests/programs is built by both roads of tests/programs/run.sh in SMALL and run in
 # s51; the script prints per program the code bytes of the whole image (the data bytes of its
 # Intel HEX: the program, progio.c, the run-time routines and the start-up) and the simulated
-# machine cycles from reset to the program's stop (start-up, checks and serial output included),
-# each with the ratio tamsk / SDCC, and the totals.
+# machine cycles from main's entry to the program's stop (the checks and the serial output; the
+# start-up, which clears different amounts of RAM, is left out), each with the ratio
+# tamsk / SDCC, and the totals.
 #
 #   scripts/bench-codegen.sh [BUILD] [PROGRAM...]    (BUILD defaults to build/release)
 #
@@ -30,25 +31,29 @@ hex_bytes() {
     awk '/^:/ && substr($0, 8, 2) == "00" { n += ("0x" substr($0, 2, 2)) + 0 } END { print n + 0 }' "$1"
 }
 
-# Machine cycles (12 oscillator ticks each) from reset until the program stops the simulator.
-# s51 reports the ticks when the run command ends; its console is a FIFO held open meanwhile.
+# Machine cycles (12 oscillator ticks each) from main's first instruction (at address $2, hex)
+# until the program stops the simulator: s51 stops at a breakpoint on main, then runs on, and
+# reports the ticks of each run; its console is a FIFO held open meanwhile.
 sim_cycles() {
-    local hex=$1 dir
+    local hex=$1 main=$2 dir
     dir=$(mktemp -d "$work/sim-XXXXXX")
     mkfifo -m 600 "$dir/console"
     exec 4<>"$dir/console"
     s51 -t 8052 -S "in=/dev/null,out=$dir/out" -I "if=xram[0xffff]" "$hex" <&4 >"$dir/log" 2>&1 &
-    local pid=$!
-    echo run >&4
-    for _ in $(seq 300); do
-        grep -q 'Simulated [0-9]* ticks' "$dir/log" && break
-        sleep 0.1
+    local pid=$! runs
+    printf 'break 0x%s\nrun\n' "$main" >&4
+    for runs in 1 2; do
+        for _ in $(seq 300); do
+            [ "$(grep -c 'Simulated [0-9]* ticks' "$dir/log")" -ge "$runs" ] && break
+            sleep 0.1
+        done
+        [ "$runs" = 1 ] && echo run >&4
     done
     echo quit >&4
     wait "$pid" 2>/dev/null
     exec 4>&-
     local ticks
-    ticks=$(sed -n 's/.*Simulated \([0-9]*\) ticks.*/\1/p' "$dir/log" | head -1)
+    ticks=$(sed -n 's/.*Simulated \([0-9]*\) ticks.*/\1/p' "$dir/log" | sed -n 2p)
     [ -n "$ticks" ] && echo $((ticks / 12))
 }
 
@@ -68,8 +73,11 @@ for program in "${programs[@]}"; do
     fi
     tb=$(hex_bytes "$work/t-$name/$name.hex")
     sb=$(hex_bytes "$work/s-$name/$name.ihx")
-    tc=$(sim_cycles "$work/t-$name/$name.hex")
-    sc=$(sim_cycles "$work/s-$name/$name.ihx")
+    # main's address: the base of its code segment in fennic's map, the symbol _main in SDCC's.
+    tmain=$(tr -d '\r' <"$work/t-$name/$name.M51" | sed -n 's/.*CODE *\([0-9A-F]*\)H .*?PR?MAIN?[^ ]*$/\1/p' | head -1)
+    smain=$(sed -n 's/^C: *\([0-9A-F]*\) *_main .*/\1/p' "$work/s-$name/$name.map" | head -1)
+    tc=$(sim_cycles "$work/t-$name/$name.hex" "$tmain")
+    sc=$(sim_cycles "$work/s-$name/$name.ihx" "$smain")
     if [ -z "$tc" ] || [ -z "$sc" ]; then
         printf '%-18s skipped (no cycle count from s51)\n' "$name"
         continue

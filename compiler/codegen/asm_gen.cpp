@@ -104,6 +104,13 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
         if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
         t.stackMode = t.column == TC_BIT ? kStackPushedBit : kStackPushed;
     }
+    // The values that meet at the end of a conditional (a VALUE whose right operand is the VALUE
+    // of the other branch) stay in their registers: a push on one branch has no pop on the other.
+    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
+        Triple &t = *fn.Op(k);
+        if (!IsLive(&t) || t.op != TO_VALUE || !IsOperation(t.right)) continue;
+        for (Triple *v = &t; IsOperation(v) && v->op == TO_VALUE; v = v->right) v->stackMode = kStackNone;
+    }
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

@@ -835,8 +835,13 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_LOAD:
     case TO_STORE:
     case TO_ADDTO: {
-        if (!t.left || t.left->kind == kTripleKindLeaf) return kAccumulator;
         const uint8_t space = SpaceOf(t);
+        if (!t.left) return kAccumulator;
+        if (t.left->kind == kTripleKindLeaf) {
+            // A variable outside DATA is reached through R0 (IDATA, PDATA) or DPTR (XDATA, CODE).
+            if (space == MS_IDATA || space == MS_PDATA) return kAccumulator | RegR(0);
+            return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+        }
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
