@@ -430,6 +430,32 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     }
 }
 
+// The register group of the same width that a stacked operand is popped into when its own
+// registers hold the other operand: R0..R3 for R4..R7 and back, R4/R5 for R6/R7 and back.
+uint8_t OtherGroup(uint8_t code) {
+    switch (code) {
+    case LOC_R4TO7: return LOC_R0TO3;
+    case LOC_R0TO3: return LOC_R4TO7;
+    case LOC_R6R7: return LOC_R4R5;
+    case LOC_R4R5: return LOC_R6R7;
+    default: return 0;
+    }
+}
+
+// Two operands that register assignment gave the same registers, one of them spilled: the spilled
+// one comes off the stack into the other group of its width, where the handler finds it by its code.
+void SeparateStackedOperand(Triple *stacked, const Triple *other) {
+    if (!IsOperation(stacked) || !IsOperation(other) || StackingMode(*stacked) != kStackPushed ||
+        (stacked->flags4 & kReloadedMark) || StackingMode(*other) != kStackNone)
+        return;
+    const uint8_t code = RegCode(*stacked), alternative = OtherGroup(code);
+    if (!(LocationMask(code) & LocationMask(RegCode(*other))) || !alternative ||
+        (LocationMask(alternative) & LocationMask(RegCode(*other))))
+        return;
+    stacked->loc = alternative;
+    stacked->loc2 = 0;
+}
+
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
     Gen.generatedMark = 1;
@@ -451,6 +477,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (n == 2 && !boundVariable) {
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
+        SeparateStackedOperand(first, second);
+        SeparateStackedOperand(second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }

@@ -419,8 +419,10 @@ class Rounds {
                 if (IsWide(c)) SetLocation(t.left, LOC_R4TO7);
                 break;
             case TO_SWITCH:
+                // A byte in DATA is switched on where it is (its direct address); one in another
+                // space is read into A first.
                 if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
-                    !t.left->loc)
+                    !t.left->loc && SpaceOf(*t.left) == MS_DATA)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
                 break;
