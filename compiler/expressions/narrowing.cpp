@@ -394,7 +394,9 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         node->left = l;
         node->right = r;
         const uint8_t tk = t->kind;
-        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : UIntType);
+        // Widened further, a product with a signed char operand is an int (its sign extends).
+        TypeRec *product = Kind(l) == TK_CHAR || Kind(r) == TK_CHAR ? IntType : UIntType;
+        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
         if (Rank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
         if (Rank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
         return Deliver(node, t);
