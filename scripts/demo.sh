@@ -38,8 +38,9 @@ echo "== tamsk fibonacci.c CODE SYMBOLS"
 (cd "$RUN" && TMP="$RUN" "$OLDPWD/$BUILD/compiler/tamsk" fibonacci.c CODE SYMBOLS)
 echo "== fennic fibonacci.OBJ TO fibonacci NOAMAKE   (TAMSKLIB=$BUILD/runtime)"
 (cd "$RUN" && TAMSKLIB="$OLDPWD/$BUILD/runtime" "$OLDPWD/$BUILD/linker/fennic" fibonacci.OBJ TO fibonacci NOAMAKE)
-echo "== srec_cat fibonacci -aomf -o fibonacci.hex -intel"
-srec_cat "$RUN/fibonacci" -aomf -o "$RUN/fibonacci.hex" -intel
+# fennic writes the content records segment by segment, not in address order: that is allowed.
+echo "== srec_cat -disable-sequence-warnings fibonacci -aomf -o fibonacci.hex -intel"
+srec_cat -disable-sequence-warnings "$RUN/fibonacci" -aomf -o "$RUN/fibonacci.hex" -intel
 for f in fibonacci.LST fibonacci.M51; do
   echo
   echo "== $f"
