@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "objout/code_intake.h"
+#include "objout/omf51_records.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
 
@@ -28,10 +29,49 @@ class ContentSink51 : public ObjectSink51 {
     void ListInstruction(const AsmRec &, const uint8_t *, int, char) override {}
 };
 
+constexpr uint8_t kOpcodeLjmp = 0x02;
+constexpr uint8_t kOpcodeAjmp = 0x01;
+
+// The jump at an interrupt function's vector: an absolute code segment holding LJMP (AJMP under
+// ROM(SMALL)) to the function's code segment.
+void EmitInterruptVector51(const CodeFunction51 &fn) {
+    const int32_t vector = InterruptVectorOf(fn);
+    if (vector < 0) return;
+    FlushContent51();
+    WriteVectorSegDef51(static_cast<uint16_t>(vector));
+    CurrentSegment51 = 0;
+    CodeAddress = static_cast<uint32_t>(vector);
+    StartContent51();
+    if (Opt.romModel == ROM_SMALL) {
+        // The in-block field is the opcode byte (the linker adds the address bits 8..10) and the
+        // low byte.
+        Fixup51.type = omf51::FX_IN_BLOCK;
+        Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
+        Fixup51.refId = SegmentId51(fn.segment);
+        Fixup51.offset = 0;
+        Fixup51.pending = true;
+        EmitFixedByte51(static_cast<uint16_t>(kOpcodeAjmp << 8));
+    } else {
+        EmitByte51(kOpcodeLjmp);
+        EmitReference51(omf51::FX_WORD, fn.segment, 0);
+    }
+    FlushContent51();
+}
+
 } // namespace
 
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
+
+int32_t InterruptVectorOf(const CodeFunction51 &fn) {
+    constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
+    if (!Opt.intVectors) return -1;
+    // An interrupt function's second record is INT with its number.
+    const AsmRec *second = fn.first ? fn.first->next : nullptr;
+    while (second && IsDeleted(*second)) second = second->next;
+    if (!second || second->mnemonic != MN_INT) return -1;
+    return (Opt.interval * second->op[0].value + Opt.intVectorBase + kFirstVector) & 0xFFFF;
+}
 
 void SizeCodeOmf2() {}
 void EmitCodeOmf2() {}
@@ -49,4 +89,5 @@ void EmitCode51() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i)
         ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
+    for (const CodeFunction51 &fn : functions) EmitInterruptVector51(fn);
 }

@@ -19,6 +19,12 @@ void EmitConstSegsOmf2();
 void EmitCodeOmf2();
 void EndObjectOmf2();
 
+struct CodeFunction51;
+// The interrupt vector of an interrupt function when INTVECTOR places one (its address: the
+// interval times the interrupt number plus the vector base plus 3), else -1. SRC writes it as
+// CSEG AT with a jump, the object module as an absolute code segment with the jump.
+int32_t InterruptVectorOf(const CodeFunction51 &fn);
+
 // OMF-51 path.
 void SizeCode51();
 void OpenObject51();

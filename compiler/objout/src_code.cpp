@@ -8,6 +8,7 @@
 
 #include "base/diagnostics.h"
 #include "objout/code_intake.h"
+#include "objout/object_output.h"
 #include "objout/src_writer.h"
 #include "parser/expanded_reader.h"
 #include "parser/segments.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr uint8_t kKindTableFirst = OK_A;   // first kind of the register-name table
 constexpr uint8_t kKindTableLast = OK_DPTC; // its last kind
-constexpr uint16_t kFirstVector = 3;        // address of interrupt vector 0 above the vector base
-constexpr int kNoInterrupt = -1;
 
 std::string FunctionName; // SRC form of the current function's name
 
@@ -229,26 +228,25 @@ uint32_t FirstLine(const AsmRec *first) {
     return 0;
 }
 
-// The interrupt number of an interrupt function (its second record is INT), else kNoInterrupt.
-int InterruptOf(const AsmRec *first) {
+// Whether the function is an interrupt function (its second record is INT).
+bool IsInterruptFunction(const AsmRec *first) {
     const AsmRec *second = first ? first->next : nullptr;
     while (second && IsDeleted(*second)) second = second->next;
-    return second && second->mnemonic == MN_INT ? second->op[0].value : kNoInterrupt;
+    return second && second->mnemonic == MN_INT;
 }
 
 void WriteSrcFunctionStart(const CodeFunction51 &fn) {
     FunctionName = SrcNameOf(fn.name);
-    const int interrupt = InterruptOf(fn.first);
-    if (interrupt != kNoInterrupt && Opt.intVectors) {
-        const unsigned vector = (Opt.interval * interrupt + Opt.intVectorBase + kFirstVector) & 0xFFFF;
-        WriteSrcText("CSEG\tAT\t0%04XH\n", vector);
+    const int32_t vector = InterruptVectorOf(fn);
+    if (vector >= 0) {
+        WriteSrcText("CSEG\tAT\t0%04XH\n", static_cast<unsigned>(vector));
         WriteSrcText(Opt.romModel == ROM_SMALL ? "\tAJMP\t%s\n\n" : "\tLJMP\t%s\n\n", FunctionName.c_str());
     }
     if (const uint32_t line = FirstLine(fn.first)) SyncSourceLines(line);
     const SegRec *segment = SegmentTable[fn.segment & ~kSegRefBit];
     if (!segment) ReportInternalError("SRC CODE SEGMENT");
     WriteSrcText("\n\tRSEG  %.*s\n", static_cast<int>(segment->nameLength), segment->name);
-    if (interrupt != kNoInterrupt) WriteSrcText("\tUSING\t%d\n", fn.bank & 3);
+    if (IsInterruptFunction(fn.first)) WriteSrcText("\tUSING\t%d\n", fn.bank & 3);
 }
 
 } // namespace
