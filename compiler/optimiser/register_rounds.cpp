@@ -830,7 +830,11 @@ uint16_t RegistersClobbered(const Triple &t) {
         if (c == TC_FLOAT) return kRuntimeRoutine;
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
-    case TO_SHL: return IsWide(c) ? kRuntimeRoutine : kArithmetic;
+    case TO_SHL:
+        // The shift loops count in R0 and keep a word's high byte in R6; byte multiplies by a
+        // power of two take B.
+        if (IsWide(c)) return kRuntimeRoutine;
+        return IsWordColumn(c) ? kArithmetic | kRegB | RegR(0) | RegR(6) : kArithmetic | kRegB | RegR(0);
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
