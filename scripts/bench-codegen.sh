@@ -1,30 +1,64 @@
 #!/usr/bin/env bash
-# Compares the code tamsk generates at its default level with SDCC's (default options): each
-# program of tests/programs is built by both roads of tests/programs/run.sh in SMALL and run in
-# s51; the script prints per program the code bytes of the whole image (the data bytes of its
-# Intel HEX: the program, progio.c, the run-time routines and the start-up) and the simulated
-# machine cycles from main's entry to the program's stop (the checks and the serial output; the
-# start-up, which clears different amounts of RAM, is left out), each with the ratio
-# tamsk / SDCC, and the totals.
+# Code size and speed of tamsk's code (default OPTIMIZE level) against SDCC's (default options),
+# program by program over tests/programs, each built by both roads of tests/programs/run.sh and
+# run in s51. Per program it prints, each with the ratio tamsk / SDCC:
+# - code: the bytes of the program module's own code and constants (tamsk: the content records of
+#   its object module; SDCC: the CSEG, CONST and HOME areas of its .rel);
+# - image: the data bytes of the whole Intel HEX (the program, progio.c, the run-time routines and
+#   the start-up);
+# - cycles: the simulated machine cycles from main's entry to the program's stop (the checks and
+#   the serial output; the start-up, which clears different amounts of RAM, is left out).
+# Then the totals over the programs that both roads built and ran right, and the ratios against
+# the goal (code and cycles at most 0.70 of SDCC's each). A program that a road cannot build, or
+# that prints a wrong result (a known failure included), shows "-" and is left out of the totals;
+# a tamsk program that compiles but does not link or run right shows its code bytes alone.
 #
-#   scripts/bench-codegen.sh [BUILD] [PROGRAM...]    (BUILD defaults to build/release)
+#   scripts/bench-codegen.sh [--model small|compact|large] [BUILD] [PROGRAM.c...]
 #
-# Programs that do not build on both roads, or print a wrong result on either, are listed as
-# skipped and left out of the totals. Needs sdcc, s51 and srec_cat (scripts/install-deps.sh).
+# BUILD is the build folder (default build/test) that gives TAMSK, FENNIC, TAMSKLIB and omfdump,
+# unless the environment names them (TAMSK, FENNIC, TAMSKLIB, OMFDUMP; SDCC, S51 and SREC_CAT as
+# for run.sh). Needs sdcc, s51 and srec_cat (scripts/install-deps.sh).
 set -uo pipefail
-cd "$(dirname "$0")/.."
 
-build=${1:-build/release}
-[ $# -gt 0 ] && shift
-export TAMSK="$PWD/$build/compiler/tamsk" FENNIC="$PWD/$build/linker/fennic" TAMSKLIB="$PWD/$build/runtime"
-[ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
+root="$(cd "$(dirname "$0")/.." && pwd)"
+programs_dir="$root/tests/programs"
+model=small
+if [ "${1:-}" = --model ]; then
+    model="${2:-}"
+    shift 2 || true
+fi
+case "$model" in small|compact|large) ;; *) sed -n 16p "$0" >&2; exit 2 ;; esac
+build="$root/build/test"
+if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
+    build="$(cd "$1" 2>/dev/null && pwd)" || { echo "no build folder $1" >&2; exit 2; }
+    shift
+fi
+export TAMSK="${TAMSK:-$build/compiler/tamsk}" FENNIC="${FENNIC:-$build/linker/fennic}"
+export TAMSKLIB="${TAMSKLIB:-$build/runtime}"
+omfdump="${OMFDUMP:-$build/tools/omfdump}"
+[ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
     { echo "no tool chain in $build (build it, or name the build folder)" >&2; exit 2; }
 
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(tests/programs/*.c)
+[ ${#programs[@]} -gt 0 ] || programs=("$programs_dir"/*.c)
 
-work=$(mktemp -d)
+work="$(mktemp -d "${TMPDIR:-/tmp}/bench-codegen-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+
+# Bytes of code and constants in an SDCC object: its code-space areas (sizes in hex).
+sdcc_code_bytes() {
+    local n=0 tag area word size rest
+    while read -r tag area word size rest; do
+        [ "$tag" = A ] && [ "$word" = size ] || continue
+        case "$area" in CSEG | CONST | HOME) n=$((n + 16#$size)) ;; esac
+    done <"$1"
+    echo "$n"
+}
+
+# Bytes of code and constants in a tamsk object module: its content records.
+tamsk_code_bytes() {
+    "$omfdump" "$1" | awk '/CONTENT/ { sub(/.*data=/, ""); n += length($0) / 2 } END { print n + 0 }'
+}
 
 # The data bytes of an Intel HEX file.
 hex_bytes() {
@@ -36,10 +70,11 @@ hex_bytes() {
 # reports the ticks of each run; its console is a FIFO held open meanwhile.
 sim_cycles() {
     local hex=$1 main=$2 dir
+    [ -n "$main" ] || return 0
     dir=$(mktemp -d "$work/sim-XXXXXX")
     mkfifo -m 600 "$dir/console"
     exec 4<>"$dir/console"
-    s51 -t 8052 -S "in=/dev/null,out=$dir/out" -I "if=xram[0xffff]" "$hex" <&4 >"$dir/log" 2>&1 &
+    "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$dir/out" -I "if=xram[0xffff]" "$hex" <&4 >"$dir/log" 2>&1 &
     local pid=$! runs
     printf 'break 0x%s\nrun\n' "$main" >&4
     for runs in 1 2; do
@@ -59,32 +94,52 @@ sim_cycles() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
 
-printf '%-18s %10s %10s %6s %12s %12s %6s\n' program "tamsk B" "SDCC B" ratio "tamsk cyc" "SDCC cyc" ratio
-total_tb=0 total_sb=0 total_tc=0 total_sc=0
-for program in "${programs[@]}"; do
-    name=$(basename "$program" .c)
-    # A run that passes only as a known failure (its output still wrong) is not compared.
-    if ! tamsk_run=$(tests/programs/run.sh --road tamsk --model small --keep "$work/t-$name" "$program" 2>&1) ||
-        [[ "$tamsk_run" == *known* ]] ||
-        ! sdcc_run=$(tests/programs/run.sh --road sdcc --model small --keep "$work/s-$name" "$program" 2>&1) ||
-        [[ "$sdcc_run" == *known* ]]; then
-        printf '%-18s skipped (does not build or run right on both roads)\n' "$name"
-        continue
+# Builds and runs the program on a road into $work/ROAD-NAME; true when it printed the expected
+# text (a run that passes only as a known failure printed a wrong one).
+runs_right() {
+    local road=$1 source=$2 dir=$3 output
+    output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1) &&
+        [[ "$output" != *known* ]]
+}
+
+row_format='%-18s %7s %7s %5s %7s %7s %5s %10s %10s %5s\n'
+printf "$row_format" program "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio
+printf "$row_format" "" "code" "code" "" "image" "image" "" "cycles" "cycles" ""
+total_tc=0 total_sc=0 total_ti=0 total_si=0 total_ty=0 total_sy=0
+for source in "${programs[@]}"; do
+    name="$(basename "$source" .c)"
+    t="$work/tamsk-$name" s="$work/sdcc-$name"
+    sc=- si=- sy=- tc=- ti=- ty=-
+    if runs_right sdcc "$source" "$s"; then
+        sc=$(sdcc_code_bytes "$s/$name.rel")
+        si=$(hex_bytes "$s/$name.ihx")
+        sy=$(sim_cycles "$s/$name.ihx" "$(sed -n 's/^C: *\([0-9A-F]*\) *_main .*/\1/p' "$s/$name.map" | head -1)")
     fi
-    tb=$(hex_bytes "$work/t-$name/$name.hex")
-    sb=$(hex_bytes "$work/s-$name/$name.ihx")
-    # main's address: the base of its code segment in fennic's map, the symbol _main in SDCC's.
-    tmain=$(tr -d '\r' <"$work/t-$name/$name.M51" | sed -n 's/.*CODE *\([0-9A-F]*\)H .*?PR?MAIN?[^ ]*$/\1/p' | head -1)
-    smain=$(sed -n 's/^C: *\([0-9A-F]*\) *_main .*/\1/p' "$work/s-$name/$name.map" | head -1)
-    tc=$(sim_cycles "$work/t-$name/$name.hex" "$tmain")
-    sc=$(sim_cycles "$work/s-$name/$name.ihx" "$smain")
-    if [ -z "$tc" ] || [ -z "$sc" ]; then
-        printf '%-18s skipped (no cycle count from s51)\n' "$name"
-        continue
+    if runs_right tamsk "$source" "$t"; then
+        tc=$(tamsk_code_bytes "$t/$name.OBJ")
+        ti=$(hex_bytes "$t/$name.hex")
+        # main's address: the base of its code segment in fennic's map.
+        ty=$(sim_cycles "$t/$name.hex" \
+            "$(tr -d '\r' <"$t/$name.M51" | sed -n 's/.*CODE *\([0-9A-F]*\)H .*?PR?MAIN?[^ ]*$/\1/p' | head -1)")
+    elif [ -f "$t/$name.OBJ" ]; then
+        tc=$(tamsk_code_bytes "$t/$name.OBJ")
     fi
-    printf '%-18s %10d %10d %6s %12d %12d %6s\n' "$name" "$tb" "$sb" "$(ratio "$tb" "$sb")" "$tc" "$sc" "$(ratio "$tc" "$sc")"
-    total_tb=$((total_tb + tb)) total_sb=$((total_sb + sb))
-    total_tc=$((total_tc + tc)) total_sc=$((total_sc + sc))
+    sy=${sy:--} ty=${ty:--}
+    if [ "$sy" != - ] && [ "$ty" != - ]; then
+        printf "$row_format" "$name" "$tc" "$sc" "$(ratio "$tc" "$sc")" "$ti" "$si" "$(ratio "$ti" "$si")" \
+            "$ty" "$sy" "$(ratio "$ty" "$sy")"
+        total_tc=$((total_tc + tc)) total_sc=$((total_sc + sc)) total_ti=$((total_ti + ti))
+        total_si=$((total_si + si)) total_ty=$((total_ty + ty)) total_sy=$((total_sy + sy))
+    else
+        printf "$row_format" "$name" "$tc" "$sc" - "$ti" "$si" - "$ty" "$sy" -
+    fi
 done
-printf '%-18s %10d %10d %6s %12d %12d %6s\n' total "$total_tb" "$total_sb" "$(ratio "$total_tb" "$total_sb")" \
-    "$total_tc" "$total_sc" "$(ratio "$total_tc" "$total_sc")"
+printf "$row_format" total "$total_tc" "$total_sc" "$(ratio "$total_tc" "$total_sc")" \
+    "$total_ti" "$total_si" "$(ratio "$total_ti" "$total_si")" \
+    "$total_ty" "$total_sy" "$(ratio "$total_ty" "$total_sy")"
+if [ "$total_sc" -gt 0 ] && [ "$total_sy" -gt 0 ]; then
+    echo "tamsk/SDCC: code $(ratio "$total_tc" "$total_sc"), cycles $(ratio "$total_ty" "$total_sy")" \
+        "(goal: at most 0.70 each)"
+else
+    echo "tamsk/SDCC: no program was built and run right by both roads"
+fi

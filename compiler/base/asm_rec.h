@@ -285,6 +285,7 @@ constexpr uint8_t kJumpFarLjmp = 2; // ends in LJMP
 // AsmRec::flags. Some bits mean different things to different owners: each meaning has its name.
 constexpr uint32_t kAsmEncoderScratch = 0x0001; // OMF-51 path
 constexpr uint32_t kAsmSwitchDispatch = 0x0008; // test, jump or table of a switch dispatch
+constexpr uint32_t kAsmNearOnly = 0x0008;       // extended encoder: a call or jump keeps its 16-bit form
 constexpr uint32_t kAsmNotMovable = 0x0010;     // register masks: may not be moved
 constexpr uint32_t kAsmFactorMark = 0x0010;     // block optimiser and factoring: their mark
 constexpr uint32_t kAsmModuleCall = 0x0020;     // call of a function defined in this module

@@ -232,6 +232,13 @@ static void SymbolHeadings() {
     SkipListingLines(2);
 }
 
+void StartCodeListing() {
+    if (!Opt.print) return;
+    if (LineCounter != 0) PageBreak();
+    ListText("ASSEMBLY LISTING OF GENERATED OBJECT CODE\n");
+    SkipListingLines(2);
+}
+
 void StartSymbolListing() {
     if (!Opt.print) return;
     if (LineCounter != 0) PageBreak();

@@ -17,6 +17,8 @@ void ListText(const char *text);
 void SkipListingLines(int n);
 void PageBreak();
 void NewPage();
+// The heading of the generated-code section (CODE).
+void StartCodeListing();
 void StartSymbolListing();
 void ListSymbolLine(const char *text);
 void FlushListing();

@@ -62,6 +62,7 @@ struct OptionSettings {
     uint8_t returnStack = 0; // 1 XSTK, 2 PSTK, 0 ISTK
     uint16_t optLimit = 0;
     uint16_t gdJump = 0;
+    bool gdJumpGiven = false; // GD_JUMP given since the last function began (taken by the next one)
     uint8_t browse = 0;
     uint8_t amake = 1;
     uint8_t asmBlock = 0;
@@ -595,6 +596,7 @@ struct Triple {
     uint16_t blockNo;    // LABEL and ULABEL: number of the block it starts
     uint16_t xdataStep;  // XDATA access of a coalesced run: its distance from the run's base
     uint8_t stackMode;   // code generation: 0 kept in registers, 1..4 pushed (see kStack*), bit 7 generated early
+    uint8_t ptrOffset;   // code generation: the byte an address held in DPTR, R0 or R1 points at
 };
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).

@@ -64,6 +64,15 @@ bool IsSymbolLeaf(const Triple &t) {
     return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
 }
 
+// In an address column (a one- or two-byte pointer) a symbol leaf that is not the variable of a
+// memory access stands for its address: its bytes are #LOW and #HIGH immediates.
+bool IsAddressConstant(const Triple &leaf) {
+    const Triple &t = Gen.current;
+    if (leaf.op != LC_SYMADDR || (t.column != TC_OFFS1 && t.column != TC_OFFS2)) return false;
+    const bool access = t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_RDSFR || t.op == TO_WRSFR;
+    return !(access && t.left == &leaf);
+}
+
 // Follows operations whose value stays in their operand (reads of register variables among them).
 const Triple *Follow(const Triple *t) {
     while (IsOperation(t) && IsHeldByOperand(OperationCode(*t)) && t->left) t = t->op == TO_STORE ? t->right : t->left;
@@ -158,7 +167,7 @@ void LoadByte(const Triple *t) {
         return SetOperandCode(code);
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 0);
-    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, IsAddressConstant(*t) ? OK_LOW : OK_SYM_DIRECT, 0);
     ReportAsmGenError();
 }
 
@@ -174,7 +183,7 @@ void LoadHighByte(const Triple *t) {
         return SetOperandCode(code);
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 1);
-    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, IsAddressConstant(*t) ? OK_HIGH : OK_SYM_DIRECT, 0);
     ReportAsmGenError();
 }
 
@@ -190,6 +199,7 @@ void LoadLowByte(const Triple *t) {
         return SetOperandCode(static_cast<uint8_t>(code + 1));
     }
     if (t->op == LC_CONST) return SetConstByte(*t, 0);
+    if (IsAddressConstant(*t)) return SetSymbolOperand(*t, OK_LOW, 0);
     if (IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_SYM_DIRECT, 1);
     ReportAsmGenError();
 }
@@ -223,8 +233,26 @@ void LoadAddrHigh(const Triple *t) {
 
 void LoadAddrTag(const Triple *t) {
     if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
-    if (IsLeaf(t)) return SetImmOperand(MspacePtrTag(t->space));
+    if (IsLeaf(t)) return LoadLeafTag(*t, t->space);
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+}
+
+void LoadLeafTag(const Triple &leaf, uint8_t space) {
+    space &= 0x0F;
+    const bool symbol = IsSymbolLeaf(leaf);
+    // Far data has a memory type of its own only where the addresses are 24 bits wide.
+    if (space == MS_HDATA && !Opt.mode251 && !Opt.contiguousRom) return ReportAsmGenError();
+    const bool symbolForm = symbol && (Opt.contiguousRom || space == MS_HDATA ||
+                                       (space == MS_CODE && (Opt.tamskX || Opt.stringPlacement != 0)));
+    if (!symbolForm) return SetImmOperand(MspacePtrTag(space));
+    // The symbol's own memory-type byte, which the linker fills in.
+    AsmOperand &o = Slot();
+    o.reference = LeafSegmentRef(leaf);
+    o.value = LeafOffset(leaf);
+    o.name = OperandName(leaf);
+    o.symbol = leaf.sym;
+    o.mspace = leaf.space;
+    SetOperand(Opt.tamskX ? OK_BYTE2 : OK_MBYTE);
 }
 
 void LoadAddressImm(const Triple *leaf, int add) {
@@ -295,6 +323,13 @@ void LoadCallTarget(const Triple *leaf) {
     o.name = name;
     o.symbol = callee;
     SetOperand(OK_SYM_DIRECT);
+}
+
+uint8_t GetPtrSpace(const Triple &t) {
+    const uint8_t space = t.space & 0x0F;
+    if (space != MS_HDATA || !Opt.contiguousRom || !IsLeaf(t.left) || !IsSymbolLeaf(*t.left)) return space;
+    const Symbol *s = t.left->sym;
+    return s && s->Has(SF_FAR_CONST) ? uint8_t{MS_CODE} : uint8_t{MS_XDATA};
 }
 
 bool IsDptrSpace(uint8_t space) {

@@ -59,6 +59,7 @@ inline bool IsPointerRegisterCode(uint8_t code) {
     return code == 12 || code == 13 || code == 15 || code == 19 || code == 21 || code == 23 ||
            (code >= 26 && code <= 35);
 }
+inline bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
 inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
 inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
@@ -98,6 +99,10 @@ void LoadAddrHigh(const Triple *t);
 // The memory-type byte of a generic pointer value: #tag of a constant or a variable's space, or
 // the register that holds it.
 void LoadAddrTag(const Triple *t);
+// The memory-type byte of a leaf's address in `space`: #MspacePtrTag, or, for a symbol in a
+// contiguous ROM mode, far data, or code named by its segment, the symbol's own type byte
+// (#MBYTE symbol). Far data outside the 80C251 and contiguous ROM modes is the internal error.
+void LoadLeafTag(const Triple &leaf, uint8_t space);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);
@@ -107,6 +112,9 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space);
 // A call's target (a symbol leaf).
 void LoadCallTarget(const Triple *leaf);
 
+// The memory space through which triple t reaches its variable: its own, but in a contiguous ROM
+// mode an HDATA symbol is read as CODE (a far constant) or as XDATA (any other far variable).
+uint8_t GetPtrSpace(const Triple &t);
 // True for the spaces reached through DPTR (generic, XDATA, CODE, EDATA, HDATA).
 bool IsDptrSpace(uint8_t space);
 

@@ -88,6 +88,33 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// A value whose register other code took while the value was still needed is pushed when it is
+// made and popped before its use. A generic pointer loaded from a variable, or the address of a
+// variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
+// (the right operand of the joining VALUE) lost its registers only to the other branch's value,
+// which is made in the same registers on the other path: it stays.
+void MarkSpilledValues(BackEndFunction &fn) {
+    // The value of a conditional's branch that jumps past the joining VALUE must end where the
+    // join leaves the value: it is moved there when register assignment placed it elsewhere.
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        const Triple &join = *fn.Op(i);
+        Triple *branch = join.right;
+        if (!IsLive(&join) || join.op != TO_VALUE || !IsOperation(branch) || join.column != branch->column) continue;
+        const uint8_t code = RegCode(join);
+        if (code && code <= LOC_LAST_REGISTER && LocationMask(code) && RegCode(*branch) != code) branch->loc2 = code;
+    }
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        Triple &t = *fn.Op(i);
+        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        const Triple *join = t.lastUser;
+        if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
+        const uint8_t code = RegCode(t);
+        const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
+        if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
+            t.stackMode = kStackPushed;
+    }
+}
+
 } // namespace
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
@@ -95,22 +122,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
-    // A value that register assignment spilled is pushed when made and popped before its use; a
-    // generic pointer read from a variable (or an address held) is read again from there by the
-    // pointer operators (LoadPtrByte) instead.
-    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
-        Triple &t = *fn.Op(k);
-        if (!IsLive(&t) || t.mark != kMarkSpilled) continue;
-        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
-        t.stackMode = t.column == TC_BIT ? kStackPushedBit : kStackPushed;
-    }
-    // The values that meet at the end of a conditional (a VALUE whose right operand is the VALUE
-    // of the other branch) stay in their registers: a push on one branch has no pop on the other.
-    for (uint16_t k = 0; k < fn.OpCount(); ++k) {
-        Triple &t = *fn.Op(k);
-        if (!IsLive(&t) || t.op != TO_VALUE || !IsOperation(t.right)) continue;
-        for (Triple *v = &t; IsOperation(v) && v->op == TO_VALUE; v = v->right) v->stackMode = kStackNone;
-    }
+    MarkSpilledValues(fn);
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);

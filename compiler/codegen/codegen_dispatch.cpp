@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "codegen/asm_gen.h"
+#include "codegen/gen_generic_stores.h"
+#include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
@@ -308,6 +310,12 @@ CodegenTable BuildTable251() {
     return t;
 }
 
+// Calls one cell of a table (a conversion cell when cast), telling the observer first.
+void CallCell(const CodegenTable &table, bool cast, unsigned index) {
+    if (ObserveDispatch) ObserveDispatch(table, cast, static_cast<uint16_t>(index));
+    (cast ? table.casts : table.handlers)[index]();
+}
+
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
 uint16_t LiveOpCount = 0;
 
@@ -378,6 +386,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
         }
     }
     for (int k = 0; k < n; ++k) EmitPop(regs[k]);
+    t->ptrOffset = 0; // an address comes back as it was made
     if (remaining)
         for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
 }
@@ -412,11 +421,63 @@ void PushResult(const Triple &t, uint8_t code) {
     for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
+// True when no value made before `at` and still used after it holds a register of `code`.
+bool GroupFreeAt(const Triple *at, uint8_t code) {
+    const RegMask wanted = LocationMask(code);
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser || o->lastUser->index < at->index)
+            continue;
+        if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
+        if (LocationMask(RegCode(*o)) & wanted) return false;
+    }
+    return true;
+}
+
+// Two operands in the same registers, one of them pushed when it was made because the other took
+// its registers: at its last use it comes back into another free group of its width instead.
+void MoveClashingReload(const Triple *t) {
+    // A generic-pointer value stored through a generic pointer stays on the stack for the routine.
+    const bool throughGeneric =
+        IsOperation(t->left) &&
+        (t->left->column == TC_PTR || (t->left->column == TC_OFFS && (t->space & 0x0F) == MS_GENERIC));
+    if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
+        t->right->uses == 0) {
+        t->right->flags4 |= kReloadedMark;
+        return;
+    }
+    Triple *l = t->left, *r = t->right;
+    if (!IsOperation(l) || !IsOperation(r) || l == r || RegCode(*l) != RegCode(*r)) return;
+    Triple *stacked = StackingMode(*l) == kStackPushed ? l : StackingMode(*r) == kStackPushed ? r : nullptr;
+    if (!stacked || (stacked->flags4 & kReloadedMark) || stacked->uses != 0) return;
+    static constexpr uint8_t kSingles[] = {REG_R7, REG_R6, REG_R5, REG_R4, REG_R3, REG_R2, REG_R1};
+    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
+    static constexpr uint8_t kQuads[] = {LOC_R4TO7, LOC_R0TO3};
+    const uint8_t code = RegCode(*stacked);
+    auto pick = [&](const auto &group) {
+        for (uint8_t alt : group)
+            if (alt != code && GroupFreeAt(t, alt)) {
+                stacked->loc = alt;
+                stacked->loc2 = 0;
+                return true;
+            }
+        return false;
+    };
+    for (uint8_t c : kSingles)
+        if (c == code) return static_cast<void>(pick(kSingles));
+    for (uint8_t c : kPairs)
+        if (c == code) return static_cast<void>(pick(kPairs));
+    for (uint8_t c : kQuads)
+        if (c == code) return static_cast<void>(pick(kQuads));
+}
+
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     int width = 0;
     if (to >= 1 && to <= 7) width = 1;
     if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
     if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    // A byte given a register pair lives in the pair's first register.
+    if (width == 2 && to != LOC_DPTR && IsByteColumn(t.column)) width = 1;
     if (width == 0) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         StartMov();
@@ -430,30 +491,31 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     }
 }
 
-// The register group of the same width that a stacked operand is popped into when its own
-// registers hold the other operand: R0..R3 for R4..R7 and back, R4/R5 for R6/R7 and back.
-uint8_t OtherGroup(uint8_t code) {
-    switch (code) {
-    case LOC_R4TO7: return LOC_R0TO3;
-    case LOC_R0TO3: return LOC_R4TO7;
-    case LOC_R6R7: return LOC_R4R5;
-    case LOC_R4R5: return LOC_R6R7;
-    default: return 0;
-    }
-}
-
-// Two operands that register assignment gave the same registers, one of them spilled: the spilled
-// one comes off the stack into the other group of its width, where the handler finds it by its code.
-void SeparateStackedOperand(Triple *stacked, const Triple *other) {
-    if (!IsOperation(stacked) || !IsOperation(other) || StackingMode(*stacked) != kStackPushed ||
-        (stacked->flags4 & kReloadedMark) || StackingMode(*other) != kStackNone)
+// A pushed operand comes back into registers that the consumer's other operand does not hold
+// (a value pushed to free its registers may meet an operand that was given the same ones).
+void AvoidOperandClash(Triple *pushed, const Triple *other) {
+    if (!IsOperation(pushed) || !IsOperation(other) || StackingMode(*pushed) != kStackPushed ||
+        (pushed->flags4 & kReloadedMark))
         return;
-    const uint8_t code = RegCode(*stacked), alternative = OtherGroup(code);
-    if (!(LocationMask(code) & LocationMask(RegCode(*other))) || !alternative ||
-        (LocationMask(alternative) & LocationMask(RegCode(*other))))
-        return;
-    stacked->loc = alternative;
-    stacked->loc2 = 0;
+    const uint8_t code = RegCode(*pushed);
+    const uint16_t taken = LocationMask(RegCode(*other));
+    if (!(LocationMask(code) & taken)) return;
+    static constexpr uint8_t kGroups[] = {LOC_R4TO7, LOC_R0TO3};
+    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
+    static constexpr uint8_t kSingles[] = {7, 6, 5, 4, 3, 2, 1};
+    auto choose = [&](std::initializer_list<uint8_t> codes) {
+        for (const uint8_t c : codes)
+            if (!(LocationMask(c) & taken)) {
+                pushed->loc2 = pushed->loc == c ? 0 : c;
+                return;
+            }
+    };
+    if (code == LOC_R4TO7 || code == LOC_R0TO3)
+        choose({kGroups[0], kGroups[1]});
+    else if (code == LOC_R6R7 || code == LOC_R4R5 || code == LOC_R2R3)
+        choose({kPairs[0], kPairs[1], kPairs[2]});
+    else if (code >= 1 && code <= 7)
+        choose({kSingles[0], kSingles[1], kSingles[2], kSingles[3], kSingles[4], kSingles[5], kSingles[6]});
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
@@ -475,10 +537,11 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
     if (n == 1) ReloadOperand(t->left);
     if (n == 2 && !boundVariable) {
+        MoveClashingReload(t);
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
-        SeparateStackedOperand(first, second);
-        SeparateStackedOperand(second, first);
+        AvoidOperandClash(first, second);
+        AvoidOperandClash(second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }
@@ -489,10 +552,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         } else {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         }
     } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
         ReportAsmGenError();
     }
@@ -518,6 +581,8 @@ void ReloadDpx() {
 }
 
 } // namespace
+
+DispatchObserver ObserveDispatch = nullptr;
 
 const CodegenTable &CodegenTable51() {
     static const CodegenTable table = BuildTable51();
@@ -570,12 +635,14 @@ void GenerateSubTriple(Triple *t) {
         if (t->left && to < TC_COUNT && from < TC_COUNT) {
             Gen.castOperand = *t->left;
             Gen.current.left = &Gen.castOperand;
-            table.casts[to * TC_COUNT + from]();
+            CallCell(table, true, to * TC_COUNT + from);
         } else {
             ReportAsmGenError();
         }
+    } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
+        CallCell(table, false, t->op * TC_COUNT + t->column);
     } else {
-        table.handlers[t->op * TC_COUNT + t->column]();
+        ReportAsmGenError();
     }
     Gen.current = saved;
 }
@@ -610,7 +677,10 @@ bool LabelReachesExit(uint16_t label) {
     return false;
 }
 
+// A value made in its first location (a call's return registers) moves to its second. A load
+// whose first code is the pointer register that reaches its variable has no value there: the
+// load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
-    if (t.loc2 && t.loc2 != t.loc) MoveResult(t, t.loc, t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }

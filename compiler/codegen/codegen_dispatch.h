@@ -18,6 +18,11 @@ const CodegenTable &CodegenTable251();
 const CodegenTable &CodegenTableMx();
 const CodegenTable &CodegenTable51();
 
+// Test-only: told of every cell a driver calls, before the call (cast: a conversion cell,
+// index to x 14 + from; else operator x 14 + column).
+using DispatchObserver = void (*)(const CodegenTable &table, bool cast, uint16_t index);
+extern DispatchObserver ObserveDispatch;
+
 // One triple through table 3 (table 2, table 1); next is the triple after it. Returns 2 when the
 // next triple was generated with it.
 uint16_t AsmGenTriple(Triple *t, Triple *next);

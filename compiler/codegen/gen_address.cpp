@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "codegen/arith_units.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr uint16_t kByteLimit = 256;
 constexpr uint8_t kCompareBorrowClear = 0, kCompareBorrowSet = 1;
 
-bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
 bool IsUnsignedByte(const Triple *v) {
     if (!v) return false;
     if (IsOperation(v) && v->op == TO_CONV && IsOperation(v->left) && (v->rdata >> 8 & 0xFF) == TC_UCHAR) return true;
@@ -350,7 +350,7 @@ void GenMulWord() {
     } else {
         PlaceIntArgs(l, r);
     }
-    CallRuntimeRoutine(Opt.mduF120 ? RT_IMUL_F120 : RT_IMUL);
+    MultiplyPlacedInts();
     StorePair(LOC_R6R7);
 }
 

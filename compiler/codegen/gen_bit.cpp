@@ -20,8 +20,11 @@ uint8_t ComplementKind(uint8_t kind) {
     }
 }
 
+constexpr uint16_t kBitParamFirst = 0x8000; // number of a function's first bit parameter
+
 // The bit operand: a bit variable, C, B.7 for a bit pushed and popped into B, or the complement
 // of the operand of a value held there.
+
 void LoadBitOperand(const Triple *t) {
     if (IsComplement(t)) {
         const int slot = OperandCursor;
@@ -31,6 +34,13 @@ void LoadBitOperand(const Triple *t) {
     }
     if (IsOperation(t)) return SetOperand(StackingMode(*t) == kStackPushedBit ? OK_B7 : OK_C);
     if (IsLeaf(t) && (t->op == LC_SBIT || t->op == LC_BITADDR)) return LoadByte(t);
+    // A bit parameter of a called function: its slot in the callee's bit segment, numbered from
+    // kBitParamFirst.
+    if (IsLeaf(t) && t->op == LC_SYMADDR && t->column == TC_BIT) {
+        Triple slot = *t;
+        slot.value = static_cast<uint16_t>(slot.value & ~kBitParamFirst);
+        return LoadByte(&slot);
+    }
     ReportAsmGenError();
 }
 

@@ -5,6 +5,7 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
@@ -35,6 +36,12 @@ void ReloadCallOperands() {
     int reloaded = 0;
     for (Triple *p = Arguments(); p && reloaded < kMaxReloadedArguments;
          p = IsOperation(p->right) ? p->right : nullptr) {
+        // A transfer pushed itself (its registers were taken before the call) comes back into them.
+        if (StackingMode(*p) == kStackPushed) {
+            ReloadOperand(p);
+            ++reloaded;
+            continue;
+        }
         Triple *v = p->left;
         if (!IsOperation(v)) continue;
         const uint8_t mode = StackingMode(*v);
@@ -154,6 +161,11 @@ void GenArgToParam() {
         load(value);
     };
     switch (t.value) {
+    case INTR_MEMCPY:
+    case INTR_MEMMOVE:
+    case INTR_MEMCMP:
+    case INTR_STRCMP:
+    case INTR_STRCPY: return GenBlockFirstPointer();
     case 3:
     case 6:
         if (stacked) return pops({OK_R0 + 7});

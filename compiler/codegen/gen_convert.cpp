@@ -176,25 +176,25 @@ bool IsDptrOperand(const Triple *v) {
 
 bool CastToDptr() { return IsDptrSpace(Gen.current.space); }
 
-void FloatFromLong(bool isSigned, uint16_t plain, uint16_t da) {
+void FloatFromLong(bool isSigned, uint16_t plain, uint16_t da, uint16_t form517) {
     MarkFloatUsed();
     if (isSigned)
         EmitOp(MN_MOV, OK_A, OK_R0 + 4);
     else
         EmitOp(MN_CLR, OK_A);
-    CallRoutineVariant(plain, {da, 0, 0});
+    CallRoutineVariant(plain, {da, 0, 0, form517});
     FinishLongResult(kGroupR4);
 }
 
 void FloatFromByte(bool isSigned) {
     MoveByteTo(OK_R0 + 4, Source());
-    FloatFromLong(isSigned, RT_FCASTC, RT_FCASTCDA);
+    FloatFromLong(isSigned, RT_FCASTC, RT_FCASTCDA, RT_FCASTC517);
 }
 
 void FloatFromWord(bool isSigned) {
     const Triple *v = Source();
     MoveWordTo(OK_R0 + 4, OK_R0 + 5, v);
-    FloatFromLong(isSigned, RT_FCASTI, RT_FCASTIDA);
+    FloatFromLong(isSigned, RT_FCASTI, RT_FCASTIDA, RT_FCASTI517);
 }
 
 // CALL ?C?CASTF on the float in R4..R7.
@@ -429,12 +429,12 @@ void GenUintToFloat() { FloatFromWord(false); }
 
 void GenLongToFloat() {
     PlaceLongArg();
-    FloatFromLong(true, RT_FCASTL, RT_FCASTLDA);
+    FloatFromLong(true, RT_FCASTL, RT_FCASTLDA, RT_FCASTL517);
 }
 
 void GenUlongToFloat() {
     PlaceLongArg();
-    FloatFromLong(false, RT_FCASTL, RT_FCASTLDA);
+    FloatFromLong(false, RT_FCASTL, RT_FCASTLDA, RT_FCASTL517);
 }
 
 // Generic pointers and OFFS values.

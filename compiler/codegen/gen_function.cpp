@@ -16,11 +16,16 @@ namespace {
 constexpr uint8_t kOwnBank = 0x10; // bank byte: the function selects its bank itself
 constexpr uint8_t kBankBits = 0x03;
 constexpr uint8_t kFnMultipleDptr = 0x01; // function flag byte: pointers selected through ?C?DPSEL
+constexpr uint8_t kFnArithUnit517 = 0x02; // function flag byte: the 80C517 arithmetic unit
 constexpr uint8_t kDptrSaveBits = 0x05;   // a flag byte above 3 is the DPTR-save mode
 constexpr uint8_t kDptrSaveSecond = 4;    // save the second data pointer and DPS
 constexpr uint8_t kEntryDebugHook = 0x01; // FENTRY flags4: call GD_DEBUG at the exit
 constexpr uint8_t kConventionShift = 1;   // FENTRY flags4 bits 1..2: reentrant frame convention
 constexpr uint8_t kConventionXdata = 1, kConventionPdata = 2;
+constexpr uint16_t kDpselKeep = 0xFE; // ANL DPSEL: the first data pointer selected
+constexpr uint16_t kWmconKeep = 0xFB; // ANL WMCON: the first data pointer selected
+constexpr uint8_t kIntrFrame2 = 2;    // INTR2: the interrupt frame saves PSW1 too
+constexpr uint16_t kGdJumpLast = 9;   // GD_JUMP1 .. GD_JUMP9; other values call GD_JUMP0
 
 // Register masks carried by saved registers.
 constexpr uint16_t kMaskAcc = 0x2000, kMaskB = 0x0400, kMaskDph = 0x0100, kMaskDpl = 0x0200, kMaskPsw = 0x1800,
@@ -35,7 +40,7 @@ struct UndoStep {
     int16_t imm;      // immediate second operand, -1 for none
 };
 
-constexpr int kMaxUndo = 24;
+constexpr int kMaxUndo = 40; // every saving step of the prologue at once needs 36
 
 // Per-function state, reset at the entry.
 struct FunctionState {
@@ -47,6 +52,9 @@ struct FunctionState {
     uint8_t flags;
     uint8_t convention;
     bool debugHook;
+    bool hooks;       // entry and exit hook calls (STUBS)
+    bool gdJumpGiven; // GD_JUMP given for this function
+    uint16_t gdJump;  // its value
     const char *name;
     UndoStep undo[kMaxUndo];
     int undoCount;
@@ -111,7 +119,24 @@ void EmitJumpTo(uint8_t mnemonic, uint16_t label) {
     SetLabelOperand(label);
 }
 
-// The interrupt prologue; every saving step records its undo for the epilogue.
+// PUSH DPH; PUSH DPL; XRL selector,#1: the interrupted code's pointer saved, the other one of a
+// dual data pointer selected (AUXR1, DPTC).
+void SaveDptrAndSwitch(uint8_t selector) {
+    Save(OK_DPH, kMaskDph);
+    Save(OK_DPL, kMaskDpl);
+    Toggle(MN_XRL, selector, 0, 1);
+}
+
+// A selector register saved and its selection bit cleared by ANL (DPSEL, WMCON).
+void SaveSelectorAndClear(uint8_t selector, uint16_t keep) {
+    Save(selector);
+    StartOp(MN_ANL);
+    SetOperand(selector);
+    SetImmOperand(keep);
+}
+
+// The interrupt prologue; every saving step records its undo for the epilogue, which so
+// restores in exactly the reverse order whatever data-pointer options are combined.
 void InterruptPrologue() {
     StartOp(MN_INT);
     SetImmOperand(Fn.interrupt);
@@ -121,6 +146,8 @@ void InterruptPrologue() {
     }
     Save(OK_ACC, kMaskAcc);
     Save(OK_B, kMaskB);
+    if (Opt.modP2) SaveDptrAndSwitch(OK_AUXR1);
+    if (Opt.modH2) SaveDptrAndSwitch(OK_DPTC);
     const bool multiple = (Fn.flags & kFnMultipleDptr) != 0;
     if (!(multiple && OwnBank())) {
         if (Opt.contiguousRom) Save(OK_DPX);
@@ -139,8 +166,19 @@ void InterruptPrologue() {
         Save(OK_DPS);
         EmitMovImm(OK_DPS, 0);
     }
+    if (Opt.modAb2) {
+        Toggle(MN_INC, OK_DPCON, 0, -1);
+        Save(OK_DPH, kMaskDph);
+        Save(OK_DPL, kMaskDpl);
+        Save(OK_DPCON);
+        EmitMovImm(OK_DPCON, 0);
+    }
+    if (Opt.modC2) SaveSelectorAndClear(OK_DPSEL, kDpselKeep);
+    if (Opt.modA2) SaveSelectorAndClear(OK_WMCON, kWmconKeep);
+    if (Opt.mode251 && Opt.intrFrame == kIntrFrame2) Save(OK_PSW1);
     Save(OK_PSW, kMaskPsw);
     if (!OwnBank()) {
+        if (BankNumber() != 0 && !Opt.oneRegBank) EmitMovImm(OK_PSW, BankNumber() * 8u, kMaskPswBank);
         if (multiple) {
             Toggle(MN_XRL, 0, RT_DPSEL, 1);
             Save(OK_DPH, kMaskDph);
@@ -151,8 +189,21 @@ void InterruptPrologue() {
     }
 }
 
+// The function's entry hooks: CALL ?C?FENTRY under STUBS, and the GD_JUMP call when GD_JUMP was
+// given for this function (MOV A,#value; CALL GD_JUMPn for a value n of 1 to 9, else GD_JUMP0).
+void EmitEntryHooks() {
+    if (Fn.hooks) CallRuntimeRoutine(RT_FENTRY);
+    if (!Fn.gdJumpGiven) return;
+    StartMov();
+    SetOperand(OK_A);
+    SetImmOperand(static_cast<uint8_t>(Fn.gdJump));
+    const uint16_t n = Fn.gdJump >= 1 && Fn.gdJump <= kGdJumpLast ? Fn.gdJump : 0;
+    CallRuntimeRoutine(static_cast<uint16_t>(RT_GD_JUMP0 + n));
+}
+
 void EmitExitHooks() {
     if (Fn.debugHook) CallRuntimeRoutine(RT_GD_DEBUG);
+    if (Fn.hooks) CallRuntimeRoutine(RT_FEXIT);
 }
 
 // The exit of a plain function, also where a jump to the exit is made the exit itself.
@@ -180,6 +231,17 @@ void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
     StartMov();
     SetOperand(kind);
     load(v);
+}
+
+// MOV kind,byte of v; a value reached through a pointer register that an instruction cannot
+// name (@DPTR, MOVX) comes through A.
+void MovePartTo(uint8_t kind, const Triple *v, Part part) {
+    StartMov();
+    SetOperand(kind);
+    if (LoadPart(v, part)) return;
+    CurAsm.mnemonic = kMnemonicNone;
+    LoadAccPart(v, part);
+    if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
 }
 
 void MoveLongByte(uint8_t kind, const Triple *v, int k) {
@@ -225,6 +287,9 @@ Relation RelationOf(uint8_t op) {
 } // namespace
 
 uint8_t CodegenInterrupt() { return Fn.interrupt; }
+bool CodegenArithUnit517() { return (Fn.flags & kFnArithUnit517) != 0; }
+bool CodegenMultipleDptr() { return (Fn.flags & kFnMultipleDptr) != 0; }
+uint8_t CodegenDptrSaveMode() { return Fn.dptrSaveMode; }
 
 void GenPending() { ReportAsmGenError(); }
 
@@ -260,6 +325,10 @@ void GenFunctionEntry() {
     }
     Fn.convention = (t.flags4 >> kConventionShift) & 3;
     Fn.debugHook = (t.flags4 & kEntryDebugHook) != 0;
+    Fn.hooks = Opt.stubs != 0;
+    Fn.gdJumpGiven = Opt.gdJumpGiven;
+    Fn.gdJump = Opt.gdJump;
+    EmitEntryHooks();
     if (Fn.interrupt != kNoInterruptNumber) {
         InterruptPrologue();
     } else if (Opt.disable) {
@@ -304,15 +373,15 @@ void GenReturnBit() { Fn.returnsBit = true; }
 
 void GenReturnChar() {
     const Triple *v = ReturnValue();
-    if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MoveTo(OK_R0 + 7, LoadByte, v);
-    if (Gen.current.space) MoveTo(OK_A, LoadByte, v);
+    if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MovePartTo(OK_R0 + 7, v, Part::Only);
+    if (Gen.current.space) MovePartTo(OK_A, v, Part::Only);
 }
 
 void GenReturnInt() {
     const Triple *v = ReturnValue();
     if (IsOperation(v) && RegCode(*v) == LOC_R6R7) return;
-    MoveTo(OK_R0 + 7, LoadLowByte, v);
-    MoveTo(OK_R0 + 6, LoadHighByte, v);
+    MovePartTo(OK_R0 + 7, v, Part::Low);
+    MovePartTo(OK_R0 + 6, v, Part::High);
 }
 
 void GenReturnLong() {
@@ -349,9 +418,22 @@ void GenJump() {
     EmitJumpTo(MN_XJMP, Gen.current.value);
 }
 
-void GenJumpEq() { EmitJumpTo(MN_XJZ, Gen.current.value); }
+namespace {
 
-void GenJumpNe() { EmitJumpTo(MN_XJNZ, Gen.current.value); }
+// After the 80C251's word and double-word compares (compare codes 5 and 6) and the CMPW of the
+// extended variant the flags, not A, tell equality: BE and BNE, of the extended set in the
+// extended variant.
+uint8_t EqualityJump(uint8_t testsA, uint8_t flags251, uint8_t flagsMx) {
+    const uint8_t code = Gen.previousCompareCode;
+    if (code != kCompareSigned251 && code != kCompareWordEqual) return testsA;
+    return Opt.tamskX ? flagsMx : flags251;
+}
+
+} // namespace
+
+void GenJumpEq() { EmitJumpTo(EqualityJump(MN_XJZ, MN_BE, MN_BE_X), Gen.current.value); }
+
+void GenJumpNe() { EmitJumpTo(EqualityJump(MN_XJNZ, MN_BNE, MN_BNE_X), Gen.current.value); }
 
 void GenJumpCond() {
     const uint8_t code = Gen.previousCompareCode;
@@ -396,6 +478,16 @@ namespace {
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     if (IsOperation(v) && RegCode(*v) == r) return;
+    if (r == 0 || r >= kOperandCodes) return ReportAsmGenError();
+    const bool word = column == TC_INT || column == TC_UINT || column == TC_OFFS2;
+    if (IsThroughPointer(v) && (word || column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1)) {
+        // A value read where it is used: through A, byte by byte (no MOV Rn,@Ri or MOVC into Rn).
+        for (int k = 0; k < (word ? 2 : 1); ++k) {
+            LoadAccPart(v, !word ? Part::Only : k == 0 ? Part::High : Part::Low);
+            EmitOp(MN_MOV, OperandCodeMap[r + k], OK_A);
+        }
+        return;
+    }
     switch (column) {
     case TC_BIT: return;
     case TC_CHAR:
@@ -405,30 +497,25 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
             EmitOp(MN_CLR, OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
         }
-        StartMov();
-        SetOperand(OperandCodeMap[r]);
-        if (LoadPart(v, Part::Only)) return;
-        // A byte read through DPTR or by MOVX comes through A.
-        CurAsm.mnemonic = kMnemonicNone;
-        LoadAccPart(v, Part::Only);
-        return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
+        return MovePartTo(OperandCodeMap[r], v, Part::Only);
     case TC_INT:
     case TC_UINT:
     case TC_OFFS2:
         if (r == LOC_DPTR) {
-            MoveTo(OK_DPH, LoadHighByte, v);
-            return MoveTo(OK_DPL, LoadLowByte, v);
+            MovePartTo(OK_DPH, v, Part::High);
+            return MovePartTo(OK_DPL, v, Part::Low);
         }
         if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst >> 8) == (Gen.smallConst & 0xFF)) {
             EmitMovImm(OK_A, Gen.smallConst & 0xFF);
             EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r + 1], OK_A);
         }
-        MoveTo(OperandCodeMap[r], LoadHighByte, v);
-        return MoveTo(OperandCodeMap[r + 1], LoadLowByte, v);
+        MovePartTo(OperandCodeMap[r], v, Part::High);
+        return MovePartTo(OperandCodeMap[r + 1], v, Part::Low);
     case TC_LONG:
     case TC_ULONG:
     case TC_FLOAT:
+        if (r + 3 >= kOperandCodes) return ReportAsmGenError(); // no group of four registers
         for (int k = 0; k < 4; ++k) MoveLongByte(OperandCodeMap[r + k], v, k);
         return;
     case TC_PTR:
@@ -484,10 +571,15 @@ void GenRegBind() {
         return;
     }
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
+    // An argument of a reentrant function passed on its stack: its STORE has put it there.
+    if ((t.flags & kRegParmOnStack) == kRegParmOnStack) return;
     if (IsIncomingRegisterParam(t)) {
         if (t.column == TC_PTR && PointerConventionDiffers()) SwapR1R3();
         return;
     }
+    // An argument passed on a reentrant stack has no register of its own: its value is stored
+    // into the frame by the STORE that follows.
+    if (t.loc == LOC_NO_VALUE || t.loc == LOC_UNUSED) return;
     MoveIntoRegisters(v, t.loc, t.column);
 }
 

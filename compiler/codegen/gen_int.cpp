@@ -5,6 +5,7 @@
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 
 namespace {
@@ -98,9 +99,9 @@ void StorePair(uint8_t first) {
 
 namespace {
 
-void Divide(uint16_t routine) {
+void Divide(uint16_t routine, RoutineVariants variants) {
     PlaceIntArgs(Left(), Right());
-    CallRuntimeRoutine(routine);
+    CallRoutineVariant(routine, variants);
     // The quotient comes back in R6/R7, the remainder in R4/R5.
     StorePair(Gen.current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
 }
@@ -423,9 +424,9 @@ void GenIntSub() {
     StoreAccPart(Part::High);
 }
 
-void GenIntDivSigned() { Divide(RT_SIDIV); }
+void GenIntDivSigned() { Divide(RT_SIDIV, {RT_SIDIVDA, 0, RT_SIDIVR515, RT_SIDIV517}); }
 
-void GenIntDivUnsigned() { Divide(RT_UIDIV); }
+void GenIntDivUnsigned() { Divide(RT_UIDIV, {RT_UIDIVDA, 0, RT_UIDIVR515, RT_UIDIV517}); }
 
 void GenIntShl() { GenShl(); }
 void GenIntShrSigned() { GenShr(true); }

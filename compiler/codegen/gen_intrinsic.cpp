@@ -102,8 +102,46 @@ void Rotate(uint8_t mnemonic, bool word, bool left) {
     StorePair(LOC_R6R7);
 }
 
-// memcpy and its relatives: the 80C251 form, else the plain one.
+// memset and memchr: the 80C251 form, else the plain one.
 void CallCopyRoutine(uint16_t plain, uint16_t form251) { CallRuntimeRoutine(Opt.mode251 ? form251 : plain); }
+
+// The block routines that have a form for every data-pointer variant, in the order of a family.
+enum BlockRoutine : uint8_t { BR_COPY, BR_MEMMOVE, BR_MEMCMP, BR_STRCMP, BR_STRCPY, kBlockRoutines };
+
+struct BlockFamily {
+    uint16_t routine[kBlockRoutines];
+};
+constexpr BlockFamily Family(uint16_t first) {
+    return {{first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+             static_cast<uint16_t>(first + 3), static_cast<uint16_t>(first + 4)}};
+}
+constexpr BlockFamily kPlainBlock = {{RT_COPY, RT_MEMMOVE, RT_MEMCMP, RT_STRCMP, RT_STRCPY}};
+constexpr BlockFamily kBlock251 = {{RT_COPY2, RT_MEMMOVE2, RT_MEMCMP2, RT_STRCMP2, RT_STRCPY2}};
+constexpr BlockFamily kBlock517 = {{RT_COPY517, RT_MEMMOVE517, RT_MEMCMP517, RT_STRCMP517, RT_STRCPY517}};
+
+// memcpy, memmove, memcmp, strcmp and strcpy in the form of the target's data pointers: the
+// 80C251 form; DPCON, WMCON, DPSEL, DPTC and AUXR1 dual pointers; the DPTR-save variants; the
+// eight pointers selected through ?C?DPSEL (the BSE form or the 80C517 one); else the plain form.
+void CallBlockRoutine(BlockRoutine which) {
+    BlockFamily family = kPlainBlock;
+    if (Opt.mode251)
+        family = kBlock251;
+    else if (Opt.modAb2)
+        family = Family(RT_COPYAB2);
+    else if (Opt.modA2)
+        family = Family(RT_COPYA2);
+    else if (Opt.modC2)
+        family = Family(RT_COPYE2);
+    else if (Opt.modH2)
+        family = Family(RT_COPYH2);
+    else if (Opt.modP2)
+        family = Family(RT_COPYP2);
+    else if (CodegenDptrSaveMode())
+        family = Family(RT_COPYAMD);
+    else if (CodegenMultipleDptr())
+        family = Opt.bse ? Family(RT_COPYX2) : kBlock517;
+    CallRuntimeRoutine(family.routine[which]);
+}
 
 // memcmp and strcmp answer in R7.
 void ResultFromR7() {
@@ -134,6 +172,16 @@ void TestBit() {
     SetOperand(OK_LABEL_TRANSPARENT);
 }
 
+// The block routines (memcpy, memmove, memcmp, strcmp, strcpy and the structure copy) take their
+// first pointer in B (memory type), DPH and DPL, which the code of the later arguments may still
+// use: it waits on the stack, low byte on top, and comes off right before the call.
+void PopFirstPointer() { Pops({OK_DPL, OK_DPH, OK_B}); }
+
+void CallBlockWithFirstPointer(BlockRoutine which) {
+    PopFirstPointer();
+    CallBlockRoutine(which);
+}
+
 // _push_ and _pop_ of a variable at a direct address.
 void PushPop(uint8_t mnemonic) {
     const Triple *arg = Argument();
@@ -146,12 +194,12 @@ void PushPop(uint8_t mnemonic) {
 
 void GenIntrinsic() {
     switch (Gen.current.value) {
-    case INTR_MEMCPY: return CallCopyRoutine(RT_COPY, RT_COPY2);
+    case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
-    case INTR_MEMMOVE: return CallCopyRoutine(RT_MEMMOVE, RT_MEMMOVE2);
-    case INTR_MEMCMP: CallCopyRoutine(RT_MEMCMP, RT_MEMCMP2); return ResultFromR7();
-    case INTR_STRCMP: CallCopyRoutine(RT_STRCMP, RT_STRCMP2); return ResultFromR7();
-    case INTR_STRCPY: return CallCopyRoutine(RT_STRCPY, RT_STRCPY2);
+    case INTR_MEMMOVE: return CallBlockWithFirstPointer(BR_MEMMOVE);
+    case INTR_MEMCMP: CallBlockWithFirstPointer(BR_MEMCMP); return ResultFromR7();
+    case INTR_STRCMP: CallBlockWithFirstPointer(BR_STRCMP); return ResultFromR7();
+    case INTR_STRCPY: return CallBlockWithFirstPointer(BR_STRCPY);
     case INTR_MEMCHR: return CallCopyRoutine(RT_MEMCHR, RT_MEMCHR2);
     case INTR_CROL: return Rotate(MN_RL, false, true);
     case INTR_CROR: return Rotate(MN_RR, false, false);
@@ -172,6 +220,12 @@ void GenIntrinsic() {
     case INTR_POP: return PushPop(MN_POP);
     default: return ReportAsmGenError();
     }
+}
+
+void GenBlockFirstPointer() {
+    PointerArgument(Argument());
+    for (uint8_t reg : {PtrTagReg(), uint8_t{OK_R0 + 2}, PtrLowReg()})
+        EmitOp(MN_PUSH, static_cast<uint8_t>(OK_AR0 + (reg - OK_R0)));
 }
 
 void GenParm2() {

@@ -1,11 +1,12 @@
 // Long, float and generic-pointer operators: inline byte chains for add, subtract and the
 // logic operators, the long and float routines with their argument placement, the long and
 // float compares, pointer subtraction and the OFFS copies and loads.
+#include "codegen/arith_units.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
+#include "optimiser/register_rounds.h"
 #include "parser/segments.h"
 
 namespace {
@@ -39,6 +40,13 @@ const Triple *InPlaceTarget() {
     return Gen.next.left;
 }
 
+// The register group in which the STORE taken along keeps the stored value for a later use
+// (c = (a -= 5)), else 0.
+uint8_t StoreCopyGroup() {
+    const uint8_t code = RegCode(Gen.next);
+    return code == kGroupR4 || code == kGroupR0 ? code : 0;
+}
+
 // The STORE that follows has been done here.
 void ConsumeStore() {
     Gen.resultCount = 2;
@@ -57,6 +65,7 @@ void LongInline(uint8_t mnemonic) {
         if (!ResultUnused()) return ReportAsmGenError();
         group = kGroupR4;
     }
+    const uint8_t copy = target ? StoreCopyGroup() : 0;
     for (int k = 3; k >= 0; --k) {
         StartMov();
         SetOperandA();
@@ -68,6 +77,7 @@ void LongInline(uint8_t mnemonic) {
             StartMov();
             LoadLongByte(target, k);
             SetOperandA();
+            if (copy) EmitOp(MN_MOV, GroupByte(copy, k), OK_A);
         } else {
             EmitOp(MN_MOV, GroupByte(group, k), OK_A);
         }
@@ -166,9 +176,9 @@ void LongCompare(bool isSigned) {
     CallRoutineVariant(isSigned ? RT_SLCMP : RT_ULCMP);
 }
 
-void FloatRoutine(bool commutative, uint16_t routine) {
+void FloatRoutine(bool commutative, uint16_t routine, uint16_t form517) {
     MarkFloatUsed();
-    LongRoutine(commutative, routine);
+    LongRoutine(commutative, routine, {0, 0, 0, form517});
 }
 
 } // namespace
@@ -254,6 +264,7 @@ void FinishLongResult(uint8_t from) {
             LoadLongByte(target, k);
             SetOperand(GroupByte(from, k));
         }
+        if (const uint8_t copy = StoreCopyGroup(); copy && copy != from) CopyLongGroup(copy, from);
         return ConsumeStore();
     }
     const uint8_t to = ResultGroup();
@@ -266,18 +277,21 @@ void FinishLongResult(uint8_t from) {
 
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
     uint16_t routine = plain;
+    const bool f120 = Opt.mduF120 && variants.f120, r515 = Opt.mduR515 && variants.r515;
     if (Opt.modDa && variants.da)
         routine = variants.da;
-    else if (Opt.mduF120 && variants.f120)
-        routine = variants.f120;
-    else if (Opt.mduR515 && variants.r515)
+    else if (r515 && (variants.r515First || !f120))
         routine = variants.r515;
+    else if (f120)
+        routine = variants.f120;
+    else if (CodegenArithUnit517() && variants.m517)
+        routine = variants.m517;
     CallRuntimeRoutine(routine);
 }
 
 void LoadPtrTag(const Triple *p) {
     if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> 16));
-    if (IsLeaf(p)) return SetImmOperand(MspacePtrTag(p->sym ? p->sym->mspace : p->space));
+    if (IsLeaf(p)) return LoadLeafTag(*p, p->sym ? p->sym->mspace : p->space);
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
 }
 
@@ -309,21 +323,24 @@ void GenLongXor() {
     LongRoutine(true, RT_LXOR);
 }
 
-void GenLongMul() { LongRoutine(true, RT_LMUL, {RT_LMULDA, RT_LMUL_F120, RT_LMULR515}); }
+void GenLongMul() {
+    if (MultiplyIntValuedLongs()) return FinishLongResult(kGroupR4);
+    LongRoutine(true, RT_LMUL, {RT_LMULDA, RT_LMUL_F120, RT_LMULR515, RT_LMUL517});
+}
 
-void GenLongDivSigned() { LongRoutine(false, RT_SLDIV, {RT_SLDIVDA, 0, RT_SLDIVR515}); }
+void GenLongDivSigned() { LongRoutine(false, RT_SLDIV, {RT_SLDIVDA, 0, RT_SLDIVR515, RT_SLDIV517}); }
 
-void GenLongDivUnsigned() { LongRoutine(false, RT_ULDIV, {RT_ULDIVDA, 0, RT_ULDIVR515}); }
+void GenLongDivUnsigned() { LongRoutine(false, RT_ULDIV, {RT_ULDIVDA, 0, RT_ULDIVR515, RT_ULDIV517}); }
 
-void GenLongModSigned() { LongRemainder(RT_SLDIV, {0, 0, RT_SLDIVR515}); }
+void GenLongModSigned() { LongRemainder(RT_SLDIV, {0, 0, RT_SLDIVR515, RT_SLDIV517}); }
 
-void GenLongModUnsigned() { LongRemainder(RT_ULDIV, {0, 0, RT_ULDIVR515}); }
+void GenLongModUnsigned() { LongRemainder(RT_ULDIV, {0, 0, RT_ULDIVR515, RT_ULDIV517}); }
 
-void GenLongShrSigned() { LongShift(RT_SLSHR, {RT_SLSHRDA, RT_SLSHR_F120, 0}); }
+void GenLongShrSigned() { LongShift(RT_SLSHR, {RT_SLSHRDA, RT_SLSHR_F120, 0, 0}); }
 
-void GenLongShrUnsigned() { LongShift(RT_ULSHR, {RT_ULSHRDA, RT_ULSHR_F120, RT_ULSHRR515}); }
+void GenLongShrUnsigned() { LongShift(RT_ULSHR, {RT_ULSHRDA, RT_ULSHR_F120, RT_ULSHRR515, RT_ULSHR517, true}); }
 
-void GenLongShl() { LongShift(RT_LSHL, {RT_LSHLDA, RT_LSHL_F120, RT_LSHLR515}); }
+void GenLongShl() { LongShift(RT_LSHL, {RT_LSHLDA, RT_LSHL_F120, RT_LSHLR515, RT_LSHL517, true}); }
 
 void GenLongNeg() { LongUnary(RT_LNEG); }
 
@@ -333,13 +350,13 @@ void GenLongCompareSigned() { LongCompare(true); }
 
 void GenLongCompareUnsigned() { LongCompare(false); }
 
-void GenFloatAdd() { FloatRoutine(true, RT_FPADD); }
+void GenFloatAdd() { FloatRoutine(true, RT_FPADD, RT_FPADD517); }
 
-void GenFloatSub() { FloatRoutine(false, RT_FPSUB); }
+void GenFloatSub() { FloatRoutine(false, RT_FPSUB, RT_FPSUB517); }
 
-void GenFloatMul() { FloatRoutine(true, RT_FPMUL); }
+void GenFloatMul() { FloatRoutine(true, RT_FPMUL, RT_FPMUL517); }
 
-void GenFloatDiv() { FloatRoutine(false, RT_FPDIV); }
+void GenFloatDiv() { FloatRoutine(false, RT_FPDIV, RT_FPDIV517); }
 
 void GenFloatNeg() {
     MarkFloatUsed();

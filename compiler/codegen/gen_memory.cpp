@@ -2,75 +2,17 @@
 // CODE, plain or on the reentrant stacks, or reached through a generic pointer.
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
+#include "codegen/gen_generic_stores.h"
 #include "codegen/gen_operands.h"
+#include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
+#include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 
 namespace {
-
-constexpr int kUnmodifiableLvalue = 183;
-
-bool IsFrameLeaf(const Triple *t) { return IsLeaf(t) && t->op == LC_FRAME; }
-
-bool IsVariableLeaf(const Triple *t) {
-    return IsLeaf(t) && (t->op == LC_SYMADDR || t->op == LC_SFR || t->op == LC_FRAME);
-}
-
-// An address already in the pointer register of its space (an OFFS operation in R0 or DPTR).
-bool IsPointerInRegister(const Triple *t, uint8_t space) {
-    if (!IsOperation(t) || (t->column != TC_OFFS && t->op != TO_FRAME)) return false;
-    const uint8_t code = RegCode(*t);
-    if (space == MS_XDATA) return code == LOC_DPTR || code == LOC_R0_DPTR;
-    return code == LOC_R0 || code == LOC_R0_DPTR;
-}
-
-bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || IsPointerInRegister(t, space); }
-
-// Where the current triple's variable is reached; a register variable is read and written in its
-// registers, as a DATA variable is at its address.
-uint8_t AccessSpace() {
-    const Triple &t = Gen.current;
-    if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
-    return static_cast<uint8_t>(t.space & 0x0F);
-}
-
-// The address set-up before an access: R0 for IDATA and PDATA, DPTR for XDATA.
-bool SetUpAddress(const Triple *var, uint8_t space) {
-    if (IsPointerInRegister(var, space)) return space != MS_DATA;
-    if (IsFrameLeaf(var)) return LoadFramePointer(var, space);
-    if (space == MS_IDATA || space == MS_PDATA) {
-        StartMov();
-        SetOperandR0();
-        LoadAddressImm(var, 0);
-        return true;
-    }
-    if (space == MS_XDATA) {
-        StartMov();
-        SetOperand(OK_DPTR);
-        LoadAddressImm(var, 0);
-        return true;
-    }
-    return space == MS_DATA;
-}
-
-// Reads the byte at the set-up address into A.
-void ReadIndirect(uint8_t space) {
-    if (space == MS_IDATA)
-        EmitOp(MN_MOV, OK_A, OK_AT_R0);
-    else
-        EmitOp(MN_MOVX, OK_A, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0);
-}
-
-void WriteIndirect(uint8_t space) {
-    if (space == MS_IDATA)
-        EmitOp(MN_MOV, OK_AT_R0, OK_A);
-    else
-        EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
-}
-
-void StepAddress(uint8_t space) { EmitOp(MN_INC, space == MS_XDATA ? OK_DPTR : OK_R0); }
 
 // The byte `k` of a variable leaf at a direct address.
 void LoadDirect(const Triple *var, int k) {
@@ -91,9 +33,10 @@ void CopyValue(int width) {
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand) return;
     if (t.loc == 0 || t.loc >= kOperandCodes || !t.left) return ReportAsmGenError();
+    const bool dptr = width == 2 && (t.loc == LOC_DPTR || t.loc == LOC_LAST_REGISTER);
     for (int k = 0; k < width; ++k) {
         StartMov();
-        SetOperand(OperandCodeMap[t.loc + k]);
+        SetOperand(dptr ? uint8_t{k == 0 ? OK_DPH : OK_DPL} : OperandCodeMap[t.loc + k]);
         if (width == 1)
             LoadByte(t.left);
         else if (width == 2)
@@ -102,6 +45,7 @@ void CopyValue(int width) {
             LoadLongByte(t.left, k);
     }
 }
+
 // A load's checks; false (after the report) when this form is not built.
 bool LoadForm(uint8_t &space) {
     const Triple &t = Gen.current;
@@ -119,21 +63,20 @@ bool LoadForm(uint8_t &space) {
     return true;
 }
 
-bool IsGenericPointer(const Triple *t);
-void AddendToAB(const Triple *v);
-
 // Loads `width` bytes into the result registers, most significant first (a generic pointer:
 // type byte, high, low into R3, R2, R1).
 // The destination of loaded byte k: a result register, or the next triple's variable when the
 // value goes straight into it (code 25, bytes and words only).
+// The register of byte k of the value loaded (the second location when the first one names the
+// pointer register that reaches the variable).
 void SetLoadDestination(int width, int k) {
-    const Triple &t = Gen.current;
-    if (RegCode(t) == kCodeNextTriple && width <= 2) {
+    const uint8_t code = RegCode(Gen.current);
+    if (width <= 2) {
         LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
         return;
     }
-    if (RegCode(t) == kCodeNextTriple) return ReportAsmGenError();
-    SetOperand(t.loc == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[t.loc + k]);
+    if (code == kCodeNextTriple || code + k >= kOperandCodes) return ReportAsmGenError();
+    SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
 void LoadBytes(int width) {
@@ -151,7 +94,7 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
         SetLoadDestination(width, k);
@@ -169,12 +112,18 @@ void LoadValueByte(const Triple *v, int width, int k) {
 // A byte or word stored through a generic pointer (value in A, or A high and B low).
 void StoreThroughGeneric(int width, const Triple *v) {
     if (width == 1) {
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         return CallRuntimeRoutine(RT_CSTPTR);
     }
-    AddendToAB(v);
+    if (IsThroughPointer(v) || IsPushedForUse(v)) {
+        // Read where it is used or popped: the high byte first, parked in B meanwhile.
+        LoadAccPart(v, Part::High);
+        EmitOp(MN_MOV, OK_B, OK_A);
+        LoadAccPart(v, Part::Low);
+        EmitOp(MN_XCH, OK_A, OK_B);
+    } else {
+        AddendToAB(v);
+    }
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
@@ -195,12 +144,12 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
         SetOperandA();
     } else if (space == MS_IDATA) {
         EmitOp(MN_MOV, OK_AT_R0, OK_B);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
         EmitOp(MN_XCH, OK_A, OK_B);
         WriteIndirect(space);
-        StepAddress(space);
+        StepAddress(var, space);
         EmitOp(MN_MOV, OK_A, OK_B);
         WriteIndirect(space);
     }
@@ -212,7 +161,7 @@ void StoreBytes(int width) {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (IsGenericPointer(var)) return StoreThroughGeneric(width, v);
-    if (space == MS_CODE) return ReportError(kUnmodifiableLvalue, "unmodifiable lvalue");
+    if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
         (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA))
@@ -247,7 +196,7 @@ void StoreBytes(int width) {
     for (int k = 0; k < width; ++k) {
         const uint8_t copyReg = copy ? OperandCodeMap[own + k] : 0;
         if (pop) {
-            if (k && space != MS_DATA) StepAddress(space);
+            if (k && space != MS_DATA) StepAddress(var, space);
             if (space == MS_DATA && !copyReg) {
                 StartOp(MN_POP);
                 LoadDirect(var, k);
@@ -283,7 +232,7 @@ void StoreBytes(int width) {
                 LoadValueByte(v, width, k);
             continue;
         }
-        if (k) StepAddress(space);
+        if (k) StepAddress(var, space);
         const bool direct = space == MS_IDATA && !fromA && !copyReg && Opt.aregs;
         if (direct) {
             StartMov();
@@ -300,52 +249,6 @@ void StoreBytes(int width) {
         if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
     }
     if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
-}
-
-// A left operand that is a generic pointer value in R1..R3.
-bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
-
-// A left operand that is an offset pointer already in DPTR or R0 (memory space 0).
-bool IsOffsetPointer(const Triple *t) { return IsOperation(t) && t->column == TC_OFFS; }
-
-void Unmodifiable() { ReportError(kUnmodifiableLvalue, "unmodifiable lvalue"); }
-
-// The value's byte k of `width` into A (k = 0 the most significant).
-void ValueByteToA(const Triple *v, int width, int k) {
-    StartMov();
-    SetOperandA();
-    if (width == 2)
-        k == 0 ? LoadHighByte(v) : LoadLowByte(v);
-    else
-        LoadLongByte(v, k);
-}
-
-// The word addend as the runtime routines take it: high byte in A, low byte in B.
-void AddendToAB(const Triple *v) {
-    ValueByteToA(v, 2, 0);
-    StartMov();
-    SetOperand(OK_B);
-    LoadLowByte(v);
-}
-
-// Where the result of a load through a runtime routine arrives: A (byte), A high and B low
-// (word), R4..R7 (long), R3/R2/R1 (generic pointer); moved on into the result registers.
-void TakeRoutineResult(int width) {
-    const Triple &t = Gen.current;
-    const uint8_t code = RegCode(t);
-    if (width == 1) return StoreAccPart(Part::Only);
-    if (width == 2) {
-        StoreAccPart(Part::High);
-        StartMov();
-        if (!LoadResultPart(Part::Low)) {
-            CurAsm.mnemonic = kMnemonicNone;
-            return;
-        }
-        return SetOperand(OK_B);
-    }
-    if (width == 4 && code == LOC_R4TO7) return;
-    if (width == 3 && code == kCodeFirstByteR3) return;
-    ReportAsmGenError();
 }
 
 // Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
@@ -629,7 +532,11 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
 bool PointR0At(const Triple *var, uint8_t space, int at) {
     if (IsPointerInRegister(var, space) || IsFrameLeaf(var)) {
         if (!SetUpAddress(var, space)) return false;
-        for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        if (IsOperation(var)) {
+            MovePointer(var, OK_R0, at);
+        } else {
+            for (int i = 0; i < at; ++i) EmitOp(MN_INC, OK_R0);
+        }
         return true;
     }
     if (!IsVariableLeaf(var)) return false;
@@ -782,11 +689,8 @@ void StorePointer() {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
-    if (IsGenericPointer(var)) return ReportAsmGenError(); // the value and the target need R1..R3
-    if (space == MS_GENERIC && IsOffsetPointer(var)) {
-        PointerValueToRegisters(v);
-        return CallRuntimeRoutine(RT_PSTOPTR);
-    }
+    if (IsGenericPointer(var)) return StorePointerThroughGeneric(false);
+    if (space == MS_GENERIC && IsOffsetPointer(var)) return StorePointerThroughGeneric(true);
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (space == MS_DATA) {
         if (!IsVariableLeaf(var)) return ReportAsmGenError();
@@ -808,10 +712,6 @@ void StorePointer() {
     static constexpr uint16_t kStore[4] = {0, RT_PSTIDATA, RT_PSTXDATA, RT_PSTPDATA};
     CallRuntimeRoutine(kStore[space]);
 }
-
-// A byte or word load that also steps the variable by the right operand's constant: the old
-// value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
-bool IsSteppedLoad() { return (Gen.current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
 
 // The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
 // zero: DJNZ. The compare then emits nothing and takes its jump along. The span-dependent DJNZ
@@ -958,7 +858,7 @@ void SteppedLoad(int width) {
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(t.left) || IsPointerInRegister(t.left, MS_IDATA))) space = MS_IDATA;
     if (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    if (space == MS_DATA && !IsVariableLeaf(t.left)) return ReportAsmGenError();
+    if (space == MS_DATA && !IsVariableLeaf(t.left) && !IsRegisterVariable(t.left)) return ReportAsmGenError();
     if (width == 1) {
         if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
         return SteppedByteLoad(space);
@@ -969,31 +869,6 @@ void SteppedLoad(int width) {
     AddendToAB(t.right);
     CallRuntimeRoutine((t.space & kSpacePreAdd) ? RT_IILDX : RT_ILDIX);
     TakeRoutineResult(2);
-}
-
-// Pointer loads with a step: the step (added to the stored pointer's address bytes) in A high
-// and B low, the address in R0 (DATA, IDATA, PDATA) or DPTR (XDATA) or the generic pointer in
-// R1..R3; the routine returns the pointer from before or after the step in R3, R2, R1.
-void SteppedPointerLoad() {
-    const Triple &t = Gen.current;
-    const bool pre = (t.space & kSpacePreAdd) != 0;
-    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left))) {
-        const bool offset = !IsGenericPointer(t.left);
-        AddendToAB(t.right);
-        CallRuntimeRoutine(offset ? (pre ? RT_PILDOPTR : RT_PLDIOPTR) : (pre ? RT_PILDPTR : RT_PLDIPTR));
-        return TakeRoutineResult(3);
-    }
-    uint8_t space = AccessSpace();
-    if (space == MS_CODE) return Unmodifiable();
-    if (IsRegisterVariable(t.left)) return ReportAsmGenError();
-    if (space == MS_DATA) space = MS_IDATA; // R0 reaches the directly addressed RAM as well
-    if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
-    AddendToAB(t.right);
-    static constexpr uint16_t kPost[4] = {0, RT_PLDIIDATA, RT_PLDIXDATA, RT_PLDIPDATA};
-    static constexpr uint16_t kPre[4] = {0, RT_PILDIDATA, RT_PILDXDATA, RT_PILDPDATA};
-    CallRuntimeRoutine(pre ? kPre[space] : kPost[space]);
-    TakeRoutineResult(3);
 }
 
 } // namespace
@@ -1011,10 +886,10 @@ void GenLoadWord() {
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
-// Stepped long loads are the long operators' forms.
+// Stepped long, float and pointer loads go through their runtime routines (gen_stepped_wide).
 void GenLoadLong() {
     if (IsHeldByOperand(Gen.current.loc)) return;
-    if (IsSteppedLoad()) return ReportAsmGenError();
+    if (IsSteppedLoad()) return GenSteppedLongLoad();
     if (LoadByRoutineOrCode(4)) return;
     // Into R0..R3 through R0 the address register would be overwritten: the routine reads it.
     uint8_t space;
@@ -1030,13 +905,14 @@ void GenLoadLong() {
 
 void GenLoadFloat() {
     MarkFloatUsed();
+    if (IsSteppedLoad() && !IsHeldByOperand(Gen.current.loc)) return GenSteppedFloatLoad();
     GenLoadLong();
 }
 
 void GenLoadPtr() {
     if (IsHeldByOperand(Gen.current.loc)) return;
     if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
-    if (IsSteppedLoad()) return SteppedPointerLoad();
+    if (IsSteppedLoad()) return GenSteppedPointerLoad();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
 
@@ -1084,6 +960,20 @@ void GenPtrMove() {
     if (IsLeaf(l) && l->op == LC_FRAME) return GenFramePtr();
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand || (IsOperation(l) && RegCode(*l) == code)) return;
+    // Wanted as a two- or one-byte pointer (a returned or stored int xdata *): the address alone.
+    if (code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7) {
+        StartMov();
+        SetOperand(OperandCodeMap[code]);
+        LoadAddrHigh(l);
+        StartMov();
+        SetOperand(OperandCodeMap[code + 1]);
+        return LoadAddrLow(l);
+    }
+    if (code >= LOC_R1 && code <= LOC_R7) {
+        StartMov();
+        SetOperand(OperandCodeMap[code]);
+        return LoadAddrLow(l);
+    }
     if (code != kCodeFirstByteR3) return ReportAsmGenError();
     PointerValueToRegisters(l);
 }

@@ -40,11 +40,36 @@ bool FormOf(uint8_t code, PointerForm &f) {
 // add (MOVC only), or -1 after the report for any other form.
 int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     const Triple *var = v->left;
-    if (v->op == TO_LOAD && IsOperation(var) && (offset == 0 || f.mnemonic == MN_MOVC)) {
+    if (v->op == TO_LOAD && IsOperation(var)) {
         const uint8_t code = RegCode(*var);
         const bool inDptr = code == LOC_DPTR || code == LOC_LAST_REGISTER || code == LOC_R0_DPTR;
         const bool inR0 = code == LOC_R0 || code == LOC_R0_DPTR;
-        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0)) return offset;
+        const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+        const bool single = code >= LOC_R1 && code <= LOC_R7;
+        const bool copied = f.reg == OK_DPTR ? pair : pair || single;
+        if (copied) {
+            // The address sits in other registers: a copy of it goes into the pointer register.
+            StartMov();
+            SetOperand(f.reg == OK_DPTR ? uint8_t{OK_DPL} : f.reg);
+            if (single)
+                LoadByte(var);
+            else
+                LoadLowByte(var);
+            if (f.reg == OK_DPTR) {
+                StartMov();
+                SetOperand(OK_DPH);
+                LoadHighByte(var);
+            }
+            const_cast<Triple *>(var)->ptrOffset = 0;
+        }
+        if ((f.reg == OK_DPTR && inDptr) || (f.reg == OK_R0 && inR0) || copied) {
+            if (f.mnemonic == MN_MOVC) {
+                MovePointer(var, f.reg, 0);
+                return offset;
+            }
+            MovePointer(var, f.reg, offset);
+            return 0;
+        }
     }
     if (v->op != TO_LOAD || !IsLeaf(var) || var->op != LC_SYMADDR) {
         ReportAsmGenError();
@@ -56,7 +81,50 @@ int SetUpPointer(const Triple *v, const PointerForm &f, int offset) {
     return 0;
 }
 
+// INC DPL; DJNZ DPL,L; DEC DPH; L: DEC DPL (DEC DPH runs on one path only).
+void EmitDecDptr() {
+    const uint16_t label = NewCodeLabel();
+    EmitOp(MN_INC, OK_DPL);
+    StartOp(MN_DJNZ);
+    SetOperand(OK_DPL);
+    SetLabelOperand(label);
+    EmitOp(MN_DEC, OK_DPH);
+    CurAsm.flags |= kAsmOnePathOnly;
+    StartOp(MN_LAB);
+    CurAsm.op[0].value = label;
+    SetOperand(OK_LABEL_TRANSPARENT);
+    EmitOp(MN_DEC, OK_DPL);
+}
+
 } // namespace
+
+void MovePointer(const Triple *address, uint8_t reg, int offset) {
+    Triple *p = const_cast<Triple *>(address);
+    const int d = offset - p->ptrOffset;
+    p->ptrOffset = static_cast<uint8_t>(offset);
+    if (d == 0) return;
+    if (reg == OK_DPTR) {
+        if (d >= 1 && d <= 9) {
+            for (int k = 0; k < d; ++k) EmitOp(MN_INC, OK_DPTR);
+            return;
+        }
+        if (d == -1) return EmitDecDptr();
+        EmitOp(MN_XCH, OK_A, OK_DPL);
+        EmitImm(MN_ADD, OK_A, static_cast<uint8_t>(d));
+        EmitOp(MN_XCH, OK_A, OK_DPL);
+        EmitOp(MN_XCH, OK_A, OK_DPH);
+        EmitImm(MN_ADDC, OK_A, static_cast<uint8_t>(d >> 8));
+        EmitOp(MN_XCH, OK_A, OK_DPH);
+        return;
+    }
+    if (d >= -3 && d <= 3) {
+        for (int k = 0; k < (d < 0 ? -d : d); ++k) EmitOp(d < 0 ? MN_DEC : MN_INC, reg);
+        return;
+    }
+    EmitOp(MN_XCH, OK_A, reg);
+    EmitImm(MN_ADD, OK_A, static_cast<uint8_t>(d));
+    EmitOp(MN_XCH, OK_A, reg);
+}
 
 bool IsPushedForUse(const Triple *v) {
     if (!IsOperation(v)) return false;
@@ -153,6 +221,10 @@ bool LoadResultPart(Part part) {
     if (code == 0 || code >= kOperandCodes || IsPointerRegisterCode(code)) {
         ReportAsmGenError();
         return false;
+    }
+    if (code == LOC_DPTR || code == LOC_LAST_REGISTER) {
+        SetOperand(part == Part::High ? OK_DPH : OK_DPL);
+        return true;
     }
     if (part == Part::Low) {
         SetOperandCode(static_cast<uint8_t>(code + 1));

@@ -15,6 +15,9 @@ bool IsThroughPointer(const Triple *v);
 // The byte of v as the operand under the cursor; a value reached through a pointer register
 // has its register set up first and is read as @R0, @R1 (false for @DPTR, which needs A).
 bool LoadPart(const Triple *v, Part part);
+// Points the register `reg` (DPTR, R0 or R1) that holds the address computed by `address` at
+// byte `offset` of its object: INC steps, the DPTR decrement, or an addition through A (A kept).
+void MovePointer(const Triple *address, uint8_t reg, int offset);
 // MOV A,byte of v; POP ACC for a value pushed for this use; MOVX/MOVC through a pointer.
 void LoadAccPart(const Triple *v, Part part);
 // m A,byte of v (the value brought to B first when it is reached through DPTR).
@@ -40,6 +43,8 @@ void JumpTo(uint8_t mnemonic, uint16_t label);
 // Compare codes left for the conditional jump (kept by the jump handler).
 constexpr uint8_t kCompareBorrowClear = 0; // CLR C before SUBB
 constexpr uint8_t kCompareBorrowSet = 1;   // SETB C before SUBB
+constexpr uint8_t kCompareSigned251 = 5;   // the 80C251's CMP: signed relations in the flags
+constexpr uint8_t kCompareWordEqual = 6;   // the 80C251's unsigned CMP, the extended variant's CMPW
 // The carry before an ordered subtraction: SETB C for JLE and JGT, else CLR C.
 void SetCompareCarry();
 // A compare of an and-operation that only tests one bit of A (x & 8) == 0, fused with its

@@ -7,6 +7,12 @@
 // The interrupt number of the function being generated (kNoInterruptNumber for a plain one).
 constexpr uint8_t kNoInterruptNumber = 255;
 uint8_t CodegenInterrupt();
+// The data-pointer variant of the function being generated (the value of its entry triple):
+// MOD517 with its arithmetic unit, with its eight data pointers selected through ?C?DPSEL, and
+// the DPTR-save mode (0, or the saving variant's bits) of the other variants.
+bool CodegenArithUnit517();
+bool CodegenMultipleDptr();
+uint8_t CodegenDptrSaveMode();
 
 // Handlers built so far.
 void GenLine();
@@ -140,6 +146,8 @@ void GenAddToPtr();
 void GenIntrinsic();
 void GenParm2();
 void GenParm3();
+// PARM1 of memcpy, memmove, memcmp, strcmp and strcpy (the first pointer, pushed for the call).
+void GenBlockFirstPointer();
 
 // Conversion handlers (table 3).
 void GenBitToChar();
@@ -189,27 +197,28 @@ void GenOffs2ToByte();
 void GenOffs2ToPtr();
 
 // 80C51MX handlers (table 2).
-inline constexpr PendingHandler GenLoadWordMx = GenPending;
-inline constexpr PendingHandler GenLoadLongMx = GenPending;
-inline constexpr PendingHandler GenLoadPtrMx = GenPending;
-inline constexpr PendingHandler GenStoreWordMx = GenPending;
-inline constexpr PendingHandler GenStoreLongMx = GenPending;
-inline constexpr PendingHandler GenStoreFloatMx = GenPending;
-inline constexpr PendingHandler GenAddPtrMx = GenPending;
-inline constexpr PendingHandler GenAddOffsetMx = GenPending;
-inline constexpr PendingHandler GenCmpIntMx = GenPending;
-inline constexpr PendingHandler GenCmpUintMx = GenPending;
-inline constexpr PendingHandler GenAddToWordMx = GenPending;
+void GenLoadWordMx();
+void GenLoadLongMx();
+void GenLoadPtrMx();
+void GenStoreWordMx();
+void GenStoreLongMx();
+void GenStoreFloatMx();
+void GenAddPtrMx();
+void GenAddOffsetMx();
+void GenCmpIntMx();
+void GenCmpUintMx();
+void GenAddToWordMx();
 
-// 80C251 handlers (table 1).
+// 80C251 handlers (table 1): the stores are reached (the look-ahead store of an incoming register
+// parameter); the others are in the table for its completeness and are never selected.
+void GenStoreWord251();
+void GenStoreLong251();
+void GenStoreFloat251();
+void GenStorePtr251();
 inline constexpr PendingHandler GenLoadWord251 = GenPending;
 inline constexpr PendingHandler GenLoadLong251 = GenPending;
 inline constexpr PendingHandler GenLoadFloat251 = GenPending;
 inline constexpr PendingHandler GenLoadPtr251 = GenPending;
-inline constexpr PendingHandler GenStoreWord251 = GenPending;
-inline constexpr PendingHandler GenStoreLong251 = GenPending;
-inline constexpr PendingHandler GenStoreFloat251 = GenPending;
-inline constexpr PendingHandler GenStorePtr251 = GenPending;
 inline constexpr PendingHandler GenValueWord251 = GenPending;
 inline constexpr PendingHandler GenValueLong251 = GenPending;
 inline constexpr PendingHandler GenValueFloat251 = GenPending;

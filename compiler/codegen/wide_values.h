@@ -25,11 +25,14 @@ void PlaceLongArg();
 // A four-byte result that sits in `from` moved to the current triple's register group.
 void FinishLongResult(uint8_t from);
 
-// Variants of a routine for the arithmetic-unit controls; 0 where the routine has none.
+// Variants of a routine for the arithmetic-unit controls and the function's MOD517 arithmetic
+// unit; 0 where the routine has none.
 struct RoutineVariants {
-    uint16_t da = 0, f120 = 0, r515 = 0;
+    uint16_t da = 0, f120 = 0, r515 = 0, m517 = 0;
+    bool r515First = false; // the long shifts test MDU_R515 before MDU_F120
 };
-// CALL of the variant that the controls in force select (the first set control with a form).
+// CALL of the variant that the controls in force select (the first set control with a form, in
+// the order MODDA, MDU_F120, MDU_R515, MOD517, or with MDU_R515 before MDU_F120).
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants = {});
 
 // The memory-type byte of a generic pointer operand as the source of a MOV.

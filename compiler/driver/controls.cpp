@@ -500,7 +500,10 @@ int Effect(int id) {
     case CTL_RET_PSTK: Opt.returnStack = 2; break;
     case CTL_RET_ISTK: Opt.returnStack = 0; break;
     case CTL_OPTLIMIT: Opt.optLimit = static_cast<uint16_t>(RangedNumberArg(0, 32760)); break;
-    case CTL_GD_JUMP: Opt.gdJump = static_cast<uint16_t>(RangedNumberArg(0, 65535)); break;
+    case CTL_GD_JUMP:
+        Opt.gdJump = static_cast<uint16_t>(RangedNumberArg(0, 65535));
+        Opt.gdJumpGiven = true;
+        break;
     case CTL_ACALLOPT: Opt.acallOpt = 1; break;
     case CTL_CODEPACK: Opt.codePack = static_cast<uint8_t>(RangedNumberArg(3, 128)); break;
     case CTL_STRING: result = ApplyString(); break;

@@ -174,6 +174,7 @@ void ProcessInvocation() {
         Opt.gdDebug = 0;
         Opt.gdParms = 0;
         Opt.gdJump = 0;
+        Opt.gdJumpGiven = false;
         ControlGiven[CTL_GD_JUMP] = false;
         Opt.gdLocSyms = 0;
     }

@@ -5,6 +5,7 @@
 
 #include "base/records.h"
 #include "driver/regfile.h"
+#include "parser/segments.h"
 #include "parser/symbol_table.h"
 
 namespace {
@@ -32,7 +33,9 @@ uint16_t ConvertRegMask(uint32_t value) {
 }
 
 void ReadRegFileFor(Symbol *function, FILE *file) {
-    const char *name = WrittenName(function);
+    // The linker writes the names the object modules carry: "_F" for a function with register
+    // parameters, which the source calls F.
+    const char *name = FunctionSegmentName(function);
     if (!name) return;
     std::rewind(file);
     char line[kRegFileLine + 2];

@@ -121,10 +121,12 @@ ExprNode *CheckArgument(ExprNode *arg) {
         ExprNameError(208, c->name, "too many actual parameters");
         return arg;
     }
+    // A function named as an argument is passed as its address, a pointer, to a prototyped
+    // parameter as well.
+    if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
     if (!paramType) {
         if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
-        if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
     }
     if (!c->prototype && !c->error267 && ErrorCount == 0) {

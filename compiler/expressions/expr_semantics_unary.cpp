@@ -393,7 +393,9 @@ ExprNode *IncDec(ExprNode *node, uint8_t op) {
         op = op == EO_POSTDEC ? EO_POSTINC : EO_PREINC;
     }
     TypeRec *stepType = IsPointerType(node->type) ? IntType : node->type;
-    ExprNode *amount = MakeConstNode(step, stepType);
+    // A float steps by the float 1.0 or -1.0: the amount is made as a long and converted.
+    const bool floatStep = node->type && (node->type->kind == TK_FLOAT || node->type->kind == TK_DOUBLE);
+    ExprNode *amount = MakeConstNode(step, floatStep ? LongType : stepType);
     ConvertConstant(amount, stepType);
     ExprNode *n = MakeBinary(op, node, amount);
     n->vspace = node->vspace;

@@ -2,12 +2,14 @@
 
 #include <memory>
 
-#include "base/arena.h"
 #include "optimiser/func_rec.h"
 
 uint32_t CurrentCodeOffset = 0;
 
 namespace {
+
+constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
+constexpr int kPsocRows = 32;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
@@ -48,9 +50,10 @@ Omf51Encoder &ModuleEncoder51() {
     return *Encoder;
 }
 
-void BeginFunctionCode(const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
+void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
     ModuleEncoder51();
     CodeFunction51 fn;
+    fn.symbol = function;
     fn.name = name;
     fn.segment = segment;
     fn.optimizeLevel = level;
@@ -65,17 +68,31 @@ void AppendOp51(const AsmRec &rec) {
     NoteLinked(ModuleEncoder51().Append(rec, Functions.back(), index));
 }
 
-void AppendOp(const AsmRec &rec) {
-    if (Functions.empty() || IsDeleted(rec)) return;
-    CodeFunction51 &fn = Functions.back();
-    AsmRec *copy = static_cast<AsmRec *>(ArenaAllocAligned(sizeof(AsmRec), alignof(AsmRec), POOL_INSTRUCTIONS));
-    *copy = rec;
-    copy->next = nullptr;
-    copy->prev = fn.last;
-    if (fn.last)
-        fn.last->next = copy;
-    else
-        fn.first = copy;
-    fn.last = copy;
-    NoteLinked(copy);
+// The encoder selects the extended path's forms from the controls, so both paths take a record
+// in the same way.
+void AppendOp(const AsmRec &rec) { AppendOp51(rec); }
+
+int InterruptOf(const CodeFunction51 &fn) {
+    const AsmRec *second = fn.first ? fn.first->next : nullptr;
+    while (second && IsDeleted(*second)) second = second->next;
+    return second && second->mnemonic == MN_INT ? second->op[0].value : kNoInterrupt;
+}
+
+std::vector<PsocRow> PsocTable() {
+    std::vector<PsocRow> rows;
+    if (!Opt.psoc) return rows;
+    const CodeFunction51 *byNumber[kPsocRows] = {};
+    for (const CodeFunction51 &fn : Functions) {
+        const int number = InterruptOf(fn);
+        if (number >= 0 && number < kPsocRows && !byNumber[number]) byNumber[number] = &fn;
+    }
+    for (int number = 0; number < kPsocRows; ++number)
+        if (byNumber[number]) rows.push_back(PsocRow{number, byNumber[number]});
+    return rows;
+}
+
+uint16_t PsocRowAddress(int number) { return static_cast<uint16_t>(kFirstVector + kPsocRowSize * number); }
+
+uint16_t VectorAddress(int interrupt) {
+    return static_cast<uint16_t>(Opt.interval * interrupt + Opt.intVectorBase + kFirstVector);
 }

@@ -14,13 +14,32 @@ extern uint32_t CurrentCodeOffset;
 
 // A new module: forgets the functions' code and makes a new encoder from the controls.
 void ResetModuleCode();
-// The function whose records follow (its name, code segment reference, level and bank).
-void BeginFunctionCode(const char *name, uint16_t segment, uint8_t level, uint8_t bank);
+// The function whose records follow (its symbol, name, code segment reference, level and bank).
+void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
 // The current function's finished record: the OMF-51 path of the plain 8051, and the
-// extended path (records are linked; encoding waits for the extended writer).
+// extended path.
 void AppendOp51(const AsmRec &rec);
 void AppendOp(const AsmRec &rec);
 
 // The module's functions in the order they were compiled, and their encoder.
 std::vector<CodeFunction51> &ModuleCode51();
 Omf51Encoder &ModuleEncoder51();
+
+// The interrupt number of an interrupt function (its second record is INT), else kNoInterrupt.
+constexpr int kNoInterrupt = -1;
+int InterruptOf(const CodeFunction51 &fn);
+// Address of the jump at an interrupt's vector: INTERVAL times the number, above the vector base
+// and the reset jump.
+uint16_t VectorAddress(int interrupt);
+
+// The PSOC vector table (PSOC control), which takes the place of the vectors' jumps: for every
+// interrupt number below 32 that a function of the module serves, a row of two bytes at
+// 3 + 2 * number holding the address of the function's code (low byte first).
+struct PsocRow {
+    int number;
+    const CodeFunction51 *function;
+};
+constexpr uint16_t kPsocRowSize = 2;
+// The rows in use in the order of their numbers; none without PSOC.
+std::vector<PsocRow> PsocTable();
+uint16_t PsocRowAddress(int number);

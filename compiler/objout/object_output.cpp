@@ -1,21 +1,67 @@
 // Object-output calls of the back-end driver that live outside the module writers: the sizing
-// and emission of the OMF-51 path's code (the extended path's are not built yet). The module
-// writers are omf51_writer.cpp and omf2_writer.cpp, the SRC file src_writer.cpp.
+// and emission of each path's code (the encoder knows which path's forms it selects), on the
+// OMF-51 path with each function's interrupt vector, scopes, debug items and line numbers, and the
+// generated-code listing. The module writers are omf51_writer.cpp and omf2_writer.cpp, the SRC
+// file src_writer.cpp.
 #include "objout/object_output.h"
 
 #include <cstddef>
+#include <unordered_set>
 
+#include "base/diagnostics.h"
+#include "base/listing.h"
 #include "objout/code_intake.h"
-#include "objout/omf51_records.h"
+#include "objout/code_listing.h"
+#include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
+#include "parser/types.h"
 
 namespace {
 
+bool DebugOutput() { return Opt.objectFile && Opt.debug; }
+
+// The first symbols of the current function's blocks: the function's locals are one chain, in
+// which a block's list ends where another block's begins.
+std::unordered_set<const Symbol *> BlockStarts;
+
+Symbol *BlockFirstSymbol(const AsmRec &rec) { return reinterpret_cast<Symbol *>(const_cast<char *>(rec.op[0].name)); }
+
+void NoteBlockStarts(const CodeFunction51 &fn) {
+    BlockStarts.clear();
+    for (const AsmRec *rec = fn.first; rec; rec = rec->next)
+        if (!IsDeleted(*rec) && rec->mnemonic == MN_BLOCK && rec->op[0].name)
+            BlockStarts.insert(BlockFirstSymbol(*rec));
+}
+
+// Where the list of the block that begins with `first` ends: the next symbol of the chain that
+// begins another block.
+const Symbol *BlockEnd(const Symbol *first) {
+    for (const Symbol *s = first->next; s; s = s->next)
+        if (BlockStarts.count(s)) return s;
+    return nullptr;
+}
+
+// The block scopes of the extended debug form: a BLOCK record that names the first symbol of
+// its block opens the block, one without a symbol closes it.
+void WriteBlockScope51(const AsmRec &rec) {
+    FlushContent51();
+    if (!DebugOutput()) return;
+    if (Symbol *first = BlockFirstSymbol(rec)) {
+        WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
+        WriteBlockSymbols51(first, BlockEnd(first));
+    } else {
+        WriteScope51(nullptr, omf51::BT_END_BLOCK);
+    }
+}
+
 // The encoder's code into the module writer's content stream: each function's code segment by
-// its object number, each relocatable field with its fixup.
+// its object number, each relocatable field with its fixup; every encoded record is listed, and
+// a BLOCK record of the extended debug form writes its scope.
 class ContentSink51 : public ObjectSink51 {
   public:
+    // The extended format has scope records of its own, which are not written yet.
+    explicit ContentSink51(bool blockScopes = true) : blockScopes_(blockScopes) {}
     void StartContent(uint16_t segment, uint16_t location) override {
         CurrentSegment51 = segment ? SegmentId51(segment) : 0;
         CodeAddress = location;
@@ -23,39 +69,118 @@ class ContentSink51 : public ObjectSink51 {
     }
     void EmitByte(uint8_t byte) override { EmitByte51(byte); }
     void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
-        EmitCodeField51(value, fixup, (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0);
+        const uint16_t segmentId = (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0;
+        EmitCodeField51(value, fixup, segmentId);
     }
     void FlushContent() override { FlushContent51(); }
-    void ListInstruction(const AsmRec &, const uint8_t *, int, char) override {}
+    void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override {
+        ListAsmRec(rec, rec.address, bytes, count, mark);
+        if (rec.mnemonic == MN_BLOCK && !Opt.plainObject && blockScopes_) WriteBlockScope51(rec);
+    }
+
+  private:
+    bool blockScopes_;
 };
 
-constexpr uint8_t kOpcodeLjmp = 0x02;
-constexpr uint8_t kOpcodeAjmp = 0x01;
+// The function's parameters lead its list of locals at scope level 0 (its blocks' locals follow
+// at their own levels); null for a function without parameters (nor locals: its list is the mark
+// of a prototype without or with void parameters).
+Symbol *ParametersOf(const CodeFunction51 &fn) {
+    Symbol *list = fn.symbol && fn.symbol->type ? fn.symbol->type->members : nullptr;
+    if (list == NoProtoParams || list == VoidParams) return nullptr;
+    return list && list->level == 0 ? list : nullptr;
+}
 
-// The jump at an interrupt function's vector: an absolute code segment holding LJMP (AJMP under
-// ROM(SMALL)) to the function's code segment.
-void EmitInterruptVector51(const CodeFunction51 &fn) {
-    const int32_t vector = InterruptVectorOf(fn);
-    if (vector < 0) return;
-    FlushContent51();
-    WriteVectorSegDef51(static_cast<uint16_t>(vector));
-    CurrentSegment51 = 0;
-    CodeAddress = static_cast<uint32_t>(vector);
-    StartContent51();
-    if (Opt.romModel == ROM_SMALL) {
-        // The in-block field is the opcode byte (the linker adds the address bits 8..10) and the
-        // low byte.
-        Fixup51.type = omf51::FX_IN_BLOCK;
-        Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
-        Fixup51.refId = SegmentId51(fn.segment);
-        Fixup51.offset = 0;
-        Fixup51.pending = true;
-        EmitFixedByte51(static_cast<uint16_t>(kOpcodeAjmp << 8));
-    } else {
-        EmitByte51(kOpcodeLjmp);
-        EmitReference51(omf51::FX_WORD, fn.segment, 0);
+// The debug items of the function's C labels, each where its label record stands.
+void WriteLabelItems51(const CodeFunction51 &fn) {
+    for (const AsmRec *rec = fn.first; rec; rec = rec->next)
+        if (!IsDeleted(*rec) && rec->mnemonic == MN_LAB && rec->op[0].kind == OK_NAMED_LABEL && rec->op[0].symbol &&
+            rec->op[0].symbol->sclass == SC_LABEL)
+            WriteLabelItem51(rec->op[0].symbol, SegmentId51(fn.segment), static_cast<uint16_t>(rec->address));
+}
+
+// The locals of the function's own block (scope level 1): the code generator marks only the
+// nested blocks by BLOCK records, and the function's block closes last, so its list is the first
+// of that level in the chain that begins no nested block.
+constexpr uint8_t kFunctionBlockLevel = 1;
+
+Symbol *FunctionBlockOf(const CodeFunction51 &fn) {
+    Symbol *list = fn.symbol && fn.symbol->type ? fn.symbol->type->members : nullptr;
+    if (list == NoProtoParams || list == VoidParams) return nullptr;
+    for (Symbol *s = list; s; s = s->next)
+        if (s->level == kFunctionBlockLevel && !BlockStarts.count(s)) return s;
+    return nullptr;
+}
+
+// What the function's code begins with: its kernel task record, its interrupt vector, and with
+// debug output its label items, its scope and the items of its parameters; in the extended form
+// also the scope of its own block with its locals.
+void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
+    const uint16_t segmentId = SegmentId51(fn.segment);
+    if (fn.symbol) WriteTaskRecord51(fn.symbol, segmentId);
+    const int interrupt = InterruptOf(fn);
+    if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc)
+        ModuleEncoder51().EmitVectorJump(fn, VectorAddress(interrupt), sink);
+    if (!DebugOutput()) return;
+    WriteLabelItems51(fn);
+    WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
+    if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);
+    if (Opt.plainObject) return WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+    if (Symbol *locals = FunctionBlockOf(fn)) {
+        WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
+        WriteBlockSymbols51(locals, BlockEnd(locals));
     }
+}
+
+bool HasNoLines(const CodeFunction51 &fn) {
+    for (const FuncRec *f = FuncRecHead; f; f = f->next)
+        if (f->function == fn.symbol) return f->flags & kFuncNoLines;
+    return false;
+}
+
+// The first record after `rec` that stands for code or ends the function.
+const AsmRec *NextRealRecord(const AsmRec *rec) {
+    for (rec = rec->next; rec; rec = rec->next)
+        if (!IsDeleted(*rec) && rec->mnemonic != MN_BLOCK && rec->mnemonic != MN_LINE && rec->mnemonic != MN_RASN)
+            return rec;
+    return nullptr;
+}
+
+// The function's line numbers: the address of every LINE record in its code segment, but for a
+// last line that no code follows.
+// The function's line records that give a line number: not those of a function without lines,
+// nor the one just before LEAVE.
+template <typename F> void ForEachLineItem(const CodeFunction51 &fn, F item) {
+    if (HasNoLines(fn)) return;
+    for (const AsmRec *rec = fn.first; rec; rec = rec->next) {
+        if (IsDeleted(*rec) || rec->mnemonic != MN_LINE) continue;
+        const AsmRec *next = NextRealRecord(rec);
+        if (next && next->mnemonic == MN_LEAVE) continue;
+        item(*rec);
+    }
+}
+
+void WriteLineNumbers51(const CodeFunction51 &fn) {
     FlushContent51();
+    bool started = false;
+    ForEachLineItem(fn, [&](const AsmRec &rec) {
+        if (!started) StartLineItems51();
+        started = true;
+        AddLineItem51(rec.op[0].value, static_cast<uint16_t>(rec.address));
+    });
+    if (started) FlushLineItems51();
+    FlushContent51();
+}
+
+// The extended format's line numbers name each line's source file: the LINE record's source
+// byte, where 0 stands for the compiled file.
+void WriteLineNumbersOmf2(const CodeFunction51 &fn) {
+    FlushContent51();
+    const uint16_t segment = SegmentId51(fn.segment), primary = PrimarySourceFileOmf2();
+    ForEachLineItem(fn, [&](const AsmRec &rec) {
+        AddLineItemOmf2(rec.op[0].sclass ? rec.op[0].sclass : primary, segment, rec.op[0].value, rec.address);
+    });
+    FlushLineItemsOmf2();
 }
 
 } // namespace
@@ -63,31 +188,81 @@ void EmitInterruptVector51(const CodeFunction51 &fn) {
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
-int32_t InterruptVectorOf(const CodeFunction51 &fn) {
-    constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
-    if (!Opt.intVectors) return -1;
-    // An interrupt function's second record is INT with its number.
-    const AsmRec *second = fn.first ? fn.first->next : nullptr;
-    while (second && IsDeleted(*second)) second = second->next;
-    if (!second || second->mnemonic != MN_INT) return -1;
-    return (Opt.interval * second->op[0].value + Opt.intVectorBase + kFirstVector) & 0xFFFF;
-}
-
-void SizeCodeOmf2() {}
-void EmitCodeOmf2() {}
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
-// code emission read them), and its code segment its size.
+// code emission read them), and its code segment its size. An interrupt function's vector takes
+// an absolute code segment of its own, defined ahead of the module's segments.
 void SizeCode51() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
+        const int interrupt = InterruptOf(functions[i]);
+        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src && !Opt.mode251 && !Opt.extObject)
+            WriteVectorSegDef51(VectorAddress(interrupt));
+    }
+    RegisterBankMask51 |= ModuleEncoder51().BankMask();
+}
+
+namespace {
+
+// The PSOC vector table's rows: the low and the high byte of the start of each function's code.
+void EmitPsocTable51() {
+    if (ErrorCount > 0) return;
+    for (const PsocRow &row : PsocTable()) {
+        CurrentSegment51 = 0;
+        CodeAddress = PsocRowAddress(row.number);
+        StartContent51();
+        EmitReference51(omf51::FX_LOW_BYTE, row.function->segment, 0);
+        EmitReference51(omf51::FX_HIGH_BYTE, row.function->segment, 0);
+        FlushContent51();
     }
 }
+
+} // namespace
+
 void EmitCode51() {
     ContentSink51 sink;
+    if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
-    for (size_t i = 0; i < functions.size(); ++i)
-        ModuleEncoder51().EmitFunction(functions[i], static_cast<int>(i), sink);
-    for (const CodeFunction51 &fn : functions) EmitInterruptVector51(fn);
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const CodeFunction51 &fn = functions[i];
+        NoteBlockStarts(fn);
+        StartFunction51(fn, sink);
+        ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
+        if (!DebugOutput()) continue;
+        WriteLineNumbers51(fn);
+        if (Opt.plainObject) continue;
+        if (FunctionBlockOf(fn)) WriteScope51(nullptr, omf51::BT_END_BLOCK);
+        WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+    }
+    EmitPsocTable51();
+}
+
+// The extended path sizes as the OMF-51 path does; its content records carry the number of the
+// function whose code they hold (functions count from 1, data is 0).
+void SizeCodeOmf2() { SizeCode51(); }
+void EmitCodeOmf2() {
+    ContentSink51 sink(false);
+    if (Opt.codeListing) StartCodeListing();
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    for (size_t i = 0; i < functions.size(); ++i) {
+        CodeObjectNumber = static_cast<uint16_t>(i + 1);
+        // An interrupt function's vector jump, in the vector's own absolute segment.
+        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(functions[i]))) {
+            FlushContent51();
+            CurrentSegment51 = vector;
+            CodeAddress = 0;
+            StartContent51();
+            ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(functions[i]), sink);
+            FlushContent51();
+        }
+        const CodeFunction51 &fn = functions[i];
+        if (DebugOutput()) WriteScopeBeginOmf2(fn.name, CodeObjectNumber, SegmentId51(fn.segment));
+        ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
+        if (!DebugOutput()) continue;
+        WriteLineNumbersOmf2(fn);
+        WriteScopeEndOmf2(fn.size ? fn.size - 1 : 0);
+    }
+    FlushContent51();
+    CodeObjectNumber = 0;
 }

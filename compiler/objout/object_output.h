@@ -2,7 +2,7 @@
 // driver makes them. On the OMF-51 path the module writer (omf51_writer.h) writes the object
 // module's records and omf51_debug.h its debug information; SizeCode51 and EmitCode51 size and
 // emit the functions' code; src_writer.h writes the SRC file instead; omf2_writer.cpp writes the
-// extended format's module, whose code sizing and emission write nothing yet.
+// extended format's module, SizeCodeOmf2 and EmitCodeOmf2 size and emit its code.
 #pragma once
 #include <cstdint>
 
@@ -18,12 +18,17 @@ void OpenObjectOmf2();
 void EmitConstSegsOmf2();
 void EmitCodeOmf2();
 void EndObjectOmf2();
-
-struct CodeFunction51;
-// The interrupt vector of an interrupt function when INTVECTOR places one (its address: the
-// interval times the interrupt number plus the vector base plus 3), else -1. SRC writes it as
-// CSEG AT with a jump, the object module as an absolute code segment with the jump.
-int32_t InterruptVectorOf(const CodeFunction51 &fn);
+// The segment id of an interrupt's vector segment that OpenObjectOmf2 defined (0: none).
+uint16_t VectorSegmentOmf2(int interrupt);
+// A function's debug records (DEBUG): its scope begin (the code-object number, the segment and
+// the function's name) and end (the offset of its last byte), and its line numbers, each item a
+// line of a source file at a code offset; a new record starts when the file changes.
+void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment);
+void WriteScopeEndOmf2(uint32_t endOffset);
+void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset);
+void FlushLineItemsOmf2();
+// The number of the compiled source file in the source-file records.
+uint16_t PrimarySourceFileOmf2();
 
 // OMF-51 path.
 void SizeCode51();

@@ -24,6 +24,9 @@ struct CodeFixup51 {
     uint8_t type;
     uint16_t reference;
     uint16_t offset;
+    // The reference is the combined segment of all modules, not this module's part of it (the
+    // jump at an interrupt vector to the function's own code segment).
+    bool wholeSegment = false;
 };
 
 inline bool FixupIsWide(uint8_t type) { return type == FX_WORD || type == FX_IN_BLOCK; }

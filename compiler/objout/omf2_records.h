@@ -14,6 +14,9 @@ enum RecordType : uint8_t {
     RT_SEGMENT_DEF = 0x84,
     RT_PUBLIC_DEFS = 0x88,
     RT_EXTERNAL_DEFS = 0x8A,
+    RT_SCOPE_BEGIN = 0x8E,
+    RT_SCOPE_END = 0x90,
+    RT_LINE_NUMBERS = 0x92,
     RT_SOURCE_FILE = 0x9A,
     RT_CONTENT = 0x94,
     RT_FIXUPS = 0x96,
@@ -40,6 +43,29 @@ enum MemoryClass : uint16_t {
     MC_CONST = 0x0B,
     MC_HCONST = 0x0C,
     MC_XCONST = 0x10
+};
+
+// Fixup types of the 12-byte fixup items; a field is one fixup byte and zero bytes up to its
+// width, which the linker fills. Types 0..7 mean what they mean in OMF-51.
+enum FixupType : uint8_t {
+    FT_LOW_BYTE = 0,
+    FT_IMM8 = 1,
+    FT_HIGH_BYTE = 3,
+    FT_IMM16 = 4,  // high byte first
+    FT_PAGE11 = 5, // ACALL/AJMP: opcode byte and the next byte
+    FT_BIT = 6,
+    FT_CONVERTED_BIT = 7,
+    FT_ADDR24 = 8,     // high byte first
+    FT_DIR8 = 9,       // 8-bit direct data address
+    FT_DIR16 = 10,     // 16-bit direct data address, high byte first
+    FT_MBYTE = 12,     // byte selects of an address: its memory-type byte,
+    FT_WORD0 = 13,     // its low word,
+    FT_WORD2 = 14,     // its high word,
+    FT_BYTE2 = 17,     // its byte 2
+    FT_CODE16 = 19,    // LCALL/LJMP code address
+    FT_DWORD_REG = 22, // register byte of MOV DRk,#data; the two immediate bytes follow as zeros
+    FT_PAGE19 = 24,    // ACALL/AJMP of the contiguous ROM modes: opcode byte and two bytes
+    FT_CODE24 = 25     // far call and jump
 };
 
 // The flag byte before a 32-bit field.

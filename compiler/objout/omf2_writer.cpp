@@ -2,6 +2,7 @@
 // external and public definitions when the object is opened; register masks and the module end
 // when it is closed. Records go through the OMF-51 record buffer and FlushRecord51, so the
 // framing, the checksum and the temporary-then-rename object file are the OMF-51 path's.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
@@ -226,6 +228,26 @@ void WriteAbsoluteSegmentDefs() {
     }
 }
 
+// Each interrupt function's vector takes an absolute code segment at the vector's address, named
+// after the module and the address, as long as the jump there.
+std::unordered_map<int, uint16_t> VectorSegments; // by interrupt number
+
+void WriteVectorSegDefs() {
+    VectorSegments.clear();
+    if (!Opt.intVectors || Opt.psoc) return;
+    for (const CodeFunction51 &fn : ModuleCode51()) {
+        const int interrupt = InterruptOf(fn);
+        if (interrupt == kNoInterrupt || VectorSegments.count(interrupt)) continue;
+        const uint16_t address = VectorAddress(interrupt);
+        char name[omf51::kMaxNameLength];
+        std::snprintf(name, sizeof name, "?%s?0%04X", ModuleName.c_str(), address);
+        const uint8_t size = ModuleEncoder51().VectorJump(fn).size;
+        VectorSegments[interrupt] =
+            SegmentDef(kSegAttrInterrupt, AL_ABSOLUTE, address, size, MC_CODE, name, std::strlen(name));
+        ModuleCodeSize += size;
+    }
+}
+
 // Without type records, an entry's type index follows its memory class.
 uint16_t ExternalTypeIndex(uint16_t memoryClass) {
     switch (memoryClass) {
@@ -335,11 +357,69 @@ void OpenObjectOmf2() {
     SegmentsWritten = 0;
     WriteSegmentDefs();
     WriteAbsoluteSegmentDefs();
+    WriteVectorSegDefs();
     WriteExternals();
     WritePublics();
 }
 
 void EmitConstSegsOmf2() { EmitConstSegs51(); }
+
+void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment) {
+    FlushContent51();
+    Record.Begin(RT_SCOPE_BEGIN);
+    Record.Word(codeObject);
+    Record.Word(kTypeIndexCode);
+    Record.Word(segment);
+    FlaggedDword(0, BF_BYTES);
+    Record.Name(name, std::strlen(name), UpperCaseSymbols());
+    FlushRecord51(Record);
+}
+
+void WriteScopeEndOmf2(uint32_t endOffset) {
+    FlushContent51();
+    Record.Begin(RT_SCOPE_END);
+    FlaggedDword(endOffset, BF_BYTES);
+    FlushRecord51(Record);
+}
+
+namespace {
+
+constexpr size_t kLineHeadLength = 4; // u16 file, u16 segment
+uint16_t LineFile = 0, LineSegment = 0;
+
+bool LineRecordOpen() { return Record.Type() == RT_LINE_NUMBERS && Record.ContentLength() > kLineHeadLength; }
+
+} // namespace
+
+uint16_t PrimarySourceFileOmf2() {
+    for (const SourceFileRec *f = SourceFiles; f; f = f->next)
+        if (f->id != 0) return static_cast<uint16_t>(f->id);
+    return 0;
+}
+
+void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset) {
+    const bool open = Record.Type() == RT_LINE_NUMBERS;
+    if (!open || file != LineFile || segment != LineSegment || Record.PastLimit()) {
+        FlushLineItemsOmf2();
+        Record.Begin(RT_LINE_NUMBERS);
+        Record.Word(file);
+        Record.Word(segment);
+        LineFile = file;
+        LineSegment = segment;
+    }
+    Record.Word(line);
+    FlaggedDword(offset, BF_BYTES);
+}
+
+void FlushLineItemsOmf2() {
+    if (LineRecordOpen()) FlushRecord51(Record);
+    Record.Begin(0);
+}
+
+uint16_t VectorSegmentOmf2(int interrupt) {
+    const auto it = VectorSegments.find(interrupt);
+    return it == VectorSegments.end() ? 0 : it->second;
+}
 
 void EndObjectOmf2() {
     if (ErrorCount != 0) Opt.objectFile = 0;

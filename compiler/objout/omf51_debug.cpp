@@ -274,9 +274,9 @@ void WriteItemsRecord51() {
 }
 
 // The symbols of a chain that debug items describe: not declarations of something elsewhere,
-// types, constants, members, label references or tags.
-Symbol *NextDebugSymbol(Symbol *s) {
-    for (; s; s = s->next) switch (s->sclass) {
+// types, constants, members, label references or tags. The chain ends at `stop`.
+Symbol *NextDebugSymbol(Symbol *s, const Symbol *stop = nullptr) {
+    for (; s && s != stop; s = s->next) switch (s->sclass) {
         case SC_EXTERN:
         case SC_ALIEN:
         case SC_TYPEDEF:
@@ -371,16 +371,18 @@ void FlushDebugItems51() {
     WriteItemsRecord51();
 }
 
-void WriteDebugSymbols51(Symbol *first) {
+void WriteDebugSymbols51(Symbol *first) { WriteBlockSymbols51(first, nullptr); }
+
+void WriteBlockSymbols51(Symbol *first, const Symbol *end) {
     if (!first || !DebugItemsWanted()) return;
     const uint8_t level = first->level;
-    Symbol *s = NextDebugSymbol(first);
+    Symbol *s = NextDebugSymbol(first, end);
     if (!s) return;
     // Content bytes still open are written first: the debug records follow them in the file.
     FlushContent51();
     if (Types.Type() != RT_TYPE_DEFS) RestartTypes();
     BeginDebugItems51(ItemKindOf(s));
-    for (; s && s->level == level; s = NextDebugSymbol(s->next)) {
+    for (; s && s->level == level; s = NextDebugSymbol(s->next, end)) {
         if ((s->sclass == SC_SFR || s->sclass == SC_ABSBIT) && !s->Has(SU_REFERENCED)) continue;
         const uint8_t kind = ItemKindOf(s);
         if (kind != ItemKind || Items.PastLimit() || TypesFull) {
@@ -414,4 +416,21 @@ void WriteDebugPublics51() {
     }
     FlushContent51();
     WriteScope51(ModuleName.c_str(), BT_END_MODULE);
+}
+
+void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
+    if (!DebugItemsWanted()) return;
+    FlushContent51();
+    BeginDebugItems51(DK_LOCALS);
+    Items.Word(segment & kIdMask);
+    Items.Byte(MT_CODE);
+    Items.Word(address);
+    if (Opt.plainObject)
+        Items.Byte(0);
+    else
+        IndexBytes(Items, TI_NO_TYPE);
+    Items.Name(label->name, std::strlen(label->name), Opt.plainObject);
+    ++ItemCount;
+    FlushDebugItems51();
+    FlushContent51();
 }

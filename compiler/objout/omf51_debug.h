@@ -11,6 +11,13 @@
 // descriptors (and those of the types it is built from) are appended to the pending type
 // definitions unless an equal type was described since the last type-definitions record.
 uint16_t TypeIndex51(TypeRec *type);
+// The debug items of a block's symbols: from `first` along the symbol chain while the scope level
+// stays that of `first`, ending before `end` (the symbol that begins the next block of the
+// function, whose locals follow in the same chain; null for none).
+void WriteBlockSymbols51(Symbol *first, const Symbol *end);
 // Writes the pending type definitions (under OBJECTEXTEND, when there are any), then the pending
 // debug-items record (when it holds items).
 void FlushDebugItems51();
+// The debug item of a C label in a function's code: segment `segment` (object number), the
+// label's address, memory type CODE.
+void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address);

@@ -4,6 +4,9 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "objout/encoder_forms.h"
+#include "objout/omf2_jumps.h"
+#include "objout/omf2_records.h"
 #include "parser/segments.h"
 #include "target/registers.h"
 
@@ -12,7 +15,6 @@ namespace {
 constexpr int kInternalError = 253;
 constexpr int kAsmNeedsSrc = 272;
 constexpr char kBadOperand[] = "SCLASS - BAD OPERAND"; // internal errors
-constexpr char kOutOfRange[] = "BRANCH TARGET OUT OF RANGE";
 constexpr char kAddressSync[] = "ADDRESS SYNC ERROR";
 constexpr char kUndefinedLabel[] = "INTERNAL ERROR (UNDEFINED LABEL)";
 constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
@@ -89,7 +91,10 @@ uint8_t ShortJumpOf(uint8_t macro) {
     case MN_XJBC: return MN_JBC;
     case MN_XJNE: return MN_CJNE;
     case MN_XDJNZ: return MN_DJNZ;
-    default: return kMnemonicNone;
+    case MN_BNE_X: return MN_JNE_X;
+    case MN_BE_X: return MN_JE_X;
+    default: // the 80C251 branches BSLE .. BNE and their conditional jumps JSLE .. JNE
+        return InRange(macro, MN_BSLE, MN_BNE) ? static_cast<uint8_t>(macro - MN_BSLE + MN_JSLE) : kMnemonicNone;
     }
 }
 
@@ -114,6 +119,52 @@ uint8_t ReversedJumpOf(uint8_t macro) {
     case MN_XJNZ: return MN_JZ;
     case MN_XJB: return MN_JNB;
     case MN_XJNB: return MN_JB;
+    case MN_BNE_X: return MN_JE_X;
+    case MN_BE_X: return MN_JNE_X;
+    case MN_BSLE: return MN_JSG;
+    case MN_BSG: return MN_JSLE;
+    case MN_BLE: return MN_JG;
+    case MN_BG: return MN_JLE;
+    case MN_BSL: return MN_JSGE;
+    case MN_BSGE: return MN_JSL;
+    case MN_BE: return MN_JNE;
+    case MN_BNE: return MN_JE;
+    default: return kMnemonicNone;
+    }
+}
+
+bool IsPrefixedBranch(uint8_t macro) { return macro == MN_BNE_X || macro == MN_BE_X; }
+
+// How a jump macro expands (its row of the size table).
+omf2::JumpGroup JumpGroupOf(uint8_t macro) {
+    switch (macro) {
+    case MN_XJB:
+    case MN_XJNB: return omf2::JumpGroup::Bit;
+    case MN_XJBC: return omf2::JumpGroup::BitClear;
+    case MN_XJMP: return omf2::JumpGroup::Jump;
+    case MN_XJLE:
+    case MN_XJGT: return omf2::JumpGroup::LessEqual;
+    case MN_XJNE:
+    case MN_XDJNZ: return omf2::JumpGroup::NotEqual;
+    case MN_XJC:
+    case MN_XJNC:
+    case MN_XJZ:
+    case MN_XJNZ:
+    case MN_XJGE:
+    case MN_XJLT: return omf2::JumpGroup::Conditional;
+    default: return omf2::JumpGroup::Signed; // BSLE .. BNE and the prefixed BNE, BE
+    }
+}
+
+// The 16-bit relative jump of MODE2 that replaces a conditional macro's long form.
+uint8_t RelativeJump16Of(uint8_t macro) {
+    switch (macro) {
+    case MN_XJC:
+    case MN_XJLT: return MN_RJC;
+    case MN_XJNC:
+    case MN_XJGE: return MN_RJNC;
+    case MN_XJZ: return MN_RJZ;
+    case MN_XJNZ: return MN_RJNZ;
     default: return kMnemonicNone;
     }
 }
@@ -133,39 +184,16 @@ void ReportLabelError(uint16_t number) {
 
 } // namespace
 
-// One operand field of an encoded instruction, after its opcode byte.
-enum class FieldKind : uint8_t { Direct, Bit, Imm8, Imm16, Rel, Addr16, InBlock };
-
-struct Omf51Encoder::Field {
-    uint8_t slot;
-    FieldKind kind;
-};
-
-// An instruction's encoding: opcode, size and the operand fields in emission order. A form with
-// size 0 matched nothing.
-struct Omf51Encoder::Form {
-    uint8_t opcode = 0;
-    uint8_t size = 0;
-    uint8_t count = 0;
-    bool noOpcode = false; // data (DB, DW): the fields alone
-    Field fields[2] = {};
-
-    Form &Set(uint8_t op, uint8_t bytes) {
-        opcode = op;
-        size = bytes;
-        return *this;
-    }
-    Form &Add(uint8_t slot, FieldKind kind) {
-        fields[count++] = Field{slot, kind};
-        return *this;
-    }
-};
-
 EncodeTarget51 EncodeTargetFromControls() {
     EncodeTarget51 target;
     target.romModel = Opt.romModel;
     target.src = Opt.src != 0;
     target.fixPop = Opt.fixPop != 0;
+    target.extended = Opt.mode251 != 0 || Opt.extObject != 0;
+    target.mode251 = Opt.mode251;
+    target.mx = Opt.tamskX;
+    target.mode2 = Opt.mode2;
+    target.contiguous = Opt.contiguousRom;
     return target;
 }
 
@@ -221,6 +249,7 @@ bool Omf51Encoder::TargetIsFar(const AsmOperand &target, int fn_index, uint32_t 
 
 void Omf51Encoder::ClassifyOperand(AsmOperand &op, uint8_t &code) {
     code = 0;
+    if (target_.extended && ClassifyExtended(op, code)) return;
     uint8_t cls = SCLASS_REGISTER;
     switch (op.kind) {
     case OK_A: code = RC_A; break;
@@ -257,8 +286,8 @@ void Omf51Encoder::ClassifyOperand(AsmOperand &op, uint8_t &code) {
 
 Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     Form f;
-    // Storage classes and register codes of the first two operands; jump targets have none.
-    uint8_t k1 = 0, k2 = 0;
+    // Storage classes and register codes of the operands; jump targets have none.
+    Operands o;
     auto cls = [&](int slot, uint8_t &code) {
         AsmOperand &op = rec.op[slot];
         code = 0;
@@ -268,9 +297,15 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         ClassifyOperand(op, code);
         return op.sclass;
     };
-    const uint8_t c1 = cls(0, k1), c2 = cls(1, k2);
+    for (int slot = 0; slot < 3; ++slot) o.cls[slot] = cls(slot, o.code[slot]);
+    if (target_.extended && SelectExtended(rec, o, f)) {
+        if (f.size == 0 && report_) ReportNoForm(rec);
+        return Escape251(f, true);
+    }
+    const uint8_t c1 = o.cls[0], c2 = o.cls[1], k1 = o.code[0], k2 = o.code[1];
     auto isReg = [](uint8_t c, uint8_t code, uint8_t want) { return c == SCLASS_REGISTER && code == want; };
-    auto isRn = [](uint8_t c, uint8_t code) { return c == SCLASS_REGISTER && code >= RC_R0; };
+    // R0..R7: the 8051 forms refuse R8..R15.
+    auto isRn = [](uint8_t c, uint8_t code) { return c == SCLASS_REGISTER && code >= RC_R0 && code < RC_R0 + 8; };
     auto isRi = [](uint8_t c, uint8_t code) { return c == SCLASS_REGISTER && code <= RC_AT_R1; };
 
     // A,Rn / A,@Ri / A,direct / A,#data with the opcode offsets of the arithmetic family.
@@ -468,21 +503,65 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         break;
     default: break;
     }
-    if (f.size == 0 && report_) ReportInternalError(kBadOperand);
+    if (f.size == 0 && report_) ReportNoForm(rec);
+    return Escape251(PrefixExtendedSfr(rec, f), false);
+}
+
+// The 80C251 puts its own instructions and the 8051's on the same opcodes of the columns 6..F: in
+// binary mode its own take the escape byte 0xA5, in source mode the 8051's do. A form with a
+// prefix of its own, data and the page jumps are left alone.
+Omf51Encoder::Form Omf51Encoder::Escape251(Form f, bool extendedForm) const {
+    constexpr uint8_t kSharedColumns = 0x06;
+    constexpr uint8_t kEscape = 0xA5;
+    const bool escaped = target_.mode251 == 2 ? extendedForm : target_.mode251 == 1 && !extendedForm;
+    if (!escaped || f.size == 0 || f.prefix || f.noOpcode || (f.opcode & 0x0F) < kSharedColumns) return f;
+    f.prefix = kEscape;
+    ++f.size;
     return f;
 }
 
+// The extended path names the mnemonic that matched no form.
+void Omf51Encoder::ReportNoForm(const AsmRec &rec) const {
+    if (!target_.extended) return ReportInternalError(kBadOperand);
+    char text[48];
+    std::snprintf(text, sizeof text, "illop-0 [n=%d, opnr=0]", rec.mnemonic);
+    ReportInternalError(text);
+}
+
+bool Omf51Encoder::IsMacro(uint8_t mnemonic) const {
+    if (IsJumpMacro(mnemonic)) return true;
+    return target_.extended && (InRange(mnemonic, MN_BSLE, MN_BNE) || IsPrefixedBranch(mnemonic));
+}
+
+// The size of a macro's short form: that of its short instruction on the macro's operands (two
+// jumps for xJLE and xJGT).
 uint8_t Omf51Encoder::ShortSize(const AsmRec &rec) {
-    switch (rec.mnemonic) {
-    case MN_XJB:
-    case MN_XJNB:
-    case MN_XJBC:
-    case MN_XJNE: return 3;
-    case MN_XDJNZ: return InRange(rec.op[0].kind, OK_R0, OK_R0 + 7) ? 2 : 3;
-    case MN_XJLE:
-    case MN_XJGT: return 4;
-    default: return 2;
-    }
+    constexpr uint8_t kTwoJumps = 4, kShortJump = 2;
+    if (rec.mnemonic == MN_XJLE || rec.mnemonic == MN_XJGT) return kTwoJumps;
+    AsmRec shortForm = rec;
+    shortForm.mnemonic = ShortJumpOf(rec.mnemonic);
+    if (rec.mnemonic == MN_XJMP || shortForm.mnemonic == kMnemonicNone) return kShortJump;
+    const bool report = report_;
+    report_ = false;
+    const uint8_t size = SelectForm(shortForm).size;
+    report_ = report;
+    return size ? size : kShortJump;
+}
+
+omf2::JumpTarget Omf51Encoder::JumpControls() const {
+    omf2::JumpTarget jt;
+    jt.extendedHuge = target_.extended && target_.mx != 0 && target_.romModel == ROM_HUGE;
+    jt.contiguous = target_.extended && target_.contiguous != 0;
+    jt.mode2 = target_.extended && target_.mode2 != 0;
+    jt.romLarge = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
+    return jt;
+}
+
+// The prefixed BNE and BE fall back to AJMP under ROM(SMALL) alone, whatever the other controls.
+omf2::LongJump Omf51Encoder::LongJumpOf(uint8_t macro) const {
+    if (IsPrefixedBranch(macro))
+        return target_.romModel == ROM_SMALL ? omf2::LongJump::PlainAjmp : omf2::LongJump::PlainLjmp;
+    return omf2::ChooseLongJump(JumpControls(), JumpGroupOf(macro));
 }
 
 uint8_t Omf51Encoder::JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location) {
@@ -496,20 +575,10 @@ uint8_t Omf51Encoder::JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location
         rec.jumpForm = kJumpShort;
         return shortSize;
     }
-    const bool ljmp = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
-    const uint8_t longSize = ljmp ? 3 : 2;
-    rec.jumpForm = ljmp ? kJumpFarLjmp : kJumpFarAjmp;
-    switch (m) {
-    case MN_XJMP: return longSize;
-    case MN_XJB:
-    case MN_XJNB: return shortSize + longSize; // reversed jump
-    case MN_XJBC:
-    case MN_XJNE:
-    case MN_XDJNZ: return shortSize + 2 + longSize; // and an SJMP
-    case MN_XJLE:
-    case MN_XJGT: return 4 + longSize;
-    default: return 2 + longSize;
-    }
+    const omf2::LongJump jump = LongJumpOf(m);
+    rec.jumpForm = omf2::LongForm(jump);
+    if (IsPrefixedBranch(m)) return static_cast<uint8_t>(shortSize + (jump == omf2::LongJump::PlainAjmp ? 2 : 3));
+    return omf2::JumpMacroSize(JumpControls(), JumpGroupOf(m), shortSize, false);
 }
 
 void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bool final) {
@@ -531,9 +600,21 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
     }
 }
 
+uint8_t Omf51Encoder::SizeOp(const AsmRec &rec) {
+    if (IsDeleted(rec) || IsPseudo(rec.mnemonic)) return 0;
+    if (rec.mnemonic == MN_TASM) return kTasmPlaceholder;
+    if (IsMacro(rec.mnemonic)) return ShortSize(rec);
+    AsmRec copy = rec;
+    const bool report = report_;
+    report_ = false;
+    const uint8_t size = SelectForm(copy).size;
+    report_ = report;
+    return size;
+}
+
 void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
     const uint8_t m = rec.mnemonic;
-    if (IsJumpMacro(m)) {
+    if (IsMacro(m)) {
         rec.size = JumpMacroSize(rec, fn_index, location_);
         if (fn.optimizeLevel < 7 && rec.jumpForm == kJumpShort) {
             if (m == MN_XJMP)
@@ -612,7 +693,7 @@ void Omf51Encoder::SizeJumps(CodeFunction51 &fn, int fn_index) {
     location_ = 0;
     for (AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (IsDeleted(*rec)) continue;
-        if (IsJumpMacro(rec->mnemonic)) rec->size = ShortSize(*rec);
+        if (IsMacro(rec->mnemonic)) rec->size = ShortSize(*rec);
         if (rec->mnemonic == MN_LAB) DefineLabel(*rec, fn_index);
         location_ += rec->size;
     }
@@ -636,7 +717,7 @@ void Omf51Encoder::SizeJumps(CodeFunction51 &fn, int fn_index) {
                 TargetIsFar(rec->op[0], fn_index, location_ + 2)) {
                 rec->mnemonic = m = MacroOfShortJump(m);
             }
-            if (IsJumpMacro(m)) {
+            if (IsMacro(m)) {
                 rec->size = JumpMacroSize(*rec, fn_index, location_);
                 if (growOnly && rec->size < oldSize) {
                     rec->size = oldSize;
@@ -665,11 +746,14 @@ void Omf51Encoder::FinalAddressing(CodeFunction51 &fn, int fn_index) {
         if (IsDeleted(*rec)) continue;
         const uint8_t m = rec->mnemonic;
         if (m == MN_XJMP) {
-            if (rec->size == 3)
-                rec->mnemonic = MN_LJMP;
-            else
-                rec->mnemonic = TargetIsFar(rec->op[0], fn_index, location_ + 2) ? MN_AJMP : MN_SJMP;
-        } else if (IsJumpMacro(m) && rec->jumpForm == kJumpShort && ShortJumpOf(m) != kMnemonicNone) {
+            if (rec->jumpForm == kJumpShort) {
+                rec->mnemonic = MN_SJMP;
+            } else {
+                const omf2::LongJump jump = LongJumpOf(m);
+                rec->mnemonic = omf2::LongForm(jump) == omf2::JF_LONG1 ? MN_AJMP : MN_LJMP;
+                if (jump == omf2::LongJump::HugeLjmp) rec->flags |= kAsmNearOnly;
+            }
+        } else if (IsMacro(m) && rec->jumpForm == kJumpShort && ShortJumpOf(m) != kMnemonicNone) {
             rec->mnemonic = ShortJumpOf(m);
         }
         if (rec->mnemonic != m) rec->opcode = SelectForm(*rec).opcode;
@@ -733,22 +817,101 @@ uint8_t Omf51Encoder::RelativeSpan(const AsmOperand &target, uint32_t end) {
         ReportLabelError(target.value);
         return 0;
     }
-    const int32_t distance = LabelDistance(target, end);
-    if (distance > static_cast<int32_t>(kForwardReach) || -distance > static_cast<int32_t>(kBackwardReach)) {
-        ReportInternalError(kOutOfRange);
+    // Out of reach is an error naming the function, never a wrapped displacement.
+    const int64_t distance = LabelDistance(target, end);
+    return omf2::RelativeDisplacement8(static_cast<uint32_t>(end + distance), end, emittedName_);
+}
+
+uint16_t Omf51Encoder::RelativeSpan16(const AsmOperand &target, uint32_t end) {
+    if (target.kind == OK_RELATIVE) return target.value;
+    if (!FindLabel(target)) {
+        ReportLabelError(target.value);
         return 0;
     }
-    return static_cast<uint8_t>(distance);
+    return static_cast<uint16_t>(LabelDistance(target, end));
 }
+
+void Omf51Encoder::PutZeros(int count) {
+    for (int i = 0; i < count; ++i) PutByte(0);
+}
+
+uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const {
+    switch (op.kind) { // the byte selects of the extended format
+    case OK_MBYTE: return omf2::FT_MBYTE;
+    case OK_BYTE2: return omf2::FT_BYTE2;
+    case OK_WORD0: return omf2::FT_WORD0;
+    case OK_WORD2: return omf2::FT_WORD2;
+    default: break;
+    }
+    switch (field.kind) {
+    case FieldKind::Bit: return FX_BIT;
+    case FieldKind::Imm16: return FX_WORD;
+    case FieldKind::Addr16: return target_.extended ? uint8_t{omf2::FT_CODE16} : uint8_t{FX_WORD};
+    case FieldKind::InBlock: return FX_IN_BLOCK;
+    case FieldKind::Dir16: return omf2::FT_DIR16;
+    case FieldKind::Addr24: return omf2::FT_ADDR24;
+    case FieldKind::CodeAddr24: return omf2::FT_CODE24;
+    case FieldKind::Page19: return omf2::FT_PAGE19;
+    case FieldKind::DwordImm: return omf2::FT_DWORD_REG;
+    default:
+        if (op.kind == OK_HIGH) return FX_HIGH_BYTE;
+        if (op.kind == OK_LOW) return FX_LOW_BYTE;
+        return target_.extended && field.kind == FieldKind::Direct ? uint8_t{omf2::FT_DIR8} : uint8_t{FX_BYTE};
+    }
+}
+
+namespace {
+
+// Bytes of a field after the opcode.
+int FieldWidth(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Imm16:
+    case FieldKind::Addr16:
+    case FieldKind::InBlock:
+    case FieldKind::Dir16:
+    case FieldKind::Disp16:
+    case FieldKind::Rel16: return 2;
+    case FieldKind::Addr24:
+    case FieldKind::CodeAddr24:
+    case FieldKind::Page19:
+    case FieldKind::DwordImm: return 3;
+    default: return 1;
+    }
+}
+
+// Fields that hold a code address: a label in them moves with its function's segment.
+bool HoldsCodeAddress(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Imm16:
+    case FieldKind::Addr16:
+    case FieldKind::InBlock:
+    case FieldKind::Addr24:
+    case FieldKind::CodeAddr24:
+    case FieldKind::Page19:
+    case FieldKind::DwordImm: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index) {
     const AsmOperand &op = rec.op[field.slot];
-    if (field.kind == FieldKind::Rel) {
-        PutByte(RelativeSpan(op, location_ + rec.size));
+    switch (field.kind) {
+    case FieldKind::Rel: PutByte(RelativeSpan(op, location_ + rec.size)); return;
+    case FieldKind::Rel16: {
+        const uint16_t span = RelativeSpan16(op, location_ + rec.size);
+        PutByte(static_cast<uint8_t>(span >> 8));
+        PutByte(static_cast<uint8_t>(span));
         return;
     }
-    const bool wide =
-        field.kind == FieldKind::Imm16 || field.kind == FieldKind::Addr16 || field.kind == FieldKind::InBlock;
+    case FieldKind::Const: PutByte(field.aux); return;
+    case FieldKind::Disp16:
+        PutByte(static_cast<uint8_t>(op.value >> 8));
+        PutByte(static_cast<uint8_t>(op.value));
+        return;
+    default: break;
+    }
     uint32_t value = 0;
     uint16_t reference = 0;
     const LabelSlot *label = FindLabel(op);
@@ -757,7 +920,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         value = (label ? label->address : 0) + op.offset;
         // A code address inside a relocatable segment moves with that segment.
         const size_t owner = label ? static_cast<size_t>(label->function) : static_cast<size_t>(fn_index);
-        if (wide) reference = owner < fnSegments_.size() ? fnSegments_[owner] : segment_;
+        if (HoldsCodeAddress(field.kind)) reference = owner < fnSegments_.size() ? fnSegments_[owner] : segment_;
     } else if (op.kind == OK_NAMED_LABEL) {
         const Symbol *s = op.symbol;
         const bool unplaced = s && (s->sclass == SC_EXTERN || (s->sclass == SC_ALIEN && !s->link));
@@ -770,34 +933,36 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     } else if (InRange(op.kind, OK_AR0, OK_AR0 + 7)) {
         value = bank_ * 8u + (op.kind - OK_AR0);
     } else {
-        value = op.value + op.offset;
+        value = op.value + op.offset + (static_cast<uint32_t>(op.highWord) << 16);
         reference = op.reference;
     }
 
-    uint8_t type = FX_BYTE;
+    uint8_t type = FixupType(op, field);
+    const int width = FieldWidth(field.kind);
     switch (field.kind) {
-    case FieldKind::Bit: type = FX_BIT; break;
-    case FieldKind::Imm16:
-    case FieldKind::Addr16: type = FX_WORD; break;
-    case FieldKind::InBlock: type = FX_IN_BLOCK; break;
-    default:
-        if (op.kind == OK_HIGH)
-            type = FX_HIGH_BYTE;
-        else if (op.kind == OK_LOW)
-            type = FX_LOW_BYTE;
-        break;
-    }
-    if (field.kind == FieldKind::InBlock) {
+    case FieldKind::InBlock:
         // The linker puts the target's bits 10..8 into the opcode; an absolute target is
         // fixed up against no segment so that its block is still checked.
         mark_ = reference & kExtRefBit ? 'E' : reference ? 'R' : ' ';
         PutFixed(static_cast<uint16_t>(opcode << 8), CodeFixup51{type, reference, static_cast<uint16_t>(value)});
         return;
+    case FieldKind::Page19:
+    case FieldKind::CodeAddr24:
+        // Always completed by the linker, an absolute target too; the page form's opcode byte
+        // carries the fixup.
+        mark_ = reference & kExtRefBit ? 'E' : reference ? 'R' : ' ';
+        PutFixed(field.kind == FieldKind::Page19 ? opcode : 0,
+                 CodeFixup51{type, reference, static_cast<uint16_t>(value)});
+        PutZeros(width - 1);
+        return;
+    default: break;
     }
     if (!reference) {
+        if (field.kind == FieldKind::DwordImm) PutByte(field.aux);
         if (type == FX_HIGH_BYTE) value >>= 8;
-        if (type == FX_WORD) PutByte(static_cast<uint8_t>(value >> 8));
-        PutByte(static_cast<uint8_t>(value));
+        if (type == omf2::FT_MBYTE || type == omf2::FT_BYTE2 || type == omf2::FT_WORD2) value >>= 16;
+        const int bytes = field.kind == FieldKind::DwordImm ? 2 : width;
+        for (int i = bytes - 1; i >= 0; --i) PutByte(static_cast<uint8_t>(value >> (8 * i)));
         return;
     }
     if (type == FX_BIT && (reference & kSegRefBit)) {
@@ -806,12 +971,19 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
         if (seg && seg->reloc == REL_BITADDRESSABLE) type = FX_CONVERTED_BIT;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
-    PutFixed(0, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
+    // A relocatable field is one fixup byte (two for the OMF-51 word fixups) and zeros up to its
+    // width; the register byte of MOV DRk,#data keeps its register number.
+    const uint8_t first = field.kind == FieldKind::DwordImm ? static_cast<uint8_t>(field.aux & 0xF0) : 0;
+    PutFixed(first, CodeFixup51{type, reference, static_cast<uint16_t>(value)});
+    PutZeros(width - (FixupIsWide(type) ? 2 : 1));
 }
 
 void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {
     if (form.size == 0) return;
-    if (!form.noOpcode && (form.count == 0 || form.fields[0].kind != FieldKind::InBlock)) PutByte(form.opcode);
+    if (form.prefix) PutByte(form.prefix);
+    const bool opcodeInField =
+        form.count > 0 && (form.fields[0].kind == FieldKind::InBlock || form.fields[0].kind == FieldKind::Page19);
+    if (!form.noOpcode && !opcodeInField) PutByte(form.opcode);
     for (int i = 0; i < form.count; ++i) EmitField(rec, form.fields[i], form.opcode, fn_index);
 }
 
@@ -819,9 +991,11 @@ void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {
 // on the first byte after what they skip.
 int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]) {
     const AsmOperand &target = JumpTarget(rec);
-    const bool ljmp = rec.jumpForm == kJumpFarLjmp;
-    const uint8_t longJump = ljmp ? MN_LJMP : MN_AJMP;
-    const uint8_t k = ljmp ? 3 : 2; // size of the long jump
+    const omf2::LongJump jump = LongJumpOf(rec.mnemonic);
+    const bool ajmp = omf2::LongForm(jump) == omf2::JF_LONG1;
+    const uint8_t longJump = ajmp ? MN_AJMP : MN_LJMP;
+    // Size of the long jump: the AJMP of the contiguous modes carries a 19-bit address.
+    const uint8_t k = ajmp && jump != omf2::LongJump::ContiguousAjmp ? 2 : 3;
     const AsmOperand overLong = Relative(k), overSjmp = Relative(2);
     int count = 0;
     auto part = [&](uint8_t mnemonic, const AsmOperand *a, const AsmOperand *b = nullptr,
@@ -830,6 +1004,8 @@ int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]
         p = AsmRec{};
         p.mnemonic = mnemonic;
         p.line = rec.line;
+        // The LJMP of an expansion under ROM(HUGE) keeps its 16-bit form.
+        if (jump == omf2::LongJump::HugeLjmp) p.flags |= kAsmNearOnly;
         if (a) p.op[0] = *a;
         if (b) p.op[1] = *b;
         if (c) p.op[2] = *c;
@@ -872,7 +1048,12 @@ int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]
         break;
     case MN_XJB:
     case MN_XJNB: part(ReversedJumpOf(rec.mnemonic), &rec.op[0], &overLong); break;
-    default: // the xJC group
+    case MN_XJMP: break;
+    default: // the xJC group, the 80C251 branches and the prefixed BNE, BE
+        if (jump == omf2::LongJump::Mode2Relative) {
+            part(RelativeJump16Of(rec.mnemonic), &target);
+            return count;
+        }
         part(ReversedJumpOf(rec.mnemonic), &overLong);
         break;
     }
@@ -915,7 +1096,7 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
     case MN_RASN:
     case MN_TASM: break;
     default:
-        if (IsJumpMacro(m)) {
+        if (IsMacro(m)) {
             EmitJumpMacro(rec, fn_index);
             return;
         }
@@ -925,10 +1106,48 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
     ListAndAdvance(rec);
 }
 
+void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink) {
+    sink.StartContent(0, address);
+    if (target_.romModel == ROM_SMALL) {
+        sink.EmitFixed(static_cast<uint16_t>(kOpAjmp << 8), CodeFixup51{FX_IN_BLOCK, fn.segment, 0, true});
+    } else {
+        sink.EmitByte(kOpLjmp);
+        sink.EmitFixed(0, CodeFixup51{FX_WORD, fn.segment, 0, true});
+    }
+    sink.FlushContent();
+}
+
+AsmRec Omf51Encoder::VectorJump(const CodeFunction51 &fn) {
+    AsmRec rec{};
+    if (target_.mx != 0 && target_.romModel == ROM_HUGE)
+        rec.mnemonic = MN_EJMP;
+    else if (target_.romModel == ROM_SMALL || target_.contiguous == 1)
+        rec.mnemonic = MN_AJMP;
+    else
+        rec.mnemonic = MN_LJMP;
+    rec.op[0].kind = OK_ABS_DIRECT; // offset 0 of the function's code segment
+    rec.op[0].reference = fn.segment;
+    const Form form = SelectForm(rec);
+    rec.opcode = form.opcode;
+    rec.size = form.size;
+    return rec;
+}
+
+void Omf51Encoder::EmitAlone(const AsmRec &rec, ObjectSink51 &sink) {
+    sink_ = &sink;
+    location_ = 0;
+    AsmRec copy = rec;
+    EmitForm(copy, SelectForm(copy), -1);
+    byteCount_ = 0; // not listed: it is no part of the function's code
+    mark_ = ' ';
+    sink_ = nullptr;
+}
+
 void Omf51Encoder::EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink) {
     if (fnSegments_.size() <= static_cast<size_t>(fn_index)) fnSegments_.resize(fn_index + 1);
     fnSegments_[fn_index] = fn.segment;
     sink_ = &sink;
+    emittedName_ = fn.name;
     segment_ = fn.segment;
     delta_ = 0;
     location_ = 0;

@@ -1,8 +1,10 @@
-// The OMF-51 encoder of the plain 8051: chooses each instruction's opcode and size from its
-// operands' storage classes (pass 1), sizes the span-dependent jumps of each function until
-// their sizes settle (pass 2), and emits bytes and fixups through an ObjectSink51 (pass 3).
-// It needs only the instruction lists and the encoding controls, so the compiler's back end
-// and a stand-alone assembler use the same encoder.
+// The instruction encoder: chooses each instruction's opcode and size from its operands'
+// storage classes (pass 1), sizes the span-dependent jumps of each function until their sizes
+// settle (pass 2), and emits bytes and fixups through an ObjectSink51 (pass 3). It needs only
+// the instruction lists and the encoding controls, so the compiler's back end and a stand-alone
+// assembler use the same encoder. On the extended object path it also encodes the forms of the
+// 80C251, the 80C51MX and the MODE2 core (omf51_encoder_ext.cpp) with the extended format's
+// fixup types.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "base/asm_rec.h"
 #include "base/records.h"
 #include "objout/object_sink51.h"
+#include "objout/omf2_jumps.h"
 
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).
 enum OperandClass51 : uint8_t {
@@ -18,7 +21,17 @@ enum OperandClass51 : uint8_t {
     SCLASS_REGISTER = 1,
     SCLASS_DIRECT = 2,
     SCLASS_IMMEDIATE = 3,
-    SCLASS_BAD = 4
+    SCLASS_BAD = 4,
+    // Extended path only; the register code is the register's four-bit number.
+    SCLASS_WORD_REG = 5,        // WRj
+    SCLASS_DWORD_REG = 6,       // DRk and the pointer registers PR0, PR1
+    SCLASS_AT_WORD = 7,         // @WRj
+    SCLASS_AT_WORD_DISP = 8,    // @WRj+dis16
+    SCLASS_AT_DWORD = 9,        // @DRk
+    SCLASS_AT_DWORD_DISP = 10,  // @DRk+dis24 (@PRi+d of the 80C51MX)
+    SCLASS_AT_DPTR_OFFSET = 11, // the second @DPTR kind: an offset of 0..63 from DPTR
+    SCLASS_R21 = 12,
+    SCLASS_POST_INC = 13 // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
 };
 
 // Register codes of class SCLASS_REGISTER.
@@ -31,13 +44,22 @@ enum RegisterCode51 : uint8_t {
     RC_AT_DPTR = 5,
     RC_AT_A_DPTR = 6,
     RC_AT_A_PC = 7,
-    RC_R0 = 8 // R0..R7 are 8..15
+    RC_R0 = 8, // R0..R7 are 8..15; on the extended path R8..R15 are 16..23
+    RC_AB = 24,
+    RC_AT_DPTR8 = 25,
+    RC_AT_DPTR16 = 26
 };
 
 struct EncodeTarget51 {
     uint8_t romModel = ROM_LARGE;
     bool src = false;    // assembler source is written: inline assembler text is kept
     bool fixPop = false; // a NOP follows every run of POP instructions
+    // The extended object path: the larger cores' forms and the extended format's fixup types.
+    bool extended = false;
+    uint8_t mode251 = 0;    // 1 MODSRC, 2 MODBIN
+    uint8_t mx = 0;         // 1 the extended variant (80C51MX), 2 MOD_MX51P
+    uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP
+    uint8_t contiguous = 0; // 1 ROM(D512K), 2 ROM(D16M)
 };
 
 // The encoding controls in force.
@@ -52,6 +74,7 @@ struct CodeFunction51 {
     uint8_t optimizeLevel = 8; // its own OPTIMIZE level
     uint8_t bank = 0;          // register bank of the function symbol
     uint16_t regMask = 0;      // register mask of the function type (0x8000 when known)
+    Symbol *symbol = nullptr;  // the function's symbol (its parameters and locals)
     uint32_t size = 0;         // code size, set by sizing
     uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
@@ -75,12 +98,25 @@ class Omf51Encoder {
     void SizeFunction(CodeFunction51 &fn, int fn_index);
     // Pass 3: the function's code through the sink.
     void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
+    // The jump at an interrupt vector (absolute code at `address`) to the start of the function's
+    // code segment: AJMP under ROM(SMALL), else LJMP.
+    void EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink);
+    // The extended path's jump at an interrupt vector to the start of the function's code: EJMP in
+    // the extended variant under ROM(HUGE), AJMP under ROM(SMALL) and ROM(D512K), else LJMP; sized
+    // by its form. EmitAlone emits such a record through the sink at the sink's current place,
+    // unlisted.
+    AsmRec VectorJump(const CodeFunction51 &fn);
+    void EmitAlone(const AsmRec &rec, ObjectSink51 &sink);
 
     // The instructions a sized jump macro stands for when it did not become a single instruction
     // (every far form, and the near xJLE and xJGT), in order, each with its opcode and size; a
     // jump that skips the parts after it has a relative operand (OK_RELATIVE) whose value is the
     // number of bytes it skips. Returns the number of parts.
     int ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]);
+
+    // The size one record takes when it is appended (a jump macro: its short form); 0 for a
+    // deleted record and for the pseudo-instructions.
+    uint8_t SizeOp(const AsmRec &rec);
 
     // Register banks used by the code sized so far (bit n for bank n).
     uint8_t BankMask() const { return bankMask_; }
@@ -93,6 +129,7 @@ class Omf51Encoder {
     };
     struct Field;
     struct Form;
+    struct Operands;
 
     LabelSlot *FindLabel(const AsmOperand &op);
     void DefineLabel(const AsmRec &rec, int fn_index);
@@ -101,8 +138,26 @@ class Omf51Encoder {
 
     Form SelectForm(AsmRec &rec);
     void ClassifyOperand(AsmOperand &op, uint8_t &code);
-    static uint8_t ShortSize(const AsmRec &rec);
+    bool ClassifyExtended(AsmOperand &op, uint8_t &code) const;
+    // The larger cores' forms (omf51_encoder_ext.cpp): true when the form is decided there (a
+    // form of size 0 refuses the operands), false when the 8051 form applies.
+    bool SelectExtended(AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectExtendedMove(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectExtendedArithmetic(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectExtendedJump(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectExtendedMemory(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const;
+    // Byte addresses of the word and double-word registers in the current bank.
+    uint8_t WordRegAddress(uint8_t kind) const;
+    uint8_t DwordRegAddress(uint8_t kind) const;
+    bool IsMacro(uint8_t mnemonic) const;
+    void ReportNoForm(const AsmRec &rec) const;
+    uint8_t ShortSize(const AsmRec &rec);
+    Form Escape251(Form f, bool extendedForm) const;
+    Form PrefixExtendedSfr(const AsmRec &rec, Form f) const;
     uint8_t JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location);
+    omf2::JumpTarget JumpControls() const;
+    omf2::LongJump LongJumpOf(uint8_t macro) const;
     void SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index);
     AsmRec *Link(const AsmRec &work, CodeFunction51 &fn, int fn_index);
     bool DropsAsmText(const AsmRec &rec) const;
@@ -115,7 +170,10 @@ class Omf51Encoder {
     void EmitForm(const AsmRec &rec, const Form &form, int fn_index);
     void EmitJumpMacro(const AsmRec &rec, int fn_index);
     void EmitField(const AsmRec &rec, const Field &field, uint8_t opcode, int fn_index);
+    uint8_t FixupType(const AsmOperand &op, const Field &field) const;
+    void PutZeros(int count);
     uint8_t RelativeSpan(const AsmOperand &target, uint32_t end);
+    uint16_t RelativeSpan16(const AsmOperand &target, uint32_t end);
     void PutByte(uint8_t b);
     void PutFixed(uint16_t value, const CodeFixup51 &fixup);
     void ListAndAdvance(const AsmRec &rec);
@@ -135,6 +193,7 @@ class Omf51Encoder {
 
     // Emission state.
     ObjectSink51 *sink_ = nullptr;
+    const char *emittedName_ = ""; // the function being emitted, for its errors
     uint16_t segment_ = 0;
     uint8_t bytes_[8] = {};
     int byteCount_ = 0;

@@ -103,6 +103,10 @@ enum RegisterMaskKind : uint8_t { RM_DEFINED = 0, RM_EXTERNAL = 1 };
 
 // Relocation type of the definition of an absolute segment or variable.
 constexpr uint8_t kRelocAbsolute = 0;
+// Bank and flags byte of a function's code segment: the register bank in use at its end, and
+// whether it addresses registers by absolute address (AR0..AR7).
+constexpr uint8_t kBankMask = 0x03;
+constexpr uint8_t kSegAbsRegisters = 0x04;
 constexpr uint8_t kTranslatorCompiler = 0xFE; // module header: written by this compiler
 constexpr uint8_t kModelFloat = 0x10;         // module header: the module uses floating point
 constexpr uint8_t kExternalBlockId = 2;

@@ -9,6 +9,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
@@ -101,7 +102,20 @@ void WriteModuleHeader51() {
     FlushRecord51(Record);
 }
 
+// The bank and flags byte of each function's code segment, by segment number: the register bank
+// in use at the function's end, and whether it addresses registers by their absolute address.
+std::vector<uint8_t> CodeSegmentFlags() {
+    std::vector<uint8_t> flags(SegmentCount + 1u, 0);
+    for (const CodeFunction51 &fn : ModuleCode51()) {
+        const uint16_t number = fn.segment & kIdMask;
+        if (number < flags.size())
+            flags[number] = static_cast<uint8_t>((fn.endBank & kBankMask) | (fn.absRegisters ? kSegAbsRegisters : 0));
+    }
+    return flags;
+}
+
 void WriteSegDefs51() {
+    const std::vector<uint8_t> flags = CodeSegmentFlags();
     Record.Begin(RT_SEGMENT_DEFS);
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         const SegRec *seg = SegmentTable[i];
@@ -109,10 +123,21 @@ void WriteSegDefs51() {
         Record.Word(SegmentId51(i | kSegRefBit));
         Record.Byte(seg->type);
         Record.Byte(seg->reloc);
-        Record.Byte(0); // bank and flags: a function's code segment gets them from its code
+        Record.Byte(flags[i]);
         Record.Word(0); // relocatable: no base
         Record.Word(static_cast<uint16_t>(seg->size & 0xFFFF));
         Record.Name(seg->name, seg->nameLength, true);
+        CloseListRecordAtLimit();
+    }
+    // The rows of the PSOC vector table: absolute code of two bytes each, without a name.
+    for (const PsocRow &row : PsocTable()) {
+        Record.Word(0);
+        Record.Byte(ST_CODE);
+        Record.Byte(kRelocAbsolute);
+        Record.Byte(0);
+        Record.Word(PsocRowAddress(row.number));
+        Record.Word(kPsocRowSize);
+        Record.Name("", 0, false);
         CloseListRecordAtLimit();
     }
     FlushListRecord();
@@ -278,7 +303,7 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
         Fixup51.refKind = omf51::RK_EXTERNAL;
         Fixup51.refId = fixup.reference & omf51::kIdMask;
     } else {
-        Fixup51.refKind = omf51::RK_MODULE_SEGMENT;
+        Fixup51.refKind = fixup.wholeSegment ? omf51::RK_WHOLE_SEGMENT : omf51::RK_MODULE_SEGMENT;
         Fixup51.refId = segmentId;
     }
     EmitFixedByte51(value);

@@ -372,12 +372,35 @@ void WriteSrcFunctionLocals(uint16_t number, const Symbol *fn, bool bit) {
     }
 }
 
+// A function's locals that lie in the module's segment `number` (its static locals; every local
+// there when the segment was not written before), each under its own RSEG line; an automatic or
+// parameter at its frame offset.
+void WriteSrcStaticLocals(uint16_t number, const Symbol *fn) {
+    const bool staticOnly = SegmentWritten[number];
+    uint8_t level = 0;
+    bool placed = false;
+    for (const Symbol *s = fn->type->members; s; s = s->next) {
+        if (SegmentOf(s) != number || (staticOnly && s->sclass != SC_STATIC)) continue;
+        if (Opt.extObject && s->mspace == MS_CODE && s->HasDefinition()) continue;
+        WriteRseg(number);
+        if (s->level != level) {
+            level = s->level;
+            if ((s->sclass == SC_AUTO || s->sclass == SC_PARAM) && (s->offset != 0 || placed)) {
+                WriteSrcText("\tORG  %d\n", s->offset);
+                placed = true;
+            }
+        }
+        if (!s->Has(SF_PLACED_CONST)) StorageLine(s, SrcNameOf(s->name));
+    }
+}
+
 void WriteSrcDataSegment(uint16_t number) {
     const SegRec *seg = SegmentTable[number];
     for (const Symbol *f = GlobalSymbols; f; f = f->next) {
         if (!IsFunction(f) || f->sclass == SC_EXTERN || !f->type) continue;
         WriteSrcFunctionLocals(LocalSegmentNumber(f->dataSeg), f, false);
         WriteSrcFunctionLocals(LocalSegmentNumber(f->bitSeg), f, true);
+        WriteSrcStaticLocals(number, f);
     }
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (IsFunction(s) || s->sclass == SC_EXTERN || s->sclass == SC_TYPEDEF || s->sclass == SC_ABSBIT ||

@@ -167,6 +167,7 @@ void WriteSrcFile() {
     WriteSrcAbsBits();
     WriteSrcConstants();
     WriteSrcCode();
+    WriteSrcPsocTable();
     WriteSrcText("\tEND\n");
     std::fclose(Source);
     Source = nullptr;

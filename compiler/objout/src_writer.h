@@ -26,6 +26,8 @@ void EchoSourceLinesBelow(uint32_t line);
 // The code section (src_code.cpp): every function's instructions, with the source lines
 // echoed before the code they became.
 void WriteSrcCode();
+// The PSOC vector table after the code (PSOC control).
+void WriteSrcPsocTable();
 
 // The declarations and data sections (src_declarations.cpp), in the order of the file.
 void WriteSrcControls();

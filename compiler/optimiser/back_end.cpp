@@ -4,12 +4,17 @@
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "codegen/asm_gen.h"
+#include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "expressions/type_columns.h"
 #include "objout/code_intake.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
+#include "peephole/block_opt.h"
+#include "peephole/common_code.h"
+#include "peephole/dead_instructions.h"
 #include "peephole/peephole_release.h"
 #include "peephole/push_pop.h"
 #include "target/calling_convention.h"
@@ -21,8 +26,9 @@ bool CodegenEnabled = true;
 namespace {
 
 // Bits of the header's flag word that the back end restores.
-constexpr uint32_t kFlagModDa = 1u << 0, kFlagNoLines = 1u << 2, kFlagModC2 = 1u << 4, kFlagModH2 = 1u << 5,
-                   kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7;
+constexpr uint32_t kFlagModDa = 1u << 0, kFlagModAb2 = 1u << 1, kFlagNoLines = 1u << 2, kFlagModC2 = 1u << 4,
+                   kFlagModH2 = 1u << 5, kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7, kFlagStubs = 1u << 8,
+                   kFlagBse = 1u << 9;
 
 // The 16-bit offset and segment reference of a symbol leaf (its right field).
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
@@ -71,6 +77,14 @@ void RestoreFunctionSettings(BackEndFunction &fn) {
     Opt.modH2 = (h.flagWord & kFlagModH2) != 0;
     Opt.mduF120 = (h.flagWord & kFlagMduF120) != 0;
     Opt.mduR515 = (h.flagWord & kFlagMduR515) != 0;
+    // The function's own data-pointer, hook and GD_JUMP switches, for its entry, exit and copies.
+    Opt.modAb2 = (h.flagWord & kFlagModAb2) != 0;
+    Opt.stubs = (h.flagWord & kFlagStubs) != 0;
+    Opt.bse = (h.flagWord & kFlagBse) != 0;
+    Opt.modP2 = h.modP2;
+    Opt.modA2 = h.modA2;
+    Opt.gdJumpGiven = h.gdJumpGiven != 0;
+    Opt.gdJump = h.gdJump;
     Opt.aregs = h.aregs;
     Opt.regparms = h.regparms;
     Opt.disable = h.disable;
@@ -228,10 +242,26 @@ void RefreshLeaves(BackEndFunction &fn) {
     }
 }
 
+namespace {
+
+// The registers the caller reads after the function returns. A returned type without a column
+// of its own counts as every register.
+RegMask ExitLive(const Symbol *f) {
+    const TypeRec *returned = f && f->type ? f->type->base : nullptr;
+    const uint8_t column = ColumnOfType(returned);
+    if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
+    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
+}
+
+} // namespace
+
 void GenerateFunctionCode(BackEndFunction &fn) {
-    BeginFunctionCode(fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn);
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(ModuleCode51().back().first, FunctionModifyMask);
+    AsmRec *code = ModuleCode51().back().first;
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(code, ExitLive(fn.function));
+    if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(code);
     const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     ModuleCode51().back().regMask = mask;

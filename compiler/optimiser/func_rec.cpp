@@ -13,7 +13,6 @@
 FuncRec *FuncRecHead = nullptr;
 FuncRec *FuncRecTail = nullptr;
 FuncRec CurrentFuncRec{};
-uint32_t ModuleTotalCodeSize = 0;
 
 FuncRec *NewFuncRec(Symbol *function) {
     FuncRec *r = ArenaNew<FuncRec>(POOL_INSTRUCTIONS);
@@ -30,7 +29,6 @@ FuncRec *NewFuncRec(Symbol *function) {
 void ResetFuncRecs() {
     FuncRecHead = FuncRecTail = nullptr;
     CurrentFuncRec = FuncRec{};
-    ModuleTotalCodeSize = 0;
 }
 
 const char *MakeBitByteSegName(const char *name, bool bit) {
@@ -105,7 +103,7 @@ void SetSegmentSize(uint16_t segmentRef, uint16_t size) {
     SegRec *seg = SegmentTable[segmentRef & (kMaxSegments - 1)];
     if (!seg) return;
     seg->size = size;
-    ModuleTotalCodeSize += size;
+    ModuleCodeSize += size;
 }
 
 void MarkOverlayDataFlag(const char *functionName) {

@@ -36,8 +36,6 @@ struct FuncRec {
 extern FuncRec *FuncRecHead;
 extern FuncRec *FuncRecTail;
 extern FuncRec CurrentFuncRec;
-// Module code bytes, grown by SetSegmentSize.
-extern uint32_t ModuleTotalCodeSize;
 
 FuncRec *NewFuncRec(Symbol *function);
 // Forgets the list (a new module, tests).

@@ -1,5 +1,7 @@
 #include "optimiser/location_codes.h"
 
+#include "base/records.h"
+
 RegMask LocationMask(uint8_t code) {
     switch (code) {
     case LOC_NONE: return 0;
@@ -19,5 +21,17 @@ RegMask LocationMask(uint8_t code) {
     case LOC_R1_PDATA_LOADED:
     case LOC_R1_DATA_LOADED: return RegR(1);
     default: return code <= LOC_LAST_REGISTER && code != REG_DPTR1 ? RegisterCodeMask(code) : 0;
+    }
+}
+
+RegMask ReleasedRegisters(uint8_t code, uint8_t space) {
+    switch (code) {
+    case LOC_R0_DPTR: return space == MS_IDATA || space == MS_PDATA || space == MS_DATA ? RegR(0) : kRegDPTR;
+    case LOC_POINTER_PAIR: return Opt.mode251 ? RegR(2) | RegR(3) : RegR(2) | RegR(1);
+    case LOC_A_CARRY:
+    case LOC_R2:
+    case LOC_R4:
+    case LOC_R6_OF_PAIR: return 0;
+    default: return LocationMask(code);
     }
 }

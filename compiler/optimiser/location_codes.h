@@ -18,7 +18,8 @@ enum LocationCode : uint8_t {
     LOC_A_CARRY = 11, // A and the carry
     LOC_DPTR_CODE = 12,
     LOC_DPTR_XDATA = 13,
-    LOC_DPTR_LOADED = 15, // the loaded form of LOC_DPTR_XDATA
+    LOC_POINTER_PAIR = 14, // the address pair of pointer arithmetic: R2 and R1 (R2, R3 on the 80C251)
+    LOC_DPTR_LOADED = 15,  // the loaded form of LOC_DPTR_XDATA
     LOC_DPTR = REG_DPTR,
     LOC_R0 = REG_R0,
     LOC_R2R3 = REG_R2R3,
@@ -53,3 +54,9 @@ enum LocationCode : uint8_t {
 // pointer form, DPTR for its forms, R0 and DPTR, A and the carry; 0 for the codes that name no
 // register (none, 14, memory, in place, into a store, not needed, ...).
 RegMask LocationMask(uint8_t code);
+
+// The registers the code generator's register release names by a location code when the value
+// there dies (`MarkRegsLive`); `space` chooses R0 or DPTR for a pointer in LOC_R0_DPTR. Only the
+// codes of whole register groups count: a part of a group (LOC_R2, LOC_R4, LOC_R6_OF_PAIR) and A
+// with the carry name nothing.
+RegMask ReleasedRegisters(uint8_t code, uint8_t space);

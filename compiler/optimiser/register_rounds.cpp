@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
@@ -256,9 +257,11 @@ class Rounds {
         }
     }
 
+    // A byte or word read where it is used, or a store or step, through a pointer register; a
+    // four-byte value is loaded into its registers (the address stays in R0 or DPTR).
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
-        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || IsWide(t.column);
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || (IsWide(t.column) && t.op != TO_LOAD);
         return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 
@@ -299,7 +302,9 @@ class Rounds {
                 t.loc = LOC_REGISTER_VAR;
                 return;
             }
-            if (ThroughPointer(t) && (t.op != TO_LOAD || t.uses > 0)) {
+            // A value read through a pointer register is read where it is used; one that lost its
+            // register to a later address (spilled) is loaded into registers of its own instead.
+            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -334,6 +339,10 @@ class Rounds {
             }
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) t.loc = ReturnLocation(t.column);
         });
+        // The MOD_MX51P word compares read their single-use loads where they lie.
+        for (uint16_t i = 0; i + 1 < fn_.OpCount(); ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp && fn_.Op(i)->op == TO_CMP)
+                MatchCompareMx(fn_.Op(i), fn_.Op(i + 1), true);
     }
 
     void SetLocation(Triple *t, uint8_t code) {
@@ -494,9 +503,13 @@ class Rounds {
         const uint8_t holder = PointerHolder(t.loc);
         // A LOAD through R0 or DPTR whose address already sits there reads through it.
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
-        if (t.op == TO_LOAD && unloadedPointer && IsOp(t.left) && FinalLocation(*t.left) == holder) return t.loc;
+        // A four-byte value is read into registers of its own: its consumers take it from there.
+        const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && IsOp(t.left) && FinalLocation(*t.left) == holder)
+            return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
+        if (wideRead) return FreeRegisterByColumn(t, busy, fn_.level);
         if ((t.flags2 & kFlags2UseDptr) && Free(LOC_DPTR, busy)) return LOC_DPTR;
         if ((t.flags2 & kFlags2UseR0) && Free(LOC_R0, busy)) return LOC_R0;
         if (t.loc && t.loc <= LOC_LAST_REGISTER && Free(t.loc, busy)) return t.loc;
@@ -796,7 +809,10 @@ uint8_t DefaultLocation(const Triple &t, int round) {
     return t.preferred & kPreferredCode;
 }
 
-uint16_t RegistersClobbered(const Triple &t) {
+namespace {
+
+// The registers the plain 8051 code of the operation destroys.
+uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
     constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
@@ -831,10 +847,10 @@ uint16_t RegistersClobbered(const Triple &t) {
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
     case TO_SHL:
-        // The shift loops count in R0 and keep a word's high byte in R6; byte multiplies by a
-        // power of two take B.
+        // The shift loops count in R0; a word's loop keeps its high byte in R6, and a word made by
+        // shifting a byte left by 2..7 multiplies by the power of two (MUL AB takes B).
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? kArithmetic | kRegB | RegR(0) | RegR(6) : kArithmetic | kRegB | RegR(0);
+        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6)) : kArithmetic | RegR(0);
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
@@ -842,17 +858,17 @@ uint16_t RegistersClobbered(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
-        if (!t.left) return kAccumulator;
-        if (t.left->kind == kTripleKindLeaf) {
-            // A variable outside DATA is reached through R0 (IDATA, PDATA) or DPTR (XDATA, CODE).
-            if (space == MS_IDATA || space == MS_PDATA) return kAccumulator | RegR(0);
-            return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+        // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
+        if (!t.left || t.left->kind == kTripleKindLeaf) {
+            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
+            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0))
+                                                          : kAccumulator;
         }
         if (space == MS_GENERIC) return kGenericAccess;
         return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
     }
+    case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:
-    case TO_VALUE:
     case TO_PARM1:
     case TO_PARM2:
     case TO_PARM3:
@@ -868,6 +884,19 @@ uint16_t RegistersClobbered(const Triple &t) {
     default: return 0;
     }
 }
+
+// What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
+// through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
+uint16_t VariantClobbers(const Triple &t) {
+    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
+    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    return 0;
+}
+
+} // namespace
+
+uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
 
 void FatalCannotOptimize(const BackEndFunction &fn) {
     const char *name = fn.function ? WrittenName(fn.function) : fn.name;

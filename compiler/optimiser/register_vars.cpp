@@ -171,7 +171,8 @@ class RegisterVariables {
         candidates_.insert(at, c);
     }
 
-    // The last use, moved to the last jump beyond it that goes back into the range, and to the
+    // The last use, moved to the last jump beyond it that goes back into the range (the range as
+    // it has grown so far: an inner loop's jump back leads on to the outer loop's), and to the
     // end of a block that closes a loop.
     uint16_t RangeEnd(uint16_t first, uint16_t lastUse) const {
         uint16_t end = lastUse;
@@ -179,11 +180,10 @@ class RegisterVariables {
             const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
             if (t.kind != kTripleKindOp) continue;
             if (t.op == TO_FEXIT) break;
-            if (IsJump(t.op) && t.left && t.left->index > first && t.left->index <= lastUse)
-                end = static_cast<uint16_t>(i);
+            if (IsJump(t.op) && t.left && t.left->index > first && t.left->index <= end) end = static_cast<uint16_t>(i);
             if (t.op == TO_SWITCH)
                 for (const Triple *c = t.right; c; c = c->right)
-                    if (c->left && c->left->index > first && c->left->index <= lastUse) end = static_cast<uint16_t>(i);
+                    if (c->left && c->left->index > first && c->left->index <= end) end = static_cast<uint16_t>(i);
         }
         const BlockRec *b = BlockAt(end);
         if (b && b->hasBackEdge && b->last && b->last->index > end) end = b->last->index;

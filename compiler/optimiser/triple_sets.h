@@ -20,11 +20,6 @@ inline bool AddsInPlace(const Triple &t) { return t.space >= kSpacePostAdd; }
 constexpr uint8_t kSpaceBits = 0x1F, kAddToSpaceBits = 0x0F;
 inline uint8_t SpaceOf(const Triple &t) { return t.space & kSpaceBits; }
 
-// Triple::mark of an operation after register assignment: no register holds the value over its
-// whole range (a spill), so the code generator keeps it on the stack from where it is made to its
-// use.
-constexpr uint8_t kMarkSpilled = 1;
-
 // Triple flags (byte 37).
 constexpr uint8_t kTripleVolatile = 0x02;
 constexpr uint8_t kLeafRegisterCandidate = 0x04;   // an automatic scalar that may live in a register

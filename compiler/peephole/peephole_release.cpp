@@ -7,6 +7,7 @@
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
+#include "peephole/rename_251.h"
 
 RegMask FunctionModifyMask = 0;
 bool AbsoluteRegisterUsed = false;
@@ -232,12 +233,13 @@ int NormalizeSfrOperand(AsmOperand &op) {
 }
 
 void PeepholeRelease() {
-    const AsmRec &r = CurAsm;
+    AsmRec &r = CurAsm;
     if (r.mnemonic == MN_ENTER) {
         FunctionModifyMask = 0;
         AbsoluteRegisterUsed = false;
     }
     AccumulateClobberMask(r);
+    RenameRegisters251(r);
     if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
         LabelAddresses[r.op[0].value] = EstimatePendingSize();
     if (ObserveRelease) ObserveRelease(r);

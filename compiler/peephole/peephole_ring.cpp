@@ -195,8 +195,12 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
 
 uint16_t EstimatePendingSize() {
     uint16_t total = static_cast<uint16_t>(CurrentCodeOffset);
-    for (uint16_t pos = RingReleasePos; pos != RingWritePos; ++pos)
-        total = static_cast<uint16_t>(total + EstimateRecordSize(RingAt(pos)));
+    // The 80C251's forms and escape bytes are sized by the encoder itself.
+    for (uint16_t pos = RingReleasePos; pos != RingWritePos; ++pos) {
+        const AsmRec &r = RingAt(pos);
+        const uint16_t size = Opt.mode251 ? (IsDeleted(r) ? 0 : ModuleEncoder51().SizeOp(r)) : EstimateRecordSize(r);
+        total = static_cast<uint16_t>(total + size);
+    }
     return total;
 }
 

@@ -1,5 +1,7 @@
 #include "peephole/reg_values.h"
 
+#include <initializer_list>
+
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 
@@ -335,4 +337,76 @@ bool BranchBetween(uint16_t start) {
     for (uint16_t pos = start; pos != RingWritePos; ++pos)
         if (!IsDeleted(RingAt(pos)) && IsBranchMnemonic(RingAt(pos).mnemonic)) return true;
     return false;
+}
+
+namespace {
+
+// Slot of each register-mask bit 14..0 (bit 15 - slot).
+RegMask SlotBit(int slot) { return static_cast<RegMask>(1u << (15 - slot)); }
+
+// True when no descriptor of slots 0..15 but `self` names the instruction at this position.
+bool OnlyLoaderOf(uint16_t pos, const ValueDescriptor *self) {
+    for (int slot = 0; slot < kRegSlots; ++slot) {
+        const RegSlot &v = RegValueTable[slot];
+        if ((&v.cur != self && v.cur.loader == pos) || (&v.prev != self && v.prev.loader == pos)) return false;
+    }
+    return true;
+}
+
+// A load whose value nobody needs may go unless it does more than load: a move of a marked
+// operand, an exchange, a call, a pop.
+bool IsDeletableLoad(const AsmRec &r) {
+    switch (r.mnemonic) {
+    case MN_MOV: return r.op[1].flags == 0;
+    case MN_XCH:
+    case MN_POP: return false;
+    default: return !IsCallMnemonic(r.mnemonic);
+    }
+}
+
+// A jump after the load may lead where the value is still read: such a load stays.
+bool DeadLoad(const ValueDescriptor &d) {
+    return d.live == kValueDead && d.uses == 0 && InRing(d.loader) && !IsDeleted(RingAt(d.loader)) &&
+           OnlyLoaderOf(d.loader, &d) && IsDeletableLoad(RingAt(d.loader)) &&
+           !BranchBetween(static_cast<uint16_t>(d.loader + 1));
+}
+
+ValueDescriptor SpentValue() {
+    ValueDescriptor d = OpaqueValue(VS_CONST);
+    d.uses = 1;
+    return d;
+}
+
+} // namespace
+
+void MarkRegsLive(RegMask group, bool live) {
+    for (int slot = 0; slot < kRegSlots; ++slot) {
+        if (!(group & SlotBit(slot))) continue;
+        ValueDescriptor &v = RegValueTable[slot].cur;
+        if (live && v.live == kValueDead)
+            v.live = kValueLive;
+        else if (!live && v.live == kValueLive && v.uses == 0)
+            v.live = kValueDead;
+    }
+}
+
+void DropDeadLoads(bool drop) {
+    for (int slot = 0; drop && slot < kRegSlots; ++slot) {
+        RegSlot &s = RegValueTable[slot];
+        if (DeadLoad(s.cur)) {
+            MarkDeleted(RingAt(s.cur.loader));
+            s.cur = s.prev;
+            s.prev = SpentValue();
+        } else if (DeadLoad(s.prev)) {
+            MarkDeleted(RingAt(s.prev.loader));
+            s.prev = SpentValue();
+        }
+    }
+    for (int slot = 0; slot < kRegSlots; ++slot)
+        for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
+            if (v->live == kValueDead) v->live = kValueLive;
+    if (PendingJump) {
+        PendingJump = false;
+        FreezeRegValues(AsmRec{});
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/asm_rec.h"
+#include "target/registers.h"
 
 // What a tracked value is.
 enum ValueState : uint8_t {
@@ -82,3 +83,11 @@ bool IsBranchMnemonic(uint8_t mnemonic);
 bool BranchBetween(uint16_t start);
 // Position of the instruction that loaded A.
 uint16_t AccLoaderPos();
+// The code generator's liveness call for the registers of `group` (a RegMask): with live, each of
+// them whose value is dead becomes live again; otherwise each whose value is live and was never
+// used becomes dead, so that its load may go.
+void MarkRegsLive(RegMask group, bool live);
+// Deletes the loads of dead values that nobody used while they are still in the window (with
+// drop; without it only the live flags are renewed), then every value is live again and a
+// pending jump is settled.
+void DropDeadLoads(bool drop);

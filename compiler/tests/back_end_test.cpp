@@ -15,6 +15,7 @@
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
+#include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
 #include "optimiser/triple_sets.h"
@@ -346,10 +347,11 @@ TEST_F(BackEndTest, SegmentSizesAndOverlayableLocals) {
     MarkOverlayDataFlag("h");
     EXPECT_EQ(CurrentFuncRec.flags, 0u);
 
+    ModuleCodeSize = 0;
     SetSegmentSize(0x4007, 0x123);
     SetSegmentSize(0x4007, 0x200);
     EXPECT_EQ(code.size, 0x200u);
-    EXPECT_EQ(ModuleTotalCodeSize, 0x323u);
+    EXPECT_EQ(ModuleCodeSize, 0x323u) << "the module's code total";
     for (int i = 5; i <= 7; ++i) SegmentTable[i] = nullptr;
 }
 
@@ -657,4 +659,32 @@ TEST_F(BackEndTest, AVariableSteppedBeforeTheLoopTestGainsWeight) {
         EXPECT_EQ(li->uses, c.weight);
         EXPECT_EQ(g.loops->control, c.weight ? li : nullptr);
     }
+}
+// The registers the code generator's register release names when a value dies, by location code.
+TEST(RegisterRelease, NamesTheRegistersOfWholeGroups) {
+    struct Case {
+        uint8_t code, space;
+        RegMask registers;
+    };
+    const Case cases[] = {
+        {LOC_R7, 0, RegR(7)},
+        {LOC_R6R7, 0, RegR(6) | RegR(7)},
+        {LOC_R4TO7, 0, RegR(4) | RegR(5) | RegR(6) | RegR(7)},
+        {LOC_R1R2R3, 0, RegR(1) | RegR(2) | RegR(3)},
+        {LOC_CARRY, 0, kRegCY},
+        {LOC_R0_DPTR, MS_IDATA, RegR(0)},
+        {LOC_R0_DPTR, MS_PDATA, RegR(0)},
+        {LOC_R0_DPTR, MS_XDATA, kRegDPTR},
+        {LOC_R0_DPTR, MS_CODE, kRegDPTR},
+        {LOC_DPTR_CODE, 0, kRegDPTR},
+        {LOC_POINTER_PAIR, 0, RegR(2) | RegR(1)},
+        {LOC_R1_PDATA, 0, RegR(1)},
+        {LOC_R0_DATA_LOADED, 0, RegR(0)},
+        {LOC_R2, 0, 0},
+        {LOC_A_CARRY, 0, 0},
+        {LOC_MEMORY, 0, 0},
+        {LOC_UNUSED, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReleasedRegisters(c.code, c.space), c.registers) << static_cast<int>(c.code) << "/" << int{c.space};
 }

@@ -121,11 +121,47 @@ AsmOperand AsmProgram::Operand(const std::string &text, AsmProgram *labels) {
         {"a", OK_A},          {"c", OK_C},       {"ab", OK_AB},         {"dptr", OK_DPTR},
         {"@r0", OK_AT_R0},    {"@r1", OK_AT_R1}, {"@dptr", OK_AT_DPTR}, {"@a+dptr", OK_AT_A_DPTR},
         {"@a+pc", OK_AT_A_PC}};
+    static const std::map<std::string, uint8_t> kExtended = {
+        {"@dptr8", OK_AT_DPTR8}, {"@dptr16", OK_AT_DPTR16}, {"pr0", OK_PR0},
+        {"pr1", OK_PR1},         {"dr0", OK_DR0},           {"dr4", OK_DR4},
+        {"r21", OK_R21},         {"@pr0", OK_AT_PR0},       {"@pr1", OK_AT_PR0 + 1}};
     AsmOperand op{};
+    // A register name with a number: prefix, number and an optional "+displacement".
+    auto numbered = [&](const char *prefix, unsigned &number, unsigned &disp, bool &hasDisp) {
+        const size_t n = std::strlen(prefix);
+        if (text.compare(0, n, prefix) != 0 || text.size() == n || !std::isdigit(static_cast<unsigned char>(text[n])))
+            return false;
+        char *end = nullptr;
+        number = static_cast<unsigned>(std::strtoul(text.c_str() + n, &end, 10));
+        hasDisp = *end == '+';
+        disp = hasDisp ? static_cast<unsigned>(std::strtoul(end + 1, nullptr, 0)) : 0;
+        return hasDisp || *end == 0;
+    };
+    unsigned number = 0, disp = 0;
+    bool hasDisp = false;
+    const bool names251 = labels && labels->names251;
     if (auto it = kRegisters.find(text); it != kRegisters.end()) {
         op.kind = it->second;
-    } else if (text.size() == 2 && text[0] == 'r' && std::isdigit(static_cast<unsigned char>(text[1]))) {
-        op.kind = static_cast<uint8_t>(OK_R0 + (text[1] - '0'));
+    } else if (auto ext = kExtended.find(text); ext != kExtended.end() && !(names251 && text[0] != 'r')) {
+        op.kind = ext->second;
+    } else if (numbered("r", number, disp, hasDisp) && !hasDisp && number <= 15) {
+        op.kind = static_cast<uint8_t>(OK_R0 + number);
+    } else if (numbered("wr", number, disp, hasDisp) && !hasDisp) {
+        op.kind = static_cast<uint8_t>(OK_WR0 + number / 2);
+    } else if (numbered("@wr", number, disp, hasDisp)) {
+        op.kind = static_cast<uint8_t>((hasDisp ? OK_AT_WR0_DISP : OK_AT_WR0) + number / 2);
+        op.value = static_cast<uint16_t>(disp);
+    } else if (names251 && numbered("dr", number, disp, hasDisp) && !hasDisp) {
+        op.kind = static_cast<uint8_t>(OK_PR0 + number / 4);
+    } else if (names251 && numbered("@dr", number, disp, hasDisp)) {
+        op.kind = static_cast<uint8_t>((hasDisp ? OK_AT_PR0_DISP : OK_AT_PR0) + number / 4);
+        op.value = static_cast<uint16_t>(disp);
+    } else if (numbered("@pr", number, disp, hasDisp) && hasDisp) {
+        op.kind = static_cast<uint8_t>(OK_AT_PR0_DISP + number);
+        op.value = static_cast<uint16_t>(disp);
+    } else if (text.rfind("@dptr+", 0) == 0) {
+        op.kind = OK_AT_DPTR_X;
+        op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 6, nullptr, 0));
     } else if (text[0] == '#') {
         op.kind = OK_IMMEDIATE;
         op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 1, nullptr, 0));
@@ -133,8 +169,10 @@ AsmOperand AsmProgram::Operand(const std::string &text, AsmProgram *labels) {
         op.kind = OK_NOT_BIT;
         op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 1, nullptr, 0));
     } else if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        const unsigned long address = std::strtoul(text.c_str(), nullptr, 0);
         op.kind = OK_ABS_DIRECT;
-        op.value = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 0));
+        op.value = static_cast<uint16_t>(address);
+        op.highWord = static_cast<uint16_t>(address >> 16);
     } else {
         op = labels->LabelOperand(text);
     }
@@ -148,10 +186,18 @@ void AsmProgram::Line(const std::string &text) {
     }
     const size_t space = text.find(' ');
     std::string name = text.substr(0, space);
+    const bool second = name.back() == '*';
+    if (second) name.pop_back();
     for (char &ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     name.resize(kMnemonicWidth - 1, ' ');
     int mnemonic = 0;
-    while (mnemonic <= MN_XRL && name != MnemonicTable[mnemonic]) ++mnemonic;
+    auto named = [&](int m) { // the jump macros' names begin with a lower-case x
+        std::string entry = MnemonicTable[m];
+        for (char &ch : entry) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return entry == name;
+    };
+    for (int skip = second ? 1 : 0; mnemonic < kMnemonicCount; ++mnemonic)
+        if (named(mnemonic) && skip-- == 0) break;
     AsmRec &rec = Add(static_cast<uint8_t>(mnemonic));
     if (space == std::string::npos) return;
     const std::string operands = text.substr(space + 1);

@@ -12,6 +12,7 @@
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/push_pop.h"
+#include "peephole/reg_values.h"
 
 namespace {
 
@@ -272,6 +273,54 @@ TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
     Feed(Instr(MN_SJMP, Lab(3)));
     EXPECT_EQ(EstimatePendingSize(), start + 2 + 1 + 2);
     Run({});
+}
+
+// The code generator's liveness calls: a register whose value dies unused loses its load.
+TEST_F(PeepholeWindow, ALoadWhoseValueDiesUnusedIsDropped) {
+    Feed(Instr(MN_MOV, R(7), Imm(5)));
+    Feed(Instr(MN_MOV, A, R(7)));
+    Feed(Instr(MN_MOV, R(7), Imm(1)));
+    MarkRegsLive(RegR(7), false);
+    DropDeadLoads(true);
+    // R7 holds 5 again: loading it is redundant.
+    Feed(Instr(MN_MOV, R(7), Imm(5)));
+    EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#05H", "MOV A,R7"}));
+}
+
+TEST_F(PeepholeWindow, ALoadBeforeAJumpStays) {
+    Feed(Instr(MN_MOV, R(7), Imm(1)));
+    Feed(Instr(MN_JZ, Lab(1)));
+    MarkRegsLive(RegR(7), false);
+    DropDeadLoads(true);
+    EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#01H", "JZ ?C0001"}));
+}
+
+TEST_F(PeepholeWindow, ALoadOfAUsedOrRevivedValueStays) {
+    Feed(Instr(MN_MOV, R(6), Imm(1)));
+    Feed(Instr(MN_MOV, A, R(6)));
+    Feed(Instr(MN_MOV, R(5), Imm(2)));
+    MarkRegsLive(RegR(6) | RegR(5), false);
+    MarkRegsLive(RegR(5), true);
+    DropDeadLoads(true);
+    EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R6,#01H", "MOV A,R6", "MOV R5,#02H"}));
+}
+
+TEST_F(PeepholeWindow, LoadsThatDoMoreThanLoadStay) {
+    Feed(Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234))); // sets DPL and DPH at once
+    Feed(Instr(MN_POP, AR(6)));
+    Feed(Instr(MN_XCH, A, R(5)));
+    Feed(Instr(MN_LCALL, Named("f"), Callee(0, RegR(4))));
+    MarkRegsLive(kRegDPTR | kRegA | RegR(4) | RegR(5) | RegR(6), false);
+    DropDeadLoads(true);
+    EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV DPTR,#01234H", "POP AR6", "XCH A,R5", "LCALL f"}));
+}
+
+TEST_F(PeepholeWindow, WithoutDroppingTheValuesLiveAgain) {
+    Feed(Instr(MN_MOV, R(7), Imm(1)));
+    MarkRegsLive(RegR(7), false);
+    DropDeadLoads(false);
+    DropDeadLoads(true);
+    EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#01H"}));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -38,7 +38,9 @@ class RegFile : public ::testing::Test {
         std::fputs("  $0F  other\n"
                    "$0F Func_A\n"
                    "00FF  plain?fn\n"
-                   "$FF func_a\n",
+                   "$FF func_a\n"
+                   "8007  reg_fn\n"
+                   "8003  _REG_FN\n",
                    file_);
     }
     void TearDown() override { std::fclose(file_); }
@@ -72,6 +74,15 @@ TEST_F(RegFile, Mode2ppAddsTheCarryBit) {
     Symbol *f = Function("func_a");
     ReadRegFileFor(f, file_);
     EXPECT_EQ(f->type->regMask, 0x90F0);
+}
+
+// The file names functions as the object modules do: a function with register parameters by its
+// decorated name.
+TEST_F(RegFile, FunctionWithRegisterParametersByItsModuleName) {
+    Symbol *f = Function("_REG_FN");
+    f->plainName = InternName("REG_FN", 6);
+    ReadRegFileFor(f, file_);
+    EXPECT_EQ(f->type->regMask, 0x8003);
 }
 
 TEST_F(RegFile, OnlyReferencedExternalFunctionsAreRead) {

@@ -115,6 +115,11 @@ void BeginFunctionTriples(Symbol *f) {
     h.modA2 = Opt.modA2;
     h.gdParms = Opt.gdParms;
     h.returnStack = Opt.returnStack;
+    if (Opt.gdJumpGiven) { // one function takes a GD_JUMP value
+        h.gdJumpGiven = 1;
+        h.gdJump = Opt.gdJump;
+        Opt.gdJumpGiven = false;
+    }
     h.flagWord = HeaderFlagWord(f);
     Opt.stubs = 0;
     h.function = f;

@@ -453,9 +453,16 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
     case EO_STATICADDR: {
         Triple *leaf = LeafOf(node);
         if (flags & (kPropConstLeaf | kPropDataLeaf)) return WithFrameAddr(leaf, node);
-        if (FunctionReentrant && node->op == EO_AUTOADDR) return WithFrameAddr(leaf, node);
+        const uint8_t column = node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR};
+        if (FunctionReentrant && node->op == EO_AUTOADDR) {
+            // In place of the VALUE: the frame address in the VALUE's column (a generic pointer
+            // unless an address register is wanted).
+            Triple *t = WithFrameAddr(leaf, node);
+            t->column = column;
+            return t;
+        }
         leaf->flags &= static_cast<uint8_t>(~0x04);
-        Triple *v = AppendOp(TO_VALUE, node->vkind == TC_OFFS ? uint8_t{TC_OFFS} : uint8_t{TC_PTR}, leaf, nullptr);
+        Triple *v = AppendOp(TO_VALUE, column, leaf, nullptr);
         v->space = leaf->space & 0x0F;
         return v;
     }
@@ -471,6 +478,10 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (to > 13) to = node->vkind;
         const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
         Triple *operand = GenExpr(node->left, castFlags);
+        // An object's or a function's address made by a VALUE is the generic pointer of that
+        // VALUE's column, whatever column the address node had (VOID for a function, OFFS1 for
+        // a DATA object): it is converted from there.
+        if (operand->kind == kTripleKindOp && operand->op == TO_VALUE && operand->column == TC_PTR) from = TC_PTR;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = AppendOp(TO_CONV, node->vkind, operand, nullptr);
         t->rdata = static_cast<uint32_t>(from << 8 | to);

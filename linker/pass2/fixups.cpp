@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "core_tables.h"
+#include "interbank.h"
 #include "messages.h"
 #include "omf_records.h"
 #include "pass1.h"
@@ -30,6 +31,8 @@ constexpr uint8_t kInBlockHighBits = 0xE0; // address bits 8-10 in the opcode's 
 constexpr int kInBlockShift = 3;
 constexpr uint8_t kBitAreaLastByte = 0x2F;
 constexpr uint16_t kSfrFirst = 0x80;
+constexpr uint8_t kOpLjmp = 0x02;      // LJMP addr16
+constexpr uint8_t kLongCallBit = 0x10; // LCALL addr16 is 0x12: LJMP with this bit
 
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
@@ -39,14 +42,35 @@ uint32_t PatchWidth(uint8_t type) {
     return type == kFixupWord || type == kFixupInBlock || type == kFixupRelativeWord ? 2 : 1;
 }
 
-// A resolved reference: base, target segment, the page flag, or the message that stops the patch.
+// A resolved reference: base, target segment, the page flag, or the message that stops the patch;
+// `entry` is the interbank table entry of a banked target (none: not banked).
 struct Reference {
     uint16_t base = 0;
     SegmentRec *target = nullptr;
     bool page = false;
     int message = 0;
     SymbolRec *symbol = nullptr;
+    const SymbolRec *entry = nullptr;
 };
+
+// The public of a segment reference whose numbered entry a banked reference goes through: the first
+// public of the target's list whose value is the referenced address, unless a public without an
+// entry number comes before it.
+const SymbolRec *BankedCandidate(const SegmentRec *target, uint16_t value) {
+    for (const SymbolRec *p = target->publics; p; p = p->next)
+        if (p->Value() == value || p->interbankNumber == 0) return p;
+    return nullptr;
+}
+
+// With banking and the jump table: the numbered public the reference reaches, else none.
+const SymbolRec *BankedEntry(uint8_t kind, const Reference &ref, uint16_t offset) {
+    if (!Ctl.banking || !Ctl.jumpTable || !ref.target) return nullptr;
+    const SymbolRec *candidate = ref.symbol;
+    if (kind != kRefExternal)
+        candidate =
+            ref.target->bank != 0 ? BankedCandidate(ref.target, static_cast<uint16_t>(offset + ref.base)) : nullptr;
+    return candidate && candidate->interbankNumber != 0 ? candidate : nullptr;
+}
 
 Reference ResolveReference(uint8_t kind, uint16_t id) {
     Reference ref;
@@ -92,12 +116,25 @@ bool ConvertBitBase(uint16_t base, uint16_t &converted) {
     return base >= kSfrFirst && base % kBitsPerByte == 0;
 }
 
+// The address a word or in-block field receives: a banked reference goes through its table entry
+// unless it is a direct call or jump (LCALL/LJMP for a word) that stays in the content's own bank or
+// goes into the common area.
+uint16_t WordValue(uint8_t type, const uint8_t *at, const Reference &ref, uint16_t v, uint16_t location) {
+    if (!ref.entry) return v;
+    const SegmentRec *content = P2.content.segment;
+    bool reachable = ref.target->bank == 0 || (content && ref.target->bank == content->bank);
+    bool direct = type == kFixupInBlock || (location != 0 && (at[-1] & ~kLongCallBit) == kOpLjmp);
+    return reachable && direct ? v : InterbankEntryAddress(ref.entry);
+}
+
 // Writes the value of one fixup into the pending data at `at`; false when the value does not fit
 // its field (then nothing is written: a wrapped value would be a wrong program).
-bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uint16_t patchedAddress) {
+bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uint16_t location,
+           uint16_t patchedAddress) {
     uint16_t v = static_cast<uint16_t>(offset + ref.base);
+    uint16_t viaTable = ref.entry ? InterbankEntryAddress(ref.entry) : v; // low and high bytes
     switch (type) {
-    case kFixupLow: at[0] = Low(v); return true;
+    case kFixupLow: at[0] = Low(viaTable); return true;
     case kFixupByte:
         if (ref.page && Ctl.pdataGiven ? High(v) != High(Ctl.pdataPage) : v > kByteLimit) return false;
         at[0] = Low(v);
@@ -108,16 +145,20 @@ bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uin
         at[0] = Low(r);
         return true;
     }
-    case kFixupHigh: at[0] = High(v); return true;
-    case kFixupWord:
-        at[0] = High(v);
-        at[1] = Low(v);
+    case kFixupHigh: at[0] = High(viaTable); return true;
+    case kFixupWord: {
+        uint16_t w = WordValue(type, at, ref, v, location);
+        at[0] = High(w);
+        at[1] = Low(w);
         return true;
-    case kFixupInBlock:
-        if ((static_cast<uint16_t>(patchedAddress + kInBlockNextOpcode) & kBlockMask) != (v & kBlockMask)) return false;
-        at[0] = static_cast<uint8_t>(at[0] | ((v >> kInBlockShift) & kInBlockHighBits));
-        at[1] = Low(v);
+    }
+    case kFixupInBlock: {
+        uint16_t w = WordValue(type, at, ref, v, location);
+        if ((static_cast<uint16_t>(patchedAddress + kInBlockNextOpcode) & kBlockMask) != (w & kBlockMask)) return false;
+        at[0] = static_cast<uint8_t>(at[0] | ((w >> kInBlockShift) & kInBlockHighBits));
+        at[1] = Low(w);
         return true;
+    }
     case kFixupBit:
         if (v > kByteLimit) return false;
         at[0] = Low(v);
@@ -228,11 +269,12 @@ template <bool Wide> void FixupRec() {
         uint16_t id = ReadIndex(Wide);
         uint16_t offset = ReadWord();
         Reference ref = ResolveReference(kind, id);
+        if (!ref.message) ref.entry = BankedEntry(kind, ref, offset);
         uint16_t patchedAddress = static_cast<uint16_t>(c.address + location);
         if (!ref.message) {
             // A location outside the content's bytes has nothing to patch: an improper fixup.
             bool inside = uint32_t(location) + PatchWidth(type) <= c.count || type > kFixupNegatedSixBit;
-            if (!inside || !Patch(type, c.data + location, ref, offset, patchedAddress))
+            if (!inside || !Patch(type, c.data + location, ref, offset, location, patchedAddress))
                 ref.message = kErrImproperFixup;
         }
         if (ref.message) ReportFixup(ref, location, patchedAddress);

@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "controls.h"
 #include "core_tables.h"
+#include "interbank.h"
 #include "invocation.h"
 #include "messages.h"
 #include "omf_records.h"
@@ -20,15 +22,16 @@
 #include "record_reader.h"
 #include "record_writer.h"
 #include "symbol_dictionary.h"
+#include "tasks.h"
 
 Pass2State P2;
 
 namespace {
 
-constexpr uint8_t kHeaderTrailer = 0xFF;     // module header: after the name, 0xFF and 0
-constexpr size_t kHeaderFixedBytes = 4;      // length field of the header: name length + 4
-constexpr size_t kEndFixedBytes = 6;         // of the module end: name length + 6
-constexpr size_t kZeroContentFixedBytes = 4; // of a zero-fill content record: count + 4
+constexpr uint8_t kHeaderTrailer = 0xFF; // module header: after the name, 0xFF and 0
+constexpr size_t kHeaderFixedBytes = 4;  // length field of the header: name length + 4
+constexpr size_t kEndFixedBytes = 6;     // of the module end: name length + 6
+constexpr size_t kContentFixedBytes = 4; // of the linker's own content records: count + 4
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
 constexpr uint8_t kMakeInformationMarker = 0xFF;
@@ -322,14 +325,39 @@ void WriteAmakeRecord() {
     EndOutputRecord();
 }
 
+void WriteAbsoluteContent(uint16_t address, const std::vector<uint8_t> &bytes) {
+    // The length field holds count + 4: longer content goes into several records.
+    constexpr size_t kMaxCount = kRecordContentLimit - kContentFixedBytes;
+    for (size_t at = 0; at < bytes.size(); at += kMaxCount) {
+        size_t count = std::min(kMaxCount, bytes.size() - at);
+        PutByte(kRecContent);
+        PutWord(static_cast<uint16_t>(count + kContentFixedBytes));
+        PutByte(0);
+        PutWord(static_cast<uint16_t>(address + at));
+        for (size_t i = 0; i < count; ++i) PutByte(bytes[at + i]);
+        EndOutputRecord();
+    }
+}
+
 void WriteZeroContent(uint16_t from, uint16_t to) {
     if (from >= to) return;
-    PutByte(kRecContent);
-    PutWord(static_cast<uint16_t>(to - from + kZeroContentFixedBytes));
-    PutByte(0);
-    PutWord(from);
-    for (uint32_t a = from; a < to; ++a) PutByte(0);
+    WriteAbsoluteContent(from, std::vector<uint8_t>(to - from, 0));
+}
+
+void WriteBankConfigRecord() {
+    std::vector<uint8_t> payload = BankConfigPayload();
+    PutByte(kBankConfigRecord);
+    PutWord(static_cast<uint16_t>(payload.size() + 1));
+    for (uint8_t b : payload) PutByte(b);
     EndOutputRecord();
+}
+
+void WriteInterbankTable() {
+    WriteAbsoluteContent(static_cast<uint16_t>(Interbank.tableAddress), InterbankTableBytes());
+}
+
+void WriteTaskTables() {
+    for (const TaskTableWrite &w : TaskTableWrites()) WriteAbsoluteContent(w.address, w.bytes);
 }
 
 void FillCodeGaps() {
@@ -352,7 +380,11 @@ void FillCodeGaps() {
 void Pass2() {
     uint32_t makeInformationPosition = OutputPosition();
     if (Ctl.amake) WriteAmakeRecord();
+    if (Ctl.banking) WriteBankConfigRecord();
     WriteModuleHeader();
+    // The table's content (DPTR or IBANKING form), before the modules whose calls go through it.
+    if (Ctl.banking && Ctl.jumpTable) WriteInterbankTable();
+    if (P1.taskFlag) WriteTaskTables();
     for (InputFileRec *f = Core.inputFiles; f; f = f->next) Pass2File(f);
     if (P1.startCodePublic) FillCodeGaps(); // a module defines "?C_PSCO_ISR"
     WriteModuleEnd();

@@ -3,6 +3,7 @@
 // made absolute (debug_records.cpp), and the absolute object module written.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "fennic.h"
 
@@ -35,6 +36,15 @@ void Pass2();
 // Zero fill of the start-code interrupt block's gaps (the block starts at "?C_PSCO_ISR").
 void FillCodeGaps();
 void WriteZeroContent(uint16_t from, uint16_t to);
+// Content records of absolute segment id 0 from `address` (none for no bytes; one per 65531
+// bytes): the records the linker makes itself.
+void WriteAbsoluteContent(uint16_t address, const std::vector<uint8_t> &bytes);
+// Before the module header, with banking: the bank configuration record (0x2E).
+void WriteBankConfigRecord();
+// After the module header, with banking and the jump table: the interbank call table.
+void WriteInterbankTable();
+// With kernel tasks: the task tables and the interrupt descriptor.
+void WriteTaskTables();
 // The linker's own make-information record: the invocation and the output, command and input files.
 void WriteAmakeRecord();
 

@@ -124,4 +124,34 @@ TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
     }
 }
 
+// The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
+// table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
+// no C input found, or a form that still ends in an internal error); a cell explained as
+// unreachable from C that the corpus reaches fails too.
+TEST(OperatorCorpus, ReachesEveryDispatchCell) {
+    const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
+    ASSERT_FALSE(names.empty());
+    TempDir dir;
+    TempDir tmp;
+    std::vector<std::string> reached;
+    for (const std::string &name : names) {
+        dir.Write(name + ".c", ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
+        for (const char *model : {"SMALL", "COMPACT", "LARGE"}) {
+            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
+                const std::string out = name + "." + model + "." + level + ".cells";
+                ToolResult r = RunTool({TRIPKEEP_PATH,
+                                        {"--after=coverage", out, name + ".c", model, level},
+                                        "",
+                                        dir.path(),
+                                        {{"TMP", tmp.path()}},
+                                        {}});
+                EXPECT_EQ(r.exitCode, 0) << name << " " << model << " " << level << "\n" << r.output;
+                reached.push_back(out);
+            }
+        }
+    }
+    ToolResult table = RunTool({CODEGEN_COVERAGE_PATH, reached, "", dir.path(), {}, {}});
+    EXPECT_EQ(table.exitCode, 0) << table.output;
+}
+
 } // namespace

@@ -44,13 +44,17 @@ inline Image ParseIntelHex(const std::string &text, bool &ok) {
     return image;
 }
 
-// srec_cat accepts nothing before the module header: the make-information records (0x70) that
-// lead the absolute module are left out of the copy `module`.aomf it reads.
-inline bool StripMakeInformation(const std::string &dir, const std::string &module) {
+// srec_cat accepts nothing before the module header: the make-information records (0x70) and the
+// bank configuration record (0x2E) that lead the absolute module are left out of the copy
+// `module`.aomf it reads. srec_cat reads the segment byte of a content record as address bits
+// 16-23: code of bank k lands at (0x10 + k) << 16 plus its address.
+inline bool StripLeadingRecords(const std::string &dir, const std::string &module) {
     std::string bytes = testsupport::ReadFile(dir + "/" + module);
     size_t pos = 0;
     constexpr unsigned char kMakeInformation = 0x70;
-    while (pos + 3 <= bytes.size() && static_cast<unsigned char>(bytes[pos]) == kMakeInformation)
+    constexpr unsigned char kBankConfiguration = 0x2E;
+    auto leading = [&](unsigned char type) { return type == kMakeInformation || type == kBankConfiguration; };
+    while (pos + 3 <= bytes.size() && leading(static_cast<unsigned char>(bytes[pos])))
         pos += 3 + (static_cast<unsigned char>(bytes[pos + 1]) | static_cast<unsigned char>(bytes[pos + 2]) << 8);
     if (pos > bytes.size()) return false;
     FILE *f = std::fopen((dir + "/" + module + ".aomf").c_str(), "wb");
@@ -61,7 +65,7 @@ inline bool StripMakeInformation(const std::string &dir, const std::string &modu
 
 // srec_cat reads `module` (in `dir`) as an absolute object module and writes `module`.hex.
 inline testsupport::ToolResult ToHex(const std::string &dir, const std::string &module) {
-    if (!StripMakeInformation(dir, module)) return testsupport::ToolResult{-1, "cannot copy " + module};
+    if (!StripLeadingRecords(dir, module)) return testsupport::ToolResult{-1, "cannot copy " + module};
     return testsupport::RunTool(testsupport::ToolRun{
         SREC_CAT_PATH, {module + ".aomf", "-aomf", "-o", module + ".hex", "-intel"}, "", dir, {}, {}});
 }
@@ -80,6 +84,11 @@ inline std::string BytesAt(const Image &image, uint32_t from, size_t count) {
         }
     }
     return out;
+}
+
+// Where srec_cat puts `address` of code bank `bank` (BANKk), by the segment byte 0x10 + k.
+inline uint32_t BankedAddress(int bank, uint16_t address) {
+    return (0x10u + static_cast<uint32_t>(bank)) << 16 | address;
 }
 
 } // namespace absimage

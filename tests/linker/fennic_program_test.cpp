@@ -119,7 +119,7 @@ TEST_F(SmallProgram, ModuleFromALibraryGivesTheSameBytes) {
 }
 
 TEST_F(SmallProgram, SrecInfoShowsTheCodeRange) {
-    ASSERT_TRUE(absimage::StripMakeInformation(dir_.path(), "prog"));
+    ASSERT_TRUE(absimage::StripLeadingRecords(dir_.path(), "prog"));
     ToolResult r = RunTool(ToolRun{SREC_INFO_PATH, {"prog.aomf", "-aomf"}, "", dir_.path(), {}, {}});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Header: \"MAIN\""), std::string::npos) << r.output;

@@ -1,12 +1,14 @@
 // Real-time kernel programs, end to end: a program module with task functions (task records) and a
 // kernel module with template segments, made by omfmake from the descriptions below and linked by
-// fennic; the task table of the map, the template segments as sized or copied, and the messages.
+// fennic (and a program whose task functions tamsk compiles); the task table of the map, the template
+// segments as sized or copied, the tables in the absolute module, and the messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "absolute_image.h"
 #include "main_program.h"
 #include "tasks.h"
 #include "tool_runner.h"
@@ -217,6 +219,132 @@ TEST(KernelTables, ElementsByTaskNumberAndByCount) {
         EXPECT_EQ(w[6 + i].address, w[6].address + i);
         EXPECT_EQ(w[6 + i].bytes, std::vector<uint8_t>{uint8_t(i == 0 || i == 2)}) << i;
     }
+}
+
+// The address the map gives a segment ("CODE    0123H     0004H     UNIT         NAME").
+uint32_t MapAddress(const std::string &map, const std::string &space, const std::string &name) {
+    size_t at = map.find("UNIT         " + name + "\r\n");
+    if (at == std::string::npos) at = map.find("INBLOCK      " + name + "\r\n");
+    size_t line = map.rfind('\n', at);
+    if (at == std::string::npos || line == std::string::npos) return ~0u;
+    std::string row = map.substr(line + 1, at - line - 1);
+    size_t s = row.find(space + "    ");
+    return s == std::string::npos ? ~0u
+                                  : static_cast<uint32_t>(std::stoul(row.substr(s + space.size() + 4, 4), nullptr, 16));
+}
+
+// A kernel program linked with banking: tasks 0 and 7 in the common area, task 3 in BANK0 (module
+// BT); the kernel's tables lie in CODE: ?RDO_TASKENTRY (2 bytes per task, by count), ?RDO_PRIORITY (1
+// byte per task number), ?RDO_TASKNUMBER (1 byte per task, by count) and the interrupt descriptor of 4
+// bytes; the program owns vectors 0 and 2. The absolute module, read back by srec_cat, holds every
+// element at the address the map gives its table; task 3's entry is its interbank table entry.
+TEST(KernelTables, WrittenIntoTheAbsoluteModule) {
+    TempDir dir;
+    dir.Write("main.desc", "MODHDR name=\"MAIN\" trn=0xFE model=1\nSEGDEFS.W\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x03 size=3 name=\"?CO?MAIN?V0\"\n"
+                           "  id=0 type=0x00 reloc=ABS base=0x13 size=3 name=\"?CO?MAIN?V2\"\n"
+                           "  id=1 type=0x00 reloc=UNIT size=4 name=\"?PR?T0?MAIN\"\n"
+                           "  id=2 type=0x00 reloc=UNIT size=4 name=\"?PR?T7?MAIN\"\n"
+                           "PUBDEFS.W\n  seg=1 mtype=CODE off=0 name=\"T0\"\n  seg=2 mtype=CODE off=0 name=\"T7\"\n"
+                           "TASK.W seg=1 entry=0 task=0 prio=0 bank=0\nTASK.W seg=2 entry=0 task=7 prio=1 bank=0\n"
+                           "MODEND name=\"MAIN\" banks=1\n");
+    dir.Write("bt.desc", "MODHDR name=\"BT\" trn=0xFE model=1\nSEGDEFS.W\n"
+                         "  id=1 type=0x00 reloc=UNIT size=4 name=\"?PR?T3?BT\"\n"
+                         "PUBDEFS.W\n  seg=1 mtype=CODE off=0 name=\"T3\"\n"
+                         "TASK.W seg=1 entry=0 task=3 prio=3 bank=1\nMODEND name=\"BT\" banks=1\n");
+    dir.Write("kernel.desc", "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n"
+                             "  id=1 type=0x00 reloc=UNIT size=2 name=\"?RDO?ENTRY?L\"\n"
+                             "  id=2 type=0x00 reloc=UNIT size=1 name=\"?RDO?PRIO?S\"\n"
+                             "  id=3 type=0x00 reloc=UNIT size=1 name=\"?RDO?NUM?L\"\n"
+                             "  id=4 type=0x00 reloc=UNIT size=4 name=\"?RDO?ISRDESCR\"\n"
+                             "PUBDEFS.W\n  seg=1 mtype=CODE off=0 name=\"?RDO_TASKENTRY\"\n"
+                             "  seg=2 mtype=CODE off=0 name=\"?RDO_PRIORITY\"\n"
+                             "  seg=3 mtype=CODE off=0 name=\"?RDO_TASKNUMBER\"\nMODEND name=\"KERNEL\" banks=1\n");
+    dir.Write("bankswitch.desc", testsupport::ReadFile(std::string(BANKING_FIXTURES) + "/bankswitch.desc"));
+    for (const char *m : {"main", "bt", "kernel", "bankswitch"}) {
+        ToolResult r =
+            RunTool(ToolRun{OMFMAKE_PATH, {std::string(m) + ".desc", std::string(m) + ".obj"}, "", dir.path(), {}, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH,
+                                   {"main.obj,kernel.obj,bankswitch.obj,BANK0{bt.obj}", "TO", "prog",
+                                    "NODEFAULTLIBRARY", "NOOVERLAY", "RONDO", "BANKAREA(8000H,0FFFFH)"},
+                                   "",
+                                   dir.path(),
+                                   {},
+                                   {}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string map = dir.Read("prog.M51");
+    uint32_t select = MapAddress(map, "CODE", "?BANK?SELECT"), t0 = MapAddress(map, "CODE", "?PR?T0?MAIN"),
+             t7 = MapAddress(map, "CODE", "?PR?T7?MAIN"), entry = MapAddress(map, "CODE", "?RDO?ENTRY?L"),
+             prio = MapAddress(map, "CODE", "?RDO?PRIO?S"), num = MapAddress(map, "CODE", "?RDO?NUM?L"),
+             descr = MapAddress(map, "CODE", "?RDO?ISRDESCR");
+    for (uint32_t a : {select, t0, t7, entry, prio, num, descr}) ASSERT_NE(a, ~0u) << map;
+    ASSERT_EQ(absimage::ToHex(dir.path(), "prog").exitCode, 0);
+    bool ok;
+    absimage::Image image = absimage::ParseIntelHex(dir.Read("prog.hex"), ok);
+    ASSERT_TRUE(ok);
+    auto word = [](uint32_t v) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", v);
+        return std::string(text);
+    };
+    // The one interbank entry lies behind the switch module's 20H bytes and jumps to ?B_BANK0 (its
+    // first byte): MOV DPTR,#8000H ; AJMP select.
+    uint32_t t3Entry = select + 0x20;
+    char ajmp[16];
+    std::snprintf(ajmp, sizeof ajmp, "908000%02X%02X00", ((select >> 8) & 7) << 5 | 1, select & 0xFF);
+    EXPECT_EQ(absimage::BytesAt(image, t3Entry, 6), ajmp);
+    EXPECT_EQ(absimage::BytesAt(image, entry, 6), word(t0) + word(t3Entry) + word(t7)) << "?RDO_TASKENTRY";
+    EXPECT_EQ(absimage::BytesAt(image, prio, 8), "00----03------01") << "?RDO_PRIORITY by task number";
+    EXPECT_EQ(absimage::BytesAt(image, num, 3), "000307") << "?RDO_TASKNUMBER";
+    EXPECT_EQ(absimage::BytesAt(image, descr, 4), "01000100") << "vectors 0 and 2 owned";
+}
+
+// Task functions compiled by tamsk (_task_, _priority_): its task records reach the map's task table
+// and the kernel's tables in the absolute module, each element at the address of its task's code.
+TEST(KernelTables, TasksCompiledByTamsk) {
+    TempDir dir;
+    dir.Write("tasks.c", "unsigned char xdata ticks _at_ 0x0200;\n"
+                         "void idle(void) _task_ 0 {\n    while (1)\n        ticks = 1;\n}\n"
+                         "void worker(void) _task_ 3 _priority_ 1 {\n    while (1)\n        ticks = 2;\n}\n"
+                         "void last(void) _task_ 7 _priority_ 2 {\n    while (1)\n        ticks = 3;\n}\n");
+    dir.Write("kernel.desc", "MODHDR name=\"KERNEL\" trn=0xFD model=0\nSEGDEFS.W\n"
+                             "  id=1 type=0x00 reloc=UNIT size=2 name=\"?RDO?ENTRY?L\"\n"
+                             "  id=2 type=0x00 reloc=UNIT size=1 name=\"?RDO?PRIO?S\"\n"
+                             "PUBDEFS.W\n  seg=1 mtype=CODE off=0 name=\"?RDO_TASKENTRY\"\n"
+                             "  seg=2 mtype=CODE off=0 name=\"?RDO_PRIORITY\"\nMODEND name=\"KERNEL\" banks=1\n");
+    ToolResult c = RunTool(ToolRun{TAMSK_PATH, {"tasks.c"}, "", dir.path(), {{"TAMSKTMP", dir.path()}}, {}});
+    ASSERT_EQ(c.exitCode, 0) << c.output;
+    ToolResult k = RunTool(ToolRun{OMFMAKE_PATH, {"kernel.desc", "kernel.obj"}, "", dir.path(), {}, {}});
+    ASSERT_EQ(k.exitCode, 0) << k.output;
+    ToolResult r = RunTool(ToolRun{FENNIC_PATH,
+                                   {"tasks.OBJ,kernel.obj", "TO", "prog", "NODEFAULTLIBRARY", "NOOVERLAY", "RONDO"},
+                                   "",
+                                   dir.path(),
+                                   {{"TAMSKTMP", dir.path()}},
+                                   {}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string map = dir.Read("prog.M51");
+    EXPECT_NE(map.find("TASKID   PRIORITY   REG-BANK   SEGMENT NAME\r\n"
+                       "-------------------------------------------\r\n"
+                       "0        0          0          ?PR?IDLE?TASKS\r\n"
+                       "3        1          0          ?PR?WORKER?TASKS\r\n"
+                       "7        2          0          ?PR?LAST?TASKS\r\n"),
+              std::string::npos)
+        << map;
+    uint32_t idle = MapAddress(map, "CODE", "?PR?IDLE?TASKS"), worker = MapAddress(map, "CODE", "?PR?WORKER?TASKS"),
+             last = MapAddress(map, "CODE", "?PR?LAST?TASKS"), entry = MapAddress(map, "CODE", "?RDO?ENTRY?L"),
+             prio = MapAddress(map, "CODE", "?RDO?PRIO?S");
+    for (uint32_t a : {idle, worker, last, entry, prio}) ASSERT_NE(a, ~0u) << map;
+    ASSERT_EQ(absimage::ToHex(dir.path(), "prog").exitCode, 0);
+    bool ok;
+    absimage::Image image = absimage::ParseIntelHex(dir.Read("prog.hex"), ok);
+    ASSERT_TRUE(ok);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%04X%04X%04X", idle, worker, last);
+    EXPECT_EQ(absimage::BytesAt(image, entry, 6), expected) << "?RDO_TASKENTRY";
+    EXPECT_EQ(absimage::BytesAt(image, prio, 8), "00----01------02") << "?RDO_PRIORITY by task number";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ctime>
@@ -104,12 +105,18 @@ const FixtureCase kFixtureCases[] = {
     {"bit_vars", ""},
     {"absolute", ""},
     {"externals", ""},
+    {"param_blocks", ""},
     {"strings", ""},
     {"debug_scopes", "DEBUG"},
     {"reg_masks", "AMAKE REGFILE(t.reg)"},
     {"source_name", "DEBUG OBJECTEXTEND"},
     {"debug_publics", "DEBUGPUBLICS"},
     {"debug_statics", "DEBUG"},
+    {"interrupt", ""},
+    {"interrupt_small", "ROM(SMALL) INTVECTOR(32768) INTERVAL(3)"},
+    {"debug_function", "DEBUG"},
+    {"psoc", "PSOC"},
+    {"task", "RONDO"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectModule, testing::ValuesIn(kFixtureCases),
@@ -159,10 +166,108 @@ TEST_P(ObjectDump, MatchesTheExpectedDump) {
 
 const FixtureCase kDumpCases[] = {
     {"debug_types", "DEBUG OBJECTEXTEND"},
+    {"debug_function", "DEBUG OBJECTEXTEND"},
+    {"debug_blocks", "DEBUG OBJECTEXTEND"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
+// between the section's heading (and the two empty lines after it) and the module information.
+// ---------------------------------------------------------------------------------------------
+std::vector<std::string> CodeSection(const std::string &listing) {
+    std::vector<std::string> lines = Lines(listing, false);
+    auto start = std::find(lines.begin(), lines.end(), "ASSEMBLY LISTING OF GENERATED OBJECT CODE");
+    auto end = std::find(lines.begin(), lines.end(), "MODULE INFORMATION:   STATIC OVERLAYABLE");
+    if (start == lines.end() || end == lines.end() || end - start < 5) {
+        ADD_FAILURE() << "no code section in\n" << listing;
+        return {};
+    }
+    // The heading's two empty lines, and the two the module information begins with.
+    return std::vector<std::string>(start + 3, end - 2);
+}
+
+class CodeListing : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(CodeListing, MatchesTheExpectedListing) {
+    const FixtureCase &c = GetParam();
+    testsupport::TempDir dir;
+    const std::string base = kFixtures + "/" + c.name;
+    dir.Write("t.c", ReadAll(base + ".c"));
+    std::vector<std::string> args = {"t.c", "ORDER", "NOAMAKE", "CODE", "PAGELENGTH(500)"};
+    std::istringstream controls(c.controls);
+    for (std::string control; controls >> control;) args.push_back(control);
+    Compiled out = Compile(dir, args);
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + ".lst"), true));
+}
+
+const FixtureCase kListingCases[] = {
+    {"code_listing", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
+                         [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+
+// The module information counts the functions' code and the jumps at interrupt vectors.
+TEST(ModuleInformation, CodeSizeCountsFunctionsAndVectorJumps) {
+    struct Case {
+        const char *fixture;
+        const char *control;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"code_listing", "ROM(LARGE)", "   CODE SIZE        =    148    ----"},    // 94H bytes
+        {"interrupt", "ROM(LARGE)", "   CODE SIZE        =     11    ----"},       // 8 and an LJMP
+        {"interrupt_small", "ROM(SMALL)", "   CODE SIZE        =     10    ----"}, // 8 and an AJMP
+    };
+    for (const Case &c : cases) {
+        testsupport::TempDir dir;
+        dir.Write("t.c", ReadAll(kFixtures + "/" + c.fixture + ".c"));
+        Compiled out = Compile(dir, {"t.c", "ORDER", "NOAMAKE", c.control});
+        ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+        const std::vector<std::string> lines = Lines(dir.Read("t.LST"), false);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.fixture << "\n" << dir.Read("t.LST");
+    }
+}
+
+TEST(CodeListing, NoCodeSectionWithoutTheControl) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", ReadAll(kFixtures + "/code_listing.c"));
+    Compiled out = Compile(dir, {"t.c", "ORDER", "NOAMAKE"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    EXPECT_EQ(dir.Read("t.LST").find("ASSEMBLY LISTING"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Debug information end to end: compiled with DEBUG and linked, the map's symbol table lists the
+// module's scopes, symbols and line numbers (NAME.map: its rows from MODULE to ENDMOD).
+// ---------------------------------------------------------------------------------------------
+TEST(MapListing, ListsTheFunctionsScopesSymbolsAndLines) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", ReadAll(kFixtures + "/map_debug.c"));
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "NOAMAKE", "DEBUG", "OBJECTEXTEND"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    testsupport::ToolRun link;
+    link.program = FENNIC_BINARY;
+    link.args = {"t.OBJ", "TO", "prog", "NODEFAULTLIBRARY", "PAGELENGTH(500)"};
+    link.workDir = dir.path();
+    link.env = {{"TAMSKTMP", dir.path()}};
+    testsupport::ToolResult linked = testsupport::RunTool(link);
+    // Warnings only: the start-up module is not linked, so nothing calls main.
+    ASSERT_LE(linked.exitCode, 1) << linked.output;
+    std::vector<std::string> rows;
+    bool inside = false;
+    for (std::string line : Lines(dir.Read("prog.M51"), false)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("         MODULE        ") != std::string::npos) inside = true;
+        if (inside && !line.empty()) rows.push_back(line);
+        if (line.find("         ENDMOD        ") != std::string::npos) break;
+    }
+    EXPECT_EQ(rows, Lines(ReadAll(kFixtures + "/map_debug.map"), true));
+}
 
 // The type index of the first item of the first debug-items record behind record `from`.
 uint16_t FirstItemTypeIndex(const std::vector<Record> &records, size_t from) {

@@ -1,11 +1,14 @@
 // The extended object format through the real tamsk: a module of declarations and data dumped
 // by omfdump and compared with a dump written by hand, variables at absolute addresses, the module information of the 80C251
-// source mode, the NOCASE rule for symbol names, and no module after an error.
+// source mode, the NOCASE rule for symbol names, no module after an error, and the code of the
+// 80C251 and 80C51MX targets in the extended content and fixup records.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,15 +30,21 @@ testsupport::ToolResult RunIn(const char *program, const testsupport::TempDir &d
 // The source file's time in the module's source-file record.
 constexpr time_t kSourceTime = 0x01020304;
 
-// Compiles a fixture as t.c with the controls and returns omfdump's output for its module.
+// Compiles a fixture as t.c with the controls and returns omfdump's output for its module; the
+// extended variant is the compiler called through a link named tamskx.
 std::string CompileAndDump(const testsupport::TempDir &dir, std::vector<std::string> controls,
-                           const std::string &fixture = "omf2_data") {
+                           const std::string &fixture = "omf2_data", bool variant = false) {
     dir.Write("t.c", testsupport::ReadFile(kFixtures + "/" + fixture + ".c"));
     utimbuf times{kSourceTime, kSourceTime};
     EXPECT_EQ(::utime(dir.File("t.c").c_str(), &times), 0);
     std::vector<std::string> args = {"t.c", "NOAMAKE", "NOPRINT"};
     args.insert(args.end(), controls.begin(), controls.end());
-    testsupport::ToolResult compiled = RunIn(TAMSK_BINARY, dir, args);
+    std::string compiler = TAMSK_BINARY;
+    if (variant) {
+        compiler = dir.File("tamskx");
+        EXPECT_EQ(::symlink(TAMSK_BINARY, compiler.c_str()), 0);
+    }
+    testsupport::ToolResult compiled = RunIn(compiler.c_str(), dir, args);
     EXPECT_EQ(compiled.exitCode, 0) << compiled.output;
     if (!dir.Exists("t.OBJ")) return "";
     testsupport::ToolResult dumped = RunIn(OMFDUMP_BINARY, dir, {dir.File("t.OBJ")});
@@ -81,6 +90,140 @@ TEST(ExtendedModuleErrors, NoObjectFileAfterAnError) {
     testsupport::ToolResult compiled = RunIn(TAMSK_BINARY, dir, {"t.c", "OMF2", "NOPRINT"});
     EXPECT_EQ(compiled.exitCode, 2) << compiled.output;
     EXPECT_FALSE(dir.Exists("t.OBJ"));
+}
+
+// The content and fixup lines of omfdump's dump (without their file offsets), from the first
+// content record to the register masks or the module end.
+std::vector<std::string> CodeLines(const std::string &dump) {
+    std::vector<std::string> lines;
+    const size_t at = dump.find("X2CONTENT");
+    if (at == std::string::npos) return lines;
+    size_t end = dump.find("X2REGMASKS", at);
+    if (end == std::string::npos) end = dump.find("X2MODEND", at);
+    const std::string block = dump.substr(at, dump.rfind('\n', end) - at);
+    for (size_t b = 0, e; b < block.size(); b = e + 1) {
+        e = std::min(block.find('\n', b), block.size());
+        std::string line = block.substr(b, e - b);
+        for (const char *record : {"X2CONTENT", "X2FIXUPS"})
+            if (size_t r = line.find(record); r != std::string::npos) line = line.substr(r);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct CodeCase {
+    const char *what;
+    std::vector<std::string> controls;
+    bool variant;
+    std::vector<std::string> code; // omfdump's content and fixup lines, written from the encodings
+};
+
+TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
+    const CodeCase cases[] = {
+        {"MOD_MX51P: ADDW and SUBW on memory, MOV DR4,lg",
+         {"MOD_MX51P"},
+         true,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=900000A5F2A5EB0022", "X2FIXUPS",
+          "  loc=0x0001 fix=4 ref=SEGMENT id=5 flags=0x00 bit=0 value=0x00000002",
+          "  loc=0x0007 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000004",
+          "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=A5FF0022", "X2FIXUPS",
+          "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"}},
+        {"MOD_MX51P: an equality compare of an XDATA word read in place, CMPW and the prefixed JNE (the jump to the "
+         "return is the return)",
+         {"MOD_MX51P"},
+         true,
+         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=900000A5790007A560037F01227F0022", "X2FIXUPS",
+          "  loc=0x0001 fix=4 ref=SEGMENT id=5 flags=0x00 bit=0 value=0x00000000"}},
+        {"80C251 source mode: MOV Rm,dir8 as 7E, m x 16 + 1",
+         {"MODSRC"},
+         false,
+         {"X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=7E41007E51007E61007E710022", "X2FIXUPS",
+          "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0005 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000001",
+          "  loc=0x0008 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000002",
+          "  loc=0x000B fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000003"}},
+        {"the extended variant: the 8051 forms of the long load",
+         {},
+         true,
+         {"X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=AC00AD00AE00AF0022", "X2FIXUPS",
+          "  loc=0x0001 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0003 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000001",
+          "  loc=0x0005 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000002",
+          "  loc=0x0007 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000003"}},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::vector<std::string> lines = CodeLines(CompileAndDump(dir, c.controls, "omf2_code", c.variant));
+        // The cases name the functions whose forms they show: find the first expected line.
+        auto first = std::find(lines.begin(), lines.end(), c.code.front());
+        ASSERT_NE(first, lines.end()) << testing::PrintToString(lines);
+        EXPECT_EQ(std::vector<std::string>(first, first + std::min<ptrdiff_t>(lines.end() - first, c.code.size())),
+                  c.code);
+    }
+}
+
+// An interrupt function's vector jump lies in an absolute code segment of its own at the vector's
+// address: LJMP (a 16-bit code fixup) by default, AJMP under ROM(SMALL), the 80C51MX's far EJMP
+// under ROM(HUGE).
+TEST(ExtendedModuleCode, TheVectorJumpHasAnAbsoluteSegmentOfItsOwn) {
+    struct Case {
+        std::vector<std::string> controls;
+        bool variant;
+        std::string segment, content, fixup;
+    };
+    const Case cases[] = {
+        {{"MODSRC"},
+         false,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000003 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=020000",
+         "  loc=0x0001 fix=19 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+        {{"OMF2", "ROM(SMALL)"},
+         false,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000002 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=0100",
+         "  loc=0x0000 fix=5 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+        {{"ROM(HUGE)"},
+         true,
+         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x0000000B sbit=0 size=0x00000005 class=0x0005 name=\"?T?0000B\"",
+         "X2CONTENT obj=1 seg=3 rsv=0x00 bit=0 off=0x00000000 data=A502000000",
+         "  loc=0x0002 fix=8 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.controls.front());
+        testsupport::TempDir dir;
+        const std::string dump = CompileAndDump(dir, c.controls, "omf2_vector", c.variant);
+        EXPECT_NE(dump.find(c.segment), std::string::npos) << dump;
+        const std::vector<std::string> lines = CodeLines(dump);
+        auto content = std::find(lines.begin(), lines.end(), c.content);
+        ASSERT_NE(content, lines.end()) << dump;
+        ASSERT_LT(content + 2, lines.end());
+        EXPECT_EQ(*(content + 2), c.fixup);
+    }
+}
+
+// With DEBUG each function's code lies between its scope records, and its line numbers name the
+// compiled file and give each line's first code offset.
+TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MODSRC", "DEBUG"}, "omf2_debug");
+    const std::vector<std::string> expected = {
+        "X2SCOPE obj=1 tidx=10 seg=1 bit=0 off=0x00000000 name=\"f\"",
+        "X2LINES file=1 seg=1",
+        "  line=2 bit=0 off=0x00000000",
+        "  line=4 bit=0 off=0x00000000",
+        "  line=5 bit=0 off=0x00000006",
+        "X2SCOPEEND bit=0 end=0x0000000E",
+    };
+    std::vector<std::string> found;
+    for (size_t b = 0, e; b < dump.size(); b = e + 1) {
+        e = std::min(dump.find('\n', b), dump.size());
+        const std::string line = dump.substr(b, e - b);
+        for (const char *record : {"X2SCOPE", "X2LINES"})
+            if (size_t r = line.find(record); r != std::string::npos) found.push_back(line.substr(r));
+        if (line.rfind("  line=", 0) == 0) found.push_back(line);
+    }
+    EXPECT_EQ(found, expected) << dump;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 # Builds one self-checking program with a compiler road, runs it in the s51 simulator and compares
 # what it printed with PROGRAM.expected (lines starting with '#' are remarks and not compared).
 #
-#   run.sh [--road sdcc|tamsk] [--model small|compact|large] [--opt N] [--keep DIR]
-#          [--timeout SECONDS] [--compile-only] PROGRAM.c
+#   run.sh [--road sdcc|tamsk] [--model small|compact|large] [--opt N] [--link CONTROL]...
+#          [--keep DIR] [--timeout SECONDS] [--compile-only] PROGRAM.c
 #
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
@@ -11,6 +11,8 @@
 #   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
 #          RAMSIZE(256) ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
+# --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
+# apart, the same results expected).
 # --compile-only stops after compiling (the program and progio.c must compile without a warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
 # Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC (default: from PATH).
@@ -29,6 +31,7 @@ keep=
 timeout_s=30
 compile_timeout_s=60
 compile_only=
+link_controls=()
 
 usage() {
     sed -n '4,6p' "$0" >&2
@@ -40,6 +43,7 @@ while [ $# -gt 0 ]; do
     --road) road="$2"; shift 2 ;;
     --model) model="$2"; shift 2 ;;
     --opt) opt="$2"; shift 2 ;;
+    --link) link_controls+=("$2"); shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
     --compile-only) compile_only=1; shift ;;
@@ -74,6 +78,7 @@ build_sdcc() {
     local sdcc=(timeout "$compile_timeout_s" "${SDCC:-sdcc}") sdcc_model=$model
     [ "$model" = compact ] && sdcc_model=medium
     [ -z "$opt" ] || fail_build "--opt is for the tamsk road"
+    [ ${#link_controls[@]} -eq 0 ] || fail_build "--link is for the tamsk road"
     local flags=(-mmcs51 --fsigned-char "--model-$sdcc_model" "-I$here/support")
     (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
         "${sdcc[@]}" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
@@ -102,7 +107,8 @@ build_tamsk() {
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
     local status=0
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)") >"$work/link.log" 2>&1 ||
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
+        ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
         status=$?
     cat "$work/link.log" >>"$log"
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then

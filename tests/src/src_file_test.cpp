@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,32 +66,58 @@ testsupport::ToolResult RunIn(const testsupport::TempDir &dir, const char *progr
     return testsupport::RunTool(run);
 }
 
-// The segment definitions, content and fixup records of an object module as omfdump prints them,
-// without their file positions: what the linker makes the program of.
+// A segment definition as omfdump prints it, without what the assembler's source has no way to
+// state and the linker does not need: the interrupt mark (0x40) of the type (an interrupt
+// function is a root of the call tree either way, from the vector's jump into it) and the bank
+// and flags byte of a function's code segment (which the linker ignores).
+std::string WithoutCompilerMarks(const std::string &entry) {
+    std::string text = entry;
+    if (const size_t at = text.find("type=0x"); at != std::string::npos) {
+        const unsigned type = static_cast<unsigned>(std::stoul(text.substr(at + 7, 2), nullptr, 16)) & ~0x40u;
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%02X", type);
+        text.replace(at + 7, 2, hex);
+    }
+    if (const size_t at = text.find("info=0x"); at != std::string::npos) text.replace(at + 7, 2, "00");
+    return text;
+}
+
+// What the linker makes the program of, as omfdump prints it without file positions: the segment
+// definitions in a sorted list (how they are grouped into records and ordered does not matter),
+// then the content and fixup records in their order. A fixup against a whole segment is shown as
+// one against the module's part: the source names the function's own code segment, of which this
+// module holds the only part, so both address the same place.
 std::vector<std::string> SegmentsAndCode(const testsupport::TempDir &dir, const std::string &object) {
     testsupport::ToolResult dump = RunIn(dir, OMFDUMP_BINARY, {object});
     EXPECT_EQ(dump.exitCode, 0) << dump.output;
-    std::vector<std::string> kept;
-    bool inside = false;
+    std::vector<std::string> segments, code;
+    enum { OTHER, SEGMENTS, CODE } inside = OTHER;
     for (const std::string &line : Lines(dump.output)) {
         if (line.empty()) continue;
         if (line[0] != ' ') {
             const std::string record = line.substr(line.find(": ") + 2);
-            inside =
-                record.rfind("SEGDEFS", 0) == 0 || record.rfind("CONTENT", 0) == 0 || record.rfind("FIXUPS", 0) == 0;
-            if (inside) kept.push_back(record);
-        } else if (inside) {
-            kept.push_back(line);
+            inside = record.rfind("SEGDEFS", 0) == 0                                     ? SEGMENTS
+                     : record.rfind("CONTENT", 0) == 0 || record.rfind("FIXUPS", 0) == 0 ? CODE
+                                                                                         : OTHER;
+            if (inside == CODE) code.push_back(record);
+        } else if (inside == SEGMENTS) {
+            segments.push_back(WithoutCompilerMarks(line));
+        } else if (inside == CODE) {
+            std::string entry = line;
+            if (size_t at = entry.find("ref=SEGMENT"); at != std::string::npos) entry.replace(at, 11, "ref=PART");
+            code.push_back(entry);
         }
     }
-    return kept;
+    std::sort(segments.begin(), segments.end());
+    segments.insert(segments.end(), code.begin(), code.end());
+    return segments;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SrcFixture, testing::ValuesIn(testsupport::FixtureNames(kFixtures, ".c")),
                          [](const testing::TestParamInfo<std::string> &i) { return testsupport::TestNameOf(i.param); });
 
-// The fixtures with code, each under ROM(LARGE) and ROM(SMALL) (a far jump in its LJMP and its
-// AJMP form).
+// The fixtures with code, interrupt vectors and absolute variables, each under ROM(LARGE) and
+// ROM(SMALL) (a far jump and a vector's jump in their LJMP and their AJMP form).
 class SrcRoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
@@ -114,7 +141,8 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip, testing::Values("calls", "far_jump"));
+INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
+                         testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {

@@ -40,6 +40,26 @@ const char *RegisterName(uint8_t kind) {
     return nullptr;
 }
 
+// The larger cores' registers in the 80C251 names: R8..R15, WR0..WR30, DR0 (also kind 133 of the
+// 80C51MX names) and DR4 (134), @DRk and @DRk+d. Empty for other kinds.
+std::string WideRegisterName(const AsmOperand &o) {
+    char buf[24];
+    const unsigned low = o.kind & 0x0F;
+    if (o.kind >= OK_R0 + 8 && o.kind < OK_R0 + 16)
+        std::snprintf(buf, sizeof buf, "R%u", low);
+    else if (o.kind >= OK_WR0 && o.kind < OK_WR0 + 16)
+        std::snprintf(buf, sizeof buf, "WR%u", 2 * low);
+    else if (o.kind == OK_DR0 || o.kind == OK_DR4)
+        std::snprintf(buf, sizeof buf, "DR%u", o.kind == OK_DR0 ? 0 : 4);
+    else if (o.kind >= OK_AT_PR0 && o.kind < OK_AT_PR0 + 16)
+        std::snprintf(buf, sizeof buf, "@DR%u", 4 * low);
+    else if (o.kind >= OK_AT_PR0_DISP && o.kind < OK_AT_PR0_DISP + 16)
+        std::snprintf(buf, sizeof buf, "@DR%u+0%XH", 4 * low, o.value);
+    else
+        return "";
+    return buf;
+}
+
 std::string Label(const AsmOperand &o) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "?C%04u", o.value);
@@ -49,6 +69,7 @@ std::string Label(const AsmOperand &o) {
 // The operand as text; empty for operands that are not shown.
 std::string Operand(const AsmOperand &o) {
     if (const char *r = RegisterName(o.kind)) return r;
+    if (std::string wide = WideRegisterName(o); !wide.empty()) return wide;
     switch (o.kind) {
     case OK_SYM_IMMEDIATE: return "#" + Name(o) + Offset(o.offset);
     case OK_SYM_DIRECT:

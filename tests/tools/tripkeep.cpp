@@ -1,19 +1,23 @@
-// tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]: compiles
+// tripkeep [--after=jumps|--after=locations|--after=code|--after=coverage] DUMP SOURCE [CONTROLS...]: compiles
 // SOURCE in-process up to the end of the parse pass, then writes the intermediate work file, as
 // tripdump prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets
 // each function's triples as it holds them after the first jump optimisation, or after the
 // optimiser has given the location codes, or (code) every instruction record handed to the
 // object output followed by the register mask stored in each function's type and the module's
-// externals. The compiler's console output goes to stdout as usual; the work files are removed
+// externals; or (coverage) the cells of the plain-8051 dispatch table that code generation
+// called, one "HANDLER n" or "CAST n" line per cell (n its index in the table), in index order,
+// which codegen_coverage reads. The compiler's console output goes to stdout as usual; the work files are removed
 // afterwards. It runs the same start and front-end passes as tamsk.
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "asmdump_format.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
+#include "codegen/codegen_dispatch.h"
 #include "driver/passes.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
@@ -26,6 +30,18 @@ namespace {
 std::string BackEndDump;
 BackEndStage DumpStage = BackEndStage::Jumps;
 bool DumpCode = false;
+bool DumpCoverage = false;
+std::set<std::pair<bool, uint16_t>> ReachedCells; // (conversion cell, index) of table 3
+
+void NoteCell(const CodegenTable &table, bool cast, uint16_t index) {
+    if (&table == &CodegenTable51()) ReachedCells.insert({cast, index});
+}
+
+std::string FormatReachedCells() {
+    std::string s;
+    for (const auto &[cast, index] : ReachedCells) s += (cast ? "CAST " : "HANDLER ") + std::to_string(index) + "\n";
+    return s;
+}
 
 void DumpRecord(const AsmRec &rec) { BackEndDump += FormatAsmRec(rec); }
 
@@ -44,7 +60,7 @@ void DumpRegisterMasks() {
 }
 
 void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
-    if (DumpCode || stage != DumpStage) return;
+    if (DumpCode || DumpCoverage || stage != DumpStage) return;
     BackEndDump += std::string("FUNCTION ") + (fn.function ? WrittenName(fn.function) : "?") + "\n";
     BackEndDump += FormatFunctionTriples(fn.triples);
 }
@@ -68,12 +84,14 @@ int main(int argc, char **argv) {
         backEnd = true;
         DumpStage = std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
         DumpCode = std::strcmp(argv[1] + 8, "code") == 0;
+        DumpCoverage = std::strcmp(argv[1] + 8, "coverage") == 0;
         argv[1] = argv[0];
         ++argv;
         --argc;
     }
     if (argc < 3) {
-        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code] DUMP SOURCE [CONTROLS...]\n",
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code|--after=coverage] DUMP SOURCE "
+                   "[CONTROLS...]\n",
                    stderr);
         return 2;
     }
@@ -88,13 +106,14 @@ int main(int argc, char **argv) {
     if (backEnd) {
         ObserveBackEnd = DumpFunction;
         if (DumpCode) ObserveRelease = DumpRecord;
-        CodegenEnabled = DumpCode;
+        CodegenEnabled = DumpCode || DumpCoverage;
+        if (DumpCoverage) ObserveDispatch = NoteCell;
         if (ErrorCount == 0) CompileFunctions();
         if (DumpCode) {
             DumpRegisterMasks();
             DumpExternals();
         }
-        dump = BackEndDump;
+        dump = DumpCoverage ? FormatReachedCells() : BackEndDump;
     } else {
         dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));
     }

@@ -1,0 +1,178 @@
+// The 80C251 handlers of table 1 that the code generator reaches: the stores of an incoming
+// register parameter into its variable, with the word and double-word registers (WR2..WR6, DR0,
+// DR4 in the 80C251 names), DPTR as the indirect double-word register DR56 and B:A as WR10. Each
+// falls back to the plain handler of its cell when its 80C251 form does not apply.
+#include "codegen/gen_mx.h"
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+
+namespace {
+
+constexpr uint8_t kModeSource = 1; // Opt.mode251 of MODSRC
+// Operand kinds in the 80C251 names.
+constexpr uint8_t kWr10 = OK_WR0 + 5;       // B:A
+constexpr uint8_t kDr0 = OK_PR0;            // R0..R3
+constexpr uint8_t kDr4 = OK_PR0 + 1;        // R4..R7
+constexpr uint8_t kAtDr0 = OK_AT_PR0;       // through the generic pointer R1:WR2
+constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14; // through DPTR
+constexpr uint8_t kAtDr56Disp = OK_AT_PR0_DISP + 14;
+
+// The word register of a word held in a register pair; 0 for any other code.
+uint8_t WordRegister(uint8_t code) {
+    switch (code) {
+    case LOC_R2R3: return OK_WR0 + 1;
+    case LOC_R4R5: return OK_WR0 + 2;
+    case LOC_R6R7: return OK_WR0 + 3;
+    default: return 0;
+    }
+}
+
+// The double-word register of a long held in R4..R7 or R0..R3, and its high and low words.
+uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? kDr4 : code == LOC_R0TO3 ? kDr0 : 0; }
+uint8_t HighWord(uint8_t dword) { return dword == kDr4 ? OK_WR0 + 2 : OK_WR0; }
+uint8_t LowWord(uint8_t dword) { return dword == kDr4 ? OK_WR0 + 3 : OK_WR0 + 1; }
+
+// The value as one word operand: its word register, a 16-bit constant or a variable's address;
+// false for any other value.
+bool IsWordOperand(const Triple *v) {
+    if (IsLeaf(v)) return v->op == LC_CONST || IsFixedVariable(v);
+    return IsOperation(v) && StackingMode(*v) == kStackNone && WordRegister(RegCode(*v)) != 0;
+}
+
+void LoadWord(const Triple *v) {
+    if (IsOperation(v)) return SetOperand(WordRegister(RegCode(*v)));
+    if (GetLeafConst(v)) return SetImmOperand(Gen.smallConst);
+    LoadByte(v);
+}
+
+// MOV destination,v with the destination given by one kind and an optional displacement.
+void MoveTo(uint8_t kind, uint16_t displacement, const Triple *v) {
+    StartMov();
+    SetOperand(kind);
+    CurAsm.op[OperandCursor - 1].value = displacement;
+    LoadWord(v);
+}
+
+void MoveKind(uint8_t to, uint16_t displacement, uint8_t from) {
+    StartMov();
+    SetOperand(to);
+    CurAsm.op[OperandCursor - 1].value = displacement;
+    SetOperand(from);
+}
+
+// MOV var+k,word-register
+void StoreDirect(const Triple *var, int k, uint8_t from) {
+    StartMov();
+    if (k == 0)
+        LoadByte(var);
+    else
+        LoadLongByte(var, k);
+    SetOperand(from);
+}
+
+// The word register that keeps a copy of the stored value: the store's own register pair, unless
+// the value is there already; 0 for none.
+uint8_t CopyRegister(const Triple &t, const Triple *v) {
+    const uint8_t own = RegCode(t);
+    if (IsOperation(v) && RegCode(*v) == own) return 0;
+    return WordRegister(own);
+}
+
+bool StoreWord251() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    if (IsPushedForUse(v) || !IsWordOperand(v)) return false;
+    const uint8_t copy = CopyRegister(t, v);
+    // A leaf value goes through WR10: there is no store of an immediate through a pointer.
+    auto storeThrough = [&](uint8_t kind, uint16_t displacement) {
+        if (IsLeaf(v)) {
+            MoveTo(kWr10, 0, v);
+            MoveKind(kind, displacement, kWr10);
+        } else if (copy) {
+            MoveTo(copy, 0, v);
+            MoveKind(kind, displacement, copy);
+        } else {
+            MoveTo(kind, displacement, v);
+        }
+    };
+    if (IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3) {
+        storeThrough(kAtDr0, 0);
+    } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
+        return false;
+    } else if (SpaceOf(t) == MS_XDATA) {
+        if (IsOperation(v) && IsPointerRegisterCode(RegCode(*v))) return false;
+        PointDptrAt(var);
+        storeThrough(kAtDr56, 0);
+    } else if (SpaceOf(t) == MS_DATA || SpaceOf(t) == MS_EDATA) {
+        const bool edata = SpaceOf(t) == MS_EDATA;
+        if (copy) {
+            MoveTo(copy, 0, v);
+            StoreDirect(var, 0, copy);
+        } else if (IsLeaf(v)) {
+            if (!edata) return false;
+            MoveTo(kWr10, 0, v);
+            StoreDirect(var, 0, kWr10);
+        } else if (edata || Opt.mode251 == kModeSource) {
+            StoreDirect(var, 0, WordRegister(RegCode(*v)));
+        } else {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (copy) Gen.resultPlaced = true;
+    return true;
+}
+
+bool StoreLong251() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    if (!IsOperation(v) || StackingMode(*v) != kStackNone || !IsFixedVariable(var) || IsRegisterVariable(var))
+        return false;
+    const uint8_t dword = DwordRegister(RegCode(*v));
+    if (!dword) return false;
+    switch (SpaceOf(t)) {
+    case MS_XDATA:
+        if (!Opt.optimizeSpeed) return false;
+        PointDptrAt(var);
+        MoveKind(kAtDr56, 0, HighWord(dword));
+        MoveKind(kAtDr56Disp, 2, LowWord(dword));
+        return true;
+    case MS_DATA:
+    case MS_EDATA: StoreDirect(var, 0, dword); return true;
+    default: return false;
+    }
+}
+
+bool StorePtr251() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    if (Opt.mode251 != kModeSource || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
+        !IsOperation(v) || StackingMode(*v) != kStackNone || RegCode(*v) != LOC_R1R2R3)
+        return false;
+    StoreDirect(var, 0, OK_R0 + 1);  // the memory type
+    StoreDirect(var, 1, OK_WR0 + 1); // the address in WR2
+    return true;
+}
+
+} // namespace
+
+void GenStoreWord251() {
+    if (!StoreWord251()) GenStoreWord();
+}
+
+void GenStoreLong251() {
+    if (!StoreLong251()) GenStoreLong();
+}
+
+void GenStoreFloat251() {
+    MarkFloatUsed();
+    if (!StoreLong251()) GenStoreLong();
+}
+
+void GenStorePtr251() {
+    if (!StorePtr251()) GenStorePtr();
+}

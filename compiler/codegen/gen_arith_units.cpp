@@ -1,0 +1,110 @@
+// Multiplication through the target's arithmetic units: the int product through the 80C517
+// multiply/divide unit (in line, or through its ?C?MD registers with ECO51), the R515 unit, or the
+// ?C?IMUL routine; and the long product of two values that fit in an int through ?C?LIMUL.
+#include "codegen/arith_units.h"
+
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
+
+namespace {
+
+constexpr int32_t kIntMin = -32768, kIntMax = 32767;
+
+void MoveReg(uint8_t to, uint8_t from) { EmitOp(MN_MOV, to, from); }
+
+// MOV ?C?MDk,Rn or MOV Rn,?C?MDk: an arithmetic-unit register reached by its runtime symbol.
+void MoveToUnitSymbol(uint16_t routine, uint8_t reg) {
+    StartMov();
+    SetRuntimeOperand(routine);
+    SetOperand(reg);
+}
+void MoveFromUnitSymbol(uint8_t reg, uint16_t routine) {
+    StartMov();
+    SetOperand(reg);
+    SetRuntimeOperand(routine);
+}
+
+// The operands in R6/R7 (multiplicand) and R4/R5 (multiplier) written into the unit: the low
+// bytes first, the multiplier's high byte last (it starts the unit).
+void LoadUnitBySymbol() {
+    MoveToUnitSymbol(RT_MD0, OK_R0 + 5);
+    MoveToUnitSymbol(RT_MD4, OK_R0 + 7);
+    MoveToUnitSymbol(RT_MD1, OK_R0 + 4);
+    MoveToUnitSymbol(RT_MD5, OK_R0 + 6);
+}
+
+// The 80C517 unit at its own registers: four NOPs cover its multiply time; the product's low
+// bytes come back in MD0 and MD1, and reading MD3 ends the operation.
+void MultiplyInUnit517() {
+    MoveReg(OK_MD0 + 0, OK_R0 + 5);
+    MoveReg(OK_MD0 + 4, OK_R0 + 7);
+    MoveReg(OK_MD0 + 1, OK_R0 + 4);
+    MoveReg(OK_MD0 + 5, OK_R0 + 6);
+    for (int k = 0; k < 4; ++k) EmitOp(MN_NOP);
+    DefineLabel(NewCodeLabel());
+    MoveReg(OK_R0 + 7, OK_MD0 + 0);
+    MoveReg(OK_R0 + 6, OK_MD0 + 1);
+    MoveReg(OK_A, OK_MD0 + 3);
+}
+
+// The unit through the ?C?MD symbols, with the wait routine of its multiply time.
+void MultiplyBySymbol(uint16_t wait, bool labelBeforeLastRead) {
+    LoadUnitBySymbol();
+    CallRuntimeRoutine(wait);
+    MoveFromUnitSymbol(OK_R0 + 7, RT_MD0);
+    MoveFromUnitSymbol(OK_R0 + 6, RT_MD1);
+    if (labelBeforeLastRead) DefineLabel(NewCodeLabel());
+    MoveFromUnitSymbol(OK_A, RT_MD3);
+}
+
+// A constant leaf's value as a signed 32-bit number.
+bool ConstValue(const Triple *v, int32_t &value) {
+    if (!IsLeaf(v) || v->op != LC_CONST) return false;
+    value = static_cast<int32_t>(v->ldata);
+    return true;
+}
+
+// True for a four-byte operand whose value fits in an int: a char, unsigned char or int widened
+// to long, or a constant from -32768 to 32767 (also as the value a VALUE triple loads). Its low
+// two bytes are then that int.
+bool IsIntValued(const Triple *v) {
+    int32_t value = 0;
+    const Triple *c = IsOperation(v) && v->op == TO_VALUE ? v->left : v;
+    if (ConstValue(c, value)) return value >= kIntMin && value <= kIntMax;
+    if (!IsOperation(v) || v->op != TO_CONV) return false;
+    const uint8_t from = static_cast<uint8_t>(v->rdata >> 8);
+    return from == TC_INT || from == TC_CHAR || from == TC_UCHAR;
+}
+
+// The low word (bytes 2 and 3) of a four-byte operand into R(first), R(first + 1).
+void MoveLowWord(const Triple *v, uint8_t first) {
+    for (int k = 2; k < 4; ++k) {
+        StartMov();
+        SetOperand(static_cast<uint8_t>(OK_R0 + first + k - 2));
+        LoadLongByte(v, k);
+    }
+}
+
+} // namespace
+
+void MultiplyPlacedInts() {
+    if (CodegenArithUnit517() && !Opt.eco51) return MultiplyInUnit517();
+    if (CodegenArithUnit517()) return MultiplyBySymbol(RT_WAIT24, true);
+    if (Opt.mduR515) return MultiplyBySymbol(RT_WAIT11, false);
+    CallRuntimeRoutine(Opt.mduF120 ? RT_IMUL_F120 : RT_IMUL);
+}
+
+bool MultiplyIntValuedLongs() {
+    const Triple *l = Gen.current.left, *r = Gen.current.right;
+    if (!IsIntValued(l) || !IsIntValued(r)) return false;
+    // The operand already in R4..R7 keeps its low word in R6/R7; the other one goes to R4/R5
+    // first, so that neither overwrites the other.
+    const Triple *first = LongGroupOf(r) == kGroupR4 ? r : l;
+    const Triple *second = first == l ? r : l;
+    MoveLowWord(second, 4);
+    if (LongGroupOf(first) != kGroupR4) MoveLowWord(first, 6);
+    CallRoutineVariant(RT_LIMUL, {RT_LIMULDA, RT_LIMUL_F120, RT_LIMULR515, RT_LIMUL517});
+    return true;
+}

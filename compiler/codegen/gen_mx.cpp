@@ -1,0 +1,306 @@
+// The 80C51MX handlers of the extended variant's table: words and longs through the universal
+// pointer PR0 (EMOV), and under MOD_MX51P the word instructions on memory (ADDW, SUBW, CMPW,
+// CMPWX) and the double-word moves (MOV var,DRk, MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to
+// the plain handler of its cell when its 80C51MX form does not apply.
+#include "codegen/gen_mx.h"
+
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+
+namespace {
+
+constexpr uint8_t kMx51p = 2;  // Opt.tamskX under MOD_MX51P
+constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
+
+bool Mx51p() { return Opt.tamskX == kMx51p; }
+
+// A generic pointer value in R1..R3 (PR0).
+bool IsPointerValue(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
+
+// The double-word register of a long held in R4..R7 or R0..R3; 0 elsewhere.
+uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? OK_DR4 : code == LOC_R0TO3 ? OK_DR0 : 0; }
+
+// A store without a copy of the value left in registers.
+bool StoresOnly(const Triple &t) {
+    const uint8_t own = RegCode(t);
+    return (own == 0 || own >= kOperandCodes) && StackingMode(t) == kStackNone;
+}
+
+// The operand @PR0+d.
+void SetAtPr0(uint16_t d) {
+    if (d == 0) return SetOperand(OK_AT_PR0);
+    SetOperand(OK_AT_PR0_DISP);
+    CurAsm.op[OperandCursor - 1].value = d;
+}
+
+// EMOV A,@PR0+d / EMOV @PR0+d,A
+void EmovLoad(uint16_t d) {
+    StartOp(MN_EMOV);
+    SetOperandA();
+    SetAtPr0(d);
+}
+
+void EmovStore(uint16_t d) {
+    StartOp(MN_EMOV);
+    SetAtPr0(d);
+    SetOperandA();
+}
+
+// A word of memory at @PR0+d plus a constant k; the sum stays in memory.
+void AddToWordAtPr0(uint16_t d, uint16_t k) {
+    if (k == 1 || k == 0xFFFF) {
+        const uint16_t done = NewCodeLabel();
+        EmovLoad(d + 1);
+        EmitOp(k == 1 ? MN_INC : MN_DEC, OK_A);
+        EmovStore(d + 1);
+        if (k == 0xFFFF) EmitOp(MN_INC, OK_A); // the borrow shows as A = 0FFH
+        JumpTo(MN_XJNZ, done);
+        EmovLoad(d);
+        EmitOp(k == 1 ? MN_INC : MN_DEC, OK_A);
+        EmovStore(d);
+        return DefineLabel(done);
+    }
+    EmovLoad(d + 1);
+    EmitImm(MN_ADD, OK_A, k & 0xFF);
+    EmovStore(d + 1);
+    EmovLoad(d);
+    EmitImm(MN_ADDC, OK_A, k >> 8);
+    EmovStore(d);
+}
+
+// A word through @PR0+d into the pair of location `code` (R4R5 or R6R7; the pairs R2R3 and R0..
+// overlap the pointer and are left to the plain handler).
+bool LoadWordAtPr0(uint16_t d, uint8_t code) {
+    if (code != LOC_R4R5 && code != LOC_R6R7) return false;
+    for (int k = 0; k < 2; ++k) {
+        EmovLoad(static_cast<uint16_t>(d + k));
+        EmitOp(MN_MOV, static_cast<uint8_t>(OperandCodeMap[code + k]), OK_A);
+    }
+    return true;
+}
+
+// ADDW/SUBW of a constant -4..4 other than 0 (MOD_MX51P): true when emitted.
+bool AddWordInMemory(const Triple *var, const Triple *v, uint8_t space) {
+    if (!Mx51p() || !GetLeafConst(v) || !IsFixedVariable(var) || IsRegisterVariable(var)) return false;
+    const int16_t k = static_cast<int16_t>(Gen.smallConst);
+    if (k == 0 || k < -kMxWordStep || k > kMxWordStep) return false;
+    const uint8_t mnemonic = k > 0 ? MN_ADDW : MN_SUBW;
+    const uint16_t step = static_cast<uint16_t>(k > 0 ? k : -k);
+    if (space == MS_DATA || space == MS_IDATA) {
+        StartOp(mnemonic);
+        LoadByte(var);
+        SetImmOperand(step);
+        return true;
+    }
+    if (space != MS_XDATA) return false;
+    PointDptrAt(var);
+    StartOp(mnemonic);
+    SetOperand(OK_AT_DPTR);
+    SetImmOperand(step);
+    return true;
+}
+
+bool StoreLongMx() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    const uint8_t space = SpaceOf(t);
+    if (!Mx51p() || AddsInPlace(t) || !IsFixedVariable(var) || !IsOperation(v) || !StoresOnly(t) ||
+        StackingMode(*v) != kStackNone)
+        return false;
+    const uint8_t reg = DwordRegister(RegCode(*v));
+    if (!reg) return false;
+    if (space == MS_DATA || space == MS_IDATA) {
+        StartMov();
+        LoadByte(var);
+        SetOperand(reg);
+    } else if (space == MS_XDATA) {
+        PointDptrAt(var);
+        EmitOp(MN_MOVX, OK_AT_DPTR, reg);
+    } else {
+        return false;
+    }
+    Gen.resultPlaced = true;
+    return true;
+}
+
+// A word compare operand read in place: a constant, a variable at a direct address, or a load
+// of one whose value is read where it lies (code 24). False, emitting nothing, for any other.
+bool CanLoadWordInPlace(const Triple *v) {
+    if (IsLeaf(v)) return v->op == LC_CONST || IsFixedVariable(v);
+    return IsOperation(v) && v->op == TO_LOAD && RegCode(*v) == kCodeHeldByOperand && IsFixedVariable(v->left);
+}
+
+void LoadWordInPlace(const Triple *v) {
+    if (GetLeafConst(v)) return SetImmOperand(Gen.smallConst);
+    LoadByte(IsLeaf(v) ? v : v->left);
+}
+
+} // namespace
+
+bool IsFixedVariable(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
+
+void PointDptrAt(const Triple *var) {
+    StartMov();
+    SetOperand(OK_DPTR);
+    LoadAddressImm(var, 0);
+}
+
+int MatchCompareMx(Triple *compare, const Triple *next, bool apply) {
+    if (!Mx51p() || !compare || !next || !compare->left || !compare->right) return 0;
+    const bool word = compare->column == TC_INT || compare->column == TC_UINT;
+    const bool jumpFits = next->op == TO_JEQ || next->op == TO_JNE ||
+                          (compare->column == TC_UINT && (next->op == TO_JGE || next->op == TO_JLT));
+    if (!word || !jumpFits) return 0;
+    Triple *left = compare->left, *right = compare->right;
+    auto loadFrom = [](const Triple *t, uint8_t space) {
+        return IsOperation(t) && t->op == TO_LOAD && t->space == space && IsFixedVariable(t->left);
+    };
+    auto readInPlace = [&](Triple *t, uint16_t maxUses) {
+        if (apply && t->uses <= maxUses) t->loc = kCodeHeldByOperand;
+    };
+    const bool rightLoad = loadFrom(right, MS_IDATA) || loadFrom(right, MS_XDATA);
+    if (loadFrom(left, MS_XDATA)) {
+        if (IsLeaf(right)) {
+            readInPlace(left, 1);
+        } else if (rightLoad) {
+            if (left->uses == 1 && right->uses == 1) {
+                readInPlace(left, 1);
+                readInPlace(right, 1);
+            }
+        } else if (!IsDirectOperandMx(right)) {
+            readInPlace(left, 1);
+        }
+        return left->loc == kCodeHeldByOperand ? 1 : 0;
+    }
+    if (!apply && IsOperation(left) && RegCode(*left) == LOC_DPTR_XDATA && IsLeaf(right)) return 1;
+    if (!loadFrom(left, MS_IDATA)) return 0;
+    if (IsLeaf(right)) {
+        readInPlace(left, 1);
+        return 2;
+    }
+    if (rightLoad) {
+        if (left->uses < 2 && right->uses < 2) {
+            readInPlace(left, 1);
+            readInPlace(right, 1);
+        }
+        return 2;
+    }
+    return IsDirectOperandMx(right) && IsDirectOperandMx(left) ? 2 : 0;
+}
+
+bool IsDirectOperandMx(const Triple *t) {
+    if (!Opt.aregs || !IsOperation(t) || RegCode(*t) == kCodeHeldByOperand) return true;
+    return IsPointerRegisterCode(RegCode(*t));
+}
+
+void GenAddToWordMx() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left, *v = t.right;
+    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && GetLeafConst(v))
+        return AddToWordAtPr0(0, Gen.smallConst);
+    if (AddWordInMemory(var, v, SpaceOf(t))) return;
+    GenAddToWord();
+}
+
+void GenLoadWordMx() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && !AddsInPlace(t) &&
+        LoadWordAtPr0(0, t.loc))
+        return;
+    // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
+    if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
+        PointDptrAt(var);
+        return EmitOp(MN_MOVX, OK_DPTR, OK_AT_DPTR);
+    }
+    GenLoadWord();
+}
+
+void GenStoreWordMx() { GenStoreWord(); }
+
+void GenLoadLongMx() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    const uint8_t reg = DwordRegister(t.loc);
+    const uint8_t space = SpaceOf(t);
+    if (Mx51p() && reg && !AddsInPlace(t) && IsFixedVariable(var) && !IsRegisterVariable(var)) {
+        if (space == MS_DATA || space == MS_IDATA) {
+            StartMov();
+            SetOperand(reg);
+            return LoadByte(var);
+        }
+        if (space == MS_XDATA) {
+            PointDptrAt(var);
+            return EmitOp(MN_MOVX, reg, OK_AT_DPTR);
+        }
+    }
+    GenLoadLong();
+}
+
+void GenStoreLongMx() {
+    if (!StoreLongMx()) GenStoreLong();
+}
+
+void GenStoreFloatMx() {
+    MarkFloatUsed();
+    GenStoreLongMx();
+}
+
+void GenLoadPtrMx() {
+    const Triple &t = Gen.current;
+    const Triple *var = t.left;
+    if (Mx51p() && IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && var->op != TO_REGPARM &&
+        var->op != TO_REGVAR && !AddsInPlace(t) && t.loc == LOC_R1R2R3)
+        return EmitOp(MN_MOV, OK_PR0, OK_AT_PR0);
+    GenLoadPtr();
+}
+
+void GenAddPtrMx() {
+    const Triple &t = Gen.current;
+    uint16_t k = 0;
+    const bool inPr0 = IsOperation(t.left) && RegCode(*t.left) == LOC_R1R2R3 && t.loc == LOC_R1R2R3;
+    if (inPr0 && ConstOf(t.right, k) && k >= 1 && k <= kMxWordStep) {
+        StartOp(MN_ADD);
+        SetOperand(OK_PR0);
+        return SetImmOperand(k);
+    }
+    GenAddPtr();
+}
+
+void GenAddOffsetMx() {
+    const Triple &t = Gen.current;
+    // The address stays in PR0.
+    if (IsPointerValue(t.left) || IsPointerValue(t.right)) return;
+    GenAddOffset();
+}
+
+void GenCmpUintMx() {
+    const Triple &t = Gen.current;
+    const uint8_t mnemonic =
+        IsOperation(t.right) && t.right->space == MS_XDATA && RegCode(*t.right) == kCodeHeldByOperand ? MN_CMPWX
+                                                                                                      : MN_CMPW;
+    Triple compare = t;
+    const int match = CanLoadWordInPlace(t.right) ? MatchCompareMx(&compare, &Gen.next, false) : 0;
+    const bool leftInPlace = IsOperation(t.left) && RegCode(*t.left) == kCodeHeldByOperand;
+    if (match == 1 && (leftInPlace || RegCode(*t.left) == LOC_DPTR_XDATA)) {
+        if (leftInPlace) PointDptrAt(t.left->left);
+        StartOp(mnemonic);
+        SetOperand(OK_AT_DPTR);
+        LoadWordInPlace(t.right);
+    } else if (match == 2 && CanLoadWordInPlace(t.left) && !IsLeaf(t.left)) {
+        StartOp(mnemonic);
+        LoadWordInPlace(t.left);
+        LoadWordInPlace(t.right);
+    } else {
+        return GenIntCompareUnsigned();
+    }
+    if (Gen.next.op == TO_JEQ || Gen.next.op == TO_JNE) Gen.compareCode = kCompareWordEqual;
+}
+
+void GenCmpIntMx() {
+    if (Gen.next.op == TO_JEQ || Gen.next.op == TO_JNE) return GenCmpUintMx();
+    GenIntCompareSigned();
+}

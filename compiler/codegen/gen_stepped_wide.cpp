@@ -1,0 +1,111 @@
+// x++, x--, ++x and --x of long, float and generic-pointer variables: one runtime routine loads
+// the value and steps the variable in memory. The routine is chosen by the way the variable is
+// reached (through R0 for IDATA, PDATA and DATA, through DPTR for XDATA, through a generic
+// pointer with or without an offset in DPTR) and by the step.
+#include "codegen/gen_stepped_wide.h"
+
+#include "codegen/gen_operands.h"
+#include "codegen/memory_access.h"
+#include "codegen/runtime_helpers.h"
+#include "codegen/wide_values.h"
+#include "optimiser/triple_sets.h"
+
+namespace {
+
+// Ways of reaching the variable, the index of the routine tables below.
+enum StepWay : uint8_t { kWayIdata, kWayXdata, kWayPdata, kWayGeneric, kWayGenericOffs, kWayCount };
+
+// The routines of one way: the old value (post-step) or the new one (pre-step) is the result.
+struct StepRoutines {
+    uint16_t post, pre;
+};
+
+constexpr StepRoutines kPointerStep[kWayCount] = {
+    {RT_PLDIIDATA, RT_PILDIDATA}, {RT_PLDIXDATA, RT_PILDXDATA}, {RT_PLDIPDATA, RT_PILDPDATA},
+    {RT_PLDIPTR, RT_PILDPTR},     {RT_PLDIOPTR, RT_PILDOPTR},
+};
+
+// Long steps: the step in R4..R7 (every way), 1 without a step operand, and a signed byte in A
+// (the spaces reached through R0 or DPTR only).
+constexpr StepRoutines kLongStep[kWayCount] = {
+    {RT_LLDIIDATA, RT_LILDIDATA}, {RT_LLDIXDATA, RT_LILDXDATA}, {RT_LLDIPDATA, RT_LILDPDATA},
+    {RT_LLDIPTR, RT_LILDPTR},     {RT_LLDIOPTR, RT_LILDOPTR},
+};
+constexpr StepRoutines kLongStepOne[kWayGeneric] = {
+    {RT_LLDIIDATA1, RT_LILDIDATA1}, {RT_LLDIXDATA1, RT_LILDXDATA1}, {RT_LLDIPDATA1, RT_LILDPDATA1}};
+constexpr StepRoutines kLongStepByte[kWayGeneric] = {
+    {RT_LLDIIDATA8, RT_LILDIDATA8}, {RT_LLDIXDATA8, RT_LILDXDATA8}, {RT_LLDIPDATA8, RT_LILDPDATA8}};
+
+// Float steps: the step is a float in R4..R7, added with the float addition.
+constexpr StepRoutines kFloatStep[kWayCount] = {
+    {RT_FLDIIDATA, RT_FILDIDATA}, {RT_FLDIXDATA, RT_FILDXDATA}, {RT_FLDIPDATA, RT_FILDPDATA},
+    {RT_FLDIPTR, RT_FILDPTR},     {RT_FLDIOPTR, RT_FILDOPTR},
+};
+
+constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
+
+// Sets up the address of the current triple's variable and names the way it is reached; false
+// (after the report) for a variable no step routine reaches.
+bool SetUpStepWay(StepWay &way) {
+    const Triple *var = Gen.current.left;
+    if (IsGenericPointer(var)) {
+        way = kWayGeneric;
+        return true;
+    }
+    uint8_t space = AccessSpace();
+    if (space == MS_GENERIC && IsOffsetPointer(var)) {
+        way = kWayGenericOffs;
+        return true;
+    }
+    if (space == MS_CODE) {
+        Unmodifiable();
+        return false;
+    }
+    // A DATA variable is reached through R0 as the IDATA routines expect it.
+    if (space == MS_DATA && !IsRegisterVariable(var)) space = MS_IDATA;
+    if ((space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) || !SetUpAddress(var, space)) {
+        ReportAsmGenError();
+        return false;
+    }
+    way = space == MS_IDATA ? kWayIdata : space == MS_XDATA ? kWayXdata : kWayPdata;
+    return true;
+}
+
+uint16_t Pick(const StepRoutines &r) { return (Gen.current.space & kSpacePreAdd) ? r.pre : r.post; }
+
+void SteppedPointerLoad() {
+    StepWay way;
+    if (!SetUpStepWay(way)) return;
+    AddendToAB(Gen.current.right);
+    CallRuntimeRoutine(Pick(kPointerStep[way]));
+    TakeRoutineResult(3);
+}
+
+void SteppedLongLoad(bool isFloat) {
+    const Triple *step = Gen.current.right;
+    if (!IsLeaf(step) || step->op != LC_CONST) return ReportAsmGenError();
+    StepWay way;
+    if (!SetUpStepWay(way)) return;
+    const auto c = static_cast<int32_t>(step->ldata);
+    if (isFloat) {
+        MoveLongTo(kGroupR4, step);
+        CallRuntimeRoutine(Pick(kFloatStep[way]));
+    } else if (way < kWayGeneric && c == 1) {
+        CallRuntimeRoutine(Pick(kLongStepOne[way]));
+    } else if (way < kWayGeneric && c >= kByteStepMin && c <= kByteStepMax) {
+        EmitImm(MN_MOV, OK_A, static_cast<uint8_t>(c));
+        CallRuntimeRoutine(Pick(kLongStepByte[way]));
+    } else {
+        MoveLongTo(kGroupR4, step);
+        CallRuntimeRoutine(Pick(kLongStep[way]));
+    }
+    FinishLongResult(kGroupR4);
+}
+
+} // namespace
+
+void GenSteppedLongLoad() { SteppedLongLoad(false); }
+
+void GenSteppedFloatLoad() { SteppedLongLoad(true); }
+
+void GenSteppedPointerLoad() { SteppedPointerLoad(); }

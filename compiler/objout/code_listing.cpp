@@ -1,0 +1,110 @@
+#include "objout/code_listing.h"
+
+#include <cstdio>
+#include <string>
+
+#include "base/listing.h"
+#include "base/records.h"
+#include "objout/object_output.h"
+#include "objout/operand_text.h"
+#include "target/registers.h"
+
+namespace {
+
+constexpr int kCodeByteColumns = 6; // byte slots of the code column, shown or blank
+constexpr char kLineIndent[] = "                                           "; // before a source-line mark
+
+void AddFormatted(std::string &out, const char *format, unsigned value) {
+    char piece[48];
+    std::snprintf(piece, sizeof piece, format, value);
+    out += piece;
+}
+
+// "%04X " with the address, the code bytes in hex padded to six slots, the relocation mark; all
+// blank under OBJECTADVANCED.
+void AddCodePart(std::string &line, uint32_t address, const uint8_t *bytes, int count, char mark) {
+    std::string part;
+    AddFormatted(part, "%04X ", address & 0xFFFF);
+    const int shown = count < kListedCodeBytes ? count : kListedCodeBytes;
+    for (int i = 0; i < shown; ++i) AddFormatted(part, "%02X", bytes[i]);
+    for (int i = shown; i < kCodeByteColumns; ++i) part += "  ";
+    part += mark == ' ' || mark == '\0' ? std::string("   ") : std::string(1, mark) + "  ";
+    line += AdvancedEncoding ? std::string(part.size(), ' ') : part;
+}
+
+void AddMnemonic(std::string &line, const char *name) {
+    line += "   ";
+    line += name;
+    line += "   ";
+}
+
+// MOVB's first operand, when it addresses memory directly, is shown with "@" unless its mode marks it.
+void AddMovbOperand(std::string &line, const AsmOperand &op, uint8_t size) {
+    if ((op.kind == OK_SYM_DIRECT || op.kind == OK_ABS_DIRECT) && op.mode == 0) line += "@";
+    AppendOperandText(line, op, size, OperandStyle::Listing, "");
+}
+
+} // namespace
+
+void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark) {
+    if (!Opt.codeListing || IsDeleted(rec)) return;
+    std::string line;
+    switch (rec.mnemonic) {
+    case MN_LINE:
+        line = kLineIndent;
+        AddFormatted(line, "; SOURCE LINE # %u", rec.op[0].value);
+        break;
+    case MN_RASN:
+        line = ";---- Variable '";
+        line += rec.op[0].name ? rec.op[0].name : "";
+        line += "' assigned to Register '";
+        line += RegGroupName(rec.op[0].kind, false);
+        line += "' ----";
+        break;
+    case MN_ENTER:
+    case MN_LEAVE:
+        line = "        ";
+        line += "     ; FUNCTION ";
+        line += rec.op[0].name ? rec.op[0].name : "";
+        line += rec.mnemonic == MN_ENTER ? " (BEGIN)" : " (END)\n";
+        break;
+    default:
+        if (count == 0) {
+            AddFormatted(line, "%04X", address & 0xFFFF);
+            line += "        ";
+            if (AdvancedEncoding) line = std::string(line.size(), ' ');
+        } else {
+            AddCodePart(line, address, bytes, count, mark);
+        }
+        switch (rec.mnemonic) {
+        case MN_LAB:
+            if (rec.op[0].kind == OK_NAMED_LABEL)
+                AppendOperandText(line, rec.op[0], 0, OperandStyle::Listing, "");
+            else
+                AddFormatted(line, "?C%04u", rec.op[0].value);
+            line += ":";
+            break;
+        case MN_MOVB:
+            AddMnemonic(line, "MOVB ");
+            AddMovbOperand(line, rec.op[0], rec.size);
+            line += ",";
+            AppendOperandText(line, rec.op[1], rec.size, OperandStyle::Listing, "");
+            line += ",";
+            AppendOperandText(line, rec.op[2], rec.size, OperandStyle::Listing, "");
+            break;
+        case MN_DW_REL:
+            AddMnemonic(line, "DW   ");
+            line += "(";
+            AppendOperandText(line, rec.op[0], rec.size, OperandStyle::Listing, "");
+            line += " - $-2)";
+            break;
+        default:
+            AddMnemonic(line, MnemonicTable[rec.mnemonic]);
+            AppendOperandList(line, rec, OperandStyle::Listing, "");
+            break;
+        }
+        break;
+    }
+    line += "\n";
+    ListingWrite(line.c_str());
+}

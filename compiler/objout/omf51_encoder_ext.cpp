@@ -1,0 +1,723 @@
+// The larger cores' instruction forms on the extended object path: the 80C251 register forms
+// (opcode, register byte, operand), the 80C51MX forms behind the prefix byte 0xA5, the MODE2
+// core's escape-byte forms (F1, C1, D1, E1), the word compares and word adds of MOD_MX51P, and
+// the far, page and relative-16 calls and jumps. Register numbers in register bytes are the
+// four-bit numbers of the operand kinds: R0..R15 0..15, WRj j/2, DRk k/4 (PR0 0, PR1 1, DR0 5,
+// DR4 6 in the 80C51MX names).
+#include "base/diagnostics.h"
+#include "base/records.h"
+#include "objout/encoder_forms.h"
+#include "objout/omf51_encoder.h"
+
+namespace {
+
+constexpr uint8_t kPrefix = 0xA5; // the 80C51MX and 80C251 escape byte
+// The MODE2 core's escape bytes.
+constexpr uint8_t kEscF1 = 0xF1, kEscC1 = 0xC1, kEscD1 = 0xD1, kEscE1 = 0xE1;
+// Mode nibbles of the 80C251 register byte with a direct address or an immediate.
+constexpr uint8_t kModeImm8 = 0x0, kModeDir8 = 0x1, kModeDir16 = 0x3, kModeImm16 = 0x4, kModeWordDir8 = 0x5,
+                  kModeWordDir16 = 0x7, kModeDwordImm = 0x8, kModeDwordImmExt = 0xC, kModeDwordDir8 = 0xD,
+                  kModeDwordDir16 = 0xF;
+// Mode nibbles of the indirect forms: pointer register in the high nibble.
+constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord = 0x8, kModeAtDwordWord = 0xA;
+// Mode nibbles of the 80C251's PUSH and POP of a register.
+constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
+constexpr uint8_t kDptrOffsetMask = 0x3F; // offset of the second @DPTR kind
+constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in the 80C251 names)
+
+bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
+
+uint8_t Nibbles(uint8_t high, uint8_t low) { return static_cast<uint8_t>((high << 4) | (low & 0x0F)); }
+
+// An address that needs the 16-bit direct form: EDATA, or an absolute address above 0FFH.
+bool IsDirect16(const AsmOperand &op) {
+    if (op.mspace == MS_EDATA) return true;
+    return op.kind == OK_ABS_DIRECT && (op.value > 0xFF || op.highWord != 0);
+}
+
+constexpr uint16_t kFirstExtendedSfr = 0x180; // the 80C51MX's SFRs behind the prefix byte
+constexpr uint16_t kFirstSfr = 0x80;
+
+uint16_t DirectAddress(const AsmOperand &op) { return static_cast<uint16_t>(op.value + op.offset); }
+
+bool IsExtendedSfr(const AsmOperand &op) {
+    return (op.flags & kOpndSfrByAddress) && op.reference == 0 && DirectAddress(op) >= kFirstExtendedSfr;
+}
+
+bool IsAbsoluteZero(const AsmOperand &op) {
+    return op.kind == OK_IMMEDIATE && !op.reference && !op.name && op.value + op.offset == 0;
+}
+
+// The post-increment EMOV opcodes of MOD_MX51P by pointer and sub-code; 0 when none.
+uint8_t PostIncrementOpcode(uint8_t pointerKind, uint8_t subCode, bool store) {
+    struct Row {
+        uint8_t kind, subCode, load;
+    };
+    static constexpr Row kRows[] = {{OK_AT_PR0 + 2, 0x42, 0xCE}, {OK_AT_PR0 + 2, 0x43, 0xCF},
+                                    {OK_AT_PR0 + 2, 0x50, 0xC9}, {OK_AT_PR0 + 2, 0x55, 0xCC},
+                                    {OK_AT_PR0 + 2, 0x57, 0xCD}, {OK_AT_PR0 + 3, 0x50, 0xCB}};
+    constexpr uint8_t kStoreOffset = 0x10; // the stores are the loads' opcodes + 10H
+    for (const Row &r : kRows)
+        if (r.kind == pointerKind && r.subCode == subCode)
+            return static_cast<uint8_t>(r.load + (store ? kStoreOffset : 0));
+    return 0;
+}
+
+} // namespace
+
+bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
+    const uint8_t kind = op.kind, low = kind & 0x0F;
+    uint8_t cls = SCLASS_NONE;
+    code = low;
+    if (InRange(kind, OK_R0, OK_R0 + 15)) {
+        cls = SCLASS_REGISTER;
+        code = static_cast<uint8_t>(RC_R0 + (kind - OK_R0));
+    } else if (kind == OK_AB || kind == OK_AT_DPTR8 || kind == OK_AT_DPTR16) {
+        cls = SCLASS_REGISTER;
+        code = kind == OK_AB ? RC_AB : kind == OK_AT_DPTR8 ? RC_AT_DPTR8 : RC_AT_DPTR16;
+    } else if (InRange(kind, OK_WR0, OK_WR0 + 15)) {
+        cls = SCLASS_WORD_REG;
+    } else if (InRange(kind, OK_AT_WR0, OK_AT_WR0 + 15)) {
+        cls = SCLASS_AT_WORD;
+    } else if (InRange(kind, OK_AT_WR0_DISP, OK_AT_WR0_DISP + 15)) {
+        cls = SCLASS_AT_WORD_DISP;
+    } else if (kind == OK_R21 && target_.mode251 == 0) {
+        cls = SCLASS_R21;
+    } else if (InRange(kind, OK_PR0, OK_PR0 + 15)) {
+        cls = SCLASS_DWORD_REG;
+    } else if (InRange(kind, OK_AT_PR0, OK_AT_PR0 + 15)) {
+        // The post-increment names of the 80C51MX set are pointer operands of MOD_MX51P.
+        cls = target_.mx == 2 && target_.mode251 == 0 && InRange(low, 2, 9) ? SCLASS_POST_INC : SCLASS_AT_DWORD;
+    } else if (InRange(kind, OK_AT_PR0_DISP, OK_AT_PR0_DISP + 15)) {
+        // Kind 174 is @DR56+d in the 80C251 names and the second @DPTR kind elsewhere.
+        cls = kind == OK_AT_DPTR_X && target_.mode251 == 0 ? SCLASS_AT_DPTR_OFFSET : SCLASS_AT_DWORD_DISP;
+    } else if (InRange(kind, OK_WORD0, OK_MBYTE)) {
+        cls = SCLASS_IMMEDIATE; // a byte select of an address
+    } else {
+        return false;
+    }
+    op.sclass = cls;
+    return true;
+}
+
+bool Omf51Encoder::SelectExtended(AsmRec &rec, const Operands &o, Form &f) const {
+    switch (rec.mnemonic) {
+    case MN_MOV: return SelectExtendedMove(rec, o, f);
+    case MN_ADD:
+    case MN_ADDC:
+    case MN_SUBB:
+    case MN_SUB:
+    case MN_CMP:
+    case MN_ANL:
+    case MN_ORL:
+    case MN_XRL:
+    case MN_INC:
+    case MN_DEC:
+    case MN_MUL:
+    case MN_DIV:
+    case MN_SLL:
+    case MN_SRA:
+    case MN_SRL:
+    case MN_CJNE: return SelectExtendedArithmetic(rec, o, f);
+    case MN_CMPW:
+    case MN_CMPWX:
+    case MN_ADDW:
+    case MN_SUBW: return SelectWordCompare(rec, o, f);
+    case MN_MOVX:
+    case MN_MOVX_X:
+    case MN_EMOV:
+    case MN_MOVB:
+    case MN_PUSH:
+    case MN_POP:
+    case MN_PUSHA:
+    case MN_POPA:
+    case MN_MOVS:
+    case MN_MOVZ:
+    case MN_MOVH: return SelectExtendedMemory(rec, o, f);
+    default: return SelectExtendedJump(rec, o, f);
+    }
+}
+
+bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form &f) const {
+    const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
+    const bool is251 = target_.mode251 != 0, source = target_.mode251 == 1, mx51p = target_.mx == 2;
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
+    auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
+    // The register-direct forms: register byte with the 8-bit or 16-bit address mode.
+    auto regDirect = [&](uint8_t opcode, uint8_t reg, uint8_t mode8, uint8_t mode16, int addrSlot) {
+        if (IsDirect16(rec.op[addrSlot]))
+            f.Set(opcode, 4).Byte(Nibbles(reg, mode16)).Add(addrSlot, FieldKind::Dir16);
+        else
+            f.Set(opcode, 3).Byte(Nibbles(reg, mode8)).Add(addrSlot, FieldKind::Direct);
+        return true;
+    };
+    const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value & kDptrOffsetMask);
+    const uint8_t offset1 = static_cast<uint8_t>(rec.op[1].value & kDptrOffsetMask);
+
+    if (d == SCLASS_REGISTER && dn == RC_A && s == SCLASS_AT_DPTR_OFFSET) {
+        f.Set(kEscF1, 2).Byte(0x80 + offset1);
+        return true;
+    }
+    if (byteReg(0)) {
+        const uint8_t m = number(0);
+        const bool wide = m >= 8; // R8..R15 exist only in the 80C251 forms
+        if (byteReg(1)) return is251 && (f.Set(0x7C, 2).Byte(Nibbles(m, number(1))), true);
+        switch (s) {
+        case SCLASS_IMMEDIATE:
+            if (!source && !wide) return false;
+            if (is251) f.Set(0x7E, 3).Byte(Nibbles(m, kModeImm8)).Add(1, FieldKind::Imm8);
+            return true;
+        case SCLASS_DIRECT:
+            if (!IsDirect16(rec.op[1]) && !source && !wide) return false;
+            return is251 && regDirect(0x7E, m, kModeDir8, kModeDir16, 1);
+        case SCLASS_AT_WORD:
+            if (is251) f.Set(0x7E, 3).Byte(Nibbles(sn, kModeAtWordByte)).Byte(Nibbles(m, 0));
+            return true;
+        case SCLASS_AT_DWORD:
+            if (is251) f.Set(0x7E, 3).Byte(Nibbles(sn, kModeAtDwordByte)).Byte(Nibbles(m, 0));
+            return true;
+        case SCLASS_AT_WORD_DISP:
+        case SCLASS_AT_DWORD_DISP:
+            if (is251) f.Set(s == SCLASS_AT_WORD_DISP ? 0x09 : 0x29, 4).Byte(Nibbles(m, sn)).Add(1, FieldKind::Disp16);
+            return true;
+        default: return wide; // the 8051 forms refuse R8..R15
+        }
+    }
+    switch (d) {
+    case SCLASS_DIRECT:
+        if (byteReg(1)) {
+            const uint8_t n = number(1);
+            if (!IsDirect16(rec.op[0]) && !source && n < 8) return false;
+            return is251 && regDirect(0x7A, n, kModeDir8, kModeDir16, 0);
+        }
+        switch (s) {
+        case SCLASS_WORD_REG:
+            if (mx51p) {
+                // WR2, WR4, WR6 only: no opcode is defined for WR0.
+                if (InRange(sn, 1, 3)) f.SetPrefixed(kPrefix, 0xBC + sn, 3).Add(0, FieldKind::Direct);
+                return true;
+            }
+            return is251 && regDirect(0x7A, sn, kModeWordDir8, kModeWordDir16, 0);
+        case SCLASS_DWORD_REG:
+            if (mx51p) {
+                const uint8_t op = rec.op[1].kind == OK_DR0 ? 0xF6 : rec.op[1].kind == OK_DR4 ? 0xF7 : 0x13;
+                f.SetPrefixed(kPrefix, op, 3).Add(0, FieldKind::Direct);
+                return true;
+            }
+            return is251 && regDirect(0x7A, sn, kModeDwordDir8, kModeDwordDir16, 0);
+        case SCLASS_AT_DPTR_OFFSET: f.Set(kEscE1, 3).Byte(offset1).Add(0, FieldKind::Direct); return true;
+        case SCLASS_REGISTER:
+            if (sn != RC_AT_DPTR) return false;
+            f.Set(kEscE1, 3).Byte(0).Add(0, FieldKind::Direct);
+            return true;
+        case SCLASS_R21: f.SetPrefixed(kPrefix, 0xBC, 3).Add(0, FieldKind::Direct); return true;
+        default: return false;
+        }
+    case SCLASS_WORD_REG:
+        if (!is251 && !(mx51p && s == SCLASS_DIRECT)) return true; // refused
+        switch (s) {
+        case SCLASS_WORD_REG: f.Set(0x7D, 2).Byte(Nibbles(dn, sn)); break;
+        case SCLASS_IMMEDIATE: f.Set(0x7E, 4).Byte(Nibbles(dn, kModeImm16)).Add(1, FieldKind::Imm16); break;
+        case SCLASS_DIRECT:
+            if (mx51p) {
+                if (InRange(dn, 1, 3)) f.SetPrefixed(kPrefix, 0xB8 + dn, 3).Add(1, FieldKind::Direct);
+                return true;
+            }
+            return regDirect(0x7E, dn, kModeWordDir8, kModeWordDir16, 1);
+        case SCLASS_AT_WORD_DISP: f.Set(0x49, 4).Byte(Nibbles(dn, sn)).Add(1, FieldKind::Disp16); break;
+        case SCLASS_AT_DWORD_DISP: f.Set(0x69, 4).Byte(Nibbles(dn, sn)).Add(1, FieldKind::Disp16); break;
+        case SCLASS_AT_WORD: f.Set(0x0B, 3).Byte(Nibbles(sn, kModeAtWordWord)).Byte(Nibbles(dn, 0)); break;
+        case SCLASS_AT_DWORD: f.Set(0x0B, 3).Byte(Nibbles(sn, kModeAtDwordWord)).Byte(Nibbles(dn, 0)); break;
+        default: break;
+        }
+        return true;
+    case SCLASS_AT_WORD_DISP:
+    case SCLASS_AT_DWORD_DISP: {
+        if (!is251) return true;
+        const bool word = d == SCLASS_AT_WORD_DISP;
+        if (byteReg(1))
+            f.Set(word ? 0x19 : 0x39, 4).Byte(Nibbles(number(1), dn)).Add(0, FieldKind::Disp16);
+        else if (s == SCLASS_WORD_REG)
+            f.Set(word ? 0x59 : 0x79, 4).Byte(Nibbles(sn, dn)).Add(0, FieldKind::Disp16);
+        return true;
+    }
+    case SCLASS_AT_WORD:
+    case SCLASS_AT_DWORD: {
+        if (!is251) return true;
+        const bool word = d == SCLASS_AT_WORD;
+        if (byteReg(1))
+            f.Set(0x7A, 3).Byte(Nibbles(dn, word ? kModeAtWordByte : kModeAtDwordByte)).Byte(Nibbles(number(1), 0));
+        else if (s == SCLASS_WORD_REG)
+            f.Set(0x1B, 3).Byte(Nibbles(dn, word ? kModeAtWordWord : kModeAtDwordWord)).Byte(Nibbles(sn, 0));
+        return true;
+    }
+    case SCLASS_DWORD_REG:
+        switch (s) {
+        case SCLASS_DWORD_REG:
+            if (mx51p) {
+                const uint8_t from = rec.op[1].kind;
+                const uint8_t op = from == OK_DR0 ? 0xF6 : from == OK_DR4 ? 0xF7 : 0x7F;
+                f.SetPrefixed(kPrefix, op, 3).Byte(DwordRegAddress(rec.op[0].kind));
+            } else if (is251) {
+                f.Set(0x7F, 2).Byte(Nibbles(dn, sn));
+            }
+            return true;
+        case SCLASS_IMMEDIATE:
+            if (is251) {
+                const uint8_t mode = rec.op[1].mode == 1 ? kModeDwordImmExt : kModeDwordImm;
+                f.Set(0x7E, 4).Add(1, FieldKind::DwordImm, Nibbles(dn, mode));
+            }
+            return true;
+        case SCLASS_DIRECT:
+            if (mx51p) {
+                const uint8_t to = rec.op[0].kind;
+                f.SetPrefixed(kPrefix, to == OK_DR0 ? 0xFE : to == OK_DR4 ? 0xFF : 0x03, 3).Add(1, FieldKind::Direct);
+                return true;
+            }
+            return is251 && regDirect(0x7E, dn, kModeDwordDir8, kModeDwordDir16, 1);
+        case SCLASS_AT_DWORD: f.SetPrefixed(kPrefix, rec.op[0].kind == OK_PR0 ? 0x96 : 0x97, 2); return true;
+        default: return true;
+        }
+    case SCLASS_AT_DPTR_OFFSET:
+        if (s == SCLASS_REGISTER && sn == RC_A)
+            f.Set(kEscF1, 2).Byte(0xC0 + offset0);
+        else if (s == SCLASS_IMMEDIATE)
+            f.Set(kEscD1, 3).Byte(0xC0 + offset0).Add(1, FieldKind::Imm8);
+        else if (s == SCLASS_DIRECT)
+            f.Set(kEscE1, 3).Byte(0x80 + offset0).Add(1, FieldKind::Direct);
+        return true;
+    case SCLASS_R21:
+        if (s == SCLASS_DIRECT) f.SetPrefixed(kPrefix, 0xB8, 3).Add(1, FieldKind::Direct);
+        return true;
+    case SCLASS_REGISTER:
+        if (dn != RC_DPTR) return false;
+        if (s == SCLASS_REGISTER && sn == RC_AT_DPTR16) return f.Set(kEscF1, 2).Byte(0x67), true;
+        if (s == SCLASS_REGISTER && sn == RC_AB) return f.Set(kEscF1, 2).Byte(0x54), true;
+        if (s == SCLASS_DIRECT) return f.SetPrefixed(kPrefix, 0x9C, 3).Add(1, FieldKind::Direct), true;
+        return false;
+    default: return false;
+    }
+}
+
+bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o, Form &f) const {
+    const uint8_t m = rec.mnemonic;
+    const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
+    const bool is251 = target_.mode251 != 0, mx51p = target_.mx == 2;
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
+    auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
+    const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value & kDptrOffsetMask);
+    const uint8_t offset1 = static_cast<uint8_t>(rec.op[1].value & kDptrOffsetMask);
+    const bool accFirst = d == SCLASS_REGISTER && dn == RC_A;
+
+    // The MODE2 forms on @DPTR+offset.
+    if (accFirst && s == SCLASS_AT_DPTR_OFFSET) {
+        switch (m) {
+        case MN_ADD: f.Set(kEscC1, 2).Byte(0x80 + offset1); return true;
+        case MN_ADDC: f.Set(kEscC1, 2).Byte(0xC0 + offset1); return true;
+        case MN_SUBB: f.Set(kEscE1, 2).Byte(0x40 + offset1); return true;
+        case MN_ORL: f.Set(kEscD1, 2).Byte(offset1); return true;
+        case MN_ANL: f.Set(kEscD1, 2).Byte(0x40 + offset1); return true;
+        case MN_XRL: f.Set(kEscD1, 2).Byte(0x80 + offset1); return true;
+        case MN_CJNE: f.Set(kEscE1, 3).Byte(0xC0 + offset1).Add(2, FieldKind::Rel); return true;
+        default: return true; // refused
+        }
+    }
+    if (d == SCLASS_AT_DPTR_OFFSET) {
+        if (m == MN_INC) f.Set(kEscC1, 2).Byte(offset0);
+        if (m == MN_DEC) f.Set(kEscC1, 2).Byte(0x40 + offset0);
+        return true;
+    }
+    if (m == MN_DEC && d == SCLASS_REGISTER && dn == RC_DPTR) return f.Set(kEscF1, 2).Byte(0x56), true;
+    if (m == MN_ADD && d == SCLASS_REGISTER && dn == RC_DPTR) {
+        if (s == SCLASS_IMMEDIATE) {
+            if (!mx51p) return f.Set(kEscF1, 4).Byte(0x68).Add(1, FieldKind::Imm16), true;
+            const AsmOperand &k = rec.op[1];
+            const bool small = k.kind == OK_IMMEDIATE && !k.reference && !k.name && k.value + k.offset <= 0xFF;
+            if (small) return f.SetPrefixed(kPrefix, 0x66, 3).Add(1, FieldKind::Imm8), true;
+            return f.SetPrefixed(kPrefix, 0x76, 4).Add(1, FieldKind::Imm16), true;
+        }
+        if (s != SCLASS_REGISTER) return true;
+        switch (sn) {
+        case RC_AT_DPTR8: f.Set(kEscF1, 2).Byte(0x60); break;
+        case RC_AT_DPTR16: f.Set(kEscF1, 2).Byte(0x61); break;
+        case RC_AB:
+            if (mx51p)
+                f.SetPrefixed(kPrefix, 0x56, 2);
+            else
+                f.Set(kEscF1, 2).Byte(0x65);
+            break;
+        case RC_A: f.Set(kEscF1, 2).Byte(0x64); break;
+        default: break;
+        }
+        return true;
+    }
+    if (m == MN_MUL || m == MN_DIV) {
+        if (!is251 || o.cls[1] == SCLASS_NONE) return false; // the one-operand MUL AB, DIV AB
+        if (byteReg(0) && byteReg(1))
+            f.Set(m == MN_MUL ? 0xAC : 0x8C, 2).Byte(Nibbles(number(0), number(1)));
+        else if (d == SCLASS_WORD_REG && s == SCLASS_WORD_REG)
+            f.Set(m == MN_MUL ? 0xAD : 0x8D, 2).Byte(Nibbles(dn, sn));
+        return true;
+    }
+    if (m == MN_SLL || m == MN_SRA || m == MN_SRL) {
+        const uint8_t op = m == MN_SLL ? 0x3E : m == MN_SRA ? 0x0E : 0x1E;
+        if (byteReg(0))
+            f.Set(op, 2).Byte(Nibbles(number(0), 0));
+        else if (d == SCLASS_WORD_REG)
+            f.Set(op, 2).Byte(Nibbles(dn, 4));
+        return true;
+    }
+    // The 80C51MX pointer add: ADD PRi,#k with k of 1..4 (4 written as 0).
+    if (m == MN_ADD && d == SCLASS_DWORD_REG && s == SCLASS_IMMEDIATE && target_.mx != 0 && dn <= 1) {
+        const uint8_t k = static_cast<uint8_t>((rec.op[1].value + rec.op[1].offset) & 3);
+        f.SetPrefixed(kPrefix, static_cast<uint8_t>(0x68 + dn * 4 + k), 2);
+        return true;
+    }
+    // The 80C251 register families: the immediate/direct/indirect opcode, then register-register
+    // by width (byte, word, double word) below and above it. The accumulator and direct forms of
+    // ADD, ANL, ORL and XRL are the 8051's; SUB and CMP have no others.
+    uint8_t base = 0;
+    switch (m) {
+    case MN_ADD: base = 0x2E; break;
+    case MN_SUB: base = 0x9E; break;
+    case MN_CMP: base = 0xBE; break;
+    case MN_ORL: base = 0x4E; break;
+    case MN_ANL: base = 0x5E; break;
+    case MN_XRL: base = 0x6E; break;
+    default: return byteReg(0) && number(0) >= 8;
+    }
+    const bool only251 = m == MN_SUB || m == MN_CMP, logic = m == MN_ORL || m == MN_ANL || m == MN_XRL;
+    if (!is251) return only251;
+    if (logic && d == SCLASS_DWORD_REG) return true; // no double-word logic
+    auto regDirect = [&](uint8_t reg, uint8_t mode8, uint8_t mode16) {
+        if (IsDirect16(rec.op[1]))
+            f.Set(base, 4).Byte(Nibbles(reg, mode16)).Add(1, FieldKind::Dir16);
+        else
+            f.Set(base, 3).Byte(Nibbles(reg, mode8)).Add(1, FieldKind::Direct);
+    };
+    if (byteReg(0)) {
+        const uint8_t r = number(0);
+        if (byteReg(1))
+            f.Set(base - 2, 2).Byte(Nibbles(r, number(1)));
+        else if (s == SCLASS_IMMEDIATE)
+            f.Set(base, 3).Byte(Nibbles(r, kModeImm8)).Add(1, FieldKind::Imm8);
+        else if (s == SCLASS_DIRECT)
+            regDirect(r, kModeDir8, kModeDir16);
+        else if (s == SCLASS_AT_WORD)
+            f.Set(base, 3).Byte(Nibbles(sn, kModeAtWordByte)).Byte(Nibbles(r, 0));
+        else if (s == SCLASS_AT_DWORD)
+            f.Set(base, 3).Byte(Nibbles(sn, kModeAtDwordByte)).Byte(Nibbles(r, 0));
+        return true;
+    }
+    switch (d) {
+    case SCLASS_WORD_REG:
+        if (s == SCLASS_WORD_REG)
+            f.Set(base - 1, 2).Byte(Nibbles(dn, sn));
+        else if (s == SCLASS_IMMEDIATE)
+            f.Set(base, 4).Byte(Nibbles(dn, kModeImm16)).Add(1, FieldKind::Imm16);
+        else if (s == SCLASS_DIRECT)
+            regDirect(dn, kModeWordDir8, kModeWordDir16);
+        return true;
+    case SCLASS_DWORD_REG:
+        if (s == SCLASS_DWORD_REG)
+            f.Set(base + 1, 2).Byte(Nibbles(dn, sn));
+        else if (s == SCLASS_IMMEDIATE && m != MN_ADD)
+            f.Set(base, 4).Add(1, FieldKind::DwordImm, Nibbles(dn, kModeDwordImm));
+        else if (s == SCLASS_DIRECT)
+            regDirect(dn, kModeDwordDir8, kModeDwordDir16);
+        return true;
+    default: return only251; // ADD A,... and the logic on A or a direct address are the 8051's
+    }
+}
+
+bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Form &f) const {
+    const uint8_t m = rec.mnemonic;
+    const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
+    auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
+    auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
+    auto isReg = [&](int slot, uint8_t code) { return o.cls[slot] == SCLASS_REGISTER && o.code[slot] == code; };
+    const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value), offset1 = static_cast<uint8_t>(rec.op[1].value);
+
+    switch (m) {
+    case MN_PUSH:
+    case MN_POP: {
+        if (target_.mode251) {
+            // The 80C251's own register stack forms; the F1 forms below are the MODE2 core's.
+            const uint8_t op = m == MN_PUSH ? 0xCA : 0xDA;
+            if (byteReg(0))
+                f.Set(op, 2).Byte(Nibbles(number(0), kStackByteReg));
+            else if (d == SCLASS_WORD_REG)
+                f.Set(op, 2).Byte(Nibbles(dn, kStackWordReg));
+            else if (d == SCLASS_DWORD_REG)
+                f.Set(op, 2).Byte(Nibbles(dn, kStackDwordReg));
+            else
+                return false;
+            return true;
+        }
+        const uint8_t base = m == MN_PUSH ? 0x48 : 0x58;
+        if (byteReg(0))
+            f.Set(kEscF1, 2).Byte(base + number(0));
+        else if (d == SCLASS_WORD_REG)
+            f.Set(kEscF1, 2).Byte(base + 0x24 + dn);
+        else if (d == SCLASS_DWORD_REG)
+            f.Set(kEscF1, 2).Byte(base + 0x21 + dn);
+        else
+            return false; // the 8051's PUSH and POP of a direct address
+        return true;
+    }
+    case MN_PUSHA: f.Set(kEscF1, 2).Byte(0x6B); return true;
+    case MN_POPA: f.Set(kEscF1, 2).Byte(0x7B); return true;
+    case MN_MOVS:
+    case MN_MOVZ:
+        if (d == SCLASS_WORD_REG && byteReg(1)) f.Set(m == MN_MOVS ? 0x1A : 0x0A, 2).Byte(Nibbles(dn, number(1)));
+        return true;
+    case MN_MOVH:
+        if (d == SCLASS_DWORD_REG && s == SCLASS_IMMEDIATE)
+            f.Set(0x7A, 4).Byte(Nibbles(dn, kModeDwordImmExt)).Add(1, FieldKind::Imm16);
+        return true;
+    case MN_MOVX_X: {
+        // @DPTR,Rn,A and Rn,A,@DPTR.
+        if (isReg(0, RC_AT_DPTR) && byteReg(1) && isReg(2, RC_A))
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>((number(1) & 7) + 0x08), 2);
+        else if (byteReg(0) && isReg(1, RC_A) && isReg(2, RC_AT_DPTR))
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>((number(0) & 7) + 0x18), 2);
+        return true;
+    }
+    case MN_MOVB: {
+        const bool accLast = isReg(2, RC_A);
+        if (s == SCLASS_DIRECT && accLast) {
+            // @R0,dir,A / @R1,dir,A / @DPTR,dir,A
+            if (isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1))
+                f.Set(kEscF1, 3).Byte(0x52 + dn).Add(1, FieldKind::Direct);
+            else if (isReg(0, RC_AT_DPTR))
+                f.Set(kEscF1, 3).Byte(0x50).Add(1, FieldKind::Direct);
+        } else if (d == SCLASS_DIRECT && accLast) {
+            if (isReg(1, RC_AT_DPTR))
+                f.Set(kEscF1, 3).Byte(0x40).Add(0, FieldKind::Direct);
+            else if (isReg(1, RC_AT_R0) || isReg(1, RC_AT_R1))
+                f.Set(kEscF1, 3).Byte(0x42 + sn).Add(0, FieldKind::Direct);
+        } else if (d == SCLASS_DIRECT && isReg(1, RC_AT_A_PC) && o.cls[2] == SCLASS_IMMEDIATE) {
+            f.Set(kEscF1, 4).Byte(0x41).Add(0, FieldKind::Direct).Add(2, FieldKind::Imm8);
+        }
+        return true;
+    }
+    case MN_EMOV: {
+        const bool store = s == SCLASS_REGISTER && sn == RC_A;
+        const int pointerSlot = store ? 0 : 1;
+        const uint8_t pc = o.cls[pointerSlot], pn = o.code[pointerSlot];
+        if (!store && !isReg(0, RC_A)) return true;
+        if (pc == SCLASS_POST_INC) {
+            const AsmOperand &p = rec.op[pointerSlot];
+            const uint8_t op = PostIncrementOpcode(p.kind, p.indexReg, store);
+            if (op) f.SetPrefixed(kPrefix, op, 3).Byte(static_cast<uint8_t>(p.value));
+            return true;
+        }
+        if ((pc != SCLASS_AT_DWORD && pc != SCLASS_AT_DWORD_DISP) || pn > 1) return true;
+        const uint8_t disp = pc == SCLASS_AT_DWORD ? 0 : static_cast<uint8_t>(rec.op[pointerSlot].value);
+        if (disp <= 3)
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>((store ? 0x58 : 0x48) + pn * 4 + disp), 2);
+        else if (target_.mx == 2)
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>((store ? 0xD8 : 0xC8) + pn * 2), 3).Byte(disp);
+        return true;
+    }
+    default: break; // MOVX
+    }
+    // MOVX: the 8051 forms, then the 80C51MX and MODE2 forms.
+    if (isReg(0, RC_A) && s == SCLASS_AT_DPTR_OFFSET) return f.SetPrefixed(kPrefix, 0x98, 3).Byte(offset1), true;
+    if (s == SCLASS_AT_DPTR_OFFSET &&
+        (isReg(0, RC_AT_DPTR) || isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1) || d == SCLASS_AT_DPTR_OFFSET))
+        return f.SetPrefixed(kPrefix, 0x99, 3).Byte(offset1), true;
+    if (d == SCLASS_AT_DPTR_OFFSET && isReg(1, RC_A)) return f.SetPrefixed(kPrefix, 0x99, 3).Byte(offset0), true;
+    if (isReg(0, RC_A) && s == SCLASS_POST_INC && rec.op[1].kind == OK_AT_PR0 + 6) {
+        const uint8_t n = static_cast<uint8_t>(rec.op[1].indexReg - OK_R0);
+        if (n <= 7) f.SetPrefixed(kPrefix, 0x38 + n, 3).Byte(offset1);
+        return true;
+    }
+    if (d == SCLASS_POST_INC && rec.op[0].kind == OK_AT_PR0 + 6 && isReg(1, RC_A)) {
+        const uint8_t n = static_cast<uint8_t>(rec.op[0].indexReg - OK_R0);
+        if (n <= 7) f.SetPrefixed(kPrefix, 0x28 + n, 3).Byte(offset0);
+        return true;
+    }
+    // The double-word moves name PR0, DR0 and DR4 only.
+    auto dwordOpcode = [&](uint8_t kind, uint8_t pr0, uint8_t dr0, uint8_t dr4) -> uint8_t {
+        return kind == OK_PR0 ? pr0 : kind == OK_DR0 ? dr0 : kind == OK_DR4 ? dr4 : 0;
+    };
+    if (d == SCLASS_DWORD_REG && isReg(1, RC_AT_DPTR)) {
+        if (uint8_t op = dwordOpcode(rec.op[0].kind, 0x04, 0xEE, 0xEF)) f.SetPrefixed(kPrefix, op, 2);
+        return true;
+    }
+    if (s == SCLASS_DWORD_REG && (isReg(0, RC_AT_DPTR) || isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1))) {
+        if (uint8_t op = dwordOpcode(rec.op[1].kind, 0x14, 0xE6, 0xE7)) f.SetPrefixed(kPrefix, op, 2);
+        return true;
+    }
+    if (isReg(0, RC_DPTR)) {
+        if (s == SCLASS_DIRECT) f.SetPrefixed(kPrefix, 0x9D, 4).Add(1, FieldKind::Imm16);
+        if (isReg(1, RC_AT_DPTR)) f.SetPrefixed(kPrefix, 0x9F, 2);
+        return true;
+    }
+    return false;
+}
+
+bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const {
+    const uint8_t m = rec.mnemonic;
+    const uint8_t d = o.cls[0], s = o.cls[1];
+    const bool atDptr = d == SCLASS_REGISTER && o.code[0] == RC_AT_DPTR;
+    auto wordAddress = [&](int slot) { return WordRegAddress(rec.op[slot].kind); };
+    if (m == MN_ADDW || m == MN_SUBW) {
+        if (s != SCLASS_IMMEDIATE) return true;
+        const uint8_t k = static_cast<uint8_t>(rec.op[1].value + rec.op[1].offset);
+        if (atDptr)
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>(k - (m == MN_ADDW ? 16 : 8)), 2);
+        else if (d == SCLASS_DIRECT)
+            f.SetPrefixed(kPrefix, static_cast<uint8_t>(k - (m == MN_ADDW ? 32 : 24)), 3).Add(0, FieldKind::Direct);
+        return true;
+    }
+    const bool wide = m == MN_CMPWX;
+    if (atDptr) {
+        if (s == SCLASS_WORD_REG) {
+            // CMPW takes the register's number (& 7) x 2 in the bank; CMPWX its byte address.
+            const uint8_t r = wide ? wordAddress(1) : static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8));
+            f.SetPrefixed(kPrefix, 0x7B, 3).Byte(r);
+        } else if (s == SCLASS_DIRECT) {
+            if (wide)
+                f.SetPrefixed(kPrefix, 0x7D, 4).Add(1, FieldKind::Dir16);
+            else
+                f.SetPrefixed(kPrefix, 0x7B, 3).Add(1, FieldKind::Direct);
+        } else if (s == SCLASS_IMMEDIATE && !wide) {
+            if (IsAbsoluteZero(rec.op[1]))
+                f.SetPrefixed(kPrefix, 0x7F, 2);
+            else
+                f.SetPrefixed(kPrefix, 0x79, 4).Add(1, FieldKind::Imm16);
+        }
+        return true;
+    }
+    if (d != SCLASS_DIRECT && d != SCLASS_WORD_REG) return true;
+    // The first operand as its 8-bit address: a direct address, or a word register's byte address.
+    auto first = [&](Form &form) -> Form & {
+        return d == SCLASS_DIRECT ? form.Add(0, FieldKind::Direct) : form.Byte(wordAddress(0));
+    };
+    if (wide) {
+        if (s == SCLASS_DIRECT) first(f.SetPrefixed(kPrefix, 0x7C, 5)).Add(1, FieldKind::Dir16);
+        if (s == SCLASS_WORD_REG && d == SCLASS_WORD_REG)
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+        return true;
+    }
+    switch (s) {
+    case SCLASS_IMMEDIATE:
+        if (IsAbsoluteZero(rec.op[1]))
+            first(f.SetPrefixed(kPrefix, 0x7E, 3));
+        else
+            first(f.SetPrefixed(kPrefix, 0x78, 5)).Add(1, FieldKind::Imm16);
+        break;
+    case SCLASS_DIRECT: first(f.SetPrefixed(kPrefix, 0x7A, 4)).Add(1, FieldKind::Direct); break;
+    case SCLASS_WORD_REG:
+        if (d == SCLASS_DIRECT)
+            f.SetPrefixed(kPrefix, 0x7A, 4)
+                .Add(0, FieldKind::Direct)
+                .Byte(static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8)));
+        else
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form &f) const {
+    const uint8_t m = rec.mnemonic;
+    const bool huge = target_.mx != 0 && target_.romModel == ROM_HUGE;
+    const bool far = huge && !(rec.flags & kAsmNearOnly);
+    const uint8_t d = o.cls[0], dn = o.code[0];
+    if (InRange(m, MN_JSLE, MN_JNE))
+        return f.Set(static_cast<uint8_t>(0x08 + 0x10 * (m - MN_JSLE)), 2).Add(0, FieldKind::Rel), true;
+    switch (m) {
+    case MN_JNE_X: f.SetPrefixed(kPrefix, 0x60, 3).Add(0, FieldKind::Rel); return true;
+    case MN_JE_X: f.SetPrefixed(kPrefix, 0x80, 3).Add(0, FieldKind::Rel); return true;
+    case MN_RJZ: f.Set(0x61, 3).Add(0, FieldKind::Rel16); return true;
+    case MN_RJNZ: f.Set(0x71, 3).Add(0, FieldKind::Rel16); return true;
+    case MN_RJC: f.Set(0x41, 3).Add(0, FieldKind::Rel16); return true;
+    case MN_RJNC: f.Set(0x51, 3).Add(0, FieldKind::Rel16); return true;
+    case MN_TRAP: f.Set(0xB9, 1); return true;
+    case MN_ERET:
+        if (target_.mx != 0)
+            f.SetPrefixed(kPrefix, 0x22, 2);
+        else
+            f.Set(0xAA, 1);
+        return true;
+    case MN_RET:
+        if (!huge) return false;
+        f.SetPrefixed(kPrefix, 0x22, 2); // ERET
+        return true;
+    case MN_JMPI: f.Set(kEscF1, 2).Byte(0x51); return true;
+    case MN_JMPI_X: f.SetPrefixed(kPrefix, 0x83, 4).Add(0, FieldKind::Addr16); return true;
+    case MN_EJMP:
+    case MN_ECALL: {
+        const bool call = m == MN_ECALL;
+        if (d == SCLASS_AT_DWORD) return f.Set(call ? 0x99 : 0x89, 2).Byte(Nibbles(dn, 8)), true;
+        if (target_.mx != 0)
+            f.SetPrefixed(kPrefix, call ? 0x12 : 0x02, 5).Add(0, FieldKind::Addr24);
+        else
+            f.Set(call ? 0x9A : 0x8A, 4).Add(0, FieldKind::Addr24);
+        return true;
+    }
+    case MN_LCALL:
+    case MN_LJMP:
+    case MN_CALL:
+    case MN_JMP: {
+        const bool call = m == MN_LCALL || m == MN_CALL;
+        if (d == SCLASS_AT_WORD) return f.Set(call ? 0x99 : 0x89, 2).Byte(Nibbles(dn, 4)), true;
+        if (d == SCLASS_REGISTER) return false; // JMP @A+DPTR
+        const bool generic = m == MN_CALL || m == MN_JMP;
+        const uint8_t page = call ? 0x11 : 0x01, full = call ? 0x12 : 0x02;
+        if (generic && (target_.romModel == ROM_SMALL || target_.contiguous == 1)) {
+            if (target_.contiguous)
+                f.Set(page, 3).Add(0, FieldKind::Page19);
+            else
+                f.Set(page, 2).Add(0, FieldKind::InBlock);
+            return true;
+        }
+        if (far) return f.SetPrefixed(kPrefix, full, 5).Add(0, FieldKind::CodeAddr24), true;
+        if (target_.contiguous == 2) return f.Set(full, 4).Add(0, FieldKind::CodeAddr24), true;
+        f.Set(full, 3).Add(0, FieldKind::Addr16);
+        return true;
+    }
+    case MN_ACALL:
+    case MN_AJMP:
+        if (!target_.contiguous) return false;
+        f.Set(m == MN_ACALL ? 0x11 : 0x01, 3).Add(0, FieldKind::Page19);
+        return true;
+    default: return false;
+    }
+}
+
+uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const {
+    const uint8_t j = kind - OK_WR0; // WR2, WR4, WR6 are 1, 2, 3
+    return static_cast<uint8_t>(bank_ * 8 + (InRange(j, 1, 3) ? 2 * j : 0));
+}
+
+uint8_t Omf51Encoder::DwordRegAddress(uint8_t kind) const {
+    return static_cast<uint8_t>(bank_ * 8 + (kind == OK_DR4 ? 4 : 0));
+}
+
+// In the 80C51MX variants an 8051 form on an extended SFR is preceded by the prefix byte 0xA5,
+// once also when both addresses of MOV dir,dir are extended SFRs; an extended SFR moved to or from
+// another SFR has no encoding.
+Omf51Encoder::Form Omf51Encoder::PrefixExtendedSfr(const AsmRec &rec, Form f) const {
+    if (target_.mx == 0 || target_.mode251 != 0 || f.size == 0 || f.prefix) return f;
+    bool extended = false, otherSfr = false;
+    for (int i = 0; i < f.count; ++i) {
+        const Field &field = f.fields[i];
+        if (field.kind != FieldKind::Direct && field.kind != FieldKind::Bit) continue;
+        const AsmOperand &op = rec.op[field.slot];
+        if (IsExtendedSfr(op))
+            extended = true;
+        else if (op.kind == OK_ABS_DIRECT || (op.flags & kOpndSfrByAddress) || InRange(op.kind, OK_ACC, OK_DPTC))
+            otherSfr =
+                otherSfr || (op.reference == 0 && DirectAddress(op) >= kFirstSfr) || InRange(op.kind, OK_ACC, OK_DPTC);
+    }
+    if (!extended) return f;
+    if (otherSfr && rec.mnemonic == MN_MOV && report_) ReportInternalError("illegal MX instruction");
+    f.prefix = kPrefix;
+    ++f.size;
+    return f;
+}

@@ -1,0 +1,21 @@
+// The text of an instruction's operand, in the two forms the compiler prints: the assembler
+// source (SRC file) and the generated-code listing (CODE). They differ in names (the SRC form of
+// a name, a C label qualified by its function) and in the parentheses of HIGH, LOW and the far
+// address parts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "base/asm_rec.h"
+
+enum class OperandStyle { Src, Listing };
+
+// Appends the operand's text to `out`. `recordSize` is the size of the instruction that carries
+// it (a relative operand counts from the instruction's start); `function` names the current
+// function in a C label's SRC form.
+void AppendOperandText(std::string &out, const AsmOperand &op, uint8_t recordSize, OperandStyle style,
+                       const std::string &function);
+// The operands an instruction line shows, separated by ",": the first unless it is absent or a
+// register-use mark, the second unless absent or a register-use mark, the third unless absent or
+// a register mask.
+void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, const std::string &function);

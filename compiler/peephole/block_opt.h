@@ -1,0 +1,14 @@
+// The basic-block optimiser: works on one function's finished instruction list (ENTER .. LEAVE)
+// from OPTIMIZE 8 on. It removes dead instructions, code that no path reaches, jumps to the
+// next instruction, threads jumps to jumps, copies returns into the jumps that reach them and
+// turns a call followed by a return into a jump.
+#pragma once
+#include <cstdint>
+
+#include "base/asm_rec.h"
+#include "target/registers.h"
+
+constexpr uint8_t kFirstBlockLevel = 8;
+
+// exitLive: the registers the caller reads after the return (ExitLiveMask).
+void OptimizeBlocks(AsmRec *first, RegMask exitLive);

@@ -1,0 +1,174 @@
+#include "peephole/dead_instructions.h"
+
+#include <unordered_map>
+
+#include "peephole/instruction_masks.h"
+
+namespace {
+
+bool IsRegisterByte(uint8_t kind) { return kind >= OK_R0 && kind < OK_R0 + 16; }
+
+bool IsImmediateKind(uint8_t kind) {
+    switch (kind) {
+    case OK_SYM_IMMEDIATE:
+    case OK_IMMEDIATE:
+    case OK_HIGH:
+    case OK_LOW:
+    case OK_WORD0:
+    case OK_WORD2:
+    case OK_BYTE2:
+    case OK_MBYTE: return true;
+    default: return false;
+    }
+}
+
+// The operand flag bytes that make an instruction stay whatever its registers say: an operand
+// given by address or marked by its triple. A plain register or constant move ignores them.
+uint8_t StayingFlags(const AsmRec &r) {
+    if (r.mnemonic == MN_MOV && !(r.flags & kAsmAccByAddress) &&
+        (r.op[0].kind == OK_A || IsRegisterByte(r.op[0].kind)) &&
+        (r.op[1].kind == OK_A || IsRegisterByte(r.op[1].kind) || IsImmediateKind(r.op[1].kind)))
+        return 0;
+    return static_cast<uint8_t>(r.op[0].flags | r.op[1].flags | r.op[2].flags);
+}
+
+// A write to one bit of A or B keeps the register's other bits: the register counts as read.
+RegMask PartialWriteReads(const AsmRec &r) {
+    const uint8_t k = r.op[0].kind;
+    if (k >= OK_ACC0 && k < OK_ACC0 + 8) return kRegA;
+    if (k == OK_B7 || k == OK_NOT_B7) return kRegB;
+    return 0;
+}
+
+} // namespace
+
+RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt) {
+    if (interrupt) return kRegAll;
+    RegMask live = 0;
+    switch (returnColumn) {
+    case TC_BIT: live = kRegCY; break;
+    case TC_CHAR:
+    case TC_UCHAR:
+    case TC_OFFS1: live = RegR(7); break;
+    case TC_INT:
+    case TC_UINT:
+    case TC_OFFS2: live = RegR(6) | RegR(7); break;
+    case TC_LONG:
+    case TC_ULONG:
+    case TC_FLOAT: live = RegR(4) | RegR(5) | RegR(6) | RegR(7); break;
+    case TC_PTR:
+    case TC_STRU: live = RegR(1) | RegR(2) | RegR(3); break;
+    default: break;
+    }
+    if (alien) live |= kRegA;
+    return live;
+}
+
+bool IsUnconditionalJump(uint8_t mnemonic) {
+    switch (mnemonic) {
+    case MN_AJMP:
+    case MN_JMP:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_XJMP:
+    case MN_EJMP: return true;
+    default: return false;
+    }
+}
+
+bool IsReturnMnemonic(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
+
+bool IsPseudoRecord(const AsmRec &rec) {
+    switch (rec.mnemonic) {
+    case MN_INT:
+    case MN_USING:
+    case MN_BLOCK:
+    case MN_LINE:
+    case MN_ENTER:
+    case MN_LEAVE:
+    case MN_RASN: return true;
+    default: return false;
+    }
+}
+
+bool IsNumberedLabel(const AsmOperand &op) {
+    return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE;
+}
+
+bool IsBranchRecord(const AsmRec &rec) {
+    const uint8_t m = rec.mnemonic;
+    if (m == MN_DW) return (rec.flags & kAsmSwitchDispatch) != 0;
+    switch (m) {
+    case MN_AJMP:
+    case MN_CJNE:
+    case MN_DJNZ:
+    case MN_JB:
+    case MN_JBC:
+    case MN_JC:
+    case MN_JMP:
+    case MN_JNB:
+    case MN_JNC:
+    case MN_JNZ:
+    case MN_JZ:
+    case MN_LJMP:
+    case MN_SJMP:
+    case MN_EJMP:
+    case MN_BNE_X:
+    case MN_BE_X: return true;
+    default: break;
+    }
+    return IsJumpMacro(m) || (m >= MN_JSLE && m <= MN_BNE) || (m >= MN_RJZ && m <= MN_RJNC);
+}
+
+const AsmOperand &BranchTarget(const AsmRec &rec) {
+    switch (rec.mnemonic) {
+    case MN_CJNE:
+    case MN_XJNE: return rec.op[2];
+    case MN_DJNZ:
+    case MN_XDJNZ:
+    case MN_JB:
+    case MN_JBC:
+    case MN_JNB:
+    case MN_XJB:
+    case MN_XJBC:
+    case MN_XJNB: return rec.op[1];
+    default: return rec.op[0];
+    }
+}
+
+void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
+    AsmRec *last = first;
+    while (last && last->next) last = last->next;
+    std::unordered_map<uint16_t, RegMask> labelLive;
+    RegMask live = exitLive;
+    for (AsmRec *r = last; r; r = r->prev) {
+        if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
+        if (r->mnemonic == MN_LAB) {
+            labelLive[r->op[0].value] = live;
+            continue;
+        }
+        if (IsReturnMnemonic(r->mnemonic)) live = exitLive;
+        r->flags &= ~kAsmNotMovable;
+        ClassifyInstruction(*r);
+        const RegMask modify = InstrModifyMask(*r);
+        RegMask read = InstrReadMask(*r) | PartialWriteReads(*r);
+        // A call that cannot tell what its callee reads (through a pointer) reads everything.
+        if (IsCallMnemonic(r->mnemonic) && (r->flags & kAsmCalleeUnknown)) read = kRegEverything;
+        if (StayingFlags(*r) == 0 && !(r->flags & kAsmNotMovable) && (modify & live) == 0) {
+            MarkDeleted(*r);
+            continue;
+        }
+        live = static_cast<RegMask>(read | (live & ~modify));
+        if (!IsBranchRecord(*r)) continue;
+        const AsmOperand &target = BranchTarget(*r);
+        RegMask there = kRegEverything;
+        if (IsNumberedLabel(target)) {
+            const auto found = labelLive.find(target.value);
+            if (found != labelLive.end()) there = found->second;
+        }
+        if (IsUnconditionalJump(r->mnemonic))
+            live = static_cast<RegMask>(read | there);
+        else
+            live |= there;
+    }
+}

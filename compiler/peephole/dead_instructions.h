@@ -1,0 +1,33 @@
+// Dead-instruction removal: a backward walk over one function's finished instruction list with
+// the registers still to be read, deleting the movable instructions whose results nobody reads.
+#pragma once
+#include <cstdint>
+
+#include "base/asm_rec.h"
+#include "target/registers.h"
+
+// The registers the caller reads after the function returns: by the return value's type column,
+// plus A for an ALIEN function, every register for an interrupt function.
+RegMask ExitLiveMask(uint8_t returnColumn, bool alien, bool interrupt);
+
+// Walks the list from ENTER (first) to LEAVE backward with the registers live at the exit and
+// deletes every movable instruction that modifies only registers nobody reads afterwards.
+void RemoveDeadInstructions(AsmRec *first, RegMask exitLive);
+
+// AJMP, JMP, LJMP, SJMP, xJMP, EJMP.
+bool IsUnconditionalJump(uint8_t mnemonic);
+// RET, RETI, ERET.
+bool IsReturnMnemonic(uint8_t mnemonic);
+// Branches of every core, jump-table entries included: their target ends the block.
+bool IsBranchRecord(const AsmRec &rec);
+// The operand that names a branch's target (third for CJNE and its macro, second for DJNZ and
+// the bit tests with their macros, first otherwise).
+const AsmOperand &BranchTarget(const AsmRec &rec);
+inline AsmOperand &BranchTarget(AsmRec &rec) {
+    return const_cast<AsmOperand &>(BranchTarget(static_cast<const AsmRec &>(rec)));
+}
+// True for the records that generate no code and separate nothing: INT, USING, BLOCK, LINE,
+// ENTER, LEAVE, RASN.
+bool IsPseudoRecord(const AsmRec &rec);
+// A numbered code label operand (plain, or one of the peephole's two label marks).
+bool IsNumberedLabel(const AsmOperand &op);

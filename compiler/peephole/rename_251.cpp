@@ -1,0 +1,63 @@
+#include "peephole/rename_251.h"
+
+#include "base/records.h"
+
+namespace {
+
+constexpr uint8_t kModeSource = 1, kModeBinary = 2; // Opt.mode251
+constexpr uint8_t kR10 = OK_R0 + 10, kR11 = OK_R0 + 11;
+// Indirect word and double-word register forms, with and without displacement.
+constexpr uint8_t kFirstAtWord = 0x60, kLastAtWord = 0x7F, kFirstAtDword = 0x90, kLastAtDword = 0xAF;
+
+bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
+bool IsAccumulator(uint8_t kind) { return kind == OK_A || kind == OK_ACC; }
+bool IsAccOrB(uint8_t kind) { return IsAccumulator(kind) || kind == OK_B; }
+bool IsByteRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 15); }
+
+bool IsIndirectWide(const AsmOperand &op) {
+    return InRange(op.kind, kFirstAtWord, kLastAtWord) || InRange(op.kind, kFirstAtDword, kLastAtDword) ||
+           op.mspace == MS_EDATA;
+}
+
+// A and ACC become R11, B becomes R10.
+void Substitute(AsmOperand &op) {
+    if (!IsAccOrB(op.kind)) return;
+    const uint8_t kind = op.kind == OK_B ? kR10 : kR11;
+    op = AsmOperand{};
+    op.kind = kind;
+}
+
+bool IsWordFamily(uint8_t mnemonic) {
+    switch (mnemonic) {
+    case MN_ADD:
+    case MN_ANL:
+    case MN_MOV:
+    case MN_ORL:
+    case MN_XRL:
+    case MN_SUB:
+    case MN_CMP: return true;
+    default: return false;
+    }
+}
+
+bool IsLogic(uint8_t mnemonic) { return mnemonic == MN_ANL || mnemonic == MN_ORL || mnemonic == MN_XRL; }
+
+} // namespace
+
+void RenameRegisters251(AsmRec &rec) {
+    AsmOperand &first = rec.op[0], &second = rec.op[1];
+    const bool firstRegister = IsByteRegister(first.kind) || IsAccOrB(first.kind);
+    bool both = false;
+    if (Opt.mode251 == kModeSource && IsWordFamily(rec.mnemonic))
+        both = firstRegister && (IsByteRegister(second.kind) || IsAccOrB(second.kind));
+    else if (Opt.mode251 == kModeBinary && IsLogic(rec.mnemonic))
+        both = firstRegister && IsAccOrB(second.kind);
+    if (both) {
+        Substitute(first);
+        Substitute(second);
+    }
+    if ((Opt.mode251 == kModeSource || Opt.mode251 == kModeBinary) && IsWordFamily(rec.mnemonic)) {
+        if (IsIndirectWide(first)) Substitute(second);
+        if (IsIndirectWide(second)) Substitute(first);
+    }
+}

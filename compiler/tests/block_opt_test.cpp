@@ -1,0 +1,284 @@
+// The basic-block optimiser and dead-instruction removal on hand-built function bodies: what is
+// left of the list, instruction by instruction, against the forms the optimiser promises.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asmdump_format.h"
+#include "base/records.h"
+#include "parser/segments.h"
+#include "peephole/block_opt.h"
+#include "peephole/common_code.h"
+#include "peephole/dead_instructions.h"
+
+namespace {
+
+AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
+    AsmOperand op{};
+    op.kind = kind;
+    op.value = value;
+    op.offset = offset;
+    return op;
+}
+
+AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}, uint32_t flags = 0) {
+    AsmRec rec{};
+    rec.mnemonic = mnemonic;
+    rec.op[0] = a;
+    rec.op[1] = b;
+    rec.op[2] = c;
+    rec.flags = flags;
+    return rec;
+}
+
+const AsmOperand A = Opnd(OK_A), C = Opnd(OK_C), DPTR = Opnd(OK_DPTR);
+AsmOperand R(int n) { return Opnd(static_cast<uint8_t>(OK_R0 + n)); }
+AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
+AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
+AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
+AsmOperand Named(const char *name) {
+    AsmOperand op = Opnd(OK_NAMED_LABEL);
+    op.name = name;
+    return op;
+}
+AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
+AsmRec Label(uint16_t n) { return Instr(MN_LAB, Lab(n)); }
+
+// ENTER, the body, LEAVE linked into a list; what is left of the list after `run` (records it
+// inserted included), without ENTER and LEAVE.
+template <typename Run> std::vector<std::string> Left(std::vector<AsmRec> body, Run run) {
+    body.insert(body.begin(), Instr(MN_ENTER));
+    body.push_back(Instr(MN_LEAVE));
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        body[i].next = i + 1 < body.size() ? &body[i + 1] : nullptr;
+        body[i].prev = i ? &body[i - 1] : nullptr;
+    }
+    run(&body[0]);
+    std::vector<std::string> left;
+    for (const AsmRec *at = &body[0]; at; at = at->next) {
+        const AsmRec &r = *at;
+        if (IsDeleted(r) || r.mnemonic == MN_ENTER || r.mnemonic == MN_LEAVE) continue;
+        std::string line = FormatAsmRec(r);
+        line.pop_back();
+        left.push_back(line);
+    }
+    return left;
+}
+
+struct DeadCase {
+    const char *name;
+    RegMask exitLive;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class DeadInstructions : public ::testing::TestWithParam<DeadCase> {};
+
+TEST_P(DeadInstructions, GoWhenNobodyReadsTheirResult) {
+    const DeadCase &c = GetParam();
+    EXPECT_EQ(Left(c.code, [&](AsmRec *first) { RemoveDeadInstructions(first, c.exitLive); }), c.left);
+}
+
+const RegMask kIntResult = ExitLiveMask(TC_INT, false, false);
+const RegMask kCharResult = ExitLiveMask(TC_CHAR, false, false);
+const RegMask kNoResult = ExitLiveMask(TC_VOID, false, false);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeadInstructions,
+    ::testing::Values(
+        DeadCase{"AnIntResultNeedsR6AndR7Only",
+                 kIntResult,
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(6), Imm(0)), Instr(MN_MOV, R(5), Imm(1)), Instr(MN_RET)},
+                 {"MOV R7,#01H", "MOV R6,#00H", "RET"}},
+        DeadCase{"AnInterruptFunctionKeepsEveryRegister",
+                 ExitLiveMask(TC_VOID, false, true),
+                 {Instr(MN_MOV, R(5), Imm(1)), Instr(MN_CLR, C), Instr(MN_RETI)},
+                 {"MOV R5,#01H", "CLR C", "RETI"}},
+        DeadCase{"AnAlienFunctionReturnsInA",
+                 ExitLiveMask(TC_VOID, true, false),
+                 {Instr(MN_MOV, A, R(7)), Instr(MN_MOV, R(6), A), Instr(MN_RET)},
+                 {"MOV A,R7", "RET"}},
+        DeadCase{"AValueReadAtALoopHeadSurvivesTheBackwardJump",
+                 kNoResult,
+                 {Label(1), Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, R(6), Imm(2)),
+                  Instr(MN_SJMP, Lab(1))},
+                 {"LAB ?C0001", "MOV A,R6", "MOV 030H,A", "MOV R6,#02H", "SJMP ?C0001"}},
+        DeadCase{"ARegisterReadOnlyOnTheJumpedPathSurvives",
+                 kNoResult,
+                 {Instr(MN_MOV, R(5), Imm(3)), Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_RET), Label(1),
+                  Instr(MN_MOV, Dir(0x30), R(5)), Instr(MN_RET)},
+                 {"MOV R5,#03H", "MOV A,R7", "JZ ?C0001", "RET", "LAB ?C0001", "MOV 030H,R5", "RET"}},
+        DeadCase{"AStoreToMemoryAndACallStay",
+                 kNoResult,
+                 {Instr(MN_MOV, Dir(0x30), R(7)), Instr(MN_LCALL, Named("f")), Instr(MN_RET)},
+                 {"MOV 030H,R7", "LCALL f", "RET"}},
+        DeadCase{"ACallReadsOnlyWhatItsMasksSay",
+                 kNoResult,
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(5), Imm(2)),
+                  Instr(MN_LCALL, Named("g"), Callee(RegR(7), 0)), Instr(MN_RET)},
+                 {"MOV R7,#01H", "LCALL g", "RET"}},
+        DeadCase{"ACallThroughAPointerReadsEveryRegister",
+                 kNoResult,
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(2), Imm(0)),
+                  Instr(MN_LCALL, Named("?C?ICALL"), Callee(RegR(1) | RegR(2), kRegAll), {}, kAsmCalleeUnknown),
+                  Instr(MN_RET)},
+                 {"MOV R7,#01H", "MOV R2,#00H", "LCALL ?C?ICALL", "RET"}},
+        // MOV ACC.7,C writes one bit of A: the other seven come from the load before it.
+        DeadCase{"AWriteToOneBitOfAKeepsTheLoadOfA",
+                 kCharResult,
+                 {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Opnd(OK_ACC0 + 7), C), Instr(MN_MOV, R(7), A), Instr(MN_RET)},
+                 {"MOV A,R6", "MOV ACC.7,C", "MOV R7,A", "RET"}}),
+    [](const ::testing::TestParamInfo<DeadCase> &p) { return std::string(p.param.name); });
+
+struct BlockCase {
+    const char *name;
+    RegMask exitLive;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class BlockOptimiser : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockOptimiser, LeavesTheShorterFlow) {
+    const BlockCase &c = GetParam();
+    NextLabelNumber() = 100; // the labels the optimiser makes
+    EXPECT_EQ(Left(c.code, [&](AsmRec *first) { OptimizeBlocks(first, c.exitLive); }), c.left);
+}
+
+constexpr uint32_t kTable = kAsmSwitchDispatch;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockOptimiser,
+    ::testing::Values(
+        BlockCase{"AJumpToTheNextInstructionGoes",
+                  kCharResult,
+                  {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_SJMP, Lab(1)), Label(1), Instr(MN_RET)},
+                  {"MOV R7,#01H", "LAB ?C0001", "RET"}},
+        BlockCase{
+            "ACallBeforeAReturnBecomesAJump", kNoResult, {Instr(MN_LCALL, Named("f")), Instr(MN_RET)}, {"LJMP f"}},
+        BlockCase{"AGenericCallBeforeAReturnBecomesALongJump",
+                  kNoResult,
+                  {Instr(MN_CALL, Named("f")), Instr(MN_RET)},
+                  {"LJMP f"}},
+        BlockCase{"ARoutineReadingTheDataAfterItsCallKeepsItsReturnAddress",
+                  kNoResult,
+                  {Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Instr(MN_RET)},
+                  {"LCALL ?C?CCASE", "RET"}},
+        BlockCase{"CodeAfterAJumpThatNoLabelStartsGoes",
+                  kCharResult,
+                  {Label(1), Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(2)), Instr(MN_DEC, R(7)), Instr(MN_SJMP, Lab(1)),
+                   Instr(MN_MOV, Dir(0x30), A), Label(2), Instr(MN_RET)},
+                  {"LAB ?C0001", "MOV A,R7", "JZ ?C0002", "DEC R7", "SJMP ?C0001", "LAB ?C0002", "RET"}},
+        BlockCase{"AJumpToAReturnBecomesTheReturn",
+                  kCharResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, R(7), Imm(1)), Instr(MN_SJMP, Lab(2)),
+                   Label(1), Instr(MN_MOV, R(7), Imm(2)), Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV R7,#01H", "RET", "LAB ?C0001", "MOV R7,#02H", "LAB ?C0002", "RET"}},
+        BlockCase{"AJumpToAJumpGoesStraightToItsTarget",
+                  kCharResult,
+                  {Label(1), Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(2)), Instr(MN_DEC, R(7)), Instr(MN_SJMP, Lab(1)),
+                   Label(2), Instr(MN_SJMP, Lab(1))},
+                  {"LAB ?C0001", "MOV A,R7", "xJZ ?C0001", "DEC R7", "SJMP ?C0001", "LAB ?C0002"}},
+        BlockCase{"ADecrementingJumpToTheNextInstructionStays",
+                  kNoResult,
+                  {Instr(MN_DJNZ, Dir(0x30), Lab(1)), Label(1), Instr(MN_RET)},
+                  {"DJNZ 030H,?C0001", "LAB ?C0001", "RET"}},
+        BlockCase{"EqualArmsOfABranchLeaveOneArmAndNoBranch",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)),
+                   Instr(MN_SJMP, Lab(2)), Label(1), Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"MOV A,R7", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        // JBC also clears its bit: the branch stays, and so do both arms.
+        BlockCase{"EqualArmsAfterABranchWithAnotherEffectStay",
+                  kNoResult,
+                  {Instr(MN_JBC, Dir(0x20), Lab(1)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_SJMP, Lab(2)), Label(1),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Label(2), Instr(MN_RET)},
+                  {"JBC 020H,?C0001", "MOV 030H,#01H", "RET", "LAB ?C0001", "MOV 030H,#01H", "LAB ?C0002", "RET"}},
+        BlockCase{"TwoBlocksEndingAlikeShareTheirTail",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
+                   Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_RET), Label(1),
+                   Instr(MN_MOV, Dir(0x33), Imm(4)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                   Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV 032H,#03H", "xJMP ?C0100", "LAB ?C0001", "MOV 033H,#04H", "LAB ?C0100",
+                   "MOV 030H,#01H", "MOV 031H,#02H", "RET"}},
+        BlockCase{"ASharedTailShorterThanAJumpStays",
+                  kNoResult,
+                  {Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1)), Instr(MN_MOV, Dir(0x32), Imm(3)),
+                   Instr(MN_MOV, Dir(0x30), A), Instr(MN_RET), Label(1), Instr(MN_MOV, Dir(0x33), Imm(4)),
+                   Instr(MN_MOV, Dir(0x30), A), Instr(MN_RET)},
+                  {"MOV A,R7", "JZ ?C0001", "MOV 032H,#03H", "MOV 030H,A", "RET", "LAB ?C0001", "MOV 033H,#04H",
+                   "MOV 030H,A", "RET"}},
+        BlockCase{"CasesOnlyAJumpTableReachesStay",
+                  kCharResult,
+                  {Instr(MN_MOV, DPTR, Opnd(OK_LABEL_IMMEDIATE, 3)), Instr(MN_JMP, Opnd(OK_AT_A_DPTR), {}, {}, kTable),
+                   Label(3), Instr(MN_LJMP, Lab(4), {}, {}, kTable), Instr(MN_LJMP, Lab(5), {}, {}, kTable), Label(4),
+                   Instr(MN_MOV, R(7), Imm(1)), Instr(MN_RET), Label(5), Instr(MN_MOV, R(7), Imm(2)), Instr(MN_RET)},
+                  {"MOV DPTR,#?C0003", "JMP @A+DPTR", "LAB ?C0003", "LJMP ?C0004", "LJMP ?C0005", "LAB ?C0004",
+                   "MOV R7,#01H", "RET", "LAB ?C0005", "MOV R7,#02H", "RET"}}),
+    [](const ::testing::TestParamInfo<BlockCase> &p) { return std::string(p.param.name); });
+
+struct FactorCase {
+    const char *name;
+    std::vector<AsmRec> code;
+    std::vector<std::string> left;
+};
+
+class LocalFactoring : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(LocalFactoring, CallsOneCopyOfASequenceThatOccursTwice) {
+    NextLabelNumber() = 100;
+    EXPECT_EQ(Left(GetParam().code, [](AsmRec *first) { FactorLocalCode(first); }), GetParam().left);
+}
+
+// Three 3-byte stores: 9 bytes, which a subroutine of 10 bytes (with its RET) and two 3-byte calls
+// shorten by 2.
+std::vector<AsmRec> Stores(std::vector<AsmRec> before = {}) {
+    before.push_back(Instr(MN_MOV, Dir(0x30), Imm(1)));
+    before.push_back(Instr(MN_MOV, Dir(0x31), Imm(2)));
+    before.push_back(Instr(MN_MOV, Dir(0x32), Imm(3)));
+    return before;
+}
+
+std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalFactoring,
+    ::testing::Values(
+        FactorCase{"NineEqualBytesBecomeALocalSubroutine",
+                   Join(Join(Stores({Instr(MN_MOV, A, R(7)), Instr(MN_JZ, Lab(1))}),
+                             {Instr(MN_MOV, Dir(0x33), Imm(4)), Label(1)}),
+                        Join(Stores(), {Instr(MN_RET)})),
+                   {"MOV A,R7", "JZ ?C0001", "LCALL ?C0100", "MOV 033H,#04H", "LAB ?C0001",
+                    "LCALL ?C0100", "RET", "LAB ?C0100", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET"}},
+        FactorCase{"AThirdOccurrenceCallsTheSameSubroutine",
+                   Join(Join(Stores({Instr(MN_MOV, A, R(7))}), Stores({Instr(MN_MOV, A, R(6))})),
+                        Join(Stores({Instr(MN_MOV, A, R(5))}), {Instr(MN_RET)})),
+                   {"MOV A,R7", "LCALL ?C0100", "MOV A,R6", "LCALL ?C0100", "MOV A,R5", "LCALL ?C0100", "RET",
+                    "LAB ?C0100", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET"}},
+        FactorCase{"SixEqualBytesAreNotWorthACall",
+                   {Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_MOV, A, R(7)),
+                    Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_RET)},
+                   {"MOV 030H,#01H", "MOV 031H,#02H", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "RET"}},
+        // A called routine would find its saved register two bytes further down the stack.
+        FactorCase{"ASequenceThatUsesTheStackKeepsItsPushesAndPops",
+                   Join(Join({Instr(MN_PUSH, Opnd(OK_AR0 + 7))}, Stores()),
+                        Join(Join({Instr(MN_POP, Opnd(OK_AR0 + 7)), Instr(MN_PUSH, Opnd(OK_AR0 + 7))}, Stores()),
+                             {Instr(MN_POP, Opnd(OK_AR0 + 7)), Instr(MN_RET)})),
+                   {"PUSH AR7", "LCALL ?C0100", "POP AR7", "PUSH AR7", "LCALL ?C0100", "POP AR7", "RET", "LAB ?C0100",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET"}},
+        // The case routine returns past the table after its call: that call keeps its place.
+        FactorCase{"ACallOfARoutineReadingItsInlineDataStays",
+                   {Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                    Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Instr(MN_MOV, A, R(7)),
+                    Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                    Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Instr(MN_RET)},
+                   {"MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H",
+                    "LCALL ?C?CCASE", "RET"}}),
+    [](const ::testing::TestParamInfo<FactorCase> &p) { return std::string(p.param.name); });
+
+} // namespace

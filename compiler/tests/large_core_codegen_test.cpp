@@ -1,0 +1,253 @@
+// The 80C251 and 80C51MX handlers on hand-made triples: the forms with the larger cores' registers
+// and instructions where they apply, the plain handler's code where they do not, and which
+// compares the MOD_MX51P word compare takes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "asmdump_format.h"
+#include "codegen/asm_builder.h"
+#include "codegen/gen_mx.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "optimiser/back_end.h"
+#include "optimiser/func_rec.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
+#include "peephole/peephole_release.h"
+
+namespace {
+
+std::vector<std::string> Released;
+
+void Capture(const AsmRec &rec) {
+    std::string line = FormatAsmRec(rec);
+    line.pop_back();
+    Released.push_back(line);
+}
+
+Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
+    Triple t{};
+    t.kind = kTripleKindOp;
+    t.op = op;
+    t.column = column;
+    t.loc = loc;
+    t.uses = 1;
+    return t;
+}
+
+Triple Constant(uint8_t column, uint32_t value) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = LC_CONST;
+    t.column = column;
+    t.ldata = value;
+    return t;
+}
+
+Triple Variable(const char *name, uint8_t column, uint8_t space) {
+    Triple t{};
+    t.kind = kTripleKindLeaf;
+    t.op = LC_SYMADDR;
+    t.column = column;
+    t.space = space;
+    t.lref = name;
+    t.flags3 = kLeafNamedByText;
+    return t;
+}
+
+class LargeCoreCodegenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = Opt;
+        Released.clear();
+        ObserveRelease = Capture;
+        ResetRuntimeHelpers();
+        Gen = TripleGenState{};
+        CurrentFuncRec = FuncRec{};
+        CurAsm = AsmRec{};
+        CurAsm.mnemonic = kMnemonicNone;
+        Opt.optimizeLevel = 2;
+    }
+    void TearDown() override {
+        ObserveRelease = nullptr;
+        Opt = saved_;
+    }
+    static std::vector<std::string> Flush() {
+        StartOp(kMnemonicNone);
+        return Released;
+    }
+    // A store of a value held in `valueLoc` (or a constant) into the variable x of `space`.
+    static std::vector<std::string> Store(void (*handler)(), uint8_t column, uint8_t space, uint8_t valueLoc) {
+        Released.clear();
+        Triple var = Variable("x", column, space);
+        Triple value = Operation(TO_VALUE, column, valueLoc);
+        Triple store = Operation(TO_STORE, column, LOC_NO_VALUE);
+        store.space = space;
+        store.left = &var;
+        store.right = &value;
+        Gen.current = store;
+        Gen.address = &store;
+        handler();
+        return Flush();
+    }
+    OptionSettings saved_;
+};
+
+TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegisters) {
+    struct Case {
+        const char *what;
+        uint8_t mode251;
+        void (*handler)();
+        uint8_t column, space, valueLoc;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"int in R6/R7 into XDATA", 1, GenStoreWord251, TC_INT, MS_XDATA, LOC_R6R7, {"MOV DPTR,#x", "MOV @DR56,WR6"}},
+        {"int in R4/R5 into DATA, source mode", 1, GenStoreWord251, TC_INT, MS_DATA, LOC_R4R5, {"MOV x,WR4"}},
+        {"int into DATA, binary mode: the 8051 bytes",
+         2,
+         GenStoreWord251,
+         TC_INT,
+         MS_DATA,
+         LOC_R6R7,
+         {"MOV x,R6", "MOV x+01H,R7"}},
+        {"long in R4..R7 into DATA", 1, GenStoreLong251, TC_LONG, MS_DATA, LOC_R4TO7, {"MOV x,DR4"}},
+        {"long in R0..R3 into XDATA",
+         2,
+         GenStoreLong251,
+         TC_LONG,
+         MS_XDATA,
+         LOC_R0TO3,
+         {"MOV DPTR,#x", "MOV @DR56,WR0", "MOV @DR56+02H,WR2"}},
+        {"generic pointer into DATA, source mode",
+         1,
+         GenStorePtr251,
+         TC_PTR,
+         MS_DATA,
+         LOC_R1R2R3,
+         {"MOV x,R1", "MOV x+01H,WR2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.mode251 = c.mode251;
+        EXPECT_EQ(Store(c.handler, c.column, c.space, c.valueLoc), c.code);
+    }
+}
+
+TEST_F(LargeCoreCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
+    struct Case {
+        uint8_t space;
+        uint32_t addend;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {MS_XDATA, 2, {"MOV DPTR,#x", "ADDW @DPTR,#02H"}},
+        {MS_XDATA, 0xFFFD, {"MOV DPTR,#x", "SUBW @DPTR,#03H"}},
+        {MS_DATA, 4, {"ADDW x,#04H"}},
+    };
+    Opt.tamskX = 2;
+    for (const Case &c : cases) {
+        Released.clear();
+        Triple var = Variable("x", TC_INT, c.space);
+        Triple k = Constant(TC_INT, c.addend);
+        Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
+        add.space = c.space;
+        add.left = &var;
+        add.right = &k;
+        Gen.current = add;
+        Gen.address = &add;
+        GenAddToWordMx();
+        EXPECT_EQ(Flush(), c.code) << c.addend;
+    }
+    // 5 is out of the instructions' reach, and without MOD_MX51P they are not used at all.
+    for (uint8_t variant : {2, 1}) {
+        Opt.tamskX = variant;
+        Released.clear();
+        Triple var = Variable("x", TC_INT, MS_XDATA);
+        Triple k = Constant(TC_INT, variant == 2 ? 5 : 2);
+        Triple add = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
+        add.space = MS_XDATA;
+        add.left = &var;
+        add.right = &k;
+        Gen.current = add;
+        Gen.address = &add;
+        GenAddToWordMx();
+        for (const std::string &line : Flush()) EXPECT_EQ(line.find("ADDW"), std::string::npos) << line;
+    }
+}
+
+TEST_F(LargeCoreCodegenTest, Mx51pMovesLongsAsDoubleWords) {
+    Opt.tamskX = 2;
+    EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_DATA, LOC_R4TO7), std::vector<std::string>{"MOV x,DR4"});
+    EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_XDATA, LOC_R0TO3),
+              (std::vector<std::string>{"MOV DPTR,#x", "MOVX @DPTR,DR0"}));
+}
+
+struct MatchCase {
+    const char *what;
+    uint8_t variant;
+    uint8_t column, leftSpace, jump;
+    bool rightLeaf;
+    int answer;
+    bool leftInPlace; // the left load was marked to be read in place
+};
+
+TEST(MatchCompareMx, TakesTheSingleUseLoadsOfAnEqualityOrUnsignedCompare) {
+    const MatchCase cases[] = {
+        {"XDATA word against a constant, JEQ", 2, TC_UINT, MS_XDATA, TO_JEQ, true, 1, true},
+        {"signed word with JGE: not an equality", 2, TC_INT, MS_XDATA, TO_JGE, true, 0, false},
+        {"unsigned word with JGE", 2, TC_UINT, MS_XDATA, TO_JGE, true, 1, true},
+        {"IDATA word against a constant", 2, TC_UINT, MS_IDATA, TO_JNE, true, 2, true},
+        {"DATA word: no pattern", 2, TC_UINT, MS_DATA, TO_JNE, true, 0, false},
+        {"without MOD_MX51P", 1, TC_UINT, MS_XDATA, TO_JEQ, true, 0, false},
+    };
+    const OptionSettings saved = Opt;
+    for (const MatchCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.tamskX = c.variant;
+        Triple var = Variable("x", c.column, c.leftSpace);
+        Triple load = Operation(TO_LOAD, c.column, 0);
+        load.space = c.leftSpace;
+        load.left = &var;
+        Triple k = Constant(c.column, 7);
+        Triple compare = Operation(TO_CMP, c.column, 0);
+        compare.left = &load;
+        compare.right = &k;
+        Triple jump = Operation(c.jump, TC_VOID, 0);
+        EXPECT_EQ(MatchCompareMx(&compare, &jump, true), c.answer);
+        EXPECT_EQ(load.loc == kCodeHeldByOperand, c.leftInPlace);
+    }
+    Opt = saved;
+}
+
+// The larger cores' forms destroy registers the plain code leaves alone: B under the 80C251 stores
+// (WR10 carries a leaf value), the carry under the 80C51MX's word steps through PR0.
+TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
+    const OptionSettings saved = Opt;
+    Triple var = Variable("x", TC_INT, MS_DATA);
+    Triple value = Operation(TO_VALUE, TC_INT, LOC_R6R7);
+    Triple store = Operation(TO_STORE, TC_INT, LOC_NO_VALUE);
+    store.space = MS_DATA;
+    store.left = &var;
+    store.right = &value;
+    Triple pointer = Operation(TO_VALUE, TC_PTR, LOC_R1R2R3);
+    Triple one = Constant(TC_INT, 1);
+    Triple step = Operation(TO_ADDTO, TC_INT, LOC_NO_VALUE);
+    step.left = &pointer;
+    step.right = &one;
+    for (uint8_t mode251 : {0, 1}) {
+        Opt.mode251 = mode251;
+        EXPECT_EQ((RegistersClobbered(store) & kRegB) != 0, mode251 != 0);
+    }
+    Opt.mode251 = 0;
+    for (uint8_t variant : {0, 1}) {
+        Opt.tamskX = variant;
+        EXPECT_EQ((RegistersClobbered(step) & kRegCY) != 0, variant != 0);
+    }
+    Opt = saved;
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Operand texts of the generated-code listing and the SRC file: the forms the two share and the
+// ones where they differ (names, C labels, the parts of an address).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/records.h"
+#include "objout/operand_text.h"
+
+namespace {
+
+AsmOperand Operand(uint8_t kind, uint16_t value = 0, int16_t offset = 0, const char *name = nullptr) {
+    AsmOperand op{};
+    op.kind = kind;
+    op.value = value;
+    op.offset = offset;
+    op.name = name;
+    return op;
+}
+
+std::string Text(const AsmOperand &op, OperandStyle style, uint8_t size = 2) {
+    std::string out;
+    AppendOperandText(out, op, size, style, "fn");
+    return out;
+}
+
+struct TextCase {
+    AsmOperand op;
+    uint8_t size;
+    const char *listing;
+    const char *src;
+};
+
+TEST(OperandText, ListingAndSrcForms) {
+    static Symbol label{};
+    label.sclass = SC_LABEL;
+    AsmOperand cLabel = Operand(OK_NAMED_LABEL, 0, 0, "top");
+    cLabel.symbol = &label;
+    AsmOperand wide = Operand(OK_ABS_DIRECT, 0x2345);
+    wide.highWord = 1;
+    AsmOperand allOnes = Operand(OK_IMMEDIATE, 0x1234);
+    allOnes.mode = 1;
+    const TextCase cases[] = {
+        {Operand(OK_R0 + 7), 1, "R7", "R7"},
+        {Operand(OK_IMMEDIATE, 0xFF, 0x12), 2, "#0111H", "#0111H"}, // the offset's low byte is added
+        {allOnes, 3, "#0FFFF1234H", "#0FFFF1234H"},
+        {Operand(OK_RELATIVE, 3), 2, "$ + 5H", "$ + 5H"}, // counted from the instruction's start
+        {wide, 3, "0012345H", "0012345H"},                // "0%06XH" of the 24-bit address
+        {Operand(OK_ABS_DIRECT, 0x2345), 3, "02345H", "02345H"},
+        {Operand(OK_SYM_DIRECT, 0, 1, "i"), 2, "i+01H", "i+01H"},
+        {Operand(OK_SYM_DIRECT, 0, -2, "mov"), 2, "mov-02H", "mov?-02H"}, // a reserved word in SRC
+        {Operand(OK_SYM_IMMEDIATE, 0, 0, "tab"), 3, "#tab", "#tab"},
+        {Operand(OK_HIGH, 0, 4, "tab"), 2, "#HIGH tab+04H", "#HIGH (tab+04H)"},
+        {Operand(OK_LOW, 0, 0, "tab"), 2, "#LOW tab", "#LOW (tab)"},
+        {Operand(OK_SYM_DIRECT, 4), 2, "?SC_4", "?SC_4"}, // a string constant's label
+        {Operand(OK_LABEL, 12), 2, "?C0012", "?C0012"},
+        {cLabel, 2, "top", "?fn?top"}, // a C label is qualified by its function in SRC
+        {Operand(OK_AR0 + 5), 2, "AR5", "AR5"},
+        {Operand(0xF9), 2, " *** Illegal Operand", " *** Illegal Operand"},
+    };
+    for (const TextCase &c : cases) {
+        EXPECT_EQ(Text(c.op, OperandStyle::Listing, c.size), c.listing) << c.listing;
+        EXPECT_EQ(Text(c.op, OperandStyle::Src, c.size), c.src) << c.src;
+    }
+}
+
+TEST(OperandText, ListShowsNoRegisterUseOrMaskOperands) {
+    AsmRec rec{};
+    rec.mnemonic = MN_LCALL;
+    rec.size = 3;
+    rec.op[0] = Operand(OK_SYM_DIRECT, 0, 0, "ext");
+    rec.op[1] = Operand(OK_REG_USE);
+    rec.op[2] = Operand(OK_REG_MASK, 0xFF);
+    std::string out;
+    AppendOperandList(out, rec, OperandStyle::Listing, "");
+    EXPECT_EQ(out, "ext");
+    rec.mnemonic = MN_MOV;
+    rec.op[1] = Operand(OK_IMMEDIATE, 1);
+    rec.op[2] = Operand(OK_NONE);
+    out.clear();
+    AppendOperandList(out, rec, OperandStyle::Listing, "");
+    EXPECT_EQ(out, "ext,#01H");
+}
+
+} // namespace

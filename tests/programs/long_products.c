@@ -1,0 +1,64 @@
+/* Long products of values that fit in an int: chars and ints widened to long, and int-sized
+ * constants, at the edges of both signs. The products were computed by hand. */
+#include "prog.h"
+
+int a, b;
+char c;
+unsigned char u;
+long r;
+
+static void int_by_int(void)
+{
+    group_begin("int by int");
+    a = -1;
+    b = -1;
+    r = (long)a * b;
+    CHECK(r, 1L);
+    a = 32767;
+    b = 32767;
+    r = (long)a * b;
+    CHECK(r, 1073676289L);
+    a = -32768;
+    b = 32767;
+    r = (long)a * b;
+    CHECK(r, -1073709056L);
+    a = -32768;
+    b = -32768;
+    r = (long)a * b;
+    CHECK(r, 1073741824L);
+    a = 1234;
+    b = -2;
+    r = (long)a * (long)b;
+    CHECK(r, -2468L);
+    group_end();
+}
+
+static void with_chars_and_constants(void)
+{
+    group_begin("chars and constants");
+    a = -300;
+    r = (long)a * 1000;
+    CHECK(r, -300000L);
+    r = (long)a * -32768;
+    CHECK(r, 9830400L);
+    c = -5;
+    u = 200;
+    r = (long)c * u;
+    CHECK(r, -1000L);
+    a = 1234;
+    c = -100;
+    r = (long)a * (long)c;
+    CHECK(r, -123400L);
+    u = 255;
+    r = (long)u * (long)u;
+    CHECK(r, 65025L);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("long_products: long products of int-sized values");
+    int_by_int();
+    with_chars_and_constants();
+    prog_end();
+}

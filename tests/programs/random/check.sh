@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Random-program check: generate.py writes a program per seed; SDCC and tamsk (at each OPTIMIZE
+# level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must all agree.
+#
+#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--keep DIR] FIRST_SEED COUNT
+#
+# --narrow: programs over char and int only (generate.py --narrow).
+# Prints one line per seed: "ok", "MISMATCH" with every road's checksum, or "skip" when SDCC
+# cannot build or run the program. A tamsk build failure counts as a mismatch.
+# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB.
+# Exit code: 0 when every program agreed, 1 otherwise, 2 on a usage error.
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+model=small
+levels="0 8 11"
+keep=
+narrow=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --model) model="$2"; shift 2 ;;
+    --levels) levels="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
+    --narrow) narrow=--narrow; shift ;;
+    -*) sed -n '5p' "$0" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 2 ] || { sed -n '5p' "$0" >&2; exit 2; }
+first=$1
+count=$2
+case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;; *) exit 2 ;; esac
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/random-programs-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+# Runs HEX in the simulator and prints the four checksum bytes, or "none" when it did not stop.
+run_hex() {
+    local out
+    out=$(printf 'run\ndump xram 0x7f00 0x7f03\nquit\n' |
+        timeout 20 "${S51:-s51}" -t 8052 -I "if=xram[0xffff]" "$1" 2>/dev/null) || { echo none; return; }
+    grep -q 'Program stopped itself' <<<"$out" || { echo none; return; }
+    grep -i '^0x7f00' <<<"$out" | tail -1 | awk '{print $2 $3 $4 $5}'
+}
+
+# Builds prog.c in DIR with tamsk at LEVEL and prints its checksum, or "build" on a failure.
+tamsk_road() {
+    local dir=$1 level=$2 up
+    up=$(tr a-z A-Z <<<"$model")
+    (cd "$dir" && { timeout 60 "${TAMSK:-tamsk}" prog.c "$up" "OPTIMIZE($level)" >build.log 2>&1; [ $? -le 1 ]; } &&
+        { timeout 60 "${FENNIC:-fennic}" prog.OBJ TO prog NOAMAKE >>build.log 2>&1; [ $? -le 1 ]; } &&
+        "${SREC_CAT:-srec_cat}" prog -aomf -o prog.hex -intel >>build.log 2>&1) || { echo build; return; }
+    run_hex "$dir/prog.hex"
+}
+
+failed=0
+for ((seed = first; seed < first + count; seed++)); do
+    dir="$work/$seed"
+    mkdir -p "$dir"
+    python3 "$here/generate.py" $narrow "$seed" >"$dir/prog.c"
+    if ! (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
+        -o sdcc.ihx >sdcc.log 2>&1); then
+        echo "skip $seed (sdcc build)"
+        continue
+    fi
+    want=$(run_hex "$dir/sdcc.ihx")
+    if [ "$want" = none ]; then
+        echo "skip $seed (sdcc run)"
+        continue
+    fi
+    line="sdcc=$want"
+    same=1
+    for level in $levels; do
+        got=$(tamsk_road "$dir" "$level")
+        line="$line O$level=$got"
+        [ "$got" = "$want" ] || same=0
+    done
+    if [ $same = 1 ]; then
+        echo "ok $seed $line"
+    else
+        failed=$((failed + 1))
+        echo "MISMATCH $seed $line"
+        [ -z "$keep" ] || { mkdir -p "$keep" && cp "$dir/prog.c" "$keep/random_$seed.c"; }
+    fi
+done
+[ $failed -eq 0 ]

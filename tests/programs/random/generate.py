@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Writes one random, valid C program (C89 with the 8051 dialect that tamsk and SDCC share) that
+computes a checksum over char, int and long expressions of both signs, arrays, loops and calls,
+stores it at XDATA 7F00H..7F03H (high byte first) and stops the simulator.
+
+    generate.py [--narrow] SEED > prog.c
+
+--narrow keeps to char and int (a 16-bit checksum at 7F02H..7F03H, 7F00H..7F01H zero).
+
+Every operation is written in the type it is meant in (operands cast to it), so that the C
+promotions of both compilers give one result; division and remainder are unsigned and by non-zero
+constants, shifts are of unsigned values by less than their width."""
+import random
+import sys
+
+TYPES = {
+    "sc": ("signed char", 8, True),
+    "uc": ("unsigned char", 8, False),
+    "si": ("int", 16, True),
+    "ui": ("unsigned int", 16, False),
+    "sl": ("long", 32, True),
+    "ul": ("unsigned long", 32, False),
+}
+WIDE = {"sc": "si", "uc": "ui", "si": "si", "ui": "ui", "sl": "sl", "ul": "ul"}
+
+
+class Program:
+    def __init__(self, seed, narrow):
+        self.r = random.Random(seed)
+        self.types = [t for t in TYPES if not (narrow and TYPES[t][1] == 32)]
+        self.sum = "unsigned int" if narrow else "unsigned long"
+        self.rotate = "((checksum << 3) | (checksum >> 13))" if narrow else "((checksum << 3) | (checksum >> 29))"
+        self.globals = []  # (name, type key)
+        self.arrays = []  # (name, type key, length)
+        self.functions = []  # (name, return key, [param keys])
+
+    def const(self, t):
+        _, bits, signed = TYPES[t]
+        v = self.r.choice([0, 1, 2, 3, 7, 0x7F, 0x80, 0xFF, self.r.randrange(1 << bits)])
+        v &= (1 << bits) - 1
+        if signed and v >> (bits - 1):
+            v -= 1 << bits
+        suffix = "L" if bits == 32 else ""
+        if not signed and bits >= 16:
+            suffix = "U" + suffix
+        if v < 0:
+            return "(%s)(%d%s)" % (TYPES[t][0], v, suffix)
+        return "(%s)%d%s" % (TYPES[t][0], v, suffix)
+
+    def leaf(self, t, scope):
+        choice = self.r.random()
+        if choice < 0.3:
+            return self.const(t)
+        if choice < 0.45 and self.arrays:
+            name, _, length = self.r.choice(self.arrays)
+            return "(%s)%s[%s]" % (TYPES[t][0], name, self.index(scope, length))
+        names = [n for n, _ in scope] + [n for n, _ in self.globals]
+        return "(%s)%s" % (TYPES[t][0], self.r.choice(names))
+
+    def index(self, scope, length):
+        names = [n for n, _ in scope] + [n for n, _ in self.globals]
+        return "(unsigned char)%s & %d" % (self.r.choice(names), length - 1)
+
+    def expr(self, t, scope, depth):
+        if depth <= 0 or self.r.random() < 0.25:
+            return self.leaf(t, scope)
+        w = WIDE[t]
+        ctype = TYPES[w][0]
+        kind = self.r.random()
+        a = self.expr(w, scope, depth - 1)
+        if kind < 0.5:
+            op = self.r.choice(["+", "-", "*", "&", "|", "^"])
+            b = self.expr(w, scope, depth - 1)
+            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], ctype, a, op, ctype, b)
+        if kind < 0.6:
+            u = "u" + w[1]
+            d = self.r.choice([1, 2, 3, 7, 10, 16, 255])
+            op = self.r.choice(["/", "%"])
+            return "(%s)((%s)%s %s %dU)" % (TYPES[t][0], TYPES[u][0], a, op, d)
+        if kind < 0.7:
+            u = "u" + w[1]
+            bits = TYPES[u][1]
+            op = self.r.choice(["<<", ">>"])
+            return "(%s)((%s)%s %s %d)" % (TYPES[t][0], TYPES[u][0], a, op, self.r.randrange(bits))
+        if kind < 0.8:
+            op = self.r.choice(["<", "<=", ">", ">=", "==", "!="])
+            b = self.expr(w, scope, depth - 1)
+            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], ctype, a, op, ctype, b)
+        if kind < 0.87:
+            return "(%s)(~(%s)%s)" % (TYPES[t][0], ctype, a)
+        if kind < 0.93:
+            return "(%s)(-(%s)%s)" % (TYPES[t][0], ctype, a)
+        if self.functions:
+            name, ret, params = self.r.choice(self.functions)
+            args = ", ".join(self.expr(p, scope, depth - 2) for p in params)
+            return "(%s)%s(%s)" % (TYPES[t][0], name, args)
+        return self.leaf(t, scope)
+
+    def statement(self, scope, depth, out, indent, loops):
+        pad = "    " * indent
+        kind = self.r.random()
+        if kind < 0.45 or depth <= 0:
+            name, t = self.r.choice(scope + self.globals)
+            out.append("%s%s = %s;" % (pad, name, self.expr(t, scope, 3)))
+        elif kind < 0.6 and self.arrays:
+            name, t, length = self.r.choice(self.arrays)
+            out.append("%s%s[%s] = %s;" % (pad, name, self.index(scope, length), self.expr(t, scope, 2)))
+        elif kind < 0.75:
+            out.append("%sif (%s) {" % (pad, self.expr("si", scope, 2)))
+            for _ in range(self.r.randint(1, 3)):
+                self.statement(scope, depth - 1, out, indent + 1, loops)
+            out.append("%s} else {" % pad)
+            for _ in range(self.r.randint(1, 2)):
+                self.statement(scope, depth - 1, out, indent + 1, loops)
+            out.append("%s}" % pad)
+        elif kind < 0.85 and loops:
+            var = loops.pop()
+            out.append("%sfor (%s = 0; %s < %d; %s++) {" % (pad, var, var, self.r.randint(1, 6), var))
+            for _ in range(self.r.randint(1, 3)):
+                self.statement(scope, depth - 1, out, indent + 1, loops)
+            out.append("%s}" % pad)
+            loops.append(var)
+        else:
+            name, t = self.r.choice(scope + self.globals)
+            out.append("%smix((%s)%s);" % (pad, self.sum, name))
+
+    def function(self, index):
+        ret = self.r.choice(self.types)
+        params = [self.r.choice(self.types) for _ in range(self.r.randint(0, 3))]
+        name = "f%d" % index
+        scope = [("p%d" % i, t) for i, t in enumerate(params)]
+        lines = ["%s %s(%s)" % (TYPES[ret][0], name,
+                                ", ".join("%s p%d" % (TYPES[t][0], i) for i, t in enumerate(params)) or "void"),
+                 "{"]
+        local_t = self.r.choice(self.types)
+        lines.append("    %s v;" % TYPES[local_t][0])
+        lines.append("    v = %s;" % self.expr(local_t, scope, 2))
+        scope.append(("v", local_t))
+        body = []
+        for _ in range(self.r.randint(1, 4)):
+            self.statement(scope, 1, body, 1, [])
+        lines += body
+        lines.append("    return %s;" % self.expr(ret, scope, 3))
+        lines.append("}")
+        self.functions.append((name, ret, params))
+        return lines
+
+    def write(self):
+        out = ["/* Random program: a checksum at XDATA 7F00H..7F03H. */",
+               "#ifdef __SDCC",
+               "#define xdata __xdata",
+               "#endif",
+               "#define RESULT ((unsigned char volatile xdata *)0x7F00)",
+               "#define SIM_STOP (*(unsigned char volatile xdata *)0xFFFF)",
+               "%s checksum;" % self.sum]
+        for i in range(self.r.randint(3, 8)):
+            t = self.r.choice(self.types)
+            self.globals.append(("g%d" % i, t))
+            out.append("%s g%d;" % (TYPES[t][0], i))
+        for i in range(self.r.randint(1, 2)):
+            t = self.r.choice(self.types)
+            length = self.r.choice([4, 8])
+            self.arrays.append(("a%d" % i, t, length))
+            out.append("%s xdata a%d[%d];" % (TYPES[t][0], i, length))
+        out += ["void mix(%s v)" % self.sum, "{", "    checksum = %s ^ v;" % self.rotate, "}"]
+        for i in range(self.r.randint(1, 4)):
+            out += self.function(i)
+        out += ["void main(void)", "{", "    unsigned char i, j;", "    checksum = 0;"]
+        for name, t in self.globals:
+            out.append("    %s = %s;" % (name, self.const(t)))
+        for name, t, length in self.arrays:
+            out.append("    for (i = 0; i < %d; i++)" % length)
+            out.append("        %s[i] = %s;" % (name, self.const(t)))
+        out.append("    j = 0;")
+        body = []
+        scope = [("j", "uc")]
+        for _ in range(self.r.randint(6, 16)):
+            self.statement(scope, 2, body, 1, ["i"])
+        out += body
+        for name, _ in self.globals:
+            out.append("    mix((%s)%s);" % (self.sum, name))
+        for name, _, length in self.arrays:
+            out.append("    for (i = 0; i < %d; i++)" % length)
+            out.append("        mix((%s)%s[i]);" % (self.sum, name))
+        high = ["    RESULT[0] = 0;", "    RESULT[1] = 0;"]
+        if self.sum == "unsigned long":
+            high = ["    RESULT[0] = (unsigned char)(checksum >> 24);", "    RESULT[1] = (unsigned char)(checksum >> 16);"]
+        out += high + ["    RESULT[2] = (unsigned char)(checksum >> 8);",
+                "    RESULT[3] = (unsigned char)checksum;",
+                "    SIM_STOP = 's';",
+                "    for (;;)",
+                "        ;",
+                "}"]
+        return "\n".join(out) + "\n"
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    narrow = bool(args) and args[0] == "--narrow"
+    if narrow:
+        args = args[1:]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    sys.stdout.write(Program(int(args[0]), narrow).write())

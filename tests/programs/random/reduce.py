@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Reduces a random program whose checksums differ: deletes statement lines (and if/else and
+loop bodies that become empty) one at a time while SDCC and tamsk still disagree.
+
+    reduce.py PROGRAM.c LEVEL [MODEL] > reduced.c
+
+LEVEL is the tamsk OPTIMIZE level that disagrees with SDCC; MODEL is small (default), compact or
+large. Tools come from the environment as for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC,
+TAMSKLIB)."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SDCC_MODELS = {"small": "small", "compact": "medium", "large": "large"}
+
+
+def run_hex(path):
+    try:
+        out = subprocess.run([os.environ.get("S51", "s51"), "-t", "8052", "-I", "if=xram[0xffff]", path],
+                             input="run\ndump xram 0x7f00 0x7f03\nquit\n", capture_output=True, text=True,
+                             timeout=20).stdout
+    except subprocess.TimeoutExpired:
+        return None
+    if "Program stopped itself" not in out:
+        return None
+    rows = [line for line in out.splitlines() if line.lower().startswith("0x7f00")]
+    return "".join(rows[-1].split()[1:5]) if rows else None
+
+
+def checksums(source, level, model):
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "prog.c"), "w") as f:
+            f.write(source)
+        quiet = {"cwd": d, "capture_output": True, "timeout": 120}
+        sdcc = [os.environ.get("SDCC", "sdcc"), "-mmcs51", "--fsigned-char", "--model-" + SDCC_MODELS[model],
+                "prog.c", "-o", "sdcc.ihx"]
+        if subprocess.run(sdcc, **quiet).returncode != 0:
+            return None, None
+        want = run_hex(os.path.join(d, "sdcc.ihx"))
+        tamsk = [os.environ.get("TAMSK", "tamsk"), "prog.c", model.upper(), "OPTIMIZE(%s)" % level]
+        if subprocess.run(tamsk, **quiet).returncode > 1:
+            return want, "build"
+        link = [os.environ.get("FENNIC", "fennic"), "prog.OBJ", "TO", "prog", "NOAMAKE"]
+        if subprocess.run(link, **quiet).returncode > 1:
+            return want, "build"
+        srec = [os.environ.get("SREC_CAT", "srec_cat"), "prog", "-aomf", "-o", "prog.hex", "-intel"]
+        if subprocess.run(srec, **quiet).returncode != 0:
+            return want, "build"
+        return want, run_hex(os.path.join(d, "prog.hex"))
+
+
+def still_differs(lines, level, model):
+    want, got = checksums("".join(lines), level, model)
+    return want is not None and got not in (None, "build") and got != want
+
+
+def removable(lines, i):
+    text = lines[i].strip()
+    # The initialisations stay: a global, an array element or a local read before it is set would
+    # make the two compilers disagree for no fault (XDATA is not cleared at start).
+    if i > 0 and re.match(r"^\s+\S.* v;$", lines[i - 1]) and text.startswith("v = "):
+        return None
+    if any(line.strip() == "j = 0;" for line in lines[i:]):
+        return None
+    # A loop without braces and its one statement stay together (the checksum loops).
+    if (text.startswith("for") and not text.endswith("{")) or (
+            i > 0 and lines[i - 1].strip().startswith("for") and not lines[i - 1].strip().endswith("{")):
+        return None
+    if re.match(r"^(if|for|\} else \{|\}|[a-z_0-9\[\]]+ = .*;|mix\(.*\);|return .*;)", text) is None:
+        return None
+    if text.startswith(("RESULT", "SIM_STOP", "checksum")) or "for (;;)" in text:
+        return None
+    if text.startswith(("if", "for")):
+        # The statement with its body: up to the brace closing it.
+        depth, j = 0, i
+        while j < len(lines):
+            depth += lines[j].count("{") - lines[j].count("}")
+            if depth == 0 and j > i and not lines[j].strip().startswith("} else"):
+                return (i, j + 1)
+            j += 1
+        return None
+    if text.endswith(";") and not text.startswith("return"):
+        return (i, i + 1)
+    return None
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    lines = open(sys.argv[1]).readlines()
+    level = sys.argv[2]
+    model = sys.argv[3] if len(sys.argv) == 4 else "small"
+    if not still_differs(lines, level, model):
+        sys.exit("the program does not show a difference")
+    changed = True
+    while changed:
+        changed = False
+        i = len(lines) - 1
+        while i >= 0:
+            span = removable(lines, i)
+            if span:
+                trial = lines[:span[0]] + lines[span[1]:]
+                if still_differs(trial, level, model):
+                    lines = trial
+                    changed = True
+            i -= 1
+    sys.stdout.write("".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,205 @@
+// codegen_coverage REACHED...: the coverage table of the plain-8051 dispatch table (a test
+// tool). Each REACHED file is what `tripkeep --after=coverage` wrote for one compilation. The
+// tool prints every cell of the table that holds a handler (operator and column, or conversion
+// target and source) with the number of compilations that called it, then, each with its reason,
+// the cells that no C input can reach, those the corpus leaves out (no C input found, or only a
+// senseless one), those the handlers must refuse with error 253, and those whose C forms still
+// end in an internal error. It exits with 1 when a cell was neither reached nor is explained, or
+// when a cell explained as unreachable from C was reached after all; any other explained cell
+// that was reached is listed so that its entry can go.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "codegen/codegen_dispatch.h"
+#include "codegen/handlers.h"
+#include "triples/work_records.h"
+
+namespace {
+
+// Why a cell that holds a handler is left out of the corpus.
+enum class Why : uint8_t {
+    Unreachable, // no C input makes the triple (reason given)
+    NotFound,    // not in the corpus: no C input found that makes it, or only a senseless one
+    Refused,     // C makes it, and the handler answers it with error 253 as it must
+    Pending      // C makes it, but its form still ends in error 253: kept out of the corpus
+};
+
+constexpr const char *kWhyNames[] = {"UNREACHABLE FROM C", "NOT IN THE CORPUS", "REFUSED WITH ERROR 253", "PENDING"};
+
+constexpr uint64_t Rows(std::initializer_list<uint8_t> rows) {
+    uint64_t m = 0;
+    for (uint8_t r : rows) m |= uint64_t{1} << r;
+    return m;
+}
+constexpr uint16_t Cols(std::initializer_list<uint8_t> columns) {
+    uint16_t m = 0;
+    for (uint8_t c : columns) m = static_cast<uint16_t>(m | 1u << c);
+    return m;
+}
+constexpr uint16_t kAllColumns = 0x3FFF;
+constexpr uint16_t kNotVoid = kAllColumns & ~Cols({TC_VOID});
+
+struct Explained {
+    bool cast;
+    uint64_t rows;    // operators, or conversion target columns
+    uint16_t columns; // columns, or conversion source columns
+    Why kind;
+    const char *why;
+};
+
+// The cells that hold a handler but that the corpus leaves unreached, and why.
+const Explained kExplained[] = {
+    {false,
+     Rows({TO_GOTO, TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT, TO_LABEL, TO_BLOCK, TO_LINE, TO_FENTRY, TO_FEXIT,
+           TO_ASM}),
+     kNotVoid, Why::Unreachable, "statement triples are made with column VOID"},
+    {false, Rows({TO_ULABEL}), kAllColumns, Why::Unreachable, "a source label is made a numbered LABEL"},
+    {false, Rows({TO_CASE}), kAllColumns, Why::Unreachable,
+     "the code-generation loop passes over CASE triples; GenSwitch reads them"},
+    {false, Rows({TO_RDSFR, TO_WRSFR}), Cols({TC_CHAR, TC_INT}), Why::Unreachable,
+     "sfr and sfr16 are unsigned: they are read and written as UCHAR and UINT"},
+    {false, Rows({TO_RDSFR}), Cols({TC_OFFS1}), Why::Unreachable,
+     "an sfr is read as unsigned char, never as a one-byte pointer"},
+    {false, Rows({TO_SWITCH}), Cols({TC_VOID, TC_BIT, TC_FLOAT, TC_PTR, TC_OFFS, TC_OFFS1, TC_OFFS2}), Why::Unreachable,
+     "a switch on anything but a char, int or long is error 255"},
+    {false, Rows({TO_AND, TO_OR, TO_XOR, TO_NEG, TO_CPL, TO_MUL}), Cols({TC_OFFS1, TC_OFFS2}), Why::Unreachable,
+     "C has no such operator on pointers: a pointer is converted to an integer column first, and index "
+     "arithmetic is made in UCHAR or UINT"},
+    {false, Rows({TO_DIV, TO_MOD}), Cols({TC_OFFS1}), Why::Unreachable,
+     "C has no such operator on pointers: a pointer is converted to an integer column first"},
+    {false, Rows({TO_INTRINSIC}), Cols({TC_OFFS}), Why::Unreachable,
+     "an intrinsic's result is a value, never an address register"},
+    {false, Rows({TO_PARM3}), Cols({TC_BIT, TC_LONG, TC_ULONG, TC_FLOAT}), Why::Refused,
+     "a count of another column than INT, UINT or OFFS2 (a prototype of its own for a library routine) is "
+     "error 253"},
+    {false, Rows({TO_PARM2}), Cols({TC_BIT, TC_FLOAT}), Why::NotFound,
+     "only a prototype that gives a rotate a bit or float count makes it; the corpus keeps to sensible ones"},
+    {false, Rows({TO_PARM3}), Cols({TC_PTR, TC_OFFS1}), Why::NotFound,
+     "these third parameters belong to the routines of the ASMPARMS calls"},
+    {false, Rows({TO_PARM3}), Cols({TC_OFFS2}), Why::NotFound,
+     "only a prototype that declares a count as a pointer makes it"},
+    {false, Rows({TO_PARM1, TO_PARM2, TO_PARM3}), Cols({TC_VOID, TC_STRU, TC_OFFS}), Why::Unreachable,
+     "no intrinsic takes a void, structure or address-register argument"},
+    {false, Rows({TO_REGVAR}), Cols({TC_VOID, TC_BIT, TC_STRU, TC_OFFS}), Why::Unreachable,
+     "a register variable holds a char, int, long or pointer"},
+    {true, Rows({TC_CHAR, TC_UCHAR}), Cols({TC_CHAR, TC_UCHAR}), Why::Unreachable,
+     "a char is used as unsigned char and the reverse without a conversion"},
+    {true, Rows({TC_INT, TC_UINT}), Cols({TC_INT, TC_UINT}), Why::Unreachable,
+     "an int is used as unsigned int and the reverse without a conversion"},
+    {true, Rows({TC_LONG}), Cols({TC_LONG}), Why::Unreachable, "no conversion into its own column"},
+    {true, Rows({TC_ULONG}), Cols({TC_ULONG}), Why::Unreachable, "no conversion into its own column"},
+    {true, Rows({TC_OFFS1}), Cols({TC_OFFS1}), Why::Unreachable, "no conversion into its own column"},
+    {true, Rows({TC_OFFS2}), Cols({TC_OFFS2}), Why::Unreachable, "no conversion into its own column"},
+    {true, Rows({TC_PTR}), Cols({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT}), Why::Unreachable,
+     "a char or int cast to a generic pointer is error 214"},
+    {true, Rows({TC_LONG, TC_ULONG}), Cols({TC_OFFS1}), Why::Unreachable,
+     "a one-byte pointer cast to long is error 214"},
+    {true, Rows({TC_OFFS1}), Cols({TC_LONG, TC_ULONG}), Why::Unreachable,
+     "a long cast to a one-byte pointer is error 214"},
+    {true, Rows({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_PTR, TC_OFFS1, TC_OFFS2}), Cols({TC_OFFS}),
+     Why::NotFound, "an address register value (OFFS) only feeds the load or store it was made for"},
+    {true, Rows({TC_OFFS}), Cols({TC_CHAR, TC_UCHAR, TC_INT, TC_UINT, TC_LONG, TC_ULONG, TC_PTR}), Why::NotFound,
+     "integers and generic pointers reach OFFS through a one- or two-byte pointer column"},
+    {false, Rows({TO_LOAD, TO_VALUE}), Cols({TC_OFFS}), Why::NotFound,
+     "pointer variables are loaded as OFFS1 or OFFS2 and then converted to OFFS"},
+    {false, Rows({TO_MUL}), Cols({TC_OFFS}), Why::NotFound,
+     "the optimiser makes every index scaled for an address (MUL OFFS) the index address MOD OFFS"},
+    {false, Rows({TO_RETV}), Cols({TC_VOID}), Why::Unreachable,
+     "a return in a void function is a jump to the return label; one with a value is error 174"},
+    {false, Rows({TO_FRAME}), Cols({TC_OFFS}), Why::NotFound, "frame adjustments are made with column VOID"},
+    {false, Rows({TO_REGVAR}), Cols({TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR}), Why::NotFound,
+     "the register-variable pass keeps no three- or four-byte value in registers"},
+    {false, Rows({TO_PARM2}), Cols({TC_PTR}), Why::Pending,
+     "memcpy, memmove, memcmp, strcmp and strcpy pass their pointers through PARM1 PTR, which ends in error 253"},
+    {false, Rows({TO_PARM1, TO_PARM2}), Cols({TC_OFFS1, TC_OFFS2}), Why::Pending,
+     "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
+    {false, Rows({TO_PARM3}), Cols({TC_CHAR, TC_UCHAR}), Why::Pending,
+     "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
+    {false, Rows({TO_REGPARM}), Cols({TC_BIT}), Why::NotFound,
+     "a bit argument is written into the callee's bit segment (WRBIT); no register carries a bit"},
+};
+
+using Key = std::pair<bool, uint16_t>;
+
+std::string CellName(bool cast, uint16_t index) {
+    const unsigned row = index / TC_COUNT, column = index % TC_COUNT;
+    if (cast) return std::string("CONV ") + TypeColumnName[column] + " to " + TypeColumnName[row];
+    return std::string(TripleOpName[row]) + " " + TypeColumnName[column];
+}
+
+const Explained *Explanation(bool cast, uint16_t index) {
+    const unsigned row = index / TC_COUNT, column = index % TC_COUNT;
+    for (const Explained &e : kExplained)
+        if (e.cast == cast && (e.rows >> row & 1) && (e.columns >> column & 1)) return &e;
+    return nullptr;
+}
+
+bool ReadReached(const char *name, std::map<Key, int> &reached) {
+    std::ifstream in(name);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        unsigned index = 0;
+        if (!(words >> kind >> index) || index >= static_cast<unsigned>(TO_COUNT) * TC_COUNT) return false;
+        ++reached[{kind == "CAST", static_cast<uint16_t>(index)}];
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::map<Key, int> reached;
+    for (int i = 1; i < argc; ++i) {
+        if (!ReadReached(argv[i], reached)) {
+            std::fprintf(stderr, "codegen_coverage: cannot read %s\n", argv[i]);
+            return 2;
+        }
+    }
+    const CodegenTable &table = CodegenTable51();
+    int cells = 0, hit = 0, faults = 0;
+    std::map<const Explained *, std::string> left; // the unreached cells of each explanation
+    std::string unexplained, progress;
+    std::printf("%-28s %s\n", "CELL", "COMPILATIONS");
+    for (bool cast : {false, true}) {
+        const unsigned count = cast ? TC_COUNT * TC_COUNT : static_cast<unsigned>(TO_COUNT) * TC_COUNT;
+        for (unsigned index = 0; index < count; ++index) {
+            const CodegenHandler h = cast ? table.casts[index] : table.handlers[index];
+            if (h == DefaultCodegenHandler) continue;
+            ++cells;
+            const auto found = reached.find({cast, static_cast<uint16_t>(index)});
+            const int n = found == reached.end() ? 0 : found->second;
+            const std::string name = CellName(cast, static_cast<uint16_t>(index));
+            const Explained *e = Explanation(cast, static_cast<uint16_t>(index));
+            std::printf("%-28s %d\n", name.c_str(), n);
+            if (n > 0) ++hit;
+            if (n > 0 && e && e->kind == Why::Unreachable) {
+                unexplained += name + ": reached, yet listed as unreachable from C\n";
+                ++faults;
+            } else if (n > 0 && e) {
+                progress += name + ": reached now; its entry can go\n";
+            } else if (n == 0 && e) {
+                left[e] += (left[e].empty() ? "    " : ", ") + name;
+            } else if (n == 0) {
+                unexplained += name + ": not reached\n";
+                ++faults;
+            }
+        }
+    }
+    std::printf("\n%d of %d cells reached\n", hit, cells);
+    for (Why kind : {Why::Unreachable, Why::NotFound, Why::Refused, Why::Pending}) {
+        std::printf("\n%s:\n", kWhyNames[static_cast<int>(kind)]);
+        for (const Explained &e : kExplained)
+            if (e.kind == kind && left.count(&e)) std::printf("  %s:\n%s\n", e.why, left[&e].c_str());
+    }
+    if (!progress.empty()) std::printf("\nNO LONGER LEFT OUT:\n%s", progress.c_str());
+    if (faults) std::printf("\nFAULTS:\n%s", unexplained.c_str());
+    return faults ? 1 : 0;
+}
