@@ -121,6 +121,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     CodegenStackDepths = {};
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
+    NoteSourceLabels(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
     MarkSpilledValues(fn);
     uint16_t i = 0;

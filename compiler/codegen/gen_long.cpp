@@ -324,7 +324,7 @@ void GenLongXor() {
 }
 
 void GenLongMul() {
-    if (MultiplyIntValuedLongs()) return FinishLongResult(kGroupR4);
+    if (MultiplyUnsignedWords() || MultiplyIntValuedLongs()) return FinishLongResult(kGroupR4);
     LongRoutine(true, RT_LMUL, {RT_LMULDA, RT_LMUL_F120, RT_LMULR515, RT_LMUL517});
 }
 

@@ -148,15 +148,6 @@ bool LoadPart(const Triple *v, Part part) {
         if (ok) SetOperand(f.indirect);
         return true;
     }
-    // A variable outside DATA is never an operand by its value (that is read by a LOAD): the leaf
-    // stands for its address (a pointer compared with &x).
-    if (IsLeaf(v) && v->op == LC_SYMADDR) {
-        const uint8_t space = v->space & 0x0F;
-        if (space == MS_XDATA || space == MS_PDATA || space == MS_CODE) {
-            part == Part::High ? LoadAddrHigh(v) : LoadAddrLow(v);
-            return true;
-        }
-    }
     switch (part) {
     case Part::Only: LoadByte(v); break;
     case Part::High: LoadHighByte(v); break;

@@ -847,10 +847,11 @@ uint16_t PlainClobbers(const Triple &t) {
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
     case TO_SHL:
-        // The shift loops count in R0; a word's loop keeps its high byte in R6, and a word made by
-        // shifting a byte left by 2..7 multiplies by the power of two (MUL AB takes B).
+        // The shift loops count in R0; a word keeps its high byte in R6 meanwhile, and a
+        // byte-sized word shifted left is multiplied through B.
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6)) : kArithmetic | RegR(0);
+        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6))
+                               : static_cast<uint16_t>(kArithmetic | RegR(0));
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
