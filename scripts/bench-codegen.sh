@@ -79,7 +79,8 @@ sim_cycles() {
     printf 'break 0x%s\nrun\n' "$main" >&4
     for runs in 1 2; do
         for _ in $(seq 300); do
-            [ "$(grep -c 'Simulated [0-9]* ticks' "$dir/log")" -ge "$runs" ] && break
+            # The log appears once s51 has started.
+            [ "$(grep -c 'Simulated [0-9]* ticks' "$dir/log" 2>/dev/null || true)" -ge "$runs" ] 2>/dev/null && break
             sleep 0.1
         done
         [ "$runs" = 1 ] && echo run >&4
