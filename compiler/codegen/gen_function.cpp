@@ -601,7 +601,7 @@ void GenFrameAdjust() {
             }
         } else {
             EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
-            CallRuntimeRoutine(RT_ADDXBP);
+            CallRuntimeRoutine(RT_ADDXBP); // leaves the new frame base in DPTR
         }
         break;
     case MS_PDATA:

@@ -79,6 +79,24 @@ void SetLoadDestination(int width, int k) {
     SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
+// The bytes of a value read through R0 into registers that include R0: from the last byte down.
+void LoadIntoR0(int width) {
+    const Triple &t = Gen.current;
+    const uint8_t space = AccessSpace() == MS_PDATA ? uint8_t{MS_PDATA} : uint8_t{MS_IDATA};
+    for (int k = 0; k < width - 1; ++k) StepAddress(t.left, space);
+    for (int k = width - 1; k >= 0; --k) {
+        ReadIndirect(space);
+        StartMov();
+        SetLoadDestination(width, k);
+        SetOperandA();
+        if (k == 0) break;
+        if (IsPointerInRegister(t.left, space))
+            MovePointer(t.left, OK_R0, k - 1);
+        else
+            EmitOp(MN_DEC, OK_R0);
+    }
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
@@ -94,6 +112,8 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
+        // A value loaded into R0..R3 through R0 is read last byte first, so that R0 is written last.
+        if (space != MS_XDATA && RegCode(t) == LOC_R0TO3) return LoadIntoR0(width);
         if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
@@ -255,16 +275,18 @@ void StoreBytes(int width) {
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
+    // A long wanted in R0..R3 comes from the routine's ...0 form.
+    const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
     // A generic pointer in R1..R3 plus an offset in DPTR.
     if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDOPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
@@ -275,7 +297,7 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        CallRuntimeRoutine(width == 4 ? (intoR0 ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
         TakeRoutineResult(width);
         return true;
     }

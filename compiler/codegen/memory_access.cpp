@@ -150,7 +150,7 @@ void TakeRoutineResult(int width) {
         }
         return SetOperand(OK_B);
     }
-    if ((width == 4 && code == LOC_R4TO7) || (width == 3 && code == kCodeFirstByteR3)) {
+    if ((width == 4 && (code == LOC_R4TO7 || code == LOC_R0TO3)) || (width == 3 && code == kCodeFirstByteR3)) {
         // The routine left the value where it finally belongs (a second location included).
         if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
         return;

@@ -428,8 +428,10 @@ class Rounds {
                 if (IsWide(c)) SetLocation(t.left, LOC_R4TO7);
                 break;
             case TO_SWITCH:
+                // A byte the switch can read at its direct address (a DATA variable) stays there.
                 if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
-                    !t.left->loc)
+                    !t.left->loc && (t.left->space & 0x0F) == MS_DATA && t.left->left &&
+                    t.left->left->kind == kTripleKindLeaf)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
                 break;
@@ -845,9 +847,11 @@ uint16_t PlainClobbers(const Triple &t) {
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
     case TO_SHL:
-        // The shift loops count in R0; a word's loop keeps its high byte in R6.
+        // The shift loops count in R0; a word keeps its high byte in R6 meanwhile, and a
+        // byte-sized word shifted left is multiplied through B.
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | RegR(0) | RegR(6)) : kArithmetic | RegR(0);
+        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6))
+                               : static_cast<uint16_t>(kArithmetic | RegR(0));
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;
