@@ -11,11 +11,13 @@
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "peephole/reg_values.h"
 #include "target/registers.h"
 
 namespace {
 
 constexpr int32_t kIntMin = -32768, kIntMax = 32767;
+constexpr uint8_t kRegisterTrackingLevel = 3; // the peephole tracks register values from this level
 
 void MoveReg(uint8_t to, uint8_t from) { EmitOp(MN_MOV, to, from); }
 
@@ -47,11 +49,16 @@ void MultiplyInUnit517() {
     MoveReg(OK_MD0 + 4, OK_R0 + 7);
     MoveReg(OK_MD0 + 1, OK_R0 + 4);
     MoveReg(OK_MD0 + 5, OK_R0 + 6);
+    // The unit's loads end the record; loads that died before them may go now.
+    StartOp(kMnemonicNone);
+    if (Opt.optimizeLevel >= kRegisterTrackingLevel) DropDeadLoads(true);
     for (int k = 0; k < 4; ++k) EmitOp(MN_NOP);
     DefineLabel(NewCodeLabel());
     MoveReg(OK_R0 + 7, OK_MD0 + 0);
     MoveReg(OK_R0 + 6, OK_MD0 + 1);
+    // Reading MD3 ends the unit's operation although A is not used: the read must stay.
     MoveReg(OK_A, OK_MD0 + 3);
+    CurAsm.op[1].flags |= kOpndTripleBit1;
 }
 
 // The unit through the ?C?MD symbols, with the wait routine of its multiply time.
@@ -123,7 +130,9 @@ bool MultiplyUnsignedWords() {
     const Triple *l = Gen.current.left, *r = Gen.current.right;
     const Triple *first = nullptr, *second = nullptr; // `first` is moved first
     uint8_t firstHigh = 0;
-    for (const Triple *toHigh : {l, r}) {
+    // An operand already in R6/R7 (or R4..R7) is tried there first.
+    const bool rightHigh = (SourceRegisters(r) & kHighPair) && !(SourceRegisters(l) & kHighPair);
+    for (const Triple *toHigh : {rightHigh ? r : l, rightHigh ? l : r}) {
         const Triple *toLow = toHigh == l ? r : l;
         if (!(SourceRegisters(toLow) & kHighPair)) {
             first = toHigh, second = toLow, firstHigh = 6;

@@ -690,10 +690,43 @@ class Rounds {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
+            if (fn_.level >= 5) ComputeIntoParamRegister(t);
         });
         if (forced && !conflict) ++counter;
         if (!conflict && !forced) counter = 0;
         return counter;
+    }
+
+    static bool IsReentrantCall(const Triple *call) {
+        if (!IsOp(call) || call->op != TO_CALL || !call->left || !call->left->sym) return false;
+        const TypeRec *type = call->left->sym->type;
+        return type && (type->protoFlags & kProtoReentrant);
+    }
+
+    // A register argument of a reentrant call whose value is a single-use operation is computed
+    // straight into the parameter register, when no value or code between the two needs that
+    // register.
+    void ComputeIntoParamRegister(Triple &p) {
+        if (p.op != TO_REGPARM || (p.flags & kRegParmOnStack) != kRegParmTransfer || !IsReentrantCall(p.lastUser))
+            return;
+        Triple *v = p.left;
+        if (!IsOp(v) || v->uses != 1 || IsRegisterVariable(*v) || v->mark == kMarkSpilled || !IsRegisterCode(p.loc))
+            return;
+        const uint8_t from = FinalLocation(*v);
+        if (!IsRegisterCode(from) || from == p.loc || v->column != p.column ||
+            (LocationMask(from) & LocationMask(p.loc)) || PointerHolder(v->loc))
+            return;
+        const uint16_t mask = LocationMask(p.loc);
+        if (fn_.Op(v->index)->busy & mask) return;
+        for (uint16_t i = v->index + 1u; i < p.index; ++i) {
+            const Triple &between = *fn_.Op(i);
+            if (between.kind == kTripleKindOp && ((between.busy | RegistersClobbered(between)) & mask)) return;
+        }
+        if (KeepsFirstLocation(*v))
+            v->loc2 = p.loc;
+        else
+            v->loc = p.loc;
+        for (uint16_t i = v->index; i <= p.index; ++i) fn_.Op(i)->busy |= mask;
     }
 
     void ClearBusyMasks() {
