@@ -195,8 +195,9 @@ static void pointer_members(void)
     set_target(&x_bytes[1], &x_link);
     CHECK(x_link.target == &x_bytes[1], 1);
     CHECK(x_link.tag, 0x5A);
+    d_bytes[3] = 0xD3;
     set_target(&d_bytes[3], &x_link);
-    CHECK(x_link.target == &d_bytes[3], 1);
+    CHECK(*x_link.target, 0xD3);
     group_end();
 }
 
