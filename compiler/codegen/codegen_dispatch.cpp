@@ -437,27 +437,23 @@ bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     return true;
 }
 
+// The first register group of the pushed value's width that no value still needed at `at` holds
+// and `taken` does not name; 0 when every one is held (the register rounds spill a value until
+// one is free, so that is an internal error).
+uint8_t FreeReloadGroup(const Triple *at, const Triple *pushed, RegMask taken) {
+    for (const uint8_t c : ReloadGroups(RegCode(*pushed)))
+        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, pushed)) return c;
+    ReportAsmGenError();
+    return 0;
+}
+
 // An operand pushed when it was made comes back, at its last use, into a group of its width that
 // no value still needed holds: its own registers may have been given to a later value.
 void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
     if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) || o->uses != 0) return;
     const uint8_t code = RegCode(*o);
-    if (GroupFreeAt(t, code, o)) return;
-    static constexpr uint8_t kSingles[] = {REG_R7, REG_R6, REG_R5, REG_R4, REG_R3, REG_R2, REG_R1};
-    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
-    static constexpr uint8_t kQuads[] = {LOC_R4TO7, LOC_R0TO3};
-    auto pick = [&](const auto &group) {
-        for (uint8_t c : group)
-            if (c == code)
-                for (uint8_t alt : group)
-                    if (alt != code && GroupFreeAt(t, alt, o)) {
-                        o->loc2 = alt;
-                        return;
-                    }
-    };
-    pick(kSingles);
-    pick(kPairs);
-    pick(kQuads);
+    if (ReloadGroups(code).empty() || GroupFreeAt(t, code, o)) return;
+    if (const uint8_t alt = FreeReloadGroup(t, o, 0)) o->loc2 = alt;
 }
 
 // A generic-pointer value stored through a generic pointer stays on the stack for the routine;
@@ -503,30 +499,16 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
 }
 
 // A pushed operand comes back into registers that the consumer's other operand does not hold
-// (a value pushed to free its registers may meet an operand that was given the same ones).
-void AvoidOperandClash(Triple *pushed, const Triple *other) {
+// (a value pushed to free its registers may meet an operand that was given the same ones), and
+// that no other value still needed holds.
+void AvoidOperandClash(const Triple *at, Triple *pushed, const Triple *other) {
     if (!IsOperation(pushed) || !IsOperation(other) || StackingMode(*pushed) != kStackPushed ||
         (pushed->flags4 & kReloadedMark))
         return;
     const uint8_t code = RegCode(*pushed);
-    const uint16_t taken = LocationMask(RegCode(*other));
-    if (!(LocationMask(code) & taken)) return;
-    static constexpr uint8_t kGroups[] = {LOC_R4TO7, LOC_R0TO3};
-    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
-    static constexpr uint8_t kSingles[] = {7, 6, 5, 4, 3, 2, 1};
-    auto choose = [&](std::initializer_list<uint8_t> codes) {
-        for (const uint8_t c : codes)
-            if (!(LocationMask(c) & taken)) {
-                pushed->loc2 = pushed->loc == c ? 0 : c;
-                return;
-            }
-    };
-    if (code == LOC_R4TO7 || code == LOC_R0TO3)
-        choose({kGroups[0], kGroups[1]});
-    else if (code == LOC_R6R7 || code == LOC_R4R5 || code == LOC_R2R3)
-        choose({kPairs[0], kPairs[1], kPairs[2]});
-    else if (code >= 1 && code <= 7)
-        choose({kSingles[0], kSingles[1], kSingles[2], kSingles[3], kSingles[4], kSingles[5], kSingles[6]});
+    const RegMask taken = LocationMask(RegCode(*other));
+    if (!(LocationMask(code) & taken) || ReloadGroups(code).empty()) return;
+    if (const uint8_t c = FreeReloadGroup(at, pushed, taken)) pushed->loc2 = pushed->loc == c ? 0 : c;
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
@@ -556,8 +538,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         ReloadIntoFreeRegisters(t, t->right);
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
-        AvoidOperandClash(first, second);
-        AvoidOperandClash(second, first);
+        AvoidOperandClash(t, first, second);
+        AvoidOperandClash(t, second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }

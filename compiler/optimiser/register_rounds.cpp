@@ -545,6 +545,41 @@ class Rounds {
         table_.Free(v);
     }
 
+    // A spilled operand is popped at its last use into a register group of its width that no
+    // other value holds then (`ReloadGroups`). While every such group is held, the value held
+    // longest that lies below the operand on the stack (made before it) and is no operand of `t`
+    // is spilled too; false when there is none.
+    bool ReserveReloadGroups(Triple &t, int &spills) {
+        uint16_t reserved = 0;
+        bool ok = true;
+        ForEachOperand(t, [&](Triple &o) {
+            if (!ok || o.mark != kMarkSpilled || o.lastUser != &t || !o.uses) return;
+            const std::span<const uint8_t> groups = ReloadGroups(FinalLocation(o));
+            for (;;) {
+                // A spill mark left from an earlier round may stand beside registers this round
+                // gave the operand: those are its own to come back into.
+                const uint16_t busy = (table_.Busy() & ~table_.MaskOf(o)) | reserved;
+                for (const uint8_t c : groups)
+                    if (Free(c, busy)) {
+                        reserved |= LocationMask(c);
+                        return;
+                    }
+                if (groups.empty()) return;
+                Triple *victim = nullptr;
+                for (Triple *h : table_.holder)
+                    if (h && h->index < o.index && h != t.left && h != t.right && !IsRegisterVariable(*h) &&
+                        !(h->loc == LOC_R1 && h->loc2 == LOC_R1) && (!victim || h->index < victim->index))
+                        victim = h;
+                if (!victim || ++spills > kMaxSpills) {
+                    ok = false;
+                    return;
+                }
+                Spill(*victim);
+            }
+        });
+        return ok;
+    }
+
     bool AssignRegisters() {
         table_.Clear();
         bool conflict = false;
@@ -559,6 +594,8 @@ class Rounds {
             // Values whose range ended, and operands used here for the last time, leave the table.
             for (Triple *h : table_.holder)
                 if (h && HeldUntil(*h) < t.index) table_.Free(*h);
+            int spills = 0;
+            if (!ReserveReloadGroups(t, spills)) conflict = true;
             ForEachOperand(t, [&](Triple &o) {
                 if (o.lastUser == &t && HeldUntil(o) <= t.index) table_.Free(o);
             });
@@ -569,7 +606,6 @@ class Rounds {
             // Values live across the operation lose the registers its code destroys. The block fill
             // that a counting loop became leaves its count variable's final value in the
             // variable's register itself.
-            int spills = 0;
             const bool fill = t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill;
             for (Triple *h : table_.holder)
                 if (h && (table_.MaskOf(*h) & clobbered) && !(fill && h == t.right)) {
