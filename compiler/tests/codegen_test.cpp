@@ -15,44 +15,16 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen_harness.h"
 #include "optimiser/func_rec.h"
 #include "parser/segments.h"
 #include "peephole/peephole_release.h"
 
 namespace {
 
-std::vector<std::string> Released;
+using namespace codegen_harness;
 
-void Capture(const AsmRec &rec) {
-    std::string line = FormatAsmRec(rec);
-    line.pop_back();
-    Released.push_back(line);
-}
-
-class CodegenTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = Opt;
-        Released.clear();
-        ObserveRelease = Capture;
-        ResetRuntimeHelpers();
-        Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        Opt.optimizeLevel = 2;
-    }
-    void TearDown() override {
-        ObserveRelease = nullptr;
-        Opt = saved_;
-    }
-    // Closes the record under construction, so that it is released.
-    static std::vector<std::string> Flush() {
-        StartOp(kMnemonicNone);
-        return Released;
-    }
-    OptionSettings saved_;
-};
+class CodegenTest : public CodegenHarness {};
 
 // ------------------------------------------------------------------------------------------------
 // Relation jumps: the operators JLE 29, JGE 30, JGT 31, JLT 32 take the jump of their own relation

@@ -11,6 +11,7 @@
 #include "codegen/gen_mx.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen_harness.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
@@ -20,65 +21,10 @@
 
 namespace {
 
-std::vector<std::string> Released;
+using namespace codegen_harness;
 
-void Capture(const AsmRec &rec) {
-    std::string line = FormatAsmRec(rec);
-    line.pop_back();
-    Released.push_back(line);
-}
-
-Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
-    Triple t{};
-    t.kind = kTripleKindOp;
-    t.op = op;
-    t.column = column;
-    t.loc = loc;
-    t.uses = 1;
-    return t;
-}
-
-Triple Constant(uint8_t column, uint32_t value) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_CONST;
-    t.column = column;
-    t.ldata = value;
-    return t;
-}
-
-Triple Variable(const char *name, uint8_t column, uint8_t space) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_SYMADDR;
-    t.column = column;
-    t.space = space;
-    t.lref = name;
-    t.flags3 = kLeafNamedByText;
-    return t;
-}
-
-class LargeCoreCodegenTest : public ::testing::Test {
+class LargeCoreCodegenTest : public CodegenHarness {
   protected:
-    void SetUp() override {
-        saved_ = Opt;
-        Released.clear();
-        ObserveRelease = Capture;
-        ResetRuntimeHelpers();
-        Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        Opt.optimizeLevel = 2;
-    }
-    void TearDown() override {
-        ObserveRelease = nullptr;
-        Opt = saved_;
-    }
-    static std::vector<std::string> Flush() {
-        StartOp(kMnemonicNone);
-        return Released;
-    }
     // A store of a value held in `valueLoc` (or a constant) into the variable x of `space`.
     static std::vector<std::string> Store(void (*handler)(), uint8_t column, uint8_t space, uint8_t valueLoc) {
         Released.clear();
@@ -93,7 +39,6 @@ class LargeCoreCodegenTest : public ::testing::Test {
         handler();
         return Flush();
     }
-    OptionSettings saved_;
 };
 
 TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegisters) {

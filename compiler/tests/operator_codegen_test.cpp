@@ -15,6 +15,7 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen_harness.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
@@ -23,78 +24,9 @@
 
 namespace {
 
-std::vector<std::string> Released;
+using namespace codegen_harness;
 
-void Capture(const AsmRec &rec) {
-    std::string line = FormatAsmRec(rec);
-    line.pop_back();
-    Released.push_back(line);
-}
-
-Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
-    Triple t{};
-    t.kind = kTripleKindOp;
-    t.op = op;
-    t.column = column;
-    t.loc = loc;
-    t.uses = 1;
-    return t;
-}
-
-Triple Constant(uint8_t column, uint32_t value) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_CONST;
-    t.column = column;
-    t.ldata = value;
-    return t;
-}
-
-Triple Variable(const char *name, uint8_t column, uint8_t space) {
-    Triple t{};
-    t.kind = kTripleKindLeaf;
-    t.op = LC_SYMADDR;
-    t.column = column;
-    t.space = space;
-    t.lref = name;
-    t.flags3 = kLeafNamedByText;
-    return t;
-}
-
-class OperatorCodegenTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = Opt;
-        Released.clear();
-        ObserveRelease = Capture;
-        ResetRuntimeHelpers();
-        Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        Opt.optimizeLevel = 2;
-    }
-    void TearDown() override {
-        ObserveRelease = nullptr;
-        SetCodegenFunction(nullptr, 0);
-        Opt = saved_;
-    }
-    static std::vector<std::string> Flush() {
-        StartOp(kMnemonicNone);
-        return Released;
-    }
-    // From level 3 every instruction passes the peephole window: a function opened by ENTER
-    // starts it with nothing known about any register, LEAVE releases what it holds.
-    static void OpenFunction() {
-        StartOp(MN_ENTER);
-        StartOp(kMnemonicNone);
-    }
-    static std::vector<std::string> CloseFunction() {
-        StartOp(MN_LEAVE);
-        return Flush();
-    }
-    OptionSettings saved_;
-};
+class OperatorCodegenTest : public CodegenHarness {};
 
 // (int)c << 3 in R6/R7: MUL AB is right only when the high byte is zero. For a signed char the
 // high byte is the sign ((int)(signed char)-1 << 3 is 0FFF8H), so the shift loop runs instead.

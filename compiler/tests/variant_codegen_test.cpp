@@ -14,6 +14,7 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
+#include "codegen_harness.h"
 #include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
@@ -22,43 +23,10 @@
 
 namespace {
 
-std::vector<std::string> Released;
-std::vector<AsmRec> ReleasedRecs;
+using namespace codegen_harness;
 
-void Capture(const AsmRec &rec) {
-    ReleasedRecs.push_back(rec);
-    std::string line = FormatAsmRec(rec);
-    line.pop_back();
-    Released.push_back(line);
-}
-
-Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
-    Triple t{};
-    t.kind = kTripleKindOp;
-    t.op = op;
-    t.column = column;
-    t.loc = loc;
-    t.uses = 1;
-    return t;
-}
-
-class VariantCodegenTest : public ::testing::Test {
+class VariantCodegenTest : public CodegenHarness {
   protected:
-    void SetUp() override {
-        saved_ = Opt;
-        Released.clear();
-        ObserveRelease = Capture;
-        ResetRuntimeHelpers();
-        Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        Opt.optimizeLevel = 2;
-    }
-    void TearDown() override {
-        ObserveRelease = nullptr;
-        Opt = saved_;
-    }
     // A plain function entered with the data-pointer variant of its entry triple.
     static void Enter(uint16_t variant) {
         Triple entry = Operation(TO_FENTRY, TC_VOID, 0);
@@ -69,11 +37,6 @@ class VariantCodegenTest : public ::testing::Test {
         StartOp(kMnemonicNone);
         Released.clear();
     }
-    static std::vector<std::string> Flush() {
-        StartOp(kMnemonicNone);
-        return Released;
-    }
-    OptionSettings saved_;
 };
 
 // The data-pointer variant of the target (a control, or the variant of the function) names the

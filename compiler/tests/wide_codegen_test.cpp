@@ -12,6 +12,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "codegen_harness.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
@@ -19,47 +20,9 @@
 
 namespace {
 
-std::vector<std::string> Released;
+using namespace codegen_harness;
 
-void Capture(const AsmRec &rec) {
-    std::string line = FormatAsmRec(rec);
-    line.pop_back();
-    Released.push_back(line);
-}
-
-Triple Operation(uint8_t op, uint8_t column, uint8_t loc) {
-    Triple t{};
-    t.kind = kTripleKindOp;
-    t.op = op;
-    t.column = column;
-    t.loc = loc;
-    t.uses = 1;
-    return t;
-}
-
-class WideCodegenTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_ = Opt;
-        Released.clear();
-        ObserveRelease = Capture;
-        ResetRuntimeHelpers();
-        Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        Opt.optimizeLevel = 2;
-    }
-    void TearDown() override {
-        ObserveRelease = nullptr;
-        Opt = saved_;
-    }
-    static std::vector<std::string> Flush() {
-        StartOp(kMnemonicNone);
-        return Released;
-    }
-    OptionSettings saved_;
-};
+class WideCodegenTest : public CodegenHarness {};
 
 // ?C?SLCMP computes R4..R7 - R0..R3 - C. With the left operand in R4..R7 the jump reads the
 // relation as it stands (codes 0, 1); with the right one there the relation is read mirrored (3,
