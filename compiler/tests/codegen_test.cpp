@@ -15,10 +15,10 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "codegen_harness.h"
 #include "optimiser/func_rec.h"
 #include "parser/segments.h"
 #include "peephole/peephole_release.h"
+#include "tests/codegen_harness.h"
 
 namespace {
 

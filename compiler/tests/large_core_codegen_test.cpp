@@ -11,13 +11,13 @@
 #include "codegen/gen_mx.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "codegen_harness.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
+#include "tests/codegen_harness.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
-#include "codegen_harness.h"
 #include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "peephole/peephole_release.h"
+#include "tests/codegen_harness.h"
 
 namespace {
 
