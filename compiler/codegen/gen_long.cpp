@@ -106,9 +106,13 @@ void LongUnary(uint16_t routine) {
 }
 
 // The shift count (a byte, or the low byte of a wider value) into R0.
-void LoadShiftCount(const Triple *count) {
+// MOV R0,count (or MOV A,count when `intoA`): its low byte.
+void LoadShiftCount(const Triple *count, bool intoA = false) {
     StartMov();
-    SetOperandR0();
+    if (intoA)
+        SetOperandA();
+    else
+        SetOperandR0();
     if (IsOperation(count) && (count->column == TC_LONG || count->column == TC_ULONG))
         LoadLongByte(count, 3);
     else if (count && (count->column == TC_INT || count->column == TC_UINT || count->column == TC_OFFS2))
@@ -127,8 +131,16 @@ bool InGroupR4(const Triple *t) {
 void LongShift(uint16_t plain, RoutineVariants variants) {
     const Triple *count = Gen.current.right;
     const bool countFirst = InGroupR4(count);
-    if (countFirst) LoadShiftCount(count);
+    // A count in R4..R7 is read before the operand moves there; while the operand still sits in
+    // R0..R3 the count waits in A, which the group copy leaves alone.
+    const bool countInA = countFirst && LongGroupOf(Gen.current.left) == kGroupR0;
+    if (countFirst) LoadShiftCount(count, countInA);
     PlaceLongArg();
+    if (countInA) {
+        StartMov();
+        SetOperandR0();
+        SetOperandA();
+    }
     if (!countFirst) LoadShiftCount(count);
     CallRoutineVariant(plain, variants);
     FinishLongResult(kGroupR4);
