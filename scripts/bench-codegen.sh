@@ -1,31 +1,52 @@
 #!/usr/bin/env bash
-# Code size and speed of tamsk's code against SDCC's, program by program over tests/programs
-# (SMALL model, the default OPTIMIZE level): the bytes of the program module's own code and
-# constants, and the clock ticks s51 counts for the whole run. Prints one row per program, the
-# totals over the programs both roads built and ran, and the two ratios tamsk/SDCC (goal: at most
-# 0.70 each). A program a road cannot build or run shows "-" and is left out of the totals (a
-# tamsk program that compiles but does not link or run shows its bytes without ticks).
+# Code size and speed of tamsk's code (default OPTIMIZE level) against SDCC's (default options),
+# program by program over tests/programs, each built by both roads of tests/programs/run.sh and
+# run in s51. Per program it prints, each with the ratio tamsk / SDCC:
+# - code: the bytes of the program module's own code and constants (tamsk: the content records of
+#   its object module; SDCC: the CSEG, CONST and HOME areas of its .rel);
+# - image: the data bytes of the whole Intel HEX (the program, progio.c, the run-time routines and
+#   the start-up);
+# - cycles: the simulated machine cycles from main's entry to the program's stop (the checks and
+#   the serial output; the start-up, which clears different amounts of RAM, is left out).
+# Then the totals over the programs that both roads built and ran right, and the ratios against
+# the goal (code and cycles at most 0.70 of SDCC's each). A program that a road cannot build, or
+# that prints a wrong result (a known failure included), shows "-" and is left out of the totals;
+# a tamsk program that compiles but does not link or run right shows its code bytes alone.
 #
-#   scripts/bench-codegen.sh [--model small|compact|large]
+#   scripts/bench-codegen.sh [--model small|compact|large] [BUILD] [PROGRAM.c...]
 #
-# Tools come from the environment as for tests/programs/run.sh (TAMSK, FENNIC, TAMSKLIB, SDCC,
-# S51, SREC_CAT); TAMSK and FENNIC default to build/test, TAMSKLIB to build/test/runtime.
+# BUILD is the build folder (default build/test) that gives TAMSK, FENNIC, TAMSKLIB and omfdump,
+# unless the environment names them (TAMSK, FENNIC, TAMSKLIB, OMFDUMP; SDCC, S51 and SREC_CAT as
+# for run.sh). Needs sdcc, s51 and srec_cat (scripts/install-deps.sh).
 set -uo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-programs="$root/tests/programs"
+programs_dir="$root/tests/programs"
 model=small
-[ "${1:-}" = --model ] && model="$2"
-export TAMSK="${TAMSK:-$root/build/test/compiler/tamsk}"
-export FENNIC="${FENNIC:-$root/build/test/linker/fennic}"
-export TAMSKLIB="${TAMSKLIB:-$root/build/test/runtime}"
-omfdump="${OMFDUMP:-$root/build/test/tools/omfdump}"
+if [ "${1:-}" = --model ]; then
+    model="${2:-}"
+    shift 2 || true
+fi
+case "$model" in small|compact|large) ;; *) sed -n 16p "$0" >&2; exit 2 ;; esac
+build="$root/build/test"
+if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
+    build="$(cd "$1" 2>/dev/null && pwd)" || { echo "no build folder $1" >&2; exit 2; }
+    shift
+fi
+export TAMSK="${TAMSK:-$build/compiler/tamsk}" FENNIC="${FENNIC:-$build/linker/fennic}"
+export TAMSKLIB="${TAMSKLIB:-$build/runtime}"
+omfdump="${OMFDUMP:-$build/tools/omfdump}"
+[ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
+    { echo "no tool chain in $build (build it, or name the build folder)" >&2; exit 2; }
+
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=("$programs_dir"/*.c)
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/bench-codegen-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # Bytes of code and constants in an SDCC object: its code-space areas (sizes in hex).
-sdcc_bytes() {
+sdcc_code_bytes() {
     local n=0 tag area word size rest
     while read -r tag area word size rest; do
         [ "$tag" = A ] && [ "$word" = size ] || continue
@@ -35,47 +56,91 @@ sdcc_bytes() {
 }
 
 # Bytes of code and constants in a tamsk object module: its content records.
-tamsk_bytes() {
+tamsk_code_bytes() {
     "$omfdump" "$1" | awk '/CONTENT/ { sub(/.*data=/, ""); n += length($0) / 2 } END { print n + 0 }'
 }
 
-# The clock ticks of a run of the program (s51 counts them when the program stops itself).
-ticks() {
-    printf 'run\nquit\n' | timeout 60 "${S51:-s51}" -t 8052 -I "if=xram[0xffff]" "$1" 2>/dev/null |
-        awk '/Simulated [0-9]+ ticks/ { print $2 }' | tail -1
+# The data bytes of an Intel HEX file.
+hex_bytes() {
+    awk '/^:/ && substr($0, 8, 2) == "00" { n += ("0x" substr($0, 2, 2)) + 0 } END { print n + 0 }' "$1"
 }
 
-printf '%-18s %10s %10s %12s %12s\n' program sdcc-bytes tamsk-bytes sdcc-ticks tamsk-ticks
-sb=0 tb=0 sc=0 tc=0
-for source in "$programs"/*.c; do
-    name="$(basename "$source" .c)"
-    row=()
-    for road in sdcc tamsk; do
-        dir="$work/$road-$name"
-        object="$dir/$name.OBJ" hex="$dir/$name.hex"
-        [ "$road" = sdcc ] && object="$dir/$name.rel" hex="$dir/$name.ihx"
-        if "$programs/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" >/dev/null 2>&1 &&
-            [ -f "$object" ]; then
-            if [ "$road" = sdcc ]; then bytes=$(sdcc_bytes "$object"); else bytes=$(tamsk_bytes "$object"); fi
-            row+=("$bytes" "$(ticks "$hex")")
-        elif [ "$road" = tamsk ] && mkdir -p "$dir/alone" && cp "$source" "$dir/alone/" &&
-            (cd "$dir/alone" && "$TAMSK" "$name.c" "$(tr a-z A-Z <<<"$model")" "INCDIR($programs/support)") \
-                >/dev/null 2>&1; then
-            # The program compiles but its run does not: its bytes alone, without a tick count.
-            row+=("$(tamsk_bytes "$dir/alone/$name.OBJ")" -)
-        else
-            row+=(- -)
-        fi
+# Machine cycles (12 oscillator ticks each) from main's first instruction (at address $2, hex)
+# until the program stops the simulator: s51 stops at a breakpoint on main, then runs on, and
+# reports the ticks of each run; its console is a FIFO held open meanwhile.
+sim_cycles() {
+    local hex=$1 main=$2 dir
+    [ -n "$main" ] || return 0
+    dir=$(mktemp -d "$work/sim-XXXXXX")
+    mkfifo -m 600 "$dir/console"
+    exec 4<>"$dir/console"
+    "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$dir/out" -I "if=xram[0xffff]" "$hex" <&4 >"$dir/log" 2>&1 &
+    local pid=$! runs
+    printf 'break 0x%s\nrun\n' "$main" >&4
+    for runs in 1 2; do
+        for _ in $(seq 300); do
+            # The log appears once s51 has started.
+            [ "$(grep -c 'Simulated [0-9]* ticks' "$dir/log" 2>/dev/null || true)" -ge "$runs" ] 2>/dev/null && break
+            sleep 0.1
+        done
+        [ "$runs" = 1 ] && echo run >&4
     done
-    printf '%-18s %10s %10s %12s %12s\n' "$name" "${row[0]}" "${row[2]}" "${row[1]}" "${row[3]}"
-    if [ "${row[0]}" != - ] && [ "${row[2]}" != - ] && [ -n "${row[1]}" ] && [ "${row[3]:--}" != - ]; then
-        sb=$((sb + row[0])) tb=$((tb + row[2])) sc=$((sc + row[1])) tc=$((tc + row[3]))
+    echo quit >&4
+    wait "$pid" 2>/dev/null
+    exec 4>&-
+    local ticks
+    ticks=$(sed -n 's/.*Simulated \([0-9]*\) ticks.*/\1/p' "$dir/log" | sed -n 2p)
+    [ -n "$ticks" ] && echo $((ticks / 12))
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
+
+# Builds and runs the program on a road into $work/ROAD-NAME; true when it printed the expected
+# text (a run that passes only as a known failure printed a wrong one).
+runs_right() {
+    local road=$1 source=$2 dir=$3 output
+    output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1) &&
+        [[ "$output" != *known* ]]
+}
+
+row_format='%-18s %7s %7s %5s %7s %7s %5s %10s %10s %5s\n'
+printf "$row_format" program "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio
+printf "$row_format" "" "code" "code" "" "image" "image" "" "cycles" "cycles" ""
+total_tc=0 total_sc=0 total_ti=0 total_si=0 total_ty=0 total_sy=0
+for source in "${programs[@]}"; do
+    name="$(basename "$source" .c)"
+    t="$work/tamsk-$name" s="$work/sdcc-$name"
+    sc=- si=- sy=- tc=- ti=- ty=-
+    if runs_right sdcc "$source" "$s"; then
+        sc=$(sdcc_code_bytes "$s/$name.rel")
+        si=$(hex_bytes "$s/$name.ihx")
+        sy=$(sim_cycles "$s/$name.ihx" "$(sed -n 's/^C: *\([0-9A-F]*\) *_main .*/\1/p' "$s/$name.map" | head -1)")
+    fi
+    if runs_right tamsk "$source" "$t"; then
+        tc=$(tamsk_code_bytes "$t/$name.OBJ")
+        ti=$(hex_bytes "$t/$name.hex")
+        # main's address: the base of its code segment in fennic's map.
+        ty=$(sim_cycles "$t/$name.hex" \
+            "$(tr -d '\r' <"$t/$name.M51" | sed -n 's/.*CODE *\([0-9A-F]*\)H .*?PR?MAIN?[^ ]*$/\1/p' | head -1)")
+    elif [ -f "$t/$name.OBJ" ]; then
+        tc=$(tamsk_code_bytes "$t/$name.OBJ")
+    fi
+    sy=${sy:--} ty=${ty:--}
+    if [ "$sy" != - ] && [ "$ty" != - ]; then
+        printf "$row_format" "$name" "$tc" "$sc" "$(ratio "$tc" "$sc")" "$ti" "$si" "$(ratio "$ti" "$si")" \
+            "$ty" "$sy" "$(ratio "$ty" "$sy")"
+        total_tc=$((total_tc + tc)) total_sc=$((total_sc + sc)) total_ti=$((total_ti + ti))
+        total_si=$((total_si + si)) total_ty=$((total_ty + ty)) total_sy=$((total_sy + sy))
+    else
+        printf "$row_format" "$name" "$tc" "$sc" - "$ti" "$si" - "$ty" "$sy" -
     fi
 done
-printf '%-18s %10s %10s %12s %12s\n' total "$sb" "$tb" "$sc" "$tc"
-if [ "$sb" -gt 0 ] && [ "$sc" -gt 0 ]; then
-    awk -v a="$tb" -v b="$sb" -v c="$tc" -v d="$sc" \
-        'BEGIN { printf "tamsk/SDCC: bytes %.2f, ticks %.2f (goal: at most 0.70 each)\n", a / b, c / d }'
+printf "$row_format" total "$total_tc" "$total_sc" "$(ratio "$total_tc" "$total_sc")" \
+    "$total_ti" "$total_si" "$(ratio "$total_ti" "$total_si")" \
+    "$total_ty" "$total_sy" "$(ratio "$total_ty" "$total_sy")"
+if [ "$total_sc" -gt 0 ] && [ "$total_sy" -gt 0 ]; then
+    echo "tamsk/SDCC: code $(ratio "$total_tc" "$total_sc"), cycles $(ratio "$total_ty" "$total_sy")" \
+        "(goal: at most 0.70 each)"
 else
-    echo "tamsk/SDCC: no program was built and run by both roads"
+    echo "tamsk/SDCC: no program was built and run right by both roads"
 fi

@@ -300,6 +300,9 @@ constexpr uint8_t kCompareMark = 0x01; // comparison in progress (guards recursi
 constexpr uint8_t kEmitted = 0x04;     // debug-type descriptor emitted
 constexpr uint8_t kWanted = 0x80;      // wanted in the debug type table
 
+// TypeRec::protoFlags of a function type: the function is reentrant.
+constexpr uint8_t kProtoReentrant = 0x80;
+
 // A type.
 struct TypeRec {
     uint8_t kind;

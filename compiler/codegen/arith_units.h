@@ -10,3 +10,7 @@ void MultiplyPlacedInts();
 // from -32768 to 32767): their low words into R6/R7 and R4/R5 and CALL ?C?LIMUL (or its unit
 // variant), the product in R4..R7. False, with nothing emitted, for any other operands.
 bool MultiplyIntValuedLongs();
+// A ULONG multiply that register assignment marked as a product of two unsigned values of at
+// most 16 bits (its operands narrowed): both zero-extended into R4..R7 and R0..R3 and CALL
+// ?C?LMUL (or its unit variant), the product in R4..R7. False for any other multiply.
+bool MultiplyUnsignedWords();

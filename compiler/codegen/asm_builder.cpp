@@ -1,5 +1,7 @@
 #include "codegen/asm_builder.h"
 
+#include <unordered_map>
+
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
@@ -36,6 +38,9 @@ uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata 
 
 AsmRec SavedRec{};
 int SavedCursor = 0;
+
+// The labels of the source in the function being generated, by label number.
+std::unordered_map<uint16_t, const Symbol *> SourceLabels;
 
 AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
 
@@ -195,6 +200,8 @@ void LoadLowByte(const Triple *t) {
         if (IsDptrCode(code) || code == LOC_R0_DPTR)
             return SetOperand(IsDptrCode(code) || IsDptrSpace(t->space) ? OK_DPL : OK_R0);
         if (code == kCodeFirstByteR3) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+        // A value in one register (an address in R0, a byte) is its own low byte.
+        if (code == LOC_R0 || (code >= LOC_R1 && code <= LOC_R7)) return SetOperandCode(code);
         if (code == 0 || code + 1 >= kOperandCodes || OperandCodeMap[code + 1] == 0) return ReportAsmGenError();
         return SetOperandCode(static_cast<uint8_t>(code + 1));
     }
@@ -262,13 +269,25 @@ void LoadAddressImm(const Triple *leaf, int add) {
     SetSymbolOperand(*leaf, oneByte ? OK_LOW : OK_SYM_IMMEDIATE, add);
 }
 
+void LoadXdataFrameBase() {
+    StartMov();
+    SetOperand(OK_DPH);
+    SetRuntimeOperand(RT_XBP);
+    StartMov();
+    SetOperand(OK_DPL);
+    SetRuntimeOperand(RT_XBP);
+    CurAsm.op[1].offset = 1;
+}
+
 bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     if (!IsLeaf(leaf) || leaf->op != LC_FRAME) return false;
     space &= 0x0F;
     const int16_t depth = space == MS_XDATA   ? CodegenStackDepths.xdata
                           : space == MS_PDATA ? CodegenStackDepths.pdata
                                               : CodegenStackDepths.idata;
-    const int n = LeafOffset(*leaf) + leaf->value + depth;
+    // A frame leaf's offset already holds its extra offset (an element or member), which its
+    // value repeats: counted once.
+    const int n = LeafOffset(*leaf) + depth;
     if (space == MS_XDATA) {
         if (n > 2) {
             StartMov();
@@ -277,13 +296,7 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
             CallRuntimeRoutine(RT_XBPOFF);
             return true;
         }
-        StartMov();
-        SetOperand(OK_DPH);
-        SetRuntimeOperand(RT_XBP);
-        StartMov();
-        SetOperand(OK_DPL);
-        SetRuntimeOperand(RT_XBP);
-        CurAsm.op[1].offset = 1;
+        LoadXdataFrameBase();
         for (int k = 0; k < n; ++k) EmitOp(MN_INC, OK_DPTR);
         if (Opt.contiguousRom) {
             EmitOp(MN_MOV, OK_DPX);
@@ -343,9 +356,20 @@ bool IsDptrSpace(uint8_t space) {
     }
 }
 
+void NoteSourceLabels(const Triple *const *ops, uint16_t count) {
+    SourceLabels.clear();
+    for (uint16_t i = 0; i < count; ++i)
+        if (ops[i]->kind == kTripleKindOp && ops[i]->op == TO_ULABEL)
+            SourceLabels[ops[i]->value] = static_cast<const Symbol *>(ops[i]->lref);
+}
+
 void SetLabelOperand(uint16_t number, const Symbol *named) {
     AsmOperand &o = Slot();
     o.value = number;
+    if (!named) {
+        auto source = SourceLabels.find(number);
+        if (source != SourceLabels.end()) named = source->second;
+    }
     if (named) {
         o.symbol = const_cast<Symbol *>(named);
         o.name = named->name;

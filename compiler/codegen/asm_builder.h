@@ -106,6 +106,8 @@ void LoadLeafTag(const Triple &leaf, uint8_t space);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.
 void LoadAddressImm(const Triple *leaf, int add);
+// MOV DPH,?C_XBP; MOV DPL,?C_XBP+1: the XDATA frame base into DPTR.
+void LoadXdataFrameBase();
 // The address of a reentrant-stack variable (a frame leaf) plus the stack's running depth into
 // R0 (IDATA, PDATA) or DPTR (XDATA); false, emitting nothing, for any other operand.
 bool LoadFramePointer(const Triple *leaf, uint8_t space);
@@ -120,7 +122,9 @@ bool IsDptrSpace(uint8_t space);
 // DPTR as a 16-bit location (its register code or the last register code).
 bool IsDptrCode(uint8_t code);
 
-// Labels.
+// Labels. A jump to a label of the source names it (its label symbol), as its definition does:
+// NoteSourceLabels records them from the function's operations before its code is generated.
+void NoteSourceLabels(const Triple *const *ops, uint16_t count);
 void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
 // A leaf's constant (its low 16 bits plus offset) into Gen.smallConst; false for other operands.
 bool GetLeafConst(const Triple *t);

@@ -89,8 +89,8 @@ void CountUses(Triple &t, const Triple *next) {
 }
 
 // A value whose register other code took while the value was still needed is pushed when it is
-// made and popped before its use. A generic pointer loaded from a variable, or the address of a
-// variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
+// made and popped before its use. A generic pointer loaded from a DATA variable, or the address
+// of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
 // (the right operand of the joining VALUE) lost its registers only to the other branch's value,
 // which is made in the same registers on the other path: it stays.
 void MarkSpilledValues(BackEndFunction &fn) {
@@ -105,7 +105,8 @@ void MarkSpilledValues(BackEndFunction &fn) {
     }
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
-        if (t.column == TC_PTR && (t.op == TO_LOAD || t.op == TO_VALUE) && IsLeaf(t.left)) continue;
+        const bool directLoad = t.op == TO_LOAD && (t.space & 0x0F) == MS_DATA;
+        if (t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left)) continue;
         const Triple *join = t.lastUser;
         if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
         const uint8_t code = RegCode(t);
@@ -121,6 +122,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     CodegenStackDepths = {};
     Gen = TripleGenState{};
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
+    NoteSourceLabels(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
     MarkSpilledValues(fn);
     uint16_t i = 0;

@@ -9,6 +9,7 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 
 namespace {
@@ -421,12 +422,14 @@ void PushResult(const Triple &t, uint8_t code) {
     for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
-// True when no value made before `at` and still used after it holds a register of `code`.
-bool GroupFreeAt(const Triple *at, uint8_t code) {
+// True when no value made before `at` and still needed there (other than `except`, which is on
+// the stack) holds a register of `code`.
+bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     const RegMask wanted = LocationMask(code);
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
-        if (o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser || o->lastUser->index < at->index)
+        if (o == except || o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser ||
+            o->lastUser->index < at->index)
             continue;
         if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
         if (LocationMask(RegCode(*o)) & wanted) return false;
@@ -434,10 +437,29 @@ bool GroupFreeAt(const Triple *at, uint8_t code) {
     return true;
 }
 
-// Two operands in the same registers, one of them pushed when it was made because the other took
-// its registers: at its last use it comes back into another free group of its width instead.
-void MoveClashingReload(const Triple *t) {
-    // A generic-pointer value stored through a generic pointer stays on the stack for the routine.
+// The first register group of the pushed value's width that no value still needed at `at` holds
+// and `taken` does not name; 0 when every one is held (the register rounds spill a value until
+// one is free, so that is an internal error).
+uint8_t FreeReloadGroup(const Triple *at, const Triple *pushed, RegMask taken) {
+    for (const uint8_t c : ReloadGroups(RegCode(*pushed)))
+        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, pushed)) return c;
+    ReportAsmGenError();
+    return 0;
+}
+
+// An operand pushed when it was made comes back, at its last use, into a group of its width that
+// no value still needed holds: its own registers may have been given to a later value.
+void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
+    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) || o->uses != 0) return;
+    const uint8_t code = RegCode(*o);
+    if (ReloadGroups(code).empty() || GroupFreeAt(t, code, o)) return;
+    if (const uint8_t alt = FreeReloadGroup(t, o, 0)) o->loc2 = alt;
+}
+
+// A generic-pointer value stored through a generic pointer stays on the stack for the routine;
+// a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
+// comes back there, and the address is read as its immediates instead (LoadPtrByte).
+void KeepPointerOperands(const Triple *t) {
     const bool throughGeneric =
         IsOperation(t->left) &&
         (t->left->column == TC_PTR || (t->left->column == TC_OFFS && (t->space & 0x0F) == MS_GENERIC));
@@ -447,28 +469,13 @@ void MoveClashingReload(const Triple *t) {
         return;
     }
     Triple *l = t->left, *r = t->right;
-    if (!IsOperation(l) || !IsOperation(r) || l == r || RegCode(*l) != RegCode(*r)) return;
+    if (!IsOperation(l) || !IsOperation(r) || l == r || RegCode(*l) != kCodeFirstByteR3 ||
+        RegCode(*r) != kCodeFirstByteR3)
+        return;
     Triple *stacked = StackingMode(*l) == kStackPushed ? l : StackingMode(*r) == kStackPushed ? r : nullptr;
-    if (!stacked || (stacked->flags4 & kReloadedMark) || stacked->uses != 0) return;
-    static constexpr uint8_t kSingles[] = {REG_R7, REG_R6, REG_R5, REG_R4, REG_R3, REG_R2, REG_R1};
-    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
-    static constexpr uint8_t kQuads[] = {LOC_R4TO7, LOC_R0TO3};
-    const uint8_t code = RegCode(*stacked);
-    auto pick = [&](const auto &group) {
-        for (uint8_t alt : group)
-            if (alt != code && GroupFreeAt(t, alt)) {
-                stacked->loc = alt;
-                stacked->loc2 = 0;
-                return true;
-            }
-        return false;
-    };
-    for (uint8_t c : kSingles)
-        if (c == code) return static_cast<void>(pick(kSingles));
-    for (uint8_t c : kPairs)
-        if (c == code) return static_cast<void>(pick(kPairs));
-    for (uint8_t c : kQuads)
-        if (c == code) return static_cast<void>(pick(kQuads));
+    if (!stacked || (stacked->flags4 & kReloadedMark)) return;
+    Triple *other = stacked == l ? r : l;
+    if (other->op == TO_VALUE && IsLeaf(other->left)) other->mark = kMarkSpilled;
 }
 
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
@@ -492,30 +499,16 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
 }
 
 // A pushed operand comes back into registers that the consumer's other operand does not hold
-// (a value pushed to free its registers may meet an operand that was given the same ones).
-void AvoidOperandClash(Triple *pushed, const Triple *other) {
+// (a value pushed to free its registers may meet an operand that was given the same ones), and
+// that no other value still needed holds.
+void AvoidOperandClash(const Triple *at, Triple *pushed, const Triple *other) {
     if (!IsOperation(pushed) || !IsOperation(other) || StackingMode(*pushed) != kStackPushed ||
         (pushed->flags4 & kReloadedMark))
         return;
     const uint8_t code = RegCode(*pushed);
-    const uint16_t taken = LocationMask(RegCode(*other));
-    if (!(LocationMask(code) & taken)) return;
-    static constexpr uint8_t kGroups[] = {LOC_R4TO7, LOC_R0TO3};
-    static constexpr uint8_t kPairs[] = {LOC_R6R7, LOC_R4R5, LOC_R2R3};
-    static constexpr uint8_t kSingles[] = {7, 6, 5, 4, 3, 2, 1};
-    auto choose = [&](std::initializer_list<uint8_t> codes) {
-        for (const uint8_t c : codes)
-            if (!(LocationMask(c) & taken)) {
-                pushed->loc2 = pushed->loc == c ? 0 : c;
-                return;
-            }
-    };
-    if (code == LOC_R4TO7 || code == LOC_R0TO3)
-        choose({kGroups[0], kGroups[1]});
-    else if (code == LOC_R6R7 || code == LOC_R4R5 || code == LOC_R2R3)
-        choose({kPairs[0], kPairs[1], kPairs[2]});
-    else if (code >= 1 && code <= 7)
-        choose({kSingles[0], kSingles[1], kSingles[2], kSingles[3], kSingles[4], kSingles[5], kSingles[6]});
+    const RegMask taken = LocationMask(RegCode(*other));
+    if (!(LocationMask(code) & taken) || ReloadGroups(code).empty()) return;
+    if (const uint8_t c = FreeReloadGroup(at, pushed, taken)) pushed->loc2 = pushed->loc == c ? 0 : c;
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
@@ -535,13 +528,18 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
-    if (n == 1) ReloadOperand(t->left);
+    if (n == 1) {
+        ReloadIntoFreeRegisters(t, t->left);
+        ReloadOperand(t->left);
+    }
     if (n == 2 && !boundVariable) {
-        MoveClashingReload(t);
+        KeepPointerOperands(t);
+        ReloadIntoFreeRegisters(t, t->left);
+        ReloadIntoFreeRegisters(t, t->right);
         Triple *first = t->right, *second = t->left;
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
-        AvoidOperandClash(first, second);
-        AvoidOperandClash(second, first);
+        AvoidOperandClash(t, first, second);
+        AvoidOperandClash(t, second, first);
         ReloadOperand(first);
         ReloadOperand(second);
     }

@@ -1,6 +1,7 @@
 // Byte and word multiplication, the address arithmetic of the OFFS, OFFS2 and PTR columns
 // (scaling, indexing, pointer addition) and the generic-pointer compare.
 #include <initializer_list>
+#include <utility>
 
 #include "codegen/arith_units.h"
 #include "codegen/gen_operands.h"
@@ -327,7 +328,14 @@ void GenMulWord() {
     }
     // A signed char is widened with its sign: MUL AB alone would take it as unsigned.
     if (IsByteColumn(l->column) || IsByteColumn(r->column)) {
-        if (IsByteColumn(r->column) && IsOperation(l) && RegCode(*l) == LOC_R6R7) {
+        // The low 16 bits of the product do not depend on the order: the operand that sits in
+        // R4/R5 is widened into R4/R5 (and the other into R6/R7), so that neither overwrites
+        // the other before it is read.
+        auto inPair = [](const Triple *v, uint8_t pair) {
+            return IsOperation(v) && (LocationMask(RegCode(*v)) & LocationMask(pair)) != 0;
+        };
+        if (inPair(l, LOC_R4R5) || inPair(r, LOC_R6R7)) std::swap(l, r);
+        if (IsByteColumn(r->column) && !IsByteColumn(l->column) && IsOperation(l) && RegCode(*l) == LOC_R6R7) {
             WidenToPair(r, LOC_R4R5);
         } else {
             if (IsByteColumn(l->column))

@@ -3,14 +3,21 @@
 // ?C?IMUL routine; and the long product of two values that fit in an int through ?C?LIMUL.
 #include "codegen/arith_units.h"
 
+#include <initializer_list>
+
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
+#include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
+#include "peephole/reg_values.h"
+#include "target/registers.h"
 
 namespace {
 
 constexpr int32_t kIntMin = -32768, kIntMax = 32767;
+constexpr uint8_t kRegisterTrackingLevel = 3; // the peephole tracks register values from this level
 
 void MoveReg(uint8_t to, uint8_t from) { EmitOp(MN_MOV, to, from); }
 
@@ -42,11 +49,16 @@ void MultiplyInUnit517() {
     MoveReg(OK_MD0 + 4, OK_R0 + 7);
     MoveReg(OK_MD0 + 1, OK_R0 + 4);
     MoveReg(OK_MD0 + 5, OK_R0 + 6);
+    // The unit's loads end the record; loads that died before them may go now.
+    StartOp(kMnemonicNone);
+    if (Opt.optimizeLevel >= kRegisterTrackingLevel) DropDeadLoads(true);
     for (int k = 0; k < 4; ++k) EmitOp(MN_NOP);
     DefineLabel(NewCodeLabel());
     MoveReg(OK_R0 + 7, OK_MD0 + 0);
     MoveReg(OK_R0 + 6, OK_MD0 + 1);
+    // Reading MD3 ends the unit's operation although A is not used: the read must stay.
     MoveReg(OK_A, OK_MD0 + 3);
+    CurAsm.op[1].flags |= kOpndTripleBit1;
 }
 
 // The unit through the ?C?MD symbols, with the wait routine of its multiply time.
@@ -87,7 +99,62 @@ void MoveLowWord(const Triple *v, uint8_t first) {
     }
 }
 
+// The registers an operand's value occupies (none for a constant or a value read from memory).
+RegMask SourceRegisters(const Triple *v) { return IsOperation(v) ? LocationMask(RegCode(*v)) : RegMask{0}; }
+
+// An unsigned operand of at most 16 bits, zero-extended into the pair R(high), R(high + 1): a byte
+// value with a zero high byte, a word value, or the low word of a four-byte value (a constant, or
+// a widening conversion that another use keeps).
+void MoveUnsignedWord(const Triple *v, uint8_t high) {
+    const uint8_t c = v->column;
+    if (c == TC_CHAR || c == TC_UCHAR) {
+        if (!IsOperation(v) || RegCode(*v) != high + 1) {
+            StartMov();
+            SetOperand(static_cast<uint8_t>(OK_R0 + high + 1));
+            LoadPart(v, Part::Only);
+        }
+        return EmitImm(MN_MOV, static_cast<uint8_t>(OK_R0 + high), 0);
+    }
+    if (c == TC_INT || c == TC_UINT) return MoveToPair(v, high == 6 ? LOC_R6R7 : LOC_R2R3);
+    // A four-byte value keeps its low word in the pair when it sits in the matching group.
+    if (LongGroupOf(v) != (high == 6 ? kGroupR4 : kGroupR0)) MoveLowWord(v, high);
+}
+
 } // namespace
+
+bool MultiplyUnsignedWords() {
+    if (!(Gen.current.flags2 & kFlags2Multiply16)) return false;
+    // The words go to R6/R7 and R2/R3 (the product is commutative): the assignment and order
+    // chosen so that no move overwrites an operand not yet read.
+    constexpr RegMask kHighPair = RegR(6) | RegR(7), kLowPair = RegR(2) | RegR(3);
+    const Triple *l = Gen.current.left, *r = Gen.current.right;
+    const Triple *first = nullptr, *second = nullptr; // `first` is moved first
+    uint8_t firstHigh = 0;
+    // An operand already in R6/R7 (or R4..R7) is tried there first.
+    const bool rightHigh = (SourceRegisters(r) & kHighPair) && !(SourceRegisters(l) & kHighPair);
+    for (const Triple *toHigh : {rightHigh ? r : l, rightHigh ? l : r}) {
+        const Triple *toLow = toHigh == l ? r : l;
+        if (!(SourceRegisters(toLow) & kHighPair)) {
+            first = toHigh, second = toLow, firstHigh = 6;
+            break;
+        }
+        if (!(SourceRegisters(toHigh) & kLowPair)) {
+            first = toLow, second = toHigh, firstHigh = 2;
+            break;
+        }
+    }
+    if (!first) {
+        ReportAsmGenError();
+        return true;
+    }
+    MoveUnsignedWord(first, firstHigh);
+    MoveUnsignedWord(second, firstHigh == 6 ? 2 : 6);
+    // The high words of both operands are zero.
+    EmitOp(MN_CLR, OK_A);
+    for (int reg : {0, 1, 4, 5}) EmitOp(MN_MOV, static_cast<uint8_t>(OK_R0 + reg), OK_A);
+    CallRoutineVariant(RT_LMUL, {RT_LMULDA, RT_LMUL_F120, RT_LMULR515, RT_LMUL517});
+    return true;
+}
 
 void MultiplyPlacedInts() {
     if (CodegenArithUnit517() && !Opt.eco51) return MultiplyInUnit517();

@@ -113,6 +113,9 @@ void ReadThroughPointer(const Triple *v, int first, int last, uint8_t high, uint
         if (r.mnemonic == MN_MOVC) EmitOp(MN_CLR, OK_A);
         EmitOp(r.mnemonic, OK_A, r.indirect);
     }
+    // An address computed in the pointer register now points `last` bytes on: a later read of
+    // the same value (a reused common subexpression) steps from there.
+    if (IsOperation(v->left)) const_cast<Triple *>(v->left)->ptrOffset += static_cast<uint8_t>(last);
     EmitOp(MN_MOV, low, OK_A);
     if (first != last) EmitOp(MN_MOV, high, OK_B);
 }

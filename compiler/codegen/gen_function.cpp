@@ -8,6 +8,7 @@
 #include "codegen/runtime_helpers.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 
@@ -477,6 +478,10 @@ namespace {
 
 // Moves a value into the registers of code r by its column, unless it already sits there.
 void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
+    // A generic-pointer constant whose registers a later value took is made again from its leaf.
+    if (column == TC_PTR && IsOperation(v) && v->op == TO_VALUE && v->mark == kMarkSpilled && IsLeaf(v->left) &&
+        StackingMode(*v) == kStackNone)
+        v = v->left;
     if (IsOperation(v) && RegCode(*v) == r) return;
     if (r == 0 || r >= kOperandCodes) return ReportAsmGenError();
     const bool word = column == TC_INT || column == TC_UINT || column == TC_OFFS2;
@@ -601,7 +606,7 @@ void GenFrameAdjust() {
             }
         } else {
             EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
-            CallRuntimeRoutine(RT_ADDXBP);
+            CallRuntimeRoutine(RT_ADDXBP); // leaves the new frame base in DPTR
         }
         break;
     case MS_PDATA:

@@ -105,14 +105,10 @@ void LongUnary(uint16_t routine) {
     FinishLongResult(kGroupR4);
 }
 
-// The shift count (a byte, or the low byte of a wider value) into R0.
-// MOV R0,count (or MOV A,count when `intoA`): its low byte.
-void LoadShiftCount(const Triple *count, bool intoA = false) {
+// The shift count (a byte, or the low byte of a wider value) into R0 (or another register).
+void LoadShiftCount(const Triple *count, uint8_t into = OK_R0) {
     StartMov();
-    if (intoA)
-        SetOperandA();
-    else
-        SetOperandR0();
+    SetOperand(into);
     if (IsOperation(count) && (count->column == TC_LONG || count->column == TC_ULONG))
         LoadLongByte(count, 3);
     else if (count && (count->column == TC_INT || count->column == TC_UINT || count->column == TC_OFFS2))
@@ -131,17 +127,16 @@ bool InGroupR4(const Triple *t) {
 void LongShift(uint16_t plain, RoutineVariants variants) {
     const Triple *count = Gen.current.right;
     const bool countFirst = InGroupR4(count);
-    // A count in R4..R7 is read before the operand moves there; while the operand still sits in
-    // R0..R3 the count waits in A, which the group copy leaves alone.
-    const bool countInA = countFirst && LongGroupOf(Gen.current.left) == kGroupR0;
-    if (countFirst) LoadShiftCount(count, countInA);
-    PlaceLongArg();
-    if (countInA) {
-        StartMov();
-        SetOperandR0();
-        SetOperandA();
+    if (countFirst && LongGroupOf(Gen.current.left) == kGroupR0) {
+        // The count in R4..R7 and the value in R0..R3: the count waits in A while the value moves.
+        LoadShiftCount(count, OK_A);
+        PlaceLongArg();
+        EmitOp(MN_MOV, OK_R0, OK_A);
+    } else {
+        if (countFirst) LoadShiftCount(count);
+        PlaceLongArg();
+        if (!countFirst) LoadShiftCount(count);
     }
-    if (!countFirst) LoadShiftCount(count);
     CallRoutineVariant(plain, variants);
     FinishLongResult(kGroupR4);
 }
@@ -336,7 +331,7 @@ void GenLongXor() {
 }
 
 void GenLongMul() {
-    if (MultiplyIntValuedLongs()) return FinishLongResult(kGroupR4);
+    if (MultiplyUnsignedWords() || MultiplyIntValuedLongs()) return FinishLongResult(kGroupR4);
     LongRoutine(true, RT_LMUL, {RT_LMULDA, RT_LMUL_F120, RT_LMULR515, RT_LMUL517});
 }
 
@@ -480,7 +475,8 @@ void LoadPtrByte(const Triple *p, int which) {
     // A value that register assignment left in memory is read from its variable; a VALUE that
     // only holds an address gives that address.
     const bool spilled = IsOperation(p) && p->mark == kMarkSpilled && IsLeaf(p->left);
-    if (spilled && p->op == TO_LOAD) return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
+    if (spilled && p->op == TO_LOAD && (p->space & 0x0F) == MS_DATA)
+        return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
     if ((spilled || (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand)) && p->op == TO_VALUE && IsLeaf(p->left)) {
         if (which == 0) return LoadPtrTag(p->left);
         return which == 1 ? LoadAddrHigh(p->left) : LoadAddrLow(p->left);

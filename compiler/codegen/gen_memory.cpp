@@ -79,6 +79,24 @@ void SetLoadDestination(int width, int k) {
     SetOperand(code == kCodeFirstByteR3 ? PointerByteRegister(k) : OperandCodeMap[code + k]);
 }
 
+// The bytes of a value read through R0 into registers that include R0: from the last byte down.
+void LoadIntoR0(int width) {
+    const Triple &t = Gen.current;
+    const uint8_t space = AccessSpace() == MS_PDATA ? uint8_t{MS_PDATA} : uint8_t{MS_IDATA};
+    for (int k = 0; k < width - 1; ++k) StepAddress(t.left, space);
+    for (int k = width - 1; k >= 0; --k) {
+        ReadIndirect(space);
+        StartMov();
+        SetLoadDestination(width, k);
+        SetOperandA();
+        if (k == 0) break;
+        if (IsPointerInRegister(t.left, space))
+            MovePointer(t.left, OK_R0, k - 1);
+        else
+            EmitOp(MN_DEC, OK_R0);
+    }
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
@@ -94,6 +112,8 @@ void LoadBytes(int width) {
                 LoadLongByte(t.left, k);
             continue;
         }
+        // A value loaded into R0..R3 through R0 is read last byte first, so that R0 is written last.
+        if (space != MS_XDATA && RegCode(t) == LOC_R0TO3) return LoadIntoR0(width);
         if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();
@@ -255,16 +275,18 @@ void StoreBytes(int width) {
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
+    // A long wanted in R0..R3 comes from the routine's ...0 form.
+    const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
     // A generic pointer in R1..R3 plus an offset in DPTR.
     if (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDOPTR, RT_ILDOPTR, RT_PLDOPTR, RT_LLDOPTR};
-        CallRuntimeRoutine(kRoutine[width]);
+        CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDOPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
     }
@@ -275,7 +297,7 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? RT_LLDCODE : RT_PLDCODE);
+        CallRuntimeRoutine(width == 4 ? (intoR0 ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
         TakeRoutineResult(width);
         return true;
     }
@@ -304,11 +326,7 @@ bool ResultWanted() {
 }
 
 // ADD A,v of the addend (a constant as its byte).
-void AddValue(const Triple *v) {
-    StartOp(MN_ADD);
-    SetOperandA();
-    LoadByte(v);
-}
+void AddValue(const Triple *v) { AccOpPart(MN_ADD, v, Part::Only); }
 
 // The read-modify-write of one byte through A: read, add or step, write back.
 void AddThroughA(uint8_t readMnemonic, uint8_t where, const Triple *v, int k, uint8_t step) {
@@ -336,9 +354,7 @@ void AddToByte() {
     const bool wanted = ResultWanted();
     if (wanted) k = -1; // the sum must end in A
     if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         CallRuntimeRoutine(IsGenericPointer(var) ? RT_CILDPTR : RT_CILDOPTR);
         if (wanted) StoreAccPart(Part::Only);
         return;
@@ -357,9 +373,7 @@ void AddToByte() {
             }
             return;
         }
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         StartOp(MN_ADD);
         SetOperandA();
         reg ? SetOperand(reg) : LoadByte(var);
@@ -370,16 +384,25 @@ void AddToByte() {
         return;
     }
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
+    // An addend read through R0 is read before R0 is pointed at the variable; it waits in B.
+    const bool addendInB = space != MS_XDATA && IsThroughR0(v);
+    if (addendInB) {
+        LoadAccPart(v, Part::Only);
+        EmitOp(MN_MOV, OK_B, OK_A);
+    }
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
-    if (space == MS_IDATA) {
+    if (addendInB) {
+        const uint8_t read = space == MS_IDATA ? MN_MOV : MN_MOVX;
+        EmitOp(read, OK_A, OK_AT_R0);
+        EmitOp(MN_ADD, OK_A, OK_B);
+        EmitOp(read, OK_AT_R0, OK_A);
+    } else if (space == MS_IDATA) {
         if (k == 0) return;
         if (k > 0 && k <= 3) {
             for (int i = 0; i < k; ++i) EmitOp(step, OK_AT_R0);
             return;
         }
-        StartMov();
-        SetOperandA();
-        LoadByte(v);
+        LoadAccPart(v, Part::Only);
         EmitOp(MN_ADD, OK_A, OK_AT_R0);
         EmitOp(MN_MOV, OK_AT_R0, OK_A);
     } else {
@@ -516,15 +539,11 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
         DefineLabel(skip);
         return;
     }
-    StartOp(MN_ADD);
-    SetOperandA();
-    LoadLowByte(v);
+    AccOpPart(MN_ADD, v, Part::Low);
     EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
     pointAt(0);
     EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
-    StartOp(MN_ADDC);
-    SetOperandA();
-    LoadHighByte(v);
+    AccOpPart(MN_ADDC, v, Part::High);
     EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
 }
 
@@ -546,6 +565,25 @@ bool PointR0At(const Triple *var, uint8_t space, int at) {
     return true;
 }
 
+// A word addend read through R0 into an IDATA or PDATA variable, which R0 must then point at: the
+// addend is read first, its high byte waiting on the stack and its low byte in B.
+void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+    LoadAccPart(v, Part::High);
+    EmitOp(MN_PUSH, OK_ACC);
+    LoadAccPart(v, Part::Low);
+    EmitOp(MN_MOV, OK_B, OK_A);
+    if (!PointR0At(var, space, 1)) return ReportAsmGenError();
+    const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
+    EmitOp(m, OK_A, OK_AT_R0);
+    EmitOp(MN_ADD, OK_A, OK_B);
+    EmitOp(m, OK_AT_R0, OK_A);
+    EmitOp(MN_DEC, OK_R0);
+    EmitOp(MN_POP, OK_B);
+    EmitOp(m, OK_A, OK_AT_R0);
+    EmitOp(MN_ADDC, OK_A, OK_B);
+    EmitOp(m, OK_AT_R0, OK_A);
+}
+
 void AddToWord() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
@@ -562,6 +600,7 @@ void AddToWord() {
         return AddWordDirect(var, v, 0);
     case MS_IDATA:
     case MS_PDATA:
+        if (IsThroughR0(v)) return AddWordFromR0(var, space, v);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:

@@ -137,6 +137,11 @@ bool IsThroughPointer(const Triple *v) {
     return IsOperation(v) && FormOf(RegCode(*v), f);
 }
 
+bool IsThroughR0(const Triple *v) {
+    PointerForm f;
+    return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_R0;
+}
+
 bool LoadPart(const Triple *v, Part part) {
     if (IsThroughPointer(v)) {
         PointerForm f;

@@ -12,6 +12,8 @@ enum class Part : uint8_t { Only, High, Low };
 bool IsPushedForUse(const Triple *v);
 // True for a value reached through a pointer register (it is read from memory at each use).
 bool IsThroughPointer(const Triple *v);
+// A value read through R0 (a DATA or PDATA byte at the address R0 holds).
+bool IsThroughR0(const Triple *v);
 // The byte of v as the operand under the cursor; a value reached through a pointer register
 // has its register set up first and is read as @R0, @R1 (false for @DPTR, which needs A).
 bool LoadPart(const Triple *v, Part part);

@@ -119,12 +119,10 @@ void Unmodifiable() { ReportError(kUnmodifiableLvalue, "unmodifiable lvalue"); }
 
 // The value's byte k of `width` into A (k = 0 the most significant).
 void ValueByteToA(const Triple *v, int width, int k) {
+    if (width == 2) return LoadAccPart(v, k == 0 ? Part::High : Part::Low);
     StartMov();
     SetOperandA();
-    if (width == 2)
-        k == 0 ? LoadHighByte(v) : LoadLowByte(v);
-    else
-        LoadLongByte(v, k);
+    LoadLongByte(v, k);
 }
 
 // The word addend as the runtime routines take it: high byte in A, low byte in B.
@@ -132,7 +130,7 @@ void AddendToAB(const Triple *v) {
     ValueByteToA(v, 2, 0);
     StartMov();
     SetOperand(OK_B);
-    LoadLowByte(v);
+    LoadPart(v, Part::Low);
 }
 
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low
@@ -150,7 +148,7 @@ void TakeRoutineResult(int width) {
         }
         return SetOperand(OK_B);
     }
-    if ((width == 4 && code == LOC_R4TO7) || (width == 3 && code == kCodeFirstByteR3)) {
+    if ((width == 4 && (code == LOC_R4TO7 || code == LOC_R0TO3)) || (width == 3 && code == kCodeFirstByteR3)) {
         // The routine left the value where it finally belongs (a second location included).
         if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
         return;

@@ -37,7 +37,8 @@ void ValueByteToA(const Triple *v, int width, int k);
 // The word addend as the runtime routines take it: high byte in A, low byte in B.
 void AddendToAB(const Triple *v);
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low
-// (word), R4..R7 (long), R3/R2/R1 (generic pointer); moved on into the result registers.
+// (word), R4..R7 (long; R0..R3 from the routines' "0" forms), R3/R2/R1 (generic pointer); moved on
+// into the result registers.
 void TakeRoutineResult(int width);
 // A load that also steps the variable by the right operand's constant: the old value
 // (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.

@@ -74,6 +74,7 @@ enum RuntimeRoutine : uint16_t {
     RT_LLDIPTR = 45,
     RT_LLDIOPTR = 46,
     RT_LLDCODE = 50,
+    RT_LLDCODE0 = 68, // the ...0 forms leave the long in R0..R3
     RT_LLDIIDATA = 51,
     RT_LLDIXDATA = 52,
     RT_LLDIPDATA = 53,
@@ -116,6 +117,8 @@ enum RuntimeRoutine : uint16_t {
     RT_PILDPTR = 98,
     RT_PSTPTR = 99,
     RT_PLDOPTR = 100,
+    RT_LLDPTR0 = 104,
+    RT_LLDOPTR0 = 105,
     RT_PLDIOPTR = 101,
     RT_PILDOPTR = 102,
     RT_PSTOPTR = 103,

@@ -36,6 +36,12 @@ struct OpenCall {
 OpenCall Calls[kMaxNestedCalls];
 int Nesting = 0; // open calls, including refused ones beyond the stack
 
+// The integer constant 0, which converts to a pointer of any memory space.
+bool IsNullPointerConstant(const ExprNode *arg) {
+    return arg->op == EO_CONST && arg->type && arg->type->kind >= TK_CHAR && arg->type->kind <= TK_ULONG &&
+           arg->value == 0;
+}
+
 OpenCall *Current() { return Nesting >= 1 && Nesting <= kMaxNestedCalls ? &Calls[Nesting - 1] : nullptr; }
 
 TypeRec *FunctionTypeOf(const ExprNode *fn) {
@@ -163,7 +169,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
             OperandTypeError(EO_ARG, "incompatible operand");
             return node;
         }
-        if (paramType && IsMspacePointer(paramType))
+        if (paramType && IsMspacePointer(paramType) && !IsNullPointerConstant(arg))
             CheckPointerMspace(paramType, PointerClassOfAddress(arg).space, "parameter");
         if (paramType && IsPointerType(paramType) && (IsPointerType(arg->type) || IsArrayType(arg->type)))
             CheckPointerTargets(paramType, arg->type);

@@ -394,7 +394,9 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         node->left = l;
         node->right = r;
         const uint8_t tk = t->kind;
-        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : UIntType);
+        // Widened further, a product with a signed char operand is an int (its sign extends).
+        TypeRec *product = Kind(l) == TK_CHAR || Kind(r) == TK_CHAR ? IntType : UIntType;
+        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
         if (Rank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
         if (Rank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
         return Deliver(node, t);
@@ -530,6 +532,8 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
     return Rank(t->kind) < 2 ? IntType : t; // bytes of different signedness compare as int
 }
 
+bool IsUnsignedIntKind(uint8_t k) { return k == TK_UINT || k == TK_USHORT; }
+
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     const bool unary = NodeArity(node) == 1 || node->op == EO_SHL || node->op == EO_SHR;
     TypeRec *candidate = OperandCandidate(node->left);
@@ -541,9 +545,12 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
         result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
-        // An unsigned int operation wraps in 16 bits (or works on zero-extended operands), so it
-        // is not computed in a wider type and converted afterwards.
-        if ((nk == TK_UINT || nk == TK_USHORT) && Rank(result->kind) > Rank(nk)) result = node->type;
+        // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
+        // operands), so it is not computed in a wider type and converted afterwards.
+        if (IsUnsignedIntKind(nk) && Rank(result->kind) > Rank(nk) &&
+            (IsUnsignedIntKind(Kind(Unconverted(node->left))) ||
+             (!unary && IsUnsignedIntKind(Kind(Unconverted(node->right))))))
+            result = node->type;
     } else if (nk == TK_CHAR) {
         if (Opt.intPromote)
             result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);

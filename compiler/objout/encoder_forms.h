@@ -12,6 +12,7 @@ enum class FieldKind : uint8_t {
     Bit,        // bit address
     Imm8,       // 8-bit immediate (or the byte a HIGH/LOW operand selects)
     Imm16,      // 16-bit immediate, high byte first
+    Imm24,      // 24-bit immediate of the contiguous ROM modes, high byte first
     Rel,        // 8-bit displacement to a label, or a relative operand's value
     Addr16,     // LCALL/LJMP code address
     InBlock,    // ACALL/AJMP: the opcode byte carries address bits 10..8

@@ -99,22 +99,9 @@ void WriteLabelItems51(const CodeFunction51 &fn) {
             WriteLabelItem51(rec->op[0].symbol, SegmentId51(fn.segment), static_cast<uint16_t>(rec->address));
 }
 
-// The locals of the function's own block (scope level 1): the code generator marks only the
-// nested blocks by BLOCK records, and the function's block closes last, so its list is the first
-// of that level in the chain that begins no nested block.
-constexpr uint8_t kFunctionBlockLevel = 1;
-
-Symbol *FunctionBlockOf(const CodeFunction51 &fn) {
-    Symbol *list = fn.symbol && fn.symbol->type ? fn.symbol->type->members : nullptr;
-    if (list == NoProtoParams || list == VoidParams) return nullptr;
-    for (Symbol *s = list; s; s = s->next)
-        if (s->level == kFunctionBlockLevel && !BlockStarts.count(s)) return s;
-    return nullptr;
-}
-
 // What the function's code begins with: its kernel task record, its interrupt vector, and with
-// debug output its label items, its scope and the items of its parameters; in the extended form
-// also the scope of its own block with its locals.
+// debug output its label items, its scope and the items of its parameters (its own block's
+// scope is opened by that block's BLOCK record, as any other block's).
 void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     const uint16_t segmentId = SegmentId51(fn.segment);
     if (fn.symbol) WriteTaskRecord51(fn.symbol, segmentId);
@@ -125,11 +112,7 @@ void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     WriteLabelItems51(fn);
     WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
     if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);
-    if (Opt.plainObject) return WriteScope51(fn.name, omf51::BT_END_FUNCTION);
-    if (Symbol *locals = FunctionBlockOf(fn)) {
-        WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
-        WriteBlockSymbols51(locals, BlockEnd(locals));
-    }
+    if (Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
 }
 
 bool HasNoLines(const CodeFunction51 &fn) {
@@ -185,16 +168,63 @@ void WriteLineNumbersOmf2(const CodeFunction51 &fn) {
 
 } // namespace
 
+namespace {
+
+// Records that stand for no instruction of their own; every other record that is not deleted is
+// a real instruction (a label included).
+bool IsCodelessRecord(const AsmRec &rec) {
+    switch (rec.mnemonic) {
+    case MN_INT:
+    case MN_USING:
+    case MN_BLOCK:
+    case MN_LINE:
+    case MN_ENTER:
+    case MN_LEAVE:
+    case MN_RASN: return true;
+    default: return false;
+    }
+}
+
+bool IsUnconditionalJump(uint8_t mnemonic) {
+    return mnemonic == MN_SJMP || mnemonic == MN_AJMP || mnemonic == MN_LJMP || mnemonic == MN_JMP ||
+           mnemonic == MN_XJMP || mnemonic == MN_EJMP;
+}
+
+bool IsReturn(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
+
+// The LINE records behind the function's final unconditional jump (the last real instruction
+// before LEAVE, a trailing return stepped over) mark code that is never reached, such as the
+// closing brace after an endless loop: they are deleted, so that no line number points there.
+void DropLinesAfterJump(CodeFunction51 &fn) {
+    AsmRec *leave = fn.last;
+    while (leave && (IsDeleted(*leave) || leave->mnemonic != MN_LEAVE)) leave = leave->prev;
+    if (!leave) return;
+    bool returnPassed = false;
+    AsmRec *rec = leave->prev;
+    for (; rec; rec = rec->prev) {
+        if (IsDeleted(*rec) || IsCodelessRecord(*rec)) continue;
+        if (returnPassed || !IsReturn(rec->mnemonic)) break;
+        returnPassed = true;
+    }
+    if (!rec || !IsUnconditionalJump(rec->mnemonic)) return;
+    for (AsmRec *after = rec->next; after != leave; after = after->next)
+        if (!IsDeleted(*after) && after->mnemonic == MN_LINE) MarkDeleted(*after);
+}
+
+} // namespace
+
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
-// code emission read them), and its code segment its size. An interrupt function's vector takes
+// code emission read them), its unreachable line records are dropped, and its code segment gets
+// its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
 void SizeCode51() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
+        DropLinesAfterJump(functions[i]);
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
         const int interrupt = InterruptOf(functions[i]);
         if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src && !Opt.mode251 && !Opt.extObject)
@@ -232,7 +262,6 @@ void EmitCode51() {
         if (!DebugOutput()) continue;
         WriteLineNumbers51(fn);
         if (Opt.plainObject) continue;
-        if (FunctionBlockOf(fn)) WriteScope51(nullptr, omf51::BT_END_BLOCK);
         WriteScope51(fn.name, omf51::BT_END_FUNCTION);
     }
     EmitPsocTable51();

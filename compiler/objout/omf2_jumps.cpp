@@ -74,40 +74,6 @@ bool IsOutOfShortRange(uint32_t target, uint32_t location, uint8_t shortSize) {
     return distance > kForwardReach || -distance > kBackwardReach;
 }
 
-uint32_t SizeJumps(std::vector<SizedInstruction> &code, std::vector<uint32_t> &labelAddresses,
-                   const JumpTarget &target) {
-    // Start from the short forms with labels at the addresses they imply; jumps only grow from
-    // there, and a grown jump never shrinks back, so the rounds end.
-    auto place = [&]() {
-        uint32_t location = 0;
-        for (const SizedInstruction &i : code) {
-            if (i.definesLabel) labelAddresses[static_cast<size_t>(i.label)] = location;
-            location += i.size;
-        }
-        return location;
-    };
-    for (SizedInstruction &i : code)
-        if (i.macro) i.size = JumpMacroSize(target, i.group, i.shortSize, true);
-    uint32_t size = place();
-    for (bool changed = true; changed;) {
-        changed = false;
-        uint32_t location = 0;
-        for (SizedInstruction &i : code) {
-            if (i.macro) {
-                bool out = IsOutOfShortRange(labelAddresses[static_cast<size_t>(i.label)], location, i.shortSize);
-                uint8_t sized = JumpMacroSize(target, i.group, i.shortSize, !out);
-                if (sized > i.size) {
-                    i.size = sized;
-                    changed = true;
-                }
-            }
-            location += i.size;
-        }
-        size = place();
-    }
-    return size;
-}
-
 uint8_t RelativeDisplacement8(uint32_t target, uint32_t end, const char *function) {
     if (IsOutOfShortRange(target, end, 0)) {
         ReportNameError(kErrorInternal, function, "INTERNAL ERROR (BRANCH TARGET OUT OF RANGE)");

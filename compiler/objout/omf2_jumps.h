@@ -48,22 +48,6 @@ constexpr uint32_t kUndefinedLabel = 0xFFFF;
 // True when an 8-bit relative jump of `shortSize` bytes at `location` does not reach `target`.
 bool IsOutOfShortRange(uint32_t target, uint32_t location, uint8_t shortSize);
 
-// One instruction of a function as its jumps are sized: a fixed size, or a jump macro to a label.
-struct SizedInstruction {
-    uint8_t size = 0;   // fixed instructions: their size; macros: set by sizing
-    bool macro = false; // a span-dependent jump macro
-    JumpGroup group = JumpGroup::Jump;
-    uint8_t shortSize = 2;     // macros: bytes of the short form
-    int32_t label = -1;        // macros: the target label; a label definition: its number
-    bool definesLabel = false; // a label definition at this place (size 0); `label` names it
-};
-
-// Sizes the function's macros until no macro changes size between two rounds (a fixed point:
-// the total size repeating is not enough, since one jump can grow while another shrinks), and
-// fills `labelAddresses` (by label number) with the final addresses. Returns the function size.
-uint32_t SizeJumps(std::vector<SizedInstruction> &code, std::vector<uint32_t> &labelAddresses,
-                   const JumpTarget &target);
-
 // The displacement byte of an 8-bit relative jump ending at `end`. A target out of reach is
 // error 253 naming the function, and the byte is 0: an offset is never wrapped.
 uint8_t RelativeDisplacement8(uint32_t target, uint32_t end, const char *function);

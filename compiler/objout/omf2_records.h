@@ -65,7 +65,8 @@ enum FixupType : uint8_t {
     FT_CODE16 = 19,    // LCALL/LJMP code address
     FT_DWORD_REG = 22, // register byte of MOV DRk,#data; the two immediate bytes follow as zeros
     FT_PAGE19 = 24,    // ACALL/AJMP of the contiguous ROM modes: opcode byte and two bytes
-    FT_CODE24 = 25     // far call and jump
+    FT_CODE24 = 25,    // far call and jump
+    FT_IMM24 = 26      // MOV DPTR,#data of the contiguous ROM modes
 };
 
 // The flag byte before a 32-bit field.

@@ -171,7 +171,8 @@ void WriteSegmentDefs() {
     }
 }
 
-// The memory class of an OMF-51 item memory type (externals and publics without a symbol).
+// The memory class of an item's memory type or segment type (externals and publics without a
+// symbol); a number has none.
 uint16_t ClassOfMemType(uint8_t memType) {
     switch (memType) {
     case omf51::MT_CODE: return MC_CODE;
@@ -179,6 +180,12 @@ uint16_t ClassOfMemType(uint8_t memType) {
     case omf51::MT_DATA: return MC_DATA;
     case omf51::MT_IDATA: return MC_IDATA;
     case omf51::MT_BIT: return MC_BIT;
+    case omf51::MT_NUMBER: return MC_NONE;
+    case ST_CONST: return MC_CONST;
+    case ST_EDATA: return MC_EDATA;
+    case ST_HDATA: return MC_HDATA;
+    case ST_XCONST: return MC_XCONST;
+    case ST_FARCONST: return MC_HCONST;
     default: ReportInternalError("MEMORY TYPE"); return MC_NONE;
     }
 }

@@ -25,7 +25,6 @@ constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the ne
 constexpr uint32_t kBackwardReach = 128; // and behind it
 constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only grow
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
-constexpr uint8_t kTasmPlaceholder = 3;
 constexpr uint8_t kSyncOpcode = 0xA5;
 
 constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
@@ -220,6 +219,11 @@ void Omf51Encoder::DefineLabel(const AsmRec &rec, int fn_index) {
     if (op.kind == OK_NAMED_LABEL && op.symbol) {
         slot = &named_[op.symbol];
         op.symbol->offset = static_cast<uint16_t>(location_);
+        // A label of the source keeps its number, by which any jump may still reach it.
+        if (op.value) {
+            if (op.value >= labels_.size()) labels_.resize(op.value + 1u);
+            labels_[op.value] = LabelSlot{fn_index, location_, stamp_};
+        }
     } else {
         if (op.value >= labels_.size()) labels_.resize(op.value + 1u);
         slot = &labels_[op.value];
@@ -249,7 +253,7 @@ bool Omf51Encoder::TargetIsFar(const AsmOperand &target, int fn_index, uint32_t 
 
 void Omf51Encoder::ClassifyOperand(AsmOperand &op, uint8_t &code) {
     code = 0;
-    if (target_.extended && ClassifyExtended(op, code)) return;
+    if (CoreForms() && ClassifyExtended(op, code)) return;
     uint8_t cls = SCLASS_REGISTER;
     switch (op.kind) {
     case OK_A: code = RC_A; break;
@@ -298,7 +302,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         return op.sclass;
     };
     for (int slot = 0; slot < 3; ++slot) o.cls[slot] = cls(slot, o.code[slot]);
-    if (target_.extended && SelectExtended(rec, o, f)) {
+    if (CoreForms() && SelectExtended(rec, o, f)) {
         if (f.size == 0 && report_) ReportNoForm(rec);
         return Escape251(f, true);
     }
@@ -552,7 +556,7 @@ omf2::JumpTarget Omf51Encoder::JumpControls() const {
     omf2::JumpTarget jt;
     jt.extendedHuge = target_.extended && target_.mx != 0 && target_.romModel == ROM_HUGE;
     jt.contiguous = target_.extended && target_.contiguous != 0;
-    jt.mode2 = target_.extended && target_.mode2 != 0;
+    jt.mode2 = target_.mode2 != 0;
     jt.romLarge = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
     return jt;
 }
@@ -600,9 +604,16 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
     }
 }
 
+// The room an inline assembler block is given: 3 bytes, 4 in the 80C251 source mode, 5 in its
+// binary mode.
+uint8_t Omf51Encoder::TasmSize() const {
+    constexpr uint8_t kPlain = 3;
+    return static_cast<uint8_t>(kPlain + (target_.mode251 == 1 ? 1 : target_.mode251 == 2 ? 2 : 0));
+}
+
 uint8_t Omf51Encoder::SizeOp(const AsmRec &rec) {
     if (IsDeleted(rec) || IsPseudo(rec.mnemonic)) return 0;
-    if (rec.mnemonic == MN_TASM) return kTasmPlaceholder;
+    if (rec.mnemonic == MN_TASM) return TasmSize();
     if (IsMacro(rec.mnemonic)) return ShortSize(rec);
     AsmRec copy = rec;
     const bool report = report_;
@@ -624,7 +635,7 @@ void Omf51Encoder::SelectRecord(AsmRec &rec, CodeFunction51 &fn, int fn_index) {
             if (rec.mnemonic != m) rec.opcode = SelectForm(rec).opcode;
         }
     } else if (m == MN_TASM) {
-        rec.size = kTasmPlaceholder;
+        rec.size = TasmSize();
     } else if (IsPseudo(m)) {
         rec.size = 0;
         EnterPseudo(rec, fn, fn_index, false);
@@ -850,6 +861,7 @@ uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const 
     case FieldKind::InBlock: return FX_IN_BLOCK;
     case FieldKind::Dir16: return omf2::FT_DIR16;
     case FieldKind::Addr24: return omf2::FT_ADDR24;
+    case FieldKind::Imm24: return omf2::FT_IMM24;
     case FieldKind::CodeAddr24: return omf2::FT_CODE24;
     case FieldKind::Page19: return omf2::FT_PAGE19;
     case FieldKind::DwordImm: return omf2::FT_DWORD_REG;
@@ -872,6 +884,7 @@ int FieldWidth(FieldKind kind) {
     case FieldKind::Disp16:
     case FieldKind::Rel16: return 2;
     case FieldKind::Addr24:
+    case FieldKind::Imm24:
     case FieldKind::CodeAddr24:
     case FieldKind::Page19:
     case FieldKind::DwordImm: return 3;
@@ -886,6 +899,7 @@ bool HoldsCodeAddress(FieldKind kind) {
     case FieldKind::Addr16:
     case FieldKind::InBlock:
     case FieldKind::Addr24:
+    case FieldKind::Imm24:
     case FieldKind::CodeAddr24:
     case FieldKind::Page19:
     case FieldKind::DwordImm: return true;

@@ -58,7 +58,7 @@ struct EncodeTarget51 {
     bool extended = false;
     uint8_t mode251 = 0;    // 1 MODSRC, 2 MODBIN
     uint8_t mx = 0;         // 1 the extended variant (80C51MX), 2 MOD_MX51P
-    uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP
+    uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP (its forms in either object format)
     uint8_t contiguous = 0; // 1 ROM(D512K), 2 ROM(D16M)
 };
 
@@ -151,7 +151,10 @@ class Omf51Encoder {
     uint8_t WordRegAddress(uint8_t kind) const;
     uint8_t DwordRegAddress(uint8_t kind) const;
     bool IsMacro(uint8_t mnemonic) const;
+    // The larger cores' forms: on the extended path, and for the MODE2 core in either format.
+    bool CoreForms() const { return target_.extended || target_.mode2 != 0; }
     void ReportNoForm(const AsmRec &rec) const;
+    uint8_t TasmSize() const;
     uint8_t ShortSize(const AsmRec &rec);
     Form Escape251(Form f, bool extendedForm) const;
     Form PrefixExtendedSfr(const AsmRec &rec, Form f) const;

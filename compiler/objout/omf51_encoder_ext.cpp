@@ -291,6 +291,8 @@ bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form
         return true;
     case SCLASS_REGISTER:
         if (dn != RC_DPTR) return false;
+        // The contiguous ROM modes load DPTR with a 24-bit address.
+        if (s == SCLASS_IMMEDIATE && target_.contiguous) return f.Set(0x90, 4).Add(1, FieldKind::Imm24), true;
         if (s == SCLASS_REGISTER && sn == RC_AT_DPTR16) return f.Set(kEscF1, 2).Byte(0x67), true;
         if (s == SCLASS_REGISTER && sn == RC_AB) return f.Set(kEscF1, 2).Byte(0x54), true;
         if (s == SCLASS_DIRECT) return f.SetPrefixed(kPrefix, 0x9C, 3).Add(1, FieldKind::Direct), true;

@@ -93,7 +93,14 @@ enum PointerTarget : uint8_t { PT_DATA = 1, PT_FUNCTION = 2 };
 constexpr uint8_t kGenericPointerSize = 3;
 
 // Memory type of a symbol in debug items, public and external definitions.
-enum ItemMemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4 };
+enum ItemMemoryType : uint8_t {
+    MT_CODE = 0,
+    MT_XDATA = 1,
+    MT_DATA = 2,
+    MT_IDATA = 3,
+    MT_BIT = 4,
+    MT_NUMBER = 12 // an external that stands for a number (a run-time value used as an immediate)
+};
 
 // Kinds of the files listed in the make-information record.
 enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2 };

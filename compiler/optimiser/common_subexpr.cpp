@@ -149,18 +149,72 @@ class BlockCse {
     BlockCse(BackEndFunction &fn, BlockRec &b) : fn_(fn), b_(b) {}
 
     void Run() {
-        if (!b_.first || !b_.last) return;
-        first_ = b_.first->index;
-        last_ = b_.last->index;
+        if (!Bounds()) return;
         DropSelfStores();
         for (const Candidate &c : Candidates()) EliminateRepeats(*c.triple);
         ForwardStores();
-        // Operations whose users now read another one are swept (only then: the sweep runs to
-        // the function's end).
-        if (changed_) MarkLiveOperations(fn_, first_, fn_.OpCount() - 1u, false);
+        Sweep();
+        RecordHeld({});
+    }
+
+    // The values every predecessor hands on replace their repeats in the block; the block then
+    // hands on its own values and the entry values that survive it.
+    void ForwardEntryValues(const std::vector<Triple *> &entry) {
+        if (!Bounds()) return;
+        for (Triple *v : entry) ForwardEntryValue(*v);
+        Sweep();
+        RecordHeld(entry);
     }
 
   private:
+    bool Bounds() {
+        if (!b_.first || !b_.last) return false;
+        first_ = b_.first->index;
+        last_ = b_.last->index;
+        return true;
+    }
+
+    // Operations whose users now read another one are swept (only then: the sweep runs to the
+    // function's end).
+    void Sweep() {
+        if (changed_) MarkLiveOperations(fn_, first_, fn_.OpCount() - 1u, false);
+    }
+
+    // A read of memory is not handed on: its register is not kept over the jump and the label
+    // between (the register rounds give it up, and the code reads the memory again).
+    bool MayHandOn(const Triple &t) const {
+        return t.kind == kTripleKindOp && t.valueNo && t.op != TO_STORE && !IsRead(t) && !(t.flags & kTripleVolatile) &&
+               MayReuse(t, t) && !IsValueKilled(fn_, t, t.index + 1u, last_);
+    }
+
+    // The held list: the latest computation of each value number that nothing in the rest of the
+    // block changes, the block's own first and then the entry values, at most kBlockHeld.
+    void RecordHeld(const std::vector<Triple *> &entry) {
+        b_.heldCount = 0;
+        auto hold = [this](Triple &t) {
+            if (b_.heldCount >= kBlockHeld || !MayHandOn(t)) return;
+            for (uint16_t i = 0; i < b_.heldCount; ++i)
+                if (fn_.Op(b_.held[i])->valueNo == t.valueNo) return;
+            b_.held[b_.heldCount++] = static_cast<uint16_t>(t.index);
+        };
+        for (uint32_t i = last_ + 1u; i-- > first_;) hold(*fn_.Op(static_cast<uint16_t>(i)));
+        for (Triple *v : entry)
+            if (!IsRemoved(*v)) hold(*v);
+    }
+
+    // Every repeat of V in the block whose operands did not change since V uses V, while a
+    // register can hold it.
+    void ForwardEntryValue(Triple &v) {
+        Stretch s = StartStretch(v);
+        bool open = true;
+        ForEachInBlock(first_, [&](Triple &d) {
+            if (!open || d.valueNo != v.valueNo || d.op != v.op || IsRemoved(d) || &d == &v) return;
+            const bool killed = IsValueKilled(fn_, v, s.checked + 1u, d.index);
+            s.checked = d.index;
+            open = !killed && ReuseValue(s, d);
+        });
+    }
+
     struct Candidate {
         uint32_t size;
         Triple *triple;
@@ -330,4 +384,32 @@ class BlockCse {
 
 void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g) {
     for (BlockRec *b = g.first; b; b = b->next) BlockCse(fn, *b).Run();
+}
+
+namespace {
+
+bool Holds(const BlockRec &b, uint16_t index) {
+    for (uint16_t i = 0; i < b.heldCount; ++i)
+        if (b.held[i] == index) return true;
+    return false;
+}
+
+} // namespace
+
+void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g) {
+    for (BlockRec *b = g.first; b; b = b->next) {
+        // A loop head is also entered from the loop's end, with whatever the loop left there.
+        if (b->isLoopHead || !b->predecessors) continue;
+        // The entry values: computations that every predecessor hands on. It is the same
+        // operation on every path, so its register holds the value whichever way control came.
+        std::vector<Triple *> entry;
+        const BlockRec &from = *b->predecessors->block;
+        for (uint16_t i = 0; i < from.heldCount; ++i) {
+            bool everyPath = true;
+            for (const EdgeRec *e = b->predecessors->next; e && everyPath; e = e->next)
+                everyPath = Holds(*e->block, from.held[i]);
+            if (everyPath) entry.push_back(fn.Op(from.held[i]));
+        }
+        BlockCse(fn, *b).ForwardEntryValues(entry);
+    }
 }

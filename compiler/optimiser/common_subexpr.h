@@ -12,6 +12,9 @@ constexpr int kMaxCseCandidates = 64;
 constexpr int kMaxLeafOperands = 20;
 
 void LocalCommonSubexpressions(BackEndFunction &fn, FlowGraph &g);
+// Values that every predecessor of a block hands on (the same computation in its held list) are
+// reused in the block, unless it is a loop head.
+void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);
 
 // Operations in the expression tree (a leaf counts one).
 uint32_t TreeSize(const Triple &t);

@@ -7,5 +7,3 @@ uint16_t StagesAtLevel(uint8_t level) {
     if (level >= 6) stages |= STAGE_LOOP_TEST_INVERSION;
     return stages;
 }
-
-void BlockValueForwarding(BackEndFunction &, FlowGraph &) {}

@@ -1,5 +1,4 @@
-// Which stages of the global optimiser run at which OPTIMIZE level, and the hand-on of values
-// from block to block, still a named call without an effect.
+// Which stages of the global optimiser run at which OPTIMIZE level.
 #pragma once
 #include <cstdint>
 
@@ -17,5 +16,3 @@ enum OptimiserStage : uint16_t {
 // The stages that a function compiled at the OPTIMIZE level runs.
 uint16_t StagesAtLevel(uint8_t level);
 inline bool RunsStage(uint8_t level, OptimiserStage stage) { return (StagesAtLevel(level) & stage) != 0; }
-
-void BlockValueForwarding(BackEndFunction &fn, FlowGraph &g);

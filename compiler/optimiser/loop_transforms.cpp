@@ -91,6 +91,12 @@ Triple *NextLive(const BackEndFunction &fn, uint32_t index) {
     return i < fn.OpCount() ? fn.Op(static_cast<uint16_t>(i)) : nullptr;
 }
 
+// The next operation that can stand for code: line and block marks passed over.
+Triple *NextCode(const BackEndFunction &fn, uint32_t index) {
+    const uint32_t i = NextCodeOperation(fn, index);
+    return i < fn.OpCount() ? fn.Op(static_cast<uint16_t>(i)) : nullptr;
+}
+
 // The start value: going back from the head through the entry, the constant last assigned to
 // the control variable (its STORE, or the register variable itself).
 bool FindStart(const BackEndFunction &fn, LoopRec &l, uint32_t headIndex) {
@@ -226,7 +232,7 @@ class LoopInversion {
         for (uint32_t i = first; i < exitJump.index; ++i) order.push_back(fn_.Op(static_cast<uint16_t>(i)));
         order.push_back(&latchJump);
         latchJump.op = InverseJump(exitJump.op);
-        const Triple *after = Next(last + 1u);
+        const Triple *after = NextCode(fn_, last + 1u);
         if (after == exitJump.left) {
             Remove(exitJump);
         } else {
@@ -446,7 +452,7 @@ class CountingLoops {
         }
         // The loop's jump back goes to its exit now; none when the exit follows.
         f.back->left = exitLabel;
-        if (NextLive(fn_, f.back->index + 1u) == exitLabel) Remove(*f.back);
+        if (NextCode(fn_, f.back->index + 1u) == exitLabel) Remove(*f.back);
     }
 
     BackEndFunction &fn_;

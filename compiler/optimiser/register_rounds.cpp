@@ -428,8 +428,10 @@ class Rounds {
                 if (IsWide(c)) SetLocation(t.left, LOC_R4TO7);
                 break;
             case TO_SWITCH:
+                // A byte the switch can read at its direct address (a DATA variable) stays there.
                 if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
-                    !t.left->loc)
+                    !t.left->loc && (t.left->space & 0x0F) == MS_DATA && t.left->left &&
+                    t.left->left->kind == kTripleKindLeaf)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
                 break;
@@ -543,6 +545,41 @@ class Rounds {
         table_.Free(v);
     }
 
+    // A spilled operand is popped at its last use into a register group of its width that no
+    // other value holds then (`ReloadGroups`). While every such group is held, the value held
+    // longest that lies below the operand on the stack (made before it) and is no operand of `t`
+    // is spilled too; false when there is none.
+    bool ReserveReloadGroups(Triple &t, int &spills) {
+        uint16_t reserved = 0;
+        bool ok = true;
+        ForEachOperand(t, [&](Triple &o) {
+            if (!ok || o.mark != kMarkSpilled || o.lastUser != &t || !o.uses) return;
+            const std::span<const uint8_t> groups = ReloadGroups(FinalLocation(o));
+            for (;;) {
+                // A spill mark left from an earlier round may stand beside registers this round
+                // gave the operand: those are its own to come back into.
+                const uint16_t busy = (table_.Busy() & ~table_.MaskOf(o)) | reserved;
+                for (const uint8_t c : groups)
+                    if (Free(c, busy)) {
+                        reserved |= LocationMask(c);
+                        return;
+                    }
+                if (groups.empty()) return;
+                Triple *victim = nullptr;
+                for (Triple *h : table_.holder)
+                    if (h && h->index < o.index && h != t.left && h != t.right && !IsRegisterVariable(*h) &&
+                        !(h->loc == LOC_R1 && h->loc2 == LOC_R1) && (!victim || h->index < victim->index))
+                        victim = h;
+                if (!victim || ++spills > kMaxSpills) {
+                    ok = false;
+                    return;
+                }
+                Spill(*victim);
+            }
+        });
+        return ok;
+    }
+
     bool AssignRegisters() {
         table_.Clear();
         bool conflict = false;
@@ -557,6 +594,8 @@ class Rounds {
             // Values whose range ended, and operands used here for the last time, leave the table.
             for (Triple *h : table_.holder)
                 if (h && HeldUntil(*h) < t.index) table_.Free(*h);
+            int spills = 0;
+            if (!ReserveReloadGroups(t, spills)) conflict = true;
             ForEachOperand(t, [&](Triple &o) {
                 if (o.lastUser == &t && HeldUntil(o) <= t.index) table_.Free(o);
             });
@@ -567,7 +606,6 @@ class Rounds {
             // Values live across the operation lose the registers its code destroys. The block fill
             // that a counting loop became leaves its count variable's final value in the
             // variable's register itself.
-            int spills = 0;
             const bool fill = t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill;
             for (Triple *h : table_.holder)
                 if (h && (table_.MaskOf(*h) & clobbered) && !(fill && h == t.right)) {
@@ -652,10 +690,43 @@ class Rounds {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
+            if (fn_.level >= 5) ComputeIntoParamRegister(t);
         });
         if (forced && !conflict) ++counter;
         if (!conflict && !forced) counter = 0;
         return counter;
+    }
+
+    static bool IsReentrantCall(const Triple *call) {
+        if (!IsOp(call) || call->op != TO_CALL || !call->left || !call->left->sym) return false;
+        const TypeRec *type = call->left->sym->type;
+        return type && (type->protoFlags & kProtoReentrant);
+    }
+
+    // A register argument of a reentrant call whose value is a single-use operation is computed
+    // straight into the parameter register, when no value or code between the two needs that
+    // register.
+    void ComputeIntoParamRegister(Triple &p) {
+        if (p.op != TO_REGPARM || (p.flags & kRegParmOnStack) != kRegParmTransfer || !IsReentrantCall(p.lastUser))
+            return;
+        Triple *v = p.left;
+        if (!IsOp(v) || v->uses != 1 || IsRegisterVariable(*v) || v->mark == kMarkSpilled || !IsRegisterCode(p.loc))
+            return;
+        const uint8_t from = FinalLocation(*v);
+        if (!IsRegisterCode(from) || from == p.loc || v->column != p.column ||
+            (LocationMask(from) & LocationMask(p.loc)) || PointerHolder(v->loc))
+            return;
+        const uint16_t mask = LocationMask(p.loc);
+        if (fn_.Op(v->index)->busy & mask) return;
+        for (uint16_t i = v->index + 1u; i < p.index; ++i) {
+            const Triple &between = *fn_.Op(i);
+            if (between.kind == kTripleKindOp && ((between.busy | RegistersClobbered(between)) & mask)) return;
+        }
+        if (KeepsFirstLocation(*v))
+            v->loc2 = p.loc;
+        else
+            v->loc = p.loc;
+        for (uint16_t i = v->index; i <= p.index; ++i) fn_.Op(i)->busy |= mask;
     }
 
     void ClearBusyMasks() {
@@ -845,9 +916,11 @@ uint16_t PlainClobbers(const Triple &t) {
         return c == TC_OFFS && t.uses == 2 ? static_cast<uint16_t>(kArithmetic | kPointerRegisters) : kArithmetic;
     case TO_SHR:
     case TO_SHL:
-        // The shift loops count in R0; a word's loop keeps its high byte in R6.
+        // The shift loops count in R0; a word keeps its high byte in R6 meanwhile, and a
+        // byte-sized word shifted left is multiplied through B.
         if (IsWide(c)) return kRuntimeRoutine;
-        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | RegR(0) | RegR(6)) : kArithmetic | RegR(0);
+        return IsWordColumn(c) ? static_cast<uint16_t>(kArithmetic | kRegB | RegR(0) | RegR(6))
+                               : static_cast<uint16_t>(kArithmetic | RegR(0));
     case TO_CONV: return IsWide(ConvSource(t)) || ConvTarget(t) == TC_FLOAT ? kRuntimeRoutine : kAccumulator;
     case TO_SWITCH: return IsByteColumn(c) && (t.flags & kSwitchCompareChain) ? kArithmetic : kTableJump;
     case TO_CMP: return (t.flags4 & kFlags4FarPointer) ? kFarCompare : kArithmetic;

@@ -137,7 +137,11 @@ class RegisterVariables {
                     if (firstStore[n] == kNoIndex) firstStore[n] = i;
                     ++stores[n];
                 }
-                lastUse[n] = i;
+                // A value read from the variable stays in the variable's register until the
+                // read's last user takes it: the range reaches the operation before that user.
+                const bool read = t.op == TO_LOAD && o == t.left && t.lastUser && t.lastUser->index > i;
+                const uint16_t end = read ? static_cast<uint16_t>(t.lastUser->index - 1u) : i;
+                if (lastUse[n] == kNoIndex || lastUse[n] < end) lastUse[n] = end;
                 if (uses_[n].empty() || uses_[n].back() != i) uses_[n].push_back(i);
             }
         }

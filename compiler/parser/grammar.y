@@ -668,11 +668,11 @@ enumerator
 /* Statements. */
 
 compound_statement
-    : block_open block_body '}' { CloseBlock(); yyerrok; }
+    : block_open block_body '}' { CloseBlock(); StatementLatch = true; yyerrok; }
     ;
 
 block_open
-    : '{' { OpenBlock(); }
+    : '{' { OpenBlock(); StatementLatch = true; }
     ;
 
 block_body
@@ -739,7 +739,7 @@ do_statement
     ;
 
 do_keyword
-    : DO { BeginStatement(SK_DO); yyerrok; }
+    : DO { BeginStatement(SK_DO); StatementLatch = true; yyerrok; }
     ;
 
 selection_statement
@@ -808,13 +808,13 @@ expression_statement
     ;
 
 condition
-    : '(' expression ')' { $$ = $2; yyerrok; }
+    : '(' expression ')' { $$ = $2; StatementLatch = true; yyerrok; }
     | '(' error ')' { $$ = nullptr; yyerrok; }
     | '(' expression error { $$ = nullptr; }
     ;
 
 switch_condition
-    : '(' expression ')' { $$ = $2; yyerrok; }
+    : '(' expression ')' { $$ = $2; StatementLatch = true; yyerrok; }
     | '(' error ')' { $$ = nullptr; yyerrok; }
     | '(' expression error { $$ = nullptr; }
     ;

@@ -60,7 +60,10 @@ void LabelStatement(const char *name) {
     label->sclass = SC_LABEL;
     label->declLine = CurLine;
     if (Opt.browse) BrowseSymbol(label, CurLine, true, 0);
-    if (Generating()) EmitLabel(label->labelNo);
+    if (Generating()) {
+        EmitLineTriple();
+        EmitSourceLabel(label->labelNo, label);
+    }
 }
 
 void ResetStatementActions() { LastClosedBlock = nullptr; }

@@ -124,14 +124,15 @@ void BeginStatement(uint16_t kind) {
         break;
     case SK_SWITCH: BreakLabel = static_cast<int16_t>(NewLabel()); break;
     case SK_BLOCK:
-        // The function's own block is its entry and exit; nested blocks are marked by BLOCK.
-        if (Depth == 1) {
-            if (Func.function) {
-                CheckPrototypeStyle(Func.function);
-                BeginFunctionTriples(Func.function);
-            }
-        } else if (Generating()) {
-            EmitLineTriple();
+        // The function's own block opens the function, whose line its LINE triple is; every
+        // block, the function's own included, is marked by BLOCK triples, which carry its
+        // locals to the debug scopes.
+        if (Depth == 1 && Func.function) {
+            CheckPrototypeStyle(Func.function);
+            BeginFunctionTriples(Func.function);
+        }
+        if (GeneratingTriples()) {
+            if (Depth > 1) EmitLineTriple();
             s.anchor = static_cast<int16_t>(AppendStatementTriple(TO_BLOCK)->index);
         }
         break;
@@ -188,7 +189,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
         }
         break;
     case SK_BLOCK:
-        if (gen && Depth > 1) {
+        if (GeneratingTriples()) {
             Func.statementLine = CurLine;
             EmitLineTriple();
             Triple *end = AppendStatementTriple(TO_BLOCK);
@@ -454,7 +455,11 @@ void ReturnStatement(ExprNode *expression) {
     } else if (returnKind != TK_VOID && returnKind != TK_INT) {
         ReportWarning(173, "missing return-expression", 1);
     }
-    if (Generating()) EmitGoto(FunctionReturnLabel());
+    // A return without a value is code of its line as well (its jump to the exit).
+    if (Generating()) {
+        EmitLineTriple();
+        EmitGoto(FunctionReturnLabel());
+    }
 }
 
 void WarnMissingReturn() {

@@ -144,6 +144,7 @@ class BlockOptimiser {
         code_.clear();
         blocks_.clear();
         labels_.clear();
+        labelRecs_.clear();
         references_.clear();
         for (AsmRec *r = first_; r; r = r->next) {
             if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
@@ -160,7 +161,10 @@ class BlockOptimiser {
                 open = true;
             }
             blocks_.back().last = i;
-            if (r.mnemonic == MN_LAB) labels_[r.op[0].value] = blocks_.size() - 1;
+            if (r.mnemonic == MN_LAB) {
+                labels_[r.op[0].value] = blocks_.size() - 1;
+                labelRecs_[r.op[0].value] = &r;
+            }
             if (IsBranchRecord(r) || IsReturnMnemonic(r.mnemonic)) open = false;
         }
     }
@@ -256,8 +260,13 @@ class BlockOptimiser {
             const uint8_t macro = SpanMacro(r->mnemonic);
             if (final == target.value || macro == 0) continue;
             r->mnemonic = macro;
+            // The jump names its new target as the target's label record does (a C label by
+            // its name, which the assembler source prints).
+            const AsmOperand &named = labelRecs_.at(final)->op[0];
             target.value = final;
-            target.kind = OK_LABEL;
+            target.kind = IsSourceLabel(named) ? OK_NAMED_LABEL : OK_LABEL;
+            target.symbol = IsSourceLabel(named) ? named.symbol : nullptr;
+            target.name = IsSourceLabel(named) ? named.name : nullptr;
             changed = true;
         }
         return changed;
@@ -377,6 +386,7 @@ class BlockOptimiser {
     std::vector<AsmRec *> code_;
     std::vector<Block> blocks_;
     std::unordered_map<uint16_t, std::size_t> labels_;
+    std::unordered_map<uint16_t, const AsmRec *> labelRecs_; // label number -> its LAB record
 };
 
 } // namespace

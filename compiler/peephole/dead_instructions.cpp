@@ -92,7 +92,11 @@ bool IsPseudoRecord(const AsmRec &rec) {
 }
 
 bool IsNumberedLabel(const AsmOperand &op) {
-    return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE;
+    return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE || IsSourceLabel(op);
+}
+
+bool IsSourceLabel(const AsmOperand &op) {
+    return op.kind == OK_NAMED_LABEL && op.symbol && op.symbol->sclass == SC_LABEL;
 }
 
 bool IsBranchRecord(const AsmRec &rec) {

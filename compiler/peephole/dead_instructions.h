@@ -29,5 +29,8 @@ inline AsmOperand &BranchTarget(AsmRec &rec) {
 // True for the records that generate no code and separate nothing: INT, USING, BLOCK, LINE,
 // ENTER, LEAVE, RASN.
 bool IsPseudoRecord(const AsmRec &rec);
-// A numbered code label operand (plain, or one of the peephole's two label marks).
+// A numbered code label operand (plain, or one of the peephole's two label marks), or a label of
+// the source, which keeps its number beside its name.
 bool IsNumberedLabel(const AsmOperand &op);
+// A label of the source (a C label): a named label whose symbol is of the label class.
+bool IsSourceLabel(const AsmOperand &op);

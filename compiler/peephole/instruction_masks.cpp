@@ -280,7 +280,8 @@ bool IsCallMnemonic(uint8_t mnemonic) {
 RegMask InstrModifyMask(const AsmRec &rec) {
     constexpr uint8_t kFirstUnlisted = 248;
     RegMask read = 0, modify = 0;
-    if (rec.mnemonic >= kFirstUnlisted) return 0;
+    // USING changes no register: its mask operand names the registers whose use needs the bank.
+    if (rec.mnemonic >= kFirstUnlisted || rec.mnemonic == MN_USING) return 0;
     if (CallMasks(rec, read, modify)) return modify;
     if (RegisterUseNop(rec)) return static_cast<uint16_t>(rec.op[0].offset) & kRegEverything;
     if (rec.op[2].kind == OK_REG_MASK) return rec.op[2].value;

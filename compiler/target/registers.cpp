@@ -42,3 +42,14 @@ const char *RegGroupName(uint8_t code, bool mode251) {
     default: return "--";
     }
 }
+
+std::span<const uint8_t> ReloadGroups(uint8_t code) {
+    static constexpr uint8_t kSingles[] = {REG_R7, REG_R6, REG_R5, REG_R4, REG_R3, REG_R2, REG_R1};
+    static constexpr uint8_t kPairs[] = {REG_R6R7, REG_R4R5, REG_R2R3};
+    static constexpr uint8_t kQuads[] = {REG_R4TO7, REG_R0TO3};
+    for (const std::span<const uint8_t> groups :
+         {std::span<const uint8_t>(kSingles), std::span<const uint8_t>(kPairs), std::span<const uint8_t>(kQuads)})
+        for (const uint8_t c : groups)
+            if (c == code) return groups;
+    return {};
+}

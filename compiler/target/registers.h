@@ -2,6 +2,7 @@
 // lives) and register masks (RegMask: which registers an instruction or a call reads and modifies).
 #pragma once
 #include <cstdint>
+#include <span>
 
 // Register codes: a register or register group that holds a value. The single registers R1..R7
 // are their own numbers; a group is named by its first register code.
@@ -46,6 +47,11 @@ constexpr RegMask RegR(int n) { return static_cast<RegMask>(0x0080 >> n); }
 // The registers of a register-location code (R7, the pairs, R4..R7, R1..R3, DPTR, ...);
 // 0 for codes that name no register group.
 RegMask RegisterCodeMask(uint8_t code);
+
+// The register groups of the same width as `code` (R7..R1, the pairs R6R7, R4R5, R2R3, the groups
+// R4..R7 and R0..R3) in the order a value pushed to free its registers is brought back into
+// them; empty for the other codes (a pointer, DPTR, the carry), which come back where they were.
+std::span<const uint8_t> ReloadGroups(uint8_t code);
 
 // The name of a register-location code in listings and notes ("R7", "R6/R7", "DPTR", ...; the
 // 80C251 names "WR6", "DR4", ... when `mode251`); "--" for a code that names no register group.

@@ -513,6 +513,81 @@ TEST(BitByteSegNameTest, NamesBothForms) {
 }
 
 // A value of `column` loaded before a call and used after it.
+TEST_F(BackEndTest, UnsignedLongProductOfWordsIsNarrowed) {
+    struct Case {
+        const char *what;
+        uint8_t leftFrom;  // column the left operand is widened from
+        uint32_t constant; // the right operand, a ULONG constant
+        bool marked;
+    };
+    const Case cases[] = {
+        {"an unsigned int by a constant below 10000H", TC_UINT, 0xFFFF, true},
+        {"an unsigned char by a constant below 10000H", TC_UCHAR, 3, true},
+        {"a constant of 10000H is wider than 16 bits", TC_UINT, 0x10000, false},
+        {"a signed int widened to long is not an unsigned word", TC_INT, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        Symbol *u = MakeTestSymbol("u", IntType, SC_STATIC, MS_DATA);
+        Triple *k = Leaf(LC_CONST, TC_ULONG);
+        k->ldata = c.constant;
+        Op(TO_FENTRY);
+        Triple *load = Op(TO_LOAD, c.leftFrom, Leaf(LC_SYMADDR, c.leftFrom, u));
+        load->space = MS_DATA;
+        Triple *widen = Op(TO_CONV, TC_ULONG, load);
+        widen->rdata = static_cast<uint32_t>(c.leftFrom << 8 | TC_ULONG);
+        Triple *product = Op(TO_MUL, TC_ULONG, widen, k);
+        Op(TO_RETV, TC_ULONG, product);
+        Op(TO_FEXIT);
+        RegisterRounds(Function(), 0);
+        EXPECT_EQ((product->flags2 & kFlags2Multiply16) != 0, c.marked);
+        EXPECT_EQ(product->left == load, c.marked) << "the widening conversion is dropped";
+        EXPECT_EQ(widen->kind == 0, c.marked);
+        EXPECT_EQ(product->right, k) << "the constant is used as it stands";
+    }
+}
+
+TEST_F(BackEndTest, ReentrantCallArgumentIsComputedIntoItsRegister) {
+    struct Case {
+        const char *what;
+        uint8_t level;
+        uint8_t protoFlags;
+        uint8_t valueLocation;
+    };
+    const Case cases[] = {
+        {"level 5, a reentrant callee: straight into R5", 5, kProtoReentrant, REG_R5},
+        {"level 4 keeps the default register", 4, kProtoReentrant, LOC_R7},
+        {"an ordinary callee keeps the default register", 5, 0, LOC_R7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        TypeRec *ft = ArenaNew<TypeRec>(POOL_FUNCTION);
+        ft->kind = TK_PROC;
+        ft->protoFlags = c.protoFlags;
+        Symbol *g = MakeTestSymbol("g", ft, SC_STATIC, MS_CODE);
+        Symbol *a = MakeTestSymbol("a", CharType, SC_STATIC, MS_DATA);
+        Triple *callee = Leaf(LC_SYMADDR, TC_VOID, g);
+        callee->calleeMask = kRegKnown | kRegA;
+        Op(TO_FENTRY);
+        Triple *load = Op(TO_LOAD, TC_CHAR, Leaf(LC_SYMADDR, TC_CHAR, a));
+        load->space = MS_DATA;
+        Triple *sum = Op(TO_ADD, TC_CHAR, load, Leaf(LC_CONST, TC_CHAR));
+        Triple *param = Op(TO_REGPARM, TC_CHAR, sum);
+        param->flags = kRegParmTransfer;
+        param->reg = REG_R5;
+        Op(TO_CALL, TC_VOID, callee, param);
+        Op(TO_FEXIT);
+        RegisterRounds(Function(c.level), 0);
+        RegisterRounds(Function(c.level), 1);
+        EXPECT_EQ(param->loc, REG_R5);
+        EXPECT_EQ(sum->loc2 ? sum->loc2 : sum->loc, c.valueLocation);
+    }
+}
+
 TEST_F(BackEndTest, ValuesLiveAcrossACall) {
     struct Case {
         const char *what;

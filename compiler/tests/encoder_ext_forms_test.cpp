@@ -10,7 +10,8 @@
 
 namespace {
 
-enum class Core { Source251, Binary251, Mx, MxHuge, Mx51p, Mode2, Contiguous };
+// Mode2Omf51: the MODE2 core with OMF-51 output (its forms, the OMF-51 fixup types).
+enum class Core { Source251, Binary251, Mx, MxHuge, Mx51p, Mode2, Mode2Omf51, Contiguous };
 
 EncodeTarget51 TargetOf(Core core) {
     EncodeTarget51 t;
@@ -25,6 +26,10 @@ EncodeTarget51 TargetOf(Core core) {
         break;
     case Core::Mx51p: t.mx = 2; break;
     case Core::Mode2: t.mode2 = 1; break;
+    case Core::Mode2Omf51:
+        t.extended = false;
+        t.mode2 = 1;
+        break;
     case Core::Contiguous: t.contiguous = 1; break;
     }
     return t;
@@ -203,6 +208,8 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "pop wr4", "F17E"},
         {Core::Mode2, "push pr1", "F16A"},
         {Core::Mode2, "pop dr4", "F17F"},
+        {Core::Mode2Omf51, "push r3", "F14B"},
+        {Core::Mode2Omf51, "mov a,@dptr+5", "F185"},
         {Core::Mode2, "push 0xE0", "C0E0"},
         {Core::Mode2, "pusha", "F16B"},
         {Core::Mode2, "popa", "F17B"},
@@ -213,6 +220,9 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "add dptr,@dptr8", "F160"},
         {Core::Mode2, "add dptr,a", "F164"},
         {Core::Mode2, "add dptr,#0x1234", "F1681234"},
+        // The contiguous ROM modes: a 24-bit DPTR.
+        {Core::Contiguous, "mov dptr,#0x12345", "90012345"},
+        {Core::Mx, "mov dptr,#0x1234", "901234"},
     };
     for (const FormCase &c : kCases) {
         ResetDiagnostics();
@@ -261,6 +271,7 @@ TEST_F(ExtendedForms, RelocatableFieldsCarryTheExtendedFixupTypes) {
         {Core::Contiguous, {"top:", "ajmp top"}, "010000", 24, 0},
         {Core::Contiguous, {"top:", "call top"}, "110000", 24, 0},
         {Core::Mx, {"top:", "acall top"}, "1100", 5, 0},
+        {Core::Contiguous, {"top:", "mov dptr,#top"}, "90000000", 26, 1},
     };
     for (const FixupCase &c : kCases) {
         ResetDiagnostics();
@@ -387,6 +398,16 @@ TEST_F(ExtendedForms, ExtendedSfrsOfThe80C51MXTakeThePrefix) {
         program.Encode(encoder, module);
         EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes);
         EXPECT_EQ(ErrorCount, c.errors) << c.bytes;
+    }
+}
+
+// An inline assembler block is given 3 bytes, 4 in the 80C251 source mode and 5 in binary mode.
+TEST_F(ExtendedForms, InlineAssemblerTakesTheRoomOfItsCore) {
+    AsmRec tasm{};
+    tasm.mnemonic = MN_TASM;
+    for (const auto &[core, size] : {std::pair{Core::Mx, 3}, {Core::Source251, 4}, {Core::Binary251, 5}}) {
+        Omf51Encoder encoder(TargetOf(core));
+        EXPECT_EQ(encoder.SizeOp(tasm), size);
     }
 }
 

@@ -162,9 +162,14 @@ AsmOperand AsmProgram::Operand(const std::string &text, AsmProgram *labels) {
     } else if (text.rfind("@dptr+", 0) == 0) {
         op.kind = OK_AT_DPTR_X;
         op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 6, nullptr, 0));
+    } else if (text[0] == '#' && text.size() > 1 && std::isalpha(static_cast<unsigned char>(text[1]))) {
+        op = labels->LabelOperand(text.substr(1)); // the address of a label
+        op.kind = OK_LABEL_IMMEDIATE;
     } else if (text[0] == '#') {
+        const unsigned long value = std::strtoul(text.c_str() + 1, nullptr, 0);
         op.kind = OK_IMMEDIATE;
-        op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 1, nullptr, 0));
+        op.value = static_cast<uint16_t>(value);
+        op.highWord = static_cast<uint16_t>(value >> 16);
     } else if (text[0] == '/') {
         op.kind = OK_NOT_BIT;
         op.value = static_cast<uint16_t>(std::strtoul(text.c_str() + 1, nullptr, 0));

@@ -47,6 +47,7 @@ class MemoryModule51 : public ObjectSink51 {
 
 // Instruction records written as assembler lines ("mov a,#0x12", "sjmp top", "top:"), one
 // function per block. Operands: a c ab dptr r0..r15 @r0 @r1 @dptr @a+dptr @a+pc, #n (immediate),
+// #label (a label's address),
 // /n (complemented bit), n (direct or bit address), anything else a label. The larger cores'
 // registers: wr0..wr30, @wrN, @wrN+d, pr0 pr1 dr0 dr4 r21, @pr0 @pr1, @pr0+d, @pr1+d, @dptr+d (the
 // second @DPTR kind with offset d), @dptr8 @dptr16; with names251 the 80C251 names drN, @drN and

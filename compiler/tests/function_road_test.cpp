@@ -85,6 +85,22 @@ TEST_F(FunctionRoadTest, ReturnOfAParameterPlusOne) {
     EXPECT_EQ(Dump(), ReturnOfParameterPlusOne);
 }
 
+// The same function through the statement operations: the same code between the marks of the
+// function's own block.
+const std::string ReturnStatementInItsBlock =
+    "FUNCTION sym#1 T=19 L=2 bank=0 int=255 reentrant=0 locals=0 typesize=2 bits=0 opt=8\n" + kEntryAtLineOne +
+    "  000A REGPARM   INT   L=8000 no=1 reg=22 flags=20 space=DATA\n"
+    "  000B STORE     INT   L=8000 R=000A space=DATA\n"
+    "  000C BLOCK     VOID  value=0\n"
+    "  000D ADD       INT   L=8000 R=8001\n"
+    "  000E RETV      INT   L=000D\n"
+    "  000F GOTO      VOID  L1\n"
+    "  0010 BLOCK     VOID  value=0\n"
+    "  0011 LABEL     VOID  L1 special\n"
+    "  0012 FEXIT     VOID  bank=0 int=255 value=0\n"
+    "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n"
+    "  8001 CONST     INT   0x1\n";
+
 TEST_F(FunctionRoadTest, ReturnStatementGivesTheSameCode) {
     Symbol *a;
     Symbol *f = IntFunctionOfInt("f", &a);
@@ -96,7 +112,7 @@ TEST_F(FunctionRoadTest, ReturnStatementGivesTheSameCode) {
     ReturnStatement(BinaryOp(EO_ADD, ParamValue(a), MakeIntConstant(1, nullptr)));
     EndStatement();
     EndFunctionTriples(f);
-    EXPECT_EQ(Dump(), ReturnOfParameterPlusOne);
+    EXPECT_EQ(Dump(), ReturnStatementInItsBlock);
 }
 
 TEST_F(FunctionRoadTest, EmptyBodiesAndConsecutiveFunctions) {

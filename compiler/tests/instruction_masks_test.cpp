@@ -64,6 +64,9 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         {"xJLE label", Instr(MN_XJLE, Label), 0x0000, 0x7000, true, true},
         {"xJNE A,#3,label", Instr(MN_XJNE, A, Imm(3), Label), 0x5000, 0x2000, true, true},
         {"RET with explicit mask", Instr(MN_RET, {}, {}, Opnd(OK_REG_MASK, 0x00C0)), 0x00C0, 0x0000, true, true},
+        // The mask of USING names the registers that need its bank; USING itself changes none.
+        {"USING with its register mask", Instr(MN_USING, Imm(0), {}, Opnd(OK_REG_MASK, 0x00FF)), 0x0000, 0x0000, true,
+         true},
         {"LCALL is no boundary, LJMP is", Instr(MN_LJMP, Label), 0x0000, 0x0000, true, true},
         {"NOP standing for a routine's use", Instr(MN_NOP, Opnd(OK_REG_USE_GPTR, 0x8070, 0x2001)), 0x2001, 0x0070, true,
          true},

@@ -47,21 +47,20 @@ TEST_F(StatementsTest, SwitchCasesAreListedInAscendingOrderAfterTheBody) {
     EndStatement();
     CloseFunction(h);
     const std::string dump = FormatIntermediate(WorkFileBytes());
-    const std::string expected = "  000A LINE      VOID  line=2 file=0\n"
-                                 "  000B LOAD      INT   L=8000 space=DATA\n"
-                                 "  000C SWITCH    INT   L=000B\n"
-                                 "  000D LABEL     VOID  L2\n"
-                                 "  000E GOTO      VOID  L1\n"
-                                 "  000F LABEL     VOID  L3\n"
-                                 "  0010 LABEL     VOID  L4\n"
-                                 "  0011 CASE      INT   L3 const=1 switch=000C n=3\n"
-                                 "  0012 CASE      INT   L4 const=2 switch=000C n=2\n"
-                                 "  0013 CASE      INT   L2 const=3 switch=000C n=1\n"
-                                 "  0014 CASE      INT   L1 const=0 switch=000C n=0\n"
-                                 "  0015 LABEL     VOID  L1\n"
-                                 "  0016 LABEL     VOID  L5 special\n"
-                                 "  0017 FEXIT     VOID  bank=0 int=255 value=0\n"
-                                 "  8000 SYMADDR   INT   sym#2 off=0 seg=0000 x=0 space=DATA flags=01\n";
+    // The function's block (BLOCK at 000A) holds the switch; its end follows the break label.
+    const std::string expected = "  000A BLOCK     VOID  value=0\n"
+                                 "  000B LINE      VOID  line=2 file=0\n"
+                                 "  000C LOAD      INT   L=8000 space=DATA\n"
+                                 "  000D SWITCH    INT   L=000C\n"
+                                 "  000E LABEL     VOID  L2\n"
+                                 "  000F GOTO      VOID  L1\n"
+                                 "  0010 LABEL     VOID  L3\n"
+                                 "  0011 LABEL     VOID  L4\n"
+                                 "  0012 CASE      INT   L3 const=1 switch=000D n=3\n"
+                                 "  0013 CASE      INT   L4 const=2 switch=000D n=2\n"
+                                 "  0014 CASE      INT   L2 const=3 switch=000D n=1\n"
+                                 "  0015 CASE      INT   L1 const=0 switch=000D n=0\n"
+                                 "  0016 LABEL     VOID  L1\n";
     EXPECT_NE(dump.find(expected), std::string::npos) << dump;
 }
 

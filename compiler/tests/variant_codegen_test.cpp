@@ -23,8 +23,10 @@
 namespace {
 
 std::vector<std::string> Released;
+std::vector<AsmRec> ReleasedRecs;
 
 void Capture(const AsmRec &rec) {
+    ReleasedRecs.push_back(rec);
     std::string line = FormatAsmRec(rec);
     line.pop_back();
     Released.push_back(line);
@@ -163,6 +165,27 @@ TEST_F(VariantCodegenTest, IntMultiplyAndDivideUseTheArithmeticUnit) {
                 EXPECT_EQ(code, std::vector<std::string>{c.divide});
         }
     }
+}
+
+// The in-line 80C517 multiply reads MD3 only to end the unit's operation: that read is marked so
+// that no later pass drops it as a dead load of A.
+TEST_F(VariantCodegenTest, TheInlineUnitMultiplyKeepsItsEndingRead) {
+    Enter(3);
+    Triple a = Operation(TO_LOAD, TC_INT, LOC_R6R7), b = Operation(TO_LOAD, TC_INT, LOC_R4R5);
+    Triple t = Operation(TO_MUL, TC_INT, LOC_R6R7);
+    t.left = &a;
+    t.right = &b;
+    Gen.current = t;
+    ReleasedRecs.clear();
+    GenMulWord();
+    std::vector<std::string> code = Flush();
+    for (std::string &line : code)
+        if (line.rfind("LAB ", 0) == 0) line = "LAB";
+    EXPECT_EQ(code, (std::vector<std::string>{"MOV MD0,R5", "MOV MD4,R7", "MOV MD1,R4", "MOV MD5,R6", "NOP", "NOP",
+                                              "NOP", "NOP", "LAB", "MOV R7,MD0", "MOV R6,MD1", "MOV A,MD3"}));
+    ASSERT_FALSE(ReleasedRecs.empty());
+    EXPECT_NE(ReleasedRecs.back().op[1].flags, 0) << "the read of MD3 stays";
+    EXPECT_EQ(ReleasedRecs[ReleasedRecs.size() - 2].op[1].flags, 0) << "the read of MD1 is an ordinary load";
 }
 
 // With both units given, the long multiply takes the F120 form and the long shifts the R515 form,

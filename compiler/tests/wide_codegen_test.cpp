@@ -14,6 +14,7 @@
 #include "codegen/runtime_helpers.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 
 namespace {
@@ -131,6 +132,52 @@ TEST_F(WideCodegenTest, ModdaCallsTheDaVariants) {
     GenLongModSigned();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"CALL ?C?LMULDA", "CALL ?C?SLDIV", "MOV R4,AR0", "MOV R5,AR1",
                                                  "MOV R6,AR2", "MOV R7,AR3"}));
+}
+
+// An unsigned long product of two values of at most 16 bits (marked so by register assignment,
+// its widening conversions dropped): both zero-extended into R4..R7 and R0..R3 for ?C?LMUL, each
+// moved so that no move overwrites an operand not yet read.
+TEST_F(WideCodegenTest, UnsignedWordProductIsZeroExtendedForTheLongRoutine) {
+    const std::vector<std::string> clearHighWords = {"CLR A",    "MOV R0,A", "MOV R1,A",
+                                                     "MOV R4,A", "MOV R5,A", "CALL ?C?LMUL"};
+    struct Case {
+        const char *what;
+        uint8_t leftColumn, leftLoc, rightColumn, rightLoc;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"left in R6R7, right in R4R5", TC_UINT, LOC_R6R7, TC_UINT, LOC_R4R5, {"MOV R2,AR4", "MOV R3,AR5"}},
+        {"right in R6R7: it stays, the left goes to R2R3",
+         TC_UINT,
+         LOC_R4R5,
+         TC_UINT,
+         LOC_R6R7,
+         {"MOV R2,AR4", "MOV R3,AR5"}},
+        {"left in R2R3, right in R6R7: nothing to move", TC_UINT, LOC_R2R3, TC_UINT, LOC_R6R7, {}},
+        {"chars in R6 and R7: the one in R7 goes to R3 before R7 is written",
+         TC_UCHAR,
+         LOC_R6,
+         TC_UCHAR,
+         LOC_R7,
+         {"MOV R3,AR7", "MOV R2,#00H", "MOV R7,AR6", "MOV R6,#00H"}},
+        {"a char in R7 and a word in R2R3 stay where they are", TC_UCHAR, LOC_R7, TC_UINT, LOC_R2R3, {"MOV R6,#00H"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple left = Operation(TO_LOAD, c.leftColumn, c.leftLoc),
+               right = Operation(TO_LOAD, c.rightColumn, c.rightLoc);
+        Triple product = Operation(TO_MUL, TC_ULONG, LOC_R4TO7);
+        product.flags2 = kFlags2Multiply16;
+        product.left = &left;
+        product.right = &right;
+        Gen.current = product;
+        Gen.address = &product;
+        GenLongMul();
+        std::vector<std::string> want = c.moves;
+        want.insert(want.end(), clearHighWords.begin(), clearHighWords.end());
+        EXPECT_EQ(Flush(), want);
+    }
 }
 
 // A signed char added to a generic pointer carries its sign into the high byte: p + (-1) is one

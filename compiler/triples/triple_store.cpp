@@ -228,6 +228,14 @@ void EmitLabelMaybe(uint16_t label, bool ordinary) {
 
 void EmitLabel(uint16_t label) { EmitLabelMaybe(label, true); }
 
+void EmitSourceLabel(uint16_t label, const Symbol *symbol) {
+    if (!ReportingOn) return;
+    Triple *t = NewAppendedTriple();
+    t->op = TO_ULABEL;
+    t->value = label;
+    t->lref = symbol;
+}
+
 void WriteWork(const void *bytes, size_t length) {
     if (!IntermediateFile || std::fwrite(bytes, 1, length, IntermediateFile) != length) FatalWorkWrite();
 }

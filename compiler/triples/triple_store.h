@@ -73,6 +73,8 @@ void ForgetLastLine();
 void EmitGoto(uint16_t label);
 void EmitLabel(uint16_t label);
 void EmitLabelMaybe(uint16_t label, bool ordinary);
+// A label of the source (ULABEL): its number and its label symbol.
+void EmitSourceLabel(uint16_t label, const Symbol *symbol);
 // Operator and line of the last appended operation (FEXIT's line).
 uint8_t LastTripleOp();
 uint16_t LastLineNumber();

@@ -316,14 +316,16 @@ void ApplyOverlayControl() {
 // A function whose address is taken can be called through a pointer from anywhere: the tree cannot
 // see who calls it, so that caller's data might share its addresses. Unless an OVERLAY item names
 // its caller, it becomes a root of its own, allocated above the data of every root before it, and
-// its callees also reached from elsewhere get warning 15 there.
+// its callees also reached from elsewhere get warning 15 there. The function itself gets warning 15
+// only when it has local data to protect: one without (a reentrant function, whose frame lies on
+// its stack) is separated silently.
 void SeparateAddressTakenFunctions() {
     for (CallNode &node : Nodes) {
         SegmentRec *s = node.segment;
         if (!node.addressTaker || node.callerGiven || !(s->flags & kSegFunction) || (s->type & kTypeCutByOverlay) ||
             (s->flags & kSegNoCallers))
             continue;
-        QueueNames(kWarnMultipleCall, s->name, node.addressTaker->name, s->name);
+        if (node.HasLocals()) QueueNames(kWarnMultipleCall, s->name, node.addressTaker->name, s->name);
         s->type |= kTypeRoot | kTypeCutByOverlay;
         node.callers = 0;
         node.visit = kVisitNone;

@@ -5,7 +5,7 @@
 ;   ?C?CALL_XBPV   DPTR = -(frame size + 2): moves ?C_XBP down by it and stores the link there
 ;   ?C?RET_XBP ?C?RET_XBPV  reached by LJMP at the function's exit: ?C_XBP = the link, then RET
 ;                  (DPTR, the frame size + 2, is not needed); changes A, B, DPTR; C kept
-;   ?C?ADDXBP      ?C_XBP = ?C_XBP + DPTR (signed)                                  changes A, C
+;   ?C?ADDXBP      ?C_XBP = ?C_XBP + DPTR (signed), DPTR = the new ?C_XBP           changes A, C
 ;   ?C?XBPOFF      DPTR = ?C_XBP + DPTR (a frame variable's address)               changes A, C
 ;   ?C?CALL_PBP    as ?C?CALL_XBP for ?C_PBP                                        changes A, C, R0
 ;   ?C?CALL_PBPV   A = -(frame size + 2)
@@ -67,9 +67,11 @@ NAME	FRAME
 	MOV  	A,?C_XBP+1
 	ADD  	A,DPL
 	MOV  	?C_XBP+1,A
+	MOV  	DPL,A
 	MOV  	A,?C_XBP
 	ADDC 	A,DPH
 	MOV  	?C_XBP,A
+	MOV  	DPH,A
 	RET  	
 
 ?C?XBPOFF:

@@ -240,6 +240,7 @@ static void frames(void)
     CHECK(xbp(), 0x1100);
     run_dptr(qc_qaddxbp, 0x10000UL - 0x200);
     CHECK(xbp(), 0x0F00);
+    CHECK(((unsigned int)rimg[REG_DPH] << 8) | rimg[REG_DPL], 0x0F00);
     run_dptr(qc_qaddxbp, 0x200);
     CHECK(xbp(), 0x1100);
     P2_PAGE = 0x10;

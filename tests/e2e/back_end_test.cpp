@@ -68,6 +68,8 @@ TEST(BackEndFixtures, EveryFixtureHasItsExpectedDump) {
     }
 }
 
+// The warnings stand in the line of the last line mark before the function's end: its closing
+// brace.
 TEST(MissingReturn, WarningsByExitPaths) {
     struct Case {
         const char *what;
@@ -80,11 +82,11 @@ TEST(MissingReturn, WarningsByExitPaths) {
          {}},
         {"a return in one branch",
          "int g;\nint f(char a)\n{\n    if (a) return 1;\n    g = 2;\n}\n",
-         {"*** WARNING C291 IN LINE 5 OF t.c: not every exit path returns a value"}},
+         {"*** WARNING C291 IN LINE 6 OF t.c: not every exit path returns a value"}},
         {"no return",
          "int g;\nint f(void)\n{\n    g = 1;\n}\n",
-         {"*** WARNING C290 IN LINE 4 OF t.c: missing return value"}},
-        {"no statement at all", "int f(void)\n{\n}\n", {"*** WARNING C290 IN LINE 1 OF t.c: missing return value"}},
+         {"*** WARNING C290 IN LINE 5 OF t.c: missing return value"}},
+        {"no statement at all", "int f(void)\n{\n}\n", {"*** WARNING C290 IN LINE 3 OF t.c: missing return value"}},
         {"no return under WARNINGLEVEL(0)", "#pragma WARNINGLEVEL(0)\nint g;\nint f(void)\n{\n    g = 1;\n}\n", {}},
         {"a void function", "int g;\nvoid f(void)\n{\n    g = 1;\n}\n", {}},
         {"a loop that never ends", "int g;\nint f(void)\n{\n    for (;;) g++;\n}\n", {}},

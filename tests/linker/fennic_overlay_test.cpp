@@ -177,4 +177,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "*** FATAL ERROR L232: APPLICATION CONTAINS TOO MANY RECURSIONS"},
                  {"_DATA_GROUP_"}}));
 
+// A function without local data (a reentrant one: its frame lies on its own stack) whose address is
+// taken is made a root of its own without warning 15: no data of its can share addresses.
+TEST(Overlay, PointerTargetWithoutLocalDataIsSeparatedSilently) {
+    const std::string mainDesc = R"(MODHDR name="MAIN" trn=0xFE model=1
+SEGDEFS.W
+  id=0 type=0x00 reloc=ABS base=0x0000 size=3 name="?CO?MAIN?RESET"
+  id=1 type=0x00 reloc=UNIT size=5 name="?PR?MAIN?MAIN"
+  id=2 type=0x22 reloc=UNIT size=2 name="?DT?MAIN?MAIN"
+EXTDEFS.W
+  id=0 mtype=CODE name="_?ORDER"
+PUBDEFS.W
+  seg=1 mtype=CODE off=0 name="MAIN"
+CONTENT.W seg=0 off=0 data=020000
+FIXUPS.W
+  loc=1 fix=WORD ref=SEGMENT id=1
+CONTENT.W seg=1 off=0 data=7F007E0022
+FIXUPS.W
+  loc=1 fix=LOW ref=EXTERNAL id=0
+  loc=3 fix=HIGH ref=EXTERNAL id=0
+MODEND name="MAIN" banks=1
+)";
+    const std::string orderDesc = R"(MODHDR name="ORDER" trn=0xFE model=1
+SEGDEFS.W
+  id=1 type=0x00 reloc=UNIT size=1 name="?PR?_?ORDER?ORDER"
+PUBDEFS.W
+  seg=1 mtype=CODE off=0 name="_?ORDER"
+CONTENT.W seg=1 off=0 data=22
+MODEND name="ORDER" banks=1
+)";
+    Linked l = Link({{"main", mainDesc}, {"order", orderDesc}}, {});
+    EXPECT_EQ(l.exitCode, 0) << l.map;
+    EXPECT_EQ(l.map.find("WARNING L15"), std::string::npos) << l.map;
+}
+
 } // namespace

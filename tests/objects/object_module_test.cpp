@@ -168,6 +168,7 @@ const FixtureCase kDumpCases[] = {
     {"debug_types", "DEBUG OBJECTEXTEND"},
     {"debug_function", "DEBUG OBJECTEXTEND"},
     {"debug_blocks", "DEBUG OBJECTEXTEND"},
+    {"debug_labels", "DEBUG OBJECTEXTEND"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
@@ -206,6 +207,8 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
 
 const FixtureCase kListingCases[] = {
     {"code_listing", ""},
+    {"endless_loop", ""},
+    {"goto_label", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),

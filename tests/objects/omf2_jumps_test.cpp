@@ -10,7 +10,6 @@
 
 using omf2::JumpGroup;
 using omf2::JumpTarget;
-using omf2::SizedInstruction;
 
 namespace {
 
@@ -71,60 +70,6 @@ TEST(ShortRange, ReachesForward127AndBackward128FromTheEnd) {
     EXPECT_FALSE(omf2::IsOutOfShortRange(202 - 128, 200, 2));
     EXPECT_TRUE(omf2::IsOutOfShortRange(202 - 129, 200, 2));
     EXPECT_TRUE(omf2::IsOutOfShortRange(omf2::kUndefinedLabel, 200, 2));
-}
-
-SizedInstruction Fixed(uint8_t size) {
-    SizedInstruction i;
-    i.size = size;
-    return i;
-}
-SizedInstruction Macro(int32_t label) {
-    SizedInstruction i;
-    i.macro = true;
-    i.group = JumpGroup::Conditional;
-    i.label = label;
-    return i;
-}
-SizedInstruction Label(int32_t label) {
-    SizedInstruction i;
-    i.definesLabel = true;
-    i.label = label;
-    return i;
-}
-
-// Jump A at 0 to label 0 lies 126 bytes past its end when B is short: B's growth by 3 pushes
-// the label out of A's reach, which shows only in the round after B grew.
-TEST(JumpSizing, RepeatsUntilNoJumpChangesSize) {
-    std::vector<SizedInstruction> code = {Macro(0), Fixed(100), Macro(1),  Fixed(24),
-                                          Label(0), Fixed(120), Fixed(20), Label(1)};
-    std::vector<uint32_t> labels(2, omf2::kUndefinedLabel);
-    uint32_t size = omf2::SizeJumps(code, labels, kLarge);
-    EXPECT_EQ(code[2].size, 5); // B: 2 + 100 + 2 + 24 + 140 past its end
-    EXPECT_EQ(code[0].size, 5); // A: grown in the round after B
-    EXPECT_EQ(labels[0], 5u + 100 + 5 + 24);
-    EXPECT_EQ(size, 5u + 100 + 5 + 24 + 140);
-    // Every jump left short reaches its target.
-    uint32_t location = 0;
-    for (const SizedInstruction &i : code) {
-        if (i.macro && i.size == 2) {
-            EXPECT_FALSE(omf2::IsOutOfShortRange(labels[size_t(i.label)], location, 2));
-        }
-        location += i.size;
-    }
-}
-
-// Two jumps whose growth is found in successive rounds both grow: A reaches exactly 127 bytes
-// until B, lying between A and its target, grows.
-TEST(JumpSizing, ChainOfGrowthsSettles) {
-    std::vector<SizedInstruction> code = {Macro(0), Fixed(125), Macro(1), Label(0), Fixed(125), Label(1)};
-    std::vector<uint32_t> labels(2, omf2::kUndefinedLabel);
-    omf2::SizeJumps(code, labels, kSmall);
-    EXPECT_EQ(code[2].size, 2); // B ends at 129 and jumps 125 forward
-    EXPECT_EQ(code[0].size, 2); // A ends at 2 and jumps 127 forward
-    code[4].size = 128;         // B now jumps 128: it grows to 4, and A's target moves to 131
-    omf2::SizeJumps(code, labels, kSmall);
-    EXPECT_EQ(code[2].size, 4);
-    EXPECT_EQ(code[0].size, 4);
 }
 
 class RelativeJump : public testing::Test {

@@ -213,6 +213,7 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
         "  line=2 bit=0 off=0x00000000",
         "  line=4 bit=0 off=0x00000000",
         "  line=5 bit=0 off=0x00000006",
+        "  line=6 bit=0 off=0x0000000E", // the closing brace, at the RET
         "X2SCOPEEND bit=0 end=0x0000000E",
     };
     std::vector<std::string> found;
@@ -224,6 +225,14 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
         if (line.rfind("  line=", 0) == 0) found.push_back(line);
     }
     EXPECT_EQ(found, expected) << dump;
+}
+
+// An external that stands for a number (the address extension of the XDATA frame in a contiguous
+// ROM mode) has no memory class.
+TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"LARGE", "OMF2", "ROM(D512K)"}, "omf2_reentrant");
+    EXPECT_NE(dump.find("  class=0x0000 tidx=0 name=\"?C?XDATASEG\""), std::string::npos) << dump;
 }
 
 } // namespace

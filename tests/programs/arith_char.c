@@ -169,6 +169,41 @@ static void compound_assignments(void)
     group_end();
 }
 
+/* Elements of a local array added up by index into a local, a DATA, an IDATA and an XDATA
+ * variable: each element is read at the address computed from the index (1 + 2 + ... + 6 = 21). */
+static unsigned char data_sum;
+static unsigned char idata idata_sum;
+static unsigned char xdata xdata_sum;
+
+static unsigned char sum_of_elements(void)
+{
+    unsigned char buf[6];
+    unsigned char i, s;
+    for (i = 0; i < 6; ++i)
+        buf[i] = (unsigned char)(i + 1);
+    s = 0;
+    data_sum = 0;
+    idata_sum = 0;
+    xdata_sum = 0;
+    for (i = 0; i < 6; ++i) {
+        s += buf[i];
+        data_sum += buf[i];
+        idata_sum += buf[i];
+        xdata_sum += buf[i];
+    }
+    return s;
+}
+
+static void element_sums(void)
+{
+    group_begin("char sums of array elements");
+    CHECK(sum_of_elements(), 21);
+    CHECK(data_sum, 21);
+    CHECK(idata_sum, 21);
+    CHECK(xdata_sum, 21);
+    group_end();
+}
+
 /* Negation and the operators with a constant operand, which compilers often do inline. */
 static void constant_operands(void)
 {
@@ -232,6 +267,7 @@ void main(void)
     unsigned_table();
     char_results();
     compound_assignments();
+    element_sums();
     constant_operands();
     byte_casts();
     prog_end();

@@ -217,11 +217,49 @@ static void compound_assignments(void)
     group_end();
 }
 
+/* Elements of a local array added up by index into a local and into a DATA, IDATA and XDATA
+ * variable: each element is read at the address computed from the index (the elements are
+ * 300 * i + 1 for i = 0..5, whose sum 4506 carries from the low byte). */
+static int data_sum;
+static int idata idata_sum;
+static int xdata xdata_sum;
+
+static int sum_of_elements(void)
+{
+    int buf[6];
+    unsigned char i;
+    int s;
+    for (i = 0; i < 6; ++i)
+        buf[i] = 300 * i + 1;
+    s = 0;
+    data_sum = 0;
+    idata_sum = 0;
+    xdata_sum = 0;
+    for (i = 0; i < 6; ++i) {
+        s += buf[i];
+        data_sum += buf[i];
+        idata_sum += buf[i];
+        xdata_sum += buf[i];
+    }
+    return s;
+}
+
+static void element_sums(void)
+{
+    group_begin("int sums of array elements");
+    CHECK(sum_of_elements(), 4506);
+    CHECK(data_sum, 4506);
+    CHECK(idata_sum, 4506);
+    CHECK(xdata_sum, 4506);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("arith_int: int + - * / % of both signs");
     tables();
     constants();
     compound_assignments();
+    element_sums();
     prog_end();
 }

@@ -1,7 +1,8 @@
 /* Floats (32-bit IEEE single): add, subtract, multiply, divide with exact and rounded results,
  * every relation, and conversions to and from char, int and long of both signs. Results that
  * are not exact are given by their bits, computed on the host in single precision with
- * round-to-nearest-even. Conversions to integers truncate toward zero.
+ * round-to-nearest-even. Conversions to integers truncate toward zero. x++, x--, ++x and --x of
+ * a float step it by 1.0 in every memory space and through pointers.
  * SDCC 4.2 gets 1 - 0.9f wrong: the difference of two floats within a factor of two of each other
  * is exact (0.10000002384185791, bits 3DCCCCD0), SDCC gives 3DCCCCCD, 3 units in the last place
  * off: it drops the low bits of the smaller operand before subtracting (sdcc-known-failures). */
@@ -14,6 +15,17 @@ int i;
 unsigned int u;
 long l;
 unsigned long ul;
+
+float xdata fx;
+float pdata fp;
+struct tagged {
+    char tag;
+    float v;
+};
+struct tagged xdata tx;
+/* Pointers kept outside DATA, which SMALL needs for the other locals. */
+float *xdata g;
+struct tagged *xdata t;
 
 static union {
     unsigned long bits;
@@ -156,11 +168,50 @@ static void conversions(void)
     group_end();
 }
 
+static void steps(void)
+{
+    group_begin("float steps");
+    a = 1.5;
+    b = a++;
+    CHECKF(b, 1.5);
+    CHECKF(a, 2.5);
+    b = --a;
+    CHECKF(b, 1.5);
+    pattern.f = -0.5;
+    b = pattern.f++;
+    CHECKF(b, -0.5);
+    CHECKF(pattern.f, 0.5);
+    b = ++pattern.f;
+    CHECKF(b, 1.5);
+    fx = 10;
+    b = fx--;
+    CHECKF(b, 10);
+    CHECKF(fx, 9);
+    fp = 100;
+    b = fp++;
+    CHECKF(b, 100);
+    b = --fp;
+    CHECKF(fp, 100);
+    g = &fx;
+    b = (*g)++;
+    CHECKF(b, 9);
+    b = --(*g);
+    CHECKF(fx, 9);
+    tx.v = 7;
+    t = &tx;
+    b = t->v++;
+    CHECKF(b, 7);
+    b = --t->v;
+    CHECKF(b, 7);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("floats: + - * /, relations and conversions");
     arithmetic();
     relations();
     conversions();
+    steps();
     prog_end();
 }

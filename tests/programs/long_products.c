@@ -1,11 +1,23 @@
 /* Long products of values that fit in an int: chars and ints widened to long, and int-sized
- * constants, at the edges of both signs. The products were computed by hand. */
+ * constants, at the edges of both signs; unsigned long products of unsigned chars, unsigned ints
+ * and constants below 10000H, up to the largest 65535 * 65535. The products were computed by
+ * hand. */
 #include "prog.h"
 
 int a, b;
 char c;
 unsigned char u;
 long r;
+unsigned int ua, ub;
+unsigned long ur;
+
+/* The operands come from a call, so that no optimiser level knows their values. */
+static void set_unsigned(unsigned int x, unsigned int y, unsigned char z)
+{
+    ua = x;
+    ub = y;
+    u = z;
+}
 
 static void int_by_int(void)
 {
@@ -55,10 +67,33 @@ static void with_chars_and_constants(void)
     group_end();
 }
 
+static void unsigned_words(void)
+{
+    group_begin("unsigned words");
+    set_unsigned(65535, 65535, 200);
+    ur = (unsigned long)ua * ub;
+    CHECK(ur, 0xFFFE0001UL);
+    ur = (unsigned long)u * ua;
+    CHECK(ur, 13107000UL);
+    set_unsigned(40000, 2, 255);
+    ur = (unsigned long)ua * 50000u;
+    CHECK(ur, 2000000000UL);
+    ur = ua * 60000UL;
+    CHECK(ur, 2400000000UL);
+    ur = (unsigned long)u * 65535u;
+    CHECK(ur, 16711425UL);
+    ur = 3UL * ub;
+    CHECK(ur, 6UL);
+    ur = (unsigned long)u * u;
+    CHECK(ur, 65025UL);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_products: long products of int-sized values");
     int_by_int();
     with_chars_and_constants();
+    unsigned_words();
     prog_end();
 }

@@ -174,6 +174,33 @@ static void arithmetic(void)
     group_end();
 }
 
+/* A pointer stored through a second pointer: the value, a parameter that may stay in its
+ * registers, must survive the loading of the second one. */
+struct link {
+    unsigned char *target;
+    unsigned char tag;
+};
+
+static struct link xdata x_link;
+
+static void set_target(unsigned char *v, struct link *q)
+{
+    q->target = v;
+}
+
+static void pointer_members(void)
+{
+    group_begin("pointers stored through pointers");
+    x_link.tag = 0x5A;
+    set_target(&x_bytes[1], &x_link);
+    CHECK(x_link.target == &x_bytes[1], 1);
+    CHECK(x_link.tag, 0x5A);
+    d_bytes[3] = 0xD3;
+    set_target(&d_bytes[3], &x_link);
+    CHECK(*x_link.target, 0xD3);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointers: data, idata, xdata, pdata and code");
@@ -181,5 +208,6 @@ void main(void)
     wide_access();
     specific_pointers();
     arithmetic();
+    pointer_members();
     prog_end();
 }

@@ -8,7 +8,8 @@
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
-#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE ->
+#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
+#          RAMSIZE(256) ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
 # --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
 # apart, the same results expected).
@@ -16,8 +17,9 @@
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
 # Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC (default: from PATH).
 #
-# A check that SDCC gets wrong is listed in sdcc-known-failures beside this script: the run then
-# passes when exactly the listed checks fail, and fails when they pass (remove the entry then).
+# A check that a road gets wrong is listed in ROAD-known-failures beside this script (sdcc or
+# tamsk): the run then passes when exactly the listed checks fail, and fails when they pass (remove
+# the entry then); "(wrong output)" stands for an output that differs otherwise.
 # Exit code: 0 passed (or failed as known), 1 wrong output, 2 build or usage error.
 set -euo pipefail
 
@@ -67,7 +69,7 @@ log="$work/build.log"
 : >"$log"
 
 fail_build() {
-    echo "$name ($road, $model): $1" >&2
+    echo "$name ($road, $model${opt:+, OPTIMIZE($opt)}): $1" >&2
     cat "$log" >&2
     exit 2
 }
@@ -101,11 +103,12 @@ build_tamsk() {
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
     # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
+    # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
     local status=0
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE ${link_controls[@]+"${link_controls[@]}"}) \
-        >"$work/link.log" 2>&1 ||
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
+        ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
         status=$?
     cat "$work/link.log" >>"$log"
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
@@ -115,13 +118,22 @@ build_tamsk() {
     hex="$work/$name.hex"
 }
 
+# The entries of ROAD-known-failures for this program, model (and level on the tamsk road, where
+# the third column is 0, 3, default or *).
 known_failures() {
-    awk -v p="$name" -v m="$model" '$1 == p && ($2 == m || $2 == "*") {
-        sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' "$here/sdcc-known-failures"
+    local file="$here/$road-known-failures" level="${opt:-default}"
+    [ -f "$file" ] || return 0
+    awk -v p="$name" -v m="$model" -v l="$level" -v r="$road" '
+        /^#/ || NF == 0 { next }
+        $1 == p && ($2 == m || $2 == "*") && (r != "tamsk" || $3 == l || $3 == "*") {
+            for (i = r == "tamsk" ? 3 : 2; i > 0; --i) sub(/^[ \t]*[^ \t]+[ \t]+/, "")
+            print
+        }' "$file"
 }
+label="$name ($road, $model${opt:+, OPTIMIZE($opt)})"
 
-if [ "$road" = sdcc ] && [ "$(known_failures)" = "(does not build)" ]; then
-    echo "$name ($road, $model): skipped, SDCC cannot build it (sdcc-known-failures)"
+if [ "$(known_failures)" = "(does not build)" ]; then
+    echo "$label: skipped, it does not build on this road yet ($road-known-failures)"
     exit 0
 fi
 
@@ -142,7 +154,7 @@ timeout "$timeout_s" "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$out" -I "if=xra
     <&3 >"$work/s51.log" 2>&1 || status=$?
 exec 3>&-
 if [ $status -ne 0 ]; then
-    echo "$name ($road, $model): the simulator ended with status $status (124: timed out)" >&2
+    echo "$label: the simulator ended with status $status (124: timed out)" >&2
     [ -f "$out" ] && head -c 2000 "$out" >&2
     exit 1
 fi
@@ -150,30 +162,33 @@ touch "$out"
 grep -v '^#' "$out" >"$work/$name.compared" || true
 
 if diff -q "$expected" "$work/$name.compared" >/dev/null; then
-    if [ "$road" = sdcc ] && [ -n "$(known_failures)" ]; then
-        echo "$name ($road, $model): passes now; remove its entries from sdcc-known-failures" >&2
+    if [ -n "$(known_failures)" ]; then
+        echo "$label: passes now; remove its entries from $road-known-failures" >&2
         exit 1
     fi
     exit 0
 fi
 
-# SDCC's known failures: the FAIL lines must name exactly the listed checks, and everything else
+listed="$(known_failures | sort)"
+# A known wrong output: the run passes while the output differs.
+if [ "$listed" = "(wrong output)" ]; then
+    echo "$label: differs from its expected output as known ($road-known-failures)"
+    exit 0
+fi
+# Known failed checks: the FAIL lines must name exactly the listed checks, and everything else
 # must be the expected text with its final "PASS n" turned into "FAIL k of n".
-if [ "$road" = sdcc ]; then
-    listed="$(known_failures | sort)"
-    failing="$(sed -n '$!s/^FAIL \(.*\) got 0x[0-9A-F]* want 0x[0-9A-F]* line [0-9]*$/\1/p' \
-        "$work/$name.compared" | sort)"
-    if [ -n "$listed" ] && [ "$listed" = "$failing" ]; then
-        k=$(printf '%s\n' "$failing" | wc -l)
-        if diff -q <(sed '$s/^PASS /FAIL '"$k"' of /' "$expected") \
-            <(sed '$!{/^FAIL /d}' "$work/$name.compared") >/dev/null; then
-            echo "$name ($road, $model): fails only the known SDCC failures:"
-            printf '%s\n' "$failing" | sed 's/^/  /'
-            exit 0
-        fi
+failing="$(sed -n '$!s/^FAIL \(.*\) got 0x[0-9A-F]* want 0x[0-9A-F]* line [0-9]*$/\1/p' \
+    "$work/$name.compared" | sort)"
+if [ -n "$listed" ] && [ "$listed" = "$failing" ]; then
+    k=$(printf '%s\n' "$failing" | wc -l)
+    if diff -q <(sed '$s/^PASS /FAIL '"$k"' of /' "$expected") \
+        <(sed '$!{/^FAIL /d}' "$work/$name.compared") >/dev/null; then
+        echo "$label: fails only the known failures ($road-known-failures):"
+        printf '%s\n' "$failing" | sed 's/^/  /'
+        exit 0
     fi
 fi
 
-echo "$name ($road, $model): output differs from $(basename "$expected")" >&2
+echo "$label: output differs from $(basename "$expected")" >&2
 diff -u "$expected" "$work/$name.compared" | head -c 4000 >&2 || true
 exit 1

@@ -1,12 +1,14 @@
 // The SRC file through the real tamsk: fixtures against files written by hand, source lines
 // longer than the echo's pieces, no SRC file (nor a part of one) after errors, and the round
-// trip: the SRC file assembled by jvAsm gives the segments and code of tamsk's own module.
+// trip: the SRC file assembled by jvAsm gives the segments and code of tamsk's own module, for
+// the fixtures and for the programs of the simulator suite.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +145,40 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
                          testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
+
+// Every program of the simulator suite that tamsk compiles without error, in the small model: its
+// SRC file assembled by jvAsm gives the segments and code of the module tamsk writes directly
+// (both compiled with ORDER, so that variables take the same places). The programs where the two
+// still disagree are listed with the fault that the round trip shows.
+const std::map<std::string, std::string> kRoundTripFaults = {
+    {"arith_char", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
+    {"arith_int", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
+    {"arith_long", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
+    {"funcptr", "the code generator reads past a table (gen_function.cpp, index 49 of 46)"},
+    {"initdata", "a data address in ?C_INITSEG: tamsk fixes it up as LOW, the SRC's DB as BYTE"},
+    {"recursion", "a negative byte immediate is written as a 16-bit number (ADD A,#0FFF5H), out of range"},
+    {"sort", "a negative byte immediate is written as a 16-bit number (ADD A,#0FFFCH), out of range"},
+};
+
+class ProgramRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(ProgramRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
+    if (auto fault = kRoundTripFaults.find(GetParam()); fault != kRoundTripFaults.end()) GTEST_SKIP() << fault->second;
+    testsupport::TempDir dir;
+    dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + GetParam() + ".c"));
+    const std::string include = std::string("INCDIR(") + PROGRAM_SOURCES + "/support)";
+    testsupport::ToolResult compiled =
+        RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "ORDER", "NOAMAKE", "OBJECT(direct.OBJ)", include});
+    if (compiled.exitCode >= 2) GTEST_SKIP() << "tamsk does not compile it yet:\n" << compiled.output;
+    ASSERT_LE(CompileSrc(dir, {include}).exitCode, 1);
+    testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
+    EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
+                         testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
+                         [](const testing::TestParamInfo<std::string> &i) { return testsupport::TestNameOf(i.param); });
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {

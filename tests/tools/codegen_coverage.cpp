@@ -55,10 +55,9 @@ struct Explained {
 // The cells that hold a handler but that the corpus leaves unreached, and why.
 const Explained kExplained[] = {
     {false,
-     Rows({TO_GOTO, TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT, TO_LABEL, TO_BLOCK, TO_LINE, TO_FENTRY, TO_FEXIT,
-           TO_ASM}),
+     Rows({TO_GOTO, TO_JEQ, TO_JNE, TO_JLE, TO_JGE, TO_JGT, TO_JLT, TO_LABEL, TO_ULABEL, TO_BLOCK, TO_LINE, TO_FENTRY,
+           TO_FEXIT, TO_ASM}),
      kNotVoid, Why::Unreachable, "statement triples are made with column VOID"},
-    {false, Rows({TO_ULABEL}), kAllColumns, Why::Unreachable, "a source label is made a numbered LABEL"},
     {false, Rows({TO_CASE}), kAllColumns, Why::Unreachable,
      "the code-generation loop passes over CASE triples; GenSwitch reads them"},
     {false, Rows({TO_RDSFR, TO_WRSFR}), Cols({TC_CHAR, TC_INT}), Why::Unreachable,
