@@ -62,8 +62,6 @@ void SetConstByte(const Triple &leaf, int byte) { SetImmOperand(static_cast<uint
 // Register code of an operation, the alternate (final) code first.
 uint8_t OperationCode(const Triple &t) { return RegCode(t); }
 
-bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
-
 // A leaf the loaders take as a direct symbol.
 bool IsSymbolLeaf(const Triple &t) {
     return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
@@ -85,6 +83,8 @@ const Triple *Follow(const Triple *t) {
 }
 
 } // namespace
+
+bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
 void StartOp(uint8_t mnemonic) {
     if (CurAsm.flags & kAsmCalleeUnknown) CurrentFuncRec.flags |= kFuncCallsUnknown;

@@ -119,6 +119,8 @@ void LoadCallTarget(const Triple *leaf);
 uint8_t GetPtrSpace(const Triple &t);
 // True for the spaces reached through DPTR (generic, XDATA, CODE, EDATA, HDATA).
 bool IsDptrSpace(uint8_t space);
+// DPTR as a 16-bit location (its register code or the last register code).
+bool IsDptrCode(uint8_t code);
 
 // Labels. A jump to a label of the source names it (its label symbol), as its definition does:
 // NoteSourceLabels records them from the function's operations before its code is generated.

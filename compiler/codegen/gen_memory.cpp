@@ -998,10 +998,17 @@ void GenPtrMove() {
         SetOperand(OperandCodeMap[code + 1]);
         return LoadAddrLow(l);
     }
-    if (code >= LOC_R1 && code <= LOC_R7) {
+    // Wanted in the pointer register a load reads through (an initialiser's array element,
+    // a0[0], becomes the load of its address): the address alone, as for an offset.
+    if (code == LOC_R0 || (code >= LOC_R1 && code <= LOC_R7)) {
         StartMov();
         SetOperand(OperandCodeMap[code]);
         return LoadAddrLow(l);
+    }
+    if (IsDptrCode(code) && IsLeaf(l) && IsDptrSpace(t.space)) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        return LoadAddressImm(l, 0);
     }
     if (code != kCodeFirstByteR3) return ReportAsmGenError();
     PointerValueToRegisters(l);

@@ -46,6 +46,18 @@ static unsigned char length(const char *s)
     return n;
 }
 
+/* Automatic locals initialised from the first element of an array: the initialiser reads the
+ * element through the array's address. */
+static long first_elements(void)
+{
+    int x_first = x_ints[0];
+    signed char x_char = x_text[0];
+    long c_first = c_longs[0];
+    long p_first = p_longs[0];
+    unsigned char i_first = i_bytes[0];
+    return x_first + x_char + c_first + p_first + i_first;
+}
+
 void main(void)
 {
     prog_begin("initdata: initialised data in every space");
@@ -95,6 +107,9 @@ void main(void)
     CHECK(counter(), (6 + 252) & 0xFF);
     CHECK(counter(), 7 + 3);
     CHECK(counter(), 8 + 11);
+    group_end();
+    group_begin("automatic locals from array elements");
+    CHECK(first_elements(), MIN_INT + 'x' + 2147483647L - 1 + 1);
     group_end();
     prog_end();
 }

@@ -191,6 +191,12 @@ static void powers_of_two(void)
     group_end();
 }
 
+/* Both shifts of one long: the second one's operand and count meet in the registers. */
+static void rotate_mix(unsigned long v)
+{
+    ul = ((ul << 3) | (ul >> 29)) ^ v;
+}
+
 static void compound_assignments(void)
 {
     group_begin("shift assignment");
@@ -219,6 +225,9 @@ static void compound_assignments(void)
     CHECK(ul, 0xFFFFFFF8UL);
     ul >>= 29;
     CHECK(ul, 7);
+    ul = 0x7FFC0FFFUL;
+    rotate_mix(7);
+    CHECK(ul, 0xFFE07FFCUL);
     group_end();
 }
 
