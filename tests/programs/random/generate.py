@@ -9,7 +9,10 @@ stores it at XDATA 7F00H..7F03H (high byte first) and stops the simulator.
 
 Every operation is written in the type it is meant in (operands cast to it), so that the C
 promotions of both compilers give one result; division and remainder are unsigned and by non-zero
-constants, shifts are of unsigned values by less than their width."""
+constants, shifts are of unsigned values by less than their width. Every call is made in a statement
+of its own into a local (c0, c1...) before the statement using its result: a called function may
+write globals and arrays, and C leaves unspecified whether a read of them beside the call in one
+expression sees the old or the new value (a0[g1 & 3] = f1() with f1 writing g1)."""
 import random
 import sys
 
@@ -33,6 +36,8 @@ class Program:
         self.globals = []  # (name, type key)
         self.arrays = []  # (name, type key, length)
         self.functions = []  # (name, return key, [param keys])
+        self.calls = []  # the current function's "cN = fM(...);" statements not yet written out
+        self.results = []  # the current function's call result locals: type key per cN
 
     def const(self, t):
         _, bits, signed = TYPES[t]
@@ -67,6 +72,7 @@ class Program:
         w = WIDE[t]
         ctype = TYPES[w][0]
         kind = self.r.random()
+        mark = (len(self.calls), len(self.results))
         a = self.expr(w, scope, depth - 1)
         if kind < 0.5:
             op = self.r.choice(["+", "-", "*", "&", "|", "^"])
@@ -90,23 +96,39 @@ class Program:
             return "(%s)(~(%s)%s)" % (TYPES[t][0], ctype, a)
         if kind < 0.93:
             return "(%s)(-(%s)%s)" % (TYPES[t][0], ctype, a)
+        # A and the calls made for it are not used.
+        del self.calls[mark[0]:], self.results[mark[1]:]
         if self.functions:
             name, ret, params = self.r.choice(self.functions)
             args = ", ".join(self.expr(p, scope, depth - 2) for p in params)
-            return "(%s)%s(%s)" % (TYPES[t][0], name, args)
+            local = "c%d" % len(self.results)
+            self.results.append(ret)
+            self.calls.append("%s = %s(%s);" % (local, name, args))
+            return "(%s)%s" % (TYPES[t][0], local)
         return self.leaf(t, scope)
+
+    def line(self, out, pad, text):
+        """Appends TEXT after the calls its expressions made."""
+        out += [pad + call for call in self.calls]
+        self.calls = []
+        out.append(pad + text)
+
+    def declare_results(self, lines, at):
+        """Declares the call result locals at LINES[AT] and starts on the next function."""
+        lines[at:at] = ["    %s c%d;" % (TYPES[t][0], i) for i, t in enumerate(self.results)]
+        self.results = []
 
     def statement(self, scope, depth, out, indent, loops):
         pad = "    " * indent
         kind = self.r.random()
         if kind < 0.45 or depth <= 0:
             name, t = self.r.choice(scope + self.globals)
-            out.append("%s%s = %s;" % (pad, name, self.expr(t, scope, 3)))
+            self.line(out, pad, "%s = %s;" % (name, self.expr(t, scope, 3)))
         elif kind < 0.6 and self.arrays:
             name, t, length = self.r.choice(self.arrays)
-            out.append("%s%s[%s] = %s;" % (pad, name, self.index(scope, length), self.expr(t, scope, 2)))
+            self.line(out, pad, "%s[%s] = %s;" % (name, self.index(scope, length), self.expr(t, scope, 2)))
         elif kind < 0.75:
-            out.append("%sif (%s) {" % (pad, self.expr("si", scope, 2)))
+            self.line(out, pad, "if (%s) {" % self.expr("si", scope, 2))
             for _ in range(self.r.randint(1, 3)):
                 self.statement(scope, depth - 1, out, indent + 1, loops)
             out.append("%s} else {" % pad)
@@ -134,14 +156,15 @@ class Program:
                  "{"]
         local_t = self.r.choice(self.types)
         lines.append("    %s v;" % TYPES[local_t][0])
-        lines.append("    v = %s;" % self.expr(local_t, scope, 2))
+        self.line(lines, "    ", "v = %s;" % self.expr(local_t, scope, 2))
         scope.append(("v", local_t))
         body = []
         for _ in range(self.r.randint(1, 4)):
             self.statement(scope, 1, body, 1, [])
         lines += body
-        lines.append("    return %s;" % self.expr(ret, scope, 3))
+        self.line(lines, "    ", "return %s;" % self.expr(ret, scope, 3))
         lines.append("}")
+        self.declare_results(lines, 3)
         self.functions.append((name, ret, params))
         return lines
 
@@ -177,6 +200,7 @@ class Program:
         for _ in range(self.r.randint(6, 16)):
             self.statement(scope, 2, body, 1, ["i"])
         out += body
+        self.declare_results(out, out.index("    unsigned char i, j;") + 1)
         for name, _ in self.globals:
             out.append("    mix((%s)%s);" % (self.sum, name))
         for name, _, length in self.arrays:

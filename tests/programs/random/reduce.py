@@ -62,7 +62,10 @@ def removable(lines, i):
     # make the two compilers disagree for no fault (XDATA is not cleared at start).
     if i > 0 and re.match(r"^\s+\S.* v;$", lines[i - 1]) and text.startswith("v = "):
         return None
-    if any(line.strip() == "j = 0;" for line in lines[i:]):
+    if lines.index("void main(void)\n") < i <= lines.index("    j = 0;\n"):
+        return None
+    # A call's result local is set where the call was in the expression using it.
+    if re.match(r"^c[0-9]+ = ", text):
         return None
     # A loop without braces and its one statement stay together (the checksum loops).
     if (text.startswith("for") and not text.endswith("{")) or (
