@@ -344,7 +344,9 @@ void ColumnsOfPointerValue(ExprNode *node) {
     }
     case EO_ADD:
     case EO_SUB:
-        node->vkind = node->left->vkind;
+        // A structure on the left is a call's result, which is the structure's address: a
+        // generic pointer (getst().m).
+        node->vkind = node->left->vkind == TC_STRU ? uint8_t{TC_PTR} : node->left->vkind;
         if (!(node->left->op == EO_VALUE && node->left->vkind == TC_PTR))
             node->vspace = PointerSpaceOf(node->left, true);
         break;

@@ -154,12 +154,16 @@ bool EndsWithReturnValue(const BackEndFunction &fn, const BlockRec &b) {
     }
 }
 
-void MarkReached(BlockRec *start) {
+// Marks the blocks control reaches from `start`. A block that ends with a return value leaves
+// for the function's exit, whatever follows it in triple order: a label after it (the unused end
+// label of a switch whose cases all return, kept at OPTIMIZE(0)) is not reached through it.
+void MarkReached(const BackEndFunction &fn, BlockRec *start) {
     std::vector<BlockRec *> work{start};
     start->flags |= kReachedMark;
     while (!work.empty()) {
         BlockRec *b = work.back();
         work.pop_back();
+        if (EndsWithReturnValue(fn, *b)) continue;
         for (EdgeRec *e = b->successors; e; e = e->next)
             if (!(e->block->flags & kReachedMark)) {
                 e->block->flags |= kReachedMark;
@@ -257,7 +261,7 @@ void CheckMissingReturn(BackEndFunction &fn, FlowGraph &g) {
         WarnAtLine(290, "missing return value", line);
         return;
     }
-    MarkReached(g.first);
+    MarkReached(fn, g.first);
     unsigned reached = 0, returning = 0;
     for (EdgeRec *e = last->predecessors; e; e = e->next)
         if (e->block->flags & kReachedMark) {

@@ -90,6 +90,11 @@ TEST(MissingReturn, WarningsByExitPaths) {
         {"no return under WARNINGLEVEL(0)", "#pragma WARNINGLEVEL(0)\nint g;\nint f(void)\n{\n    g = 1;\n}\n", {}},
         {"a void function", "int g;\nvoid f(void)\n{\n    g = 1;\n}\n", {}},
         {"a loop that never ends", "int g;\nint f(void)\n{\n    for (;;) g++;\n}\n", {}},
+        // OPTIMIZE(0) keeps the switch's unused end label after the default's return.
+        {"a switch returning in every case and the default, at OPTIMIZE(0)",
+         "#pragma OPTIMIZE(0)\nint f(char c)\n{\n    switch (c) {\n    case 1: return 10;\n    case 2: return 20;\n"
+         "    default: return 0;\n    }\n}\n",
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
