@@ -294,7 +294,7 @@ class BlockCse {
         Triple &f = *s.first;
         if (!MayReuse(f, d)) return false;
         const Triple *user = d.lastUser;
-        if (!user || user->index <= d.index) return false;
+        if (!user || user->index <= d.index || ReadsBoth(f, d, user->index)) return false;
         for (uint32_t i = s.measured + 1u; i <= user->index && i < fn_.OpCount(); ++i) {
             const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
             if (t.kind != kTripleKindOp) continue;
@@ -315,6 +315,19 @@ class BlockCse {
         d.uses = 0;
         changed_ = true;
         return true;
+    }
+
+    // An operation that reads F and D as its two operands would read one value twice. The
+    // register rounds then place that value where the operation wants its left operand and again
+    // where it wants its right one (R6R7 and R4R5 of a word multiply), and the code reads one
+    // copy from a register it never loaded: the two stay separate values.
+    bool ReadsBoth(const Triple &f, const Triple &d, uint32_t lastUser) const {
+        for (uint32_t i = d.index + 1u; i <= lastUser && i < fn_.OpCount(); ++i) {
+            const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
+            if (t.kind == kTripleKindOp && ((t.left == &f && t.right == &d) || (t.left == &d && t.right == &f)))
+                return true;
+        }
+        return false;
     }
 
     // A read of a scalar variable stored earlier in the block takes the stored value.
