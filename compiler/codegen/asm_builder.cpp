@@ -67,13 +67,21 @@ bool IsSymbolLeaf(const Triple &t) {
     return t.op == LC_SFR || t.op == LC_SYMADDR || t.op == LC_BITADDR || t.op == LC_SBIT;
 }
 
+namespace {
+bool IsAccessedVariable(const Triple &t, const Triple &leaf) {
+    const bool access = t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_RDSFR || t.op == TO_WRSFR;
+    return access && t.left == &leaf;
+}
+} // namespace
+
 // In an address column (a one- or two-byte pointer) a symbol leaf that is not the variable of a
-// memory access stands for its address: its bytes are #LOW and #HIGH immediates.
+// memory access stands for its address: its bytes are #LOW and #HIGH immediates. The variable of
+// the next triple's store, when the current value is computed straight into it, is accessed too.
 bool IsAddressConstant(const Triple &leaf) {
     const Triple &t = Gen.current;
     if (leaf.op != LC_SYMADDR || (t.column != TC_OFFS1 && t.column != TC_OFFS2)) return false;
-    const bool access = t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_RDSFR || t.op == TO_WRSFR;
-    return !(access && t.left == &leaf);
+    if (IsAccessedVariable(t, leaf)) return false;
+    return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen.next, leaf));
 }
 
 // Follows operations whose value stays in their operand (reads of register variables among them).

@@ -422,14 +422,25 @@ void PushResult(const Triple &t, uint8_t code) {
     for (int k = 0; k < n; ++k) EmitPush(regs[lowFirst ? k : n - 1 - k]);
 }
 
+// True when `o` is the value of one arm of a conditional expression, its last user the VALUE that
+// joins the arms, and an unconditional jump (the end of o's arm) stands between o and `at`: `at`
+// then lies in another arm, where o was never made.
+bool IsOtherArmValue(const Triple *o, const Triple *at, uint16_t lastJumpBeforeAt) {
+    return o->lastUser->op == TO_VALUE && o->lastUser->right == o && lastJumpBeforeAt > o->index &&
+           lastJumpBeforeAt < at->index;
+}
+
 // True when no value made before `at` and still needed there (other than `except`, which is on
 // the stack) holds a register of `code`.
 bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     const RegMask wanted = LocationMask(code);
+    uint16_t lastJump = 0;
+    for (uint16_t i = 0; i < LiveOpCount && LiveOps[i]->index < at->index; ++i)
+        if (LiveOps[i]->op == TO_GOTO) lastJump = LiveOps[i]->index;
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o == except || o->kind != kTripleKindOp || o->index >= at->index || !o->lastUser ||
-            o->lastUser->index < at->index)
+            o->lastUser->index < at->index || IsOtherArmValue(o, at, lastJump))
             continue;
         if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
         if (LocationMask(RegCode(*o)) & wanted) return false;
