@@ -277,9 +277,14 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
 
 bool IsLongColumn(uint8_t column) { return column == TC_LONG || column == TC_ULONG; }
 
-// The column of a relation's operands by their pointer size (the first pointer-typed one).
+// The column of a relation's operands by their pointer size (the first pointer-typed one). An
+// object's address balanced against a pointer keeps its object's pointer type (a DATA object's is
+// one byte) while it is made in the other side's form: the other side decides then.
 uint8_t OperandPointerColumn(const ExprNode *node) {
-    const ExprNode *operand = node->left && node->left->op != EO_CONST ? node->left : node->right;
+    auto isAddress = [](const ExprNode *n) { return IsAddressNode(n) || n->op == EO_ADDROF; };
+    const ExprNode *l = node->left, *r = node->right;
+    const ExprNode *operand = l && l->op != EO_CONST ? l : r;
+    if (operand == l && isAddress(l) && r && r->op != EO_CONST && !isAddress(r)) operand = r;
     return PointerColumn(operand ? operand->type : nullptr);
 }
 

@@ -201,6 +201,30 @@ static void pointer_members(void)
     group_end();
 }
 
+/* A generic pointer against the address of an object in each space: the object's address is made
+ * a generic pointer and every byte is compared with its own. */
+static void object_addresses(void)
+{
+    group_begin("generic pointers against object addresses");
+    x_link.target = &d_bytes[3];
+    CHECK(x_link.target == &d_bytes[3], 1);
+    CHECK(x_link.target != &d_bytes[3], 0);
+    CHECK(x_link.target == &d_bytes[2], 0);
+    CHECK(x_link.target == &i_bytes[3], 0);
+    CHECK(x_link.target == &x_bytes[3], 0);
+    CHECK(x_link.target == &c_bytes[3], 0);
+    x_link.target = &i_bytes[1];
+    CHECK(x_link.target == &i_bytes[1], 1);
+    CHECK(x_link.target == &d_bytes[1], 0);
+    x_link.target = &x_bytes[2];
+    CHECK(x_link.target == &x_bytes[2], 1);
+    CHECK(x_link.target != &x_bytes[1], 1);
+    x_link.target = (unsigned char *)&c_bytes[1];
+    CHECK(x_link.target == &c_bytes[1], 1);
+    CHECK(x_link.target == &d_bytes[1], 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointers: data, idata, xdata, pdata and code");
@@ -209,5 +233,6 @@ void main(void)
     specific_pointers();
     arithmetic();
     pointer_members();
+    object_addresses();
     prog_end();
 }
