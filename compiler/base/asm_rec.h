@@ -155,6 +155,21 @@ extern const char MnemonicTable[kMnemonicCount][kMnemonicWidth];
 
 inline bool IsJumpMacro(uint8_t mnemonic) { return mnemonic >= MN_XDJNZ && mnemonic <= MN_XJLT; }
 
+// Records that carry bookkeeping (function bounds, lines, blocks, register notes) and stand for no
+// instruction; a label (MN_LAB) is a place in the code and not one of them.
+inline bool IsBookkeepingMnemonic(uint8_t mnemonic) {
+    switch (mnemonic) {
+    case MN_INT:
+    case MN_USING:
+    case MN_BLOCK:
+    case MN_LINE:
+    case MN_ENTER:
+    case MN_LEAVE:
+    case MN_RASN: return true;
+    default: return false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Operand kinds. 48..214 are registers and special-function registers (the listing's name
 // table); 216 and above are symbolic and special operands. 1..45 never stand in a real

@@ -170,21 +170,6 @@ void WriteLineNumbersOmf2(const CodeFunction51 &fn) {
 
 namespace {
 
-// Records that stand for no instruction of their own; every other record that is not deleted is
-// a real instruction (a label included).
-bool IsCodelessRecord(const AsmRec &rec) {
-    switch (rec.mnemonic) {
-    case MN_INT:
-    case MN_USING:
-    case MN_BLOCK:
-    case MN_LINE:
-    case MN_ENTER:
-    case MN_LEAVE:
-    case MN_RASN: return true;
-    default: return false;
-    }
-}
-
 bool IsUnconditionalJump(uint8_t mnemonic) {
     return mnemonic == MN_SJMP || mnemonic == MN_AJMP || mnemonic == MN_LJMP || mnemonic == MN_JMP ||
            mnemonic == MN_XJMP || mnemonic == MN_EJMP;
@@ -202,7 +187,7 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
     bool returnPassed = false;
     AsmRec *rec = leave->prev;
     for (; rec; rec = rec->prev) {
-        if (IsDeleted(*rec) || IsCodelessRecord(*rec)) continue;
+        if (IsDeleted(*rec) || IsBookkeepingMnemonic(rec->mnemonic)) continue;
         if (returnPassed || !IsReturn(rec->mnemonic)) break;
         returnPassed = true;
     }

@@ -42,20 +42,8 @@ bool IsLabelKind(uint8_t kind) {
     return kind == OK_LABEL || kind == OK_LABEL_TRANSPARENT || kind == OK_LABEL_IMMEDIATE;
 }
 
-// Records that carry bookkeeping and encode to nothing.
-bool IsPseudo(uint8_t m) {
-    switch (m) {
-    case MN_INT:
-    case MN_USING:
-    case MN_BLOCK:
-    case MN_LINE:
-    case MN_ENTER:
-    case MN_LEAVE:
-    case MN_LAB:
-    case MN_RASN: return true;
-    default: return false;
-    }
-}
+// Records that encode to nothing: bookkeeping and labels.
+bool IsPseudo(uint8_t m) { return m == MN_LAB || IsBookkeepingMnemonic(m); }
 
 bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2; }
 

@@ -87,7 +87,7 @@ bool IsPlainBranch(const AsmRec &r) {
 }
 
 AsmRec *NextCode(AsmRec *r) {
-    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsPseudoRecord(*r)); r = r->next) {}
+    for (r = r ? r->next : nullptr; r && (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)); r = r->next) {}
     return r;
 }
 
@@ -147,7 +147,7 @@ class BlockOptimiser {
         labelRecs_.clear();
         references_.clear();
         for (AsmRec *r = first_; r; r = r->next) {
-            if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
+            if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
             code_.push_back(r);
             if (r->mnemonic == MN_LAB) continue;
             for (const AsmOperand &op : r->op)

@@ -113,7 +113,7 @@ class LocalFactoring {
         usable_.clear();
         for (AsmRec *r = first_; r; r = r->next) {
             if (r->mnemonic == MN_LEAVE) leave_ = r;
-            if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
+            if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
             code_.push_back(r);
             usable_.push_back(Movable(*r) && !made_.count(r));
         }

@@ -78,19 +78,6 @@ bool IsUnconditionalJump(uint8_t mnemonic) {
 
 bool IsReturnMnemonic(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
 
-bool IsPseudoRecord(const AsmRec &rec) {
-    switch (rec.mnemonic) {
-    case MN_INT:
-    case MN_USING:
-    case MN_BLOCK:
-    case MN_LINE:
-    case MN_ENTER:
-    case MN_LEAVE:
-    case MN_RASN: return true;
-    default: return false;
-    }
-}
-
 bool IsNumberedLabel(const AsmOperand &op) {
     return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE || IsSourceLabel(op);
 }
@@ -146,7 +133,7 @@ void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
     std::unordered_map<uint16_t, RegMask> labelLive;
     RegMask live = exitLive;
     for (AsmRec *r = last; r; r = r->prev) {
-        if (IsDeleted(*r) || IsPseudoRecord(*r)) continue;
+        if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
         if (r->mnemonic == MN_LAB) {
             labelLive[r->op[0].value] = live;
             continue;

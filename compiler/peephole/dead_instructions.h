@@ -26,9 +26,6 @@ const AsmOperand &BranchTarget(const AsmRec &rec);
 inline AsmOperand &BranchTarget(AsmRec &rec) {
     return const_cast<AsmOperand &>(BranchTarget(static_cast<const AsmRec &>(rec)));
 }
-// True for the records that generate no code and separate nothing: INT, USING, BLOCK, LINE,
-// ENTER, LEAVE, RASN.
-bool IsPseudoRecord(const AsmRec &rec);
 // A numbered code label operand (plain, or one of the peephole's two label marks), or a label of
 // the source, which keeps its number beside its name.
 bool IsNumberedLabel(const AsmOperand &op);
