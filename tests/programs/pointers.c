@@ -109,7 +109,7 @@ static void wide_access(void)
     group_end();
 }
 
-static void specific_pointers(void)
+static void space_pointers(void)
 {
     unsigned char data *dp = d_bytes;
     unsigned char idata *ip = i_bytes;
@@ -230,7 +230,7 @@ void main(void)
     prog_begin("pointers: data, idata, xdata, pdata and code");
     byte_access();
     wide_access();
-    specific_pointers();
+    space_pointers();
     arithmetic();
     pointer_members();
     object_addresses();
