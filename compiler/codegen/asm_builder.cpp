@@ -8,6 +8,7 @@
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "peephole/peephole_release.h"
@@ -347,14 +348,14 @@ void LoadCallTarget(const Triple *leaf) {
 }
 
 uint8_t GetPtrSpace(const Triple &t) {
-    const uint8_t space = t.space & 0x0F;
+    const uint8_t space = SpaceOf(t);
     if (space != MS_HDATA || !Opt.contiguousRom || !IsLeaf(t.left) || !IsSymbolLeaf(*t.left)) return space;
     const Symbol *s = t.left->sym;
     return s && s->Has(SF_FAR_CONST) ? uint8_t{MS_CODE} : uint8_t{MS_XDATA};
 }
 
 bool IsDptrSpace(uint8_t space) {
-    switch (space & 0x0F) {
+    switch (space & kSpaceBits) {
     case MS_GENERIC:
     case MS_XDATA:
     case MS_CODE:

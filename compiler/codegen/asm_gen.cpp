@@ -22,7 +22,7 @@ uint8_t ColumnBytes(uint8_t column) {
 }
 
 void AddDepth(uint8_t space, int amount) {
-    switch (space & 0x0F) {
+    switch (space & kSpaceBits) {
     case MS_IDATA:
     case MS_DATA: CodegenStackDepths.idata = static_cast<int16_t>(CodegenStackDepths.idata + amount); break;
     case MS_XDATA: CodegenStackDepths.xdata = static_cast<int16_t>(CodegenStackDepths.xdata + amount); break;
@@ -105,7 +105,7 @@ void MarkSpilledValues(BackEndFunction &fn) {
     }
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
-        const bool directLoad = t.op == TO_LOAD && (t.space & 0x0F) == MS_DATA;
+        const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
         if (t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left)) continue;
         const Triple *join = t.lastUser;
         if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;

@@ -380,7 +380,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
     const int n = PopOrder(r, t->space, regs);
     if (n == 0) return ReportAsmGenError();
     if (r == LOC_DPTR && t->column == TC_OFFS && Opt.contiguousRom) {
-        const uint8_t space = t->space & 0x0F;
+        const uint8_t space = SpaceOf(*t);
         if (space == MS_XDATA || space == MS_CODE) {
             EmitOp(MN_MOV, OK_DPX);
             SetRuntimeOperand(space == MS_XDATA ? RT_XDATASEG : RT_CODESEG);
@@ -471,9 +471,8 @@ void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
 // a pushed generic pointer whose user's other operand is an object's address in the same R1..R3
 // comes back there, and the address is read as its immediates instead (LoadPtrByte).
 void KeepPointerOperands(const Triple *t) {
-    const bool throughGeneric =
-        IsOperation(t->left) &&
-        (t->left->column == TC_PTR || (t->left->column == TC_OFFS && (t->space & 0x0F) == MS_GENERIC));
+    const bool throughGeneric = IsOperation(t->left) && (t->left->column == TC_PTR ||
+                                                         (t->left->column == TC_OFFS && SpaceOf(*t) == MS_GENERIC));
     if (t->op == TO_STORE && t->column == TC_PTR && throughGeneric && IsValueLeftOnStack(t->right) &&
         t->right->uses == 0) {
         t->right->flags4 |= kReloadedMark;
@@ -582,7 +581,7 @@ void ReloadDpx() {
     const bool offsAdd =
         last->op == TO_ADD && last->lastUser && !(last->lastUser->op == TO_ADD && last->lastUser->column == TC_OFFS);
     if (last->op != TO_LOAD && last->op != TO_CONV && !offsAdd) return;
-    const uint8_t space = last->space & 0x0F;
+    const uint8_t space = SpaceOf(*last);
     if (space != MS_XDATA && space != MS_CODE) return;
     EmitOp(MN_MOV, OK_DPX);
     SetRuntimeOperand(space == MS_XDATA ? RT_XDATASEG : RT_CODESEG);

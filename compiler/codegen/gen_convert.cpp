@@ -6,6 +6,7 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 
 namespace {
@@ -169,7 +170,7 @@ void NonZeroToCarry() {
 uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
 uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
 
-void MoveTagOfCast() { MoveImm(PtrTagReg(), MspacePtrTag(Gen.current.space & 0x0F)); }
+void MoveTagOfCast() { MoveImm(PtrTagReg(), MspacePtrTag(SpaceOf(Gen.current))); }
 
 bool IsDptrOperand(const Triple *v) {
     if (!IsOperation(v)) return false;
@@ -613,6 +614,6 @@ void GenOffsToLong() {
         EmitOp(MN_MOV, GroupReg(group, 2), OK_DPH);
     else
         MoveImm(GroupReg(group, 2), 0);
-    MoveImm(GroupReg(group, 1), MspacePtrTag(Source()->space & 0x0F));
+    MoveImm(GroupReg(group, 1), MspacePtrTag(SpaceOf(*Source())));
     MoveImm(GroupReg(group, 0), 0);
 }

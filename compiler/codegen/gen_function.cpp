@@ -594,7 +594,7 @@ void GenFrameAdjust() {
     const bool atExit = Gen.next.op == TO_FEXIT;
     const bool keepCarry = atExit && Fn.returnsBit;
     if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
-    switch (t.space & 0x0F) {
+    switch (SpaceOf(t)) {
     case MS_XDATA:
         if (Fn.convention == kConventionXdata) {
             EmitMovImm(OK_DPTR, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
@@ -622,7 +622,7 @@ void GenFrameAdjust() {
         }
         [[fallthrough]];
     default: {
-        const uint16_t pointer = (t.space & 0x0F) == MS_PDATA ? RT_PBP : RT_IBP;
+        const uint16_t pointer = SpaceOf(t) == MS_PDATA ? RT_PBP : RT_IBP;
         if (n >= 1 && n <= 3) {
             for (int k = 0; k < n; ++k) {
                 StartOp(MN_INC);
@@ -663,7 +663,7 @@ void GenFrameAddress() {
 
 void GenFramePtr() {
     const Triple *v = Gen.current.left;
-    const uint8_t space = Gen.current.space & 0x0F;
+    const uint8_t space = SpaceOf(Gen.current);
     StartMov();
     SetOperand(OK_R0 + 3);
     if (space == MS_XDATA && Opt.contiguousRom)

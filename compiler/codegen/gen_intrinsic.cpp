@@ -9,6 +9,7 @@
 #include "codegen/wide_values.h"
 #include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool IsColumn(const Triple *v, std::initializer_list<uint8_t> columns) {
 // An argument generated out of order is generated now (R0 kept around an IDATA or PDATA one).
 void GenerateInPlace(const Triple *v) {
     if (!IsOperation(v) || !(v->stackMode & kStackGeneratedEarly)) return;
-    const uint8_t space = v->space & 0x0F;
+    const uint8_t space = SpaceOf(*v);
     const bool keepR0 = space == MS_IDATA || space == MS_PDATA;
     if (keepR0) EmitOp(MN_PUSH, OK_AR0);
     GenerateSubTriple(const_cast<Triple *>(v));

@@ -7,6 +7,7 @@
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
+#include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 
 namespace {
@@ -475,7 +476,7 @@ void LoadPtrByte(const Triple *p, int which) {
     // A value that register assignment left in memory is read from its variable; a VALUE that
     // only holds an address gives that address.
     const bool spilled = IsOperation(p) && p->mark == kMarkSpilled && IsLeaf(p->left);
-    if (spilled && p->op == TO_LOAD && (p->space & 0x0F) == MS_DATA)
+    if (spilled && p->op == TO_LOAD && SpaceOf(*p) == MS_DATA)
         return which == 0 ? LoadByte(p->left) : LoadLongByte(p->left, which);
     if ((spilled || (IsOperation(p) && RegCode(*p) == kCodeHeldByOperand)) && p->op == TO_VALUE && IsLeaf(p->left)) {
         if (which == 0) return LoadPtrTag(p->left);

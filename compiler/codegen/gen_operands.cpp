@@ -1,6 +1,7 @@
 #include "codegen/gen_operands.h"
 
 #include "optimiser/location_codes.h"
+#include "optimiser/triple_sets.h"
 #include "parser/segments.h"
 
 namespace {
@@ -205,7 +206,7 @@ bool LoadResultPart(Part part) {
     if (code == kCodeNextTriple) {
         const Triple &n = Gen.next;
         const bool store = (n.op == TO_STORE || n.op == TO_WRSFR) && n.right == Gen.address;
-        const bool direct = (n.space & 0x0F) == MS_DATA || IsOperation(n.left);
+        const bool direct = SpaceOf(n) == MS_DATA || IsOperation(n.left);
         if (!store || !direct) {
             ReportAsmGenError();
             return false;
@@ -243,7 +244,7 @@ bool IsInPlaceLeft() {
     const Triple &t = Gen.current, &n = Gen.next;
     if (RegCode(t) != kCodeNextTriple) return false;
     if ((n.op != TO_STORE && n.op != TO_WRSFR) || n.right != Gen.address) return false;
-    if (!((n.space & 0x0F) == MS_DATA || IsOperation(n.left))) return false;
+    if (!(SpaceOf(n) == MS_DATA || IsOperation(n.left))) return false;
     const Triple *l = t.left;
     if (l == n.left) return true;
     // A load of the variable itself.

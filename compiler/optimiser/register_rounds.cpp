@@ -430,7 +430,7 @@ class Rounds {
             case TO_SWITCH:
                 // A byte the switch can read at its direct address (a DATA variable) stays there.
                 if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
-                    !t.left->loc && (t.left->space & 0x0F) == MS_DATA && t.left->left &&
+                    !t.left->loc && SpaceOf(*t.left) == MS_DATA && t.left->left &&
                     t.left->left->kind == kTripleKindLeaf)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
