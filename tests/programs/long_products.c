@@ -10,6 +10,9 @@ unsigned char u;
 long r;
 unsigned int ua, ub;
 unsigned long ur;
+unsigned int xdata xw[4];
+unsigned char xdata xb[4];
+unsigned char k;
 
 /* The operands come from a call, so that no optimiser level knows their values. */
 static void set_unsigned(unsigned int x, unsigned int y, unsigned char z)
@@ -89,11 +92,30 @@ static void unsigned_words(void)
     group_end();
 }
 
+/* A word or byte read through DPTR from an indexed XDATA element is moved into the routine's
+ * registers through A (MOVX). */
+static void xdata_operands(void)
+{
+    group_begin("xdata operands");
+    set_unsigned(40000, 2, 3);
+    xw[1] = 65535;
+    xb[1] = 250;
+    k = u - 2;
+    ur = (unsigned long)xw[k] * (unsigned long)ub;
+    CHECK(ur, 131070UL);
+    ur = (unsigned long)ua * xw[k];
+    CHECK(ur, 2621400000UL);
+    ur = (unsigned long)xb[k] * ua;
+    CHECK(ur, 10000000UL);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_products: long products of int-sized values");
     int_by_int();
     with_chars_and_constants();
     unsigned_words();
+    xdata_operands();
     prog_end();
 }
