@@ -519,6 +519,10 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        // The second assignment gives DPTR to a value other than an address only when the first
+        // one did (a new holder would be a conflict in every round): such a value waits for
+        // another register, and a value held longest gives way.
+        if (mode_ == 1 && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) busy |= LocationMask(LOC_DPTR);
         return FreeRegisterByColumn(t, busy, fn_.level);
     }
 
