@@ -522,6 +522,10 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        // The second assignment gives DPTR to a value other than an address only when the first
+        // one did (a new holder would be a conflict in every round): such a value waits for
+        // another register, and a value held longest gives way.
+        if (mode_ == 1 && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) busy |= LocationMask(LOC_DPTR);
         return FreeRegisterByColumn(t, busy, fn_.level);
     }
 
@@ -914,11 +918,25 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
+constexpr RegMask kArithmeticRegisters = kRegA | kRegFlags | kRegCY; // A, the flags and the carry
+constexpr RegMask kLongValueRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+
+// A long stored by a run-time routine (anywhere but at a DATA variable's own address): the value
+// goes to R4..R7 first, unless it is there; a constant is read into R4..R7 from the bytes behind
+// the call, which also takes B, R0 and DPTR.
+uint16_t LongStoreClobbers(const Triple &t) {
+    const Triple *v = t.right;
+    if (v && v->kind == kTripleKindLeaf && v->op == LC_CONST)
+        return kArithmeticRegisters | kRegB | kRegDPTR | RegR(0) | kLongValueRegisters;
+    const bool inR4 = IsOp(v) && (v->loc2 ? v->loc2 : v->loc) == LOC_R4TO7;
+    return kArithmeticRegisters | kRegDPTR | (inR4 ? 0 : kLongValueRegisters);
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
-    constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
+    constexpr RegMask kArithmetic = kArithmeticRegisters;    // and the carry
     constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
     constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
     constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
@@ -962,6 +980,9 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        const bool ownDataAddress =
+            space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
+        if (t.op == TO_STORE && IsWide(c) && !ownDataAddress) return LongStoreClobbers(t);
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
