@@ -707,7 +707,20 @@ bool LabelReachesExit(uint16_t label) {
 // A value made in its first location (a call's return registers) moves to its second. A load
 // whose first code is the pointer register that reaches its variable has no value there: the
 // load put the value straight into the second code's registers.
+// The value that joins a conditional's arms is made at the end of the last arm, just before the
+// join label that the other arms jump to with the value in the same registers: when it must be
+// pushed, the push follows that label so that it happens on every path.
 void PlaceResult(const Triple &t) {
-    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
+    if (t.op == TO_LABEL && Gen.joinPush) {
+        const Triple &joined = *std::exchange(Gen.joinPush, nullptr);
+        return PushResult(joined, RegCode(joined));
+    }
+    if (StackingMode(t) != kStackNone) {
+        if (t.op == TO_VALUE && IsOperation(t.right) && Gen.next.kind == kTripleKindOp && Gen.next.op == TO_LABEL) {
+            Gen.joinPush = &t;
+            return;
+        }
+        return PushResult(t, RegCode(t));
+    }
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }
