@@ -125,12 +125,17 @@ void ValueByteToA(const Triple *v, int width, int k) {
     LoadLongByte(v, k);
 }
 
-// The word addend as the runtime routines take it: high byte in A, low byte in B.
+// The word addend as the runtime routines take it: high byte in A, low byte in B. A value that
+// only MOVX or MOVC can read comes through A: the high byte waits in B for the low one.
 void AddendToAB(const Triple *v) {
     ValueByteToA(v, 2, 0);
     StartMov();
     SetOperand(OK_B);
-    LoadPart(v, Part::Low);
+    if (LoadPart(v, Part::Low)) return;
+    CurAsm.mnemonic = kMnemonicNone;
+    EmitOp(MN_MOV, OK_B, OK_A);
+    LoadAccPart(v, Part::Low);
+    EmitOp(MN_XCH, OK_A, OK_B);
 }
 
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low
