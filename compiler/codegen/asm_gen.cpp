@@ -108,7 +108,9 @@ void MarkSpilledValues(BackEndFunction &fn) {
         const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
         if (t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left)) continue;
         const Triple *join = t.lastUser;
-        if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
+        if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t) &&
+            join->mark != kMarkSpilled)
+            continue;
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
