@@ -886,9 +886,10 @@ constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3); // a generic 
 // access itself (the routines' contracts in runtime/README.md): a long constant stored as four
 // bytes behind the call (?C?LSTKXDATA and the like: A, B, C, R4..R7; R0 through a generic
 // pointer), a long stored from R4..R7 or a generic pointer from R1..R3 (the registers, when the
-// value is moved there first), an int added to in place by ?C?IILDX and the like (A, B, C, R0),
-// and B, where a byte added in place waits while its address register is pointed at the
-// variable. A DATA variable or a register variable is reached directly.
+// value is moved there first), an int added to or stepped in place by ?C?IILDX and the like, or
+// anything stepped through a generic pointer (A, B, C, R0), and B, where a byte added in place
+// waits while its address register is pointed at the variable. A DATA variable or a register
+// variable is reached directly.
 uint16_t IndirectAccessClobbers(const Triple &t) {
     constexpr RegMask kRoutineScratch = kRegB | kRegCY | RegR(0);
     constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
@@ -899,7 +900,10 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
     if (t.op == TO_STORE && IsWide(t.column) && !(IsOp(t.right) && t.right->loc == LOC_R4TO7)) return kLongRegisters;
     if (t.op == TO_STORE && t.column == TC_PTR && !(IsOp(t.right) && t.right->loc == LOC_R1R2R3))
         return kPointerRegisters;
-    if (t.op == TO_ADDTO) return IsWordColumn(t.column) || t.column == TC_PTR ? kRoutineScratch : kRegB;
+    if (t.op == TO_ADDTO || (t.op == TO_LOAD && AddsInPlace(t))) {
+        if (SpaceOf(t) == MS_GENERIC || IsWordColumn(t.column) || t.column == TC_PTR) return kRoutineScratch;
+        return t.op == TO_ADDTO ? kRegB : 0;
+    }
     return 0;
 }
 
