@@ -88,6 +88,14 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// The right operand of a generic-pointer compare that is its only user: a pointer comes back only
+// into R1..R3, where the left operand is, so the compare pops it into DPL, DPH and R0 or A itself.
+bool IsPoppedByPointerCompare(const Triple &t) {
+    const Triple *user = t.lastUser;
+    return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
+           user->column == TC_PTR;
+}
+
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
@@ -112,7 +120,7 @@ void MarkSpilledValues(BackEndFunction &fn) {
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
-            t.stackMode = kStackPushed;
+            t.stackMode = IsPoppedByPointerCompare(t) ? kStackPushedBit : kStackPushed;
     }
     // When the joining VALUE is pushed, the branch that jumps past it pushes its value before the
     // jump, so that the value reaches its users pushed both ways.
