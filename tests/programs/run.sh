@@ -9,7 +9,7 @@
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
 #   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
-#          RAMSIZE(256) ->
+#          RAMSIZE(256) [PDATA(0) XDATA(100H) in COMPACT] ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
 #          --emphasis adds SIZE or SPEED to the OPTIMIZE control (OPTIMIZE(N,SIZE), or
 #          OPTIMIZE(SIZE) at the default level); without it tamsk's default emphasis holds.
@@ -114,6 +114,10 @@ build_tamsk() {
     # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
+    # COMPACT: the PDATA reentrant stack grows down from the top of the PDATA page (?C_PBP = 0),
+    # so the XDATA segments go behind that page (PDATA(0) XDATA(100H)); placed right behind the
+    # PDATA segments, in the page, they lie under the stack.
+    [ "$model" = compact ] && link_controls=("PDATA(0)" "XDATA(100H)" ${link_controls[@]+"${link_controls[@]}"})
     local status=0
     (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
         ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
