@@ -48,7 +48,6 @@ struct TripleGenState {
     bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
     uint8_t generatedMark;
     uint16_t smallConst; // the value of the last GetLeafConst
-    const Triple *joinPush; // a conditional's joined value, pushed after the join label
 };
 extern TripleGenState Gen;
 

@@ -88,11 +88,19 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// The right operand of a generic-pointer compare that is its only user: a pointer comes back only
+// into R1..R3, where the left operand is, so the compare pops it into DPL, DPH and R0 or A itself.
+bool IsPoppedByPointerCompare(const Triple &t) {
+    const Triple *user = t.lastUser;
+    return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
+           user->column == TC_PTR;
+}
+
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
 // (the right operand of the joining VALUE) lost its registers only to the other branch's value,
-// which is made in the same registers on the other path: it stays.
+// which is made in the same registers on the other path: it stays, unless the join is pushed.
 void MarkSpilledValues(BackEndFunction &fn) {
     // The value of a conditional's branch that jumps past the joining VALUE must end where the
     // join leaves the value: it is moved there when register assignment placed it elsewhere.
@@ -112,7 +120,17 @@ void MarkSpilledValues(BackEndFunction &fn) {
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
-            t.stackMode = kStackPushed;
+            t.stackMode = IsPoppedByPointerCompare(t) ? kStackPushedBit : kStackPushed;
+    }
+    // When the joining VALUE is pushed, the branch that jumps past it pushes its value before the
+    // jump, so that the value reaches its users pushed both ways.
+    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+        const Triple &join = *fn.Op(i);
+        Triple *branch = join.right;
+        if (!IsLive(&join) || join.op != TO_VALUE || join.stackMode != kStackPushed || !IsOperation(branch) ||
+            branch->lastUser != &join || join.column != branch->column)
+            continue;
+        if (branch->stackMode == kStackNone) branch->stackMode = kStackPushed;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 #include <utility>
-#include <vector>
 
 #include "codegen/asm_gen.h"
 #include "codegen/gen_generic_stores.h"
@@ -363,7 +362,17 @@ int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
     }
 }
 
-void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
+// A popped value that is still needed goes back on the stack from the registers it came into.
+void PushBack(const Triple &t, uint8_t code) {
+    uint8_t regs[4];
+    const int n = PopOrder(code, t.space, regs);
+    for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
+}
+
+// Pops a pushed value into its registers (`src`'s, when given) for a use after which `remaining`
+// uses are left: then it goes back on the stack at once, unless `pushBack` is false (a value taken
+// off only to reach one pushed before it; ReloadOperand pushes it back).
+void ReloadOne(Triple *t, uint16_t remaining, const Triple *src, bool pushBack = true) {
     const uint8_t r = RegCode(src ? *src : *t);
     if (t->flags4 & kReloadedMark) return;
     if (StackingMode(*t) == kStackPushedBit && t->column == TC_BIT) {
@@ -374,7 +383,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
     if (remaining == 0) {
         t->flags4 |= kReloadedMark;
         if (t->op == TO_VALUE && IsOperation(t->right)) t->right->flags4 |= kReloadedMark;
-    } else if (t == Gen.lastGenerated) {
+    } else if (t == Gen.lastGenerated && pushBack) {
         return; // still in its registers
     }
     uint8_t regs[4];
@@ -389,8 +398,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
     }
     for (int k = 0; k < n; ++k) EmitPop(regs[k]);
     t->ptrOffset = 0; // an address comes back as it was made
-    if (remaining)
-        for (int k = n - 1; k >= 0; --k) EmitPush(regs[k]);
+    if (remaining && pushBack) PushBack(*t, r);
 }
 
 // The byte k of the current value for the result moves: its own register, or what its operand
@@ -659,36 +667,35 @@ void GenerateSubTriple(Triple *t) {
 void ReloadOperand(Triple *t, const Triple *src) {
     if (!IsOperation(t)) return;
     if (t->flags4 & kReloadedMark) return;
-    // Values pushed after this one lie above it on the stack, the last pushed on top. One whose
-    // uses are over comes back into its registers; one still needed after the current operation
-    // is set aside into registers that no value needed here holds, and pushed back once this one
-    // is off.
-    std::vector<uint8_t> setAside; // the registers popped into, in pop order
-    if (StackingMode(*t) != kStackNone && LiveOps) {
-        const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
-        RegMask taken = LocationMask(RegCode(src ? *src : *t));
-        for (uint16_t i = LiveOpCount; i-- > 0;) {
-            Triple *later = const_cast<Triple *>(LiveOps[i]);
-            if (later->index <= t->index || later->index >= until) continue;
-            const uint8_t mode = StackingMode(*later);
-            if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
-            if (mode == kStackPushedBit || later->uses == 0 || !Gen.address) {
-                ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
-                continue;
-            }
-            const uint8_t group = FreeReloadGroup(Gen.address, later, taken);
-            uint8_t regs[4];
-            const int n = group ? PopOrder(group, later->space, regs) : 0;
-            if (n == 0) return ReportAsmGenError();
-            for (int k = 0; k < n; ++k) {
-                EmitPop(regs[k]);
-                setAside.push_back(regs[k]);
-            }
-            taken |= LocationMask(group);
-        }
+    if (StackingMode(*t) == kStackNone || !LiveOps) return ReloadOne(t, t->uses, src);
+    // Values pushed after this one come off the stack first, the last pushed first; those still
+    // needed after this operation go back on after it, in their order.
+    constexpr int kMaxAbove = 16;
+    Triple *above[kMaxAbove];
+    int count = 0;
+    const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        Triple *later = const_cast<Triple *>(LiveOps[i]);
+        if (later->index <= t->index || later->index >= until) continue;
+        const uint8_t mode = StackingMode(*later);
+        if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
+        if (count == kMaxAbove) return ReportAsmGenError();
+        above[count++] = later;
+    }
+    // A bit comes off into B and stays there for its next use.
+    auto goesBack = [](const Triple &v) { return StackingMode(v) == kStackPushed && !(v.flags4 & kReloadedMark); };
+    RegMask kept = 0;
+    for (int k = count - 1; k >= 0; --k) {
+        Triple &v = *above[k];
+        const bool bit = StackingMode(v) == kStackPushedBit;
+        ReloadOne(&v, bit && v.uses ? static_cast<uint16_t>(v.uses - 1) : v.uses, nullptr, false);
+        if (goesBack(v)) kept |= LocationMask(RegCode(v));
     }
     ReloadOne(t, t->uses, src);
-    for (auto k = setAside.rbegin(); k != setAside.rend(); ++k) EmitPush(*k);
+    // The value just popped must not have landed on one that goes back on the stack.
+    if (kept & LocationMask(RegCode(src ? *src : *t))) return ReportAsmGenError();
+    for (int k = 0; k < count; ++k)
+        if (goesBack(*above[k])) PushBack(*above[k], RegCode(*above[k]));
 }
 
 bool LabelReachesExit(uint16_t label) {
@@ -707,20 +714,7 @@ bool LabelReachesExit(uint16_t label) {
 // A value made in its first location (a call's return registers) moves to its second. A load
 // whose first code is the pointer register that reaches its variable has no value there: the
 // load put the value straight into the second code's registers.
-// The value that joins a conditional's arms is made at the end of the last arm, just before the
-// join label that the other arms jump to with the value in the same registers: when it must be
-// pushed, the push follows that label so that it happens on every path.
 void PlaceResult(const Triple &t) {
-    if (t.op == TO_LABEL && Gen.joinPush) {
-        const Triple &joined = *std::exchange(Gen.joinPush, nullptr);
-        return PushResult(joined, RegCode(joined));
-    }
-    if (StackingMode(t) != kStackNone) {
-        if (t.op == TO_VALUE && IsOperation(t.right) && Gen.next.kind == kTripleKindOp && Gen.next.op == TO_LABEL) {
-            Gen.joinPush = &t;
-            return;
-        }
-        return PushResult(t, RegCode(t));
-    }
+    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }

@@ -135,15 +135,7 @@ void StoreThroughGeneric(int width, const Triple *v) {
         LoadAccPart(v, Part::Only);
         return CallRuntimeRoutine(RT_CSTPTR);
     }
-    if (IsThroughPointer(v) || IsPushedForUse(v)) {
-        // Read where it is used or popped: the high byte first, parked in B meanwhile.
-        LoadAccPart(v, Part::High);
-        EmitOp(MN_MOV, OK_B, OK_A);
-        LoadAccPart(v, Part::Low);
-        EmitOp(MN_XCH, OK_A, OK_B);
-    } else {
-        AddendToAB(v);
-    }
+    AddendToAB(v);
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
@@ -384,8 +376,8 @@ void AddToByte() {
         return;
     }
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    // An addend read through the pointer register that reaches the variable (R0, or DPTR for
-    // XDATA) is read before that register is pointed at the variable; it waits in B.
+    // An addend read through the pointer register that the variable's address takes (R0, or
+    // DPTR for XDATA) is read before the register is pointed at the variable; it waits in B.
     const bool addendInB = space == MS_XDATA ? IsThroughDptr(v) : IsThroughR0(v);
     if (addendInB) {
         LoadAccPart(v, Part::Only);
@@ -393,11 +385,9 @@ void AddToByte() {
     }
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     if (addendInB) {
-        const uint8_t read = space == MS_IDATA ? MN_MOV : MN_MOVX;
-        const uint8_t at = space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0;
-        EmitOp(read, OK_A, at);
+        ReadIndirect(space);
         EmitOp(MN_ADD, OK_A, OK_B);
-        EmitOp(read, at, OK_A);
+        WriteIndirect(space);
     } else if (space == MS_IDATA) {
         if (k == 0) return;
         if (k > 0 && k <= 3) {
@@ -606,15 +596,10 @@ void AddToWord() {
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
-        // An addend read through DPTR is read before DPTR points at the variable.
-        if (IsThroughDptr(v)) {
-            AddendToAB(v);
-            if (!SetUpAddress(var, space)) return ReportAsmGenError();
-            return CallRuntimeRoutine(RT_IILDX);
-        }
-        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
-        if (!SetUpAddress(var, space)) return ReportAsmGenError();
-        AddendToAB(v);
+        // In line the addend is read after DPTR is taken: not one read through DPTR.
+        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var) && !IsThroughDptr(v))
+            return AddWordXdataInline(var, v);
+        if (!XdataAddressAndAddend(var, 0, v)) return ReportAsmGenError();
         return CallRuntimeRoutine(RT_IILDX);
     default: return ReportAsmGenError();
     }
@@ -636,11 +621,7 @@ void AddToPointer() {
         if (!PointR0At(var, space, 2)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
-        if (IsFrameLeaf(var) || !IsVariableLeaf(var)) return ReportAsmGenError();
-        StartMov();
-        SetOperand(OK_DPTR);
-        LoadAddressImm(var, 1);
-        AddendToAB(v);
+        if (!XdataAddressAndAddend(var, 1, v)) return ReportAsmGenError();
         return CallRuntimeRoutine(RT_IILDX);
     default: return ReportAsmGenError();
     }

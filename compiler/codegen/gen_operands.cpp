@@ -148,6 +148,11 @@ bool IsThroughDptr(const Triple *v) {
     return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_DPTR;
 }
 
+bool IsThroughPointerIntoA(const Triple *v) {
+    PointerForm f;
+    return IsOperation(v) && FormOf(RegCode(*v), f) && f.mnemonic != MN_MOV;
+}
+
 bool LoadPart(const Triple *v, Part part) {
     if (IsThroughPointer(v)) {
         PointerForm f;

@@ -125,17 +125,37 @@ void ValueByteToA(const Triple *v, int width, int k) {
     LoadLongByte(v, k);
 }
 
-// The word addend as the runtime routines take it: high byte in A, low byte in B. A value that
-// only MOVX or MOVC can read comes through A: the high byte waits in B for the low one.
+// The word addend as the runtime routines take it: high byte in A, low byte in B. An addend
+// that comes only through A (read by MOVX or MOVC, or popped) comes high byte first, parked in B
+// while the low byte is read.
 void AddendToAB(const Triple *v) {
+    if (IsThroughPointerIntoA(v) || IsPushedForUse(v)) {
+        LoadAccPart(v, Part::High);
+        EmitOp(MN_MOV, OK_B, OK_A);
+        LoadAccPart(v, Part::Low);
+        EmitOp(MN_XCH, OK_A, OK_B);
+        return;
+    }
     ValueByteToA(v, 2, 0);
     StartMov();
     SetOperand(OK_B);
-    if (LoadPart(v, Part::Low)) return;
-    CurAsm.mnemonic = kMnemonicNone;
-    EmitOp(MN_MOV, OK_B, OK_A);
-    LoadAccPart(v, Part::Low);
-    EmitOp(MN_XCH, OK_A, OK_B);
+    LoadPart(v, Part::Low);
+}
+
+bool XdataAddressAndAddend(const Triple *var, int at, const Triple *v) {
+    const bool addendFirst = IsThroughDptr(v);
+    if (at != 0 && (IsFrameLeaf(var) || !IsVariableLeaf(var))) return false;
+    if (addendFirst && (IsFrameLeaf(var) || IsAddressInPointer(var, MS_XDATA))) return false;
+    if (addendFirst) AddendToAB(v);
+    if (at == 0) {
+        if (!SetUpAddress(var, MS_XDATA)) return false;
+    } else {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, at);
+    }
+    if (!addendFirst) AddendToAB(v);
+    return true;
 }
 
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low

@@ -36,6 +36,12 @@ void Unmodifiable();
 void ValueByteToA(const Triple *v, int width, int k);
 // The word addend as the runtime routines take it: high byte in A, low byte in B.
 void AddendToAB(const Triple *v);
+// DPTR := the address of byte `at` of an XDATA variable, and the word addend into A and B; an
+// addend read through DPTR is read first, before DPTR is taken. False for a variable that cannot
+// be reached so (the caller reports it): byte `at` > 0 of anything but a variable leaf, or, with an
+// addend read through DPTR, a reentrant-stack variable (whose address set-up takes A) or an
+// address held in DPTR itself.
+bool XdataAddressAndAddend(const Triple *var, int at, const Triple *v);
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low
 // (word), R4..R7 (long; R0..R3 from the routines' "0" forms), R3/R2/R1 (generic pointer); moved on
 // into the result registers.

@@ -918,25 +918,38 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
-constexpr RegMask kArithmeticRegisters = kRegA | kRegFlags | kRegCY; // A, the flags and the carry
-constexpr RegMask kLongValueRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3); // a generic pointer's R3, R2, R1
 
-// A long stored by a run-time routine (anywhere but at a DATA variable's own address): the value
-// goes to R4..R7 first, unless it is there; a constant is read into R4..R7 from the bytes behind
-// the call, which also takes B, R0 and DPTR.
-uint16_t LongStoreClobbers(const Triple &t) {
-    const Triple *v = t.right;
-    if (v && v->kind == kTripleKindLeaf && v->op == LC_CONST)
-        return kArithmeticRegisters | kRegB | kRegDPTR | RegR(0) | kLongValueRegisters;
-    const bool inR4 = IsOp(v) && (v->loc2 ? v->loc2 : v->loc) == LOC_R4TO7;
-    return kArithmeticRegisters | kRegDPTR | (inR4 ? 0 : kLongValueRegisters);
+// What a memory access through an address register or a run-time routine destroys beyond the
+// access itself (the routines' contracts in runtime/README.md): a long constant stored as four
+// bytes behind the call (?C?LSTKXDATA and the like: A, B, C, R4..R7; R0 through a generic
+// pointer), a long stored from R4..R7 or a generic pointer from R1..R3 (the registers, when the
+// value is moved there first), an int added to or stepped in place by ?C?IILDX and the like, or
+// anything stepped through a generic pointer (A, B, C, R0), and B, where a byte added in place
+// waits while its address register is pointed at the variable. A DATA variable or a register
+// variable is reached directly.
+uint16_t IndirectAccessClobbers(const Triple &t) {
+    constexpr RegMask kRoutineScratch = kRegB | kRegCY | RegR(0);
+    constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    const bool direct = SpaceOf(t) == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
+    if (direct || IsRegisterVariable(t.left)) return 0;
+    const bool constant = t.right && t.right->kind == kTripleKindLeaf && t.right->op == LC_CONST;
+    if (t.op == TO_STORE && IsWide(t.column) && constant) return kRoutineScratch | kLongRegisters;
+    if (t.op == TO_STORE && IsWide(t.column) && !(IsOp(t.right) && t.right->loc == LOC_R4TO7)) return kLongRegisters;
+    if (t.op == TO_STORE && t.column == TC_PTR && !(IsOp(t.right) && t.right->loc == LOC_R1R2R3))
+        return kPointerRegisters;
+    if (t.op == TO_ADDTO || (t.op == TO_LOAD && AddsInPlace(t))) {
+        if (SpaceOf(t) == MS_GENERIC || IsWordColumn(t.column) || t.column == TC_PTR) return kRoutineScratch;
+        return t.op == TO_ADDTO ? kRegB : 0;
+    }
+    return 0;
 }
 
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
-    constexpr RegMask kArithmetic = kArithmeticRegisters;    // and the carry
+    constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
     constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
     constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
     constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
@@ -944,7 +957,6 @@ uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kFarCompare = kTableJump | RegR(0);
     constexpr RegMask kGenericAccess = kAccumulator | kRegB | kRegDPTR;
     constexpr RegMask kXdataAccess = kAccumulator | kRegDPTR;
-    constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3);
     const uint8_t c = t.column;
     switch (t.op) {
     case TO_CALL: {
@@ -980,17 +992,12 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
-        const bool ownDataAddress =
-            space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
-        if (t.op == TO_STORE && IsWide(c) && !ownDataAddress) return LongStoreClobbers(t);
+        const bool leaf = !t.left || t.left->kind == kTripleKindLeaf;
+        uint16_t mask = space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
-        if (!t.left || t.left->kind == kTripleKindLeaf) {
-            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
-            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0))
-                                                          : kAccumulator;
-        }
-        if (space == MS_GENERIC) return kGenericAccess;
-        return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+        if (leaf && (space == MS_IDATA || space == MS_PDATA)) mask |= RegR(0);
+        if (!leaf && space == MS_GENERIC) mask = kGenericAccess;
+        return mask | IndirectAccessClobbers(t);
     }
     case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:

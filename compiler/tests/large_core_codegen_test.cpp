@@ -169,7 +169,8 @@ TEST(MatchCompareMx, TakesTheSingleUseLoadsOfAnEqualityOrUnsignedCompare) {
 }
 
 // The larger cores' forms destroy registers the plain code leaves alone: B under the 80C251 stores
-// (WR10 carries a leaf value), the carry under the 80C51MX's word steps through PR0.
+// (WR10 carries a leaf value). The carry goes under the 80C51MX's word steps through PR0 as under
+// the plain code's ?C?IILDPTR, which changes A, B, C, F0, R0 and DPTR.
 TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
     const OptionSettings saved = Opt;
     Triple var = Variable("x", TC_INT, MS_DATA);
@@ -190,7 +191,7 @@ TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
     Opt.mode251 = 0;
     for (uint8_t variant : {0, 1}) {
         Opt.tamskX = variant;
-        EXPECT_EQ((RegistersClobbered(step) & kRegCY) != 0, variant != 0);
+        EXPECT_NE(RegistersClobbered(step) & kRegCY, 0);
     }
     Opt = saved;
 }

@@ -312,4 +312,52 @@ TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
     EXPECT_EQ(CloseFunction(), (std::vector<std::string>{"ENTER ", "INC DPTR", "INC DPTR", "INC DPTR", "LEAVE "}));
 }
 
+// An XDATA char, int or generic pointer plus a value read through DPTR (x += buf[i] with buf in
+// XDATA), at SIZE and at SPEED: the addend is read (a word into A and B) before DPTR is pointed at
+// the variable.
+TEST_F(OperatorCodegenTest, AnAddendReadThroughDptrIsReadBeforeDptrIsTaken) {
+    using Handler = void (*)();
+    struct Case {
+        const char *what;
+        uint8_t column, addendColumn;
+        Handler handler;
+        std::vector<std::string> code;
+    };
+    const std::vector<std::string> wordAddend = {"MOVX A,@DPTR", "MOV B,A", "INC DPTR", "MOVX A,@DPTR", "XCH A,B"};
+    auto then = [&](std::vector<std::string> first, std::initializer_list<std::string> rest) {
+        first.insert(first.end(), rest);
+        return first;
+    };
+    const Case cases[] = {
+        {"char",
+         TC_UCHAR,
+         TC_UCHAR,
+         GenAddToByte,
+         {"MOVX A,@DPTR", "MOV B,A", "MOV DPTR,#x", "MOVX A,@DPTR", "ADD A,B", "MOVX @DPTR,A"}},
+        {"int", TC_INT, TC_INT, GenAddToWord, then(wordAddend, {"MOV DPTR,#x", "CALL ?C?IILDX"})},
+        {"generic pointer", TC_PTR, TC_INT, GenAddToPtr, then(wordAddend, {"MOV DPTR,#x+01H", "CALL ?C?IILDX"})},
+    };
+    for (const Case &c : cases) {
+        for (const uint8_t speed : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (speed ? ", SPEED" : ", SIZE"));
+            Released.clear();
+            ResetRuntimeHelpers();
+            Opt.optimizeSpeed = speed;
+            Triple address = Operation(TO_ADD, TC_OFFS, LOC_DPTR);
+            Triple value = Operation(TO_LOAD, c.addendColumn, LOC_DPTR_XDATA);
+            value.space = MS_XDATA;
+            value.left = &address;
+            Triple var = Variable("x", c.column, MS_XDATA);
+            Triple add = Operation(TO_ADDTO, c.column, LOC_NO_VALUE);
+            add.space = MS_XDATA;
+            add.left = &var;
+            add.right = &value;
+            Gen.current = add;
+            Gen.address = &add;
+            c.handler();
+            EXPECT_EQ(Flush(), c.code);
+        }
+    }
+}
+
 } // namespace

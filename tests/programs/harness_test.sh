@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that run.sh reports what goes wrong: a wrong output (exit 1), a program that never stops
-# (exit 1 after the timeout) and a program that does not build (exit 2). Tools as for run.sh.
+# (exit 1 after the timeout), a program that does not build and a wrong emphasis (exit 2). Tools
+# as for run.sh.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 failed=0
@@ -19,4 +20,7 @@ expect() {
 expect 1 wrong_count
 expect 1 runs_away --timeout 2
 expect 2 no_build
+# An emphasis is SIZE or SPEED, and only for tamsk's OPTIMIZE control.
+expect 2 wrong_count --emphasis fast
+expect 2 wrong_count --emphasis size
 exit $failed

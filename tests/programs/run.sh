@@ -2,15 +2,17 @@
 # Builds one self-checking program with a compiler road, runs it in the s51 simulator and compares
 # what it printed with PROGRAM.expected (lines starting with '#' are remarks and not compared).
 #
-#   run.sh [--road sdcc|tamsk] [--model small|compact|large] [--opt N] [--link CONTROL]...
-#          [--keep DIR] [--timeout SECONDS] [--compile-only] PROGRAM.c
+#   run.sh [--road sdcc|tamsk] [--model small|compact|large] [--opt N] [--emphasis size|speed]
+#          [--link CONTROL]... [--keep DIR] [--timeout SECONDS] [--compile-only] PROGRAM.c
 #
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
 #   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
-#          RAMSIZE(256) ->
+#          RAMSIZE(256) [PDATA(0) XDATA(100H) in COMPACT] ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
+#          --emphasis adds SIZE or SPEED to the OPTIMIZE control (OPTIMIZE(N,SIZE), or
+#          OPTIMIZE(SIZE) at the default level); without it tamsk's default emphasis holds.
 # --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
 # apart, the same results expected).
 # --compile-only stops after compiling (the program and progio.c must compile without a warning):
@@ -27,6 +29,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 road=sdcc
 model=small
 opt=
+emphasis=
 keep=
 timeout_s=30
 compile_timeout_s=60
@@ -34,7 +37,7 @@ compile_only=
 link_controls=()
 
 usage() {
-    sed -n '4,6p' "$0" >&2
+    sed -n '4,5p' "$0" >&2
     exit 2
 }
 
@@ -43,6 +46,7 @@ while [ $# -gt 0 ]; do
     --road) road="$2"; shift 2 ;;
     --model) model="$2"; shift 2 ;;
     --opt) opt="$2"; shift 2 ;;
+    --emphasis) emphasis="$2"; shift 2 ;;
     --link) link_controls+=("$2"); shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --timeout) timeout_s="$2"; shift 2 ;;
@@ -57,6 +61,9 @@ name="$(basename "$source_file" .c)"
 expected="${source_file%.c}.expected"
 [ -f "$source_file" ] && [ -f "$expected" ] || { echo "no $source_file or $expected" >&2; exit 2; }
 case "$model" in small|compact|large) ;; *) usage ;; esac
+case "$emphasis" in ''|size|speed) ;; *) usage ;; esac
+
+label="$name ($road, $model${opt:+, OPTIMIZE($opt)}${emphasis:+, $emphasis})"
 
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
@@ -69,7 +76,7 @@ log="$work/build.log"
 : >"$log"
 
 fail_build() {
-    echo "$name ($road, $model${opt:+, OPTIMIZE($opt)}): $1" >&2
+    echo "$label: $1" >&2
     cat "$log" >&2
     exit 2
 }
@@ -77,7 +84,7 @@ fail_build() {
 build_sdcc() {
     local sdcc=(timeout "$compile_timeout_s" "${SDCC:-sdcc}") sdcc_model=$model
     [ "$model" = compact ] && sdcc_model=medium
-    [ -z "$opt" ] || fail_build "--opt is for the tamsk road"
+    [ -z "$opt$emphasis" ] || fail_build "--opt and --emphasis are for the tamsk road"
     [ ${#link_controls[@]} -eq 0 ] || fail_build "--link is for the tamsk road"
     local flags=(-mmcs51 --fsigned-char "--model-$sdcc_model" "-I$here/support")
     (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
@@ -93,7 +100,8 @@ build_tamsk() {
     local tamsk=(timeout "$compile_timeout_s" "${TAMSK:-tamsk}")
     local fennic=(timeout "$compile_timeout_s" "${FENNIC:-fennic}") srec="${SREC_CAT:-srec_cat}"
     local controls=("${model^^}" "INCDIR($here/support)")
-    [ -z "$opt" ] || controls+=("OPTIMIZE($opt)")
+    local level_and_emphasis="$opt${opt:+${emphasis:+,}}${emphasis^^}"
+    [ -z "$level_and_emphasis" ] || controls+=("OPTIMIZE($level_and_emphasis)")
     cp "$source_file" "$work/$name.c"
     cp "$here/support/progio.c" "$work/progio.c"
     (cd "$work" && "${tamsk[@]}" progio.c "${controls[@]}" &&
@@ -106,6 +114,10 @@ build_tamsk() {
     # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
+    # COMPACT: the PDATA reentrant stack grows down from the top of the PDATA page (?C_PBP = 0),
+    # so the XDATA segments go behind that page (PDATA(0) XDATA(100H)); placed right behind the
+    # PDATA segments, in the page, they lie under the stack.
+    [ "$model" = compact ] && link_controls=("PDATA(0)" "XDATA(100H)" ${link_controls[@]+"${link_controls[@]}"})
     local status=0
     (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
         ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
@@ -119,18 +131,19 @@ build_tamsk() {
 }
 
 # The entries of ROAD-known-failures for this program, model (and level on the tamsk road, where
-# the third column is 0, 3, default or *).
+# the third column is a level 0 to 11, default or *, for both emphases, or LEVEL:size or
+# LEVEL:speed for one of them).
 known_failures() {
     local file="$here/$road-known-failures" level="${opt:-default}"
     [ -f "$file" ] || return 0
-    awk -v p="$name" -v m="$model" -v l="$level" -v r="$road" '
+    awk -v p="$name" -v m="$model" -v l="$level" -v e="$emphasis" -v r="$road" '
         /^#/ || NF == 0 { next }
-        $1 == p && ($2 == m || $2 == "*") && (r != "tamsk" || $3 == l || $3 == "*") {
+        $1 == p && ($2 == m || $2 == "*") &&
+            (r != "tamsk" || $3 == l || $3 == "*" || (e != "" && ($3 == l ":" e || $3 == "*:" e))) {
             for (i = r == "tamsk" ? 3 : 2; i > 0; --i) sub(/^[ \t]*[^ \t]+[ \t]+/, "")
             print
         }' "$file"
 }
-label="$name ($road, $model${opt:+, OPTIMIZE($opt)})"
 
 case "$(known_failures)" in
 "(does not build)")
