@@ -488,6 +488,34 @@ void KeepPointerOperands(const Triple *t) {
     if (other->op == TO_VALUE && IsLeaf(other->left)) other->mark = kMarkSpilled;
 }
 
+// True when no operation from `at` up to the last use of `v` makes a value in the registers of
+// `code` or destroys them.
+bool GroupUntouchedUntilUse(const Triple *at, const Triple *v, uint8_t code) {
+    const RegMask wanted = LocationMask(code);
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || o->index < at->index || o->index >= v->lastUser->index) continue;
+        if ((LocationMask(RegCode(*o)) | RegistersClobbered(*o)) & wanted) return false;
+    }
+    return true;
+}
+
+// A value pushed after `below` comes off the stack first when `below` is taken back at `at`, and
+// waits in registers until its own last use: in a group of its width that `below` does not take,
+// that no value still needed holds, and that nothing up to that use writes.
+void KeepAboveValue(const Triple *at, Triple *above, const Triple *below) {
+    const uint8_t code = RegCode(*above);
+    const RegMask taken = LocationMask(RegCode(*below));
+    if (!above->lastUser || ReloadGroups(code).empty()) return;
+    if (!(LocationMask(code) & taken) && GroupUntouchedUntilUse(at, above, code)) return;
+    for (const uint8_t c : ReloadGroups(code))
+        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, above) && GroupUntouchedUntilUse(at, above, c)) {
+            above->loc2 = above->loc == c ? 0 : c;
+            return;
+        }
+    ReportAsmGenError();
+}
+
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     int width = 0;
     if (to >= 1 && to <= 7) width = 1;
@@ -665,8 +693,10 @@ void ReloadOperand(Triple *t, const Triple *src) {
             Triple *later = const_cast<Triple *>(LiveOps[i]);
             if (later->index <= t->index || later->index >= until) continue;
             const uint8_t mode = StackingMode(*later);
-            if ((mode == kStackPushed || mode == kStackPushedBit) && !(later->flags4 & kReloadedMark))
+            if ((mode == kStackPushed || mode == kStackPushedBit) && !(later->flags4 & kReloadedMark)) {
+                if (mode == kStackPushed && Gen.address) KeepAboveValue(Gen.address, later, t);
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
+            }
         }
     }
     ReloadOne(t, t->uses, src);

@@ -1,0 +1,55 @@
+/* Values pushed to free their registers while a routine or a call needs them: a value pushed after
+ * another comes off the stack first when the other is used, and waits in registers of its own
+ * until its use. The results were computed by hand. */
+#include "prog.h"
+
+int word;
+unsigned char byte;
+signed char sbyte;
+unsigned int xdata table[4];
+int seen_a, seen_b;
+unsigned char seen_c;
+
+static unsigned int pick(int a, int b, unsigned char c)
+{
+    seen_a = a;
+    seen_b = b;
+    seen_c = c;
+    return table[byte & 3];
+}
+
+/* word is pushed across the division routine, the remainder is pushed across word / 16, which
+ * takes word back from under it. */
+static unsigned int remainder_and_quotient(unsigned int n)
+{
+    unsigned char v;
+    unsigned int c;
+    v = (unsigned char)~(n - 1U);
+    c = pick(0, (int)table[v & 3], (unsigned char)table[byte & 3]);
+    word = ~-(sbyte ^ byte);
+    return (unsigned int)v % 7U + (unsigned int)word / 16U;
+}
+
+static void out_of_order(void)
+{
+    unsigned char k;
+    group_begin("used out of stack order");
+    for (k = 0; k < 4; ++k)
+        table[k] = 0x100 + k;
+    byte = 224;
+    sbyte = 1;
+    CHECK(remainder_and_quotient(0xFFF7), 16);
+    CHECK(word, 224);
+    CHECK(seen_b, 0x101);
+    sbyte = -2;
+    CHECK(remainder_and_quotient(0xFFFE), 2 + 0x0FF1);
+    CHECK(word, -227);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("spilled_values: values pushed and taken back");
+    out_of_order();
+    prog_end();
+}
