@@ -976,9 +976,10 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
-        const bool ownDataAddress =
-            space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
-        if (t.op == TO_STORE && IsWide(c) && !ownDataAddress) return LongStoreClobbers(t);
+        // A long goes straight into a register variable or a DATA variable.
+        const bool direct = IsRegisterVariable(t.left) ||
+                            (space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME);
+        if (t.op == TO_STORE && IsWide(c) && !direct) return LongStoreClobbers(t);
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
