@@ -47,9 +47,31 @@ static void out_of_order(void)
     group_end();
 }
 
+signed char xdata flags[8];
+long wide;
+
+/* The compare's value (1 in one arm, 0 in the other) is pushed while the element's address is
+ * made: in both arms, so that the stack is the same where they join. */
+static void compare_stored(long v, unsigned char limit) {
+    wide = v;
+    flags[(unsigned char)wide & 7] = (signed char)((int)((unsigned int)(int)wide % 10U) > (int)limit);
+}
+
+static void conditional_value(void) {
+    group_begin("conditional value pushed");
+    flags[0] = 5;
+    flags[1] = 5;
+    compare_stored(819200L, 2);
+    CHECK(flags[0], 1);
+    compare_stored(819201L, 9);
+    CHECK(flags[1], 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
     out_of_order();
+    conditional_value();
     prog_end();
 }
