@@ -489,6 +489,24 @@ void KeepPointerOperands(const Triple *t) {
     if (other->op == TO_VALUE && IsLeaf(other->left)) other->mark = kMarkSpilled;
 }
 
+// Where a value lying above a pushed operand waits while the operand comes off the stack: a
+// register group of its width that no value needed at `at` holds and `taken` does not name (added
+// to `taken`); else, for a byte or a word, B and A, which the pops in between leave alone. The
+// registers in pop order and their count; 0 when there is no room.
+int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
+    for (const uint8_t c : ReloadGroups(RegCode(*above)))
+        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, above)) {
+            taken |= LocationMask(c);
+            return PopOrder(c, above->space, regs);
+        }
+    const int n = PopOrder(RegCode(*above), above->space, regs);
+    if (n == 0 || n > 2 || (taken & (kRegA | kRegB))) return 0;
+    taken |= kRegA | kRegB;
+    regs[0] = OK_B;
+    regs[1] = OK_ACC;
+    return n;
+}
+
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     int width = 0;
     if (to >= 1 && to <= 7) width = 1;
@@ -676,15 +694,13 @@ void ReloadOperand(Triple *t, const Triple *src) {
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
                 continue;
             }
-            const uint8_t group = FreeReloadGroup(Gen.address, later, taken);
             uint8_t regs[4];
-            const int n = group ? PopOrder(group, later->space, regs) : 0;
+            const int n = SetAsideRegisters(Gen.address, later, taken, regs);
             if (n == 0) return ReportAsmGenError();
             for (int k = 0; k < n; ++k) {
                 EmitPop(regs[k]);
                 setAside.push_back(regs[k]);
             }
-            taken |= LocationMask(group);
         }
     }
     ReloadOne(t, t->uses, src);

@@ -566,7 +566,9 @@ class Rounds {
     // A spilled operand is popped at its last use into a register group of its width that no
     // other value holds then (`ReloadGroups`). While every such group is held, the value held
     // longest that lies below the operand on the stack (made before it) and is no operand of `t`
-    // is spilled too; false when there is none.
+    // is spilled too; without one, a byte or word made after the operand (it lies above it on the
+    // stack: the code generator sets it aside through B and A while the operand comes off); false
+    // when there is none of either.
     bool ReserveReloadGroups(Triple &t, int &spills) {
         uint16_t reserved = 0;
         bool ok = true;
@@ -583,11 +585,17 @@ class Rounds {
                         return;
                     }
                 if (groups.empty()) return;
-                Triple *victim = nullptr;
-                for (Triple *h : table_.holder)
-                    if (h && h->index < o.index && h != t.left && h != t.right && !IsRegisterVariable(*h) &&
-                        !(h->loc == LOC_R1 && h->loc2 == LOC_R1) && (!victim || h->index < victim->index))
-                        victim = h;
+                Triple *victim = nullptr, *above = nullptr;
+                for (Triple *h : table_.holder) {
+                    if (!h || h == t.left || h == t.right || IsRegisterVariable(*h) ||
+                        (h->loc == LOC_R1 && h->loc2 == LOC_R1))
+                        continue;
+                    if (h->index < o.index && (!victim || h->index < victim->index)) victim = h;
+                    if (h->index > o.index && (IsByteColumn(h->column) || IsWordColumn(h->column)) &&
+                        (!above || h->index < above->index))
+                        above = h;
+                }
+                if (!victim) victim = above;
                 if (!victim || ++spills > kMaxSpills) {
                     ok = false;
                     return;

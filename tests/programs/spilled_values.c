@@ -68,10 +68,38 @@ static void conditional_value(void) {
     group_end();
 }
 
+unsigned int xdata words[4];
+unsigned int first;
+unsigned char second;
+long difference;
+
+/* At OPTIMIZE(5) second & 3 is computed once and kept; the long compare needs all eight registers,
+ * so it is pushed above the first element, which is pushed earlier and taken back first. */
+static void element_minus_unequal(void)
+{
+    difference = (long)words[second & 3] - (long)((long)words[second & 3] != (long)words[first & 3]);
+}
+
+static void above_a_compare(void)
+{
+    group_begin("pushed above a compare's operand");
+    words[1] = 1000;
+    words[2] = 40000;
+    first = 6;
+    second = 5;
+    element_minus_unequal();
+    CHECK(difference, 999);
+    first = 9;
+    element_minus_unequal();
+    CHECK(difference, 1000);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
     out_of_order();
     conditional_value();
+    above_a_compare();
     prog_end();
 }
