@@ -85,13 +85,12 @@ bool IsAddressConstant(const Triple &leaf) {
     return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen.next, leaf));
 }
 
-// Follows operations whose value stays in their operand (reads of register variables among them).
+} // namespace
+
 const Triple *Follow(const Triple *t) {
     while (IsOperation(t) && IsHeldByOperand(OperationCode(*t)) && t->left) t = t->op == TO_STORE ? t->right : t->left;
     return t;
 }
-
-} // namespace
 
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 

@@ -89,6 +89,9 @@ void ReportAsmGenError();
 void DefaultCodegenHandler();
 
 // Operand loaders: each fills the slot under the cursor and moves it on.
+// Follows operations whose value stays in their operand (reads of register variables among them)
+// to the one whose place holds the value.
+const Triple *Follow(const Triple *t);
 void LoadByte(const Triple *t);
 void LoadHighByte(const Triple *t);
 void LoadLowByte(const Triple *t);

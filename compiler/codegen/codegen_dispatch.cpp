@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "codegen/asm_gen.h"
 #include "codegen/gen_generic_stores.h"
@@ -370,9 +371,8 @@ void PushBack(const Triple &t, uint8_t code) {
 }
 
 // Pops a pushed value into its registers (`src`'s, when given) for a use after which `remaining`
-// uses are left: then it goes back on the stack at once, unless `pushBack` is false (a value taken
-// off only to reach one pushed before it; ReloadOperand pushes it back).
-void ReloadOne(Triple *t, uint16_t remaining, const Triple *src, bool pushBack = true) {
+// uses are left: then it goes back on the stack at once.
+void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
     const uint8_t r = RegCode(src ? *src : *t);
     if (t->flags4 & kReloadedMark) return;
     if (StackingMode(*t) == kStackPushedBit && t->column == TC_BIT) {
@@ -383,7 +383,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src, bool pushBack =
     if (remaining == 0) {
         t->flags4 |= kReloadedMark;
         if (t->op == TO_VALUE && IsOperation(t->right)) t->right->flags4 |= kReloadedMark;
-    } else if (t == Gen.lastGenerated && pushBack) {
+    } else if (t == Gen.lastGenerated) {
         return; // still in its registers
     }
     uint8_t regs[4];
@@ -398,7 +398,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src, bool pushBack =
     }
     for (int k = 0; k < n; ++k) EmitPop(regs[k]);
     t->ptrOffset = 0; // an address comes back as it was made
-    if (remaining && pushBack) PushBack(*t, r);
+    if (remaining) PushBack(*t, r);
 }
 
 // The byte k of the current value for the result moves: its own register, or what its operand
@@ -495,6 +495,24 @@ void KeepPointerOperands(const Triple *t) {
     if (!stacked || (stacked->flags4 & kReloadedMark)) return;
     Triple *other = stacked == l ? r : l;
     if (other->op == TO_VALUE && IsLeaf(other->left)) other->mark = kMarkSpilled;
+}
+
+// Where a value lying above a pushed operand waits while the operand comes off the stack: a
+// register group of its width that no value needed at `at` holds and `taken` does not name (added
+// to `taken`); else, for a byte or a word, B and A, which the pops in between leave alone. The
+// registers in pop order and their count; 0 when there is no room.
+int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
+    for (const uint8_t c : ReloadGroups(RegCode(*above)))
+        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, above)) {
+            taken |= LocationMask(c);
+            return PopOrder(c, above->space, regs);
+        }
+    const int n = PopOrder(RegCode(*above), above->space, regs);
+    if (n == 0 || n > 2 || (taken & (kRegA | kRegB))) return 0;
+    taken |= kRegA | kRegB;
+    regs[0] = OK_B;
+    regs[1] = OK_ACC;
+    return n;
 }
 
 void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
@@ -667,35 +685,34 @@ void GenerateSubTriple(Triple *t) {
 void ReloadOperand(Triple *t, const Triple *src) {
     if (!IsOperation(t)) return;
     if (t->flags4 & kReloadedMark) return;
-    if (StackingMode(*t) == kStackNone || !LiveOps) return ReloadOne(t, t->uses, src);
-    // Values pushed after this one come off the stack first, the last pushed first; those still
-    // needed after this operation go back on after it, in their order.
-    constexpr int kMaxAbove = 16;
-    Triple *above[kMaxAbove];
-    int count = 0;
-    const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
-    for (uint16_t i = 0; i < LiveOpCount; ++i) {
-        Triple *later = const_cast<Triple *>(LiveOps[i]);
-        if (later->index <= t->index || later->index >= until) continue;
-        const uint8_t mode = StackingMode(*later);
-        if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
-        if (count == kMaxAbove) return ReportAsmGenError();
-        above[count++] = later;
-    }
-    // A bit comes off into B and stays there for its next use.
-    auto goesBack = [](const Triple &v) { return StackingMode(v) == kStackPushed && !(v.flags4 & kReloadedMark); };
-    RegMask kept = 0;
-    for (int k = count - 1; k >= 0; --k) {
-        Triple &v = *above[k];
-        const bool bit = StackingMode(v) == kStackPushedBit;
-        ReloadOne(&v, bit && v.uses ? static_cast<uint16_t>(v.uses - 1) : v.uses, nullptr, false);
-        if (goesBack(v)) kept |= LocationMask(RegCode(v));
+    // Values pushed after this one lie above it on the stack, the last pushed on top. One whose
+    // uses are over comes back into its registers; one still needed after the current operation
+    // is set aside into registers that no value needed here holds, and pushed back once this one
+    // is off.
+    std::vector<uint8_t> setAside; // the registers popped into, in pop order
+    if (StackingMode(*t) != kStackNone && LiveOps) {
+        const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
+        RegMask taken = LocationMask(RegCode(src ? *src : *t));
+        for (uint16_t i = LiveOpCount; i-- > 0;) {
+            Triple *later = const_cast<Triple *>(LiveOps[i]);
+            if (later->index <= t->index || later->index >= until) continue;
+            const uint8_t mode = StackingMode(*later);
+            if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
+            if (mode == kStackPushedBit || later->uses == 0 || !Gen.address) {
+                ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
+                continue;
+            }
+            uint8_t regs[4];
+            const int n = SetAsideRegisters(Gen.address, later, taken, regs);
+            if (n == 0) return ReportAsmGenError();
+            for (int k = 0; k < n; ++k) {
+                EmitPop(regs[k]);
+                setAside.push_back(regs[k]);
+            }
+        }
     }
     ReloadOne(t, t->uses, src);
-    // The value just popped must not have landed on one that goes back on the stack.
-    if (kept & LocationMask(RegCode(src ? *src : *t))) return ReportAsmGenError();
-    for (int k = 0; k < count; ++k)
-        if (goesBack(*above[k])) PushBack(*above[k], RegCode(*above[k]));
+    for (auto k = setAside.rbegin(); k != setAside.rend(); ++k) EmitPush(*k);
 }
 
 bool LabelReachesExit(uint16_t label) {
@@ -717,4 +734,10 @@ bool LabelReachesExit(uint16_t label) {
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
+    // The value of a conditional's arm that jumps past the joining VALUE: when the join is pushed
+    // (in the other arm, where it is made), it is pushed here too, so that the stack is the same on
+    // both ways into the join.
+    const Triple *join = t.lastUser;
+    if (join && join->op == TO_VALUE && join->right == &t && StackingMode(*join) != kStackNone)
+        PushResult(*join, RegCode(*join));
 }

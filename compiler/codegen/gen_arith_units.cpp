@@ -99,8 +99,12 @@ void MoveLowWord(const Triple *v, uint8_t first) {
     }
 }
 
-// The registers an operand's value occupies (none for a constant or a value read from memory).
-RegMask SourceRegisters(const Triple *v) { return IsOperation(v) ? LocationMask(RegCode(*v)) : RegMask{0}; }
+// The registers an operand's value occupies (none for a constant or a value read from memory); a
+// read of a register variable occupies the variable's register.
+RegMask SourceRegisters(const Triple *v) {
+    v = Follow(v);
+    return IsOperation(v) ? LocationMask(RegCode(*v)) : RegMask{0};
+}
 
 // An unsigned operand of at most 16 bits, zero-extended into the pair R(high), R(high + 1): a byte
 // value with a zero high byte, a word value, or the low word of a four-byte value (a constant, or

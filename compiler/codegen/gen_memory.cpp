@@ -660,7 +660,7 @@ void StoreLong() {
     }
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (space == MS_DATA) {
-        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        if (!IsVariableLeaf(var) && !IsRegisterVariable(var)) return ReportAsmGenError();
         // A constant whose repeated byte is brought to A once.
         int fromA = -1;
         if (constant && Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber) {

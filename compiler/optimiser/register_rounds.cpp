@@ -522,10 +522,6 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
-        // The second assignment gives DPTR to a value other than an address only when the first
-        // one did (a new holder would be a conflict in every round): such a value waits for
-        // another register, and a value held longest gives way.
-        if (mode_ == 1 && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) busy |= LocationMask(LOC_DPTR);
         return FreeRegisterByColumn(t, busy, fn_.level);
     }
 
@@ -570,7 +566,9 @@ class Rounds {
     // A spilled operand is popped at its last use into a register group of its width that no
     // other value holds then (`ReloadGroups`). While every such group is held, the value held
     // longest that lies below the operand on the stack (made before it) and is no operand of `t`
-    // is spilled too; false when there is none.
+    // is spilled too; without one, a byte or word made after the operand (it lies above it on the
+    // stack: the code generator sets it aside through B and A while the operand comes off); false
+    // when there is none of either.
     bool ReserveReloadGroups(Triple &t, int &spills) {
         uint16_t reserved = 0;
         bool ok = true;
@@ -587,11 +585,17 @@ class Rounds {
                         return;
                     }
                 if (groups.empty()) return;
-                Triple *victim = nullptr;
-                for (Triple *h : table_.holder)
-                    if (h && h->index < o.index && h != t.left && h != t.right && !IsRegisterVariable(*h) &&
-                        !(h->loc == LOC_R1 && h->loc2 == LOC_R1) && (!victim || h->index < victim->index))
-                        victim = h;
+                Triple *victim = nullptr, *above = nullptr;
+                for (Triple *h : table_.holder) {
+                    if (!h || h == t.left || h == t.right || IsRegisterVariable(*h) ||
+                        (h->loc == LOC_R1 && h->loc2 == LOC_R1))
+                        continue;
+                    if (h->index < o.index && (!victim || h->index < victim->index)) victim = h;
+                    if (h->index > o.index && (IsByteColumn(h->column) || IsWordColumn(h->column)) &&
+                        (!above || h->index < above->index))
+                        above = h;
+                }
+                if (!victim) victim = above;
                 if (!victim || ++spills > kMaxSpills) {
                     ok = false;
                     return;

@@ -1,7 +1,7 @@
 /* Longs stored through computed addresses while other values wait in registers: a run-time
  * routine stores them (a constant is read from the bytes behind its call into R4..R7), and the
- * index of an element computed before such a store is used again after it. The results were
- * computed by hand. */
+ * index of an element computed before such a store is used again after it. Longs stored into a
+ * long parameter that stays in its registers. The results were computed by hand. */
 #include "prog.h"
 
 signed char si;
@@ -39,9 +39,28 @@ static void constant_stores(void)
     group_end();
 }
 
+/* The parameter lives in R4..R7, where the constant goes straight. */
+static long replaced(long p) {
+    p = 5;
+    return p;
+}
+
+static long replaced_unused(long p) {
+    p = 0x12345678L;
+    return -1;
+}
+
+static void into_register_parameters(void) {
+    group_begin("into register parameters");
+    CHECK(replaced(-1), 5);
+    CHECK(replaced_unused(7), -1);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_stores: longs stored through computed addresses");
     constant_stores();
+    into_register_parameters();
     prog_end();
 }

@@ -60,8 +60,13 @@ def removable(lines, i):
     text = lines[i].strip()
     # The initialisations stay: a global, an array element or a local read before it is set would
     # make the two compilers disagree for no fault (XDATA is not cleared at start).
-    if i > 0 and re.match(r"^\s+\S.* v;$", lines[i - 1]) and text.startswith("v = "):
-        return None
+    if text.startswith("v = "):
+        # The call result locals are declared between the local and its first setting.
+        j = i - 1
+        while j > 0 and re.match(r"^\s+[a-z ]+ c[0-9]+;$", lines[j]):
+            j -= 1
+        if re.match(r"^\s+\S.* v;$", lines[j]):
+            return None
     if lines.index("void main(void)\n") < i <= lines.index("    j = 0;\n"):
         return None
     # A call's result local is set where the call was in the expression using it.

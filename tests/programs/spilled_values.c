@@ -1,0 +1,105 @@
+/* Values pushed to free their registers while a routine or a call needs them: a value pushed after
+ * another comes off the stack first when the other is used, and waits in registers of its own
+ * until its use. The results were computed by hand. */
+#include "prog.h"
+
+int word;
+unsigned char byte;
+signed char sbyte;
+unsigned int xdata table[4];
+int seen_a, seen_b;
+unsigned char seen_c;
+
+static unsigned int pick(int a, int b, unsigned char c)
+{
+    seen_a = a;
+    seen_b = b;
+    seen_c = c;
+    return table[byte & 3];
+}
+
+/* word is pushed across the division routine, the remainder is pushed across word / 16, which
+ * takes word back from under it. */
+static unsigned int remainder_and_quotient(unsigned int n)
+{
+    unsigned char v;
+    unsigned int c;
+    v = (unsigned char)~(n - 1U);
+    c = pick(0, (int)table[v & 3], (unsigned char)table[byte & 3]);
+    word = ~-(sbyte ^ byte);
+    return (unsigned int)v % 7U + (unsigned int)word / 16U;
+}
+
+static void out_of_order(void)
+{
+    unsigned char k;
+    group_begin("used out of stack order");
+    for (k = 0; k < 4; ++k)
+        table[k] = 0x100 + k;
+    byte = 224;
+    sbyte = 1;
+    CHECK(remainder_and_quotient(0xFFF7), 16);
+    CHECK(word, 224);
+    CHECK(seen_b, 0x101);
+    sbyte = -2;
+    CHECK(remainder_and_quotient(0xFFFE), 2 + 0x0FF1);
+    CHECK(word, -227);
+    group_end();
+}
+
+signed char xdata flags[8];
+long wide;
+
+/* The compare's value (1 in one arm, 0 in the other) is pushed while the element's address is
+ * made: in both arms, so that the stack is the same where they join. */
+static void compare_stored(long v, unsigned char limit) {
+    wide = v;
+    flags[(unsigned char)wide & 7] = (signed char)((int)((unsigned int)(int)wide % 10U) > (int)limit);
+}
+
+static void conditional_value(void) {
+    group_begin("conditional value pushed");
+    flags[0] = 5;
+    flags[1] = 5;
+    compare_stored(819200L, 2);
+    CHECK(flags[0], 1);
+    compare_stored(819201L, 9);
+    CHECK(flags[1], 0);
+    group_end();
+}
+
+unsigned int xdata words[4];
+unsigned int first;
+unsigned char second;
+long difference;
+
+/* At OPTIMIZE(5) second & 3 is computed once and kept; the long compare needs all eight registers,
+ * so it is pushed above the first element, which is pushed earlier and taken back first. */
+static void element_minus_unequal(void)
+{
+    difference = (long)words[second & 3] - (long)((long)words[second & 3] != (long)words[first & 3]);
+}
+
+static void above_a_compare(void)
+{
+    group_begin("pushed above a compare's operand");
+    words[1] = 1000;
+    words[2] = 40000;
+    first = 6;
+    second = 5;
+    element_minus_unequal();
+    CHECK(difference, 999);
+    first = 9;
+    element_minus_unequal();
+    CHECK(difference, 1000);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("spilled_values: values pushed and taken back");
+    out_of_order();
+    conditional_value();
+    above_a_compare();
+    prog_end();
+}
