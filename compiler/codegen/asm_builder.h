@@ -42,7 +42,8 @@ struct TripleGenState {
     Triple castOperand;    // copy of a CONV triple's operand
     const Triple *address; // the triple itself in the function (for the internal error)
     const Triple *lastGenerated;
-    uint16_t resultCount; // 1, or 2 when the next triple was fused
+    const Triple *joinToPush; // a conditional's pushed value, pushed at the label joining its arms
+    uint16_t resultCount;     // 1, or 2 when the next triple was fused
     bool resultPlaced;
     uint8_t compareCode, previousCompareCode;
     bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode

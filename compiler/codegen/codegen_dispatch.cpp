@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "codegen/asm_gen.h"
 #include "codegen/gen_generic_stores.h"
@@ -521,6 +522,38 @@ void AvoidOperandClash(const Triple *at, Triple *pushed, const Triple *other) {
     if (const uint8_t c = FreeReloadGroup(at, pushed, taken)) pushed->loc2 = pushed->loc == c ? 0 : c;
 }
 
+// The bytes that values pushed after `t` (made later, still on the stack) hold above it, topmost
+// last; false when there is none.
+bool ValuesAbove(const Triple *t, std::vector<Triple *> &above) {
+    above.clear();
+    if (StackingMode(*t) == kStackNone || !LiveOps) return false;
+    const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        Triple *later = const_cast<Triple *>(LiveOps[i]);
+        const uint8_t mode = StackingMode(*later);
+        if (later->index > t->index && later->index < until && (mode == kStackPushed || mode == kStackPushedBit) &&
+            !(later->flags4 & kReloadedMark))
+            above.push_back(later);
+    }
+    return !above.empty();
+}
+
+// Two generic pointers compared both live in R1..R3: the right one, pushed since it was made and on
+// top of the stack, stays there for the compare, which pops it into DPTR and A (PopPointer). (An
+// object's address on the left is read as its immediates instead: KeepPointerOperands.)
+void KeepComparedPointerStacked(Triple *t) {
+    Triple *l = t->left, *r = t->right;
+    if (t->op != TO_CMP || t->column != TC_PTR || !IsOperation(l) || !IsOperation(r) || l == r ||
+        (l->op == TO_VALUE && IsLeaf(l->left)))
+        return;
+    std::vector<Triple *> above;
+    if (StackingMode(*r) != kStackPushed || (r->flags4 & kReloadedMark) || r->uses != 0 || ValuesAbove(r, above) ||
+        RegCode(*r) != kCodeFirstByteR3 || RegCode(*l) != kCodeFirstByteR3 || StackingMode(*l) != kStackNone)
+        return;
+    r->stackMode = static_cast<uint8_t>((r->stackMode & kStackGeneratedEarly) | kStackPushedBit);
+    r->flags4 |= kReloadedMark;
+}
+
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
     Gen.generatedMark = 1;
@@ -538,6 +571,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     if (t->op == TO_CALL) n = 0;
     if (t->op == TO_ICALL) n = 1;
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
+    KeepComparedPointerStacked(t);
     if (n == 1) {
         ReloadIntoFreeRegisters(t, t->left);
         ReloadOperand(t->left);
@@ -568,6 +602,10 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         ReportAsmGenError();
     }
     if (!Gen.resultPlaced) PlaceResult(Gen.resultCount == 2 ? *next : *t);
+    if (t->op == TO_LABEL && Gen.joinToPush) {
+        PushResult(*Gen.joinToPush, RegCode(*Gen.joinToPush));
+        Gen.joinToPush = nullptr;
+    }
     Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
     StartOp(kMnemonicNone);
     return Gen.resultCount;
@@ -655,21 +693,47 @@ void GenerateSubTriple(Triple *t) {
     Gen.current = saved;
 }
 
+namespace {
+
+// A register that no value still needed at the current triple holds and `taken` does not name;
+// -1 when there is none.
+int FreeByteRegister(RegMask taken) {
+    for (int r = 7; r >= 0; --r) {
+        const uint8_t code = r == 0 ? uint8_t{LOC_R0} : static_cast<uint8_t>(r);
+        if (!(RegR(r) & taken) && (!Gen.address || GroupFreeAt(Gen.address, code, nullptr))) return r;
+    }
+    return -1;
+}
+
+} // namespace
+
 void ReloadOperand(Triple *t, const Triple *src) {
     if (!IsOperation(t)) return;
     if (t->flags4 & kReloadedMark) return;
-    if (StackingMode(*t) != kStackNone && LiveOps) {
-        // Values pushed after this one come off the stack first.
-        const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
-        for (uint16_t i = 0; i < LiveOpCount; ++i) {
-            Triple *later = const_cast<Triple *>(LiveOps[i]);
-            if (later->index <= t->index || later->index >= until) continue;
-            const uint8_t mode = StackingMode(*later);
-            if ((mode == kStackPushed || mode == kStackPushedBit) && !(later->flags4 & kReloadedMark))
-                ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
+    std::vector<Triple *> above;
+    if (!ValuesAbove(t, above)) return ReloadOne(t, t->uses, src);
+    // The values pushed after this one lie above it: they come off into registers that nothing
+    // needs now (not those this value comes back into, nor the current operation's operands), and
+    // go back on in their order once this value is off, to come back at their own uses.
+    RegMask taken = LocationMask(RegCode(src ? *src : *t));
+    if (const Triple *at = Gen.address)
+        for (const Triple *o : {at->left, at->right})
+            if (IsOperation(o)) taken |= LocationMask(RegCode(*o));
+    std::vector<int> held; // the registers, in the order they were popped
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+        uint8_t regs[4];
+        const int n = PopOrder(RegCode(**it), (*it)->space, regs);
+        if (n == 0) return ReportAsmGenError();
+        for (int k = 0; k < n; ++k) {
+            const int r = FreeByteRegister(taken);
+            if (r < 0) return ReportAsmGenError();
+            taken |= RegR(r);
+            held.push_back(r);
+            EmitPop(static_cast<uint8_t>(OK_R0 + r));
         }
     }
     ReloadOne(t, t->uses, src);
+    for (auto r = held.rbegin(); r != held.rend(); ++r) EmitPush(static_cast<uint8_t>(OK_R0 + *r));
 }
 
 bool LabelReachesExit(uint16_t label) {
@@ -689,6 +753,15 @@ bool LabelReachesExit(uint16_t label) {
 // whose first code is the pointer register that reaches its variable has no value there: the
 // load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
-    if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
+    if (StackingMode(t) != kStackNone) {
+        // The value that joins the arms of a conditional is made on the second arm's path only;
+        // the first arm jumps to the join label with its value in the same registers: it is
+        // pushed at that label, on both paths.
+        if (t.op == TO_VALUE && IsOperation(t.right) && Gen.next.op == TO_LABEL && Gen.address) {
+            Gen.joinToPush = Gen.address;
+            return;
+        }
+        return PushResult(t, RegCode(t));
+    }
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
 }

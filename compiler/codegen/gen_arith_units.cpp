@@ -107,7 +107,19 @@ RegMask SourceRegisters(const Triple *v) { return IsOperation(v) ? LocationMask(
 // a widening conversion that another use keeps).
 void MoveUnsignedWord(const Triple *v, uint8_t high) {
     const uint8_t c = v->column;
-    if (c == TC_CHAR || c == TC_UCHAR) {
+    const bool byte = c == TC_CHAR || c == TC_UCHAR;
+    if (IsThroughPointer(v) && (byte || c == TC_INT || c == TC_UINT)) {
+        // A value read where it is used (MOVX through DPTR, for one) comes through A.
+        LoadAccPart(v, byte ? Part::Only : Part::High);
+        if (byte) {
+            EmitOp(MN_MOV, static_cast<uint8_t>(OK_R0 + high + 1), OK_A);
+            return EmitImm(MN_MOV, static_cast<uint8_t>(OK_R0 + high), 0);
+        }
+        EmitOp(MN_MOV, static_cast<uint8_t>(OK_R0 + high), OK_A);
+        LoadAccPart(v, Part::Low);
+        return EmitOp(MN_MOV, static_cast<uint8_t>(OK_R0 + high + 1), OK_A);
+    }
+    if (byte) {
         if (!IsOperation(v) || RegCode(*v) != high + 1) {
             StartMov();
             SetOperand(static_cast<uint8_t>(OK_R0 + high + 1));

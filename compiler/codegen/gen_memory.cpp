@@ -129,12 +129,8 @@ void LoadValueByte(const Triple *v, int width, int k) {
     LoadLowByte(v);
 }
 
-// A byte or word stored through a generic pointer (value in A, or A high and B low).
-void StoreThroughGeneric(int width, const Triple *v) {
-    if (width == 1) {
-        LoadAccPart(v, Part::Only);
-        return CallRuntimeRoutine(RT_CSTPTR);
-    }
+// A word into A (high byte) and B (low byte) for a runtime routine.
+void WordToAB(const Triple *v) {
     if (IsThroughPointer(v) || IsPushedForUse(v)) {
         // Read where it is used or popped: the high byte first, parked in B meanwhile.
         LoadAccPart(v, Part::High);
@@ -144,6 +140,15 @@ void StoreThroughGeneric(int width, const Triple *v) {
     } else {
         AddendToAB(v);
     }
+}
+
+// A byte or word stored through a generic pointer (value in A, or A high and B low).
+void StoreThroughGeneric(int width, const Triple *v) {
+    if (width == 1) {
+        LoadAccPart(v, Part::Only);
+        return CallRuntimeRoutine(RT_CSTPTR);
+    }
+    WordToAB(v);
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
@@ -384,8 +389,9 @@ void AddToByte() {
         return;
     }
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    // An addend read through R0 is read before R0 is pointed at the variable; it waits in B.
-    const bool addendInB = space != MS_XDATA && IsThroughR0(v);
+    // An addend read through the pointer register that reaches the variable (R0, or DPTR into
+    // XDATA) is read before that register is pointed at the variable; it waits in B.
+    const bool addendInB = space == MS_XDATA ? IsThroughDptr(v) : IsThroughR0(v);
     if (addendInB) {
         LoadAccPart(v, Part::Only);
         EmitOp(MN_MOV, OK_B, OK_A);
@@ -393,9 +399,10 @@ void AddToByte() {
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     if (addendInB) {
         const uint8_t read = space == MS_IDATA ? MN_MOV : MN_MOVX;
-        EmitOp(read, OK_A, OK_AT_R0);
+        const uint8_t at = space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0;
+        EmitOp(read, OK_A, at);
         EmitOp(MN_ADD, OK_A, OK_B);
-        EmitOp(read, OK_AT_R0, OK_A);
+        EmitOp(read, at, OK_A);
     } else if (space == MS_IDATA) {
         if (k == 0) return;
         if (k > 0 && k <= 3) {
@@ -603,11 +610,16 @@ void AddToWord() {
         if (IsThroughR0(v)) return AddWordFromR0(var, space, v);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
-    case MS_XDATA:
-        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
+    case MS_XDATA: {
+        // An addend read through DPTR is read into A and B before DPTR is pointed at the variable.
+        const bool addendFirst = IsThroughDptr(v);
+        if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var) && !addendFirst)
+            return AddWordXdataInline(var, v);
+        if (addendFirst) WordToAB(v);
         if (!SetUpAddress(var, space)) return ReportAsmGenError();
-        AddendToAB(v);
+        if (!addendFirst) AddendToAB(v);
         return CallRuntimeRoutine(RT_IILDX);
+    }
     default: return ReportAsmGenError();
     }
 }

@@ -519,7 +519,15 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
-        return FreeRegisterByColumn(t, busy, fn_.level);
+        return FreeRegisterByColumn(t, busy | ClosedDptr(t), fn_.level);
+    }
+
+    // After the global stages a word value takes DPTR only when it held DPTR before them (the
+    // assignment below reports any other as a conflict): DPTR counts as busy for it, so that the
+    // value held longest gives way instead and the next round does not meet the same conflict.
+    uint16_t ClosedDptr(const Triple &t) const {
+        const bool closed = mode_ == 1 && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr);
+        return closed ? LocationMask(LOC_DPTR) : uint16_t{0};
     }
 
     // The value is made in its first location and then moved: a call's result arrives in the
@@ -880,6 +888,19 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
+// A four-byte store that a runtime routine makes (all but the direct DATA stores) reaches its
+// variable through DPTR or R0 and takes the value in R4..R7: a value elsewhere is moved there
+// first, and a constant is read there from the bytes after the call (through DPTR, with B and R0
+// holding the address meanwhile).
+uint16_t WideStoreClobbers(const Triple &t) {
+    constexpr RegMask kR4ToR7 = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    constexpr RegMask kAddress = kRegDPTR | RegR(0);
+    const Triple *v = t.right;
+    if (v && v->kind == kTripleKindLeaf && v->op == LC_CONST) return kR4ToR7 | kRegB | kAddress;
+    const bool inR4 = v && v->kind == kTripleKindOp && (v->loc2 ? v->loc2 : v->loc) == LOC_R4TO7;
+    return inR4 ? kAddress : kR4ToR7 | kAddress;
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
@@ -928,6 +949,9 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        if (t.op == TO_STORE && IsWide(c) &&
+            !(space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME))
+            return static_cast<uint16_t>(WideStoreClobbers(t) | kArithmetic);
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;

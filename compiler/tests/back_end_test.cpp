@@ -623,6 +623,65 @@ TEST_F(BackEndTest, ValuesLiveAcrossACall) {
     }
 }
 
+TEST_F(BackEndTest, ValuesLiveAcrossAFourByteStore) {
+    // The store routines read a constant into R4..R7 from the bytes after the call; a direct DATA
+    // variable is written byte by byte.
+    struct Case {
+        const char *what;
+        uint8_t space;
+        bool spilled;
+    };
+    const Case cases[] = {
+        {"a constant stored into XDATA through its routine", MS_XDATA, true},
+        {"a constant stored into PDATA through its routine", MS_PDATA, true},
+        {"a constant stored into DATA leaves the registers alone", MS_DATA, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ops_.clear();
+        leaves_.clear();
+        Symbol *n = MakeTestSymbol("n", IntType, SC_STATIC, MS_DATA);
+        Symbol *w = MakeTestSymbol("w", LongType, SC_STATIC, c.space);
+        Triple *wide = Leaf(LC_SYMADDR, TC_LONG, w);
+        wide->space = c.space;
+        Op(TO_FENTRY);
+        Triple *load = Op(TO_LOAD, TC_INT, Leaf(LC_SYMADDR, TC_INT, n));
+        load->space = MS_DATA;
+        Triple *store = Op(TO_STORE, TC_LONG, wide, Leaf(LC_CONST, TC_LONG));
+        store->space = c.space;
+        Triple *use = Op(TO_ADD, TC_INT, load, Leaf(LC_CONST, TC_INT));
+        Op(TO_RETV, TC_INT, use);
+        Op(TO_FEXIT);
+        RegisterRounds(Function(), 0);
+        EXPECT_EQ(load->mark == 1, c.spilled);
+    }
+}
+
+// After the global stages a word value takes DPTR only when it held DPTR before them; any other
+// gives way to the value held longest instead of failing every round.
+TEST_F(BackEndTest, AWordValueTakesDptrAfterTheGlobalStagesOnlyWhenItHadIt) {
+    for (const bool hadDptr : {true, false}) {
+        SCOPED_TRACE(hadDptr ? "held DPTR before" : "new after the global stages");
+        ops_.clear();
+        leaves_.clear();
+        Symbol *n = MakeTestSymbol("n", IntType, SC_STATIC, MS_DATA);
+        Op(TO_FENTRY);
+        std::vector<Triple *> words;
+        for (int k = 0; k < 4; ++k) {
+            words.push_back(Op(TO_LOAD, TC_INT, Leaf(LC_SYMADDR, TC_INT, n)));
+            words.back()->space = MS_DATA;
+        }
+        words.back()->flags4 = hadDptr ? kFlags4HadDptr : 0;
+        Triple *sum = words.back();
+        for (int k = 2; k >= 0; --k) sum = Op(TO_ADD, TC_INT, sum, words[k]);
+        Op(TO_RETV, TC_INT, sum);
+        Op(TO_FEXIT);
+        RegisterRounds(Function(8), 1);
+        EXPECT_EQ(words.back()->loc == LOC_DPTR, hadDptr);
+        EXPECT_EQ(words.front()->mark == 1, !hadDptr) << "the value held longest gives way";
+    }
+}
+
 TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
     // Two pointers live across a call are both spilled, and their ADD fails every round.
     Symbol *p = MakeTestSymbol("p", GenericPtrType, SC_STATIC, MS_DATA);

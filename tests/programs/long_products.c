@@ -4,7 +4,7 @@
  * hand. */
 #include "prog.h"
 
-int a, b;
+int a, m;
 char c;
 unsigned char u;
 long r;
@@ -23,24 +23,24 @@ static void int_by_int(void)
 {
     group_begin("int by int");
     a = -1;
-    b = -1;
-    r = (long)a * b;
+    m = -1;
+    r = (long)a * m;
     CHECK(r, 1L);
     a = 32767;
-    b = 32767;
-    r = (long)a * b;
+    m = 32767;
+    r = (long)a * m;
     CHECK(r, 1073676289L);
     a = -32768;
-    b = 32767;
-    r = (long)a * b;
+    m = 32767;
+    r = (long)a * m;
     CHECK(r, -1073709056L);
     a = -32768;
-    b = -32768;
-    r = (long)a * b;
+    m = -32768;
+    r = (long)a * m;
     CHECK(r, 1073741824L);
     a = 1234;
-    b = -2;
-    r = (long)a * (long)b;
+    m = -2;
+    r = (long)a * (long)m;
     CHECK(r, -2468L);
     group_end();
 }
@@ -89,11 +89,30 @@ static void unsigned_words(void)
     group_end();
 }
 
+static unsigned int xdata words[4];
+static unsigned char xdata k;
+
+/* An array element is read where the product uses it (through DPTR), not in registers. */
+static void elements(void)
+{
+    group_begin("elements read in place");
+    words[1] = 40000;
+    words[2] = 65535;
+    k = 1;
+    set_unsigned(3, 65535, 7);
+    ur = (unsigned long)words[k & 3] * (unsigned long)ub;
+    CHECK(ur, 2621400000UL);
+    ur = (unsigned long)words[(k + 1) & 3] * (unsigned long)ua;
+    CHECK(ur, 196605UL);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_products: long products of int-sized values");
     int_by_int();
     with_chars_and_constants();
     unsigned_words();
+    elements();
     prog_end();
 }
