@@ -2,11 +2,12 @@
 """Reduces a random program whose checksums differ: deletes statement lines (and if/else and
 loop bodies that become empty) one at a time while SDCC and tamsk still disagree.
 
-    reduce.py PROGRAM.c LEVEL [MODEL] > reduced.c
+    reduce.py [--build] PROGRAM.c LEVEL [MODEL] > reduced.c
 
 LEVEL is the tamsk OPTIMIZE level that disagrees with SDCC; MODEL is small (default), compact or
-large. Tools come from the environment as for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC,
-TAMSKLIB)."""
+large. --build reduces a program that tamsk does not build (compiler or linker failure) while
+SDCC does: statements are deleted while the build still fails. Tools come from the environment as
+for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB)."""
 import os
 import re
 import subprocess
@@ -51,8 +52,10 @@ def checksums(source, level, model):
         return want, run_hex(os.path.join(d, "prog.hex"))
 
 
-def still_differs(lines, level, model):
+def still_differs(lines, level, model, build):
     want, got = checksums("".join(lines), level, model)
+    if build:
+        return want is not None and got == "build"
     return want is not None and got not in (None, "build") and got != want
 
 
@@ -60,12 +63,12 @@ def removable(lines, i):
     text = lines[i].strip()
     # The initialisations stay: a global, an array element or a local read before it is set would
     # make the two compilers disagree for no fault (XDATA is not cleared at start).
+    # (The local's first value may follow the call result locals and the calls that set them.)
     if text.startswith("v = "):
-        # The call result locals are declared between the local and its first setting.
-        j = i - 1
-        while j > 0 and re.match(r"^\s+[a-z ]+ c[0-9]+;$", lines[j]):
-            j -= 1
-        if re.match(r"^\s+\S.* v;$", lines[j]):
+        k = i - 1
+        while k > 0 and re.match(r"^\s+(\S.* c[0-9]+;|c[0-9]+ = .*;)$", lines[k]):
+            k -= 1
+        if re.match(r"^\s+\S.* v;$", lines[k]):
             return None
     if lines.index("void main(void)\n") < i <= lines.index("    j = 0;\n"):
         return None
@@ -95,12 +98,16 @@ def removable(lines, i):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    args = sys.argv[1:]
+    build = args[:1] == ["--build"]
+    if build:
+        args = args[1:]
+    if len(args) not in (2, 3):
         sys.exit(__doc__)
-    lines = open(sys.argv[1]).readlines()
-    level = sys.argv[2]
-    model = sys.argv[3] if len(sys.argv) == 4 else "small"
-    if not still_differs(lines, level, model):
+    lines = open(args[0]).readlines()
+    level = args[1]
+    model = args[2] if len(args) == 3 else "small"
+    if not still_differs(lines, level, model, build):
         sys.exit("the program does not show a difference")
     changed = True
     while changed:
@@ -110,7 +117,7 @@ def main():
             span = removable(lines, i)
             if span:
                 trial = lines[:span[0]] + lines[span[1]:]
-                if still_differs(trial, level, model):
+                if still_differs(trial, level, model, build):
                     lines = trial
                     changed = True
             i -= 1

@@ -1,0 +1,79 @@
+/* Values the register rounds keep in registers across code that needs those registers, found by
+ * random programs in LARGE at OPTIMIZE(8). */
+#include "prog.h"
+
+static signed char xdata sc0, sc1;
+static int xdata word;
+static long xdata wide;
+static unsigned long xdata sunk;
+
+static void sink(unsigned long v)
+{
+    sunk = v;
+}
+
+/* The int read for the sum is kept in R4R5 for the call after the store of a long constant into
+ * XDATA, whose routine reads the constant into R4..R7. */
+static long across_long_constant_store(void)
+{
+    signed char v;
+    v = (signed char)((int)sc1 + ((int)word & (int)sc0));
+    wide = 255L;
+    sink((unsigned long)word);
+    return (long)v;
+}
+
+static signed char xdata bytes[8];
+static int xdata words[4];
+static unsigned char xdata sel;
+static unsigned int xdata idx;
+static unsigned int xdata mask;
+static signed char xdata mixed;
+
+/* Three int pairs and R3 are held when the sum of the two reads needs a pair: after the global
+ * stages it took DPTR, which it had not held before them, and the register rounds refused that in
+ * every round ("CANNOT OPTIMIZE FUNCTION"). */
+static void many_words(unsigned char p0, signed char p1)
+{
+    int v;
+    v = 3;
+    mixed = (signed char)((int)((int)((unsigned int)(int)bytes[sel & 7] >> 14) ^ (int)((int)p1 ^ (int)p0)) -
+                          (int)((int)(~(int)1) + (int)((int)words[idx & 3] & (int)sel)));
+    idx = (unsigned int)((unsigned int)((unsigned int)(~(unsigned int)p1) ^ (unsigned int)((unsigned int)v | (unsigned int)mask)) << 9);
+}
+
+void main(void)
+{
+    prog_begin("clobbers: values kept across code that needs their registers");
+    group_begin("long constant stored");
+    sc0 = 2;
+    sc1 = 2;
+    word = 128;
+    CHECK(across_long_constant_store(), 2);
+    CHECK(sunk, 128);
+    CHECK(wide, 255);
+    word = -3;
+    CHECK(across_long_constant_store(), 2 + (-3 & 2));
+    CHECK(sunk, 0xFFFFFFFDUL);
+    group_end();
+
+    group_begin("int pairs all held");
+    bytes[5] = -100;
+    words[2] = 0x1234;
+    sel = 0x85;
+    idx = 2;
+    mask = 0x0100;
+    many_words(0x90, -3);
+    CHECK(mixed, 108);
+    CHECK(idx, 0x0200);
+    bytes[2] = 9;
+    words[1] = -1;
+    sel = 2;
+    idx = 1;
+    mask = 0xF0F0;
+    many_words(7, 5);
+    CHECK(mixed, 2);
+    CHECK(idx, 0x1200);
+    group_end();
+    prog_end();
+}
