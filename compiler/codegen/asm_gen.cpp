@@ -88,6 +88,11 @@ void CountUses(Triple &t, const Triple *next) {
     if (c == 2 && IsOperation(right) && right->uses) --right->uses;
 }
 
+// A pushed VALUE that joins the arms of a conditional.
+bool IsPushedJoin(const Triple &t) {
+    return t.op == TO_VALUE && IsOperation(t.right) && StackingMode(t) == kStackPushed;
+}
+
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
@@ -125,6 +130,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     NoteSourceLabels(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;
     MarkSpilledValues(fn);
+    const Triple *pendingJoin = nullptr; // a join to push behind the label being reached
     uint16_t i = 0;
     for (;;) {
         const uint16_t pos = NextLivePosition(fn, i, false);
@@ -155,7 +161,21 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
             t.left->flags3 |= kFlags3KeepRegister;
         CountUses(t, next);
 
-        if (GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount()) i = static_cast<uint16_t>(nextPos + 1);
+        // The VALUE that joins a conditional's arms stands at the end of the last arm, before the
+        // label where the other arms jump with the value in the same registers: a join that is
+        // pushed is pushed behind that label, where every arm has made it.
+        const bool pushBehindLabel = IsPushedJoin(t) && next != &t && next->op == TO_LABEL;
+        const uint8_t stackMode = t.stackMode;
+        if (pushBehindLabel) t.stackMode = kStackNone;
+        const int generated = GenerateTriple(&t, next);
+        if (pushBehindLabel) t.stackMode = stackMode;
+        if (pendingJoin && t.op == TO_LABEL) {
+            PlaceResult(*pendingJoin);
+            StartOp(kMnemonicNone);
+            pendingJoin = nullptr;
+        }
+        if (pushBehindLabel) pendingJoin = &t;
+        if (generated == 2 && nextPos < fn.OpCount()) i = static_cast<uint16_t>(nextPos + 1);
     }
     SetCodegenFunction(nullptr, 0);
     return fn.OpCount();

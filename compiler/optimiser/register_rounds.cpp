@@ -880,6 +880,35 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
+// What a four-byte or generic-pointer store destroys beyond reaching its variable: unless it writes
+// a DATA variable byte by byte, it calls a run-time routine. The value is brought into R4..R7 (a
+// pointer into R1..R3) for it unless it is there already; a four-byte constant is read from
+// behind the call through B and R4..R7. Through a generic or offset pointer the routine changes
+// the carry and DPTR too, with a constant or a pointer value also B and R0 (and R1..R3).
+uint16_t StoreRoutineClobbers(const Triple &t) {
+    const uint8_t c = t.column;
+    if (!IsWide(c) && c != TC_PTR) return 0;
+    const Triple *var = t.left, *v = t.right;
+    const uint8_t space = SpaceOf(t);
+    const bool throughPointer = IsOp(var) && (var->column == TC_PTR || (space == MS_GENERIC && var->column == TC_OFFS));
+    const bool frame = var && var->kind == kTripleKindLeaf && var->op == LC_FRAME;
+    if (!throughPointer && space == MS_DATA && (!IsOp(var) || IsRegisterVariable(var)) && !frame) return 0;
+    const bool constant = v && v->kind == kTripleKindLeaf && v->op == LC_CONST;
+    constexpr RegMask kLongValue = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    constexpr RegMask kPointerValue = RegR(1) | RegR(2) | RegR(3);
+    const uint8_t valueHome = IsOp(v) && v->mark != kMarkSpilled ? (v->loc2 ? v->loc2 : v->loc) : 0;
+    RegMask mask = kRegA | kRegFlags;
+    if (c == TC_PTR) {
+        if (valueHome != LOC_R1R2R3) mask |= kPointerValue;
+        if (throughPointer) mask |= kRegCY | kRegB | kRegDPTR | RegR(0) | kPointerValue;
+        return mask;
+    }
+    if (constant) mask |= kRegB | kRegCY | kLongValue;
+    if (!constant && valueHome != LOC_R4TO7) mask |= kLongValue;
+    if (throughPointer) mask |= kRegCY | kRegDPTR | (constant ? RegR(0) : 0);
+    return mask;
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
@@ -928,14 +957,15 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        const RegMask routine = t.op == TO_STORE ? StoreRoutineClobbers(t) : 0;
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
-            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
-            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0))
-                                                          : kAccumulator;
+            if (space == MS_XDATA || space == MS_CODE) return kXdataAccess | routine;
+            return space == MS_IDATA || space == MS_PDATA ? static_cast<uint16_t>(kAccumulator | RegR(0) | routine)
+                                                          : static_cast<uint16_t>(kAccumulator | routine);
         }
-        if (space == MS_GENERIC) return kGenericAccess;
-        return space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+        if (space == MS_GENERIC) return kGenericAccess | routine;
+        return (space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator) | routine;
     }
     case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
     case TO_RETV:

@@ -12,7 +12,10 @@
 #          RAMSIZE(256) ->
 #          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
 # --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
-# apart, the same results expected).
+# apart, the same results expected). PROGRAM.link, when present, holds the controls of the
+# program's own link on the tamsk road (lines starting with '#' are comments), as a user states
+# what the linker cannot see, such as the calls through function pointers with OVERLAY; they are
+# left out of a NOOVERLAY link.
 # --compile-only stops after compiling (the program and progio.c must compile without a warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
 # Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC (default: from PATH).
@@ -106,10 +109,15 @@ build_tamsk() {
     # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
     # so the link may end with warnings, but with no other warning.
-    local status=0
+    local status=0 program_controls=()
+    if [ -f "${source_file%.c}.link" ] && [[ " ${link_controls[*]-} " != *" NOOVERLAY "* ]]; then
+        while IFS= read -r line; do
+            case "$line" in '#'* | '') ;; *) program_controls+=("$line") ;; esac
+        done <"${source_file%.c}.link"
+    fi
     (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
-        ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
-        status=$?
+        ${program_controls[@]+"${program_controls[@]}"} ${link_controls[@]+"${link_controls[@]}"}) \
+        >"$work/link.log" 2>&1 || status=$?
     cat "$work/link.log" >>"$log"
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
         fail_build "linking failed"
