@@ -67,15 +67,15 @@ void out_uint(unsigned int value)
 void out_long(long value)
 {
     unsigned char n = 0;
-    unsigned long magnitude = (unsigned long)value;
+    /* value itself becomes the magnitude, read as unsigned (right for the smallest long too). */
     if (value < 0) {
         out_char('-');
-        magnitude = 0 - magnitude;
+        value = (long)(0 - (unsigned long)value);
     }
     do {
-        digits_text[n++] = (char)('0' + (unsigned char)(magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude);
+        digits_text[n++] = (char)('0' + (unsigned char)((unsigned long)value % 10));
+        value = (long)((unsigned long)value / 10);
+    } while (value);
     while (n)
         out_char(digits_text[--n]);
 }
@@ -114,8 +114,19 @@ void group_end(void)
     total_checks += group_checks;
 }
 
-/* The start of a failure line: "FAIL group: expression" or "FAIL group case i: expression". */
-static void begin_failure(const char *text)
+/* The failed check being reported: its values (a float by its bits; both compilers keep a float
+ * and a long in the same byte order), its text and its line. Like the library's other state it lives
+ * in idata, so that reporting a failure takes no directly addressed RAM. */
+static union {
+    float f;
+    unsigned long bits;
+} idata got_bits, want_bits;
+static const char *idata failed_text;
+static unsigned int idata failed_line;
+
+/* The failure line of the check above: "FAIL group: expression got 0x... want 0x... line n", or
+ * "FAIL group case i: expression ..." inside a table of cases. */
+static void report_failure(void)
 {
     ++failed_checks;
     out_str("FAIL ");
@@ -125,18 +136,13 @@ static void begin_failure(const char *text)
         out_uint(case_index);
     }
     out_str(": ");
-    out_str(text);
-}
-
-/* The rest of a failure line: " got 0x... want 0x... line n". */
-static void end_failure(unsigned long got, unsigned long want, unsigned int line)
-{
+    out_str(failed_text);
     out_str(" got 0x");
-    out_hex(got, 8);
+    out_hex(got_bits.bits, 8);
     out_str(" want 0x");
-    out_hex(want, 8);
+    out_hex(want_bits.bits, 8);
     out_str(" line ");
-    out_uint(line);
+    out_uint(failed_line);
     out_newline();
 }
 
@@ -144,16 +150,13 @@ void check_long(long got, long want, const char *text, unsigned int line)
 {
     ++group_checks;
     if (got != want) {
-        begin_failure(text);
-        end_failure((unsigned long)got, (unsigned long)want, line);
+        got_bits.bits = (unsigned long)got;
+        want_bits.bits = (unsigned long)want;
+        failed_text = text;
+        failed_line = line;
+        report_failure();
     }
 }
-
-/* A float is shown by its bits; both compilers keep a float and a long in the same byte order. */
-static union {
-    float f;
-    unsigned long bits;
-} idata got_bits, want_bits;
 
 void check_float(float got, float want, const char *text, unsigned int line)
 {
@@ -161,8 +164,9 @@ void check_float(float got, float want, const char *text, unsigned int line)
     if (got != want) {
         got_bits.f = got;
         want_bits.f = want;
-        begin_failure(text);
-        end_failure(got_bits.bits, want_bits.bits, line);
+        failed_text = text;
+        failed_line = line;
+        report_failure();
     }
 }
 
@@ -204,15 +208,13 @@ void cycles_start(void)
 
 unsigned long cycles_stop(void)
 {
-    unsigned int low;
     TR0 = 0;
     ET0 = 0;
     if (TF0) {
         TF0 = 0;
         ++cycle_overflows;
     }
-    low = ((unsigned int)TH0 << 8) | TL0;
-    return ((unsigned long)cycle_overflows << 16) | low;
+    return ((unsigned long)cycle_overflows << 16) | (((unsigned int)TH0 << 8) | TL0);
 }
 
 void cycles_print(const char *label, unsigned long cycles)
