@@ -4,7 +4,7 @@
 # run in s51. Per program it prints, each with the ratio tamsk / SDCC:
 # - code: the bytes of the program module's own code and constants (tamsk: the content records of
 #   its object module; SDCC: the CSEG, CONST and HOME areas of its .rel);
-# - image: the data bytes of the whole Intel HEX (the program, progio.c, the run-time routines and
+# - image: the data bytes of the whole Intel HEX (the program, the support modules, the run-time routines and
 #   the start-up);
 # - cycles: the simulated machine cycles from main's entry to the program's stop (the checks and
 #   the serial output; the start-up, which clears different amounts of RAM, is left out).
@@ -15,9 +15,9 @@
 #
 #   scripts/bench-codegen.sh [--model small|compact|large] [BUILD] [PROGRAM.c...]
 #
-# BUILD is the build folder (default build/test) that gives TAMSK, FENNIC, TAMSKLIB and omfdump,
-# unless the environment names them (TAMSK, FENNIC, TAMSKLIB, OMFDUMP; SDCC, S51 and SREC_CAT as
-# for run.sh). Needs sdcc, s51 and srec_cat (scripts/install-deps.sh).
+# BUILD is the build folder (default build/test) that gives TAMSK, FENNIC, TAMSKLIB, omflib and
+# omfdump, unless the environment names them (TAMSK, FENNIC, TAMSKLIB, OMFLIB, OMFDUMP; SDCC, S51
+# and SREC_CAT as for run.sh). Needs sdcc, s51 and srec_cat (scripts/install-deps.sh).
 set -uo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,9 +34,9 @@ if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
     shift
 fi
 export TAMSK="${TAMSK:-$build/compiler/tamsk}" FENNIC="${FENNIC:-$build/linker/fennic}"
-export TAMSKLIB="${TAMSKLIB:-$build/runtime}"
+export TAMSKLIB="${TAMSKLIB:-$build/runtime}" OMFLIB="${OMFLIB:-$build/tools/omflib}"
 omfdump="${OMFDUMP:-$build/tools/omfdump}"
-[ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
+[ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$OMFLIB" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
     { echo "no tool chain in $build (build it, or name the build folder)" >&2; exit 2; }
 
 programs=("$@")

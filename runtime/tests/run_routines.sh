@@ -57,9 +57,12 @@ if [ -n "$assemble_driver" ]; then
         "${objects[@]}") >>"$log" 2>&1 || fail_build "linking failed"
 else
 (cd "$work" && sdcc "${flags[@]}" -c "$support/progio.c" -o progio.rel &&
+    sdcc "${flags[@]}" -c "$support/progfloat.c" -o progfloat.rel &&
+    sdcc "${flags[@]}" -c "$support/progcycles.c" -o progcycles.rel &&
     sdcc "${flags[@]}" -c "$here/routine.c" -o routine.rel &&
     sdcc "${flags[@]}" -c "$driver" -o "$name.rel" &&
-    sdcc "${flags[@]}" "$name.rel" routine.rel progio.rel "${objects[@]}" -o "$name.ihx") \
+    sdcc "${flags[@]}" "$name.rel" routine.rel progio.rel progfloat.rel progcycles.rel "${objects[@]}" \
+        -o "$name.ihx") \
     >>"$log" 2>&1 || fail_build "sdcc failed"
 fi
 

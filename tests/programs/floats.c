@@ -84,6 +84,15 @@ static void arithmetic(void)
 
 #define ORDER(x, y) ((x) < (y) ? -1 : (x) > (y) ? 1 : 0)
 
+/* tamsk compares floats under its default FLOATFUZZY(3): without the lowest three mantissa bits,
+ * so 16777216 and 16777218 (one unit in the last place apart) are equal; SDCC compares exactly
+ * and orders them. 16777216 and 16777232 (eight units apart) are ordered by both. */
+#ifdef __SDCC
+#define ORDER_IN_LAST_BITS -1
+#else
+#define ORDER_IN_LAST_BITS 0
+#endif
+
 static void relations(void)
 {
     group_begin("float relations");
@@ -111,8 +120,10 @@ static void relations(void)
     CHECK(b > a, 1);
     CHECK(-b < a, 1);
     a = 16777216.0f;
-    b = 16777218.0f;
+    b = 16777232.0f;
     CHECK(ORDER(a, b), -1);
+    b = 16777218.0f;
+    CHECK(ORDER(a, b), ORDER_IN_LAST_BITS);
     CHECK(!a, 0);
     a = 0;
     CHECK(!a, 1);

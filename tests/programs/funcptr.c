@@ -1,7 +1,9 @@
 /* Function pointers: a table of functions in code memory indexed at run time, pointer variables
  * assigned and compared, pointers passed as arguments, returned by a function and kept in a
  * structure, with char, int and long parameters and results. Two-parameter functions called
- * through a pointer are reentrant (SDCC passes only the first parameter in registers otherwise). */
+ * through a pointer are reentrant (SDCC passes only the first parameter in registers otherwise).
+ * The tamsk link names the callers of the functions called through pointers with the OVERLAY
+ * control (funcptr.link), as the linker cannot see those calls. */
 #include "prog.h"
 
 typedef int (*unary)(int);

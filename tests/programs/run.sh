@@ -8,22 +8,31 @@
 # Roads:
 #   sdcc   SDCC from Debian, the stand-in and second opinion: sdcc -mmcs51 --fsigned-char and
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
-#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] -> fennic PROGRAM.OBJ,progio.OBJ TO PROGRAM NOAMAKE
-#          RAMSIZE(256) [PDATA(0) XDATA(100H) in COMPACT] ->
-#          srec_cat PROGRAM -aomf -o PROGRAM.hex -intel. Needs TAMSK, FENNIC and TAMSKLIB.
-#          --emphasis adds SIZE or SPEED to the OPTIMIZE control (OPTIMIZE(N,SIZE), or
-#          OPTIMIZE(SIZE) at the default level); without it tamsk's default emphasis holds.
+#   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] (and the support modules likewise, made into the
+#          library PROGIO.LIB by omflib) -> fennic PROGRAM.OBJ,PROGIO.LIB TO PROGRAM NOAMAKE
+#          RAMSIZE(256) [PDATA(0) XDATA(100H) in COMPACT] -> srec_cat PROGRAM -aomf -o PROGRAM.hex
+#          -intel. Needs TAMSK, FENNIC, OMFLIB and TAMSKLIB. The library links only the support
+#          modules a program calls. --emphasis adds SIZE or SPEED to the OPTIMIZE control
+#          (OPTIMIZE(N,SIZE), or OPTIMIZE(SIZE) at the default level); without it tamsk's default
+#          emphasis holds.
 # --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
-# apart, the same results expected).
-# --compile-only stops after compiling (the program and progio.c must compile without a warning):
+# apart, the same results expected). PROGRAM.link, when present, holds the controls of the
+# program's own link on the tamsk road (lines starting with '#' are comments), as a user states
+# what the linker cannot see, such as the calls through function pointers with OVERLAY; they are
+# left out of a NOOVERLAY link.
+# --compile-only stops after compiling (the program and the support modules must compile without a
+# warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
-# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC (default: from PATH).
+# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, OMFLIB (default: from PATH).
 #
 # A check that a road gets wrong is listed in ROAD-known-failures beside this script (sdcc or
 # tamsk): the run then passes when exactly the listed checks fail, and fails when they pass (remove
 # the entry then); "(wrong output)" stands for an output that differs otherwise.
 # Exit code: 0 passed (or failed as known), 1 wrong output, 2 build or usage error.
 set -euo pipefail
+
+# The support modules of support/ (prog.h): output and checks, the float check, cycle counting.
+support_modules=(progio progfloat progcycles)
 
 here="$(cd "$(dirname "$0")" && pwd)"
 road=sdcc
@@ -87,11 +96,16 @@ build_sdcc() {
     [ -z "$opt$emphasis" ] || fail_build "--opt and --emphasis are for the tamsk road"
     [ ${#link_controls[@]} -eq 0 ] || fail_build "--link is for the tamsk road"
     local flags=(-mmcs51 --fsigned-char "--model-$sdcc_model" "-I$here/support")
-    (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/progio.c" -o progio.rel &&
-        "${sdcc[@]}" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
+    local module
+    for module in "${support_modules[@]}"; do
+        (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$here/support/$module.c" -o "$module.rel") >>"$log" 2>&1 ||
+            fail_build "sdcc failed"
+    done
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" -c "$source_file" -o "$name.rel") >>"$log" 2>&1 ||
         fail_build "sdcc failed"
     [ -z "$compile_only" ] || exit 0
-    (cd "$work" && "${sdcc[@]}" "${flags[@]}" "$name.rel" progio.rel -o "$name.ihx") >>"$log" 2>&1 ||
+    (cd "$work" && "${sdcc[@]}" "${flags[@]}" "$name.rel" "${support_modules[@]/%/.rel}" -o "$name.ihx") \
+        >>"$log" 2>&1 ||
         fail_build "sdcc failed to link"
     hex="$work/$name.ihx"
 }
@@ -102,26 +116,37 @@ build_tamsk() {
     local controls=("${model^^}" "INCDIR($here/support)")
     local level_and_emphasis="$opt${opt:+${emphasis:+,}}${emphasis^^}"
     [ -z "$level_and_emphasis" ] || controls+=("OPTIMIZE($level_and_emphasis)")
+    local module
     cp "$source_file" "$work/$name.c"
-    cp "$here/support/progio.c" "$work/progio.c"
-    (cd "$work" && "${tamsk[@]}" progio.c "${controls[@]}" &&
-        "${tamsk[@]}" "$name.c" "${controls[@]}") \
-        >>"$log" 2>&1 || fail_build "tamsk failed (exit code 1 means warnings)"
+    for module in "${support_modules[@]}"; do
+        cp "$here/support/$module.c" "$work/$module.c"
+        (cd "$work" && "${tamsk[@]}" "$module.c" "${controls[@]}") >>"$log" 2>&1 ||
+            fail_build "tamsk failed (exit code 1 means warnings)"
+    done
+    (cd "$work" && "${tamsk[@]}" "$name.c" "${controls[@]}") >>"$log" 2>&1 ||
+        fail_build "tamsk failed (exit code 1 means warnings)"
     [ -z "$compile_only" ] || exit 0
+    (cd "$work" && "${OMFLIB:-omflib}" PROGIO.LIB "${support_modules[@]/%/.OBJ}") >>"$log" 2>&1 ||
+        fail_build "omflib failed"
     [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
     export TAMSKLIB
     # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
     # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
-    # The functions of progio.c that a program does not call give warning L16 (uncalled segment),
-    # so the link may end with warnings, but with no other warning.
+    # The functions of the support modules linked that a program does not call give warning L16
+    # (uncalled segment), so the link may end with warnings, but with no other warning.
     # COMPACT: the PDATA reentrant stack grows down from the top of the PDATA page (?C_PBP = 0),
     # so the XDATA segments go behind that page (PDATA(0) XDATA(100H)); placed right behind the
     # PDATA segments, in the page, they lie under the stack.
     [ "$model" = compact ] && link_controls=("PDATA(0)" "XDATA(100H)" ${link_controls[@]+"${link_controls[@]}"})
-    local status=0
-    (cd "$work" && "${fennic[@]}" "$name.OBJ,progio.OBJ" TO "$name" NOAMAKE "RAMSIZE(256)" \
-        ${link_controls[@]+"${link_controls[@]}"}) >"$work/link.log" 2>&1 ||
-        status=$?
+    local status=0 program_controls=()
+    if [ -f "${source_file%.c}.link" ] && [[ " ${link_controls[*]-} " != *" NOOVERLAY "* ]]; then
+        while IFS= read -r line; do
+            case "$line" in '#'* | '') ;; *) program_controls+=("$line") ;; esac
+        done <"${source_file%.c}.link"
+    fi
+    (cd "$work" && "${fennic[@]}" "$name.OBJ,PROGIO.LIB" TO "$name" NOAMAKE "RAMSIZE(256)" \
+        ${program_controls[@]+"${program_controls[@]}"} ${link_controls[@]+"${link_controls[@]}"}) \
+        >"$work/link.log" 2>&1 || status=$?
     cat "$work/link.log" >>"$log"
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
         fail_build "linking failed"

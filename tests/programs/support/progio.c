@@ -1,12 +1,13 @@
-/* Output, checks and cycle counting of the self-checking programs (see prog.h). */
+/* Output and checks of the self-checking programs (see prog.h); check_float lives in progfloat.c,
+ * the cycle counting in progcycles.c, so that a program that calls neither links neither. */
 #include "prog.h"
+#include "progio_report.h"
 #include "sfr51.h"
 
 /* Serial mode 1 with reception off; Timer 1 in 8-bit auto-reload mode gives the fastest baud
  * rate (reload 0FFH, SMOD set) so that sending takes few simulated cycles. */
 #define SCON_MODE1 0x40
 #define TMOD_T1_AUTORELOAD 0x20
-#define TMOD_T0_16BIT 0x01
 #define PCON_SMOD 0x80
 #define BAUD_RELOAD 0xFF
 
@@ -18,13 +19,15 @@ static const char code hex_digits[] = "0123456789ABCDEF";
 
 /* The library's state lives in idata, so that a SMALL program keeps the directly addressed RAM. */
 static const char *idata group_name;
-static unsigned int idata group_checks;
+unsigned int idata prog_checks;
 static unsigned int idata case_index;
 static unsigned char idata in_case;
 static unsigned int idata total_checks;
 static unsigned int idata failed_checks;
-static unsigned int idata cycle_overflows;
 static char idata digits_text[10];
+union prog_value idata prog_got, prog_want;
+const char *idata prog_text;
+unsigned int idata prog_line;
 
 void out_char(char c)
 {
@@ -67,15 +70,15 @@ void out_uint(unsigned int value)
 void out_long(long value)
 {
     unsigned char n = 0;
-    unsigned long magnitude = (unsigned long)value;
+    /* value itself becomes the magnitude, read as unsigned (right for the smallest long too). */
     if (value < 0) {
         out_char('-');
-        magnitude = 0 - magnitude;
+        value = (long)(0 - (unsigned long)value);
     }
     do {
-        digits_text[n++] = (char)('0' + (unsigned char)(magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude);
+        digits_text[n++] = (char)('0' + (unsigned char)((unsigned long)value % 10));
+        value = (long)((unsigned long)value / 10);
+    } while (value);
     while (n)
         out_char(digits_text[--n]);
 }
@@ -95,7 +98,7 @@ void prog_begin(const char *title)
 void group_begin(const char *name)
 {
     group_name = name;
-    group_checks = 0;
+    prog_checks = 0;
     in_case = 0;
 }
 
@@ -109,13 +112,14 @@ void group_end(void)
 {
     out_str(group_name);
     out_str(": ");
-    out_uint(group_checks);
+    out_uint(prog_checks);
     out_str(" checks\n");
-    total_checks += group_checks;
+    total_checks += prog_checks;
 }
 
-/* The start of a failure line: "FAIL group: expression" or "FAIL group case i: expression". */
-static void begin_failure(const char *text)
+/* The failure line of the check that failed: "FAIL group: expression got 0x... want 0x... line n",
+ * or "FAIL group case i: expression ..." inside a table of cases. */
+void prog_report_failure(void)
 {
     ++failed_checks;
     out_str("FAIL ");
@@ -125,44 +129,25 @@ static void begin_failure(const char *text)
         out_uint(case_index);
     }
     out_str(": ");
-    out_str(text);
-}
-
-/* The rest of a failure line: " got 0x... want 0x... line n". */
-static void end_failure(unsigned long got, unsigned long want, unsigned int line)
-{
+    out_str(prog_text);
     out_str(" got 0x");
-    out_hex(got, 8);
+    out_hex(prog_got.bits, 8);
     out_str(" want 0x");
-    out_hex(want, 8);
+    out_hex(prog_want.bits, 8);
     out_str(" line ");
-    out_uint(line);
+    out_uint(prog_line);
     out_newline();
 }
 
 void check_long(long got, long want, const char *text, unsigned int line)
 {
-    ++group_checks;
+    ++prog_checks;
     if (got != want) {
-        begin_failure(text);
-        end_failure((unsigned long)got, (unsigned long)want, line);
-    }
-}
-
-/* A float is shown by its bits; both compilers keep a float and a long in the same byte order. */
-static union {
-    float f;
-    unsigned long bits;
-} idata got_bits, want_bits;
-
-void check_float(float got, float want, const char *text, unsigned int line)
-{
-    ++group_checks;
-    if (got != want) {
-        got_bits.f = got;
-        want_bits.f = want;
-        begin_failure(text);
-        end_failure(got_bits.bits, want_bits.bits, line);
+        prog_got.bits = (unsigned long)got;
+        prog_want.bits = (unsigned long)want;
+        prog_text = text;
+        prog_line = line;
+        prog_report_failure();
     }
 }
 
@@ -182,44 +167,4 @@ void prog_end(void)
     *SIM_INTERFACE = SIM_STOP;
     for (;;)
         ;
-}
-
-void cycles_overflow(void) INTERRUPT(1)
-{
-    ++cycle_overflows;
-}
-
-void cycles_start(void)
-{
-    TR0 = 0;
-    TMOD = (TMOD & 0xF0) | TMOD_T0_16BIT;
-    TH0 = 0;
-    TL0 = 0;
-    TF0 = 0;
-    cycle_overflows = 0;
-    ET0 = 1;
-    EA = 1;
-    TR0 = 1;
-}
-
-unsigned long cycles_stop(void)
-{
-    unsigned int low;
-    TR0 = 0;
-    ET0 = 0;
-    if (TF0) {
-        TF0 = 0;
-        ++cycle_overflows;
-    }
-    low = ((unsigned int)TH0 << 8) | TL0;
-    return ((unsigned long)cycle_overflows << 16) | low;
-}
-
-void cycles_print(const char *label, unsigned long cycles)
-{
-    out_str("# cycles ");
-    out_str(label);
-    out_str(": ");
-    out_long((long)cycles);
-    out_newline();
 }
