@@ -170,6 +170,29 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
                          testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
+// Names of the source that the code also prints as registers (B of MUL AB, the bit OV): an sfr,
+// an sbit, a variable and a function of such a name are written with "?" behind, declaration and
+// uses alike, so that the assembler keeps the register and the symbol apart; a function named like
+// a reserved word is entered under its SRC form too.
+TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "sfr ACC = 0xE0;\nsbit OV = 0xD2;\nchar b, dpl;\n"
+                     "char ar0(void) { if (OV) dpl = ACC; b = b * dpl; return b / dpl; }\n"
+                     "void xrl(void) { b = ar0(); }\n");
+    ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+    const std::vector<std::string> lines = SrcLines(dir);
+    for (const char *line :
+         {"ACC?\tDATA\t0E0H", "OV?\tBIT\t0D0H.2", "\tPUBLIC\tb?", "\tPUBLIC\tdpl?", "             b?:   DS   1",
+          "           dpl?:   DS   1", "\tPUBLIC\tar0?", "ar0?:", "\tCALL \tar0?", "xrl?:"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    testsupport::ToolResult compiled =
+        RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "ORDER", "NOAMAKE", "OBJECT(direct.OBJ)"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+    testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.output << dir.Read("t.SRC");
+    EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
+}
+
 // Every program of the simulator suite in every memory model and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with progio.c the same way
