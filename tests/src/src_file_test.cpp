@@ -170,10 +170,11 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
                          testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
-// Names of the source that the code also prints as registers (B of MUL AB, the bit OV): an sfr,
-// an sbit, a variable and a function of such a name are written with "?" behind, declaration and
-// uses alike, so that the assembler keeps the register and the symbol apart; a function named like
-// a reserved word is entered under its SRC form too.
+// Names of the source that the code also prints as registers (B of MUL AB, the bit OV): a
+// variable and a function of such a name are written with "?" behind, declaration and uses alike,
+// so that the assembler keeps the register and the symbol apart, while an sfr or sbit of such a
+// name is the register's own declaration and keeps it; a function named like a reserved word is
+// entered under its SRC form too.
 TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
     testsupport::TempDir dir;
     dir.Write("t.c", "sfr ACC = 0xE0;\nsbit OV = 0xD2;\nchar b, dpl;\n"
@@ -182,7 +183,7 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
     ASSERT_EQ(CompileSrc(dir).exitCode, 0);
     const std::vector<std::string> lines = SrcLines(dir);
     for (const char *line :
-         {"ACC?\tDATA\t0E0H", "OV?\tBIT\t0D0H.2", "\tPUBLIC\tb?", "\tPUBLIC\tdpl?", "             b?:   DS   1",
+         {"ACC\tDATA\t0E0H", "OV\tBIT\t0D0H.2", "\tPUBLIC\tb?", "\tPUBLIC\tdpl?", "             b?:   DS   1",
           "           dpl?:   DS   1", "\tPUBLIC\tar0?", "ar0?:", "\tCALL \tar0?", "xrl?:"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     testsupport::ToolResult compiled =
