@@ -19,6 +19,7 @@ struct OptionSettings {
     uint8_t romModel = 0;      // 0 LARGE, 1 COMPACT, 2 SMALL, 3 HUGE
     uint8_t contiguousRom = 0; // 0, 1 D512K, 2 D16M
     uint8_t extObject = 0;     // extended object format selected
+    uint8_t omf2Control = 0;   // OMF2 (O2, OMF251) given
     uint8_t mode251 = 0;       // 0, 1 MODSRC, 2 MODBIN
     uint8_t mode2 = 0;         // 0, 1 MODE2, 2 MODE2PP
     uint8_t tamskX = 0;        // 0 plain, 1 extended variant, 2 MOD_MX51P

@@ -489,7 +489,10 @@ int Effect(int id) {
     case CTL_BROWSE: Opt.browse = 1; break;
     case CTL_GD_PARMS: Opt.gdParms = 1; break;
     case CTL_GD_NOPARMS: Opt.gdParms = 0; break;
-    case CTL_OMF251: Opt.extObject = 1; break;
+    case CTL_OMF251:
+        Opt.extObject = 1;
+        Opt.omf2Control = 1;
+        break;
     case CTL_VARBANKING: {
         unsigned long arg = OptionalNumberArg();
         if (Terminator == ')' && arg != 1) ControlFatal(CE_OUT_OF_RANGE);

@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
 constexpr int kPsocRows = 32;
+constexpr uint16_t kSystemVectorBase = 256;
+constexpr uint16_t kSystemVectorStep = 8;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
@@ -95,4 +97,8 @@ uint16_t PsocRowAddress(int number) { return static_cast<uint16_t>(kFirstVector 
 
 uint16_t VectorAddress(int interrupt) {
     return static_cast<uint16_t>(Opt.interval * interrupt + Opt.intVectorBase + kFirstVector);
+}
+
+uint16_t SystemVectorAddress(int vector) {
+    return static_cast<uint16_t>(kSystemVectorBase + kSystemVectorStep * vector);
 }

@@ -31,6 +31,10 @@ int InterruptOf(const CodeFunction51 &fn);
 // Address of the jump at an interrupt's vector: INTERVAL times the number, above the vector base
 // and the reset jump.
 uint16_t VectorAddress(int interrupt);
+// The system vectors a function may be declared with (_syscall_ n), each a jump to its function
+// at 256 + 8 * n.
+constexpr int kSystemVectors = 32;
+uint16_t SystemVectorAddress(int vector);
 
 // The PSOC vector table (PSOC control), which takes the place of the vectors' jumps: for every
 // interrupt number below 32 that a function of the module serves, a row of two bytes at

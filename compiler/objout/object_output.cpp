@@ -12,6 +12,8 @@
 #include "base/listing.h"
 #include "objout/code_intake.h"
 #include "objout/code_listing.h"
+#include "objout/omf2_debug.h"
+#include "objout/omf2_records.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
@@ -55,13 +57,26 @@ void WriteBlockScope51(const AsmRec &rec) {
     }
 }
 
+// The extended format's block scopes: a BLOCK record that names the first symbol of its block
+// opens a scope at its address and writes the block's debug symbols, one without a symbol closes
+// the scope.
+void WriteBlockScopeOmf2(const AsmRec &rec) {
+    FlushContent51();
+    if (!DebugOutput()) return;
+    if (Symbol *first = BlockFirstSymbol(rec)) {
+        WriteScopeBeginOmf2(nullptr, nullptr, CodeObjectNumber, CurrentSegment51, rec.address);
+        WriteLocalSymbolsOmf2(first, BlockEnd(first));
+    } else {
+        WriteScopeEndOmf2(rec.address);
+    }
+}
+
 // The encoder's code into the module writer's content stream: each function's code segment by
 // its object number, each relocatable field with its fixup; every encoded record is listed, and
-// a BLOCK record of the extended debug form writes its scope.
+// a BLOCK record writes its scope in the module's format.
 class ContentSink51 : public ObjectSink51 {
   public:
-    // The extended format has scope records of its own, which are not written yet.
-    explicit ContentSink51(bool blockScopes = true) : blockScopes_(blockScopes) {}
+    explicit ContentSink51(bool extended = false) : extended_(extended) {}
     void StartContent(uint16_t segment, uint16_t location) override {
         CurrentSegment51 = segment ? SegmentId51(segment) : 0;
         CodeAddress = location;
@@ -75,11 +90,15 @@ class ContentSink51 : public ObjectSink51 {
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override {
         ListAsmRec(rec, rec.address, bytes, count, mark);
-        if (rec.mnemonic == MN_BLOCK && !Opt.plainObject && blockScopes_) WriteBlockScope51(rec);
+        if (rec.mnemonic != MN_BLOCK) return;
+        if (extended_)
+            WriteBlockScopeOmf2(rec);
+        else if (!Opt.plainObject)
+            WriteBlockScope51(rec);
     }
 
   private:
-    bool blockScopes_;
+    bool extended_;
 };
 
 // The function's parameters lead its list of locals at scope level 0 (its blocks' locals follow
@@ -255,23 +274,51 @@ void EmitCode51() {
 // The extended path sizes as the OMF-51 path does; its content records carry the number of the
 // function whose code they hold (functions count from 1, data is 0).
 void SizeCodeOmf2() { SizeCode51(); }
+namespace {
+
+// A jump to the start of the function's code, alone in the content of a vector's absolute segment.
+void EmitVectorJumpOmf2(const CodeFunction51 &fn, uint16_t segment, ContentSink51 &sink) {
+    FlushContent51();
+    CurrentSegment51 = segment;
+    CodeAddress = 0;
+    StartContent51();
+    ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(fn), sink);
+    FlushContent51();
+}
+
+// The PSOC vector table's rows, each alone in its absolute segment: the low and the high byte of
+// the start of the function's code.
+void EmitPsocTableOmf2() {
+    for (const PsocRow &row : PsocTable()) {
+        FlushContent51();
+        CurrentSegment51 = PsocSegmentOmf2(row.number);
+        CodeAddress = 0;
+        StartContent51();
+        EmitReference51(omf2::FT_LOW_BYTE, row.function->segment, 0);
+        EmitReference51(omf2::FT_HIGH_BYTE, row.function->segment, 0);
+        FlushContent51();
+    }
+}
+
+} // namespace
+
 void EmitCodeOmf2() {
-    ContentSink51 sink(false);
+    ContentSink51 sink(true);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
-        CodeObjectNumber = static_cast<uint16_t>(i + 1);
-        // An interrupt function's vector jump, in the vector's own absolute segment.
-        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(functions[i]))) {
-            FlushContent51();
-            CurrentSegment51 = vector;
-            CodeAddress = 0;
-            StartContent51();
-            ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(functions[i]), sink);
-            FlushContent51();
-        }
         const CodeFunction51 &fn = functions[i];
-        if (DebugOutput()) WriteScopeBeginOmf2(fn.name, CodeObjectNumber, SegmentId51(fn.segment));
+        CodeObjectNumber = static_cast<uint16_t>(i + 1);
+        if (fn.symbol) WriteTaskRecordOmf2(fn.symbol, SegmentId51(fn.segment));
+        // An interrupt function's vector jump and a system-vector function's jump, each in the
+        // vector's own absolute segment.
+        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(fn))) EmitVectorJumpOmf2(fn, vector, sink);
+        if (const uint16_t vector = SystemVectorSegmentOmf2(fn.symbol)) EmitVectorJumpOmf2(fn, vector, sink);
+        if (DebugOutput()) {
+            NoteBlockStarts(fn);
+            WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, SegmentId51(fn.segment), 0);
+            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
+        }
         ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
         if (!DebugOutput()) continue;
         WriteLineNumbersOmf2(fn);
@@ -279,4 +326,5 @@ void EmitCodeOmf2() {
     }
     FlushContent51();
     CodeObjectNumber = 0;
+    EmitPsocTableOmf2();
 }

@@ -20,10 +20,18 @@ void EmitCodeOmf2();
 void EndObjectOmf2();
 // The segment id of an interrupt's vector segment that OpenObjectOmf2 defined (0: none).
 uint16_t VectorSegmentOmf2(int interrupt);
-// A function's debug records (DEBUG): its scope begin (the code-object number, the segment and
-// the function's name) and end (the offset of its last byte), and its line numbers, each item a
-// line of a source file at a code offset; a new record starts when the file changes.
-void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment);
+// The segment id of a function's system-vector segment, and of a PSOC vector table row's (0: none).
+uint16_t SystemVectorSegmentOmf2(const Symbol *function);
+uint16_t PsocSegmentOmf2(int row);
+// A real-time kernel task function's task record (nothing for any other function); the content
+// record restarts after it.
+void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment);
+// A function's debug records (DEBUG): its scope begin (the code-object number, the function's type,
+// the segment, the offset and the function's name; a block of the function has no symbol and no
+// name) and end (the offset of its last byte), and its line numbers, each item a line of a source
+// file at a code offset; a new record starts when the file changes.
+void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t codeObject, uint16_t segment,
+                         uint32_t offset);
 void WriteScopeEndOmf2(uint32_t endOffset);
 void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset);
 void FlushLineItemsOmf2();

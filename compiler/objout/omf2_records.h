@@ -9,20 +9,25 @@
 namespace omf2 {
 
 enum RecordType : uint8_t {
+    RT_TASK = 0x31,
     RT_REGISTER_MASKS = 0x72,
     RT_TRANSLATOR = 0x80,
     RT_SEGMENT_DEF = 0x84,
+    RT_OVERLAY_GROUP = 0x86,
     RT_PUBLIC_DEFS = 0x88,
     RT_EXTERNAL_DEFS = 0x8A,
+    RT_DEBUG_SYMBOLS = 0x8C,
     RT_SCOPE_BEGIN = 0x8E,
     RT_SCOPE_END = 0x90,
     RT_LINE_NUMBERS = 0x92,
+    RT_TYPE_DEF = 0x98,
     RT_SOURCE_FILE = 0x9A,
     RT_CONTENT = 0x94,
     RT_FIXUPS = 0x96,
     RT_MODULE_NAME = 0xC0,
     RT_MODULE_END = 0xC6,
-    RT_MODULE_INFO = 0xC8
+    RT_MODULE_INFO = 0xC8,
+    RT_SFR_SYMBOLS = 0xD0
 };
 
 // Content record: u16 code-object number, u16 segment, a 0 byte, flag and u32 offset.
@@ -90,6 +95,33 @@ constexpr uint16_t kTypeIndexNone = 0;
 constexpr uint16_t kTypeIndexBit = 1;
 constexpr uint16_t kTypeIndexCode = 10;
 constexpr uint16_t kTypeIndexData = 14;
+// Type index of a debug symbol without DEBUG.
+constexpr uint16_t kTypeIndexUndescribed = 11;
+
+// Type-definition descriptors, one per record.
+enum TypeDescriptor : uint8_t {
+    TD_MEMBER = 0x20,
+    TD_LIST = 0x21,
+    TD_POINTER = 0x22,
+    TD_ARRAY = 0x23,
+    TD_FUNCTION = 0x24,
+    TD_STRUCT = 0x25,
+    TD_BIT_FIELD = 0x26
+};
+constexpr uint8_t kStructKindStruct = 1;
+constexpr uint8_t kStructKindUnion = 2;
+constexpr uint32_t kArrayCountOpen = 0xFFFFFFFF; // a dimension declared without a count
+// Function descriptor: its attribute byte holds (register bank + 1) & 3, the reentrant mark and a
+// bit that is always set; the fixed word before the return type.
+constexpr uint8_t kFunctionBankMask = 0x03;
+constexpr uint8_t kFunctionReentrant = 0x04;
+constexpr uint8_t kFunctionAlways = 0x08;
+constexpr uint16_t kFunctionFixedWord = 5;
+// Bit field descriptor: the base word by the base size code (bits 15..12 of the field's code).
+constexpr uint16_t kBitFieldBase[] = {3, 5, 7};
+// SFR and absolute-bit symbols: the kind word and the longest name.
+constexpr uint16_t kSfrSymbolKind = 2;
+constexpr size_t kMaxSfrNameLength = 40;
 
 // Module information: memory model codes, target flags and fixed bytes.
 constexpr uint8_t kModelCodeBase = 2; // SMALL 2, COMPACT 3, LARGE 4

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/browse.h"
 #include "base/diagnostics.h"
@@ -13,6 +14,7 @@
 #include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
+#include "objout/omf2_debug.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "parser/expanded_reader.h"
@@ -32,7 +34,6 @@ std::unordered_map<const Symbol *, uint16_t> AbsoluteSegments;
 uint16_t SegmentsWritten = 0; // segment definitions count from 1
 
 // Symbol names keep their case unless NOCASE is in force; segment names are always upper case.
-bool UpperCaseSymbols() { return Opt.caseGiven && Opt.caseSetting == 0; }
 
 void FlushListRecord() {
     if (Record.ContentLength() > 0) FlushRecord51(Record);
@@ -111,7 +112,8 @@ void WriteTranslator() {
 
 // Under ROM(HUGE) the extended variant's function code lies in ECODE (unless the function is
 // near), and so does every function's code under the contiguous ROM modes.
-bool IsFunctionCodeSegment(const SegRec *seg) { return std::strncmp(seg->name, "?PR?", 4) == 0; }
+constexpr size_t kSegPrefixLength = 4; // "?PR?", "?DT?", ...
+bool IsFunctionCodeSegment(const SegRec *seg) { return std::strncmp(seg->name, "?PR?", kSegPrefixLength) == 0; }
 
 uint16_t SegmentClass(const SegRec *seg) {
     switch (seg->type & kSegClassMask) {
@@ -158,7 +160,25 @@ uint16_t SegmentDef(uint8_t attributes, uint8_t alignment, uint32_t base, uint32
     return ++SegmentsWritten;
 }
 
+// The number each segment of the module's table was written under (0: none, it is empty).
+std::vector<uint16_t> SegmentNumbers;
+
+// The rows of the PSOC vector table: absolute code of two bytes each, named after the module and
+// the row under the OMF2 control, else without a name.
+std::unordered_map<int, uint16_t> PsocSegments; // by row number
+
+void WritePsocSegmentDefs() {
+    PsocSegments.clear();
+    for (const PsocRow &row : PsocTable()) {
+        std::string name;
+        if (Opt.omf2Control) name = "?" + ModuleName + "?PSOC_" + std::to_string(row.number);
+        PsocSegments[row.number] = SegmentDef(kSegAttrPlain, AL_ABSOLUTE, PsocRowAddress(row.number), kPsocRowSize,
+                                              MC_CODE, name.data(), name.size());
+    }
+}
+
 void WriteSegmentDefs() {
+    SegmentNumbers.assign(SegmentCount + 1u, 0);
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         const SegRec *seg = SegmentTable[i];
         if (!seg || seg->size == 0) continue;
@@ -166,44 +186,38 @@ void WriteSegmentDefs() {
         uint8_t attributes = memoryClass == MC_BIT              ? kSegAttrBit
                              : (seg->type & kSegInterrupt) != 0 ? kSegAttrInterrupt
                                                                 : kSegAttrPlain;
-        SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, memoryClass, seg->name,
-                   seg->nameLength);
+        SegmentNumbers[i] = SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, memoryClass,
+                                       seg->name, seg->nameLength);
     }
+    WritePsocSegmentDefs();
 }
 
-// The memory class of an item's memory type or segment type (externals and publics without a
-// symbol); a number has none.
-uint16_t ClassOfMemType(uint8_t memType) {
-    switch (memType) {
-    case omf51::MT_CODE: return MC_CODE;
-    case omf51::MT_XDATA: return MC_XDATA;
-    case omf51::MT_DATA: return MC_DATA;
-    case omf51::MT_IDATA: return MC_IDATA;
-    case omf51::MT_BIT: return MC_BIT;
-    case omf51::MT_NUMBER: return MC_NONE;
-    case ST_CONST: return MC_CONST;
-    case ST_EDATA: return MC_EDATA;
-    case ST_HDATA: return MC_HDATA;
-    case ST_XCONST: return MC_XCONST;
-    case ST_FARCONST: return MC_HCONST;
-    default: ReportInternalError("MEMORY TYPE"); return MC_NONE;
+// One group per function code segment ("?PR?NAME?MODULE") whose function has overlayable data
+// segments (the same name after their own four-character prefix): the code segment's number and
+// size, its name with the last '?' turned into '/', and the numbers of its partners.
+void WriteOverlayGroups() {
+    std::unordered_map<std::string, std::vector<uint16_t>> partners; // by the name after the prefix
+    for (uint16_t i = 1; i <= SegmentCount; ++i) {
+        const SegRec *seg = SegmentTable[i];
+        if (seg && SegmentNumbers[i] && (seg->type & kSegOverlayable) && seg->nameLength > kSegPrefixLength)
+            partners[std::string(seg->name + kSegPrefixLength, seg->nameLength - kSegPrefixLength)].push_back(
+                SegmentNumbers[i]);
     }
-}
-
-// The memory class of a symbol: bits are BIT, functions CODE, variables by their memory space.
-uint16_t ClassOfSymbol(const Symbol *s, uint8_t memType) {
-    if (!s || !s->type) return ClassOfMemType(memType);
-    if (s->type->kind == TK_BIT) return MC_BIT;
-    if (IsFunctionKind(s->type->kind)) return MC_CODE;
-    switch (s->mspace) {
-    case MS_IDATA: return MC_IDATA;
-    case MS_XDATA: return MC_XDATA;
-    case MS_PDATA: return MC_PDATA;
-    case MS_DATA: return MC_DATA;
-    case MS_CODE: return MC_CODE;
-    case MS_EDATA: return MC_EDATA;
-    case MS_HDATA: return MC_HDATA;
-    default: return ClassOfMemType(memType);
+    for (uint16_t i = 1; i <= SegmentCount; ++i) {
+        const SegRec *seg = SegmentTable[i];
+        if (!seg || !SegmentNumbers[i] || !IsFunctionCodeSegment(seg) || seg->nameLength <= kSegPrefixLength) continue;
+        const auto group = partners.find(std::string(seg->name + kSegPrefixLength, seg->nameLength - kSegPrefixLength));
+        if (group == partners.end()) continue;
+        std::string name(seg->name, seg->nameLength);
+        name[name.rfind('?')] = '/';
+        Record.Begin(RT_OVERLAY_GROUP);
+        Record.Word(SegmentNumbers[i]);
+        FlaggedDword(0, BF_BYTES);
+        FlaggedDword(seg->size, BF_BYTES);
+        Record.Name(name.data(), name.size(), true);
+        Record.Word(static_cast<uint16_t>(group->second.size()));
+        for (uint16_t partner : group->second) Record.Word(partner);
+        FlushRecord51(Record);
     }
 }
 
@@ -228,30 +242,43 @@ void WriteAbsoluteSegmentDefs() {
     unsigned running = 0;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (!s->Has(SA_AT) || !s->type || IsFunctionKind(s->type->kind)) continue;
-        uint16_t memoryClass = ClassOfSymbol(s, MemTypeOfSymbol(s));
+        uint16_t memoryClass = MemoryClassOmf2(s, MemTypeOfSymbol(s));
         std::string name = std::string(AbsolutePrefix(memoryClass)) + ModuleName + "?" + std::to_string(running++);
         AbsoluteSegments[s] = SegmentDef(kSegAttrPlain, AL_ABSOLUTE, static_cast<uint32_t>(s->absAddr),
                                          TypeStorageSize(s->type), memoryClass, name.data(), name.size());
     }
 }
 
-// Each interrupt function's vector takes an absolute code segment at the vector's address, named
-// after the module and the address, as long as the jump there.
-std::unordered_map<int, uint16_t> VectorSegments; // by interrupt number
+// Each interrupt function's vector, and each system vector a function of the module is declared
+// with, takes an absolute code segment at the vector's address, named after the module and the
+// address, as long as the jump there.
+std::unordered_map<int, uint16_t> VectorSegments;                  // by interrupt number
+std::unordered_map<const Symbol *, uint16_t> SystemVectorSegments; // by function
+
+uint16_t VectorSegmentDef(const CodeFunction51 &fn, uint16_t address) {
+    char name[omf51::kMaxNameLength];
+    std::snprintf(name, sizeof name, "?%s?0%04X", ModuleName.c_str(), address);
+    const uint8_t size = ModuleEncoder51().VectorJump(fn).size;
+    ModuleCodeSize += size;
+    return SegmentDef(kSegAttrInterrupt, AL_ABSOLUTE, address, size, MC_CODE, name, std::strlen(name));
+}
 
 void WriteVectorSegDefs() {
     VectorSegments.clear();
-    if (!Opt.intVectors || Opt.psoc) return;
-    for (const CodeFunction51 &fn : ModuleCode51()) {
-        const int interrupt = InterruptOf(fn);
-        if (interrupt == kNoInterrupt || VectorSegments.count(interrupt)) continue;
-        const uint16_t address = VectorAddress(interrupt);
-        char name[omf51::kMaxNameLength];
-        std::snprintf(name, sizeof name, "?%s?0%04X", ModuleName.c_str(), address);
-        const uint8_t size = ModuleEncoder51().VectorJump(fn).size;
-        VectorSegments[interrupt] =
-            SegmentDef(kSegAttrInterrupt, AL_ABSOLUTE, address, size, MC_CODE, name, std::strlen(name));
-        ModuleCodeSize += size;
+    SystemVectorSegments.clear();
+    if (Opt.intVectors && !Opt.psoc)
+        for (const CodeFunction51 &fn : ModuleCode51()) {
+            const int interrupt = InterruptOf(fn);
+            if (interrupt == kNoInterrupt || VectorSegments.count(interrupt)) continue;
+            VectorSegments[interrupt] = VectorSegmentDef(fn, VectorAddress(interrupt));
+        }
+    std::unordered_map<const Symbol *, const CodeFunction51 *> compiled;
+    for (const CodeFunction51 &fn : ModuleCode51())
+        if (fn.symbol) compiled.emplace(fn.symbol, &fn);
+    for (int n = 0; n < kSystemVectors; ++n) {
+        const auto fn = SysVectors[n].used ? compiled.find(SysVectors[n].function) : compiled.end();
+        if (fn == compiled.end()) continue;
+        SystemVectorSegments[fn->first] = VectorSegmentDef(*fn->second, SystemVectorAddress(n));
     }
 }
 
@@ -271,13 +298,14 @@ uint16_t ExternalTypeIndex(uint16_t memoryClass) {
 }
 
 void WriteExternals() {
-    bool upper = UpperCaseSymbols();
+    bool upper = UpperCaseSymbolsOmf2();
     Record.Begin(RT_EXTERNAL_DEFS);
     for (int i = 0; i < ExternalCount; ++i) {
         const ExtRec *e = Externals[i];
-        uint16_t memoryClass = ClassOfSymbol(e->sym, e->memType);
+        uint16_t memoryClass = MemoryClassOmf2(e->sym, e->memType);
+        const uint16_t typeIndex = e->sym ? TypeIndexOmf2(e->sym->type) : 0;
         Record.Word(memoryClass);
-        Record.Word(ExternalTypeIndex(memoryClass));
+        Record.Word(typeIndex ? typeIndex : ExternalTypeIndex(memoryClass));
         Record.Name(e->name, e->nameLength, upper);
         CloseListRecordAtLimit();
     }
@@ -285,7 +313,7 @@ void WriteExternals() {
 }
 
 void WritePublics() {
-    bool upper = UpperCaseSymbols();
+    bool upper = UpperCaseSymbolsOmf2();
     Record.Begin(RT_PUBLIC_DEFS);
     for (const PubNode *node : PublicsInOrder51()) {
         PublicPlace51 place;
@@ -297,12 +325,13 @@ void WritePublics() {
             place.segment = absolute->second;
             place.offset = 0; // the variable is its segment
         }
-        uint16_t memoryClass = ClassOfSymbol(node->sym, p->memType);
+        uint16_t memoryClass = MemoryClassOmf2(node->sym, p->memType);
         bool bit = memoryClass == MC_BIT;
         Record.Word(place.segment);
         FlaggedDword(place.offset, bit ? BF_BITS : BF_BYTES);
         Record.Word(memoryClass);
-        Record.Word(bit ? kTypeIndexBit : kTypeIndexData);
+        const uint16_t typeIndex = node->sym ? TypeIndexOmf2(node->sym->type) : 0;
+        Record.Word(typeIndex ? typeIndex : bit ? kTypeIndexBit : kTypeIndexData);
         Record.Name(p->name, p->nameLength, upper);
         CloseListRecordAtLimit();
     }
@@ -312,7 +341,7 @@ void WritePublics() {
 // Functions the module defines publicly and external functions it calls, with the registers
 // each changes; functions whose mask is not known are left out.
 void WriteRegisterMasks() {
-    bool upper = UpperCaseSymbols();
+    bool upper = UpperCaseSymbolsOmf2();
     Record.Begin(RT_REGISTER_MASKS);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         const RegMaskEntry entry = RegMaskEntryOf(s);
@@ -334,6 +363,45 @@ void WriteModuleEnd() {
 }
 
 } // namespace
+
+// Symbol names keep their case unless NOCASE is in force; segment names are always upper case.
+bool UpperCaseSymbolsOmf2() { return Opt.caseGiven && Opt.caseSetting == 0; }
+
+// The memory class of an item's memory type or segment type (externals and publics without a
+// symbol); a number has none.
+static uint16_t ClassOfMemType(uint8_t memType) {
+    switch (memType) {
+    case omf51::MT_CODE: return MC_CODE;
+    case omf51::MT_XDATA: return MC_XDATA;
+    case omf51::MT_DATA: return MC_DATA;
+    case omf51::MT_IDATA: return MC_IDATA;
+    case omf51::MT_BIT: return MC_BIT;
+    case omf51::MT_NUMBER: return MC_NONE;
+    case ST_CONST: return MC_CONST;
+    case ST_EDATA: return MC_EDATA;
+    case ST_HDATA: return MC_HDATA;
+    case ST_XCONST: return MC_XCONST;
+    case ST_FARCONST: return MC_HCONST;
+    default: ReportInternalError("MEMORY TYPE"); return MC_NONE;
+    }
+}
+
+// The memory class of a symbol: bits are BIT, functions CODE, variables by their memory space.
+uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
+    if (!s || !s->type) return ClassOfMemType(memType);
+    if (s->type->kind == TK_BIT) return MC_BIT;
+    if (IsFunctionKind(s->type->kind)) return MC_CODE;
+    switch (s->mspace) {
+    case MS_IDATA: return MC_IDATA;
+    case MS_XDATA: return MC_XDATA;
+    case MS_PDATA: return MC_PDATA;
+    case MS_DATA: return MC_DATA;
+    case MS_CODE: return MC_CODE;
+    case MS_EDATA: return MC_EDATA;
+    case MS_HDATA: return MC_HDATA;
+    default: return ClassOfMemType(memType);
+    }
+}
 
 namespace omf2 {
 
@@ -365,20 +433,28 @@ void OpenObjectOmf2() {
     WriteSegmentDefs();
     WriteAbsoluteSegmentDefs();
     WriteVectorSegDefs();
+    WriteOverlayGroups();
+    WriteTypeDefsOmf2();
     WriteExternals();
     WritePublics();
+    WriteModuleSymbolsOmf2();
 }
 
 void EmitConstSegsOmf2() { EmitConstSegs51(); }
 
-void WriteScopeBeginOmf2(const char *name, uint16_t codeObject, uint16_t segment) {
+void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t codeObject, uint16_t segment,
+                         uint32_t offset) {
     FlushContent51();
+    const uint16_t typeIndex = function ? TypeIndexOmf2(function->type) : 0;
     Record.Begin(RT_SCOPE_BEGIN);
     Record.Word(codeObject);
-    Record.Word(kTypeIndexCode);
+    Record.Word(typeIndex ? typeIndex : kTypeIndexCode);
     Record.Word(segment);
-    FlaggedDword(0, BF_BYTES);
-    Record.Name(name, std::strlen(name), UpperCaseSymbols());
+    FlaggedDword(offset, BF_BYTES);
+    if (name)
+        Record.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
+    else
+        Record.Byte(0);
     FlushRecord51(Record);
 }
 
@@ -426,6 +502,32 @@ void FlushLineItemsOmf2() {
 uint16_t VectorSegmentOmf2(int interrupt) {
     const auto it = VectorSegments.find(interrupt);
     return it == VectorSegments.end() ? 0 : it->second;
+}
+
+uint16_t SystemVectorSegmentOmf2(const Symbol *function) {
+    const auto it = SystemVectorSegments.find(function);
+    return it == SystemVectorSegments.end() ? 0 : it->second;
+}
+
+uint16_t PsocSegmentOmf2(int row) {
+    const auto it = PsocSegments.find(row);
+    return it == PsocSegments.end() ? 0 : it->second;
+}
+
+void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment) {
+    const TaskRec *task = TaskOf(function);
+    if (!task) return;
+    FlushContent51();
+    Record.Begin(RT_TASK);
+    Record.Word(segment);
+    Record.Byte(0);
+    Record.Dword(0);
+    Record.Byte(static_cast<uint8_t>(task->taskId));
+    Record.Byte(static_cast<uint8_t>(task->priority));
+    Record.Byte(static_cast<uint8_t>(task->registerBank));
+    Record.Dword(0);
+    FlushRecord51(Record);
+    StartContent51();
 }
 
 void EndObjectOmf2() {

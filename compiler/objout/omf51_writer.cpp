@@ -388,8 +388,7 @@ void FlushLineItems51() {
 }
 
 void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
-    const TaskRec *task = TaskList;
-    while (task && task->function != function) task = task->next;
+    const TaskRec *task = TaskOf(function);
     if (!task) return;
     Record.Begin(RT_TASK);
     Record.Word(segment & kIdMask);

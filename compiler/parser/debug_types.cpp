@@ -107,12 +107,6 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     return NewTypeNode(TN_LIST, block)->index;
 }
 
-uint16_t IndexOf(const TypeRec *t) {
-    if (!t) return static_cast<uint16_t>(kVoidTypeIndex);
-    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC) return static_cast<uint16_t>(fixed);
-    return static_cast<uint16_t>(t->typeIndex);
-}
-
 uint16_t MemberNode(Symbol *m) {
     EmitTypeNode(m->type);
     return NewTypeNode(TN_MEMBER, m)->index;
@@ -132,6 +126,12 @@ void WantSymbolType(Symbol *s) {
 int16_t ScalarTypeIndex(uint8_t kind) {
     static const int16_t fixed[12] = {11, 1, 2, 3, 4, 5, 4, 5, 6, 7, 12, 12};
     return kind < 12 ? fixed[kind] : 0;
+}
+
+uint16_t DebugTypeIndex(const TypeRec *t) {
+    if (!t) return static_cast<uint16_t>(kVoidTypeIndex);
+    if (int16_t fixed = ScalarTypeIndex(t->kind); fixed && t->kind < TK_PROC) return static_cast<uint16_t>(fixed);
+    return static_cast<uint16_t>(t->typeIndex);
 }
 
 bool StructurallyEqual(TypeRec *a, TypeRec *b) {
@@ -196,7 +196,7 @@ void EmitTypeNode(TypeRec *type) {
             if (!params.empty()) list = EmitIndexList(params);
         }
         type->walkFlags |= kEmitted;
-        type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, IndexOf(type->base), list)->index);
+        type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_FUNCTION, type, DebugTypeIndex(type->base), list)->index);
     } else if (IsArrayType(type)) {
         TypeRec *inner = type;
         while (IsArrayType(inner->base)) inner = inner->base;
@@ -207,7 +207,7 @@ void EmitTypeNode(TypeRec *type) {
         uint16_t target = static_cast<uint16_t>(kVoidTypeIndex);
         if (type->kind == TK_PTR) {
             EmitTypeNode(type->base);
-            target = IndexOf(type->base);
+            target = DebugTypeIndex(type->base);
         }
         type->walkFlags |= kEmitted;
         type->typeIndex = static_cast<int16_t>(NewTypeNode(TN_POINTER, type, target)->index);

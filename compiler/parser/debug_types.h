@@ -35,6 +35,9 @@ extern int TypeNodeCount;
 
 // Fixed index of a scalar kind (VOID 11, BIT 1, CHAR 2 ... FLOAT and DOUBLE 12), 0 for others.
 int16_t ScalarTypeIndex(uint8_t kind);
+// The index of a type in the table: a scalar's fixed index, void's for none, else the index the
+// table gave it (0 when it has none).
+uint16_t DebugTypeIndex(const TypeRec *t);
 bool StructurallyEqual(TypeRec *a, TypeRec *b);
 TypeRec *RegisterTypeTree(TypeRec *type);
 void EmitTypeNode(TypeRec *type);

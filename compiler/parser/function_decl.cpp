@@ -381,6 +381,12 @@ void CheckAlien(Symbol *sym) {
 
 void FunctionTypeToPointer(Symbol *sym) { sym->type = NewType(TK_PTR, 3, sym->type); }
 
+const TaskRec *TaskOf(const Symbol *fn) {
+    const TaskRec *task = TaskList;
+    while (task && task->function != fn) task = task->next;
+    return task;
+}
+
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
     TaskRec *t = ArenaNew<TaskRec>(POOL_SYMBOLS);
     t->function = fn;

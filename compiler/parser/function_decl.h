@@ -37,6 +37,8 @@ void CheckAlien(Symbol *sym);
 void FunctionTypeToPointer(Symbol *sym);
 bool UsesRegisterParameters(Symbol *fn, Symbol *firstParam);
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten);
+// The task definition of a real-time kernel task function; null for any other function.
+const TaskRec *TaskOf(const Symbol *fn);
 void DeclareSfr(bool sixteen, const char *name, uint16_t address);
 void DeclareSbit(const char *name, ExprNode *expr);
 // Attributes written after a function declarator, applied by MakeFunctionType.

@@ -208,7 +208,7 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     testsupport::TempDir dir;
     const std::string dump = CompileAndDump(dir, {"MODSRC", "DEBUG"}, "omf2_debug");
     const std::vector<std::string> expected = {
-        "X2SCOPE obj=1 tidx=10 seg=1 bit=0 off=0x00000000 name=\"f\"",
+        "X2SCOPE obj=1 tidx=130 seg=1 bit=0 off=0x00000000 name=\"f\"",
         "X2LINES file=1 seg=1",
         "  line=2 bit=0 off=0x00000000",
         "  line=4 bit=0 off=0x00000000",
@@ -233,6 +233,85 @@ TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
     testsupport::TempDir dir;
     const std::string dump = CompileAndDump(dir, {"LARGE", "OMF2", "ROM(D512K)"}, "omf2_reentrant");
     EXPECT_NE(dump.find("  class=0x0000 tidx=0 name=\"?C?XDATASEG\""), std::string::npos) << dump;
+}
+
+} // namespace
+
+namespace {
+
+bool HasLines(const std::string &dump, const std::vector<std::string> &expected, std::string *missing) {
+    for (const std::string &line : expected)
+        if (dump.find(line) == std::string::npos) {
+            *missing = line;
+            return false;
+        }
+    return true;
+}
+
+// The records beyond segments and code, each line written from the record layouts: a task's
+// record ahead of its code; a system vector's absolute segment at 256 + 8 n with the jump to its
+// function; the overlay group of a function's code and its local data; one type definition per
+// descriptor; the SFR and absolute-bit symbols (a bit as byte address x 8 + bit); the module's
+// static symbols; a function's parameters after its scope, and a block's scope at its offset
+// with its own locals.
+TEST(ExtendedModuleRecords, TasksVectorsGroupsTypesAndDebugSymbols) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "RONDO", "DEBUG"}, "omf2_records", true);
+    const std::vector<std::string> expected = {
+        "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x00000110 sbit=0 size=0x00000003 class=0x0005 name=\"?T?00110\"",
+        "X2OVLGROUP seg=4 obit=0 zero=0x00000000 sbit=0 size=0x0000001C name=\"?PR?_SUM/T\" count=1\n  seg=5\n",
+        "X2TYPE\n  BITFIELD base=5 b11_5=0x00 b4_0=0x03\n",
+        "X2TYPE\n  MEMBER bit=0 off=0x00000002 class=0x0000 tidx=135 name=\"b\"\n",
+        "X2TYPE\n  LIST count=0x0002\n  INDEX tidx=134\n  INDEX tidx=136\n",
+        "X2TYPE\n  STRUCT kind=1 size=0x00000004 members=137 tag=\"pair\"\n",
+        "X2TYPE\n  POINTER bits=24 rsv=0x00 rsv2=0x0000 class=0x0000 rsv3=0x0000 tidx=2\n",
+        "X2TYPE\n  FUNCTION rsv=0x00 attr=0x09 bit=0 zero=0x00000000 bit2=0 zero2=0x00000000 zero3=0x00000000 five=5 "
+        "ret=2 params=131\n",
+        "X2SFRSYMS\n  zero=0x0000 bit=0 addr=0x00000090 kind=2 tidx=3 name=\"P1\"\n"
+        "  zero=0x0000 bit=1 addr=0x00000483 kind=2 tidx=1 name=\"LED\"\n",
+        "X2SYMBOLS\n  seg=6 bit=0 off=0x00000000 class=0x0002 tidx=133 name=\"q\"\n"
+        "  seg=6 bit=0 off=0x00000003 class=0x0002 tidx=138 name=\"s\"\n",
+        "X2TASK seg=1 rsv=0x00 rsv2=0x00000000 task=3 prio=2 bank=0 rsv3=0x00000000\n",
+        "X2CONTENT obj=2 seg=8 rsv=0x00 bit=0 off=0x00000000 data=020000\n",
+        "  loc=0x0001 fix=19 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000\n",
+        "X2SCOPE obj=4 tidx=132 seg=4 bit=0 off=0x00000000 name=\"_sum\"\n",
+        "X2SCOPE obj=4 tidx=10 seg=4 bit=0 off=0x00000003 name=\"\"\n",
+        "X2SYMBOLS\n  seg=5 bit=0 off=0x00000000 class=0x0002 tidx=2 name=\"inner\"\n",
+        "X2SCOPEEND bit=0 end=0x0000000A\n",
+    };
+    std::string missing;
+    EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+    // The task record comes before the task's code.
+    EXPECT_LT(dump.find("X2TASK"), dump.find("X2CONTENT obj=1 seg=1")) << dump;
+}
+
+// With PSOC the vector table's rows take the place of the vector jumps: each an absolute code
+// segment of two bytes at 3 + 2 n, named after the module and the row under the OMF2 control (else
+// without a name), holding the low and the high byte of the function's start.
+TEST(ExtendedModuleRecords, PsocRowsHaveSegmentsOfTheirOwn) {
+    struct Case {
+        const char *control;
+        std::string segment;
+    };
+    const Case cases[] = {
+        {"OMF2",
+         "X2SEGDEF attr=0x02 align=1 bbit=0 base=0x00000005 sbit=0 size=0x00000002 class=0x0005 name=\"?T?PSOC_1\""},
+        {"MODSRC", "X2SEGDEF attr=0x02 align=1 bbit=0 base=0x00000005 sbit=0 size=0x00000002 class=0x0005 name=\"\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        testsupport::TempDir dir;
+        const std::string dump = CompileAndDump(dir, {c.control, "PSOC"}, "omf2_vector");
+        const std::vector<std::string> expected = {
+            c.segment,
+            "X2CONTENT obj=0 seg=3 rsv=0x00 bit=0 off=0x00000000 data=0000\n",
+            "  loc=0x0000 fix=0 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000\n"
+            "  loc=0x0001 fix=3 ref=SEGMENT id=1 flags=0x00 bit=0 value=0x00000000\n",
+        };
+        std::string missing;
+        EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+        EXPECT_EQ(dump.find("name=\"?T?0000B\""), std::string::npos) << dump;
+    }
 }
 
 } // namespace

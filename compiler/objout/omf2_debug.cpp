@@ -1,0 +1,226 @@
+#include "objout/omf2_debug.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "base/diagnostics.h"
+#include "objout/omf2_records.h"
+#include "objout/omf51_writer.h"
+#include "parser/debug_types.h"
+#include "parser/segments.h"
+#include "parser/symbol_table.h"
+#include "parser/types.h"
+
+using namespace omf2;
+
+namespace {
+
+omf51::RecordBuffer Record;
+
+constexpr unsigned kBitsPerByte = 8;
+constexpr uint16_t kNoUsing = 0xFF;         // a function declared without a body keeps this bank byte
+constexpr uint32_t kLowBitLimit = 0x7F;     // bit addresses up to here lie in the bit-addressable bytes
+constexpr uint32_t kBitAreaBase = 0x20;     // the first bit-addressable byte
+constexpr unsigned kBitFieldCodeShift = 12; // bit-field code: base size code in bits 15..12,
+constexpr unsigned kBitFieldHighShift = 5;  // then bits 11..5
+constexpr uint8_t kBitFieldHighMask = 0x7F; // and bits 4..0
+constexpr uint8_t kBitFieldLowMask = 0x1F;
+constexpr uint16_t kListCountMask = 0x7FFF; // bit 15 marks a list of lists
+
+void Name(const char *name) {
+    if (!name) return Record.Byte(0);
+    Record.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
+}
+
+void FlaggedDword(uint32_t value, BitFlag flag) {
+    Record.Byte(flag);
+    Record.Dword(value);
+}
+
+bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
+
+// The memory class a pointer's target lies in; a generic pointer's has none.
+uint16_t ClassOfSpace(uint8_t space) {
+    switch (space) {
+    case MS_GENERIC: return MC_NONE;
+    case MS_IDATA: return MC_IDATA;
+    case MS_XDATA: return MC_XDATA;
+    case MS_PDATA: return MC_PDATA;
+    case MS_DATA: return MC_DATA;
+    case MS_CODE: return MC_CODE;
+    case MS_EDATA: return MC_EDATA;
+    case MS_HDATA: return MC_HDATA;
+    default: ReportInternalError("POINTER SPACE"); return MC_NONE;
+    }
+}
+
+void MemberDescriptor(const Symbol *m) {
+    const bool bit = IsBitTyped(m);
+    FlaggedDword(bit ? m->bitOffset : m->offset, bit ? BF_BITS : BF_BYTES);
+    Record.Word(bit ? MC_BIT : MC_NONE);
+    Record.Word(TypeIndexOmf2(m->type));
+    Name(m->name);
+}
+
+void ListDescriptor(const uint16_t *list) {
+    const uint16_t count = list[0] & kListCountMask;
+    Record.Word(list[0]);
+    for (uint16_t i = 1; i <= count; ++i) Record.Word(list[i]);
+}
+
+void PointerDescriptor(const TypeRec *type, uint16_t target) {
+    Record.Byte(static_cast<uint8_t>(type->size * kBitsPerByte));
+    Record.Byte(0);
+    Record.Word(0);
+    Record.Word(type->kind == TK_VOIDPTR ? static_cast<uint16_t>(MC_NONE) : ClassOfSpace(type->space));
+    Record.Word(0);
+    Record.Word(target);
+}
+
+void ArrayDescriptor(const TypeRec *type) {
+    std::vector<uint32_t> counts;
+    const TypeRec *element = type;
+    for (; IsArrayType(element); element = element->base)
+        counts.push_back(element->size ? element->size : kArrayCountOpen);
+    if (counts.size() > 0xFF) ReportInternalError("ARRAY DIMENSIONS");
+    Record.Byte(static_cast<uint8_t>(counts.size()));
+    Record.Byte(0);
+    Record.Word(TypeIndexOmf2(element));
+    for (uint32_t count : counts) Record.Dword(count);
+}
+
+// The register bank of each function the module declares, by its type.
+std::unordered_map<const TypeRec *, uint8_t> FunctionBanks;
+
+void FunctionDescriptor(const TypeRec *type, uint16_t result, uint16_t parameters) {
+    const auto bank = FunctionBanks.find(type);
+    const uint8_t registerBank = bank == FunctionBanks.end() ? 0 : bank->second;
+    uint8_t attributes = static_cast<uint8_t>((registerBank + 1) & kFunctionBankMask) | kFunctionAlways;
+    if (type->protoFlags & kProtoReentrant) attributes |= kFunctionReentrant;
+    Record.Byte(0);
+    Record.Byte(attributes);
+    FlaggedDword(0, BF_BYTES);
+    FlaggedDword(0, BF_BYTES);
+    Record.Dword(0);
+    Record.Word(kFunctionFixedWord);
+    Record.Word(result);
+    Record.Word(parameters);
+}
+
+void StructDescriptor(const TypeRec *type, uint16_t members) {
+    Record.Byte(type->kind == TK_UNION ? kStructKindUnion : kStructKindStruct);
+    Record.Dword(type->size);
+    Record.Word(members);
+    Name(type->tagName);
+}
+
+void BitFieldDescriptor(const TypeRec *type) {
+    const unsigned code = type->size >> kBitFieldCodeShift;
+    if (code >= std::size(kBitFieldBase)) ReportInternalError("BIT FIELD BASE");
+    Record.Word(kBitFieldBase[std::min<size_t>(code, std::size(kBitFieldBase) - 1)]);
+    Record.Byte(static_cast<uint8_t>((type->size >> kBitFieldHighShift) & kBitFieldHighMask));
+    Record.Byte(static_cast<uint8_t>(type->size & kBitFieldLowMask));
+}
+
+void WriteDescriptor(const TypeNode &node) {
+    Record.Begin(RT_TYPE_DEF);
+    Record.Byte(node.kind);
+    switch (node.kind) {
+    case TN_MEMBER: MemberDescriptor(static_cast<const Symbol *>(node.pointer)); break;
+    case TN_LIST: ListDescriptor(static_cast<const uint16_t *>(node.pointer)); break;
+    case TN_POINTER: PointerDescriptor(static_cast<const TypeRec *>(node.pointer), node.ref1); break;
+    case TN_ARRAY: ArrayDescriptor(static_cast<const TypeRec *>(node.pointer)); break;
+    case TN_FUNCTION: FunctionDescriptor(static_cast<const TypeRec *>(node.pointer), node.ref1, node.ref2); break;
+    case TN_STRUCT: StructDescriptor(static_cast<const TypeRec *>(node.pointer), node.ref1); break;
+    case TN_FIELD: BitFieldDescriptor(static_cast<const TypeRec *>(node.pointer)); break;
+    default: ReportInternalError("TYPE DESCRIPTOR");
+    }
+    FlushRecord51(Record);
+}
+
+// The address of an SFR, or of an absolute bit as its byte address times 8 plus its bit number.
+uint32_t SfrSymbolAddress(const Symbol *s) {
+    if (s->sclass == SC_SFR) return SymbolAddress51(s);
+    if (s->bitBase) return s->bitBase * kBitsPerByte + s->bitPos;
+    const uint32_t b = s->offset;
+    const uint32_t byte = b <= kLowBitLimit ? kBitAreaBase + b / kBitsPerByte : b & ~(kBitsPerByte - 1);
+    return byte * kBitsPerByte + b % kBitsPerByte;
+}
+
+bool DebugWanted() { return Opt.objectFile && Opt.debug; }
+
+void CloseAtLimit() {
+    if (Record.PastLimit()) FlushRecord51(Record);
+    if (Record.ContentLength() == 0) Record.Begin(RT_DEBUG_SYMBOLS);
+}
+
+void DebugSymbol(const Symbol *s) {
+    uint16_t segment = SegmentId51(s->segRef);
+    if (s->sclass == SC_ABSBIT && !s->HasDefinition()) segment = 0;
+    const bool bit = IsBitTyped(s);
+    const bool function = s->type && IsFunctionKind(s->type->kind);
+    const bool label = s->sclass == SC_LABEL;
+    Record.Word(segment);
+    FlaggedDword(function ? 0 : SymbolAddress51(s), bit ? BF_BITS : BF_BYTES);
+    Record.Word(label ? static_cast<uint16_t>(MC_CODE) : MemoryClassOmf2(s, MemTypeOfSymbol(s)));
+    Record.Word(label ? kTypeIndexCode : TypeIndexOmf2(s->type));
+    Name(s->name);
+    CloseAtLimit();
+}
+
+void FlushSymbols() {
+    if (Record.Type() == RT_DEBUG_SYMBOLS && Record.ContentLength() > 0) FlushRecord51(Record);
+    Record.Begin(0);
+}
+
+} // namespace
+
+uint16_t TypeIndexOmf2(const TypeRec *type) {
+    if (type && type->kind == TK_ENUM) return static_cast<uint16_t>(ScalarTypeIndex(TK_INT));
+    if (type && type->kind >= TK_PROC && !(type->walkFlags & kEmitted)) return 0;
+    return DebugTypeIndex(type);
+}
+
+void WriteTypeDefsOmf2() {
+    FunctionBanks.clear();
+    for (const Symbol *s = GlobalSymbols; s; s = s->next)
+        if (s->type && IsFunctionKind(s->type->kind) && s->usingOrIndex != kNoUsing)
+            FunctionBanks.emplace(s->type, static_cast<uint8_t>(s->usingOrIndex & kFunctionBankMask));
+    for (const TypeNode *node = TypeNodes; node; node = node->next) WriteDescriptor(*node);
+}
+
+void WriteModuleSymbolsOmf2() {
+    if (!DebugWanted()) return;
+    Record.Begin(RT_SFR_SYMBOLS);
+    for (const Symbol *s = GlobalSymbols; s; s = s->next) {
+        if ((s->sclass != SC_SFR && s->sclass != SC_ABSBIT) || !s->Has(SU_REFERENCED)) continue;
+        if (s->sclass == SC_ABSBIT && s->HasDefinition()) continue; // a bit of a variable has its segment
+        const bool bit = s->sclass == SC_ABSBIT;
+        Record.Word(0);
+        FlaggedDword(SfrSymbolAddress(s), bit ? BF_BITS : BF_BYTES);
+        Record.Word(kSfrSymbolKind);
+        Record.Word(TypeIndexOmf2(s->type));
+        Record.Name(s->name, std::min(std::strlen(s->name), kMaxSfrNameLength), UpperCaseSymbolsOmf2());
+        if (Record.PastLimit()) {
+            FlushRecord51(Record);
+            Record.Begin(RT_SFR_SYMBOLS);
+        }
+    }
+    if (Record.ContentLength() > 0) FlushRecord51(Record);
+    Record.Begin(RT_DEBUG_SYMBOLS);
+    for (const Symbol *s = GlobalSymbols; s; s = s->next)
+        if (s->sclass == SC_STATIC) DebugSymbol(s);
+    FlushSymbols();
+}
+
+void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
+    if (!first || !DebugWanted()) return;
+    FlushContent51();
+    Record.Begin(RT_DEBUG_SYMBOLS);
+    for (const Symbol *s = first; s && s != end && s->level == first->level; s = s->next)
+        if (s->sclass == SC_STATIC || s->sclass == SC_AUTO || s->sclass == SC_PARAM || s->sclass == SC_LABEL)
+            DebugSymbol(s);
+    FlushSymbols();
+    FlushContent51();
+}
