@@ -67,7 +67,9 @@ void WriteSrcInstruction(const AsmRec &rec) {
         Line.Add("' ----");
         break;
     case MN_ENTER:
-        Line.Add(rec.op[0].name);
+        // In its SRC form, as the PUBLIC line and every call name it (a function named like a
+        // reserved word or a register).
+        Line.Add(SrcNameOf(rec.op[0].name).c_str());
         Line.Add(":");
         break;
     case MN_LEAVE:

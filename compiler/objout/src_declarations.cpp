@@ -524,6 +524,10 @@ void WriteSrcControls() {
     if (Opt.tamskX == 2) WriteSrcText("$MOD_MX51P\n");
 }
 
+bool IsSfrDeclaration(const Symbol *s) {
+    return s->sclass == SC_SFR || (s->sclass == SC_ABSBIT && !s->Has(SATTR_BIT_IN_BDATA));
+}
+
 void WriteSrcSfrDecls() {
     bool named = false;
     auto moduleName = [&named] {
@@ -533,25 +537,22 @@ void WriteSrcSfrDecls() {
         WriteSrcText("\nNAME\t%s\n\n", SrcNameOf(ModuleName.c_str()).c_str());
     };
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (!IsSfrDeclaration(s)) continue;
+        moduleName();
+        // In its SRC form like every reference to it in the code.
+        const std::string name = SrcNameOf(s->name);
         if (s->sclass == SC_SFR) {
-            moduleName();
             const uint32_t address = SymbolAddress51(s);
-            // In its SRC form like every reference to it in the code.
-            const std::string name = SrcNameOf(s->name);
             if (Opt.tamskX && address >= 0x180)
                 WriteSrcText("ESFR\t%s = 0%03XH\n", name.c_str(), address);
             else
                 WriteSrcText("%s\tDATA\t0%02XH\n", name.c_str(), address);
-        } else if (s->sclass == SC_ABSBIT && !s->Has(SATTR_BIT_IN_BDATA)) {
-            moduleName();
-            const std::string name = SrcNameOf(s->name);
-            if (s->bitBase) {
-                WriteSrcText(Opt.tamskX ? "%s\tBIT\t0%03XH.%d\n" : "%s\tEQU\tEBIT 0%02XH.%d\n", name.c_str(),
-                             s->bitBase, s->bitPos);
-            } else {
-                const uint32_t b = s->offset;
-                WriteSrcText("%s\tBIT\t0%02XH.%d\n", name.c_str(), b <= kLowBitLimit ? b >> 3 : b & 0xF8, b & 7);
-            }
+        } else if (s->bitBase) {
+            WriteSrcText(Opt.tamskX ? "%s\tBIT\t0%03XH.%d\n" : "%s\tEQU\tEBIT 0%02XH.%d\n", name.c_str(), s->bitBase,
+                         s->bitPos);
+        } else {
+            const uint32_t b = s->offset;
+            WriteSrcText("%s\tBIT\t0%02XH.%d\n", name.c_str(), b <= kLowBitLimit ? b >> 3 : b & 0xF8, b & 7);
         }
     }
     if (!named) WriteSrcText("\nNAME\t%s\n\n", SrcNameOf(ModuleName.c_str()).c_str());

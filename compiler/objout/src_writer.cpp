@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "base/diagnostics.h"
 #include "base/run_info.h"
@@ -14,6 +15,7 @@
 #include "objout/object_output.h"
 #include "objout/operand_text.h"
 #include "parser/expanded_reader.h"
+#include "parser/symbol_table.h"
 
 namespace {
 
@@ -66,6 +68,11 @@ constexpr const char *kReservedWords[] = {"MOD",      "SHR",    "SHL",
                                           "CMPW",     "JE",     "ADDW",
                                           "SUBW",     "MOVE",   "BNE",
                                           "BE",       "CMPWX"};
+
+// The names of the module's sfr and sbit declarations: a register's own declaration (sfr B =
+// 0xF0, sbit OV = 0xD2 of a register header) keeps its name, so that it declares the name the
+// code prints for the register.
+std::unordered_set<std::string> SfrNames;
 
 FILE *Source = nullptr;
 uint32_t EchoedLines = 0; // source lines echoed so far
@@ -148,7 +155,7 @@ std::string SrcNameOf(const char *name, size_t length) {
         if (::strcasecmp(word, text.c_str()) == 0) return text + "?";
     // The code names these registers (MOV B,A; PUSH ACC): a variable, function or bit of the
     // same name would be the register to the assembler, which does not tell letter cases apart.
-    if (IsPrintedRegisterName(text.c_str())) return text + "?";
+    if (IsPrintedRegisterName(text.c_str()) && !SfrNames.count(text)) return text + "?";
     return text;
 }
 
@@ -159,6 +166,9 @@ void WriteSrcFile() {
     WriteSrcText("; %s generated from: %s\n", SrcName.c_str(), SourceName.c_str());
     WriteSrcText("; COMPILER INVOKED BY:\n;        %s\n\n", InvocationRecord.c_str());
     OpenSource();
+    SfrNames.clear();
+    for (const Symbol *s = GlobalSymbols; s; s = s->next)
+        if (IsSfrDeclaration(s)) SfrNames.insert(s->name);
     EchoedLines = 0;
     NextAsmBlock = AsmBlocks;
     WriteSrcControls();

@@ -14,7 +14,7 @@
 void WriteSrcText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The SRC form of a name: "_" in front of a name that begins with a digit, "?" behind one that
 // equals (ignoring case) a reserved word of the assembler or a register name the code prints
-// (B, ACC, DPL, ...), else the name unchanged.
+// (B, ACC, DPL, ...) unless an sfr or sbit of the module declares it, else the name unchanged.
 std::string SrcNameOf(const char *name);
 std::string SrcNameOf(const char *name, size_t length);
 
@@ -29,6 +29,10 @@ void EchoSourceLinesBelow(uint32_t line);
 void WriteSrcCode();
 // The PSOC vector table after the code (PSOC control).
 void WriteSrcPsocTable();
+
+// Whether the symbol is written among the SFR and bit declarations: an sfr, or an sbit that is
+// not declared on a variable.
+bool IsSfrDeclaration(const Symbol *s);
 
 // The declarations and data sections (src_declarations.cpp), in the order of the file.
 void WriteSrcControls();

@@ -170,54 +170,99 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
                          testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
-// Every program of the simulator suite in every memory model, compiled as the program road
-// compiles it: its SRC file assembled by jvAsm gives the segments and code of the module tamsk
-// writes directly, and linked with progio.c the same way both give the same HEX bytes.
-class ProgramRoundTrip : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
+// Names of the source that the code also prints as registers (B of MUL AB, the bit OV): a
+// variable and a function of such a name are written with "?" behind, declaration and uses alike,
+// so that the assembler keeps the register and the symbol apart, while an sfr or sbit of such a
+// name is the register's own declaration and keeps it; a function named like a reserved word is
+// entered under its SRC form too.
+TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", "sfr ACC = 0xE0;\nsbit OV = 0xD2;\nchar b, dpl;\n"
+                     "char ar0(void) { if (OV) dpl = ACC; b = b * dpl; return b / dpl; }\n"
+                     "void xrl(void) { b = ar0(); }\n");
+    ASSERT_EQ(CompileSrc(dir).exitCode, 0);
+    const std::vector<std::string> lines = SrcLines(dir);
+    for (const char *line :
+         {"ACC\tDATA\t0E0H", "OV\tBIT\t0D0H.2", "\tPUBLIC\tb?", "\tPUBLIC\tdpl?", "             b?:   DS   1",
+          "           dpl?:   DS   1", "\tPUBLIC\tar0?", "ar0?:", "\tCALL \tar0?", "xrl?:"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    testsupport::ToolResult compiled =
+        RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "ORDER", "NOAMAKE", "OBJECT(direct.OBJ)"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+    testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.output << dir.Read("t.SRC");
+    EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
+}
 
-// The program's module linked with progio.c's as the program road links it, in HEX.
-std::string LinkedHex(const testsupport::TempDir &dir, const std::string &module) {
-    testsupport::ToolRun link;
-    link.program = FENNIC_BINARY;
-    link.args = {module + ".OBJ,progio.OBJ", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
-    link.workDir = dir.path();
-    link.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
-    testsupport::ToolResult linked = testsupport::RunTool(link);
+// Every program of the simulator suite in every memory model and at the OPTIMIZE levels of the
+// program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
+// segments and code of the module tamsk writes directly, and linked with progio.c the same way
+// both give the same HEX bytes (or the same link errors, where the program's data does not fit).
+using ProgramCase = std::tuple<std::string, std::string, std::string>; // program, model, OPTIMIZE level
+class ProgramRoundTrip : public testing::TestWithParam<ProgramCase> {};
+
+struct Linked {
+    testsupport::ToolResult link;
+    std::string hex; // empty when the link failed
+};
+
+// The program's module linked with progio.c's as the program road links it, and its HEX.
+Linked LinkWithProgio(const testsupport::TempDir &dir, const std::string &module) {
+    testsupport::ToolRun run;
+    run.program = FENNIC_BINARY;
+    run.args = {module + ".OBJ,progio.OBJ", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
+    run.workDir = dir.path();
+    run.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
+    Linked linked{testsupport::RunTool(run), {}};
     // Warnings (uncalled functions of progio.c, a function called through a pointer) are the
     // program road's too.
-    EXPECT_LE(linked.exitCode, 1) << linked.output;
+    if (linked.link.exitCode > 1) return linked;
     testsupport::ToolResult hex = RunIn(dir, SREC_CAT_BINARY, {module, "-aomf", "-o", module + ".hex", "-intel"});
     EXPECT_EQ(hex.exitCode, 0) << hex.output;
-    return dir.Read(module + ".hex");
+    linked.hex = dir.Read(module + ".hex");
+    EXPECT_FALSE(linked.hex.empty());
+    return linked;
+}
+
+// "arith_char_SMALL_o0", "arith_char_SMALL_odefault".
+std::string ProgramCaseName(const ProgramCase &c) {
+    const std::string &level = std::get<2>(c);
+    return testsupport::TestNameOf(std::get<0>(c) + "_" + std::get<1>(c) + "_o" + (level.empty() ? "default" : level));
 }
 
 TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
-    const auto &[program, model] = GetParam();
+    const auto &[program, model, level] = GetParam();
     testsupport::TempDir dir;
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
     dir.Write("progio.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/progio.c"));
-    const std::string include = std::string("INCDIR(") + PROGRAM_SOURCES + "/support)";
-    testsupport::ToolResult compiled =
-        RunIn(dir, TAMSK_BINARY, {"t.c", model, "NOPRINT", "NOAMAKE", "OBJECT(direct.OBJ)", include});
+    std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
+                                         std::string("INCDIR(") + PROGRAM_SOURCES + "/support)"};
+    if (!level.empty()) controls.push_back("OPTIMIZE(" + level + ")");
+    auto compile = [&](const std::string &source, std::vector<std::string> extra) {
+        extra.insert(extra.begin(), source);
+        extra.insert(extra.end(), controls.begin(), controls.end());
+        return RunIn(dir, TAMSK_BINARY, extra);
+    };
+    testsupport::ToolResult compiled = compile("t.c", {"OBJECT(direct.OBJ)"});
     if (compiled.exitCode >= 2) GTEST_SKIP() << "tamsk does not compile it yet:\n" << compiled.output;
-    testsupport::ToolResult src = RunIn(dir, TAMSK_BINARY, {"t.c", model, "SRC", "NOPRINT", "NOAMAKE", include});
+    testsupport::ToolResult src = compile("t.c", {"SRC"});
     ASSERT_LE(src.exitCode, 1) << src.output;
     testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
-    testsupport::ToolResult io = RunIn(dir, TAMSK_BINARY, {"progio.c", model, "NOPRINT", "NOAMAKE", include});
+    testsupport::ToolResult io = compile("progio.c", {});
     ASSERT_LE(io.exitCode, 1) << io.output;
-    const std::string hex = LinkedHex(dir, "direct");
-    EXPECT_FALSE(hex.empty());
-    EXPECT_EQ(LinkedHex(dir, "assembled"), hex);
+    const Linked direct = LinkWithProgio(dir, "direct");
+    const Linked fromSrc = LinkWithProgio(dir, "assembled");
+    EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
+    EXPECT_EQ(testsupport::DiagnosticLines(fromSrc.link.output), testsupport::DiagnosticLines(direct.link.output));
+    EXPECT_EQ(fromSrc.hex, direct.hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
                          testing::Combine(testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
-                                          testing::Values("SMALL", "COMPACT", "LARGE")),
-                         [](const testing::TestParamInfo<std::tuple<std::string, std::string>> &i) {
-                             return testsupport::TestNameOf(std::get<0>(i.param) + "_" + std::get<1>(i.param));
-                         });
+                                          testing::Values("SMALL", "COMPACT", "LARGE"), testing::Values("0", "3", "")),
+                         [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {
