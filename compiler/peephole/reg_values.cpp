@@ -10,6 +10,7 @@ uint16_t PushDepth = 0;
 uint16_t LastMemoryWrite = 0;
 bool PendingJump = false;
 uint16_t PendingJumpLabel = 0;
+bool AccTransferAllowed = false;
 
 namespace {
 
@@ -312,6 +313,10 @@ bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
 }
 
 uint16_t AccLoaderPos() { return RegValueTable[kSlotA].cur.loader; }
+
+bool LoadedBefore(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>(RingWritePos - a) > static_cast<uint16_t>(RingWritePos - b);
+}
 
 bool IsBranchMnemonic(uint8_t m) {
     switch (m) {
