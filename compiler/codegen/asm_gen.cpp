@@ -16,7 +16,7 @@ constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
 constexpr uint8_t kParamValueHanded = 2; // the value was handed to its PARM triple
 constexpr uint8_t kFlags3KeepRegister = 0x08;
 constexpr uint8_t kFlags4StructFrame = 0x10;
-constexpr uint8_t kReleaseToPeephole = 0x40; // property bit: the triple's dying operands are released
+constexpr uint8_t kReleaseToPeephole = 0x40;   // property bit: the triple's dying operands are released
 constexpr uint8_t kSpaceValueInRegister = 255; // register release: the value is now in that register
 
 // The column's size in bytes as the loop counts stack depths.
@@ -140,7 +140,8 @@ bool ReleasesOperands(const Triple &t) {
 // The accumulator-transfer rule may run while the triple is generated: a STORE of a word or of
 // a pointer, whose value the rule may exchange through A instead of moving it twice.
 bool AllowsAccTransfer(const Triple &t) {
-    return t.op == TO_STORE && (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2 || t.column == TC_PTR);
+    return t.op == TO_STORE &&
+           (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2 || t.column == TC_PTR);
 }
 
 // The register code that dies with operand `v` of `t` (LOC_UNUSED for none).

@@ -136,8 +136,8 @@ int BankRegister(uint8_t kind) {
 }
 bool IsIndirect(uint8_t kind) { return kind == OK_AT_R0 || kind == OK_AT_R1; }
 bool IsImmediateKind(uint8_t kind) {
-    return kind == OK_IMMEDIATE || kind == OK_SYM_IMMEDIATE || kind == OK_HIGH || kind == OK_LOW ||
-           kind == OK_BYTE2 || kind == OK_MBYTE;
+    return kind == OK_IMMEDIATE || kind == OK_SYM_IMMEDIATE || kind == OK_HIGH || kind == OK_LOW || kind == OK_BYTE2 ||
+           kind == OK_MBYTE;
 }
 
 // The loader sources a use may take over: immediates, direct addresses, the bank registers, A,
@@ -190,10 +190,9 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
     const bool toAccOrMemory = r.op[0].kind == OK_A || (which == 1 && r.mnemonic == MN_MOV && LoadedSlot(r.op[0]) < 0);
     AsmOperand replacement = from;
     bool ok = false;
-    if (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST || v.state == VS_DATA ||
-        v.state == VS_BYTE2 || (v.state == VS_IDATA && toAccOrMemory)) {
-        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) &&
-            Dst.state == VS_SFR)
+    if (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST || v.state == VS_DATA || v.state == VS_BYTE2 ||
+        (v.state == VS_IDATA && toAccOrMemory)) {
+        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && Dst.state == VS_SFR)
             return false;
         if (sReloaded) {
             if (v.known != kValueKnown || v.state != VS_CONST || v.reference != 0) return false;
@@ -269,7 +268,7 @@ bool AccTransfer(AsmRec &r) {
     rd.cur = held;
     rd.cur.loader = l;
     rd.prev = SpentValue();
-    RegValueTable[kSlotA].cur = OpaqueValue(VS_CONST);
+    RegValueTable[kSlotA].cur = SpentValue();
     RegValueTable[kSlotA].prev = SpentValue();
     return true;
 }
