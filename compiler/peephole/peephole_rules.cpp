@@ -213,7 +213,9 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
         ok = BankRegister(from.kind) >= 0 && sRegister && LoadedBefore(sLoader, v.loader) &&
              LoadedBefore(LastMemoryWrite, v.loader);
     }
-    if (!ok || !SourceFits(r, replacement)) return false;
+    if (!ok || !SourceFits(r, replacement) ||
+        !NoteTakenOverUse(RingWritePos, which, v.loader, r.op[which], replacement))
+        return false;
     r.op[which] = replacement;
     if (v.uses) --v.uses;
     if (sRegister && !sReloaded) MarkRegUse(s);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "peephole/common_code.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 
@@ -15,6 +16,31 @@ bool AccTransferAllowed = false;
 namespace {
 
 uint16_t ValueNumbers = 0;
+
+struct TakenOverUse {
+    uint16_t pos, loader;
+    int which;
+    AsmOperand original, now;
+};
+constexpr int kMaxTakenOverUses = 16;
+TakenOverUse TakenOver[kMaxTakenOverUses];
+int TakenOverCount = 0;
+
+// Each use taken over from a load that stayed reads its register again.
+void SettleTakenOverUses() {
+    for (int i = 0; i < TakenOverCount; ++i) {
+        const TakenOverUse &u = TakenOver[i];
+        if (!InRing(u.pos) || !InRing(u.loader) || IsDeleted(RingAt(u.loader))) continue;
+        AsmRec &r = RingAt(u.pos);
+        if (IsDeleted(r) || !SameOperand(r.op[u.which], u.now)) continue;
+        r.op[u.which] = u.original;
+        // The load is read again: it is no dead load any more.
+        for (int slot = 0; slot < kRegSlots; ++slot)
+            for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
+                if (v->loader == u.loader) ++v->uses;
+    }
+    TakenOverCount = 0;
+}
 
 // Fixed addresses of the special-function registers that have an operand kind of their own.
 struct SfrAddress {
@@ -99,6 +125,7 @@ template <typename F> void ForEachMemoryHalf(F f) {
 
 void ResetTracking() {
     ValueNumbers = 0;
+    TakenOverCount = 0;
     PushDepth = 0;
     PendingJump = false;
     ResetRegValues();
@@ -395,6 +422,12 @@ void MarkRegsLive(RegMask group, bool live) {
     }
 }
 
+bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now) {
+    if (TakenOverCount == kMaxTakenOverUses) return false;
+    TakenOver[TakenOverCount++] = TakenOverUse{pos, loader, which, original, now};
+    return true;
+}
+
 void DropDeadLoads(bool drop) {
     for (int slot = 0; drop && slot < kRegSlots; ++slot) {
         RegSlot &s = RegValueTable[slot];
@@ -407,6 +440,7 @@ void DropDeadLoads(bool drop) {
             s.prev = SpentValue();
         }
     }
+    SettleTakenOverUses();
     for (int slot = 0; slot < kRegSlots; ++slot)
         for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
             if (v->live == kValueDead) v->live = kValueLive;

@@ -94,6 +94,11 @@ bool LoadedBefore(uint16_t a, uint16_t b);
 // them whose value is dead becomes live again; otherwise each whose value is live and was never
 // used becomes dead, so that its load may go.
 void MarkRegsLive(RegMask group, bool live);
+// A use of a dying register that now reads what loaded the register (at ring position `pos`,
+// operand `which`, from `original` to `now`): when the next DropDeadLoads keeps that load after
+// all, the use reads the register again, which is never longer. False when no more uses can be
+// noted (the use must then stay as it is).
+bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now);
 // Deletes the loads of dead values that nobody used while they are still in the window (with
 // drop; without it only the live flags are renewed), then every value is live again and a
 // pending jump is settled.

@@ -365,13 +365,20 @@ const std::vector<DyingCase> kDyingCases = {
      {Instr(MN_ADD, A, R(7))},
      false,
      {"MOV A,030H", "ADD A,#03H"}},
-    // The load stays: the jump's target may still read the register.
+    // The load stays, as the jump's target may still read the register: the compare reads the
+    // register again.
     {"ConstantIntoACompare",
      {Instr(MN_MOV, R(7), Imm(3))},
      RegR(7),
      {Instr(MN_CJNE, A, R(7), Lab(2))},
      false,
-     {"MOV R7,#03H", "CJNE A,#03H,?C0002"}},
+     {"MOV R7,#03H", "CJNE A,AR7,?C0002"}},
+    {"ConstantIntoACall",
+     {Instr(MN_MOV, R(7), Imm(3))},
+     RegR(7),
+     {Instr(MN_MOV, A, R(7)), Instr(MN_LCALL, Named("f"))},
+     false,
+     {"MOV R7,#03H", "MOV A,R7", "LCALL f"}},
     {"ReloadedSourceGivesItsConstant",
      {Instr(MN_MOV, A, Imm(5)), kMovR7A, Instr(MN_MOV, A, Imm(9))},
      RegR(7),
