@@ -84,7 +84,7 @@ void LookAheadParamStore(BackEndFunction &fn, uint16_t pos) {
     }
 }
 
-// Counts the triple's reads of its operands down; true for each operand whose count reached 0.
+// Counts the triple's reads of its operands down; gives the operands whose count reached 0.
 struct Dying {
     const Triple *left = nullptr, *right = nullptr;
 };
@@ -169,12 +169,11 @@ uint8_t DyingRegister(const Triple &t, const Triple *v, uint16_t pos, bool isLef
 // Tells the peephole's register tracking which operand registers die with this triple, so that
 // a load whose value the triple takes from where it came can go.
 void ReleaseDyingOperands(const Triple &t, const Triple *left, const Triple *right, uint16_t pos) {
-    if (t.op == TO_STORE || t.op == TO_WRSFR) {
-        if (t.loc != LOC_UNUSED) return;
-    }
+    // A store's value dies into memory, where the register tracking follows it itself.
+    if ((t.op == TO_STORE || t.op == TO_WRSFR) && t.loc != LOC_UNUSED) return;
     const uint8_t c = OperandCount(t);
     auto release = [&](const Triple *v, bool isLeft) {
-        if (!IsOperation(v) || v->uses != 0 || (v->flags3 & kFlags3KeepRegister)) return;
+        if (!IsOperation(v) || (v->flags3 & kFlags3KeepRegister)) return;
         const uint8_t g = DyingRegister(t, v, pos, isLeft);
         if (g != LOC_UNUSED) MarkRegsLive(ReleasedRegisters(g, SpaceOf(t)), false);
     };
