@@ -5,6 +5,8 @@
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
+#include "peephole/reg_values.h"
+#include "target/codegen_props.h"
 
 StackDepths CodegenStackDepths{};
 
@@ -14,6 +16,8 @@ constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
 constexpr uint8_t kParamValueHanded = 2; // the value was handed to its PARM triple
 constexpr uint8_t kFlags3KeepRegister = 0x08;
 constexpr uint8_t kFlags4StructFrame = 0x10;
+constexpr uint8_t kReleaseToPeephole = 0x40;   // property bit: the triple's dying operands are released
+constexpr uint8_t kSpaceValueInRegister = 255; // register release: the value is now in that register
 
 // The column's size in bytes as the loop counts stack depths.
 uint8_t ColumnBytes(uint8_t column) {
@@ -80,12 +84,18 @@ void LookAheadParamStore(BackEndFunction &fn, uint16_t pos) {
     }
 }
 
-void CountUses(Triple &t, const Triple *next) {
+// Counts the triple's reads of its operands down; gives the operands whose count reached 0.
+struct Dying {
+    const Triple *left = nullptr, *right = nullptr;
+};
+Dying CountUses(Triple &t, const Triple *next) {
     Triple *left = t.left;
     Triple *right = (t.op == TO_MOD && t.column == TC_OFFS && next) ? next->right : t.right;
     const uint8_t c = OperandCount(t);
-    if (c >= 1 && IsOperation(left) && left->uses) --left->uses;
-    if (c == 2 && IsOperation(right) && right->uses) --right->uses;
+    Dying dying;
+    if (c >= 1 && IsOperation(left) && left->uses && --left->uses == 0) dying.left = left;
+    if (c == 2 && IsOperation(right) && right->uses && --right->uses == 0) dying.right = right;
+    return dying;
 }
 
 // The right operand of a generic-pointer compare that is its only user: a pointer comes back only
@@ -134,6 +144,66 @@ void MarkSpilledValues(BackEndFunction &fn) {
     }
 }
 
+// Whether the peephole may release the registers of the operands that die in this triple.
+bool ReleasesOperands(const Triple &t) {
+    if (Opt.optimizeLevel < kRegisterTrackingLevel) return false;
+    // The 80C51MX form of ADD on 16-bit operands keeps its operands' registers.
+    if (t.op == TO_ADD && (t.flags2 & kFlags2Multiply16)) return false;
+    // A conversion's right operand field holds its target column (low byte) and source column.
+    const uint8_t props = t.op == TO_CONV ? CastProps(static_cast<uint8_t>(t.rdata), static_cast<uint8_t>(t.rdata >> 8))
+                                          : CodegenProps(t.op, t.column);
+    return (props & kReleaseToPeephole) != 0;
+}
+
+// The accumulator-transfer rule may run while the triple is generated: a STORE of a word or of
+// a pointer, whose value the rule may exchange through A instead of moving it twice.
+bool AllowsAccTransfer(const Triple &t) {
+    return t.op == TO_STORE &&
+           (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2 || t.column == TC_PTR);
+}
+
+// The register code that dies with operand `v` of `t` (LOC_UNUSED for none).
+uint8_t DyingRegister(const Triple &t, const Triple *v, uint16_t pos, bool isLeft) {
+    // A value that was pushed comes back into the registers its reload chooses, which need not
+    // be its own: those may hold a later value by now.
+    if (!IsOperation(v) || StackingMode(*v) != kStackNone) return LOC_UNUSED;
+    uint8_t g = RegCode(*v);
+    const bool plainSpace = SpaceOf(t) == 0;
+    if (g == LOC_R1R2R3 && ((t.column == TC_PTR && (t.op == TO_ADD || t.op == TO_SUB)) ||
+                            (t.op == TO_MOD && t.column == TC_OFFS && plainSpace)))
+        g = LOC_POINTER_PAIR;
+    if (g == LOC_R1R2R3 && t.op == TO_ADD && t.column == TC_OFFS && plainSpace) return LOC_UNUSED;
+    // Values that stay in their registers beyond this triple.
+    if (v->op == TO_STORE && IsRegisterVariable(v->left) && RegCode(*v->left) == RegCode(*v)) return LOC_UNUSED;
+    if (v->op == TO_REGPARM && (v->flags & kRegParmRegisterVariable) && v->value > pos) return LOC_UNUSED;
+    if (v->op == TO_LOAD && IsOperation(v->left) && v->loc == v->left->loc) return LOC_UNUSED;
+    if (v->op == TO_REGPARM && (v->flags & kRegParmTransfer)) return LOC_UNUSED;
+    // A read of a register variable (location 48) is the variable's register itself.
+    if (isLeft && (v->op == TO_REGVAR || (t.op == TO_LOAD && (t.loc == g || t.loc == LOC_REGISTER_VAR))))
+        return LOC_UNUSED;
+    return g;
+}
+
+// Tells the peephole's register tracking which operand registers die with this triple, so that
+// a load whose value the triple takes from where it came can go.
+void ReleaseDyingOperands(const Triple &t, const Triple *left, const Triple *right, uint16_t pos) {
+    // A store's value dies into memory, where the register tracking follows it itself.
+    if ((t.op == TO_STORE || t.op == TO_WRSFR) && t.loc != LOC_UNUSED) return;
+    const uint8_t c = OperandCount(t);
+    auto release = [&](const Triple *v, bool isLeft) {
+        if (!IsOperation(v) || (v->flags3 & kFlags3KeepRegister)) return;
+        const uint8_t g = DyingRegister(t, v, pos, isLeft);
+        if (g != LOC_UNUSED) MarkRegsLive(ReleasedRegisters(g, SpaceOf(t)), false);
+    };
+    if (c == 2) release(right, false);
+    if (c >= 1) release(left, true);
+}
+
+void MarkResultLive(const Triple &t) {
+    const uint8_t code = RegCode(t);
+    if (code && code <= LOC_LAST_REGISTER) MarkRegsLive(ReleasedRegisters(code, kSpaceValueInRegister), true);
+}
+
 } // namespace
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
@@ -171,10 +241,21 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
         if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(t.right);
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left))
             t.left->flags3 |= kFlags3KeepRegister;
-        CountUses(t, next);
+        const Dying dying = CountUses(t, next);
+        const bool release = ReleasesOperands(t);
+        AccTransferAllowed = AllowsAccTransfer(t);
+        if (release) ReleaseDyingOperands(t, dying.left, dying.right, pos);
 
-        if (GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount()) i = static_cast<uint16_t>(nextPos + 1);
+        const bool fused = GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount();
+        if (fused) i = static_cast<uint16_t>(nextPos + 1);
+        if (Opt.optimizeLevel < kRegisterTrackingLevel) continue;
+        // The value made is in its registers now, also where the triple left an operand's byte
+        // in place (a conversion, a mask that keeps a byte): its loads stay.
+        MarkResultLive(t);
+        if (fused) MarkResultLive(*next);
+        DropDeadLoads(release);
     }
+    AccTransferAllowed = false;
     SetCodegenFunction(nullptr, 0);
     return fn.OpCount();
 }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kIntMin = -32768, kIntMax = 32767;
-constexpr uint8_t kRegisterTrackingLevel = 3; // the peephole tracks register values from this level
 
 void MoveReg(uint8_t to, uint8_t from) { EmitOp(MN_MOV, to, from); }
 

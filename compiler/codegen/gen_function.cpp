@@ -11,6 +11,7 @@
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 #include "parser/segments.h"
+#include "peephole/reg_values.h"
 
 namespace {
 
@@ -357,27 +358,45 @@ void GenFunctionExit() {
     SetOperand(OK_SYM_IMMEDIATE);
 }
 
+namespace {
+
+// The return value's registers are read by the caller: the register tracking keeps their loads.
+void KeepReturnRegisters(RegMask held) {
+    if (Opt.optimizeLevel < kRegisterTrackingLevel) return;
+    StartOp(kMnemonicNone);
+    MarkRegsLive(held, true);
+}
+
+} // namespace
+
 void GenReturnVoid() {}
 
-void GenReturnBit() { Fn.returnsBit = true; }
+void GenReturnBit() {
+    Fn.returnsBit = true;
+    KeepReturnRegisters(kRegCY);
+}
 
 void GenReturnChar() {
     const Triple *v = ReturnValue();
     if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MovePartTo(OK_R0 + 7, v, Part::Only);
     if (Gen.current.space) MovePartTo(OK_A, v, Part::Only);
+    KeepReturnRegisters(RegR(7) | kRegA);
 }
 
 void GenReturnInt() {
     const Triple *v = ReturnValue();
-    if (IsOperation(v) && RegCode(*v) == LOC_R6R7) return;
-    MovePartTo(OK_R0 + 7, v, Part::Low);
-    MovePartTo(OK_R0 + 6, v, Part::High);
+    if (!(IsOperation(v) && RegCode(*v) == LOC_R6R7)) {
+        MovePartTo(OK_R0 + 7, v, Part::Low);
+        MovePartTo(OK_R0 + 6, v, Part::High);
+    }
+    KeepReturnRegisters(RegR(6) | RegR(7));
 }
 
 void GenReturnLong() {
     const Triple *v = ReturnValue();
-    if (IsOperation(v) && RegCode(*v) == LOC_R4TO7) return;
-    for (int k = 0; k < 4; ++k) MoveLongByte(static_cast<uint8_t>(OK_R0 + 4 + k), v, k);
+    if (!(IsOperation(v) && RegCode(*v) == LOC_R4TO7))
+        for (int k = 0; k < 4; ++k) MoveLongByte(static_cast<uint8_t>(OK_R0 + 4 + k), v, k);
+    KeepReturnRegisters(RegR(4) | RegR(5) | RegR(6) | RegR(7));
 }
 
 void GenReturnFloat() {
@@ -395,6 +414,7 @@ void GenReturnPtr() {
         LoadAddrTag(v);
     }
     if (PointerConventionDiffers()) SwapR1R3();
+    KeepReturnRegisters(RegR(1) | RegR(2) | RegR(3));
 }
 
 void GenJump() {

@@ -14,8 +14,6 @@
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
 
-namespace {
-
 bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
     if (a.kind != b.kind || a.indexReg != b.indexReg || a.flags != b.flags || a.mspace != b.mspace ||
         a.mode != b.mode || a.value != b.value || a.reference != b.reference || a.offset != b.offset ||
@@ -24,8 +22,6 @@ bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
     if (a.reference != 0 || a.name == b.name) return true;
     return a.name && b.name && std::strcmp(a.name, b.name) == 0;
 }
-
-} // namespace
 
 bool SameInstruction(const AsmRec &a, const AsmRec &b) {
     if (a.mnemonic != b.mnemonic || a.flags != b.flags || (a.flags & kAsmSwitchDispatch)) return false;

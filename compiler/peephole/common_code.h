@@ -11,6 +11,8 @@ constexpr uint8_t kFirstLocalFactoringLevel = 9;
 // Two instructions that do the same wherever they stand (mnemonic, flags, every operand). Parts
 // of a switch dispatch, data and labels never count.
 bool SameInstruction(const AsmRec &a, const AsmRec &b);
+// Same kind and the same value, address or name.
+bool SameOperand(const AsmOperand &a, const AsmOperand &b);
 
 // Factors the function whose instruction list starts at first (ENTER .. LEAVE); returns the
 // number of local subroutines made.

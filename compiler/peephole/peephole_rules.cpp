@@ -14,6 +14,7 @@ namespace {
 constexpr uint16_t kBitCY = 0xD7 + 0x100; // the carry by its bit address, as a bit descriptor
 constexpr uint16_t kAccBits = 0xE0, kBBits = 0xF0;
 constexpr uint8_t kByteMask = 0xFF;
+constexpr uint8_t kAccTransferLevel = 4; // the accumulator-transfer rule runs from this level
 
 ValueDescriptor Dst, Src;
 
@@ -109,13 +110,181 @@ void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescr
 }
 
 // A register that already holds the source value replaces the source (the shorter form).
-void UseAccumulatorIfSame(AsmRec &r, int s) {
+bool UseAccumulatorIfSame(AsmRec &r, int s) {
     const ValueDescriptor &a = RegValueTable[kSlotA].cur;
-    if (s == kSlotA || !SameValue(a, Src)) return;
+    if (s == kSlotA || !SameValue(a, Src)) return false;
     TakeBackRegUse(s);
     ClearOperand(r.op[1]);
     r.op[1].kind = OK_A;
     MarkRegUse(kSlotA);
+    return true;
+}
+
+// A value that no load stands behind any more.
+ValueDescriptor SpentValue() {
+    ValueDescriptor d = OpaqueValue(VS_CONST);
+    d.uses = 1;
+    d.live = kValueLive;
+    return d;
+}
+
+// R0..R7 by either name: its number, else -1.
+int BankRegister(uint8_t kind) {
+    if (kind >= OK_R0 && kind < OK_R0 + 8) return kind - OK_R0;
+    if (kind >= OK_AR0 && kind < OK_AR0 + 8) return kind - OK_AR0;
+    return -1;
+}
+bool IsIndirect(uint8_t kind) { return kind == OK_AT_R0 || kind == OK_AT_R1; }
+bool IsImmediateKind(uint8_t kind) {
+    return kind == OK_IMMEDIATE || kind == OK_SYM_IMMEDIATE || kind == OK_HIGH || kind == OK_LOW || kind == OK_BYTE2 ||
+           kind == OK_MBYTE;
+}
+
+// The loader sources a use may take over: immediates, direct addresses, the bank registers, A,
+// @R0/@R1 and the registers B, DPL and DPH that have direct addresses.
+bool IsPlainSource(uint8_t kind) {
+    return IsImmediateKind(kind) || kind == OK_SYM_DIRECT || kind == OK_ABS_DIRECT || BankRegister(kind) >= 0 ||
+           kind == OK_A || kind == OK_ACC || IsIndirect(kind) || kind == OK_B || kind == OK_DPL || kind == OK_DPH;
+}
+
+// Whether `src` can be the second operand of r: the 8051 has no MOV Rn,@Ri, no MOV @Ri,@Rj, and
+// compares only against a direct address or an immediate (a register but A only with an
+// immediate).
+bool SourceFits(const AsmRec &r, const AsmOperand &src) {
+    const uint8_t dst = r.op[0].kind;
+    switch (r.mnemonic) {
+    case MN_MOV:
+        if (BankRegister(dst) >= 0 || IsIndirect(dst)) return !IsIndirect(src.kind);
+        return true;
+    case MN_CJNE:
+    case MN_XJNE:
+        if (dst != OK_A) return IsImmediateKind(src.kind);
+        return !IsIndirect(src.kind);
+    default: return dst == OK_A;
+    }
+}
+
+// The slot a loader's first operand loads, or -1.
+int LoadedSlot(const AsmOperand &op) {
+    ValueDescriptor ignored;
+    const int slot = DescribeOperand(op, ignored);
+    return slot >= 0 && slot < kRegSlots ? slot : -1;
+}
+
+// A use of register `rs` in operand `which` of r, whose value dies here, reads instead what the
+// MOV that loaded the register read, so that the MOV becomes dead and DropDeadLoads removes it.
+bool SubstituteSource(AsmRec &r, int which, int rs) {
+    // An earlier rule may have replaced the operand already.
+    if (rs < 0 || rs >= kRegSlots || LoadedSlot(r.op[which]) != rs) return false;
+    ValueDescriptor &v = RegValueTable[rs].cur;
+    if (v.live != kValueDead || v.uses > 1 || !InRing(v.loader)) return false;
+    const AsmRec &loader = RingAt(v.loader);
+    if (IsDeleted(loader) || loader.mnemonic != MN_MOV || LoadedSlot(loader.op[0]) != rs) return false;
+    const AsmOperand &from = loader.op[1];
+    if (!IsPlainSource(from.kind) || from.flags != 0) return false;
+    ValueDescriptor fromValue;
+    const int s = DescribeOperand(from, fromValue);
+    const bool sRegister = s >= 0 && s < kRegSlots;
+    const uint16_t sLoader = sRegister ? RegValueTable[s].cur.loader : v.loader;
+    const bool sReloaded = sRegister && !LoadedBefore(sLoader, v.loader);
+    const bool toAccOrMemory = r.op[0].kind == OK_A || (which == 1 && r.mnemonic == MN_MOV && LoadedSlot(r.op[0]) < 0);
+    AsmOperand replacement = from;
+    bool ok = false;
+    if (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST || v.state == VS_DATA || v.state == VS_BYTE2 ||
+        (v.state == VS_IDATA && toAccOrMemory)) {
+        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && Dst.state == VS_SFR)
+            return false;
+        if (sReloaded) {
+            if (v.known != kValueKnown || v.state != VS_CONST || v.reference != 0) return false;
+            replacement = AsmOperand{};
+            replacement.kind = OK_IMMEDIATE;
+            replacement.value = static_cast<uint16_t>(static_cast<uint8_t>(v.value + v.offset));
+            ok = true;
+        } else {
+            ok = v.known == kValueKnown || LoadedBefore(LastMemoryWrite, sLoader);
+            if (v.state == VS_DATA) ok = v.known == kValueKnown && !sRegister;
+            if (v.state == VS_IDATA) {
+                const int pointer = s == kSlotAtR0 ? kSlotR0 : s == kSlotAtR1 ? kSlotR0 + 1 : -1;
+                ok = pointer >= 0 && LoadedBefore(RegValueTable[pointer].cur.loader, v.loader) &&
+                     LoadedBefore(LastMemoryWrite, v.loader);
+            }
+        }
+    } else if (r.op[0].kind == OK_A) {
+        ok = BankRegister(from.kind) >= 0 && sRegister && LoadedBefore(sLoader, v.loader) &&
+             LoadedBefore(LastMemoryWrite, v.loader);
+    }
+    if (!ok || !SourceFits(r, replacement) ||
+        !NoteTakenOverUse(RingWritePos, which, v.loader, r.op[which], replacement))
+        return false;
+    r.op[which] = replacement;
+    if (v.uses) --v.uses;
+    if (sRegister && !sReloaded) MarkRegUse(s);
+    return true;
+}
+
+// MOV Re,A (at l) ... MOV Rd,A (at b, the newest move out of A) ... MOV A,Re entering, with Re
+// and Rd both dying: Rd takes A at l, the move at b goes, and the entering MOV becomes XCH A,Rd,
+// which leaves the same A and Rd one byte shorter.
+bool AccTransfer(AsmRec &r) {
+    if (!AccTransferAllowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
+    const int e = BankRegister(r.op[1].kind);
+    if (e < 0) return false;
+    uint16_t b = RingWritePos;
+    bool found = false;
+    while (b != RingReleasePos) {
+        --b;
+        const AsmRec &n = RingAt(b);
+        if (!IsDeleted(n) && n.mnemonic == MN_MOV && (n.op[1].kind == OK_A || n.op[1].kind == OK_ACC)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return false;
+    const int d = BankRegister(RingAt(b).op[0].kind);
+    if (d < 0 || d == e) return false;
+    RegSlot &rd = RegValueTable[kSlotR0 + d], &re = RegValueTable[kSlotR0 + e];
+    if (!LoadedBefore(RegValueTable[kSlotA].cur.loader, b)) return false;
+    if (rd.cur.loader != b || rd.cur.live != kValueDead || rd.cur.uses != 0) return false;
+    const uint16_t l = re.cur.loader;
+    if (!InRing(l) || re.cur.live != kValueDead || re.cur.uses != 0 || !LoadedBefore(l, b)) return false;
+    AsmRec &lRec = RingAt(l);
+    if (IsDeleted(lRec) || lRec.mnemonic != MN_MOV || BankRegister(lRec.op[0].kind) != e ||
+        (lRec.op[1].kind != OK_A && lRec.op[1].kind != OK_ACC))
+        return false;
+    if (!LoadedBefore(rd.prev.loader, l)) return false;
+    const RegMask rdMask = RegR(d);
+    for (uint16_t pos = static_cast<uint16_t>(l + 1); pos != b; ++pos) {
+        const AsmRec &n = RingAt(pos);
+        if (IsDeleted(n)) continue;
+        if ((InstrReadMask(n) | InstrModifyMask(n)) & rdMask) return false;
+        for (const AsmOperand &op : n.op)
+            if (OperandRegs(op) & rdMask) return false;
+    }
+    lRec.op[0].kind = static_cast<uint8_t>(OK_R0 + d);
+    Delete(RingAt(b));
+    r.mnemonic = MN_XCH;
+    r.op[1] = AsmOperand{};
+    r.op[1].kind = static_cast<uint8_t>(OK_R0 + d);
+    const ValueDescriptor held = re.cur;
+    re.cur = re.prev;
+    rd.cur = held;
+    rd.cur.loader = l;
+    rd.prev = SpentValue();
+    RegValueTable[kSlotA].cur = SpentValue();
+    RegValueTable[kSlotA].prev = SpentValue();
+    return true;
+}
+
+// A bank register's source whose value is a plain known constant becomes that constant, so that
+// the load of the source may go (A, whose move is shorter, stays).
+void RebuildAsImmediate(AsmOperand &op, int s) {
+    const uint8_t flags = op.flags;
+    op = AsmOperand{};
+    op.kind = OK_IMMEDIATE;
+    op.flags = flags;
+    op.value = Src.value;
+    op.offset = Src.offset;
+    TakeBackRegUse(s);
 }
 
 // A memory location received the opaque value that these registers hold: from now on they hold
@@ -185,7 +354,7 @@ void TrackMov(AsmRec &r) {
         return;
     }
     if (d >= kRegSlots || d < 0) {
-        UseAccumulatorIfSame(r, s);
+        if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
         InvalidateAliases(Dst);
         const int from = DescribeOperand(r.op[1], Src);
         if (from >= 0 && from < kRegSlots && Src.known == kValueOpaque && Dst.known == kValueKnown &&
@@ -209,7 +378,12 @@ void TrackMov(AsmRec &r) {
         RegValueTable[d].cur.uses = uses;
         return;
     }
-    UseAccumulatorIfSame(r, s);
+    if (!UseAccumulatorIfSame(r, s)) {
+        if (d >= kSlotR0 && s != kSlotOther && s != kSlotA && IsKnownConstant(Src) && Src.symbol == nullptr)
+            RebuildAsImmediate(r.op[1], s);
+        else
+            SubstituteSource(r, 1, s);
+    }
     RecordRegValue(d, Src);
     if (r.op[0].kind >= OK_AR0 && r.op[0].kind < OK_AR0 + 8 && !(r.op[1].kind >= OK_R0 && r.op[1].kind < OK_R0 + 8) &&
         r.op[1].kind != OK_AT_R0 && r.op[1].kind != OK_AT_R1)
@@ -335,6 +509,9 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
         const uint16_t loader = a.cur.loader;
         a.cur = Src;
         a.cur.loader = loader;
+        // The entering instruction reads what the MOV now loads.
+        a.cur.live = kValueLive;
+        a.cur.uses = 1;
     }
 }
 
@@ -346,6 +523,7 @@ void TrackLogic(AsmRec &r) {
     UseBitOwner(r.op[1], Src);
     if (d == kSlotA) {
         FoldIntoPrevLoad(r, s);
+        SubstituteSource(r, 1, s);
         ForgetRegValue(kSlotA);
         return;
     }
@@ -369,6 +547,7 @@ void TrackArith(AsmRec &r) {
         }
     }
     if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s);
+    if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(r, 1, s);
     ForgetRegValue(kSlotA);
     ForgetRegValue(kSlotC);
 }
@@ -552,6 +731,7 @@ void ApplyPeepholeRules(AsmRec &r) {
         ResetRegValues();
         return;
     }
+    if (r.mnemonic == MN_MOV) AccTransfer(r);
     switch (r.mnemonic) {
     case MN_ACALL:
     case MN_CALL:
@@ -636,7 +816,9 @@ void ApplyPeepholeRules(AsmRec &r) {
     case MN_XJNE: {
         // Never deleted even when both operands hold one value: it also clears the carry.
         MarkRegUse(DescribeOperand(r.op[0], Dst));
-        MarkRegUse(DescribeOperand(r.op[1], Src));
+        const int s = DescribeOperand(r.op[1], Src);
+        MarkRegUse(s);
+        SubstituteSource(r, 1, s);
         ForgetRegValue(kSlotC);
         PendJump(r.op[2]);
         break;

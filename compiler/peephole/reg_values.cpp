@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "peephole/common_code.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 
@@ -10,10 +11,36 @@ uint16_t PushDepth = 0;
 uint16_t LastMemoryWrite = 0;
 bool PendingJump = false;
 uint16_t PendingJumpLabel = 0;
+bool AccTransferAllowed = false;
 
 namespace {
 
 uint16_t ValueNumbers = 0;
+
+struct TakenOverUse {
+    uint16_t pos, loader;
+    int which;
+    AsmOperand original, now;
+};
+constexpr int kMaxTakenOverUses = 16;
+TakenOverUse TakenOver[kMaxTakenOverUses];
+int TakenOverCount = 0;
+
+// Each use taken over from a load that stayed reads its register again.
+void SettleTakenOverUses() {
+    for (int i = 0; i < TakenOverCount; ++i) {
+        const TakenOverUse &u = TakenOver[i];
+        if (!InRing(u.pos) || !InRing(u.loader) || IsDeleted(RingAt(u.loader))) continue;
+        AsmRec &r = RingAt(u.pos);
+        if (IsDeleted(r) || !SameOperand(r.op[u.which], u.now)) continue;
+        r.op[u.which] = u.original;
+        // The load is read again: it is no dead load any more.
+        for (int slot = 0; slot < kRegSlots; ++slot)
+            for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
+                if (v->loader == u.loader) ++v->uses;
+    }
+    TakenOverCount = 0;
+}
 
 // Fixed addresses of the special-function registers that have an operand kind of their own.
 struct SfrAddress {
@@ -98,6 +125,7 @@ template <typename F> void ForEachMemoryHalf(F f) {
 
 void ResetTracking() {
     ValueNumbers = 0;
+    TakenOverCount = 0;
     PushDepth = 0;
     PendingJump = false;
     ResetRegValues();
@@ -313,6 +341,10 @@ bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
 
 uint16_t AccLoaderPos() { return RegValueTable[kSlotA].cur.loader; }
 
+bool LoadedBefore(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>(RingWritePos - a) > static_cast<uint16_t>(RingWritePos - b);
+}
+
 bool IsBranchMnemonic(uint8_t m) {
     switch (m) {
     case MN_AJMP:
@@ -390,6 +422,12 @@ void MarkRegsLive(RegMask group, bool live) {
     }
 }
 
+bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now) {
+    if (TakenOverCount == kMaxTakenOverUses) return false;
+    TakenOver[TakenOverCount++] = TakenOverUse{pos, loader, which, original, now};
+    return true;
+}
+
 void DropDeadLoads(bool drop) {
     for (int slot = 0; drop && slot < kRegSlots; ++slot) {
         RegSlot &s = RegValueTable[slot];
@@ -402,6 +440,7 @@ void DropDeadLoads(bool drop) {
             s.prev = SpentValue();
         }
     }
+    SettleTakenOverUses();
     for (int slot = 0; slot < kRegSlots; ++slot)
         for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
             if (v->live == kValueDead) v->live = kValueLive;

@@ -51,12 +51,17 @@ constexpr int kSlotFlags = 1, kSlotA = 2, kSlotC = 3, kSlotF0 = 4, kSlotB = 5, k
 constexpr int kSlotDPTR = 16, kSlotAtR0 = 17, kSlotAtR1 = 18, kSlotAtDPTR = 19, kSlotAtADPTR = 20, kSlotAtAPC = 21,
               kSlotOther = 22;
 constexpr int kPushDepths = 16;
+// The peephole tracks register values, and the code generator tells it which die, from this level.
+constexpr uint8_t kRegisterTrackingLevel = 3;
 
 extern RegSlot RegValueTable[kTrackedSlots];
 extern uint16_t PushDepth;
 extern uint16_t LastMemoryWrite;
 extern bool PendingJump;
 extern uint16_t PendingJumpLabel;
+// Set by the code-generation loop for the triples whose code the accumulator-transfer rule may
+// rewrite (the stores of words and pointers).
+extern bool AccTransferAllowed;
 
 // Clears everything at ENTER.
 void ResetTracking();
@@ -83,10 +88,17 @@ bool IsBranchMnemonic(uint8_t mnemonic);
 bool BranchBetween(uint16_t start);
 // Position of the instruction that loaded A.
 uint16_t AccLoaderPos();
+// True when ring position a holds an older instruction than position b.
+bool LoadedBefore(uint16_t a, uint16_t b);
 // The code generator's liveness call for the registers of `group` (a RegMask): with live, each of
 // them whose value is dead becomes live again; otherwise each whose value is live and was never
 // used becomes dead, so that its load may go.
 void MarkRegsLive(RegMask group, bool live);
+// A use of a dying register that now reads what loaded the register (at ring position `pos`,
+// operand `which`, from `original` to `now`): when the next DropDeadLoads keeps that load after
+// all, the use reads the register again, which is never longer. False when no more uses can be
+// noted (the use must then stay as it is).
+bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now);
 // Deletes the loads of dead values that nobody used while they are still in the window (with
 // drop; without it only the live flags are renewed), then every value is live again and a
 // pending jump is settled.

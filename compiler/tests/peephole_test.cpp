@@ -323,6 +323,110 @@ TEST_F(PeepholeWindow, WithoutDroppingTheValuesLiveAgain) {
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#01H"}));
 }
 
+// A register whose value the code generator declares dying (MarkRegsLive) before the
+// instructions that read it: a read that may take what loaded the register does, and the load
+// then goes when the dead loads are dropped.
+struct DyingCase {
+    const char *name;
+    std::vector<AsmRec> before; // up to the liveness call
+    RegMask dying;
+    std::vector<AsmRec> after; // the reads, with the transfer rule allowed or not
+    bool transfer;
+    std::vector<std::string> released;
+};
+
+class DyingRegisters : public PeepholeWindow, public ::testing::WithParamInterface<DyingCase> {
+  protected:
+    void TearDown() override {
+        AccTransferAllowed = false;
+        PeepholeWindow::TearDown();
+    }
+};
+
+TEST_P(DyingRegisters, ReadsTakeOverTheLoad) {
+    const DyingCase &c = GetParam();
+    for (const AsmRec &r : c.before) Feed(r);
+    MarkRegsLive(c.dying, false);
+    AccTransferAllowed = c.transfer;
+    for (const AsmRec &r : c.after) Feed(r);
+    AccTransferAllowed = false;
+    DropDeadLoads(true);
+    EXPECT_EQ(Run({}), c.released);
+}
+
+const AsmRec kMovR6A = Instr(MN_MOV, R(6), A), kMovR7A = Instr(MN_MOV, R(7), A),
+             kMovxDptrA = Instr(MN_MOVX, Opnd(OK_AT_DPTR), A);
+
+const std::vector<DyingCase> kDyingCases = {
+    {"DirectLoadIntoA", {Instr(MN_MOV, R(7), Dir(0x30))}, RegR(7), {Instr(MN_MOV, A, R(7))}, false, {"MOV A,030H"}},
+    {"ConstantIntoAnAddition",
+     {Instr(MN_MOV, R(7), Imm(3)), Instr(MN_MOV, A, Dir(0x30))},
+     RegR(7),
+     {Instr(MN_ADD, A, R(7))},
+     false,
+     {"MOV A,030H", "ADD A,#03H"}},
+    // The load stays, as the jump's target may still read the register: the compare reads the
+    // register again.
+    {"ConstantIntoACompare",
+     {Instr(MN_MOV, R(7), Imm(3))},
+     RegR(7),
+     {Instr(MN_CJNE, A, R(7), Lab(2))},
+     false,
+     {"MOV R7,#03H", "CJNE A,AR7,?C0002"}},
+    {"ConstantIntoACall",
+     {Instr(MN_MOV, R(7), Imm(3))},
+     RegR(7),
+     {Instr(MN_MOV, A, R(7)), Instr(MN_LCALL, Named("f"))},
+     false,
+     {"MOV R7,#03H", "MOV A,R7", "LCALL f"}},
+    {"ReloadedSourceGivesItsConstant",
+     {Instr(MN_MOV, A, Imm(5)), kMovR7A, Instr(MN_MOV, A, Imm(9))},
+     RegR(7),
+     {Instr(MN_SUBB, A, R(7))},
+     false,
+     {"MOV A,#05H", "MOV A,#09H", "SUBB A,#05H"}},
+    {"ValueUsedBeforeItDies",
+     {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, Dir(0x31), R(7))},
+     RegR(7),
+     {Instr(MN_MOV, A, R(7))},
+     false,
+     {"MOV R7,030H", "MOV 031H,R7", "MOV A,R7"}},
+    {"MemoryWrittenSinceTheLoad",
+     {Instr(MN_MOV, R(7), Dir(0x30)), Instr(MN_MOV, Dir(0x30), Imm(1))},
+     RegR(7),
+     {Instr(MN_MOV, A, R(7))},
+     false,
+     {"MOV R7,030H", "MOV 030H,#01H", "MOV A,R7"}},
+    {"IndirectOnlyIntoAOrMemory",
+     {Instr(MN_MOV, R(7), Opnd(OK_AT_R0))},
+     RegR(7),
+     {Instr(MN_MOV, R(6), R(7))},
+     false,
+     {"MOV AR7,@R0", "MOV R6,AR7"}},
+    {"IndirectIntoA", {Instr(MN_MOV, R(7), Opnd(OK_AT_R0))}, RegR(7), {Instr(MN_MOV, A, R(7))}, false, {"MOV A,@R0"}},
+    {"WordThroughA",
+     {kMovR6A, Instr(MN_MOV, A, Dir(0x30)), kMovR7A},
+     RegR(6) | RegR(7),
+     {Instr(MN_MOV, A, R(6)), kMovxDptrA, Instr(MN_MOV, A, R(7))},
+     true,
+     {"MOV R7,A", "MOV A,030H", "XCH A,R7", "MOVX @DPTR,A", "MOV A,R7"}},
+    {"WordThroughAOnlyWhereAllowed",
+     {kMovR6A, Instr(MN_MOV, A, Dir(0x30)), kMovR7A},
+     RegR(6) | RegR(7),
+     {Instr(MN_MOV, A, R(6)), kMovxDptrA, Instr(MN_MOV, A, R(7))},
+     false,
+     {"MOV R6,A", "MOV A,030H", "MOV R7,A", "MOV A,R6", "MOVX @DPTR,A", "MOV A,R7"}},
+    {"WordThroughAWithTheOtherRegisterRead",
+     {kMovR6A, Instr(MN_MOV, Dir(0x30), R(7)), Instr(MN_MOV, A, Dir(0x31)), kMovR7A},
+     RegR(6) | RegR(7),
+     {Instr(MN_MOV, A, R(6)), kMovxDptrA, Instr(MN_MOV, A, R(7))},
+     true,
+     {"MOV R6,A", "MOV 030H,R7", "MOV A,031H", "MOV R7,A", "MOV A,R6", "MOVX @DPTR,A", "MOV A,R7"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DyingRegisters, ::testing::ValuesIn(kDyingCases),
+                         [](const ::testing::TestParamInfo<DyingCase> &p) { return std::string(p.param.name); });
+
 // ------------------------------------------------------------------------------------------------
 // Push/pop combining on a finished instruction list.
 // ------------------------------------------------------------------------------------------------
