@@ -314,4 +314,30 @@ TEST(ExtendedModuleRecords, PsocRowsHaveSegmentsOfTheirOwn) {
     }
 }
 
+// OBJECTADVANCED: the functions' names open the relocation name table; every record is an item
+// in a relocation record of its own, numbered as a code object in module order (a task function
+// counts one more first), with no content record for the code: the task item's three values, a
+// return without expressions, an interrupt function's ENTER naming its interrupt, a bit operand
+// with its bit flag, a call of an external, and after all functions the jumps at the system and
+// the interrupt vector naming their functions' first records.
+TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "RONDO", "OBJECTADVANCED"}, "omf2_records", true);
+    const std::vector<std::string> expected = {
+        "X2RELNAMES\n  name=\"job\"\n  name=\"service\"\n  name=\"tick\"\n  name=\"_sum\"\n",
+        "X2RELOCS before=0 obj=1 seg=1 rsv=0x0000 rsv2=0x0000\n  code=127 flags=0x0000 exprs=3\n"
+        "    EXPR kind=0x00100000 bit=0 value=0x00000003\n    EXPR kind=0x00100000 bit=0 value=0x00000002\n"
+        "    EXPR kind=0x00100000 bit=0 value=0x00000000\n",
+        "X2RELOCS before=4 obj=4 seg=1 rsv=0x0000 rsv2=0x0000\n  code=32 flags=0x0000 exprs=0\n",
+        "  code=65 flags=0x0008 exprs=2\n    EXPR kind=0x00300000 bit=0 value=0x00000001 off=0x00000000 rname=3\n",
+        "  code=38 flags=0x0000 exprs=1\n    EXPR kind=0x003000E1 bit=1 value=0x00000093 off=0x00000000 rname=5\n",
+        "  code=5 flags=0x0000 exprs=1\n    EXPR kind=0x002200E1 base=0 off=0x00000000 rname=",
+        "obj=6 seg=8 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=6\n",
+        "obj=11 seg=7 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=11\n",
+    };
+    std::string missing;
+    EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+    EXPECT_EQ(dump.find("X2CONTENT"), std::string::npos) << dump;
+}
+
 } // namespace
