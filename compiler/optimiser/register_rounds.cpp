@@ -928,6 +928,10 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        // A far variable is reached as a generic pointer to it, set up in R1..R3 (outside the
+        // contiguous ROM modes, which read it as XDATA or CODE).
+        if (space == MS_HDATA && !Opt.contiguousRom && t.left && t.left->column != TC_PTR)
+            return kGenericAccess | kPointerRegisters;
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;

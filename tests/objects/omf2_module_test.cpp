@@ -227,6 +227,35 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     EXPECT_EQ(found, expected) << dump;
 }
 
+// A far (HDATA) variable is read through a generic pointer set up to point at it: memory type,
+// high and low byte of its address, each a fixup on the far segment (BYTE2 in the extended
+// variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV),
+// the 80C251 source mode through the generic-pointer routine into R11:R10 (A:B).
+TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
+    const CodeCase cases[] = {
+        {"the extended variant",
+         {},
+         true,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7B007A007900A548FEA549FF22", "X2FIXUPS",
+          "  loc=0x0001 fix=17 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0003 fix=3 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0005 fix=0 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000"}},
+        {"80C251 source mode",
+         {"MODSRC", "OMF2"},
+         false,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7E10007E20007E30001200007C6B7C7A22", "X2FIXUPS",
+          "  loc=0x0002 fix=12 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0005 fix=3 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0008 fix=0 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x000A fix=19 ref=EXTERNAL id=0 flags=0x00 bit=0 value=0x00000000"}},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        EXPECT_EQ(CodeLines(CompileAndDump(dir, c.controls, "omf2_far", c.variant)), c.code);
+    }
+}
+
 // An external that stands for a number (the address extension of the XDATA frame in a contiguous
 // ROM mode) has no memory class.
 TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
