@@ -19,3 +19,6 @@ void AppendOperandText(std::string &out, const AsmOperand &op, uint8_t recordSiz
 // register-use mark, the second unless absent or a register-use mark, the third unless absent or
 // a register mask.
 void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, const std::string &function);
+// The mnemonic an instruction line shows (five characters, blank-padded): the table's name, but
+// EMOV under MODE2PP is MOVG, and MOVX through R0 or R1 under MOD_MX51P with SDATA is MOVE.
+const char *MnemonicText(const AsmRec &rec);

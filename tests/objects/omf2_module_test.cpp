@@ -92,6 +92,16 @@ TEST(ExtendedModuleErrors, NoObjectFileAfterAnError) {
     EXPECT_FALSE(dir.Exists("t.OBJ"));
 }
 
+// Whether each expected piece (one or more whole lines) occurs in the dump; the first missing one.
+bool HasLines(const std::string &dump, const std::vector<std::string> &expected, std::string *missing) {
+    for (const std::string &line : expected)
+        if (dump.find(line) == std::string::npos) {
+            *missing = line;
+            return false;
+        }
+    return true;
+}
+
 // The content and fixup lines of omfdump's dump (without their file offsets), from the first
 // content record to the register masks or the module end.
 std::vector<std::string> CodeLines(const std::string &dump) {
@@ -256,6 +266,23 @@ TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
     }
 }
 
+// MOD_MX51P with SDATA: PDATA lies in SDATA (the INPAGE segment and the PDATA symbols take the
+// SDATA class), a move through R0 or R1 is MOVE (A5 C6+i to A, A5 B6+i from A), and the PDATA
+// routines take their SDATA forms.
+TEST(ExtendedModuleCode, SdataTakesItsClassMovesAndRoutines) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "SDATA"}, "omf2_sdata", true);
+    const std::vector<std::string> expected = {
+        "X2SEGDEF attr=0x02 align=2 bbit=0 base=0x00000000 sbit=0 size=0x00000005 class=0x0011 name=\"?PD?T\"",
+        "  seg=4 bit=0 off=0x00000000 class=0x0011 tidx=2 name=\"pc\"",
+        "  class=0x0005 tidx=10 name=\"?C?LSTSDATA\"",
+        "X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7800A5C6FF22",
+        "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=7800EFA5B622",
+    };
+    std::string missing;
+    EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+}
+
 // An external that stands for a number (the address extension of the XDATA frame in a contiguous
 // ROM mode) has no memory class.
 TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
@@ -267,15 +294,6 @@ TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
 } // namespace
 
 namespace {
-
-bool HasLines(const std::string &dump, const std::vector<std::string> &expected, std::string *missing) {
-    for (const std::string &line : expected)
-        if (dump.find(line) == std::string::npos) {
-            *missing = line;
-            return false;
-        }
-    return true;
-}
 
 // The records beyond segments and code, each line written from the record layouts: a task's
 // record ahead of its code; a system vector's absolute segment at 256 + 8 n with the jump to its
