@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "codegen/asm_gen.h"
 #include "codegen/gen_generic_stores.h"
@@ -658,18 +659,36 @@ void GenerateSubTriple(Triple *t) {
 void ReloadOperand(Triple *t, const Triple *src) {
     if (!IsOperation(t)) return;
     if (t->flags4 & kReloadedMark) return;
+    // Values pushed after this one lie above it on the stack, the last pushed on top. One whose
+    // uses are over comes back into its registers; one still needed after the current operation
+    // is set aside into registers that no value needed here holds, and pushed back once this one
+    // is off.
+    std::vector<uint8_t> setAside; // the registers popped into, in pop order
     if (StackingMode(*t) != kStackNone && LiveOps) {
-        // Values pushed after this one come off the stack first.
         const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
-        for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        RegMask taken = LocationMask(RegCode(src ? *src : *t));
+        for (uint16_t i = LiveOpCount; i-- > 0;) {
             Triple *later = const_cast<Triple *>(LiveOps[i]);
             if (later->index <= t->index || later->index >= until) continue;
             const uint8_t mode = StackingMode(*later);
-            if ((mode == kStackPushed || mode == kStackPushedBit) && !(later->flags4 & kReloadedMark))
+            if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
+            if (mode == kStackPushedBit || later->uses == 0 || !Gen.address) {
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
+                continue;
+            }
+            const uint8_t group = FreeReloadGroup(Gen.address, later, taken);
+            uint8_t regs[4];
+            const int n = group ? PopOrder(group, later->space, regs) : 0;
+            if (n == 0) return ReportAsmGenError();
+            for (int k = 0; k < n; ++k) {
+                EmitPop(regs[k]);
+                setAside.push_back(regs[k]);
+            }
+            taken |= LocationMask(group);
         }
     }
     ReloadOne(t, t->uses, src);
+    for (auto k = setAside.rbegin(); k != setAside.rend(); ++k) EmitPush(*k);
 }
 
 bool LabelReachesExit(uint16_t label) {

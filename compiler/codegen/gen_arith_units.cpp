@@ -108,11 +108,8 @@ RegMask SourceRegisters(const Triple *v) { return IsOperation(v) ? LocationMask(
 void MoveUnsignedWord(const Triple *v, uint8_t high) {
     const uint8_t c = v->column;
     if (c == TC_CHAR || c == TC_UCHAR) {
-        if (!IsOperation(v) || RegCode(*v) != high + 1) {
-            StartMov();
-            SetOperand(static_cast<uint8_t>(OK_R0 + high + 1));
-            LoadPart(v, Part::Only);
-        }
+        if (!IsOperation(v) || RegCode(*v) != high + 1)
+            MovePartTo(static_cast<uint8_t>(OK_R0 + high + 1), v, Part::Only);
         return EmitImm(MN_MOV, static_cast<uint8_t>(OK_R0 + high), 0);
     }
     if (c == TC_INT || c == TC_UINT) return MoveToPair(v, high == 6 ? LOC_R6R7 : LOC_R2R3);

@@ -234,17 +234,6 @@ void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
     load(v);
 }
 
-// MOV kind,byte of v; a value reached through a pointer register that an instruction cannot
-// name (@DPTR, MOVX) comes through A.
-void MovePartTo(uint8_t kind, const Triple *v, Part part) {
-    StartMov();
-    SetOperand(kind);
-    if (LoadPart(v, part)) return;
-    CurAsm.mnemonic = kMnemonicNone;
-    LoadAccPart(v, part);
-    if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
-}
-
 void MoveLongByte(uint8_t kind, const Triple *v, int k) {
     StartMov();
     SetOperand(kind);

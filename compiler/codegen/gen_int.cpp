@@ -63,11 +63,8 @@ void CopyLeft() {
 // MOV Rhi,hi(v); MOV Rlo,lo(v) into the pair R(first), R(first + 1).
 void MoveToPair(const Triple *v, uint8_t first) {
     if (CodeOf(v) == first) return;
-    for (Part part : {Part::High, Part::Low}) {
-        StartMov();
-        SetOperand(static_cast<uint8_t>(OperandCodeMap[first] + (part == Part::Low ? 1 : 0)));
-        LoadPart(v, part);
-    }
+    for (Part part : {Part::High, Part::Low})
+        MovePartTo(static_cast<uint8_t>(OperandCodeMap[first] + (part == Part::Low ? 1 : 0)), v, part);
 }
 
 // The dividend (first operand) into R6/R7, the divisor into R4/R5.

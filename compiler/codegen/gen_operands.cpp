@@ -182,6 +182,15 @@ void LoadAccPart(const Triple *v, Part part) {
     LoadPart(v, part);
 }
 
+void MovePartTo(uint8_t kind, const Triple *v, Part part) {
+    StartMov();
+    SetOperand(kind);
+    if (LoadPart(v, part)) return;
+    CurAsm.mnemonic = kMnemonicNone;
+    LoadAccPart(v, part);
+    if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
+}
+
 void AccOpPart(uint8_t mnemonic, const Triple *v, Part part) {
     if (IsThroughPointer(v)) {
         PointerForm f;

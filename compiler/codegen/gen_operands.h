@@ -22,6 +22,9 @@ bool LoadPart(const Triple *v, Part part);
 void MovePointer(const Triple *address, uint8_t reg, int offset);
 // MOV A,byte of v; POP ACC for a value pushed for this use; MOVX/MOVC through a pointer.
 void LoadAccPart(const Triple *v, Part part);
+// MOV kind,byte of v; a value reached through a pointer register that an instruction cannot
+// name (@DPTR, MOVX) comes through A.
+void MovePartTo(uint8_t kind, const Triple *v, Part part);
 // m A,byte of v (the value brought to B first when it is reached through DPTR).
 void AccOpPart(uint8_t mnemonic, const Triple *v, Part part);
 // The current triple's result byte as the operand under the cursor: its register, or, when the

@@ -1,6 +1,10 @@
 #include "objout/operand_text.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "base/records.h"
 #include "objout/src_writer.h"
@@ -57,7 +61,28 @@ void AddOffset(std::string &out, int offset) {
 
 bool IsCLabel(const AsmOperand &op) { return op.symbol && op.symbol->sclass == SC_LABEL; }
 
+// A register name of the table that is a plain name (not "@R0", "B.7", "/B.7", "--" or empty).
+bool IsPlainName(const std::string &text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 } // namespace
+
+bool IsPrintedRegisterName(const char *name) {
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (unsigned kind = kKindTableFirst; kind <= kKindTableLast; ++kind)
+            if (std::string text = RegisterName(static_cast<uint8_t>(kind)); IsPlainName(text)) names.push_back(text);
+        for (unsigned n = 0; n < 8; ++n) names.push_back("AR" + std::to_string(n));
+        return names;
+    }();
+    for (const std::string &known : kNames)
+        if (::strcasecmp(known.c_str(), name) == 0) return true;
+    return false;
+}
 
 void AppendOperandText(std::string &out, const AsmOperand &op, uint8_t recordSize, OperandStyle style,
                        const std::string &function) {

@@ -12,6 +12,7 @@
 #include "base/run_info.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
+#include "objout/operand_text.h"
 #include "parser/expanded_reader.h"
 
 namespace {
@@ -145,6 +146,9 @@ std::string SrcNameOf(const char *name, size_t length) {
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) return "_" + text;
     for (const char *word : kReservedWords)
         if (::strcasecmp(word, text.c_str()) == 0) return text + "?";
+    // The code names these registers (MOV B,A; PUSH ACC): a variable, function or bit of the
+    // same name would be the register to the assembler, which does not tell letter cases apart.
+    if (IsPrintedRegisterName(text.c_str())) return text + "?";
     return text;
 }
 

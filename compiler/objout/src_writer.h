@@ -13,7 +13,8 @@
 // failure is the fatal error of the SRC file.
 void WriteSrcText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The SRC form of a name: "_" in front of a name that begins with a digit, "?" behind one that
-// equals (ignoring case) a reserved word of the assembler, else the name unchanged.
+// equals (ignoring case) a reserved word of the assembler or a register name the code prints
+// (B, ACC, DPL, ...), else the name unchanged.
 std::string SrcNameOf(const char *name);
 std::string SrcNameOf(const char *name, size_t length);
 

@@ -21,6 +21,9 @@ constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was writt
 constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
+// From this round on the rounds settle: every preferred register is forced, and no new value
+// takes DPTR in mode 1.
+constexpr int kSettlingRound = 16;
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
@@ -519,6 +522,10 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        // The second assignment gives DPTR to a value other than an address only when the first
+        // one did (a new holder would be a conflict in every round): such a value waits for
+        // another register, and a value held longest gives way.
+        if (mode_ == 1 && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) busy |= LocationMask(LOC_DPTR);
         return FreeRegisterByColumn(t, busy, fn_.level);
     }
 
@@ -541,8 +548,23 @@ class Rounds {
     }
 
     void Spill(Triple &v) {
-        v.mark = kMarkSpilled;
+        if (v.loc == LOC_REGISTER_VAR)
+            v.loc2 = 0; // its user reads the variable's own register
+        else
+            v.mark = kMarkSpilled;
         table_.Free(v);
+    }
+
+    // A value used where it is (a read of a register variable, a LOAD read through its pointer
+    // register) that its user wants in a register group (the second code: an operand of a
+    // run-time routine, a return value) holds that group up to the user. When the group is taken,
+    // a LOAD is read into another free group of its width; otherwise the user reads the value
+    // where it is.
+    void TakeCopyRegisters(Triple &t) {
+        if (!t.loc2) return;
+        const uint16_t busy = table_.Busy();
+        if (!Free(t.loc2, busy)) t.loc2 = t.loc == LOC_REGISTER_VAR ? 0 : FreeRegisterByColumn(t, busy, fn_.level);
+        if (t.loc2) table_.Take(t, LocationMask(t.loc2));
     }
 
     // A spilled operand is popped at its last use into a register group of its width that no
@@ -617,7 +639,8 @@ class Rounds {
                 t.left->mark = t.right->mark = 0;
                 conflict = true;
             }
-            if (!NeedsLocation(t) || t.loc == LOC_REGISTER_VAR) return;
+            if (!NeedsLocation(t)) return;
+            if (t.loc == LOC_REGISTER_VAR) return TakeCopyRegisters(t);
             if (t.loc && !IsRegisterCode(t.loc)) return; // in memory, in place or into a store
             // A register variable made from an incoming register parameter takes the parameter's
             // register over: the parameter's value is the variable's first value, and the
@@ -627,8 +650,13 @@ class Rounds {
                 table_.Free(*t.right);
             // The current code stays when it is still free; otherwise one is chosen again, and
             // while none is free the value held longest gives way.
+            uint16_t barred = 0;
             uint8_t code = ChooseRegister(table_.Busy(), 2, t);
-            while (!code && !(code = ChooseRegister(0, 1, t))) {
+            if (NewDptrBarred(t, code)) {
+                barred = LocationMask(LOC_DPTR);
+                code = ChooseRegister(table_.Busy() | barred, 2, t);
+            }
+            while (!code && !(code = ChooseRegister(barred, 1, t))) {
                 Triple *oldest = table_.Oldest();
                 if (!oldest || ++spills > kMaxSpills) {
                     conflict = true;
@@ -642,9 +670,19 @@ class Rounds {
                 t.loc = code;
             if (t.loc2 == t.loc) t.loc2 = 0;
             table_.Take(t, LocationMask(code));
+            if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
         return conflict;
+    }
+
+    // In mode 1 a value other than an address that takes DPTR for the first time starts another
+    // round, in which other default registers may leave it a register pair. From the settling
+    // round on it no longer takes DPTR: it gives way as when no register is free, so that a
+    // function whose pairs stay taken round after round still compiles.
+    bool NewDptrBarred(const Triple &t, uint8_t code) const {
+        return code == LOC_DPTR && mode_ == 1 && round_ >= kSettlingRound && t.column != TC_OFFS &&
+               !(t.flags4 & kFlags4HadDptr);
     }
 
     // Every value in a register makes its register busy from its definition to its last user.
@@ -686,7 +724,7 @@ class Rounds {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
-            if (round_ >= 16 && preferred && preferred != code && !(t.preferred & kPreferredForced)) {
+            if (round_ >= kSettlingRound && preferred && preferred != code && !(t.preferred & kPreferredForced)) {
                 t.preferred |= kPreferredForced;
                 forced = true;
             }
@@ -880,11 +918,25 @@ uint8_t DefaultLocation(const Triple &t, int round) {
 
 namespace {
 
+constexpr RegMask kArithmeticRegisters = kRegA | kRegFlags | kRegCY; // A, the flags and the carry
+constexpr RegMask kLongValueRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+
+// A long stored by a run-time routine (anywhere but at a DATA variable's own address): the value
+// goes to R4..R7 first, unless it is there; a constant is read into R4..R7 from the bytes behind
+// the call, which also takes B, R0 and DPTR.
+uint16_t LongStoreClobbers(const Triple &t) {
+    const Triple *v = t.right;
+    if (v && v->kind == kTripleKindLeaf && v->op == LC_CONST)
+        return kArithmeticRegisters | kRegB | kRegDPTR | RegR(0) | kLongValueRegisters;
+    const bool inR4 = IsOp(v) && (v->loc2 ? v->loc2 : v->loc) == LOC_R4TO7;
+    return kArithmeticRegisters | kRegDPTR | (inR4 ? 0 : kLongValueRegisters);
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
     constexpr RegMask kAccumulator = kRegA | kRegFlags;      // A and the flags
-    constexpr RegMask kArithmetic = kAccumulator | kRegCY;   // and the carry
+    constexpr RegMask kArithmetic = kArithmeticRegisters;    // and the carry
     constexpr RegMask kLongArithmetic = kArithmetic | kBank; // a runtime routine without B
     constexpr RegMask kRuntimeRoutine = kLongArithmetic | kRegB;
     constexpr RegMask kIntMultiply = kArithmetic | kRegB | RegR(4) | RegR(5) | RegR(6) | RegR(7);
@@ -928,10 +980,14 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        const bool ownDataAddress =
+            space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
+        const uint16_t longStore = t.op == TO_STORE && IsWide(c) && !ownDataAddress ? LongStoreClobbers(t) : 0;
         // A far variable is reached as a generic pointer to it, set up in R1..R3 (outside the
         // contiguous ROM modes, which read it as XDATA or CODE).
         if (space == MS_HDATA && !Opt.contiguousRom && t.left && t.left->column != TC_PTR)
-            return kGenericAccess | kPointerRegisters;
+            return static_cast<uint16_t>(kGenericAccess | kPointerRegisters | longStore);
+        if (longStore) return longStore;
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;

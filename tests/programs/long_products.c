@@ -1,7 +1,8 @@
 /* Long products of values that fit in an int: chars and ints widened to long, and int-sized
  * constants, at the edges of both signs; unsigned long products of unsigned chars, unsigned ints
- * and constants below 10000H, up to the largest 65535 * 65535. The products were computed by
- * hand. */
+ * and constants below 10000H, up to the largest 65535 * 65535, also of elements read from XDATA;
+ * an int widened to a long passed beside one XDATA element given twice. The products were computed
+ * by hand. */
 #include "prog.h"
 
 int a, b;
@@ -10,6 +11,11 @@ unsigned char u;
 long r;
 unsigned int ua, ub;
 unsigned long ur;
+unsigned int xdata xw[4];
+unsigned char xdata xb[4];
+unsigned int xdata *xp;
+unsigned char k;
+int w;
 
 /* The operands come from a call, so that no optimiser level knows their values. */
 static void set_unsigned(unsigned int x, unsigned int y, unsigned char z)
@@ -89,11 +95,46 @@ static void unsigned_words(void)
     group_end();
 }
 
+/* A word or byte read through DPTR from an indexed XDATA element is moved into the routine's
+ * registers through A (MOVX). */
+static void xdata_operands(void)
+{
+    group_begin("xdata operands");
+    set_unsigned(40000, 2, 3);
+    xw[1] = 65535;
+    xb[1] = 250;
+    xp = &xw[1];
+    k = u - 2;
+    ur = (unsigned long)*xp * (unsigned long)ub;
+    CHECK(ur, 131070UL);
+    ur = (unsigned long)ua * *xp;
+    CHECK(ur, 2621400000UL);
+    ur = (unsigned long)xb[k] * ua;
+    CHECK(ur, 10000000UL);
+    group_end();
+}
+
+static long mixed(long x, unsigned int a, unsigned long b) { return x - a + (long)(b << 8); }
+
+/* An int widened to a long beside an XDATA element passed twice, as an unsigned int and an
+ * unsigned long (the element's address is made once). */
+static void one_element_twice(void)
+{
+    group_begin("one xdata element twice");
+    w = -300;
+    k = 6;
+    xb[2] = 0xC8;
+    CHECK(mixed(w, xb[k & 3], xb[k & 3]), -300L - 200 + 51200);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_products: long products of int-sized values");
     int_by_int();
     with_chars_and_constants();
     unsigned_words();
+    xdata_operands();
+    one_element_twice();
     prog_end();
 }

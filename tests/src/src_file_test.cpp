@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tool_runner.h"
@@ -84,15 +85,34 @@ std::string WithoutCompilerMarks(const std::string &entry) {
     return text;
 }
 
+// The memory class of a segment definition's type (its low three bits): DATA or IDATA.
+bool IsDirectDataSegment(const std::string &entry) {
+    constexpr unsigned kClassMask = 0x07, kData = 2, kIdata = 3;
+    const size_t at = entry.find("type=0x");
+    if (at == std::string::npos) return false;
+    const unsigned cls = static_cast<unsigned>(std::stoul(entry.substr(at + 7, 2), nullptr, 16)) & kClassMask;
+    return cls == kData || cls == kIdata;
+}
+
+// The segment id of an entry ("id=N "), -1 for none.
+long EntryId(const std::string &entry) {
+    const size_t at = entry.find(" id=");
+    return at == std::string::npos ? -1 : std::stol(entry.substr(at + 4));
+}
+
 // What the linker makes the program of, as omfdump prints it without file positions: the segment
 // definitions in a sorted list (how they are grouped into records and ordered does not matter),
 // then the content and fixup records in their order. A fixup against a whole segment is shown as
 // one against the module's part: the source names the function's own code segment, of which this
-// module holds the only part, so both address the same place.
+// module holds the only part, so both address the same place. The address byte of a DATA or
+// IDATA place (in the ?C_INITSEG table) is fixed up as the low byte of the address by tamsk and
+// as a one-byte address by the assembler (DB name): below 100H the linker writes the same byte,
+// so both are shown as the one-byte address.
 std::vector<std::string> SegmentsAndCode(const testsupport::TempDir &dir, const std::string &object) {
     testsupport::ToolResult dump = RunIn(dir, OMFDUMP_BINARY, {object});
     EXPECT_EQ(dump.exitCode, 0) << dump.output;
     std::vector<std::string> segments, code;
+    std::set<long> dataSegments;
     enum { OTHER, SEGMENTS, CODE } inside = OTHER;
     for (const std::string &line : Lines(dump.output)) {
         if (line.empty()) continue;
@@ -104,12 +124,16 @@ std::vector<std::string> SegmentsAndCode(const testsupport::TempDir &dir, const 
             if (inside == CODE) code.push_back(record);
         } else if (inside == SEGMENTS) {
             segments.push_back(WithoutCompilerMarks(line));
+            if (IsDirectDataSegment(line)) dataSegments.insert(EntryId(line));
         } else if (inside == CODE) {
             std::string entry = line;
             if (size_t at = entry.find("ref=SEGMENT"); at != std::string::npos) entry.replace(at, 11, "ref=PART");
             code.push_back(entry);
         }
     }
+    for (std::string &entry : code)
+        if (size_t at = entry.find("fix=LOW ref=PART"); at != std::string::npos && dataSegments.count(EntryId(entry)))
+            entry.replace(at, 7, "fix=BYTE");
     std::sort(segments.begin(), segments.end());
     segments.insert(segments.end(), code.begin(), code.end());
     return segments;
@@ -146,39 +170,54 @@ TEST_P(SrcRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
 INSTANTIATE_TEST_SUITE_P(CodeFixtures, SrcRoundTrip,
                          testing::Values("calls", "far_jump", "interrupt", "abs_vars", "static_locals", "psoc"));
 
-// Every program of the simulator suite that tamsk compiles without error, in the small model: its
-// SRC file assembled by jvAsm gives the segments and code of the module tamsk writes directly
-// (both compiled with ORDER, so that variables take the same places). The programs where the two
-// still disagree are listed with the fault that the round trip shows.
-const std::map<std::string, std::string> kRoundTripFaults = {
-    {"arith_char", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
-    {"arith_int", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
-    {"arith_long", "a variable named b: jvAsm takes the register B of the SRC file for the variable"},
-    {"funcptr", "the code generator reads past a table (gen_function.cpp, index 49 of 46)"},
-    {"initdata", "a data address in ?C_INITSEG: tamsk fixes it up as LOW, the SRC's DB as BYTE"},
-    {"recursion", "a negative byte immediate is written as a 16-bit number (ADD A,#0FFF5H), out of range"},
-    {"sort", "a negative byte immediate is written as a 16-bit number (ADD A,#0FFFCH), out of range"},
-};
+// Every program of the simulator suite in every memory model, compiled as the program road
+// compiles it: its SRC file assembled by jvAsm gives the segments and code of the module tamsk
+// writes directly, and linked with progio.c the same way both give the same HEX bytes.
+class ProgramRoundTrip : public testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
-class ProgramRoundTrip : public testing::TestWithParam<std::string> {};
+// The program's module linked with progio.c's as the program road links it, in HEX.
+std::string LinkedHex(const testsupport::TempDir &dir, const std::string &module) {
+    testsupport::ToolRun link;
+    link.program = FENNIC_BINARY;
+    link.args = {module + ".OBJ,progio.OBJ", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
+    link.workDir = dir.path();
+    link.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
+    testsupport::ToolResult linked = testsupport::RunTool(link);
+    // Warnings (uncalled functions of progio.c, a function called through a pointer) are the
+    // program road's too.
+    EXPECT_LE(linked.exitCode, 1) << linked.output;
+    testsupport::ToolResult hex = RunIn(dir, SREC_CAT_BINARY, {module, "-aomf", "-o", module + ".hex", "-intel"});
+    EXPECT_EQ(hex.exitCode, 0) << hex.output;
+    return dir.Read(module + ".hex");
+}
 
-TEST_P(ProgramRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
-    if (auto fault = kRoundTripFaults.find(GetParam()); fault != kRoundTripFaults.end()) GTEST_SKIP() << fault->second;
+TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
+    const auto &[program, model] = GetParam();
     testsupport::TempDir dir;
-    dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + GetParam() + ".c"));
+    dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
+    dir.Write("progio.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/progio.c"));
     const std::string include = std::string("INCDIR(") + PROGRAM_SOURCES + "/support)";
     testsupport::ToolResult compiled =
-        RunIn(dir, TAMSK_BINARY, {"t.c", "NOPRINT", "ORDER", "NOAMAKE", "OBJECT(direct.OBJ)", include});
+        RunIn(dir, TAMSK_BINARY, {"t.c", model, "NOPRINT", "NOAMAKE", "OBJECT(direct.OBJ)", include});
     if (compiled.exitCode >= 2) GTEST_SKIP() << "tamsk does not compile it yet:\n" << compiled.output;
-    ASSERT_LE(CompileSrc(dir, {include}).exitCode, 1);
+    testsupport::ToolResult src = RunIn(dir, TAMSK_BINARY, {"t.c", model, "SRC", "NOPRINT", "NOAMAKE", include});
+    ASSERT_LE(src.exitCode, 1) << src.output;
     testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
+    testsupport::ToolResult io = RunIn(dir, TAMSK_BINARY, {"progio.c", model, "NOPRINT", "NOAMAKE", include});
+    ASSERT_LE(io.exitCode, 1) << io.output;
+    const std::string hex = LinkedHex(dir, "direct");
+    EXPECT_FALSE(hex.empty());
+    EXPECT_EQ(LinkedHex(dir, "assembled"), hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
-                         testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
-                         [](const testing::TestParamInfo<std::string> &i) { return testsupport::TestNameOf(i.param); });
+                         testing::Combine(testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
+                                          testing::Values("SMALL", "COMPACT", "LARGE")),
+                         [](const testing::TestParamInfo<std::tuple<std::string, std::string>> &i) {
+                             return testsupport::TestNameOf(std::get<0>(i.param) + "_" + std::get<1>(i.param));
+                         });
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {

@@ -20,6 +20,9 @@ constexpr uint8_t kTranslatorAssembler = 0xFD; // module header: written by an a
 constexpr uint8_t kOverlayableType = 0x20;     // segment type byte: overlayable
 constexpr uint16_t kInBlockMask = 0xF800;      // AJMP/ACALL reach: one 2 KB block
 constexpr int32_t kByteMax = 0xFF, kWordMax = 0xFFFF;
+// Numbers are 16-bit words: a byte of data may be written as a negative number or as the word
+// that number is (-4 or 0FFFCH), so a word whose high byte is all ones fits a byte too.
+constexpr int32_t kNegativeByteWord = 0xFF00;
 constexpr int64_t kRelativeMin = -128, kRelativeMax = 127; // a relative jump's reach
 
 // The content stream of the module writer, fed by the encoder: each piece's code goes to its
@@ -110,7 +113,9 @@ void Assembler::Resolve(PendingOperand &p) {
         bool fits = true;
         switch (p.field) {
         case FW_BYTE: fits = v.num >= 0 && v.num <= kByteMax; break;
-        case FW_IMM8: fits = v.num >= -(kByteMax + 1) && v.num <= kByteMax; break;
+        case FW_IMM8:
+            fits = (v.num >= -(kByteMax + 1) && v.num <= kByteMax) || (v.num >= kNegativeByteWord && v.num <= kWordMax);
+            break;
         case FW_IMM16: fits = v.num >= -(kWordMax + 1) && v.num <= kWordMax; break;
         default: fits = v.num >= 0 && v.num <= kWordMax; break;
         }

@@ -44,6 +44,12 @@ constexpr Predefined kPredefined[] = {
     {"CY", MC_BIT, 0xD7, false},
 };
 
+bool IsCoreRegister(const std::string &name) {
+    for (const Predefined &p : kPredefined)
+        if (p.core && name == p.name) return true;
+    return false;
+}
+
 struct ClassWord {
     const char *word;
     MemClass cls;
@@ -268,8 +274,10 @@ void Assembler::DefineSymbol(const std::string &name, SymbolInfo info) {
     if (fresh) return;
     SymbolInfo &old = it->second;
     // A PUBLIC before the definition leaves a placeholder; SET may be repeated; the source may
-    // declare a predefined SFR itself (tamsk writes the sfr declarations of its source).
-    if (old.line == 0 && old.kind == SymbolInfo::Equate) {
+    // declare a predefined SFR itself (tamsk writes the sfr declarations of its source). A core
+    // register stays a register: a label, segment or external of its name would silently turn
+    // every instruction that names the register into one on the new symbol.
+    if (old.line == 0 && old.kind == SymbolInfo::Equate && (info.kind == SymbolInfo::Equate || !IsCoreRegister(name))) {
         old = info;
     } else if (old.kind == SymbolInfo::Label && old.line == 0) {
         info.isPublic = old.isPublic;

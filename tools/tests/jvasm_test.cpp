@@ -73,6 +73,10 @@ const DiagCase kDiagCases[] = {
     {"ImmediateTooWide",
      "\tMOV A,#256\n\tMOV A,#-257\n\tMOV A,#-1\n\tEND\n",
      {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range", "*** ERROR A5 IN LINE 4 OF t.a51: value out of range"}},
+    // A byte may be written as the 16-bit word of its negative value (tamsk writes #0FFFCH for #-4).
+    {"NegativeByteAsItsWord",
+     "\tADD A,#0FFFCH\n\tMOV A,#0FF00H\n\tMOV A,#0FEFFH\n\tEND\n",
+     {"*** ERROR A5 IN LINE 5 OF t.a51: value out of range"}},
     {"ArithmeticWrapsAt32Bits", "\tMOV A,#LOW (10000H * 10000H + 5)\n\tMOV A,#-(80000000H) + 7FFFFFFFH\n\tEND\n", {}},
     {"DirectAddressTooWide", "\tMOV 100H,A\n\tEND\n", {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range"}},
     {"NoSuchBank", "\tUSING 4\n\tEND\n", {"*** ERROR A5 IN LINE 3 OF t.a51: value out of range"}},
@@ -92,6 +96,11 @@ const DiagCase kDiagCases[] = {
      "\tCSEG AT 07FEH\n\tAJMP 0800H\n\tAJMP 07FEH\n\tEND\n",
      {"*** ERROR A6 IN LINE 5 OF t.a51: jump target out of reach"}},
     {"PredefinedSfrDeclaredBySource", "ACC\tDATA\t0E0H\n\tPUSH ACC\n\tEND\n", {}},
+    // The register B of MOV B,A must not become a variable named b.
+    {"CoreRegisterAsAVariable",
+     "D SEGMENT DATA\n\tRSEG D\nb:\tDS 1\n\tEXTRN DATA (acc)\n\tEND\n",
+     {"*** ERROR A7 IN LINE 5 OF t.a51: 'B': symbol defined twice",
+      "*** ERROR A7 IN LINE 6 OF t.a51: 'ACC': symbol defined twice"}},
     {"DefinedTwice", "L:\tNOP\nL:\tNOP\n\tEND\n", {"*** ERROR A7 IN LINE 4 OF t.a51: 'L': symbol defined twice"}},
     {"CodeInADataSegment",
      "D SEGMENT DATA\n\tRSEG D\n\tNOP\n\tDBIT 1\n\tEND\n",
