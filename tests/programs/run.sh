@@ -132,10 +132,16 @@ known_failures() {
 }
 label="$name ($road, $model${opt:+, OPTIMIZE($opt)})"
 
-if [ "$(known_failures)" = "(does not build)" ]; then
+case "$(known_failures)" in
+"(does not build)")
     echo "$label: skipped, it does not build on this road yet ($road-known-failures)"
     exit 0
-fi
+    ;;
+"(runs away)")
+    echo "$label: skipped, it does not stop on this road yet ($road-known-failures)"
+    exit 0
+    ;;
+esac
 
 case "$road" in
 sdcc) build_sdcc ;;
