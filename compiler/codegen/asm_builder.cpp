@@ -252,11 +252,17 @@ void LoadAddrTag(const Triple *t) {
     SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
 }
 
+void LoadAddrWord0(const Triple *leaf) {
+    if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
+    SetSymbolOperand(*leaf, OK_WORD0, 0);
+}
+
 void LoadLeafTag(const Triple &leaf, uint8_t space) {
     space &= 0x0F;
     const bool symbol = IsSymbolLeaf(leaf);
-    // Far data has a memory type of its own only where the addresses are 24 bits wide.
-    if (space == MS_HDATA && !Opt.mode251 && !Opt.contiguousRom) return ReportAsmGenError();
+    // Far data has a memory type of its own only where the addresses are 24 bits wide: in the
+    // 80C251 modes, the extended variant and the contiguous ROM modes.
+    if (space == MS_HDATA && !Opt.mode251 && !Opt.tamskX && !Opt.contiguousRom) return ReportAsmGenError();
     const bool symbolForm = symbol && (Opt.contiguousRom || space == MS_HDATA ||
                                        (space == MS_CODE && (Opt.tamskX || Opt.stringPlacement != 0)));
     if (!symbolForm) return SetImmOperand(MspacePtrTag(space));

@@ -102,9 +102,12 @@ void LoadAddrHigh(const Triple *t);
 // The memory-type byte of a generic pointer value: #tag of a constant or a variable's space, or
 // the register that holds it.
 void LoadAddrTag(const Triple *t);
+// The low 16 bits of a symbol leaf's address as an immediate (#WORD0 var, the 80C251's word move).
+void LoadAddrWord0(const Triple *leaf);
 // The memory-type byte of a leaf's address in `space`: #MspacePtrTag, or, for a symbol in a
 // contiguous ROM mode, far data, or code named by its segment, the symbol's own type byte
-// (#MBYTE symbol). Far data outside the 80C251 and contiguous ROM modes is the internal error.
+// (#MBYTE symbol; #BYTE2 symbol in the extended variant). Far data outside the 80C251 modes, the
+// extended variant and the contiguous ROM modes is the internal error.
 void LoadLeafTag(const Triple &leaf, uint8_t space);
 // The address of a symbol leaf plus `add` as an immediate: #LOW for one-byte spaces, else the
 // 16-bit address.

@@ -1,6 +1,7 @@
 // The 80C251 handlers of table 1 that the code generator reaches: the stores of an incoming
 // register parameter into its variable, with the word and double-word registers (WR2..WR6, DR0,
-// DR4 in the 80C251 names), DPTR as the indirect double-word register DR56 and B:A as WR10. Each
+// DR4 in the 80C251 names), DPTR as the indirect double-word register DR56, B:A as WR10 and a far
+// (HDATA) variable through the generic pointer R1:WR2 (@DR0) set up to point at it. Each
 // falls back to the plain handler of its cell when its 80C251 form does not apply.
 #include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
@@ -13,11 +14,13 @@ namespace {
 
 constexpr uint8_t kModeSource = 1; // Opt.mode251 of MODSRC
 // Operand kinds in the 80C251 names.
-constexpr uint8_t kWr10 = OK_WR0 + 5;       // B:A
-constexpr uint8_t kDr0 = OK_PR0;            // R0..R3
-constexpr uint8_t kDr4 = OK_PR0 + 1;        // R4..R7
-constexpr uint8_t kAtDr0 = OK_AT_PR0;       // through the generic pointer R1:WR2
-constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14; // through DPTR
+constexpr uint8_t kWr10 = OK_WR0 + 5;          // B:A
+constexpr uint8_t kDr0 = OK_PR0;               // R0..R3
+constexpr uint8_t kDr4 = OK_PR0 + 1;           // R4..R7
+constexpr uint8_t kAtDr0 = OK_AT_PR0;          // through the generic pointer R1:WR2
+constexpr uint8_t kAtDr0Disp = OK_AT_PR0_DISP; // the same with a displacement
+constexpr uint8_t kWr2 = OK_WR0 + 1;           // R2:R3, the address part of a generic pointer
+constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14;    // through DPTR
 constexpr uint8_t kAtDr56Disp = OK_AT_PR0_DISP + 14;
 
 // The word register of a word held in a register pair; 0 for any other code.
@@ -73,6 +76,26 @@ void StoreDirect(const Triple *var, int k, uint8_t from) {
     SetOperand(from);
 }
 
+// A far variable's address as a generic pointer in R1:WR2 (its memory type, then its low 16
+// bits), unless the left operand is that address already.
+void PointDr0AtHdata(const Triple *var) {
+    if (IsOperation(var)) return;
+    StartMov();
+    SetOperand(OK_R0 + 1);
+    LoadAddrTag(var);
+    StartMov();
+    SetOperand(kWr2);
+    LoadAddrWord0(var);
+}
+
+// A far variable reached through R1:WR2 set up here: its left operand a symbol, or the address
+// in R1:WR2 already.
+bool IsHdataThroughDr0(const Triple &t) {
+    if (SpaceOf(t) != MS_HDATA || Opt.contiguousRom) return false;
+    if (IsOperation(t.left)) return RegCode(*t.left) == LOC_R1R2R3;
+    return IsFixedVariable(t.left) && !IsRegisterVariable(t.left);
+}
+
 // The word register that keeps a copy of the stored value: the store's own register pair, unless
 // the value is there already; 0 for none.
 uint8_t CopyRegister(const Triple &t, const Triple *v) {
@@ -99,6 +122,11 @@ bool StoreWord251() {
         }
     };
     if (IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3) {
+        storeThrough(kAtDr0, 0);
+    } else if (IsHdataThroughDr0(t)) {
+        // The address takes R1 and WR2: a value or copy there is left to the plain form.
+        if ((IsOperation(v) && RegCode(*v) == LOC_R2R3) || copy == kWr2) return false;
+        PointDr0AtHdata(var);
         storeThrough(kAtDr0, 0);
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
@@ -130,10 +158,19 @@ bool StoreWord251() {
 bool StoreLong251() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
-    if (!IsOperation(v) || StackingMode(*v) != kStackNone || !IsFixedVariable(var) || IsRegisterVariable(var))
-        return false;
+    if (!IsOperation(v) || StackingMode(*v) != kStackNone) return false;
     const uint8_t dword = DwordRegister(RegCode(*v));
     if (!dword) return false;
+    // Through the generic pointer R1:WR2, or a far variable set up there (a value in DR0 shares
+    // its registers and is left to the plain form).
+    const bool throughPointer = IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3;
+    if ((throughPointer || IsHdataThroughDr0(t)) && dword == kDr4) {
+        PointDr0AtHdata(var);
+        MoveKind(kAtDr0, 0, HighWord(dword));
+        MoveKind(kAtDr0Disp, 2, LowWord(dword));
+        return true;
+    }
+    if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
     switch (SpaceOf(t)) {
     case MS_XDATA:
         if (!Opt.optimizeSpeed) return false;

@@ -29,5 +29,7 @@ void StorePointerThroughGeneric(bool withOffset) {
     const Triple *v = Gen.current.right;
     // A value pushed when it was made is on the stack already, as the routine wants it.
     if (!IsValueLeftOnStack(v)) PushPointerValue(v);
+    // A far variable is reached as a generic pointer that points at it.
+    if (IsHdataVariable(Gen.current.left)) PointAtHdata(Gen.current.left);
     CallRuntimeRoutine(withOffset ? RT_PSTOPTR : RT_PSTPTR);
 }

@@ -1,5 +1,6 @@
 // Loads from, stores to and in-place additions to variables in DATA, IDATA, XDATA, PDATA and
-// CODE, plain or on the reentrant stacks, or reached through a generic pointer.
+// CODE, plain or on the reentrant stacks, or reached through a generic pointer, as far (HDATA)
+// variables are.
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_generic_stores.h"
@@ -18,13 +19,6 @@ namespace {
 void LoadDirect(const Triple *var, int k) {
     if (k == 0) return LoadByte(var);
     LoadLongByte(var, k);
-}
-
-// Byte k of a generic pointer in registers: type byte, high, low.
-uint8_t PointerByteRegister(int k) {
-    static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
-    static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
-    return Opt.mode251 ? kBytes251[k] : kBytes51[k];
 }
 
 // A VALUE of a constant or a variable at a direct address into the result registers.
@@ -129,13 +123,17 @@ void LoadValueByte(const Triple *v, int width, int k) {
     LoadLowByte(v);
 }
 
-// A byte or word stored through a generic pointer (value in A, or A high and B low).
-void StoreThroughGeneric(int width, const Triple *v) {
+// A byte or word stored through a generic pointer (value in A, or A high and B low); a far
+// variable's address is set up once the value is in A and B.
+void StoreThroughGeneric(int width, const Triple *var, const Triple *v) {
+    const bool far = IsHdataVariable(var);
     if (width == 1) {
         LoadAccPart(v, Part::Only);
+        if (far) PointAtHdata(var);
         return CallRuntimeRoutine(RT_CSTPTR);
     }
     AddendToAB(v);
+    if (far) PointAtHdata(var);
     CallRuntimeRoutine(RT_ISTPTR);
 }
 
@@ -172,7 +170,7 @@ void StoreBytes(int width) {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
-    if (IsGenericPointer(var)) return StoreThroughGeneric(width, v);
+    if (IsGenericPointer(var) || IsHdataVariable(var)) return StoreThroughGeneric(width, var, v);
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (!(IsVariable(var, space) || IsRegisterVariable(var)) || !v ||
@@ -269,8 +267,9 @@ bool LoadByRoutineOrCode(int width) {
     const Triple &t = Gen.current;
     // A long wanted in R0..R3 comes from the routine's ...0 form.
     const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
-    if (IsGenericPointer(t.left)) {
+    if (IsGenericPointer(t.left) || IsHdataVariable(t.left)) {
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
+        if (IsHdataVariable(t.left)) PointAtHdata(t.left);
         CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
         TakeRoutineResult(width);
         return true;
@@ -345,9 +344,10 @@ void AddToByte() {
     }
     const bool wanted = ResultWanted();
     if (wanted) k = -1; // the sum must end in A
-    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+    if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
         LoadAccPart(v, Part::Only);
-        CallRuntimeRoutine(IsGenericPointer(var) ? RT_CILDPTR : RT_CILDOPTR);
+        if (IsHdataVariable(var)) PointAtHdata(var);
+        CallRuntimeRoutine(IsGenericPointer(var) || IsHdataVariable(var) ? RT_CILDPTR : RT_CILDOPTR);
         if (wanted) StoreAccPart(Part::Only);
         return;
     }
@@ -580,9 +580,10 @@ void AddToWord() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
-    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+    if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
         AddendToAB(v);
-        return CallRuntimeRoutine(IsGenericPointer(var) ? RT_IILDPTR : RT_IILDOPTR);
+        if (IsHdataVariable(var)) PointAtHdata(var);
+        return CallRuntimeRoutine(IsGenericPointer(var) || IsHdataVariable(var) ? RT_IILDPTR : RT_IILDOPTR);
     }
     if (space == MS_CODE) return Unmodifiable();
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
@@ -651,9 +652,10 @@ void StoreLong() {
     uint8_t space = AccessSpace();
     const bool constant = IsLeaf(v) && v->op == LC_CONST;
     if (space == MS_CODE) return Unmodifiable();
-    if (IsGenericPointer(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
-        const bool generic = IsGenericPointer(var);
+    if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        const bool generic = IsGenericPointer(var) || IsHdataVariable(var);
         if (!constant) LongValueToR4(v);
+        if (IsHdataVariable(var)) PointAtHdata(var);
         CallRuntimeRoutine(constant ? (generic ? RT_LSTKPTR : RT_LSTKOPTR) : (generic ? RT_LSTPTR : RT_LSTOPTR));
         if (constant) EmitConstantBytes(v);
         return;
@@ -717,7 +719,7 @@ void StorePointer() {
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
-    if (IsGenericPointer(var)) return StorePointerThroughGeneric(false);
+    if (IsGenericPointer(var) || IsHdataVariable(var)) return StorePointerThroughGeneric(false);
     if (space == MS_GENERIC && IsOffsetPointer(var)) return StorePointerThroughGeneric(true);
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     if (space == MS_DATA) {
@@ -864,15 +866,18 @@ void SteppedWordLoadIndirect(uint8_t space) {
 void SteppedGenericLoad(int width) {
     const Triple &t = Gen.current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
-    const bool offset = !IsGenericPointer(t.left);
+    const bool far = IsHdataVariable(t.left);
+    const bool offset = !IsGenericPointer(t.left) && !far;
     if (width == 1) {
         StartMov();
         SetOperandA();
         LoadByte(t.right);
+        if (far) PointAtHdata(t.left);
         CallRuntimeRoutine(offset ? (pre ? RT_CILDOPTR : RT_CLDIOPTR) : (pre ? RT_CILDPTR : RT_CLDIPTR));
         return StoreAccPart(Part::Only);
     }
     AddendToAB(t.right);
+    if (far) PointAtHdata(t.left);
     CallRuntimeRoutine(offset ? (pre ? RT_IILDOPTR : RT_ILDIOPTR) : (pre ? RT_IILDPTR : RT_ILDIPTR));
     TakeRoutineResult(2);
 }
@@ -880,7 +885,7 @@ void SteppedGenericLoad(int width) {
 void SteppedLoad(int width) {
     const Triple &t = Gen.current;
     if (width > 2) return ReportAsmGenError();
-    if (IsGenericPointer(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
+    if (IsGenericPointer(t.left) || IsHdataVariable(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
         return SteppedGenericLoad(width);
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();

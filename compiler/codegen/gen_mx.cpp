@@ -1,11 +1,12 @@
 // The 80C51MX handlers of the extended variant's table: words and longs through the universal
-// pointer PR0 (EMOV), and under MOD_MX51P the word instructions on memory (ADDW, SUBW, CMPW,
+// pointer PR0 (EMOV), far (HDATA) words through PR0 pointed at them, and under MOD_MX51P the word instructions on memory (ADDW, SUBW, CMPW,
 // CMPWX) and the double-word moves (MOV var,DRk, MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to
 // the plain handler of its cell when its 80C51MX form does not apply.
 #include "codegen/gen_mx.h"
 
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
+#include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
@@ -79,6 +80,32 @@ bool LoadWordAtPr0(uint16_t d, uint8_t code) {
         EmovLoad(static_cast<uint16_t>(d + k));
         EmitOp(MN_MOV, static_cast<uint8_t>(OperandCodeMap[code + k]), OK_A);
     }
+    return true;
+}
+
+// Whether a register location shares a register with the generic pointer R1..R3, which the
+// address of a far variable takes.
+bool OverlapsPointer(uint8_t code) {
+    return code != 0 && code < kOperandCodes && (LocationMask(code) & (RegR(1) | RegR(2) | RegR(3))) != 0;
+}
+
+// A far word stored through @PR0, high byte first, each byte through A (with a copy of the value
+// into the store's own registers when it wants one); false when the value or the copy lies in the
+// registers the address takes.
+bool StoreWordAtHdata(const Triple &t) {
+    const Triple *var = t.left, *v = t.right;
+    if (!IsHdataVariable(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
+    const uint8_t own = RegCode(t);
+    const bool copy =
+        own != 0 && own != kCodeNoValue && own + 1 < kOperandCodes && !(IsOperation(v) && RegCode(*v) == own);
+    if (copy && OverlapsPointer(own)) return false;
+    PointAtHdata(var);
+    for (int k = 0; k < 2; ++k) {
+        LoadAccPart(v, k == 0 ? Part::High : Part::Low);
+        if (copy) EmitOp(MN_MOV, OperandCodeMap[own + k], OK_A);
+        EmovStore(static_cast<uint16_t>(k));
+    }
+    if (copy && StackingMode(t) == kStackNone) Gen.resultPlaced = true;
     return true;
 }
 
@@ -202,6 +229,11 @@ void GenAddToWordMx() {
     if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && GetLeafConst(v))
         return AddToWordAtPr0(0, Gen.smallConst);
     if (AddWordInMemory(var, v, SpaceOf(t))) return;
+    // A far word: its address in PR0, then the word at @PR0.
+    if (IsHdataVariable(var) && GetLeafConst(v)) {
+        PointAtHdata(var);
+        return AddToWordAtPr0(0, Gen.smallConst);
+    }
     GenAddToWord();
 }
 
@@ -211,6 +243,12 @@ void GenLoadWordMx() {
     if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && !AddsInPlace(t) &&
         LoadWordAtPr0(0, t.loc))
         return;
+    // A far word wanted in R4R5 or R6R7: its address in PR0, then the word at @PR0.
+    if (IsHdataVariable(var) && !AddsInPlace(t) && (t.loc == LOC_R4R5 || t.loc == LOC_R6R7)) {
+        PointAtHdata(var);
+        LoadWordAtPr0(0, t.loc);
+        return;
+    }
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
     if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
         PointDptrAt(var);
@@ -219,7 +257,9 @@ void GenLoadWordMx() {
     GenLoadWord();
 }
 
-void GenStoreWordMx() { GenStoreWord(); }
+void GenStoreWordMx() {
+    if (!StoreWordAtHdata(Gen.current)) GenStoreWord();
+}
 
 void GenLoadLongMx() {
     const Triple &t = Gen.current;

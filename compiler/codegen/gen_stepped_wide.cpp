@@ -52,6 +52,12 @@ bool SetUpStepWay(StepWay &way) {
         way = kWayGeneric;
         return true;
     }
+    // A far variable is reached as a generic pointer that points at it (the step is a constant).
+    if (IsHdataVariable(var)) {
+        PointAtHdata(var);
+        way = kWayGeneric;
+        return true;
+    }
     uint8_t space = AccessSpace();
     if (space == MS_GENERIC && IsOffsetPointer(var)) {
         way = kWayGenericOffs;

@@ -112,6 +112,30 @@ void StepAddress(const Triple *var, uint8_t space) {
 // A left operand that is a generic pointer value in R1..R3.
 bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
 
+uint8_t PointerByteRegister(int k) {
+    static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
+    static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
+    return Opt.mode251 ? kBytes251[k] : kBytes51[k];
+}
+
+bool IsHdataVariable(const Triple *var) {
+    return var && !IsGenericPointer(var) && !IsRegisterVariable(var) && AccessSpace() == MS_HDATA;
+}
+
+void PointAtHdata(const Triple *var) {
+    if (IsOperation(var) && RegCode(*var) == LOC_R1R2R3) return; // the address is there
+    if (!IsVariableLeaf(var) || IsFrameLeaf(var)) return ReportAsmGenError();
+    StartMov();
+    SetOperand(PointerByteRegister(0));
+    LoadAddrTag(var);
+    StartMov();
+    SetOperand(PointerByteRegister(1));
+    LoadAddrHigh(var);
+    StartMov();
+    SetOperand(PointerByteRegister(2));
+    LoadAddrLow(var);
+}
+
 // A left operand that is an offset pointer already in DPTR or R0 (memory space 0).
 bool IsOffsetPointer(const Triple *t) { return IsOperation(t) && t->column == TC_OFFS; }
 

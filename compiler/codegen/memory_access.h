@@ -19,6 +19,15 @@ bool IsVariable(const Triple *t, uint8_t space);
 bool IsGenericPointer(const Triple *t);
 // A left operand that is an offset pointer already in DPTR or R0 (memory space 0).
 bool IsOffsetPointer(const Triple *t);
+// A far (HDATA) variable of the current triple, which is reached as a generic pointer that points
+// at it does: its address is set up in the generic-pointer registers (`PointAtHdata`: memory
+// type, high and low byte, unless the left operand is that address already) after the value
+// the access needs is in place, then the generic-pointer form runs.
+bool IsHdataVariable(const Triple *var);
+// Byte k of a generic pointer in registers: memory type, high, low (R3, R2, R1; R1, R2, R3 in the
+// 80C251 modes).
+uint8_t PointerByteRegister(int k);
+void PointAtHdata(const Triple *var);
 
 // Where the current triple's variable is reached (a memory-space code).
 uint8_t AccessSpace();

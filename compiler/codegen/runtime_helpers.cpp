@@ -369,6 +369,13 @@ constexpr uint16_t kMode2ppForms[][2] = {{2, 293},  {3, 295},  {6, 294},   {8, 2
                                          {21, 300}, {39, 307}, {41, 310},  {43, 308},  {45, 309}, {96, 301}, {97, 303},
                                          {98, 302}, {99, 304}, {104, 306}, {142, 311}, {292, 305}};
 
+// The PDATA routines and their forms under the SDATA control.
+constexpr uint16_t kSdataForms[][2] = {
+    {RT_LLDIPDATA, RT_LLDISDATA},   {RT_LILDPDATA, RT_LILDSDATA},   {RT_LSTPDATA, RT_LSTSDATA},
+    {RT_LLDIPDATA1, RT_LLDISDATA1}, {RT_LILDPDATA1, RT_LILDSDATA1}, {RT_LLDIPDATA8, RT_LLDISDATA8},
+    {RT_LILDPDATA8, RT_LILDSDATA8}, {RT_FLDIPDATA, RT_FLDISDATA},   {RT_FILDPDATA, RT_FILDSDATA},
+    {RT_PLDIPDATA, RT_PLDISDATA},   {RT_PILDPDATA, RT_PILDSDATA},   {RT_PSTPDATA, RT_PSTSDATA}};
+
 constexpr uint16_t kExternalMark = 0x8000;
 
 // Declares the row's name once: rows that name the same routine share its external.
@@ -418,6 +425,9 @@ void SetRuntimeOperand(uint16_t routine) { CallRuntime(routine, 0); }
 void CallRuntimeRoutine(uint16_t routine) {
     if (Opt.mode2 == 2)
         for (const auto &form : kMode2ppForms)
+            if (form[0] == routine) routine = form[1];
+    if (Opt.sdata)
+        for (const auto &form : kSdataForms)
             if (form[0] == routine) routine = form[1];
     StartOp(MN_CALL);
     SetRuntimeOperand(routine);

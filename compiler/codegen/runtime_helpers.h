@@ -241,6 +241,19 @@ enum RuntimeRoutine : uint16_t {
     RT_ICALLX = 273,
     RT_ICALLX2 = 275,
     RT_ICALL2_SECOND = 276, // the same routine as RT_ICALL2
+    // The PDATA routines' forms under the SDATA control.
+    RT_LLDISDATA = 278,
+    RT_LILDSDATA = 279,
+    RT_LSTSDATA = 280,
+    RT_LLDISDATA1 = 281,
+    RT_LILDSDATA1 = 282,
+    RT_LLDISDATA8 = 283,
+    RT_LILDSDATA8 = 284,
+    RT_FLDISDATA = 286,
+    RT_FILDSDATA = 287,
+    RT_PLDISDATA = 289,
+    RT_PILDSDATA = 290,
+    RT_PSTSDATA = 291,
     RT_COPYE2 = 312,
     RT_COPYH2 = 317,
     RT_WAIT11 = 322,
@@ -277,7 +290,8 @@ extern uint8_t ModuleModelFlags;
 // absolute values, 225 for the others), with its register-use operand in the next slot.
 void CallRuntime(uint16_t routine, uint8_t kind);
 void SetRuntimeOperand(uint16_t routine);
-// CALL of the routine (MODE2PP names its generic-pointer forms instead).
+// CALL of the routine (MODE2PP names its generic-pointer forms instead, and the SDATA control the
+// SDATA forms of its PDATA routines).
 void CallRuntimeRoutine(uint16_t routine);
 // Marks the module as using floating point.
 void MarkFloatUsed();

@@ -99,7 +99,7 @@ void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int c
             line += " - $-2)";
             break;
         default:
-            AddMnemonic(line, MnemonicTable[rec.mnemonic]);
+            AddMnemonic(line, MnemonicText(rec));
             AppendOperandList(line, rec, OperandStyle::Listing, "");
             break;
         }

@@ -14,6 +14,7 @@
 #include "objout/code_listing.h"
 #include "objout/omf2_debug.h"
 #include "objout/omf2_records.h"
+#include "objout/omf2_reloc.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
@@ -272,8 +273,12 @@ void EmitCode51() {
 }
 
 // The extended path sizes as the OMF-51 path does; its content records carry the number of the
-// function whose code they hold (functions count from 1, data is 0).
-void SizeCodeOmf2() { SizeCode51(); }
+// function whose code they hold (functions count from 1, data is 0). In object-advanced mode the
+// functions and records are numbered as code objects instead.
+void SizeCodeOmf2() {
+    SizeCode51();
+    if (Opt.objectAdvanced) NumberCodeObjectsOmf2();
+}
 namespace {
 
 // A jump to the start of the function's code, alone in the content of a vector's absolute segment.
@@ -302,7 +307,40 @@ void EmitPsocTableOmf2() {
 
 } // namespace
 
+namespace {
+
+// Object-advanced mode: each function as relocation items, with DEBUG between its scope records
+// with its parameters' and blocks' debug symbols.
+void EmitCodeAdvancedOmf2() {
+    BeginItemsOmf2();
+    for (const CodeFunction51 &fn : ModuleCode51()) {
+        CodeObjectNumber = static_cast<uint16_t>(FunctionObjectOmf2(fn.symbol));
+        CurrentSegment51 = SegmentId51(fn.segment);
+        WriteTaskItemOmf2(fn);
+        if (DebugOutput()) {
+            NoteBlockStarts(fn);
+            WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, CurrentSegment51, 0);
+            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
+        }
+        WriteFunctionItemsOmf2(fn, [](const AsmRec &block) {
+            CodeObjectNumber = static_cast<uint16_t>(RecordObjectOmf2(block));
+            WriteBlockScopeOmf2(block);
+        });
+        if (DebugOutput()) WriteScopeEndOmf2(fn.size ? fn.size - 1 : 0);
+    }
+    WriteVectorItemsOmf2();
+    CodeObjectNumber = 0;
+    CurrentSegment51 = 0;
+}
+
+} // namespace
+
 void EmitCodeOmf2() {
+    if (Opt.objectAdvanced) {
+        EmitCodeAdvancedOmf2();
+        EmitPsocTableOmf2();
+        return;
+    }
     ContentSink51 sink(true);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();

@@ -46,7 +46,7 @@ uint16_t ClassOfSpace(uint8_t space) {
     case MS_GENERIC: return MC_NONE;
     case MS_IDATA: return MC_IDATA;
     case MS_XDATA: return MC_XDATA;
-    case MS_PDATA: return MC_PDATA;
+    case MS_PDATA: return Opt.sdata ? MC_SDATA : MC_PDATA;
     case MS_DATA: return MC_DATA;
     case MS_CODE: return MC_CODE;
     case MS_EDATA: return MC_EDATA;

@@ -47,7 +47,8 @@ enum MemoryClass : uint16_t {
     MC_PDATA = 9,
     MC_CONST = 0x0B,
     MC_HCONST = 0x0C,
-    MC_XCONST = 0x10
+    MC_XCONST = 0x10,
+    MC_SDATA = 0x11 // INPAGE segments and PDATA symbols under the SDATA control
 };
 
 // Fixup types of the 12-byte fixup items; a field is one fixup byte and zero bytes up to its

@@ -120,7 +120,7 @@ uint16_t SegmentClass(const SegRec *seg) {
     case ST_CODE:
         if (IsFunctionCodeSegment(seg) && Opt.contiguousRom != 0) return MC_ECODE;
         return MC_CODE;
-    case ST_XDATA: return MC_XDATA;
+    case ST_XDATA: return seg->reloc == REL_INPAGE && Opt.sdata ? MC_SDATA : MC_XDATA;
     case ST_DATA: return MC_DATA;
     case ST_IDATA: return MC_IDATA;
     case ST_BIT: return MC_BIT;
@@ -137,6 +137,7 @@ uint8_t SegmentAlignment(const SegRec *seg, uint16_t memoryClass) {
     switch (memoryClass) {
     case MC_CODE: return seg->reloc == REL_INBLOCK ? AL_INBLOCK : AL_UNIT;
     case MC_XDATA: return seg->reloc == REL_INPAGE ? AL_INPAGE : AL_UNIT;
+    case MC_SDATA: return AL_INPAGE;
     case MC_DATA: return seg->reloc == REL_BITADDRESSABLE ? AL_BITADDRESSABLE : AL_UNIT;
     case MC_HDATA:
     case MC_HCONST:
@@ -225,7 +226,8 @@ void WriteOverlayGroups() {
 const char *AbsolutePrefix(uint16_t memoryClass) {
     switch (memoryClass) {
     case MC_XDATA:
-    case MC_PDATA: return "?XD?";
+    case MC_PDATA:
+    case MC_SDATA: return "?XD?";
     case MC_DATA: return "?DA?";
     case MC_IDATA: return "?ID?";
     case MC_CODE: return "?CO?";
@@ -292,7 +294,8 @@ uint16_t ExternalTypeIndex(uint16_t memoryClass) {
     case MC_IDATA:
     case MC_EDATA:
     case MC_HDATA:
-    case MC_PDATA: return kTypeIndexData;
+    case MC_PDATA:
+    case MC_SDATA: return kTypeIndexData;
     default: return kTypeIndexNone;
     }
 }
@@ -394,7 +397,7 @@ uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
     switch (s->mspace) {
     case MS_IDATA: return MC_IDATA;
     case MS_XDATA: return MC_XDATA;
-    case MS_PDATA: return MC_PDATA;
+    case MS_PDATA: return Opt.sdata ? MC_SDATA : MC_PDATA;
     case MS_DATA: return MC_DATA;
     case MS_CODE: return MC_CODE;
     case MS_EDATA: return MC_EDATA;

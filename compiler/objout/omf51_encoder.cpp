@@ -181,6 +181,7 @@ EncodeTarget51 EncodeTargetFromControls() {
     target.mx = Opt.tamskX;
     target.mode2 = Opt.mode2;
     target.contiguous = Opt.contiguousRom;
+    target.sdata = Opt.sdata != 0;
     return target;
 }
 

@@ -60,6 +60,7 @@ struct EncodeTarget51 {
     uint8_t mx = 0;         // 1 the extended variant (80C51MX), 2 MOD_MX51P
     uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP (its forms in either object format)
     uint8_t contiguous = 0; // 1 ROM(D512K), 2 ROM(D16M)
+    bool sdata = false;     // SDATA (with MOD_MX51P): MOVX through R0/R1 reaches SDATA (MOVE)
 };
 
 // The encoding controls in force.

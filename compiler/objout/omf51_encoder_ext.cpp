@@ -24,6 +24,9 @@ constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord
 constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
 constexpr uint8_t kDptrOffsetMask = 0x3F; // offset of the second @DPTR kind
 constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in the 80C251 names)
+constexpr uint8_t kMx51p = 2;             // EncodeTarget51::mx of MOD_MX51P
+// MOVE (MOVX under SDATA) A,@Ri and @Ri,A after the prefix, plus i.
+constexpr uint8_t kMoveFromSdata = 0xC6, kMoveToSdata = 0xB6;
 
 bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
@@ -524,7 +527,14 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     }
     default: break; // MOVX
     }
-    // MOVX: the 8051 forms, then the 80C51MX and MODE2 forms.
+    // MOVX: the 8051 forms, then the 80C51MX and MODE2 forms. Under MOD_MX51P with SDATA a move
+    // through R0 or R1 reaches SDATA (listed MOVE).
+    if (target_.mx == kMx51p && target_.sdata) {
+        if (isReg(0, RC_A) && (isReg(1, RC_AT_R0) || isReg(1, RC_AT_R1)))
+            return f.SetPrefixed(kPrefix, static_cast<uint8_t>(kMoveFromSdata + sn), 2), true;
+        if ((isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1)) && isReg(1, RC_A))
+            return f.SetPrefixed(kPrefix, static_cast<uint8_t>(kMoveToSdata + dn), 2), true;
+    }
     if (isReg(0, RC_A) && s == SCLASS_AT_DPTR_OFFSET) return f.SetPrefixed(kPrefix, 0x98, 3).Byte(offset1), true;
     if (s == SCLASS_AT_DPTR_OFFSET &&
         (isReg(0, RC_AT_DPTR) || isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1) || d == SCLASS_AT_DPTR_OFFSET))

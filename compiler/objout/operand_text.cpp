@@ -165,3 +165,12 @@ void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, 
         AppendOperandText(out, *shown[i], rec.size, style, function);
     }
 }
+
+const char *MnemonicText(const AsmRec &rec) {
+    constexpr uint8_t kMode2pp = 2, kMx51p = 2;
+    if (rec.mnemonic == MN_EMOV && Opt.mode2 == kMode2pp) return "MOVG ";
+    if (rec.mnemonic == MN_MOVX && Opt.tamskX == kMx51p && Opt.sdata)
+        for (int i = 0; i < 2; ++i)
+            if (rec.op[i].kind == OK_AT_R0 || rec.op[i].kind == OK_AT_R1) return "MOVE ";
+    return MnemonicTable[rec.mnemonic];
+}

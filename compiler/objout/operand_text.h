@@ -19,6 +19,9 @@ void AppendOperandText(std::string &out, const AsmOperand &op, uint8_t recordSiz
 // register-use mark, the second unless absent or a register-use mark, the third unless absent or
 // a register mask.
 void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, const std::string &function);
+// The mnemonic an instruction line shows (five characters, blank-padded): the table's name, but
+// EMOV under MODE2PP is MOVG, and MOVX through R0 or R1 under MOD_MX51P with SDATA is MOVE.
+const char *MnemonicText(const AsmRec &rec);
 // Whether a name equals (ignoring case) a register or register bit that operands print by name
 // (ACC, B, DPL, OV, AR0, ...): in the SRC file such a name of the source's own stands for
 // something else and takes the SRC form of a reserved word.

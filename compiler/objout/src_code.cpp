@@ -48,7 +48,7 @@ void WriteSrcOperand(const AsmOperand &op, uint8_t recordSize) {
 // The mnemonic and operands of an instruction line.
 void AddInstruction(const AsmRec &rec) {
     Line.Add("\t");
-    Line.Add(MnemonicTable[rec.mnemonic]);
+    Line.Add(MnemonicText(rec));
     Line.Add("\t");
     AppendOperandList(Line.Text(), rec, OperandStyle::Src, FunctionName);
 }

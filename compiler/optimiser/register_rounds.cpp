@@ -998,6 +998,10 @@ uint16_t PlainClobbers(const Triple &t) {
         const uint8_t space = SpaceOf(t);
         const bool leaf = !t.left || t.left->kind == kTripleKindLeaf;
         uint16_t mask = space == MS_XDATA || space == MS_CODE ? kXdataAccess : kAccumulator;
+        // A far variable is reached as a generic pointer to it, set up in R1..R3 (outside the
+        // contiguous ROM modes, which read it as XDATA or CODE).
+        if (space == MS_HDATA && !Opt.contiguousRom && t.left && t.left->column != TC_PTR)
+            return static_cast<uint16_t>(kGenericAccess | kPointerRegisters | IndirectAccessClobbers(t));
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (leaf && (space == MS_IDATA || space == MS_PDATA)) mask |= RegR(0);
         if (!leaf && space == MS_GENERIC) mask = kGenericAccess;

@@ -17,6 +17,8 @@ namespace {
 
 // Direct addresses that have a register name of their own.
 constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0xE0;
+constexpr uint8_t kMode251Source = 1;  // Opt.mode251 of MODSRC
+constexpr uint8_t kWideRegisters = 16; // R0..R15, WR0..WR30
 
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
 bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
@@ -201,6 +203,19 @@ bool ExpandAbsoluteRegisters(const AsmRec &r) {
     }
 }
 
+// The 80C251 clears a register by XRL r,r rather than by moving an immediate 0 into it (value
+// and offset 0: an immediate is their sum): word registers in both 80C251 modes, byte registers
+// R0..R15 in the source mode only.
+void ClearByXrl251(AsmRec &r) {
+    if (r.mnemonic != MN_MOV || r.op[1].kind != OK_IMMEDIATE || r.op[1].value != 0 || r.op[1].offset != 0) return;
+    const uint8_t kind = r.op[0].kind;
+    const bool word = kind >= OK_WR0 && kind < OK_WR0 + kWideRegisters;
+    const bool byte = kind >= OK_R0 && kind < OK_R0 + kWideRegisters;
+    if (!(word && Opt.mode251 != 0) && !(byte && Opt.mode251 == kMode251Source)) return;
+    r.mnemonic = MN_XRL;
+    r.op[1] = r.op[0];
+}
+
 // Set while records leave without passing the window: their labels get their address here.
 bool ReleasingAtOnce = false;
 
@@ -210,6 +225,7 @@ void PeepholeReleasePhase() {
     AsmRec &r = CurAsm;
     if (!Canonicalise(r, true)) return;
     if (!Opt.aregs && ExpandAbsoluteRegisters(r)) return;
+    ClearByXrl251(r);
     PeepholeRelease();
 }
 

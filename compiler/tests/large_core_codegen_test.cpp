@@ -74,6 +74,21 @@ TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegister
          MS_DATA,
          LOC_R1R2R3,
          {"MOV x,R1", "MOV x+01H,WR2"}},
+        // A far variable through R1:WR2 pointed at it: its memory type, the low word of its address.
+        {"int in R6/R7 into HDATA",
+         1,
+         GenStoreWord251,
+         TC_INT,
+         MS_HDATA,
+         LOC_R6R7,
+         {"MOV R1,#MBYTE x", "MOV WR2,#WORD0 x", "MOV @DR0,WR6"}},
+        {"long in R4..R7 into HDATA",
+         1,
+         GenStoreLong251,
+         TC_LONG,
+         MS_HDATA,
+         LOC_R4TO7,
+         {"MOV R1,#MBYTE x", "MOV WR2,#WORD0 x", "MOV @DR0,WR4", "MOV @DR0+02H,WR6"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,6 +144,56 @@ TEST_F(LargeCoreCodegenTest, Mx51pMovesLongsAsDoubleWords) {
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_DATA, LOC_R4TO7), std::vector<std::string>{"MOV x,DR4"});
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_XDATA, LOC_R0TO3),
               (std::vector<std::string>{"MOV DPTR,#x", "MOVX @DPTR,DR0"}));
+}
+
+// A far (HDATA) variable is reached as a generic pointer set up to point at it (memory type, high
+// and low byte of its address) after the value is in place: through PR0 (EMOV) where the 80C51MX
+// table has a word form, else through the generic-pointer routines.
+TEST_F(LargeCoreCodegenTest, FarVariablesAreReachedThroughAGenericPointerToThem) {
+    Opt.tamskX = 1;
+    const std::vector<std::string> setUp = {"MOV R3,#BYTE2 x", "MOV R2,#HIGH x", "MOV R1,#LOW x"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> code = setUp;
+        code.insert(code.end(), tail.begin(), tail.end());
+        return code;
+    };
+    EXPECT_EQ(Store(GenStoreWordMx, TC_INT, MS_HDATA, LOC_R6R7),
+              with({"MOV A,R6", "EMOV @PR0,A", "MOV A,R7", "EMOV @PR0+01H,A"}));
+    // A value in R2/R3 would be overwritten by the address: the routine form takes it in A and B first.
+    EXPECT_EQ(Store(GenStoreWordMx, TC_INT, MS_HDATA, LOC_R2R3),
+              (std::vector<std::string>{"MOV A,R2", "MOV B,R3", setUp[0], setUp[1], setUp[2], "CALL ?C?ISTPTR"}));
+    EXPECT_EQ(Store(GenStoreByte, TC_CHAR, MS_HDATA, LOC_R7),
+              (std::vector<std::string>{"MOV A,R7", setUp[0], setUp[1], setUp[2], "CALL ?C?CSTPTR"}));
+    struct Case {
+        const char *what;
+        uint8_t op, column, loc;
+        void (*handler)();
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"word load into R6/R7", TO_LOAD, TC_INT, LOC_R6R7, GenLoadWordMx,
+         with({"EMOV A,@PR0", "MOV R6,A", "EMOV A,@PR0+01H", "MOV R7,A"})},
+        {"word load into R2/R3: the routine", TO_LOAD, TC_INT, LOC_R2R3, GenLoadWordMx,
+         with({"CALL ?C?ILDPTR", "MOV R2,A", "MOV R3,B"})},
+        {"byte load", TO_LOAD, TC_CHAR, LOC_R7, GenLoadByte, with({"CALL ?C?CLDPTR", "MOV R7,A"})},
+        {"long load", TO_LOAD, TC_LONG, LOC_R4TO7, GenLoadLong, with({"CALL ?C?LLDPTR"})},
+        {"word plus 3 in place", TO_ADDTO, TC_INT, LOC_NO_VALUE, GenAddToWordMx,
+         with({"EMOV A,@PR0+01H", "ADD A,#03H", "EMOV @PR0+01H,A", "EMOV A,@PR0", "ADDC A,#00H", "EMOV @PR0,A"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple var = Variable("x", c.column, MS_HDATA);
+        Triple k = Constant(c.column, 3);
+        Triple t = Operation(c.op, c.column, c.loc);
+        t.space = MS_HDATA;
+        t.left = &var;
+        t.right = c.op == TO_ADDTO ? &k : nullptr;
+        Gen.current = t;
+        Gen.address = &t;
+        c.handler();
+        EXPECT_EQ(Flush(), c.code);
+    }
 }
 
 struct MatchCase {

@@ -82,4 +82,31 @@ TEST(OperandText, ListShowsNoRegisterUseOrMaskOperands) {
     EXPECT_EQ(out, "ext,#01H");
 }
 
+// EMOV is shown as MOVG under MODE2PP, and MOVX through R0 or R1 as MOVE under MOD_MX51P with SDATA.
+TEST(OperandText, MnemonicsOfTheTargetsOwnNames) {
+    struct Case {
+        uint8_t mnemonic, first, second;
+        uint8_t mode2, tamskX, sdata;
+        const char *text;
+    };
+    const Case cases[] = {
+        {MN_EMOV, OK_A, OK_AT_PR0, 2, 0, 0, "MOVG "},  {MN_EMOV, OK_A, OK_AT_PR0, 1, 0, 0, "EMOV "},
+        {MN_MOVX, OK_A, OK_AT_R1, 0, 2, 1, "MOVE "},   {MN_MOVX, OK_AT_R0, OK_A, 0, 2, 1, "MOVE "},
+        {MN_MOVX, OK_A, OK_AT_DPTR, 0, 2, 1, "MOVX "}, {MN_MOVX, OK_A, OK_AT_R0, 0, 2, 0, "MOVX "},
+        {MN_MOVX, OK_A, OK_AT_R0, 0, 1, 1, "MOVX "},
+    };
+    const OptionSettings saved = Opt;
+    for (const Case &c : cases) {
+        Opt.mode2 = c.mode2;
+        Opt.tamskX = c.tamskX;
+        Opt.sdata = c.sdata;
+        AsmRec rec{};
+        rec.mnemonic = c.mnemonic;
+        rec.op[0].kind = c.first;
+        rec.op[1].kind = c.second;
+        EXPECT_STREQ(MnemonicText(rec), c.text) << MnemonicTable[c.mnemonic];
+    }
+    Opt = saved;
+}
+
 } // namespace

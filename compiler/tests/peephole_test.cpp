@@ -224,6 +224,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {"MOV R7,090H", "MOV R7,090H"}}),
     [](const ::testing::TestParamInfo<RuleCase> &p) { return std::string(p.param.name); });
 
+// At release the 80C251 clears a register by XRL r,r instead of moving 0 into it: word registers
+// in both 80C251 modes, byte registers in the source mode only; an immediate that is not 0 (a
+// value of 0 with an offset included) keeps its MOV.
+TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
+    struct Case {
+        const char *what;
+        uint8_t mode251;
+        AsmRec rec;
+        const char *released;
+    };
+    const AsmOperand wr6 = Opnd(static_cast<uint8_t>(OK_WR0 + 3));
+    const Case cases[] = {
+        {"byte register, source mode", 1, Instr(MN_MOV, R(6), Imm(0)), "XRL R6,R6"},
+        {"byte register, binary mode", 2, Instr(MN_MOV, R(6), Imm(0)), "MOV R6,#00H"},
+        {"word register, binary mode", 2, Instr(MN_MOV, wr6, Imm(0)), "XRL WR6,WR6"},
+        {"word register, source mode", 1, Instr(MN_MOV, wr6, Imm(0)), "XRL WR6,WR6"},
+        {"not 0", 1, Instr(MN_MOV, R(6), Imm(1)), "MOV R6,#01H"},
+        {"0 plus an offset", 1, Instr(MN_MOV, R(6), Opnd(OK_IMMEDIATE, 0, 5)), "MOV R6,#05H"},
+        {"plain 8051", 0, Instr(MN_MOV, R(6), Imm(0)), "MOV R6,#00H"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.mode251 = c.mode251;
+        Released.clear();
+        CurAsm = c.rec;
+        PeepholeAdd(true);
+        EXPECT_EQ(Released, std::vector<std::string>{c.released});
+    }
+}
+
 TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
     for (int i = 1; i < 63; ++i) Feed(Instr(MN_NOP));
     EXPECT_TRUE(Released.empty()); // ENTER and 62 NOPs are held

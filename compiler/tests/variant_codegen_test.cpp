@@ -182,8 +182,9 @@ TEST_F(VariantCodegenTest, EachLongRoutineTestsTheUnitsInItsOwnOrder) {
 }
 
 // A pointer to far data takes the variable's own memory-type byte where addresses are 24 bits
-// wide (a contiguous ROM mode); elsewhere far data has no memory type: the internal error.
-TEST_F(VariantCodegenTest, FarDataHasAMemoryTypeOnlyInTheContiguousRomModes) {
+// wide (a contiguous ROM mode, the extended variant); elsewhere far data has no memory type: the
+// internal error.
+TEST_F(VariantCodegenTest, FarDataHasAMemoryTypeOnlyWhereAddressesAre24BitsWide) {
     Triple far{};
     far.kind = kTripleKindLeaf;
     far.op = LC_SYMADDR;
@@ -207,6 +208,15 @@ TEST_F(VariantCodegenTest, FarDataHasAMemoryTypeOnlyInTheContiguousRomModes) {
             EXPECT_EQ(ErrorCount, errors + 1);
         }
     }
+    // The extended variant's memory-type byte is byte 2 of the 24-bit address.
+    Released.clear();
+    Opt.tamskX = 1;
+    const uint16_t errors = ErrorCount;
+    StartMov();
+    SetOperand(OK_R0 + 3);
+    LoadAddrTag(&far);
+    EXPECT_EQ(Flush(), std::vector<std::string>{"MOV R3,#BYTE2 fa"});
+    EXPECT_EQ(ErrorCount, errors);
 }
 
 } // namespace

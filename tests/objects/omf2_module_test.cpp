@@ -92,6 +92,16 @@ TEST(ExtendedModuleErrors, NoObjectFileAfterAnError) {
     EXPECT_FALSE(dir.Exists("t.OBJ"));
 }
 
+// Whether each expected piece (one or more whole lines) occurs in the dump; the first missing one.
+bool HasLines(const std::string &dump, const std::vector<std::string> &expected, std::string *missing) {
+    for (const std::string &line : expected)
+        if (dump.find(line) == std::string::npos) {
+            *missing = line;
+            return false;
+        }
+    return true;
+}
+
 // The content and fixup lines of omfdump's dump (without their file offsets), from the first
 // content record to the register masks or the module end.
 std::vector<std::string> CodeLines(const std::string &dump) {
@@ -227,6 +237,52 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     EXPECT_EQ(found, expected) << dump;
 }
 
+// A far (HDATA) variable is read through a generic pointer set up to point at it: memory type,
+// high and low byte of its address, each a fixup on the far segment (BYTE2 in the extended
+// variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV),
+// the 80C251 source mode through the generic-pointer routine into R11:R10 (A:B).
+TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
+    const CodeCase cases[] = {
+        {"the extended variant",
+         {},
+         true,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7B007A007900A548FEA549FF22", "X2FIXUPS",
+          "  loc=0x0001 fix=17 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0003 fix=3 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0005 fix=0 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000"}},
+        {"80C251 source mode",
+         {"MODSRC", "OMF2"},
+         false,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7E10007E20007E30001200007C6B7C7A22", "X2FIXUPS",
+          "  loc=0x0002 fix=12 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0005 fix=3 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0008 fix=0 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x000A fix=19 ref=EXTERNAL id=0 flags=0x00 bit=0 value=0x00000000"}},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        EXPECT_EQ(CodeLines(CompileAndDump(dir, c.controls, "omf2_far", c.variant)), c.code);
+    }
+}
+
+// MOD_MX51P with SDATA: PDATA lies in SDATA (the INPAGE segment and the PDATA symbols take the
+// SDATA class), a move through R0 or R1 is MOVE (A5 C6+i to A, A5 B6+i from A), and the PDATA
+// routines take their SDATA forms.
+TEST(ExtendedModuleCode, SdataTakesItsClassMovesAndRoutines) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "SDATA"}, "omf2_sdata", true);
+    const std::vector<std::string> expected = {
+        "X2SEGDEF attr=0x02 align=2 bbit=0 base=0x00000000 sbit=0 size=0x00000005 class=0x0011 name=\"?PD?T\"",
+        "  seg=4 bit=0 off=0x00000000 class=0x0011 tidx=2 name=\"pc\"",
+        "  class=0x0005 tidx=10 name=\"?C?LSTSDATA\"",
+        "X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7800A5C6FF22",
+        "X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=7800EFA5B622",
+    };
+    std::string missing;
+    EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+}
+
 // An external that stands for a number (the address extension of the XDATA frame in a contiguous
 // ROM mode) has no memory class.
 TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
@@ -238,15 +294,6 @@ TEST(ExtendedModuleCode, ANumberExternalHasNoMemoryClass) {
 } // namespace
 
 namespace {
-
-bool HasLines(const std::string &dump, const std::vector<std::string> &expected, std::string *missing) {
-    for (const std::string &line : expected)
-        if (dump.find(line) == std::string::npos) {
-            *missing = line;
-            return false;
-        }
-    return true;
-}
 
 // The records beyond segments and code, each line written from the record layouts: a task's
 // record ahead of its code; a system vector's absolute segment at 256 + 8 n with the jump to its
@@ -312,6 +359,32 @@ TEST(ExtendedModuleRecords, PsocRowsHaveSegmentsOfTheirOwn) {
         EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
         EXPECT_EQ(dump.find("name=\"?T?0000B\""), std::string::npos) << dump;
     }
+}
+
+// OBJECTADVANCED: the functions' names open the relocation name table; every record is an item
+// in a relocation record of its own, numbered as a code object in module order (a task function
+// counts one more first), with no content record for the code: the task item's three values, a
+// return without expressions, an interrupt function's ENTER naming its interrupt, a bit operand
+// with its bit flag, a call of an external, and after all functions the jumps at the system and
+// the interrupt vector naming their functions' first records.
+TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "RONDO", "OBJECTADVANCED"}, "omf2_records", true);
+    const std::vector<std::string> expected = {
+        "X2RELNAMES\n  name=\"job\"\n  name=\"service\"\n  name=\"tick\"\n  name=\"_sum\"\n",
+        "X2RELOCS before=0 obj=1 seg=1 rsv=0x0000 rsv2=0x0000\n  code=127 flags=0x0000 exprs=3\n"
+        "    EXPR kind=0x00100000 bit=0 value=0x00000003\n    EXPR kind=0x00100000 bit=0 value=0x00000002\n"
+        "    EXPR kind=0x00100000 bit=0 value=0x00000000\n",
+        "X2RELOCS before=4 obj=4 seg=1 rsv=0x0000 rsv2=0x0000\n  code=32 flags=0x0000 exprs=0\n",
+        "  code=65 flags=0x0008 exprs=2\n    EXPR kind=0x00300000 bit=0 value=0x00000001 off=0x00000000 rname=3\n",
+        "  code=38 flags=0x0000 exprs=1\n    EXPR kind=0x003000E1 bit=1 value=0x00000093 off=0x00000000 rname=5\n",
+        "  code=5 flags=0x0000 exprs=1\n    EXPR kind=0x002200E1 base=0 off=0x00000000 rname=",
+        "obj=6 seg=8 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=6\n",
+        "obj=11 seg=7 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=11\n",
+    };
+    std::string missing;
+    EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
+    EXPECT_EQ(dump.find("X2CONTENT"), std::string::npos) << dump;
 }
 
 } // namespace

@@ -41,7 +41,8 @@ const char *RegisterName(uint8_t kind) {
 }
 
 // The larger cores' registers in the 80C251 names: R8..R15, WR0..WR30, DR0 (also kind 133 of the
-// 80C51MX names) and DR4 (134), @DRk and @DRk+d. Empty for other kinds.
+// 80C51MX names) and DR4 (134), @DRk and @DRk+d; in the extended variant the pointer-indirect
+// kinds in the 80C51MX names, @PR0 and @PR0+d. Empty for other kinds.
 std::string WideRegisterName(const AsmOperand &o) {
     char buf[24];
     const unsigned low = o.kind & 0x0F;
@@ -51,6 +52,10 @@ std::string WideRegisterName(const AsmOperand &o) {
         std::snprintf(buf, sizeof buf, "WR%u", 2 * low);
     else if (o.kind == OK_DR0 || o.kind == OK_DR4)
         std::snprintf(buf, sizeof buf, "DR%u", o.kind == OK_DR0 ? 0 : 4);
+    else if (Opt.tamskX && (o.kind == OK_AT_PR0 || o.kind == OK_AT_PR0 + 1))
+        std::snprintf(buf, sizeof buf, "@PR%u", low);
+    else if (Opt.tamskX && (o.kind == OK_AT_PR0_DISP || o.kind == OK_AT_PR0_DISP + 1))
+        std::snprintf(buf, sizeof buf, "@PR%u+0%XH", low, o.value);
     else if (o.kind >= OK_AT_PR0 && o.kind < OK_AT_PR0 + 16)
         std::snprintf(buf, sizeof buf, "@DR%u", 4 * low);
     else if (o.kind >= OK_AT_PR0_DISP && o.kind < OK_AT_PR0_DISP + 16)
@@ -88,6 +93,8 @@ std::string Operand(const AsmOperand &o) {
     case OK_HIGH: return "#HIGH " + Name(o) + Offset(o.offset);
     case OK_LOW: return "#LOW " + Name(o) + Offset(o.offset);
     case OK_MBYTE: return "#MBYTE " + Name(o);
+    case OK_BYTE2: return "#BYTE2 " + Name(o);
+    case OK_WORD0: return "#WORD0 " + Name(o) + Offset(o.offset);
     default: return "";
     }
 }

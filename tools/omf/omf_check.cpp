@@ -240,8 +240,9 @@ class FileChecker {
         }
     }
 
-    // The items of a relocation record: u16 code, u16 flags, a count of 1..3 expressions, each a
-    // u32 kind word and the fields its bits announce. Printed below the record's line.
+    // The items of a relocation record: u16 code, u16 flags, a count of 0..3 expressions (an
+    // instruction without operands has none), each a u32 kind word and the fields its bits
+    // announce. Printed below the record's line.
     void RelocItems(const RawRecord &rec, const DecodedRecord &d) {
         if (d.head[0].number != relocItemsBefore_)
             throw FormatError{rec.ContentOffset(), "relocation record counts " + std::to_string(d.head[0].number) +
@@ -261,9 +262,9 @@ class FileChecker {
         while (at < bytes.size()) {
             uint64_t itemAt = base + at;
             uint32_t code = take(2), flags = take(2), count = take(1);
-            if (count < 1 || count > kX2MaxRelocExprs)
+            if (count > kX2MaxRelocExprs)
                 throw FormatError{itemAt,
-                                  "relocation item with " + std::to_string(count) + " expressions (1 to 3 allowed)"};
+                                  "relocation item with " + std::to_string(count) + " expressions (0 to 3 allowed)"};
             if (dump_) *dump_ << "  code=" << code << " flags=" << Hex(flags, 4) << " exprs=" << count << "\n";
             for (uint32_t i = 0; i < count; ++i) {
                 uint32_t kind = take(4);

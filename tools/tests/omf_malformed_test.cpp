@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "offset 0x00004B: relocation record counts 0 earlier item(s), the module has 1"},
         MalformedCase{"RelocationItemWithFourExpressions",
                       kX2Name + kX2Segment + "X2RELOCS !tail=100000000400000000\n" + kX2End,
-                      "offset 0x000029: relocation item with 4 expressions (1 to 3 allowed)"},
+                      "offset 0x000029: relocation item with 4 expressions (0 to 3 allowed)"},
         MalformedCase{"RelocationItemCutShort", kX2Name + kX2Segment + "X2RELOCS !tail=100000000100000100\n" + kX2End,
                       "offset 0x000032: relocation item cut short at the end of the record"}),
     [](const ::testing::TestParamInfo<MalformedCase> &p) { return std::string(p.param.name); });
