@@ -196,8 +196,8 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
 
 // Every program of the simulator suite in every memory model and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
-// segments and code of the module tamsk writes directly, and linked with progio.c the same way
-// both give the same HEX bytes (or the same link errors, where the program's data does not fit).
+// segments and code of the module tamsk writes directly, and linked with the support library the
+// same way both give the same HEX bytes (or the same link errors, where the program's data does not fit).
 using ProgramCase = std::tuple<std::string, std::string, std::string>; // program, model, OPTIMIZE level
 class ProgramRoundTrip : public testing::TestWithParam<ProgramCase> {};
 
@@ -206,15 +206,18 @@ struct Linked {
     std::string hex; // empty when the link failed
 };
 
-// The program's module linked with progio.c's as the program road links it, and its HEX.
-Linked LinkWithProgio(const testsupport::TempDir &dir, const std::string &module) {
+// The support modules of the simulator programs, which the program road makes into PROGIO.LIB.
+const std::vector<std::string> kSupportModules = {"progio", "progfloat", "progcycles"};
+
+// The program's module linked with the support library as the program road links it, and its HEX.
+Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &module) {
     testsupport::ToolRun run;
     run.program = FENNIC_BINARY;
-    run.args = {module + ".OBJ,progio.OBJ", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
+    run.args = {module + ".OBJ,PROGIO.LIB", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
     run.workDir = dir.path();
     run.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
     Linked linked{testsupport::RunTool(run), {}};
-    // Warnings (uncalled functions of progio.c, a function called through a pointer) are the
+    // Warnings (uncalled functions of the support modules, a function called through a pointer) are the
     // program road's too.
     if (linked.link.exitCode > 1) return linked;
     testsupport::ToolResult hex = RunIn(dir, SREC_CAT_BINARY, {module, "-aomf", "-o", module + ".hex", "-intel"});
@@ -234,7 +237,8 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     const auto &[program, model, level] = GetParam();
     testsupport::TempDir dir;
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
-    dir.Write("progio.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/progio.c"));
+    for (const std::string &m : kSupportModules)
+        dir.Write(m + ".c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/" + m + ".c"));
     std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
                                          std::string("INCDIR(") + PROGRAM_SOURCES + "/support)"};
     if (!level.empty()) controls.push_back("OPTIMIZE(" + level + ")");
@@ -250,10 +254,16 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
-    testsupport::ToolResult io = compile("progio.c", {});
-    ASSERT_LE(io.exitCode, 1) << io.output;
-    const Linked direct = LinkWithProgio(dir, "direct");
-    const Linked fromSrc = LinkWithProgio(dir, "assembled");
+    std::vector<std::string> library = {"PROGIO.LIB"};
+    for (const std::string &m : kSupportModules) {
+        testsupport::ToolResult io = compile(m + ".c", {});
+        ASSERT_LE(io.exitCode, 1) << io.output;
+        library.push_back(m + ".OBJ");
+    }
+    testsupport::ToolResult made = RunIn(dir, OMFLIB_BINARY, library);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Linked direct = LinkWithSupport(dir, "direct");
+    const Linked fromSrc = LinkWithSupport(dir, "assembled");
     EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
     EXPECT_EQ(testsupport::DiagnosticLines(fromSrc.link.output), testsupport::DiagnosticLines(direct.link.output));
     EXPECT_EQ(fromSrc.hex, direct.hex);
