@@ -384,8 +384,9 @@ void AddToByte() {
         return;
     }
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
-    // An addend read through R0 is read before R0 is pointed at the variable; it waits in B.
-    const bool addendInB = space != MS_XDATA && IsThroughR0(v);
+    // An addend read through the pointer register of the variable's space (R0, DPTR for XDATA) is
+    // read before that register is pointed at the variable; it waits in B.
+    const bool addendInB = space == MS_XDATA ? IsThroughDptr(v) : IsThroughR0(v);
     if (addendInB) {
         LoadAccPart(v, Part::Only);
         EmitOp(MN_MOV, OK_B, OK_A);
@@ -393,9 +394,10 @@ void AddToByte() {
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
     if (addendInB) {
         const uint8_t read = space == MS_IDATA ? MN_MOV : MN_MOVX;
-        EmitOp(read, OK_A, OK_AT_R0);
+        const uint8_t at = space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0;
+        EmitOp(read, OK_A, at);
         EmitOp(MN_ADD, OK_A, OK_B);
-        EmitOp(read, OK_AT_R0, OK_A);
+        EmitOp(read, at, OK_A);
     } else if (space == MS_IDATA) {
         if (k == 0) return;
         if (k > 0 && k <= 3) {
@@ -604,6 +606,16 @@ void AddToWord() {
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
+        // An addend read through DPTR is read into A:B (low byte first) before DPTR is pointed at
+        // the variable.
+        if (IsThroughDptr(v)) {
+            if (!IsVariableLeaf(var) || IsFrameLeaf(var)) return ReportAsmGenError();
+            LoadAccPart(v, Part::Low);
+            EmitOp(MN_MOV, OK_B, OK_A);
+            LoadAccPart(v, Part::High);
+            if (!SetUpAddress(var, space)) return ReportAsmGenError();
+            return CallRuntimeRoutine(RT_IILDX);
+        }
         if (Opt.optimizeSpeed && IsVariableLeaf(var) && !IsFrameLeaf(var)) return AddWordXdataInline(var, v);
         if (!SetUpAddress(var, space)) return ReportAsmGenError();
         AddendToAB(v);

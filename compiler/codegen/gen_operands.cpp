@@ -143,6 +143,11 @@ bool IsThroughR0(const Triple *v) {
     return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_R0;
 }
 
+bool IsThroughDptr(const Triple *v) {
+    PointerForm f;
+    return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_DPTR;
+}
+
 bool LoadPart(const Triple *v, Part part) {
     if (IsThroughPointer(v)) {
         PointerForm f;

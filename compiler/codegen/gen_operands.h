@@ -14,6 +14,7 @@ bool IsPushedForUse(const Triple *v);
 bool IsThroughPointer(const Triple *v);
 // A value read through R0 (a DATA or PDATA byte at the address R0 holds).
 bool IsThroughR0(const Triple *v);
+bool IsThroughDptr(const Triple *v);
 // The byte of v as the operand under the cursor; a value reached through a pointer register
 // has its register set up first and is read as @R0, @R1 (false for @DPTR, which needs A).
 bool LoadPart(const Triple *v, Part part);
