@@ -171,6 +171,12 @@ void ReportLabelError(uint16_t number) {
 
 } // namespace
 
+uint8_t NamedRegisterAddress(uint8_t kind) {
+    if (InRange(kind, OK_ACC, OK_DPTC)) return kSfrAddress[kind - OK_ACC];
+    ReportInternalError("NamedRegisterAddress");
+    return 0;
+}
+
 EncodeTarget51 EncodeTargetFromControls() {
     EncodeTarget51 target;
     target.romModel = Opt.romModel;
@@ -932,7 +938,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     } else if (op.kind == OK_A) {
         value = kAccAddress;
     } else if (InRange(op.kind, OK_ACC, OK_DPTC)) {
-        value = kSfrAddress[op.kind - OK_ACC];
+        value = NamedRegisterAddress(op.kind);
     } else if (InRange(op.kind, OK_AR0, OK_AR0 + 7)) {
         value = bank_ * 8u + (op.kind - OK_AR0);
     } else {

@@ -66,6 +66,9 @@ struct EncodeTarget51 {
 // The encoding controls in force.
 EncodeTarget51 EncodeTargetFromControls();
 
+// The fixed address of a named special-function register or bit (kinds OK_ACC .. OK_DPTC).
+uint8_t NamedRegisterAddress(uint8_t kind);
+
 // One function's code as the encoder sees it.
 struct CodeFunction51 {
     AsmRec *first = nullptr; // instruction list (ENTER .. LEAVE), linked by next/prev
