@@ -42,6 +42,18 @@ static void many_words(unsigned char p0, signed char p1)
     idx = (unsigned int)((unsigned int)((unsigned int)(~(unsigned int)p1) ^ (unsigned int)((unsigned int)v | (unsigned int)mask)) << 9);
 }
 
+static signed char xdata small_byte;
+static unsigned int xdata low_word;
+static int xdata index_word;
+static unsigned char xdata elements[8];
+
+/* With R0..R7 held, the word read for the OR takes DPTR, through which it is read. */
+static unsigned long word_into_dptr(void)
+{
+    return (3UL - ((unsigned long)elements[(unsigned char)low_word & 7] - (unsigned long)small_byte)) ^
+           ((unsigned long)low_word | (unsigned long)elements[(unsigned char)index_word & 7]);
+}
+
 void main(void)
 {
     prog_begin("clobbers: values kept across code that needs their registers");
@@ -74,6 +86,15 @@ void main(void)
     many_words(7, 5);
     CHECK(mixed, 2);
     CHECK(idx, 0x1200);
+    group_end();
+
+    group_begin("word loaded into DPTR");
+    small_byte = 3;
+    low_word = 0x1202;
+    index_word = 127;
+    elements[2] = 0x80;
+    elements[7] = 0x41;
+    CHECK(word_into_dptr(), 0xFFFFFF86UL ^ 0x1243UL);
     group_end();
     prog_end();
 }
