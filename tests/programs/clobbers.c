@@ -54,6 +54,16 @@ static unsigned long word_into_dptr(void)
            ((unsigned long)low_word | (unsigned long)elements[(unsigned char)index_word & 7]);
 }
 
+static int xdata ints[8];
+static unsigned char xdata at;
+
+/* The element, read through DPTR into registers of its own for its two uses, holds them while the
+ * constant of the first product is placed. */
+static int element_used_twice(void)
+{
+    return (int)(ints[at & 7] * (int)((unsigned int)(ints[at & 7] * 7) % 255U));
+}
+
 void main(void)
 {
     prog_begin("clobbers: values kept across code that needs their registers");
@@ -95,6 +105,15 @@ void main(void)
     elements[2] = 0x80;
     elements[7] = 0x41;
     CHECK(word_into_dptr(), 0xFFFFFF86UL ^ 0x1243UL);
+    group_end();
+
+    group_begin("element read once for two uses");
+    ints[2] = 10;
+    at = 2;
+    CHECK(element_used_twice(), 700);
+    ints[5] = -3;
+    at = 5;
+    CHECK(element_used_twice(), -3 * (int)(65515u % 255u));
     group_end();
     prog_end();
 }
