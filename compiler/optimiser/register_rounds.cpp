@@ -508,7 +508,9 @@ class Rounds {
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
         // A four-byte value is read into registers of its own: its consumers take it from there.
         const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
-        if (t.op == TO_LOAD && unloadedPointer && !wideRead && IsOp(t.left) && FinalLocation(*t.left) == holder)
+        // (A value that a second code places in registers of its own holds those registers.)
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && !t.loc2 && IsOp(t.left) &&
+            FinalLocation(*t.left) == holder)
             return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
