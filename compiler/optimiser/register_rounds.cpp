@@ -962,6 +962,11 @@ uint16_t PlainClobbers(const Triple &t) {
     case TO_STORE:
     case TO_ADDTO: {
         const uint8_t space = SpaceOf(t);
+        // A four-byte value is stored by a run-time routine from R4..R7 (a constant loaded there
+        // by the routine itself), except into a DATA variable (not a reentrant frame's).
+        const bool dataVariable =
+            space == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
+        if (t.op == TO_STORE && IsWide(c) && !dataVariable) return kRuntimeRoutine | kRegDPTR;
         // A variable of its own is reached through DPTR (XDATA, CODE) or R0 (IDATA, PDATA) too.
         if (!t.left || t.left->kind == kTripleKindLeaf) {
             if (space == MS_XDATA || space == MS_CODE) return kXdataAccess;
