@@ -51,6 +51,9 @@ struct TripleGenState {
     bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
     uint8_t generatedMark;
     uint16_t smallConst; // the value of the last GetLeafConst
+    // A conditional's value to be pushed behind its join label, where both arms have left it in
+    // its registers (pushed in the last arm, it would be on the stack on one path only).
+    const Triple *joinPush;
 };
 extern TripleGenState Gen;
 

@@ -559,6 +559,12 @@ constexpr DriverSteps k251Steps{ReloadOperand251, PlaceResult251};
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
+    if (Gen.joinPush && !IsLabel(t->op) && t->op != TO_LINE && t->op != TO_BLOCK) {
+        const Triple &joined = *Gen.joinPush;
+        Gen.joinPush = nullptr;
+        PushResult(joined, RegCode(joined));
+        StartOp(kMnemonicNone);
+    }
     Gen.generatedMark = 1;
     Gen.address = t;
     Gen.current = *t;
@@ -810,6 +816,10 @@ bool LabelReachesExit(uint16_t label) {
 // whose first code is the pointer register that reaches its variable has no value there: the
 // load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
+    if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
+        Gen.joinPush = &t;
+        return;
+    }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
     // The value of a conditional's arm that jumps past the joining VALUE: when the join is pushed

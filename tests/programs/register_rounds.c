@@ -25,6 +25,12 @@ static unsigned int uacc;
 static signed char ures;
 static unsigned int xdata uwords[8];
 
+static signed char jsel, jx;
+static unsigned char jmod, jzero;
+static unsigned int jadd;
+static int jidx, jmul, jhi;
+static unsigned char xdata jbytes[8];
+
 #ifndef __SDCC
 #pragma OPTIMIZE(4)
 #endif
@@ -125,6 +131,28 @@ static void pushed_index_reused(void)
     uacc = (unsigned int)(-(unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)uwords[(unsigned char)uidx & 7] + (unsigned int)(unsigned int)uidx) * (unsigned int)(unsigned int)c5));
 }
 
+static unsigned char difference_test(unsigned int p0)
+{
+    return (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)1U * (unsigned int)(unsigned int)jbytes[(unsigned char)p0 & 7]) - (unsigned int)(unsigned int)((unsigned int)(unsigned int)jzero * (unsigned int)(unsigned int)jbytes[(unsigned char)jhi & 7])) != (unsigned int)(unsigned int)255U);
+}
+
+/* jsel is a conditional's value that the next statement reads again: pushed behind the join
+ * label, where both arms have left it in R7, not at the end of the last arm. */
+static void conditional_value_reused(void)
+{
+    unsigned char j;
+    unsigned char c0;
+    j = 0;
+    jsel = (signed char)((int)(int)((unsigned int)(int)((int)(int)j & (int)(int)jhi) / 16U) <= (int)(int)((int)(int)((int)(int)jbytes[(unsigned char)jidx & 7] * (int)(int)jmul) * (int)(int)((unsigned int)(int)j / 255U)));
+    if ((int)((int)(int)((unsigned int)(int)jmod % 7U) + (int)(int)((unsigned int)(int)jsel >> 7))) {
+        jbytes[(unsigned char)jhi & 7] = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)jbytes[(unsigned char)jidx & 7] / 3U) ^ (unsigned int)(unsigned int)jx);
+    } else {
+        c0 = difference_test((unsigned int)jzero);
+        jbytes[(unsigned char)jx & 7] = (unsigned char)c0;
+    }
+    jbytes[(unsigned char)jx & 7] = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)jx + (unsigned int)(unsigned int)jadd) == (unsigned int)(unsigned int)26134U);
+}
+
 void main(void)
 {
     int r;
@@ -197,6 +225,25 @@ void main(void)
     CHECK(uwords[0], 0xDE63);
     CHECK(uwords[3], 2);
     CHECK(uwords[7], 168);
+    group_end();
+
+    group_begin("conditional value pushed at OPTIMIZE(5)");
+    jsel = 3;
+    jmod = 2;
+    jadd = 127;
+    jidx = 3;
+    jx = 3;
+    jmul = 20045;
+    jzero = 0;
+    jhi = 128;
+    for (r = 0; r < 8; ++r)
+        jbytes[r] = 0;
+    conditional_value_reused();
+    /* jsel = ((0 & 128) / 16 <= jbytes[3] * 20045 * (0 / 255)) = 1; 2 % 7 + (1 >> 7) is not 0, so
+     * jbytes[0] = jbytes[3] / 3 ^ 3 = 3; jbytes[3] = (3 + 127 == 26134) = 0. */
+    CHECK(jsel, 1);
+    CHECK(jbytes[0], 3);
+    CHECK(jbytes[3], 0);
     group_end();
 
     prog_end();
