@@ -191,10 +191,49 @@ void PushPop(uint8_t mnemonic) {
     LoadByte(v);
 }
 
+// The block fill that a counting loop became (intrinsic 1): its PARM3 (the byte count), PARM2 (the
+// first element's address) and PARM1 (the fill byte) chain is read here, the PARMs generate
+// nothing. The count runs down in R7 (and R6 above 255 bytes, one more when the low byte is not 0,
+// for the nested DJNZ); the address in R0 (IDATA, DATA, PDATA) or DPTR (XDATA).
+void GenInlineFill() {
+    const Triple *count = Gen.current.left;
+    const Triple *address = IsOperation(count) ? count->right : nullptr;
+    const Triple *fill = IsOperation(address) ? address->right : nullptr;
+    if (!IsOperation(fill) || !IsLeaf(count->left) || count->left->op != LC_CONST || !IsLeaf(fill->left) ||
+        fill->left->op != LC_CONST || !IsLeaf(address->left))
+        return ReportAsmGenError();
+    const uint16_t bytes = static_cast<uint16_t>(count->left->ldata);
+    const uint8_t space = SpaceOf(*address->left);
+    const bool external = space == MS_XDATA;
+    if (!external && space != MS_PDATA && space != MS_IDATA && space != MS_DATA) return ReportAsmGenError();
+    StartMov();
+    SetOperand(external ? OK_DPTR : OK_R0);
+    LoadAddressImm(address->left, 0);
+    const uint8_t low = static_cast<uint8_t>(bytes), high = static_cast<uint8_t>(bytes >> 8);
+    if (high) EmitImm(MN_MOV, OK_R0 + 6, static_cast<uint16_t>(high + (low != 0)));
+    EmitImm(MN_MOV, OK_R0 + 7, low);
+    EmitImm(MN_MOV, OK_A, static_cast<uint8_t>(fill->left->ldata));
+    const uint16_t loop = NewCodeLabel();
+    DefineLabel(loop);
+    if (external)
+        EmitOp(MN_MOVX, OK_AT_DPTR, OK_A);
+    else
+        EmitOp(space == MS_PDATA ? MN_MOVX : MN_MOV, OK_AT_R0, OK_A);
+    EmitOp(MN_INC, external ? OK_DPTR : OK_R0);
+    StartOp(MN_DJNZ);
+    SetOperand(OK_R0 + 7);
+    SetLabelOperand(loop);
+    if (!high) return;
+    StartOp(MN_DJNZ);
+    SetOperand(OK_R0 + 6);
+    SetLabelOperand(loop);
+}
+
 } // namespace
 
 void GenIntrinsic() {
     switch (Gen.current.value) {
+    case kIntrinsicBlockFill: return GenInlineFill();
     case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
     case INTR_MEMMOVE: return CallBlockWithFirstPointer(BR_MEMMOVE);
