@@ -799,6 +799,27 @@ void PlaceResult251(const Triple &t) {
     PlaceResult(t);
 }
 
+// A jump past the last use of a value pushed before it, from inside the value's range: the value
+// is dropped from the stack (DEC SP per byte) on that path.
+void DropValuesJumpedPast(const Triple *jump) {
+    constexpr uint8_t kStackPointerAddress = 0x81; // SP
+    const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
+    if (!target || !LiveOps) return;
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
+            !o->lastUser || o->index >= jump->index || o->lastUser->index <= jump->index)
+            continue;
+        if (target->index > o->index && target->index <= o->lastUser->index) continue;
+        uint8_t regs[4];
+        for (int k = PopOrder(RegCode(*o), o->space, regs); k > 0; --k) {
+            StartOp(MN_DEC);
+            CurAsm.op[0].value = kStackPointerAddress;
+            SetOperand(OK_ABS_DIRECT);
+        }
+    }
+}
+
 bool LabelReachesExit(uint16_t label) {
     uint16_t i = 0;
     while (i < LiveOpCount &&

@@ -35,6 +35,9 @@ const Triple *OperationAfter(const Triple *t);
 void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).
 void ReloadOperand(Triple *t, const Triple *src = nullptr);
+// Before the jump `jump`: the values pushed before it and popped after it whose last use it jumps
+// past are dropped from the stack (on that way they are never taken back).
+void DropValuesJumpedPast(const Triple *jump);
 // True when the label stands right before the function's exit (labels and line marks between).
 bool LabelReachesExit(uint16_t label);
 // Puts the current (or fused next) triple's value where its consumers want it.

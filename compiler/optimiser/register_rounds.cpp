@@ -84,6 +84,7 @@ class Rounds {
             DefaultLocations();
             OperandPreferences();
             MarkLastUses();
+            CollectJumps();
             const bool conflict = AssignRegisters();
             if (conflict) ++counter;
             CountUses();
@@ -524,7 +525,43 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        // A value that a jump leaves or enters the range of cannot be pushed and popped in
+        // step on every way: it takes a register that no code in its range destroys, when one is
+        // free.
+        if (CrossedByJump(t))
+            if (const uint8_t code = FreeRegisterByColumn(t, busy | ClobberedInRange(t), fn_.level)) return code;
         return FreeRegisterByColumn(t, busy, fn_.level);
+    }
+
+    // True when a jump between the value's definition and its last use goes outside that range,
+    // or a jump from outside comes into it.
+    bool CrossedByJump(const Triple &t) const {
+        if (!t.lastUser) return false;
+        const uint32_t first = t.index, last = t.lastUser->index;
+        for (const Triple *j : jumps_) {
+            const bool from = j->index > first && j->index < last;
+            const bool to = j->left->index > first && j->left->index <= last;
+            if (from != to) return true;
+        }
+        return false;
+    }
+
+    // The registers that the code of the operations after the value's definition, up to its last
+    // use, destroys.
+    uint16_t ClobberedInRange(const Triple &t) const {
+        uint16_t mask = 0;
+        for (uint32_t i = t.index + 1u; i < t.lastUser->index; ++i)
+            if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp)
+                mask |= RegistersClobbered(*fn_.Op(static_cast<uint16_t>(i)));
+        return mask;
+    }
+
+    // The jumps to labels of the function, for `CrossedByJump`.
+    void CollectJumps() {
+        jumps_.clear();
+        ForEachLive([this](Triple &t) {
+            if (IsJump(t.op) && IsOp(t.left) && IsLabel(t.left->op)) jumps_.push_back(&t);
+        });
     }
 
     // The value is made in its first location and then moved: a call's result arrives in the
@@ -869,6 +906,7 @@ class Rounds {
     Table table_;
     std::vector<Triple *> replaced_;
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    std::vector<Triple *> jumps_;
 };
 
 } // namespace
