@@ -684,18 +684,41 @@ void ReloadOperand(Triple *t, const Triple *src) {
     }
     // A bit comes off into B and stays there for its next use.
     auto goesBack = [](const Triple &v) { return StackingMode(v) == kStackPushed && !(v.flags4 & kReloadedMark); };
+    // A group of the value's width that no value still needed holds and `taken` does not name; its
+    // own registers when there is none of its width (a pointer, DPTR).
+    auto freeGroup = [](const Triple &v, RegMask taken) {
+        for (const uint8_t c : ReloadGroups(RegCode(v)))
+            if (!(LocationMask(c) & taken) && GroupFreeAt(Gen.address, c, &v)) return c;
+        return RegCode(v);
+    };
+    // A value whose last user has been generated is done with (a user consumed together with the
+    // operation before it leaves its use uncounted); one still needed waits in free registers.
     RegMask kept = 0;
+    uint8_t held[kMaxAbove] = {};
     for (int k = count - 1; k >= 0; --k) {
         Triple &v = *above[k];
         const bool bit = StackingMode(v) == kStackPushedBit;
-        ReloadOne(&v, bit && v.uses ? static_cast<uint16_t>(v.uses - 1) : v.uses, nullptr, false);
-        if (goesBack(v)) kept |= LocationMask(RegCode(v));
+        const bool done = v.lastUser && v.lastUser->index < until;
+        const uint16_t remaining = done ? 0 : bit && v.uses ? static_cast<uint16_t>(v.uses - 1) : v.uses;
+        if (remaining == 0 || bit) {
+            ReloadOne(&v, remaining, nullptr, false);
+            continue;
+        }
+        Triple where = v;
+        where.loc2 = held[k] = freeGroup(v, kept);
+        kept |= LocationMask(held[k]);
+        ReloadOne(&v, remaining, &where, false);
+    }
+    // The value wanted comes into registers of its own that none of those waiting holds.
+    if (!src && (kept & LocationMask(RegCode(*t)))) {
+        const uint8_t alt = freeGroup(*t, kept);
+        if (LocationMask(alt) & kept) return ReportAsmGenError();
+        t->loc2 = alt;
     }
     ReloadOne(t, t->uses, src);
-    // The value just popped must not have landed on one that goes back on the stack.
     if (kept & LocationMask(RegCode(src ? *src : *t))) return ReportAsmGenError();
     for (int k = 0; k < count; ++k)
-        if (goesBack(*above[k])) PushBack(*above[k], RegCode(*above[k]));
+        if (goesBack(*above[k])) PushBack(*above[k], held[k]);
 }
 
 bool LabelReachesExit(uint16_t label) {
