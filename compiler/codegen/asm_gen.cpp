@@ -98,12 +98,20 @@ Dying CountUses(Triple &t, const Triple *next) {
     return dying;
 }
 
+// A generic pointer read from a DATA variable, or the address of a variable, is made again
+// where it is used instead of being pushed (LoadPtrByte).
+bool IsMadeAgainWhereUsed(const Triple &t) {
+    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
+    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
+}
+
 // The right operand of a generic-pointer compare that is its only user: a pointer comes back only
-// into R1..R3, where the left operand is, so the compare pops it into DPL, DPH and R0 or A itself.
+// into R1..R3, where the left operand is (unless that is made again from its address), so the
+// compare pops it into DPL, DPH and R0 or A itself.
 bool IsPoppedByPointerCompare(const Triple &t) {
     const Triple *user = t.lastUser;
     return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
-           user->column == TC_PTR;
+           user->column == TC_PTR && IsOperation(user->left) && !IsMadeAgainWhereUsed(*user->left);
 }
 
 // A value whose register other code took while the value was still needed is pushed when it is
@@ -123,8 +131,7 @@ void MarkSpilledValues(BackEndFunction &fn) {
     }
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
-        const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
-        if (t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left)) continue;
+        if (IsMadeAgainWhereUsed(t)) continue;
         const Triple *join = t.lastUser;
         if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
         const uint8_t code = RegCode(t);
