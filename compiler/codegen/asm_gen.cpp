@@ -118,7 +118,8 @@ bool IsPoppedByPointerCompare(const Triple &t) {
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
 // (the right operand of the joining VALUE) lost its registers only to the other branch's value,
-// which is made in the same registers on the other path: it stays, unless the join is pushed.
+// which is made in the same registers on the other path: it stays (a pushed join is pushed behind
+// the join label, where both paths meet: PlaceResult).
 void MarkSpilledValues(BackEndFunction &fn) {
     // The value of a conditional's branch that jumps past the joining VALUE must end where the
     // join leaves the value: it is moved there when register assignment placed it elsewhere.
@@ -138,16 +139,6 @@ void MarkSpilledValues(BackEndFunction &fn) {
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
             t.stackMode = IsPoppedByPointerCompare(t) ? kStackPushedBit : kStackPushed;
-    }
-    // When the joining VALUE is pushed, the branch that jumps past it pushes its value before the
-    // jump, so that the value reaches its users pushed both ways.
-    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
-        const Triple &join = *fn.Op(i);
-        Triple *branch = join.right;
-        if (!IsLive(&join) || join.op != TO_VALUE || join.stackMode != kStackPushed || !IsOperation(branch) ||
-            branch->lastUser != &join || join.column != branch->column)
-            continue;
-        if (branch->stackMode == kStackNone) branch->stackMode = kStackPushed;
     }
 }
 

@@ -843,10 +843,4 @@ void PlaceResult(const Triple &t) {
     }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
-    // The value of a conditional's arm that jumps past the joining VALUE: when the join is pushed
-    // (in the other arm, where it is made), it is pushed here too, so that the stack is the same on
-    // both ways into the join.
-    const Triple *join = t.lastUser;
-    if (join && join->op == TO_VALUE && join->right == &t && StackingMode(*join) != kStackNone)
-        PushResult(*join, RegCode(*join));
 }
