@@ -803,8 +803,9 @@ void PlaceResult251(const Triple &t) {
 // is dropped from the stack (DEC SP per byte) on that path.
 void DropValuesJumpedPast(const Triple *jump) {
     constexpr uint8_t kStackPointerAddress = 0x81; // SP
+    if (!jump || !LiveOps) return; // no function's operations to look through
     const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
-    if (!target || !LiveOps) return;
+    if (!target) return;
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
         if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
