@@ -483,14 +483,9 @@ class Rounds {
             return m;
         }
         void Clear() { holder.fill(nullptr); }
-        // The value held longest: the one defined first (a register variable keeps its register).
-        Triple *Oldest() const {
-            Triple *oldest = nullptr;
-            for (Triple *h : holder)
-                if (h && (!oldest || h->index < oldest->index) && !(h->loc == LOC_R1 && h->loc2 == LOC_R1) &&
-                    !IsRegisterVariable(*h))
-                    oldest = h;
-            return oldest;
+        // A register variable and a value fixed in R1 keep their registers.
+        static bool MayGiveWay(const Triple &h) {
+            return !(h.loc == LOC_R1 && h.loc2 == LOC_R1) && !IsRegisterVariable(h);
         }
     };
 
@@ -554,13 +549,24 @@ class Rounds {
     // A value used where it is (a read of a register variable, a LOAD read through its pointer
     // register) that its user wants in a register group (the second code: an operand of a
     // run-time routine, a return value) holds that group up to the user. When the group is taken,
-    // a LOAD is read into another free group of its width; otherwise the user reads the value
-    // where it is.
-    void TakeCopyRegisters(Triple &t) {
-        if (!t.loc2) return;
-        const uint16_t busy = table_.Busy();
-        if (!Free(t.loc2, busy)) t.loc2 = t.loc == LOC_REGISTER_VAR ? 0 : FreeRegisterByColumn(t, busy, fn_.level);
-        if (t.loc2) table_.Take(t, LocationMask(t.loc2));
+    // the user reads a register variable in its own register, and a LOAD is read into another
+    // group of its width, for which the value held longest gives way while none is free; false
+    // when none can.
+    bool TakeCopyRegisters(Triple &t, int &spills) {
+        if (!t.loc2) return true;
+        if (!Free(t.loc2, table_.Busy())) {
+            if (t.loc == LOC_REGISTER_VAR) {
+                t.loc2 = 0;
+                return true;
+            }
+            while (!(t.loc2 = FreeRegisterByColumn(t, table_.Busy(), fn_.level))) {
+                Triple *oldest = OldestToSpill(&t);
+                if (!oldest || ++spills > kMaxSpills) return false;
+                Spill(*oldest);
+            }
+        }
+        table_.Take(t, LocationMask(t.loc2));
+        return true;
     }
 
     // A spilled operand is popped at its last use into a register group of its width that no
@@ -600,6 +606,7 @@ class Rounds {
 
     bool AssignRegisters() {
         table_.Clear();
+        CountJumps();
         bool conflict = false;
         uint16_t used = 0;
         ForEachLive([&](Triple &t) {
@@ -636,7 +643,10 @@ class Rounds {
                 conflict = true;
             }
             if (!NeedsLocation(t)) return;
-            if (t.loc == LOC_REGISTER_VAR) return TakeCopyRegisters(t);
+            if (t.loc == LOC_REGISTER_VAR) {
+                if (!TakeCopyRegisters(t, spills)) conflict = true;
+                return;
+            }
             if (t.loc && !IsRegisterCode(t.loc)) return; // in memory, in place or into a store
             // A register variable made from an incoming register parameter takes the parameter's
             // register over: the parameter's value is the variable's first value, and the
@@ -646,14 +656,18 @@ class Rounds {
                 table_.Free(*t.right);
             // The current code stays when it is still free; otherwise one is chosen again, and
             // while none is free the value held longest gives way.
+            // A value that a path can leave without its use is not pushed when a register is left
+            // that no operation of its range destroys.
+            const uint16_t destroyed = MayBeSkipped(t) ? ClobberedInRange(t) : uint16_t{0};
+            uint8_t code = destroyed ? ChooseRegister(table_.Busy() | destroyed, 2, t) : uint8_t{0};
+            if (!code) code = ChooseRegister(table_.Busy(), 2, t);
             uint16_t barred = 0;
-            uint8_t code = ChooseRegister(table_.Busy(), 2, t);
             if (NewDptrBarred(t, code)) {
                 barred = LocationMask(LOC_DPTR);
                 code = ChooseRegister(table_.Busy() | barred, 2, t);
             }
             while (!code && !(code = ChooseRegister(barred, 1, t))) {
-                Triple *oldest = table_.Oldest();
+                Triple *oldest = OldestToSpill();
                 if (!oldest || ++spills > kMaxSpills) {
                     conflict = true;
                     return;
@@ -666,10 +680,60 @@ class Rounds {
                 t.loc = code;
             if (t.loc2 == t.loc) t.loc2 = 0;
             table_.Take(t, LocationMask(code));
-            if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
+            if (code == t.loc && PointerHolder(code) && !TakeCopyRegisters(t, spills)) conflict = true;
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
         return conflict;
+    }
+
+    // jumpsBefore_[i]: the jumps among the operations before index i.
+    void CountJumps() {
+        jumpsBefore_.assign(fn_.OpCount() + 1u, 0);
+        for (uint16_t i = 0; i < fn_.OpCount(); ++i) {
+            const Triple &t = *fn_.Op(i);
+            const bool jump = t.kind == kTripleKindOp && IsJump(t.op);
+            jumpsBefore_[i + 1u] = static_cast<uint16_t>(jumpsBefore_[i] + (jump ? 1 : 0));
+        }
+    }
+
+    // A computed value that a path from it can leave without passing its last user: a jump of its
+    // range leads past that user or back before the value. Pushed, it would stay on the stack on
+    // that path.
+    bool MayBeSkipped(const Triple &t) const {
+        const Triple *user = t.lastUser;
+        // Not a parameter, a register variable, nor the value of a conditional's arm (the join
+        // takes it over in the same registers).
+        if (!user || t.op == TO_REGPARM || IsRegisterVariable(t) || user->index <= t.index ||
+            (user->op == TO_VALUE && user->right == &t))
+            return false;
+        if (jumpsBefore_[user->index] == jumpsBefore_[t.index + 1u]) return false;
+        for (uint16_t i = static_cast<uint16_t>(t.index + 1u); i < user->index; ++i) {
+            const Triple &j = *fn_.Op(i);
+            if (j.kind == kTripleKindOp && IsJump(j.op) && IsOp(j.left) &&
+                (j.left->index > user->index || j.left->index <= t.index))
+                return true;
+        }
+        return false;
+    }
+
+    // The registers that the operations between a value and its last user destroy.
+    uint16_t ClobberedInRange(const Triple &t) {
+        uint16_t mask = 0;
+        for (uint16_t i = static_cast<uint16_t>(t.index + 1u); i < t.lastUser->index; ++i)
+            if (fn_.Op(i)->kind == kTripleKindOp) mask |= RegistersClobbered(*fn_.Op(i));
+        return mask;
+    }
+
+    // The value held longest gives way; one that a path can leave without its use only when no
+    // other can.
+    Triple *OldestToSpill(const Triple *keep = nullptr) {
+        Triple *oldest = nullptr, *skippable = nullptr;
+        for (Triple *h : table_.holder) {
+            if (!h || h == keep || !Table::MayGiveWay(*h)) continue;
+            Triple *&slot = MayBeSkipped(*h) ? skippable : oldest;
+            if (!slot || h->index < slot->index) slot = h;
+        }
+        return oldest ? oldest : skippable;
     }
 
     // In mode 1 a value other than an address that takes DPTR for the first time starts another
@@ -859,6 +923,7 @@ class Rounds {
     Table table_;
     std::vector<Triple *> replaced_;
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    std::vector<uint16_t> jumpsBefore_;
 };
 
 } // namespace

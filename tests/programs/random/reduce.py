@@ -56,11 +56,21 @@ def still_differs(lines, level, model):
     return want is not None and got not in (None, "build") and got != want
 
 
+def sets_local_first(lines, i):
+    """Whether line i is the first statement after the declarations that declare v."""
+    j = i - 1
+    while j >= 0 and re.match(r"^\s+(unsigned |signed )?(char|int|long) [a-z_0-9, ]+;$", lines[j]):
+        if re.match(r"^\s+\S.* v;$", lines[j]):
+            return True
+        j -= 1
+    return False
+
+
 def removable(lines, i):
     text = lines[i].strip()
     # The initialisations stay: a global, an array element or a local read before it is set would
     # make the two compilers disagree for no fault (XDATA is not cleared at start).
-    if i > 0 and re.match(r"^\s+\S.* v;$", lines[i - 1]) and text.startswith("v = "):
+    if text.startswith("v = ") and sets_local_first(lines, i):
         return None
     if lines.index("void main(void)\n") < i <= lines.index("    j = 0;\n"):
         return None
