@@ -467,10 +467,10 @@ uint8_t FreeReloadGroup(const Triple *at, const Triple *pushed, RegMask taken) {
     return 0;
 }
 
-// An operand pushed when it was made comes back, at its last use, into a group of its width that
-// no value still needed holds: its own registers may have been given to a later value.
+// An operand pushed when it was made comes back, at each use, into a group of its width that no
+// value still needed holds: its own registers may have been given to a later value.
 void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
-    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) || o->uses != 0) return;
+    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark)) return;
     const uint8_t code = RegCode(*o);
     if (ReloadGroups(code).empty() || GroupFreeAt(t, code, o)) return;
     if (const uint8_t alt = FreeReloadGroup(t, o, 0)) o->loc2 = alt;

@@ -31,6 +31,17 @@ static unsigned int jadd;
 static int jidx, jmul, jhi;
 static unsigned char xdata jbytes[8];
 
+static unsigned char bsel, bhigh;
+static int bidx;
+static signed char xdata bbytes[4];
+
+static unsigned char rsel;
+static signed char ridx;
+static int rpick;
+static unsigned int rmod;
+static signed char xdata rbytes[8];
+static int xdata rwords[8];
+
 #ifndef __SDCC
 #pragma OPTIMIZE(4)
 #endif
@@ -153,6 +164,37 @@ static void conditional_value_reused(void)
     jbytes[(unsigned char)jx & 7] = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)jx + (unsigned int)(unsigned int)jadd) == (unsigned int)(unsigned int)26134U);
 }
 
+/* bidx & 3 is computed for the first statement and used again in the else arm only: it keeps a
+ * register through the shift between (pushed, it would stay on the stack when the then arm is
+ * taken, and the return would go astray). */
+static unsigned int index_in_one_arm(int p0, unsigned char p1)
+{
+    int v;
+    v = (int)p1;
+    bbytes[(unsigned char)bidx & 3] = (signed char)bsel;
+    if ((int)((int)(int)((int)(int)bsel & (int)(int)bidx) + (int)(int)((unsigned int)(int)bidx >> 13))) {
+    } else {
+        p0 = (int)((int)(int)((int)(int)((int)(int)bhigh ^ (int)(int)bsel) < (int)(int)((int)(int)bbytes[(unsigned char)bidx & 3] ^ (int)(int)p0)) + (int)(int)p1);
+    }
+    return (unsigned int)p0;
+}
+
+static int sum_mod_ten(void)
+{
+    rmod = (unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)rsel + (unsigned int)(unsigned int)rpick) % 10U);
+    return (int)rsel;
+}
+
+/* ridx & 7 is computed once for two statements and pushed over ?C?UIDIV; read again for the
+ * first store, it comes back into a register that the remainder does not hold. */
+static void index_over_remainder(void)
+{
+    int c0;
+    c0 = sum_mod_ten();
+    rbytes[(unsigned char)ridx & 7] = (signed char)((unsigned int)(int)(-(int)(int)rwords[(unsigned char)ridx & 7]) % 255U);
+    rwords[(unsigned char)ridx & 7] = (int)((unsigned int)(int)rbytes[(unsigned char)rpick & 7] >> 1);
+}
+
 void main(void)
 {
     int r;
@@ -244,6 +286,38 @@ void main(void)
     CHECK(jsel, 1);
     CHECK(jbytes[0], 3);
     CHECK(jbytes[3], 0);
+    group_end();
+
+    group_begin("index kept over a branch at OPTIMIZE(5)");
+    bsel = 7;
+    bidx = 1;
+    bhigh = 128;
+    bbytes[0] = bbytes[1] = bbytes[2] = bbytes[3] = -1;
+    /* bbytes[1] = 7; 7 & 1 + (1 >> 13) = 1: the then arm, p0 returned as it came. */
+    CHECK(index_in_one_arm(-3, 185), 0xFFFD);
+    CHECK(bbytes[1], 7);
+    bidx = 2;
+    /* bbytes[2] = 7; 7 & 2 + 0 = 2: the then arm again. */
+    CHECK(index_in_one_arm(100, 185), 100);
+    bsel = 8;
+    /* bbytes[2] = 8; 8 & 2 = 0: the else arm, p0 = ((128 ^ 8) < (8 ^ 5)) + 185 = 185. */
+    CHECK(index_in_one_arm(5, 185), 185);
+    CHECK(bbytes[2], 8);
+    group_end();
+
+    group_begin("index pushed over a remainder at OPTIMIZE(5)");
+    rsel = 255;
+    ridx = 1;
+    rpick = 3;
+    for (r = 0; r < 8; ++r) {
+        rbytes[r] = 3;
+        rwords[r] = 0;
+    }
+    index_over_remainder();
+    /* rbytes[1] = (unsigned)-rwords[1] % 255 = 0; rwords[1] = rbytes[3] >> 1 = 1. */
+    CHECK(rbytes[1], 0);
+    CHECK(rwords[1], 1);
+    CHECK(rmod, 8);
     group_end();
 
     prog_end();
