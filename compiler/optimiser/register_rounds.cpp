@@ -304,7 +304,8 @@ class Rounds {
             }
             // A value read through a pointer register is read where it is used; one that lost its
             // register to a later address (spilled) is loaded into registers of its own instead.
-            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
+            if (ThroughPointer(t) &&
+                (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -553,6 +554,16 @@ class Rounds {
     void Spill(Triple &v) {
         v.mark = kMarkSpilled;
         table_.Free(v);
+        // A value read through its pointer register where it is used cannot be pushed: the next
+        // rounds read it into registers of its own (DefaultLocations), which can.
+        if (PointerHolder(v.loc) && !v.loc2) {
+            if (readIntoRegisters_.size() <= v.index) readIntoRegisters_.resize(v.index + 1u);
+            readIntoRegisters_[v.index] = true;
+            readInPlaceSpilled_ = true;
+        }
+    }
+    bool ReadIntoRegisters(const Triple &t) const {
+        return t.index < readIntoRegisters_.size() && readIntoRegisters_[t.index];
     }
 
     // A spilled operand is popped at its last use into a register group of its width that no
@@ -592,6 +603,7 @@ class Rounds {
 
     bool AssignRegisters() {
         table_.Clear();
+        readInPlaceSpilled_ = false;
         bool conflict = false;
         uint16_t used = 0;
         ForEachLive([&](Triple &t) {
@@ -654,7 +666,7 @@ class Rounds {
             table_.Take(t, LocationMask(code));
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
-        return conflict;
+        return conflict || readInPlaceSpilled_;
     }
 
     // Every value in a register makes its register busy from its definition to its last user.
@@ -835,6 +847,8 @@ class Rounds {
     Table table_;
     std::vector<Triple *> replaced_;
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    bool readInPlaceSpilled_ = false;            // this round spilled a value read where it is used
+    std::vector<bool> readIntoRegisters_;        // by operation index: such values, for the later rounds
 };
 
 } // namespace
