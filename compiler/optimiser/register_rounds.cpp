@@ -308,7 +308,8 @@ class Rounds {
             }
             // A value read through a pointer register is read where it is used; one that lost its
             // register to a later address (spilled) is loaded into registers of its own instead.
-            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
+            if (ThroughPointer(t) &&
+                (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -588,6 +589,16 @@ class Rounds {
         else
             v.mark = kMarkSpilled;
         table_.Free(v);
+        // A value read through its pointer register where it is used cannot be pushed: the next
+        // rounds read it into registers of its own (DefaultLocations), which can.
+        if (PointerHolder(v.loc) && !v.loc2) {
+            if (readIntoRegisters_.size() <= v.index) readIntoRegisters_.resize(v.index + 1u);
+            readIntoRegisters_[v.index] = true;
+            readInPlaceSpilled_ = true;
+        }
+    }
+    bool ReadIntoRegisters(const Triple &t) const {
+        return t.index < readIntoRegisters_.size() && readIntoRegisters_[t.index];
     }
 
     // A value used where it is (a read of a register variable, a LOAD read through its pointer
@@ -647,6 +658,7 @@ class Rounds {
 
     bool AssignRegisters() {
         table_.Clear();
+        readInPlaceSpilled_ = false;
         bool conflict = false;
         uint16_t used = 0;
         ForEachLive([&](Triple &t) {
@@ -716,7 +728,7 @@ class Rounds {
             if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
-        return conflict;
+        return conflict || readInPlaceSpilled_;
     }
 
     // In mode 1 a value other than an address that takes DPTR for the first time starts another
@@ -907,6 +919,8 @@ class Rounds {
     std::vector<Triple *> replaced_;
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
     std::vector<Triple *> jumps_;
+    bool readInPlaceSpilled_ = false;            // this round spilled a value read where it is used
+    std::vector<bool> readIntoRegisters_;        // by operation index: such values, for the later rounds
 };
 
 } // namespace

@@ -64,6 +64,20 @@ static int element_used_twice(void)
     return (int)(ints[at & 7] * (int)((unsigned int)(ints[at & 7] * 7) % 255U));
 }
 
+static unsigned int xdata zero_word;
+static signed char xdata chars[4];
+
+/* chars[v & 3] is read through DPTR where it is used; the read of v for the OR takes DPTR first,
+ * so the element is read into registers of its own. */
+static unsigned int element_across_dptr(unsigned long p0, long p1)
+{
+    signed char v;
+    v = (signed char)((unsigned int)((unsigned int)p0 << 1) >> 14);
+    return (unsigned int)(((zero_word ^ zero_word) ^ ((unsigned int)v | (unsigned int)chars[(unsigned char)v & 3])) *
+                          ((unsigned int)chars[(unsigned char)v & 3] -
+                           (unsigned int)((unsigned int)chars[(unsigned char)p1 & 3] == (unsigned int)p0)));
+}
+
 void main(void)
 {
     prog_begin("clobbers: values kept across code that needs their registers");
@@ -114,6 +128,15 @@ void main(void)
     ints[5] = -3;
     at = 5;
     CHECK(element_used_twice(), -3 * (int)(65515u % 255u));
+    group_end();
+
+    group_begin("element read again after DPTR moved");
+    zero_word = 0x1234;
+    chars[0] = -1;
+    CHECK(element_across_dptr(0, 0), 1);
+    chars[2] = 5;
+    chars[3] = 7;
+    CHECK(element_across_dptr(0x4000, 3), 35);
     group_end();
     prog_end();
 }
