@@ -210,11 +210,24 @@ struct Linked {
 // The support modules of the simulator programs, which the program road makes into PROGIO.LIB.
 const std::vector<std::string> kSupportModules = {"progio", "progfloat", "progcycles"};
 
+// The link controls the program road adds for the program and model: in COMPACT the XDATA
+// segments behind the PDATA page, and the lines of PROGRAM.link (other than comments).
+std::vector<std::string> ProgramLinkControls(const std::string &program, const std::string &model) {
+    std::vector<std::string> controls;
+    if (model == "COMPACT") controls = {"PDATA(0)", "XDATA(100H)"};
+    std::istringstream link(testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".link"));
+    for (std::string line; std::getline(link, line);)
+        if (!line.empty() && line[0] != '#') controls.push_back(line);
+    return controls;
+}
+
 // The program's module linked with the support library as the program road links it, and its HEX.
-Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &module) {
+Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &module,
+                       const std::vector<std::string> &controls) {
     testsupport::ToolRun run;
     run.program = FENNIC_BINARY;
     run.args = {module + ".OBJ,PROGIO.LIB", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
+    run.args.insert(run.args.end(), controls.begin(), controls.end());
     run.workDir = dir.path();
     run.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
     Linked linked{testsupport::RunTool(run), {}};
@@ -263,8 +276,9 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     }
     testsupport::ToolResult made = RunIn(dir, OMFLIB_BINARY, library);
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    const Linked direct = LinkWithSupport(dir, "direct");
-    const Linked fromSrc = LinkWithSupport(dir, "assembled");
+    const std::vector<std::string> linkControls = ProgramLinkControls(program, model);
+    const Linked direct = LinkWithSupport(dir, "direct", linkControls);
+    const Linked fromSrc = LinkWithSupport(dir, "assembled", linkControls);
     EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
     EXPECT_EQ(testsupport::DiagnosticLines(fromSrc.link.output), testsupport::DiagnosticLines(direct.link.output));
     EXPECT_EQ(fromSrc.hex, direct.hex);
