@@ -919,8 +919,8 @@ class Rounds {
     std::vector<Triple *> replaced_;
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
     std::vector<Triple *> jumps_;
-    bool readInPlaceSpilled_ = false;            // this round spilled a value read where it is used
-    std::vector<bool> readIntoRegisters_;        // by operation index: such values, for the later rounds
+    bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
+    std::vector<bool> readIntoRegisters_; // by operation index: such values, for the later rounds
 };
 
 } // namespace

@@ -400,9 +400,6 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
                           {{"OBJECTADVANCED", "DEBUG"}, false},
                           {{"DEBUG"}, true},
                           {{"MOD_MX51P", "OBJECTADVANCED"}, true}};
-    // Still open: arith_int's sum_of_elements defeats the register rounds in the 80C251 modes
-    // (CANNOT OPTIMIZE FUNCTION, exit code 3); the test fails once it compiles (remove it then).
-    const std::string knownFatal = "arith_int";
     const std::string programs = PROGRAMS_DIR;
     for (const std::string &name : testsupport::FixtureNames(programs, ".c")) {
         for (const Mode &m : modes) {
@@ -419,11 +416,6 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
             std::vector<std::string> args = {"t.c", "LARGE", "NOPRINT"};
             args.insert(args.end(), m.controls.begin(), m.controls.end());
             const testsupport::ToolResult compiled = RunIn(compiler.c_str(), dir, args);
-            const bool mode251 = m.controls.front() == "MODSRC" || m.controls.front() == "MODBIN";
-            if (name == knownFatal && mode251) {
-                EXPECT_EQ(compiled.exitCode, 3) << compiled.output;
-                continue;
-            }
             ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
             const testsupport::ToolResult dumped = RunIn(OMFDUMP_BINARY, dir, {dir.File("t.OBJ")});
             EXPECT_EQ(dumped.exitCode, 0) << dumped.output.substr(0, 2000);
