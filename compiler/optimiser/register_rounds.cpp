@@ -27,7 +27,8 @@ constexpr int kSettlingRound = 16;
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
-bool IsConstZero(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST && t->ldata == 0; }
+bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
+bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ldata == 0; }
 
 uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
 uint8_t ConvTarget(const Triple &t) { return static_cast<uint8_t>(t.rdata); }
@@ -228,6 +229,10 @@ class Rounds {
                     const uint8_t space = SpaceOf(*t.left);
                     t.column = space == MS_XDATA || space == MS_CODE ? TC_OFFS2 : TC_OFFS1;
                 }
+                // A constant returned in a narrower column (its cast folded away) is made in it.
+                if (IsOp(t.left) && t.left->op == TO_VALUE && !t.left->right && t.left->uses == 1 &&
+                    IsConstLeaf(t.left->left) && IsByteColumn(t.column) && IsWordColumn(t.left->column))
+                    t.left->column = t.column;
                 break;
             default: break;
             }

@@ -195,6 +195,18 @@ static void index_over_remainder(void)
     rwords[(unsigned char)ridx & 7] = (int)((unsigned int)(int)rbytes[(unsigned char)rpick & 7] >> 1);
 }
 
+/* A compare of constants folds to an int constant that the function returns as a char: made in
+ * R7 alone, not as a word whose low byte would land beyond R7. */
+static signed char folded_compare(void)
+{
+    return (signed char)((int)(~(int)(~(int)128)) >= (int)128);
+}
+
+static unsigned char folded_low_byte(void)
+{
+    return (unsigned char)((int)(~(int)0x1200) & (int)0x3FF);
+}
+
 void main(void)
 {
     int r;
@@ -318,6 +330,12 @@ void main(void)
     CHECK(rbytes[1], 0);
     CHECK(rwords[1], 1);
     CHECK(rmod, 8);
+    group_end();
+
+    group_begin("folded constant returned as a char");
+    CHECK(folded_compare(), 1);
+    /* ~1200H & 3FFH = 0EDFFH & 3FFH = 1FFH, as a char 0FFH. */
+    CHECK(folded_low_byte(), 0xFF);
     group_end();
 
     prog_end();
