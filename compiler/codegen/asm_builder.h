@@ -32,6 +32,9 @@ inline bool IsHeldByOperand(uint8_t code) { return code == kCodeHeldByOperand ||
 constexpr uint8_t kCodeNextTriple = 25;
 constexpr uint8_t kCodeNoValue = 47;
 constexpr int kOperandCodes = 46;
+// The 80C251's double-word registers DR0 (R0..R3) and DR4 (R4..R7) as operand kinds.
+constexpr uint8_t kDr0Kind251 = OK_PR0;
+constexpr uint8_t kDr4Kind251 = OK_PR0 + 1;
 // Register codes 0..45 as operand kinds; entries 9 and 11 are exchanged in the 80C251 modes.
 extern uint8_t OperandCodeMap[kOperandCodes];
 
@@ -48,6 +51,9 @@ struct TripleGenState {
     bool dphLoaded; // a MOV DPH,... closed under a contiguous ROM mode
     uint8_t generatedMark;
     uint16_t smallConst; // the value of the last GetLeafConst
+    // A conditional's value to be pushed behind its join label, where both arms have left it in
+    // its registers (pushed in the last arm, it would be on the stack on one path only).
+    const Triple *joinPush;
 };
 extern TripleGenState Gen;
 

@@ -98,19 +98,28 @@ Dying CountUses(Triple &t, const Triple *next) {
     return dying;
 }
 
+// A generic pointer read from a DATA variable, or the address of a variable, is made again
+// where it is used instead of being pushed (LoadPtrByte).
+bool IsMadeAgainWhereUsed(const Triple &t) {
+    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
+    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
+}
+
 // The right operand of a generic-pointer compare that is its only user: a pointer comes back only
-// into R1..R3, where the left operand is, so the compare pops it into DPL, DPH and R0 or A itself.
+// into R1..R3, where the left operand is (unless that is made again from its address), so the
+// compare pops it into DPL, DPH and R0 or A itself.
 bool IsPoppedByPointerCompare(const Triple &t) {
     const Triple *user = t.lastUser;
     return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
-           user->column == TC_PTR;
+           user->column == TC_PTR && IsOperation(user->left) && !IsMadeAgainWhereUsed(*user->left);
 }
 
 // A value whose register other code took while the value was still needed is pushed when it is
 // made and popped before its use. A generic pointer loaded from a DATA variable, or the address
 // of a variable, is read again from there instead (LoadPtrByte). One branch's value of a conditional
 // (the right operand of the joining VALUE) lost its registers only to the other branch's value,
-// which is made in the same registers on the other path: it stays, unless the join is pushed.
+// which is made in the same registers on the other path: it stays (a pushed join is pushed behind
+// the join label, where both paths meet: PlaceResult).
 void MarkSpilledValues(BackEndFunction &fn) {
     // The value of a conditional's branch that jumps past the joining VALUE must end where the
     // join leaves the value: it is moved there when register assignment placed it elsewhere.
@@ -123,24 +132,13 @@ void MarkSpilledValues(BackEndFunction &fn) {
     }
     for (uint16_t i = 0; i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(i);
-        const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
-        if (t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left)) continue;
+        if (IsMadeAgainWhereUsed(t)) continue;
         const Triple *join = t.lastUser;
         if (join && join->op == TO_VALUE && join->right == &t && RegCode(*join) == RegCode(t)) continue;
         const uint8_t code = RegCode(t);
         const bool inRegisters = code <= LOC_LAST_REGISTER && !IsPointerRegisterCode(code) && LocationMask(code);
         if (IsLive(&t) && t.mark == kMarkSpilled && t.stackMode == kStackNone && t.uses && inRegisters)
             t.stackMode = IsPoppedByPointerCompare(t) ? kStackPushedBit : kStackPushed;
-    }
-    // When the joining VALUE is pushed, the branch that jumps past it pushes its value before the
-    // jump, so that the value reaches its users pushed both ways.
-    for (uint16_t i = 0; i < fn.OpCount(); ++i) {
-        const Triple &join = *fn.Op(i);
-        Triple *branch = join.right;
-        if (!IsLive(&join) || join.op != TO_VALUE || join.stackMode != kStackPushed || !IsOperation(branch) ||
-            branch->lastUser != &join || join.column != branch->column)
-            continue;
-        if (branch->stackMode == kStackNone) branch->stackMode = kStackPushed;
     }
 }
 

@@ -467,10 +467,10 @@ uint8_t FreeReloadGroup(const Triple *at, const Triple *pushed, RegMask taken) {
     return 0;
 }
 
-// An operand pushed when it was made comes back, at its last use, into a group of its width that
-// no value still needed holds: its own registers may have been given to a later value.
+// An operand pushed when it was made comes back, at each use, into a group of its width that no
+// value still needed holds: its own registers may have been given to a later value.
 void ReloadIntoFreeRegisters(const Triple *t, Triple *o) {
-    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) || o->uses != 0) return;
+    if (!IsOperation(o) || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark)) return;
     const uint8_t code = RegCode(*o);
     if (ReloadGroups(code).empty() || GroupFreeAt(t, code, o)) return;
     if (const uint8_t alt = FreeReloadGroup(t, o, 0)) o->loc2 = alt;
@@ -548,8 +548,23 @@ void AvoidOperandClash(const Triple *at, Triple *pushed, const Triple *other) {
     if (const uint8_t c = FreeReloadGroup(at, pushed, taken)) pushed->loc2 = pushed->loc == c ? 0 : c;
 }
 
-uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
+// The per-triple steps that bring pushed operands back and place the result: the 80C251 table's
+// driver has forms of its own.
+struct DriverSteps {
+    void (*reload)(Triple *t, const Triple *src);
+    void (*placeResult)(const Triple &t);
+};
+constexpr DriverSteps kPlainSteps{ReloadOperand, PlaceResult};
+constexpr DriverSteps k251Steps{ReloadOperand251, PlaceResult251};
+
+uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
+    if (Gen.joinPush && !IsLabel(t->op) && t->op != TO_LINE && t->op != TO_BLOCK) {
+        const Triple &joined = *Gen.joinPush;
+        Gen.joinPush = nullptr;
+        PushResult(joined, RegCode(joined));
+        StartOp(kMnemonicNone);
+    }
     Gen.generatedMark = 1;
     Gen.address = t;
     Gen.current = *t;
@@ -567,7 +582,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     const bool boundVariable = n == 2 && t->op == TO_REGPARM && (t->flags & kRegParmRegisterVariable);
     if (n == 1) {
         ReloadIntoFreeRegisters(t, t->left);
-        ReloadOperand(t->left);
+        steps.reload(t->left, nullptr);
     }
     if (n == 2 && !boundVariable) {
         KeepPointerOperands(t);
@@ -577,8 +592,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
         if (IsOperation(t->left) && IsOperation(t->right) && t->left->index < t->right->index) std::swap(first, second);
         AvoidOperandClash(t, first, second);
         AvoidOperandClash(t, second, first);
-        ReloadOperand(first);
-        ReloadOperand(second);
+        steps.reload(first, nullptr);
+        steps.reload(second, nullptr);
     }
     if (t->op == TO_CONV && !boundVariable) {
         const uint8_t to = static_cast<uint8_t>(t->rdata), from = static_cast<uint8_t>(t->rdata >> 8);
@@ -594,7 +609,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next) {
     } else {
         ReportAsmGenError();
     }
-    if (!Gen.resultPlaced) PlaceResult(Gen.resultCount == 2 ? *next : *t);
+    if (!Gen.resultPlaced) steps.placeResult(Gen.resultCount == 2 ? *next : *t);
     Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
     StartOp(kMnemonicNone);
     return Gen.resultCount;
@@ -655,7 +670,7 @@ uint16_t AsmGenTriple(Triple *t, Triple *next) {
 
 uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
 
-uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next); }
+uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next, k251Steps); }
 
 void GenerateSubTriple(Triple *t) {
     const CodegenTable &table = Opt.tamskX ? CodegenTableMx() : CodegenTable51();
@@ -682,7 +697,11 @@ void GenerateSubTriple(Triple *t) {
     Gen.current = saved;
 }
 
-void ReloadOperand(Triple *t, const Triple *src) {
+namespace {
+
+// Brings a pushed operand back: the values pushed after it first (see below), then the value
+// itself by `reloadOne` (the 8051 pops, or the 80C251's word and double-word ones).
+void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, uint16_t, const Triple *)) {
     if (!IsOperation(t)) return;
     if (t->flags4 & kReloadedMark) return;
     // Values pushed after this one lie above it on the stack, the last pushed on top. One whose
@@ -711,8 +730,95 @@ void ReloadOperand(Triple *t, const Triple *src) {
             }
         }
     }
-    ReloadOne(t, t->uses, src);
+    reloadOne(t, t->uses, src);
     for (auto k = setAside.rbegin(); k != setAside.rend(); ++k) EmitPush(*k);
+}
+
+// The 80C251 register a value of register code `code` is pushed and popped as: the word register
+// of a pair, the double-word register of R4..R7 or R0..R3; 0 for any other code.
+uint8_t StackRegister251(uint8_t code) {
+    switch (code) {
+    case LOC_R2R3: return OK_WR0 + 1;
+    case LOC_R4R5: return OK_WR0 + 2;
+    case LOC_R6R7: return OK_WR0 + 3;
+    case LOC_R4TO7: return kDr4Kind251;
+    case LOC_R0TO3: return kDr0Kind251;
+    default: return 0;
+    }
+}
+
+bool IsDwordRegister251(uint8_t kind) { return kind == kDr4Kind251 || kind == kDr0Kind251; }
+
+// A pushed word, long or generic pointer popped as the 80C251's word and double-word registers (a
+// generic pointer: its memory type in R1, its address in WR2, pushed in that order) and pushed
+// again while uses remain; any other value the 8051 way.
+void ReloadOne251(Triple *t, uint16_t remaining, const Triple *src) {
+    const uint8_t code = RegCode(src ? *src : *t);
+    const uint8_t reg = StackRegister251(code);
+    if (StackingMode(*t) != kStackPushed || (code != LOC_R1R2R3 && !reg)) return ReloadOne(t, remaining, src);
+    if (remaining == 0)
+        t->flags4 |= kReloadedMark;
+    else if (t == Gen.lastGenerated)
+        return; // still in its registers
+    if (code == LOC_R1R2R3) {
+        EmitPop(OK_WR0 + 1);
+        EmitPop(OK_R0 + 1);
+        if (remaining) {
+            EmitPush(OK_R0 + 1);
+            EmitPush(OK_WR0 + 1);
+        }
+    } else {
+        EmitPop(reg);
+        if (remaining) EmitPush(reg);
+    }
+    t->ptrOffset = 0; // an address comes back as it was made
+}
+
+} // namespace
+
+void ReloadOperand(Triple *t, const Triple *src) { ReloadOperandBy(t, src, ReloadOne); }
+
+void ReloadOperand251(Triple *t, const Triple *src) { ReloadOperandBy(t, src, ReloadOne251); }
+
+void PlaceResult251(const Triple &t) {
+    const uint8_t mode = StackingMode(t);
+    const uint8_t code = RegCode(t), reg = StackRegister251(code);
+    if (mode != kStackNone) {
+        if (code == LOC_R1R2R3) {
+            EmitPush(OK_R0 + 1);
+            return EmitPush(OK_WR0 + 1);
+        }
+        // A word pushed for its consumer (mode 3) goes the 8051 way.
+        if (reg && (IsDwordRegister251(reg) || mode != kStackPushedForUse)) return EmitPush(reg);
+        return PlaceResult(t);
+    }
+    // A result moved from its first registers to its second: one word or double-word move.
+    const uint8_t from = StackRegister251(t.loc), to = StackRegister251(t.loc2);
+    if (t.loc2 && t.loc2 != t.loc && from && to && IsDwordRegister251(from) == IsDwordRegister251(to))
+        return EmitOp(MN_MOV, to, from);
+    PlaceResult(t);
+}
+
+// A jump past the last use of a value pushed before it, from inside the value's range: the value
+// is dropped from the stack (DEC SP per byte) on that path.
+void DropValuesJumpedPast(const Triple *jump) {
+    constexpr uint8_t kStackPointerAddress = 0x81; // SP
+    if (!jump || !LiveOps) return;                 // no function's operations to look through
+    const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
+    if (!target) return;
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
+            !o->lastUser || o->index >= jump->index || o->lastUser->index <= jump->index)
+            continue;
+        if (target->index > o->index && target->index <= o->lastUser->index) continue;
+        uint8_t regs[4];
+        for (int k = PopOrder(RegCode(*o), o->space, regs); k > 0; --k) {
+            StartOp(MN_DEC);
+            CurAsm.op[0].value = kStackPointerAddress;
+            SetOperand(OK_ABS_DIRECT);
+        }
+    }
 }
 
 bool LabelReachesExit(uint16_t label) {
@@ -732,12 +838,10 @@ bool LabelReachesExit(uint16_t label) {
 // whose first code is the pointer register that reaches its variable has no value there: the
 // load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
+    if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
+        Gen.joinPush = &t;
+        return;
+    }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));
     if (t.loc2 && t.loc2 != t.loc && !IsPointerRegisterCode(t.loc)) MoveResult(t, t.loc, t.loc2);
-    // The value of a conditional's arm that jumps past the joining VALUE: when the join is pushed
-    // (in the other arm, where it is made), it is pushed here too, so that the stack is the same on
-    // both ways into the join.
-    const Triple *join = t.lastUser;
-    if (join && join->op == TO_VALUE && join->right == &t && StackingMode(*join) != kStackNone)
-        PushResult(*join, RegCode(*join));
 }

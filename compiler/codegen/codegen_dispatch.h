@@ -35,7 +35,16 @@ const Triple *OperationAfter(const Triple *t);
 void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).
 void ReloadOperand(Triple *t, const Triple *src = nullptr);
+// Before the jump `jump`: the values pushed before it and popped after it whose last use it jumps
+// past are dropped from the stack (on that way they are never taken back).
+void DropValuesJumpedPast(const Triple *jump);
 // True when the label stands right before the function's exit (labels and line marks between).
 bool LabelReachesExit(uint16_t label);
 // Puts the current (or fused next) triple's value where its consumers want it.
 void PlaceResult(const Triple &t);
+// The 80C251 forms of the two steps (the 80C251 table's driver): a stacked word, long or generic
+// pointer comes back and is pushed as its word or double-word registers (POP WR2, POP R1 for a
+// generic pointer, pushed again while uses remain), and a result moves between word or
+// double-word registers in one move; anything else takes the plain step.
+void ReloadOperand251(Triple *t, const Triple *src = nullptr);
+void PlaceResult251(const Triple &t);

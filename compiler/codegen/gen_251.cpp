@@ -15,8 +15,6 @@ namespace {
 constexpr uint8_t kModeSource = 1; // Opt.mode251 of MODSRC
 // Operand kinds in the 80C251 names.
 constexpr uint8_t kWr10 = OK_WR0 + 5;          // B:A
-constexpr uint8_t kDr0 = OK_PR0;               // R0..R3
-constexpr uint8_t kDr4 = OK_PR0 + 1;           // R4..R7
 constexpr uint8_t kAtDr0 = OK_AT_PR0;          // through the generic pointer R1:WR2
 constexpr uint8_t kAtDr0Disp = OK_AT_PR0_DISP; // the same with a displacement
 constexpr uint8_t kWr2 = OK_WR0 + 1;           // R2:R3, the address part of a generic pointer
@@ -34,9 +32,9 @@ uint8_t WordRegister(uint8_t code) {
 }
 
 // The double-word register of a long held in R4..R7 or R0..R3, and its high and low words.
-uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? kDr4 : code == LOC_R0TO3 ? kDr0 : 0; }
-uint8_t HighWord(uint8_t dword) { return dword == kDr4 ? OK_WR0 + 2 : OK_WR0; }
-uint8_t LowWord(uint8_t dword) { return dword == kDr4 ? OK_WR0 + 3 : OK_WR0 + 1; }
+uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : 0; }
+uint8_t HighWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 2 : OK_WR0; }
+uint8_t LowWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 3 : OK_WR0 + 1; }
 
 // The value as one word operand: its word register, a 16-bit constant or a variable's address;
 // false for any other value.
@@ -164,7 +162,7 @@ bool StoreLong251() {
     // Through the generic pointer R1:WR2, or a far variable set up there (a value in DR0 shares
     // its registers and is left to the plain form).
     const bool throughPointer = IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3;
-    if ((throughPointer || IsHdataThroughDr0(t)) && dword == kDr4) {
+    if ((throughPointer || IsHdataThroughDr0(t)) && dword == kDr4Kind251) {
         PointDr0AtHdata(var);
         MoveKind(kAtDr0, 0, HighWord(dword));
         MoveKind(kAtDr0Disp, 2, LowWord(dword));

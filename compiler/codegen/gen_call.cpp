@@ -1,5 +1,6 @@
 // Calls of functions by name, and the arguments of library routines placed into their
 // parameter registers.
+#include <algorithm>
 #include <initializer_list>
 
 #include "codegen/codegen_dispatch.h"
@@ -33,22 +34,30 @@ void SwapPtrParamOrder() {
 }
 
 void ReloadCallOperands() {
-    int reloaded = 0;
-    for (Triple *p = Arguments(); p && reloaded < kMaxReloadedArguments;
-         p = IsOperation(p->right) ? p->right : nullptr) {
+    // The stacked arguments, taken back the last pushed first: each comes off the top of the stack
+    // straight into its parameter registers, and none is popped into its own registers out of the
+    // way of another (where nothing would move it on).
+    struct Stacked {
+        Triple *value;     // the pushed value
+        const Triple *src; // where it goes; null: into its own registers
+    };
+    Stacked stacked[kMaxReloadedArguments];
+    int count = 0;
+    for (Triple *p = Arguments(); p && count < kMaxReloadedArguments; p = IsOperation(p->right) ? p->right : nullptr) {
         // A transfer pushed itself (its registers were taken before the call) comes back into them.
         if (StackingMode(*p) == kStackPushed) {
-            ReloadOperand(p);
-            ++reloaded;
+            stacked[count++] = {p, nullptr};
             continue;
         }
         Triple *v = p->left;
         if (!IsOperation(v)) continue;
         const uint8_t mode = StackingMode(*v);
         if (mode != kStackPushed && mode != kStackPushedBit) continue;
-        ReloadOperand(v, RegCode(*p) == kCodeHeldByOperand || RegCode(*p) == RegCode(*v) ? nullptr : p);
-        ++reloaded;
+        stacked[count++] = {v, RegCode(*p) == kCodeHeldByOperand || RegCode(*p) == RegCode(*v) ? nullptr : p};
     }
+    std::sort(stacked, stacked + count,
+              [](const Stacked &a, const Stacked &b) { return a.value->index > b.value->index; });
+    for (int k = 0; k < count; ++k) ReloadOperand(stacked[k].value, stacked[k].src);
 }
 
 // The result moves after a call: a value returned in A (direct calls only), a byte wanted in

@@ -420,6 +420,7 @@ void GenReturnPtr() {
 void GenJump() {
     // Up to level 7 a plain function's jump to its exit is the exit itself.
     constexpr uint8_t kLastLevelExitCopied = 7;
+    DropValuesJumpedPast(Gen.address);
     const bool plain = Fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && Fn.convention == 0;
     if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen.current.value)) {
         EmitExitHooks();

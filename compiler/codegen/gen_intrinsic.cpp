@@ -5,6 +5,7 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
+#include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "expressions/intrinsics.h"
@@ -191,11 +192,59 @@ void PushPop(uint8_t mnemonic) {
     LoadByte(v);
 }
 
+// A counting loop made a block fill (intrinsic 1, over PARM3 count, PARM2 address, PARM1 byte):
+// the byte in A is stored into the count of consecutive bytes from the address (R0 for IDATA,
+// DATA and PDATA, DPTR for XDATA), counted down in the loop variable's register, whose final
+// value a STORE after the fill sets. A count of 256 or more takes a second, outer counter: the
+// variable's high register, or another register (the fill destroys every register but the
+// variable's).
+void GenInlineFill() {
+    const Triple *count = Gen.current.left;
+    const Triple *address = IsOperation(count) ? count->right : nullptr;
+    const Triple *fill = IsOperation(address) ? address->right : nullptr;
+    const Triple *variable = Gen.current.right;
+    uint16_t bytes = 0, value = 0;
+    if (!IsOperation(fill) || !IsOperation(variable) || !ConstOf(count->left, bytes) || !ConstOf(fill->left, value) ||
+        bytes == 0)
+        return ReportAsmGenError();
+    const uint8_t code = RegCode(*variable);
+    const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;
+    if (!pair && !(code >= LOC_R1 && code <= LOC_R7)) return ReportAsmGenError();
+    const uint8_t inner = pair ? static_cast<uint8_t>(OperandCodeMap[code] + 1) : OperandCodeMap[code];
+    const uint8_t outer =
+        pair ? OperandCodeMap[code] : static_cast<uint8_t>(inner == OK_R0 + 7 ? OK_R0 + 6 : OK_R0 + 7);
+    const uint8_t space = SpaceOf(*address->left);
+    StartMov();
+    if (space == MS_XDATA)
+        SetOperand(OK_DPTR);
+    else if (space == MS_IDATA || space == MS_DATA || space == MS_PDATA)
+        SetOperandR0();
+    else
+        return ReportAsmGenError();
+    LoadAddressImm(address->left, 0);
+    EmitImm(MN_MOV, OK_A, static_cast<uint8_t>(value));
+    EmitImm(MN_MOV, inner, static_cast<uint8_t>(bytes));
+    const bool nested = bytes > 0xFF;
+    if (nested) EmitImm(MN_MOV, outer, static_cast<uint8_t>((bytes >> 8) + ((bytes & 0xFF) != 0)));
+    const uint16_t loop = NewCodeLabel();
+    DefineLabel(loop);
+    WriteIndirect(space == MS_DATA ? uint8_t{MS_IDATA} : space);
+    EmitOp(MN_INC, space == MS_XDATA ? uint8_t{OK_DPTR} : uint8_t{OK_R0});
+    auto countDown = [loop](uint8_t counter) {
+        StartOp(MN_XDJNZ);
+        SetOperand(counter);
+        SetLabelOperand(loop);
+    };
+    countDown(inner);
+    if (nested) countDown(outer);
+}
+
 } // namespace
 
 void GenIntrinsic() {
     switch (Gen.current.value) {
     case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
+    case kIntrinsicBlockFill: return GenInlineFill();
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
     case INTR_MEMMOVE: return CallBlockWithFirstPointer(BR_MEMMOVE);
     case INTR_MEMCMP: CallBlockWithFirstPointer(BR_MEMCMP); return ResultFromR7();

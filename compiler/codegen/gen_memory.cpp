@@ -91,6 +91,18 @@ void LoadIntoR0(int width) {
     }
 }
 
+// An XDATA word loaded into DPTR, which reaches the word: the high byte waits in B until the low
+// byte is read.
+void LoadWordIntoDptr() {
+    const Triple &t = Gen.current;
+    ReadIndirect(MS_XDATA);
+    EmitOp(MN_MOV, OK_B, OK_A);
+    StepAddress(t.left, MS_XDATA);
+    ReadIndirect(MS_XDATA);
+    EmitOp(MN_MOV, OK_DPL, OK_A);
+    EmitOp(MN_MOV, OK_DPH, OK_B);
+}
+
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
@@ -108,6 +120,8 @@ void LoadBytes(int width) {
         }
         // A value loaded into R0..R3 through R0 is read last byte first, so that R0 is written last.
         if (space != MS_XDATA && RegCode(t) == LOC_R0TO3) return LoadIntoR0(width);
+        if (space == MS_XDATA && width == 2 && (RegCode(t) == LOC_DPTR || RegCode(t) == LOC_LAST_REGISTER))
+            return LoadWordIntoDptr();
         if (k) StepAddress(t.left, space);
         ReadIndirect(space);
         StartMov();

@@ -74,6 +74,12 @@ void AppendOp51(const AsmRec &rec) {
 // in the same way.
 void AppendOp(const AsmRec &rec) { AppendOp51(rec); }
 
+bool FunctionHasNoLines(const Symbol *function) {
+    for (const FuncRec *f = FuncRecHead; f; f = f->next)
+        if (f->function == function) return f->flags & kFuncNoLines;
+    return false;
+}
+
 int InterruptOf(const CodeFunction51 &fn) {
     const AsmRec *second = fn.first ? fn.first->next : nullptr;
     while (second && IsDeleted(*second)) second = second->next;

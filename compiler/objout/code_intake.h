@@ -25,6 +25,9 @@ void AppendOp(const AsmRec &rec);
 std::vector<CodeFunction51> &ModuleCode51();
 Omf51Encoder &ModuleEncoder51();
 
+// Whether a function's line records give no line numbers (its FuncRec says so).
+bool FunctionHasNoLines(const Symbol *function);
+
 // The interrupt number of an interrupt function (its second record is INT), else kNoInterrupt.
 constexpr int kNoInterrupt = -1;
 int InterruptOf(const CodeFunction51 &fn);

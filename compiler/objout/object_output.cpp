@@ -135,11 +135,7 @@ void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     if (Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
 }
 
-bool HasNoLines(const CodeFunction51 &fn) {
-    for (const FuncRec *f = FuncRecHead; f; f = f->next)
-        if (f->function == fn.symbol) return f->flags & kFuncNoLines;
-    return false;
-}
+bool HasNoLines(const CodeFunction51 &fn) { return FunctionHasNoLines(fn.symbol); }
 
 // The first record after `rec` that stands for code or ends the function.
 const AsmRec *NextRealRecord(const AsmRec *rec) {

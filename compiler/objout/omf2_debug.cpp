@@ -42,17 +42,10 @@ bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 // The memory class a pointer's target lies in; a generic pointer's has none.
 uint16_t ClassOfSpace(uint8_t space) {
-    switch (space) {
-    case MS_GENERIC: return MC_NONE;
-    case MS_IDATA: return MC_IDATA;
-    case MS_XDATA: return MC_XDATA;
-    case MS_PDATA: return Opt.sdata ? MC_SDATA : MC_PDATA;
-    case MS_DATA: return MC_DATA;
-    case MS_CODE: return MC_CODE;
-    case MS_EDATA: return MC_EDATA;
-    case MS_HDATA: return MC_HDATA;
-    default: ReportInternalError("POINTER SPACE"); return MC_NONE;
-    }
+    if (space == MS_GENERIC) return MC_NONE;
+    const uint16_t memoryClass = MemoryClassOfSpaceOmf2(space);
+    if (memoryClass == MC_NONE) ReportInternalError("POINTER SPACE");
+    return memoryClass;
 }
 
 void MemberDescriptor(const Symbol *m) {

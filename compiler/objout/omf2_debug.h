@@ -9,6 +9,8 @@
 // The memory class of a symbol (bits BIT, functions CODE, variables by their memory space), or of
 // the memory or segment type of an entry without a symbol (omf2_writer.cpp).
 uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType);
+// The memory class of a memory space; MC_NONE for the generic space and any other (omf2_writer.cpp).
+uint16_t MemoryClassOfSpaceOmf2(uint8_t space);
 // Whether symbol names are written upper-cased (NOCASE).
 bool UpperCaseSymbolsOmf2();
 

@@ -9,10 +9,8 @@
 #include "base/run_info.h"
 #include "objout/code_intake.h"
 #include "objout/object_output.h"
-#include "objout/omf2_debug.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
-#include "optimiser/func_rec.h"
 #include "parser/function_decl.h"
 #include "parser/symbol_table.h"
 
@@ -41,12 +39,6 @@ std::unordered_map<const Symbol *, const AsmRec *> NamedLabels;
 omf51::RecordBuffer Record;
 uint32_t ItemsBefore = 0; // items in the relocation records written before the current one
 uint32_t ItemsHere = 0;
-
-bool HasNoLines(const Symbol *function) {
-    for (const FuncRec *f = FuncRecHead; f; f = f->next)
-        if (f->function == function) return f->flags & kFuncNoLines;
-    return false;
-}
 
 // Whether a record is written as an item (and so has a code-object number).
 bool IsItemRecord(const AsmRec &rec, bool noLines) {
@@ -391,7 +383,7 @@ void NumberCodeObjectsOmf2() {
         InternRelocName(fn.name);
         if (fn.symbol && TaskOf(fn.symbol)) ++counter;
         if (fn.symbol) FunctionObjects[fn.symbol] = counter;
-        const bool noLines = HasNoLines(fn.symbol);
+        const bool noLines = FunctionHasNoLines(fn.symbol);
         for (const AsmRec *rec = fn.first; rec; rec = rec->next) {
             if (!IsItemRecord(*rec, noLines)) continue;
             RecordObjects[rec] = counter++;
@@ -432,7 +424,7 @@ void WriteTaskItemOmf2(const CodeFunction51 &fn) {
 
 void WriteFunctionItemsOmf2(const CodeFunction51 &fn, const std::function<void(const AsmRec &)> &afterBlock) {
     FunctionContext ctx{&fn, SegmentId51(fn.segment), InternRelocName(fn.name), 0};
-    const bool noLines = HasNoLines(fn.symbol);
+    const bool noLines = FunctionHasNoLines(fn.symbol);
     for (const AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (!IsItemRecord(*rec, noLines)) continue;
         if (rec->mnemonic >= kMnemonicCount) {

@@ -389,12 +389,8 @@ static uint16_t ClassOfMemType(uint8_t memType) {
     }
 }
 
-// The memory class of a symbol: bits are BIT, functions CODE, variables by their memory space.
-uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
-    if (!s || !s->type) return ClassOfMemType(memType);
-    if (s->type->kind == TK_BIT) return MC_BIT;
-    if (IsFunctionKind(s->type->kind)) return MC_CODE;
-    switch (s->mspace) {
+uint16_t MemoryClassOfSpaceOmf2(uint8_t space) {
+    switch (space) {
     case MS_IDATA: return MC_IDATA;
     case MS_XDATA: return MC_XDATA;
     case MS_PDATA: return Opt.sdata ? MC_SDATA : MC_PDATA;
@@ -402,8 +398,17 @@ uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
     case MS_CODE: return MC_CODE;
     case MS_EDATA: return MC_EDATA;
     case MS_HDATA: return MC_HDATA;
-    default: return ClassOfMemType(memType);
+    default: return MC_NONE;
     }
+}
+
+// The memory class of a symbol: bits are BIT, functions CODE, variables by their memory space.
+uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
+    if (!s || !s->type) return ClassOfMemType(memType);
+    if (s->type->kind == TK_BIT) return MC_BIT;
+    if (IsFunctionKind(s->type->kind)) return MC_CODE;
+    const uint16_t memoryClass = MemoryClassOfSpaceOmf2(s->mspace);
+    return memoryClass != MC_NONE ? memoryClass : ClassOfMemType(memType);
 }
 
 namespace omf2 {

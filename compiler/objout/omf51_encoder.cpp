@@ -171,6 +171,12 @@ void ReportLabelError(uint16_t number) {
 
 } // namespace
 
+uint8_t NamedRegisterAddress(uint8_t kind) {
+    if (InRange(kind, OK_ACC, OK_DPTC)) return kSfrAddress[kind - OK_ACC];
+    ReportInternalError("NamedRegisterAddress");
+    return 0;
+}
+
 EncodeTarget51 EncodeTargetFromControls() {
     EncodeTarget51 target;
     target.romModel = Opt.romModel;
@@ -182,6 +188,7 @@ EncodeTarget51 EncodeTargetFromControls() {
     target.mode2 = Opt.mode2;
     target.contiguous = Opt.contiguousRom;
     target.sdata = Opt.sdata != 0;
+    target.advanced = Opt.objectAdvanced != 0;
     return target;
 }
 
@@ -547,6 +554,7 @@ omf2::JumpTarget Omf51Encoder::JumpControls() const {
     jt.contiguous = target_.extended && target_.contiguous != 0;
     jt.mode2 = target_.mode2 != 0;
     jt.romLarge = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
+    jt.advanced = target_.extended && target_.advanced;
     return jt;
 }
 
@@ -564,6 +572,9 @@ uint8_t Omf51Encoder::JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location
     // The short xJLE jumps to the target twice: its first jump must reach a target ahead too.
     bool far = TargetIsFar(target, fn_index, location + shortSize);
     if (m == MN_XJLE && !far) far = TargetIsFar(target, fn_index, location + 2);
+    // In object-advanced mode the linker places the code: a macro takes its largest size (the
+    // prefixed BNE and BE excepted, which are sized as usual).
+    if (JumpControls().advanced && !IsPrefixedBranch(m)) far = true;
     if (!far) {
         rec.jumpForm = kJumpShort;
         return shortSize;
@@ -932,7 +943,7 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     } else if (op.kind == OK_A) {
         value = kAccAddress;
     } else if (InRange(op.kind, OK_ACC, OK_DPTC)) {
-        value = kSfrAddress[op.kind - OK_ACC];
+        value = NamedRegisterAddress(op.kind);
     } else if (InRange(op.kind, OK_AR0, OK_AR0 + 7)) {
         value = bank_ * 8u + (op.kind - OK_AR0);
     } else {

@@ -61,10 +61,14 @@ struct EncodeTarget51 {
     uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP (its forms in either object format)
     uint8_t contiguous = 0; // 1 ROM(D512K), 2 ROM(D16M)
     bool sdata = false;     // SDATA (with MOD_MX51P): MOVX through R0/R1 reaches SDATA (MOVE)
+    bool advanced = false;  // OBJECTADVANCED: jump macros take their largest size at any distance
 };
 
 // The encoding controls in force.
 EncodeTarget51 EncodeTargetFromControls();
+
+// The fixed address of a named special-function register or bit (kinds OK_ACC .. OK_DPTC).
+uint8_t NamedRegisterAddress(uint8_t kind);
 
 // One function's code as the encoder sees it.
 struct CodeFunction51 {

@@ -71,6 +71,14 @@ bool IsPlainName(const std::string &text) {
 
 } // namespace
 
+std::vector<std::pair<std::string, uint8_t>> NamedSfrKinds() {
+    std::vector<std::pair<std::string, uint8_t>> named;
+    for (unsigned kind = OK_ACC; kind <= kKindTableLast; ++kind)
+        if (std::string text = RegisterName(static_cast<uint8_t>(kind)); IsPlainName(text))
+            named.emplace_back(text, static_cast<uint8_t>(kind));
+    return named;
+}
+
 bool IsPrintedRegisterName(const char *name) {
     static const std::vector<std::string> kNames = [] {
         std::vector<std::string> names;

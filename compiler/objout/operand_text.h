@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/asm_rec.h"
 
@@ -26,3 +28,6 @@ const char *MnemonicText(const AsmRec &rec);
 // (ACC, B, DPL, OV, AR0, ...): in the SRC file such a name of the source's own stands for
 // something else and takes the SRC form of a reserved word.
 bool IsPrintedRegisterName(const char *name);
+// The special-function registers and bits that operands print by a plain name (ACC, B, PSW, OV,
+// MD0, DPSEL, EA, ...; not B.7 or ACC.0), each with its operand kind.
+std::vector<std::pair<std::string, uint8_t>> NamedSfrKinds();

@@ -27,7 +27,8 @@ constexpr int kSettlingRound = 16;
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
-bool IsConstZero(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST && t->ldata == 0; }
+bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
+bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ldata == 0; }
 
 uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
 uint8_t ConvTarget(const Triple &t) { return static_cast<uint8_t>(t.rdata); }
@@ -108,6 +109,7 @@ class Rounds {
             DefaultLocations();
             OperandPreferences();
             MarkLastUses();
+            CollectJumps();
             bool conflict = AssignRegisters();
             conflict = IntoStoreClashes() || conflict;
             if (conflict) ++counter;
@@ -252,6 +254,10 @@ class Rounds {
                     const uint8_t space = SpaceOf(*t.left);
                     t.column = space == MS_XDATA || space == MS_CODE ? TC_OFFS2 : TC_OFFS1;
                 }
+                // A constant returned in a narrower column (its cast folded away) is made in it.
+                if (IsOp(t.left) && t.left->op == TO_VALUE && !t.left->right && t.left->uses == 1 &&
+                    IsConstLeaf(t.left->left) && IsByteColumn(t.column) && IsWordColumn(t.left->column))
+                    t.left->column = t.column;
                 break;
             default: break;
             }
@@ -379,7 +385,8 @@ class Rounds {
             }
             // A value read through a pointer register is read where it is used; one that lost its
             // register to a later address (spilled) is loaded into registers of its own instead.
-            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
+            if (ThroughPointer(t) &&
+                (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -584,7 +591,9 @@ class Rounds {
         const bool unloadedPointer = holder == LOC_R0 || holder == LOC_DPTR;
         // A four-byte value is read into registers of its own: its consumers take it from there.
         const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
-        if (t.op == TO_LOAD && unloadedPointer && !wideRead && IsOp(t.left) && FinalLocation(*t.left) == holder)
+        // (A value that a second code places in registers of its own holds those registers.)
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && !t.loc2 && IsOp(t.left) &&
+            FinalLocation(*t.left) == holder)
             return t.loc;
         if (flag == 1) busy |= table_.Busy();
         if (t.loc2) return Free(t.loc2, busy) ? t.loc2 : 0;
@@ -598,7 +607,43 @@ class Rounds {
         if (holder == LOC_DPTR) return 0;
         if (holder == LOC_R0) return Free(t.loc + 1u, busy) ? static_cast<uint8_t>(t.loc + 1) : uint8_t{0};
         if (holder == LOC_R1) return Free(t.loc - 1u, busy) ? static_cast<uint8_t>(t.loc - 1) : uint8_t{0};
+        // A value that a jump leaves or enters the range of cannot be pushed and popped in
+        // step on every way: it takes a register that no code in its range destroys, when one is
+        // free.
+        if (CrossedByJump(t))
+            if (const uint8_t code = FreeRegisterByColumn(t, busy | ClobberedInRange(t), fn_.level)) return code;
         return FreeRegisterByColumn(t, busy, fn_.level);
+    }
+
+    // True when a jump between the value's definition and its last use goes outside that range,
+    // or a jump from outside comes into it.
+    bool CrossedByJump(const Triple &t) const {
+        if (!t.lastUser) return false;
+        const uint32_t first = t.index, last = t.lastUser->index;
+        for (const Triple *j : jumps_) {
+            const bool from = j->index > first && j->index < last;
+            const bool to = j->left->index > first && j->left->index <= last;
+            if (from != to) return true;
+        }
+        return false;
+    }
+
+    // The registers that the code of the operations after the value's definition, up to its last
+    // use, destroys.
+    uint16_t ClobberedInRange(const Triple &t) const {
+        uint16_t mask = 0;
+        for (uint32_t i = t.index + 1u; i < t.lastUser->index; ++i)
+            if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp)
+                mask |= RegistersClobbered(*fn_.Op(static_cast<uint16_t>(i)));
+        return mask;
+    }
+
+    // The jumps to labels of the function, for `CrossedByJump`.
+    void CollectJumps() {
+        jumps_.clear();
+        ForEachLive([this](Triple &t) {
+            if (IsJump(t.op) && IsOp(t.left) && IsLabel(t.left->op)) jumps_.push_back(&t);
+        });
     }
 
     // The value is made in its first location and then moved: a call's result arrives in the
@@ -625,6 +670,16 @@ class Rounds {
         else
             v.mark = kMarkSpilled;
         table_.Free(v);
+        // A value read through its pointer register where it is used cannot be pushed: the next
+        // rounds read it into registers of its own (DefaultLocations), which can.
+        if (PointerHolder(v.loc) && !v.loc2) {
+            if (readIntoRegisters_.size() <= v.index) readIntoRegisters_.resize(v.index + 1u);
+            readIntoRegisters_[v.index] = true;
+            readInPlaceSpilled_ = true;
+        }
+    }
+    bool ReadIntoRegisters(const Triple &t) const {
+        return t.index < readIntoRegisters_.size() && readIntoRegisters_[t.index];
     }
 
     // A value used where it is (a read of a register variable, a LOAD read through its pointer
@@ -684,6 +739,7 @@ class Rounds {
 
     bool AssignRegisters() {
         table_.Clear();
+        readInPlaceSpilled_ = false;
         bool conflict = false;
         uint16_t used = 0;
         ForEachLive([&](Triple &t) {
@@ -753,7 +809,7 @@ class Rounds {
             if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
-        return conflict;
+        return conflict || readInPlaceSpilled_;
     }
 
     // In mode 1 a value other than an address that takes DPTR for the first time starts another
@@ -944,6 +1000,9 @@ class Rounds {
     std::vector<Triple *> replaced_;
     std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
+    std::vector<Triple *> jumps_;
+    bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used
+    std::vector<bool> readIntoRegisters_; // by operation index: such values, for the later rounds
 };
 
 } // namespace

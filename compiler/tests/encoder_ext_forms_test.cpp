@@ -11,7 +11,18 @@
 namespace {
 
 // Mode2Omf51: the MODE2 core with OMF-51 output (its forms, the OMF-51 fixup types).
-enum class Core { Source251, Binary251, Mx, MxHuge, Mx51p, Mode2, Mode2Omf51, Contiguous };
+enum class Core {
+    Source251,
+    Binary251,
+    Mx,
+    MxHuge,
+    Mx51p,
+    Mode2,
+    Mode2Omf51,
+    Contiguous,
+    Advanced,
+    AdvancedContiguous
+};
 
 EncodeTarget51 TargetOf(Core core) {
     EncodeTarget51 t;
@@ -31,6 +42,11 @@ EncodeTarget51 TargetOf(Core core) {
         t.mode2 = 1;
         break;
     case Core::Contiguous: t.contiguous = 1; break;
+    case Core::Advanced: t.advanced = true; break;
+    case Core::AdvancedContiguous:
+        t.advanced = true;
+        t.contiguous = 1;
+        break;
     }
     return t;
 }
@@ -317,6 +333,33 @@ TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
         EXPECT_EQ(jump, c.bytes) << c.jump;
         EXPECT_EQ(e.size, 200 + jump.size() / 2) << c.jump;
         EXPECT_EQ(ErrorCount, 0) << c.jump;
+    }
+}
+
+// In object-advanced mode a jump macro takes its largest size whatever the distance: near jumps
+// are sized as far ones (the sizes of the object-advanced column).
+TEST_F(ExtendedForms, ObjectAdvancedJumpsTakeTheirLargestSize) {
+    struct Case {
+        Core core;
+        const char *jump;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {Core::Advanced, "xjmp near", 3},
+        {Core::AdvancedContiguous, "xjmp near", 4},
+        {Core::Advanced, "xjc near", 5},
+        {Core::Advanced, "xjb 20h.0,near", 6},
+        {Core::AdvancedContiguous, "xjb 20h.0,near", 7},
+        {Core::Advanced, "xjmp far", 3},
+    };
+    for (const Case &c : cases) {
+        ResetDiagnostics();
+        std::vector<std::string> lines{c.jump};
+        const bool far = std::string(c.jump).find("far") != std::string::npos;
+        if (far) lines.insert(lines.end(), 200, "nop");
+        lines.push_back(far ? "far:" : "near:");
+        const Encoded e = Encode(c.core, lines);
+        EXPECT_EQ(e.size, c.size + (far ? 200 : 0)) << c.jump;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "asmdump_format.h"
 #include "codegen/asm_builder.h"
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_mx.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -95,6 +96,70 @@ TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegister
         Opt.mode251 = c.mode251;
         EXPECT_EQ(Store(c.handler, c.column, c.space, c.valueLoc), c.code);
     }
+}
+
+// The 80C251 driver steps: a stacked value comes back, and is pushed, as its word or double-word
+// registers; a generic pointer as R1 (memory type) and WR2 (address), pushed again while uses
+// remain; a result moves between word or double-word registers in one move. Anything else takes
+// the plain step.
+TEST_F(LargeCoreCodegenTest, The80C251DriverStepsMoveWordsAndDoubleWords) {
+    Opt.mode251 = 1;
+    struct Case {
+        const char *what;
+        bool reload;
+        uint8_t column, loc, loc2, mode;
+        uint16_t uses;
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"generic pointer, uses left",
+         true,
+         TC_PTR,
+         LOC_R1R2R3,
+         0,
+         kStackPushed,
+         1,
+         {"POP WR2", "POP R1", "PUSH R1", "PUSH WR2"}},
+        {"generic pointer, last use", true, TC_PTR, LOC_R1R2R3, 0, kStackPushed, 0, {"POP WR2", "POP R1"}},
+        {"int in R6/R7", true, TC_INT, LOC_R6R7, 0, kStackPushed, 0, {"POP WR6"}},
+        {"long in R4..R7, uses left", true, TC_LONG, LOC_R4TO7, 0, kStackPushed, 1, {"POP DR4", "PUSH DR4"}},
+        {"generic pointer pushed", false, TC_PTR, LOC_R1R2R3, 0, kStackPushed, 1, {"PUSH R1", "PUSH WR2"}},
+        {"int pushed", false, TC_INT, LOC_R6R7, 0, kStackPushed, 1, {"PUSH WR6"}},
+        {"long in R0..R3 pushed", false, TC_LONG, LOC_R0TO3, 0, kStackPushed, 1, {"PUSH DR0"}},
+        {"int moved to its second pair", false, TC_INT, LOC_R6R7, LOC_R4R5, kStackNone, 1, {"MOV WR4,WR6"}},
+        {"long moved to R0..R3", false, TC_LONG, LOC_R4TO7, LOC_R0TO3, kStackNone, 1, {"MOV DR0,DR4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Triple t = Operation(TO_LOAD, c.column, c.loc);
+        t.loc2 = c.loc2;
+        t.stackMode = c.mode;
+        t.uses = c.uses;
+        Gen.lastGenerated = nullptr;
+        if (c.reload)
+            ReloadOperand251(&t);
+        else
+            PlaceResult251(t);
+        EXPECT_EQ(Flush(), c.code);
+    }
+    // A byte, and a word pushed for its consumer, take the plain steps.
+    auto plainAnd251 = [&](void (*plain)(Triple &), void (*wide)(Triple &), Triple t) {
+        Released.clear();
+        Triple a = t;
+        plain(a);
+        const std::vector<std::string> expected = Flush();
+        Released.clear();
+        Triple b = t;
+        wide(b);
+        EXPECT_EQ(Flush(), expected);
+    };
+    Triple byte = Operation(TO_LOAD, TC_CHAR, LOC_R7);
+    byte.stackMode = kStackPushed;
+    plainAnd251([](Triple &t) { ReloadOperand(&t); }, [](Triple &t) { ReloadOperand251(&t); }, byte);
+    Triple forUse = Operation(TO_LOAD, TC_INT, LOC_R6R7);
+    forUse.stackMode = kStackPushedForUse;
+    plainAnd251([](Triple &t) { PlaceResult(t); }, [](Triple &t) { PlaceResult251(t); }, forUse);
 }
 
 TEST_F(LargeCoreCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {

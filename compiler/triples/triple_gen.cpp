@@ -156,6 +156,14 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
 
 namespace {
 
+// The properties an operand of the operation is generated with. In an address column a leaf
+// stands for an object's address, so an integer added to an address is read as a value, never
+// left as the leaf of its DATA variable.
+uint8_t OperandProps(uint8_t op, uint8_t column) {
+    const uint8_t props = CodegenProps(op, column);
+    return IsOffsetOnly(column) ? static_cast<uint8_t>(props & ~kPropDataLeaf) : props;
+}
+
 Triple *GenValueOf(ExprNode *node, uint8_t flags) {
     ExprNode *addr = node->left;
     if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
@@ -187,7 +195,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
         lc = rc + 1;
     if (column == TC_PTR && (op == TO_MOD || op == TO_DIV)) lc = rc + 1;
     if (column == TC_PTR && (op == TO_SUB || (op == TO_CMP && node->op != EO_EQ && node->op != EO_NE))) rc = lc + 1;
-    uint8_t lf = CodegenProps(op, column), rf = lf;
+    uint8_t lf = OperandProps(op, column), rf = lf;
     if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
     if (column >= TC_LONG && column != TC_OFFS && column != TC_OFFS1 && column != TC_OFFS2) rf = 0;
     if (op == TO_SUB && column == TC_PTR) {
@@ -245,6 +253,12 @@ Triple *GenConditional(ExprNode *node) {
     return second;
 }
 
+// The memory space an in-place addition reaches: a variable named directly is where it is stored,
+// as for its load and store (the node's space of a pointer variable is the space it points into).
+uint8_t AddToSpace(const ExprNode *target, const Triple *addr, bool direct) {
+    return direct ? addr->space : target->vspace;
+}
+
 Triple *GenIncDec(ExprNode *node) {
     ExprNode *target = node->left;
     if (target->op == EO_FIELD) return GenBitFieldIncrement(node);
@@ -252,10 +266,11 @@ Triple *GenIncDec(ExprNode *node) {
     Triple *amount = LeafOf(node->right);
     if (ExprDepth == 0) {
         if (column <= TC_UINT || column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2) {
-            Triple *addr = target->op == EO_VALUE && IsDirectAddress(target->left) ? LeafOf(target->left)
-                                                                                   : GenExpr(target->left, 0);
+            const bool valueNode = target->op == EO_VALUE || target->op == EO_VALUE1 || target->op == EO_VALUE2;
+            const bool direct = valueNode && IsDirectAddress(target->left);
+            Triple *addr = direct ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, amount);
-            t->space = target->vspace;
+            t->space = AddToSpace(target, addr, direct);
             return t;
         }
         Triple *old = GenLoadStore(target, nullptr);
@@ -291,10 +306,11 @@ Triple *GenCompoundAssign(ExprNode *node) {
         if (op == TO_SUB) NegateConstantInColumn(node->right);
         RaisedDepth depth;
         if (ExprDepth == 1) {
-            Triple *value = GenExpr(node->right, CodegenProps(TO_ADDTO, column));
-            Triple *addr = IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
+            Triple *value = GenExpr(node->right, OperandProps(TO_ADDTO, column));
+            const bool direct = IsDirectAddress(target->left);
+            Triple *addr = direct ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, value);
-            t->space = target->vspace;
+            t->space = AddToSpace(target, addr, direct);
             return t;
         }
         Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));

@@ -387,4 +387,40 @@ TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
     EXPECT_EQ(dump.find("X2CONTENT"), std::string::npos) << dump;
 }
 
+// Every simulator program compiles in each extended mode (the 80C251 modes, the extended format
+// with the debug items, object-advanced mode, the extended variant and MOD_MX51P) into a module
+// that omfdump reads without a fault.
+TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
+    struct Mode {
+        std::vector<std::string> controls;
+        bool variant;
+    };
+    const Mode modes[] = {{{"MODSRC", "DEBUG"}, false},
+                          {{"MODBIN", "OMF2", "DEBUG", "OBJECTEXTEND"}, false},
+                          {{"OBJECTADVANCED", "DEBUG"}, false},
+                          {{"DEBUG"}, true},
+                          {{"MOD_MX51P", "OBJECTADVANCED"}, true}};
+    const std::string programs = PROGRAMS_DIR;
+    for (const std::string &name : testsupport::FixtureNames(programs, ".c")) {
+        for (const Mode &m : modes) {
+            SCOPED_TRACE(name + " " + testing::PrintToString(m.controls));
+            testsupport::TempDir dir;
+            for (const char *header : {"prog.h", "sfr51.h"})
+                dir.Write(header, testsupport::ReadFile(programs + "/support/" + header));
+            dir.Write("t.c", testsupport::ReadFile(programs + "/" + name + ".c"));
+            std::string compiler = TAMSK_BINARY;
+            if (m.variant) {
+                compiler = dir.File("tamskx");
+                ASSERT_EQ(::symlink(TAMSK_BINARY, compiler.c_str()), 0);
+            }
+            std::vector<std::string> args = {"t.c", "LARGE", "NOPRINT"};
+            args.insert(args.end(), m.controls.begin(), m.controls.end());
+            const testsupport::ToolResult compiled = RunIn(compiler.c_str(), dir, args);
+            ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
+            const testsupport::ToolResult dumped = RunIn(OMFDUMP_BINARY, dir, {dir.File("t.OBJ")});
+            EXPECT_EQ(dumped.exitCode, 0) << dumped.output.substr(0, 2000);
+        }
+    }
+}
+
 } // namespace

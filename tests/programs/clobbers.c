@@ -42,6 +42,42 @@ static void many_words(unsigned char p0, signed char p1)
     idx = (unsigned int)((unsigned int)((unsigned int)(~(unsigned int)p1) ^ (unsigned int)((unsigned int)v | (unsigned int)mask)) << 9);
 }
 
+static signed char xdata small_byte;
+static unsigned int xdata low_word;
+static int xdata index_word;
+static unsigned char xdata elements[8];
+
+/* With R0..R7 held, the word read for the OR takes DPTR, through which it is read. */
+static unsigned long word_into_dptr(void)
+{
+    return (3UL - ((unsigned long)elements[(unsigned char)low_word & 7] - (unsigned long)small_byte)) ^
+           ((unsigned long)low_word | (unsigned long)elements[(unsigned char)index_word & 7]);
+}
+
+static int xdata ints[8];
+static unsigned char xdata at;
+
+/* The element, read through DPTR into registers of its own for its two uses, holds them while the
+ * constant of the first product is placed. */
+static int element_used_twice(void)
+{
+    return (int)(ints[at & 7] * (int)((unsigned int)(ints[at & 7] * 7) % 255U));
+}
+
+static unsigned int xdata zero_word;
+static signed char xdata chars[4];
+
+/* chars[v & 3] is read through DPTR where it is used; the read of v for the OR takes DPTR first,
+ * so the element is read into registers of its own. */
+static unsigned int element_across_dptr(unsigned long p0, long p1)
+{
+    signed char v;
+    v = (signed char)((unsigned int)((unsigned int)p0 << 1) >> 14);
+    return (unsigned int)(((zero_word ^ zero_word) ^ ((unsigned int)v | (unsigned int)chars[(unsigned char)v & 3])) *
+                          ((unsigned int)chars[(unsigned char)v & 3] -
+                           (unsigned int)((unsigned int)chars[(unsigned char)p1 & 3] == (unsigned int)p0)));
+}
+
 void main(void)
 {
     prog_begin("clobbers: values kept across code that needs their registers");
@@ -74,6 +110,33 @@ void main(void)
     many_words(7, 5);
     CHECK(mixed, 2);
     CHECK(idx, 0x1200);
+    group_end();
+
+    group_begin("word loaded into DPTR");
+    small_byte = 3;
+    low_word = 0x1202;
+    index_word = 127;
+    elements[2] = 0x80;
+    elements[7] = 0x41;
+    CHECK(word_into_dptr(), 0xFFFFFF86UL ^ 0x1243UL);
+    group_end();
+
+    group_begin("element read once for two uses");
+    ints[2] = 10;
+    at = 2;
+    CHECK(element_used_twice(), 700);
+    ints[5] = -3;
+    at = 5;
+    CHECK(element_used_twice(), -3 * (int)(65515u % 255u));
+    group_end();
+
+    group_begin("element read again after DPTR moved");
+    zero_word = 0x1234;
+    chars[0] = -1;
+    CHECK(element_across_dptr(0, 0), 1);
+    chars[2] = 5;
+    chars[3] = 7;
+    CHECK(element_across_dptr(0x4000, 3), 35);
     group_end();
     prog_end();
 }

@@ -25,6 +25,23 @@ static unsigned int uacc;
 static signed char ures;
 static unsigned int xdata uwords[8];
 
+static signed char jsel, jx;
+static unsigned char jmod, jzero;
+static unsigned int jadd;
+static int jidx, jmul, jhi;
+static unsigned char xdata jbytes[8];
+
+static unsigned char bsel, bhigh;
+static int bidx;
+static signed char xdata bbytes[4];
+
+static unsigned char rsel;
+static signed char ridx;
+static int rpick;
+static unsigned int rmod;
+static signed char xdata rbytes[8];
+static int xdata rwords[8];
+
 #ifndef __SDCC
 #pragma OPTIMIZE(4)
 #endif
@@ -125,6 +142,71 @@ static void pushed_index_reused(void)
     uacc = (unsigned int)(-(unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)uwords[(unsigned char)uidx & 7] + (unsigned int)(unsigned int)uidx) * (unsigned int)(unsigned int)c5));
 }
 
+static unsigned char difference_test(unsigned int p0)
+{
+    return (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)1U * (unsigned int)(unsigned int)jbytes[(unsigned char)p0 & 7]) - (unsigned int)(unsigned int)((unsigned int)(unsigned int)jzero * (unsigned int)(unsigned int)jbytes[(unsigned char)jhi & 7])) != (unsigned int)(unsigned int)255U);
+}
+
+/* jsel is a conditional's value that the next statement reads again: pushed behind the join
+ * label, where both arms have left it in R7, not at the end of the last arm. */
+static void conditional_value_reused(void)
+{
+    unsigned char j;
+    unsigned char c0;
+    j = 0;
+    jsel = (signed char)((int)(int)((unsigned int)(int)((int)(int)j & (int)(int)jhi) / 16U) <= (int)(int)((int)(int)((int)(int)jbytes[(unsigned char)jidx & 7] * (int)(int)jmul) * (int)(int)((unsigned int)(int)j / 255U)));
+    if ((int)((int)(int)((unsigned int)(int)jmod % 7U) + (int)(int)((unsigned int)(int)jsel >> 7))) {
+        jbytes[(unsigned char)jhi & 7] = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)jbytes[(unsigned char)jidx & 7] / 3U) ^ (unsigned int)(unsigned int)jx);
+    } else {
+        c0 = difference_test((unsigned int)jzero);
+        jbytes[(unsigned char)jx & 7] = (unsigned char)c0;
+    }
+    jbytes[(unsigned char)jx & 7] = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)jx + (unsigned int)(unsigned int)jadd) == (unsigned int)(unsigned int)26134U);
+}
+
+/* bidx & 3 is computed for the first statement and used again in the else arm only: it keeps a
+ * register through the shift between (pushed, it would stay on the stack when the then arm is
+ * taken, and the return would go astray). */
+static unsigned int index_in_one_arm(int p0, unsigned char p1)
+{
+    int v;
+    v = (int)p1;
+    bbytes[(unsigned char)bidx & 3] = (signed char)bsel;
+    if ((int)((int)(int)((int)(int)bsel & (int)(int)bidx) + (int)(int)((unsigned int)(int)bidx >> 13))) {
+    } else {
+        p0 = (int)((int)(int)((int)(int)((int)(int)bhigh ^ (int)(int)bsel) < (int)(int)((int)(int)bbytes[(unsigned char)bidx & 3] ^ (int)(int)p0)) + (int)(int)p1);
+    }
+    return (unsigned int)p0;
+}
+
+static int sum_mod_ten(void)
+{
+    rmod = (unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)rsel + (unsigned int)(unsigned int)rpick) % 10U);
+    return (int)rsel;
+}
+
+/* ridx & 7 is computed once for two statements and pushed over ?C?UIDIV; read again for the
+ * first store, it comes back into a register that the remainder does not hold. */
+static void index_over_remainder(void)
+{
+    int c0;
+    c0 = sum_mod_ten();
+    rbytes[(unsigned char)ridx & 7] = (signed char)((unsigned int)(int)(-(int)(int)rwords[(unsigned char)ridx & 7]) % 255U);
+    rwords[(unsigned char)ridx & 7] = (int)((unsigned int)(int)rbytes[(unsigned char)rpick & 7] >> 1);
+}
+
+/* A compare of constants folds to an int constant that the function returns as a char: made in
+ * R7 alone, not as a word whose low byte would land beyond R7. */
+static signed char folded_compare(void)
+{
+    return (signed char)((int)(~(int)(~(int)128)) >= (int)128);
+}
+
+static unsigned char folded_low_byte(void)
+{
+    return (unsigned char)((int)(~(int)0x1200) & (int)0x3FF);
+}
+
 void main(void)
 {
     int r;
@@ -197,6 +279,63 @@ void main(void)
     CHECK(uwords[0], 0xDE63);
     CHECK(uwords[3], 2);
     CHECK(uwords[7], 168);
+    group_end();
+
+    group_begin("conditional value pushed at OPTIMIZE(5)");
+    jsel = 3;
+    jmod = 2;
+    jadd = 127;
+    jidx = 3;
+    jx = 3;
+    jmul = 20045;
+    jzero = 0;
+    jhi = 128;
+    for (r = 0; r < 8; ++r)
+        jbytes[r] = 0;
+    conditional_value_reused();
+    /* jsel = ((0 & 128) / 16 <= jbytes[3] * 20045 * (0 / 255)) = 1; 2 % 7 + (1 >> 7) is not 0, so
+     * jbytes[0] = jbytes[3] / 3 ^ 3 = 3; jbytes[3] = (3 + 127 == 26134) = 0. */
+    CHECK(jsel, 1);
+    CHECK(jbytes[0], 3);
+    CHECK(jbytes[3], 0);
+    group_end();
+
+    group_begin("index kept over a branch at OPTIMIZE(5)");
+    bsel = 7;
+    bidx = 1;
+    bhigh = 128;
+    bbytes[0] = bbytes[1] = bbytes[2] = bbytes[3] = -1;
+    /* bbytes[1] = 7; 7 & 1 + (1 >> 13) = 1: the then arm, p0 returned as it came. */
+    CHECK(index_in_one_arm(-3, 185), 0xFFFD);
+    CHECK(bbytes[1], 7);
+    bidx = 2;
+    /* bbytes[2] = 7; 7 & 2 + 0 = 2: the then arm again. */
+    CHECK(index_in_one_arm(100, 185), 100);
+    bsel = 8;
+    /* bbytes[2] = 8; 8 & 2 = 0: the else arm, p0 = ((128 ^ 8) < (8 ^ 5)) + 185 = 185. */
+    CHECK(index_in_one_arm(5, 185), 185);
+    CHECK(bbytes[2], 8);
+    group_end();
+
+    group_begin("index pushed over a remainder at OPTIMIZE(5)");
+    rsel = 255;
+    ridx = 1;
+    rpick = 3;
+    for (r = 0; r < 8; ++r) {
+        rbytes[r] = 3;
+        rwords[r] = 0;
+    }
+    index_over_remainder();
+    /* rbytes[1] = (unsigned)-rwords[1] % 255 = 0; rwords[1] = rbytes[3] >> 1 = 1. */
+    CHECK(rbytes[1], 0);
+    CHECK(rwords[1], 1);
+    CHECK(rmod, 8);
+    group_end();
+
+    group_begin("folded constant returned as a char");
+    CHECK(folded_compare(), 1);
+    /* ~1200H & 3FFH = 0EDFFH & 3FFH = 1FFH, as a char 0FFH. */
+    CHECK(folded_low_byte(), 0xFF);
     group_end();
 
     prog_end();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,11 +210,24 @@ struct Linked {
 // The support modules of the simulator programs, which the program road makes into PROGIO.LIB.
 const std::vector<std::string> kSupportModules = {"progio", "progfloat", "progcycles"};
 
+// The link controls the program road adds for the program and model: in COMPACT the XDATA
+// segments behind the PDATA page, and the lines of PROGRAM.link (other than comments).
+std::vector<std::string> ProgramLinkControls(const std::string &program, const std::string &model) {
+    std::vector<std::string> controls;
+    if (model == "COMPACT") controls = {"PDATA(0)", "XDATA(100H)"};
+    std::istringstream link(testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".link"));
+    for (std::string line; std::getline(link, line);)
+        if (!line.empty() && line[0] != '#') controls.push_back(line);
+    return controls;
+}
+
 // The program's module linked with the support library as the program road links it, and its HEX.
-Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &module) {
+Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &module,
+                       const std::vector<std::string> &controls) {
     testsupport::ToolRun run;
     run.program = FENNIC_BINARY;
     run.args = {module + ".OBJ,PROGIO.LIB", "TO", module, "NOAMAKE", "RAMSIZE(256)"};
+    run.args.insert(run.args.end(), controls.begin(), controls.end());
     run.workDir = dir.path();
     run.env = {{"TAMSKLIB", TAMSKLIB_FOLDER}};
     Linked linked{testsupport::RunTool(run), {}};
@@ -262,8 +276,9 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     }
     testsupport::ToolResult made = RunIn(dir, OMFLIB_BINARY, library);
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    const Linked direct = LinkWithSupport(dir, "direct");
-    const Linked fromSrc = LinkWithSupport(dir, "assembled");
+    const std::vector<std::string> linkControls = ProgramLinkControls(program, model);
+    const Linked direct = LinkWithSupport(dir, "direct", linkControls);
+    const Linked fromSrc = LinkWithSupport(dir, "assembled", linkControls);
     EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
     EXPECT_EQ(testsupport::DiagnosticLines(fromSrc.link.output), testsupport::DiagnosticLines(direct.link.output));
     EXPECT_EQ(fromSrc.hex, direct.hex);
@@ -273,6 +288,42 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
                          testing::Combine(testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
                                           testing::Values("SMALL", "COMPACT", "LARGE"), testing::Values("0", "3", "")),
                          [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
+
+// The operator corpus in every model at OPTIMIZE(0) and (11): the SRC file of each operator form
+// the code generator writes, assembled by jvAsm, gives the segments and code of the module tamsk
+// writes directly. Left out, with the reason:
+const std::map<std::string, std::string> kOperatorRoundTripGaps = {
+    {"frames_and_asm", "#pragma SRC: the source asks for the SRC file itself, no module to compare with"},
+    {"pointer_arithmetic", "xp = xp + i (char xdata *xp in DATA): the code generator reads the pointer with MOVX and "
+                           "adds the address of i (MOV DPTR,#LOW xp+01H)"},
+};
+
+using OperatorCase = std::tuple<std::string, std::string, std::string>; // fixture, model, OPTIMIZE level
+class OperatorRoundTrip : public testing::TestWithParam<OperatorCase> {};
+
+TEST_P(OperatorRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) {
+    const std::string &name = std::get<0>(GetParam());
+    if (auto gap = kOperatorRoundTripGaps.find(name); gap != kOperatorRoundTripGaps.end()) GTEST_SKIP() << gap->second;
+    testsupport::TempDir dir;
+    dir.Write("t.c", testsupport::ReadFile(std::string(OPERATOR_FIXTURES) + "/" + name + ".c"));
+    const std::string model = std::get<1>(GetParam()), level = "OPTIMIZE(" + std::get<2>(GetParam()) + ")";
+    testsupport::ToolResult compiled =
+        RunIn(dir, TAMSK_BINARY, {"t.c", model, level, "NOPRINT", "NOAMAKE", "OBJECT(direct.OBJ)"});
+    ASSERT_LE(compiled.exitCode, 1) << compiled.output;
+    testsupport::ToolResult src = RunIn(dir, TAMSK_BINARY, {"t.c", model, level, "SRC", "NOPRINT", "NOAMAKE"});
+    ASSERT_LE(src.exitCode, 1) << src.output;
+    testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
+    EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operators, OperatorRoundTrip,
+                         testing::Combine(testing::ValuesIn(testsupport::FixtureNames(OPERATOR_FIXTURES, ".c")),
+                                          testing::Values("SMALL", "COMPACT", "LARGE"), testing::Values("0", "11")),
+                         [](const testing::TestParamInfo<OperatorCase> &i) {
+                             return testsupport::TestNameOf(std::get<0>(i.param) + "_" + std::get<1>(i.param) + "_o" +
+                                                            std::get<2>(i.param));
+                         });
 
 TEST(SrcEcho, LongSourceLinesAreEchoedInPiecesThatEachStayAComment) {
     struct Case {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
+#include "objout/omf51_encoder.h"
+#include "objout/operand_text.h"
 #include "parser/segments.h"
 
 namespace asm51 {
@@ -13,42 +15,50 @@ constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
 constexpr uint32_t kMaxExternals = 8191;
 constexpr int32_t kSegmentLimit = 65536;
 
-// The 8051's special-function registers and bits. The compiler writes the core ones by name from
-// its own register table (ACC, B, PSW, DPH, DPL, OV, F0, EA) even in a source that says $NOMOD51:
-// those stay; $NOMOD51 removes the others.
+// The 8051's special-function registers and bits. The compiler writes its named registers (ACC,
+// B, PSW, DPL, DPH, OV, F0, EA and those of the larger cores' units: MD0, DPSEL, ...) by name
+// even in a source that says $NOMOD51: those stay, at the addresses the compiler's encoder gives
+// them; $NOMOD51 removes the others.
 struct Predefined {
     const char *name;
     MemClass cls;
     uint16_t value;
-    bool core;
 };
 constexpr Predefined kPredefined[] = {
-    {"ACC", MC_DATA, 0xE0, true},   {"B", MC_DATA, 0xF0, true},     {"PSW", MC_DATA, 0xD0, true},
-    {"DPL", MC_DATA, 0x82, true},   {"DPH", MC_DATA, 0x83, true},   {"OV", MC_BIT, 0xD2, true},
-    {"F0", MC_BIT, 0xD5, true},     {"EA", MC_BIT, 0xAF, true},     {"P0", MC_DATA, 0x80, false},
-    {"SP", MC_DATA, 0x81, false},   {"PCON", MC_DATA, 0x87, false}, {"TCON", MC_DATA, 0x88, false},
-    {"TMOD", MC_DATA, 0x89, false}, {"TL0", MC_DATA, 0x8A, false},  {"TL1", MC_DATA, 0x8B, false},
-    {"TH0", MC_DATA, 0x8C, false},  {"TH1", MC_DATA, 0x8D, false},  {"P1", MC_DATA, 0x90, false},
-    {"SCON", MC_DATA, 0x98, false}, {"SBUF", MC_DATA, 0x99, false}, {"P2", MC_DATA, 0xA0, false},
-    {"IE", MC_DATA, 0xA8, false},   {"P3", MC_DATA, 0xB0, false},   {"IP", MC_DATA, 0xB8, false},
-    {"IT0", MC_BIT, 0x88, false},   {"IE0", MC_BIT, 0x89, false},   {"IT1", MC_BIT, 0x8A, false},
-    {"IE1", MC_BIT, 0x8B, false},   {"TR0", MC_BIT, 0x8C, false},   {"TF0", MC_BIT, 0x8D, false},
-    {"TR1", MC_BIT, 0x8E, false},   {"TF1", MC_BIT, 0x8F, false},   {"RI", MC_BIT, 0x98, false},
-    {"TI", MC_BIT, 0x99, false},    {"RB8", MC_BIT, 0x9A, false},   {"TB8", MC_BIT, 0x9B, false},
-    {"REN", MC_BIT, 0x9C, false},   {"SM2", MC_BIT, 0x9D, false},   {"SM1", MC_BIT, 0x9E, false},
-    {"SM0", MC_BIT, 0x9F, false},   {"EX0", MC_BIT, 0xA8, false},   {"ET0", MC_BIT, 0xA9, false},
-    {"EX1", MC_BIT, 0xAA, false},   {"ET1", MC_BIT, 0xAB, false},   {"ES", MC_BIT, 0xAC, false},
-    {"PX0", MC_BIT, 0xB8, false},   {"PT0", MC_BIT, 0xB9, false},   {"PX1", MC_BIT, 0xBA, false},
-    {"PT1", MC_BIT, 0xBB, false},   {"PS", MC_BIT, 0xBC, false},    {"P", MC_BIT, 0xD0, false},
-    {"RS0", MC_BIT, 0xD3, false},   {"RS1", MC_BIT, 0xD4, false},   {"AC", MC_BIT, 0xD6, false},
-    {"CY", MC_BIT, 0xD7, false},
+    {"P0", MC_DATA, 0x80},   {"SP", MC_DATA, 0x81},  {"PCON", MC_DATA, 0x87}, {"TCON", MC_DATA, 0x88},
+    {"TMOD", MC_DATA, 0x89}, {"TL0", MC_DATA, 0x8A}, {"TL1", MC_DATA, 0x8B},  {"TH0", MC_DATA, 0x8C},
+    {"TH1", MC_DATA, 0x8D},  {"P1", MC_DATA, 0x90},  {"SCON", MC_DATA, 0x98}, {"SBUF", MC_DATA, 0x99},
+    {"P2", MC_DATA, 0xA0},   {"IE", MC_DATA, 0xA8},  {"P3", MC_DATA, 0xB0},   {"IP", MC_DATA, 0xB8},
+    {"IT0", MC_BIT, 0x88},   {"IE0", MC_BIT, 0x89},  {"IT1", MC_BIT, 0x8A},   {"IE1", MC_BIT, 0x8B},
+    {"TR0", MC_BIT, 0x8C},   {"TF0", MC_BIT, 0x8D},  {"TR1", MC_BIT, 0x8E},   {"TF1", MC_BIT, 0x8F},
+    {"RI", MC_BIT, 0x98},    {"TI", MC_BIT, 0x99},   {"RB8", MC_BIT, 0x9A},   {"TB8", MC_BIT, 0x9B},
+    {"REN", MC_BIT, 0x9C},   {"SM2", MC_BIT, 0x9D},  {"SM1", MC_BIT, 0x9E},   {"SM0", MC_BIT, 0x9F},
+    {"EX0", MC_BIT, 0xA8},   {"ET0", MC_BIT, 0xA9},  {"EX1", MC_BIT, 0xAA},   {"ET1", MC_BIT, 0xAB},
+    {"ES", MC_BIT, 0xAC},    {"PX0", MC_BIT, 0xB8},  {"PT0", MC_BIT, 0xB9},   {"PX1", MC_BIT, 0xBA},
+    {"PT1", MC_BIT, 0xBB},   {"PS", MC_BIT, 0xBC},   {"P", MC_BIT, 0xD0},     {"RS0", MC_BIT, 0xD3},
+    {"RS1", MC_BIT, 0xD4},   {"AC", MC_BIT, 0xD6},   {"CY", MC_BIT, 0xD7},
 };
 
-bool IsCoreRegister(const std::string &name) {
-    for (const Predefined &p : kPredefined)
-        if (p.core && name == p.name) return true;
-    return false;
+// The compiler's named registers that are bits; the others are bytes.
+bool IsBitRegisterKind(uint8_t kind) { return kind == OK_OV || kind == OK_F0 || kind == OK_EA; }
+
+// The compiler's named registers by name, as predefined symbols.
+const std::unordered_map<std::string, SymbolInfo> &CoreRegisters() {
+    static const std::unordered_map<std::string, SymbolInfo> kCore = [] {
+        std::unordered_map<std::string, SymbolInfo> core;
+        for (const auto &[name, kind] : NamedSfrKinds()) {
+            SymbolInfo s;
+            s.kind = SymbolInfo::Equate;
+            s.memClass = IsBitRegisterKind(kind) ? MC_BIT : MC_DATA;
+            s.value.num = NamedRegisterAddress(kind);
+            core.emplace(name, s);
+        }
+        return core;
+    }();
+    return kCore;
 }
+
+bool IsCoreRegister(const std::string &name) { return CoreRegisters().count(name) != 0; }
 
 struct ClassWord {
     const char *word;
@@ -162,6 +172,7 @@ Assembler::Assembler(std::string sourceName, const Options &options)
     if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
     for (char &c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     moduleName_ = base;
+    symbols_ = CoreRegisters();
     for (const Predefined &p : kPredefined) {
         SymbolInfo s;
         s.kind = SymbolInfo::Equate;
@@ -224,8 +235,7 @@ void Assembler::Line(int number, const std::string &text) {
     if (text[first] == '$') { // a control line
         std::vector<Token> toks = Tokenize(std::string_view(text).substr(first + 1));
         if (toks[0].kind == Tok::Name && toks[0].text == "NOMOD51") {
-            for (const Predefined &p : kPredefined)
-                if (!p.core) symbols_.erase(p.name);
+            for (const Predefined &p : kPredefined) symbols_.erase(p.name);
         } else {
             diags_.Report(D_IGNORED_CONTROL, number, toks[0].text);
         }

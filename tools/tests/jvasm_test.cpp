@@ -101,6 +101,8 @@ const DiagCase kDiagCases[] = {
      "D SEGMENT DATA\n\tRSEG D\nb:\tDS 1\n\tEXTRN DATA (acc)\n\tEND\n",
      {"*** ERROR A7 IN LINE 5 OF t.a51: 'B': symbol defined twice",
       "*** ERROR A7 IN LINE 6 OF t.a51: 'ACC': symbol defined twice"}},
+    // The registers of the larger cores' units that tamsk names stay under $NOMOD51, as ACC does.
+    {"UnitRegistersAfterNomod51", "$NOMOD51\n\tMOV MD0,A\n\tMOV DPSEL,#1\n\tSETB EA\n\tPUSH ACC\n\tEND\n", {}},
     {"DefinedTwice", "L:\tNOP\nL:\tNOP\n\tEND\n", {"*** ERROR A7 IN LINE 4 OF t.a51: 'L': symbol defined twice"}},
     {"CodeInADataSegment",
      "D SEGMENT DATA\n\tRSEG D\n\tNOP\n\tDBIT 1\n\tEND\n",

@@ -56,7 +56,8 @@ def still_differs(lines, level, model, build):
     want, got = checksums("".join(lines), level, model)
     if build:
         return want is not None and got == "build"
-    return want is not None and got not in (None, "build") and got != want
+    # A program that does not stop in tamsk's build (None) differs as well.
+    return want is not None and got != "build" and got != want
 
 
 def removable(lines, i):
