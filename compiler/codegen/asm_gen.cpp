@@ -153,13 +153,6 @@ bool ReleasesOperands(const Triple &t) {
     return (props & kReleaseToPeephole) != 0;
 }
 
-// The accumulator-transfer rule may run while the triple is generated: a STORE of a word or of
-// a pointer, whose value the rule may exchange through A instead of moving it twice.
-bool AllowsAccTransfer(const Triple &t) {
-    return t.op == TO_STORE &&
-           (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2 || t.column == TC_PTR);
-}
-
 // The register code that dies with operand `v` of `t` (LOC_UNUSED for none).
 uint8_t DyingRegister(const Triple &t, const Triple *v, uint16_t pos, bool isLeft) {
     // A value that was pushed comes back into the registers its reload chooses, which need not
@@ -241,7 +234,8 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
             t.left->flags3 |= kFlags3KeepRegister;
         const Dying dying = CountUses(t, next);
         const bool release = ReleasesOperands(t);
-        AccTransferAllowed = AllowsAccTransfer(t);
+        // The accumulator-transfer rule may run while a word or pointer STORE is generated.
+        AccTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
         if (release) ReleaseDyingOperands(t, dying.left, dying.right, pos);
 
         const bool fused = GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount();

@@ -10,8 +10,9 @@ namespace {
 constexpr uint8_t kSignFlip = 0x80;
 constexpr uint8_t kByteBits = 8;
 
-const Triple *Left() { return Gen.current.left; }
-const Triple *Right() { return Gen.current.right; }
+// The operands as the handler reads them: exchanged when register assignment chose so.
+const Triple *Left() { return OperandsExchanged() ? Gen.current.right : Gen.current.left; }
+const Triple *Right() { return OperandsExchanged() ? Gen.current.left : Gen.current.right; }
 
 // MOV result,#value.
 void StoreConst(uint8_t value) {

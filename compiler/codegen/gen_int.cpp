@@ -14,14 +14,23 @@ constexpr uint8_t kSignFlip = 0x80;
 constexpr int kWordBits = 16;
 constexpr int kByteBits = 8;
 
-const Triple *Left() { return Gen.current.left; }
-const Triple *Right() { return Gen.current.right; }
+// The operands as the handler reads them: exchanged when register assignment chose so.
+const Triple *Left() { return OperandsExchanged() ? Gen.current.right : Gen.current.left; }
+const Triple *Right() { return OperandsExchanged() ? Gen.current.left : Gen.current.right; }
 
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 
 // MOV result part,<source kind> (an immediate when kind is OK_IMMEDIATE).
 void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
+    if (IsIntoStoreLocation(RegCode(Gen.current))) {
+        // Into the STORE's variable the byte goes through A.
+        if (kind == OK_IMMEDIATE)
+            EmitImm(MN_MOV, OK_A, value);
+        else
+            EmitOp(MN_MOV, OK_A, kind);
+        return StoreAccPart(part);
+    }
     StartMov();
     if (!LoadResultPart(part)) {
         CurAsm.mnemonic = kMnemonicNone;

@@ -250,7 +250,34 @@ bool LoadResultPart(Part part) {
     return true;
 }
 
+namespace {
+
+// A from the current triple's result byte into the variable of the STORE that follows: its
+// address set up afresh for each byte (the low byte of a word at offset 1), MOVX @DPTR,A for
+// XDATA, MOV @R0,A for IDATA, MOVX @R0,A for PDATA.
+void StoreAccIntoStore(Part part) {
+    const Triple &n = Gen.next;
+    const uint8_t space = GetPtrSpace(n);
+    const bool variable = IsLeaf(n.left) && n.left->op == LC_SYMADDR;
+    if (n.op != TO_STORE || n.right != Gen.address || !variable ||
+        (space != MS_XDATA && space != MS_IDATA && space != MS_PDATA))
+        return ReportAsmGenError();
+    Gen.resultCount = 2;
+    StartMov();
+    SetOperand(space == MS_XDATA ? uint8_t{OK_DPTR} : uint8_t{OK_R0});
+    LoadAddressImm(n.left, PartOffset(part));
+    if (space == MS_IDATA)
+        EmitOp(MN_MOV, OK_AT_R0, OK_A);
+    else
+        EmitOp(MN_MOVX, space == MS_XDATA ? OK_AT_DPTR : OK_AT_R0, OK_A);
+}
+
+} // namespace
+
+bool OperandsExchanged() { return RegCode(Gen.current) == LOC_INTO_STORE_SWAPPED; }
+
 void StoreAccPart(Part part) {
+    if (IsIntoStoreLocation(RegCode(Gen.current))) return StoreAccIntoStore(part);
     StartMov();
     if (!LoadResultPart(part)) {
         CurAsm.mnemonic = kMnemonicNone;

@@ -35,8 +35,11 @@ void AccOpPart(uint8_t mnemonic, const Triple *v, Part part);
 // value is computed into the next triple's variable (code 25), that variable (the next triple is
 // then consumed). False when the value is not needed (codes 24 and 47).
 bool LoadResultPart(Part part);
-// MOV result byte,A.
+// MOV result byte,A; a result computed straight into the STORE that follows (codes 34 and 35)
+// goes from A into its variable through R0 or DPTR, and the STORE is consumed.
 void StoreAccPart(Part part);
+// The current triple takes its operands exchanged (code 35): its handler reads them swapped.
+bool OperandsExchanged();
 // x = x op y: the current triple's value goes straight into the variable that is its left operand.
 bool IsInPlaceLeft();
 // The same into a directly addressed variable (ANL x,#c and the like need a direct operand).

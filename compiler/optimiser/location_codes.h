@@ -50,6 +50,10 @@ enum LocationCode : uint8_t {
     LOC_NO_VALUE = 49
 };
 
+// A result computed straight into the variable of the STORE that follows it (operands exchanged
+// or not).
+inline bool IsIntoStoreLocation(uint8_t code) { return code == LOC_INTO_STORE || code == LOC_INTO_STORE_SWAPPED; }
+
 // The registers a location occupies: those of its register code, the pointer register of a
 // pointer form, DPTR for its forms, R0 and DPTR, A and the carry; 0 for the codes that name no
 // register (none, 14, memory, in place, into a store, not needed, ...).

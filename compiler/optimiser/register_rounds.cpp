@@ -70,6 +70,30 @@ template <typename F> void ForEachOperand(Triple &t, F f) {
     if (count == 2 && t.right) f(*t.right);
 }
 
+// The next operation after position `i` that makes code (line and block marks passed over).
+const Triple *NextCodeOperation(const BackEndFunction &fn, uint16_t i) {
+    for (uint16_t k = static_cast<uint16_t>(i + 1); k < fn.OpCount(); ++k) {
+        const Triple *t = fn.Op(k);
+        if (IsOp(t) && t->op != TO_LINE && t->op != TO_BLOCK) return t;
+    }
+    return nullptr;
+}
+
+// A value read through a pointer register by MOVX or MOVC, which read into A only.
+bool IsReadIntoA(const Triple *t) {
+    if (!IsOp(t)) return false;
+    switch (t->loc) {
+    case LOC_DPTR_CODE:
+    case LOC_DPTR_XDATA:
+    case LOC_DPTR_LOADED:
+    case LOC_R0_PDATA:
+    case LOC_R1_PDATA:
+    case LOC_R0_PDATA_LOADED:
+    case LOC_R1_PDATA_LOADED: return true;
+    default: return false;
+    }
+}
+
 class Rounds {
   public:
     Rounds(BackEndFunction &fn, int mode) : fn_(fn), mode_(mode) {}
@@ -86,7 +110,8 @@ class Rounds {
             OperandPreferences();
             MarkLastUses();
             CollectJumps();
-            const bool conflict = AssignRegisters();
+            bool conflict = AssignRegisters();
+            conflict = IntoStoreClashes() || conflict;
             if (conflict) ++counter;
             CountUses();
             if (mode_ == 1 && fn_.level >= 4) {
@@ -297,6 +322,53 @@ class Rounds {
         return 0;
     }
 
+    // At level 4 and above, in the first two rounds after the optimiser's stages, a byte or word
+    // operation whose property word allows it and whose only use is the STORE right after it into
+    // a variable of its own in IDATA, PDATA or XDATA (a STORE whose value nothing reads again)
+    // computes its result straight into that variable (34): its value needs no register. An
+    // operation whose operands may be exchanged takes them swapped (35) when only its right
+    // operand is read by MOVX or MOVC, which read into A only. Shifts keep a byte in R0 and store
+    // from B, and the 80C251, extended and MODE2 code (whose XDATA runs step DPTR from access to
+    // access) stores otherwise: their results take registers.
+    uint8_t IntoStoreChoice(const Triple &t) const {
+        if (mode_ != 1 || fn_.level < 4 || round_ > 1 || Opt.mode251 || Opt.tamskX || Opt.mode2) return 0;
+        if (t.index < intoStoreRefused_.size() && intoStoreRefused_[t.index]) return 0;
+        const uint16_t props = OperandProperties(t);
+        const bool column = t.column == TC_CHAR || t.column == TC_UCHAR || t.column == TC_INT || t.column == TC_UINT;
+        if (!(props & kResultIntoStore) || !column || t.op == TO_SHR || t.op == TO_SHL || t.uses != 1) return 0;
+        const Triple *store = t.lastUser;
+        // A STORE whose value is used again (a = b = c + d) hands it on in registers.
+        if (!IsOp(store) || store != NextCodeOperation(fn_, t.index) || store->op != TO_STORE || store->right != &t ||
+            store->uses != 0 || IsByteColumn(store->column) != IsByteColumn(t.column) ||
+            IsWordColumn(store->column) != IsWordColumn(t.column))
+            return 0;
+        const Triple *var = store->left;
+        const uint8_t space = SpaceOf(*store);
+        if (!var || var->kind != kTripleKindLeaf || var->op != LC_SYMADDR ||
+            (space != MS_IDATA && space != MS_PDATA && space != MS_XDATA))
+            return 0;
+        const bool swap = (props & kOperandsExchangeable) && IsReadIntoA(t.right) && !IsReadIntoA(t.left);
+        return swap ? LOC_INTO_STORE_SWAPPED : LOC_INTO_STORE;
+    }
+
+    // A word computed into its store writes its low byte before it reads its operands' high bytes:
+    // an operand held in, or read through, the register that addresses the variable would be lost.
+    // Such a clash is a conflict: the next round computes that value in registers.
+    bool IntoStoreClashes() {
+        bool clash = false;
+        intoStoreRefused_.resize(fn_.OpCount());
+        ForEachLive([&](Triple &t) {
+            // The STORE (no longer a user: it reads nothing of its own) is the next operation.
+            const Triple *store = NextCodeOperation(fn_, t.index);
+            if (!IsIntoStoreLocation(t.loc) || !store || IsByteColumn(t.column)) return;
+            const uint16_t address = LocationMask(SpaceOf(*store) == MS_XDATA ? LOC_DPTR : LOC_R0);
+            ForEachOperand(t, [&](Triple &o) {
+                if (IsOp(&o) && (LocationMask(FinalLocation(o)) & address)) clash = intoStoreRefused_[t.index] = true;
+            });
+        });
+        return clash;
+    }
+
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
         ForEachLive([this](Triple &t) {
@@ -340,6 +412,10 @@ class Rounds {
                 } else {
                     t.loc = LOC_UNUSED;
                 }
+                return;
+            }
+            if (const uint8_t code = IntoStoreChoice(t)) {
+                t.loc = code;
                 return;
             }
             const bool wideAtSize = (t.column == TC_LONG || t.column == TC_ULONG) && !Opt.optimizeSpeed;
@@ -922,6 +998,7 @@ class Rounds {
     int round_ = 0;
     Table table_;
     std::vector<Triple *> replaced_;
+    std::vector<bool> intoStoreRefused_;         // words whose operands clashed with their store's address
     std::array<uint16_t, 3> pointerBusyUntil_{}; // R0, R1, DPTR: the last access that used it
     std::vector<Triple *> jumps_;
     bool readInPlaceSpilled_ = false;     // this round spilled a value read where it is used

@@ -51,6 +51,33 @@ const PropRow Rows[] = {
     {kCast + TC_OFFS2, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4b, 0x4b, 0x00, 0x40, 0x40, 0x00, 0x00, 0x04}},
 };
 
+// The classes of the operator property word, by column: BIT 0, bytes 1, words 2, LONG 3, FLOAT 4,
+// PTR 5; kNoClass for VOID, OFFS and STRU.
+constexpr uint8_t kNoClass = 0xFF;
+constexpr uint8_t kWordClass = 2;
+constexpr uint8_t kPropertyClasses = 6;
+constexpr uint8_t kClassOfColumn[TC_COUNT] = {kNoClass, 0, 1, 1, 2, 2, 3, 3, 4, 5, kNoClass, kNoClass, 1, 2};
+
+struct PropertyRow {
+    uint8_t op;
+    uint16_t byClass[kPropertyClasses]; // BIT CHAR INT LONG FLOAT PTR
+};
+
+const PropertyRow PropertyRows[] = {
+    {TO_STORE, {0, 0x08, 0x108, 0, 0, 0x100}}, {TO_ADD, {0, 0x67, 0xF7, 1, 1, 0}},
+    {TO_SUB, {0, 0x66, 0xF6, 0, 0, 0}},        {TO_MUL, {0, 0, 0, 1, 1, 0}},
+    {TO_SHR, {0, 0, 0x270, 0, 0, 0}},          {TO_SHL, {0, 0, 0x270, 0, 0, 0}},
+    {TO_AND, {0, 0x63, 0x73, 1, 0, 0}},        {TO_OR, {0, 0x63, 0x73, 1, 0, 0}},
+    {TO_XOR, {0, 0x63, 0x73, 1, 0, 0}},        {TO_CMP, {0, 0x20, 0x35, 0, 0, 0}},
+};
+
+// A conversion to a byte from a word (34H) or from a two-byte offset (4); none otherwise.
+uint16_t ConvProperties(uint8_t to, uint8_t from) {
+    if (to != TC_CHAR && to != TC_UCHAR && to != TC_OFFS1) return 0;
+    if (from == TC_OFFS2) return 0x04;
+    return from == TC_INT || from == TC_UINT ? 0x34 : 0;
+}
+
 struct PropsInit {
     PropsInit() { ResetCodegenProps(); }
 } InitProps;
@@ -72,4 +99,15 @@ void ClearConstStoreProps() {
     if (Opt.varBanking == 0 && Opt.tamskX == 0) return;
     for (uint8_t col : {TC_LONG, TC_ULONG, TC_FLOAT})
         CodegenPropsTable[TO_STORE * kPropColumns + col] &= ~kPropConstLeaf;
+}
+
+uint16_t OperandProperties(const Triple &t) {
+    if (t.op == TO_CASE) return 0;
+    if (t.op == TO_CONV) return ConvProperties(static_cast<uint8_t>(t.rdata), static_cast<uint8_t>(t.rdata >> 8));
+    const uint8_t cls = t.column < TC_COUNT ? kClassOfColumn[t.column] : kNoClass;
+    if (cls == kNoClass) return 0;
+    if (Opt.mode251 && (t.op == TO_SHR || t.op == TO_SHL) && cls == kWordClass) return 0;
+    for (const PropertyRow &r : PropertyRows)
+        if (r.op == t.op) return r.byClass[cls];
+    return 0;
 }

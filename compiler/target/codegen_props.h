@@ -23,6 +23,15 @@ inline uint8_t CastProps(uint8_t to, uint8_t from) {
     return CodegenPropsTable[kPropOperatorCells + to * kPropColumns + from];
 }
 
+// The operator property word of an operation: the operand choices register assignment may make
+// for it and the peephole's per-triple flag. Its bits that the compiler reads:
+constexpr uint16_t kOperandsExchangeable = 0x01; // the operation may take its operands swapped
+constexpr uint16_t kResultIntoStore = 0x40;      // its result may go straight into its STORE's variable
+constexpr uint16_t kAccTransferStore = 0x100;    // a stored word may pass through A exchanged
+// By operator and the class of the triple's column (for CONV by target column and source class);
+// 0 for the columns without a class (VOID, OFFS, STRU). Under the 80C251 modes a 16-bit shift has none.
+uint16_t OperandProperties(const Triple &t);
+
 // ADD and SUB of LONG and ULONG: 0 in an 80C251 mode, else 0x63.
 void SetLongProps();
 // Under variable banking or the extended variant, LONG, ULONG and FLOAT constants are never

@@ -1,0 +1,85 @@
+/* Results of byte and word arithmetic and logic stored right away into variables in IDATA, PDATA
+ * and XDATA: operands from parameters, read through pointers into XDATA and PDATA (also as the
+ * right operand of an operation that may take its operands the other way round), a carry and a
+ * borrow running from the low into the high byte, and bytes a mask clears or keeps. */
+#include "prog.h"
+
+unsigned char xdata xc;
+unsigned char idata ic;
+unsigned char pdata pc;
+int xdata xi;
+int idata ii;
+int pdata pi;
+
+unsigned char xdata x_byte;
+unsigned char pdata p_byte;
+int xdata x_word;
+unsigned char xdata *cp;
+unsigned char pdata *pp;
+int xdata *wp;
+
+static void bytes(unsigned char a, unsigned char b)
+{
+    xc = a + b;
+    ic = a - b;
+    pc = a ^ b;
+}
+
+/* The right operand is read through DPTR or R0/R1 into A. */
+static void bytes_through_pointers(unsigned char a)
+{
+    xc = a + *cp;
+    ic = a | *cp;
+    pc = a & *pp;
+}
+
+static void words(int a, int b)
+{
+    xi = a + b;
+    ii = a - b;
+    pi = a & 0xFF00;
+}
+
+/* The word read through DPTR is an operand while the result goes into IDATA, XDATA or PDATA. */
+static void words_through_pointer(int a)
+{
+    ii = a + *wp;
+    xi = a + *wp;
+    pi = a - *wp;
+}
+
+void main(void)
+{
+    prog_begin("variable_stores: results stored straight into variables");
+    cp = &x_byte;
+    pp = &p_byte;
+    wp = &x_word;
+    x_byte = 0x5A;
+    p_byte = 0x0F;
+    x_word = 0x1234;
+    group_begin("bytes");
+    bytes(200, 100);
+    CHECK(xc, 44);
+    CHECK(ic, 100);
+    CHECK(pc, 0xAC);
+    bytes_through_pointers(0x83);
+    CHECK(xc, 0xDD);
+    CHECK(ic, 0xDB);
+    CHECK(pc, 0x03);
+    group_end();
+    group_begin("words");
+    words(1000, -300);
+    CHECK(xi, 700);
+    CHECK(ii, 1300);
+    CHECK(pi, 0x0300);
+    words(255, -1);
+    CHECK(xi, 254);
+    CHECK(ii, 256);
+    CHECK(pi, 0);
+    words_through_pointer(-2);
+    CHECK(ii, 0x1232);
+    CHECK(xi, 0x1232);
+    CHECK(pi, -0x1236);
+    group_end();
+    prog_end();
+}
