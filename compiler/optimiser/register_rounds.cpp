@@ -306,8 +306,10 @@ class Rounds {
                 return;
             }
             // A value read through a pointer register is read where it is used; one that lost its
-            // register to a later address (spilled) is loaded into registers of its own instead.
-            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled))) {
+            // register to a later address (spilled), or one used twice (a common value, whose
+            // pointer register another address may take between its uses), is loaded into
+            // registers of its own instead.
+            if (ThroughPointer(t) && (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
