@@ -98,12 +98,17 @@ Dying CountUses(Triple &t, const Triple *next) {
     return dying;
 }
 
-// The right operand of a generic-pointer compare that is its only user: a pointer comes back only
-// into R1..R3, where the left operand is, so the compare pops it into DPL, DPH and R0 or A itself.
+// An operand of a generic-pointer compare that is its only user: a pointer comes back only into
+// R1..R3, where the other operand is, so the compare pops it into DPL, DPH and R0 or A itself. The
+// right operand is; the left one when the right one stays in its registers.
 bool IsPoppedByPointerCompare(const Triple &t) {
     const Triple *user = t.lastUser;
-    return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
-           user->column == TC_PTR;
+    if (t.column != TC_PTR || t.uses != 1 || !user || user->op != TO_CMP || user->column != TC_PTR ||
+        user->left == user->right)
+        return false;
+    if (user->right == &t) return true;
+    const Triple *right = user->right;
+    return user->left == &t && !(IsOperation(right) && right->mark == kMarkSpilled);
 }
 
 // A value whose register other code took while the value was still needed is pushed when it is

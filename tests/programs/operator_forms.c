@@ -170,6 +170,37 @@ static void steps_keep_registers(void)
     group_end();
 }
 
+static char *got_pointer;
+
+static char *pointer_of(char *p)
+{
+    got_pointer = p;
+    return p;
+}
+
+/* The call's result, the left operand, waits on the stack while the right operand is made in the
+ * registers the pointer comes back in: the compare pops it itself. */
+static void pointer_compares_after_calls(void)
+{
+    char *p;
+    unsigned char n;
+    group_begin("pointer compares with a call's result on the left");
+    p = text + 1;
+    n = 1;
+    CHECK(pointer_of(text) == p, 0);
+    CHECK(pointer_of(text + 1) == p, 1);
+    CHECK(pointer_of(text + 1) != p, 0);
+    CHECK(pointer_of(text) == text + n, 0);
+    CHECK(pointer_of(text + 1) == text + n, 1);
+    CHECK(pointer_of(text) < p, 1);
+    CHECK(pointer_of(text + 2) < p, 0);
+    CHECK(pointer_of(text + 1) <= p, 1);
+    CHECK(pointer_of(text + 2) > text + n, 1);
+    CHECK(pointer_of(text + 1) >= text + n, 1);
+    CHECK(pointer_of(text) >= text + n, 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("operator_forms: operands reached through pointer registers");
@@ -177,5 +208,6 @@ void main(void)
     frame_operands();
     floats_to_reentrant();
     steps_keep_registers();
+    pointer_compares_after_calls();
     prog_end();
 }
