@@ -261,10 +261,12 @@ class Rounds {
     }
 
     // A byte or word read where it is used, or a store or step, through a pointer register; a
-    // four-byte value is loaded into its registers (the address stays in R0 or DPTR).
+    // four-byte value or a generic pointer is loaded into its registers (the address stays in R0
+    // or DPTR).
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
-        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || (IsWide(t.column) && t.op != TO_LOAD);
+        const bool stored = (IsWide(t.column) || t.column == TC_PTR) && t.op != TO_LOAD;
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || stored;
         return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 

@@ -87,6 +87,13 @@ bool IsDirectAddress(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
 
+// The memory space a value node reads or writes: a one- or two-byte pointer value names by its own
+// space the space it points into, by its address's the space it lies in.
+uint8_t AccessSpaceOf(const ExprNode *node) {
+    const bool narrowPointer = node->op == EO_VALUE1 || node->op == EO_VALUE2;
+    return narrowPointer && node->left ? node->left->vspace : node->vspace;
+}
+
 Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     if (!FunctionReentrant || node->op != EO_AUTOADDR) return leaf;
     Triple *t = AppendOp(TO_FRAMEADDR, TC_OFFS, leaf, nullptr);
@@ -150,7 +157,7 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
         a = GenExpr(addr, 0);
     }
     t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, a, storeValue);
-    t->space = node->vspace;
+    t->space = AccessSpaceOf(node);
     return t;
 }
 
@@ -252,10 +259,10 @@ Triple *GenIncDec(ExprNode *node) {
     Triple *amount = LeafOf(node->right);
     if (ExprDepth == 0) {
         if (column <= TC_UINT || column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2) {
-            Triple *addr = target->op == EO_VALUE && IsDirectAddress(target->left) ? LeafOf(target->left)
-                                                                                   : GenExpr(target->left, 0);
+            const bool value = target->op == EO_VALUE || target->op == EO_VALUE1 || target->op == EO_VALUE2;
+            Triple *addr = value && IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, amount);
-            t->space = target->vspace;
+            t->space = AccessSpaceOf(target);
             return t;
         }
         Triple *old = GenLoadStore(target, nullptr);
@@ -294,7 +301,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
             Triple *value = GenExpr(node->right, CodegenProps(TO_ADDTO, column));
             Triple *addr = IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, value);
-            t->space = target->vspace;
+            t->space = AccessSpaceOf(target);
             return t;
         }
         Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));

@@ -14,6 +14,7 @@ static signed char idata *ip;
 static signed char pdata *pp;
 static signed char xdata *xp;
 static unsigned char ix;
+static char xdata text[4] = "abc";
 
 static void set_bytes(void)
 {
@@ -96,6 +97,25 @@ static signed char choose_local(signed char a, signed char b) reentrant
     return la ? la : lb;
 }
 
+/* Ints added in place in the frame, the addend read first (through DPTR in LARGE). */
+static int add_locals(int a, int b) reentrant
+{
+    int la, lb;
+    la = a;
+    lb = b;
+    la += lb;
+    a += b;
+    return la + a;
+}
+
+/* A generic pointer parameter stored into the frame and read back. */
+static char first_of(char *a) reentrant
+{
+    char *la;
+    la = a;
+    return *la;
+}
+
 static void frame_operands(void)
 {
     group_begin("reentrant locals as operands");
@@ -106,6 +126,8 @@ static void frame_operands(void)
     CHECK(shift_int_local(-256, 4), -16);
     CHECK(choose_local(0, -5), -5);
     CHECK(choose_local(9, -5), 9);
+    CHECK(first_of(text + 2), 'c');
+    CHECK(add_locals(1000, -3), 1994);
     group_end();
 }
 
@@ -134,7 +156,6 @@ static long pdata lp = -1L;
 static long xdata lx = 0x7FFFFFFFL;
 static float idata fi = 1.5f;
 static float xdata fs = -1.0f;
-static char xdata text[4] = "abc";
 static char *idata gp = text;
 static long xdata *xlp;
 
@@ -201,6 +222,37 @@ static void pointer_compares_after_calls(void)
     group_end();
 }
 
+static char code letters[] = "pqrstu";
+static char code *cp;
+static char xdata *xcp;
+static char code *xdata cps[2];
+static char code *xdata *cpp;
+
+/* Pointers of two bytes (CODE, XDATA) stepped as statements, and CODE pointers that lie in XDATA:
+ * each is read and changed where it lies, not in the space it points into. */
+static void narrow_pointer_steps(void)
+{
+    group_begin("CODE and XDATA pointers stepped");
+    cp = letters;
+    cp++;
+    cp += 2;
+    CHECK(*cp, 's');
+    xcp = (char xdata *)xbytes;
+    xcp++;
+    CHECK(xcp - (char xdata *)xbytes, 1);
+    cps[0] = letters;
+    cps[1] = letters + 4;
+    cpp = cps;
+    ix = 1;
+    CHECK(**cpp, 'p');
+    *cpp += 2;
+    cps[ix]++;
+    CHECK(*cps[0], 'r');
+    CHECK(*cps[ix], 'u');
+    CHECK(**cpp, 'r');
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("operator_forms: operands reached through pointer registers");
@@ -209,5 +261,6 @@ void main(void)
     floats_to_reentrant();
     steps_keep_registers();
     pointer_compares_after_calls();
+    narrow_pointer_steps();
     prog_end();
 }
