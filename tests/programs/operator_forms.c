@@ -108,6 +108,37 @@ static int add_locals(int a, int b) reentrant
     return la + a;
 }
 
+/* An int local switched on, and locals converted to a bit, read through A in COMPACT and LARGE. */
+static char switch_local(int i) reentrant
+{
+    int li;
+    li = i;
+    switch (li) {
+    case 100: return 1;
+    case 200: return 2;
+    case 300: return 3;
+    case 400: return 9;
+    }
+    return 0;
+}
+
+static bit flag;
+
+static unsigned char truth_local(int i, char c) reentrant
+{
+    int li;
+    char lc;
+    unsigned char r;
+    li = i;
+    lc = c;
+    flag = li;
+    r = flag ? 2 : 0;
+    flag = lc;
+    if (flag)
+        r++;
+    return r;
+}
+
 /* A generic pointer parameter stored into the frame and read back. */
 static char first_of(char *a) reentrant
 {
@@ -128,6 +159,10 @@ static void frame_operands(void)
     CHECK(choose_local(9, -5), 9);
     CHECK(first_of(text + 2), 'c');
     CHECK(add_locals(1000, -3), 1994);
+    CHECK(switch_local(300), 3);
+    CHECK(switch_local(5), 0);
+    CHECK(truth_local(0x100, 0), 2);
+    CHECK(truth_local(0, 5), 1);
     group_end();
 }
 
