@@ -105,13 +105,18 @@ bool IsMadeAgainWhereUsed(const Triple &t) {
     return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
 }
 
-// The right operand of a generic-pointer compare that is its only user: a pointer comes back only
-// into R1..R3, where the left operand is (unless that is made again from its address), so the
-// compare pops it into DPL, DPH and R0 or A itself.
+// An operand of a generic-pointer compare that is its only user: a pointer comes back only into
+// R1..R3, where the other operand is, so the compare pops it into DPL, DPH and R0 or A itself. The
+// right operand is (unless the left one is made again from its address); the left one when the
+// right one stays in its registers.
 bool IsPoppedByPointerCompare(const Triple &t) {
     const Triple *user = t.lastUser;
-    return t.column == TC_PTR && t.uses == 1 && user && user->op == TO_CMP && user->right == &t && user->left != &t &&
-           user->column == TC_PTR && IsOperation(user->left) && !IsMadeAgainWhereUsed(*user->left);
+    if (t.column != TC_PTR || t.uses != 1 || !user || user->op != TO_CMP || user->column != TC_PTR ||
+        user->left == user->right)
+        return false;
+    if (user->right == &t) return IsOperation(user->left) && !IsMadeAgainWhereUsed(*user->left);
+    const Triple *right = user->right;
+    return user->left == &t && !(IsOperation(right) && right->mark == kMarkSpilled);
 }
 
 // A value whose register other code took while the value was still needed is pushed when it is

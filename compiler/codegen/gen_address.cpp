@@ -244,6 +244,8 @@ void ComparePointerEqual() {
     const Triple &t = Gen.current;
     const Triple *l = t.left, *r = t.right;
     if (l == r) return EmitOp(MN_CLR, OK_A);
+    // Equality is symmetric: a popped left operand is taken as the right one.
+    if (IsStackedPointer(l)) std::swap(l, r);
     // Against a constant below 256: A = 0 exactly when every byte matches.
     if (const Triple *c = ConstantOf(r); c && c->ldata < kByteLimit) {
         StartMov();
@@ -287,11 +289,16 @@ void ComparePointerOrder() {
     Gen.compareCode = setCarry ? kCompareBorrowSet : kCompareBorrowClear;
     if (l == r) return;
     const bool far = (t.flags4 & kFlags4FarPointer) != 0;
-    const bool stacked = IsStackedPointer(r);
-    if (stacked) PopPointer(far);
+    const bool stacked = IsStackedPointer(r), leftStacked = IsStackedPointer(l);
+    if (stacked || leftStacked) PopPointer(far);
     static constexpr uint8_t kPopped[3] = {OK_R0, OK_DPH, OK_DPL};
     for (int which : {2, 1, 0}) {
         if (which == 0 && !far) break;
+        if (leftStacked) {
+            EmitOp(MN_MOV, OK_A, kPopped[which]);
+            Op(MN_SUBB, r, which);
+            continue;
+        }
         StartMov();
         SetOperandA();
         PointerByte(l, which);

@@ -24,12 +24,16 @@ void StoreConst(uint8_t value) {
     SetImmOperand(value);
 }
 
-// A is the left operand, the divisor goes to B; the quotient is left in A, the remainder in B.
+// A is the left operand, the divisor goes to B; the quotient is left in A, the remainder in B. A
+// divisor read through A (MOVX, MOVC) goes to B first.
 void Divide(bool isSigned) {
-    LoadAccPart(Left(), Part::Only);
-    StartMov();
-    SetOperand(OK_B);
-    LoadPart(Right(), Part::Only);
+    if (IsThroughPointerIntoA(Right())) {
+        MovePartTo(OK_B, Right(), Part::Only);
+        LoadAccPart(Left(), Part::Only);
+    } else {
+        LoadAccPart(Left(), Part::Only);
+        MovePartTo(OK_B, Right(), Part::Only);
+    }
     if (isSigned)
         CallRuntimeRoutine(RT_SCDIV);
     else
@@ -48,12 +52,15 @@ void StoreB() {
 // The shift loop on A: a count in R0 (a variable count is incremented and the loop entered at
 // its test, so that a count of 0 shifts nothing).
 void ShiftLoop(void (*step)(), bool constantCount, uint8_t count) {
-    StartMov();
-    SetOperandR0();
     if (constantCount) {
-        SetImmOperand(count);
+        EmitImm(MN_MOV, OK_R0, count);
+    } else if (IsThroughPointerIntoA(Right())) {
+        // The count is read through A: the value waits in B.
+        EmitOp(MN_MOV, OK_B, OK_A);
+        MovePartTo(OK_R0, Right(), Part::Only);
+        EmitOp(MN_MOV, OK_A, OK_B);
     } else {
-        LoadPart(Right(), Part::Only);
+        MovePartTo(OK_R0, Right(), Part::Only);
     }
     const uint16_t loop = NewCodeLabel();
     uint16_t test = 0;

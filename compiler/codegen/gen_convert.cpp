@@ -248,6 +248,12 @@ void GenCharToBit() {
 }
 
 void GenIntToBit() {
+    if (IsThroughPointer(Source())) {
+        // Read where it is used: byte by byte through the pointer register.
+        LoadAccPart(Source(), Part::High);
+        AccOpPart(MN_ORL, Source(), Part::Low);
+        return NonZeroToCarry();
+    }
     Move(OK_A, LoadHighByte, Source());
     StartOp(MN_ORL);
     SetOperandA();

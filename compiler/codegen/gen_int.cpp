@@ -168,12 +168,10 @@ void LoopStep(Shift kind) {
 // The shift loop: count in R0, high byte in R6, low byte in A. A variable count is entered at
 // its test after an increment, so that a count of 0 shifts nothing.
 void ShiftLoop(Shift kind, bool constant, uint16_t count) {
-    StartMov();
-    SetOperandR0();
     if (constant)
-        SetImmOperand(count);
+        EmitImm(MN_MOV, OK_R0, count);
     else
-        LoadPart(Right(), Part::Only);
+        MovePartTo(OK_R0, Right(), Part::Only);
     if (CodeOf(Left()) != LOC_R6R7) {
         LoadAccPart(Left(), Part::High);
         EmitOp(MN_MOV, OK_R0 + 6, OK_A);

@@ -68,6 +68,7 @@ void PointerArgument(const Triple *v) {
 void ByteArgument(const Triple *v, uint8_t to) {
     if (IsStacked(v)) return Pops({to});
     if (IsOperation(v) && OperandCodeMap[RegCode(*v) < kOperandCodes ? RegCode(*v) : 0] == to) return;
+    if (IsThroughPointer(v)) return MovePartTo(to, v, Part::Only); // MOVX and MOVC through A
     MoveTo(to, LoadByte, v);
 }
 

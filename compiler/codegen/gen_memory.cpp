@@ -29,11 +29,15 @@ void CopyValue(int width) {
     if (t.loc == 0 || t.loc >= kOperandCodes || !t.left) return ReportAsmGenError();
     const bool dptr = width == 2 && (t.loc == LOC_DPTR || t.loc == LOC_LAST_REGISTER);
     for (int k = 0; k < width; ++k) {
+        const uint8_t to = dptr ? uint8_t{k == 0 ? OK_DPH : OK_DPL} : OperandCodeMap[t.loc + k];
+        // A byte or word read through a pointer register (MOVX, MOVC through A) is moved by parts.
+        if (width <= 2 && !dptr) {
+            MovePartTo(to, t.left, width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
+            continue;
+        }
         StartMov();
-        SetOperand(dptr ? uint8_t{k == 0 ? OK_DPH : OK_DPL} : OperandCodeMap[t.loc + k]);
-        if (width == 1)
-            LoadByte(t.left);
-        else if (width == 2)
+        SetOperand(to);
+        if (width == 2)
             k == 0 ? LoadHighByte(t.left) : LoadLowByte(t.left);
         else
             LoadLongByte(t.left, k);
@@ -324,10 +328,12 @@ uint8_t HeldRegister(const Triple *var) {
     return code >= 1 && code <= 7 ? OperandCodeMap[code] : 0;
 }
 
-// The result of an in-place addition is wanted (not only the variable changed).
+// The result of an in-place addition is wanted (not only the variable changed); a pointer-register
+// code says only through which register the variable is reached.
 bool ResultWanted() {
     const uint8_t code = RegCode(Gen.current);
-    return code != 0 && code != kCodeHeldByOperand && code != LOC_UNUSED && code != LOC_NO_VALUE;
+    return code != 0 && code != kCodeHeldByOperand && code != LOC_UNUSED && code != LOC_NO_VALUE &&
+           !IsPointerRegisterCode(code);
 }
 
 // ADD A,v of the addend (a constant as its byte).

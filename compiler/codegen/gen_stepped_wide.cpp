@@ -5,6 +5,7 @@
 #include "codegen/gen_stepped_wide.h"
 
 #include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
 #include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
@@ -36,10 +37,15 @@ constexpr StepRoutines kLongStepOne[kWayGeneric] = {
 constexpr StepRoutines kLongStepByte[kWayGeneric] = {
     {RT_LLDIIDATA8, RT_LILDIDATA8}, {RT_LLDIXDATA8, RT_LILDXDATA8}, {RT_LLDIPDATA8, RT_LILDPDATA8}};
 
-// Float steps: the step is a float in R4..R7, added with the float addition.
+// Float steps: the step is a float in R4..R7, added with the float addition; with the function's
+// MOD517 arithmetic unit, the forms that add with it.
 constexpr StepRoutines kFloatStep[kWayCount] = {
     {RT_FLDIIDATA, RT_FILDIDATA}, {RT_FLDIXDATA, RT_FILDXDATA}, {RT_FLDIPDATA, RT_FILDPDATA},
     {RT_FLDIPTR, RT_FILDPTR},     {RT_FLDIOPTR, RT_FILDOPTR},
+};
+constexpr StepRoutines kFloatStep517[kWayCount] = {
+    {RT_FLDIIDATA517, RT_FILDIDATA517}, {RT_FLDIXDATA517, RT_FILDXDATA517}, {RT_FLDIPDATA517, RT_FILDPDATA517},
+    {RT_FLDIPTR517, RT_FILDPTR517},     {RT_FLDIOPTR517, RT_FILDOPTR517},
 };
 
 constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
@@ -95,7 +101,7 @@ void SteppedLongLoad(bool isFloat) {
     const auto c = static_cast<int32_t>(step->ldata);
     if (isFloat) {
         MoveLongTo(kGroupR4, step);
-        CallRuntimeRoutine(Pick(kFloatStep[way]));
+        CallRuntimeRoutine(Pick(CodegenArithUnit517() ? kFloatStep517[way] : kFloatStep[way]));
     } else if (way < kWayGeneric && c == 1) {
         CallRuntimeRoutine(Pick(kLongStepOne[way]));
     } else if (way < kWayGeneric && c >= kByteStepMin && c <= kByteStepMax) {

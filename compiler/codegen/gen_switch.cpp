@@ -206,12 +206,19 @@ void GenSwitch() {
         return EmitCaseTable(cases, defaultLabel, CaseKind::Long);
     case TC_INT:
     case TC_UINT:
-        StartMov();
-        SetOperandA();
-        LoadLowByte(t.left);
-        StartMov();
-        SetOperand(OK_B);
-        LoadHighByte(t.left);
+        if (IsThroughPointer(t.left)) {
+            // Read through its pointer register: the high byte first, on to B.
+            LoadAccPart(t.left, Part::High);
+            EmitOp(MN_MOV, OK_B, OK_A);
+            LoadAccPart(t.left, Part::Low);
+        } else {
+            StartMov();
+            SetOperandA();
+            LoadLowByte(t.left);
+            StartMov();
+            SetOperand(OK_B);
+            LoadHighByte(t.left);
+        }
         CallCaseRoutine(RT_ICASE, RT_ICASEX, RT_ICASES);
         return EmitCaseTable(cases, defaultLabel, CaseKind::Int);
     case TC_CHAR:

@@ -169,10 +169,15 @@ void AddendToAB(const Triple *v) {
 bool XdataAddressAndAddend(const Triple *var, int at, const Triple *v) {
     const bool addendFirst = IsThroughDptr(v);
     if (at != 0 && (IsFrameLeaf(var) || !IsVariableLeaf(var))) return false;
-    if (addendFirst && (IsFrameLeaf(var) || IsAddressInPointer(var, MS_XDATA))) return false;
+    if (addendFirst && IsAddressInPointer(var, MS_XDATA)) return false;
     if (addendFirst) AddendToAB(v);
+    // A frame variable's address may be computed through A (?C?XBPOFF): the addend's high byte
+    // waits in R0, which the routine destroys anyway.
+    const bool park = addendFirst && IsFrameLeaf(var);
+    if (park) EmitOp(MN_MOV, OK_R0, OK_A);
     if (at == 0) {
         if (!SetUpAddress(var, MS_XDATA)) return false;
+        if (park) EmitOp(MN_MOV, OK_A, OK_R0);
     } else {
         StartMov();
         SetOperand(OK_DPTR);

@@ -292,10 +292,12 @@ class Rounds {
     }
 
     // A byte or word read where it is used, or a store or step, through a pointer register; a
-    // four-byte value is loaded into its registers (the address stays in R0 or DPTR).
+    // four-byte value or a generic pointer is loaded into its registers (the address stays in R0
+    // or DPTR).
     static bool ThroughPointer(const Triple &t) {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
-        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || (IsWide(t.column) && t.op != TO_LOAD);
+        const bool stored = (IsWide(t.column) || t.column == TC_PTR) && t.op != TO_LOAD;
+        const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || stored;
         return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
     }
 
@@ -384,9 +386,11 @@ class Rounds {
                 return;
             }
             // A value read through a pointer register is read where it is used; one that lost its
-            // register to a later address (spilled) is loaded into registers of its own instead.
+            // register to a later address (spilled), or one used twice (a common value, whose
+            // pointer register another address may take between its uses), is loaded into
+            // registers of its own instead.
             if (ThroughPointer(t) &&
-                (t.op != TO_LOAD || (t.uses > 0 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
+                (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -1067,10 +1071,26 @@ constexpr RegMask kPointerRegisters = RegR(1) | RegR(2) | RegR(3); // a generic 
 // value is moved there first), an int added to or stepped in place by ?C?IILDX and the like, or
 // anything stepped through a generic pointer (A, B, C, R0), and B, where a byte added in place
 // waits while its address register is pointed at the variable. A DATA variable or a register
-// variable is reached directly.
+// variable is reached directly. A long, float or generic pointer stepped in memory is loaded and
+// stepped by its routine wherever it lies (`SteppedLoadClobbers`).
+constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+
+// The routines that step a long (?C?LLDIIDATA and the like: A, C, R4..R7, and the address
+// register), a float (?C?FLDIIDATA and the like, which add with ?C?FPADD: A, B, C, DPTR,
+// R0..R7) or a generic pointer (?C?PLDIIDATA and the like: A, B, C, DPTR, R0..R3).
+uint16_t SteppedLoadClobbers(const Triple &t) {
+    constexpr RegMask kBank = 0x00FF; // R0..R7
+    if (t.column == TC_FLOAT) return kRegB | kRegCY | kRegDPTR | kBank;
+    if (t.column == TC_PTR) return kRegB | kRegCY | kRegDPTR | RegR(0) | kPointerRegisters;
+    // DATA, IDATA and PDATA are reached through R0, XDATA and generic pointers through DPTR.
+    const uint8_t space = SpaceOf(t);
+    const bool throughR0 = space == MS_DATA || space == MS_IDATA || space == MS_PDATA;
+    return static_cast<uint16_t>(kRegCY | kLongRegisters | (throughR0 ? RegR(0) : kRegDPTR));
+}
+
 uint16_t IndirectAccessClobbers(const Triple &t) {
     constexpr RegMask kRoutineScratch = kRegB | kRegCY | RegR(0);
-    constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    if (t.op == TO_LOAD && AddsInPlace(t) && (IsWide(t.column) || t.column == TC_PTR)) return SteppedLoadClobbers(t);
     const bool direct = SpaceOf(t) == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
     if (direct || IsRegisterVariable(t.left)) return 0;
     const bool constant = t.right && t.right->kind == kTripleKindLeaf && t.right->op == LC_CONST;

@@ -326,4 +326,36 @@ TEST(VariantClobbers, TheRegisterRoundsKnowWhatTheLargerCoresFormsDestroy) {
     Opt = saved;
 }
 
+// A long, float or generic pointer stepped in memory (x++ whose value is used) is loaded and
+// stepped by a run-time routine: the register rounds count what its contract destroys, wherever
+// the variable lies.
+TEST(SteppedLoadClobbers, TheRegisterRoundsKnowWhatTheStepRoutinesDestroy) {
+    constexpr uint16_t kLong = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    constexpr uint16_t kBank = 0x00FF;
+    constexpr uint16_t kPointer = RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    struct Case {
+        uint8_t column, space;
+        uint16_t destroyed;
+    } cases[] = {
+        {TC_LONG, MS_DATA, kRegCY | kLong | RegR(0)},
+        {TC_ULONG, MS_IDATA, kRegCY | kLong | RegR(0)},
+        {TC_LONG, MS_PDATA, kRegCY | kLong | RegR(0)},
+        {TC_LONG, MS_XDATA, kRegCY | kLong | kRegDPTR},
+        {TC_FLOAT, MS_DATA, kRegB | kRegCY | kRegDPTR | kBank},
+        {TC_FLOAT, MS_XDATA, kRegB | kRegCY | kRegDPTR | kBank},
+        {TC_PTR, MS_DATA, kRegB | kRegCY | kRegDPTR | kPointer},
+        {TC_PTR, MS_PDATA, kRegB | kRegCY | kRegDPTR | kPointer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.column) * 16 + c.space);
+        Triple var = Variable("x", c.column, c.space);
+        Triple one = Constant(c.column == TC_PTR ? uint8_t{TC_INT} : c.column, 1);
+        Triple step = Operation(TO_LOAD, c.column, c.column == TC_PTR ? uint8_t{LOC_R1R2R3} : uint8_t{LOC_R4TO7});
+        step.space = static_cast<uint8_t>(c.space | kSpacePostAdd);
+        step.left = &var;
+        step.right = &one;
+        EXPECT_EQ(RegistersClobbered(step) & c.destroyed, c.destroyed);
+    }
+}
+
 } // namespace

@@ -87,6 +87,13 @@ bool IsDirectAddress(const ExprNode *n) {
     return n && (n->op == EO_ABSADDR || n->op == EO_AUTOADDR || n->op == EO_STATICADDR);
 }
 
+// The memory space a value node reads or writes: a one- or two-byte pointer value names by its own
+// space the space it points into, by its address's the space it lies in.
+uint8_t AccessSpaceOf(const ExprNode *node) {
+    const bool narrowPointer = node->op == EO_VALUE1 || node->op == EO_VALUE2;
+    return narrowPointer && node->left ? node->left->vspace : node->vspace;
+}
+
 Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {
     if (!FunctionReentrant || node->op != EO_AUTOADDR) return leaf;
     Triple *t = AppendOp(TO_FRAMEADDR, TC_OFFS, leaf, nullptr);
@@ -150,7 +157,7 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
         a = GenExpr(addr, 0);
     }
     t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, a, storeValue);
-    t->space = node->vspace;
+    t->space = AccessSpaceOf(node);
     return t;
 }
 
@@ -253,12 +260,6 @@ Triple *GenConditional(ExprNode *node) {
     return second;
 }
 
-// The memory space an in-place addition reaches: a variable named directly is where it is stored,
-// as for its load and store (the node's space of a pointer variable is the space it points into).
-uint8_t AddToSpace(const ExprNode *target, const Triple *addr, bool direct) {
-    return direct ? addr->space : target->vspace;
-}
-
 Triple *GenIncDec(ExprNode *node) {
     ExprNode *target = node->left;
     if (target->op == EO_FIELD) return GenBitFieldIncrement(node);
@@ -266,11 +267,10 @@ Triple *GenIncDec(ExprNode *node) {
     Triple *amount = LeafOf(node->right);
     if (ExprDepth == 0) {
         if (column <= TC_UINT || column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2) {
-            const bool valueNode = target->op == EO_VALUE || target->op == EO_VALUE1 || target->op == EO_VALUE2;
-            const bool direct = valueNode && IsDirectAddress(target->left);
-            Triple *addr = direct ? LeafOf(target->left) : GenExpr(target->left, 0);
+            const bool value = target->op == EO_VALUE || target->op == EO_VALUE1 || target->op == EO_VALUE2;
+            Triple *addr = value && IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, amount);
-            t->space = AddToSpace(target, addr, direct);
+            t->space = AccessSpaceOf(target);
             return t;
         }
         Triple *old = GenLoadStore(target, nullptr);
@@ -307,10 +307,9 @@ Triple *GenCompoundAssign(ExprNode *node) {
         RaisedDepth depth;
         if (ExprDepth == 1) {
             Triple *value = GenExpr(node->right, OperandProps(TO_ADDTO, column));
-            const bool direct = IsDirectAddress(target->left);
-            Triple *addr = direct ? LeafOf(target->left) : GenExpr(target->left, 0);
+            Triple *addr = IsDirectAddress(target->left) ? LeafOf(target->left) : GenExpr(target->left, 0);
             Triple *t = AppendOp(TO_ADDTO, column, addr, value);
-            t->space = AddToSpace(target, addr, direct);
+            t->space = AccessSpaceOf(target);
             return t;
         }
         Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));
