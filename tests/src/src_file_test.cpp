@@ -294,8 +294,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
 // writes directly. Left out, with the reason:
 const std::map<std::string, std::string> kOperatorRoundTripGaps = {
     {"frames_and_asm", "#pragma SRC: the source asks for the SRC file itself, no module to compare with"},
-    {"pointer_arithmetic", "xp = xp + i (char xdata *xp in DATA): the code generator reads the pointer with MOVX and "
-                           "adds the address of i (MOV DPTR,#LOW xp+01H)"},
 };
 
 using OperatorCase = std::tuple<std::string, std::string, std::string>; // fixture, model, OPTIMIZE level
