@@ -559,6 +559,10 @@ constexpr uint8_t kTripleKindOp = 1, kTripleKindLeaf = 2;
 constexpr uint32_t kTripleRecordSize = 53;
 constexpr uint32_t kFuncHeaderSize = 44;
 
+// The space byte of a triple: the memory space (low bits), and on a LOAD or RDSFR the in-place
+// step: yield the old value and add (0x40), add first (0x80).
+constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
+
 // One intermediate instruction (kind 1) or operand leaf (kind 2). The comments give the byte
 // offsets of the 53-byte work-file record each field is written to.
 struct Triple {

@@ -802,8 +802,7 @@ void PlaceResult251(const Triple &t) {
 // A jump past the last use of a value pushed before it, from inside the value's range: the value
 // is dropped from the stack (DEC SP per byte) on that path.
 void DropValuesJumpedPast(const Triple *jump) {
-    constexpr uint8_t kStackPointerAddress = 0x81; // SP
-    if (!jump || !LiveOps) return;                 // no function's operations to look through
+    if (!jump || !LiveOps) return; // no function's operations to look through
     const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
     if (!target) return;
     for (uint16_t i = 0; i < LiveOpCount; ++i) {

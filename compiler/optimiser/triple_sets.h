@@ -13,8 +13,7 @@ inline void Remove(Triple &t) { t.kind = 0; }
 // A removed operand comes back as an operation or a leaf, by its index.
 inline void Revive(Triple &t) { t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp; }
 
-// Space bits of LOAD and RDSFR: yield the old value and add (0x40), add first (0x80).
-constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
+// A LOAD or RDSFR that also steps its variable (kSpacePostAdd, kSpacePreAdd: base/records.h).
 inline bool AddsInPlace(const Triple &t) { return t.space >= kSpacePostAdd; }
 // The memory space in a triple's space byte, and what an ADDTO keeps of a LOAD's.
 constexpr uint8_t kSpaceBits = 0x1F, kAddToSpaceBits = 0x0F;

@@ -13,6 +13,7 @@
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
+#include "target/registers.h"
 
 bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
     if (a.kind != b.kind || a.indexReg != b.indexReg || a.flags != b.flags || a.mspace != b.mspace ||
@@ -33,7 +34,6 @@ bool SameInstruction(const AsmRec &a, const AsmRec &b) {
 
 namespace {
 
-constexpr uint16_t kAddrSP = 0x81;
 constexpr unsigned kCallBytes = 3;   // the call each occurrence becomes (LCALL)
 constexpr unsigned kMinBenefit = 6;  // bytes a subroutine must save per pair of occurrences
 constexpr unsigned kMinSequence = 6; // bytes of the shortest sequence worth a subroutine
@@ -45,7 +45,7 @@ constexpr uint8_t kRomD512K = 1; // OptionSettings::contiguousRom
 
 bool NamesStackPointer(const AsmOperand &op) {
     return (op.kind == OK_SYM_DIRECT || op.kind == OK_ABS_DIRECT) && op.reference == 0 &&
-           static_cast<uint16_t>(op.value + op.offset) == kAddrSP;
+           static_cast<uint16_t>(op.value + op.offset) == kStackPointerAddress;
 }
 
 // An instruction that may run inside a subroutine: nothing that jumps, returns or uses the stack

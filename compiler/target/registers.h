@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+constexpr uint8_t kStackPointerAddress = 0x81; // SP, the 8051 stack pointer, as a direct address
+
 // Register codes: a register or register group that holds a value. The single registers R1..R7
 // are their own numbers; a group is named by its first register code.
 enum RegCode : uint16_t {

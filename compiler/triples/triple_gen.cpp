@@ -279,7 +279,7 @@ Triple *GenIncDec(ExprNode *node) {
     }
     Triple *t = GenLoadStore(target, nullptr);
     t->right = amount;
-    t->space |= (node->op == EO_POSTINC || node->op == EO_POSTDEC) ? 0x40 : 0x80;
+    t->space |= (node->op == EO_POSTINC || node->op == EO_POSTDEC) ? kSpacePostAdd : kSpacePreAdd;
     return t;
 }
 
@@ -315,7 +315,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
         Triple *value = GenExpr(node->right, CodegenProps(TO_LOAD, column));
         Triple *t = GenLoadStore(target, nullptr);
         t->right = value;
-        t->space |= 0x80;
+        t->space |= kSpacePreAdd;
         return t;
     }
     RaisedDepth depth;
