@@ -285,6 +285,14 @@ void GenIntrinsic() {
     case INTR_SLEEPX: return EmitOp(MN_SYNC);
     case INTR_PUSH: return PushPop(MN_PUSH);
     case INTR_POP: return PushPop(MN_POP);
+    // The copy intrinsics move their block with MOVB, which the plain 8051 does not have and the
+    // MODE2 code does not make yet: refused like an unknown number.
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+    case INTR_COPY_I2S:
+    case INTR_COPY_S2I:
     default: return ReportAsmGenError();
     }
 }
