@@ -189,6 +189,7 @@ void PopFirstPointer() {
 
 void CallBlockWithFirstPointer(BlockRoutine which) {
     PopFirstPointer();
+    FirstPointerPopped = false; // the next call pushes its own
     CallBlockRoutine(which);
 }
 
