@@ -306,7 +306,10 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? (intoR0 ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
+        // A pointer comes in R1:WR2 in the 80C251 modes.
+        const uint16_t pointerLoad = Opt.mode251 ? RT_PLDCODE2 : RT_PLDCODE;
+        const uint16_t longLoad = intoR0 ? RT_LLDCODE0 : RT_LLDCODE;
+        CallRuntimeRoutine(width == 4 ? longLoad : pointerLoad);
         TakeRoutineResult(width);
         return true;
     }
@@ -720,17 +723,18 @@ void StoreLong() {
     if (constant) EmitConstantBytes(v);
 }
 
-// The generic pointer value into R3 (type), R2 (high), R1 (low) unless it is there.
+// The generic pointer value into its registers unless it is there: R3 (type), R2 (high), R1
+// (low); R1, R2, R3 in the 80C251 modes.
 void PointerValueToRegisters(const Triple *v) {
     if (IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) return;
     StartMov();
-    SetOperand(OK_R0 + 3);
+    SetOperand(PointerByteRegister(0));
     LoadAddrTag(v);
     StartMov();
-    SetOperand(OK_R0 + 2);
+    SetOperand(PointerByteRegister(1));
     LoadAddrHigh(v);
     StartMov();
-    SetOperand(OK_R0 + 1);
+    SetOperand(PointerByteRegister(2));
     LoadAddrLow(v);
 }
 
@@ -759,8 +763,10 @@ void StorePointer() {
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
     PointerValueToRegisters(v);
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    // The 80C251 modes' forms take the pointer from R1:WR2.
     static constexpr uint16_t kStore[4] = {0, RT_PSTIDATA, RT_PSTXDATA, RT_PSTPDATA};
-    CallRuntimeRoutine(kStore[space]);
+    static constexpr uint16_t kStore251[4] = {0, RT_PSTIDATA2, RT_PSTXDATA2, RT_PSTPDATA2};
+    CallRuntimeRoutine(Opt.mode251 ? kStore251[space] : kStore[space]);
 }
 
 // The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
