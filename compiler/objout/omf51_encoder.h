@@ -34,6 +34,9 @@ enum OperandClass51 : uint8_t {
     SCLASS_POST_INC = 13 // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
 };
 
+// The byte address of a word register WR0..WR6 in register bank `bank`.
+uint8_t WordRegisterAddress(uint8_t kind, uint8_t bank);
+
 // Register codes of class SCLASS_REGISTER.
 enum RegisterCode51 : uint8_t {
     RC_AT_R0 = 0,
@@ -151,7 +154,7 @@ class Omf51Encoder {
     bool SelectExtendedArithmetic(const AsmRec &rec, const Operands &o, Form &f) const;
     bool SelectExtendedJump(const AsmRec &rec, const Operands &o, Form &f) const;
     bool SelectExtendedMemory(const AsmRec &rec, const Operands &o, Form &f) const;
-    bool SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectWordCompare(AsmRec &rec, const Operands &o, Form &f) const;
     // Byte addresses of the word and double-word registers in the current bank.
     uint8_t WordRegAddress(uint8_t kind) const;
     uint8_t DwordRegAddress(uint8_t kind) const;

@@ -570,7 +570,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     return false;
 }
 
-bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const {
+bool Omf51Encoder::SelectWordCompare(AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t m = rec.mnemonic;
     const uint8_t d = o.cls[0], s = o.cls[1];
     const bool atDptr = d == SCLASS_REGISTER && o.code[0] == RC_AT_DPTR;
@@ -585,10 +585,15 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
         return true;
     }
     const bool wide = m == MN_CMPWX;
+    // A word register written as its byte address; marked so that the SRC file shows the address.
+    auto byAddress = [&](int slot) {
+        rec.op[slot].flags |= kOpndWordRegByAddress;
+        return wordAddress(slot);
+    };
     if (atDptr) {
         if (s == SCLASS_WORD_REG) {
             // CMPW takes the register's number (& 7) x 2 in the bank; CMPWX its byte address.
-            const uint8_t r = wide ? wordAddress(1) : static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8));
+            const uint8_t r = wide ? byAddress(1) : static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8));
             f.SetPrefixed(kPrefix, 0x7B, 3).Byte(r);
         } else if (s == SCLASS_DIRECT) {
             if (wide)
@@ -604,14 +609,16 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
         return true;
     }
     if (d != SCLASS_DIRECT && d != SCLASS_WORD_REG) return true;
-    // The first operand as its 8-bit address: a direct address, or a word register's byte address.
+    // The first operand as its 8-bit address: a direct address, or a word register's byte address
+    // (marked in the CMPW forms; CMPWX WRj,dir writes it as the direct address of dir,dir).
     auto first = [&](Form &form) -> Form & {
-        return d == SCLASS_DIRECT ? form.Add(0, FieldKind::Direct) : form.Byte(wordAddress(0));
+        if (d == SCLASS_DIRECT) return form.Add(0, FieldKind::Direct);
+        return form.Byte(wide ? wordAddress(0) : byAddress(0));
     };
     if (wide) {
         if (s == SCLASS_DIRECT) first(f.SetPrefixed(kPrefix, 0x7C, 5)).Add(1, FieldKind::Dir16);
         if (s == SCLASS_WORD_REG && d == SCLASS_WORD_REG)
-            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(byAddress(0)).Byte(byAddress(1));
         return true;
     }
     switch (s) {
@@ -628,7 +635,7 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
                 .Add(0, FieldKind::Direct)
                 .Byte(static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8)));
         else
-            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(byAddress(0)).Byte(byAddress(1));
         break;
     default: break;
     }
@@ -702,10 +709,12 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     }
 }
 
-uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const {
+uint8_t WordRegisterAddress(uint8_t kind, uint8_t bank) {
     const uint8_t j = kind - OK_WR0; // WR2, WR4, WR6 are 1, 2, 3
-    return static_cast<uint8_t>(bank_ * 8 + (InRange(j, 1, 3) ? 2 * j : 0));
+    return static_cast<uint8_t>(bank * 8 + (InRange(j, 1, 3) ? 2 * j : 0));
 }
+
+uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const { return WordRegisterAddress(kind, bank_); }
 
 uint8_t Omf51Encoder::DwordRegAddress(uint8_t kind) const {
     return static_cast<uint8_t>(bank_ * 8 + (kind == OK_DR4 ? 4 : 0));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
+#include "objout/operand_text.h"
+#include "objout/src_writer.h"
 #include "parser/segments.h"
 #include "tests/encoder_test_support.h"
 
@@ -253,6 +255,45 @@ struct RefusedCase {
     Core core;
     const char *line;
 };
+
+// The CMPW and CMPWX forms that write a word register as its byte address in the register bank
+// mark that operand, and the SRC line shows the address in its place; the forms that encode the
+// register otherwise (CMPW @DPTR,WRj and dir,WRj; CMPWX WRj,dir) keep the register's name.
+TEST_F(ExtendedForms, WordRegistersEncodedByAddressShowTheirAddressInTheSrcLine) {
+    struct Case {
+        const char *line;
+        const char *bytes; // in register bank 1 (WR0 at 08H)
+        const char *shown;
+    };
+    static const Case kCases[] = {
+        {"cmpw wr4,#0", "A57E0C", "0CH,#00H"},
+        {"cmpw wr6,#0x1234", "A5780E1234", "0EH,#01234H"},
+        {"cmpw wr2,0x30", "A57A0A30", "0AH,030H"},
+        {"cmpw wr2,wr6", "A57A0A0E", "0AH,0EH"},
+        {"cmpw wr0,wr4", "A57A080C", "08H,0CH"},
+        {"cmpwx @dptr,wr4", "A57B0C", "@DPTR,0CH"},
+        {"cmpwx wr2,wr4", "A57A0A0C", "0AH,0CH"},
+        {"cmpw @dptr,wr6", "A57B0E", "@DPTR,WR6"},
+        {"cmpw 0x30,wr2", "A57A300A", "030H,WR2"},
+        {"cmpwx wr2,0x30", "A57C0A0030", "WR2,030H"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.line);
+        Omf51Encoder encoder(TargetOf(Core::Mx51p));
+        AsmProgram program;
+        program.Block();
+        program.Function(0).bank = 1;
+        program.Line(c.line);
+        MemoryModule51 module;
+        const std::vector<CodeFunction51> &functions = program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes);
+        const AsmRec *compare = functions[0].first->next; // behind the ENTER record
+        ASSERT_TRUE(compare->mnemonic == MN_CMPW || compare->mnemonic == MN_CMPWX);
+        std::string shown;
+        AppendOperandList(shown, SrcFormOfRecord(*compare, 1), OperandStyle::Src, "BLOCK");
+        EXPECT_EQ(shown, c.shown);
+    }
+}
 
 TEST_F(ExtendedForms, FormsTheCoreLacksAreRefused) {
     static const RefusedCase kCases[] = {
