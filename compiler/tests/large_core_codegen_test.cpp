@@ -10,6 +10,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_mx.h"
+#include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/back_end.h"
@@ -95,6 +96,43 @@ TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegister
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         EXPECT_EQ(Store(c.handler, c.column, c.space, c.valueLoc), c.code);
+    }
+}
+
+// A float stepped in place through a generic pointer, with or without an offset in DPTR: the
+// 80C251 modes call the routines that take the pointer in R1:WR2, the plain modes the 8051 ones.
+TEST_F(LargeCoreCodegenTest, FloatStepsThroughAGenericPointerTakeThe80C251Routines) {
+    struct Case {
+        const char *what;
+        uint8_t mode251, pointerColumn, step;
+        const char *routine;
+    };
+    const Case cases[] = {
+        {"++*p, source mode", 1, TC_PTR, kSpacePreAdd, "CALL ?C?FILDPTR2"},
+        {"(*p)++, binary mode", 2, TC_PTR, kSpacePostAdd, "CALL ?C?FLDIPTR2"},
+        {"++p[i], source mode", 1, TC_OFFS, kSpacePreAdd, "CALL ?C?FILDOPTR2"},
+        {"p[i]++, binary mode", 2, TC_OFFS, kSpacePostAdd, "CALL ?C?FLDIOPTR2"},
+        {"++*p, 8051", 0, TC_PTR, kSpacePreAdd, "CALL ?C?FILDPTR"},
+        {"p[i]++, 8051", 0, TC_OFFS, kSpacePostAdd, "CALL ?C?FLDIOPTR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.mode251 = c.mode251;
+        Released.clear();
+        Triple pointer = Operation(TO_VALUE, c.pointerColumn, c.pointerColumn == TC_PTR ? LOC_R1R2R3 : LOC_DPTR);
+        Triple one = Constant(TC_FLOAT, 0x3F800000); // 1.0
+        Triple load = Operation(TO_LOAD, TC_FLOAT, LOC_R4TO7);
+        load.space = static_cast<uint8_t>(MS_GENERIC | c.step);
+        load.left = &pointer;
+        load.right = &one;
+        Gen.current = load;
+        Gen.address = &load;
+        GenSteppedFloatLoad();
+        // The step 1.0 goes to R4..R7 first (its zero bytes cleared as the mode clears a register).
+        const std::vector<std::string> code = Flush();
+        ASSERT_EQ(code.size(), 5u);
+        EXPECT_EQ(code[3], "MOV R4,#03FH");
+        EXPECT_EQ(code[4], c.routine);
     }
 }
 
