@@ -55,7 +55,7 @@ constexpr StepRoutines kFloatStep517[kWayCount] = {
 // In the 80C251 modes the float steps through a generic pointer (R1:WR2, with or without an
 // offset) take their forms for that pointer; indexed by the way less kWayGeneric.
 constexpr StepRoutines kFloatStep251[kWayCount - kWayGeneric] = {{RT_FLDIPTR2, RT_FILDPTR2},
-                                                                  {RT_FLDIOPTR2, RT_FILDOPTR2}};
+                                                                 {RT_FLDIOPTR2, RT_FILDOPTR2}};
 
 constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
 

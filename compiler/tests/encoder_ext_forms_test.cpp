@@ -266,6 +266,7 @@ TEST_F(ExtendedForms, WordRegistersEncodedByAddressShowTheirAddressInTheSrcLine)
         const char *shown;
     };
     static const Case kCases[] = {
+        // Marked: the register is written as its byte address.
         {"cmpw wr4,#0", "A57E0C", "0CH,#00H"},
         {"cmpw wr6,#0x1234", "A5780E1234", "0EH,#01234H"},
         {"cmpw wr2,0x30", "A57A0A30", "0AH,030H"},
@@ -273,6 +274,7 @@ TEST_F(ExtendedForms, WordRegistersEncodedByAddressShowTheirAddressInTheSrcLine)
         {"cmpw wr0,wr4", "A57A080C", "08H,0CH"},
         {"cmpwx @dptr,wr4", "A57B0C", "@DPTR,0CH"},
         {"cmpwx wr2,wr4", "A57A0A0C", "0AH,0CH"},
+        // Not marked.
         {"cmpw @dptr,wr6", "A57B0E", "@DPTR,WR6"},
         {"cmpw 0x30,wr2", "A57A300A", "030H,WR2"},
         {"cmpwx wr2,0x30", "A57C0A0030", "WR2,030H"},
