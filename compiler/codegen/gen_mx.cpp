@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr uint8_t kMx51p = 2;  // Opt.tamskX under MOD_MX51P
-constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
+constexpr uint8_t kMx51p = 2;   // Opt.tamskX under MOD_MX51P
+constexpr uint8_t kMode2pp = 2; // Opt.mode2 under MODE2PP
+constexpr int kMxWordStep = 4;  // ADDW and SUBW add 1..4
 
 bool Mx51p() { return Opt.tamskX == kMx51p; }
 
@@ -89,17 +90,21 @@ bool OverlapsPointer(uint8_t code) {
     return code != 0 && code < kOperandCodes && (LocationMask(code) & (RegR(1) | RegR(2) | RegR(3))) != 0;
 }
 
-// A far word stored through @PR0, high byte first, each byte through A (with a copy of the value
+// A variable whose address is in R1..R3 when it is accessed: through a generic pointer, or a far
+// variable once its address is set up there.
+bool ReachedThroughPr0(const Triple *var) { return IsGenericPointer(var) || IsHdataVariable(var); }
+
+// A word stored through @PR0, high byte first, each byte through A (with a copy of the value
 // into the store's own registers when it wants one); false when the value or the copy lies in the
 // registers the address takes.
-bool StoreWordAtHdata(const Triple &t) {
+bool StoreWordThroughPr0(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
-    if (!IsHdataVariable(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
+    if (!ReachedThroughPr0(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
     const uint8_t own = RegCode(t);
     const bool copy =
         own != 0 && own != kCodeNoValue && own + 1 < kOperandCodes && !(IsOperation(v) && RegCode(*v) == own);
     if (copy && OverlapsPointer(own)) return false;
-    PointAtHdata(var);
+    if (IsHdataVariable(var)) PointAtHdata(var);
     for (int k = 0; k < 2; ++k) {
         LoadAccPart(v, k == 0 ? Part::High : Part::Low);
         if (copy) EmitOp(MN_MOV, OperandCodeMap[own + k], OK_A);
@@ -168,6 +173,67 @@ void LoadWordInPlace(const Triple *v) {
 } // namespace
 
 bool IsFixedVariable(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
+
+bool MovesThroughPr0() { return Opt.tamskX != 0 || Opt.mode2 == kMode2pp; }
+
+bool LoadThroughPr0(int width) {
+    const Triple &t = Gen.current;
+    const bool word = width == 2 && Opt.mode2 == kMode2pp;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || (width != 1 && !word)) return false;
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    StartOp(MN_EMOV);
+    SetOperand(word ? OK_AB : OK_A);
+    SetAtPr0(0);
+    TakeRoutineResult(width);
+    return true;
+}
+
+// The old value goes to the result before the byte is written back, so the result must not
+// take the pointer's registers.
+bool SteppedByteLoadThroughPr0() {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || !GetLeafConst(t.right) ||
+        (!pre && OverlapsPointer(RegCode(t))))
+        return false;
+    const uint16_t step = static_cast<uint8_t>(Gen.smallConst);
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    EmovLoad(0);
+    if (!pre) StoreAccPart(Part::Only);
+    EmitImm(MN_ADD8, OK_A, step);
+    EmovStore(0);
+    if (pre) StoreAccPart(Part::Only);
+    return true;
+}
+
+bool StoreThroughPr0(int width) {
+    const Triple &t = Gen.current;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left)) return false;
+    if (width == 2) return StoreWordThroughPr0(t);
+    // The byte is in A before the address of a far variable takes R1..R3.
+    LoadAccPart(t.right, Part::Only);
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    EmovStore(0);
+    return true;
+}
+
+bool AddToByteThroughPr0(uint8_t step, int k, bool wanted) {
+    const Triple *var = Gen.current.left, *v = Gen.current.right;
+    const bool far = IsHdataVariable(var);
+    // The addend is added after the byte is read (and after a far variable's address took R1..R3):
+    // not one that waits on the stack or in those registers.
+    const bool addendLate = k != 1 && IsOperation(v) && (IsPushedForUse(v) || (far && OverlapsPointer(RegCode(*v))));
+    if (!MovesThroughPr0() || !ReachedThroughPr0(var) || addendLate) return false;
+    if (far) PointAtHdata(var);
+    EmovLoad(0);
+    if (k == 1)
+        EmitOp(step, OK_A);
+    else
+        AccOpPart(MN_ADD, v, Part::Only);
+    EmovStore(0);
+    if (wanted) StoreAccPart(Part::Only);
+    return true;
+}
 
 void PointDptrAt(const Triple *var) {
     StartMov();
@@ -258,7 +324,7 @@ void GenLoadWordMx() {
 }
 
 void GenStoreWordMx() {
-    if (!StoreWordAtHdata(Gen.current)) GenStoreWord();
+    if (!StoreWordThroughPr0(Gen.current)) GenStoreWord();
 }
 
 void GenLoadLongMx() {
