@@ -73,21 +73,61 @@ void AddToWordAtPr0(uint16_t d, uint16_t k) {
     EmovStore(d);
 }
 
-// A word through @PR0+d into the pair of location `code` (R4R5 or R6R7; the pairs R2R3 and R0..
-// overlap the pointer and are left to the plain handler).
-bool LoadWordAtPr0(uint16_t d, uint8_t code) {
-    if (code != LOC_R4R5 && code != LOC_R6R7) return false;
-    for (int k = 0; k < 2; ++k) {
-        EmovLoad(static_cast<uint16_t>(d + k));
-        EmitOp(MN_MOV, static_cast<uint8_t>(OperandCodeMap[code + k]), OK_A);
-    }
-    return true;
-}
-
 // Whether a register location shares a register with the generic pointer R1..R3, which the
 // address of a far variable takes.
 bool OverlapsPointer(uint8_t code) {
     return code != 0 && code < kOperandCodes && (LocationMask(code) & (RegR(1) | RegR(2) | RegR(3))) != 0;
+}
+
+// A word read through @PR0 goes into a register pair, or straight into the variable of the triple
+// after it; any other result is left to the plain handler.
+bool IsWordResultAtPr0(uint8_t code) {
+    return code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7 || code == LOC_IN_PLACE;
+}
+
+// The word at @PR0+d into the current triple's result, high byte first. A result in the pointer's
+// registers (R2R3) is written once both bytes are read: the low byte waits in B.
+void LoadWordAtPr0(uint16_t d) {
+    if (OverlapsPointer(RegCode(Gen.current))) {
+        EmovLoad(static_cast<uint16_t>(d + 1));
+        EmitOp(MN_MOV, OK_B, OK_A);
+        EmovLoad(d);
+        return TakeRoutineResult(2);
+    }
+    EmovLoad(d);
+    StoreAccPart(Part::High);
+    EmovLoad(static_cast<uint16_t>(d + 1));
+    StoreAccPart(Part::Low);
+}
+
+// The word at @PR0+d stepped by the constant right operand, low byte first; the result is the old
+// value (post-step) or the new one. A result in the pointer's registers (R2R3) waits in R0 (low
+// byte) and DPH (high byte) until the word is written back.
+void SteppedWordAtPr0(uint16_t d) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0, saved = OverlapsPointer(RegCode(t));
+    for (int k = 1; k >= 0; --k) {
+        const Part part = k == 1 ? Part::Low : Part::High;
+        const uint16_t at = static_cast<uint16_t>(d + k);
+        auto keep = [&] {
+            if (saved)
+                EmitOp(MN_MOV, k == 1 ? OK_R0 : OK_DPH, OK_A);
+            else
+                StoreAccPart(part);
+        };
+        EmovLoad(at);
+        if (!pre) keep();
+        AccOpPart(k == 1 ? MN_ADD : MN_ADDC, t.right, part);
+        if (pre) keep();
+        EmovStore(at);
+    }
+    if (!saved) return;
+    StartMov();
+    LoadResultPart(Part::High);
+    SetOperand(OK_DPH);
+    StartMov();
+    LoadResultPart(Part::Low);
+    SetOperand(OK_R0);
 }
 
 // A variable whose address is in R1..R3 when it is accessed: through a generic pointer, or a far
@@ -306,14 +346,13 @@ void GenAddToWordMx() {
 void GenLoadWordMx() {
     const Triple &t = Gen.current;
     const Triple *var = t.left;
-    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && !AddsInPlace(t) &&
-        LoadWordAtPr0(0, t.loc))
-        return;
-    // A far word wanted in R4R5 or R6R7: its address in PR0, then the word at @PR0.
-    if (IsHdataVariable(var) && !AddsInPlace(t) && (t.loc == LOC_R4R5 || t.loc == LOC_R6R7)) {
-        PointAtHdata(var);
-        LoadWordAtPr0(0, t.loc);
-        return;
+    // A word through a generic pointer, or a far word once its address is in PR0; a step takes a
+    // constant.
+    const bool stepped = AddsInPlace(t);
+    const bool pointer = IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone;
+    if ((pointer || IsHdataVariable(var)) && IsWordResultAtPr0(RegCode(t)) && (!stepped || GetLeafConst(t.right))) {
+        if (!pointer) PointAtHdata(var);
+        return stepped ? SteppedWordAtPr0(0) : LoadWordAtPr0(0);
     }
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
     if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
