@@ -57,6 +57,8 @@ enum MemoryClass : uint16_t {
 // first user-class record takes; the next ones follow in the order they are written.
 constexpr uint16_t kUserClassBase[] = {MC_XDATA, MC_XCONST, MC_CODE, MC_CONST, MC_HDATA, MC_HCONST, MC_ECODE};
 constexpr uint16_t kFirstUserClass = 0x80;
+// The user's name of a memory class (USERCLASS), or null when the class keeps its own.
+const char *UserClassName(uint16_t memoryClass);
 
 // Fixup types of the 12-byte fixup items; a field is one fixup byte and zero bytes up to its
 // width, which the linker fills. Types 0..7 mean what they mean in OMF-51.

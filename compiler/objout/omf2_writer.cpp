@@ -442,6 +442,12 @@ uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
 
 namespace omf2 {
 
+const char *UserClassName(uint16_t memoryClass) {
+    for (int i = 0; i < kUserClassCount; ++i)
+        if (kUserClassBase[i] == memoryClass) return UserClassNames[i];
+    return nullptr;
+}
+
 uint32_t RegisterMask32(uint16_t mask) {
     if (mask == 0 || mask == 0xFFFF) return kMaskUnknown;
     // Bits 8..13 of the function mask, in order, and the bit each becomes.
