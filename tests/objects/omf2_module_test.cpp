@@ -152,6 +152,7 @@ struct CodeCase {
     std::vector<std::string> controls;
     bool variant;
     std::vector<std::string> code; // omfdump's content and fixup lines, written from the encodings
+    const char *fixture = "omf2_code";
 };
 
 TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
@@ -178,6 +179,15 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
           "  loc=0x0005 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000001",
           "  loc=0x0008 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000002",
           "  loc=0x000B fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000003"}},
+        {"MODE2PP: a byte stored through a generic pointer by EMOV @GP0,A (21H, 80H)",
+         {"MODE2PP", "OMF2", "ORDER"},
+         false,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=AB00AA00A900E500218022", "X2FIXUPS",
+          "  loc=0x0001 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0003 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000001",
+          "  loc=0x0005 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000002",
+          "  loc=0x0007 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000003"},
+         "omf2_mode2pp"},
         {"the extended variant: the 8051 forms of the long load",
          {},
          true,
@@ -190,7 +200,7 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        const std::vector<std::string> lines = CodeLines(CompileAndDump(dir, c.controls, "omf2_code", c.variant));
+        const std::vector<std::string> lines = CodeLines(CompileAndDump(dir, c.controls, c.fixture, c.variant));
         // The cases name the functions whose forms they show: find the first expected line.
         auto first = std::find(lines.begin(), lines.end(), c.code.front());
         ASSERT_NE(first, lines.end()) << testing::PrintToString(lines);
