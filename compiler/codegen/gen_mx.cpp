@@ -140,10 +140,13 @@ bool ReachedThroughPr0(const Triple *var) { return IsGenericPointer(var) || IsHd
 bool StoreWordThroughPr0(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
     if (!ReachedThroughPr0(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
+    // The store's own registers, when it has some, take a copy of the value: a register pair out of
+    // the pointer's registers.
     const uint8_t own = RegCode(t);
-    const bool copy =
-        own != 0 && own != kCodeNoValue && own + 1 < kOperandCodes && !(IsOperation(v) && RegCode(*v) == own);
-    if (copy && OverlapsPointer(own)) return false;
+    const bool none = own == 0 || own == kCodeNoValue || own == LOC_UNUSED || own == LOC_NO_VALUE;
+    const bool pair = own == LOC_R4R5 || own == LOC_R6R7;
+    if (!none && !pair) return false;
+    const bool copy = pair && !(IsOperation(v) && RegCode(*v) == own);
     if (IsHdataVariable(var)) PointAtHdata(var);
     for (int k = 0; k < 2; ++k) {
         LoadAccPart(v, k == 0 ? Part::High : Part::Low);
