@@ -1,7 +1,9 @@
 // The 80C51MX handlers of the extended variant's table: words and longs through the universal
-// pointer PR0 (EMOV), far (HDATA) words through PR0 pointed at them, and under MOD_MX51P the word instructions on memory (ADDW, SUBW, CMPW,
-// CMPWX) and the double-word moves (MOV var,DRk, MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to
-// the plain handler of its cell when its 80C51MX form does not apply.
+// pointer PR0 (EMOV), far (HDATA) words through PR0 pointed at them, and under MOD_MX51P the word
+// instructions on memory (ADDW, SUBW, CMPW, CMPWX) and the double-word moves (MOV var,DRk,
+// MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to the plain handler of its cell when its
+// 80C51MX form does not apply. Also the EMOV steps the plain handlers take through PR0 in the
+// 80C51MX variants and under MODE2PP.
 #include "codegen/gen_mx.h"
 
 #include "codegen/gen_operands.h"
@@ -135,13 +137,11 @@ void SteppedWordAtPr0(uint16_t d) {
 bool ReachedThroughPr0(const Triple *var) { return IsGenericPointer(var) || IsHdataVariable(var); }
 
 // A word stored through @PR0, high byte first, each byte through A (with a copy of the value
-// into the store's own registers when it wants one); false when the value or the copy lies in the
-// registers the address takes.
+// into the store's own registers when it wants one); false when the value lies in the registers
+// the address takes or the store wants its copy elsewhere than in R4R5 or R6R7.
 bool StoreWordThroughPr0(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
     if (!ReachedThroughPr0(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
-    // The store's own registers, when it has some, take a copy of the value: a register pair out of
-    // the pointer's registers.
     const uint8_t own = RegCode(t);
     const bool none = own == 0 || own == kCodeNoValue || own == LOC_UNUSED || own == LOC_NO_VALUE;
     const bool pair = own == LOC_R4R5 || own == LOC_R6R7;

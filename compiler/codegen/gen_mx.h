@@ -1,5 +1,5 @@
-// The 80C51MX steps that other stages call (the MOD_MX51P compare pattern test), and the steps the
-// 80C251 and 80C51MX handlers share.
+// The 80C51MX steps that other stages call (the MOD_MX51P compare pattern test, the EMOV steps
+// through PR0 of the plain memory handlers), and the steps the 80C251 and 80C51MX handlers share.
 #pragma once
 #include "base/records.h"
 
