@@ -430,8 +430,8 @@ TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
 }
 
 // Every simulator program compiles in each extended mode (the 80C251 modes, the extended format
-// with the debug items, object-advanced mode, the extended variant and MOD_MX51P) into a module
-// that omfdump reads without a fault.
+// with the debug items, object-advanced mode, the extended variant, MOD_MX51P and MODE2PP) into a
+// module that omfdump reads without a fault.
 TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
     struct Mode {
         std::vector<std::string> controls;
@@ -441,7 +441,8 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
                           {{"MODBIN", "OMF2", "DEBUG", "OBJECTEXTEND"}, false},
                           {{"OBJECTADVANCED", "DEBUG"}, false},
                           {{"DEBUG"}, true},
-                          {{"MOD_MX51P", "OBJECTADVANCED"}, true}};
+                          {{"MOD_MX51P", "OBJECTADVANCED"}, true},
+                          {{"MODE2PP", "OMF2", "DEBUG"}, false}};
     const std::string programs = PROGRAMS_DIR;
     for (const std::string &name : testsupport::FixtureNames(programs, ".c")) {
         for (const Mode &m : modes) {
