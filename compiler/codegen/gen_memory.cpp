@@ -4,6 +4,7 @@
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_generic_stores.h"
+#include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
@@ -144,6 +145,7 @@ void LoadValueByte(const Triple *v, int width, int k) {
 // A byte or word stored through a generic pointer (value in A, or A high and B low); a far
 // variable's address is set up once the value is in A and B.
 void StoreThroughGeneric(int width, const Triple *var, const Triple *v) {
+    if (StoreThroughPr0(width)) return;
     const bool far = IsHdataVariable(var);
     if (width == 1) {
         LoadAccPart(v, Part::Only);
@@ -286,6 +288,7 @@ bool LoadByRoutineOrCode(int width) {
     // A long wanted in R0..R3 comes from the routine's ...0 form.
     const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left) || IsHdataVariable(t.left)) {
+        if (LoadThroughPr0(width)) return true;
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
         if (IsHdataVariable(t.left)) PointAtHdata(t.left);
         CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
@@ -368,6 +371,7 @@ void AddToByte() {
     const bool wanted = ResultWanted();
     if (wanted) k = -1; // the sum must end in A
     if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        if (AddToByteThroughPr0(step, k, wanted)) return;
         LoadAccPart(v, Part::Only);
         if (IsHdataVariable(var)) PointAtHdata(var);
         CallRuntimeRoutine(IsGenericPointer(var) || IsHdataVariable(var) ? RT_CILDPTR : RT_CILDOPTR);
@@ -894,6 +898,7 @@ void SteppedGenericLoad(int width) {
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool far = IsHdataVariable(t.left);
     const bool offset = !IsGenericPointer(t.left) && !far;
+    if (width == 1 && SteppedByteLoadThroughPr0()) return;
     if (width == 1) {
         StartMov();
         SetOperandA();

@@ -31,7 +31,8 @@ enum OperandClass51 : uint8_t {
     SCLASS_AT_DWORD_DISP = 10,  // @DRk+dis24 (@PRi+d of the 80C51MX)
     SCLASS_AT_DPTR_OFFSET = 11, // the second @DPTR kind: an offset of 0..63 from DPTR
     SCLASS_R21 = 12,
-    SCLASS_POST_INC = 13 // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
+    SCLASS_POST_INC = 13,       // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
+    SCLASS_MODE2PP_POINTER = 14 // @PR0 and @PR0+d under MODE2PP (EMOV, listed MOVG)
 };
 
 // The byte address of a word register WR0..WR6 in register bank `bank`.

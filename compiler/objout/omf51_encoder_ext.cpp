@@ -27,6 +27,12 @@ constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in
 constexpr uint8_t kMx51p = 2;             // EncodeTarget51::mx of MOD_MX51P
 // MOVE (MOVX under SDATA) A,@Ri and @Ri,A after the prefix, plus i.
 constexpr uint8_t kMoveFromSdata = 0xC6, kMoveToSdata = 0xB6;
+// MODE2PP's pointer moves (EMOV through @PR0+d, listed MOVG): the opcode (that of AJMP on page 1),
+// then the displacement in the low six bits with the form in the top two.
+constexpr uint8_t kMode2pp = 2; // EncodeTarget51::mode2 of MODE2PP
+constexpr uint8_t kMode2ppEmov = 0x21;
+constexpr uint8_t kMode2ppMaxDisp = 0x3F;
+constexpr uint8_t kMode2ppLoadA = 0x00, kMode2ppLoadAB = 0x40, kMode2ppStoreA = 0x80;
 
 bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
@@ -88,6 +94,8 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
         cls = SCLASS_R21;
     } else if (InRange(kind, OK_PR0, OK_PR0 + 15)) {
         cls = SCLASS_DWORD_REG;
+    } else if (target_.mode2 == kMode2pp && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) {
+        cls = SCLASS_MODE2PP_POINTER;
     } else if (InRange(kind, OK_AT_PR0, OK_AT_PR0 + 15)) {
         // The post-increment names of the 80C51MX set are pointer operands of MOD_MX51P.
         cls = target_.mx == 2 && target_.mode251 == 0 && InRange(low, 2, 9) ? SCLASS_POST_INC : SCLASS_AT_DWORD;
@@ -510,7 +518,16 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
         const bool store = s == SCLASS_REGISTER && sn == RC_A;
         const int pointerSlot = store ? 0 : 1;
         const uint8_t pc = o.cls[pointerSlot], pn = o.code[pointerSlot];
-        if (!store && !isReg(0, RC_A)) return true;
+        if (pc == SCLASS_MODE2PP_POINTER) {
+            // A, AB (A the first byte, B the second) or a store of A; a displacement beyond the
+            // six bits has no form.
+            const uint16_t disp = rec.op[pointerSlot].kind == OK_AT_PR0 ? 0 : rec.op[pointerSlot].value;
+            const uint8_t form = store ? kMode2ppStoreA : isReg(0, RC_A) ? kMode2ppLoadA : kMode2ppLoadAB;
+            if (disp <= kMode2ppMaxDisp && (store || isReg(0, RC_A) || isReg(0, RC_AB)))
+                f.Set(kMode2ppEmov, 2).Byte(static_cast<uint8_t>(form | disp));
+            return true;
+        }
+        if (target_.mx == 0 || (!store && !isReg(0, RC_A))) return true; // the 80C51MX's forms
         if (pc == SCLASS_POST_INC) {
             const AsmOperand &p = rec.op[pointerSlot];
             const uint8_t op = PostIncrementOpcode(p.kind, p.indexReg, store);

@@ -21,6 +21,7 @@ enum class Core {
     Mx51p,
     Mode2,
     Mode2Omf51,
+    Mode2pp,
     Contiguous,
     Advanced,
     AdvancedContiguous
@@ -42,6 +43,10 @@ EncodeTarget51 TargetOf(Core core) {
     case Core::Mode2Omf51:
         t.extended = false;
         t.mode2 = 1;
+        break;
+    case Core::Mode2pp:
+        t.extended = false;
+        t.mode2 = 2;
         break;
     case Core::Contiguous: t.contiguous = 1; break;
     case Core::Advanced: t.advanced = true; break;
@@ -238,6 +243,14 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "add dptr,@dptr8", "F160"},
         {Core::Mode2, "add dptr,a", "F164"},
         {Core::Mode2, "add dptr,#0x1234", "F1681234"},
+        // MODE2PP: the pointer moves through @PR0+d (0..63), 21H and the form with the offset.
+        {Core::Mode2pp, "emov a,@pr0", "2100"},
+        {Core::Mode2pp, "emov a,@pr0+5", "2105"},
+        {Core::Mode2pp, "emov ab,@pr0", "2140"},
+        {Core::Mode2pp, "emov ab,@pr0+2", "2142"},
+        {Core::Mode2pp, "emov @pr0,a", "2180"},
+        {Core::Mode2pp, "emov @pr0+63,a", "21BF"},
+        {Core::Mode2pp, "mov a,@dptr+5", "F185"}, // the MODE2 forms stay
         // The contiguous ROM modes: a 24-bit DPTR.
         {Core::Contiguous, "mov dptr,#0x12345", "90012345"},
         {Core::Mx, "mov dptr,#0x1234", "901234"},
@@ -299,13 +312,16 @@ TEST_F(ExtendedForms, WordRegistersEncodedByAddressShowTheirAddressInTheSrcLine)
 
 TEST_F(ExtendedForms, FormsTheCoreLacksAreRefused) {
     static const RefusedCase kCases[] = {
-        {Core::Source251, "mov a,r9"},   // the 8051 forms take R0..R7 only
-        {Core::Source251, "inc r12"},    //
-        {Core::Mx, "mov r1,r2"},         // the 80C251 register forms
-        {Core::Mx, "sub wr6,wr4"},       //
-        {Core::Mx51p, "movx pr1,@dptr"}, // only PR0, DR0 and DR4
-        {Core::Mx51p, "mov 0x30,wr0"},   // no opcode for WR0
-        {Core::Source251, "sub a,#1"},   // SUB has no accumulator form
+        {Core::Source251, "mov a,r9"},     // the 8051 forms take R0..R7 only
+        {Core::Source251, "inc r12"},      //
+        {Core::Mx, "mov r1,r2"},           // the 80C251 register forms
+        {Core::Mx, "sub wr6,wr4"},         //
+        {Core::Mx51p, "movx pr1,@dptr"},   // only PR0, DR0 and DR4
+        {Core::Mx51p, "mov 0x30,wr0"},     // no opcode for WR0
+        {Core::Source251, "sub a,#1"},     // SUB has no accumulator form
+        {Core::Mode2pp, "emov a,@pr0+64"}, // the displacement has six bits
+        {Core::Mode2pp, "emov a,@pr1"},    // PR0 only
+        {Core::Mx, "emov ab,@pr0"},        // the AB form is MODE2PP's
     };
     for (const RefusedCase &c : kCases) {
         ResetDiagnostics();
