@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Random-program check: generate.py writes a program per seed; SDCC and tamsk (at each OPTIMIZE
 # level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must all agree.
+# The host's build of the program (host.sh) judges where they do not: SDCC has faults of its own.
 #
 #   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--keep DIR] FIRST_SEED COUNT
 #
 # --narrow: programs over char and int only (generate.py --narrow).
-# Prints one line per seed: "ok", "MISMATCH" with every road's checksum, or "skip" when SDCC
-# cannot build or run the program. A tamsk build failure counts as a mismatch.
-# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB.
-# Exit code: 0 when every program agreed, 1 otherwise, 2 on a usage error.
+# Prints one line per seed: "ok", "MISMATCH" with every road's checksum (a tamsk level differs
+# from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
+# level agrees with the host, SDCC does not), or "skip" when SDCC cannot build or run the program.
+# A tamsk build failure counts as a mismatch.
+# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC (host.sh).
+# Exit code: 0 when no program had a mismatch, 1 otherwise, 2 on a usage error.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -68,15 +71,20 @@ for ((seed = first; seed < first + count; seed++)); do
         echo "skip $seed (sdcc run)"
         continue
     fi
-    line="sdcc=$want"
+    host=$("$here/host.sh" "$dir/prog.c")
+    judge=$want
+    [ "$host" = none ] || judge=$host
+    line="sdcc=$want host=$host"
     same=1
     for level in $levels; do
         got=$(tamsk_road "$dir" "$level")
         line="$line O$level=$got"
-        [ "$got" = "$want" ] || same=0
+        [ "$got" = "$judge" ] || same=0
     done
-    if [ $same = 1 ]; then
+    if [ $same = 1 ] && [ "$want" = "$judge" ]; then
         echo "ok $seed $line"
+    elif [ $same = 1 ]; then
+        echo "SDCC-FAULT $seed $line"
     else
         failed=$((failed + 1))
         echo "MISMATCH $seed $line"

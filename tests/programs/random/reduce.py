@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Reduces a random program whose checksums differ: deletes statement lines (and if/else and
-loop bodies that become empty) one at a time while SDCC and tamsk still disagree.
+loop bodies that become empty) one at a time while tamsk still disagrees with the judge: the
+host's build of the program (host.sh), or SDCC's where the host cannot build it.
 
     reduce.py [--build] PROGRAM.c LEVEL [MODEL] > reduced.c
 
 LEVEL is the tamsk OPTIMIZE level that disagrees with SDCC; MODEL is small (default), compact or
 large. --build reduces a program that tamsk does not build (compiler or linker failure) while
 SDCC does: statements are deleted while the build still fails. Tools come from the environment as
-for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB)."""
+for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC)."""
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 SDCC_MODELS = {"small": "small", "compact": "medium", "large": "large"}
 
 
@@ -40,6 +42,10 @@ def checksums(source, level, model):
         if subprocess.run(sdcc, **quiet).returncode != 0:
             return None, None
         want = run_hex(os.path.join(d, "sdcc.ihx"))
+        host = subprocess.run([os.path.join(HERE, "host.sh"), os.path.join(d, "prog.c")], capture_output=True,
+                              text=True).stdout.strip()
+        if want is not None and host != "none":
+            want = host
         tamsk = [os.environ.get("TAMSK", "tamsk"), "prog.c", model.upper(), "OPTIMIZE(%s)" % level]
         if subprocess.run(tamsk, **quiet).returncode > 1:
             return want, "build"
