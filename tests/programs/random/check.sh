@@ -8,7 +8,8 @@
 # --narrow: programs over char and int only (generate.py --narrow).
 # Prints one line per seed: "ok", "MISMATCH" with every road's checksum (a tamsk level differs
 # from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
-# level agrees with the host, SDCC does not), or "skip" when SDCC cannot build or run the program.
+# level agrees with the host, SDCC does not: "build" when SDCC cannot build it, "none" when its
+# build does not stop), or "skip" when neither the host nor SDCC can build and run the program.
 # A tamsk build failure counts as a mismatch.
 # Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC (host.sh).
 # Exit code: 0 when no program had a mismatch, 1 otherwise, 2 on a usage error.
@@ -61,19 +62,20 @@ for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
     python3 "$here/generate.py" $narrow "$seed" >"$dir/prog.c"
-    if ! (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
+    want=build
+    if (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
         -o sdcc.ihx >sdcc.log 2>&1); then
-        echo "skip $seed (sdcc build)"
-        continue
-    fi
-    want=$(run_hex "$dir/sdcc.ihx")
-    if [ "$want" = none ]; then
-        echo "skip $seed (sdcc run)"
-        continue
+        want=$(run_hex "$dir/sdcc.ihx")
     fi
     host=$("$here/host.sh" "$dir/prog.c")
-    judge=$want
-    [ "$host" = none ] || judge=$host
+    judge=$host
+    if [ "$host" = none ]; then
+        case "$want" in
+        build) echo "skip $seed (sdcc build)"; continue ;;
+        none) echo "skip $seed (sdcc run)"; continue ;;
+        esac
+        judge=$want
+    fi
     line="sdcc=$want host=$host"
     same=1
     for level in $levels; do
