@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Random-program check: generate.py writes a program per seed; SDCC and tamsk (at each OPTIMIZE
-# level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must all agree.
-# The host's build of the program (host.sh) judges where they do not: SDCC has faults of its own.
+# level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must agree with
+# the one of the program's host build (host.sh), the judge: SDCC has faults of its own.
 #
 #   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--keep DIR] FIRST_SEED COUNT
 #
