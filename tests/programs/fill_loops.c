@@ -85,6 +85,46 @@ static void store_differing_bytes(void)
         xwords[i] = 0x0102;
 }
 
+/* Values that live across a fill keep their registers: the fill destroys A, its address register
+ * and its count, nothing else (a parameter kept in its register made the register assignment
+ * fail in every round: CANNOT OPTIMIZE FUNCTION from OPTIMIZE(4)). */
+static unsigned char across_byte(unsigned char b)
+{
+    unsigned char i;
+    for (i = 0; i < 4; i++)
+        xbytes[i] = 0x33;
+    return b;
+}
+
+static unsigned int across_word(unsigned int w, unsigned char b)
+{
+    unsigned char i;
+    for (i = 0; i < 6; i++)
+        dbytes[i] = 0x44;
+    return w + b;
+}
+
+static long across_long(long v)
+{
+    unsigned char i;
+    for (i = 1; i < 3; i++)
+        ibytes[i] = 0x55;
+    return v + 1;
+}
+
+static void values_across(void)
+{
+    group_begin("values kept across a fill");
+    mark(xbytes, 6);
+    CHECK(across_byte(0x9C), 0x9C);
+    CHECK(wrong_bytes(xbytes, 6, 0, 4, 0x33), 0);
+    CHECK(across_word(0x1234, 0x21), 0x1255);
+    CHECK(dbytes[5], 0x44);
+    CHECK(across_long(0x12345678L), 0x12345679L);
+    CHECK(ibytes[2], 0x55);
+    group_end();
+}
+
 static void internal_spaces(void)
 {
     unsigned char i;
@@ -131,5 +171,6 @@ void main(void)
     prog_begin("fill_loops: loops storing one constant into consecutive elements");
     internal_spaces();
     external_space();
+    values_across();
     prog_end();
 }

@@ -2,9 +2,10 @@
 # Random-program check: generate.py writes a program per seed; SDCC and tamsk (at each OPTIMIZE
 # level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must all agree.
 #
-#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--keep DIR] FIRST_SEED COUNT
+#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--rich] [--keep DIR] FIRST_SEED COUNT
 #
-# --narrow: programs over char and int only (generate.py --narrow).
+# --narrow: programs over char and int only (generate.py --narrow); --rich: programs with locals,
+# loops, compound assignments and switches for the optimiser (generate.py --rich).
 # Prints one line per seed: "ok", "MISMATCH" with every road's checksum, or "skip" when SDCC
 # cannot build or run the program. A tamsk build failure counts as a mismatch.
 # Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB.
@@ -16,12 +17,14 @@ model=small
 levels="0 8 11"
 keep=
 narrow=
+rich=
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
     --levels) levels="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --narrow) narrow=--narrow; shift ;;
+    --rich) rich=--rich; shift ;;
     -*) sed -n '5p' "$0" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -57,7 +60,7 @@ failed=0
 for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
-    python3 "$here/generate.py" $narrow "$seed" >"$dir/prog.c"
+    python3 "$here/generate.py" $narrow $rich "$seed" >"$dir/prog.c"
     if ! (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
         -o sdcc.ihx >sdcc.log 2>&1); then
         echo "skip $seed (sdcc build)"
