@@ -112,6 +112,20 @@ static long across_long(long v)
     return v + 1;
 }
 
+/* A fill in the then arm of an if/else: the loop's exit is the end of the if, past the else arm
+ * (the fill jumped back to the loop's head instead, and the program never stopped). */
+static unsigned char fill_in_arm(unsigned char which)
+{
+    unsigned char i;
+    if (which) {
+        for (i = 1; i < 4; i++)
+            xbytes[i] = 0xEE;
+    } else {
+        xbytes[0] = 0x11;
+    }
+    return xbytes[0];
+}
+
 static void values_across(void)
 {
     group_begin("values kept across a fill");
@@ -122,6 +136,13 @@ static void values_across(void)
     CHECK(dbytes[5], 0x44);
     CHECK(across_long(0x12345678L), 0x12345679L);
     CHECK(ibytes[2], 0x55);
+    group_end();
+    group_begin("fill in one arm of an if");
+    mark(xbytes, 6);
+    CHECK(fill_in_arm(1), 0x5A);
+    CHECK(wrong_bytes(xbytes, 6, 1, 4, 0xEE), 0);
+    CHECK(fill_in_arm(0), 0x11);
+    CHECK(xbytes[4], 0x5A);
     group_end();
 }
 
