@@ -1113,7 +1113,7 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
 // variable's register, with a second counter beside a byte variable for more than 255 bytes.
 uint16_t BlockFillClobbers(const Triple &t) {
     constexpr RegMask kAccumulator = kRegA | kRegFlags;
-    const Triple *count = t.left;                                // PARM3
+    const Triple *count = t.left;                                 // PARM3
     const Triple *address = IsOp(count) ? count->right : nullptr; // PARM2
     if (!IsOp(address) || !address->left || !IsConstLeaf(count->left) || !IsOp(t.right)) return kRegAll;
     const uint8_t space = SpaceOf(*address->left);
