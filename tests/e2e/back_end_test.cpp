@@ -125,6 +125,11 @@ TEST(RegisterVariables, SecondPassByLiveBits) {
                             "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
                             "        i = n;\n        do\n            buf[i & 7] += n;\n        while (--i);\n"
                             "        if (n == 4)\n            i = 1;\n    }\n    report();\n}\n";
+    // A value assigned in both arms of an if/else (the first store lies in one arm only).
+    const char *arms = "extern void report(void);\nunsigned char sum;\n"
+                       "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
+                       "        if (n & 1)\n            i = n + 10;\n        else\n            i = n;\n"
+                       "        sum += i;\n    }\n    report();\n}\n";
     // A counter whose value from the round before is read at the top of the outer loop.
     const char *carried = "extern void report(void);\nunsigned char xdata buf[8];\nunsigned char last;\n"
                           "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
@@ -142,6 +147,8 @@ TEST(RegisterVariables, SecondPassByLiveBits) {
         {"a counter assigned in every round, level 11", counter, "OPTIMIZE(11)", true},
         {"a store that no round reads, level 6", deadStore, "OPTIMIZE(6)", false},
         {"a store that no round reads, level 7", deadStore, "OPTIMIZE(7)", true},
+        {"a value of both arms of an if/else, level 6", arms, "OPTIMIZE(6)", false},
+        {"a value of both arms of an if/else, level 7", arms, "OPTIMIZE(7)", true},
         {"a value carried into the next round, level 7: in memory", carried, "OPTIMIZE(7)", false},
     };
     for (const Case &c : cases) {
