@@ -274,30 +274,34 @@ class RegisterVariables {
             while (after && !after->first) after = after->next;
             hi[b->number] = after ? after->first->index : ops;
         }
-        auto transfer = [&](uint16_t number, uint16_t live, bool mark) {
-            for (uint32_t i = hi[number]; i-- > lo[number];) {
-                const uint16_t after = live;
-                live = static_cast<uint16_t>(gen[i] | (live & ~kill[i]));
-                if (mark) liveBits_[i] |= static_cast<uint16_t>(after | live | kill[i]);
+        // Each block as a whole: what it reads before assigning it (blockGen) and assigns (blockKill).
+        std::vector<uint16_t> blockGen(g_.blockCount, 0), blockKill(g_.blockCount, 0);
+        for (uint16_t n = 0; n < g_.blockCount; ++n)
+            for (uint32_t i = hi[n]; blocks[n] && i-- > lo[n];) {
+                blockGen[n] = static_cast<uint16_t>(gen[i] | (blockGen[n] & ~kill[i]));
+                blockKill[n] |= kill[i];
             }
-            return live;
-        };
+        // Live at each block's entry and exit, going backward until nothing changes.
         std::vector<uint16_t> in(g_.blockCount, 0), out(g_.blockCount, 0);
         for (bool changed = true; changed;) {
             changed = false;
             for (uint16_t n = g_.blockCount; n-- > 0;) {
                 if (!blocks[n]) continue;
-                uint16_t o = 0;
-                for (const EdgeRec *e = blocks[n]->successors; e; e = e->next) o |= in[e->block->number];
-                const uint16_t i = transfer(n, o, false);
-                changed = changed || i != in[n] || o != out[n];
-                in[n] = i;
-                out[n] = o;
+                for (const EdgeRec *e = blocks[n]->successors; e; e = e->next) out[n] |= in[e->block->number];
+                const uint16_t live = static_cast<uint16_t>(blockGen[n] | (out[n] & ~blockKill[n]));
+                changed = changed || live != in[n];
+                in[n] = live;
             }
         }
         liveBits_.assign(ops, 0);
-        for (uint16_t n = 0; n < g_.blockCount; ++n)
-            if (blocks[n]) transfer(n, out[n], true);
+        for (uint16_t n = 0; n < g_.blockCount; ++n) {
+            uint16_t live = out[n];
+            for (uint32_t i = hi[n]; blocks[n] && i-- > lo[n];) {
+                const uint16_t after = live;
+                live = static_cast<uint16_t>(gen[i] | (live & ~kill[i]));
+                liveBits_[i] |= static_cast<uint16_t>(after | live | kill[i]);
+            }
+        }
         entryLive_ = g_.first && g_.first->number < g_.blockCount ? in[g_.first->number] : 0;
         for (uint16_t i = 0; i < ops; ++i) {
             const Triple &t = *fn_.Op(i);
