@@ -623,9 +623,11 @@ class Rounds {
     }
 
     // True when a jump between the value's definition and its last use goes outside that range,
-    // or a jump from outside comes into it.
+    // or a jump from outside comes into it. A conditional's arm value (the right operand of the
+    // joining VALUE) reaches the join by its arm's jump, in the join's registers: the other arm,
+    // which lies in its range, never runs while it is held.
     bool CrossedByJump(const Triple &t) const {
-        if (!t.lastUser) return false;
+        if (!t.lastUser || (t.lastUser->op == TO_VALUE && t.lastUser->right == &t)) return false;
         const uint32_t first = t.index, last = t.lastUser->index;
         for (const Triple *j : jumps_) {
             const bool from = j->index > first && j->index < last;
