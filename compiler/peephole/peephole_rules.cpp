@@ -111,8 +111,7 @@ void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescr
 
 // A register that already holds the source value replaces the source (the shorter form).
 bool UseAccumulatorIfSame(AsmRec &r, int s) {
-    const ValueDescriptor &a = RegValueTable[kSlotA].cur;
-    if (s == kSlotA || !SameValue(a, Src)) return false;
+    if (s == kSlotA || !RegHolds(kSlotA, Src)) return false;
     TakeBackRegUse(s);
     ClearOperand(r.op[1]);
     r.op[1].kind = OK_A;
@@ -133,6 +132,11 @@ int BankRegister(uint8_t kind) {
     if (kind >= OK_R0 && kind < OK_R0 + 8) return kind - OK_R0;
     if (kind >= OK_AR0 && kind < OK_AR0 + 8) return kind - OK_AR0;
     return -1;
+}
+// A register that an instruction can name as its operand: R0..R7, and B, DPL and DPH by their
+// direct addresses.
+bool IsNamedRegister(uint8_t kind) {
+    return BankRegister(kind) >= 0 || kind == OK_B || kind == OK_DPL || kind == OK_DPH;
 }
 bool IsIndirect(uint8_t kind) { return kind == OK_AT_R0 || kind == OK_AT_R1; }
 bool IsImmediateKind(uint8_t kind) {
@@ -210,7 +214,7 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
             }
         }
     } else if (r.op[0].kind == OK_A) {
-        ok = BankRegister(from.kind) >= 0 && sRegister && LoadedBefore(sLoader, v.loader) &&
+        ok = IsNamedRegister(from.kind) && sRegister && LoadedBefore(sLoader, v.loader) &&
              LoadedBefore(LastMemoryWrite, v.loader);
     }
     if (!ok || !SourceFits(r, replacement) ||
@@ -357,13 +361,17 @@ void TrackMov(AsmRec &r) {
         if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
         InvalidateAliases(Dst);
         const int from = DescribeOperand(r.op[1], Src);
-        if (from >= 0 && from < kRegSlots && Src.known == kValueOpaque && Dst.known == kValueKnown &&
-            (Dst.state == VS_DATA || Dst.state == VS_IDATA))
-            PropagateToCopies(Src, Dst);
+        if (from >= 0 && from < kRegSlots && Dst.known == kValueKnown &&
+            (Dst.state == VS_DATA || Dst.state == VS_IDATA)) {
+            if (Src.known == kValueOpaque)
+                PropagateToCopies(Src, Dst);
+            else
+                NoteStoredCopies(Src, Dst);
+        }
         return;
     }
     RegSlot &dst = RegValueTable[d];
-    if (SameValue(dst.cur, Src)) {
+    if (RegHolds(d, Src)) {
         Delete(r);
         TakeBackRegUse(s);
         if (dst.cur.live == kValueDead) dst.cur.live = kValueLive;
@@ -486,7 +494,9 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
     AsmRec &n = RingAt(pos);
     RegSlot &a = RegValueTable[kSlotA];
     if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
-    if (SameValue(a.prev, Src) && a.cur.state <= VS_IDATA) {
+    // The MOV's source becomes the operand: a register, or what a value of state 5 or lower is
+    // read from (a direct address, an immediate, @R0/@R1).
+    if (SameValue(a.prev, Src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
         ValueDescriptor moved;
         const int m = DescribeOperand(n.op[1], moved);
         MarkDeleted(n);
@@ -699,6 +709,53 @@ void TrackLabel(const AsmRec &r) {
     ResetRegValues();
 }
 
+// MOVC A,@A+DPTR or @A+PC: A holds that byte of code memory (a known one when DPTR and A were
+// known constants).
+void TrackMovc(const AsmRec &r) {
+    MarkRegUse(kSlotA);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(s);
+    ValueDescriptor read = Src;
+    read.state = VS_CODE;
+    RecordRegValue(kSlotA, read);
+}
+
+// The external data that a MOVX operand addresses. Only a known DPTR names a known location: a
+// marked operand is read for its own sake, and @R0/@R1 address the page that P2 selects, which
+// the tracking does not follow.
+ValueDescriptor ExternalLocation(const AsmOperand &op, int slot, const ValueDescriptor &address) {
+    if (op.flags != 0 || slot != kSlotAtDPTR || address.known != kValueKnown) return OpaqueValue(VS_XDATA_READ);
+    ValueDescriptor d = address;
+    d.state = VS_XDATA_READ;
+    return d;
+}
+
+// MOVX A,@DPTR/@Ri: a read of the byte that A already holds from the same address is deleted;
+// MOVX @DPTR/@Ri,A: the external data at that address changes.
+void TrackMovx(AsmRec &r) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(s);
+    if (s != kSlotA) {
+        const ValueDescriptor read = ExternalLocation(r.op[1], s, Src);
+        if (d == kSlotA && r.op[1].flags == 0 && RegHolds(kSlotA, read)) {
+            TakeBackRegUse(s);
+            Delete(r);
+            return;
+        }
+        if (d >= 0 && d < kRegSlots) RecordRegValue(d, read);
+        return;
+    }
+    MarkRegUse(d);
+    const ValueDescriptor written = ExternalLocation(r.op[0], d, Dst);
+    if (written.known == kValueKnown) {
+        InvalidateAliases(written);
+        NoteStoredCopies(RegValueTable[kSlotA].cur, written);
+    } else {
+        InvalidateExternalValues();
+    }
+}
+
 bool IsWideRegister(uint8_t kind) {
     return (kind >= OK_WR0 && kind < OK_R0) || (kind >= OK_AT_WR0 && kind < OK_AT_PR0_DISP + 16);
 }
@@ -823,22 +880,8 @@ void ApplyPeepholeRules(AsmRec &r) {
         PendJump(r.op[2]);
         break;
     }
-    case MN_MOVC:
-        MarkRegUse(kSlotA);
-        MarkRegUse(DescribeOperand(r.op[1], Src));
-        ForgetRegValue(kSlotA);
-        break;
-    case MN_MOVX: {
-        const int d = DescribeOperand(r.op[0], Dst);
-        MarkRegUse(DescribeOperand(r.op[1], Src));
-        if (d >= 0 && d < kRegSlots) {
-            ForgetRegValue(d);
-        } else {
-            MarkRegUse(d);
-            InvalidateExternalValues();
-        }
-        break;
-    }
+    case MN_MOVC: TrackMovc(r); break;
+    case MN_MOVX: TrackMovx(r); break;
     case MN_NOP:
     case MN_SYNC:
         if (r.op[0].kind == OK_REG_USE_GPTR) ResetRegValues();

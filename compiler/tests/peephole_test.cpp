@@ -55,6 +55,12 @@ AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
     op.name = name;
     return op;
 }
+// @DPTR of a read that must happen (the operand carries its triple's mark).
+AsmOperand MarkedAtDptr() {
+    AsmOperand op = Opnd(OK_AT_DPTR);
+    op.flags = kOpndTripleBit1;
+    return op;
+}
 AsmOperand Named(const char *name) {
     AsmOperand op = Opnd(OK_NAMED_LABEL);
     op.name = name;
@@ -126,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"StoreThenReload",
                  {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, A, Dir(0x30)),
                   Instr(MN_MOV, Dir(0x31), A), Instr(MN_MOV, R(6), Dir(0x31))},
-                 {"ADD A,R7", "MOV 030H,A", "MOV 031H,A", "MOV R6,031H"}},
+                 {"ADD A,R7", "MOV 030H,A", "MOV 031H,A", "MOV R6,A"}},
         RuleCase{"StoreThenReloadAfterAnotherStore",
                  {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Opnd(OK_AT_R0), R(5)),
                   Instr(MN_MOV, A, Dir(0x30))},
@@ -221,7 +227,61 @@ INSTANTIATE_TEST_SUITE_P(
                  {"MOV A,R7", "CJNE A,AR7,?C0002"}},
         RuleCase{"PortReadTwice",
                  {Instr(MN_MOV, R(7), Sfr(0x90)), Instr(MN_MOV, R(7), Sfr(0x90))},
-                 {"MOV R7,090H", "MOV R7,090H"}}),
+                 {"MOV R7,090H", "MOV R7,090H"}},
+        // External data read by MOVX: a read of the byte A already holds goes.
+        RuleCase{"ExternalByteReadTwice",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOV R7,A"}},
+        RuleCase{"ExternalByteReadBackAfterItsWrite",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOV, A, R(7)),
+                  Instr(MN_MOVX, Opnd(OK_AT_DPTR), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOV A,R7", "MOVX @DPTR,A"}},
+        RuleCase{"RegisterHoldsAnExternalByteReadAgain",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A), Instr(MN_INC, Opnd(OK_DPTR)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A)},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOV R7,A", "INC DPTR", "MOVX A,@DPTR", "MOV DPTR,#01234H",
+                  "MOVX A,@DPTR"}},
+        RuleCase{"MarkedExternalReadsStay",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, MarkedAtDptr()),
+                  Instr(MN_MOVX, A, MarkedAtDptr())},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOVX A,@DPTR"}},
+        RuleCase{"ExternalReadsThroughAnUnknownAddressStay",
+                 {Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(7), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOVX A,@DPTR", "MOV R7,A", "MOVX A,@DPTR"}},
+        RuleCase{"ExternalWriteThroughAnUnknownAddress",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOVX, Opnd(OK_AT_R0), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOVX @R0,A", "MOVX A,@DPTR"}},
+        // A register stored into memory also holds what the memory holds, beside its own value.
+        RuleCase{"ConstantStoredTwiceIsHeldByA",
+                 {Instr(MN_MOV, A, Imm(5)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x31), A),
+                  Instr(MN_MOV, R(6), Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_MOV, R(7), Imm(5))},
+                 {"MOV A,#05H", "MOV 030H,A", "MOV 031H,A", "MOV R6,A", "MOV R7,A"}},
+        RuleCase{"StoredCopyEndsWithAWriteOfTheLocation",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x30), R(7)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "MOV 030H,R7", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsWhenTheRegisterChanges",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_INC, A), Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "INC A", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsAtACall",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_LCALL, Named("f"), Callee(0, kRegB)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "LCALL f", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsWithAWriteThroughAPointer",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Opnd(OK_AT_R0), R(5)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "MOV @R0,AR5", "MOV A,030H"}},
+        // The operand that A held before its load is a register whose value came from external
+        // data: the load goes and the register becomes the operand.
+        RuleCase{"OperandHeldBeforeTheLoadFromExternalData",
+                 {Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(7), A), Instr(MN_INC, Opnd(OK_DPTR)),
+                  Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(6), A), Instr(MN_MOV, A, R(7)),
+                  Instr(MN_ANL, A, R(6))},
+                 {"MOVX A,@DPTR", "MOV R7,A", "INC DPTR", "MOVX A,@DPTR", "MOV R6,A", "ANL A,R7"}}),
     [](const ::testing::TestParamInfo<RuleCase> &p) { return std::string(p.param.name); });
 
 // At release the 80C251 clears a register by XRL r,r instead of moving 0 into it: word registers
