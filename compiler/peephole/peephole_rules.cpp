@@ -595,9 +595,13 @@ void PendJump(const AsmOperand &label) {
 
 void TrackCall(const AsmRec &r) {
     const AsmOperand &use = r.op[1];
-    const RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
-    const RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
-    if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
+    RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
+    RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
+    // A function of this module reads what it likes (its parameters), but changes only the
+    // registers of its mask.
+    if (!IsRegisterUseKind(use.kind) && ModuleCalleeModifies(r, modify)) {
+        read = kRegAll;
+    } else if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
         ResetRegValues();
         return;
     }

@@ -168,6 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, A, Dir(0x30)), Instr(MN_SUBB, A, R(6))},
                  {"MOV A,R6", "MOV A,030H", "SUBB A,R6"}},
         RuleCase{"AccumulatorClearedTwice", {Instr(MN_CLR, A), Instr(MN_CLR, A)}, {"CLR A"}},
+        RuleCase{"AddWithCarryOfTheAccumulatorItself",
+                 {Instr(MN_MOV, A, R(7)), Instr(MN_ADDC, A, R(7))},
+                 {"MOV A,R7", "RLC A"}},
+        RuleCase{"AccumulatorZeroAfterJnzFallsThrough", {Instr(MN_JNZ, Lab(1)), Instr(MN_CLR, A)}, {"JNZ ?C0001"}},
+        RuleCase{"ExchangeSwapsTheTrackedValues",
+                 {Instr(MN_MOV, A, Imm(1)), Instr(MN_MOV, R(7), Imm(2)), Instr(MN_XCH, A, R(7)),
+                  Instr(MN_MOV, A, Imm(2)), Instr(MN_MOV, R(7), Imm(1))},
+                 {"MOV A,#01H", "MOV R7,#02H", "XCH A,R7"}},
+        RuleCase{"CounterKnownAfterDjnzFallsThrough",
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_DJNZ, R(7), Lab(2)), Instr(MN_MOV, R(7), Imm(0))},
+                 {"MOV R7,#01H", "DJNZ R7,?C0002"}},
         RuleCase{"CarryKnownAfterJumpNotTaken",
                  {Instr(MN_JNC, Lab(9)), Instr(MN_SETB, C), Instr(MN_JC, Lab(9)), Instr(MN_CLR, C)},
                  {"JNC ?C0009", "JC ?C0009"}},
@@ -225,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CompareOfEqualValuesStays",
                  {Instr(MN_MOV, A, R(7)), Instr(MN_CJNE, A, R(7), Lab(2))},
                  {"MOV A,R7", "CJNE A,AR7,?C0002"}},
+        // Mended: a compare-and-jump keeps the load before it even when A held its operand
+        // before: folding would leave the other value in A for the code after it and reverse the
+        // carry.
+        RuleCase{"CompareKeepsTheLoadBeforeIt",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_CJNE, A, Dir(0x30), Lab(2))},
+                 {"MOV A,030H", "MOV A,031H", "CJNE A,030H,?C0002"}},
         RuleCase{"PortReadTwice",
                  {Instr(MN_MOV, R(7), Sfr(0x90)), Instr(MN_MOV, R(7), Sfr(0x90))},
                  {"MOV R7,090H", "MOV R7,090H"}},
@@ -311,6 +328,41 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         CurAsm = c.rec;
         PeepholeAdd(true);
         EXPECT_EQ(Released, std::vector<std::string>{c.released});
+    }
+}
+
+// A call of a function of this module compiled earlier, which carries no register-use operand:
+// the callee's stored mask tells which registers it changes; every other register keeps its
+// value. Without a known mask (a callee compiled later, or outside the module) all are forgotten.
+TEST_F(PeepholeWindow, ACallOfAModuleFunctionForgetsOnlyWhatItsMaskNames) {
+    TypeRec type{};
+    Symbol callee{};
+    callee.type = &type;
+    struct Case {
+        const char *what;
+        RegMask stored;
+        uint32_t flags;
+        std::vector<std::string> released;
+    };
+    const std::vector<std::string> kept = {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R6,#01H"};
+    const std::vector<std::string> reloaded = {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R7,#01H", "MOV R6,#01H"};
+    const Case cases[] = {
+        {"mask known", static_cast<RegMask>(kRegKnown | kRegA | RegR(6)), kAsmModuleCall, kept},
+        {"mask not known yet", static_cast<RegMask>(kRegA | RegR(6)), kAsmModuleCall, reloaded},
+        {"callee use not available", static_cast<RegMask>(kRegKnown | kRegA | RegR(6)),
+         kAsmModuleCall | kAsmCalleeUnknown, reloaded},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        type.regMask = c.stored;
+        AsmRec call = Instr(MN_LCALL, Named("f"));
+        call.op[0].symbol = &callee;
+        call.flags = c.flags;
+        Released.clear();
+        Feed(Instr(MN_ENTER));
+        EXPECT_EQ(Run({Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(6), Imm(1)), call, Instr(MN_MOV, R(7), Imm(1)),
+                       Instr(MN_MOV, R(6), Imm(1))}),
+                  c.released);
     }
 }
 
