@@ -358,6 +358,14 @@ void TrackMov(AsmRec &r) {
         return;
     }
     if (d >= kRegSlots || d < 0) {
+        // A register stored back into the location whose value it holds changes nothing (a
+        // marked location is opaque and stays written).
+        if (s >= 0 && s < kRegSlots && Dst.known == kValueKnown && (Dst.state == VS_DATA || Dst.state == VS_IDATA) &&
+            RegHolds(s, Dst)) {
+            TakeBackRegUse(s);
+            Delete(r);
+            return;
+        }
         if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
         InvalidateAliases(Dst);
         const int from = DescribeOperand(r.op[1], Src);
@@ -414,6 +422,8 @@ void DropPrevAccLoad() {
     RegSlot &a = RegValueTable[kSlotA];
     const uint16_t pos = a.cur.loader;
     if (a.cur.uses != 0 || !InRing(pos) || LoaderSharedWith(pos)) return;
+    // A jump after the load may lead where A is read.
+    if (BranchBetween(static_cast<uint16_t>(pos + 1))) return;
     AsmRec &loader = RingAt(pos);
     if (IsDeleted(loader) || loader.mnemonic != MN_MOV || loader.op[1].flags != 0) return;
     if (a.cur.state == VS_SFR || a.cur.state == VS_SFR_BIT) return;

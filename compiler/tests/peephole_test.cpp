@@ -61,6 +61,12 @@ AsmOperand MarkedAtDptr() {
     op.flags = kOpndTripleBit1;
     return op;
 }
+// A direct address of a location read and written for its own sake (marked by its triple).
+AsmOperand MarkedDir(uint16_t a) {
+    AsmOperand op = Dir(a);
+    op.flags = kOpndTripleBit1;
+    return op;
+}
 AsmOperand Named(const char *name) {
     AsmOperand op = Opnd(OK_NAMED_LABEL);
     op.name = name;
@@ -151,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"LoadReadByItsBitBeforeAConstantResult",
                  {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, C, Opnd(OK_ACC0 + 7)), Instr(MN_ANL, A, Imm(0))},
                  {"MOV A,030H", "MOV C,ACC.7", "CLR A"}},
+        // Mended: a jump between the load and the constant result may lead where A is read.
+        RuleCase{"LoadBeforeAJumpAndAConstantResult",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_JC, Lab(1)), Instr(MN_ANL, A, Imm(0))},
+                 {"MOV A,030H", "JC ?C0001", "CLR A"}},
         RuleCase{"BitTestOfAReadsA",
                  {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_XJB, Opnd(OK_ACC0 + 7), Lab(5)), Instr(MN_ANL, A, Imm(0)),
                   Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LAB, Lab(5)), Instr(MN_MOV, R(7), Imm(1))},
@@ -277,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {Instr(MN_MOV, A, Imm(5)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x31), A),
                   Instr(MN_MOV, R(6), Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_MOV, R(7), Imm(5))},
                  {"MOV A,#05H", "MOV 030H,A", "MOV 031H,A", "MOV R6,A", "MOV R7,A"}},
+        RuleCase{"ValueStoredBackWhereItCameFrom",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, R(7), A), Instr(MN_MOV, Dir(0x30), A),
+                  Instr(MN_MOV, Dir(0x30), R(7)), Instr(MN_MOV, Dir(0x31), A), Instr(MN_MOV, Dir(0x31), A)},
+                 {"MOV A,030H", "MOV R7,A", "MOV 031H,A"}},
+        RuleCase{"MarkedLocationStoredBackStays",
+                 {Instr(MN_MOV, A, MarkedDir(0x30)), Instr(MN_MOV, MarkedDir(0x30), A)},
+                 {"MOV A,030H", "MOV 030H,A"}},
         RuleCase{"StoredCopyEndsWithAWriteOfTheLocation",
                  {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x30), R(7)),
                   Instr(MN_MOV, A, Dir(0x30))},
