@@ -185,6 +185,35 @@ TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
     }
 }
 
+// The copy intrinsics move their block with MOVB, which the plain 8051 does not have: the
+// intrinsic triple itself (operator 43, column VOID) ends in the internal error, and no module is
+// written.
+TEST(RefusedForms, CopyIntrinsicsEndInTheInternalError) {
+    const struct {
+        const char *name;
+        const char *prototype;
+    } cases[] = {
+        {"_copy_i2x_", "unsigned char xdata *, unsigned char idata *, unsigned char"},
+        {"_copy_x2i_", "unsigned char idata *, unsigned char xdata *, unsigned char"},
+        {"_copy_i2s_", "unsigned char pdata *, unsigned char idata *, unsigned char"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", std::string("extern void ") + c.name + "(" + c.prototype + ");\nvoid f(void) { " + c.name +
+                             "(0, 0, 4); }\n");
+        ToolResult r = RunTool({TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        const std::vector<std::string> lines = DiagnosticLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        EXPECT_NE(lines.back().find("ERROR C253 IN LINE 2 OF t.c: INTERNAL ERROR (ASMGEN - TRIPLE="), std::string::npos)
+            << r.output;
+        EXPECT_NE(lines.back().find("[2B000000])"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.Exists("t.OBJ"));
+    }
+}
+
 // The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
 // table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
 // no C input found, or a form that still ends in an internal error); a cell explained as
