@@ -419,6 +419,10 @@ void WriteDebugPublics51() {
 }
 
 void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
+    WriteCodeItem51(label->name, segment, address);
+}
+
+void WriteCodeItem51(const char *name, uint16_t segment, uint16_t address) {
     if (!DebugItemsWanted()) return;
     FlushContent51();
     BeginDebugItems51(DK_LOCALS);
@@ -429,7 +433,7 @@ void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
         Items.Byte(0);
     else
         IndexBytes(Items, TI_NO_TYPE);
-    Items.Name(label->name, std::strlen(label->name), Opt.plainObject);
+    Items.Name(name, std::strlen(name), Opt.plainObject);
     ++ItemCount;
     FlushDebugItems51();
     FlushContent51();

@@ -21,3 +21,5 @@ void FlushDebugItems51();
 // The debug item of a C label in a function's code: segment `segment` (object number), the
 // label's address, memory type CODE.
 void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address);
+// The same item for a name of code without a symbol (the common-code function).
+void WriteCodeItem51(const char *name, uint16_t segment, uint16_t address);

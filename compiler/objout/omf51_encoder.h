@@ -83,6 +83,7 @@ struct CodeFunction51 {
     uint32_t size = 0;         // code size, set by sizing
     uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
+    bool sharedCode = false;   // the common-code function "Com%04X" of common-code factoring
 };
 
 // The most instructions a jump macro stands for.

@@ -1,6 +1,8 @@
 #include "peephole/common_code.h"
 
 #include <cstddef>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +62,17 @@ bool Movable(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
         if (op.kind == OK_AT_A_PC || op.kind == OK_RELATIVE || NamesStackPointer(op)) return false;
     return true;
+}
+
+// The call a factored sequence becomes: ECALL for the extended variant and MOD_MX51P under
+// ROM(HUGE); ACALL with ACALLOPT or in the 512 KB contiguous ROM, and for a common-code piece under
+// ROM(SMALL) too; else LCALL.
+bool FarCommonCall() { return Opt.tamskX != 0 && Opt.romModel == ROM_HUGE; }
+
+uint8_t CallMnemonic(bool local) {
+    if (FarCommonCall()) return MN_ECALL;
+    if (Opt.acallOpt || Opt.contiguousRom == kRomD512K || (!local && Opt.romModel == ROM_SMALL)) return MN_ACALL;
+    return MN_LCALL;
 }
 
 bool EndsTheFunction(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) || IsUnconditionalJump(r.mnemonic); }
@@ -143,9 +156,6 @@ class LocalFactoring {
         return m;
     }
 
-    // The local call form: ACALL with ACALLOPT or in the 512 KB contiguous ROM, else LCALL.
-    static uint8_t CallMnemonic() { return Opt.acallOpt || Opt.contiguousRom == kRomD512K ? MN_ACALL : MN_LCALL; }
-
     // True when the sequence of m's length ending at `end` equals the one ending at m.endA.
     bool SameSequence(const Match &m, std::size_t end) const {
         if (end + 1 < m.length) return false;
@@ -180,7 +190,7 @@ class LocalFactoring {
         for (const std::size_t end : Occurrences(m)) {
             for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
             AsmRec &call = *code_[end];
-            call.mnemonic = CallMnemonic();
+            call.mnemonic = CallMnemonic(true);
             call.op[0] = lab.op[0];
             call.op[1] = AsmOperand{};
             call.op[2] = AsmOperand{};
@@ -205,4 +215,201 @@ int FactorLocalCode(AsmRec *first) {
     int made = 0;
     while (made < limit && factoring.Step()) ++made;
     return made;
+}
+
+namespace {
+
+constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended variant under ROM(HUGE)
+constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
+
+bool UsesAbsoluteRegister(const AsmRec &r) {
+    for (const AsmOperand &op : r.op)
+        if (op.kind >= OK_AR0 && op.kind < OK_AR0 + 8) return true;
+    return false;
+}
+
+// The jump a call that ends a common-code piece becomes (the piece's RET then goes).
+uint8_t JumpOfCall(uint8_t mnemonic) {
+    switch (mnemonic) {
+    case MN_ACALL: return MN_AJMP;
+    case MN_CALL: return MN_JMP;
+    case MN_LCALL: return MN_LJMP;
+    case MN_ECALL: return MN_EJMP;
+    default: return kMnemonicNone;
+    }
+}
+
+AsmRec *NextReal(AsmRec *r) {
+    for (r = r->next; r; r = r->next)
+        if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic)) return r;
+    return nullptr;
+}
+
+class ModuleFactoring {
+  public:
+    explicit ModuleFactoring(const std::vector<FactoredFunction> &functions) : functions_(functions) {
+        for (const FactoredFunction &f : functions) highest_ = std::max(highest_, f.level);
+    }
+
+    uint8_t Highest() const { return highest_; }
+
+    // One piece for the longest sequence that two functions (or two places of one) share; false
+    // when none is worth it.
+    bool Step(CommonCodeFunction &com) {
+        Collect();
+        const Match best = Longest();
+        const unsigned call = FarCommonCall() ? kFarCallBytes : kCallBytes;
+        if (best.bytes < kMinSequence || best.bytes < Opt.codePack || best.bytes < kMinBenefit + call) return false;
+        MakePiece(best, com);
+        return true;
+    }
+
+    // Inside the common-code function a piece that ends in a call ends in a jump instead.
+    static void JumpAtPieceEnds(const CommonCodeFunction &com) {
+        for (AsmRec *r = com.first; r; r = r->next) {
+            if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2)) continue;
+            const uint8_t jump = JumpOfCall(r->mnemonic);
+            AsmRec *next = jump == kMnemonicNone ? nullptr : NextReal(r);
+            if (!next || next->mnemonic != MN_RET) continue;
+            r->mnemonic = jump;
+            MarkDeleted(*next);
+        }
+    }
+
+  private:
+    // The real instructions of the functions at the module's highest level, in module order.
+    void Collect() {
+        code_.clear();
+        owner_.clear();
+        usable_.clear();
+        for (std::size_t f = 0; f < functions_.size(); ++f) {
+            if (functions_[f].level != highest_) continue;
+            for (AsmRec *r = functions_[f].first; r; r = r->next) {
+                if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
+                code_.push_back(r);
+                owner_.push_back(f);
+                // A call whose callee's register use cannot be seen stays where it is.
+                usable_.push_back(Movable(*r) && !(r->flags & kAsmCalleeUnknown) && !made_.count(r));
+            }
+        }
+    }
+
+    // Instructions i and j do the same; absolute registers only in functions of one bank.
+    bool Same(std::size_t i, std::size_t j) const {
+        if (!usable_[i] || !usable_[j] || !SameInstruction(*code_[i], *code_[j])) return false;
+        return !UsesAbsoluteRegister(*code_[i]) || functions_[owner_[i]].bank == functions_[owner_[j]].bank;
+    }
+
+    Match Longest() const {
+        std::unordered_map<uint64_t, std::vector<std::size_t>> chains;
+        for (std::size_t i = 0; i < code_.size(); ++i)
+            if (usable_[i]) chains[InstructionKey(*code_[i])].push_back(i);
+        Match best;
+        for (const auto &chain : chains) {
+            const std::vector<std::size_t> &m = chain.second;
+            for (std::size_t a = 0; a < m.size(); ++a)
+                for (std::size_t b = a + 1; b < m.size() && b <= a + kMaxPartners; ++b) {
+                    const Match found = MatchBackward(m[a], m[b]);
+                    if (found.bytes > best.bytes) best = found;
+                }
+        }
+        return best;
+    }
+
+    // The two equal sequences ending at p and q (p before q), each inside its function and not
+    // overlapping.
+    Match MatchBackward(std::size_t p, std::size_t q) const {
+        Match m{p, q, 0, 0};
+        while (m.length <= p && q - m.length > p) {
+            const std::size_t i = p - m.length, j = q - m.length;
+            if (owner_[i] != owner_[p] || owner_[j] != owner_[q] || !Same(i, j)) break;
+            m.bytes += code_[i]->size;
+            ++m.length;
+        }
+        return m;
+    }
+
+    // True when the sequence of m's length ending at `end` lies in one function and equals the
+    // one ending at m.endA.
+    bool SameSequence(const Match &m, std::size_t end) const {
+        if (end + 1 < m.length) return false;
+        for (std::size_t k = 0; k < m.length; ++k)
+            if (owner_[end - k] != owner_[end] || !Same(m.endA - k, end - k)) return false;
+        return true;
+    }
+
+    std::vector<std::size_t> Occurrences(const Match &m) const {
+        std::vector<std::size_t> ends;
+        for (std::size_t end = m.length - 1; end < code_.size(); ++end) {
+            const bool found = end == m.endA || end == m.endB || SameSequence(m, end);
+            if (found && (ends.empty() || end >= ends.back() + m.length)) ends.push_back(end);
+        }
+        return ends;
+    }
+
+    // The common-code function on its first use: ENTER and LEAVE named "Com%04X" by a new label
+    // number, in the register bank of its first sequence.
+    void MakeFunction(CommonCodeFunction &com, uint8_t bank) {
+        char *name = static_cast<char *>(ArenaAlloc(kCommonNameSize, POOL_INSTRUCTIONS));
+        std::snprintf(name, kCommonNameSize, "Com%04X", NewLabel());
+        AsmRec *enter = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+        AsmRec *leave = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+        enter->mnemonic = MN_ENTER;
+        leave->mnemonic = MN_LEAVE;
+        enter->op[0].name = leave->op[0].name = name;
+        enter->next = leave;
+        leave->prev = enter;
+        com = CommonCodeFunction{enter, leave, name, bank};
+    }
+
+    void MakePiece(const Match &m, CommonCodeFunction &com) {
+        const uint8_t bank = functions_[owner_[m.endA]].bank;
+        if (!com.first) MakeFunction(com, bank);
+        AsmRec lab{};
+        lab.mnemonic = MN_LAB;
+        lab.flags = kAsmFactorMark | kAsmFactorOwn;
+        lab.op[0].kind = OK_LABEL;
+        lab.op[0].value = NewLabel();
+        lab.op[0].flags2 = kOpnd2CommonLabel;
+        InsertBefore(com.last, lab);
+        AsmRec usingBank{};
+        usingBank.mnemonic = MN_USING;
+        usingBank.op[0].value = bank;
+        InsertBefore(com.last, usingBank);
+        for (std::size_t k = m.length; k > 0; --k) made_.insert(InsertBefore(com.last, *code_[m.endA + 1 - k]));
+        AsmRec ret{};
+        ret.mnemonic = MN_RET;
+        InsertBefore(com.last, ret);
+        for (const std::size_t end : Occurrences(m)) {
+            for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
+            AsmRec &call = *code_[end];
+            call.mnemonic = CallMnemonic(false);
+            call.op[0] = lab.op[0];
+            call.op[1] = AsmOperand{};
+            call.op[2] = AsmOperand{};
+            call.flags = 0;
+            made_.insert(&call);
+        }
+    }
+
+    const std::vector<FactoredFunction> &functions_;
+    uint8_t highest_ = 0;
+    std::vector<AsmRec *> code_;
+    std::vector<std::size_t> owner_; // index of each instruction's function
+    std::vector<bool> usable_;
+    std::unordered_set<const AsmRec *> made_; // piece copies and the calls made here
+};
+
+} // namespace
+
+bool FactorCommonCode(const std::vector<FactoredFunction> &functions, CommonCodeFunction &made) {
+    made = CommonCodeFunction{};
+    ModuleFactoring factoring(functions);
+    if (factoring.Highest() < kFirstModuleFactoringLevel) return false;
+    int steps = 0;
+    while ((!Opt.optLimit || steps < Opt.optLimit) && factoring.Step(made)) ++steps;
+    if (Opt.optLimit && steps < Opt.optLimit) std::printf("\nMax Opt Limit = %d\n", steps);
+    if (!made.first) return false;
+    ModuleFactoring::JumpAtPieceEnds(made);
+    return true;
 }
