@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "base/arena.h"
 #include "base/records.h"
 #include "parser/segments.h"
+#include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
@@ -221,6 +224,7 @@ namespace {
 
 constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended variant under ROM(HUGE)
 constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
+constexpr std::size_t kNoCallee = SIZE_MAX;
 
 bool UsesAbsoluteRegister(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
@@ -229,14 +233,9 @@ bool UsesAbsoluteRegister(const AsmRec &r) {
 }
 
 // The jump a call that ends a common-code piece becomes (the piece's RET then goes).
-uint8_t JumpOfCall(uint8_t mnemonic) {
-    switch (mnemonic) {
-    case MN_ACALL: return MN_AJMP;
-    case MN_CALL: return MN_JMP;
-    case MN_LCALL: return MN_LJMP;
-    case MN_ECALL: return MN_EJMP;
-    default: return kMnemonicNone;
-    }
+uint8_t JumpOfCall(const AsmRec &call) {
+    if (call.mnemonic == MN_ECALL) return MN_EJMP;
+    return TailJump(call);
 }
 
 AsmRec *NextReal(AsmRec *r) {
@@ -245,33 +244,46 @@ AsmRec *NextReal(AsmRec *r) {
     return nullptr;
 }
 
+// The function of the module that a call names, when the module defines it.
+std::size_t CalleeOf(const AsmRec &call, const std::unordered_map<std::string_view, std::size_t> &byName) {
+    if (!(call.flags & kAsmModuleCall) || !IsCallMnemonic(call.mnemonic) || !call.op[0].name) return kNoCallee;
+    const auto found = byName.find(call.op[0].name);
+    return found == byName.end() ? kNoCallee : found->second;
+}
+
 class ModuleFactoring {
   public:
     explicit ModuleFactoring(const std::vector<FactoredFunction> &functions) : functions_(functions) {
-        for (const FactoredFunction &f : functions) highest_ = std::max(highest_, f.level);
+        for (std::size_t f = 0; f < functions.size(); ++f) {
+            highest_ = std::max(highest_, functions[f].level);
+            const AsmRec *enter = functions[f].first;
+            if (enter && enter->mnemonic == MN_ENTER && enter->op[0].name) byName_.emplace(enter->op[0].name, f);
+        }
     }
 
     uint8_t Highest() const { return highest_; }
 
-    // One piece for the longest sequence that two functions (or two places of one) share; false
-    // when none is worth it.
+    // One piece or entry prologue for the longest sequence that two functions (or two places of
+    // one) share; false when none is worth it.
     bool Step(CommonCodeFunction &com) {
         Collect();
         const Match best = Longest();
         const unsigned call = FarCommonCall() ? kFarCallBytes : kCallBytes;
         if (best.bytes < kMinSequence || best.bytes < Opt.codePack || best.bytes < kMinBenefit + call) return false;
-        MakePiece(best, com);
+        if (callee_[best.endA] != kNoCallee)
+            MakePrologue(best);
+        else
+            MakePiece(best, com);
         return true;
     }
 
     // Inside the common-code function a piece that ends in a call ends in a jump instead.
     static void JumpAtPieceEnds(const CommonCodeFunction &com) {
         for (AsmRec *r = com.first; r; r = r->next) {
-            if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2)) continue;
-            const uint8_t jump = JumpOfCall(r->mnemonic);
-            AsmRec *next = jump == kMnemonicNone ? nullptr : NextReal(r);
+            if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2) || !IsCallMnemonic(r->mnemonic)) continue;
+            AsmRec *next = NextReal(r);
             if (!next || next->mnemonic != MN_RET) continue;
-            r->mnemonic = jump;
+            r->mnemonic = JumpOfCall(*r);
             MarkDeleted(*next);
         }
     }
@@ -282,17 +294,27 @@ class ModuleFactoring {
         code_.clear();
         owner_.clear();
         usable_.clear();
+        callee_.clear();
         for (std::size_t f = 0; f < functions_.size(); ++f) {
             if (functions_[f].level != highest_) continue;
             for (AsmRec *r = functions_[f].first; r; r = r->next) {
                 if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
                 code_.push_back(r);
                 owner_.push_back(f);
-                // A call whose callee's register use cannot be seen stays where it is.
-                usable_.push_back(Movable(*r) && !(r->flags & kAsmCalleeUnknown) && !made_.count(r));
+                // A call whose callee's register use cannot be seen stays where it is, and so
+                // does a call of a function of this module: the linker would find the common-code
+                // function calling a function that calls it, a recursion. Such a call may end an
+                // entry prologue.
+                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) &&
+                                  !made_.count(r));
+                callee_.push_back(made_.count(r) ? kNoCallee : CalleeOf(*r, byName_));
             }
         }
     }
+
+    // Sequences that end in something else than a call of a function of this module become pieces
+    // of the common-code function from OPTIMIZE 9 only.
+    bool Pieces() const { return highest_ >= kFirstCommonPieceLevel; }
 
     // Instructions i and j do the same; absolute registers only in functions of one bank.
     bool Same(std::size_t i, std::size_t j) const {
@@ -300,10 +322,17 @@ class ModuleFactoring {
         return !UsesAbsoluteRegister(*code_[i]) || functions_[owner_[i]].bank == functions_[owner_[j]].bank;
     }
 
+    // The ends i and j of two sequences: equal usable instructions, or equal calls of one
+    // function of this module (the ends of an entry prologue).
+    bool SameEnd(std::size_t i, std::size_t j) const {
+        if (callee_[i] == kNoCallee) return Pieces() && Same(i, j);
+        return callee_[j] == callee_[i] && SameInstruction(*code_[i], *code_[j]);
+    }
+
     Match Longest() const {
         std::unordered_map<uint64_t, std::vector<std::size_t>> chains;
         for (std::size_t i = 0; i < code_.size(); ++i)
-            if (usable_[i]) chains[InstructionKey(*code_[i])].push_back(i);
+            if ((Pieces() && usable_[i]) || callee_[i] != kNoCallee) chains[InstructionKey(*code_[i])].push_back(i);
         Match best;
         for (const auto &chain : chains) {
             const std::vector<std::size_t> &m = chain.second;
@@ -317,23 +346,27 @@ class ModuleFactoring {
     }
 
     // The two equal sequences ending at p and q (p before q), each inside its function and not
-    // overlapping.
+    // overlapping. An entry prologue holds at least one instruction before its call.
     Match MatchBackward(std::size_t p, std::size_t q) const {
         Match m{p, q, 0, 0};
+        if (!SameEnd(p, q)) return m;
+        m.bytes = code_[p]->size;
+        m.length = 1;
         while (m.length <= p && q - m.length > p) {
             const std::size_t i = p - m.length, j = q - m.length;
             if (owner_[i] != owner_[p] || owner_[j] != owner_[q] || !Same(i, j)) break;
             m.bytes += code_[i]->size;
             ++m.length;
         }
+        if (callee_[p] != kNoCallee && m.length < 2) m.bytes = 0;
         return m;
     }
 
     // True when the sequence of m's length ending at `end` lies in one function and equals the
     // one ending at m.endA.
     bool SameSequence(const Match &m, std::size_t end) const {
-        if (end + 1 < m.length) return false;
-        for (std::size_t k = 0; k < m.length; ++k)
+        if (end + 1 < m.length || !SameEnd(m.endA, end)) return false;
+        for (std::size_t k = 1; k < m.length; ++k)
             if (owner_[end - k] != owner_[end] || !Same(m.endA - k, end - k)) return false;
         return true;
     }
@@ -362,15 +395,31 @@ class ModuleFactoring {
         com = CommonCodeFunction{enter, leave, name, bank};
     }
 
-    void MakePiece(const Match &m, CommonCodeFunction &com) {
-        const uint8_t bank = functions_[owner_[m.endA]].bank;
-        if (!com.first) MakeFunction(com, bank);
+    // A label "L?%04d" of a piece or prologue.
+    static AsmRec CommonLabel() {
         AsmRec lab{};
         lab.mnemonic = MN_LAB;
         lab.flags = kAsmFactorMark | kAsmFactorOwn;
         lab.op[0].kind = OK_LABEL;
         lab.op[0].value = NewLabel();
         lab.op[0].flags2 = kOpnd2CommonLabel;
+        return lab;
+    }
+
+    // Deletes every occurrence of m's sequence but its end, which `ending` turns into the call of
+    // the shared copy.
+    template <typename Ending> void ReplaceOccurrences(const Match &m, Ending ending) {
+        for (const std::size_t end : Occurrences(m)) {
+            for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
+            ending(*code_[end]);
+            made_.insert(code_[end]);
+        }
+    }
+
+    void MakePiece(const Match &m, CommonCodeFunction &com) {
+        const uint8_t bank = functions_[owner_[m.endA]].bank;
+        if (!com.first) MakeFunction(com, bank);
+        const AsmRec lab = CommonLabel();
         InsertBefore(com.last, lab);
         AsmRec usingBank{};
         usingBank.mnemonic = MN_USING;
@@ -380,24 +429,55 @@ class ModuleFactoring {
         AsmRec ret{};
         ret.mnemonic = MN_RET;
         InsertBefore(com.last, ret);
-        for (const std::size_t end : Occurrences(m)) {
-            for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
-            AsmRec &call = *code_[end];
+        ReplaceOccurrences(m, [&](AsmRec &call) {
             call.mnemonic = CallMnemonic(false);
             call.op[0] = lab.op[0];
             call.op[1] = AsmOperand{};
             call.op[2] = AsmOperand{};
             call.flags = 0;
-            made_.insert(&call);
-        }
+        });
+    }
+
+    // The label at the start of the function's code that its entry prologues jump to, made on
+    // first use right behind its ENTER.
+    AsmOperand EntryLabel(std::size_t f) {
+        auto found = entries_.find(f);
+        if (found != entries_.end()) return found->second;
+        AsmRec *enter = functions_[f].first;
+        const AsmRec lab = CommonLabel();
+        InsertBefore(enter->next, lab);
+        return entries_[f] = lab.op[0];
+    }
+
+    // An entry prologue: the instructions before a call of a function of this module move behind
+    // that function's code, with a label in front and a jump to the function's start behind them;
+    // the calls go to the label. The function's own address stays the start of its segment.
+    void MakePrologue(const Match &m) {
+        const std::size_t f = callee_[m.endA];
+        AsmRec *leave = functions_[f].first;
+        while (leave->next) leave = leave->next;
+        AsmRec jump{};
+        jump.mnemonic = MN_XJMP;
+        jump.op[0] = EntryLabel(f);
+        const AsmRec lab = CommonLabel();
+        InsertBefore(leave, lab);
+        for (std::size_t k = m.length - 1; k > 0; --k) made_.insert(InsertBefore(leave, *code_[m.endA - k]));
+        InsertBefore(leave, jump);
+        ReplaceOccurrences(m, [&](AsmRec &call) {
+            call.op[0] = lab.op[0];
+            call.flags &= ~kAsmModuleCall;
+        });
     }
 
     const std::vector<FactoredFunction> &functions_;
     uint8_t highest_ = 0;
+    std::unordered_map<std::string_view, std::size_t> byName_; // functions by their ENTER's name
+    std::unordered_map<std::size_t, AsmOperand> entries_;      // entry labels by function
     std::vector<AsmRec *> code_;
     std::vector<std::size_t> owner_; // index of each instruction's function
     std::vector<bool> usable_;
-    std::unordered_set<const AsmRec *> made_; // piece copies and the calls made here
+    std::vector<std::size_t> callee_;         // a call's function of this module, else kNoCallee
+    std::unordered_set<const AsmRec *> made_; // copies and the calls made here
 };
 
 } // namespace

@@ -1,8 +1,11 @@
-// Common-code factoring (OPTIMIZE 9 and above). Inside one function an instruction sequence that
+// Common-code factoring. Inside one function (OPTIMIZE 9 and above) an instruction sequence that
 // occurs twice becomes a local subroutine (a label, the sequence, RET) in front of the function's
-// LEAVE, and both places call it. Across the module's functions a sequence that occurs in several
-// places becomes a piece (a label "L?%04d", the sequence, RET) of the module's one common-code
-// function "Com%04X", and every place calls its piece.
+// LEAVE, and both places call it. Across the module's functions (at the module's highest level), a
+// sequence that occurs in several places becomes a piece (a label "L?%04d", the sequence, RET) of
+// the module's one common-code function "Com%04X" (OPTIMIZE 9 and above), and every place calls its
+// piece; a sequence that ends in a call of a function of this module becomes an entry prologue of
+// that function instead (OPTIMIZE 8 and above): the instructions before the call, behind a label,
+// at the end of the function's code with a jump to its start, and the calls go to the label.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,7 +13,8 @@
 #include "base/asm_rec.h"
 
 constexpr uint8_t kFirstLocalFactoringLevel = 9;
-constexpr uint8_t kFirstModuleFactoringLevel = 9;
+constexpr uint8_t kFirstModuleFactoringLevel = 8; // entry prologues
+constexpr uint8_t kFirstCommonPieceLevel = 9;     // pieces of the common-code function
 
 // Two instructions that do the same wherever they stand (mnemonic, flags, every operand). Parts
 // of a switch dispatch, data and labels never count.
@@ -38,6 +42,7 @@ struct CommonCodeFunction {
 };
 
 // Factors the sequences shared by the module's functions that are at the module's highest level
-// (when that is 9 or above) into one common-code function; returns whether it was made. A call of
-// a routine that reads the data following its call never moves into a shared sequence.
+// (when that is 8 or above) into entry prologues and pieces of one common-code function; returns
+// whether that function was made. A call of a routine that reads the data following its call
+// never moves into a shared sequence.
 bool FactorCommonCode(const std::vector<FactoredFunction> &functions, CommonCodeFunction &made);

@@ -327,7 +327,7 @@ TEST_P(ModuleFactoringCases, SharedSequencesBecomePiecesOfTheCommonCodeFunction)
     Opt.optLimit = c.optLimit;
     NextLabelNumber() = 100;
     std::vector<std::vector<AsmRec>> lists;
-    static const char *const kNames[] = {"f", "g"};
+    static const char *const kNames[] = {"f", "g", "h"};
     for (std::size_t f = 0; f < c.functions.size(); ++f) {
         std::vector<AsmRec> list{Instr(MN_ENTER, Named(kNames[f]))};
         for (const AsmRec &r : c.functions[f].body) list.push_back(Sized(r));
@@ -358,6 +358,7 @@ TEST_P(ModuleFactoringCases, SharedSequencesBecomePiecesOfTheCommonCodeFunction)
 }
 
 const AsmRec Ret = Instr(MN_RET);
+const AsmRec CallH = Instr(MN_LCALL, Named("h"), {}, {}, kAsmModuleCall);
 
 // Four 3-byte stores that differ from those of Stores.
 std::vector<AsmRec> OtherStores(std::vector<AsmRec> before = {}) {
@@ -400,6 +401,17 @@ INSTANTIATE_TEST_SUITE_P(
                      1}},
                    {"ENTER f", "MOV 030H,AR7", "MOV 031H,AR6", "MOV 032H,AR5", "RET", "LEAVE f", "ENTER g",
                     "MOV 030H,AR7", "MOV 031H,AR6", "MOV 032H,AR5", "RET", "LEAVE g"}},
+        ModuleCase{"ASequenceBeforeACallOfAModuleFunctionBecomesItsEntryPrologue",
+                   {{Join(Stores(), {CallH, Instr(MN_MOV, A, R(7)), Ret}), 8},
+                    {Join(Stores({Instr(MN_MOV, A, R(6))}), {CallH, Ret}), 8},
+                    {{Instr(MN_MOV, A, R(5)), Ret}, 8}},
+                   {"ENTER f", "LCALL L?0101", "MOV A,R7", "RET", "LEAVE f", "ENTER g", "MOV A,R6", "LCALL L?0101",
+                    "RET", "LEAVE g", "ENTER h", "LAB L?0100", "MOV A,R5", "RET", "LAB L?0101", "MOV 030H,#01H",
+                    "MOV 031H,#02H", "MOV 032H,#03H", "xJMP L?0100", "LEAVE h"}},
+        ModuleCase{"BelowLevelNineOnlyEntryProloguesAreMade",
+                   {{Join(Stores({Instr(MN_MOV, A, R(7))}), {Ret}), 8}, {Join(Stores({Instr(MN_MOV, A, R(6))}), {Ret}), 8}},
+                   {"ENTER f", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE f",
+                    "ENTER g", "MOV A,R6", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE g"}},
         ModuleCase{"OnlyFunctionsAtTheModulesHighestLevelShare",
                    {{Join(Stores(), {Ret}), 9, 0}, {Join(Stores(), {Ret}), 10, 0}},
                    {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE f", "ENTER g",
