@@ -1,9 +1,9 @@
 #include "peephole/common_code.h"
 
-#include <cstddef>
 #include <algorithm>
-#include <cstdio>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -305,8 +305,7 @@ class ModuleFactoring {
                 // does a call of a function of this module: the linker would find the common-code
                 // function calling a function that calls it, a recursion. Such a call may end an
                 // entry prologue.
-                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) &&
-                                  !made_.count(r));
+                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) && !made_.count(r));
                 callee_.push_back(made_.count(r) ? kNoCallee : CalleeOf(*r, byName_));
             }
         }
