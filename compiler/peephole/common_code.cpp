@@ -225,6 +225,10 @@ namespace {
 constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended variant under ROM(HUGE)
 constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
 constexpr std::size_t kNoCallee = SIZE_MAX;
+constexpr unsigned kPrologueJumpBytes = 3; // the jump behind an entry prologue, at most an LJMP
+// Instructions of the largest benefits whose sequences are tried in one step: keeps a step from
+// a quadratic search when many sequences do not shorten the code.
+constexpr std::size_t kMaxCandidates = 16;
 
 bool UsesAbsoluteRegister(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
@@ -267,14 +271,25 @@ class ModuleFactoring {
     // one) share; false when none is worth it.
     bool Step(CommonCodeFunction &com) {
         Collect();
-        const Match best = Longest();
-        const unsigned call = FarCommonCall() ? kFarCallBytes : kCallBytes;
-        if (best.bytes < kMinSequence || best.bytes < Opt.codePack || best.bytes < kMinBenefit + call) return false;
-        if (callee_[best.endA] != kNoCallee)
-            MakePrologue(best);
-        else
-            MakePiece(best, com);
-        return true;
+        Evaluate();
+        // The instructions by their benefit, largest first; the first whose sequence shortens
+        // the code is factored.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < code_.size(); ++i)
+            if (benefit_[i] >= static_cast<int>(kMinBenefit) && best_[i].bytes >= kMinSequence) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return benefit_[a] > benefit_[b]; });
+        for (std::size_t tried = 0; tried < order.size() && tried < kMaxCandidates; ++tried) {
+            const Match &m = best_[order[tried]];
+            const std::vector<std::size_t> ends = Occurrences(m);
+            if (!Shortens(m, ends.size())) continue;
+            if (callee_[m.endA] != kNoCallee)
+                MakePrologue(m, ends);
+            else
+                MakePiece(m, ends, com);
+            return true;
+        }
+        return false;
     }
 
     // Inside the common-code function a piece that ends in a call ends in a jump instead.
@@ -328,20 +343,40 @@ class ModuleFactoring {
         return callee_[j] == callee_[i] && SameInstruction(*code_[i], *code_[j]);
     }
 
-    Match Longest() const {
+    static unsigned CallBytes() { return FarCommonCall() ? kFarCallBytes : kCallBytes; }
+
+    // Every pair of equal instructions ending equal sequences of at least the CODEPACK minimum:
+    // each of the two notes the longer match as its best and gains the bytes a call of a shared
+    // copy saves.
+    void Evaluate() {
         std::unordered_map<uint64_t, std::vector<std::size_t>> chains;
         for (std::size_t i = 0; i < code_.size(); ++i)
             if ((Pieces() && usable_[i]) || callee_[i] != kNoCallee) chains[InstructionKey(*code_[i])].push_back(i);
-        Match best;
+        benefit_.assign(code_.size(), 0);
+        best_.assign(code_.size(), Match{});
         for (const auto &chain : chains) {
             const std::vector<std::size_t> &m = chain.second;
             for (std::size_t a = 0; a < m.size(); ++a)
                 for (std::size_t b = a + 1; b < m.size() && b <= a + kMaxPartners; ++b) {
                     const Match found = MatchBackward(m[a], m[b]);
-                    if (found.bytes > best.bytes) best = found;
+                    if (found.bytes < Opt.codePack || found.bytes == 0) continue;
+                    for (const std::size_t x : {m[a], m[b]}) {
+                        benefit_[x] += static_cast<int>(found.bytes) - static_cast<int>(CallBytes());
+                        if (found.bytes > best_[x].bytes) best_[x] = found;
+                    }
                 }
         }
-        return best;
+    }
+
+    // Whether replacing `count` occurrences of m's sequence shortens the code: a piece costs its
+    // copy and RET, an entry prologue its copy (without the call) and its jump.
+    bool Shortens(const Match &m, std::size_t count) const {
+        const long bytes = m.bytes, n = static_cast<long>(count);
+        if (callee_[m.endA] != kNoCallee) {
+            const long before = bytes - code_[m.endA]->size;
+            return (n - 1) * before > static_cast<long>(kPrologueJumpBytes);
+        }
+        return n * bytes > n * static_cast<long>(CallBytes()) + bytes + 1;
     }
 
     // The two equal sequences ending at p and q (p before q), each inside its function and not
@@ -407,15 +442,16 @@ class ModuleFactoring {
 
     // Deletes every occurrence of m's sequence but its end, which `ending` turns into the call of
     // the shared copy.
-    template <typename Ending> void ReplaceOccurrences(const Match &m, Ending ending) {
-        for (const std::size_t end : Occurrences(m)) {
+    template <typename Ending>
+    void ReplaceOccurrences(const Match &m, const std::vector<std::size_t> &ends, Ending ending) {
+        for (const std::size_t end : ends) {
             for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
             ending(*code_[end]);
             made_.insert(code_[end]);
         }
     }
 
-    void MakePiece(const Match &m, CommonCodeFunction &com) {
+    void MakePiece(const Match &m, const std::vector<std::size_t> &ends, CommonCodeFunction &com) {
         const uint8_t bank = functions_[owner_[m.endA]].bank;
         if (!com.first) MakeFunction(com, bank);
         const AsmRec lab = CommonLabel();
@@ -428,7 +464,7 @@ class ModuleFactoring {
         AsmRec ret{};
         ret.mnemonic = MN_RET;
         InsertBefore(com.last, ret);
-        ReplaceOccurrences(m, [&](AsmRec &call) {
+        ReplaceOccurrences(m, ends, [&](AsmRec &call) {
             call.mnemonic = CallMnemonic(false);
             call.op[0] = lab.op[0];
             call.op[1] = AsmOperand{};
@@ -451,7 +487,7 @@ class ModuleFactoring {
     // An entry prologue: the instructions before a call of a function of this module move behind
     // that function's code, with a label in front and a jump to the function's start behind them;
     // the calls go to the label. The function's own address stays the start of its segment.
-    void MakePrologue(const Match &m) {
+    void MakePrologue(const Match &m, const std::vector<std::size_t> &ends) {
         const std::size_t f = callee_[m.endA];
         AsmRec *leave = functions_[f].first;
         while (leave->next) leave = leave->next;
@@ -462,7 +498,7 @@ class ModuleFactoring {
         InsertBefore(leave, lab);
         for (std::size_t k = m.length - 1; k > 0; --k) made_.insert(InsertBefore(leave, *code_[m.endA - k]));
         InsertBefore(leave, jump);
-        ReplaceOccurrences(m, [&](AsmRec &call) {
+        ReplaceOccurrences(m, ends, [&](AsmRec &call) {
             call.op[0] = lab.op[0];
             call.flags &= ~kAsmModuleCall;
         });
@@ -476,6 +512,8 @@ class ModuleFactoring {
     std::vector<std::size_t> owner_; // index of each instruction's function
     std::vector<bool> usable_;
     std::vector<std::size_t> callee_;         // a call's function of this module, else kNoCallee
+    std::vector<int> benefit_;                // bytes the pairs of each instruction save
+    std::vector<Match> best_;                 // each instruction's longest match
     std::unordered_set<const AsmRec *> made_; // copies and the calls made here
 };
 

@@ -374,6 +374,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ENTER Com0064", "LAB L?0101", "USING 0", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET",
                     "LEAVE Com0064", "ENTER f", "MOV A,R7", "LCALL L?0101", "RET", "LEAVE f", "ENTER g", "MOV A,R6",
                     "LCALL L?0101", "RET", "LEAVE g"}},
+        // Six bytes in two places would save nothing; in three places the pairs' benefits add up.
+        ModuleCase{
+            "ASixByteSequenceInThreePlacesBecomesAPiece",
+            {{{Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(5)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}}},
+            {"ENTER Com0064", "LAB L?0101",   "USING 0",      "MOV 030H,#01H", "MOV 031H,#02H", "RET",
+             "LEAVE Com0064", "ENTER f",      "MOV A,R7",     "LCALL L?0101",  "RET",           "LEAVE f",
+             "ENTER g",       "MOV A,R6",     "LCALL L?0101", "RET",           "LEAVE g",       "ENTER h",
+             "MOV A,R5",      "LCALL L?0101", "RET",          "LEAVE h"}},
+        ModuleCase{
+            "ASixByteSequenceInTwoPlacesStays",
+            {{{Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}}},
+            {"ENTER f", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "RET", "LEAVE f", "ENTER g", "MOV A,R6",
+             "MOV 030H,#01H", "MOV 031H,#02H", "RET", "LEAVE g"}},
         ModuleCase{
             "APieceEndingInACallEndsInAJump",
             {{{Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_LCALL, Named("h")), Ret}},
