@@ -226,9 +226,6 @@ constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended 
 constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
 constexpr std::size_t kNoCallee = SIZE_MAX;
 constexpr unsigned kPrologueJumpBytes = 3; // the jump behind an entry prologue, at most an LJMP
-// Instructions of the largest benefits whose sequences are tried in one step: keeps a step from
-// a quadratic search when many sequences do not shorten the code.
-constexpr std::size_t kMaxCandidates = 16;
 
 bool UsesAbsoluteRegister(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
@@ -267,29 +264,33 @@ class ModuleFactoring {
 
     uint8_t Highest() const { return highest_; }
 
-    // One piece or entry prologue for the longest sequence that two functions (or two places of
-    // one) share; false when none is worth it.
-    bool Step(CommonCodeFunction &com) {
+    // One round: the instructions by their benefit, largest first, each whose sequence still lies
+    // untouched by this round and shortens the code becomes a piece or an entry prologue, while
+    // `steps` allows (0: no limit). Returns the number made.
+    int Round(CommonCodeFunction &com, int steps) {
         Collect();
         Evaluate();
-        // The instructions by their benefit, largest first; the first whose sequence shortens
-        // the code is factored.
         std::vector<std::size_t> order;
         for (std::size_t i = 0; i < code_.size(); ++i)
             if (benefit_[i] >= static_cast<int>(kMinBenefit) && best_[i].bytes >= kMinSequence) order.push_back(i);
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b) { return benefit_[a] > benefit_[b]; });
-        for (std::size_t tried = 0; tried < order.size() && tried < kMaxCandidates; ++tried) {
-            const Match &m = best_[order[tried]];
+        touched_.assign(code_.size(), false);
+        int made = 0;
+        for (const std::size_t x : order) {
+            if (steps && made == steps) break;
+            const Match &m = best_[x];
+            if (!Untouched(m.endA, m.length)) continue;
             const std::vector<std::size_t> ends = Occurrences(m);
             if (!Shortens(m, ends.size())) continue;
             if (callee_[m.endA] != kNoCallee)
                 MakePrologue(m, ends);
             else
                 MakePiece(m, ends, com);
-            return true;
+            for (const std::size_t end : ends) std::fill_n(touched_.begin() + (end + 1 - m.length), m.length, true);
+            ++made;
         }
-        return false;
+        return made;
     }
 
     // Inside the common-code function a piece that ends in a call ends in a jump instead.
@@ -349,13 +350,19 @@ class ModuleFactoring {
     // each of the two notes the longer match as its best and gains the bytes a call of a shared
     // copy saves.
     void Evaluate() {
-        std::unordered_map<uint64_t, std::vector<std::size_t>> chains;
-        for (std::size_t i = 0; i < code_.size(); ++i)
-            if ((Pieces() && usable_[i]) || callee_[i] != kNoCallee) chains[InstructionKey(*code_[i])].push_back(i);
+        std::unordered_map<uint64_t, std::size_t> chainOfKey;
+        chains_.clear();
+        chainOf_.assign(code_.size(), 0);
+        for (std::size_t i = 0; i < code_.size(); ++i) {
+            if (!(Pieces() && usable_[i]) && callee_[i] == kNoCallee) continue;
+            const auto [at, added] = chainOfKey.emplace(InstructionKey(*code_[i]), chains_.size());
+            if (added) chains_.emplace_back();
+            chainOf_[i] = at->second;
+            chains_[at->second].push_back(i);
+        }
         benefit_.assign(code_.size(), 0);
         best_.assign(code_.size(), Match{});
-        for (const auto &chain : chains) {
-            const std::vector<std::size_t> &m = chain.second;
+        for (const std::vector<std::size_t> &m : chains_) {
             for (std::size_t a = 0; a < m.size(); ++a)
                 for (std::size_t b = a + 1; b < m.size() && b <= a + kMaxPartners; ++b) {
                     const Match found = MatchBackward(m[a], m[b]);
@@ -405,9 +412,18 @@ class ModuleFactoring {
         return true;
     }
 
+    // Whether the sequence of `length` instructions ending at `end` is still as Collect found it.
+    bool Untouched(std::size_t end, std::size_t length) const {
+        return std::none_of(touched_.begin() + (end + 1 - length), touched_.begin() + (end + 1),
+                            [](bool t) { return t; });
+    }
+
+    // The ends of every untouched occurrence of m's sequence, in order and without overlaps: the
+    // members of its end's chain whose sequence equals it.
     std::vector<std::size_t> Occurrences(const Match &m) const {
         std::vector<std::size_t> ends;
-        for (std::size_t end = m.length - 1; end < code_.size(); ++end) {
+        for (const std::size_t end : chains_[chainOf_[m.endA]]) {
+            if (end + 1 < m.length || !Untouched(end, m.length)) continue;
             const bool found = end == m.endA || end == m.endB || SameSequence(m, end);
             if (found && (ends.empty() || end >= ends.back() + m.length)) ends.push_back(end);
         }
@@ -511,10 +527,13 @@ class ModuleFactoring {
     std::vector<AsmRec *> code_;
     std::vector<std::size_t> owner_; // index of each instruction's function
     std::vector<bool> usable_;
-    std::vector<std::size_t> callee_;         // a call's function of this module, else kNoCallee
-    std::vector<int> benefit_;                // bytes the pairs of each instruction save
-    std::vector<Match> best_;                 // each instruction's longest match
-    std::unordered_set<const AsmRec *> made_; // copies and the calls made here
+    std::vector<std::size_t> callee_;              // a call's function of this module, else kNoCallee
+    std::vector<int> benefit_;                     // bytes the pairs of each instruction save
+    std::vector<Match> best_;                      // each instruction's longest match
+    std::vector<std::vector<std::size_t>> chains_; // equal instructions, in module order
+    std::vector<std::size_t> chainOf_;             // each chain member's chain
+    std::vector<bool> touched_;                    // changed by this round
+    std::unordered_set<const AsmRec *> made_;      // copies and the calls made here
 };
 
 } // namespace
@@ -524,7 +543,11 @@ bool FactorCommonCode(const std::vector<FactoredFunction> &functions, CommonCode
     ModuleFactoring factoring(functions);
     if (factoring.Highest() < kFirstModuleFactoringLevel) return false;
     int steps = 0;
-    while ((!Opt.optLimit || steps < Opt.optLimit) && factoring.Step(made)) ++steps;
+    while (!Opt.optLimit || steps < Opt.optLimit) {
+        const int madeNow = factoring.Round(made, Opt.optLimit ? Opt.optLimit - steps : 0);
+        if (madeNow == 0) break;
+        steps += madeNow;
+    }
     if (Opt.optLimit && steps < Opt.optLimit) std::printf("\nMax Opt Limit = %d\n", steps);
     if (!made.first) return false;
     ModuleFactoring::JumpAtPieceEnds(made);
