@@ -132,7 +132,7 @@ void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc)
         ModuleEncoder51().EmitVectorJump(fn, VectorAddress(interrupt), sink);
     if (!DebugOutput()) return;
-    if (fn.sharedCode) WriteCodeItem51(fn.name, segmentId, 0);
+    if (fn.sharedCode) WriteCommonCodeItem51(fn.name, segmentId);
     WriteLabelItems51(fn);
     WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
     if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);

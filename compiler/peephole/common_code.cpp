@@ -225,7 +225,7 @@ namespace {
 constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended variant under ROM(HUGE)
 constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
 constexpr std::size_t kNoCallee = SIZE_MAX;
-constexpr unsigned kPrologueJumpBytes = 3; // the jump behind an entry prologue, at most an LJMP
+constexpr unsigned kPrologueJumpBytes = 5; // the jump behind an entry prologue: at most an EJMP
 
 bool UsesAbsoluteRegister(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
@@ -494,9 +494,12 @@ class ModuleFactoring {
     AsmOperand EntryLabel(std::size_t f) {
         auto found = entries_.find(f);
         if (found != entries_.end()) return found->second;
-        AsmRec *enter = functions_[f].first;
+        // Behind the ENTER and the INT record of an interrupt function, which the object output
+        // looks for there.
+        AsmRec *at = functions_[f].first->next;
+        while (at->mnemonic == MN_INT) at = at->next;
         const AsmRec lab = CommonLabel();
-        InsertBefore(enter->next, lab);
+        InsertBefore(at, lab);
         return entries_[f] = lab.op[0];
     }
 

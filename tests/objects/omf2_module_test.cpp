@@ -242,7 +242,7 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
 // calls of its piece are fixed up against that segment.
 TEST(ExtendedModuleCode, CommonCodeFunctionHasItsDebugSymbol) {
     testsupport::TempDir dir;
-    const std::string dump = CompileAndDump(dir, {"OMF2", "DEBUG"}, "omf2_common");
+    const std::string dump = CompileAndDump(dir, {"OMF2", "DEBUG"}, "common_code");
     const std::vector<std::string> expected = {
         "X2SYMBOLS",
         "  seg=4 bit=0 off=0x00000000 class=0x0005 tidx=10 name=\"Com0003\"",
