@@ -230,7 +230,7 @@ void FactorModuleCode() {
     if (highest < kFirstModuleFactoringLevel || !CanAddSegment()) return;
     std::vector<FactoredFunction> factored;
     for (size_t i = 0; i < functions.size(); ++i) {
-        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
+        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i), true);
         factored.push_back(FactoredFunction{functions[i].first, functions[i].optimizeLevel, functions[i].bank});
     }
     CommonCodeFunction made;

@@ -67,11 +67,11 @@ bool Movable(const AsmRec &r) {
     return true;
 }
 
-// The call a factored sequence becomes: ECALL for the extended variant and MOD_MX51P under
-// ROM(HUGE); ACALL with ACALLOPT or in the 512 KB contiguous ROM, and for a common-code piece under
-// ROM(SMALL) too; else LCALL.
+// The extended variant and MOD_MX51P under ROM(HUGE) call a factored sequence with ECALL.
 bool FarCommonCall() { return Opt.tamskX != 0 && Opt.romModel == ROM_HUGE; }
 
+// The call a factored sequence becomes: ECALL where it must be far; ACALL with ACALLOPT or in the
+// 512 KB contiguous ROM, and for a common-code piece under ROM(SMALL) too; else LCALL.
 uint8_t CallMnemonic(bool local) {
     if (FarCommonCall()) return MN_ECALL;
     if (Opt.acallOpt || Opt.contiguousRom == kRomD512K || (!local && Opt.romModel == ROM_SMALL)) return MN_ACALL;
