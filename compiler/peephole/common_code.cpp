@@ -226,6 +226,7 @@ constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended 
 constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
 constexpr std::size_t kNoCallee = SIZE_MAX;
 constexpr unsigned kPrologueJumpBytes = 5; // the jump behind an entry prologue: at most an EJMP
+constexpr unsigned kMinPrologueBytes = 3;  // a place may call into an entry prologue from 4 bytes on
 
 bool UsesAbsoluteRegister(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
@@ -287,7 +288,6 @@ class ModuleFactoring {
                 MakePrologue(m, ends);
             else
                 MakePiece(m, ends, com);
-            for (const std::size_t end : ends) std::fill_n(touched_.begin() + (end + 1 - m.length), m.length, true);
             ++made;
         }
         return made;
@@ -456,13 +456,56 @@ class ModuleFactoring {
         return lab;
     }
 
-    // Deletes every occurrence of m's sequence but its end, which `ending` turns into the call of
-    // the shared copy.
-    template <typename Ending>
-    void ReplaceOccurrences(const Match &m, const std::vector<std::size_t> &ends, Ending ending) {
+    // The bytes of the sequence ending at `end` that equal the end of m's sequence, over `count`
+    // instructions, while they lie untouched; 0 when the ends differ.
+    unsigned PartialMatch(const Match &m, std::size_t end, std::size_t &count) const {
+        count = 0;
+        if (touched_[end] || !SameEnd(m.endA, end)) return 0;
+        unsigned bytes = code_[end]->size;
+        for (count = 1; count < m.length && count <= end; ++count) {
+            const std::size_t j = end - count;
+            if (touched_[j] || owner_[j] != owner_[end] || !Same(m.endA - count, j)) break;
+            bytes += code_[j]->size;
+        }
+        return bytes;
+    }
+
+    // Every occurrence of m's sequence but its end is deleted, and `ending` turns the end into the
+    // call of the shared copy, whose records are `slots` (one per instruction of the sequence,
+    // the first behind `label`). Then the places where only the sequence's end occurs, at least
+    // as long as a sequence worth sharing, call a label put in front of their part of the copy.
+    template <typename Ending> void ReplaceOccurrences(const Match &m, const std::vector<std::size_t> &ends,
+                                                       const std::vector<AsmRec *> &slots, const AsmOperand &label,
+                                                       Ending ending) {
+        // (end, count) of every place to change; the records are compared before any changes.
+        std::vector<std::pair<std::size_t, std::size_t>> places;
         for (const std::size_t end : ends) {
-            for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
-            ending(*code_[end]);
+            places.emplace_back(end, m.length);
+            std::fill_n(touched_.begin() + (end + 1 - m.length), m.length, true);
+        }
+        const bool prologue = callee_[m.endA] != kNoCallee;
+        for (const std::size_t end : chains_[chainOf_[m.endA]]) {
+            std::size_t count = 0;
+            const unsigned bytes = PartialMatch(m, end, count);
+            if (count == 0 || count == m.length) continue;
+            // A place that shares a longer sequence with another keeps it for that one.
+            const bool worth = best_[end].bytes <= bytes && (prologue ? count > 1 && bytes > kMinPrologueBytes
+                                                                      : bytes >= kMinSequence && bytes > CallBytes());
+            if (!worth) continue;
+            places.emplace_back(end, count);
+            std::fill_n(touched_.begin() + (end + 1 - count), count, true);
+        }
+        std::unordered_map<std::size_t, AsmOperand> labels{{0, label}}; // by position in the sequence
+        for (const auto &[end, count] : places) {
+            const std::size_t position = m.length - count;
+            auto at = labels.find(position);
+            if (at == labels.end()) {
+                const AsmRec lab = CommonLabel();
+                InsertBefore(slots[position], lab);
+                at = labels.emplace(position, lab.op[0]).first;
+            }
+            for (std::size_t k = 1; k < count; ++k) MarkDeleted(*code_[end - k]);
+            ending(*code_[end], at->second);
             made_.insert(code_[end]);
         }
     }
@@ -476,13 +519,17 @@ class ModuleFactoring {
         usingBank.mnemonic = MN_USING;
         usingBank.op[0].value = bank;
         InsertBefore(com.last, usingBank);
-        for (std::size_t k = m.length; k > 0; --k) made_.insert(InsertBefore(com.last, *code_[m.endA + 1 - k]));
+        std::vector<AsmRec *> slots;
+        for (std::size_t k = m.length; k > 0; --k) {
+            slots.push_back(InsertBefore(com.last, *code_[m.endA + 1 - k]));
+            made_.insert(slots.back());
+        }
         AsmRec ret{};
         ret.mnemonic = MN_RET;
         InsertBefore(com.last, ret);
-        ReplaceOccurrences(m, ends, [&](AsmRec &call) {
+        ReplaceOccurrences(m, ends, slots, lab.op[0], [](AsmRec &call, const AsmOperand &label) {
             call.mnemonic = CallMnemonic(false);
-            call.op[0] = lab.op[0];
+            call.op[0] = label;
             call.op[1] = AsmOperand{};
             call.op[2] = AsmOperand{};
             call.flags = 0;
@@ -515,10 +562,14 @@ class ModuleFactoring {
         jump.op[0] = EntryLabel(f);
         const AsmRec lab = CommonLabel();
         InsertBefore(leave, lab);
-        for (std::size_t k = m.length - 1; k > 0; --k) made_.insert(InsertBefore(leave, *code_[m.endA - k]));
-        InsertBefore(leave, jump);
-        ReplaceOccurrences(m, ends, [&](AsmRec &call) {
-            call.op[0] = lab.op[0];
+        std::vector<AsmRec *> slots;
+        for (std::size_t k = m.length - 1; k > 0; --k) {
+            slots.push_back(InsertBefore(leave, *code_[m.endA - k]));
+            made_.insert(slots.back());
+        }
+        slots.push_back(InsertBefore(leave, jump)); // in the place of the call
+        ReplaceOccurrences(m, ends, slots, lab.op[0], [](AsmRec &call, const AsmOperand &label) {
+            call.op[0] = label;
             call.flags &= ~kAsmModuleCall;
         });
     }

@@ -384,6 +384,16 @@ INSTANTIATE_TEST_SUITE_P(
              "LEAVE Com0064", "ENTER f",      "MOV A,R7",     "LCALL L?0101",  "RET",           "LEAVE f",
              "ENTER g",       "MOV A,R6",     "LCALL L?0101", "RET",           "LEAVE g",       "ENTER h",
              "MOV A,R5",      "LCALL L?0101", "RET",          "LEAVE h"}},
+        // h shares the last nine bytes of the twelve that f and g share.
+        ModuleCase{"APlaceSharingTheEndOfAPieceCallsIntoIt",
+                   {{Join(Stores({Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x34), Imm(4))}), {Ret})},
+                    {Join(Stores({Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x34), Imm(4))}), {Ret})},
+                    {Join(Stores({Instr(MN_MOV, A, R(5))}), {Ret})}},
+                   {"ENTER Com0064", "LAB L?0101",    "USING 0",       "MOV 034H,#04H", "LAB L?0102",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET",           "LEAVE Com0064",
+                    "ENTER f",       "MOV A,R7",      "LCALL L?0101",  "RET",           "LEAVE f",
+                    "ENTER g",       "MOV A,R6",      "LCALL L?0101",  "RET",           "LEAVE g",
+                    "ENTER h",       "MOV A,R5",      "LCALL L?0102",  "RET",           "LEAVE h"}},
         ModuleCase{
             "ASixByteSequenceInTwoPlacesStays",
             {{{Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
