@@ -221,8 +221,8 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 namespace {
 
 // Module-wide common-code factoring works on sized code: every function is sized once, then the
-// sequences the functions share become pieces of the common-code function, which leads the
-// module's functions in its own code segment.
+// sequences the functions share become entry prologues of the functions they call or pieces of
+// the common-code function, which leads the module's functions in its own code segment.
 void FactorModuleCode() {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     uint8_t highest = 0;
