@@ -87,6 +87,7 @@ struct CodeFunction51 {
     uint32_t size = 0;         // code size, set by sizing
     uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
+    bool sharedCode = false;   // the common-code function "Com%04X" of common-code factoring
 };
 
 // The most instructions a jump macro stands for.
@@ -103,8 +104,9 @@ class Omf51Encoder {
     // linked in before the first instruction after a run of POPs.
     AsmRec *Append(const AsmRec &work, CodeFunction51 &fn, int fn_index);
     // Passes 1 and 2 and the final addressing of one function; sets sizes, opcodes,
-    // addresses and the function's size.
-    void SizeFunction(CodeFunction51 &fn, int fn_index);
+    // addresses and the function's size. Operands without a form are reported unless `quiet`
+    // (a sizing that a later one repeats).
+    void SizeFunction(CodeFunction51 &fn, int fn_index, bool quiet = false);
     // Pass 3: the function's code through the sink.
     void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
     // The jump at an interrupt vector (absolute code at `address`) to the start of the function's

@@ -83,7 +83,7 @@ void WriteSrcInstruction(const AsmRec &rec) {
         if (rec.op[0].kind == OK_NAMED_LABEL) {
             WriteSrcOperand(rec.op[0], 0);
         } else {
-            Line.Format("?C%04u", rec.op[0].value);
+            Line.Format((rec.op[0].flags2 & kOpnd2CommonLabel) ? "L?%04u" : "?C%04u", rec.op[0].value);
         }
         Line.Add(":");
         break;

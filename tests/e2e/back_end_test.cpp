@@ -1,7 +1,8 @@
 // The back end end to end: small C fixtures compiled through jump optimisation, through the
 // register assignment or through code generation (tripkeep --after=...) give the operations and
 // instruction records written by hand in tests/fixtures/jumps, tests/fixtures/locations and
-// tests/fixtures/codegen; the missing-return warnings of the flow graph and no work file left
+// tests/fixtures/codegen, and the instruction lists after sizing (--after=sizing) those of
+// tests/fixtures/sized; the missing-return warnings of the flow graph and no work file left
 // behind; and the operator corpus of tests/fixtures/operators compiled in every model and at the
 // optimisation levels that change the code generator's choices.
 #include <gtest/gtest.h>
@@ -61,8 +62,17 @@ TEST_P(CodeFixtures, InstructionRecordsHandedToTheObjectOutput) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeFixtures, ::testing::ValuesIn(FixtureNames(CODEGEN_FIXTURES, ".c")),
                          kFixtureName);
 
+class SizedFixtures : public ::testing::TestWithParam<std::string> {};
+
+// Every function's instruction list as the object output's sizing leaves it: after the
+// module-wide common-code factoring, the common-code function first.
+TEST_P(SizedFixtures, InstructionListsAfterSizing) { ExpectStageDump(SIZED_FIXTURES, GetParam(), "--after=sizing"); }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SizedFixtures, ::testing::ValuesIn(FixtureNames(SIZED_FIXTURES, ".c")),
+                         kFixtureName);
+
 TEST(BackEndFixtures, EveryFixtureHasItsExpectedDump) {
-    for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES, CODEGEN_FIXTURES}) {
+    for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES, CODEGEN_FIXTURES, SIZED_FIXTURES}) {
         EXPECT_FALSE(FixtureNames(folder, ".c").empty()) << folder;
         EXPECT_EQ(FixtureNames(folder, ".c"), FixtureNames(folder, ".dump")) << folder;
     }

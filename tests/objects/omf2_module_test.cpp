@@ -273,6 +273,36 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     EXPECT_EQ(found, expected) << dump;
 }
 
+// With DEBUG the common-code function that factoring made has a debug symbol of its own, a CODE
+// symbol at the start of its segment with the type of a code label (10), ahead of its scope; the
+// calls of its piece are fixed up against that segment.
+TEST(ExtendedModuleCode, CommonCodeFunctionHasItsDebugSymbol) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"OMF2", "DEBUG"}, "common_code");
+    const std::vector<std::string> expected = {
+        "X2SYMBOLS",
+        "  seg=4 bit=0 off=0x00000000 class=0x0005 tidx=10 name=\"Com0003\"",
+        "X2SCOPE obj=1 tidx=10 seg=4 bit=0 off=0x00000000 name=\"Com0003\"",
+    };
+    std::vector<std::string> lines;
+    for (size_t b = 0, e; b < dump.size(); b = e + 1) {
+        e = std::min(dump.find('\n', b), dump.size());
+        const std::string line = dump.substr(b, e - b);
+        const size_t record = line.find(": X2");
+        lines.push_back(record == std::string::npos ? line : line.substr(record + 2));
+    }
+    const auto symbol = std::find(lines.begin(), lines.end(), expected[1]);
+    ASSERT_NE(symbol, lines.end()) << dump;
+    ASSERT_LT(symbol + 1, lines.end());
+    EXPECT_EQ((std::vector<std::string>{*(symbol - 1), *symbol, *(symbol + 1)}), expected) << dump;
+    EXPECT_NE(dump.find("X2SEGDEF attr=0x02 align=6 bbit=0 base=0x00000000 sbit=0 size=0x0000000A class=0x0005 "
+                        "name=\"?PR?T\""),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  loc=0x0004 fix=19 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"), std::string::npos)
+        << dump;
+}
+
 // A far (HDATA) variable is read through a generic pointer set up to point at it: memory type,
 // high and low byte of its address, each a fixup on the far segment (BYTE2 in the extended
 // variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV),

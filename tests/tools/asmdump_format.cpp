@@ -72,7 +72,7 @@ std::string WideRegisterName(const AsmOperand &o) {
 
 std::string Label(const AsmOperand &o) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "?C%04u", o.value);
+    std::snprintf(buf, sizeof buf, (o.flags2 & kOpnd2CommonLabel) ? "L?%04u" : "?C%04u", o.value);
     return buf;
 }
 
