@@ -190,6 +190,7 @@ void PopFirstPointer() {
 void CallBlockWithFirstPointer(BlockRoutine which) {
     PopFirstPointer();
     CallBlockRoutine(which);
+    FirstPointerPopped = false; // the next block routine's first pointer waits on the stack again
 }
 
 // A later argument of a block routine that waits on the stack below the first pointer.
