@@ -191,6 +191,7 @@ void CallBlockWithFirstPointer(BlockRoutine which) {
     PopFirstPointer();
     FirstPointerPopped = false; // the next call pushes its own
     CallBlockRoutine(which);
+    FirstPointerPopped = false; // the next block routine's first pointer waits on the stack again
 }
 
 // A later argument of a block routine that waits on the stack below the first pointer.

@@ -380,6 +380,9 @@ class Rounds {
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
         ForEachLive([this](Triple &t) {
+            // Choosing a variable's register marks its first STORE R1 for an R1 variable; when an
+            // entry slot became the variable, the STORE stays a store into it and holds nothing.
+            if (!ProducesValue(t) && t.loc == LOC_R1 && t.loc2 == LOC_R1) t.loc = t.loc2 = 0;
             if (t.loc) return;
             if (IsRegisterVariable(t)) {
                 // The register chosen for the variable over its range.
@@ -633,9 +636,11 @@ class Rounds {
     }
 
     // True when a jump between the value's definition and its last use goes outside that range,
-    // or a jump from outside comes into it.
+    // or a jump from outside comes into it. A conditional's arm value (the right operand of the
+    // joining VALUE) reaches the join by its arm's jump, in the join's registers: the other arm,
+    // which lies in its range, never runs while it is held.
     bool CrossedByJump(const Triple &t) const {
-        if (!t.lastUser) return false;
+        if (!t.lastUser || (t.lastUser->op == TO_VALUE && t.lastUser->right == &t)) return false;
         const uint32_t first = t.index, last = t.lastUser->index;
         for (const Triple *j : jumps_) {
             const bool from = j->index > first && j->index < last;
@@ -1118,6 +1123,21 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
     return 0;
 }
 
+// The block fill that a counting loop became is generated in line (`GenInlineFill`): the byte in
+// A, the address stepped in DPTR (XDATA) or R0 (IDATA, PDATA, DATA), the count in the loop
+// variable's register, with a second counter beside a byte variable for more than 255 bytes.
+uint16_t BlockFillClobbers(const Triple &t) {
+    constexpr RegMask kAccumulator = kRegA | kRegFlags;
+    const Triple *count = t.left;                                 // PARM3
+    const Triple *address = IsOp(count) ? count->right : nullptr; // PARM2
+    if (!IsOp(address) || !address->left || !IsConstLeaf(count->left) || !IsOp(t.right)) return kRegAll;
+    const uint8_t space = SpaceOf(*address->left);
+    uint16_t mask = static_cast<uint16_t>(kAccumulator | (space == MS_XDATA ? kRegDPTR : RegR(0)));
+    if (IsRegisterCode(t.right->loc)) mask |= LocationMask(t.right->loc);
+    if (count->left->ldata > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
+    return mask;
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
@@ -1140,8 +1160,8 @@ uint16_t PlainClobbers(const Triple &t) {
             mask |= LocationMask(p->loc);
         return mask;
     }
-    case TO_ICALL:
-    case TO_INTRINSIC: return kRegAll;
+    case TO_ICALL: return kRegAll;
+    case TO_INTRINSIC: return t.value == kIntrinsicBlockFill ? BlockFillClobbers(t) : kRegAll;
     case TO_MUL:
     case TO_DIV:
     case TO_MOD:
