@@ -189,7 +189,6 @@ void PopFirstPointer() {
 
 void CallBlockWithFirstPointer(BlockRoutine which) {
     PopFirstPointer();
-    FirstPointerPopped = false; // the next call pushes its own
     CallBlockRoutine(which);
     FirstPointerPopped = false; // the next block routine's first pointer waits on the stack again
 }
