@@ -132,6 +132,10 @@ static unsigned char count_nonzero(const unsigned char *p)
     return n;
 }
 
+/* The B register as a special function register the program may write and read back. */
+SFR(b_register, 0xF0);
+bit flag_a, flag_b;
+
 static void used_values(unsigned char a)
 {
     if ((x_byte = a) != 0x42)
@@ -141,6 +145,11 @@ static void used_values(unsigned char a)
         CHECK(0, 1);
     CHECK(echo(i_byte = a + 1), 0x43);
     CHECK(i_byte, 0x43);
+    x_byte2 = b_register = a + 2;
+    CHECK(x_byte2, 0x44);
+    flag_a = flag_b = (a == 0x42);
+    CHECK(flag_a, 1);
+    CHECK(flag_b, 1);
     CHECK(count_nonzero((const unsigned char *)"xyz"), 3);
     CHECK(seen, 'z');
 }
