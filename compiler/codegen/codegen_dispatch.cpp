@@ -520,6 +520,8 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     if (to >= 1 && to <= 7) width = 1;
     if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
     if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    // A generic pointer (a register variable's read wanted where a conversion takes it).
+    if (to == LOC_R1R2R3 && t.column == TC_PTR) width = 3;
     // A byte given a register pair lives in the pair's first register.
     if (width == 2 && to != LOC_DPTR && IsByteColumn(t.column)) width = 1;
     if (width == 0) return ReportAsmGenError();

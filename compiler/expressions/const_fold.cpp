@@ -201,11 +201,15 @@ void FoldConstantNode(ExprNode *node) {
     case EO_GE:
     case EO_GT:
     case EO_LT: {
-        // Both constants in the operand kind, then the result 0 or 1 of the node's kind.
-        TypeRec *operandType = PredefinedTypeOfKind(kind);
+        // Both constants in the operand kind, then the result 0 or 1 of the node's kind. Bytes
+        // and bits are compared as the ints they promote to: (unsigned char)0 > (signed char)-2
+        // holds, though its operand kind (the larger operand type) is unsigned char.
+        const bool byteKind = kind == TK_BIT || kind == TK_CHAR || kind == TK_UCHAR;
+        TypeRec *operandType = byteKind ? IntType : PredefinedTypeOfKind(kind);
         ConvertConstant(node->left, operandType);
         ConvertConstant(node->right, operandType);
-        const bool holds = RelationHolds(op, CompareConstants(node->left->value, node->right->value, kind));
+        const bool holds =
+            RelationHolds(op, CompareConstants(node->left->value, node->right->value, operandType->kind));
         node->type = ComparisonResultType(kind);
         node->vkind = node->type->kind;
         r = holds ? (IsFloatKind(kind) ? 0x3F800000u : 1u) : 0u;
@@ -383,6 +387,9 @@ void FoldAddSub(ExprNode **slot) {
     const bool explicitByteSub = kind == TK_UCHAR && (node->qual & kQualFixed);
     if (!plus && !explicitByteSub && !Opt.contiguousRom && !IsPointerKind(kind)) {
         node->op = EO_ADD;
+        // A signed char constant holds its 8 bits: -(-128) is 128, which only an int holds (the
+        // sum may still be computed in int: u - (signed char)-128 is u + 128, not u - 128).
+        if (KindOf(r) == TK_CHAR && Sext8(r->value) == -128) ConvertConstant(r, IntType);
         r->value = NegateBits(r->value, KindOf(r));
     }
 }

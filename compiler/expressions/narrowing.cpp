@@ -77,6 +77,12 @@ bool IsCharArith(const ExprNode *n) {
            (n->op == EO_SHL || n->op == EO_ADD || n->op == EO_SUB || n->op == EO_MUL);
 }
 
+// Whether constant C's value lies in the range of byte type T (signed char or unsigned char).
+bool FitsByteType(const ExprNode *c, const TypeRec *t) {
+    const int64_t v = ConstValueOf(c);
+    return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+}
+
 bool IsByteValue(const ExprNode *n) {
     n = Unconverted(const_cast<ExprNode *>(n));
     if (n->op == EO_CONST) return ConstValueOf(n) >= 0 && ConstValueOf(n) < 256;
@@ -386,7 +392,15 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         node->right = Deliver(NarrowTo(node->right, node->type, false, false), node->type);
         return Deliver(node, t);
     }
-    if (IsByteValue(node->left) && IsByteValue(node->right) && Kind(node) != TK_FLOAT) {
+    // A byte product takes a constant operand in the other operand's type: only a constant that
+    // type holds (250 against a signed char would become -6; the product is then computed wider).
+    auto constantFits = [](const ExprNode *c, const ExprNode *other) {
+        c = Unconverted(const_cast<ExprNode *>(c));
+        other = Unconverted(const_cast<ExprNode *>(other));
+        return c->op != EO_CONST || other->op == EO_CONST || FitsByteType(c, other->type);
+    };
+    if (IsByteValue(node->left) && IsByteValue(node->right) && Kind(node) != TK_FLOAT &&
+        constantFits(node->left, node->right) && constantFits(node->right, node->left)) {
         ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
         ExprNode *r = NarrowTo(Unconverted(node->right), Unconverted(node->right)->type, false, false);
         if (l->op == EO_CONST && r->op != EO_CONST) ConvertConstant(l, r->type);
@@ -518,13 +532,9 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
 TypeRec *ComparisonOperandType(const ExprNode *relation) {
     ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);
     TypeRec *lt = l->type, *rt = r->type;
-    auto fitsIn = [](const ExprNode *c, const TypeRec *t) {
-        const int64_t v = ConstValueOf(c);
-        return t->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
-    };
     // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && fitsIn(r, lt) && !IsCharArith(l)) return lt;
-    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && fitsIn(l, rt) && !IsCharArith(r)) return rt;
+    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l)) return lt;
+    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r)) return rt;
     if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
     const uint8_t recorded = relation->OperandKind();

@@ -54,6 +54,9 @@ bool ProducesValue(const Triple &t) {
     case TO_FRAMEADDR:
     case TO_INTRINSIC:
     case TO_REGPARM: return t.column != TC_VOID && t.column != TC_STRU;
+    // The value of an assignment that is used again (a = b = c, if ((a = b) != 0)) is handed on
+    // in registers: the store copies it there.
+    case TO_STORE: return t.uses > 0 && t.column != TC_VOID && t.column != TC_STRU;
     default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }
 }
@@ -267,11 +270,14 @@ class Rounds {
         MarkLastUses();
     }
 
-    // The only use of the value is a STORE into a DATA variable.
+    // The only use of the value is a STORE into a DATA variable. When the stored value is used
+    // again (a = b = c + d), only a four-byte computation copies it into the STORE's registers as
+    // it goes: a byte or word is computed in registers then.
     bool StoredToDataOnly(const Triple &t) const {
         const Triple *user = t.lastUser;
-        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t && user->left &&
-               user->left->kind == kTripleKindLeaf && SpaceOf(*user->left) == MS_DATA;
+        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t &&
+               (user->uses == 0 || IsWide(t.column)) && user->left && user->left->kind == kTripleKindLeaf &&
+               SpaceOf(*user->left) == MS_DATA;
     }
 
     // The register that holds the address of an access with a pointer code.
@@ -392,7 +398,9 @@ class Rounds {
             // register to a later address (spilled), or one used twice (a common value, whose
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
-            if (ThroughPointer(t) &&
+            // A store whose value is used again needs registers for that value instead.
+            const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
+            if (ThroughPointer(t) && !storedValueUsed &&
                 (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
@@ -409,11 +417,14 @@ class Rounds {
                 return;
             }
             if (t.uses == 0) {
-                if (t.op == TO_LOAD && AddsInPlace(t)) {
+                // A stepped load nobody reads becomes the in-place addition of its width; the
+                // 32-bit and structure columns have none and keep their LOAD (as the jump
+                // optimiser does), whose step routine then runs with its value unused.
+                if (t.op == TO_LOAD && AddsInPlace(t) && !IsWide(t.column) && t.column != TC_STRU) {
                     t.op = TO_ADDTO;
                     t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
-                } else if (t.op == TO_LOAD) {
+                } else if (t.op == TO_LOAD && !AddsInPlace(t)) {
                     if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
                     Remove(t);
                 } else {
@@ -623,9 +634,11 @@ class Rounds {
     }
 
     // True when a jump between the value's definition and its last use goes outside that range,
-    // or a jump from outside comes into it.
+    // or a jump from outside comes into it. A conditional's arm value (the right operand of the
+    // joining VALUE) reaches the join by its arm's jump, in the join's registers: the other arm,
+    // which lies in its range, never runs while it is held.
     bool CrossedByJump(const Triple &t) const {
-        if (!t.lastUser) return false;
+        if (!t.lastUser || (t.lastUser->op == TO_VALUE && t.lastUser->right == &t)) return false;
         const uint32_t first = t.index, last = t.lastUser->index;
         for (const Triple *j : jumps_) {
             const bool from = j->index > first && j->index < last;

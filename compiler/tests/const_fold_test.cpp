@@ -51,6 +51,10 @@ const ArithCase ArithCases[] = {
     {"-1<1 as uint is false", EO_LT, 0xFFFF, &IntType, 1, &IntType, &CharType, TK_UINT, 0, &UIntType},
     {"-1<1 as int is true", EO_LT, 0xFFFF, &IntType, 1, &IntType, &CharType, TK_INT, 1, &IntType},
     {"3==3", EO_EQ, 3, &IntType, 3, &IntType, &CharType, TK_INT, 1, &IntType},
+    // Byte constants compare as the ints they promote to, whatever their operand kind.
+    {"char -1<0 is true", EO_LT, 0xFF, &CharType, 0, &CharType, &CharType, TK_CHAR, 1, &CharType},
+    {"uchar 0>char -2 is true", EO_GT, 0, &UCharType, 0xFE, &CharType, &CharType, TK_UCHAR, 1, &UCharType},
+    {"uchar 200==char -56 is false", EO_EQ, 200, &UCharType, 0xC8, &CharType, &CharType, TK_UCHAR, 0, &UCharType},
     {"70000L>65536L", EO_GT, 70000, &LongType, 65536, &LongType, &CharType, TK_LONG, 1, &LongType},
     {"0x7FFFFFFF+1 long", EO_ADD, 0x7FFFFFFF, &LongType, 1, &LongType, &LongType, 0, 0x80000000u, &LongType},
     {"-7L/2", EO_DIV, 0xFFFFFFF9u, &LongType, 2, &LongType, &LongType, 0, 0xFFFFFFFDu, &LongType},
@@ -143,6 +147,13 @@ TEST_F(FoldTest, IdentitiesAndReassociation) {
     FoldTree(&n);
     EXPECT_EQ(n->op, EO_ADD);
     EXPECT_EQ(n->right->value, 0xFFF9u);
+
+    // x - (signed char)-128 becomes x + 128, an int constant: a signed char cannot hold 128.
+    n = Bin(EO_SUB, StaticVar(x), Const(0x80, CharType), IntType);
+    FoldTree(&n);
+    ASSERT_EQ(n->op, EO_ADD);
+    EXPECT_EQ(n->right->value, 0x80u);
+    EXPECT_EQ(n->right->type, IntType);
 
     // (x & 0xF0) & 0x3C becomes x & 0x30; constants go right.
     n = Bin(EO_AND, Const(0x3C, IntType), Bin(EO_AND, StaticVar(x), Const(0xF0, IntType), IntType), IntType);

@@ -70,6 +70,24 @@ TEST_F(NarrowingTest, ByteProductIntoAnIntIsUnsignedInt) {
     EXPECT_EQ(mul->left->type, UCharType);
 }
 
+TEST_F(NarrowingTest, ByteProductTakesAConstantInTheOtherTypeOnlyWhenItFits) {
+    Symbol *s = Var("s", CharType), *i = Var("i", IntType);
+    auto product = [&](uint32_t c) {
+        ExprNode *e =
+            NarrowExpression(BinaryOp(EO_ASSIGN, StaticVar(i), BinaryOp(EO_MUL, StaticVar(s), Const(c, UCharType))));
+        const ExprNode *mul = e->right->op == EO_CONV ? e->right->left : e->right;
+        EXPECT_EQ(mul->op, EO_MUL);
+        return mul;
+    };
+    const ExprNode *mul = product(100); // s * 100: a signed char holds 100
+    EXPECT_EQ(mul->right->type, CharType);
+    EXPECT_EQ(ConstValueOf(mul->right), 100);
+    ResetExprPool();
+    mul = product(250); // s * 250 is not s * -6: computed in 16 bits
+    EXPECT_EQ(mul->type->size, 2);
+    EXPECT_EQ(ConstValueOf(mul->right), 250);
+}
+
 TEST_F(NarrowingTest, ComparisonsOfBytesStayBytesOnlyWhenTheConstantFits) {
     Symbol *u = Var("u", UCharType);
     ExprNode *e = NarrowExpression(BinaryOp(EO_LT, StaticVar(u), Const(200, IntType)));

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Random-program check: generate.py writes a program per seed; SDCC and tamsk (at each OPTIMIZE
-# level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must all agree.
+# level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must agree with
+# the one of the program's host build (host.sh), the judge: SDCC has faults of its own.
 #
-#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--rich] [--keep DIR] FIRST_SEED COUNT
+#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--mixed] [--rich] [--keep DIR] FIRST_SEED COUNT
 #
-# --narrow: programs over char and int only (generate.py --narrow); --rich: programs with locals,
-# loops, compound assignments and switches for the optimiser (generate.py --rich).
-# Prints one line per seed: "ok", "MISMATCH" with every road's checksum, or "skip" when SDCC
-# cannot build or run the program. A tamsk build failure counts as a mismatch.
-# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB.
-# Exit code: 0 when every program agreed, 1 otherwise, 2 on a usage error.
+# --narrow: programs over char and int only (generate.py --narrow); --mixed: operands of int
+# operations cast to char and int types of either sign (generate.py --mixed); --rich: programs
+# with locals, loops, compound assignments and switches for the optimiser (generate.py --rich).
+# Prints one line per seed: "ok", "MISMATCH" with every road's checksum (a tamsk level differs
+# from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
+# level agrees with the host, SDCC does not: "build" when SDCC cannot build it, "none" when its
+# build does not stop), or "skip" when neither the host nor SDCC can build and run the program.
+# A tamsk build failure counts as a mismatch.
+# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC (host.sh).
+# Exit code: 0 when no program had a mismatch, 1 otherwise, 2 on a usage error.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -17,6 +22,7 @@ model=small
 levels="0 8 11"
 keep=
 narrow=
+mixed=
 rich=
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -24,12 +30,13 @@ while [ $# -gt 0 ]; do
     --levels) levels="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --narrow) narrow=--narrow; shift ;;
+    --mixed) mixed=--mixed; shift ;;
     --rich) rich=--rich; shift ;;
-    -*) sed -n '5p' "$0" >&2; exit 2 ;;
+    -*) sed -n '6p' "$0" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-[ $# -eq 2 ] || { sed -n '5p' "$0" >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '6p' "$0" >&2; exit 2; }
 first=$1
 count=$2
 case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;; *) exit 2 ;; esac
@@ -60,26 +67,32 @@ failed=0
 for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
-    python3 "$here/generate.py" $narrow $rich "$seed" >"$dir/prog.c"
-    if ! (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
+    python3 "$here/generate.py" $narrow $mixed $rich "$seed" >"$dir/prog.c"
+    want=build
+    if (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
         -o sdcc.ihx >sdcc.log 2>&1); then
-        echo "skip $seed (sdcc build)"
-        continue
+        want=$(run_hex "$dir/sdcc.ihx")
     fi
-    want=$(run_hex "$dir/sdcc.ihx")
-    if [ "$want" = none ]; then
-        echo "skip $seed (sdcc run)"
-        continue
+    host=$("$here/host.sh" "$dir/prog.c")
+    judge=$host
+    if [ "$host" = none ]; then
+        case "$want" in
+        build) echo "skip $seed (sdcc build)"; continue ;;
+        none) echo "skip $seed (sdcc run)"; continue ;;
+        esac
+        judge=$want
     fi
-    line="sdcc=$want"
+    line="sdcc=$want host=$host"
     same=1
     for level in $levels; do
         got=$(tamsk_road "$dir" "$level")
         line="$line O$level=$got"
-        [ "$got" = "$want" ] || same=0
+        [ "$got" = "$judge" ] || same=0
     done
-    if [ $same = 1 ]; then
+    if [ $same = 1 ] && [ "$want" = "$judge" ]; then
         echo "ok $seed $line"
+    elif [ $same = 1 ]; then
+        echo "SDCC-FAULT $seed $line"
     else
         failed=$((failed + 1))
         echo "MISMATCH $seed $line"

@@ -3,14 +3,20 @@
 computes a checksum over char, int and long expressions of both signs, arrays, loops and calls,
 stores it at XDATA 7F00H..7F03H (high byte first) and stops the simulator.
 
-    generate.py [--narrow] [--rich] SEED > prog.c
+    generate.py [--narrow] [--mixed] [--rich] SEED > prog.c
 
 --narrow keeps to char and int (a 16-bit checksum at 7F02H..7F03H, 7F00H..7F01H zero).
+--mixed casts the operands of an int operation to char or int types of either sign, so that the
+usual conversions and the narrowing of char arithmetic are exercised; only where the low 16 bits
+of the result are the same in every width the operation may be done in, so that the host build
+with its 32-bit int still judges (host.sh): +, -, *, &, |, ^, ~ and unary - of any of them;
+comparisons of signed char, unsigned char and int (all promote to int); division, remainder and
+shifts of unsigned char and unsigned int.
 --rich gives the functions several locals and loops of their own, and adds compound assignments,
 counting loops that fill an array, loops counting down to zero, do-while loops, switches and an
 expression repeated in two statements: the forms that the optimiser's register variables, common
-subexpressions and loop transformations work on (without it a seed writes the same program as
-before).
+subexpressions and loop transformations work on.
+Without --mixed and --rich a seed writes the same program as earlier versions.
 
 Every operation is written in the type it is meant in (operands cast to it), so that the C
 promotions of both compilers give one result; division and remainder are unsigned and by non-zero
@@ -34,8 +40,9 @@ WIDE = {"sc": "si", "uc": "ui", "si": "si", "ui": "ui", "sl": "sl", "ul": "ul"}
 
 
 class Program:
-    def __init__(self, seed, narrow, rich=False):
+    def __init__(self, seed, narrow, mixed=False, rich=False):
         self.r = random.Random(seed)
+        self.mixed = mixed
         self.rich = rich
         self.counters = []  # loop variables of the loops around the statement being written (read only)
         self.types = [t for t in TYPES if not (narrow and TYPES[t][1] == 32)]
@@ -76,6 +83,13 @@ class Program:
         names = self.readable(scope)
         return "(unsigned char)%s & %d" % (self.r.choice(names), length - 1)
 
+    def operand_type(self, w, keys):
+        """The type an operand of an operation in W is cast to: W itself, or with --mixed and a
+        16-bit W one of KEYS."""
+        if self.mixed and TYPES[w][1] == 16:
+            return TYPES[self.r.choice(keys)][0]
+        return TYPES[w][0]
+
     def expr(self, t, scope, depth):
         if depth <= 0 or self.r.random() < 0.25:
             return self.leaf(t, scope)
@@ -87,25 +101,30 @@ class Program:
         if kind < 0.5:
             op = self.r.choice(["+", "-", "*", "&", "|", "^"])
             b = self.expr(w, scope, depth - 1)
-            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], ctype, a, op, ctype, b)
+            any16 = ["sc", "uc", "si", "ui"]
+            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], self.operand_type(w, any16), a, op,
+                                               self.operand_type(w, any16), b)
         if kind < 0.6:
             u = "u" + w[1]
             d = self.r.choice([1, 2, 3, 7, 10, 16, 255])
             op = self.r.choice(["/", "%"])
-            return "(%s)((%s)%s %s %dU)" % (TYPES[t][0], TYPES[u][0], a, op, d)
+            return "(%s)((%s)%s %s %dU)" % (TYPES[t][0], self.operand_type(u, ["uc", "ui"]), a, op, d)
         if kind < 0.7:
             u = "u" + w[1]
             bits = TYPES[u][1]
             op = self.r.choice(["<<", ">>"])
-            return "(%s)((%s)%s %s %d)" % (TYPES[t][0], TYPES[u][0], a, op, self.r.randrange(bits))
+            return "(%s)((%s)%s %s %d)" % (TYPES[t][0], self.operand_type(u, ["uc", "ui"]), a, op,
+                                           self.r.randrange(bits))
         if kind < 0.8:
             op = self.r.choice(["<", "<=", ">", ">=", "==", "!="])
             b = self.expr(w, scope, depth - 1)
-            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], ctype, a, op, ctype, b)
+            ints = ["sc", "uc", "si"]
+            return "(%s)((%s)%s %s (%s)%s)" % (TYPES[t][0], self.operand_type(w, ints), a, op,
+                                               self.operand_type(w, ints), b)
         if kind < 0.87:
-            return "(%s)(~(%s)%s)" % (TYPES[t][0], ctype, a)
+            return "(%s)(~(%s)%s)" % (TYPES[t][0], self.operand_type(w, ["sc", "uc", "si", "ui"]), a)
         if kind < 0.93:
-            return "(%s)(-(%s)%s)" % (TYPES[t][0], ctype, a)
+            return "(%s)(-(%s)%s)" % (TYPES[t][0], self.operand_type(w, ["sc", "uc", "si", "ui"]), a)
         # A and the calls made for it are not used.
         del self.calls[mark[0]:], self.results[mark[1]:]
         if self.functions:
@@ -298,9 +317,9 @@ class Program:
 
 if __name__ == "__main__":
     args = sys.argv[1:]
-    narrow = "--narrow" in args
-    rich = "--rich" in args
-    args = [a for a in args if a not in ("--narrow", "--rich")]
+    flags = {"--narrow": False, "--mixed": False, "--rich": False}
+    while args and args[0] in flags:
+        flags[args.pop(0)] = True
     if len(args) != 1:
         sys.exit(__doc__)
-    sys.stdout.write(Program(int(args[0]), narrow, rich).write())
+    sys.stdout.write(Program(int(args[0]), flags["--narrow"], flags["--mixed"], flags["--rich"]).write())

@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Reduces a random program whose checksums differ: deletes statement lines (and if/else and
-loop bodies that become empty) one at a time while SDCC and tamsk still disagree.
+loop bodies that become empty) one at a time while tamsk still disagrees with the judge: the
+host's build of the program (host.sh), or SDCC's where the host cannot build it.
 
     reduce.py [--build] PROGRAM.c LEVEL [MODEL] > reduced.c
 
-LEVEL is the tamsk OPTIMIZE level that disagrees with SDCC; MODEL is small (default), compact or
+LEVEL is the tamsk OPTIMIZE level that disagrees with the judge; MODEL is small (default), compact or
 large. --build reduces a program that tamsk does not build (compiler or linker failure) while
-SDCC does: statements are deleted while the build still fails. Tools come from the environment as
-for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB)."""
+the judge does: statements are deleted while the build still fails. Tools come from the environment as
+for check.sh (SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC)."""
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 SDCC_MODELS = {"small": "small", "compact": "medium", "large": "large"}
 
 
@@ -35,11 +37,13 @@ def checksums(source, level, model):
         with open(os.path.join(d, "prog.c"), "w") as f:
             f.write(source)
         quiet = {"cwd": d, "capture_output": True, "timeout": 120}
-        sdcc = [os.environ.get("SDCC", "sdcc"), "-mmcs51", "--fsigned-char", "--model-" + SDCC_MODELS[model],
-                "prog.c", "-o", "sdcc.ihx"]
-        if subprocess.run(sdcc, **quiet).returncode != 0:
-            return None, None
-        want = run_hex(os.path.join(d, "sdcc.ihx"))
+        want = subprocess.run([os.path.join(HERE, "host.sh"), "prog.c"], text=True, **quiet).stdout.strip()
+        if want == "none":
+            sdcc = [os.environ.get("SDCC", "sdcc"), "-mmcs51", "--fsigned-char", "--model-" + SDCC_MODELS[model],
+                    "prog.c", "-o", "sdcc.ihx"]
+            if subprocess.run(sdcc, **quiet).returncode != 0:
+                return None, None
+            want = run_hex(os.path.join(d, "sdcc.ihx"))
         tamsk = [os.environ.get("TAMSK", "tamsk"), "prog.c", model.upper(), "OPTIMIZE(%s)" % level]
         if subprocess.run(tamsk, **quiet).returncode > 1:
             return want, "build"
