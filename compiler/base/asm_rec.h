@@ -262,6 +262,9 @@ inline bool IsRegisterUseKind(uint8_t kind) {
 constexpr uint8_t kOpndSfrByAddress = 0x01; // special-function register given by address
 constexpr uint8_t kOpndTripleBit1 = 0x02;   // bit 1 of the source triple's flag byte
 constexpr uint8_t kOpndNoMatch = 0x80;      // the encoder matched no pattern
+// Set by the encoder: a word register that the instruction encodes as its byte address (CMPW,
+// CMPWX); the SRC file then shows that address.
+constexpr uint8_t kOpndWordRegByAddress = 0x04;
 
 // AsmOperand::flags2.
 constexpr uint8_t kOpnd2CommonLabel = 0x01; // common-code label "L?%04d"

@@ -22,3 +22,6 @@ std::string SrcName;
 std::string ModuleName;
 std::string InvocationRecord;
 std::string InvocationArgs;
+
+const char *const UserClassKeys[kUserClassCount] = {"XDATA", "XCONST", "CODE", "CONST", "HDATA", "HCONST", "ECODE"};
+const char *UserClassNames[kUserClassCount];

@@ -20,3 +20,9 @@ extern std::string SrcName;      // .SRC
 extern std::string ModuleName;
 extern std::string InvocationRecord; // normalised control text of the invocation
 extern std::string InvocationArgs;   // the part after the source name (make record)
+
+// User class names (USERCLASS) by the memory class they rename: XDATA, XCONST, CODE, CONST, HDATA,
+// HCONST, ECODE; null where none was given. Read by the extended object writer.
+constexpr int kUserClassCount = 7;
+extern const char *const UserClassKeys[kUserClassCount];
+extern const char *UserClassNames[kUserClassCount];

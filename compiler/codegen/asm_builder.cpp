@@ -30,6 +30,12 @@ uint8_t OperandCodeMap[kOperandCodes] = {
     OK_R0,   OK_R0 + 1, 0,         0,         OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 32..39
     OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_DPTR,   0};                              // 40..45
 
+void SelectOperandCodeMap() {
+    constexpr int kPointerLowByte = kCodeFirstByteR3 + 2;
+    OperandCodeMap[kCodeFirstByteR3] = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
+    OperandCodeMap[kPointerLowByte] = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1;
+}
+
 namespace {
 
 constexpr int kThirdSlot = 2;

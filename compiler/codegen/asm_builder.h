@@ -37,6 +37,9 @@ constexpr uint8_t kDr0Kind251 = OK_PR0;
 constexpr uint8_t kDr4Kind251 = OK_PR0 + 1;
 // Register codes 0..45 as operand kinds; entries 9 and 11 are exchanged in the 80C251 modes.
 extern uint8_t OperandCodeMap[kOperandCodes];
+// Gives entries 9 and 11 of OperandCodeMap the memory-type and low byte of a generic pointer as
+// the target holds it: R3 and R1, or R1 and R3 in the 80C251 modes (the address in WR2).
+void SelectOperandCodeMap();
 
 // The code generator's per-triple state.
 struct TripleGenState {

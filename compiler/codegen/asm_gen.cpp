@@ -205,6 +205,7 @@ void MarkResultLive(const Triple &t) {
 uint16_t AsmGenFunction(BackEndFunction &fn) {
     CodegenStackDepths = {};
     Gen = TripleGenState{};
+    SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     NoteSourceLabels(fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) return 0;

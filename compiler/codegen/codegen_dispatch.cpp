@@ -520,6 +520,8 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
     if (to >= 1 && to <= 7) width = 1;
     if (to == LOC_DPTR || to == LOC_R2R3 || to == LOC_R4R5 || to == LOC_R6R7) width = 2;
     if (to == LOC_R4TO7 || to == LOC_R0TO3) width = 4;
+    // A generic pointer (a register variable's read wanted where a conversion takes it).
+    if (to == LOC_R1R2R3 && t.column == TC_PTR) width = 3;
     // A byte given a register pair lives in the pair's first register.
     if (width == 2 && to != LOC_DPTR && IsByteColumn(t.column)) width = 1;
     if (width == 0) return ReportAsmGenError();
@@ -557,6 +559,61 @@ struct DriverSteps {
 constexpr DriverSteps kPlainSteps{ReloadOperand, PlaceResult};
 constexpr DriverSteps k251Steps{ReloadOperand251, PlaceResult251};
 
+// The bytes of the values pushed before the jump and still on the stack whose last use lies
+// between the jump and its target: on the jump's way they are never taken back.
+int PushedBytesJumpedPast(const Triple *jump) {
+    if (!jump || !LiveOps) return 0; // no function's operations to look through
+    const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
+    if (!target) return 0;
+    int bytes = 0;
+    for (uint16_t i = 0; i < LiveOpCount; ++i) {
+        const Triple *o = LiveOps[i];
+        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
+            !o->lastUser || o->index >= jump->index || o->lastUser->index <= jump->index)
+            continue;
+        if (target->index > o->index && target->index <= o->lastUser->index) continue;
+        uint8_t regs[4];
+        bytes += PopOrder(RegCode(*o), o->space, regs);
+    }
+    return bytes;
+}
+
+void DropStackBytes(int bytes) {
+    for (; bytes > 0; --bytes) {
+        StartOp(MN_DEC);
+        CurAsm.op[0].value = kStackPointerAddress;
+        SetOperand(OK_ABS_DIRECT);
+    }
+}
+
+// A conditional jump past the last use of values pushed before it (a value common to the test
+// and one arm) cannot drop them before it jumps, as the other way still pops them: it jumps to a
+// stub that drops them and goes on to the target. The stub's label is chosen when the jump or the
+// compare that generates the jump with it comes first.
+struct DropStub {
+    const Triple *jump = nullptr;
+    uint16_t label = 0;
+};
+DropStub PendingStub;
+
+uint16_t DropStubLabel(const Triple *jump) {
+    if (!jump || !IsConditionalJump(jump->op)) return 0;
+    if (PendingStub.jump != jump) PendingStub = {jump, 0};
+    if (!PendingStub.label && PushedBytesJumpedPast(jump) > 0) PendingStub.label = NewCodeLabel();
+    return PendingStub.label;
+}
+
+// After the jump: JMP over the stub, which drops the values and jumps to the jump's own target.
+void EmitDropStub(const Triple &jump) {
+    const uint16_t over = NewCodeLabel();
+    JumpTo(MN_XJMP, over);
+    DefineLabel(PendingStub.label);
+    DropStackBytes(PushedBytesJumpedPast(&jump));
+    JumpTo(MN_XJMP, jump.value);
+    DefineLabel(over);
+    PendingStub = {};
+}
+
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
     if (Gen.joinPush && !IsLabel(t->op) && t->op != TO_LINE && t->op != TO_BLOCK) {
@@ -574,6 +631,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     Gen.compareCode = 0;
     Gen.resultPlaced = false;
     CurAsm.mnemonic = kMnemonicNone;
+    const Triple *exitJump = IsConditionalJump(t->op) ? t : next != t ? next : nullptr;
+    if (const uint16_t stub = DropStubLabel(exitJump)) (exitJump == t ? Gen.current : Gen.next).value = stub;
 
     uint8_t n = OperandCount(*t);
     if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
@@ -611,6 +670,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     }
     if (!Gen.resultPlaced) steps.placeResult(Gen.resultCount == 2 ? *next : *t);
     Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
+    if (PendingStub.label && (PendingStub.jump == t || (PendingStub.jump == next && Gen.resultCount == 2)))
+        EmitDropStub(*PendingStub.jump);
     StartOp(kMnemonicNone);
     return Gen.resultCount;
 }
@@ -799,26 +860,7 @@ void PlaceResult251(const Triple &t) {
     PlaceResult(t);
 }
 
-// A jump past the last use of a value pushed before it, from inside the value's range: the value
-// is dropped from the stack (DEC SP per byte) on that path.
-void DropValuesJumpedPast(const Triple *jump) {
-    if (!jump || !LiveOps) return; // no function's operations to look through
-    const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
-    if (!target) return;
-    for (uint16_t i = 0; i < LiveOpCount; ++i) {
-        const Triple *o = LiveOps[i];
-        if (o->kind != kTripleKindOp || StackingMode(*o) != kStackPushed || (o->flags4 & kReloadedMark) ||
-            !o->lastUser || o->index >= jump->index || o->lastUser->index <= jump->index)
-            continue;
-        if (target->index > o->index && target->index <= o->lastUser->index) continue;
-        uint8_t regs[4];
-        for (int k = PopOrder(RegCode(*o), o->space, regs); k > 0; --k) {
-            StartOp(MN_DEC);
-            CurAsm.op[0].value = kStackPointerAddress;
-            SetOperand(OK_ABS_DIRECT);
-        }
-    }
-}
+void DropValuesJumpedPast(const Triple *jump) { DropStackBytes(PushedBytesJumpedPast(jump)); }
 
 bool LabelReachesExit(uint16_t label) {
     uint16_t i = 0;

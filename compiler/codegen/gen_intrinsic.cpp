@@ -177,12 +177,29 @@ void TestBit() {
 
 // The block routines (memcpy, memmove, memcmp, strcmp, strcpy and the structure copy) take their
 // first pointer in B (memory type), DPH and DPL, which the code of the later arguments may still
-// use: it waits on the stack, low byte on top, and comes off right before the call.
-void PopFirstPointer() { Pops({OK_DPL, OK_DPH, OK_B}); }
+// use: it waits on the stack, low byte on top, and comes off right before the call, or before a
+// later argument that was pushed when it was made (below it) comes off the stack.
+bool FirstPointerPopped = false;
+
+void PopFirstPointer() {
+    if (FirstPointerPopped) return;
+    Pops({OK_DPL, OK_DPH, OK_B});
+    FirstPointerPopped = true;
+}
 
 void CallBlockWithFirstPointer(BlockRoutine which) {
     PopFirstPointer();
     CallBlockRoutine(which);
+    FirstPointerPopped = false; // the next block routine's first pointer waits on the stack again
+}
+
+// A later argument of a block routine that waits on the stack below the first pointer.
+bool IsBlockRoutine(uint16_t intrinsic) {
+    return intrinsic == INTR_MEMCPY || intrinsic == INTR_MEMMOVE || intrinsic == INTR_MEMCMP ||
+           intrinsic == INTR_STRCMP || intrinsic == INTR_STRCPY;
+}
+void PopFirstPointerAbove(const Triple *v) {
+    if (IsBlockRoutine(Gen.current.value) && IsStacked(v)) PopFirstPointer();
 }
 
 // _push_ and _pop_ of a variable at a direct address.
@@ -269,11 +286,20 @@ void GenIntrinsic() {
     case INTR_SLEEPX: return EmitOp(MN_SYNC);
     case INTR_PUSH: return PushPop(MN_PUSH);
     case INTR_POP: return PushPop(MN_POP);
+    // The copy intrinsics move their block with MOVB, which the plain 8051 does not have and the
+    // MODE2 code does not make yet: refused like an unknown number.
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X:
+    case INTR_COPY_X2I:
+    case INTR_COPY_X2S:
+    case INTR_COPY_I2S:
+    case INTR_COPY_S2I:
     default: return ReportAsmGenError();
     }
 }
 
 void GenBlockFirstPointer() {
+    FirstPointerPopped = false;
     PointerArgument(Argument());
     for (uint8_t reg : {PtrTagReg(), uint8_t{OK_R0 + 2}, PtrLowReg()})
         EmitOp(MN_PUSH, static_cast<uint8_t>(OK_AR0 + (reg - OK_R0)));
@@ -281,6 +307,7 @@ void GenBlockFirstPointer() {
 
 void GenParm2() {
     const Triple *v = Argument();
+    PopFirstPointerAbove(v);
     switch (Gen.current.value) {
     case INTR_MEMCPY:
     case INTR_MEMMOVE:
@@ -331,6 +358,7 @@ void GenParm2() {
 
 void GenParm3() {
     const Triple *v = Argument();
+    PopFirstPointerAbove(v);
     switch (Gen.current.value) {
     case INTR_MEMCPY:
     case INTR_MEMSET:

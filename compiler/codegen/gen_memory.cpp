@@ -4,6 +4,7 @@
 #include "base/diagnostics.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_generic_stores.h"
+#include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
@@ -144,6 +145,7 @@ void LoadValueByte(const Triple *v, int width, int k) {
 // A byte or word stored through a generic pointer (value in A, or A high and B low); a far
 // variable's address is set up once the value is in A and B.
 void StoreThroughGeneric(int width, const Triple *var, const Triple *v) {
+    if (StoreThroughPr0(width)) return;
     const bool far = IsHdataVariable(var);
     if (width == 1) {
         LoadAccPart(v, Part::Only);
@@ -286,6 +288,7 @@ bool LoadByRoutineOrCode(int width) {
     // A long wanted in R0..R3 comes from the routine's ...0 form.
     const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left) || IsHdataVariable(t.left)) {
+        if (LoadThroughPr0(width)) return true;
         static constexpr uint16_t kRoutine[5] = {0, RT_CLDPTR, RT_ILDPTR, RT_PLDPTR, RT_LLDPTR};
         if (IsHdataVariable(t.left)) PointAtHdata(t.left);
         CallRuntimeRoutine(intoR0 ? uint16_t{RT_LLDPTR0} : kRoutine[width]);
@@ -306,7 +309,10 @@ bool LoadByRoutineOrCode(int width) {
         LoadAddressImm(t.left, 0);
     }
     if (width > 2) {
-        CallRuntimeRoutine(width == 4 ? (intoR0 ? RT_LLDCODE0 : RT_LLDCODE) : RT_PLDCODE);
+        // A pointer comes in R1:WR2 in the 80C251 modes.
+        const uint16_t pointerLoad = Opt.mode251 ? RT_PLDCODE2 : RT_PLDCODE;
+        const uint16_t longLoad = intoR0 ? RT_LLDCODE0 : RT_LLDCODE;
+        CallRuntimeRoutine(width == 4 ? longLoad : pointerLoad);
         TakeRoutineResult(width);
         return true;
     }
@@ -365,6 +371,7 @@ void AddToByte() {
     const bool wanted = ResultWanted();
     if (wanted) k = -1; // the sum must end in A
     if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
+        if (AddToByteThroughPr0(step, k, wanted)) return;
         LoadAccPart(v, Part::Only);
         if (IsHdataVariable(var)) PointAtHdata(var);
         CallRuntimeRoutine(IsGenericPointer(var) || IsHdataVariable(var) ? RT_CILDPTR : RT_CILDOPTR);
@@ -720,17 +727,18 @@ void StoreLong() {
     if (constant) EmitConstantBytes(v);
 }
 
-// The generic pointer value into R3 (type), R2 (high), R1 (low) unless it is there.
+// The generic pointer value into its registers unless it is there: R3 (type), R2 (high), R1
+// (low); R1, R2, R3 in the 80C251 modes.
 void PointerValueToRegisters(const Triple *v) {
     if (IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) return;
     StartMov();
-    SetOperand(OK_R0 + 3);
+    SetOperand(PointerByteRegister(0));
     LoadAddrTag(v);
     StartMov();
-    SetOperand(OK_R0 + 2);
+    SetOperand(PointerByteRegister(1));
     LoadAddrHigh(v);
     StartMov();
-    SetOperand(OK_R0 + 1);
+    SetOperand(PointerByteRegister(2));
     LoadAddrLow(v);
 }
 
@@ -759,8 +767,10 @@ void StorePointer() {
     if (space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
     PointerValueToRegisters(v);
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    // The 80C251 modes' forms take the pointer from R1:WR2.
     static constexpr uint16_t kStore[4] = {0, RT_PSTIDATA, RT_PSTXDATA, RT_PSTPDATA};
-    CallRuntimeRoutine(kStore[space]);
+    static constexpr uint16_t kStore251[4] = {0, RT_PSTIDATA2, RT_PSTXDATA2, RT_PSTPDATA2};
+    CallRuntimeRoutine(Opt.mode251 ? kStore251[space] : kStore[space]);
 }
 
 // The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
@@ -888,6 +898,7 @@ void SteppedGenericLoad(int width) {
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool far = IsHdataVariable(t.left);
     const bool offset = !IsGenericPointer(t.left) && !far;
+    if (width == 1 && SteppedByteLoadThroughPr0()) return;
     if (width == 1) {
         StartMov();
         SetOperandA();

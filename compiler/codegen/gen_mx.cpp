@@ -1,7 +1,9 @@
 // The 80C51MX handlers of the extended variant's table: words and longs through the universal
-// pointer PR0 (EMOV), far (HDATA) words through PR0 pointed at them, and under MOD_MX51P the word instructions on memory (ADDW, SUBW, CMPW,
-// CMPWX) and the double-word moves (MOV var,DRk, MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to
-// the plain handler of its cell when its 80C51MX form does not apply.
+// pointer PR0 (EMOV), far (HDATA) words through PR0 pointed at them, and under MOD_MX51P the word
+// instructions on memory (ADDW, SUBW, CMPW, CMPWX) and the double-word moves (MOV var,DRk,
+// MOVX @DPTR,DRk, MOV PR0,@PR0). Each falls back to the plain handler of its cell when its
+// 80C51MX form does not apply. Also the EMOV steps the plain handlers take through PR0 in the
+// 80C51MX variants and under MODE2PP.
 #include "codegen/gen_mx.h"
 
 #include "codegen/gen_operands.h"
@@ -13,8 +15,9 @@
 
 namespace {
 
-constexpr uint8_t kMx51p = 2;  // Opt.tamskX under MOD_MX51P
-constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
+constexpr uint8_t kMx51p = 2;   // Opt.tamskX under MOD_MX51P
+constexpr uint8_t kMode2pp = 2; // Opt.mode2 under MODE2PP
+constexpr int kMxWordStep = 4;  // ADDW and SUBW add 1..4
 
 bool Mx51p() { return Opt.tamskX == kMx51p; }
 
@@ -72,34 +75,79 @@ void AddToWordAtPr0(uint16_t d, uint16_t k) {
     EmovStore(d);
 }
 
-// A word through @PR0+d into the pair of location `code` (R4R5 or R6R7; the pairs R2R3 and R0..
-// overlap the pointer and are left to the plain handler).
-bool LoadWordAtPr0(uint16_t d, uint8_t code) {
-    if (code != LOC_R4R5 && code != LOC_R6R7) return false;
-    for (int k = 0; k < 2; ++k) {
-        EmovLoad(static_cast<uint16_t>(d + k));
-        EmitOp(MN_MOV, static_cast<uint8_t>(OperandCodeMap[code + k]), OK_A);
-    }
-    return true;
-}
-
 // Whether a register location shares a register with the generic pointer R1..R3, which the
 // address of a far variable takes.
 bool OverlapsPointer(uint8_t code) {
     return code != 0 && code < kOperandCodes && (LocationMask(code) & (RegR(1) | RegR(2) | RegR(3))) != 0;
 }
 
-// A far word stored through @PR0, high byte first, each byte through A (with a copy of the value
-// into the store's own registers when it wants one); false when the value or the copy lies in the
-// registers the address takes.
-bool StoreWordAtHdata(const Triple &t) {
+// A word read through @PR0 goes into a register pair, or straight into the variable of the triple
+// after it; any other result is left to the plain handler.
+bool IsWordResultAtPr0(uint8_t code) {
+    return code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7 || code == LOC_IN_PLACE;
+}
+
+// The word at @PR0+d into the current triple's result, high byte first. A result in the pointer's
+// registers (R2R3) is written once both bytes are read: the low byte waits in B.
+void LoadWordAtPr0(uint16_t d) {
+    if (OverlapsPointer(RegCode(Gen.current))) {
+        EmovLoad(static_cast<uint16_t>(d + 1));
+        EmitOp(MN_MOV, OK_B, OK_A);
+        EmovLoad(d);
+        return TakeRoutineResult(2);
+    }
+    EmovLoad(d);
+    StoreAccPart(Part::High);
+    EmovLoad(static_cast<uint16_t>(d + 1));
+    StoreAccPart(Part::Low);
+}
+
+// The word at @PR0+d stepped by the constant right operand, low byte first; the result is the old
+// value (post-step) or the new one. A result in the pointer's registers (R2R3) waits in R0 (low
+// byte) and DPH (high byte) until the word is written back.
+void SteppedWordAtPr0(uint16_t d) {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0, saved = OverlapsPointer(RegCode(t));
+    for (int k = 1; k >= 0; --k) {
+        const Part part = k == 1 ? Part::Low : Part::High;
+        const uint16_t at = static_cast<uint16_t>(d + k);
+        auto keep = [&] {
+            if (saved)
+                EmitOp(MN_MOV, k == 1 ? OK_R0 : OK_DPH, OK_A);
+            else
+                StoreAccPart(part);
+        };
+        EmovLoad(at);
+        if (!pre) keep();
+        AccOpPart(k == 1 ? MN_ADD : MN_ADDC, t.right, part);
+        if (pre) keep();
+        EmovStore(at);
+    }
+    if (!saved) return;
+    StartMov();
+    LoadResultPart(Part::High);
+    SetOperand(OK_DPH);
+    StartMov();
+    LoadResultPart(Part::Low);
+    SetOperand(OK_R0);
+}
+
+// A variable whose address is in R1..R3 when it is accessed: through a generic pointer, or a far
+// variable once its address is set up there.
+bool ReachedThroughPr0(const Triple *var) { return IsGenericPointer(var) || IsHdataVariable(var); }
+
+// A word stored through @PR0, high byte first, each byte through A (with a copy of the value
+// into the store's own registers when it wants one); false when the value lies in the registers
+// the address takes or the store wants its copy elsewhere than in R4R5 or R6R7.
+bool StoreWordThroughPr0(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
-    if (!IsHdataVariable(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
+    if (!ReachedThroughPr0(var) || (IsOperation(v) && OverlapsPointer(RegCode(*v)))) return false;
     const uint8_t own = RegCode(t);
-    const bool copy =
-        own != 0 && own != kCodeNoValue && own + 1 < kOperandCodes && !(IsOperation(v) && RegCode(*v) == own);
-    if (copy && OverlapsPointer(own)) return false;
-    PointAtHdata(var);
+    const bool none = own == 0 || own == kCodeNoValue || own == LOC_UNUSED || own == LOC_NO_VALUE;
+    const bool pair = own == LOC_R4R5 || own == LOC_R6R7;
+    if (!none && !pair) return false;
+    const bool copy = pair && !(IsOperation(v) && RegCode(*v) == own);
+    if (IsHdataVariable(var)) PointAtHdata(var);
     for (int k = 0; k < 2; ++k) {
         LoadAccPart(v, k == 0 ? Part::High : Part::Low);
         if (copy) EmitOp(MN_MOV, OperandCodeMap[own + k], OK_A);
@@ -168,6 +216,67 @@ void LoadWordInPlace(const Triple *v) {
 } // namespace
 
 bool IsFixedVariable(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
+
+bool MovesThroughPr0() { return Opt.tamskX != 0 || Opt.mode2 == kMode2pp; }
+
+bool LoadThroughPr0(int width) {
+    const Triple &t = Gen.current;
+    const bool word = width == 2 && Opt.mode2 == kMode2pp;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || (width != 1 && !word)) return false;
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    StartOp(MN_EMOV);
+    SetOperand(word ? OK_AB : OK_A);
+    SetAtPr0(0);
+    TakeRoutineResult(width);
+    return true;
+}
+
+// The old value goes to the result before the byte is written back, so the result must not
+// take the pointer's registers.
+bool SteppedByteLoadThroughPr0() {
+    const Triple &t = Gen.current;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || !GetLeafConst(t.right) ||
+        (!pre && OverlapsPointer(RegCode(t))))
+        return false;
+    const uint16_t step = static_cast<uint8_t>(Gen.smallConst);
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    EmovLoad(0);
+    if (!pre) StoreAccPart(Part::Only);
+    EmitImm(MN_ADD8, OK_A, step);
+    EmovStore(0);
+    if (pre) StoreAccPart(Part::Only);
+    return true;
+}
+
+bool StoreThroughPr0(int width) {
+    const Triple &t = Gen.current;
+    if (!MovesThroughPr0() || !ReachedThroughPr0(t.left)) return false;
+    if (width == 2) return StoreWordThroughPr0(t);
+    // The byte is in A before the address of a far variable takes R1..R3.
+    LoadAccPart(t.right, Part::Only);
+    if (IsHdataVariable(t.left)) PointAtHdata(t.left);
+    EmovStore(0);
+    return true;
+}
+
+bool AddToByteThroughPr0(uint8_t step, int k, bool wanted) {
+    const Triple *var = Gen.current.left, *v = Gen.current.right;
+    const bool far = IsHdataVariable(var);
+    // The addend is added after the byte is read (and after a far variable's address took R1..R3):
+    // not one that waits on the stack or in those registers.
+    const bool addendLate = k != 1 && IsOperation(v) && (IsPushedForUse(v) || (far && OverlapsPointer(RegCode(*v))));
+    if (!MovesThroughPr0() || !ReachedThroughPr0(var) || addendLate) return false;
+    if (far) PointAtHdata(var);
+    EmovLoad(0);
+    if (k == 1)
+        EmitOp(step, OK_A);
+    else
+        AccOpPart(MN_ADD, v, Part::Only);
+    EmovStore(0);
+    if (wanted) StoreAccPart(Part::Only);
+    return true;
+}
 
 void PointDptrAt(const Triple *var) {
     StartMov();
@@ -240,14 +349,13 @@ void GenAddToWordMx() {
 void GenLoadWordMx() {
     const Triple &t = Gen.current;
     const Triple *var = t.left;
-    if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && !AddsInPlace(t) &&
-        LoadWordAtPr0(0, t.loc))
-        return;
-    // A far word wanted in R4R5 or R6R7: its address in PR0, then the word at @PR0.
-    if (IsHdataVariable(var) && !AddsInPlace(t) && (t.loc == LOC_R4R5 || t.loc == LOC_R6R7)) {
-        PointAtHdata(var);
-        LoadWordAtPr0(0, t.loc);
-        return;
+    // A word through a generic pointer, or a far word once its address is in PR0; a step takes a
+    // constant.
+    const bool stepped = AddsInPlace(t);
+    const bool pointer = IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone;
+    if ((pointer || IsHdataVariable(var)) && IsWordResultAtPr0(RegCode(t)) && (!stepped || GetLeafConst(t.right))) {
+        if (!pointer) PointAtHdata(var);
+        return stepped ? SteppedWordAtPr0(0) : LoadWordAtPr0(0);
     }
     // MOD_MX51P: a word of XDATA wanted in DPTR is read by MOVX DPTR,@DPTR.
     if (Mx51p() && SpaceOf(t) == MS_XDATA && t.loc == LOC_DPTR && !AddsInPlace(t) && IsFixedVariable(var)) {
@@ -258,7 +366,7 @@ void GenLoadWordMx() {
 }
 
 void GenStoreWordMx() {
-    if (!StoreWordAtHdata(Gen.current)) GenStoreWord();
+    if (!StoreWordThroughPr0(Gen.current)) GenStoreWord();
 }
 
 void GenLoadLongMx() {

@@ -1,7 +1,8 @@
 // x++, x--, ++x and --x of long, float and generic-pointer variables: one runtime routine loads
 // the value and steps the variable in memory. The routine is chosen by the way the variable is
 // reached (through R0 for IDATA, PDATA and DATA, through DPTR for XDATA, through a generic
-// pointer with or without an offset in DPTR) and by the step.
+// pointer with or without an offset in DPTR) and by the step; the 80C251 modes take the forms
+// that hold a generic pointer in R1:WR2 where the routine takes or returns one.
 #include "codegen/gen_stepped_wide.h"
 
 #include "codegen/gen_operands.h"
@@ -25,6 +26,10 @@ constexpr StepRoutines kPointerStep[kWayCount] = {
     {RT_PLDIIDATA, RT_PILDIDATA}, {RT_PLDIXDATA, RT_PILDXDATA}, {RT_PLDIPDATA, RT_PILDPDATA},
     {RT_PLDIPTR, RT_PILDPTR},     {RT_PLDIOPTR, RT_PILDOPTR},
 };
+// The 80C251 modes keep a generic pointer in R1:WR2: the forms that return it there replace
+// those of the spaces reached through R0 or DPTR (the generic ways have no such form).
+constexpr StepRoutines kPointerStep251[kWayGeneric] = {
+    {RT_PLDIIDATA2, RT_PILDIDATA2}, {RT_PLDIXDATA2, RT_PILDXDATA2}, {RT_PLDIPDATA2, RT_PILDPDATA2}};
 
 // Long steps: the step in R4..R7 (every way), 1 without a step operand, and a signed byte in A
 // (the spaces reached through R0 or DPTR only).
@@ -47,6 +52,10 @@ constexpr StepRoutines kFloatStep517[kWayCount] = {
     {RT_FLDIIDATA517, RT_FILDIDATA517}, {RT_FLDIXDATA517, RT_FILDXDATA517}, {RT_FLDIPDATA517, RT_FILDPDATA517},
     {RT_FLDIPTR517, RT_FILDPTR517},     {RT_FLDIOPTR517, RT_FILDOPTR517},
 };
+// In the 80C251 modes the float steps through a generic pointer (R1:WR2, with or without an
+// offset) take their forms for that pointer; indexed by the way less kWayGeneric.
+constexpr StepRoutines kFloatStep251[kWayCount - kWayGeneric] = {{RT_FLDIPTR2, RT_FILDPTR2},
+                                                                 {RT_FLDIOPTR2, RT_FILDOPTR2}};
 
 constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
 
@@ -85,11 +94,20 @@ bool SetUpStepWay(StepWay &way) {
 
 uint16_t Pick(const StepRoutines &r) { return (Gen.current.space & kSpacePreAdd) ? r.pre : r.post; }
 
+const StepRoutines &PointerStepRoutines(StepWay way) {
+    return Opt.mode251 && way < kWayGeneric ? kPointerStep251[way] : kPointerStep[way];
+}
+
+const StepRoutines &FloatStepRoutines(StepWay way) {
+    if (Opt.mode251 && way >= kWayGeneric) return kFloatStep251[way - kWayGeneric];
+    return CodegenArithUnit517() ? kFloatStep517[way] : kFloatStep[way];
+}
+
 void SteppedPointerLoad() {
     StepWay way;
     if (!SetUpStepWay(way)) return;
     AddendToAB(Gen.current.right);
-    CallRuntimeRoutine(Pick(kPointerStep[way]));
+    CallRuntimeRoutine(Pick(PointerStepRoutines(way)));
     TakeRoutineResult(3);
 }
 
@@ -101,7 +119,7 @@ void SteppedLongLoad(bool isFloat) {
     const auto c = static_cast<int32_t>(step->ldata);
     if (isFloat) {
         MoveLongTo(kGroupR4, step);
-        CallRuntimeRoutine(Pick(CodegenArithUnit517() ? kFloatStep517[way] : kFloatStep[way]));
+        CallRuntimeRoutine(Pick(FloatStepRoutines(way)));
     } else if (way < kWayGeneric && c == 1) {
         CallRuntimeRoutine(Pick(kLongStepOne[way]));
     } else if (way < kWayGeneric && c >= kByteStepMin && c <= kByteStepMax) {

@@ -7,14 +7,13 @@
 #include "base/diagnostics.h"
 #include "base/listing.h"
 #include "base/records.h"
+#include "base/run_info.h"
 #include "driver/control_scanner.h"
 #include "driver/invocation.h"
 
 char DefineArea[kDefineAreaSize];
 size_t DefineAreaUsed = 0;
 std::vector<const char *> IncludeDirs;
-const char *const UserClassKeys[kUserClassCount] = {"XDATA", "XCONST", "CODE", "CONST", "HDATA", "HCONST", "ECODE"};
-const char *UserClassNames[kUserClassCount];
 std::string RegFileName;
 
 namespace {

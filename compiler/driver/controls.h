@@ -189,11 +189,6 @@ extern size_t DefineAreaUsed;
 constexpr size_t kMaxIncludeDirs = 512;
 extern std::vector<const char *> IncludeDirs;
 
-// User class names by memory class (XDATA, XCONST, CODE, CONST, HDATA, HCONST, ECODE).
-constexpr int kUserClassCount = 7;
-extern const char *const UserClassKeys[kUserClassCount];
-extern const char *UserClassNames[kUserClassCount];
-
 // Register-usage file name (REGFILE).
 extern std::string RegFileName;
 

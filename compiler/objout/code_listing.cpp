@@ -81,7 +81,7 @@ void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int c
             if (rec.op[0].kind == OK_NAMED_LABEL)
                 AppendOperandText(line, rec.op[0], 0, OperandStyle::Listing, "");
             else
-                AddFormatted(line, "?C%04u", rec.op[0].value);
+                AddFormatted(line, (rec.op[0].flags2 & kOpnd2CommonLabel) ? "L?%04u" : "?C%04u", rec.op[0].value);
             line += ":";
             break;
         case MN_MOVB:

@@ -5,6 +5,7 @@
 // file src_writer.cpp.
 #include "objout/object_output.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_set>
 
@@ -18,7 +19,9 @@
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
+#include "parser/segments.h"
 #include "parser/types.h"
+#include "peephole/common_code.h"
 
 namespace {
 
@@ -129,6 +132,7 @@ void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
     if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc)
         ModuleEncoder51().EmitVectorJump(fn, VectorAddress(interrupt), sink);
     if (!DebugOutput()) return;
+    if (fn.sharedCode) WriteCommonCodeItem51(fn.name, segmentId);
     WriteLabelItems51(fn);
     WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
     if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);
@@ -214,6 +218,36 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 
 } // namespace
 
+namespace {
+
+// Module-wide common-code factoring works on sized code: every function is sized once, then the
+// sequences the functions share become entry prologues of the functions they call or pieces of
+// the common-code function, which leads the module's functions in its own code segment.
+void FactorModuleCode() {
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    uint8_t highest = 0;
+    for (const CodeFunction51 &fn : functions) highest = std::max(highest, fn.optimizeLevel);
+    if (highest < kFirstModuleFactoringLevel || !CanAddSegment()) return;
+    std::vector<FactoredFunction> factored;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i), true);
+        factored.push_back(FactoredFunction{functions[i].first, functions[i].optimizeLevel, functions[i].bank});
+    }
+    CommonCodeFunction made;
+    if (!FactorCommonCode(factored, made)) return;
+    CodeFunction51 common;
+    common.first = made.first;
+    common.last = made.last;
+    common.name = made.name;
+    common.segment = static_cast<uint16_t>(NewCodeSegment() | kSegRefBit);
+    common.optimizeLevel = highest;
+    common.bank = made.bank;
+    common.sharedCode = true;
+    functions.insert(functions.begin(), common);
+}
+
+} // namespace
+
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
@@ -222,6 +256,7 @@ bool AdvancedEncoding = false;
 // its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
 void SizeCode51() {
+    FactorModuleCode();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
@@ -315,6 +350,7 @@ void EmitCodeAdvancedOmf2() {
         WriteTaskItemOmf2(fn);
         if (DebugOutput()) {
             NoteBlockStarts(fn);
+            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(fn.name, CurrentSegment51);
             WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, CurrentSegment51, 0);
             if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
         }
@@ -350,6 +386,7 @@ void EmitCodeOmf2() {
         if (const uint16_t vector = SystemVectorSegmentOmf2(fn.symbol)) EmitVectorJumpOmf2(fn, vector, sink);
         if (DebugOutput()) {
             NoteBlockStarts(fn);
+            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(fn.name, SegmentId51(fn.segment));
             WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, SegmentId51(fn.segment), 0);
             if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
         }

@@ -217,3 +217,16 @@ void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
     FlushSymbols();
     FlushContent51();
 }
+
+void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment) {
+    if (!DebugWanted()) return;
+    FlushContent51();
+    Record.Begin(RT_DEBUG_SYMBOLS);
+    Record.Word(segment);
+    FlaggedDword(0, BF_BYTES);
+    Record.Word(MC_CODE);
+    Record.Word(kTypeIndexCode);
+    Name(name);
+    FlushSymbols();
+    FlushContent51();
+}

@@ -26,3 +26,6 @@ void WriteModuleSymbolsOmf2();
 // stays that of `first`, ending before `end` (null for none): statics, automatic variables,
 // parameters and labels.
 void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end);
+// With DEBUG: the debug symbol of the common-code function, a CODE symbol at the start of its
+// segment (object number `segment`).
+void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment);

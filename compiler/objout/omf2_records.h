@@ -12,6 +12,7 @@ enum RecordType : uint8_t {
     RT_TASK = 0x31,
     RT_REGISTER_MASKS = 0x72,
     RT_TRANSLATOR = 0x80,
+    RT_USER_CLASS = 0x82,
     RT_SEGMENT_DEF = 0x84,
     RT_OVERLAY_GROUP = 0x86,
     RT_PUBLIC_DEFS = 0x88,
@@ -50,6 +51,14 @@ enum MemoryClass : uint16_t {
     MC_XCONST = 0x10,
     MC_SDATA = 0x11 // INPAGE segments and PDATA symbols under the SDATA control
 };
+
+// User classes (the USERCLASS control): the memory class each row of the user-class table
+// (UserClassKeys: XDATA, XCONST, CODE, CONST, HDATA, HCONST, ECODE) renames, and the index the
+// first user-class record takes; the next ones follow in the order they are written.
+constexpr uint16_t kUserClassBase[] = {MC_XDATA, MC_XCONST, MC_CODE, MC_CONST, MC_HDATA, MC_HCONST, MC_ECODE};
+constexpr uint16_t kFirstUserClass = 0x80;
+// The user's name of a memory class (USERCLASS), or null when the class keeps its own.
+const char *UserClassName(uint16_t memoryClass);
 
 // Fixup types of the 12-byte fixup items; a field is one fixup byte and zero bytes up to its
 // width, which the linker fills. Types 0..7 mean what they mean in OMF-51.

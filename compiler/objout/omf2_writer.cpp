@@ -2,6 +2,7 @@
 // external and public definitions when the object is opened; register masks and the module end
 // when it is closed. Records go through the OMF-51 record buffer and FlushRecord51, so the
 // framing, the checksum and the temporary-then-rename object file are the OMF-51 path's.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,6 +111,33 @@ void WriteTranslator() {
     FlushRecord51(Record);
 }
 
+// One record per memory class the USERCLASS control renamed, in the table's order: the class and
+// the name "CLASS_NAME". The records take the user-class indexes from kFirstUserClass on, which
+// the relocatable segments of a renamed class give as their class.
+std::array<uint16_t, kUserClassCount> UserClassIndexes; // 0: the class keeps its name
+static_assert(std::size(kUserClassBase) == kUserClassCount);
+
+void WriteUserClasses() {
+    uint16_t next = kFirstUserClass;
+    for (int i = 0; i < kUserClassCount; ++i) {
+        UserClassIndexes[i] = 0;
+        if (!UserClassNames[i]) continue;
+        const std::string name = std::string(UserClassKeys[i]) + "_" + UserClassNames[i];
+        Record.Begin(RT_USER_CLASS);
+        Record.Word(kUserClassBase[i]);
+        Record.Name(name.data(), name.size(), false);
+        FlushRecord51(Record);
+        UserClassIndexes[i] = next++;
+    }
+}
+
+// The class a relocatable segment of the memory class is defined with: its user class, if any.
+uint16_t UserClassOr(uint16_t memoryClass) {
+    for (int i = 0; i < kUserClassCount; ++i)
+        if (kUserClassBase[i] == memoryClass && UserClassIndexes[i] != 0) return UserClassIndexes[i];
+    return memoryClass;
+}
+
 // Under ROM(HUGE) the extended variant's function code lies in ECODE (unless the function is
 // near), and so does every function's code under the contiguous ROM modes.
 constexpr size_t kSegPrefixLength = 4; // "?PR?", "?DT?", ...
@@ -187,8 +215,9 @@ void WriteSegmentDefs() {
         uint8_t attributes = memoryClass == MC_BIT              ? kSegAttrBit
                              : (seg->type & kSegInterrupt) != 0 ? kSegAttrInterrupt
                                                                 : kSegAttrPlain;
-        SegmentNumbers[i] = SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, memoryClass,
-                                       seg->name, seg->nameLength);
+        const uint16_t defined = seg->reloc == omf51::kRelocAbsolute ? memoryClass : UserClassOr(memoryClass);
+        SegmentNumbers[i] = SegmentDef(attributes, SegmentAlignment(seg, memoryClass), 0, seg->size, defined, seg->name,
+                                       seg->nameLength);
     }
     WritePsocSegmentDefs();
 }
@@ -413,6 +442,12 @@ uint16_t MemoryClassOmf2(const Symbol *s, uint8_t memType) {
 
 namespace omf2 {
 
+const char *UserClassName(uint16_t memoryClass) {
+    for (int i = 0; i < kUserClassCount; ++i)
+        if (kUserClassBase[i] == memoryClass) return UserClassNames[i];
+    return nullptr;
+}
+
 uint32_t RegisterMask32(uint16_t mask) {
     if (mask == 0 || mask == 0xFFFF) return kMaskUnknown;
     // Bits 8..13 of the function mask, in order, and the bit each becomes.
@@ -437,6 +472,7 @@ void OpenObjectOmf2() {
     WriteModuleInfo();
     WriteSourceFiles();
     WriteTranslator();
+    WriteUserClasses();
     SegmentsWritten = 0;
     WriteSegmentDefs();
     WriteAbsoluteSegmentDefs();

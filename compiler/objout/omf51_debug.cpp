@@ -418,19 +418,28 @@ void WriteDebugPublics51() {
     WriteScope51(ModuleName.c_str(), BT_END_MODULE);
 }
 
-void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
+namespace {
+
+// One item of code in a debug-items record of its own: segment, memory type CODE, address, type
+// index, name.
+void WriteCodeItem(const char *name, uint16_t segment, uint16_t address, uint16_t typeIndex) {
     if (!DebugItemsWanted()) return;
     FlushContent51();
     BeginDebugItems51(DK_LOCALS);
     Items.Word(segment & kIdMask);
     Items.Byte(MT_CODE);
     Items.Word(address);
-    if (Opt.plainObject)
-        Items.Byte(0);
-    else
-        IndexBytes(Items, TI_NO_TYPE);
-    Items.Name(label->name, std::strlen(label->name), Opt.plainObject);
+    IndexBytes(Items, typeIndex);
+    Items.Name(name, std::strlen(name), Opt.plainObject);
     ++ItemCount;
     FlushDebugItems51();
     FlushContent51();
 }
+
+} // namespace
+
+void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
+    WriteCodeItem(label->name, segment, address, Opt.plainObject ? 0 : TI_NO_TYPE);
+}
+
+void WriteCommonCodeItem51(const char *name, uint16_t segment) { WriteCodeItem(name, segment, 0, 0); }

@@ -21,3 +21,6 @@ void FlushDebugItems51();
 // The debug item of a C label in a function's code: segment `segment` (object number), the
 // label's address, memory type CODE.
 void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address);
+// The debug item of the common-code function of common-code factoring: segment `segment`, address
+// 0, memory type CODE, type index 0.
+void WriteCommonCodeItem51(const char *name, uint16_t segment);

@@ -777,7 +777,7 @@ void Omf51Encoder::FinalAddressing(CodeFunction51 &fn, int fn_index) {
     if (fn.size > kMaxFunctionSize) ReportNameError(kInternalError, fn.name, kTooBig);
 }
 
-void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index) {
+void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index, bool quiet) {
     if (fnSegments_.size() <= static_cast<size_t>(fn_index)) fnSegments_.resize(fn_index + 1);
     fnSegments_[fn_index] = fn.segment;
     ++stamp_;
@@ -785,7 +785,7 @@ void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index) {
     location_ = 0;
     bank_ = fn.bank & 3;
     absRegisters_ = false;
-    report_ = true;
+    report_ = !quiet;
     for (AsmRec *rec = fn.first; rec; rec = rec->next) {
         if (IsDeleted(*rec)) continue;
         if (DropsAsmText(*rec)) {

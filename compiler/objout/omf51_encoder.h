@@ -31,8 +31,12 @@ enum OperandClass51 : uint8_t {
     SCLASS_AT_DWORD_DISP = 10,  // @DRk+dis24 (@PRi+d of the 80C51MX)
     SCLASS_AT_DPTR_OFFSET = 11, // the second @DPTR kind: an offset of 0..63 from DPTR
     SCLASS_R21 = 12,
-    SCLASS_POST_INC = 13 // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
+    SCLASS_POST_INC = 13,       // @PR0+, @PR1+, @DPTR+ of MOD_MX51P (the sub-code in indexReg)
+    SCLASS_MODE2PP_POINTER = 14 // @PR0 and @PR0+d under MODE2PP (EMOV, listed MOVG)
 };
+
+// The byte address of a word register WR0..WR6 in register bank `bank`.
+uint8_t WordRegisterAddress(uint8_t kind, uint8_t bank);
 
 // Register codes of class SCLASS_REGISTER.
 enum RegisterCode51 : uint8_t {
@@ -83,6 +87,7 @@ struct CodeFunction51 {
     uint32_t size = 0;         // code size, set by sizing
     uint8_t endBank = 0;       // bank in use at LEAVE, set by sizing
     bool absRegisters = false; // an AR0..AR7 operand was encoded, set by sizing
+    bool sharedCode = false;   // the common-code function "Com%04X" of common-code factoring
 };
 
 // The most instructions a jump macro stands for.
@@ -99,8 +104,9 @@ class Omf51Encoder {
     // linked in before the first instruction after a run of POPs.
     AsmRec *Append(const AsmRec &work, CodeFunction51 &fn, int fn_index);
     // Passes 1 and 2 and the final addressing of one function; sets sizes, opcodes,
-    // addresses and the function's size.
-    void SizeFunction(CodeFunction51 &fn, int fn_index);
+    // addresses and the function's size. Operands without a form are reported unless `quiet`
+    // (a sizing that a later one repeats).
+    void SizeFunction(CodeFunction51 &fn, int fn_index, bool quiet = false);
     // Pass 3: the function's code through the sink.
     void EmitFunction(const CodeFunction51 &fn, int fn_index, ObjectSink51 &sink);
     // The jump at an interrupt vector (absolute code at `address`) to the start of the function's
@@ -151,7 +157,7 @@ class Omf51Encoder {
     bool SelectExtendedArithmetic(const AsmRec &rec, const Operands &o, Form &f) const;
     bool SelectExtendedJump(const AsmRec &rec, const Operands &o, Form &f) const;
     bool SelectExtendedMemory(const AsmRec &rec, const Operands &o, Form &f) const;
-    bool SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const;
+    bool SelectWordCompare(AsmRec &rec, const Operands &o, Form &f) const;
     // Byte addresses of the word and double-word registers in the current bank.
     uint8_t WordRegAddress(uint8_t kind) const;
     uint8_t DwordRegAddress(uint8_t kind) const;

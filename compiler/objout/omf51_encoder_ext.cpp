@@ -27,6 +27,12 @@ constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in
 constexpr uint8_t kMx51p = 2;             // EncodeTarget51::mx of MOD_MX51P
 // MOVE (MOVX under SDATA) A,@Ri and @Ri,A after the prefix, plus i.
 constexpr uint8_t kMoveFromSdata = 0xC6, kMoveToSdata = 0xB6;
+// MODE2PP's pointer moves (EMOV through @PR0+d, listed MOVG): the opcode (that of AJMP on page 1),
+// then the displacement in the low six bits with the form in the top two.
+constexpr uint8_t kMode2pp = 2; // EncodeTarget51::mode2 of MODE2PP
+constexpr uint8_t kMode2ppEmov = 0x21;
+constexpr uint8_t kMode2ppMaxDisp = 0x3F;
+constexpr uint8_t kMode2ppLoadA = 0x00, kMode2ppLoadAB = 0x40, kMode2ppStoreA = 0x80;
 
 bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
@@ -88,6 +94,8 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
         cls = SCLASS_R21;
     } else if (InRange(kind, OK_PR0, OK_PR0 + 15)) {
         cls = SCLASS_DWORD_REG;
+    } else if (target_.mode2 == kMode2pp && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) {
+        cls = SCLASS_MODE2PP_POINTER;
     } else if (InRange(kind, OK_AT_PR0, OK_AT_PR0 + 15)) {
         // The post-increment names of the 80C51MX set are pointer operands of MOD_MX51P.
         cls = target_.mx == 2 && target_.mode251 == 0 && InRange(low, 2, 9) ? SCLASS_POST_INC : SCLASS_AT_DWORD;
@@ -510,7 +518,16 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
         const bool store = s == SCLASS_REGISTER && sn == RC_A;
         const int pointerSlot = store ? 0 : 1;
         const uint8_t pc = o.cls[pointerSlot], pn = o.code[pointerSlot];
-        if (!store && !isReg(0, RC_A)) return true;
+        if (pc == SCLASS_MODE2PP_POINTER) {
+            // A, AB (A the first byte, B the second) or a store of A; a displacement beyond the
+            // six bits has no form.
+            const uint16_t disp = rec.op[pointerSlot].kind == OK_AT_PR0 ? 0 : rec.op[pointerSlot].value;
+            const uint8_t form = store ? kMode2ppStoreA : isReg(0, RC_A) ? kMode2ppLoadA : kMode2ppLoadAB;
+            if (disp <= kMode2ppMaxDisp && (store || isReg(0, RC_A) || isReg(0, RC_AB)))
+                f.Set(kMode2ppEmov, 2).Byte(static_cast<uint8_t>(form | disp));
+            return true;
+        }
+        if (target_.mx == 0 || (!store && !isReg(0, RC_A))) return true; // the 80C51MX's forms
         if (pc == SCLASS_POST_INC) {
             const AsmOperand &p = rec.op[pointerSlot];
             const uint8_t op = PostIncrementOpcode(p.kind, p.indexReg, store);
@@ -570,7 +587,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     return false;
 }
 
-bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form &f) const {
+bool Omf51Encoder::SelectWordCompare(AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t m = rec.mnemonic;
     const uint8_t d = o.cls[0], s = o.cls[1];
     const bool atDptr = d == SCLASS_REGISTER && o.code[0] == RC_AT_DPTR;
@@ -585,10 +602,15 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
         return true;
     }
     const bool wide = m == MN_CMPWX;
+    // A word register written as its byte address; marked so that the SRC file shows the address.
+    auto byAddress = [&](int slot) {
+        rec.op[slot].flags |= kOpndWordRegByAddress;
+        return wordAddress(slot);
+    };
     if (atDptr) {
         if (s == SCLASS_WORD_REG) {
             // CMPW takes the register's number (& 7) x 2 in the bank; CMPWX its byte address.
-            const uint8_t r = wide ? wordAddress(1) : static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8));
+            const uint8_t r = wide ? byAddress(1) : static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8));
             f.SetPrefixed(kPrefix, 0x7B, 3).Byte(r);
         } else if (s == SCLASS_DIRECT) {
             if (wide)
@@ -604,14 +626,16 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
         return true;
     }
     if (d != SCLASS_DIRECT && d != SCLASS_WORD_REG) return true;
-    // The first operand as its 8-bit address: a direct address, or a word register's byte address.
+    // The first operand as its 8-bit address: a direct address, or a word register's byte address
+    // (marked in the CMPW forms; CMPWX WRj,dir writes it as the direct address of dir,dir).
     auto first = [&](Form &form) -> Form & {
-        return d == SCLASS_DIRECT ? form.Add(0, FieldKind::Direct) : form.Byte(wordAddress(0));
+        if (d == SCLASS_DIRECT) return form.Add(0, FieldKind::Direct);
+        return form.Byte(wide ? wordAddress(0) : byAddress(0));
     };
     if (wide) {
         if (s == SCLASS_DIRECT) first(f.SetPrefixed(kPrefix, 0x7C, 5)).Add(1, FieldKind::Dir16);
         if (s == SCLASS_WORD_REG && d == SCLASS_WORD_REG)
-            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(byAddress(0)).Byte(byAddress(1));
         return true;
     }
     switch (s) {
@@ -628,7 +652,7 @@ bool Omf51Encoder::SelectWordCompare(const AsmRec &rec, const Operands &o, Form 
                 .Add(0, FieldKind::Direct)
                 .Byte(static_cast<uint8_t>(((o.code[1] & 7) * 2) | (bank_ * 8)));
         else
-            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(wordAddress(0)).Byte(wordAddress(1));
+            f.SetPrefixed(kPrefix, 0x7A, 4).Byte(byAddress(0)).Byte(byAddress(1));
         break;
     default: break;
     }
@@ -702,10 +726,12 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     }
 }
 
-uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const {
+uint8_t WordRegisterAddress(uint8_t kind, uint8_t bank) {
     const uint8_t j = kind - OK_WR0; // WR2, WR4, WR6 are 1, 2, 3
-    return static_cast<uint8_t>(bank_ * 8 + (InRange(j, 1, 3) ? 2 * j : 0));
+    return static_cast<uint8_t>(bank * 8 + (InRange(j, 1, 3) ? 2 * j : 0));
 }
+
+uint8_t Omf51Encoder::WordRegAddress(uint8_t kind) const { return WordRegisterAddress(kind, bank_); }
 
 uint8_t Omf51Encoder::DwordRegAddress(uint8_t kind) const {
     return static_cast<uint8_t>(bank_ * 8 + (kind == OK_DR4 ? 4 : 0));

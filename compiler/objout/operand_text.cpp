@@ -39,6 +39,8 @@ std::string RegisterName(uint8_t kind) {
     if (kind < OK_AT_WR0) return std::snprintf(text, sizeof text, "R%u", low), text;
     if (kind < OK_PR0) return std::snprintf(text, sizeof text, "@WR%u", 2 * low), text;
     if (kind < OK_AT_PR0) return low < 8 ? kPair[low] : "--";
+    // The MODE2 core names the generic pointer's indirection (MODE2PP's EMOV operand) @GP0.
+    if (Opt.mode2 != 0 && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) return "@GP0";
     if (kind < OK_AT_PR0_DISP) return low < 10 ? kPointer[low] : "--";
     if (kind >= OK_ACC - 2) return kind < OK_ACC ? "" : kSfr[kind - OK_ACC];
     return low < 8 ? kPointer[low] : low == 0x0E ? "@DPTR" : "--";

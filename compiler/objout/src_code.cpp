@@ -1,6 +1,7 @@
 // The code section of the SRC file: every function's instruction list as assembler lines, the
 // function framing (vector jumps, RSEG, USING), the operands in the assembler's form, the jump
-// macros that did not become one instruction written as the instructions they stand for, and the
+// macros that did not become one instruction written as the instructions they stand for, a word
+// register that the encoder wrote as its byte address (CMPW, CMPWX) as that address, and the
 // C source lines echoed in front of the code they became.
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 namespace {
 
 std::string FunctionName; // SRC form of the current function's name
+uint8_t RegisterBank = 0; // the register bank in force at the current record
 
 // One instruction line, composed before it is written (its storage is kept from line to line).
 class LineBuffer {
@@ -81,7 +83,7 @@ void WriteSrcInstruction(const AsmRec &rec) {
         if (rec.op[0].kind == OK_NAMED_LABEL) {
             WriteSrcOperand(rec.op[0], 0);
         } else {
-            Line.Format("?C%04u", rec.op[0].value);
+            Line.Format((rec.op[0].flags2 & kOpnd2CommonLabel) ? "L?%04u" : "?C%04u", rec.op[0].value);
         }
         Line.Add(":");
         break;
@@ -108,6 +110,8 @@ void WriteJumpMacro(const AsmRec &rec) {
 
 void WriteSrcRecord(const AsmRec &rec) {
     if (rec.op[2].kind == OK_REG_MASK && rec.size == 0) return;
+    for (const AsmOperand &op : rec.op)
+        if (op.flags & kOpndWordRegByAddress) return WriteSrcInstruction(SrcFormOfRecord(rec, RegisterBank));
     switch (rec.mnemonic) {
     case MN_DB: {
         AsmRec data = rec;
@@ -137,6 +141,7 @@ uint32_t FirstLine(const AsmRec *first) {
 
 void WriteSrcFunctionStart(const CodeFunction51 &fn) {
     FunctionName = SrcNameOf(fn.name);
+    RegisterBank = fn.bank & 3;
     const int interrupt = InterruptOf(fn);
     if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc) {
         WriteSrcText("CSEG\tAT\t0%04XH\n", VectorAddress(interrupt));
@@ -150,6 +155,18 @@ void WriteSrcFunctionStart(const CodeFunction51 &fn) {
 }
 
 } // namespace
+
+AsmRec SrcFormOfRecord(const AsmRec &rec, uint8_t bank) {
+    AsmRec shown = rec;
+    for (AsmOperand &op : shown.op) {
+        if (!(op.flags & kOpndWordRegByAddress)) continue;
+        const uint8_t address = WordRegisterAddress(op.kind, bank);
+        op = AsmOperand{};
+        op.kind = OK_ABS_DIRECT;
+        op.value = address;
+    }
+    return shown;
+}
 
 void WriteSrcPsocTable() {
     for (const PsocRow &row : PsocTable()) {
@@ -167,7 +184,10 @@ void WriteSrcCode() {
         for (const AsmRec *rec = fn.first; rec; rec = rec->next) {
             if (IsDeleted(*rec)) continue;
             switch (rec->mnemonic) {
-            case MN_USING: WriteSrcText("\tUSING\t%d\n", rec->op[0].value & 3); break;
+            case MN_USING:
+                RegisterBank = rec->op[0].value & 3;
+                WriteSrcText("\tUSING\t%d\n", RegisterBank);
+                break;
             case MN_BLOCK: break;
             case MN_TASM:
                 EchoSourceLinesBelow(rec->op[0].value);

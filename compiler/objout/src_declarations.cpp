@@ -10,6 +10,7 @@
 #include "base/record_store.h"
 #include "base/run_info.h"
 #include "base/work_files.h"
+#include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
 #include "parser/initialiser.h"
@@ -496,7 +497,10 @@ void WriteExtendedSegDecl(const SegRec *seg) {
     if (seg->reloc == omf51::kRelocAbsolute)
         return WriteSrcText("%-40s SEGMENT %s AT 0x%04X\n", name.c_str(), SegmentTypeName(seg->type), 0);
     const ExtSegClass c = SrcSegClass(seg);
-    WriteSrcText("%-40s SEGMENT %s%s%s %s\n", name.c_str(), ExtClassName(c.cls), ExtAlignText(c.align), "",
+    // A class the USERCLASS control renamed is written 'CLASS_NAME'.
+    std::string cls = ExtClassName(c.cls);
+    if (const char *user = omf2::UserClassName(c.cls)) cls = "'" + cls + "_" + user + "'";
+    WriteSrcText("%-40s SEGMENT %s%s%s %s\n", name.c_str(), cls.c_str(), ExtAlignText(c.align), "",
                  (seg->type & kSegOverlayable) ? "OVERLAYABLE" : "");
 }
 

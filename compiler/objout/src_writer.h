@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/asm_rec.h"
 #include "base/records.h"
 
 // Formats one piece of text (printf conversions checked by the compiler) and writes it; a write
@@ -27,6 +28,9 @@ void EchoSourceLinesBelow(uint32_t line);
 // The code section (src_code.cpp): every function's instructions, with the source lines
 // echoed before the code they became.
 void WriteSrcCode();
+// The record as its SRC line shows it: each word register that the encoder wrote as its byte
+// address (CMPW, CMPWX) becomes that address in register bank `bank`, as a direct address.
+AsmRec SrcFormOfRecord(const AsmRec &rec, uint8_t bank);
 // The PSOC vector table after the code (PSOC control).
 void WriteSrcPsocTable();
 

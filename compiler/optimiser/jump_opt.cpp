@@ -45,12 +45,6 @@ class LabelIndex {
 // holds its case constant after the sweep), else its own.
 uint16_t TargetLabelNumber(const Triple &t) { return t.left ? t.left->value : t.value; }
 
-// Points a jump at a label (its label number follows, so a later binding finds the same label).
-void SetJumpTarget(Triple &jump, Triple *label) {
-    jump.left = label;
-    if (jump.op != TO_CASE) jump.value = label->value;
-}
-
 Triple *FindFinalTarget(const BackEndFunction &fn, const LabelIndex &labels, VisitedLabels &visited, uint16_t n) {
     Triple *result = labels.Find(TargetLabelNumber(*fn.Op(n)));
     if (!result) return nullptr;
@@ -199,6 +193,11 @@ bool StaysUnused(Triple &t) {
 }
 
 } // namespace
+
+void SetJumpTarget(Triple &jump, Triple *label) {
+    jump.left = label;
+    if (jump.op != TO_CASE) jump.value = label->value;
+}
 
 Triple *NextCodeTriple(const BackEndFunction &fn, uint32_t index) {
     for (uint32_t i = index; i < fn.OpCount(); ++i) {

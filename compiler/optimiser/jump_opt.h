@@ -13,6 +13,9 @@ void ResolveJumpTargets(BackEndFunction &fn);
 void SimplifyJumps(BackEndFunction &fn);
 void SweepUnusedTriples(BackEndFunction &fn);
 void InvertJumpOverGoto(BackEndFunction &fn, Triple &jump);
+// Points a jump at a label: its label number, which the code generator jumps to, follows (so a
+// later binding finds the same label too).
+void SetJumpTarget(Triple &jump, Triple *label);
 // The first operation at or after the index that is not removed and not LINE or BLOCK.
 Triple *NextCodeTriple(const BackEndFunction &fn, uint32_t index);
 void ClearAllUseCounts(BackEndFunction &fn);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "optimiser/jump_opt.h"
 #include "optimiser/register_vars.h"
 #include "optimiser/triple_sets.h"
 #include "triples/work_records.h"
@@ -451,7 +452,7 @@ class CountingLoops {
             Remove(*f.step);
         }
         // The loop's jump back goes to its exit now; none when the exit follows.
-        f.back->left = exitLabel;
+        SetJumpTarget(*f.back, exitLabel);
         if (NextCode(fn_, f.back->index + 1u) == exitLabel) Remove(*f.back);
     }
 

@@ -54,6 +54,9 @@ bool ProducesValue(const Triple &t) {
     case TO_FRAMEADDR:
     case TO_INTRINSIC:
     case TO_REGPARM: return t.column != TC_VOID && t.column != TC_STRU;
+    // The value of an assignment that is used again (a = b = c, if ((a = b) != 0)) is handed on
+    // in registers: the store copies it there.
+    case TO_STORE: return t.uses > 0 && t.column != TC_VOID && t.column != TC_STRU;
     default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }
 }
@@ -267,11 +270,14 @@ class Rounds {
         MarkLastUses();
     }
 
-    // The only use of the value is a STORE into a DATA variable.
+    // The only use of the value is a STORE into a DATA variable. When the stored value is used
+    // again (a = b = c + d), only a four-byte computation copies it into the STORE's registers as
+    // it goes: a byte or word is computed in registers then.
     bool StoredToDataOnly(const Triple &t) const {
         const Triple *user = t.lastUser;
-        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t && user->left &&
-               user->left->kind == kTripleKindLeaf && SpaceOf(*user->left) == MS_DATA;
+        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t &&
+               (user->uses == 0 || IsWide(t.column)) && user->left && user->left->kind == kTripleKindLeaf &&
+               SpaceOf(*user->left) == MS_DATA;
     }
 
     // The register that holds the address of an access with a pointer code.
@@ -374,6 +380,9 @@ class Rounds {
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
         ForEachLive([this](Triple &t) {
+            // Choosing a variable's register marks its first STORE R1 for an R1 variable; when an
+            // entry slot became the variable, the STORE stays a store into it and holds nothing.
+            if (!ProducesValue(t) && t.loc == LOC_R1 && t.loc2 == LOC_R1) t.loc = t.loc2 = 0;
             if (t.loc) return;
             if (IsRegisterVariable(t)) {
                 // The register chosen for the variable over its range.
@@ -389,7 +398,9 @@ class Rounds {
             // register to a later address (spilled), or one used twice (a common value, whose
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
-            if (ThroughPointer(t) &&
+            // A store whose value is used again needs registers for that value instead.
+            const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
+            if (ThroughPointer(t) && !storedValueUsed &&
                 (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
@@ -406,11 +417,14 @@ class Rounds {
                 return;
             }
             if (t.uses == 0) {
-                if (t.op == TO_LOAD && AddsInPlace(t)) {
+                // A stepped load nobody reads becomes the in-place addition of its width; the
+                // 32-bit and structure columns have none and keep their LOAD (as the jump
+                // optimiser does), whose step routine then runs with its value unused.
+                if (t.op == TO_LOAD && AddsInPlace(t) && !IsWide(t.column) && t.column != TC_STRU) {
                     t.op = TO_ADDTO;
                     t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
-                } else if (t.op == TO_LOAD) {
+                } else if (t.op == TO_LOAD && !AddsInPlace(t)) {
                     if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
                     Remove(t);
                 } else {
@@ -620,9 +634,11 @@ class Rounds {
     }
 
     // True when a jump between the value's definition and its last use goes outside that range,
-    // or a jump from outside comes into it.
+    // or a jump from outside comes into it. A conditional's arm value (the right operand of the
+    // joining VALUE) reaches the join by its arm's jump, in the join's registers: the other arm,
+    // which lies in its range, never runs while it is held.
     bool CrossedByJump(const Triple &t) const {
-        if (!t.lastUser) return false;
+        if (!t.lastUser || (t.lastUser->op == TO_VALUE && t.lastUser->right == &t)) return false;
         const uint32_t first = t.index, last = t.lastUser->index;
         for (const Triple *j : jumps_) {
             const bool from = j->index > first && j->index < last;
@@ -1105,6 +1121,21 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
     return 0;
 }
 
+// The block fill that a counting loop became is generated in line (`GenInlineFill`): the byte in
+// A, the address stepped in DPTR (XDATA) or R0 (IDATA, PDATA, DATA), the count in the loop
+// variable's register, with a second counter beside a byte variable for more than 255 bytes.
+uint16_t BlockFillClobbers(const Triple &t) {
+    constexpr RegMask kAccumulator = kRegA | kRegFlags;
+    const Triple *count = t.left;                                 // PARM3
+    const Triple *address = IsOp(count) ? count->right : nullptr; // PARM2
+    if (!IsOp(address) || !address->left || !IsConstLeaf(count->left) || !IsOp(t.right)) return kRegAll;
+    const uint8_t space = SpaceOf(*address->left);
+    uint16_t mask = static_cast<uint16_t>(kAccumulator | (space == MS_XDATA ? kRegDPTR : RegR(0)));
+    if (IsRegisterCode(t.right->loc)) mask |= LocationMask(t.right->loc);
+    if (count->left->ldata > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
+    return mask;
+}
+
 // The registers the plain 8051 code of the operation destroys.
 uint16_t PlainClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF;                        // R0..R7
@@ -1127,8 +1158,8 @@ uint16_t PlainClobbers(const Triple &t) {
             mask |= LocationMask(p->loc);
         return mask;
     }
-    case TO_ICALL:
-    case TO_INTRINSIC: return kRegAll;
+    case TO_ICALL: return kRegAll;
+    case TO_INTRINSIC: return t.value == kIntrinsicBlockFill ? BlockFillClobbers(t) : kRegAll;
     case TO_MUL:
     case TO_DIV:
     case TO_MOD:

@@ -1,9 +1,11 @@
 #include "optimiser/register_vars.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "optimiser/func_rec.h"
+#include "optimiser/later_stages.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
@@ -18,6 +20,9 @@ constexpr uint16_t kNoIndex = 0xFFFF;
 constexpr uint8_t kEntrySlotFirst = 1, kEntrySlotLast = 8; // the LINE after FENTRY and 7 NOPs
 constexpr uint8_t kEntrySlotFlag = 0x80;
 constexpr uint8_t kParamInBlockBit = 0x80; // bank byte: the parameter also has a memory home
+constexpr size_t kLiveBitCount = 16;       // candidates that get a live bit of their own
+
+uint16_t LeafNumber(const Triple *leaf) { return leaf->index & static_cast<uint16_t>(~kLeafIndexBit); }
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
@@ -83,6 +88,8 @@ struct Candidate {
     uint16_t uses;
     Triple *store; // the first STORE to it
     uint16_t firstStore, rangeEnd;
+    uint16_t lastUse; // the last operation that refers to it (a read: the one before its last user)
+    uint16_t liveBit; // level 7: its own bit among the operations' live bits, or 0
     BlockRec *firstBlock, *endBlock;
     bool assignedBeforeUse;
     bool done;
@@ -95,8 +102,12 @@ class RegisterVariables {
     void Run() {
         MapBlocks();
         CollectCandidates();
-        for (Candidate &c : candidates_)
-            if ((c.leaf->flags & kLeafRegisterCandidate) && !c.done) Assign(c);
+        const bool secondPass = RunsStage(fn_.level, STAGE_SECOND_REGISTER_PASS);
+        if (secondPass) MarkLiveBits();
+        if (AssignCandidates() && secondPass) {
+            JudgeByLiveBits();
+            AssignCandidates();
+        }
     }
 
   private:
@@ -120,6 +131,8 @@ class RegisterVariables {
     }
 
     void CollectCandidates() {
+        const bool liveBits = RunsStage(fn_.level, STAGE_SECOND_REGISTER_PASS);
+        size_t created = 0;
         const uint16_t leaves = fn_.triples.leafCount;
         const uint16_t minimum = leaves < kFewLeaves ? 1 : 2;
         std::vector<uint16_t> firstStore(leaves, kNoIndex), lastUse(leaves, kNoIndex), stores(leaves, 0);
@@ -159,8 +172,15 @@ class RegisterVariables {
             Triple *store = fn_.Op(firstStore[n]);
             if (!ColumnFitsType(store->column, s->type) || lastUse[n] == kNoIndex || lastUse[n] <= firstStore[n])
                 continue;
-            Candidate c{leaf,    uses,    store, firstStore[n], RangeEnd(firstStore[n], lastUse[n]),
-                        nullptr, nullptr, false, false};
+            Candidate c{};
+            c.leaf = leaf;
+            c.uses = uses;
+            c.store = store;
+            c.firstStore = firstStore[n];
+            c.rangeEnd = RangeEnd(firstStore[n], lastUse[n]);
+            c.lastUse = lastUse[n];
+            c.liveBit = liveBits && created < kLiveBitCount ? static_cast<uint16_t>(1u << created) : 0;
+            ++created;
             c.firstBlock = BlockAt(c.firstStore);
             c.endBlock = BlockAt(c.rangeEnd);
             c.assignedBeforeUse = AssignedBeforeUse(c, uses_[n]);
@@ -216,10 +236,108 @@ class RegisterVariables {
         return true;
     }
 
-    void Assign(Candidate &c) {
+    // Step 6: every candidate not yet in a register; the number of registers given.
+    int AssignCandidates() {
+        int given = 0;
+        for (Candidate &c : candidates_)
+            if ((c.leaf->flags & kLeafRegisterCandidate) && !c.done && Assign(c)) ++given;
+        return given;
+    }
+
+    // The live bits (level 7): every operation gets the bits of the candidates whose value must
+    // be in the variable's register while it runs, from a backward data flow over the flow
+    // graph's edges (a jump, forward or back, carries the liveness of its target), and a read
+    // of a variable keeps it live up to the operation before the read's last user.
+    void MarkLiveBits() {
+        const uint16_t ops = fn_.OpCount();
+        std::vector<uint16_t> bitOfLeaf(fn_.triples.leafCount, 0);
+        for (const Candidate &c : candidates_) bitOfLeaf[LeafNumber(c.leaf)] = c.liveBit;
+        // What each operation reads (gen) and assigns whole (kill) of the variables.
+        std::vector<uint16_t> gen(ops, 0), kill(ops, 0);
+        for (uint16_t i = 0; i < ops; ++i) {
+            const Triple &t = *fn_.Op(i);
+            if (t.kind != kTripleKindOp || IsJump(t.op) || t.op == TO_CASE || IsIncomingRegisterParam(t)) continue;
+            for (const Triple *o : {t.left, t.right}) {
+                if (!IsLeaf(o) || LeafNumber(o) >= bitOfLeaf.size() || !bitOfLeaf[LeafNumber(o)]) continue;
+                const bool whole = t.op == TO_STORE && o == t.left && ColumnFitsType(t.column, o->sym->type);
+                (whole ? kill[i] : gen[i]) |= bitOfLeaf[LeafNumber(o)];
+            }
+        }
+        // The operations of each block: from its first to the operation before the next block's.
+        std::vector<const BlockRec *> blocks(g_.blockCount, nullptr);
+        std::vector<uint32_t> lo(g_.blockCount, 0), hi(g_.blockCount, 0);
+        for (const BlockRec *b = g_.first; b; b = b->next) {
+            if (b->number >= g_.blockCount || !b->first) continue;
+            blocks[b->number] = b;
+            lo[b->number] = b->first->index;
+            const BlockRec *after = b->next;
+            while (after && !after->first) after = after->next;
+            hi[b->number] = after ? after->first->index : ops;
+        }
+        // Each block as a whole: what it reads before assigning it (blockGen) and assigns (blockKill).
+        std::vector<uint16_t> blockGen(g_.blockCount, 0), blockKill(g_.blockCount, 0);
+        for (uint16_t n = 0; n < g_.blockCount; ++n)
+            for (uint32_t i = hi[n]; blocks[n] && i-- > lo[n];) {
+                blockGen[n] = static_cast<uint16_t>(gen[i] | (blockGen[n] & ~kill[i]));
+                blockKill[n] |= kill[i];
+            }
+        // Live at each block's entry and exit, going backward until nothing changes.
+        std::vector<uint16_t> in(g_.blockCount, 0), out(g_.blockCount, 0);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (uint16_t n = g_.blockCount; n-- > 0;) {
+                if (!blocks[n]) continue;
+                for (const EdgeRec *e = blocks[n]->successors; e; e = e->next) out[n] |= in[e->block->number];
+                const uint16_t live = static_cast<uint16_t>(blockGen[n] | (out[n] & ~blockKill[n]));
+                changed = changed || live != in[n];
+                in[n] = live;
+            }
+        }
+        liveBits_.assign(ops, 0);
+        for (uint16_t n = 0; n < g_.blockCount; ++n) {
+            uint16_t live = out[n];
+            for (uint32_t i = hi[n]; blocks[n] && i-- > lo[n];) {
+                const uint16_t after = live;
+                live = static_cast<uint16_t>(gen[i] | (live & ~kill[i]));
+                liveBits_[i] |= static_cast<uint16_t>(after | live | kill[i]);
+            }
+        }
+        entryLive_ = g_.first && g_.first->number < g_.blockCount ? in[g_.first->number] : 0;
+        for (uint16_t i = 0; i < ops; ++i) {
+            const Triple &t = *fn_.Op(i);
+            if (t.kind != kTripleKindOp || t.op != TO_LOAD || !IsLeaf(t.left) || !t.lastUser) continue;
+            const uint16_t bit = LeafNumber(t.left) < bitOfLeaf.size() ? bitOfLeaf[LeafNumber(t.left)] : 0;
+            for (uint32_t j = i; bit && j < t.lastUser->index && j < ops; ++j) liveBits_[j] |= bit;
+        }
+    }
+
+    // The second pass (level 7): a remaining candidate that its live bits show live neither at
+    // the function's entry nor anywhere before its first store is assigned before every use,
+    // whatever the loops around it (the first pass's test takes any loop that goes back before
+    // the store as a way to an older value); its range ends at its last live operation. A
+    // candidate whose judgement does not change has failed already and stays as it is.
+    void JudgeByLiveBits() {
+        for (Candidate &c : candidates_) {
+            if (!c.liveBit || c.done || !(c.leaf->flags & kLeafRegisterCandidate) || (entryLive_ & c.liveBit)) continue;
+            uint32_t first = liveBits_.size(), last = 0;
+            for (uint32_t i = 0; i < liveBits_.size(); ++i)
+                if (liveBits_[i] & c.liveBit) {
+                    first = std::min(first, i);
+                    last = i;
+                }
+            if (first < c.firstStore) continue;
+            const uint16_t end = static_cast<uint16_t>(std::max<uint32_t>(c.lastUse, last));
+            if (c.assignedBeforeUse && end >= c.rangeEnd) continue;
+            c.assignedBeforeUse = true;
+            c.rangeEnd = end;
+            c.endBlock = BlockAt(end);
+        }
+    }
+
+    bool Assign(Candidate &c) {
         Symbol *s = c.leaf->sym;
         if (c.assignedBeforeUse) {
-            if (!PickVariableRegister(*c.store, c.leaf, c.firstStore, c.rangeEnd)) return;
+            if (!PickVariableRegister(*c.store, c.leaf, c.firstStore, c.rangeEnd)) return false;
             Triple &v = *c.store;
             v.op = TO_REGPARM;
             v.flags = static_cast<uint8_t>(kRegParmRegisterVariable | (v.flags & kTripleVolatile));
@@ -229,10 +347,10 @@ class RegisterVariables {
         } else {
             // A register parameter without a memory home arrives in its register: the STORE
             // that saves it is its first assignment, so only other variables get entry slots.
-            if ((s->usingOrIndex & kParamNumberBits) && !(s->usingOrIndex & kParamInBlockBit)) return;
-            if (!PickVariableRegister(*c.store, c.leaf, 0, fn_.OpCount() - 1u)) return;
+            if ((s->usingOrIndex & kParamNumberBits) && !(s->usingOrIndex & kParamInBlockBit)) return false;
+            if (!PickVariableRegister(*c.store, c.leaf, 0, fn_.OpCount() - 1u)) return false;
             Triple *slot = TakeEntrySlot();
-            if (!slot) return;
+            if (!slot) return false;
             slot->preferred = c.store->preferred;
             slot->loc = c.store->loc;
             slot->loc2 = c.store->loc2;
@@ -248,6 +366,7 @@ class RegisterVariables {
         c.done = true;
         c.leaf->flags &= static_cast<uint8_t>(~kLeafRegisterCandidate);
         DropLocalFromFrame(fn_.Frame(), s);
+        return true;
     }
 
     // The register the variable keeps over from..to: free of every operation's needs there.
@@ -310,6 +429,8 @@ class RegisterVariables {
     std::vector<BlockRec *> blockOf_;
     std::vector<std::vector<uint16_t>> uses_;
     std::vector<Candidate> candidates_;
+    std::vector<uint16_t> liveBits_; // level 7: by operation index, the candidates live there
+    uint16_t entryLive_ = 0;         // level 7: the candidates live at the function's entry
 };
 
 } // namespace

@@ -3,7 +3,8 @@
 // that a register can hold over their whole live range move into one. The variable's first
 // STORE becomes the register variable (a REGPARM marked as such, or an entry slot after FENTRY
 // when the variable may be read before it is assigned), its later reads refer to that triple,
-// and the variable leaves the function's frame.
+// and the variable leaves the function's frame. From level 7 a second pass gives the remaining
+// candidates another chance by their live bits (a data flow over the flow graph).
 #pragma once
 #include <cstdint>
 

@@ -305,6 +305,14 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
     }
 }
 
+bool CanAddSegment() { return SegmentCount + 1 < kMaxSegments; }
+
+uint16_t NewCodeSegment() {
+    SlotRec &s = Slots[SLOT_CODE];
+    if (!s.segment) NewSegment(SLOT_CODE, true, (std::string(s.prefix) + ModuleName).c_str());
+    return s.segment;
+}
+
 void PlaceConstObject(Symbol *sym) {
     int slot = sym->Has(SF_FAR_CONST) ? SLOT_FAR_CONST : SLOT_XCONST;
     uint32_t size = SizeOfType(sym->type);

@@ -112,6 +112,10 @@ uint16_t GetClassSegment(int slot);
 // The slot of the module's string literals (constant, far constant or xdata constant).
 int StringSlot();
 void NewFunctionSegments(Symbol *fn, bool atEnd);
+// Whether one more segment fits the segment table.
+bool CanAddSegment();
+// The module's code segment "?PR?MODULE" of the common-code function, made on first use.
+uint16_t NewCodeSegment();
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name);
 uint16_t DeclareExternal(uint8_t memType, const char *name);
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name);

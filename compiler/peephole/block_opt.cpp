@@ -13,6 +13,12 @@
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 
+uint8_t TailJump(const AsmRec &call) {
+    if (call.mnemonic == MN_ACALL) return MN_AJMP;
+    if (call.mnemonic == MN_CALL && Opt.romModel == ROM_SMALL && call.op[0].kind != OK_ABS_DIRECT) return MN_AJMP;
+    return MN_LJMP;
+}
+
 namespace {
 
 // A sweep that changes nothing ends the optimiser; each change deletes or shortens something,
@@ -69,14 +75,6 @@ uint8_t SpanMacro(uint8_t m) {
     case MN_SJMP: return MN_XJMP;
     default: return IsJumpMacro(m) ? m : 0;
     }
-}
-
-// The jump a call followed by a return becomes. The generic CALL is an ACALL in the small ROM
-// model (unless it names an absolute address) and an LCALL otherwise; its jump likewise.
-uint8_t TailJump(const AsmRec &call) {
-    if (call.mnemonic == MN_ACALL) return MN_AJMP;
-    if (call.mnemonic == MN_CALL && Opt.romModel == ROM_SMALL && call.op[0].kind != OK_ABS_DIRECT) return MN_AJMP;
-    return MN_LJMP;
 }
 
 // A jump or branch to a numbered label of this function that the optimiser may retarget or

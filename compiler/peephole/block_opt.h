@@ -12,3 +12,7 @@ constexpr uint8_t kFirstBlockLevel = 8;
 
 // exitLive: the registers the caller reads after the return (ExitLiveMask).
 void OptimizeBlocks(AsmRec *first, RegMask exitLive);
+
+// The jump a call followed by a return becomes. The generic CALL is an ACALL in the small ROM
+// model (unless it names an absolute address) and an LCALL otherwise; its jump likewise.
+uint8_t TailJump(const AsmRec &call);

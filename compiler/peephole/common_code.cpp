@@ -1,7 +1,11 @@
 #include "peephole/common_code.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "base/arena.h"
 #include "base/records.h"
 #include "parser/segments.h"
+#include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
@@ -60,6 +65,17 @@ bool Movable(const AsmRec &r) {
     for (const AsmOperand &op : r.op)
         if (op.kind == OK_AT_A_PC || op.kind == OK_RELATIVE || NamesStackPointer(op)) return false;
     return true;
+}
+
+// The extended variant and MOD_MX51P under ROM(HUGE) call a factored sequence with ECALL.
+bool FarCommonCall() { return Opt.tamskX != 0 && Opt.romModel == ROM_HUGE; }
+
+// The call a factored sequence becomes: ECALL where it must be far; ACALL with ACALLOPT or in the
+// 512 KB contiguous ROM, and for a common-code piece under ROM(SMALL) too; else LCALL.
+uint8_t CallMnemonic(bool local) {
+    if (FarCommonCall()) return MN_ECALL;
+    if (Opt.acallOpt || Opt.contiguousRom == kRomD512K || (!local && Opt.romModel == ROM_SMALL)) return MN_ACALL;
+    return MN_LCALL;
 }
 
 bool EndsTheFunction(const AsmRec &r) { return IsReturnMnemonic(r.mnemonic) || IsUnconditionalJump(r.mnemonic); }
@@ -143,9 +159,6 @@ class LocalFactoring {
         return m;
     }
 
-    // The local call form: ACALL with ACALLOPT or in the 512 KB contiguous ROM, else LCALL.
-    static uint8_t CallMnemonic() { return Opt.acallOpt || Opt.contiguousRom == kRomD512K ? MN_ACALL : MN_LCALL; }
-
     // True when the sequence of m's length ending at `end` equals the one ending at m.endA.
     bool SameSequence(const Match &m, std::size_t end) const {
         if (end + 1 < m.length) return false;
@@ -180,7 +193,7 @@ class LocalFactoring {
         for (const std::size_t end : Occurrences(m)) {
             for (std::size_t k = 1; k < m.length; ++k) MarkDeleted(*code_[end - k]);
             AsmRec &call = *code_[end];
-            call.mnemonic = CallMnemonic();
+            call.mnemonic = CallMnemonic(true);
             call.op[0] = lab.op[0];
             call.op[1] = AsmOperand{};
             call.op[2] = AsmOperand{};
@@ -205,4 +218,392 @@ int FactorLocalCode(AsmRec *first) {
     int made = 0;
     while (made < limit && factoring.Step()) ++made;
     return made;
+}
+
+namespace {
+
+constexpr unsigned kFarCallBytes = 5; // ECALL, the common call of the extended variant under ROM(HUGE)
+constexpr size_t kCommonNameSize = 8; // "Com%04X" and its end
+constexpr std::size_t kNoCallee = SIZE_MAX;
+constexpr unsigned kPrologueJumpBytes = 5; // the jump behind an entry prologue: at most an EJMP
+constexpr unsigned kMinPrologueBytes = 3;  // a place may call into an entry prologue from 4 bytes on
+
+bool UsesAbsoluteRegister(const AsmRec &r) {
+    for (const AsmOperand &op : r.op)
+        if (op.kind >= OK_AR0 && op.kind < OK_AR0 + 8) return true;
+    return false;
+}
+
+// The jump a call that ends a common-code piece becomes (the piece's RET then goes).
+uint8_t JumpOfCall(const AsmRec &call) {
+    if (call.mnemonic == MN_ECALL) return MN_EJMP;
+    return TailJump(call);
+}
+
+AsmRec *NextReal(AsmRec *r) {
+    for (r = r->next; r; r = r->next)
+        if (!IsDeleted(*r) && !IsBookkeepingMnemonic(r->mnemonic)) return r;
+    return nullptr;
+}
+
+// The function of the module that a call names, when the module defines it.
+std::size_t CalleeOf(const AsmRec &call, const std::unordered_map<std::string_view, std::size_t> &byName) {
+    if (!(call.flags & kAsmModuleCall) || !IsCallMnemonic(call.mnemonic) || !call.op[0].name) return kNoCallee;
+    const auto found = byName.find(call.op[0].name);
+    return found == byName.end() ? kNoCallee : found->second;
+}
+
+class ModuleFactoring {
+  public:
+    explicit ModuleFactoring(const std::vector<FactoredFunction> &functions) : functions_(functions) {
+        for (std::size_t f = 0; f < functions.size(); ++f) {
+            highest_ = std::max(highest_, functions[f].level);
+            const AsmRec *enter = functions[f].first;
+            if (enter && enter->mnemonic == MN_ENTER && enter->op[0].name) byName_.emplace(enter->op[0].name, f);
+        }
+    }
+
+    uint8_t Highest() const { return highest_; }
+
+    // One round: the instructions by their benefit, largest first, each whose sequence still lies
+    // untouched by this round and shortens the code becomes a piece or an entry prologue, while
+    // `steps` allows (0: no limit). Returns the number made.
+    int Round(CommonCodeFunction &com, int steps) {
+        Collect();
+        Evaluate();
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < code_.size(); ++i)
+            if (benefit_[i] >= static_cast<int>(kMinBenefit) && best_[i].bytes >= kMinSequence) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return benefit_[a] > benefit_[b]; });
+        touched_.assign(code_.size(), false);
+        int made = 0;
+        for (const std::size_t x : order) {
+            if (steps && made == steps) break;
+            const Match &m = best_[x];
+            if (!Untouched(m.endA, m.length)) continue;
+            const std::vector<std::size_t> ends = Occurrences(m);
+            if (!Shortens(m, ends.size())) continue;
+            if (callee_[m.endA] != kNoCallee)
+                MakePrologue(m, ends);
+            else
+                MakePiece(m, ends, com);
+            ++made;
+        }
+        return made;
+    }
+
+    // Inside the common-code function a piece that ends in a call ends in a jump instead.
+    static void JumpAtPieceEnds(const CommonCodeFunction &com) {
+        for (AsmRec *r = com.first; r; r = r->next) {
+            if (IsDeleted(*r) || (r->flags & kAsmRuntimeFlag2) || !IsCallMnemonic(r->mnemonic)) continue;
+            AsmRec *next = NextReal(r);
+            if (!next || next->mnemonic != MN_RET) continue;
+            r->mnemonic = JumpOfCall(*r);
+            MarkDeleted(*next);
+        }
+    }
+
+  private:
+    // The real instructions of the functions at the module's highest level, in module order.
+    void Collect() {
+        code_.clear();
+        owner_.clear();
+        usable_.clear();
+        callee_.clear();
+        for (std::size_t f = 0; f < functions_.size(); ++f) {
+            if (functions_[f].level != highest_) continue;
+            for (AsmRec *r = functions_[f].first; r; r = r->next) {
+                if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
+                code_.push_back(r);
+                owner_.push_back(f);
+                // A call whose callee's register use cannot be seen stays where it is, and so
+                // does a call of a function of this module: the linker would find the common-code
+                // function calling a function that calls it, a recursion. Such a call may end an
+                // entry prologue.
+                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) && !made_.count(r));
+                callee_.push_back(made_.count(r) ? kNoCallee : CalleeOf(*r, byName_));
+            }
+        }
+    }
+
+    // Sequences that end in something else than a call of a function of this module become pieces
+    // of the common-code function from OPTIMIZE 9 only.
+    bool Pieces() const { return highest_ >= kFirstCommonPieceLevel; }
+
+    // Instructions i and j do the same; absolute registers only in functions of one bank.
+    bool Same(std::size_t i, std::size_t j) const {
+        if (!usable_[i] || !usable_[j] || !SameInstruction(*code_[i], *code_[j])) return false;
+        return !UsesAbsoluteRegister(*code_[i]) || functions_[owner_[i]].bank == functions_[owner_[j]].bank;
+    }
+
+    // The ends i and j of two sequences: equal usable instructions, or equal calls of one
+    // function of this module (the ends of an entry prologue).
+    bool SameEnd(std::size_t i, std::size_t j) const {
+        if (callee_[i] == kNoCallee) return Pieces() && Same(i, j);
+        return callee_[j] == callee_[i] && SameInstruction(*code_[i], *code_[j]);
+    }
+
+    static unsigned CallBytes() { return FarCommonCall() ? kFarCallBytes : kCallBytes; }
+
+    // Every pair of equal instructions ending equal sequences of at least the CODEPACK minimum:
+    // each of the two notes the longer match as its best and gains the bytes a call of a shared
+    // copy saves.
+    void Evaluate() {
+        std::unordered_map<uint64_t, std::size_t> chainOfKey;
+        chains_.clear();
+        chainOf_.assign(code_.size(), 0);
+        for (std::size_t i = 0; i < code_.size(); ++i) {
+            if (!(Pieces() && usable_[i]) && callee_[i] == kNoCallee) continue;
+            const auto [at, added] = chainOfKey.emplace(InstructionKey(*code_[i]), chains_.size());
+            if (added) chains_.emplace_back();
+            chainOf_[i] = at->second;
+            chains_[at->second].push_back(i);
+        }
+        benefit_.assign(code_.size(), 0);
+        best_.assign(code_.size(), Match{});
+        for (const std::vector<std::size_t> &m : chains_) {
+            for (std::size_t a = 0; a < m.size(); ++a)
+                for (std::size_t b = a + 1; b < m.size() && b <= a + kMaxPartners; ++b) {
+                    const Match found = MatchBackward(m[a], m[b]);
+                    if (found.bytes < Opt.codePack || found.bytes == 0) continue;
+                    for (const std::size_t x : {m[a], m[b]}) {
+                        benefit_[x] += static_cast<int>(found.bytes) - static_cast<int>(CallBytes());
+                        if (found.bytes > best_[x].bytes) best_[x] = found;
+                    }
+                }
+        }
+    }
+
+    // Whether replacing `count` occurrences of m's sequence shortens the code: a piece costs its
+    // copy and RET, an entry prologue its copy (without the call) and its jump.
+    bool Shortens(const Match &m, std::size_t count) const {
+        const long bytes = m.bytes, n = static_cast<long>(count);
+        if (callee_[m.endA] != kNoCallee) {
+            const long before = bytes - code_[m.endA]->size;
+            return (n - 1) * before > static_cast<long>(kPrologueJumpBytes);
+        }
+        return n * bytes > n * static_cast<long>(CallBytes()) + bytes + 1;
+    }
+
+    // The two equal sequences ending at p and q (p before q), each inside its function and not
+    // overlapping. An entry prologue holds at least one instruction before its call.
+    Match MatchBackward(std::size_t p, std::size_t q) const {
+        Match m{p, q, 0, 0};
+        if (!SameEnd(p, q)) return m;
+        m.bytes = code_[p]->size;
+        m.length = 1;
+        while (m.length <= p && q - m.length > p) {
+            const std::size_t i = p - m.length, j = q - m.length;
+            if (owner_[i] != owner_[p] || owner_[j] != owner_[q] || !Same(i, j)) break;
+            m.bytes += code_[i]->size;
+            ++m.length;
+        }
+        if (callee_[p] != kNoCallee && m.length < 2) m.bytes = 0;
+        return m;
+    }
+
+    // True when the sequence of m's length ending at `end` lies in one function and equals the
+    // one ending at m.endA.
+    bool SameSequence(const Match &m, std::size_t end) const {
+        if (end + 1 < m.length || !SameEnd(m.endA, end)) return false;
+        for (std::size_t k = 1; k < m.length; ++k)
+            if (owner_[end - k] != owner_[end] || !Same(m.endA - k, end - k)) return false;
+        return true;
+    }
+
+    // Whether the sequence of `length` instructions ending at `end` is still as Collect found it.
+    bool Untouched(std::size_t end, std::size_t length) const {
+        return std::none_of(touched_.begin() + (end + 1 - length), touched_.begin() + (end + 1),
+                            [](bool t) { return t; });
+    }
+
+    // The ends of every untouched occurrence of m's sequence, in order and without overlaps: the
+    // members of its end's chain whose sequence equals it.
+    std::vector<std::size_t> Occurrences(const Match &m) const {
+        std::vector<std::size_t> ends;
+        for (const std::size_t end : chains_[chainOf_[m.endA]]) {
+            if (end + 1 < m.length || !Untouched(end, m.length)) continue;
+            const bool found = end == m.endA || end == m.endB || SameSequence(m, end);
+            if (found && (ends.empty() || end >= ends.back() + m.length)) ends.push_back(end);
+        }
+        return ends;
+    }
+
+    // The common-code function on its first use: ENTER and LEAVE named "Com%04X" by a new label
+    // number, in the register bank of its first sequence.
+    void MakeFunction(CommonCodeFunction &com, uint8_t bank) {
+        char *name = static_cast<char *>(ArenaAlloc(kCommonNameSize, POOL_INSTRUCTIONS));
+        std::snprintf(name, kCommonNameSize, "Com%04X", NewLabel());
+        AsmRec *enter = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+        AsmRec *leave = ArenaNew<AsmRec>(POOL_INSTRUCTIONS);
+        enter->mnemonic = MN_ENTER;
+        leave->mnemonic = MN_LEAVE;
+        enter->op[0].name = leave->op[0].name = name;
+        enter->next = leave;
+        leave->prev = enter;
+        com = CommonCodeFunction{enter, leave, name, bank};
+    }
+
+    // A label "L?%04d" of a piece or prologue.
+    static AsmRec CommonLabel() {
+        AsmRec lab{};
+        lab.mnemonic = MN_LAB;
+        lab.flags = kAsmFactorMark | kAsmFactorOwn;
+        lab.op[0].kind = OK_LABEL;
+        lab.op[0].value = NewLabel();
+        lab.op[0].flags2 = kOpnd2CommonLabel;
+        return lab;
+    }
+
+    // The bytes of the sequence ending at `end` that equal the end of m's sequence, over `count`
+    // instructions, while they lie untouched; 0 when the ends differ.
+    unsigned PartialMatch(const Match &m, std::size_t end, std::size_t &count) const {
+        count = 0;
+        if (touched_[end] || !SameEnd(m.endA, end)) return 0;
+        unsigned bytes = code_[end]->size;
+        for (count = 1; count < m.length && count <= end; ++count) {
+            const std::size_t j = end - count;
+            if (touched_[j] || owner_[j] != owner_[end] || !Same(m.endA - count, j)) break;
+            bytes += code_[j]->size;
+        }
+        return bytes;
+    }
+
+    // Every occurrence of m's sequence but its end is deleted, and `ending` turns the end into the
+    // call of the shared copy, whose records are `slots` (one per instruction of the sequence,
+    // the first behind `label`). Then the places where only the sequence's end occurs, at least
+    // as long as a sequence worth sharing, call a label put in front of their part of the copy.
+    template <typename Ending> void ReplaceOccurrences(const Match &m, const std::vector<std::size_t> &ends,
+                                                       const std::vector<AsmRec *> &slots, const AsmOperand &label,
+                                                       Ending ending) {
+        // (end, count) of every place to change; the records are compared before any changes.
+        std::vector<std::pair<std::size_t, std::size_t>> places;
+        for (const std::size_t end : ends) {
+            places.emplace_back(end, m.length);
+            std::fill_n(touched_.begin() + (end + 1 - m.length), m.length, true);
+        }
+        const bool prologue = callee_[m.endA] != kNoCallee;
+        for (const std::size_t end : chains_[chainOf_[m.endA]]) {
+            std::size_t count = 0;
+            const unsigned bytes = PartialMatch(m, end, count);
+            if (count == 0 || count == m.length) continue;
+            // A place that shares a longer sequence with another keeps it for that one.
+            const bool worth = best_[end].bytes <= bytes && (prologue ? count > 1 && bytes > kMinPrologueBytes
+                                                                      : bytes >= kMinSequence && bytes > CallBytes());
+            if (!worth) continue;
+            places.emplace_back(end, count);
+            std::fill_n(touched_.begin() + (end + 1 - count), count, true);
+        }
+        std::unordered_map<std::size_t, AsmOperand> labels{{0, label}}; // by position in the sequence
+        for (const auto &[end, count] : places) {
+            const std::size_t position = m.length - count;
+            auto at = labels.find(position);
+            if (at == labels.end()) {
+                const AsmRec lab = CommonLabel();
+                InsertBefore(slots[position], lab);
+                at = labels.emplace(position, lab.op[0]).first;
+            }
+            for (std::size_t k = 1; k < count; ++k) MarkDeleted(*code_[end - k]);
+            ending(*code_[end], at->second);
+            made_.insert(code_[end]);
+        }
+    }
+
+    void MakePiece(const Match &m, const std::vector<std::size_t> &ends, CommonCodeFunction &com) {
+        const uint8_t bank = functions_[owner_[m.endA]].bank;
+        if (!com.first) MakeFunction(com, bank);
+        const AsmRec lab = CommonLabel();
+        InsertBefore(com.last, lab);
+        AsmRec usingBank{};
+        usingBank.mnemonic = MN_USING;
+        usingBank.op[0].value = bank;
+        InsertBefore(com.last, usingBank);
+        std::vector<AsmRec *> slots;
+        for (std::size_t k = m.length; k > 0; --k) {
+            slots.push_back(InsertBefore(com.last, *code_[m.endA + 1 - k]));
+            made_.insert(slots.back());
+        }
+        AsmRec ret{};
+        ret.mnemonic = MN_RET;
+        InsertBefore(com.last, ret);
+        ReplaceOccurrences(m, ends, slots, lab.op[0], [](AsmRec &call, const AsmOperand &label) {
+            call.mnemonic = CallMnemonic(false);
+            call.op[0] = label;
+            call.op[1] = AsmOperand{};
+            call.op[2] = AsmOperand{};
+            call.flags = 0;
+        });
+    }
+
+    // The label at the start of the function's code that its entry prologues jump to, made on
+    // first use right behind its ENTER.
+    AsmOperand EntryLabel(std::size_t f) {
+        auto found = entries_.find(f);
+        if (found != entries_.end()) return found->second;
+        // Behind the ENTER and the INT record of an interrupt function, which the object output
+        // looks for there.
+        AsmRec *at = functions_[f].first->next;
+        while (at->mnemonic == MN_INT) at = at->next;
+        const AsmRec lab = CommonLabel();
+        InsertBefore(at, lab);
+        return entries_[f] = lab.op[0];
+    }
+
+    // An entry prologue: the instructions before a call of a function of this module move behind
+    // that function's code, with a label in front and a jump to the function's start behind them;
+    // the calls go to the label. The function's own address stays the start of its segment.
+    void MakePrologue(const Match &m, const std::vector<std::size_t> &ends) {
+        const std::size_t f = callee_[m.endA];
+        AsmRec *leave = functions_[f].first;
+        while (leave->next) leave = leave->next;
+        AsmRec jump{};
+        jump.mnemonic = MN_XJMP;
+        jump.op[0] = EntryLabel(f);
+        const AsmRec lab = CommonLabel();
+        InsertBefore(leave, lab);
+        std::vector<AsmRec *> slots;
+        for (std::size_t k = m.length - 1; k > 0; --k) {
+            slots.push_back(InsertBefore(leave, *code_[m.endA - k]));
+            made_.insert(slots.back());
+        }
+        slots.push_back(InsertBefore(leave, jump)); // in the place of the call
+        ReplaceOccurrences(m, ends, slots, lab.op[0], [](AsmRec &call, const AsmOperand &label) {
+            call.op[0] = label;
+            call.flags &= ~kAsmModuleCall;
+        });
+    }
+
+    const std::vector<FactoredFunction> &functions_;
+    uint8_t highest_ = 0;
+    std::unordered_map<std::string_view, std::size_t> byName_; // functions by their ENTER's name
+    std::unordered_map<std::size_t, AsmOperand> entries_;      // entry labels by function
+    std::vector<AsmRec *> code_;
+    std::vector<std::size_t> owner_; // index of each instruction's function
+    std::vector<bool> usable_;
+    std::vector<std::size_t> callee_;              // a call's function of this module, else kNoCallee
+    std::vector<int> benefit_;                     // bytes the pairs of each instruction save
+    std::vector<Match> best_;                      // each instruction's longest match
+    std::vector<std::vector<std::size_t>> chains_; // equal instructions, in module order
+    std::vector<std::size_t> chainOf_;             // each chain member's chain
+    std::vector<bool> touched_;                    // changed by this round
+    std::unordered_set<const AsmRec *> made_;      // copies and the calls made here
+};
+
+} // namespace
+
+bool FactorCommonCode(const std::vector<FactoredFunction> &functions, CommonCodeFunction &made) {
+    made = CommonCodeFunction{};
+    ModuleFactoring factoring(functions);
+    if (factoring.Highest() < kFirstModuleFactoringLevel) return false;
+    int steps = 0;
+    while (!Opt.optLimit || steps < Opt.optLimit) {
+        const int madeNow = factoring.Round(made, Opt.optLimit ? Opt.optLimit - steps : 0);
+        if (madeNow == 0) break;
+        steps += madeNow;
+    }
+    if (Opt.optLimit && steps < Opt.optLimit) std::printf("\nMax Opt Limit = %d\n", steps);
+    if (!made.first) return false;
+    ModuleFactoring::JumpAtPieceEnds(made);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "base/records.h"
+
 namespace {
 
 constexpr uint8_t kVariantMx51p = 2; // Opt.tamskX of MOD_MX51P
@@ -271,6 +273,15 @@ uint8_t CanonicalOperand(uint8_t kind) {
     if (kind == OK_AT_R0) return OK_R0;
     if (kind == OK_AT_R1) return OK_R0 + 1;
     return kind;
+}
+
+bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify) {
+    const Symbol *callee = rec.op[0].symbol;
+    if (!IsCallMnemonic(rec.mnemonic) || (rec.flags & kAsmCalleeUnknown) || !(rec.flags & kAsmModuleCall) || !callee ||
+        !callee->type || !(callee->type->regMask & kRegKnown))
+        return false;
+    modify = static_cast<RegMask>(callee->type->regMask & kRegEverything);
+    return true;
 }
 
 bool IsCallMnemonic(uint8_t mnemonic) {

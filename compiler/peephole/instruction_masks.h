@@ -25,3 +25,6 @@ void ClassifyInstruction(AsmRec &rec);
 bool CanMoveBefore(AsmRec &rec, const AsmRec &branch);
 
 bool IsCallMnemonic(uint8_t mnemonic);
+// A call, without a register-use operand, of a function of this module whose register mask is
+// known (it was compiled before): the registers it modifies.
+bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify);

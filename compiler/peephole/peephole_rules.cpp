@@ -111,8 +111,7 @@ void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescr
 
 // A register that already holds the source value replaces the source (the shorter form).
 bool UseAccumulatorIfSame(AsmRec &r, int s) {
-    const ValueDescriptor &a = RegValueTable[kSlotA].cur;
-    if (s == kSlotA || !SameValue(a, Src)) return false;
+    if (s == kSlotA || !RegHolds(kSlotA, Src)) return false;
     TakeBackRegUse(s);
     ClearOperand(r.op[1]);
     r.op[1].kind = OK_A;
@@ -133,6 +132,11 @@ int BankRegister(uint8_t kind) {
     if (kind >= OK_R0 && kind < OK_R0 + 8) return kind - OK_R0;
     if (kind >= OK_AR0 && kind < OK_AR0 + 8) return kind - OK_AR0;
     return -1;
+}
+// A register that an instruction can name as its operand: R0..R7, and B, DPL and DPH by their
+// direct addresses.
+bool IsNamedRegister(uint8_t kind) {
+    return BankRegister(kind) >= 0 || kind == OK_B || kind == OK_DPL || kind == OK_DPH;
 }
 bool IsIndirect(uint8_t kind) { return kind == OK_AT_R0 || kind == OK_AT_R1; }
 bool IsImmediateKind(uint8_t kind) {
@@ -210,7 +214,7 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
             }
         }
     } else if (r.op[0].kind == OK_A) {
-        ok = BankRegister(from.kind) >= 0 && sRegister && LoadedBefore(sLoader, v.loader) &&
+        ok = IsNamedRegister(from.kind) && sRegister && LoadedBefore(sLoader, v.loader) &&
              LoadedBefore(LastMemoryWrite, v.loader);
     }
     if (!ok || !SourceFits(r, replacement) ||
@@ -354,16 +358,28 @@ void TrackMov(AsmRec &r) {
         return;
     }
     if (d >= kRegSlots || d < 0) {
+        // A register stored back into the location whose value it holds changes nothing (a
+        // marked location is opaque and stays written).
+        if (s >= 0 && s < kRegSlots && Dst.known == kValueKnown && (Dst.state == VS_DATA || Dst.state == VS_IDATA) &&
+            RegHolds(s, Dst)) {
+            TakeBackRegUse(s);
+            Delete(r);
+            return;
+        }
         if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
         InvalidateAliases(Dst);
         const int from = DescribeOperand(r.op[1], Src);
-        if (from >= 0 && from < kRegSlots && Src.known == kValueOpaque && Dst.known == kValueKnown &&
-            (Dst.state == VS_DATA || Dst.state == VS_IDATA))
-            PropagateToCopies(Src, Dst);
+        if (from >= 0 && from < kRegSlots && Dst.known == kValueKnown &&
+            (Dst.state == VS_DATA || Dst.state == VS_IDATA)) {
+            if (Src.known == kValueOpaque)
+                PropagateToCopies(Src, Dst);
+            else
+                NoteStoredCopies(Src, Dst);
+        }
         return;
     }
     RegSlot &dst = RegValueTable[d];
-    if (SameValue(dst.cur, Src)) {
+    if (RegHolds(d, Src)) {
         Delete(r);
         TakeBackRegUse(s);
         if (dst.cur.live == kValueDead) dst.cur.live = kValueLive;
@@ -406,6 +422,8 @@ void DropPrevAccLoad() {
     RegSlot &a = RegValueTable[kSlotA];
     const uint16_t pos = a.cur.loader;
     if (a.cur.uses != 0 || !InRing(pos) || LoaderSharedWith(pos)) return;
+    // A jump after the load may lead where A is read.
+    if (BranchBetween(static_cast<uint16_t>(pos + 1))) return;
     AsmRec &loader = RingAt(pos);
     if (IsDeleted(loader) || loader.mnemonic != MN_MOV || loader.op[1].flags != 0) return;
     if (a.cur.state == VS_SFR || a.cur.state == VS_SFR_BIT) return;
@@ -486,7 +504,9 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
     AsmRec &n = RingAt(pos);
     RegSlot &a = RegValueTable[kSlotA];
     if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
-    if (SameValue(a.prev, Src) && a.cur.state <= VS_IDATA) {
+    // The MOV's source becomes the operand: a register, or what a value of state 5 or lower is
+    // read from (a direct address, an immediate, @R0/@R1).
+    if (SameValue(a.prev, Src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
         ValueDescriptor moved;
         const int m = DescribeOperand(n.op[1], moved);
         MarkDeleted(n);
@@ -585,9 +605,13 @@ void PendJump(const AsmOperand &label) {
 
 void TrackCall(const AsmRec &r) {
     const AsmOperand &use = r.op[1];
-    const RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
-    const RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
-    if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
+    RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
+    RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
+    // A function of this module reads what it likes (its parameters), but changes only the
+    // registers of its mask.
+    if (!IsRegisterUseKind(use.kind) && ModuleCalleeModifies(r, modify)) {
+        read = kRegAll;
+    } else if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
         ResetRegValues();
         return;
     }
@@ -697,6 +721,53 @@ void TrackLabel(const AsmRec &r) {
         return;
     }
     ResetRegValues();
+}
+
+// MOVC A,@A+DPTR or @A+PC: A holds that byte of code memory (a known one when DPTR and A were
+// known constants).
+void TrackMovc(const AsmRec &r) {
+    MarkRegUse(kSlotA);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(s);
+    ValueDescriptor read = Src;
+    read.state = VS_CODE;
+    RecordRegValue(kSlotA, read);
+}
+
+// The external data that a MOVX operand addresses. Only a known DPTR names a known location: a
+// marked operand is read for its own sake, and @R0/@R1 address the page that P2 selects, which
+// the tracking does not follow.
+ValueDescriptor ExternalLocation(const AsmOperand &op, int slot, const ValueDescriptor &address) {
+    if (op.flags != 0 || slot != kSlotAtDPTR || address.known != kValueKnown) return OpaqueValue(VS_XDATA_READ);
+    ValueDescriptor d = address;
+    d.state = VS_XDATA_READ;
+    return d;
+}
+
+// MOVX A,@DPTR/@Ri: a read of the byte that A already holds from the same address is deleted;
+// MOVX @DPTR/@Ri,A: the external data at that address changes.
+void TrackMovx(AsmRec &r) {
+    const int d = DescribeOperand(r.op[0], Dst);
+    const int s = DescribeOperand(r.op[1], Src);
+    MarkRegUse(s);
+    if (s != kSlotA) {
+        const ValueDescriptor read = ExternalLocation(r.op[1], s, Src);
+        if (d == kSlotA && r.op[1].flags == 0 && RegHolds(kSlotA, read)) {
+            TakeBackRegUse(s);
+            Delete(r);
+            return;
+        }
+        if (d >= 0 && d < kRegSlots) RecordRegValue(d, read);
+        return;
+    }
+    MarkRegUse(d);
+    const ValueDescriptor written = ExternalLocation(r.op[0], d, Dst);
+    if (written.known == kValueKnown) {
+        InvalidateAliases(written);
+        NoteStoredCopies(RegValueTable[kSlotA].cur, written);
+    } else {
+        InvalidateExternalValues();
+    }
 }
 
 bool IsWideRegister(uint8_t kind) {
@@ -823,22 +894,8 @@ void ApplyPeepholeRules(AsmRec &r) {
         PendJump(r.op[2]);
         break;
     }
-    case MN_MOVC:
-        MarkRegUse(kSlotA);
-        MarkRegUse(DescribeOperand(r.op[1], Src));
-        ForgetRegValue(kSlotA);
-        break;
-    case MN_MOVX: {
-        const int d = DescribeOperand(r.op[0], Dst);
-        MarkRegUse(DescribeOperand(r.op[1], Src));
-        if (d >= 0 && d < kRegSlots) {
-            ForgetRegValue(d);
-        } else {
-            MarkRegUse(d);
-            InvalidateExternalValues();
-        }
-        break;
-    }
+    case MN_MOVC: TrackMovc(r); break;
+    case MN_MOVX: TrackMovx(r); break;
     case MN_NOP:
     case MN_SYNC:
         if (r.op[0].kind == OK_REG_USE_GPTR) ResetRegValues();

@@ -114,11 +114,28 @@ ValueDescriptor PointerTarget(int regSlot) {
     return d;
 }
 
+// Memory locations that hold a register's current value because it was stored there: valid while
+// the register still holds the value described by `of`, and until the location is written.
+struct StoredCopy {
+    int slot;
+    ValueDescriptor of, location;
+};
+constexpr int kMaxStoredCopies = 8;
+StoredCopy StoredCopies[kMaxStoredCopies];
+int StoredCopyCount = 0, NextStoredCopy = 0;
+
 template <typename F> void ForEachMemoryHalf(F f) {
     for (int s = kSlotA; s < kTrackedSlots; ++s) {
         f(RegValueTable[s].cur);
         f(RegValueTable[s].prev);
     }
+    for (int i = 0; i < StoredCopyCount; ++i) f(StoredCopies[i].location);
+}
+
+// The same value from the same load: the current value a stored copy was noted for.
+bool SameLoad(const ValueDescriptor &a, const ValueDescriptor &b) {
+    return a.state == b.state && a.known == b.known && a.value == b.value && a.offset == b.offset &&
+           a.reference == b.reference && a.symbol == b.symbol && a.loader == b.loader;
 }
 
 } // namespace
@@ -261,6 +278,7 @@ void ResetRegValues() {
         s.prev = ValueDescriptor{};
         s.prev.uses = 1;
     }
+    StoredCopyCount = NextStoredCopy = 0;
     LastMemoryWrite = RingWritePos;
 }
 
@@ -278,6 +296,30 @@ bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b) {
     if (a.known == kValueOpaque) return a.value == b.value && a.offset == b.offset;
     if (a.state == VS_BYTE2 && a.reference == 0 && a.symbol != b.symbol) return false;
     return static_cast<uint16_t>(a.value + a.offset) == static_cast<uint16_t>(b.value + b.offset);
+}
+
+bool RegHolds(int slot, const ValueDescriptor &v) {
+    const ValueDescriptor &cur = RegValueTable[slot].cur;
+    if (SameValue(cur, v)) return true;
+    for (int i = 0; i < StoredCopyCount; ++i) {
+        const StoredCopy &c = StoredCopies[i];
+        if (c.slot == slot && SameLoad(c.of, cur) && c.location.known == kValueKnown && SameValue(c.location, v))
+            return true;
+    }
+    return false;
+}
+
+void NoteStoredCopies(const ValueDescriptor &held, const ValueDescriptor &location) {
+    if (location.known != kValueKnown || location.flags != 0 ||
+        (location.state != VS_DATA && location.state != VS_IDATA && location.state != VS_XDATA_READ))
+        return;
+    for (int slot = kSlotA; slot < kRegSlots; ++slot) {
+        const ValueDescriptor &cur = RegValueTable[slot].cur;
+        if (!SameValue(cur, held)) continue;
+        StoredCopies[NextStoredCopy] = StoredCopy{slot, cur, location};
+        NextStoredCopy = (NextStoredCopy + 1) % kMaxStoredCopies;
+        if (StoredCopyCount < kMaxStoredCopies) ++StoredCopyCount;
+    }
 }
 
 int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed) {

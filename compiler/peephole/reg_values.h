@@ -74,6 +74,12 @@ void ForgetRegValue(int slot);
 void ResetRegValues();
 void FreezeRegValues(const AsmRec &rec);
 bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b);
+// True when register slot `slot` holds the value v: its current value, or a memory location it
+// was stored into while it held that value (the newest such stores are remembered).
+bool RegHolds(int slot, const ValueDescriptor &v);
+// A register was stored into a memory location: every register holding that value now also holds
+// the location's contents, until either changes.
+void NoteStoredCopies(const ValueDescriptor &held, const ValueDescriptor &location);
 // +1 or -1 when b's constant is a's plus or minus one, else 0.
 int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed);
 ValueDescriptor OpaqueValue(uint8_t state);

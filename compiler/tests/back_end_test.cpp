@@ -656,8 +656,9 @@ TEST(OptimiserLevels, StagesRunAtTheirLevels) {
     constexpr uint16_t kFour = STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
     constexpr uint16_t kFive = kFour | STAGE_COMMON_SUBEXPR;
     constexpr uint16_t kSix = kFive | STAGE_LOOP_TEST_INVERSION;
-    // Level 7 adds DPTR as a 16-bit location, which the register rounds choose themselves.
-    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSix, kSix, kSix, kSix, kSix};
+    // Level 7 also adds DPTR as a 16-bit location, which the register rounds choose themselves.
+    constexpr uint16_t kSeven = kSix | STAGE_SECOND_REGISTER_PASS;
+    const uint16_t expected[] = {0, 0, 0, 0, kFour, kFive, kSix, kSeven, kSeven, kSeven, kSeven, kSeven};
     for (uint8_t level = 0; level < std::size(expected); ++level)
         EXPECT_EQ(StagesAtLevel(level), expected[level]) << "OPTIMIZE(" << int{level} << ")";
 }

@@ -282,3 +282,184 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FactorCase> &p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+// One function of a module for the module-wide factoring: its body, level and register bank.
+struct ModuleFunction {
+    std::vector<AsmRec> body;
+    uint8_t level = 9;
+    uint8_t bank = 0;
+};
+
+struct ModuleCase {
+    const char *name;
+    std::vector<ModuleFunction> functions;
+    std::vector<std::string> left; // the common-code function (when made), then each function
+    uint8_t codePack = 6;
+    uint16_t optLimit = 0;
+};
+
+// A record as the encoder sized it: every instruction of these cases but RET takes 3 bytes.
+AsmRec Sized(AsmRec rec) {
+    rec.size = rec.mnemonic == MN_RET ? 1 : 3;
+    return rec;
+}
+
+std::vector<std::string> Listed(const AsmRec *first) {
+    std::vector<std::string> lines;
+    for (const AsmRec *r = first; r; r = r->next) {
+        if (IsDeleted(*r)) continue;
+        std::string line = FormatAsmRec(*r);
+        line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class ModuleFactoringCases : public ::testing::TestWithParam<ModuleCase> {};
+
+TEST_P(ModuleFactoringCases, SharedSequencesBecomePiecesOfTheCommonCodeFunction) {
+    const ModuleCase &c = GetParam();
+    const uint8_t codePack = Opt.codePack;
+    const uint16_t optLimit = Opt.optLimit;
+    Opt.codePack = c.codePack;
+    Opt.optLimit = c.optLimit;
+    NextLabelNumber() = 100;
+    std::vector<std::vector<AsmRec>> lists;
+    static const char *const kNames[] = {"f", "g", "h"};
+    for (std::size_t f = 0; f < c.functions.size(); ++f) {
+        std::vector<AsmRec> list{Instr(MN_ENTER, Named(kNames[f]))};
+        for (const AsmRec &r : c.functions[f].body) list.push_back(Sized(r));
+        list.push_back(Instr(MN_LEAVE, Named(kNames[f])));
+        lists.push_back(list);
+    }
+    std::vector<FactoredFunction> functions;
+    for (std::size_t f = 0; f < lists.size(); ++f) {
+        std::vector<AsmRec> &list = lists[f];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i].next = i + 1 < list.size() ? &list[i + 1] : nullptr;
+            list[i].prev = i ? &list[i - 1] : nullptr;
+        }
+        functions.push_back(FactoredFunction{&list[0], c.functions[f].level, c.functions[f].bank});
+    }
+    CommonCodeFunction made;
+    const bool factored = FactorCommonCode(functions, made);
+    std::vector<std::string> left;
+    if (factored) left = Listed(made.first);
+    for (const FactoredFunction &f : functions) {
+        const std::vector<std::string> lines = Listed(f.first);
+        left.insert(left.end(), lines.begin(), lines.end());
+    }
+    Opt.codePack = codePack;
+    Opt.optLimit = optLimit;
+    EXPECT_EQ(factored, !left.empty() && left[0] == "ENTER Com0064");
+    EXPECT_EQ(left, c.left);
+}
+
+const AsmRec Ret = Instr(MN_RET);
+const AsmRec CallH = Instr(MN_LCALL, Named("h"), {}, {}, kAsmModuleCall);
+
+// Four 3-byte stores that differ from those of Stores.
+std::vector<AsmRec> OtherStores(std::vector<AsmRec> before = {}) {
+    for (uint16_t i = 4; i < 8; ++i) before.push_back(Instr(MN_MOV, Dir(static_cast<uint16_t>(0x30 + i)), Imm(i)));
+    return before;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModuleFactoringCases,
+    ::testing::Values(
+        ModuleCase{"TwoFunctionsEndingAlikeCallOnePiece",
+                   {{Join(Stores({Instr(MN_MOV, A, R(7))}), {Ret})}, {Join(Stores({Instr(MN_MOV, A, R(6))}), {Ret})}},
+                   {"ENTER Com0064", "LAB L?0101", "USING 0", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET",
+                    "LEAVE Com0064", "ENTER f", "MOV A,R7", "LCALL L?0101", "RET", "LEAVE f", "ENTER g", "MOV A,R6",
+                    "LCALL L?0101", "RET", "LEAVE g"}},
+        // Six bytes in two places would save nothing; in three places the pairs' benefits add up.
+        ModuleCase{
+            "ASixByteSequenceInThreePlacesBecomesAPiece",
+            {{{Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(5)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}}},
+            {"ENTER Com0064", "LAB L?0101",   "USING 0",      "MOV 030H,#01H", "MOV 031H,#02H", "RET",
+             "LEAVE Com0064", "ENTER f",      "MOV A,R7",     "LCALL L?0101",  "RET",           "LEAVE f",
+             "ENTER g",       "MOV A,R6",     "LCALL L?0101", "RET",           "LEAVE g",       "ENTER h",
+             "MOV A,R5",      "LCALL L?0101", "RET",          "LEAVE h"}},
+        // h shares the last nine bytes of the twelve that f and g share.
+        ModuleCase{"APlaceSharingTheEndOfAPieceCallsIntoIt",
+                   {{Join(Stores({Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x34), Imm(4))}), {Ret})},
+                    {Join(Stores({Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x34), Imm(4))}), {Ret})},
+                    {Join(Stores({Instr(MN_MOV, A, R(5))}), {Ret})}},
+                   {"ENTER Com0064", "LAB L?0101",    "USING 0",       "MOV 034H,#04H", "LAB L?0102",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET",           "LEAVE Com0064",
+                    "ENTER f",       "MOV A,R7",      "LCALL L?0101",  "RET",           "LEAVE f",
+                    "ENTER g",       "MOV A,R6",      "LCALL L?0101",  "RET",           "LEAVE g",
+                    "ENTER h",       "MOV A,R5",      "LCALL L?0102",  "RET",           "LEAVE h"}},
+        ModuleCase{
+            "ASixByteSequenceInTwoPlacesStays",
+            {{{Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}},
+             {{Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Ret}}},
+            {"ENTER f", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "RET", "LEAVE f", "ENTER g", "MOV A,R6",
+             "MOV 030H,#01H", "MOV 031H,#02H", "RET", "LEAVE g"}},
+        ModuleCase{
+            "APieceEndingInACallEndsInAJump",
+            {{{Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_LCALL, Named("h")), Ret}},
+             {{Instr(MN_MOV, A, R(6)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+               Instr(MN_LCALL, Named("h")), Ret}}},
+            {"ENTER Com0064", "LAB L?0101", "USING 0", "MOV 030H,#01H", "MOV 031H,#02H", "LJMP h", "LEAVE Com0064",
+             "ENTER f", "LCALL L?0101", "RET", "LEAVE f", "ENTER g", "MOV A,R6", "LCALL L?0101", "RET", "LEAVE g"}},
+        // The case routine returns past the table after its call: that call keeps its place.
+        ModuleCase{"ACallOfARoutineReadingItsInlineDataStays",
+                   {{{Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                      Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Ret}},
+                    {{Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                      Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Ret}}},
+                   {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "RET", "LEAVE f", "ENTER g",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "RET", "LEAVE g"}},
+        // AR7 is another address in each bank.
+        ModuleCase{"AbsoluteRegistersOfDifferentBanksDiffer",
+                   {{{Instr(MN_MOV, Dir(0x30), Opnd(OK_AR0 + 7)), Instr(MN_MOV, Dir(0x31), Opnd(OK_AR0 + 6)),
+                      Instr(MN_MOV, Dir(0x32), Opnd(OK_AR0 + 5)), Ret},
+                     9,
+                     0},
+                    {{Instr(MN_MOV, Dir(0x30), Opnd(OK_AR0 + 7)), Instr(MN_MOV, Dir(0x31), Opnd(OK_AR0 + 6)),
+                      Instr(MN_MOV, Dir(0x32), Opnd(OK_AR0 + 5)), Ret},
+                     9,
+                     1}},
+                   {"ENTER f", "MOV 030H,AR7", "MOV 031H,AR6", "MOV 032H,AR5", "RET", "LEAVE f", "ENTER g",
+                    "MOV 030H,AR7", "MOV 031H,AR6", "MOV 032H,AR5", "RET", "LEAVE g"}},
+        ModuleCase{"ASequenceBeforeACallOfAModuleFunctionBecomesItsEntryPrologue",
+                   {{Join(Stores(), {CallH, Instr(MN_MOV, A, R(7)), Ret}), 8},
+                    {Join(Stores({Instr(MN_MOV, A, R(6))}), {CallH, Ret}), 8},
+                    {{Instr(MN_MOV, A, R(5)), Ret}, 8}},
+                   {"ENTER f",       "LCALL L?0101",  "MOV A,R7",      "RET",         "LEAVE f",
+                    "ENTER g",       "MOV A,R6",      "LCALL L?0101",  "RET",         "LEAVE g",
+                    "ENTER h",       "LAB L?0100",    "MOV A,R5",      "RET",         "LAB L?0101",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "xJMP L?0100", "LEAVE h"}},
+        ModuleCase{
+            "BelowLevelNineOnlyEntryProloguesAreMade",
+            {{Join(Stores({Instr(MN_MOV, A, R(7))}), {Ret}), 8}, {Join(Stores({Instr(MN_MOV, A, R(6))}), {Ret}), 8}},
+            {"ENTER f", "MOV A,R7", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE f", "ENTER g",
+             "MOV A,R6", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE g"}},
+        ModuleCase{"OnlyFunctionsAtTheModulesHighestLevelShare",
+                   {{Join(Stores(), {Ret}), 9, 0}, {Join(Stores(), {Ret}), 10, 0}},
+                   {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE f", "ENTER g",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE g"}},
+        ModuleCase{"ASequenceShorterThanTheCodepackMinimumStays",
+                   {{Join(Stores(), {Ret})}, {Join(Stores(), {Ret})}},
+                   {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE f", "ENTER g",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET", "LEAVE g"},
+                   12},
+        // Two sequences worth a piece each; OPTLIMIT(1) makes the longer one's alone.
+        ModuleCase{"OptlimitOneMakesOnePiece",
+                   {{Join(OtherStores(Stores({Instr(MN_MOV, A, R(7))})), {Ret})},
+                    {Join(Stores(OtherStores({Instr(MN_MOV, A, R(6))})), {Ret})}},
+                   {"ENTER Com0064", "LAB L?0101",    "USING 0",       "MOV 034H,#04H", "MOV 035H,#05H",
+                    "MOV 036H,#06H", "MOV 037H,#07H", "RET",           "LEAVE Com0064", "ENTER f",
+                    "MOV A,R7",      "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "LCALL L?0101",
+                    "RET",           "LEAVE f",       "ENTER g",       "MOV A,R6",      "LCALL L?0101",
+                    "MOV 030H,#01H", "MOV 031H,#02H", "MOV 032H,#03H", "RET",           "LEAVE g"},
+                   6,
+                   1}),
+    [](const ::testing::TestParamInfo<ModuleCase> &p) { return std::string(p.param.name); });
+
+} // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
+#include "objout/operand_text.h"
+#include "objout/src_writer.h"
 #include "parser/segments.h"
 #include "tests/encoder_test_support.h"
 
@@ -19,6 +21,7 @@ enum class Core {
     Mx51p,
     Mode2,
     Mode2Omf51,
+    Mode2pp,
     Contiguous,
     Advanced,
     AdvancedContiguous
@@ -40,6 +43,10 @@ EncodeTarget51 TargetOf(Core core) {
     case Core::Mode2Omf51:
         t.extended = false;
         t.mode2 = 1;
+        break;
+    case Core::Mode2pp:
+        t.extended = false;
+        t.mode2 = 2;
         break;
     case Core::Contiguous: t.contiguous = 1; break;
     case Core::Advanced: t.advanced = true; break;
@@ -236,6 +243,14 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
         {Core::Mode2, "add dptr,@dptr8", "F160"},
         {Core::Mode2, "add dptr,a", "F164"},
         {Core::Mode2, "add dptr,#0x1234", "F1681234"},
+        // MODE2PP: the pointer moves through @PR0+d (0..63), 21H and the form with the offset.
+        {Core::Mode2pp, "emov a,@pr0", "2100"},
+        {Core::Mode2pp, "emov a,@pr0+5", "2105"},
+        {Core::Mode2pp, "emov ab,@pr0", "2140"},
+        {Core::Mode2pp, "emov ab,@pr0+2", "2142"},
+        {Core::Mode2pp, "emov @pr0,a", "2180"},
+        {Core::Mode2pp, "emov @pr0+63,a", "21BF"},
+        {Core::Mode2pp, "mov a,@dptr+5", "F185"}, // the MODE2 forms stay
         // The contiguous ROM modes: a 24-bit DPTR.
         {Core::Contiguous, "mov dptr,#0x12345", "90012345"},
         {Core::Mx, "mov dptr,#0x1234", "901234"},
@@ -254,15 +269,59 @@ struct RefusedCase {
     const char *line;
 };
 
+// The CMPW and CMPWX forms that write a word register as its byte address in the register bank
+// mark that operand, and the SRC line shows the address in its place; the forms that encode the
+// register otherwise (CMPW @DPTR,WRj and dir,WRj; CMPWX WRj,dir) keep the register's name.
+TEST_F(ExtendedForms, WordRegistersEncodedByAddressShowTheirAddressInTheSrcLine) {
+    struct Case {
+        const char *line;
+        const char *bytes; // in register bank 1 (WR0 at 08H)
+        const char *shown;
+    };
+    static const Case kCases[] = {
+        // Marked: the register is written as its byte address.
+        {"cmpw wr4,#0", "A57E0C", "0CH,#00H"},
+        {"cmpw wr6,#0x1234", "A5780E1234", "0EH,#01234H"},
+        {"cmpw wr2,0x30", "A57A0A30", "0AH,030H"},
+        {"cmpw wr2,wr6", "A57A0A0E", "0AH,0EH"},
+        {"cmpw wr0,wr4", "A57A080C", "08H,0CH"},
+        {"cmpwx @dptr,wr4", "A57B0C", "@DPTR,0CH"},
+        {"cmpwx wr2,wr4", "A57A0A0C", "0AH,0CH"},
+        // Not marked.
+        {"cmpw @dptr,wr6", "A57B0E", "@DPTR,WR6"},
+        {"cmpw 0x30,wr2", "A57A300A", "030H,WR2"},
+        {"cmpwx wr2,0x30", "A57C0A0030", "WR2,030H"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.line);
+        Omf51Encoder encoder(TargetOf(Core::Mx51p));
+        AsmProgram program;
+        program.Block();
+        program.Function(0).bank = 1;
+        program.Line(c.line);
+        MemoryModule51 module;
+        const std::vector<CodeFunction51> &functions = program.Encode(encoder, module);
+        EXPECT_EQ(Hex(module.code[program.SegmentOf(0)]), c.bytes);
+        const AsmRec *compare = functions[0].first->next; // behind the ENTER record
+        ASSERT_TRUE(compare->mnemonic == MN_CMPW || compare->mnemonic == MN_CMPWX);
+        std::string shown;
+        AppendOperandList(shown, SrcFormOfRecord(*compare, 1), OperandStyle::Src, "BLOCK");
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(ExtendedForms, FormsTheCoreLacksAreRefused) {
     static const RefusedCase kCases[] = {
-        {Core::Source251, "mov a,r9"},   // the 8051 forms take R0..R7 only
-        {Core::Source251, "inc r12"},    //
-        {Core::Mx, "mov r1,r2"},         // the 80C251 register forms
-        {Core::Mx, "sub wr6,wr4"},       //
-        {Core::Mx51p, "movx pr1,@dptr"}, // only PR0, DR0 and DR4
-        {Core::Mx51p, "mov 0x30,wr0"},   // no opcode for WR0
-        {Core::Source251, "sub a,#1"},   // SUB has no accumulator form
+        {Core::Source251, "mov a,r9"},     // the 8051 forms take R0..R7 only
+        {Core::Source251, "inc r12"},      //
+        {Core::Mx, "mov r1,r2"},           // the 80C251 register forms
+        {Core::Mx, "sub wr6,wr4"},         //
+        {Core::Mx51p, "movx pr1,@dptr"},   // only PR0, DR0 and DR4
+        {Core::Mx51p, "mov 0x30,wr0"},     // no opcode for WR0
+        {Core::Source251, "sub a,#1"},     // SUB has no accumulator form
+        {Core::Mode2pp, "emov a,@pr0+64"}, // the displacement has six bits
+        {Core::Mode2pp, "emov a,@pr1"},    // PR0 only
+        {Core::Mx, "emov ab,@pr0"},        // the AB form is MODE2PP's
     };
     for (const RefusedCase &c : kCases) {
         ResetDiagnostics();

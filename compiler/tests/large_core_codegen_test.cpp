@@ -10,6 +10,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_mx.h"
+#include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "optimiser/back_end.h"
@@ -95,6 +96,43 @@ TEST_F(LargeCoreCodegenTest, TheIncomingParameterStoresOfThe80C251UseItsRegister
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         EXPECT_EQ(Store(c.handler, c.column, c.space, c.valueLoc), c.code);
+    }
+}
+
+// A float stepped in place through a generic pointer, with or without an offset in DPTR: the
+// 80C251 modes call the routines that take the pointer in R1:WR2, the plain modes the 8051 ones.
+TEST_F(LargeCoreCodegenTest, FloatStepsThroughAGenericPointerTakeThe80C251Routines) {
+    struct Case {
+        const char *what;
+        uint8_t mode251, pointerColumn, step;
+        const char *routine;
+    };
+    const Case cases[] = {
+        {"++*p, source mode", 1, TC_PTR, kSpacePreAdd, "CALL ?C?FILDPTR2"},
+        {"(*p)++, binary mode", 2, TC_PTR, kSpacePostAdd, "CALL ?C?FLDIPTR2"},
+        {"++p[i], source mode", 1, TC_OFFS, kSpacePreAdd, "CALL ?C?FILDOPTR2"},
+        {"p[i]++, binary mode", 2, TC_OFFS, kSpacePostAdd, "CALL ?C?FLDIOPTR2"},
+        {"++*p, 8051", 0, TC_PTR, kSpacePreAdd, "CALL ?C?FILDPTR"},
+        {"p[i]++, 8051", 0, TC_OFFS, kSpacePostAdd, "CALL ?C?FLDIOPTR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opt.mode251 = c.mode251;
+        Released.clear();
+        Triple pointer = Operation(TO_VALUE, c.pointerColumn, c.pointerColumn == TC_PTR ? LOC_R1R2R3 : LOC_DPTR);
+        Triple one = Constant(TC_FLOAT, 0x3F800000); // 1.0
+        Triple load = Operation(TO_LOAD, TC_FLOAT, LOC_R4TO7);
+        load.space = static_cast<uint8_t>(MS_GENERIC | c.step);
+        load.left = &pointer;
+        load.right = &one;
+        Gen.current = load;
+        Gen.address = &load;
+        GenSteppedFloatLoad();
+        // The step 1.0 goes to R4..R7 first (its zero bytes cleared as the mode clears a register).
+        const std::vector<std::string> code = Flush();
+        ASSERT_EQ(code.size(), 5u);
+        EXPECT_EQ(code[3], "MOV R4,#03FH");
+        EXPECT_EQ(code[4], c.routine);
     }
 }
 
@@ -228,7 +266,7 @@ TEST_F(LargeCoreCodegenTest, FarVariablesAreReachedThroughAGenericPointerToThem)
     EXPECT_EQ(Store(GenStoreWordMx, TC_INT, MS_HDATA, LOC_R2R3),
               (std::vector<std::string>{"MOV A,R2", "MOV B,R3", setUp[0], setUp[1], setUp[2], "CALL ?C?ISTPTR"}));
     EXPECT_EQ(Store(GenStoreByte, TC_CHAR, MS_HDATA, LOC_R7),
-              (std::vector<std::string>{"MOV A,R7", setUp[0], setUp[1], setUp[2], "CALL ?C?CSTPTR"}));
+              (std::vector<std::string>{"MOV A,R7", setUp[0], setUp[1], setUp[2], "EMOV @PR0,A"}));
     struct Case {
         const char *what;
         uint8_t op, column, loc;
@@ -238,9 +276,11 @@ TEST_F(LargeCoreCodegenTest, FarVariablesAreReachedThroughAGenericPointerToThem)
     const Case cases[] = {
         {"word load into R6/R7", TO_LOAD, TC_INT, LOC_R6R7, GenLoadWordMx,
          with({"EMOV A,@PR0", "MOV R6,A", "EMOV A,@PR0+01H", "MOV R7,A"})},
-        {"word load into R2/R3: the routine", TO_LOAD, TC_INT, LOC_R2R3, GenLoadWordMx,
-         with({"CALL ?C?ILDPTR", "MOV R2,A", "MOV R3,B"})},
-        {"byte load", TO_LOAD, TC_CHAR, LOC_R7, GenLoadByte, with({"CALL ?C?CLDPTR", "MOV R7,A"})},
+        {"word load into R2/R3: the low byte waits in B", TO_LOAD, TC_INT, LOC_R2R3, GenLoadWordMx,
+         with({"EMOV A,@PR0+01H", "MOV B,A", "EMOV A,@PR0", "MOV R2,A", "MOV R3,B"})},
+        {"byte load", TO_LOAD, TC_CHAR, LOC_R7, GenLoadByte, with({"EMOV A,@PR0", "MOV R7,A"})},
+        {"byte plus 3 in place", TO_ADDTO, TC_CHAR, LOC_NO_VALUE, GenAddToByte,
+         with({"EMOV A,@PR0", "ADD A,#03H", "EMOV @PR0,A"})},
         {"long load", TO_LOAD, TC_LONG, LOC_R4TO7, GenLoadLong, with({"CALL ?C?LLDPTR"})},
         {"word plus 3 in place", TO_ADDTO, TC_INT, LOC_NO_VALUE, GenAddToWordMx,
          with({"EMOV A,@PR0+01H", "ADD A,#03H", "EMOV @PR0+01H,A", "EMOV A,@PR0", "ADDC A,#00H", "EMOV @PR0,A"})},
@@ -254,6 +294,194 @@ TEST_F(LargeCoreCodegenTest, FarVariablesAreReachedThroughAGenericPointerToThem)
         t.space = MS_HDATA;
         t.left = &var;
         t.right = c.op == TO_ADDTO ? &k : nullptr;
+        Gen.current = t;
+        Gen.address = &t;
+        c.handler();
+        EXPECT_EQ(Flush(), c.code);
+    }
+}
+
+// Through a generic pointer (R1..R3 as PR0) the 80C51MX and MODE2PP move bytes, and words of the
+// plain table, by EMOV instead of calling the generic-pointer routines; under MODE2PP a word is
+// read as A (high byte) and B (low byte) at once. Other targets call the routines.
+TEST_F(LargeCoreCodegenTest, GenericPointersAreReadAndWrittenThroughPr0) {
+    enum Target : uint8_t { kPlain, kMx, kMode2pp };
+    struct Case {
+        const char *what;
+        Target target;
+        uint8_t op, column, space, loc;
+        uint32_t right; // the value's location (stores) or the constant (additions, steps)
+        void (*handler)();
+        std::vector<std::string> code;
+    };
+    const Case cases[] = {
+        {"byte store", kMx, TO_STORE, TC_CHAR, 0, LOC_NO_VALUE, LOC_R7, GenStoreByte, {"MOV A,R7", "EMOV @PR0,A"}},
+        {"byte store", kMode2pp, TO_STORE, TC_CHAR, 0, LOC_NO_VALUE, LOC_R7, GenStoreByte, {"MOV A,R7", "EMOV @GP0,A"}},
+        {"byte store",
+         kPlain,
+         TO_STORE,
+         TC_CHAR,
+         0,
+         LOC_NO_VALUE,
+         LOC_R7,
+         GenStoreByte,
+         {"MOV A,R7", "CALL ?C?CSTPTR"}},
+        {"word store, high byte first",
+         kMode2pp,
+         TO_STORE,
+         TC_INT,
+         0,
+         LOC_NO_VALUE,
+         LOC_R4R5,
+         GenStoreWord,
+         {"MOV A,R4", "EMOV @GP0,A", "MOV A,R5", "EMOV @GP0+01H,A"}},
+        {"word store of the extended table",
+         kMx,
+         TO_STORE,
+         TC_INT,
+         0,
+         LOC_NO_VALUE,
+         LOC_R6R7,
+         GenStoreWordMx,
+         {"MOV A,R6", "EMOV @PR0,A", "MOV A,R7", "EMOV @PR0+01H,A"}},
+        {"word store with a copy in its own registers",
+         kMode2pp,
+         TO_STORE,
+         TC_INT,
+         0,
+         LOC_R4R5,
+         LOC_R6R7,
+         GenStoreWord,
+         {"MOV A,R6", "MOV R4,A", "EMOV @GP0,A", "MOV A,R7", "MOV R5,A", "EMOV @GP0+01H,A"}},
+        {"byte load", kMode2pp, TO_LOAD, TC_UCHAR, 0, LOC_R7, 0, GenLoadByte, {"EMOV A,@GP0", "MOV R7,A"}},
+        {"byte load", kMx, TO_LOAD, TC_UCHAR, 0, LOC_R7, 0, GenLoadByte, {"EMOV A,@PR0", "MOV R7,A"}},
+        {"word load: A high, B low",
+         kMode2pp,
+         TO_LOAD,
+         TC_INT,
+         0,
+         LOC_R6R7,
+         0,
+         GenLoadWord,
+         {"EMOV AB,@GP0", "MOV R6,A", "MOV R7,B"}},
+        // The 80C51MX has no AB form: its own table reads words byte by byte (GenLoadWordMx).
+        {"word load of the plain table",
+         kMx,
+         TO_LOAD,
+         TC_INT,
+         0,
+         LOC_R6R7,
+         0,
+         GenLoadWord,
+         {"CALL ?C?ILDPTR", "MOV R6,A", "MOV R7,B"}},
+        {"byte plus 1 in place",
+         kMode2pp,
+         TO_ADDTO,
+         TC_UCHAR,
+         0,
+         LOC_NO_VALUE,
+         1,
+         GenAddToByte,
+         {"EMOV A,@GP0", "INC A", "EMOV @GP0,A"}},
+        {"byte minus 1 in place",
+         kMx,
+         TO_ADDTO,
+         TC_UCHAR,
+         0,
+         LOC_NO_VALUE,
+         0xFF,
+         GenAddToByte,
+         {"EMOV A,@PR0", "DEC A", "EMOV @PR0,A"}},
+        {"byte plus 5 in place",
+         kMode2pp,
+         TO_ADDTO,
+         TC_UCHAR,
+         0,
+         LOC_NO_VALUE,
+         5,
+         GenAddToByte,
+         {"EMOV A,@GP0", "ADD A,#05H", "EMOV @GP0,A"}},
+        {"byte plus 5, the sum wanted",
+         kMx,
+         TO_ADDTO,
+         TC_UCHAR,
+         0,
+         LOC_R7,
+         5,
+         GenAddToByte,
+         {"EMOV A,@PR0", "ADD A,#05H", "EMOV @PR0,A", "MOV R7,A"}},
+        {"byte read, then stepped",
+         kMode2pp,
+         TO_LOAD,
+         TC_UCHAR,
+         kSpacePostAdd,
+         LOC_R7,
+         1,
+         GenLoadByte,
+         {"EMOV A,@GP0", "MOV R7,A", "INC A", "EMOV @GP0,A"}},
+        {"byte stepped, then read",
+         kMx,
+         TO_LOAD,
+         TC_UCHAR,
+         kSpacePreAdd,
+         LOC_R7,
+         3,
+         GenLoadByte,
+         {"EMOV A,@PR0", "ADD A,#03H", "EMOV @PR0,A", "MOV R7,A"}},
+        {"word into R2/R3 through B",
+         kMx,
+         TO_LOAD,
+         TC_INT,
+         0,
+         LOC_R2R3,
+         0,
+         GenLoadWordMx,
+         {"EMOV A,@PR0+01H", "MOV B,A", "EMOV A,@PR0", "MOV R2,A", "MOV R3,B"}},
+        {"word read, then stepped",
+         kMx,
+         TO_LOAD,
+         TC_INT,
+         kSpacePostAdd,
+         LOC_R6R7,
+         2,
+         GenLoadWordMx,
+         {"EMOV A,@PR0+01H", "MOV R7,A", "ADD A,#02H", "EMOV @PR0+01H,A", "EMOV A,@PR0", "MOV R6,A", "ADDC A,#00H",
+          "EMOV @PR0,A"}},
+        // A result in the pointer's registers waits in R0 and DPH until the word is written back.
+        {"word stepped, then read into R2/R3",
+         kMx,
+         TO_LOAD,
+         TC_INT,
+         kSpacePreAdd,
+         LOC_R2R3,
+         1,
+         GenLoadWordMx,
+         {"EMOV A,@PR0+01H", "ADD A,#01H", "MOV R0,A", "EMOV @PR0+01H,A", "EMOV A,@PR0", "ADDC A,#00H", "MOV DPH,A",
+          "EMOV @PR0,A", "MOV R2,DPH", "MOV R3,AR0"}}, // MOV Rn,Rm: R0 by its address
+        // The old value would take a register of the pointer before the byte is written back.
+        {"byte read into R1, then stepped",
+         kMx,
+         TO_LOAD,
+         TC_UCHAR,
+         kSpacePostAdd,
+         LOC_R1,
+         1,
+         GenLoadByte,
+         {"MOV A,#01H", "CALL ?C?CLDIPTR", "MOV R1,A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.target == kMx ? " (80C51MX)" : c.target == kMode2pp ? " (MODE2PP)" : ""));
+        Opt.tamskX = c.target == kMx ? 1 : 0;
+        Opt.mode2 = c.target == kMode2pp ? 2 : 0;
+        Released.clear();
+        ResetRuntimeHelpers();
+        Triple pointer = Operation(TO_VALUE, TC_PTR, kCodeFirstByteR3);
+        Triple value = Operation(TO_VALUE, c.column, static_cast<uint8_t>(c.right));
+        Triple k = Constant(c.column, c.right);
+        Triple t = Operation(c.op, c.column, c.loc);
+        t.space = static_cast<uint8_t>(MS_GENERIC | c.space);
+        t.left = &pointer;
+        t.right = c.op == TO_STORE ? &value : c.op == TO_ADDTO || c.space != 0 ? &k : nullptr;
         Gen.current = t;
         Gen.address = &t;
         c.handler();

@@ -64,6 +64,25 @@ TEST(OperandText, ListingAndSrcForms) {
     }
 }
 
+// The generic pointer's indirection is @PR0 in the 80C51MX names and @GP0 in the MODE2 core's.
+TEST(OperandText, TheGenericPointersIndirectionByCore) {
+    struct Case {
+        uint8_t mode2, kind;
+        uint16_t value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, OK_AT_PR0, 0, "@PR0"},          {0, OK_AT_PR0_DISP, 2, "@PR0+02H"}, {2, OK_AT_PR0, 0, "@GP0"},
+        {2, OK_AT_PR0_DISP, 2, "@GP0+02H"}, {1, OK_AT_PR0, 0, "@GP0"},
+    };
+    const OptionSettings saved = Opt;
+    for (const Case &c : cases) {
+        Opt.mode2 = c.mode2;
+        EXPECT_EQ(Text(Operand(c.kind, c.value), OperandStyle::Src), c.text) << c.text;
+    }
+    Opt = saved;
+}
+
 TEST(OperandText, ListShowsNoRegisterUseOrMaskOperands) {
     AsmRec rec{};
     rec.mnemonic = MN_LCALL;

@@ -55,6 +55,18 @@ AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
     op.name = name;
     return op;
 }
+// @DPTR of a read that must happen (the operand carries its triple's mark).
+AsmOperand MarkedAtDptr() {
+    AsmOperand op = Opnd(OK_AT_DPTR);
+    op.flags = kOpndTripleBit1;
+    return op;
+}
+// A direct address of a location read and written for its own sake (marked by its triple).
+AsmOperand MarkedDir(uint16_t a) {
+    AsmOperand op = Dir(a);
+    op.flags = kOpndTripleBit1;
+    return op;
+}
 AsmOperand Named(const char *name) {
     AsmOperand op = Opnd(OK_NAMED_LABEL);
     op.name = name;
@@ -126,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"StoreThenReload",
                  {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, A, Dir(0x30)),
                   Instr(MN_MOV, Dir(0x31), A), Instr(MN_MOV, R(6), Dir(0x31))},
-                 {"ADD A,R7", "MOV 030H,A", "MOV 031H,A", "MOV R6,031H"}},
+                 {"ADD A,R7", "MOV 030H,A", "MOV 031H,A", "MOV R6,A"}},
         RuleCase{"StoreThenReloadAfterAnotherStore",
                  {Instr(MN_ADD, A, R(7)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Opnd(OK_AT_R0), R(5)),
                   Instr(MN_MOV, A, Dir(0x30))},
@@ -145,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"LoadReadByItsBitBeforeAConstantResult",
                  {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, C, Opnd(OK_ACC0 + 7)), Instr(MN_ANL, A, Imm(0))},
                  {"MOV A,030H", "MOV C,ACC.7", "CLR A"}},
+        // Mended: a jump between the load and the constant result may lead where A is read.
+        RuleCase{"LoadBeforeAJumpAndAConstantResult",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_JC, Lab(1)), Instr(MN_ANL, A, Imm(0))},
+                 {"MOV A,030H", "JC ?C0001", "CLR A"}},
         RuleCase{"BitTestOfAReadsA",
                  {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_XJB, Opnd(OK_ACC0 + 7), Lab(5)), Instr(MN_ANL, A, Imm(0)),
                   Instr(MN_MOV, R(7), Imm(1)), Instr(MN_LAB, Lab(5)), Instr(MN_MOV, R(7), Imm(1))},
@@ -162,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {Instr(MN_MOV, A, R(6)), Instr(MN_MOV, A, Dir(0x30)), Instr(MN_SUBB, A, R(6))},
                  {"MOV A,R6", "MOV A,030H", "SUBB A,R6"}},
         RuleCase{"AccumulatorClearedTwice", {Instr(MN_CLR, A), Instr(MN_CLR, A)}, {"CLR A"}},
+        RuleCase{"AddWithCarryOfTheAccumulatorItself",
+                 {Instr(MN_MOV, A, R(7)), Instr(MN_ADDC, A, R(7))},
+                 {"MOV A,R7", "RLC A"}},
+        RuleCase{"AccumulatorZeroAfterJnzFallsThrough", {Instr(MN_JNZ, Lab(1)), Instr(MN_CLR, A)}, {"JNZ ?C0001"}},
+        RuleCase{"ExchangeSwapsTheTrackedValues",
+                 {Instr(MN_MOV, A, Imm(1)), Instr(MN_MOV, R(7), Imm(2)), Instr(MN_XCH, A, R(7)),
+                  Instr(MN_MOV, A, Imm(2)), Instr(MN_MOV, R(7), Imm(1))},
+                 {"MOV A,#01H", "MOV R7,#02H", "XCH A,R7"}},
+        RuleCase{"CounterKnownAfterDjnzFallsThrough",
+                 {Instr(MN_MOV, R(7), Imm(1)), Instr(MN_DJNZ, R(7), Lab(2)), Instr(MN_MOV, R(7), Imm(0))},
+                 {"MOV R7,#01H", "DJNZ R7,?C0002"}},
         RuleCase{"CarryKnownAfterJumpNotTaken",
                  {Instr(MN_JNC, Lab(9)), Instr(MN_SETB, C), Instr(MN_JC, Lab(9)), Instr(MN_CLR, C)},
                  {"JNC ?C0009", "JC ?C0009"}},
@@ -219,9 +246,76 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"CompareOfEqualValuesStays",
                  {Instr(MN_MOV, A, R(7)), Instr(MN_CJNE, A, R(7), Lab(2))},
                  {"MOV A,R7", "CJNE A,AR7,?C0002"}},
+        // Mended: a compare-and-jump keeps the load before it even when A held its operand
+        // before: folding would leave the other value in A for the code after it and reverse the
+        // carry.
+        RuleCase{"CompareKeepsTheLoadBeforeIt",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_CJNE, A, Dir(0x30), Lab(2))},
+                 {"MOV A,030H", "MOV A,031H", "CJNE A,030H,?C0002"}},
         RuleCase{"PortReadTwice",
                  {Instr(MN_MOV, R(7), Sfr(0x90)), Instr(MN_MOV, R(7), Sfr(0x90))},
-                 {"MOV R7,090H", "MOV R7,090H"}}),
+                 {"MOV R7,090H", "MOV R7,090H"}},
+        // External data read by MOVX: a read of the byte A already holds goes.
+        RuleCase{"ExternalByteReadTwice",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOV R7,A"}},
+        RuleCase{"ExternalByteReadBackAfterItsWrite",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOV, A, R(7)),
+                  Instr(MN_MOVX, Opnd(OK_AT_DPTR), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOV A,R7", "MOVX @DPTR,A"}},
+        RuleCase{"RegisterHoldsAnExternalByteReadAgain",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A), Instr(MN_INC, Opnd(OK_DPTR)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOV, R(7), A)},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOV R7,A", "INC DPTR", "MOVX A,@DPTR", "MOV DPTR,#01234H",
+                  "MOVX A,@DPTR"}},
+        RuleCase{"MarkedExternalReadsStay",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, MarkedAtDptr()),
+                  Instr(MN_MOVX, A, MarkedAtDptr())},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOVX A,@DPTR"}},
+        RuleCase{"ExternalReadsThroughAnUnknownAddressStay",
+                 {Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(7), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOVX A,@DPTR", "MOV R7,A", "MOVX A,@DPTR"}},
+        RuleCase{"ExternalWriteThroughAnUnknownAddress",
+                 {Instr(MN_MOV, Opnd(OK_DPTR), Imm(0x1234)), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)),
+                  Instr(MN_MOVX, Opnd(OK_AT_R0), A), Instr(MN_MOVX, A, Opnd(OK_AT_DPTR))},
+                 {"MOV DPTR,#01234H", "MOVX A,@DPTR", "MOVX @R0,A", "MOVX A,@DPTR"}},
+        // A register stored into memory also holds what the memory holds, beside its own value.
+        RuleCase{"ConstantStoredTwiceIsHeldByA",
+                 {Instr(MN_MOV, A, Imm(5)), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x31), A),
+                  Instr(MN_MOV, R(6), Dir(0x30)), Instr(MN_MOV, A, Dir(0x31)), Instr(MN_MOV, R(7), Imm(5))},
+                 {"MOV A,#05H", "MOV 030H,A", "MOV 031H,A", "MOV R6,A", "MOV R7,A"}},
+        RuleCase{"ValueStoredBackWhereItCameFrom",
+                 {Instr(MN_MOV, A, Dir(0x30)), Instr(MN_MOV, R(7), A), Instr(MN_MOV, Dir(0x30), A),
+                  Instr(MN_MOV, Dir(0x30), R(7)), Instr(MN_MOV, Dir(0x31), A), Instr(MN_MOV, Dir(0x31), A)},
+                 {"MOV A,030H", "MOV R7,A", "MOV 031H,A"}},
+        RuleCase{"MarkedLocationStoredBackStays",
+                 {Instr(MN_MOV, A, MarkedDir(0x30)), Instr(MN_MOV, MarkedDir(0x30), A)},
+                 {"MOV A,030H", "MOV 030H,A"}},
+        RuleCase{"StoredCopyEndsWithAWriteOfTheLocation",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Dir(0x30), R(7)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "MOV 030H,R7", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsWhenTheRegisterChanges",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_INC, A), Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "INC A", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsAtACall",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_LCALL, Named("f"), Callee(0, kRegB)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "LCALL f", "MOV A,030H"}},
+        RuleCase{"StoredCopyEndsWithAWriteThroughAPointer",
+                 {Instr(MN_CLR, A), Instr(MN_MOV, Dir(0x30), A), Instr(MN_MOV, Opnd(OK_AT_R0), R(5)),
+                  Instr(MN_MOV, A, Dir(0x30))},
+                 {"CLR A", "MOV 030H,A", "MOV @R0,AR5", "MOV A,030H"}},
+        // The operand that A held before its load is a register whose value came from external
+        // data: the load goes and the register becomes the operand.
+        RuleCase{"OperandHeldBeforeTheLoadFromExternalData",
+                 {Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(7), A), Instr(MN_INC, Opnd(OK_DPTR)),
+                  Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), Instr(MN_MOV, R(6), A), Instr(MN_MOV, A, R(7)),
+                  Instr(MN_ANL, A, R(6))},
+                 {"MOVX A,@DPTR", "MOV R7,A", "INC DPTR", "MOVX A,@DPTR", "MOV R6,A", "ANL A,R7"}}),
     [](const ::testing::TestParamInfo<RuleCase> &p) { return std::string(p.param.name); });
 
 // At release the 80C251 clears a register by XRL r,r instead of moving 0 into it: word registers
@@ -251,6 +345,41 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         CurAsm = c.rec;
         PeepholeAdd(true);
         EXPECT_EQ(Released, std::vector<std::string>{c.released});
+    }
+}
+
+// A call of a function of this module compiled earlier, which carries no register-use operand:
+// the callee's stored mask tells which registers it changes; every other register keeps its
+// value. Without a known mask (a callee compiled later, or outside the module) all are forgotten.
+TEST_F(PeepholeWindow, ACallOfAModuleFunctionForgetsOnlyWhatItsMaskNames) {
+    TypeRec type{};
+    Symbol callee{};
+    callee.type = &type;
+    struct Case {
+        const char *what;
+        RegMask stored;
+        uint32_t flags;
+        std::vector<std::string> released;
+    };
+    const std::vector<std::string> kept = {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R6,#01H"};
+    const std::vector<std::string> reloaded = {"MOV R7,#01H", "MOV R6,#01H", "LCALL f", "MOV R7,#01H", "MOV R6,#01H"};
+    const Case cases[] = {
+        {"mask known", static_cast<RegMask>(kRegKnown | kRegA | RegR(6)), kAsmModuleCall, kept},
+        {"mask not known yet", static_cast<RegMask>(kRegA | RegR(6)), kAsmModuleCall, reloaded},
+        {"callee use not available", static_cast<RegMask>(kRegKnown | kRegA | RegR(6)),
+         kAsmModuleCall | kAsmCalleeUnknown, reloaded},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        type.regMask = c.stored;
+        AsmRec call = Instr(MN_LCALL, Named("f"));
+        call.op[0].symbol = &callee;
+        call.flags = c.flags;
+        Released.clear();
+        Feed(Instr(MN_ENTER));
+        EXPECT_EQ(Run({Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(6), Imm(1)), call, Instr(MN_MOV, R(7), Imm(1)),
+                       Instr(MN_MOV, R(6), Imm(1))}),
+                  c.released);
     }
 }
 

@@ -88,10 +88,14 @@ bool IsDirectAddress(const ExprNode *n) {
 }
 
 // The memory space a value node reads or writes: a one- or two-byte pointer value names by its own
-// space the space it points into, by its address's the space it lies in.
+// space the space it points into, by its address's the space it lies in; reached through a generic
+// pointer (whose value names the space it lies in) it has no space of its own.
 uint8_t AccessSpaceOf(const ExprNode *node) {
     const bool narrowPointer = node->op == EO_VALUE1 || node->op == EO_VALUE2;
-    return narrowPointer && node->left ? node->left->vspace : node->vspace;
+    if (!narrowPointer || !node->left) return node->vspace;
+    const ExprNode *addr = node->left;
+    const bool objectAddress = addr->op >= EO_ABSADDR && addr->op <= EO_STATICADDR;
+    return addr->vkind == TC_PTR && !objectAddress ? uint8_t{MS_GENERIC} : addr->vspace;
 }
 
 Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {

@@ -1,7 +1,8 @@
 // The back end end to end: small C fixtures compiled through jump optimisation, through the
 // register assignment or through code generation (tripkeep --after=...) give the operations and
 // instruction records written by hand in tests/fixtures/jumps, tests/fixtures/locations and
-// tests/fixtures/codegen; the missing-return warnings of the flow graph and no work file left
+// tests/fixtures/codegen, and the instruction lists after sizing (--after=sizing) those of
+// tests/fixtures/sized; the missing-return warnings of the flow graph and no work file left
 // behind; and the operator corpus of tests/fixtures/operators compiled in every model and at the
 // optimisation levels that change the code generator's choices.
 #include <gtest/gtest.h>
@@ -61,8 +62,17 @@ TEST_P(CodeFixtures, InstructionRecordsHandedToTheObjectOutput) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeFixtures, ::testing::ValuesIn(FixtureNames(CODEGEN_FIXTURES, ".c")),
                          kFixtureName);
 
+class SizedFixtures : public ::testing::TestWithParam<std::string> {};
+
+// Every function's instruction list as the object output's sizing leaves it: after the
+// module-wide common-code factoring, the common-code function first.
+TEST_P(SizedFixtures, InstructionListsAfterSizing) { ExpectStageDump(SIZED_FIXTURES, GetParam(), "--after=sizing"); }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SizedFixtures, ::testing::ValuesIn(FixtureNames(SIZED_FIXTURES, ".c")),
+                         kFixtureName);
+
 TEST(BackEndFixtures, EveryFixtureHasItsExpectedDump) {
-    for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES, CODEGEN_FIXTURES}) {
+    for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES, CODEGEN_FIXTURES, SIZED_FIXTURES}) {
         EXPECT_FALSE(FixtureNames(folder, ".c").empty()) << folder;
         EXPECT_EQ(FixtureNames(folder, ".c"), FixtureNames(folder, ".dump")) << folder;
     }
@@ -111,6 +121,60 @@ TEST(MissingReturn, WarningsByExitPaths) {
     }
 }
 
+// Which variables the register-variable passes keep in a register, by the RASN note of each in
+// the code: level 7 gives a second chance to the variables that its live bits show assigned
+// before every use, where the first pass's test sees a loop going back before their first store
+// and would keep the register over the whole function (here across a call).
+TEST(RegisterVariables, SecondPassByLiveBits) {
+    // An inner loop's counter, assigned afresh in every round of the outer loop.
+    const char *counter = "extern void report(void);\nunsigned char xdata buf[8];\n"
+                          "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--)\n"
+                          "        for (i = 0; i < 8; ++i)\n            buf[i] += n;\n    report();\n}\n";
+    // The same counter with a value stored after the inner loop that no round reads.
+    const char *deadStore = "extern void report(void);\nunsigned char xdata buf[8];\n"
+                            "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
+                            "        i = n;\n        do\n            buf[i & 7] += n;\n        while (--i);\n"
+                            "        if (n == 4)\n            i = 1;\n    }\n    report();\n}\n";
+    // A value assigned in both arms of an if/else (the first store lies in one arm only).
+    const char *arms = "extern void report(void);\nunsigned char sum;\n"
+                       "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
+                       "        if (n & 1)\n            i = n + 10;\n        else\n            i = n;\n"
+                       "        sum += i;\n    }\n    report();\n}\n";
+    // A counter whose value from the round before is read at the top of the outer loop.
+    const char *carried = "extern void report(void);\nunsigned char xdata buf[8];\nunsigned char last;\n"
+                          "void scale(unsigned char n)\n{\n    unsigned char i;\n    while (n--) {\n"
+                          "        if (n == 2)\n            last = i;\n        for (i = 0; i < 8; ++i)\n"
+                          "            buf[i] += n;\n    }\n    report();\n}\n";
+    struct Case {
+        const char *what;
+        const char *source;
+        const char *level;
+        bool inRegister;
+    };
+    const Case cases[] = {
+        {"a counter assigned in every round, level 6: one pass, in memory", counter, "OPTIMIZE(6)", false},
+        {"a counter assigned in every round, level 7: in a register", counter, "OPTIMIZE(7)", true},
+        {"a counter assigned in every round, level 11", counter, "OPTIMIZE(11)", true},
+        {"a store that no round reads, level 6", deadStore, "OPTIMIZE(6)", false},
+        {"a store that no round reads, level 7", deadStore, "OPTIMIZE(7)", true},
+        {"a value of both arms of an if/else, level 6", arms, "OPTIMIZE(6)", false},
+        {"a value of both arms of an if/else, level 7", arms, "OPTIMIZE(7)", true},
+        {"a value carried into the next round, level 7: in memory", carried, "OPTIMIZE(7)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", c.source);
+        ToolResult r = RunTool(
+            {TRIPKEEP_PATH, {"--after=code", "t.dump", "t.c", c.level}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const std::string code = dir.Read("t.dump");
+        EXPECT_NE(code.find("RASN n\n"), std::string::npos) << code;
+        EXPECT_EQ(code.find("RASN i\n") != std::string::npos, c.inRegister) << code;
+    }
+}
+
 // The operator corpus: every file compiles in each memory model at the optimisation levels that
 // switch the code generator's choices (0, 3, 8, 11) without an error, an internal one above all.
 TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
@@ -128,6 +192,35 @@ TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
                 EXPECT_EQ(DiagnosticLines(r.output), std::vector<std::string>{}) << r.output;
             }
         }
+    }
+}
+
+// The copy intrinsics move their block with MOVB, which the plain 8051 does not have: the
+// intrinsic triple itself (operator 43, column VOID) ends in the internal error, and no module is
+// written.
+TEST(RefusedForms, CopyIntrinsicsEndInTheInternalError) {
+    const struct {
+        const char *name;
+        const char *prototype;
+    } cases[] = {
+        {"_copy_i2x_", "unsigned char xdata *, unsigned char idata *, unsigned char"},
+        {"_copy_x2i_", "unsigned char idata *, unsigned char xdata *, unsigned char"},
+        {"_copy_i2s_", "unsigned char pdata *, unsigned char idata *, unsigned char"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir tmp;
+        dir.Write("t.c", std::string("extern void ") + c.name + "(" + c.prototype + ");\nvoid f(void) { " + c.name +
+                             "(0, 0, 4); }\n");
+        ToolResult r = RunTool({TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        const std::vector<std::string> lines = DiagnosticLines(r.output);
+        ASSERT_FALSE(lines.empty()) << r.output;
+        EXPECT_NE(lines.back().find("ERROR C253 IN LINE 2 OF t.c: INTERNAL ERROR (ASMGEN - TRIPLE="), std::string::npos)
+            << r.output;
+        EXPECT_NE(lines.back().find("[2B000000])"), std::string::npos) << r.output;
+        EXPECT_FALSE(dir.Exists("t.OBJ"));
     }
 }
 

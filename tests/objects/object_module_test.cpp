@@ -174,6 +174,26 @@ const FixtureCase kDumpCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ObjectDump, testing::ValuesIn(kDumpCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
 
+// With DEBUG the common-code function that factoring made has a debug item of its own, a CODE
+// item at the start of its segment, ahead of its scope; its code leads the module's functions.
+TEST(ObjectDebugItems, CommonCodeFunctionHasItsItem) {
+    testsupport::TempDir dir;
+    dir.Write("t.c", ReadAll(kFixtures + "/common_code.c"));
+    Compiled out = Compile(dir, {"t.c", "NOPRINT", "NOAMAKE", "DEBUG", "OBJECTEXTEND"});
+    ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
+    const std::vector<std::string> lines = DumpLines(dir.File("t.OBJ"));
+    const std::vector<std::string> expected = {
+        "XDEBUG.W kind=LOCALS",
+        "  seg=4 mtype=CODE off=0x0000 tidx=0 name=\"Com0003\"",
+        "SCOPE block=BEGFUN name=\"COM0003\"",
+        "CONTENT.W seg=4 off=0x0000 data=75000275000375000422",
+    };
+    const auto item = std::find(lines.begin(), lines.end(), expected[1]);
+    ASSERT_NE(item, lines.end());
+    ASSERT_LT(item + 2, lines.end());
+    EXPECT_EQ((std::vector<std::string>{*(item - 1), *item, *(item + 1), *(item + 2)}), expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
 // between the section's heading (and the two empty lines after it) and the module information.

@@ -69,6 +69,32 @@ TEST(ExtendedModuleAbsolute, VariablesAtAnAddressHaveTheirOwnSegments) {
     EXPECT_EQ(CompileAndDump(dir, {"OMF2"}, "omf2_absolute"), testsupport::ReadFile(kFixtures + "/omf2_absolute.dump"));
 }
 
+// Each class the USERCLASS control renamed has a user-class record, in the order of the class
+// table whatever the order of the controls, and its relocatable segments name the record's index
+// (from 80H) as their class; a segment at an absolute address and the public definitions keep
+// the memory class.
+TEST(ExtendedModuleUserClasses, RelocatableSegmentsTakeTheirClassesUserClass) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"OMF2"}, "omf2_user_classes");
+    const std::string expected = "000021: X2TRANSLATOR rsv=0x00 name=\"TAMSK V1.00\"\n"
+                                 "000032: X2USERCLASS class=0x0001 name=\"XDATA_FAR\"\n"
+                                 "000042: X2USERCLASS class=0x000B name=\"CONST_TABLES\"\n"
+                                 "000055: X2USERCLASS class=0x0008 name=\"HDATA_SPARE\"\n"
+                                 "000067: X2SEGDEF attr=0x02 align=6 bbit=0 base=0x00000000 sbit=0 size=0x00000002 "
+                                 "class=0x0081 name=\"?CO?T\"\n"
+                                 "00007F: X2SEGDEF attr=0x02 align=6 bbit=0 base=0x00000000 sbit=0 size=0x00000001 "
+                                 "class=0x0002 name=\"?DT?T\"\n"
+                                 "000097: X2SEGDEF attr=0x02 align=6 bbit=0 base=0x00000000 sbit=0 size=0x00000002 "
+                                 "class=0x0080 name=\"?XD?T\"\n"
+                                 "0000AF: X2SEGDEF attr=0x02 align=1 bbit=0 base=0x00000100 sbit=0 size=0x00000001 "
+                                 "class=0x0001 name=\"?XD?T?0\"\n"
+                                 "0000C9: X2TYPE\n";
+    EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  seg=1 bit=0 off=0x00000000 class=0x0005 tidx=128 name=\"table\"\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  seg=3 bit=0 off=0x00000000 class=0x0001 tidx=4 name=\"x\"\n"), std::string::npos) << dump;
+}
+
 TEST(ExtendedModuleInfo, SourceModeOf80C251SetsItsTargetFlag) {
     testsupport::TempDir dir;
     std::string dump = CompileAndDump(dir, {"MODSRC"});
@@ -126,6 +152,7 @@ struct CodeCase {
     std::vector<std::string> controls;
     bool variant;
     std::vector<std::string> code; // omfdump's content and fixup lines, written from the encodings
+    const char *fixture = "omf2_code";
 };
 
 TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
@@ -152,6 +179,15 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
           "  loc=0x0005 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000001",
           "  loc=0x0008 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000002",
           "  loc=0x000B fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000003"}},
+        {"MODE2PP: a byte stored through a generic pointer by EMOV @GP0,A (21H, 80H)",
+         {"MODE2PP", "OMF2", "ORDER"},
+         false,
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=AB00AA00A900E500218022", "X2FIXUPS",
+          "  loc=0x0001 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
+          "  loc=0x0003 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000001",
+          "  loc=0x0005 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000002",
+          "  loc=0x0007 fix=9 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000003"},
+         "omf2_mode2pp"},
         {"the extended variant: the 8051 forms of the long load",
          {},
          true,
@@ -164,7 +200,7 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        const std::vector<std::string> lines = CodeLines(CompileAndDump(dir, c.controls, "omf2_code", c.variant));
+        const std::vector<std::string> lines = CodeLines(CompileAndDump(dir, c.controls, c.fixture, c.variant));
         // The cases name the functions whose forms they show: find the first expected line.
         auto first = std::find(lines.begin(), lines.end(), c.code.front());
         ASSERT_NE(first, lines.end()) << testing::PrintToString(lines);
@@ -237,6 +273,36 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
     EXPECT_EQ(found, expected) << dump;
 }
 
+// With DEBUG the common-code function that factoring made has a debug symbol of its own, a CODE
+// symbol at the start of its segment with the type of a code label (10), ahead of its scope; the
+// calls of its piece are fixed up against that segment.
+TEST(ExtendedModuleCode, CommonCodeFunctionHasItsDebugSymbol) {
+    testsupport::TempDir dir;
+    const std::string dump = CompileAndDump(dir, {"OMF2", "DEBUG"}, "common_code");
+    const std::vector<std::string> expected = {
+        "X2SYMBOLS",
+        "  seg=4 bit=0 off=0x00000000 class=0x0005 tidx=10 name=\"Com0003\"",
+        "X2SCOPE obj=1 tidx=10 seg=4 bit=0 off=0x00000000 name=\"Com0003\"",
+    };
+    std::vector<std::string> lines;
+    for (size_t b = 0, e; b < dump.size(); b = e + 1) {
+        e = std::min(dump.find('\n', b), dump.size());
+        const std::string line = dump.substr(b, e - b);
+        const size_t record = line.find(": X2");
+        lines.push_back(record == std::string::npos ? line : line.substr(record + 2));
+    }
+    const auto symbol = std::find(lines.begin(), lines.end(), expected[1]);
+    ASSERT_NE(symbol, lines.end()) << dump;
+    ASSERT_LT(symbol + 1, lines.end());
+    EXPECT_EQ((std::vector<std::string>{*(symbol - 1), *symbol, *(symbol + 1)}), expected) << dump;
+    EXPECT_NE(dump.find("X2SEGDEF attr=0x02 align=6 bbit=0 base=0x00000000 sbit=0 size=0x0000000A class=0x0005 "
+                        "name=\"?PR?T\""),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  loc=0x0004 fix=19 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"), std::string::npos)
+        << dump;
+}
+
 // A far (HDATA) variable is read through a generic pointer set up to point at it: memory type,
 // high and low byte of its address, each a fixup on the far segment (BYTE2 in the extended
 // variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV),
@@ -306,7 +372,7 @@ TEST(ExtendedModuleRecords, TasksVectorsGroupsTypesAndDebugSymbols) {
     const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "RONDO", "DEBUG"}, "omf2_records", true);
     const std::vector<std::string> expected = {
         "X2SEGDEF attr=0x42 align=1 bbit=0 base=0x00000110 sbit=0 size=0x00000003 class=0x0005 name=\"?T?00110\"",
-        "X2OVLGROUP seg=4 obit=0 zero=0x00000000 sbit=0 size=0x0000001C name=\"?PR?_SUM/T\" count=1\n  seg=5\n",
+        "X2OVLGROUP seg=4 obit=0 zero=0x00000000 sbit=0 size=0x0000001B name=\"?PR?_SUM/T\" count=1\n  seg=5\n",
         "X2TYPE\n  BITFIELD base=5 b11_5=0x00 b4_0=0x03\n",
         "X2TYPE\n  MEMBER bit=0 off=0x00000002 class=0x0000 tidx=135 name=\"b\"\n",
         "X2TYPE\n  LIST count=0x0002\n  INDEX tidx=134\n  INDEX tidx=136\n",
@@ -365,8 +431,9 @@ TEST(ExtendedModuleRecords, PsocRowsHaveSegmentsOfTheirOwn) {
 // in a relocation record of its own, numbered as a code object in module order (a task function
 // counts one more first), with no content record for the code: the task item's three values, a
 // return without expressions, an interrupt function's ENTER naming its interrupt, a bit operand
-// with its bit flag, a call of an external, and after all functions the jumps at the system and
-// the interrupt vector naming their functions' first records.
+// with its bit flag, a read through a generic pointer (EMOV A,@PR0: two register operands), and
+// after all functions the jumps at the system and the interrupt vector naming their functions'
+// first records; a call of an external names the external.
 TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
     testsupport::TempDir dir;
     const std::string dump = CompileAndDump(dir, {"MOD_MX51P", "RONDO", "OBJECTADVANCED"}, "omf2_records", true);
@@ -378,18 +445,23 @@ TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
         "X2RELOCS before=4 obj=4 seg=1 rsv=0x0000 rsv2=0x0000\n  code=32 flags=0x0000 exprs=0\n",
         "  code=65 flags=0x0008 exprs=2\n    EXPR kind=0x00300000 bit=0 value=0x00000001 off=0x00000000 rname=3\n",
         "  code=38 flags=0x0000 exprs=1\n    EXPR kind=0x003000E1 bit=1 value=0x00000093 off=0x00000000 rname=5\n",
-        "  code=5 flags=0x0000 exprs=1\n    EXPR kind=0x002200E1 base=0 off=0x00000000 rname=",
+        "  code=109 flags=0x0000 exprs=2\n    EXPR kind=0x00000030\n    EXPR kind=0x00000090\n",
         "obj=6 seg=8 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=6\n",
         "obj=11 seg=7 rsv=0x0000 rsv2=0x0000\n  code=57 flags=0x0000 exprs=1\n    EXPR kind=0x00030000 base=11\n",
     };
     std::string missing;
     EXPECT_TRUE(HasLines(dump, expected, &missing)) << missing << "\n" << dump;
     EXPECT_EQ(dump.find("X2CONTENT"), std::string::npos) << dump;
+    testsupport::TempDir callDir;
+    const std::string call = CompileAndDump(callDir, {"MOD_MX51P", "OBJECTADVANCED"}, "omf2_external_call", true);
+    EXPECT_NE(call.find("  code=5 flags=0x0000 exprs=1\n    EXPR kind=0x002200E1 base=0 off=0x00000000 rname="),
+              std::string::npos)
+        << call;
 }
 
 // Every simulator program compiles in each extended mode (the 80C251 modes, the extended format
-// with the debug items, object-advanced mode, the extended variant and MOD_MX51P) into a module
-// that omfdump reads without a fault.
+// with the debug items, object-advanced mode, the extended variant, MOD_MX51P and MODE2PP) into a
+// module that omfdump reads without a fault.
 TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
     struct Mode {
         std::vector<std::string> controls;
@@ -399,7 +471,8 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
                           {{"MODBIN", "OMF2", "DEBUG", "OBJECTEXTEND"}, false},
                           {{"OBJECTADVANCED", "DEBUG"}, false},
                           {{"DEBUG"}, true},
-                          {{"MOD_MX51P", "OBJECTADVANCED"}, true}};
+                          {{"MOD_MX51P", "OBJECTADVANCED"}, true},
+                          {{"MODE2PP", "OMF2", "DEBUG"}, false}};
     const std::string programs = PROGRAMS_DIR;
     for (const std::string &name : testsupport::FixtureNames(programs, ".c")) {
         for (const Mode &m : modes) {

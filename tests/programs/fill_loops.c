@@ -85,6 +85,67 @@ static void store_differing_bytes(void)
         xwords[i] = 0x0102;
 }
 
+/* Values that live across a fill keep their registers: the fill destroys A, its address register
+ * and its count, nothing else (a parameter kept in its register made the register assignment
+ * fail in every round: CANNOT OPTIMIZE FUNCTION from OPTIMIZE(4)). */
+static unsigned char across_byte(unsigned char b)
+{
+    unsigned char i;
+    for (i = 0; i < 4; i++)
+        xbytes[i] = 0x33;
+    return b;
+}
+
+static unsigned int across_word(unsigned int w, unsigned char b)
+{
+    unsigned char i;
+    for (i = 0; i < 6; i++)
+        dbytes[i] = 0x44;
+    return w + b;
+}
+
+static long across_long(long v)
+{
+    unsigned char i;
+    for (i = 1; i < 3; i++)
+        ibytes[i] = 0x55;
+    return v + 1;
+}
+
+/* A fill in the then arm of an if/else: the loop's exit is the end of the if, past the else arm
+ * (the fill jumped back to the loop's head instead, and the program never stopped). */
+static unsigned char fill_in_arm(unsigned char which)
+{
+    unsigned char i;
+    if (which) {
+        for (i = 1; i < 4; i++)
+            xbytes[i] = 0xEE;
+    } else {
+        xbytes[0] = 0x11;
+    }
+    return xbytes[0];
+}
+
+static void values_across(void)
+{
+    group_begin("values kept across a fill");
+    mark(xbytes, 6);
+    CHECK(across_byte(0x9C), 0x9C);
+    CHECK(wrong_bytes(xbytes, 6, 0, 4, 0x33), 0);
+    CHECK(across_word(0x1234, 0x21), 0x1255);
+    CHECK(dbytes[5], 0x44);
+    CHECK(across_long(0x12345678L), 0x12345679L);
+    CHECK(ibytes[2], 0x55);
+    group_end();
+    group_begin("fill in one arm of an if");
+    mark(xbytes, 6);
+    CHECK(fill_in_arm(1), 0x5A);
+    CHECK(wrong_bytes(xbytes, 6, 1, 4, 0xEE), 0);
+    CHECK(fill_in_arm(0), 0x11);
+    CHECK(xbytes[4], 0x5A);
+    group_end();
+}
+
 static void internal_spaces(void)
 {
     unsigned char i;
@@ -131,5 +192,6 @@ void main(void)
     prog_begin("fill_loops: loops storing one constant into consecutive elements");
     internal_spaces();
     external_space();
+    values_across();
     prog_end();
 }

@@ -1,7 +1,8 @@
 /* Longs stored through computed addresses while other values wait in registers: a run-time
  * routine stores them (a constant is read from the bytes behind its call into R4..R7), and the
  * index of an element computed before such a store is used again after it. Longs stored into a
- * long parameter that stays in its registers. The results were computed by hand. */
+ * long parameter that stays in its registers. Longs stepped inside an expression whose value
+ * the compiler finds unused. The results were computed by hand. */
 #include "prog.h"
 
 signed char si;
@@ -57,10 +58,30 @@ static void into_register_parameters(void) {
     group_end();
 }
 
+/* Both steps are made although the product is known to be 0. */
+static long xdata x_count;
+static long idata i_count;
+
+static void unused_steps(void)
+{
+    group_begin("steps whose value is unused");
+    x_count = 0x1FFFF;
+    i_count = -1;
+    ui = (unsigned char)((x_count++ - i_count--) * 0);
+    CHECK(ui, 0);
+    CHECK(x_count, 0x20000L);
+    CHECK(i_count, -2);
+    ui = (unsigned char)((++x_count + --i_count) * 0);
+    CHECK(x_count, 0x20001L);
+    CHECK(i_count, -3);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_stores: longs stored through computed addresses");
     constant_stores();
     into_register_parameters();
+    unused_steps();
     prog_end();
 }

@@ -144,6 +144,13 @@ static void space_pointers(void)
     group_end();
 }
 
+/* A generic pointer parameter (kept in its registers from level 4 on) less an array's address
+ * made generic by a cast. */
+static int offset_in_x_bytes(const unsigned char *p)
+{
+    return p - (const unsigned char *)x_bytes;
+}
+
 static void arithmetic(void)
 {
     int xdata *first = (int xdata *)&x_int;
@@ -166,6 +173,7 @@ static void arithmetic(void)
     CHECK((unsigned char xdata *)(first + 1) - (unsigned char xdata *)first, 2);
     lp = &x_long;
     CHECK((unsigned char *)(lp + 1) - (unsigned char *)lp, 4);
+    CHECK(offset_in_x_bytes(&x_bytes[3]), 3);
     p = 0;
     CHECK(p == 0, 1);
     CHECK(!p, 1);

@@ -35,6 +35,10 @@ static unsigned char bsel, bhigh;
 static int bidx;
 static signed char xdata bbytes[4];
 
+static unsigned char kflag;
+static int ktotal;
+static unsigned int xdata kwords[8];
+
 static unsigned char rsel;
 static signed char ridx;
 static int rpick;
@@ -54,6 +58,18 @@ static int multiply_register_variable(unsigned int p0, int p1)
     bytes[(unsigned char)p1 & 3] = (signed char)((unsigned int)(int)((int)(int)(-17058) | (int)(int)bits) >> 6);
     sel = (unsigned char)((unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)bytes[(unsigned char)v & 3] << 14) >= (unsigned int)(unsigned int)((unsigned int)(unsigned int)bytes[(unsigned char)sel1 & 3] - (unsigned int)(unsigned int)1U)) - (unsigned int)(unsigned int)((unsigned int)(unsigned int)((unsigned int)(unsigned int)p0 * (unsigned int)(unsigned int)v) ^ (unsigned int)(unsigned int)((unsigned int)(unsigned int)127U ^ (unsigned int)(unsigned int)v)));
     return (int)((int)(int)((int)(int)((int)(int)p1 | (int)(int)sel1) + (int)(int)addend) | (int)(int)((int)(int)((unsigned int)(int)bytes[(unsigned char)sel2 & 3] >> 0) + (int)(int)((int)(int)sel2 + (int)(int)255)));
+}
+
+/* k is first set in one arm of an if: not set before every use, it lives in a register from the
+ * function's entry; the STORE in the arm is a store into that register and holds no register of
+ * its own (it held R1 with the variable: rounds without end, CANNOT OPTIMIZE FUNCTION). */
+static void variable_set_in_one_arm(void)
+{
+    unsigned char k;
+    if (kflag)
+        k = 0;
+    for (k = 0; k < 6; k++)
+        ktotal = (int)(ktotal * k) + (int)(kwords[kflag & 7] > ktotal);
 }
 
 static unsigned char read_second(void)
@@ -226,6 +242,22 @@ void main(void)
     CHECK(bytes[2], -11);
     CHECK(sel, 0x82);
     CHECK(r, 0xF6);
+    group_end();
+
+    group_begin("variable set in one arm at OPTIMIZE(4)");
+    for (r = 0; r < 8; ++r)
+        kwords[r] = 5;
+    kflag = 1;
+    ktotal = 0;
+    variable_set_in_one_arm();
+    /* ktotal = 0 * 0 + (5 > 0) = 1, 1 * 1 + 1 = 2, 2 * 2 + 1 = 5, 5 * 3 + 0 = 15, 60, 300. */
+    CHECK(ktotal, 300);
+    kflag = 0;
+    ktotal = 1;
+    kwords[0] = 2;
+    variable_set_in_one_arm();
+    /* 0 + 1 = 1, 1 + 1 = 2, 4 + 0 = 4, 12, 48, 240. */
+    CHECK(ktotal, 240);
     group_end();
 
     group_begin("int value with every pair taken at OPTIMIZE(7)");

@@ -42,7 +42,8 @@ const char *RegisterName(uint8_t kind) {
 
 // The larger cores' registers in the 80C251 names: R8..R15, WR0..WR30, DR0 (also kind 133 of the
 // 80C51MX names) and DR4 (134), @DRk and @DRk+d; in the extended variant the pointer-indirect
-// kinds in the 80C51MX names, @PR0 and @PR0+d. Empty for other kinds.
+// kinds in the 80C51MX names, @PR0 and @PR0+d, and in the MODE2 modes @GP0 and @GP0+d. Empty for
+// other kinds.
 std::string WideRegisterName(const AsmOperand &o) {
     char buf[24];
     const unsigned low = o.kind & 0x0F;
@@ -52,6 +53,10 @@ std::string WideRegisterName(const AsmOperand &o) {
         std::snprintf(buf, sizeof buf, "WR%u", 2 * low);
     else if (o.kind == OK_DR0 || o.kind == OK_DR4)
         std::snprintf(buf, sizeof buf, "DR%u", o.kind == OK_DR0 ? 0 : 4);
+    else if (Opt.mode2 && o.kind == OK_AT_PR0)
+        return "@GP0"; // the MODE2 core's name of the generic pointer's indirection
+    else if (Opt.mode2 && o.kind == OK_AT_PR0_DISP)
+        std::snprintf(buf, sizeof buf, "@GP0+0%XH", o.value);
     else if (Opt.tamskX && (o.kind == OK_AT_PR0 || o.kind == OK_AT_PR0 + 1))
         std::snprintf(buf, sizeof buf, "@PR%u", low);
     else if (Opt.tamskX && (o.kind == OK_AT_PR0_DISP || o.kind == OK_AT_PR0_DISP + 1))
@@ -67,7 +72,7 @@ std::string WideRegisterName(const AsmOperand &o) {
 
 std::string Label(const AsmOperand &o) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "?C%04u", o.value);
+    std::snprintf(buf, sizeof buf, (o.flags2 & kOpnd2CommonLabel) ? "L?%04u" : "?C%04u", o.value);
     return buf;
 }
 

@@ -113,12 +113,12 @@ const Explained kExplained[] = {
     {false, Rows({TO_FRAME}), Cols({TC_OFFS}), Why::NotFound, "frame adjustments are made with column VOID"},
     {false, Rows({TO_REGVAR}), Cols({TC_LONG, TC_ULONG, TC_FLOAT, TC_PTR}), Why::NotFound,
      "the register-variable pass keeps no three- or four-byte value in registers"},
-    {false, Rows({TO_PARM2}), Cols({TC_PTR}), Why::Pending,
-     "memcpy, memmove, memcmp, strcmp and strcpy pass their pointers through PARM1 PTR, which ends in error 253"},
-    {false, Rows({TO_PARM1, TO_PARM2}), Cols({TC_OFFS1, TC_OFFS2}), Why::Pending,
-     "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
-    {false, Rows({TO_PARM3}), Cols({TC_CHAR, TC_UCHAR}), Why::Pending,
-     "the copy intrinsics' MOVB has no OMF-51 encoding, so a module using them is not written"},
+    {false, Rows({TO_PARM1, TO_PARM2}), Cols({TC_OFFS1, TC_OFFS2}), Why::Refused,
+     "only the copy intrinsics (_copy_i2x_ and its kin) pass one- and two-byte pointers; they move their block "
+     "with MOVB, which the plain 8051 does not have: the intrinsic is error 253"},
+    {false, Rows({TO_PARM3}), Cols({TC_CHAR, TC_UCHAR}), Why::Refused,
+     "only the copy intrinsics (_copy_i2x_ and its kin) pass a byte count; they move their block with MOVB, "
+     "which the plain 8051 does not have: the intrinsic is error 253"},
     {false, Rows({TO_REGPARM}), Cols({TC_BIT}), Why::NotFound,
      "a bit argument is written into the callee's bit segment (WRBIT); no register carries a bit"},
 };

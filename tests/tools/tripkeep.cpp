@@ -1,10 +1,11 @@
-// tripkeep [--after=jumps|--after=locations|--after=code|--after=coverage] DUMP SOURCE [CONTROLS...]: compiles
+// tripkeep [--after=jumps|--after=locations|--after=code|--after=sizing|--after=coverage] DUMP SOURCE [CONTROLS...]: compiles
 // SOURCE in-process up to the end of the parse pass, then writes the intermediate work file, as
 // tripdump prints it, to DUMP (a test tool). With --after, the back end runs too and DUMP gets
 // each function's triples as it holds them after the first jump optimisation, or after the
 // optimiser has given the location codes, or (code) every instruction record handed to the
 // object output followed by the register mask stored in each function's type and the module's
-// externals; or (coverage) the cells of the plain-8051 dispatch table that code generation
+// externals; or (sizing) every function's instruction list as the object output's sizing leaves
+// it, after the module-wide common-code factoring (the common-code function first); or (coverage) the cells of the plain-8051 dispatch table that code generation
 // called, one "HANDLER n" or "CAST n" line per cell (n its index in the table), in index order,
 // which codegen_coverage reads. The compiler's console output goes to stdout as usual; the work files are removed
 // afterwards. It runs the same start and front-end passes as tamsk.
@@ -19,6 +20,8 @@
 #include "base/work_files.h"
 #include "codegen/codegen_dispatch.h"
 #include "driver/passes.h"
+#include "objout/code_intake.h"
+#include "objout/object_output.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "parser/segments.h"
@@ -30,6 +33,7 @@ namespace {
 std::string BackEndDump;
 BackEndStage DumpStage = BackEndStage::Jumps;
 bool DumpCode = false;
+bool DumpSized = false;
 bool DumpCoverage = false;
 std::set<std::pair<bool, uint16_t>> ReachedCells; // (conversion cell, index) of table 3
 
@@ -60,9 +64,16 @@ void DumpRegisterMasks() {
 }
 
 void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
-    if (DumpCode || DumpCoverage || stage != DumpStage) return;
+    if (DumpCode || DumpSized || DumpCoverage || stage != DumpStage) return;
     BackEndDump += std::string("FUNCTION ") + (fn.function ? WrittenName(fn.function) : "?") + "\n";
     BackEndDump += FormatFunctionTriples(fn.triples);
+}
+
+void DumpSizedCode() {
+    SizeCode51();
+    for (const CodeFunction51 &fn : ModuleCode51())
+        for (const AsmRec *rec = fn.first; rec; rec = rec->next)
+            if (!IsDeleted(*rec)) BackEndDump += FormatAsmRec(*rec);
 }
 
 std::vector<uint8_t> ReadWhole(const char *name) {
@@ -84,13 +95,15 @@ int main(int argc, char **argv) {
         backEnd = true;
         DumpStage = std::strcmp(argv[1] + 8, "locations") == 0 ? BackEndStage::Locations : BackEndStage::Jumps;
         DumpCode = std::strcmp(argv[1] + 8, "code") == 0;
+        DumpSized = std::strcmp(argv[1] + 8, "sizing") == 0;
         DumpCoverage = std::strcmp(argv[1] + 8, "coverage") == 0;
         argv[1] = argv[0];
         ++argv;
         --argc;
     }
     if (argc < 3) {
-        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code|--after=coverage] DUMP SOURCE "
+        std::fputs("usage: tripkeep [--after=jumps|--after=locations|--after=code|--after=sizing|--after=coverage] "
+                   "DUMP SOURCE "
                    "[CONTROLS...]\n",
                    stderr);
         return 2;
@@ -106,13 +119,14 @@ int main(int argc, char **argv) {
     if (backEnd) {
         ObserveBackEnd = DumpFunction;
         if (DumpCode) ObserveRelease = DumpRecord;
-        CodegenEnabled = DumpCode || DumpCoverage;
+        CodegenEnabled = DumpCode || DumpSized || DumpCoverage;
         if (DumpCoverage) ObserveDispatch = NoteCell;
         if (ErrorCount == 0) CompileFunctions();
         if (DumpCode) {
             DumpRegisterMasks();
             DumpExternals();
         }
+        if (DumpSized && ErrorCount == 0) DumpSizedCode();
         dump = DumpCoverage ? FormatReachedCells() : BackEndDump;
     } else {
         dump = FormatIntermediate(ReadWhole(WorkFileNames[WF_INTERMEDIATE]));

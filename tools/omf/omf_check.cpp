@@ -189,6 +189,7 @@ class FileChecker {
         externals_.assign(kX2MaxExternals, false);
         segmentCount_ = 0;
         externalCount_ = 0;
+        userClassCount_ = 0;
         relocItemsBefore_ = 0;
         lastContentSize_.reset();
         omf2_ = true;
@@ -206,10 +207,16 @@ class FileChecker {
         if (type != kX2RelocItems && !d.tail.empty())
             throw FormatError{rec.ContentOffset() + rec.content.size() - d.tail.size(),
                               std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
+        if (type == kX2UserClass) UserClass(rec, d);
         if (type == kX2SegmentDef) {
             if (segmentCount_ == kX2MaxSegments)
                 throw FormatError{rec.offset, "more than " + std::to_string(kX2MaxSegments) + " segments"};
             segments_[++segmentCount_] = true;
+            const uint32_t cls = d.head[6].number;
+            if (cls >= kX2FirstUserClass && cls - kX2FirstUserClass >= userClassCount_)
+                throw FormatError{rec.offset, "segment class " + Hex(cls, 2) +
+                                                  " names no user class defined before it (" +
+                                                  std::to_string(userClassCount_) + " defined)"};
         }
         CheckFields(layout, layout.head, d.head, rec.ContentOffset());
         for (const DecodedEntry &e : d.entries)
@@ -238,6 +245,23 @@ class FileChecker {
             module_.reset();
             omf2_ = false;
         }
+    }
+
+    // A user class renames a class that may be renamed, and is named after it.
+    void UserClass(const RawRecord &rec, const DecodedRecord &d) {
+        const uint32_t base = d.head[0].number;
+        const std::string &name = d.head[1].text;
+        const X2RenamedClass *renamed = nullptr;
+        for (const X2RenamedClass &c : kX2RenamedClasses)
+            if (c.code == base) renamed = &c;
+        if (!renamed)
+            throw FormatError{rec.offset,
+                              "user class of memory class " + Hex(base, 2) + ", which no user class may rename"};
+        const std::string prefix = std::string(renamed->name) + "_";
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            throw FormatError{rec.offset, "user class name " + QuoteName(name) + " is not " + QuoteName(prefix) +
+                                              " and a name of its own"};
+        ++userClassCount_;
     }
 
     // The items of a relocation record: u16 code, u16 flags, a count of 0..3 expressions (an
@@ -523,6 +547,7 @@ class FileChecker {
     std::optional<size_t> lastContentSize_;         // data bytes of the record just before, if content
     bool omf2_ = false;                             // the module being read is in the extended format
     uint32_t segmentCount_ = 0, externalCount_ = 0; // extended: ids defined so far
+    uint32_t userClassCount_ = 0;                   // extended: user classes defined so far
     uint32_t relocItemsBefore_ = 0;                 // extended: relocation items read so far
     LibraryIndex index_;
     std::unordered_map<uint64_t, size_t> moduleAt_; // module start and header offsets -> module

@@ -3,10 +3,11 @@
 # level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must agree with
 # the one of the program's host build (host.sh), the judge: SDCC has faults of its own.
 #
-#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--mixed] [--keep DIR] FIRST_SEED COUNT
+#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--mixed] [--rich] [--keep DIR] FIRST_SEED COUNT
 #
 # --narrow: programs over char and int only (generate.py --narrow); --mixed: operands of int
-# operations cast to char and int types of either sign (generate.py --mixed).
+# operations cast to char and int types of either sign (generate.py --mixed); --rich: programs
+# with locals, loops, compound assignments and switches for the optimiser (generate.py --rich).
 # Prints one line per seed: "ok", "MISMATCH" with every road's checksum (a tamsk level differs
 # from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
 # level agrees with the host, SDCC does not: "build" when SDCC cannot build it, "none" when its
@@ -22,6 +23,7 @@ levels="0 8 11"
 keep=
 narrow=
 mixed=
+rich=
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
     --keep) keep="$2"; shift 2 ;;
     --narrow) narrow=--narrow; shift ;;
     --mixed) mixed=--mixed; shift ;;
+    --rich) rich=--rich; shift ;;
     -*) sed -n '6p' "$0" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -64,7 +67,7 @@ failed=0
 for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
-    python3 "$here/generate.py" $narrow $mixed "$seed" >"$dir/prog.c"
+    python3 "$here/generate.py" $narrow $mixed $rich "$seed" >"$dir/prog.c"
     want=build
     if (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
         -o sdcc.ihx >sdcc.log 2>&1); then

@@ -3,7 +3,7 @@
 computes a checksum over char, int and long expressions of both signs, arrays, loops and calls,
 stores it at XDATA 7F00H..7F03H (high byte first) and stops the simulator.
 
-    generate.py [--narrow] [--mixed] SEED > prog.c
+    generate.py [--narrow] [--mixed] [--rich] SEED > prog.c
 
 --narrow keeps to char and int (a 16-bit checksum at 7F02H..7F03H, 7F00H..7F01H zero).
 --mixed casts the operands of an int operation to char or int types of either sign, so that the
@@ -11,7 +11,12 @@ usual conversions and the narrowing of char arithmetic are exercised; only where
 of the result are the same in every width the operation may be done in, so that the host build
 with its 32-bit int still judges (host.sh): +, -, *, &, |, ^, ~ and unary - of any of them;
 comparisons of signed char, unsigned char and int (all promote to int); division, remainder and
-shifts of unsigned char and unsigned int. Without it the programs are those of earlier versions.
+shifts of unsigned char and unsigned int.
+--rich gives the functions several locals and loops of their own, and adds compound assignments,
+counting loops that fill an array, loops counting down to zero, do-while loops, switches and an
+expression repeated in two statements: the forms that the optimiser's register variables, common
+subexpressions and loop transformations work on.
+Without --mixed and --rich a seed writes the same program as earlier versions.
 
 Every operation is written in the type it is meant in (operands cast to it), so that the C
 promotions of both compilers give one result; division and remainder are unsigned and by non-zero
@@ -20,6 +25,7 @@ of its own into a local (c0, c1...) before the statement using its result: a cal
 write globals and arrays, and C leaves unspecified whether a read of them beside the call in one
 expression sees the old or the new value (a0[g1 & 3] = f1() with f1 writing g1)."""
 import random
+import re
 import sys
 
 TYPES = {
@@ -34,9 +40,11 @@ WIDE = {"sc": "si", "uc": "ui", "si": "si", "ui": "ui", "sl": "sl", "ul": "ul"}
 
 
 class Program:
-    def __init__(self, seed, narrow, mixed):
+    def __init__(self, seed, narrow, mixed=False, rich=False):
         self.r = random.Random(seed)
         self.mixed = mixed
+        self.rich = rich
+        self.counters = []  # loop variables of the loops around the statement being written (read only)
         self.types = [t for t in TYPES if not (narrow and TYPES[t][1] == 32)]
         self.sum = "unsigned int" if narrow else "unsigned long"
         self.rotate = "((checksum << 3) | (checksum >> 13))" if narrow else "((checksum << 3) | (checksum >> 29))"
@@ -66,11 +74,13 @@ class Program:
         if choice < 0.45 and self.arrays:
             name, _, length = self.r.choice(self.arrays)
             return "(%s)%s[%s]" % (TYPES[t][0], name, self.index(scope, length))
-        names = [n for n, _ in scope] + [n for n, _ in self.globals]
-        return "(%s)%s" % (TYPES[t][0], self.r.choice(names))
+        return "(%s)%s" % (TYPES[t][0], self.r.choice(self.readable(scope)))
+
+    def readable(self, scope):
+        return [n for n, _ in scope] + [n for n, _ in self.globals] + self.counters
 
     def index(self, scope, length):
-        names = [n for n, _ in scope] + [n for n, _ in self.globals]
+        names = self.readable(scope)
         return "(unsigned char)%s & %d" % (self.r.choice(names), length - 1)
 
     def operand_type(self, w, keys):
@@ -156,14 +166,72 @@ class Program:
             out.append("%s}" % pad)
         elif kind < 0.85 and loops:
             var = loops.pop()
-            out.append("%sfor (%s = 0; %s < %d; %s++) {" % (pad, var, var, self.r.randint(1, 6), var))
-            for _ in range(self.r.randint(1, 3)):
-                self.statement(scope, depth - 1, out, indent + 1, loops)
-            out.append("%s}" % pad)
+            if self.rich and self.r.random() < 0.5:
+                self.rich_loop(var, scope, depth, out, indent, loops)
+            else:
+                out.append("%sfor (%s = 0; %s < %d; %s++) {" % (pad, var, var, self.r.randint(1, 6), var))
+                self.body(scope, depth - 1, out, indent + 1, loops, var)
+                out.append("%s}" % pad)
             loops.append(var)
+        elif self.rich and kind < 0.95:
+            self.rich_statement(scope, depth, out, indent, loops)
         else:
             name, t = self.r.choice(scope + self.globals)
             out.append("%smix((%s)%s);" % (pad, self.sum, name))
+
+    def body(self, scope, depth, out, indent, loops, var):
+        """One to three statements in a loop over VAR, which they may read (--rich)."""
+        if self.rich:
+            self.counters.append(var)
+        for _ in range(self.r.randint(1, 3)):
+            self.statement(scope, depth, out, indent, loops)
+        if self.rich:
+            self.counters.pop()
+
+    def rich_loop(self, var, scope, depth, out, indent, loops):
+        pad = "    " * indent
+        kind = self.r.random()
+        if kind < 0.35 and self.arrays:
+            # A counting loop that fills (part of) an array with one constant.
+            name, t, length = self.r.choice(self.arrays)
+            first = self.r.choice([0, 0, 1])
+            value = self.r.choice(["0", "0xFF", self.const(t)])
+            out.append("%sfor (%s = %d; %s < %d; %s++)" % (pad, var, first, var, self.r.randint(first + 1, length), var))
+            out.append("%s    %s[%s] = %s;" % (pad, name, var, value))
+        elif kind < 0.7:
+            out.append("%sfor (%s = %d; %s != 0; %s--) {" % (pad, var, self.r.randint(1, 6), var, var))
+            self.body(scope, depth - 1, out, indent + 1, loops, var)
+            out.append("%s}" % pad)
+        else:
+            out.append("%s%s = 0; do {" % (pad, var))
+            self.body(scope, depth - 1, out, indent + 1, loops, var)
+            out.append("%s    %s++;" % (pad, var))
+            out.append("%s} while (%s < %d);" % (pad, var, self.r.randint(1, 5)))
+
+    def rich_statement(self, scope, depth, out, indent, loops):
+        pad = "    " * indent
+        name, t = self.r.choice(scope + self.globals)
+        kind = self.r.random()
+        if kind < 0.35:
+            op = self.r.choice(["+=", "-=", "&=", "|=", "^="])
+            self.line(out, pad, "%s %s (%s)%s;" % (name, op, TYPES[t][0], self.expr(t, scope, 2)))
+        elif kind < 0.5:
+            out.append("%s%s%s;" % (pad, name, self.r.choice(["++", "--"])))
+        elif kind < 0.75:
+            # The same expression in two statements of one block.
+            e = self.expr(t, scope, 2)
+            other, u = self.r.choice(scope + self.globals)
+            w = WIDE[u]
+            self.line(out, pad, "%s = %s;" % (name, e))
+            self.line(out, pad, "%s = (%s)((%s)%s %s (%s)%s);" % (
+                other, TYPES[u][0], TYPES[w][0], e, self.r.choice(["+", "^", "-"]), TYPES[w][0], self.leaf(w, scope)))
+        else:
+            self.line(out, pad, "switch ((unsigned char)%s & 3) {" % self.expr("uc", scope, 1))
+            for labels in (["case 0:"], ["case 1:", "case 2:"], ["default:"]):
+                out += [pad + label for label in labels]
+                self.statement(scope, depth - 1, out, indent + 1, loops)
+                out.append("%s    break;" % pad)
+            out.append("%s}" % pad)
 
     def function(self, index):
         ret = self.r.choice(self.types)
@@ -175,11 +243,21 @@ class Program:
                  "{"]
         local_t = self.r.choice(self.types)
         lines.append("    %s v;" % TYPES[local_t][0])
+        loops = []
+        if self.rich:
+            # Locals set from a leaf where they are declared (no call: declarations come first).
+            for i in range(self.r.randint(1, 3)):
+                t = self.r.choice(self.types)
+                lines.append("    %s w%d = %s;" % (TYPES[t][0], i, self.leaf(t, scope)))
+                scope.append(("w%d" % i, t))
+            loops = ["k"]
         self.line(lines, "    ", "v = %s;" % self.expr(local_t, scope, 2))
         scope.append(("v", local_t))
         body = []
-        for _ in range(self.r.randint(1, 4)):
-            self.statement(scope, 1, body, 1, [])
+        for _ in range(self.r.randint(1, 4) + (2 if self.rich else 0)):
+            self.statement(scope, 2 if self.rich else 1, body, 1, loops)
+        if any(re.search(r"\bk\b", text) for text in body):
+            lines.insert(lines.index("    %s v;" % TYPES[local_t][0]) + 1, "    unsigned char k;")
         lines += body
         self.line(lines, "    ", "return %s;" % self.expr(ret, scope, 3))
         lines.append("}")
@@ -239,9 +317,9 @@ class Program:
 
 if __name__ == "__main__":
     args = sys.argv[1:]
-    flags = {"--narrow": False, "--mixed": False}
+    flags = {"--narrow": False, "--mixed": False, "--rich": False}
     while args and args[0] in flags:
         flags[args.pop(0)] = True
     if len(args) != 1:
         sys.exit(__doc__)
-    sys.stdout.write(Program(int(args[0]), flags["--narrow"], flags["--mixed"]).write())
+    sys.stdout.write(Program(int(args[0]), flags["--narrow"], flags["--mixed"], flags["--rich"]).write())

@@ -68,10 +68,12 @@ def removable(lines, i):
     text = lines[i].strip()
     # The initialisations stay: a global, an array element or a local read before it is set would
     # make the two compilers disagree for no fault (XDATA is not cleared at start).
-    # (The local's first value may follow the call result locals and the calls that set them.)
+    # (The local's first value may follow the other locals' declarations, the call result locals
+    # and the calls that set them.)
     if text.startswith("v = "):
         k = i - 1
-        while k > 0 and re.match(r"^\s+(\S.* c[0-9]+;|c[0-9]+ = .*;)$", lines[k]):
+        while k > 0 and re.match(r"^\s+((signed |unsigned )?(char|int|long) [a-uw-z0-9_]+( = .*)?;|c[0-9]+ = .*;)$",
+                                 lines[k]):
             k -= 1
         if re.match(r"^\s+\S.* v;$", lines[k]):
             return None
@@ -80,15 +82,17 @@ def removable(lines, i):
     # A call's result local is set where the call was in the expression using it.
     if re.match(r"^c[0-9]+ = ", text):
         return None
-    # A loop without braces and its one statement stay together (the checksum loops).
-    if (text.startswith("for") and not text.endswith("{")) or (
-            i > 0 and lines[i - 1].strip().startswith("for") and not lines[i - 1].strip().endswith("{")):
+    # A loop without braces and its one statement stay together, and the checksum loops stay.
+    if text.startswith("for") and not text.endswith("{"):
+        return None if "mix(" in lines[i + 1] or "for (;;)" in text else (i, i + 2)
+    if i > 0 and lines[i - 1].strip().startswith("for") and not lines[i - 1].strip().endswith("{"):
         return None
-    if re.match(r"^(if|for|\} else \{|\}|[a-z_0-9\[\]]+ = .*;|mix\(.*\);|return .*;)", text) is None:
+    if re.match(r"^(if|for|switch|\} else \{|\}|[a-z_0-9]+(\[.*\])? [-+&|^]?= .*;|[a-z_0-9]+(\+\+|--);|"
+                r"[a-z] = 0; do \{|mix\(.*\);|return .*;)", text) is None:
         return None
     if text.startswith(("RESULT", "SIM_STOP", "checksum")) or "for (;;)" in text:
         return None
-    if text.startswith(("if", "for")):
+    if text.endswith("{") and not text.startswith("}"):
         # The statement with its body: up to the brace closing it.
         depth, j = 0, i
         while j < len(lines):

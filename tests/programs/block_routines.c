@@ -1,0 +1,83 @@
+/* memcpy, memmove, memcmp, strcmp and strcpy, which tamsk expands into calls of its block
+ * routines with both pointers and the count in registers: copies between memory spaces, an
+ * overlapping move in both directions, comparisons that differ in their first, a middle or no
+ * byte (taken unsigned), and a string copy whose result is the destination. */
+#include "prog.h"
+
+#ifdef __SDCC
+#include <string.h>
+#else
+extern void *memcpy(void *, void *, int);
+extern void *memmove(void *, void *, int);
+extern char memcmp(void *, void *, int);
+extern char strcmp(char *, char *);
+extern char *strcpy(char *, char *);
+#endif
+
+/* The sign of a comparison's result: its size differs between the roads. */
+#define SIGN(r) ((r) < 0 ? -1 : (r) > 0 ? 1 : 0)
+
+unsigned char xdata x_buf[8];
+unsigned char idata i_buf[8];
+unsigned char d_buf[8];
+static const unsigned char code c_bytes[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+char xdata x_text[8];
+char idata i_text[8];
+char *result;
+
+static void copies(void)
+{
+    memcpy(x_buf, (void *)c_bytes, 8);
+    CHECK(x_buf[0], 1);
+    CHECK(x_buf[7], 8);
+    memcpy(i_buf, x_buf + 2, 4);
+    CHECK(i_buf[0], 3);
+    CHECK(i_buf[3], 6);
+    memcpy(d_buf, i_buf, 0);
+    CHECK(d_buf[0], 0);
+    memmove(x_buf + 1, x_buf, 6);
+    CHECK(x_buf[1], 1);
+    CHECK(x_buf[6], 6);
+    CHECK(x_buf[7], 8);
+    memmove(x_buf, x_buf + 1, 6);
+    CHECK(x_buf[0], 1);
+    CHECK(x_buf[5], 6);
+}
+
+static void comparisons(void)
+{
+    memcpy(d_buf, (void *)c_bytes, 8);
+    CHECK(SIGN(memcmp(d_buf, (void *)c_bytes, 8)), 0);
+    d_buf[5] = 0xF0;
+    CHECK(SIGN(memcmp(d_buf, (void *)c_bytes, 8)), 1);
+    CHECK(SIGN(memcmp((void *)c_bytes, d_buf, 8)), -1);
+    CHECK(SIGN(memcmp((void *)c_bytes, d_buf, 5)), 0);
+}
+
+static void strings(void)
+{
+    result = strcpy(x_text, "abc");
+    CHECK(result == x_text, 1);
+    CHECK(x_text[2], 'c');
+    CHECK(x_text[3], 0);
+    strcpy(i_text, x_text);
+    CHECK(i_text[1], 'b');
+    CHECK(SIGN(strcmp(i_text, x_text)), 0);
+    CHECK(SIGN(strcmp(i_text, "abd")), -1);
+    CHECK(SIGN(strcmp("abcd", x_text)), 1);
+}
+
+void main(void)
+{
+    prog_begin("block_routines: memcpy, memmove, memcmp, strcmp and strcpy");
+    group_begin("copies");
+    copies();
+    group_end();
+    group_begin("comparisons");
+    comparisons();
+    group_end();
+    group_begin("strings");
+    strings();
+    group_end();
+    prog_end();
+}
