@@ -398,10 +398,12 @@ class Rounds {
             // register to a later address (spilled), or one used twice (a common value, whose
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
-            // A store whose value is used again needs registers for that value instead.
+            // A store whose value is used again, and a load that steps its variable (++*p), need
+            // registers for that value instead.
             const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
             if (ThroughPointer(t) && !storedValueUsed &&
-                (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
+                (t.op != TO_LOAD ||
+                 (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
