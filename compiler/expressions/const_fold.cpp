@@ -685,9 +685,14 @@ AddressConstant EvalAddressConstant(ExprNode *n, bool take) {
         if (take) n->value = 0;
         return c;
     }
-    case EO_CONV:
-        if (kind < TK_CHAR || kind > TK_USHORT) return none;
+    case EO_CONV: {
+        // Only a conversion between 16-bit kinds keeps a constant part's value: one to or from a
+        // byte truncates or extends (87 - (unsigned char)(w - 255) is not 342 - (unsigned char)w).
+        const uint8_t from = KindOf(n->left);
+        auto word = [](uint8_t k) { return k == TK_INT || k == TK_UINT || k == TK_SHORT || k == TK_USHORT; };
+        if (!word(kind) || !word(from)) return none;
         return EvalAddressConstant(n->left, take);
+    }
     case EO_NEG: {
         if (kind != TK_INT) return none;
         AddressConstant c = EvalAddressConstant(n->left, take);

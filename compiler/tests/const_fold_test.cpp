@@ -94,6 +94,22 @@ TEST_F(FoldTest, UnaryConstants) {
     EXPECT_EQ(n->type, IntType);
 }
 
+TEST_F(FoldTest, ConstantPartsLeaveOnlyThroughSixteenBitConversions) {
+    Symbol *w = MakeTestSymbol("w", UIntType, SC_STATIC, MS_DATA);
+    // 87 - (unsigned int)(w + 3): the 3 leaves the sum (84 - w).
+    ExprNode *n = Bin(EO_SUB, Const(87, IntType),
+                      ConvertTo(Bin(EO_ADD, StaticVar(w), Const(3, UIntType), UIntType), IntType), IntType);
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(n->left->value, 84u);
+    // 87 - (unsigned char)(w - 255): the byte conversion keeps the constant under it.
+    n = Bin(EO_SUB, Const(87, IntType),
+            ConvertTo(Bin(EO_ADD, StaticVar(w), Const(0xFF01, UIntType), UIntType), UCharType), IntType);
+    FoldConstantSubtrees(&n);
+    EXPECT_EQ(n->left->value, 87u);
+    ASSERT_EQ(n->right->op, EO_CONV);
+    EXPECT_EQ(n->right->left->right->value, 0xFF01u);
+}
+
 TEST_F(FoldTest, FloatArithmetic) {
     ExprNode *n = Bin(EO_ADD, Const(FloatToBits(1.5f), FloatType), Const(FloatToBits(2.25f), FloatType), FloatType);
     FoldTree(&n);

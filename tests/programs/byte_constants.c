@@ -1,7 +1,8 @@
 /* Byte constants in operations: a relation of two char constants compares the ints they promote
  * to (also when their signedness differs), the negation of the signed char constant -128 is the
  * int 128, so x - c of it adds 128, and a byte product with a constant that the other
- * operand's byte type cannot hold is the int product (s * (unsigned char)250 is not s * -6). The
+ * operand's byte type cannot hold is the int product (s * (unsigned char)250 is not s * -6), and
+ * a constant part of a sum stays under a conversion to or from a byte. The
  * expressions in the form the random programs wrote them come last in each group. */
 #include "prog.h"
 
@@ -11,6 +12,7 @@ int i;
 long l;
 signed char result_char;
 int g;
+unsigned int r;
 
 void main(void)
 {
@@ -73,6 +75,23 @@ void main(void)
     i = (unsigned int)((signed char)(unsigned int)((unsigned int)(unsigned int)s / 2U) *
                        (unsigned char)(unsigned int)((unsigned int)(unsigned int)1U - (unsigned int)(unsigned int)7U));
     CHECK(i, (int)0xC180);
+    group_end();
+
+    group_begin("constant parts under a byte conversion");
+    r = 0;
+    i = (unsigned int)((signed char)87 - (unsigned char)(unsigned int)(r - 255U));
+    CHECK(i, 86);
+    i = (unsigned int)(87 - (unsigned char)(unsigned int)(r - 255U));
+    CHECK(i, 86);
+    r = 255;
+    i = (unsigned int)((signed char)87 - (unsigned char)(unsigned int)(r + 1U));
+    CHECK(i, 87);
+    i = (unsigned int)(10 + (signed char)(int)(r + 1U));
+    CHECK(i, 10);
+    i = 0;
+    i = (unsigned int)((signed char)(unsigned int)1623U -
+                       (unsigned char)(unsigned int)((unsigned int)(unsigned int)i - (unsigned char)(unsigned int)255U));
+    CHECK(i, 86);
     group_end();
     prog_end();
 }
