@@ -584,13 +584,19 @@ bool PointR0At(const Triple *var, uint8_t space, int at) {
     return true;
 }
 
-// A word addend read through R0 into an IDATA or PDATA variable, which R0 must then point at: the
-// addend is read first, its high byte waiting on the stack and its low byte in B.
-void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+// A word addend read through R0, which must then point at the variable it is added to, is read
+// first: its high byte waits on the stack and its low byte in B. POP B, between the two bytes'
+// additions, keeps the carry.
+void StackWordAddend(const Triple *v) {
     LoadAccPart(v, Part::High);
     EmitOp(MN_PUSH, OK_ACC);
     LoadAccPart(v, Part::Low);
     EmitOp(MN_MOV, OK_B, OK_A);
+}
+
+// A word addend read through R0 added into an IDATA or PDATA variable.
+void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+    StackWordAddend(v);
     if (!PointR0At(var, space, 1)) return ReportAsmGenError();
     const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
     EmitOp(m, OK_A, OK_AT_R0);
@@ -880,7 +886,8 @@ void SteppedWordLoadDirect() {
 
 // Word loads with a step through R0 (IDATA, PDATA): the old or new value into the result, the
 // variable's bytes stepped low first. A step that is not a constant is added from its place.
-void SteppedWordLoadIndirect(uint8_t space) {
+// ADDSTACKED: the step was read through R0 before R0 pointed at the variable (StackWordAddend).
+void SteppedWordLoadIndirect(uint8_t space, bool addStacked) {
     const Triple &t = Gen.current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool constant = GetLeafConst(t.right);
@@ -893,11 +900,14 @@ void SteppedWordLoadIndirect(uint8_t space) {
         if (!pre) StoreAccPart(part);
         if (constant)
             EmitImm(add, OK_A, static_cast<uint8_t>(step >> (8 * (1 - k))));
+        else if (addStacked)
+            EmitOp(add, OK_A, OK_B);
         else
             AccOpPart(add, t.right, part);
         if (pre) StoreAccPart(part);
         WriteIndirect(space);
         if (k == 1) EmitOp(MN_DEC, OK_R0);
+        if (k == 1 && addStacked) EmitOp(MN_POP, OK_B);
     }
 }
 
@@ -945,10 +955,11 @@ void SteppedLoad(int width) {
         return SteppedByteLoad(space, addendInB);
     }
     if (space == MS_DATA) return SteppedWordLoadDirect();
-    // A word step read through R0, which the variable's address takes, is not built.
-    if (space != MS_XDATA && !GetLeafConst(t.right) && IsThroughR0(t.right)) return ReportAsmGenError();
+    // A word step read through R0, which the variable's address takes, is read first.
+    const bool addStacked = space != MS_XDATA && !GetLeafConst(t.right) && IsThroughR0(t.right);
+    if (addStacked) StackWordAddend(t.right);
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
-    if (space != MS_XDATA) return SteppedWordLoadIndirect(space);
+    if (space != MS_XDATA) return SteppedWordLoadIndirect(space, addStacked);
     AddendToAB(t.right);
     CallRuntimeRoutine((t.space & kSpacePreAdd) ? RT_IILDX : RT_ILDIX);
     TakeRoutineResult(2);

@@ -30,6 +30,9 @@ int idata i_words[4];
 unsigned char xdata *x_cursor;
 unsigned char idata *i_cursor;
 unsigned char pdata *p_cursor;
+int idata *i_word_cursor;
+int pdata p_words[2];
+int pdata *p_word_cursor;
 unsigned char *g_cursor;
 unsigned char index;
 unsigned char seen;
@@ -201,6 +204,15 @@ static void compound_values(unsigned char k, int w)
     CHECK(x_byte2 = (*x_cursor -= k), 0x4C);
     i_words[2] = 0x00FF;
     CHECK(d_word = ++i_words[index], 0x0100);
+    /* A word added from a pointer into the space of the variable: both are reached through R0. */
+    i_words[3] = 0x01F0;
+    i_word_cursor = &i_words[3];
+    CHECK(d_word = (i_word += *i_word_cursor), 0x1524);
+    CHECK(i_word, 0x1524);
+    p_words[1] = 0x10C0;
+    p_word_cursor = &p_words[1];
+    CHECK(d_word = (p_word += *p_word_cursor), 0x3505);
+    CHECK(p_word, 0x3505);
 }
 
 static void narrow_pointers_through_generic(void)
