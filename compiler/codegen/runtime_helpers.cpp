@@ -37,8 +37,10 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LADD"},         // 23
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LSUB"},         // 24
     {0, 0, 0, 0, 240, 0x3FFF, 0x34FF, "?C?LMUL"},         // 25
-    {0, 0, 0, 0, 240, 0x3FFF, 0x35FF, "?C?ULDIV"},        // 26
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3DFF, "?C?SLDIV"},        // 27
+    // The long divisions keep only DPL (and F0, unsigned): their masks stay at everything, as the
+    // narrower one gained nothing and cost the peephole a forwarded copy of a result byte.
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ULDIV"},        // 26
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SLDIV"},        // 27
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LAND"},         // 28
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LOR"},          // 29
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LXOR"},         // 30

@@ -224,7 +224,6 @@ TEST_F(CodegenTest, ARoutinesChangedMaskCoversItsResultsAndSparesWhatItKeeps) {
         {RT_LLDCODE, kR4To7, kR0To3 | kRegDPTR | kRegB},
         {RT_LLDCODE0, kR0To3, kR4To7 | kRegDPTR | kRegB},
         {RT_IILDX, kRegA | kRegB, kRegDPTR | kR4To7},
-        {RT_ULDIV, kR0To3 | kR4To7, kRegDPL},
         {RT_CLDPTR, kRegA, kR0To3 | kR4To7 | kRegB},
     };
     for (const Case &c : cases) {
