@@ -560,11 +560,9 @@ constexpr DriverSteps kPlainSteps{ReloadOperand, PlaceResult};
 constexpr DriverSteps k251Steps{ReloadOperand251, PlaceResult251};
 
 // The bytes of the values pushed before the jump and still on the stack whose last use lies
-// between the jump and its target: on the jump's way they are never taken back.
-int PushedBytesJumpedPast(const Triple *jump) {
-    if (!jump || !LiveOps) return 0; // no function's operations to look through
-    const Triple *target = IsOperation(jump->left) ? jump->left : nullptr;
-    if (!target) return 0;
+// between the jump and its target (a label triple): on the jump's way they are never taken back.
+int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
+    if (!jump || !LiveOps || !IsOperation(target)) return 0; // no function's operations to look through
     int bytes = 0;
     for (uint16_t i = 0; i < LiveOpCount; ++i) {
         const Triple *o = LiveOps[i];
@@ -586,32 +584,43 @@ void DropStackBytes(int bytes) {
     }
 }
 
-// A conditional jump past the last use of values pushed before it (a value common to the test
-// and one arm) cannot drop them before it jumps, as the other way still pops them: it jumps to a
-// stub that drops them and goes on to the target. The stub's label is chosen when the jump or the
-// compare that generates the jump with it comes first.
+// A conditional jump or a SWITCH past the last use of values pushed before it (a value common to
+// the test and one arm) cannot drop them before it jumps, as another way still pops them: each
+// such target is reached through a stub behind the jump that drops them and jumps on. The stubs
+// are chosen when the jump, or the compare that generates the jump with it, comes first.
 struct DropStub {
-    const Triple *jump = nullptr;
-    uint16_t label = 0;
+    uint16_t target, label;
+    int bytes;
 };
-DropStub PendingStub;
+struct DropStubs {
+    const Triple *jump = nullptr;
+    std::vector<DropStub> stubs;
+} Pending;
 
-uint16_t DropStubLabel(const Triple *jump) {
-    if (!jump || !IsConditionalJump(jump->op)) return 0;
-    if (PendingStub.jump != jump) PendingStub = {jump, 0};
-    if (!PendingStub.label && PushedBytesJumpedPast(jump) > 0) PendingStub.label = NewCodeLabel();
-    return PendingStub.label;
+void PrepareDropStubs(const Triple *jump) {
+    if (!jump || jump == Pending.jump) return;
+    Pending = {jump, {}};
+    auto add = [jump](const Triple *label) {
+        const int bytes = PushedBytesJumpedPast(jump, label);
+        if (bytes > 0) Pending.stubs.push_back({label->value, NewCodeLabel(), bytes});
+    };
+    if (IsConditionalJump(jump->op)) add(jump->left);
+    if (jump->op == TO_SWITCH)
+        for (const Triple *c = jump->right; IsOperation(c) && c->op == TO_CASE; c = c->right)
+            if (IsOperation(c->left)) add(c->left);
 }
 
-// After the jump: JMP over the stub, which drops the values and jumps to the jump's own target.
-void EmitDropStub(const Triple &jump) {
-    const uint16_t over = NewCodeLabel();
-    JumpTo(MN_XJMP, over);
-    DefineLabel(PendingStub.label);
-    DropStackBytes(PushedBytesJumpedPast(&jump));
-    JumpTo(MN_XJMP, jump.value);
-    DefineLabel(over);
-    PendingStub = {};
+// Behind the jump (a JMP over them when the jump may fall through): the stubs.
+void EmitDropStubs() {
+    const uint16_t over = Pending.jump->op == TO_SWITCH ? 0 : NewCodeLabel();
+    if (over) JumpTo(MN_XJMP, over);
+    for (const DropStub &d : Pending.stubs) {
+        DefineLabel(d.label);
+        DropStackBytes(d.bytes);
+        JumpTo(MN_XJMP, d.target);
+    }
+    if (over) DefineLabel(over);
+    Pending = {};
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
@@ -631,8 +640,11 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     Gen.compareCode = 0;
     Gen.resultPlaced = false;
     CurAsm.mnemonic = kMnemonicNone;
-    const Triple *exitJump = IsConditionalJump(t->op) ? t : next != t ? next : nullptr;
-    if (const uint16_t stub = DropStubLabel(exitJump)) (exitJump == t ? Gen.current : Gen.next).value = stub;
+    const bool jumps = IsConditionalJump(t->op) || t->op == TO_SWITCH;
+    const Triple *exitJump = jumps ? t : next != t && IsConditionalJump(next->op) ? next : nullptr;
+    PrepareDropStubs(exitJump);
+    if (IsConditionalJump(t->op)) Gen.current.value = JumpLabel(Gen.current.value);
+    if (next != t && IsConditionalJump(next->op)) Gen.next.value = JumpLabel(Gen.next.value);
 
     uint8_t n = OperandCount(*t);
     if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
@@ -670,8 +682,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     }
     if (!Gen.resultPlaced) steps.placeResult(Gen.resultCount == 2 ? *next : *t);
     Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
-    if (PendingStub.label && (PendingStub.jump == t || (PendingStub.jump == next && Gen.resultCount == 2)))
-        EmitDropStub(*PendingStub.jump);
+    if (!Pending.stubs.empty() && (Pending.jump == t || (Pending.jump == next && Gen.resultCount == 2)))
+        EmitDropStubs();
     StartOp(kMnemonicNone);
     return Gen.resultCount;
 }
@@ -721,6 +733,7 @@ const Triple *OperationAfter(const Triple *t) {
 void SetCodegenFunction(const Triple *const *ops, uint16_t count) {
     LiveOps = ops;
     LiveOpCount = count;
+    Pending = {};
 }
 
 uint16_t AsmGenTriple(Triple *t, Triple *next) {
@@ -860,7 +873,15 @@ void PlaceResult251(const Triple &t) {
     PlaceResult(t);
 }
 
-void DropValuesJumpedPast(const Triple *jump) { DropStackBytes(PushedBytesJumpedPast(jump)); }
+void DropValuesJumpedPast(const Triple *jump) {
+    if (jump) DropStackBytes(PushedBytesJumpedPast(jump, jump->left));
+}
+
+uint16_t JumpLabel(uint16_t label) {
+    for (const DropStub &d : Pending.stubs)
+        if (d.target == label) return d.label;
+    return label;
+}
 
 bool LabelReachesExit(uint16_t label) {
     uint16_t i = 0;

@@ -21,16 +21,6 @@ constexpr uint8_t kWr2 = OK_WR0 + 1;           // R2:R3, the address part of a g
 constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14;    // through DPTR
 constexpr uint8_t kAtDr56Disp = OK_AT_PR0_DISP + 14;
 
-// The word register of a word held in a register pair; 0 for any other code.
-uint8_t WordRegister(uint8_t code) {
-    switch (code) {
-    case LOC_R2R3: return OK_WR0 + 1;
-    case LOC_R4R5: return OK_WR0 + 2;
-    case LOC_R6R7: return OK_WR0 + 3;
-    default: return 0;
-    }
-}
-
 // The double-word register of a long held in R4..R7 or R0..R3, and its high and low words.
 uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : 0; }
 uint8_t HighWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 2 : OK_WR0; }

@@ -800,15 +800,16 @@ bool FuseDjnz(const Triple *var, uint8_t step) {
     return true;
 }
 
-// Byte loads with a step, by space.
-void SteppedByteLoad(uint8_t space) {
+// Byte loads with a step, by space. A step that is not a constant (v = (x += y)) is added from
+// its place, or from B where it was read before the variable's address took its pointer register.
+void SteppedByteLoad(uint8_t space, bool addendInB) {
     const Triple &t = Gen.current;
     const Triple *var = t.left;
     const bool pre = (t.space & kSpacePreAdd) != 0;
-    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const bool constant = GetLeafConst(t.right);
     const uint8_t step = static_cast<uint8_t>(Gen.smallConst);
-    if (space == MS_DATA && FuseDjnz(var, step)) return;
-    const bool unit = step == 1 || step == 0xFF;
+    if (constant && space == MS_DATA && FuseDjnz(var, step)) return;
+    const bool unit = constant && (step == 1 || step == 0xFF);
     const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
     if ((space == MS_DATA || space == MS_IDATA) && unit) {
         // The variable is stepped in place; A reads it before or after.
@@ -852,7 +853,12 @@ void SteppedByteLoad(uint8_t space) {
     read();
     // The old value is the result before A is stepped.
     if (!pre) StoreAccPart(Part::Only);
-    EmitImm(MN_ADD8, OK_A, step);
+    if (constant)
+        EmitImm(MN_ADD8, OK_A, step);
+    else if (addendInB)
+        EmitOp(MN_ADD, OK_A, OK_B);
+    else
+        AddValue(t.right);
     if (pre) StoreAccPart(Part::Only);
     write();
 }
@@ -875,18 +881,22 @@ void SteppedWordLoadDirect() {
 }
 
 // Word loads with a step through R0 (IDATA, PDATA): the old or new value into the result, the
-// variable's bytes stepped low first.
+// variable's bytes stepped low first. A step that is not a constant is added from its place.
 void SteppedWordLoadIndirect(uint8_t space) {
     const Triple &t = Gen.current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
-    if (!GetLeafConst(t.right)) return ReportAsmGenError();
+    const bool constant = GetLeafConst(t.right);
     const uint16_t step = Gen.smallConst;
     EmitOp(MN_INC, OK_R0);
     for (int k = 1; k >= 0; --k) {
         const Part part = k == 1 ? Part::Low : Part::High;
+        const uint8_t add = k == 1 ? MN_ADD : MN_ADDC;
         ReadIndirect(space);
         if (!pre) StoreAccPart(part);
-        EmitImm(k == 1 ? MN_ADD : MN_ADDC, OK_A, static_cast<uint8_t>(step >> (8 * (1 - k))));
+        if (constant)
+            EmitImm(add, OK_A, static_cast<uint8_t>(step >> (8 * (1 - k))));
+        else
+            AccOpPart(add, t.right, part);
         if (pre) StoreAccPart(part);
         WriteIndirect(space);
         if (k == 1) EmitOp(MN_DEC, OK_R0);
@@ -926,10 +936,19 @@ void SteppedLoad(int width) {
     if (space != MS_DATA && space != MS_IDATA && space != MS_XDATA && space != MS_PDATA) return ReportAsmGenError();
     if (space == MS_DATA && !IsVariableLeaf(t.left) && !IsRegisterVariable(t.left)) return ReportAsmGenError();
     if (width == 1) {
+        // A step read through the pointer register the variable's address takes waits in B.
+        const bool addendInB = !GetLeafConst(t.right) && space != MS_DATA &&
+                               (space == MS_XDATA ? IsThroughDptr(t.right) : IsThroughR0(t.right));
+        if (addendInB) {
+            LoadAccPart(t.right, Part::Only);
+            EmitOp(MN_MOV, OK_B, OK_A);
+        }
         if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
-        return SteppedByteLoad(space);
+        return SteppedByteLoad(space, addendInB);
     }
     if (space == MS_DATA) return SteppedWordLoadDirect();
+    // A word step read through R0, which the variable's address takes, is not built.
+    if (space != MS_XDATA && !GetLeafConst(t.right) && IsThroughR0(t.right)) return ReportAsmGenError();
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
     if (space != MS_XDATA) return SteppedWordLoadIndirect(space);
     AddendToAB(t.right);

@@ -213,9 +213,32 @@ void LoadWordInPlace(const Triple *v) {
     LoadByte(IsLeaf(v) ? v : v->left);
 }
 
+// The word register of a compare operand computed into a register pair (and not pushed); 0 for
+// any other operand.
+uint8_t WordRegisterOf(const Triple *v) {
+    return IsOperation(v) && StackingMode(*v) == kStackNone ? WordRegister(RegCode(*v)) : 0;
+}
+
+// A word compare operand: read in place, or its word register.
+bool IsWordCompareOperand(const Triple *v) { return CanLoadWordInPlace(v) || WordRegisterOf(v) != 0; }
+
+void LoadWordCompareOperand(const Triple *v) {
+    if (const uint8_t reg = WordRegisterOf(v)) return SetOperand(reg);
+    LoadWordInPlace(v);
+}
+
 } // namespace
 
 bool IsFixedVariable(const Triple *t) { return IsLeaf(t) && t->op == LC_SYMADDR; }
+
+uint8_t WordRegister(uint8_t code) {
+    switch (code) {
+    case LOC_R2R3: return OK_WR0 + 1;
+    case LOC_R4R5: return OK_WR0 + 2;
+    case LOC_R6R7: return OK_WR0 + 3;
+    default: return 0;
+    }
+}
 
 bool MovesThroughPr0() { return Opt.tamskX != 0 || Opt.mode2 == kMode2pp; }
 
@@ -431,17 +454,19 @@ void GenCmpUintMx() {
         IsOperation(t.right) && t.right->space == MS_XDATA && RegCode(*t.right) == kCodeHeldByOperand ? MN_CMPWX
                                                                                                       : MN_CMPW;
     Triple compare = t;
-    const int match = CanLoadWordInPlace(t.right) ? MatchCompareMx(&compare, &Gen.next, false) : 0;
+    // Either operand may also be a word computed into a register pair: CMPW @DPTR,WRj, or the left
+    // in its word register (CMPW WRj,v).
+    const int match = IsWordCompareOperand(t.right) ? MatchCompareMx(&compare, &Gen.next, false) : 0;
     const bool leftInPlace = IsOperation(t.left) && RegCode(*t.left) == kCodeHeldByOperand;
     if (match == 1 && (leftInPlace || RegCode(*t.left) == LOC_DPTR_XDATA)) {
         if (leftInPlace) PointDptrAt(t.left->left);
         StartOp(mnemonic);
         SetOperand(OK_AT_DPTR);
-        LoadWordInPlace(t.right);
-    } else if (match == 2 && CanLoadWordInPlace(t.left) && !IsLeaf(t.left)) {
+        LoadWordCompareOperand(t.right);
+    } else if (match == 2 && IsWordCompareOperand(t.left) && !IsLeaf(t.left)) {
         StartOp(mnemonic);
-        LoadWordInPlace(t.left);
-        LoadWordInPlace(t.right);
+        LoadWordCompareOperand(t.left);
+        LoadWordCompareOperand(t.right);
     } else {
         return GenIntCompareUnsigned();
     }

@@ -14,6 +14,8 @@ bool IsDirectOperandMx(const Triple *t);
 
 // A symbol leaf at a fixed address (not a reentrant-stack slot, not an SFR).
 bool IsFixedVariable(const Triple *t);
+// The word register (WR2, WR4, WR6) of a word held in a register pair; 0 for any other code.
+uint8_t WordRegister(uint8_t code);
 // MOV DPTR,#var
 void PointDptrAt(const Triple *var);
 

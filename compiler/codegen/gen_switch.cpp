@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -31,8 +32,8 @@ uint16_t CaseLabel(const Triple &c) { return c.left ? c.left->value : c.value; }
 std::vector<Case> Cases(uint16_t &defaultLabel) {
     std::vector<Case> cases;
     const Triple *c = Gen.current.right;
-    for (; c && c->right; c = c->right) cases.push_back({c->aux3, CaseLabel(*c)});
-    defaultLabel = c ? CaseLabel(*c) : 0;
+    for (; c && c->right; c = c->right) cases.push_back({c->aux3, JumpLabel(CaseLabel(*c))});
+    defaultLabel = c ? JumpLabel(CaseLabel(*c)) : 0;
     return cases;
 }
 

@@ -180,7 +180,14 @@ void FoldConstantNode(ExprNode *node) {
         CheckFloatStatus();
         return;
     }
-    case EO_NEG: r = NegateBits(a, kind); break;
+    case EO_NEG:
+        r = NegateBits(a, kind);
+        if (kind == TK_CHAR && Sext8(a) == -128) { // -(signed char)-128 is the int 128
+            r = 0x80;
+            node->type = IntType;
+            node->vkind = TK_INT;
+        }
+        break;
     case EO_NOT:
         r = ConstIsZero(node->left) ? (isFloat ? 0x3F800000u : 1u) : 0u;
         if (kind == TK_UCHAR) {

@@ -54,9 +54,10 @@ bool ProducesValue(const Triple &t) {
     case TO_FRAMEADDR:
     case TO_INTRINSIC:
     case TO_REGPARM: return t.column != TC_VOID && t.column != TC_STRU;
-    // The value of an assignment that is used again (a = b = c, if ((a = b) != 0)) is handed on
-    // in registers: the store copies it there.
-    case TO_STORE: return t.uses > 0 && t.column != TC_VOID && t.column != TC_STRU;
+    // The value of an assignment that is used again (a = b = c, if ((a = b) != 0), c = P1 = d) is
+    // handed on in registers: the store copies it there.
+    case TO_STORE:
+    case TO_WRSFR: return t.uses > 0 && t.column != TC_VOID && t.column != TC_STRU;
     default: return t.op >= TO_ADD && t.op <= TO_OP23 && t.column != TC_VOID && t.column != TC_STRU;
     }
 }
@@ -398,10 +399,12 @@ class Rounds {
             // register to a later address (spilled), or one used twice (a common value, whose
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
-            // A store whose value is used again needs registers for that value instead.
+            // A store whose value is used again, and a load that steps its variable (++*p), need
+            // registers for that value instead.
             const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
             if (ThroughPointer(t) && !storedValueUsed &&
-                (t.op != TO_LOAD || (t.uses == 1 && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
+                (t.op != TO_LOAD ||
+                 (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;

@@ -81,6 +81,10 @@ TEST_F(FoldTest, UnaryConstants) {
     ExprNode *n = MakeUnary(EO_NEG, Const(0x8000, IntType));
     FoldTree(&n);
     EXPECT_EQ(n->value, 0x8000u);
+    n = MakeUnary(EO_NEG, Const(0x80, CharType)); // -(signed char)-128 is the int 128
+    FoldTree(&n);
+    EXPECT_EQ(n->value, 0x80u);
+    EXPECT_EQ(n->type, IntType);
     n = MakeUnary(EO_CPL, Const(0, IntType));
     FoldTree(&n);
     EXPECT_EQ(n->value, 0xFFFFu);

@@ -10,6 +10,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_mx.h"
+#include "codegen/gen_operands.h"
 #include "codegen/gen_stepped_wide.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -247,6 +248,81 @@ TEST_F(LargeCoreCodegenTest, Mx51pMovesLongsAsDoubleWords) {
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_DATA, LOC_R4TO7), std::vector<std::string>{"MOV x,DR4"});
     EXPECT_EQ(Store(GenStoreLongMx, TC_LONG, MS_XDATA, LOC_R0TO3),
               (std::vector<std::string>{"MOV DPTR,#x", "MOVX @DPTR,DR0"}));
+}
+
+// MOD_MX51P word compares with an operand computed into a register pair: against @DPTR (the left
+// XDATA word read in place) the right one's word register; a left word in registers compares from
+// its word register with a direct, immediate or word-register right operand. An equality leaves
+// comparison code 6 for the jump; a signed order, or a pushed operand, takes the plain compare.
+TEST_F(LargeCoreCodegenTest, Mx51pComparesWordsHeldInRegisterPairs) {
+    struct Case {
+        const char *what;
+        uint8_t column, jump;
+        uint8_t leftSpace, leftLoc; // the left load; kHeld: read in place
+        uint8_t rightLoc;           // 0: the IDATA variable y, kConst: the constant 7
+        uint8_t rightStack;
+        bool aregs;                    // with AREGS a register operand takes part only against @DPTR
+        std::vector<std::string> code; // empty: no word compare
+    };
+    constexpr uint8_t kConst = 0xFF;
+    constexpr uint8_t kHeld = kCodeHeldByOperand;
+    const Case cases[] = {
+        {"u ==, WR6,dir", TC_UINT, TO_JEQ, MS_IDATA, LOC_R6R7, 0, kStackNone, true, {"CMPW WR6,y"}},
+        {"u !=, WR6,#k", TC_UINT, TO_JNE, MS_IDATA, LOC_R6R7, kConst, kStackNone, true, {"CMPW WR6,#07H"}},
+        {"u >=, WR6,WR4", TC_UINT, TO_JGE, MS_IDATA, LOC_R6R7, LOC_R4R5, kStackNone, false, {"CMPW WR6,WR4"}},
+        {"u <, @DPTR,WR2",
+         TC_UINT,
+         TO_JLT,
+         MS_XDATA,
+         kHeld,
+         LOC_R2R3,
+         kStackNone,
+         true,
+         {"MOV DPTR,#x", "CMPW @DPTR,WR2"}},
+        {"s ==, @DPTR,WR4",
+         TC_INT,
+         TO_JEQ,
+         MS_XDATA,
+         kHeld,
+         LOC_R4R5,
+         kStackNone,
+         true,
+         {"MOV DPTR,#x", "CMPW @DPTR,WR4"}},
+        {"s !=, WR4,WR6", TC_INT, TO_JNE, MS_IDATA, LOC_R4R5, LOC_R6R7, kStackNone, false, {"CMPW WR4,WR6"}},
+        {"s >=: the signed compare", TC_INT, TO_JGE, MS_IDATA, LOC_R6R7, LOC_R4R5, kStackNone, false, {}},
+        {"a pushed right operand", TC_UINT, TO_JEQ, MS_IDATA, LOC_R6R7, LOC_R4R5, kStackPushed, false, {}},
+    };
+    Opt.tamskX = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Released.clear();
+        Opt.aregs = c.aregs;
+        Triple x = Variable("x", c.column, c.leftSpace);
+        Triple left = Operation(TO_LOAD, c.column, c.leftLoc);
+        left.space = c.leftSpace;
+        left.left = &x;
+        left.uses = 2; // not a single use: the left word stays in its registers
+        Triple y = Variable("y", c.column, MS_IDATA);
+        Triple k = Constant(c.column, 7);
+        Triple value = Operation(TO_VALUE, c.column, c.rightLoc);
+        value.stackMode = c.rightStack;
+        Triple compare = Operation(TO_CMP, c.column, 0);
+        compare.left = &left;
+        compare.right = c.rightLoc == 0 ? &y : c.rightLoc == kConst ? &k : &value;
+        Gen.current = compare;
+        Gen.address = &compare;
+        Gen.next = Operation(c.jump, TC_VOID, 0);
+        Gen.compareCode = 0;
+        (c.column == TC_INT ? GenCmpIntMx : GenCmpUintMx)();
+        const std::vector<std::string> code = Flush();
+        if (c.code.empty()) {
+            for (const std::string &line : code) EXPECT_EQ(line.find("CMPW"), std::string::npos) << line;
+            continue;
+        }
+        EXPECT_EQ(code, c.code);
+        const bool equality = c.jump == TO_JEQ || c.jump == TO_JNE;
+        EXPECT_EQ(Gen.compareCode == kCompareWordEqual, equality);
+    }
 }
 
 // A far (HDATA) variable is reached as a generic pointer set up to point at it (memory type, high

@@ -88,14 +88,16 @@ bool IsDirectAddress(const ExprNode *n) {
 }
 
 // The memory space a value node reads or writes: a one- or two-byte pointer value names by its own
-// space the space it points into, by its address's the space it lies in; reached through a generic
-// pointer (whose value names the space it lies in) it has no space of its own.
+// space the space it points into, by its address's the space it lies in. Any value reached
+// through a generic pointer (whose value, a cast one too, may name the space the pointer lies in)
+// has no space of its own; a far object keeps its space.
 uint8_t AccessSpaceOf(const ExprNode *node) {
-    const bool narrowPointer = node->op == EO_VALUE1 || node->op == EO_VALUE2;
-    if (!narrowPointer || !node->left) return node->vspace;
     const ExprNode *addr = node->left;
+    if (!addr) return node->vspace;
     const bool objectAddress = addr->op >= EO_ABSADDR && addr->op <= EO_STATICADDR;
-    return addr->vkind == TC_PTR && !objectAddress ? uint8_t{MS_GENERIC} : addr->vspace;
+    if (addr->vkind == TC_PTR && !objectAddress && node->vspace != MS_HDATA) return MS_GENERIC;
+    const bool narrowPointer = node->op == EO_VALUE1 || node->op == EO_VALUE2;
+    return narrowPointer ? addr->vspace : node->vspace;
 }
 
 Triple *WithFrameAddr(Triple *leaf, const ExprNode *node) {

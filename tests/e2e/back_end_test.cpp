@@ -7,6 +7,10 @@
 // optimisation levels that change the code generator's choices.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "tool_runner.h"
 
 using testsupport::DiagnosticLines;
@@ -20,13 +24,19 @@ using testsupport::ToolRun;
 
 namespace {
 
-// Compiles the fixture with tripkeep up to the stage and compares the dump.
+// Compiles the fixture with tripkeep up to the stage and compares the dump. A fixture whose name
+// ends in "_mx" is compiled by the extended (80C51MX) variant: tripkeep through a link named tamskx.
 void ExpectStageDump(const std::string &folder, const std::string &name, const char *stage) {
     const std::string base = folder + "/" + name;
     TempDir dir;
     TempDir tmp;
     dir.Write("t.c", ReadFile(base + ".c"));
-    ToolRun run{TRIPKEEP_PATH, {stage, "t.dump", "t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}};
+    std::string program = TRIPKEEP_PATH;
+    if (name.ends_with("_mx")) {
+        program = dir.File("tamskx");
+        EXPECT_EQ(::symlink(TRIPKEEP_PATH, program.c_str()), 0);
+    }
+    ToolRun run{program, {stage, "t.dump", "t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}};
     ToolResult r = RunTool(run);
     EXPECT_LE(r.exitCode, 1) << r.output; // a fixture may draw a warning of the front end
     EXPECT_EQ(dir.Read("t.dump"), ReadFile(base + ".dump"));

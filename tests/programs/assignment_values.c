@@ -25,6 +25,7 @@ char *data d_ptr;
 char *xdata x_ptr;
 char *idata i_ptr;
 unsigned char xdata x_bytes[4];
+unsigned char idata i_bytes[4];
 int idata i_words[4];
 unsigned char xdata *x_cursor;
 unsigned char idata *i_cursor;
@@ -131,6 +132,10 @@ static unsigned char count_nonzero(const unsigned char *p)
     return n;
 }
 
+/* The B register as a special function register the program may write and read back. */
+SFR(b_register, 0xF0);
+bit flag_a, flag_b;
+
 static void used_values(unsigned char a)
 {
     if ((x_byte = a) != 0x42)
@@ -140,6 +145,11 @@ static void used_values(unsigned char a)
         CHECK(0, 1);
     CHECK(echo(i_byte = a + 1), 0x43);
     CHECK(i_byte, 0x43);
+    x_byte2 = b_register = a + 2;
+    CHECK(x_byte2, 0x44);
+    flag_a = flag_b = (a == 0x42);
+    CHECK(flag_a, 1);
+    CHECK(flag_b, 1);
     CHECK(count_nonzero((const unsigned char *)"xyz"), 3);
     CHECK(seen, 'z');
 }
@@ -158,6 +168,39 @@ static void conversions(int w)
     CHECK(d_word, 0x24);
     d_word = (signed char)(x_byte2 = (unsigned char)w + 0x80);
     CHECK(d_word, -0x4C);
+}
+
+/* The value of a compound assignment whose step is a variable, in every space. */
+static void compound_values(unsigned char k, int w)
+{
+    d_byte = 0x10;
+    i_byte = 0x20;
+    p_byte = 0x30;
+    x_byte = 0x40;
+    CHECK(x_byte2 = (d_byte += k), 0x15);
+    CHECK(x_byte2 = (i_byte += k), 0x25);
+    CHECK(x_byte2 = (p_byte += k), 0x35);
+    CHECK(x_byte2 = (x_byte -= k), 0x3B);
+    CHECK(i_byte, 0x25);
+    CHECK(p_byte, 0x35);
+    i_word = 0x1234;
+    p_word = 0x2345;
+    x_word = 0x3456;
+    CHECK(d_word = (i_word += w), 0x1334);
+    CHECK(d_word = (p_word += w), 0x2445);
+    CHECK(d_word = (x_word -= w), 0x3356);
+    CHECK(i_word, 0x1334);
+    CHECK(p_word, 0x2445);
+    i_bytes[1] = 3;
+    CHECK(x_byte2 = (*i_cursor += i_bytes[1]), 0x28);
+    CHECK(x_byte2 = ++*i_cursor, 0x29);
+    CHECK(i_byte, 0x29);
+    x_bytes[1] = 0x50;
+    CHECK(x_byte2 = (*x_cursor)++, 0x50);
+    CHECK(x_bytes[1], 0x51);
+    CHECK(x_byte2 = (*x_cursor -= k), 0x4C);
+    i_words[2] = 0x00FF;
+    CHECK(d_word = ++i_words[index], 0x0100);
 }
 
 static void narrow_pointers_through_generic(void)
@@ -209,6 +252,10 @@ void main(void)
     group_end();
     group_begin("conversions");
     conversions(0x1234);
+    group_end();
+    group_begin("compound assignment values");
+    i_cursor = &i_byte;
+    compound_values(5, 0x100);
     group_end();
     group_begin("narrow pointers through a generic pointer");
     narrow_pointers_through_generic();

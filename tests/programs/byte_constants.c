@@ -1,6 +1,6 @@
 /* Byte constants in operations: a relation of two char constants compares the ints they promote
- * to (also when their signedness differs), x - c of the signed char constant -128 adds 128 (c's
- * negation does not fit a signed char), and a byte product with a constant that the other
+ * to (also when their signedness differs), the negation of the signed char constant -128 is the
+ * int 128, so x - c of it adds 128, and a byte product with a constant that the other
  * operand's byte type cannot hold is the int product (s * (unsigned char)250 is not s * -6). The
  * expressions in the form the random programs wrote them come last in each group. */
 #include "prog.h"
@@ -35,7 +35,7 @@ void main(void)
     CHECK(g, 0);
     group_end();
 
-    group_begin("subtraction of the signed char constant -128");
+    group_begin("negation and subtraction of the signed char constant -128");
     u = 249;
     s = 5;
     i = 1000;
@@ -47,11 +47,17 @@ void main(void)
     CHECK(l - (signed char)-128, 100128L);
     result_char = (signed char)(u - (signed char)-128);
     CHECK(result_char, 121);
+    i = -(signed char)-128;
+    CHECK(i, 128);
+    l = -(signed char)-128;
+    CHECK(l, 128L);
     i = 7;
     i = (unsigned int)((unsigned char)(unsigned int)(-(int)(unsigned int)i) -
                        (signed char)(unsigned int)((unsigned int)(unsigned int)(~(int)(unsigned int)127U) +
                                                    (int)(unsigned int)0U));
     CHECK(i, 377);
+    i = (int)(-(signed char)(int)128);
+    CHECK(i, 128);
     group_end();
 
     group_begin("products with a byte constant");

@@ -157,6 +157,7 @@ static void arithmetic(void)
     const unsigned char *p = &c_bytes[0];
     const unsigned char *q = &c_bytes[3];
     long *lp;
+    unsigned char *bytes;
     group_begin("pointer arithmetic and comparison");
     CHECK(q - p, 3);
     CHECK(p - q, -3);
@@ -174,6 +175,12 @@ static void arithmetic(void)
     lp = &x_long;
     CHECK((unsigned char *)(lp + 1) - (unsigned char *)lp, 4);
     CHECK(offset_in_x_bytes(&x_bytes[3]), 3);
+    bytes = (unsigned char *)&x_int;
+    x_int = 0x0123;
+    *(int *)bytes <<= 2;
+    CHECK(x_int, 0x048C);
+    *(int *)bytes += 4;
+    CHECK(*(int *)bytes, 0x0490);
     p = 0;
     CHECK(p == 0, 1);
     CHECK(!p, 1);
