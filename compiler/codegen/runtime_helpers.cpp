@@ -9,7 +9,10 @@ uint8_t ModuleModelFlags = 0;
 
 namespace {
 
-// The table as the compiler starts a module.
+// The table as the compiler starts a module. A routine's changed mask holds the registers its
+// results come back in and those its contract lets it destroy. The long divisions keep only DPL
+// (and F0, unsigned): their masks stay at everything, as the narrower one gained nothing and cost
+// the peephole a forwarded copy of a result byte.
 constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C_STARTUP"},      // 0
     {0, 0, 0, 0, 240, 0x3FFF, 0x3C00, "?C?SCDIV"},        // 1
@@ -37,8 +40,6 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LADD"},         // 23
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LSUB"},         // 24
     {0, 0, 0, 0, 240, 0x3FFF, 0x34FF, "?C?LMUL"},         // 25
-    // The long divisions keep only DPL (and F0, unsigned): their masks stay at everything, as the
-    // narrower one gained nothing and cost the peephole a forwarded copy of a result byte.
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ULDIV"},        // 26
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SLDIV"},        // 27
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LAND"},         // 28
