@@ -779,15 +779,17 @@ void StorePointer() {
     CallRuntimeRoutine(Opt.mode251 ? kStore251[space] : kStore[space]);
 }
 
-// The decrement of a DATA byte whose only use is a compare with 0 that jumps while it is not
-// zero: DJNZ. The compare then emits nothing and takes its jump along. The span-dependent DJNZ
+// The decrement of a DATA byte or of a register variable (DJNZ Rn) whose only use is a compare
+// with 0 that jumps while it is not zero: DJNZ. The compare then emits nothing and takes its jump
+// along; A is not loaded, as nothing reads the decremented value there. The span-dependent DJNZ
 // lets the object output pick the short or the long form by the real distance.
 bool CompareSkipped = false;
 
 bool FuseDjnz(const Triple *var, uint8_t step) {
     const Triple &t = Gen.current;
-    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !IsVariableLeaf(var) ||
-        IsFrameLeaf(var) || Gen.address->uses != 1 || StackingMode(t) != kStackNone)
+    const bool direct = (IsVariableLeaf(var) && !IsFrameLeaf(var)) || IsRegisterVariable(var);
+    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !direct || Gen.address->uses != 1 ||
+        StackingMode(t) != kStackNone)
         return false;
     const Triple *cmp = OperationAfter(Gen.address);
     const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;

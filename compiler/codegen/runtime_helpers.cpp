@@ -9,77 +9,80 @@ uint8_t ModuleModelFlags = 0;
 
 namespace {
 
-// The table as the compiler starts a module.
+// The table as the compiler starts a module. A routine's changed mask holds the registers its
+// results come back in and those its contract lets it destroy. The long divisions keep only DPL
+// (and F0, unsigned): their masks stay at everything, as the narrower one gained nothing and cost
+// the peephole a forwarded copy of a result byte.
 constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C_STARTUP"},      // 0
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SCDIV"},        // 1
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3C00, "?C?SCDIV"},        // 1
     {0, 0, 0, 0, 240, 0x0070, 0x3300, "?C?CLDPTR"},       // 2
     {0, 0, 0, 0, 247, 0x2070, 0x3380, "?C?CLDIPTR"},      // 3
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CLDOPTR"},      // 4
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CLDIOPTR"},     // 5
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CILDPTR"},      // 6
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CILDOPTR"},     // 7
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CSTPTR"},       // 8
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?CSTOPTR"},      // 9
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?CLDOPTR"},      // 4
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3380, "?C?CLDIOPTR"},     // 5
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3380, "?C?CILDPTR"},      // 6
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3380, "?C?CILDOPTR"},     // 7
+    {0, 0, 0, 0, 240, 0x3FFF, 0x1300, "?C?CSTPTR"},       // 8
+    {0, 0, 0, 0, 240, 0x3FFF, 0x1300, "?C?CSTOPTR"},      // 9
     {0, 0, 0, 0, 240, 0x000F, 0x3483, "?C?IMUL"},         // 10
     {0, 0, 0, 0, 240, 0x000F, 0x348F, "?C?UIDIV"},        // 11
     {0, 0, 0, 0, 240, 0x000F, 0x3C8F, "?C?SIDIV"},        // 12
-    {0, 0, 0, 0, 245, 0x3FFF, 0x3FFF, "?C?IILDX"},        // 13
-    {0, 0, 0, 0, 245, 0x3FFF, 0x3FFF, "?C?ILDIX"},        // 14
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ILDPTR"},       // 15
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ILDIPTR"},      // 16
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ILDOPTR"},      // 17
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ILDIOPTR"},     // 18
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?IILDPTR"},      // 19
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?IILDOPTR"},     // 20
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ISTPTR"},       // 21
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ISTOPTR"},      // 22
+    {0, 0, 0, 0, 245, 0x3FFF, 0x3C80, "?C?IILDX"},        // 13
+    {0, 0, 0, 0, 245, 0x3FFF, 0x3C80, "?C?ILDIX"},        // 14
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3700, "?C?ILDPTR"},       // 15
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F80, "?C?ILDIPTR"},      // 16
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3700, "?C?ILDOPTR"},      // 17
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F80, "?C?ILDIOPTR"},     // 18
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F80, "?C?IILDPTR"},      // 19
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F80, "?C?IILDOPTR"},     // 20
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?ISTPTR"},       // 21
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?ISTOPTR"},      // 22
     {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LADD"},         // 23
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSUB"},         // 24
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LMUL"},         // 25
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LSUB"},         // 24
+    {0, 0, 0, 0, 240, 0x3FFF, 0x34FF, "?C?LMUL"},         // 25
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ULDIV"},        // 26
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SLDIV"},        // 27
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LAND"},         // 28
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LOR"},          // 29
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LXOR"},         // 30
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LXCH"},         // 31
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LNOT"},         // 32
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LNEG"},         // 33
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SLCMP"},        // 34
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ULCMP"},        // 35
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ULSHR"},        // 36
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?SLSHR"},        // 37
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSHL"},         // 38
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDPTR"},       // 39
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDOPTR"},      // 40
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTPTR"},       // 41
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTOPTR"},      // 42
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDPTR"},      // 43
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDOPTR"},     // 44
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIPTR"},      // 45
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIOPTR"},     // 46
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIDATA"},     // 47
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDXDATA"},     // 48
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDPDATA"},     // 49
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDCODE"},      // 50
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIIDATA"},    // 51
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LAND"},         // 28
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LOR"},          // 29
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LXOR"},         // 30
+    {0, 0, 0, 0, 240, 0x3FFF, 0x20FF, "?C?LXCH"},         // 31
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LNOT"},         // 32
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LNEG"},         // 33
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3400, "?C?SLCMP"},        // 34
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3400, "?C?ULCMP"},        // 35
+    {0, 0, 0, 0, 240, 0x3FFF, 0x388F, "?C?ULSHR"},        // 36
+    {0, 0, 0, 0, 240, 0x3FFF, 0x388F, "?C?SLSHR"},        // 37
+    {0, 0, 0, 0, 240, 0x3FFF, 0x308F, "?C?LSHL"},         // 38
+    {0, 0, 0, 0, 240, 0x3FFF, 0x330F, "?C?LLDPTR"},       // 39
+    {0, 0, 0, 0, 240, 0x3FFF, 0x330F, "?C?LLDOPTR"},      // 40
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?LSTPTR"},       // 41
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?LSTOPTR"},      // 42
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3B0F, "?C?LILDPTR"},      // 43
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3B0F, "?C?LILDOPTR"},     // 44
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3B0F, "?C?LLDIPTR"},      // 45
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3B0F, "?C?LLDIOPTR"},     // 46
+    {0, 0, 0, 0, 240, 0x3FFF, 0x200F, "?C?LLDIDATA"},     // 47
+    {0, 0, 0, 0, 240, 0x3FFF, 0x200F, "?C?LLDXDATA"},     // 48
+    {0, 0, 0, 0, 240, 0x3FFF, 0x200F, "?C?LLDPDATA"},     // 49
+    {0, 0, 0, 0, 240, 0x3FFF, 0x200F, "?C?LLDCODE"},      // 50
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIIDATA"},    // 51
     {0, 0, 0, 0, 245, 0x3FFF, 0x300F, "?C?LLDIXDATA"},    // 52
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIPDATA"},    // 53
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDIDATA"},    // 54
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDXDATA"},    // 55
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDPDATA"},    // 56
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTIDATA"},     // 57
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTXDATA"},     // 58
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTPDATA"},     // 59
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIPDATA"},    // 53
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDIDATA"},    // 54
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDXDATA"},    // 55
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDPDATA"},    // 56
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?LSTIDATA"},     // 57
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?LSTXDATA"},     // 58
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?LSTPDATA"},     // 59
     {0, 1, 0, 1, 246, 0x3FFF, 0x3F8F, "?C?LSTKIDATA"},    // 60
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?LSTKXDATA"},    // 61
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?LSTKPDATA"},    // 62
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?LSTKPTR"},      // 63
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?LSTKOPTR"},     // 64
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIDATA0"},    // 65
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDXDATA0"},    // 66
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDPDATA0"},    // 67
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDCODE0"},     // 68
+    {0, 1, 0, 1, 240, 0x3FFF, 0x3F8F, "?C?LSTKXDATA"},    // 61
+    {0, 1, 0, 1, 240, 0x3FFF, 0x3F8F, "?C?LSTKPDATA"},    // 62
+    {0, 1, 0, 1, 240, 0x3FFF, 0x378F, "?C?LSTKPTR"},      // 63
+    {0, 1, 0, 1, 240, 0x3FFF, 0x378F, "?C?LSTKOPTR"},     // 64
+    {0, 0, 0, 0, 240, 0x3FFF, 0x20F0, "?C?LLDIDATA0"},    // 65
+    {0, 0, 0, 0, 240, 0x3FFF, 0x20F0, "?C?LLDXDATA0"},    // 66
+    {0, 0, 0, 0, 240, 0x3FFF, 0x20F0, "?C?LLDPDATA0"},    // 67
+    {0, 0, 0, 0, 240, 0x3FFF, 0x20F0, "?C?LLDCODE0"},     // 68
     {0, 0, 6, 0, 240, 0x3FFF, 0x3FFF, "?C?FPADD"},        // 69
     {0, 0, 6, 0, 240, 0x3FFF, 0x3FFF, "?C?FPSUB"},        // 70
     {0, 0, 6, 0, 240, 0x3FFF, 0x3FFF, "?C?FPMUL"},        // 71
@@ -91,32 +94,32 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 6, 0, 240, 0x3FFF, 0x3FFF, "?C?FCASTC"},       // 77
     {0, 0, 6, 0, 240, 0x3FFF, 0x3FFF, "?C?CASTF"},        // 78
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?BCAST_L"},      // 79
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?OFFX256"},      // 80
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?OFFXADD"},      // 81
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?OFFXADD1"},     // 82
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3700, "?C?OFFX256"},      // 80
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3700, "?C?OFFXADD"},      // 81
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?OFFXADD1"},     // 82
     {0, 0, 0, 0, 240, 0x0080, 0x60F0, "?C?PLDIDATA"},     // 83
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDIIDATA"},    // 84
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDIDATA"},    // 85
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PSTIDATA"},     // 86
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDXDATA"},     // 87
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDIXDATA"},    // 88
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDXDATA"},    // 89
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PSTXDATA"},     // 90
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDPDATA"},     // 91
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDIPDATA"},    // 92
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDPDATA"},    // 93
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PSTPDATA"},     // 94
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDCODE"},      // 95
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDPTR"},       // 96
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDIPTR"},      // 97
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDPTR"},      // 98
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PLDIIDATA"},    // 84
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PILDIDATA"},    // 85
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?PSTIDATA"},     // 86
+    {0, 0, 0, 0, 240, 0x3FFF, 0x60F0, "?C?PLDXDATA"},     // 87
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PLDIXDATA"},    // 88
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PILDXDATA"},    // 89
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?PSTXDATA"},     // 90
+    {0, 0, 0, 0, 240, 0x3FFF, 0x60F0, "?C?PLDPDATA"},     // 91
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PLDIPDATA"},    // 92
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PILDPDATA"},    // 93
+    {0, 0, 0, 0, 240, 0x3FFF, 0x2000, "?C?PSTPDATA"},     // 94
+    {0, 0, 0, 0, 240, 0x3FFF, 0x60F0, "?C?PLDCODE"},      // 95
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3370, "?C?PLDPTR"},       // 96
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PLDIPTR"},      // 97
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PILDPTR"},      // 98
     {0, 1, 0, 1, 247, 0x3FFF, 0x77F0, "?C?PSTPTR"},       // 99
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDOPTR"},      // 100
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDIOPTR"},     // 101
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDOPTR"},     // 102
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?PSTOPTR"},      // 103
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDPTR0"},      // 104
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDOPTR0"},     // 105
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3370, "?C?PLDOPTR"},      // 100
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PLDIOPTR"},     // 101
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3FF0, "?C?PILDOPTR"},     // 102
+    {0, 1, 0, 1, 240, 0x3FFF, 0x77F0, "?C?PSTOPTR"},      // 103
+    {0, 0, 0, 0, 240, 0x3FFF, 0x33F0, "?C?LLDPTR0"},      // 104
+    {0, 0, 0, 0, 240, 0x3FFF, 0x33F0, "?C?LLDOPTR0"},     // 105
     {0, 0, 6, 0, 240, 0x000F, 0x3000, "?C?CHKFLOAT"},     // 106
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSTKDEC"},      // 107
     {0, 1, 0, 1, 240, 0x000F, 0x7380, "?C?LCASE"},        // 108
@@ -159,10 +162,10 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LSHL517"},      // 145
     {0, 0, 2, 0, 0, 0x3FFF, 0x3FFF, "?C_IBP"},            // 146
     {0, 0, 2, 0, 0, 0x3FFF, 0x3FFF, "?C_PBP"},            // 147
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?ADDXBP"},       // 148
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?XBPOFF"},       // 149
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?ADDXBP"},       // 148
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3300, "?C?XBPOFF"},       // 149
     {0, 0, 2, 0, 0, 0x3FFF, 0x3FFF, "?C_XBP"},            // 150
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMSET"},       // 151
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3303, "?C?MEMSET"},       // 151
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMCHR"},       // 152
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMMOVE"},      // 153
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMCMP"},       // 154
@@ -172,8 +175,8 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMCMP517"},    // 158
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?STRCMP517"},    // 159
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?STRCPY517"},    // 160
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LROR"},         // 161
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LROL"},         // 162
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F8F, "?C?LROR"},         // 161
+    {0, 0, 0, 0, 240, 0x3FFF, 0x3F8F, "?C?LROL"},         // 162
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?COPYAMD"},      // 163
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMMOVEAMD"},   // 164
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMCMPAMD"},    // 165
@@ -225,18 +228,18 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?MEMCMPA2"},     // 211
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?STRCMPA2"},     // 212
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?STRCPYA2"},     // 213
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIIDATA1"},   // 214
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIXDATA1"},   // 215
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIPDATA1"},   // 216
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDIDATA1"},   // 217
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDXDATA1"},   // 218
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDPDATA1"},   // 219
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIIDATA8"},   // 220
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIXDATA8"},   // 221
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LLDIPDATA8"},   // 222
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDIDATA8"},   // 223
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDXDATA8"},   // 224
-    {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?LILDPDATA8"},   // 225
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIIDATA1"},   // 214
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIXDATA1"},   // 215
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIPDATA1"},   // 216
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDIDATA1"},   // 217
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDXDATA1"},   // 218
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDPDATA1"},   // 219
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIIDATA8"},   // 220
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIXDATA8"},   // 221
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LLDIPDATA8"},   // 222
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDIDATA8"},   // 223
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDXDATA8"},   // 224
+    {0, 0, 0, 0, 240, 0x3FFF, 0x300F, "?C?LILDPDATA8"},   // 225
     {0, 0, 0, 0, 0, 0x0000, 0x0000, "GD_DEBUG"},          // 226
     {0, 0, 0, 0, 0, 0x0000, 0x0000, "GD_PARMS"},          // 227
     {0, 0, 0, 0, 240, 0x3FFF, 0x7780, "?C?CALL_XBP"},     // 228
@@ -303,7 +306,7 @@ constexpr RuntimeHelper kInitialRows[kRuntimeHelperCount] = {
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PLDISDATA"},    // 289
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PILDSDATA"},    // 290
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?PSTSDATA"},     // 291
-    {0, 1, 0, 1, 240, 0x3FFF, 0x3FFF, "?C?PSTPTRR"},      // 292
+    {0, 1, 0, 1, 240, 0x3FFF, 0x7790, "?C?PSTPTRR"},      // 292
     {0, 0, 0, 0, 240, 0x0070, 0x3300, "?C?GCLDPTR"},      // 293
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?GCILDPTR"},     // 294
     {0, 0, 0, 0, 240, 0x3FFF, 0x3FFF, "?C?GCLDIPTR"},     // 295

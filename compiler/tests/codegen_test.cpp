@@ -202,6 +202,37 @@ TEST_F(CodegenTest, ACallCarriesTheRoutinesRegisterUse) {
     EXPECT_EQ(static_cast<uint16_t>(CurAsm.op[1].offset), 0x3483);
 }
 
+// The changed mask of a routine covers the registers its results come back in (an address step's
+// DPTR included) and spares those the library keeps, so that register tracking across the call
+// neither keeps a stale value nor forgets a kept one.
+TEST_F(CodegenTest, ARoutinesChangedMaskCoversItsResultsAndSparesWhatItKeeps) {
+    constexpr RegMask kR0To3 = RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    constexpr RegMask kR4To7 = RegR(4) | RegR(5) | RegR(6) | RegR(7);
+    struct Case {
+        RuntimeRoutine routine;
+        RegMask results, kept;
+    };
+    const Case cases[] = {
+        {RT_SCDIV, kRegA | kRegB, kR0To3 | kR4To7 | kRegDPTR},
+        {RT_OFFXADD, kRegDPTR, kR0To3 | kR4To7},
+        {RT_OFFX256, kRegDPTR, kR0To3 | kR4To7},
+        {RT_OFFXADD1, kRegDPTR, kR0To3 | kR4To7 | kRegB},
+        {RT_ADDXBP, kRegDPTR, kR0To3 | kR4To7 | kRegB},
+        {RT_XBPOFF, kRegDPTR, kR0To3 | kR4To7 | kRegB},
+        {RT_ULCMP, kRegA | kRegCY, kR0To3 | kR4To7 | kRegDPTR},
+        {RT_SLCMP, kRegA | kRegCY, kR0To3 | kR4To7 | kRegDPTR},
+        {RT_LLDCODE, kR4To7, kR0To3 | kRegDPTR | kRegB},
+        {RT_LLDCODE0, kR0To3, kR4To7 | kRegDPTR | kRegB},
+        {RT_IILDX, kRegA | kRegB, kRegDPTR | kR4To7},
+        {RT_CLDPTR, kRegA, kR0To3 | kR4To7 | kRegB},
+    };
+    for (const Case &c : cases) {
+        const RegMask changed = RuntimeHelperTable[c.routine].changed;
+        EXPECT_EQ(changed & c.results, c.results) << RuntimeHelperTable[c.routine].name;
+        EXPECT_EQ(changed & c.kept, 0) << RuntimeHelperTable[c.routine].name;
+    }
+}
+
 TEST_F(CodegenTest, SymbolsAreImmediatesOrAddressesByTheirKind) {
     StartOp(MN_MOV);
     SetOperand(OK_DPX);
