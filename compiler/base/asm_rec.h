@@ -266,6 +266,10 @@ constexpr uint8_t kOpndNoMatch = 0x80;      // the encoder matched no pattern
 // CMPWX); the SRC file then shows that address.
 constexpr uint8_t kOpndWordRegByAddress = 0x04;
 
+// AsmOperand::mode of a MOVB address: the block itself, listed without "@" (else the block the
+// byte at the address points to).
+constexpr uint8_t kOpndModeDirect = 1;
+
 // AsmOperand::flags2.
 constexpr uint8_t kOpnd2CommonLabel = 0x01; // common-code label "L?%04d"
 constexpr uint8_t kOpnd2LeafFlag5 = 0x04;   // bit 5 of the leaf's last flag byte

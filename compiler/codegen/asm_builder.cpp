@@ -342,6 +342,32 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     return true;
 }
 
+void LoadBlockAddress(const Triple *arg) {
+    // A special-function register is the block itself, whether or not its value was also read.
+    if (IsOperation(arg) && arg->op == TO_RDSFR && IsLeaf(arg->left)) arg = arg->left;
+    // A pointer variable or a register names the block through the byte at its own address; an
+    // address constant or a constant address is the block itself, a direct operand.
+    const bool throughVariable = IsOperation(arg) && arg->op == TO_LOAD;
+    const Triple *t = Follow(arg);
+    AsmOperand &o = Slot();
+    if (IsOperation(t)) {
+        const uint8_t code = OperationCode(*t);
+        const uint8_t reg = code < kOperandCodes ? OperandCodeMap[code] : uint8_t{0};
+        if (reg < OK_R0 || reg >= OK_R0 + 8) return ReportAsmGenError();
+        return SetOperand(reg); // named by its address (ARn) when the instruction is released
+    }
+    if (!IsLeaf(t)) return ReportAsmGenError();
+    if (t->op == LC_CONST) {
+        o.value = static_cast<uint8_t>(t->ldata);
+        SetOperand(OK_ABS_DIRECT);
+    } else if (IsSymbolLeaf(*t)) {
+        SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
+    } else {
+        return ReportAsmGenError();
+    }
+    o.mode = throughVariable ? 0 : kOpndModeDirect;
+}
+
 void LoadCallTarget(const Triple *leaf) {
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
     const bool external = (LeafSegmentRef(*leaf) & kExtRefBit) != 0;

@@ -126,6 +126,11 @@ void LoadXdataFrameBase();
 // The address of a reentrant-stack variable (a frame leaf) plus the stack's running depth into
 // R0 (IDATA, PDATA) or DPTR (XDATA); false, emitting nothing, for any other operand.
 bool LoadFramePointer(const Triple *leaf, uint8_t space);
+// The block a copy intrinsic's one-byte address argument names, as MOVB's address operand: an
+// address constant, a constant address or a special-function register with the direct mode; a
+// pointer variable, or the register (ARn) that holds the address, without it (the block the byte
+// there points to).
+void LoadBlockAddress(const Triple *arg);
 // A call's target (a symbol leaf).
 void LoadCallTarget(const Triple *leaf);
 

@@ -175,6 +175,8 @@ void GenArgToParam() {
     case INTR_MEMCMP:
     case INTR_STRCMP:
     case INTR_STRCPY: return GenBlockFirstPointer();
+    case INTR_COPY_I2X:
+    case INTR_COPY_S2X: return GenCopyFirstXdataAddress();
     case 3:
     case 6:
         if (stacked) return pops({OK_R0 + 7});

@@ -257,6 +257,34 @@ void GenInlineFill() {
     if (nested) countDown(outer);
 }
 
+// The XDATA address of a copy intrinsic (a two-byte pointer) into DPTR.
+void XdataAddressArgument(const Triple *v) {
+    if (!IsColumn(v, {TC_OFFS2})) return ReportAsmGenError();
+    if (IsStacked(v)) return Pops({OK_DPL, OK_DPH});
+    MoveTo(OK_DPL, LoadLowByte, v);
+    MoveTo(OK_DPH, LoadHighByte, v);
+}
+
+// The copy intrinsics move the count in A of bytes with MOVB, destination first, between XDATA
+// at DPTR (IDATA at R0 for the SFR forms) and the block their one-byte address argument names.
+// The plain 8051 has no MOVB: there they are refused like an unknown number.
+void CopyBlock() {
+    const uint16_t which = Gen.current.value;
+    const Triple *count = Gen.current.left;
+    const Triple *second = IsOperation(count) ? count->right : nullptr;
+    const Triple *first = IsOperation(second) ? second->right : nullptr;
+    if (!Opt.mode2 || !IsOperation(first)) return ReportAsmGenError();
+    const bool addressFirst = which == INTR_COPY_X2I || which == INTR_COPY_X2S || which == INTR_COPY_I2S;
+    const Triple *address = addressFirst ? first : second;
+    if (address->column != TC_OFFS1) return ReportAsmGenError();
+    const uint8_t pointer = which == INTR_COPY_I2S || which == INTR_COPY_S2I ? uint8_t{OK_AT_R0} : uint8_t{OK_AT_DPTR};
+    StartOp(MN_MOVB);
+    if (addressFirst) LoadBlockAddress(address->left);
+    SetOperand(pointer);
+    if (!addressFirst) LoadBlockAddress(address->left);
+    SetOperandA();
+}
+
 } // namespace
 
 void GenIntrinsic() {
@@ -286,17 +314,17 @@ void GenIntrinsic() {
     case INTR_SLEEPX: return EmitOp(MN_SYNC);
     case INTR_PUSH: return PushPop(MN_PUSH);
     case INTR_POP: return PushPop(MN_POP);
-    // The copy intrinsics move their block with MOVB, which the plain 8051 does not have and the
-    // MODE2 code does not make yet: refused like an unknown number.
     case INTR_COPY_I2X:
     case INTR_COPY_S2X:
     case INTR_COPY_X2I:
     case INTR_COPY_X2S:
     case INTR_COPY_I2S:
-    case INTR_COPY_S2I:
+    case INTR_COPY_S2I: return CopyBlock();
     default: return ReportAsmGenError();
     }
 }
+
+void GenCopyFirstXdataAddress() { XdataAddressArgument(Argument()); }
 
 void GenBlockFirstPointer() {
     FirstPointerPopped = false;
@@ -334,11 +362,7 @@ void GenParm2() {
         if (!IsLeaf(v) && !IsColumn(v, {TC_CHAR, TC_UCHAR})) return ReportAsmGenError();
         return ByteArgument(v, OK_R0);
     case INTR_COPY_X2I:
-    case INTR_COPY_X2S:
-        if (!IsColumn(v, {TC_OFFS2})) return ReportAsmGenError();
-        if (IsStacked(v)) return Pops({OK_DPL, OK_DPH});
-        MoveTo(OK_DPL, LoadLowByte, v);
-        return MoveTo(OK_DPH, LoadHighByte, v);
+    case INTR_COPY_X2S: return XdataAddressArgument(v);
     case INTR_COPY_I2S:
         if (!IsColumn(v, {TC_OFFS1})) return ReportAsmGenError();
         return ByteArgument(v, OK_R0);

@@ -146,6 +146,8 @@ void GenAddToPtr();
 void GenIntrinsic();
 void GenParm2();
 void GenParm3();
+// PARM1 of _copy_i2x_ and _copy_s2x_: the XDATA destination into DPTR.
+void GenCopyFirstXdataAddress();
 // PARM1 of memcpy, memmove, memcmp, strcmp and strcpy (the first pointer, pushed for the call).
 void GenBlockFirstPointer();
 

@@ -119,6 +119,10 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
             op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         }
         break;
+    case MN_MOVB: // a register holding a block's address is named by its address
+        for (int i = 0; i < 2; ++i)
+            if (IsReg(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
+        break;
     case MN_PUSH:
     case MN_POP:
         if (op[0].kind == OK_A) op[0].kind = OK_ACC;

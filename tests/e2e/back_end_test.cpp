@@ -234,6 +234,29 @@ TEST(RefusedForms, CopyIntrinsicsEndInTheInternalError) {
     }
 }
 
+// On the MODE2 core the copy intrinsics are one MOVB each, destination first: F1 50 (@DPTR,dir),
+// F1 40 (dir,@DPTR), F1 42 (dir,@R0), F1 52 (@R0,dir) and the address. P1 (90H) is the block
+// itself; an IDATA address held in R6 is named by that register's address (06H in bank 0).
+TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
+    TempDir dir;
+    TempDir tmp;
+    dir.Write("t.c", ReadFile(std::string(CODEGEN_FIXTURES) + "/mode2_copy_intrinsics.c"));
+    ToolResult r = RunTool({TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ToolResult dumped = RunTool({OMFDUMP_PATH, {"t.OBJ"}, "", dir.path(), {}, {}});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.output;
+    const size_t at = dumped.output.find("CONTENT");
+    ASSERT_NE(at, std::string::npos) << dumped.output;
+    const std::string content = dumped.output.substr(at, dumped.output.find('\n', at) - at);
+    size_t from = 0;
+    for (const char *movb : {"F15006", "F15090", "F14006", "F14090", "F14290", "F15290"}) {
+        SCOPED_TRACE(movb);
+        const size_t found = content.find(movb, from);
+        ASSERT_NE(found, std::string::npos) << content;
+        from = found + 6;
+    }
+}
+
 // The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
 // table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
 // no C input found, or a form that still ends in an internal error); a cell explained as

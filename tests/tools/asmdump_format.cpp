@@ -129,7 +129,9 @@ std::string FormatAsmRec(const AsmRec &rec) {
     for (const AsmOperand &o : rec.op) {
         const std::string text = Operand(o);
         if (text.empty()) continue;
-        line += sep + text;
+        // A MOVB address without the direct mode names the block the byte there points to.
+        const bool pointedTo = m == MN_MOVB && (o.kind == OK_SYM_DIRECT || o.kind == OK_ABS_DIRECT) && o.mode == 0;
+        line += sep + (pointedTo ? "@" : "") + text;
         sep = ",";
     }
     return line + "\n";

@@ -115,10 +115,10 @@ const Explained kExplained[] = {
      "the register-variable pass keeps no three- or four-byte value in registers"},
     {false, Rows({TO_PARM1, TO_PARM2}), Cols({TC_OFFS1, TC_OFFS2}), Why::Refused,
      "only the copy intrinsics (_copy_i2x_ and its kin) pass one- and two-byte pointers; they move their block "
-     "with MOVB, which the plain 8051 does not have: the intrinsic is error 253"},
+     "with MOVB, which only the MODE2 core has: on the plain 8051 the intrinsic is error 253"},
     {false, Rows({TO_PARM3}), Cols({TC_CHAR, TC_UCHAR}), Why::Refused,
      "only the copy intrinsics (_copy_i2x_ and its kin) pass a byte count; they move their block with MOVB, "
-     "which the plain 8051 does not have: the intrinsic is error 253"},
+     "which only the MODE2 core has: on the plain 8051 the intrinsic is error 253"},
     {false, Rows({TO_REGPARM}), Cols({TC_BIT}), Why::NotFound,
      "a bit argument is written into the callee's bit segment (WRBIT); no register carries a bit"},
 };
