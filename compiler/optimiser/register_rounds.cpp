@@ -381,9 +381,6 @@ class Rounds {
     void DefaultLocations() {
         pointerBusyUntil_.fill(0);
         ForEachLive([this](Triple &t) {
-            // Choosing a variable's register marks its first STORE R1 for an R1 variable; when an
-            // entry slot became the variable, the STORE stays a store into it and holds nothing.
-            if (!ProducesValue(t) && t.loc == LOC_R1 && t.loc2 == LOC_R1) t.loc = t.loc2 = 0;
             if (t.loc) return;
             if (IsRegisterVariable(t)) {
                 // The register chosen for the variable over its range.

@@ -354,6 +354,9 @@ class RegisterVariables {
             slot->preferred = c.store->preferred;
             slot->loc = c.store->loc;
             slot->loc2 = c.store->loc2;
+            // The slot is the variable now: the STORE stays a store into it and holds nothing of
+            // the register choice (an R1 mark left on it would give it R1 in every round).
+            c.store->loc = c.store->loc2 = 0;
             slot->column = c.store->column;
             slot->space = c.store->space;
             slot->left = c.leaf;
