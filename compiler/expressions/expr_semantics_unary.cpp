@@ -153,7 +153,9 @@ ExprNode *SizeofExpr(ExprNode *node) {
     while (node->op == EO_SEQ && node->right) node = node->right;
     if (node->op == EO_UPLUS && node->left && IsRelationOp(node->left->op)) node = node->left;
     uint32_t size;
-    if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR || IsRelationOp(node->op))
+    if (node->op == EO_STRING && node->str)
+        size = node->str->length + 1u; // the characters and the terminating zero
+    else if (node->op == EO_NOT || node->op == EO_ANDAND || node->op == EO_OROR || IsRelationOp(node->op))
         size = 2;
     else
         size = SizeOfType(node->type);
