@@ -400,7 +400,8 @@ void FinishDeclarator(int validate) {
         bool typedefSpace = t->typedefSym != nullptr;
         if (written && space != MS_DATA && space != MS_IDATA && !typedefSpace)
             ReportNameWarning(258, DeclName(), "mspace on parameter ignored", 0);
-        space = (isBit && space == MS_DATA) ? uint8_t{MS_DATA} : ModelDefaultSpace();
+        // A bit parameter lies in the bit segment, in no model's space: DATA in every model.
+        space = isBit ? uint8_t{MS_DATA} : ModelDefaultSpace();
     } else if (sclass == SC_AUTO && written && !isFunction) {
         if (space != ModelDefaultSpace() && !(isBit && space == MS_DATA)) {
             sclass = SC_STATIC;

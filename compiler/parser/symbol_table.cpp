@@ -86,7 +86,10 @@ bool ModeAccepts(uint8_t sclass, int mode) {
 
 Symbol *LookupAtLevel(int level, const char *name, int mode) {
     if (level == 0) return FindGlobal(name, mode);
-    return FindInChain(Scopes[level].first, name, mode);
+    if (Symbol *s = FindInChain(Scopes[level].first, name, mode)) return s;
+    for (Symbol *s : Scopes[level].externs)
+        if (ModeAccepts(s->sclass, mode) && Matches(s, name)) return s;
+    return nullptr;
 }
 
 Symbol *LookupModuleLevel(const char *name, int mode) {
@@ -390,6 +393,7 @@ void OpenScope() {
     ScopeRecord &r = Scopes[ScopeLevel];
     r.first = r.last = nullptr;
     r.hasSymbols = false;
+    r.externs.clear();
     r.autoSize = parent.autoSize;
     r.bitCount = parent.bitCount;
 }
@@ -407,6 +411,7 @@ Symbol *CloseScope() {
     if (ScopeLevel == 1) CheckLabels(list);
     r.first = r.last = nullptr;
     r.hasSymbols = false;
+    r.externs.clear();
     --ScopeLevel;
     return list;
 }
@@ -542,7 +547,9 @@ void CheckIntrinsicRedefinition(Symbol *sym) {
     if (FindIntrinsic(n) >= 0) ReportNameWarning(231, NameOf(sym), "attempt to redefine intrinsic function", 1);
 }
 
-Symbol *DeclareGlobal(Symbol *sym) {
+namespace {
+
+Symbol *DeclareModuleLevel(Symbol *sym) {
     MarkConstPlacement(sym);
     if (Opt.noCCode) sym->Set(SF2_NOCCODE);
     bool isFunction = sym->type && IsFunctionKind(sym->type->kind);
@@ -602,6 +609,18 @@ Symbol *DeclareGlobal(Symbol *sym) {
             BrowseSymbol(sym, sym->declLine, sym->sclass != SC_EXTERN, 0);
     }
     return sym;
+}
+
+} // namespace
+
+Symbol *DeclareGlobal(Symbol *sym) {
+    const bool blockStatic =
+        ScopeLevel > 0 && sym->sclass == SC_STATIC && !(sym->type && IsFunctionKind(sym->type->kind));
+    Symbol *entered = DeclareModuleLevel(sym);
+    // An extern object or a function declared in a block names the module-level symbol there,
+    // hiding an enclosing block's local of the same name (a static one lies in the block itself).
+    if (ScopeLevel > 0 && !blockStatic) Scopes[ScopeLevel].externs.push_back(entered);
+    return entered;
 }
 
 uint8_t SetParamSpace(uint8_t model) {

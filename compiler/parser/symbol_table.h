@@ -3,6 +3,7 @@
 // rules for redeclarations, prototypes and function definitions.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "base/records.h"
 #include "triples/triple_store.h" // Func: the function whose body is being read
@@ -21,6 +22,9 @@ struct ScopeRecord {
     uint32_t autoSize;
     uint16_t bitCount;
     bool hasSymbols;
+    // Module-level names declared in this block (extern objects, functions): they hide the
+    // enclosing blocks' names of the same spelling while the block is open.
+    std::vector<Symbol *> externs;
 };
 
 extern int ScopeLevel; // 0 at module level

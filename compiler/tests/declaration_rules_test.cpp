@@ -130,6 +130,11 @@ const RuleCase kRules[] = {
     {"InterruptWithParameter", "void isr(int a) interrupt 1 { }\n", "C138@1"},
     {"InterruptReturningLong", "long isr(void) interrupt 1 { return 0; }\n", "C138@1"},
     {"BitReturnWithUsing", "bit f(void) using 1 { return 1; }\n", "C262@1"},
+    // A bit parameter lies in the bit segment whatever the model; a written space is ignored.
+    {"BitParameterInCompact", "bit g;\nvoid f(bit b) { g = b; }\n", "", [] { Opt.memoryModel = 1; }},
+    {"BitParameterInLarge", "bit f(bit b, char c);\nbit f(bit b, char c) { return b && c; }\n", "",
+     [] { Opt.memoryModel = 2; }},
+    {"BitParameterWithSpace", "void f(bit xdata b);\n", "W258@1", [] { Opt.memoryModel = 2; }},
     {"AlienReentrant", "alien void g(void) reentrant;\n", "C257@1"},
     {"AlienModel", "alien void g(void) large;\n", "C256@1"},
     {"AlienObject", "alien int a;\n", "C156@1"},
