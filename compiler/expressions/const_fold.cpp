@@ -770,9 +770,13 @@ void FoldIndexIntoBase(ExprNode *node) {
     if (!a) return;
     if (ExprNode *base = FindAddressBase(a)) {
         if (a == base) return;
-        AddressConstant c;
-        TakeAddressConstant(address, true, c);
-        if (c.found) base->value = AddToOffset(base->value, c.value, c.wide);
+        // The base takes the constant part before the zeros left behind are folded away: a
+        // constant base folds with them into a node of its own (((T *)K)->m, offsetof).
+        const AddressConstant c = EvalAddressConstant(a, false);
+        if (!c.found) return;
+        base->value = AddToOffset(base->value, c.value, c.wide);
+        AddressConstant taken;
+        TakeAddressConstant(address, true, taken);
         return;
     }
     if (a->op != EO_ADD && a->op != EO_SUB) return;
