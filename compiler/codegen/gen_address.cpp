@@ -246,13 +246,15 @@ void ComparePointerEqual() {
     if (l == r) return EmitOp(MN_CLR, OK_A);
     // Equality is symmetric: a popped left operand is taken as the right one.
     if (IsStackedPointer(l)) std::swap(l, r);
-    // Against a constant below 256: A = 0 exactly when every byte matches.
+    // Against a constant below 256: A = 0 exactly when every byte matches. Against null only the
+    // address bytes count: a null one- or two-byte pointer made generic keeps its memory type.
     if (const Triple *c = ConstantOf(r); c && c->ldata < kByteLimit) {
         StartMov();
         SetOperandA();
         PointerByte(l, c->ldata ? 2 : 1);
         if (c->ldata) EmitImm(MN_XRL, OK_A, static_cast<uint16_t>(c->ldata));
-        for (int which : {c->ldata ? 1 : 2, 0}) Op(MN_ORL, l, which);
+        Op(MN_ORL, l, c->ldata ? 1 : 2);
+        if (c->ldata) Op(MN_ORL, l, 0);
         return;
     }
     const uint16_t differ = NewCodeLabel();

@@ -494,6 +494,20 @@ void ClearInitConstOnAutoAddress(const ExprNode *n) {
 
 namespace {
 
+// The address of an object, a function or a string literal (also taken with & or converted to
+// another pointer form).
+bool IsObjectAddress(const ExprNode *n) {
+    while ((n->op == EO_CONV && IsPointerConversionCode(n->code)) || n->op == EO_ADDROF) n = n->left;
+    return n->op == EO_STATICADDR || n->op == EO_AUTOADDR || n->op == EO_STRING;
+}
+
+// == or != of an object's address and a null pointer constant.
+bool ComparesObjectWithNull(const ExprNode *relation) {
+    const ExprNode *l = relation->left, *r = relation->right;
+    const auto isNull = [](const ExprNode *n) { return IsConst(n) && n->value == 0 && !IsFloatKind(KindOf(n)); };
+    return (IsObjectAddress(l) && isNull(r)) || (IsObjectAddress(r) && isNull(l));
+}
+
 // Folds one node whose operands are folded already.
 void FoldNode(ExprNode **slot) {
     ExprNode *node = *slot;
@@ -581,6 +595,17 @@ void FoldNode(ExprNode **slot) {
     case EO_MUL:
         FoldConstantNode(node);
         if (node->op == op) FoldDivMulMod(slot);
+        return;
+    case EO_EQ:
+    case EO_NE:
+        if (ComparesObjectWithNull(node)) {
+            // An object's address is never a null pointer, whatever address the object is given.
+            node->type = IntType;
+            node->vkind = TK_INT;
+            BecomeConstant(node, op == EO_NE ? 1u : 0u, 0);
+            return;
+        }
+        FoldConstantNode(node);
         return;
     default: FoldConstantNode(node); return;
     }

@@ -412,6 +412,11 @@ ExprNode *MakeStructCopy(ExprNode *node) {
 PointerClass PointerClassOf(const ExprNode *node) {
     switch (node->op) {
     case EO_CONST: {
+        // A constant of a one- or two-byte pointer type is such a pointer: (char xdata *)0x300
+        // made generic addresses XDATA.
+        const TypeRec *t = node->type;
+        if (IsPointerType(t) && (t->size == 1 || t->size == 2) && t->space >= MS_IDATA && t->space <= MS_CODE)
+            return {t->size == 1 ? uint8_t{TC_OFFS1} : uint8_t{TC_OFFS2}, t->space};
         uint8_t space = 0;
         if (node->value >= 1 && node->value <= 5)
             space = static_cast<uint8_t>(node->value);
@@ -554,6 +559,10 @@ void ConstantToPointer(ExprNode *node, TypeRec *pointerType) {
     if (node->op != EO_CONST) return;
     uint32_t v = node->value;
     uint8_t space = pointerType->space;
+    // A constant of a one- or two-byte pointer type addresses that pointer's space, also as a
+    // generic pointer: (char *)(char xdata *)0x300 is XDATA 0300H.
+    const uint8_t ownSpace =
+        IsPointerType(node->type) && node->type->size < 3 && node->type->space <= MS_CODE ? node->type->space : 0;
     if (pointerType->size == 1 && v >= 256) ReportWarning(260, "pointer truncation", 1);
     if (pointerType->size == 3) {
         if (v == 0 && space != MS_HDATA) {
@@ -566,6 +575,9 @@ void ConstantToPointer(ExprNode *node, TypeRec *pointerType) {
                 space = MS_HDATA;
             }
             if (space == MS_HDATA) v |= 1u << 24;
+        } else if (ownSpace != MS_GENERIC) {
+            v = (v & 0xFFFF) | static_cast<uint32_t>(ownSpace) << 16;
+            space = ownSpace;
         } else if (v >= 0x10000 && v <= 0x5FFFF) {
             space = static_cast<uint8_t>(v >> 16);
         } else {

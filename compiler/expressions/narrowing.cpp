@@ -295,6 +295,12 @@ ExprNode *NarrowAssignment(ExprNode *node) {
     const uint8_t op = node->op;
     bool impose = false;
     if (op == EO_SHLASN || op == EO_SHRASN) valueType = UCharType;
+    // x /= v and x %= v of a signed and an unsigned byte divide their int values, as C does (the
+    // triple generator widens x for the operation and stores the quotient's low byte).
+    if ((op == EO_DIVASN || op == EO_MODASN) && Opt.intPromote && IsCharKind(tt)) {
+        const TypeRec *vt = Unconverted(node->right)->type;
+        if (IsCharKind(vt) && vt->kind != tt->kind) valueType = IntType;
+    }
     if ((op == EO_ADDASN || op == EO_SUBASN) && IsPointerType(tt)) {
         valueType = PointerIncrementType(tt, node->right);
         impose = true;
@@ -370,8 +376,17 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     return Deliver(node, t);
 }
 
+// A signed char and an unsigned char operand (a constant by its type, as cast or fitted).
+bool MixedSignBytes(ExprNode *node) {
+    const TypeRec *l = Unconverted(node->left)->type, *r = Unconverted(node->right)->type;
+    return IsCharKind(l) && IsCharKind(r) && l->kind != r->kind;
+}
+
 ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     TypeRec *opType = node->type;
+    // A quotient or remainder of a signed and an unsigned byte is that of their int values, as C
+    // promotes them: a byte division of either signedness gives another (253 / -3 is -84).
+    if (Opt.intPromote && IsCharKind(node->type) && MixedSignBytes(node)) opType = IntType;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
     if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind)) opType = t;
     if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
@@ -504,9 +519,14 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
     MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0}, node->op);
     if (cl == cr) return node;
     ExprNode *&narrow = cl < cr ? l : r;
-    ExprNode *wide = cl < cr ? r : l;
+    ExprNode *&wide = cl < cr ? r : l;
     const int cn = cl < cr ? cl : cr, cw = cl < cr ? cr : cl;
-    if (cn >= 1) {
+    if (cn >= 1 && wide->op == EO_CONST && wide->value == 0) {
+        // A null pointer constant against a one- or two-byte pointer ((void *)0 == xp): compared
+        // in that pointer's form, where null is the address 0, as xp == 0 is.
+        ConstantToPointer(wide, narrow->type);
+        node->type = narrow->type;
+    } else if (cn >= 1) {
         // Two pointers: the wider side's pointer type (one- against two-byte, or against generic).
         narrow = ToPointerType(narrow, wide->type);
         if (cw < 3) node->type = wide->type;

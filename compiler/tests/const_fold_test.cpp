@@ -434,6 +434,40 @@ TEST_F(FoldTest, PointerPlusZeroInAnInitialiserIsAnAddress) {
     EXPECT_EQ(plain, value);
 }
 
+TEST_F(FoldTest, AnObjectsAddressComparedWithNullIsDecided) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_XDATA);
+    Symbol *p = MakeTestSymbol("p", GenericPtrType, SC_STATIC, MS_DATA);
+    auto address = [&] {
+        ExprNode *a = MakeUnary(EO_ADDROF, StaticVar(x)->left);
+        a->type = GenericPtrType;
+        a->vkind = TK_PTR;
+        return a;
+    };
+    const struct {
+        const char *what;
+        uint8_t op;
+        bool addressLeft;
+        uint32_t expect;
+    } cases[] = {
+        {"&x != 0", EO_NE, true, 1},
+        {"0 != &x", EO_NE, false, 1},
+        {"&x == 0", EO_EQ, true, 0},
+        {"0 == &x", EO_EQ, false, 0},
+    };
+    for (const auto &c : cases) {
+        ExprNode *null = Const(0, GenericPtrType);
+        ExprNode *rel = c.addressLeft ? Bin(c.op, address(), null, CharType) : Bin(c.op, null, address(), CharType);
+        FoldTree(&rel);
+        ASSERT_EQ(rel->op, EO_CONST) << c.what;
+        EXPECT_EQ(rel->value, c.expect) << c.what;
+        EXPECT_EQ(rel->type, IntType) << c.what;
+    }
+    // A pointer variable may hold null: its comparison stays.
+    ExprNode *rel = Bin(EO_EQ, StaticVar(p), Const(0, GenericPtrType), CharType);
+    FoldTree(&rel);
+    EXPECT_EQ(rel->op, EO_EQ);
+}
+
 // An indirection through a static array's address plus an index expression, as the subscript
 // semantics build it.
 ExprNode *IndexedRead(ExprNode *base, ExprNode *index) {

@@ -150,6 +150,30 @@ TEST_F(ExprNodesTest, ConstantsBecomePointers) {
     n = Const(0x70000, LongType);
     ConstantToPointer(n, generic);
     EXPECT_NE(EndCapture().find("C196"), std::string::npos);
+
+    // A constant of a one- or two-byte pointer type made generic keeps that pointer's space; its
+    // null stays the null pointer.
+    const struct {
+        uint8_t space;
+        uint16_t size;
+        uint32_t value, expect;
+    } cases[] = {
+        {MS_XDATA, 2, 0x300, 0x20300}, {MS_CODE, 2, 0x1234, 0x51234}, {MS_IDATA, 1, 0x12, 0x10012},
+        {MS_PDATA, 1, 0x12, 0x30012},  {MS_XDATA, 2, 0, 0},
+    };
+    for (const auto &c : cases) {
+        TypeRec *narrow = NewType(TK_PTR, c.size, CharType);
+        narrow->space = c.space;
+        n = Const(c.value, IntType);
+        ConstantToPointer(n, narrow);
+        ConstantToPointer(n, generic);
+        EXPECT_EQ(n->value, c.expect) << int{c.space} << " " << c.value;
+        EXPECT_EQ(n->vspace, c.value ? c.space : uint8_t{MS_GENERIC}) << int{c.space};
+        n = Const(c.value, IntType);
+        ConstantToPointer(n, narrow);
+        EXPECT_EQ(PointerClassOf(n).column, c.size == 1 ? TC_OFFS1 : TC_OFFS2);
+        EXPECT_EQ(PointerClassOf(n).space, c.space);
+    }
 }
 
 TEST_F(ExprNodesTest, ConvertToPutsAConversionNodeWhereColumnsDiffer) {

@@ -495,10 +495,12 @@ Triple *GenBitFieldStore(ExprNode *assignment) {
         result = AppendOp(TO_AND, column, v, ConstOf(column, mask));
         newBits = p > 0 ? AppendOp(TO_SHL, column, result, ConstOf(TC_UCHAR, p)) : result;
     }
-    Triple *old = GenLoadStore(&word, nullptr);
+    Triple *address;
+    Triple **once = AddressMadeOnce(&word, &address);
+    Triple *old = GenLoadStore(&word, nullptr, once);
     Triple *cleared = whole ? old : AppendOp(TO_AND, column, old, ConstOf(column, ~(mask << p)));
     Triple *merged = constant && constantBits == 0 ? cleared : AppendOp(TO_OR, column, cleared, newBits);
-    Triple *store = GenLoadStore(&word, merged);
+    Triple *store = GenLoadStore(&word, merged, once);
     return constant && constantBits == 0 ? store : result;
 }
 
@@ -512,14 +514,16 @@ Triple *UpdateBitField(ExprNode *field, uint8_t op, ExprNode *amount, bool postf
     RaisedDepth depth;
     Triple *value = GenExpr(amount, CodegenProps(op, column) & static_cast<uint8_t>(~kPropDataLeaf));
     ExprNode word = WordOf(field);
-    Triple *oldWord = GenLoadStore(&word, nullptr);
+    Triple *address;
+    Triple **once = AddressMadeOnce(&word, &address);
+    Triple *oldWord = GenLoadStore(&word, nullptr, once);
     Triple *shifted = p > 0 ? AppendOp(TO_SHR, column, oldWord, ConstOf(TC_UCHAR, p)) : oldWord;
     Triple *oldValue = AppendOp(TO_AND, column, shifted, ConstOf(column, mask));
     Triple *result = AppendOp(op, column, oldValue, value);
     Triple *newValue = AppendOp(TO_AND, column, result, ConstOf(column, mask));
     Triple *newBits = p > 0 ? AppendOp(TO_SHL, column, newValue, ConstOf(TC_UCHAR, p)) : newValue;
     Triple *cleared = AppendOp(TO_AND, column, oldWord, ConstOf(column, ~(mask << p)));
-    GenLoadStore(&word, AppendOp(TO_OR, column, cleared, newBits));
+    GenLoadStore(&word, AppendOp(TO_OR, column, cleared, newBits), once);
     return postfix ? oldValue : newValue;
 }
 

@@ -134,8 +134,24 @@ void NormaliseAddress(ExprNode *addr) {
 
 } // namespace
 
+namespace {
+
+bool ContainsCall(const ExprNode *n) {
+    if (!n) return false;
+    if (n->op == EO_CALL || n->op == EO_ICALL) return true;
+    const int arity = NodeArity(n);
+    return (arity >= 1 && ContainsCall(n->left)) || (arity == 2 && ContainsCall(n->right));
+}
+
+} // namespace
+
+Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot) {
+    *slot = nullptr;
+    return ContainsCall(valueNode->left) ? slot : nullptr;
+}
+
 // LOAD or STORE (and their bit and sfr forms) of the object a value node reads.
-Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
+Triple *GenLoadStore(ExprNode *node, Triple *storeValue, Triple **madeAddress) {
     ExprNode *addr = node->left;
     const bool store = storeValue != nullptr;
     Triple *t;
@@ -156,11 +172,12 @@ Triple *GenLoadStore(ExprNode *node, Triple *storeValue) {
         t->space = leaf->space;
         return t;
     }
-    NormaliseAddress(addr);
-    Triple *a;
-    {
+    Triple *a = madeAddress ? *madeAddress : nullptr;
+    if (!a) {
+        NormaliseAddress(addr);
         RaisedDepth depth;
         a = GenExpr(addr, 0);
+        if (madeAddress) *madeAddress = a;
     }
     t = AppendOp(store ? TO_STORE : TO_LOAD, node->vkind, a, storeValue);
     t->space = AccessSpaceOf(node);
@@ -177,7 +194,7 @@ uint8_t OperandProps(uint8_t op, uint8_t column) {
     return IsOffsetOnly(column) ? static_cast<uint8_t>(props & ~kPropDataLeaf) : props;
 }
 
-Triple *GenValueOf(ExprNode *node, uint8_t flags) {
+Triple *GenValueOf(ExprNode *node, uint8_t flags, Triple **madeAddress = nullptr) {
     ExprNode *addr = node->left;
     if ((flags & kPropDataLeaf) && !IsPointerKind(node->type ? node->type->kind : 0) && IsDirectAddress(addr) &&
         addr->op != EO_ABSADDR && node->vspace == MS_DATA)
@@ -185,9 +202,17 @@ Triple *GenValueOf(ExprNode *node, uint8_t flags) {
     if ((flags & kPropAddrLeaf) && node->vspace && node->vspace != MS_HDATA &&
         (addr->op == EO_STRING || addr->op == EO_AUTOADDR || addr->op == EO_STATICADDR))
         return WithFrameAddr(LeafOf(addr), addr);
-    Triple *t = GenLoadStore(node, nullptr);
+    Triple *t = GenLoadStore(node, nullptr, madeAddress);
     if (Volatile(node)) t->flags |= 0x02;
     t->flags4 |= node->access & 0x04;
+    return t;
+}
+
+// CONV of a value from one column to another.
+Triple *ConvertColumn(Triple *operand, uint8_t from, uint8_t to, uint8_t space) {
+    Triple *t = AppendOp(TO_CONV, to, operand, nullptr);
+    t->rdata = static_cast<uint32_t>(from << 8 | to);
+    t->space = space;
     return t;
 }
 
@@ -279,9 +304,11 @@ Triple *GenIncDec(ExprNode *node) {
             t->space = AccessSpaceOf(target);
             return t;
         }
-        Triple *old = GenLoadStore(target, nullptr);
+        Triple *address;
+        Triple **once = AddressMadeOnce(target, &address);
+        Triple *old = GenLoadStore(target, nullptr, once);
         Triple *sum = AppendOp(TO_ADD, column, old, EmitValue(amount));
-        return GenLoadStore(target, sum);
+        return GenLoadStore(target, sum, once);
     }
     Triple *t = GenLoadStore(target, nullptr);
     t->right = amount;
@@ -328,9 +355,19 @@ Triple *GenCompoundAssign(ExprNode *node) {
     uint8_t rf = CodegenProps(op, column);
     if (op == TO_SHL || op == TO_SHR) rf &= static_cast<uint8_t>(~kPropDataLeaf);
     Triple *value = GenExpr(node->right, rf);
-    Triple *old = GenValueOf(target, column >= TC_LONG ? 0 : CodegenProps(op, column));
+    Triple *address;
+    Triple **once = AddressMadeOnce(target, &address);
+    // A byte divided by a byte of the other signedness: the value comes as an int, and the
+    // division is done in int (see the narrowing of compound assignments).
+    const uint8_t valueColumn = node->right->vkind;
+    if ((op == TO_DIV || op == TO_MOD) && (column == TC_CHAR || column == TC_UCHAR) && valueColumn == TC_INT) {
+        Triple *old = ConvertColumn(GenValueOf(target, 0, once), column, valueColumn, node->vspace);
+        Triple *result = AppendOp(op, valueColumn, old, value);
+        return GenLoadStore(target, ConvertColumn(result, valueColumn, column, node->vspace), once);
+    }
+    Triple *old = GenValueOf(target, column >= TC_LONG ? 0 : CodegenProps(op, column), once);
     Triple *result = AppendOp(op, column, old, value);
-    return GenLoadStore(target, result);
+    return GenLoadStore(target, result, once);
 }
 
 } // namespace
@@ -373,6 +410,10 @@ Triple *LeafOf(const ExprNode *node) {
             v &= 0xFF;
         else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
             v &= 0xFFFF;
+        else if (column == TC_PTR && !Opt.extObject && !Opt.tamskX)
+            // A generic pointer constant names its memory space above the address; the code reads
+            // the memory-type byte there, as the static initialisers hold it.
+            v = (v & 0xFFFF) | static_cast<uint32_t>(MspacePtrTag(static_cast<uint8_t>(v >> 16))) << 16;
         leaf.ldata = v;
         return FindOrAddLeaf(leaf);
     }
@@ -504,9 +545,8 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         // a DATA object): it is converted from there.
         if (operand->kind == kTripleKindOp && operand->op == TO_VALUE && operand->column == TC_PTR) from = TC_PTR;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
-        Triple *t = AppendOp(TO_CONV, node->vkind, operand, nullptr);
-        t->rdata = static_cast<uint32_t>(from << 8 | to);
-        t->space = node->vspace;
+        Triple *t = ConvertColumn(operand, from, to, node->vspace);
+        t->column = node->vkind;
         t->flags4 |= operand->flags4 & 0x04;
         return t;
     }

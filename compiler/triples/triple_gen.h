@@ -20,8 +20,13 @@ void GenJumpIfFalse(ExprNode *node, uint16_t label);
 int ExprCost(const ExprNode *node, bool bitFlag);
 Triple *LeafOf(const ExprNode *node);
 // LOAD or STORE (RDBIT/WRBIT, RDSFR/WRSFR) of the object a value node reads; a store when
-// storeValue is given.
-Triple *GenLoadStore(ExprNode *valueNode, Triple *storeValue);
+// storeValue is given. A computed address is made into *madeAddress when that is null and taken
+// from there when not (see AddressMadeOnce).
+Triple *GenLoadStore(ExprNode *valueNode, Triple *storeValue, Triple **madeAddress = nullptr);
+// A read and a write of one object (compound assignment, a bit-field update): when the object's
+// address holds a call (f()->m |= v), C evaluates it once, so the LOAD and the STORE take one
+// address: the slot to pass to both GenLoadStore calls, else null.
+Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot);
 Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset);
 Triple *EmitValue(Triple *t);
 void EmitFrameAdjust(uint8_t space, int16_t amount);

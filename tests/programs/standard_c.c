@@ -1,6 +1,9 @@
 /* Forms of standard C that code written for other compilers uses and this project's own programs
  * did not: bit parameters in every model, a block-scope extern declaration hiding a local, the
- * address of a member reached through a constant pointer (the usual offsetof). */
+ * address of a member reached through a constant pointer (the usual offsetof), an lvalue whose
+ * address has effects evaluated once by compound assignments, ++ and -- and bit-field stores (a call in the address),
+ * constants cast to memory-specific pointers and made generic, null pointers of every form, and
+ * quotients and remainders of a signed and an unsigned char (C divides their int values). */
 #include "prog.h"
 
 int shadowed = 7;
@@ -77,11 +80,143 @@ static void member_addresses(void)
     group_end();
 }
 
+struct item { unsigned char a; int b; long l; unsigned int lo : 4; unsigned int hi : 6; };
+struct item idata items[2];
+struct item xdata x_item;
+unsigned char calls;
+
+static struct item *next_item(void)
+{
+    calls++;
+    return &items[1];
+}
+
+static struct item xdata *next_x_item(void)
+{
+    calls++;
+    return &x_item;
+}
+
+static void evaluated_once(void)
+{
+    group_begin("lvalues with effects evaluated once");
+    items[1].a = 0x10;
+    items[1].b = 0x1234;
+    items[1].l = 100000L;
+    calls = 0;
+    next_item()->a |= 0x21;
+    next_item()->b ^= 0x00FF;
+    next_item()->a *= 3;
+    next_item()->l += 3;
+    next_item()->l -= 100L;
+    next_item()->b <<= 2;
+    CHECK(calls, 6);
+    CHECK(items[1].a, 0x93);
+    CHECK(items[1].b, 0x4B2C);
+    CHECK(items[1].l, 99903L);
+    calls = 0;
+    next_item()->lo = 9;
+    next_item()->hi = 0x2A;
+    next_item()->lo += 3;
+    next_item()->hi |= 0x11;
+    next_item()->hi++;
+    CHECK(calls, 5);
+    CHECK(items[1].lo, 12);
+    CHECK(items[1].hi, 0x3C);
+    x_item.l = -1L;
+    calls = 0;
+    next_x_item()->l &= 0x0F0F0F0FL;
+    next_x_item()->a = 7;
+    next_x_item()->a /= 2;
+    next_x_item()->l++;
+    CHECK(calls, 4);
+    CHECK(x_item.l, 0x0F0F0F10L);
+    CHECK(x_item.a, 3);
+    group_end();
+}
+
+#define NULL ((void *)0)
+unsigned char xdata x_cell _at_ 0x7E00;
+unsigned char idata i_cell _at_ 0x70;
+char *generic;
+unsigned char xdata *x_ptr;
+unsigned char idata *i_ptr;
+void xdata *x_void;
+
+static void pointers_and_null(void)
+{
+    group_begin("pointer constants and null");
+    x_cell = 0x77;
+    i_cell = 0x55;
+    generic = (unsigned char xdata *)0x7E00;
+    CHECK(*generic, 0x77);
+    CHECK(generic == (unsigned char xdata *)0x7E00, 1);
+    CHECK(generic == (char *)(unsigned char xdata *)0x7E00, 1);
+    generic = (unsigned char xdata *)0x70;
+    CHECK(generic == (unsigned char idata *)0x70, 0);
+    generic = (unsigned char idata *)0x70;
+    CHECK(*generic, 0x55);
+    x_ptr = (unsigned char xdata *)0x7E00;
+    generic = (char *)x_ptr;
+    CHECK(generic == (unsigned char xdata *)0x7E00, 1);
+    x_void = 0;
+    CHECK(x_void == 0, 1);
+    CHECK(x_void == NULL, 1);
+    CHECK(NULL != x_void, 0);
+    generic = x_void;
+    CHECK(generic == NULL, 1);
+    CHECK(!generic, 1);
+    i_ptr = 0;
+    generic = (char *)i_ptr;
+    CHECK(generic == NULL, 1);
+    x_void = &x_cell;
+    generic = x_void;
+    CHECK(generic != NULL, 1);
+    CHECK(&x_cell != NULL, 1);
+    CHECK(NULL == (void *)&i_cell, 0);
+    group_end();
+}
+
+unsigned char u244 = 244, u253 = 253, u128 = 128, u129 = 129;
+signed char s_12 = -12, s_3 = -3, s_127 = -127, s_128 = -128;
+
+static void mixed_sign_division(void)
+{
+    signed char sc;
+    unsigned char uc;
+    group_begin("signed and unsigned char quotients");
+    CHECK(u244 / (signed char)3, 81);
+    CHECK(u244 % (signed char)7, 6);
+    CHECK(s_12 / (unsigned char)3, -4);
+    CHECK(u253 / s_3, -84);
+    CHECK(u253 % s_3, 1);
+    CHECK(s_127 / u128, 0);
+    CHECK(s_127 % u128, -127);
+    CHECK(u253 / s_12, -21);
+    sc = u253 / s_3;
+    CHECK(sc, -84);
+    uc = s_12 / u128;
+    CHECK(uc, 0);
+    sc = s_128;
+    sc /= u129;
+    CHECK(sc, 0);
+    sc = s_12;
+    sc %= u129;
+    CHECK(sc, -12);
+    uc = 250;
+    uc /= (signed char)-2;
+    CHECK(uc, 131);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("standard_c: forms of standard C from outside code");
     bit_parameters();
     block_extern();
     member_addresses();
+    evaluated_once();
+    pointers_and_null();
+    mixed_sign_division();
     prog_end();
 }
