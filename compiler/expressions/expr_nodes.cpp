@@ -570,6 +570,7 @@ void ConstantToPointer(ExprNode *node, TypeRec *pointerType) {
         } else if (Opt.extObject || Opt.tamskX) {
             if (v > 0xFFFFFF) v &= 0xFFFFFF;
             if (Opt.tamskX && node->vspace == MS_XDATA && space == MS_HDATA) space = 0;
+            if (space == 0) space = ownSpace;
             if (space == 0) {
                 if (Opt.tamskX != 2) ReportWarning(196, "mspace probably invalid", 1);
                 space = MS_HDATA;

@@ -147,6 +147,9 @@ bool ContainsCall(const ExprNode *n) {
 
 Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot) {
     *slot = nullptr;
+    // The 80C251 register rounds keep no address across a four-byte operation: there the address
+    // is still made twice.
+    if (Opt.mode251 && ColumnBytes(valueNode->vkind) == 4) return nullptr;
     return ContainsCall(valueNode->left) ? slot : nullptr;
 }
 
