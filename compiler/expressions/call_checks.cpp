@@ -277,6 +277,56 @@ ExprNode *EndCall(ExprNode *fn, ExprNode *args, bool callFlag) {
     return call;
 }
 
+namespace {
+
+bool IsIntegerKind(uint8_t k) { return k >= TK_CHAR && k <= TK_ULONG; }
+
+// The declared types an intrinsic's code can take: a rotate returns an integer; a copy
+// intrinsic's block addresses are one- or two-byte pointers of the size its code moves.
+bool IntrinsicTypesFit(const ExprNode *call, int id, const TypeRec *ft) {
+    const TypeRec *result = ft ? ft->base : nullptr;
+    switch (id) {
+    case INTR_CROL:
+    case INTR_IROL:
+    case INTR_LROL:
+    case INTR_CROR:
+    case INTR_IROR:
+    case INTR_LROR: return result && IsIntegerKind(result->kind);
+    default: break;
+    }
+    if (id < INTR_COPY_I2X || id > INTR_COPY_S2I) return true;
+    // The size each argument's pointer must have (0: not a pointer here).
+    static const uint8_t sizes[6][2] = {{2, 1}, {2, 0}, {1, 2}, {0, 2}, {0, 1}, {1, 0}};
+    const ExprNode *arg = call->right;
+    for (int n = 0; n < 2 && arg; ++n, arg = arg->right) {
+        const uint8_t want = sizes[id - INTR_COPY_I2X][n];
+        const TypeRec *t = arg->paramType ? arg->paramType : arg->type;
+        if (want && IsPointerType(t) && t->size != want) return false;
+    }
+    return true;
+}
+
+// A library routine declared with the standard C types: the value memset and memchr look for is
+// the byte of an int argument, and memcmp and strcmp answer a char (0, 1 or -1) that the
+// declared result type widens.
+void AdoptIntrinsicTypes(ExprNode *call, int id) {
+    if ((id == INTR_MEMSET || id == INTR_MEMCHR) && call->right && call->right->right) {
+        ExprNode *value = call->right->right;
+        if (!IsCharKind(value->paramType ? value->paramType : value->type)) {
+            value->paramType = CharType;
+            value->type = CharType;
+            value->vkind = TK_CHAR;
+        }
+    }
+    if ((id == INTR_MEMCMP || id == INTR_STRCMP) && call->type && IsIntegerKind(call->type->kind) &&
+        !IsCharKind(call->type)) {
+        call->type = CharType;
+        call->vkind = TK_CHAR;
+    }
+}
+
+} // namespace
+
 void CheckIntrinsicCall(ExprNode *call) {
     if (ErrorCount > 0 || call->op != EO_CALL) return;
     const ExprNode *target = call->left;
@@ -304,8 +354,11 @@ void CheckIntrinsicCall(ExprNode *call) {
     }
     if (id == INTR_MEMCPY && !bad && ft && ft->base && (ft->base->kind == TK_BIT || ft->base->kind == TK_FLOAT))
         bad = true;
+    if (!bad) bad = !IntrinsicTypesFit(call, id, ft);
     if (bad) {
         IntrinsicError(WrittenName(f));
         ExprErrorFlag = true; // the rest of the expression stays silent
+        return;
     }
+    AdoptIntrinsicTypes(call, id);
 }

@@ -3,7 +3,8 @@
  * address of a member reached through a constant pointer (the usual offsetof), an lvalue whose
  * address has effects evaluated once by compound assignments, ++ and -- and bit-field stores (a call in the address),
  * constants cast to memory-specific pointers and made generic, null pointers of every form, and
- * quotients and remainders of a signed and an unsigned char (C divides their int values). */
+ * quotients and remainders of a signed and an unsigned char (C divides their int values), and
+ * the block routines that tamsk expands in line declared with the standard C prototypes. */
 #include "prog.h"
 
 int shadowed = 7;
@@ -209,6 +210,34 @@ static void mixed_sign_division(void)
     group_end();
 }
 
+void *memset(void *s, int c, unsigned int n);
+void *memchr(const void *s, int c, unsigned int n);
+int memcmp(const void *a, const void *b, unsigned int n);
+int strcmp(const char *a, const char *b);
+char xdata block[6];
+int compared;
+
+static void standard_prototypes(void)
+{
+    int fill = 0x155;
+    group_begin("block routines with the standard prototypes");
+    memset(block, fill, sizeof block);
+    CHECK(block[5], 0x55);
+    CHECK((char *)memchr(block, 0x55, sizeof block) == (char *)block, 1);
+    CHECK(memchr(block, 0x155, sizeof block) != NULL, 1);
+    block[3] = 0x60;
+    compared = memcmp(block + 3, block, 1);
+    CHECK(compared, 1);
+    compared = memcmp(block, block + 3, 1);
+    CHECK(compared, -1);
+    block[5] = 0;
+    compared = strcmp(block, "UUa");
+    CHECK(compared, -1);
+    compared = strcmp(block, block);
+    CHECK(compared, 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("standard_c: forms of standard C from outside code");
@@ -218,5 +247,6 @@ void main(void)
     evaluated_once();
     pointers_and_null();
     mixed_sign_division();
+    standard_prototypes();
     prog_end();
 }
