@@ -17,10 +17,15 @@ namespace {
 constexpr uint16_t kByteLimit = 256;
 constexpr uint8_t kCompareBorrowClear = 0, kCompareBorrowSet = 1;
 
+// A byte operand whose value is its unsigned byte. A constant of the CHAR column (a signed char
+// variable's value that copy propagation put in the variable's place) is one only when it is
+// not negative.
 bool IsUnsignedByte(const Triple *v) {
+    constexpr uint32_t kCharSign = 0x80;
     if (!v) return false;
     if (IsOperation(v) && v->op == TO_CONV && IsOperation(v->left) && (v->rdata >> 8 & 0xFF) == TC_UCHAR) return true;
-    return v->column == TC_UCHAR || v->column == TC_OFFS1 || (IsLeaf(v) && v->op == LC_CONST && v->ldata < kByteLimit);
+    if (IsLeaf(v) && v->op == LC_CONST) return v->ldata < (v->column == TC_CHAR ? kCharSign : kByteLimit);
+    return v->column == TC_UCHAR || v->column == TC_OFFS1;
 }
 
 // The low byte of an operand of any width as the operand under the cursor.
