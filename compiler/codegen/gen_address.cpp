@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codegen/arith_units.h"
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -387,9 +388,12 @@ void GenIndexAddress() {
     const Triple &n = Gen.next;
     uint16_t k = 0;
     if (!ConstOf(t.right, k) || n.op != TO_ADD || n.column != TC_OFFS) return ReportAsmGenError();
-    const Triple *base = n.left == Gen.address ? n.right : n.left;
+    Triple *base = n.left == Gen.address ? n.right : n.left;
     const Triple *x = t.left;
     Gen.resultCount = 2;
+    // The base is an operand of the ADD taken along: pushed while the index was made (an
+    // address in DPTR that the index's own load took), it comes back here.
+    ReloadOperand(base);
     if (ResultInDptr(n)) {
         BaseIntoDptr(base);
         return AddScaledToDptr(x, k);
