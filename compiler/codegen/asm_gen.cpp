@@ -174,6 +174,9 @@ uint8_t DyingRegister(const Triple &t, const Triple *v, uint16_t pos, bool isLef
     if (v->op == TO_REGPARM && (v->flags & kRegParmRegisterVariable) && v->value > pos) return LOC_UNUSED;
     if (v->op == TO_LOAD && IsOperation(v->left) && v->loc == v->left->loc) return LOC_UNUSED;
     if (v->op == TO_REGPARM && (v->flags & kRegParmTransfer)) return LOC_UNUSED;
+    // An argument of an intrinsic's routine that already sits in the registers the routine takes
+    // it in is handed on there: the call that reads it comes later, with the intrinsic.
+    if (t.op == TO_PARM1 || t.op == TO_PARM2 || t.op == TO_PARM3) return LOC_UNUSED;
     // A read of a register variable (location 48) is the variable's register itself.
     if (isLeft && (v->op == TO_REGVAR || (t.op == TO_LOAD && (t.loc == g || t.loc == LOC_REGISTER_VAR))))
         return LOC_UNUSED;

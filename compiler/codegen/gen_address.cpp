@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codegen/arith_units.h"
+#include "codegen/codegen_dispatch.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -17,10 +18,15 @@ namespace {
 constexpr uint16_t kByteLimit = 256;
 constexpr uint8_t kCompareBorrowClear = 0, kCompareBorrowSet = 1;
 
+// A byte operand whose value is its unsigned byte. A constant of the CHAR column (a signed char
+// variable's value that copy propagation put in the variable's place) is one only when it is
+// not negative.
 bool IsUnsignedByte(const Triple *v) {
+    constexpr uint32_t kCharSign = 0x80;
     if (!v) return false;
     if (IsOperation(v) && v->op == TO_CONV && IsOperation(v->left) && (v->rdata >> 8 & 0xFF) == TC_UCHAR) return true;
-    return v->column == TC_UCHAR || v->column == TC_OFFS1 || (IsLeaf(v) && v->op == LC_CONST && v->ldata < kByteLimit);
+    if (IsLeaf(v) && v->op == LC_CONST) return v->ldata < (v->column == TC_CHAR ? kCharSign : kByteLimit);
+    return v->column == TC_UCHAR || v->column == TC_OFFS1;
 }
 
 // The low byte of an operand of any width as the operand under the cursor.
@@ -384,9 +390,12 @@ void GenIndexAddress() {
     const Triple &n = Gen.next;
     uint16_t k = 0;
     if (!ConstOf(t.right, k) || n.op != TO_ADD || n.column != TC_OFFS) return ReportAsmGenError();
-    const Triple *base = n.left == Gen.address ? n.right : n.left;
+    Triple *base = n.left == Gen.address ? n.right : n.left;
     const Triple *x = t.left;
     Gen.resultCount = 2;
+    // The base is an operand of the ADD taken along: pushed while the index was made (an
+    // address in DPTR that the index's own load took), it comes back here.
+    ReloadOperand(base);
     if (ResultInDptr(n)) {
         BaseIntoDptr(base);
         return AddScaledToDptr(x, k);

@@ -25,10 +25,11 @@ bool IsAddressInPointer(const Triple *t, uint8_t space) {
 
 // A computed address (an OFFS, OFFS1 or OFFS2 operation): in the pointer register of its space,
 // or in other registers (R1..R7, a pair), from which the access copies it into the pointer
-// register.
+// register. A register variable is no address: an access that names it reads or writes the
+// variable itself, a pointer variable (p++, p = q) included.
 bool IsPointerInRegister(const Triple *t, uint8_t space) {
     const bool address = t && (t->column == TC_OFFS || t->column == TC_OFFS1 || t->column == TC_OFFS2);
-    if (!IsOperation(t) || (!address && t->op != TO_FRAME)) return false;
+    if (!IsOperation(t) || IsRegisterVariable(t) || (!address && t->op != TO_FRAME)) return false;
     if (IsAddressInPointer(t, space)) return true;
     const uint8_t code = RegCode(*t);
     const bool pair = code == LOC_R2R3 || code == LOC_R4R5 || code == LOC_R6R7;

@@ -273,11 +273,17 @@ class Rounds {
 
     // The only use of the value is a STORE into a DATA variable. When the stored value is used
     // again (a = b = c + d), only a four-byte computation copies it into the STORE's registers as
-    // it goes: a byte or word is computed in registers then.
+    // it goes: a byte or word is computed in registers then. A byte or word stored right after it
+    // into a register variable is computed into the variable's register as into a DATA variable:
+    // it needs no register beside the variables' (a function whose register variables hold every
+    // register still computes its c = c / d).
     bool StoredToDataOnly(const Triple &t) const {
         const Triple *user = t.lastUser;
-        return t.uses == 1 && IsOp(user) && user->op == TO_STORE && user->right == &t &&
-               (user->uses == 0 || IsWide(t.column)) && user->left && user->left->kind == kTripleKindLeaf &&
+        if (t.uses != 1 || !IsOp(user) || user->op != TO_STORE || user->right != &t || !user->left) return false;
+        if (IsRegisterVariable(user->left))
+            return user->uses == 0 && (IsByteColumn(t.column) || IsWordColumn(t.column)) &&
+                   user == NextCodeOperation(fn_, t.index);
+        return (user->uses == 0 || IsWide(t.column)) && user->left->kind == kTripleKindLeaf &&
                SpaceOf(*user->left) == MS_DATA;
     }
 
@@ -724,7 +730,8 @@ class Rounds {
         uint16_t reserved = 0;
         bool ok = true;
         ForEachOperand(t, [&](Triple &o) {
-            if (!ok || o.mark != kMarkSpilled || o.lastUser != &t || !o.uses) return;
+            // An arm value is moved into its join's registers at the end of its arm, never pushed.
+            if (!ok || o.mark != kMarkSpilled || o.lastUser != &t || !o.uses || IsArmValue(o)) return;
             const std::span<const uint8_t> groups = ReloadGroups(FinalLocation(o));
             for (;;) {
                 // A spill mark left from an earlier round may stand beside registers this round
@@ -772,6 +779,7 @@ class Rounds {
             // Values whose range ended, and operands used here for the last time, leave the table.
             for (Triple *h : table_.holder)
                 if (h && HeldUntil(*h) < t.index) table_.Free(*h);
+            if (t.op == TO_GOTO) FreeArmValues(t);
             int spills = 0;
             if (!ReserveReloadGroups(t, spills)) conflict = true;
             ForEachOperand(t, [&](Triple &o) {
@@ -806,10 +814,10 @@ class Rounds {
                 table_.Free(*t.right);
             // The current code stays when it is still free; otherwise one is chosen again, and
             // while none is free the value held longest gives way.
-            uint16_t barred = 0;
-            uint8_t code = ChooseRegister(table_.Busy(), 2, t);
+            uint16_t barred = SetUpBeforeRead(t);
+            uint8_t code = ChooseRegister(table_.Busy() | barred, 2, t);
             if (NewDptrBarred(t, code)) {
-                barred = LocationMask(LOC_DPTR);
+                barred |= LocationMask(LOC_DPTR);
                 code = ChooseRegister(table_.Busy() | barred, 2, t);
             }
             while (!code && !(code = ChooseRegister(barred, 1, t))) {
@@ -830,6 +838,30 @@ class Rounds {
             if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
         });
         return conflict || readInPlaceSpilled_;
+    }
+
+    // The jump that ends a conditional's arm takes the arm's value to the join in the join's
+    // registers (`MarkSpilledValues` moves it there): the other arm, up to the joining VALUE,
+    // runs without it. It leaves the table here, so that the other arm neither spills it nor
+    // keeps its registers from its own values.
+    void FreeArmValues(const Triple &jump) {
+        for (Triple *h : table_.holder)
+            if (h && IsArmValue(*h) && h->index < jump.index) table_.Free(*h);
+    }
+    static bool IsArmValue(const Triple &t) {
+        return IsOp(t.lastUser) && t.lastUser->op == TO_VALUE && t.lastUser->right == &t;
+    }
+
+    // The registers that the last user of a value sets up before it reads the value: a store or
+    // an in-place step into XDATA points DPTR at its variable first, so the stored value or the
+    // step cannot wait in DPTR (a word that took DPTR, at OPTIMIZE(7) and above, when every pair
+    // was taken). The user's address operand is the pointer itself, and a value read through a
+    // pointer register where it is used is read before the address is set up.
+    static uint16_t SetUpBeforeRead(const Triple &t) {
+        const Triple *user = t.lastUser;
+        if (!IsOp(user) || user->left == &t || t.column == TC_OFFS || PointerHolder(t.loc)) return 0;
+        const bool writes = user->op == TO_STORE || user->op == TO_ADDTO || (user->op == TO_LOAD && AddsInPlace(*user));
+        return writes ? static_cast<uint16_t>(RegistersClobbered(*user) & LocationMask(LOC_DPTR)) : 0;
     }
 
     // In mode 1 a value other than an address that takes DPTR for the first time starts another

@@ -1,6 +1,7 @@
 #include "optimiser/register_vars.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -372,12 +373,48 @@ class RegisterVariables {
         return true;
     }
 
-    // The register the variable keeps over from..to: free of every operation's needs there.
+    // A value that the register rounds pushed to free its registers comes back at its last use
+    // into a register group of its width that no value held there takes (`ReloadGroups`): the
+    // groups it may take and the registers that the operation's other operands and the register
+    // variables chosen so far hold there.
+    struct ReloadRoom {
+        std::span<const uint8_t> groups;
+        uint16_t held;
+    };
+
+    // Whether some group of each reload stays free beside a variable in `code`.
+    static bool LeavesReloadRoom(const std::vector<ReloadRoom> &reloads, uint8_t code) {
+        const uint16_t own = LocationMask(code);
+        for (const ReloadRoom &r : reloads)
+            if (std::none_of(r.groups.begin(), r.groups.end(),
+                             [&](uint8_t g) { return !(LocationMask(g) & (r.held | own)); }))
+                return false;
+        return true;
+    }
+
+    static void NoteReloads(const Triple &t, std::vector<ReloadRoom> &reloads) {
+        for (const Triple *o : {t.left, t.right}) {
+            if (!IsOp(o) || o->mark != kMarkSpilled || o->lastUser != &t) continue;
+            const std::span<const uint8_t> groups = ReloadGroups(o->loc2 ? o->loc2 : o->loc);
+            if (groups.empty()) continue;
+            uint16_t held = t.busy;
+            for (const Triple *other : {t.left, t.right})
+                if (IsOp(other) && other != o) held |= LocationMask(other->loc2 ? other->loc2 : other->loc);
+            reloads.push_back({groups, held});
+        }
+    }
+
+    // The register the variable keeps over from..to: free of every operation's needs there, and
+    // leaving room for the values pushed in the range to come back (every register variable
+    // stays in its register to the end of its range, so without that room no round of the
+    // register assignment would find one).
     bool PickVariableRegister(Triple &s, const Triple *v, uint32_t from, uint32_t to) {
         uint16_t mask = 0;
+        std::vector<ReloadRoom> reloads;
         for (uint32_t i = from; i <= to && i < fn_.OpCount(); ++i) {
             const Triple &t = *fn_.Op(static_cast<uint16_t>(i));
             if (t.kind != kTripleKindOp) continue;
+            NoteReloads(t, reloads);
             const bool ownAccess = (t.op == TO_LOAD || t.op == TO_STORE || t.op == TO_REGPARM) && t.left == v;
             if (ownAccess) continue;
             mask |= RegisterNeeds(t) | LocationMask(t.loc) | LocationMask(t.loc2) | t.busy;
@@ -395,9 +432,12 @@ class RegisterVariables {
             const uint16_t own = LocationMask(arriving->reg);
             const uint16_t others = static_cast<uint16_t>(~own | (mask & own));
             code = FreeRegisterByColumn(s, others, fn_.level);
-            if (code == LOC_R0TO3 || code == LOC_R1) code = 0;
+            if (code == LOC_R0TO3 || code == LOC_R1 || !LeavesReloadRoom(reloads, code)) code = 0;
         }
-        if (!code) code = FreeRegisterByColumn(s, mask, fn_.level);
+        while (!code && (code = FreeRegisterByColumn(s, mask, fn_.level)) && !LeavesReloadRoom(reloads, code)) {
+            mask |= LocationMask(code);
+            code = 0;
+        }
         // DPTR and the second 32-bit group are no home for a variable.
         if (!code || code == LOC_R0TO3 || code == LOC_DPTR) return false;
         s.preferred = code;

@@ -260,6 +260,42 @@ static void byte_casts(void)
     group_end();
 }
 
+/* A signed char times an unsigned char whose values the optimiser knows from the assignments just
+ * before (copy propagation puts the constants in the variables' places, from OPTIMIZE(5)): the
+ * signed one stays signed, so the product is not an unsigned 8 x 8 multiply. */
+static signed char psc;
+static unsigned char puc;
+static int product;
+
+#ifndef __SDCC
+#pragma SAVE
+#pragma OPTIMIZE(5)
+#endif
+static void propagated_products(void)
+{
+    group_begin("products of propagated values at OPTIMIZE(5)");
+    psc = -1;
+    puc = 0xF7;
+    product = psc * puc;
+    CHECK(product, -247);
+    psc = -2;
+    puc = 3;
+    product = puc * psc;
+    CHECK(product, -6);
+    psc = -128;
+    puc = 255;
+    product = psc * puc;
+    CHECK(product, -32640);
+    psc = 100;
+    puc = 200;
+    product = psc * puc;
+    CHECK(product, 20000);
+    group_end();
+}
+#ifndef __SDCC
+#pragma RESTORE
+#endif
+
 void main(void)
 {
     prog_begin("arith_char: char + - * / % of both signs");
@@ -270,5 +306,6 @@ void main(void)
     element_sums();
     constant_operands();
     byte_casts();
+    propagated_products();
     prog_end();
 }

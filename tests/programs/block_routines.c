@@ -1,7 +1,8 @@
-/* memcpy, memmove, memcmp, strcmp and strcpy, which tamsk expands into calls of its block
- * routines with both pointers and the count in registers: copies between memory spaces, an
- * overlapping move in both directions, comparisons that differ in their first, a middle or no
- * byte (taken unsigned), and a string copy whose result is the destination. */
+/* memcpy, memmove, memcmp, strcmp, strcpy, memset and memchr, which tamsk expands into calls of
+ * its block routines with the pointers and the count in registers: copies between memory spaces,
+ * an overlapping move in both directions, comparisons that differ in their first, a middle or no
+ * byte (taken unsigned), a string copy whose result is the destination, and fills and searches
+ * whose pointer argument is loaded for them after another routine left a pointer in R1..R3. */
 #include "prog.h"
 
 #ifdef __SDCC
@@ -12,6 +13,8 @@ extern void *memmove(void *, void *, int);
 extern char memcmp(void *, void *, int);
 extern char strcmp(char *, char *);
 extern char *strcpy(char *, char *);
+extern void *memset(void *, char, int);
+extern void *memchr(void *, char, int);
 #endif
 
 /* The sign of a comparison's result: its size differs between the roads. */
@@ -54,6 +57,34 @@ static void comparisons(void)
     CHECK(SIGN(memcmp((void *)c_bytes, d_buf, 5)), 0);
 }
 
+static void fills(void)
+{
+    unsigned char k;
+    for (k = 0; k < 8; k++)
+        d_buf[k] = k;
+    memset(d_buf, 0x55, 4);
+    CHECK(d_buf[0], 0x55);
+    CHECK(d_buf[3], 0x55);
+    CHECK(d_buf[4], 4);
+    CHECK(memchr(d_buf, 6, 8) == (void *)(d_buf + 6), 1);
+    CHECK(memchr(d_buf, 0x77, 8) == (void *)0, 1);
+    /* The copy leaves its destination in R1..R3; the fill and the search take their own. */
+    memcpy(x_buf, d_buf, 8);
+    memset(d_buf, 'x', 3);
+    CHECK(d_buf[0], 'x');
+    CHECK(d_buf[2], 'x');
+    CHECK(d_buf[3], 0x55);
+    CHECK(x_buf[0], 0x55);
+    memcpy(i_buf, x_buf, 8);
+    CHECK(memchr(d_buf, 7, 8) == (void *)(d_buf + 7), 1);
+    memmove(x_buf, x_buf + 4, 4);
+    memset(i_buf, 0, 2);
+    CHECK(i_buf[1], 0);
+    CHECK(i_buf[2], 0x55);
+    CHECK(x_buf[0], 4);
+    CHECK(x_buf[3], 7);
+}
+
 static void strings(void)
 {
     result = strcpy(x_text, "abc");
@@ -69,7 +100,7 @@ static void strings(void)
 
 void main(void)
 {
-    prog_begin("block_routines: memcpy, memmove, memcmp, strcmp and strcpy");
+    prog_begin("block_routines: memcpy, memmove, memcmp, strcmp, strcpy, memset and memchr");
     group_begin("copies");
     copies();
     group_end();
@@ -78,6 +109,9 @@ void main(void)
     group_end();
     group_begin("strings");
     strings();
+    group_end();
+    group_begin("fills and searches");
+    fills();
     group_end();
     prog_end();
 }

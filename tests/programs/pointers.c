@@ -240,6 +240,46 @@ static void object_addresses(void)
     group_end();
 }
 
+/* Elements of three-dimensional arrays (and members of a two-dimensional array of structures)
+ * read with two variable leading indices: the address of the first row, pushed while the second
+ * index is read through DPTR, comes back before the second index is added to it. */
+static const unsigned char code c_cube[2][2][3] = { { { 1, 2, 3 }, { 4, 5, 6 } }, { { 7, 8, 9 }, { 10, 11, 12 } } };
+static unsigned char xdata x_cube[2][2][3];
+static unsigned char idata i_cube[2][2][3];
+struct pair {
+    unsigned char first, second;
+};
+static struct pair xdata x_pairs[3][4];
+static int xdata row, column;
+
+static void cube_elements(void)
+{
+    unsigned char k, m, n;
+    group_begin("elements of three-dimensional arrays");
+    for (k = 0; k < 2; ++k)
+        for (m = 0; m < 2; ++m)
+            for (n = 0; n < 3; ++n)
+                x_cube[k][m][n] = i_cube[k][m][n] = c_cube[k][m][n];
+    for (k = 0; k < 3; ++k)
+        for (m = 0; m < 4; ++m) {
+            x_pairs[k][m].first = (unsigned char)(k * 4 + m);
+            x_pairs[k][m].second = (unsigned char)(0x80 + k * 4 + m);
+        }
+    row = 1;
+    column = 1;
+    CHECK(c_cube[row][column][0], 10);
+    CHECK(x_cube[row][column][1], 11);
+    CHECK(i_cube[row][column][2], 12);
+    row = 0;
+    CHECK(x_cube[row][column][0], 4);
+    CHECK(c_cube[row][column][2], 6);
+    row = 2;
+    column = 3;
+    CHECK(x_pairs[row][column].first, 11);
+    CHECK(x_pairs[row][column].second, 0x8B);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointers: data, idata, xdata, pdata and code");
@@ -249,5 +289,6 @@ void main(void)
     arithmetic();
     pointer_members();
     object_addresses();
+    cube_elements();
     prog_end();
 }

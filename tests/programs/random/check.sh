@@ -3,11 +3,13 @@
 # level given) build it, s51 runs it, and the checksums it leaves at XDATA 7F00H must agree with
 # the one of the program's host build (host.sh), the judge: SDCC has faults of its own.
 #
-#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--mixed] [--rich] [--keep DIR] FIRST_SEED COUNT
+#   check.sh [--model small|compact|large] [--levels "0 8 11"] [--narrow] [--mixed] [--rich] [--loops] [--keep DIR] FIRST_SEED COUNT
 #
 # --narrow: programs over char and int only (generate.py --narrow); --mixed: operands of int
 # operations cast to char and int types of either sign (generate.py --mixed); --rich: programs
-# with locals, loops, compound assignments and switches for the optimiser (generate.py --rich).
+# with locals, loops, compound assignments and switches for the optimiser (generate.py --rich);
+# --loops: the CRC, checksum and shift-and-xor loops over pointers into every memory space that
+# ../loops/generate.py writes instead.
 # Prints one line per seed: "ok", "MISMATCH" with every road's checksum (a tamsk level differs
 # from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
 # level agrees with the host, SDCC does not: "build" when SDCC cannot build it, "none" when its
@@ -24,6 +26,8 @@ keep=
 narrow=
 mixed=
 rich=
+generator="$here/generate.py"
+kind=random
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
@@ -32,6 +36,7 @@ while [ $# -gt 0 ]; do
     --narrow) narrow=--narrow; shift ;;
     --mixed) mixed=--mixed; shift ;;
     --rich) rich=--rich; shift ;;
+    --loops) generator="$here/../loops/generate.py"; kind=loops; shift ;;
     -*) sed -n '6p' "$0" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -67,7 +72,11 @@ failed=0
 for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
-    python3 "$here/generate.py" $narrow $mixed $rich "$seed" >"$dir/prog.c"
+    if [ $kind = random ]; then
+        python3 "$generator" $narrow $mixed $rich "$seed" >"$dir/prog.c"
+    else
+        python3 "$generator" "$seed" >"$dir/prog.c"
+    fi
     want=build
     if (cd "$dir" && timeout 120 "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" prog.c \
         -o sdcc.ihx >sdcc.log 2>&1); then
@@ -96,7 +105,7 @@ for ((seed = first; seed < first + count; seed++)); do
     else
         failed=$((failed + 1))
         echo "MISMATCH $seed $line"
-        [ -z "$keep" ] || { mkdir -p "$keep" && cp "$dir/prog.c" "$keep/random_$seed.c"; }
+        [ -z "$keep" ] || { mkdir -p "$keep" && cp "$dir/prog.c" "$keep/${kind}_$seed.c"; }
     fi
 done
 [ $failed -eq 0 ]

@@ -10,7 +10,7 @@
 # promotes 16-bit values to its 32-bit int, but every operation of a generated program is cast back
 # to the type it is meant in, so that the low bits, and hence the checksum, are the same; only the
 # undefined overflow of a signed 16-bit operation is then computed exactly and wrapped, as both
-# 8051 compilers wrap it.
+# 8051 compilers wrap it. The memory-space keywords (loops/generate.py) are spelled away.
 set -uo pipefail
 [ $# -eq 1 ] || { sed -n '4p' "$0" >&2; exit 2; }
 
@@ -31,6 +31,10 @@ static unsigned char *host_stop(void)
 #define RESULT host_result
 #define SIM_STOP (*host_stop())
 #define xdata
+#define pdata
+#define idata
+#define data
+#define code
 void prog_main(void);
 int main(void)
 {
