@@ -169,6 +169,13 @@ build_support() {
     done
 }
 
+# tamsk's diagnostics in LOG, one per line, without their line and the number of the triple they
+# name, spaces made underscores.
+diagnostics() {
+    grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' "$1" |
+        sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g'
+}
+
 # Builds prog.c with tamsk at LEVEL and runs it; prints the outcome and its detail.
 tamsk_road() {
     local level=$1 t="$dir/tamsk-$1" status controls=("$MODEL" "INCDIR($support;$prog_support)")
@@ -176,7 +183,8 @@ tamsk_road() {
     [ "$level" = default ] || controls+=("OPTIMIZE($level)")
     [ "$model" = compact ] && link_controls+=("PDATA(0)" "XDATA(100H)")
     mkdir -p "$t" && cp "$dir/prog.c" "$t/"
-    (cd "$t" && TMP="$t" timeout "$COMPILE_TIMEOUT" "${TAMSK:-tamsk}" prog.c "${controls[@]}" >compile.log 2>&1)
+    # A crash is reported by the shell that waited for it: into the log too.
+    (cd "$t" && TMP="$t" timeout "$COMPILE_TIMEOUT" "${TAMSK:-tamsk}" prog.c "${controls[@]}" >compile.log 2>&1) 2>>"$t/compile.log"
     status=$?
     if [ $status -ge 124 ]; then
         echo "crash status=$status"
@@ -184,9 +192,7 @@ tamsk_road() {
     fi
     if [ $status -gt 1 ]; then
         local first
-        # The first diagnostic, without its line and the number of the triple it names.
-        first=$(grep -m1 -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' "$t/compile.log" |
-            sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g')
+        first=$(diagnostics "$t/compile.log" | head -1)
         case "$first" in
         *C210* | *C241*) echo "limit $first" ;;
         *"INTERNAL_ERROR"* | *"CANNOT_OPTIMIZE"* | *FATAL*) echo "internal $first" ;;
@@ -341,6 +347,10 @@ interesting() {
     result=$(tamsk_road "$level")
     case "$want" in
     wrong* | output*) [ "${result%% *}" = "${want%% *}" ] || return 1 ;;
+    internal* | refused* | limit*)
+        # The diagnostic anywhere: deleting an earlier failing statement must not lose the program.
+        [ "${result%% *}" = "${want%% *}" ] && diagnostics "tamsk-$level/compile.log" | grep -qxF "${want#* }" ||
+            return 1 ;;
     *) [ "$result" = "$want" ] || return 1 ;;
     esac
     "${CC:-cc}" "${strict[@]}" -fsanitize=address,undefined -fno-sanitize-recover=all -o host.strict \
@@ -411,7 +421,7 @@ count=$2
 for level in $levels; do
     build_support "$level" || exit 2
 done
-export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 tamsk_road known_fault \
+export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
     listed choose_reference
 export here support prog_support host_types model MODEL sdcc_model levels keep known work support_objects \
     COMPILE_TIMEOUT RUN_TIMEOUT HOST_TIMEOUT REDUCE_RUN_TIMEOUT AVR_MCU AVR_CLOCK

@@ -10,8 +10,9 @@ the reference roads: the same text builds with tamsk, SDCC, avr-gcc and the host
   prints through the serial port; --verbose prints every hashed value with its checksum.
 - What the dialect refuses is written in the form it takes, with the same meaning:
   `!(relation)` used as a value becomes `(0 == (relation))`; a relation with an unsigned long
-  constant reads the constant from a const variable; an array initialiser that takes the
-  address of a local becomes assignments after the block's declarations.
+  constant reads the constant from a const variable; a local array's initialiser that is not
+  made of constants (the address of a local) becomes assignments behind the block's
+  declarations.
 - --xdata places the file-scope variables and the local arrays in XDATA (CSMITH_XDATA, empty on
   the reference roads): SMALL has 128 bytes of DATA for them, the locals, the registers and the
   stack.
@@ -332,7 +333,9 @@ def prepare(text, xdata, verbose):
         if '"' not in code and re.search(r"[!<>]|\b\d", code):
             indent = code[:len(code) - len(code.lstrip())]
             tokens = TOKEN_RE.findall(code)
-            line = indent + join(constant_operands(rewrite_not(tokens), constants)) + " " + comment
+            rewritten = constant_operands(rewrite_not(tokens), constants)
+            if rewritten != tokens:
+                line = indent + join(rewritten) + " " + comment
         body.append(line.rstrip())
     memory = "CSMITH_XDATA " if xdata else ""
     declarations = ["static const uint32_t %s%s = %s;" % (memory, name, value)
