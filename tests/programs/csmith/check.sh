@@ -404,6 +404,7 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/csmith-check-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 support_objects="$work/support"
 
 if [ -n "$reduce_seed" ]; then
