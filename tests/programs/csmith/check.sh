@@ -21,7 +21,8 @@
 #   crash     tamsk ended by a signal or did not end
 #   internal  an internal error (error 253, "CANNOT OPTIMIZE FUNCTION", a fatal error)
 #   limit     a limit of the dialect (error 210, too many nested calls) or of the 8051's memory
-#             (error 241, a function's locals too large; the linker's address space overflow)
+#             (error 241, a function's locals too large; the linker's errors L107 address space
+#             overflow and L114 segment does not fit)
 #   refused   another compile or link error: valid C refused, or a gap of prepare.py
 #   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
 #   output    the right checksum, but other output differs
@@ -169,10 +170,10 @@ build_support() {
     done
 }
 
-# tamsk's diagnostics in LOG, one per line, without their line and the number of the triple they
-# name, spaces made underscores.
+# The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
+# of the triple they name, spaces made underscores.
 diagnostics() {
-    grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' "$1" |
+    cat "$@" 2>/dev/null | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
         sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g'
 }
 
@@ -205,9 +206,9 @@ tamsk_road() {
     status=$?
     if [ $status -gt 1 ]; then
         local first
-        first=$(grep -m1 -E '^\*\*\* (ERROR|FATAL)' "$t/link.log" | sed -E -e 's/^\*\*\* //' -e 's/ /_/g')
+        first=$(diagnostics "$t/link.log" | head -1)
         case "$first" in
-        *"SPACE_OVERFLOW"*) echo "limit $first" ;;
+        *"SPACE_OVERFLOW"* | *"DOES_NOT_FIT"*) echo "limit $first" ;;
         *) echo "refused $first" ;;
         esac
         return
@@ -349,7 +350,8 @@ interesting() {
     wrong* | output*) [ "${result%% *}" = "${want%% *}" ] || return 1 ;;
     internal* | refused* | limit*)
         # The diagnostic anywhere: deleting an earlier failing statement must not lose the program.
-        [ "${result%% *}" = "${want%% *}" ] && diagnostics "tamsk-$level/compile.log" | grep -qxF "${want#* }" ||
+        [ "${result%% *}" = "${want%% *}" ] &&
+            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -qxF "${want#* }" ||
             return 1 ;;
     *) [ "$result" = "$want" ] || return 1 ;;
     esac
