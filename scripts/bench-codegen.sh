@@ -11,7 +11,9 @@
 # Then the totals over the programs that both roads built and ran right, and the ratios against
 # the goal (code and cycles at most 0.70 of SDCC's each). A program that a road cannot build, or
 # that prints a wrong result (a known failure included), shows "-" and is left out of the totals;
-# a tamsk program that compiles but does not link or run right shows its code bytes alone.
+# a tamsk program that compiles but does not link or run right shows its code bytes alone. The
+# script exits 1 when the goal is missed or the run failed (a road failed a program other than as
+# its known failures list, or s51 gave no cycle count), 2 when the tool chain is missing.
 #
 #   scripts/bench-codegen.sh [--model small|compact|large] [BUILD] [PROGRAM.c...]
 #
@@ -27,7 +29,7 @@ if [ "${1:-}" = --model ]; then
     model="${2:-}"
     shift 2 || true
 fi
-case "$model" in small|compact|large) ;; *) sed -n 16p "$0" >&2; exit 2 ;; esac
+case "$model" in small|compact|large) ;; *) sed -n 18p "$0" >&2; exit 2 ;; esac
 build="$root/build/test"
 if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
     build="$(cd "$1" 2>/dev/null && pwd)" || { echo "no build folder $1" >&2; exit 2; }
@@ -38,6 +40,9 @@ export TAMSKLIB="${TAMSKLIB:-$build/runtime}" OMFLIB="${OMFLIB:-$build/tools/omf
 omfdump="${OMFDUMP:-$build/tools/omfdump}"
 [ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$OMFLIB" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
     { echo "no tool chain in $build (build it, or name the build folder)" >&2; exit 2; }
+
+# The goal: tamsk's code and cycles at most this share of SDCC's.
+goal=0.70
 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=("$programs_dir"/*.c)
@@ -96,17 +101,22 @@ sim_cycles() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
 
 # Builds and runs the program on a road into $work/ROAD-NAME; true when it printed the expected
-# text (a run that passes only as a known failure printed a wrong one).
+# text. A run that passes only as a known failure printed a wrong one; any other failure is a
+# failed run of the benchmark, counted in $failed_runs.
 runs_right() {
     local road=$1 source=$2 dir=$3 output
-    output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1) &&
-        [[ "$output" != *known* ]]
+    if ! output=$("$programs_dir/run.sh" --road "$road" --model "$model" --keep "$dir" "$source" 2>&1); then
+        echo "$road road: $output" | head -5 >&2
+        failed_runs=$((failed_runs + 1))
+        return 1
+    fi
+    [[ "$output" != *known* ]]
 }
 
 row_format='%-18s %7s %7s %5s %7s %7s %5s %10s %10s %5s\n'
 printf "$row_format" program "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio "tamsk" "SDCC" ratio
 printf "$row_format" "" "code" "code" "" "image" "image" "" "cycles" "cycles" ""
-total_tc=0 total_sc=0 total_ti=0 total_si=0 total_ty=0 total_sy=0
+total_tc=0 total_sc=0 total_ti=0 total_si=0 total_ty=0 total_sy=0 unmeasured=0 failed_runs=0
 for source in "${programs[@]}"; do
     name="$(basename "$source" .c)"
     t="$work/tamsk-$name" s="$work/sdcc-$name"
@@ -125,6 +135,11 @@ for source in "${programs[@]}"; do
     elif [ -f "$t/$name.OBJ" ]; then
         tc=$(tamsk_code_bytes "$t/$name.OBJ")
     fi
+    # A program that both roads ran right but whose cycles s51 did not report is a failed
+    # measurement, not a program to leave out.
+    if [ "$sc" != - ] && [ "$ti" != - ] && { [ -z "$sy" ] || [ -z "$ty" ]; }; then
+        unmeasured=$((unmeasured + 1))
+    fi
     sy=${sy:--} ty=${ty:--}
     if [ "$sy" != - ] && [ "$ty" != - ]; then
         printf "$row_format" "$name" "$tc" "$sc" "$(ratio "$tc" "$sc")" "$ti" "$si" "$(ratio "$ti" "$si")" \
@@ -138,9 +153,23 @@ done
 printf "$row_format" total "$total_tc" "$total_sc" "$(ratio "$total_tc" "$total_sc")" \
     "$total_ti" "$total_si" "$(ratio "$total_ti" "$total_si")" \
     "$total_ty" "$total_sy" "$(ratio "$total_ty" "$total_sy")"
-if [ "$total_sc" -gt 0 ] && [ "$total_sy" -gt 0 ]; then
-    echo "tamsk/SDCC: code $(ratio "$total_tc" "$total_sc"), cycles $(ratio "$total_ty" "$total_sy")" \
-        "(goal: at most 0.70 each)"
-else
+if [ "$failed_runs" -gt 0 ]; then
+    echo "tamsk/SDCC: $failed_runs run(s) failed that are not known failures of their road"
+    exit 1
+fi
+if [ "$unmeasured" -gt 0 ]; then
+    echo "tamsk/SDCC: the cycles of $unmeasured program(s) that ran right could not be measured"
+    exit 1
+fi
+if [ "$total_sc" -eq 0 ] || [ "$total_sy" -eq 0 ]; then
     echo "tamsk/SDCC: no program was built and run right by both roads"
+    exit 1
+fi
+code_ratio=$(ratio "$total_tc" "$total_sc")
+cycles_ratio=$(ratio "$total_ty" "$total_sy")
+if awk -v c="$code_ratio" -v y="$cycles_ratio" -v g="$goal" 'BEGIN { exit !(c <= g && y <= g) }'; then
+    echo "tamsk/SDCC: code $code_ratio, cycles $cycles_ratio: goal met (at most $goal each)"
+else
+    echo "tamsk/SDCC: code $code_ratio, cycles $cycles_ratio: GOAL MISSED (at most $goal each)"
+    exit 1
 fi

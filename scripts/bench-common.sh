@@ -11,14 +11,20 @@ trap 'rm -rf "$work"' EXIT
 
 now() { date +%s%N; }
 
-# Runs the command three times and prints the best time in nanoseconds.
+# Runs the command three times and prints the best time in nanoseconds. A run that fails (an exit
+# status above bench_ok_status, by default 0; 1 where the tool's warnings are expected) ends the
+# benchmark: a time of a run that stopped early is no measurement.
 best_of() {
     local best=0
     for _ in 1 2 3; do
-        local t0 t1
+        local t0 t1 status=0
         t0=$(now)
-        "$@" > /dev/null 2>&1 || true
+        "$@" > /dev/null 2>&1 || status=$?
         t1=$(now)
+        if [ "$status" -gt "${bench_ok_status:-0}" ]; then
+            echo "$(basename "$1") failed (exit status $status): $*" >&2
+            exit 1
+        fi
         local d=$((t1 - t0))
         if [ "$best" -eq 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
     done

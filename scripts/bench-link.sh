@@ -71,14 +71,18 @@ generate() {
         for ((i = 0; i < n; i++)); do printf '%s/m%d.obj, &\n' "$dir" "$i"; done
         printf 'run.lib TO %s/prog NODEFAULTLIBRARY\n' "$dir"
     } > "$dir.lnk"
-    "$fennic" "@$dir.lnk" > "$dir.out" || true
-    grep -q "0 WARNING(S),  0 ERROR(S)" "$dir.out" || { echo "fennic did not link $n modules:" >&2; tail "$dir.out" >&2; exit 1; }
+    # The program's call graph has roots the linker cannot see and calls in cycles, so the overlay
+    # analysis warns (exit status 1): a link with warnings is a link, one with errors is not.
+    local status=0
+    "$fennic" "@$dir.lnk" > "$dir.out" || status=$?
+    [ "$status" -le 1 ] && grep -q "WARNING(S),  0 ERROR(S)" "$dir.out" && [ -s "$dir/prog" ] ||
+        { echo "fennic did not link $n modules (exit status $status):" >&2; tail "$dir.out" >&2; exit 1; }
 }
 generate 1000
 generate 2000
 
-t1=$(best_of "$fennic" @p1000.lnk)
-t2=$(best_of "$fennic" @p2000.lnk)
+t1=$(bench_ok_status=1 best_of "$fennic" @p1000.lnk)
+t2=$(bench_ok_status=1 best_of "$fennic" @p2000.lnk)
 
 # The same 1,000-module program in C for SDCC.
 sdcc_line="sdld: not installed"

@@ -14,6 +14,8 @@ PACKAGES=(
   python3                   # runtime/tests: the translation of the run-time sources for sdas8051
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   clang-format              # the formatting check
+  csmith creduce            # generated programs (tests/programs/csmith) and reducing a mismatch
+  gcc-avr avr-libc simavr   # a 16-bit-int reference for csmith's programs: avr-gcc run in simavr
 )
 
 missing=()

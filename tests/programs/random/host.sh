@@ -43,11 +43,8 @@ int main(void)
 }
 EOF
     # The generator's type names and nothing else: its names are g0, a0, f0, p0, c0, v, i, j.
-    sed -E -e '/^#define (RESULT|SIM_STOP) /d' \
-        -e 's/\bunsigned long\b/uint32_t/g' -e 's/\blong\b/int32_t/g' \
-        -e 's/\bunsigned int\b/uint16_t/g' -e 's/\bint\b/int16_t/g' \
-        -e 's/\bunsigned char\b/uint8_t/g' -e 's/\bsigned char\b/int8_t/g' \
-        -e 's/^void main\(void\)$/void prog_main(void)/' "$1"
+    sed -E -e '/^#define (RESULT|SIM_STOP) /d' -e 's/^void main\(void\)$/void prog_main(void)/' "$1" |
+        sed -E -f "$(dirname "$0")/host-types.sed"
 } >"$work/prog.c"
 "${CC:-cc}" -std=gnu99 -O1 -fwrapv -w -o "$work/prog" "$work/prog.c" 2>/dev/null || { echo none; exit 0; }
 out=$(timeout 10 "$work/prog") || { echo none; exit 0; }

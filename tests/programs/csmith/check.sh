@@ -1,0 +1,455 @@
+#!/usr/bin/env bash
+# Differential check with csmith's programs: each seed's program (csmith with platform.info: 16-bit
+# int and pointers), prepared for the dialect (prepare.py), is built by tamsk at each OPTIMIZE level
+# given and run in s51; its output must be the reference's.
+#
+#   check.sh [--model small|compact|large] [--levels "default 0 11"] [--csmith OPTIONS] [-j JOBS]
+#            [--keep DIR] [--known FILE] FIRST COUNT
+#   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [-j JOBS] [--keep DIR]
+#
+# The reference: the program built for the host (the 8051's type widths, as random/host.sh builds
+# its programs) and by avr-gcc (16-bit int, run in simavr). Where the two differ (the host's
+# 32-bit int promotes where 16-bit int does not), SDCC decides between them, and where none agrees
+# avr-gcc's output is taken: it is standard C with 16-bit int. SDCC also gives its opinion on
+# every wrong checksum and runaway (it takes most of a minute per program, so only there). In SMALL
+# the file-scope variables and local arrays go to XDATA (prepare.py --xdata). --csmith adds options
+# to csmith's (e.g. --no-comma-operators).
+#
+# One line per seed: "SEED ref=CHECKSUM(roads that agree) LEVEL=OUTCOME[:DETAIL] ...", OUTCOME one
+# of
+#   ok        the reference's output
+#   crash     tamsk ended by a signal or did not end
+#   internal  an internal error (error 253, "CANNOT OPTIMIZE FUNCTION", a fatal error)
+#   limit     a limit of the dialect (error 210, too many nested calls) or of the 8051's memory
+#             (error 241, a function's locals too large; the linker's errors L107 address space
+#             overflow and L114 segment does not fit)
+#   refused   another compile or link error: valid C refused, or a gap of prepare.py
+#   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
+#   output    the right checksum, but other output differs
+#   ranaway   the program did not stop in s51
+# DETAIL of a build failure is its first diagnostic, spaces made underscores, without its line and
+# the number of the triple it names. "/known:FAULT" follows a failure that --known lists, and
+# "/FIXED:remove-from-known" an entry that passes now. A seed that no reference builds and runs
+# is "noref"; "sdcc=CHECKSUM" ends a line where SDCC gave its opinion. The last line counts the
+# outcomes of all runs.
+#
+# --known FILE: expected failures, one per line "SEED MODEL LEVEL OUTCOME FAULT" (MODEL or LEVEL
+# may be *; OUTCOME a kind, or KIND:DETAIL as printed, which must then match; FAULT names the open
+# fault, without spaces); '#' starts a comment line.
+# --keep DIR keeps the prepared program of every seed that failed (csmith-SEED-MODEL.c).
+# --reduce: reduces the program of SEED with creduce (-j JOBS at a time) while tamsk at LEVEL fails
+# the same way (the same diagnostic, or the same kind of wrong output while avr-gcc and the host
+# agree), the program staying free of undefined behaviour (gcc's warnings, the sanitizers), and
+# leaves it in DIR (default: the current folder) as csmith-SEED-MODEL-oLEVEL.c.
+#
+# Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, S51, SREC_CAT,
+# SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
+# Exit code: 0 when every run was ok, a limit or a known failure (and no known failure passes
+# now), 1 otherwise, 2 on a usage error.
+set -uo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+support="$here/support"
+prog_support="$here/../support"
+host_types="$here/../random/host-types.sed"
+
+# csmith's choices: no long long (the 8051 has none) and no 64-bit arithmetic; no bit-fields or
+# unions, whose layout the dialect gives its own rules (fields read unsigned, longs big-endian);
+# arrays of up to two dimensions; expressions and blocks small enough that most programs stay
+# within the dialect's ten nested calls.
+CSMITH_OPTIONS="--no-longlong --no-math64 --no-bitfields --no-unions --no-packed-struct --no-argc
+    --max-array-dim 2 --max-funcs 4 --max-expr-complexity 3 --max-block-depth 3"
+# The run-time limits: a generated program ends in well under a second on the host; in s51 the
+# slowest take some seconds.
+COMPILE_TIMEOUT=120
+RUN_TIMEOUT=60
+HOST_TIMEOUT=5
+REDUCE_RUN_TIMEOUT=10
+# The AVR that runs avr-gcc's build: 16 KB of RAM hold any generated program's data.
+AVR_MCU=atmega1284p
+AVR_CLOCK=16000000
+
+model=large
+levels=default
+jobs=1
+keep=
+known=
+reduce_seed=
+worker=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --model) model="$2"; shift 2 ;;
+    --levels) levels="$2"; shift 2 ;;
+    --csmith) CSMITH_OPTIONS="$CSMITH_OPTIONS $2"; shift 2 ;;
+    -j) jobs="$2"; shift 2 ;;
+    --keep) keep="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
+    --known) known="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
+    --reduce) reduce_seed="$2"; shift 2 ;;
+    --worker) worker="$2"; shift 2 ;;
+    --) shift; break ;;
+    -*) sed -n '6,8p' "$0" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;;
+*) sed -n '6,8p' "$0" >&2; exit 2 ;; esac
+MODEL=${model^^}
+
+# Every function below runs in a work folder for one seed ($dir).
+
+# Writes prog.c: csmith's program for SEED, prepared for the dialect.
+generate() {
+    local seed=$1 xdata=
+    [ "$model" = small ] && xdata=--xdata
+    cp "$here/platform.info" "$dir/" &&
+        (cd "$dir" && "${CSMITH:-csmith}" --seed "$seed" $CSMITH_OPTIONS -o csmith.c >/dev/null 2>&1) &&
+        python3 "$here/prepare.py" $xdata "$dir/csmith.c" >"$dir/prog.c"
+}
+
+# The checksum line of an output file, or "none".
+checksum_of() {
+    local line
+    line=$(grep -m1 '^checksum = ' "$1" 2>/dev/null) || { echo none; return; }
+    echo "${line#checksum = }"
+}
+
+# host.out: the host's build with the 8051's type widths (random/host.sh's approach). Fails when
+# the program does not end on the host in HOST_TIMEOUT (some generated programs loop for hours).
+host_road() {
+    sed -E -f "$host_types" "$dir/prog.c" >"$dir/host.c"
+    "${CC:-cc}" -std=gnu99 -O1 -fwrapv -w -DCSMITH_HOST -I"$support" -I"$prog_support" -o "$dir/host" \
+        "$dir/host.c" "$support/csmith_crc.c" "$support/hostio.c" >/dev/null 2>&1 || return 0
+    timeout "$HOST_TIMEOUT" "$dir/host" >"$dir/host.out" 2>/dev/null
+    [ $? -ne 124 ] || { rm -f "$dir/host.out"; return 1; }
+}
+
+# avr.out: avr-gcc's build run in simavr, which prints what the USART sends in colour, each line
+# ended by a dot, and its own lines.
+avr_road() {
+    "${AVR_GCC:-avr-gcc}" -mmcu=$AVR_MCU -Os -w -I"$support" -I"$prog_support" -o "$dir/avr.elf" \
+        "$dir/prog.c" "$support/csmith_crc.c" "$support/hostio.c" >/dev/null 2>&1 || return
+    timeout "$RUN_TIMEOUT" "${SIMAVR:-simavr}" -m $AVR_MCU -f $AVR_CLOCK "$dir/avr.elf" 2>&1 |
+        sed -e 's/\x1b\[[0-9;]*m//g' | grep -v '^Loaded ' | sed -e 's/\.$//' -e '/^$/d' >"$dir/avr.out"
+    grep -q '^PASS 0$' "$dir/avr.out" || rm -f "$dir/avr.out"
+}
+
+# sdcc.out: SDCC's build run in s51.
+sdcc_road() {
+    local module
+    for module in "$support/csmith_crc.c" "$prog_support/progio.c" "$dir/prog.c"; do
+        (cd "$dir" && timeout "$COMPILE_TIMEOUT" "${SDCC:-sdcc}" -mmcs51 --fsigned-char "--model-$sdcc_model" \
+            -I"$support" -I"$prog_support" -c "$module" -o "$(basename "$module" .c).rel" >>sdcc.log 2>&1) || return
+    done
+    (cd "$dir" && "${SDCC:-sdcc}" -mmcs51 "--model-$sdcc_model" --xram-size 65536 prog.rel csmith_crc.rel \
+        progio.rel -o sdcc.ihx >>sdcc.log 2>&1) || return
+    run_s51 "$dir/sdcc.ihx" "$dir/sdcc.out"
+}
+
+# Runs HEX in s51; OUT gets what the program sent. The console input is a FIFO held open, so that
+# only the program's stop command (or the time limit) ends the run. Fails when it did not stop.
+run_s51() {
+    local status=0
+    rm -f "$dir/console" && mkfifo -m 600 "$dir/console"
+    exec 3<>"$dir/console"
+    timeout "$RUN_TIMEOUT" "${S51:-s51}" -t 8052 -S "in=/dev/null,out=$2" -I "if=xram[0xffff]" -G "$1" \
+        <&3 >/dev/null 2>&1 || status=$?
+    exec 3>&-
+    return $status
+}
+
+# The support modules (csmith_crc.c and prog.h's progio.c) as tamsk builds them at LEVEL, once per
+# run of check.sh, in $support_objects/LEVEL.
+build_support() {
+    local level=$1 module controls=("$MODEL" "INCDIR($support;$prog_support)")
+    [ "$level" = default ] || controls+=("OPTIMIZE($level)")
+    mkdir -p "$support_objects/$level"
+    for module in "$support/csmith_crc.c" "$prog_support/progio.c"; do
+        cp "$module" "$support_objects/$level/"
+        (cd "$support_objects/$level" && "${TAMSK:-tamsk}" "$(basename "$module")" "${controls[@]}" >>build.log 2>&1)
+        [ $? -le 1 ] || { echo "tamsk does not build $module at level $level" >&2; return 1; }
+    done
+}
+
+# The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
+# of the triple they name, spaces made underscores.
+diagnostics() {
+    cat "$@" 2>/dev/null | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
+        sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g'
+}
+
+# Builds prog.c with tamsk at LEVEL and runs it; prints the outcome and its detail.
+tamsk_road() {
+    local level=$1 t="$dir/tamsk-$1" status controls=("$MODEL" "INCDIR($support;$prog_support)")
+    local link_controls=("RAMSIZE(256)")
+    [ "$level" = default ] || controls+=("OPTIMIZE($level)")
+    [ "$model" = compact ] && link_controls+=("PDATA(0)" "XDATA(100H)")
+    mkdir -p "$t" && cp "$dir/prog.c" "$t/"
+    # A crash is reported by the shell that waited for it: into the log too.
+    (cd "$t" && TMP="$t" timeout "$COMPILE_TIMEOUT" "${TAMSK:-tamsk}" prog.c "${controls[@]}" >compile.log 2>&1) 2>>"$t/compile.log"
+    status=$?
+    if [ $status -ge 124 ]; then
+        echo "crash status=$status"
+        return
+    fi
+    if [ $status -gt 1 ]; then
+        local first
+        first=$(diagnostics "$t/compile.log" | head -1)
+        case "$first" in
+        *C210* | *C241*) echo "limit $first" ;;
+        *"INTERNAL_ERROR"* | *"CANNOT_OPTIMIZE"* | *FATAL*) echo "internal $first" ;;
+        *) echo "refused $first" ;;
+        esac
+        return
+    fi
+    (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" prog.OBJ,"$support_objects/$level/CSMITH_CRC.OBJ","$support_objects/$level/PROGIO.OBJ" \
+        TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
+    status=$?
+    if [ $status -gt 1 ]; then
+        local first
+        first=$(diagnostics "$t/link.log" | head -1)
+        case "$first" in
+        *"SPACE_OVERFLOW"* | *"DOES_NOT_FIT"*) echo "limit $first" ;;
+        *) echo "refused $first" ;;
+        esac
+        return
+    fi
+    "${SREC_CAT:-srec_cat}" "$t/prog" -aomf -o "$t/prog.hex" -intel >/dev/null 2>&1 || { echo "refused srec_cat"; return; }
+    if ! run_s51 "$t/prog.hex" "$t/prog.out"; then
+        echo "ranaway"
+        return
+    fi
+    if cmp -s "$t/prog.out" "$dir/reference.out"; then
+        echo ok
+    elif [ "$(checksum_of "$t/prog.out")" = "$(checksum_of "$dir/reference.out")" ]; then
+        echo "output $(checksum_of "$t/prog.out")"
+    else
+        echo "wrong $(checksum_of "$t/prog.out")"
+    fi
+}
+
+# The fault --known names for SEED at LEVEL with RESULT ("OUTCOME DETAIL"), if any: an entry's
+# outcome is a kind (wrong, output, ranaway, crash), or a kind with its diagnostic
+# (internal:ERROR_C253:...), which must then be the one tamsk gave.
+known_fault() {
+    [ -n "$known" ] || return 0
+    awk -v s="$1" -v m="$model" -v l="$2" -v r="$3" '
+        BEGIN { kind = r; sub(/ .*/, "", kind); full = r; sub(/ /, ":", full) }
+        /^#/ || NF == 0 { next }
+        $1 == s && ($2 == m || $2 == "*") && ($3 == l || $3 == "*") && ($4 == kind || $4 == full) {
+            print $5; exit
+        }' "$known"
+}
+
+# Whether --known lists SEED at LEVEL at all (with any outcome).
+listed() {
+    [ -n "$known" ] || return 1
+    awk -v s="$1" -v m="$model" -v l="$2" '
+        /^#/ || NF == 0 { next }
+        $1 == s && ($2 == m || $2 == "*") && ($3 == l || $3 == "*") { found = 1 }
+        END { exit !found }' "$known"
+}
+
+# Picks the reference output into reference.out; prints "CHECKSUM(roads that agree[;others])" or
+# "none". SDCC is asked only where the host and avr-gcc both ran the program and disagree.
+choose_reference() {
+    local host avr sdcc roads=
+    host=$(checksum_of "$dir/host.out")
+    avr=$(checksum_of "$dir/avr.out")
+    if [ "$host" = none ] || [ "$avr" = none ] || [ "$host" = "$avr" ]; then
+        [ "$host" = none ] || roads=host
+        [ "$avr" = none ] || roads=${roads:+$roads,}avr
+        [ -n "$roads" ] || { echo none; return; }
+        if [ "$avr" != none ]; then cp "$dir/avr.out" "$dir/reference.out"; else cp "$dir/host.out" "$dir/reference.out"; fi
+        echo "$(checksum_of "$dir/reference.out")($roads)"
+        return
+    fi
+    sdcc_road
+    sdcc=$(checksum_of "$dir/sdcc.out")
+    if [ "$sdcc" = "$host" ]; then
+        cp "$dir/host.out" "$dir/reference.out"
+        echo "$host(host,sdcc;avr=$avr)"
+    elif [ "$sdcc" = "$avr" ]; then
+        cp "$dir/avr.out" "$dir/reference.out"
+        echo "$avr(avr,sdcc;host=$host)"
+    else
+        cp "$dir/avr.out" "$dir/reference.out"
+        echo "$avr(avr;host=$host,sdcc=$sdcc)"
+    fi
+}
+
+# One seed: prints its line.
+check_seed() {
+    local seed=$1 reference line level result outcome fault failed=0 second_opinion=0
+    dir="$work/$seed"
+    mkdir -p "$dir"
+    if ! generate "$seed"; then
+        echo "$seed noref (csmith or prepare.py failed)"
+        return
+    fi
+    if ! host_road; then
+        echo "$seed noref (does not end on the host)"
+        return
+    fi
+    avr_road
+    reference=$(choose_reference)
+    if [ "$reference" = none ]; then
+        echo "$seed noref"
+        return
+    fi
+    line="$seed ref=$reference"
+    for level in $levels; do
+        result=$(tamsk_road "$level")
+        outcome=${result%% *}
+        fault=$(known_fault "$seed" "$level" "$result")
+        result=${result/ /:}
+        if [ -n "$fault" ]; then
+            result="$result/known:$fault"
+        elif [ "$outcome" = ok ] && listed "$seed" "$level"; then
+            result="ok/FIXED:remove-from-known"
+        fi
+        case "$outcome" in ok | limit) ;; *) failed=1 ;; esac
+        case "$outcome" in wrong | ranaway) second_opinion=1 ;; esac
+        line="$line $level=$result"
+    done
+    # SDCC takes most of a minute for a generated program: it gives its opinion only on a result.
+    if [ $second_opinion = 1 ] && [ ! -f "$dir/sdcc.out" ]; then
+        sdcc_road
+        line="$line sdcc=$(checksum_of "$dir/sdcc.out")"
+    fi
+    echo "$line"
+    if [ $failed = 1 ] && [ -n "$keep" ]; then
+        cp "$dir/prog.c" "$keep/csmith-$seed-$model.c"
+    fi
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$dir"
+}
+
+# creduce's test of interest: the program in the current folder still fails at LEVEL as WANT
+# (the outcome and, for build failures, the diagnostic), and it is still a program whose behaviour
+# C defines: gcc accepts it without the warnings that mark undefined behaviour, and its host build
+# runs clean under the sanitizers; a wrong output must be wrong by avr-gcc's build too. The cheap
+# steps come first, as most of creduce's attempts fail one of them.
+interesting() {
+    local level=$1 want=$2 result
+    dir=$(pwd)
+    local -a strict=(-std=gnu99 -O1 -fwrapv -Wall -Werror=uninitialized -Werror=maybe-uninitialized
+        -Werror=return-type -Werror=implicit-function-declaration -Werror=int-conversion
+        -Werror=incompatible-pointer-types -Werror=array-bounds -Werror=sequence-point)
+    local -a host_build=(-DCSMITH_HOST -I"$support" -I"$prog_support" host.c "$support/csmith_crc.c"
+        "$support/hostio.c")
+    # The original program ends in s51 in a second or two; a reduced one that runs longer ran away.
+    RUN_TIMEOUT=$REDUCE_RUN_TIMEOUT
+    sed -E -f "$host_types" prog.c >host.c
+    case "$want" in
+    wrong* | output* | ranaway*)
+        "${CC:-cc}" -std=gnu99 -O0 -fwrapv -w -o host "${host_build[@]}" >/dev/null 2>&1 || return 1
+        timeout "$HOST_TIMEOUT" ./host >host.out 2>/dev/null || return 1
+        cp host.out reference.out ;;
+    esac
+    result=$(tamsk_road "$level")
+    case "$want" in
+    wrong* | output*) [ "${result%% *}" = "${want%% *}" ] || return 1 ;;
+    internal* | refused* | limit*)
+        # The diagnostic anywhere: deleting an earlier failing statement must not lose the program.
+        [ "${result%% *}" = "${want%% *}" ] &&
+            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -qxF "${want#* }" ||
+            return 1 ;;
+    *) [ "$result" = "$want" ] || return 1 ;;
+    esac
+    "${CC:-cc}" "${strict[@]}" -fsanitize=address,undefined -fno-sanitize-recover=all -o host.strict \
+        "${host_build[@]}" >/dev/null 2>&1 || return 1
+    timeout "$HOST_TIMEOUT" ./host.strict >host.strict.out 2>/dev/null || return 1
+    case "$want" in
+    wrong* | output* | ranaway*)
+        cmp -s host.strict.out host.out || return 1
+        avr_road
+        cmp -s avr.out host.out ;;
+    esac
+}
+
+# --reduce: the seed's failure at the first level given, reduced by creduce.
+reduce_seed() {
+    local seed=$1 level=${levels%% *} want test out
+    dir="$work/$seed"
+    mkdir -p "$dir"
+    generate "$seed" || { echo "csmith or prepare.py failed" >&2; return 2; }
+    host_road
+    avr_road
+    [ "$(choose_reference)" != none ] || { echo "no reference for seed $seed" >&2; return 2; }
+    build_support "$level" || return 2
+    want=$(tamsk_road "$level")
+    case "${want%% *}" in
+    ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
+    esac
+    echo "reducing seed $seed ($model, level $level): $want" >&2
+    test="$dir/interesting.sh"
+    {
+        echo '#!/usr/bin/env bash'
+        printf 'exec %q --worker %q --model %q --levels %q -- %q\n' "$0" "interesting:$want" "$model" "$level" \
+            "$support_objects"
+    } >"$test"
+    chmod +x "$test"
+    mkdir -p "$dir/reduce" && cp "$dir/prog.c" "$dir/reduce/prog.c"
+    (cd "$dir/reduce" && "${CREDUCE:-creduce}" --n "$jobs" --timeout 300 "$test" prog.c >creduce.log 2>&1) ||
+        { echo "creduce failed ($dir/reduce/creduce.log)" >&2; return 2; }
+    out="${keep:-$(pwd)}/csmith-$seed-$model-o$level.c"
+    cp "$dir/reduce/prog.c" "$out"
+    echo "$out"
+}
+
+# The test of interest as creduce runs it: --worker interesting:OUTCOME with the support objects'
+# folder after --.
+if [ -n "$worker" ]; then
+    support_objects=$1
+    interesting "$levels" "${worker#interesting:}"
+    exit
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/csmith-check-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+support_objects="$work/support"
+
+if [ -n "$reduce_seed" ]; then
+    [ $# -eq 0 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    trap - EXIT
+    reduce_seed "$reduce_seed"
+    status=$?
+    [ $status -ne 0 ] || rm -rf "$work"
+    exit $status
+fi
+
+[ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+first=$1
+count=$2
+for level in $levels; do
+    build_support "$level" || exit 2
+done
+export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
+    listed choose_reference
+export here support prog_support host_types model MODEL sdcc_model levels keep known work support_objects \
+    COMPILE_TIMEOUT RUN_TIMEOUT HOST_TIMEOUT REDUCE_RUN_TIMEOUT AVR_MCU AVR_CLOCK
+export CSMITH_OPTIONS
+
+seq "$first" $((first + count - 1)) | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
+# The counts per outcome; a known failure counts as "known", a fixed one as "fixed".
+awk -v first="$first" -v count="$count" -v model="$model" -v levels="$levels" '
+    $2 ~ /^noref/ { n["noref"]++; next }
+    {
+        for (i = 3; i <= NF; ++i) {
+            if ($i ~ /^(ref|sdcc)=/) continue
+            o = $i
+            sub(/^[^=]*=/, "", o)
+            if (o ~ /\/known:/) o = "known"
+            else if (o ~ /\/FIXED:/) o = "fixed"
+            else sub(/:.*/, "", o)
+            n[o]++; runs++
+        }
+    }
+    END {
+        split("ok limit known crash internal refused wrong output ranaway fixed noref", order, " ")
+        text = ""
+        for (k = 1; k in order; ++k) text = text sprintf(", %d %s", n[order[k]], order[k])
+        printf "csmith %d..%d %s at %s: %d runs%s\n", first, first + count - 1, model, levels, runs, text
+        bad = n["crash"] + n["internal"] + n["refused"] + n["wrong"] + n["output"] + n["ranaway"] + n["fixed"]
+        exit bad > 0
+    }' "$work/lines"
