@@ -1,5 +1,6 @@
-# Fuzz targets (libFuzzer). They exist only in the clang build that scripts/fuzz.sh configures with
-# -DTOOLCHAIN_FUZZ=ON; every other build ignores them.
+# Fuzz targets (libFuzzer). They fuzz in the clang build that scripts/fuzz.sh configures with
+# -DTOOLCHAIN_FUZZ=ON; a build with tests replays their seeds instead (cmake/fuzz_replay.cpp, the
+# CTest tests fuzz.NAME); a build without either ignores them.
 #
 #   toolchain_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ... SEEDS folder ...)
 #
@@ -12,10 +13,15 @@ if(TOOLCHAIN_FUZZ)
 endif()
 
 function(toolchain_add_fuzzer name)
+  cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT TOOLCHAIN_FUZZ)
+    if(TOOLCHAIN_TESTS)
+      add_executable(${name} ${FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+      target_link_libraries(${name} PRIVATE ${FUZZ_LIBS})
+      add_test(NAME fuzz.${name} COMMAND ${name} ${FUZZ_SEEDS})
+    endif()
     return()
   endif()
-  cmake_parse_arguments(FUZZ "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   add_executable(${name} ${FUZZ_SOURCES})
   target_link_libraries(${name} PRIVATE ${FUZZ_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)

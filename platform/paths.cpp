@@ -38,6 +38,12 @@ bool PathExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool IsDeviceOrFolder(const std::string &path) {
+    struct stat st;
+    return ::stat(ResolveCaseBlind(path).c_str(), &st) == 0 &&
+           (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 // Finds an entry of `dir` whose name equals `component` without regard to case.
 static bool FindCaseBlind(const std::string &dir, const std::string &component, std::string &found) {
     DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());

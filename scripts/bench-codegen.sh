@@ -35,9 +35,9 @@ if [ $# -gt 0 ] && [[ "$1" != *.c ]]; then
     build="$(cd "$1" 2>/dev/null && pwd)" || { echo "no build folder $1" >&2; exit 2; }
     shift
 fi
-export TAMSK="${TAMSK:-$build/compiler/tamsk}" FENNIC="${FENNIC:-$build/linker/fennic}"
-export TAMSKLIB="${TAMSKLIB:-$build/runtime}" OMFLIB="${OMFLIB:-$build/tools/omflib}"
-omfdump="${OMFDUMP:-$build/tools/omfdump}"
+export TAMSK="${TAMSK:-$build/bin/tamsk}" FENNIC="${FENNIC:-$build/bin/fennic}" JVHEXO="${JVHEXO:-$build/bin/jvHexo}"
+export TAMSKLIB="${TAMSKLIB:-$build/lib}" OMFLIB="${OMFLIB:-$build/bin/omflib}"
+omfdump="${OMFDUMP:-$build/bin/omfdump}"
 [ -x "$TAMSK" ] && [ -x "$FENNIC" ] && [ -x "$OMFLIB" ] && [ -x "$omfdump" ] && [ -f "$TAMSKLIB/TAMSKS.LIB" ] ||
     { echo "no tool chain in $build (build it, or name the build folder)" >&2; exit 2; }
 

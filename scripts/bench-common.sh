@@ -2,7 +2,7 @@
 # timing. Source it after "set -euo pipefail"; $1 of the script names the binary, by default tamsk
 # (a script timing another program sets bench_default to its build path before sourcing).
 
-bench_binary=$(realpath "${1:-${bench_default:-build/release/compiler/tamsk}}")
+bench_binary=$(realpath "${1:-${bench_default:-build/release/bin/tamsk}}")
 [ -x "$bench_binary" ] || { echo "no binary at $bench_binary (build it or pass its path)" >&2; exit 1; }
 tamsk=$bench_binary
 

@@ -5,13 +5,13 @@
 # 1,000-module program compiled by "sdcc -c".
 # Usage: scripts/bench-link.sh [path/to/fennic]   (omfmake and omflib are taken from its build tree)
 set -euo pipefail
-bench_default=build/release/linker/fennic
+bench_default=build/release/bin/fennic
 source "$(dirname "$0")/bench-common.sh"
 fennic=$bench_binary
 tools=$(dirname "$fennic")/../tools
 omfmake=$tools/omfmake
-omflib=$tools/omflib
-[ -x "$omfmake" ] && [ -x "$omflib" ] || { echo "omfmake/omflib not found in $tools" >&2; exit 1; }
+omflib=$(dirname "$fennic")/omflib
+[ -x "$omfmake" ] && [ -x "$omflib" ] || { echo "omfmake/omflib not found beside $fennic" >&2; exit 1; }
 goal=2.6
 library_modules=100
 

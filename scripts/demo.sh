@@ -1,58 +1,64 @@
 #!/usr/bin/env bash
-# Builds the tool chain (Release) and the run-time libraries, compiles the sample program showing
-# what the compiler wrote, then compiles, links and runs an example program in the s51 simulator,
-# showing its listing, its map and what it printed.
+# Builds the tool chain (Release, build/release: bin/, inc/, lib/) and shows it at work: the
+# compiler on an example with its generated code, then an example program compiled, linked,
+# converted to Intel HEX and run in the s51 simulator, with the linker's memory map and what the
+# program printed. The README's quick start goes on from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 BUILD=build/release
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLCHAIN_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --parallel
+BIN="$PWD/$BUILD/bin"
+echo "== building the tool chain in $BUILD (the log: $BUILD/build.log)"
+mkdir -p "$BUILD"
+if ! { cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLCHAIN_TESTS=OFF &&
+    cmake --build "$BUILD" --parallel; } >"$BUILD/build.log" 2>&1; then
+    tail -n 40 "$BUILD/build.log"
+    exit 1
+fi
+echo "   $(ls "$BIN" | tr '\n' ' ')in $BUILD/bin; the headers in $BUILD/inc, the libraries in $BUILD/lib"
 
-OUT=$(mktemp -d)
-trap 'rm -rf "$OUT"' EXIT
-cp examples/blink.c "$OUT/"
-cp examples/blink_config.h "$OUT/"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+cp examples/blink.c examples/blink_config.h examples/fibonacci.c "$WORK/"
+cd "$WORK"
 
-echo "== tamsk blink.c PREPRINT CODE SYMBOLS"
-set +e
-(cd "$OUT" && TMP="$OUT" "$OLDPWD/$BUILD/compiler/tamsk" blink.c PREPRINT CODE SYMBOLS)
-status=$?
-set -e
-echo "== exit code: $status"
-for f in "$OUT"/*; do
-  case "$f" in *.c|*.h) continue ;; esac
-  echo
-  echo "== $(basename "$f")"
-  cat "$f"
-done
+# Lines FROM (a pattern) up to the line before UNTIL (a pattern) of FILE.
+excerpt() { awk -v from="$1" -v until="$2" '$0 ~ from { on = 1 } on && $0 ~ until && !($0 ~ from) { exit } on' "$3"; }
 
-# An example program on the whole road: tamsk, fennic with the run-time libraries, Intel HEX, s51.
-RUN=$(mktemp -d)
-trap 'rm -rf "$OUT" "$RUN"' EXIT
-cp examples/fibonacci.c "$RUN/"
 echo
-echo "== tamsk fibonacci.c CODE SYMBOLS"
-(cd "$RUN" && TMP="$RUN" "$OLDPWD/$BUILD/compiler/tamsk" fibonacci.c CODE SYMBOLS)
-echo "== fennic fibonacci.OBJ TO fibonacci NOAMAKE   (TAMSKLIB=$BUILD/runtime)"
-(cd "$RUN" && TAMSKLIB="$OLDPWD/$BUILD/runtime" "$OLDPWD/$BUILD/linker/fennic" fibonacci.OBJ TO fibonacci NOAMAKE)
-# fennic writes the content records segment by segment, not in address order: that is allowed.
-echo "== srec_cat -disable-sequence-warnings fibonacci -aomf -o fibonacci.hex -intel"
-srec_cat -disable-sequence-warnings "$RUN/fibonacci" -aomf -o "$RUN/fibonacci.hex" -intel
-for f in fibonacci.LST fibonacci.M51; do
-  echo
-  echo "== $f"
-  cat "$RUN/$f"
-done
-# s51 sends the serial port's output to a file and stops when the program writes 's' to XDATA
-# 0FFFFH; it quits when its console input ends, so the console is a FIFO held open meanwhile.
-mkfifo -m 600 "$RUN/console"
-exec 3<>"$RUN/console"
-timeout 30 s51 -t 8052 -S "in=/dev/null,out=$RUN/fibonacci.out" -I "if=xram[0xffff]" -G "$RUN/fibonacci.hex" \
-  <&3 >/dev/null 2>&1 || echo "== s51 ended with status $?"
-exec 3>&-
+echo "== tamsk blink.c CODE          (an LED blinker; its #pragma sets SMALL and OPTIMIZE(9, SPEED))"
+status=0
+"$BIN/tamsk" blink.c CODE || status=$?
+echo "   exit code $status; tamsk wrote blink.OBJ (OMF-51) and the listing blink.LST"
 echo
-echo "== what fibonacci printed in the simulator (s51 -t 8052)"
-cat "$RUN/fibonacci.out"
+echo "== blink.LST: the code generated for main"
+excerpt 'FUNCTION main \(BEGIN\)' 'FUNCTION main \(END\)' blink.LST
+echo
+echo "== blink.LST: the module information"
+excerpt '^MODULE INFORMATION' '^END OF MODULE' blink.LST
+
+echo
+echo "== an example program on the whole road: compile, link, convert, run"
+echo "== tamsk fibonacci.c"
+"$BIN/tamsk" fibonacci.c
+echo "== fennic fibonacci.OBJ TO fibonacci   (the run-time library from $BUILD/lib)"
+"$BIN/fennic" fibonacci.OBJ TO fibonacci
+echo "== jvHexo fibonacci"
+"$BIN/jvHexo" fibonacci
+echo
+echo "== fibonacci.M51: the modules linked and where their segments lie"
+excerpt "^INPUT MODULES INCLUDED" "^OVERLAY MAP" fibonacci.M51
+echo "== fibonacci.hex (Intel HEX, $(wc -l <fibonacci.hex) records): the first three"
+head -n 3 fibonacci.hex
+echo
+# The program sends its text through the serial port, which s51 writes to a file, and stops the
+# simulator by writing 's' to XDATA 0FFFFH (the simulator's interface).
+echo "== s51 -t 8052 -S in=/dev/null,out=fibonacci.out -I 'if=xram[0xffff]' -G fibonacci.hex < /dev/null"
+timeout 30 s51 -t 8052 -S "in=/dev/null,out=fibonacci.out" -I "if=xram[0xffff]" -G fibonacci.hex \
+    </dev/null >/dev/null 2>&1 || echo "   s51 ended with status $?"
+echo "== what fibonacci printed in the simulator"
+cat fibonacci.out
+echo
+echo "Next: the README's quick start (a program of your own), docs/compiler.md and docs/linker.md."

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
+# runs the tests, the fuzz targets' seeds among them, in about 20 minutes on two cores. The large
+# matrices run as a rotating sample (every program and fixture in every model, the OPTIMIZE level
+# rotating); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$SECONDS
 
 scripts/install-deps.sh
 
 BUILD=build/test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON >/dev/null
-cmake --build "$BUILD" --parallel
+cmake --build "$BUILD" --parallel "$(nproc)"
+built=$SECONDS
 
-# A short run of every libFuzzer target (longer by hand: scripts/fuzz.sh SECONDS).
-scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
-
-ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)"
+status=0
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --label-exclude full || status=$?
+echo "test.sh: build $(((built - start) / 60)) min $(((built - start) % 60)) s, tests $(((SECONDS - built) / 60)) min" \
+    "$(((SECONDS - built) % 60)) s, in all $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+exit $status

@@ -2,6 +2,7 @@
 
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
+#include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
@@ -240,6 +241,9 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
         if (depth) AddDepth(t.space, depth);
         if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(t.right);
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left))
+            t.left->flags3 |= kFlags3KeepRegister;
+        // The block pointer of memset and memchr waits in R1..R3 for the routine's call.
+        if (t.op == TO_PARM1 && (t.value == INTR_MEMSET || t.value == INTR_MEMCHR) && IsOperation(t.left))
             t.left->flags3 |= kFlags3KeepRegister;
         const Dying dying = CountUses(t, next);
         const bool release = ReleasesOperands(t);

@@ -21,6 +21,7 @@
 #include "driver/invocation.h"
 #include "driver/regfile.h"
 #include "driver/symbol_listing.h"
+#include "info_request.h"
 #include "objout/object_output.h"
 #include "objout/omf51_records.h"
 #include "objout/omf51_writer.h"
@@ -185,9 +186,13 @@ void StartRun(int argc, char **argv) {
     BuildInvocation(argc, argv);
     PrintBanner();
     ProcessInvocation();
+    // A source that is a device (/dev/zero) or a folder is error 319 (not a disk file); no
+    // listing or preprocessor output is written beside it (/dev/zero.LST).
+    if (platform::IsDeviceOrFolder(SourceName)) Opt.print = Opt.prePrint = 0;
     CreateWorkFiles();
     TakeRunTime();
-    if (Opt.print) std::remove(ListingName.c_str());
+    // An earlier listing goes (unlink, never a folder of that name).
+    if (Opt.print) ::unlink(ListingName.c_str());
 }
 
 void FrontEndPasses() {
@@ -197,6 +202,13 @@ void FrontEndPasses() {
 
 int TamskMain(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (const platform::InfoRequest info = platform::InfoRequestOf(argc, argv); info != platform::InfoRequest::None) {
+        SelectVariant(argc > 0 ? argv[0] : "tamsk");
+        PrintBanner();
+        if (info == platform::InfoRequest::Usage)
+            PrintUsage(argc > 0 ? argv[0] : "tamsk", platform::OwnExecutablePath(argc > 0 ? argv[0] : "tamsk"));
+        return 0;
+    }
     InstallHandlers();
     StartRun(argc, argv);
     FrontEndPasses();
@@ -208,9 +220,9 @@ int TamskMain(int argc, char **argv) {
     // A failed compilation leaves no output module; a file this run did not write is kept.
     if (ErrorCount > 0) {
         if (Opt.src)
-            std::remove(SrcName.c_str());
+            ::unlink(SrcName.c_str());
         else if (Opt.objectFile)
-            std::remove(ObjectName.c_str());
+            ::unlink(ObjectName.c_str());
     }
     RemoveWorkFiles();
     std::fflush(stdout);

@@ -222,6 +222,9 @@ ExprNode *MemberAccess(ExprNode *left, const char *member, bool arrow) {
     addr->vkind = TK_PTR;
     addr->vspace = cls.space;
     addr->qual |= (left->qual | st->qual | (m->type ? m->type->qual : uint8_t{0})) & kQualVolatile;
+    // A structure at a constant address: its member's address is one constant, the sum. (Left
+    // as a sum of two constants, the member's offset would be lost on the way to the code.)
+    if (left->op == EO_CONST) addr = FoldNodeUnlessSuppressed(addr);
     ExprNode *result;
     if (IsStructOrUnion(m->type)) {
         result = MakeUnary(EO_DEREF, addr);

@@ -180,13 +180,3 @@ void CloseListing() {
     }
     Lst.fd = -1;
 }
-
-void FinishListing(bool keep) {
-    if (!keep) {
-        DiscardOutput(kOutputListing);
-    } else if (!CommitOutput(kOutputListing)) {
-        DiscardOutput(kOutputListing);
-        MsgContext.ioError = kIoCannotCreate;
-        FatalError(kFatalListingIo);
-    }
-}

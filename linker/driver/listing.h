@@ -29,5 +29,3 @@ void SetListingEcho(bool on);
 void OpenListing(const std::string &invocation);
 // Writes what is buffered and closes the file; safe to call again.
 void CloseListing();
-// After CloseListing: gives the listing its final name (keep) or removes it.
-void FinishListing(bool keep);

@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "core_tables.h"
 #include "fennic_version.h"
+#include "info_request.h"
 #include "interbank.h"
 #include "invocation.h"
 #include "listing.h"
@@ -53,6 +54,32 @@ void InstallAbortHandler() {
     sigaction(SIGHUP, &sa, nullptr);
 }
 
+// An output that cannot be put in place: its fatal error, naming the file.
+[[noreturn]] void OutputFailed(OutputKind kind) {
+    MsgContext.ioError = kIoCannotCreate;
+    MsgContext.currentName = OutputName(kind);
+    switch (kind) {
+    case kOutputAbsolute: FatalError(kFatalOutputIo);
+    case kOutputListing: FatalError(kFatalListingIo);
+    case kOutputRegFile:
+    case kOutputSymbolFile: FatalError(kFatalWorkFileIo);
+    case kOutputKinds: break;
+    }
+    FatalError(kFatalInternal);
+}
+
+void PrintUsage(const std::string &libraryFolder) {
+    std::printf("\nusage: fennic INPUT[, INPUT ...] [TO OUTPUT] [CONTROL ...]\n"
+                "       fennic @COMMANDFILE\n"
+                "  Links object modules and libraries into the absolute module OUTPUT (default: the\n"
+                "  first input's name without its extension) and its map OUTPUT.M51; jvHexo OUTPUT\n"
+                "  makes Intel HEX of it. Controls with parentheses need quotes in a shell:\n"
+                "  fennic main.OBJ, io.OBJ TO prog 'CODE(0100H)'\n"
+                "  The run-time libraries come from TAMSKLIB, else from %s\n"
+                "  Every control and message: docs/linker.md\n",
+                libraryFolder.c_str());
+}
+
 void PrintBanner() {
     std::printf("\n%s\nCOPYRIGHT %s\n", BannerText.c_str(), FENNIC_COPYRIGHT);
     std::fflush(stdout);
@@ -75,6 +102,7 @@ int RunPhases(int argc, char **argv) {
     if (Ctl.banking) SizeInterbankTable();
     LocateSegments();
     if (Ctl.overlay) RelocateOverlayGroups();
+    DefineXdataExtent();
     RelocatePublics();
     PrintInputModules();
     PrintTaskTable();
@@ -90,21 +118,19 @@ int RunPhases(int argc, char **argv) {
     if (Ctl.amake) PrintRegisterMasks();
     if (Ctl.ixref) PrintCrossReference();
     if (!Ctl.regFileName.empty()) WriteRegFile();
-    PrintMessages();
-    PrintRunSummary();
-    CloseListing();
     if (!Ctl.gdFileName.empty()) WriteGdFile();
-    CloseWorkFile();
+    PrintMessages();
 
     int code = WarningCount ? kExitWarnings : kExitClean;
     if (ErrorCount) code = kExitErrors;
-    if (code == kExitErrors)
-        DiscardOutput(kOutputAbsolute);
-    else if (!CommitOutput(kOutputAbsolute)) {
-        MsgContext.ioError = kIoCannotCreate;
-        FatalError(kFatalOutputIo);
-    }
-    FinishListing(true);
+    if (code == kExitErrors) DiscardOutput(kOutputAbsolute);
+    // Every output goes in place at the end, all together: a final name that cannot take its
+    // file (a folder of that name) ends the run before the summary, with nothing replaced.
+    if (const OutputKind blocked = FirstBlockedOutput(); blocked != kOutputKinds) OutputFailed(blocked);
+    PrintRunSummary();
+    CloseListing();
+    CloseWorkFile();
+    if (const OutputKind failed = CommitAllOutputs(); failed != kOutputKinds) OutputFailed(failed);
     return code;
 }
 
@@ -139,6 +165,11 @@ int FennicMain(int argc, char **argv) {
     InstallAbortHandler();
     BannerText = std::string("FENNIC BANKED LINKER/LOCATER V") + FENNIC_FILE_VERSION;
     PrintBanner();
+    if (const platform::InfoRequest info = platform::InfoRequestOf(argc, argv); info != platform::InfoRequest::None) {
+        if (info == platform::InfoRequest::Usage)
+            PrintUsage(LibraryFolderOf(platform::OwnExecutablePath(argc > 0 ? argv[0] : "fennic")));
+        return kExitClean;
+    }
     int code;
     try {
         ResetRun();

@@ -243,6 +243,8 @@ void PrintMessages() {
         ListPrint(m->number < kFirstError ? "\n*** WARNING L%d: " : "\n*** ERROR L%d: ", m->number);
         PrintDetail(MessageRowOf(m->number), *m);
     }
+    // Printed once: a fatal error after this point does not print them again.
+    QueueHead = QueueTail = nullptr;
 }
 
 void FatalError(int number) {

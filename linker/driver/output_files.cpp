@@ -1,7 +1,9 @@
 #include "output_files.h"
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "output_file.h"
@@ -31,13 +33,58 @@ int ReopenOutput(OutputKind kind) {
     return ::open(p.tempName, O_RDWR);
 }
 
-bool CommitOutput(OutputKind kind) {
-    PendingOutput &p = Pending[kind];
-    if (!p.tempName[0]) return true;
-    bool ok = platform::CommitTemporary(p.tempName, p.finalName);
-    if (ok) p.tempName[0] = '\0';
-    return ok;
+OutputKind FirstBlockedOutput() {
+    for (int k = 0; k < kOutputKinds; ++k) {
+        struct stat st;
+        if (Pending[k].tempName[0] && ::stat(Pending[k].finalName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return static_cast<OutputKind>(k);
+    }
+    return kOutputKinds;
 }
+
+OutputKind CommitAllOutputs() {
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, s);
+    sigprocmask(SIG_BLOCK, &interrupts, &before);
+    // The files the outputs replace, set aside; a name that has no file keeps an empty one.
+    char setAside[kOutputKinds][kPathRoom] = {};
+    OutputKind failed = kOutputKinds;
+    int placed = 0;
+    for (int k = 0; k < kOutputKinds && failed == kOutputKinds; ++k) {
+        PendingOutput &p = Pending[k];
+        if (!p.tempName[0] || ::access(p.finalName.c_str(), F_OK) != 0) continue;
+        const int fd = platform::CreateTemporaryBeside(p.finalName, setAside[k], kPathRoom);
+        if (fd >= 0) ::close(fd);
+        if (fd < 0 || ::rename(p.finalName.c_str(), setAside[k]) != 0) {
+            if (fd >= 0) ::unlink(setAside[k]);
+            setAside[k][0] = '\0';
+            failed = static_cast<OutputKind>(k);
+        }
+    }
+    for (; placed < kOutputKinds && failed == kOutputKinds; ++placed) {
+        PendingOutput &p = Pending[placed];
+        if (p.tempName[0] && !platform::CommitTemporary(p.tempName, p.finalName))
+            failed = static_cast<OutputKind>(placed);
+    }
+    for (int k = 0; k < kOutputKinds; ++k) {
+        PendingOutput &p = Pending[k];
+        if (failed == kOutputKinds) {
+            p.tempName[0] = '\0';
+            if (setAside[k][0]) ::unlink(setAside[k]);
+            continue;
+        }
+        // Taken back: the new file returns to its temporary name, the old one to its place.
+        if (k < placed - 1 && p.tempName[0]) ::rename(p.finalName.c_str(), p.tempName);
+        if (setAside[k][0]) ::rename(setAside[k], p.finalName.c_str());
+    }
+    if (failed == kOutputKinds)
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_IGN);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return failed;
+}
+
+const std::string &OutputName(OutputKind kind) { return Pending[kind].finalName; }
 
 void DiscardOutput(OutputKind kind) {
     PendingOutput &p = Pending[kind];

@@ -1,6 +1,6 @@
-// The run's output files. Each is written under a temporary name beside its final name and renamed
-// into place when the run keeps it; a fatal error or Ctrl-C removes the temporary file, so an
-// earlier file of the final name stays untouched.
+// The run's output files. Each is written under a temporary name beside its final name; at the
+// end of the run all that the run keeps are put in place together, or none is: a fatal error or
+// Ctrl-C removes the temporary files, so earlier files of the final names stay untouched.
 #pragma once
 #include <string>
 
@@ -16,8 +16,18 @@ enum OutputKind {
 int BeginOutput(OutputKind kind, const std::string &finalName);
 // Opens the temporary file of an output again for reading and writing; -1 when that fails.
 int ReopenOutput(OutputKind kind);
-// Renames a finished output to its final name; false when that fails.
-bool CommitOutput(OutputKind kind);
+// The first pending output whose final name cannot take a file (a folder of that name), or
+// kOutputKinds when every one can.
+OutputKind FirstBlockedOutput();
+// Puts every pending output in place, all or none: the files of the final names are set aside
+// under temporary names, the new files renamed into place and the set-aside files removed. When a
+// rename fails, the outputs already put in place are taken back, the set-aside files restored and
+// the kind of the failed output answered (its temporary file stays pending, to be discarded);
+// kOutputKinds when all are in place. Interrupts wait until it is done; once the outputs are in
+// place they are ignored, since an abort could no longer take anything back.
+OutputKind CommitAllOutputs();
+// The final name of an output.
+const std::string &OutputName(OutputKind kind);
 // Removes the temporary file of an output that is not kept.
 void DiscardOutput(OutputKind kind);
 void DiscardAllOutputs();

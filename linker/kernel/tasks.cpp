@@ -54,14 +54,6 @@ uint8_t LowByteOf(const char *name) {
     return p && p->state == kSymbolPublic ? static_cast<uint8_t>(p->Value()) : 0;
 }
 
-void DefineAbsolutePublic(const char *name, uint16_t value) {
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceNumberType;
-    SymTemplate.SetValue(value);
-    SymTemplate.fromLibrary = 1;
-    DefinePublic(0, name, std::strlen(name));
-}
-
 void DefineKernelSymbols() {
     SymbolRec *pbp = FindSymbol("?C_PBP", 6);
     if (pbp && pbp->state == kSymbolPublic && pbp->segment) {

@@ -89,12 +89,12 @@ class SideFile {
         line[length++] = '\n';
         Append(line, length);
     }
-    void Commit() {
+    // The file is complete; the main program puts it in place with the run's other outputs.
+    void Finish() {
         Flush();
         int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) Fail(kIoWriteFailed);
-        if (!CommitOutput(kind_)) Fail(kIoCannotCreate);
     }
 
   private:
@@ -251,7 +251,7 @@ void WriteRegFile() {
         const SymbolRec *sym = SymbolDictionary.entries[i];
         if (HasMask(sym)) file.Line("%04X  %s", sym->registerMask, sym->name);
     }
-    file.Commit();
+    file.Finish();
 }
 
 void WriteGdFile() {
@@ -288,5 +288,5 @@ void WriteGdFile() {
             }
         }
     }
-    file.Commit();
+    file.Finish();
 }

@@ -398,6 +398,20 @@ void RemovePatternSegments() {
     }
 }
 
+void DefineXdataExtent() {
+    static constexpr char kStart[] = "?C?XDATASTART", kLength[] = "?C?XDATALEN";
+    uint32_t low = kSpaceLimit, high = 0;
+    for (const MapEntry &e : XdataMap.entries) {
+        if (e.relocation == kRelocAbsolute || e.length == 0) continue;
+        low = std::min(low, e.start);
+        high = std::max(high, e.End());
+    }
+    if (high == 0) low = 0;
+    if (IsUnresolvedExternal(kStart, sizeof kStart - 1)) DefineAbsolutePublic(kStart, static_cast<uint16_t>(low));
+    if (IsUnresolvedExternal(kLength, sizeof kLength - 1))
+        DefineAbsolutePublic(kLength, static_cast<uint16_t>(high - low));
+}
+
 void LocateSegments() {
     for (SegmentRec *seg = Core.segments; seg; seg = seg->next) {
         if (seg->IsPlaceholder())

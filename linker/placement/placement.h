@@ -38,6 +38,13 @@ extern MemoryMap DataMap, XdataMap, CodeMap;
 // Unlinks the wildcard records of the locating controls; one that matched nothing is error 130.
 void RemovePatternSegments();
 void LocateSegments();
+// The span of XDATA that the program's placed variables use, for the start-up's clearing: when a
+// linked module refers to "?C?XDATASTART" or "?C?XDATALEN" and no module defines them, they become
+// absolute numbers, the lowest address of a relocatable XDATA or PDATA segment and the length up
+// to the end of the highest (both 0 without such segments). Absolute XDATA segments (variables
+// "_at_" an address, often a peripheral's registers) are left out. After the overlay groups are
+// placed.
+void DefineXdataExtent();
 void RelocatePublics();
 void CheckMemoryOverlaps();
 

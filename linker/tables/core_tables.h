@@ -83,6 +83,8 @@ void DefinePublic(uint16_t segmentIndex, const char *name, size_t length);
 SymbolRec *DefineExternal(const char *name, size_t length);
 SymbolRec *FindSymbol(const char *name, size_t length);
 bool IsUnresolvedExternal(const char *name, size_t length);
+// A number the linker itself defines as an absolute public (marked as coming from a library).
+void DefineAbsolutePublic(const char *name, uint16_t value);
 // Register masks of functions, compared only when a register file is written (REGFILE).
 void SetRegisterMask(uint16_t mask, const char *name, size_t length);
 void CheckRegisterMask(uint16_t assumedMask, const char *name, size_t length);

@@ -1,6 +1,7 @@
 // Publics and externals: one symbol record per name, types reconciled between an external and its
 // public, and the register masks that callers assumed checked against the published ones.
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "controls.h"
@@ -143,6 +144,14 @@ SymbolRec *FindSymbol(const char *name, size_t length) {
 bool IsUnresolvedExternal(const char *name, size_t length) {
     SymbolRec *sym = FindSymbol(name, length);
     return sym && sym->type != kSymbolTypeIgnored && sym->state == kSymbolExternal;
+}
+
+void DefineAbsolutePublic(const char *name, uint16_t value) {
+    SymTemplate = SymbolRec{};
+    SymTemplate.type = kSpaceNumber;
+    SymTemplate.SetValue(value);
+    SymTemplate.fromLibrary = 1;
+    DefinePublic(0, name, std::strlen(name));
 }
 
 void SetRegisterMask(uint16_t mask, const char *name, size_t length) {

@@ -10,6 +10,7 @@
 
 #include "linker_test_support.h"
 #include "listing.h"
+#include "output_files.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class ListingFile : public ::testing::Test {
         OpenListing(invocation);
         body();
         CloseListing();
-        FinishListing(true);
+        CommitAllOutputs();
         std::ifstream in(Ctl.listingName, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -98,7 +99,7 @@ TEST_F(ListingFile, ConsoleListingHasNoHeaderAndNoFile) {
     OpenListing("INV");
     ListPrint("line\n");
     CloseListing();
-    FinishListing(true);
+    CommitAllOutputs();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "line\n");
     EXPECT_NE(::access((folder_ + "/con").c_str(), F_OK), 0);
 }

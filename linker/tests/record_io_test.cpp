@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -26,8 +27,9 @@ class RecordFiles : public ::testing::Test {
     }
     void TearDown() override {
         if (fd_ >= 0) ::close(fd_);
-        for (const char *name : {"in.obj", "out.abs"}) ::unlink((folder_ + "/" + name).c_str());
-        ::rmdir(folder_.c_str());
+        // An output a test leaves unfinished stays under its temporary name: everything goes.
+        DiscardAllOutputs();
+        std::filesystem::remove_all(folder_);
     }
     // Opens a file of `bytes` for the reader.
     void Input(const Bytes &bytes) {
@@ -43,7 +45,7 @@ class RecordFiles : public ::testing::Test {
     }
     Bytes FinishOutput() {
         CloseAbsoluteOutput();
-        EXPECT_TRUE(CommitOutput(kOutputAbsolute));
+        EXPECT_EQ(CommitAllOutputs(), kOutputKinds);
         std::ifstream in(Ctl.outputName, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -217,7 +219,7 @@ TEST_F(RecordFiles, NullOutputWritesNoFile) {
     PutWord(1);
     EndOutputRecord();
     CloseAbsoluteOutput();
-    EXPECT_TRUE(CommitOutput(kOutputAbsolute));
+    EXPECT_EQ(CommitAllOutputs(), kOutputKinds);
     EXPECT_NE(::access("NUL", F_OK), 0);
 }
 

@@ -1,17 +1,27 @@
-; Memory-model numbers of the COMPACT libraries, read by the start-up code: the start-up clears
-; XDATA 0 to 0FFFEH (the PDATA page included), since C wants every static object zero in
-; whatever space it is declared, not only in those the model puts variables into.
+; The memory model's part of the start-up, COMPACT libraries: the PDATA page and the PDATA
+; reentrant stack, a segment of its own in the PDATA page, so that the linker places the PDATA and
+; XDATA variables beside it and never under it (and warns, L18, when page and stack do not fit).
+; The XDATA reentrant stack (functions declared reentrant with the LARGE model) grows down from
+; 0FFFFH (0FFFFH itself stays free: the simulator's interface).
+;
+; To adapt it, copy this file from the tool chain's lib/ folder, change the numbers, assemble it
+; (jvAsm model_compact.a51) and link MODEL_COMPACT.OBJ before the libraries.
 $NOMOD51
 
 NAME	MODEL_COMPACT
 
-	PUBLIC	?C?XDATASTART
-	PUBLIC	?C?XDATALEN
-	PUBLIC	?C?PDATASTART
-	PUBLIC	?C?PDATALEN
+; Bytes of the PDATA page reserved for the frames of reentrant functions.
+PBPSTACKSIZE	EQU	80H
 
-?C?XDATASTART	EQU	0
-?C?XDATALEN	EQU	0FFFFH
-?C?PDATASTART	EQU	0		; the PDATA page is the high byte
-?C?PDATALEN	EQU	0
+?PD?PBPSTACK             SEGMENT XDATA INPAGE 
+	PUBLIC	?C?PDATASTART
+	PUBLIC	?C?PBPTOP
+	PUBLIC	?C?XBPTOP
+
+?C?PDATASTART	EQU	0		; the PDATA page is the high byte (link with PDATA(0))
+?C?XBPTOP	XDATA	0FFFFH
+
+	RSEG  ?PD?PBPSTACK
+	DS	PBPSTACKSIZE
+?C?PBPTOP:				; the stack grows down from here
 	END

@@ -1,17 +1,16 @@
-; Memory-model numbers of the SMALL libraries, read by the start-up code: the start-up clears
-; XDATA 0 to 0FFFEH (the PDATA page included), since C wants every static object zero in
-; whatever space it is declared, not only in those the model puts variables into.
+; The memory model's part of the start-up, SMALL libraries: the PDATA page and the tops of the
+; PDATA and XDATA reentrant stacks, which a SMALL program uses only for functions declared
+; reentrant with another model. They grow down from the top of PDATA page 0 and from 0FFFFH
+; (0FFFFH itself stays free: the simulator's interface).
 $NOMOD51
 
 NAME	MODEL_SMALL
 
-	PUBLIC	?C?XDATASTART
-	PUBLIC	?C?XDATALEN
 	PUBLIC	?C?PDATASTART
-	PUBLIC	?C?PDATALEN
+	PUBLIC	?C?PBPTOP
+	PUBLIC	?C?XBPTOP
 
-?C?XDATASTART	EQU	0
-?C?XDATALEN	EQU	0FFFFH
 ?C?PDATASTART	EQU	0		; the PDATA page is the high byte
-?C?PDATALEN	EQU	0
+?C?PBPTOP	XDATA	0		; low byte 0: above the page's last byte
+?C?XBPTOP	XDATA	0FFFFH
 	END

@@ -1,9 +1,19 @@
 ; Start-up code (public ?C_STARTUP, which every module defining main names): the reset vector
-; jumps here. It sets the stack above ?STACK, clears all of IDATA and the external RAM the memory
-; model uses (the ?C?XDATA... and ?C?PDATA... numbers of the model module), selects the PDATA page,
-; sets the reentrant-stack frame pointers to the tops of their stacks and calls ?C_START: the
-; initialisation module, or main itself when the program has no initialised data (the linker binds
-; ?C_START to MAIN then). When main returns, the program stops in an endless loop.
+; jumps here. It sets the stack above ?STACK, clears IDATA and the XDATA that the program's
+; variables use, selects the PDATA page, sets the reentrant-stack frame pointers and calls
+; ?C_START: the initialisation module, or main itself when the program has no initialised data
+; (the linker binds ?C_START to MAIN then). When main returns, the program stops in an endless
+; loop.
+;
+; The XDATA cleared is the span the linker gives as ?C?XDATASTART and ?C?XDATALEN: from the lowest
+; to the highest byte of the XDATA and PDATA segments it placed (variables _at_ an address, often
+; a peripheral's registers, are not cleared). So C's statics without an initialiser start at zero
+; in every space, and the start-up touches no XDATA that the program does not use.
+;
+; To adapt it for a board, copy this file (it lies in the tool chain's lib/ folder), change the
+; numbers below, assemble it (jvAsm startup.a51) and link STARTUP.OBJ before the libraries. The
+; reentrant stacks of COMPACT and LARGE and their sizes are in the model modules
+; (lib/model_compact.a51, lib/model_large.a51), adapted the same way.
 $NOMOD51
 
 NAME	STARTUP
@@ -11,10 +21,9 @@ NAME	STARTUP
 SP	DATA	081H
 P2	DATA	0A0H
 
-; Tops of the reentrant stacks (they grow downwards; the first frame ends just below the top).
-IBPSTACKTOP	EQU	0		; above 0FFH: a 256-byte IDATA (80H for a 128-byte one)
-PBPSTACKTOP	EQU	0		; above the last byte of the PDATA page
-XBPSTACKTOP	EQU	0FFFFH		; 0FFFFH itself stays free (the simulator's interface)
+; Bytes of internal RAM (IDATA) from address 0 that the start-up clears: 100H on an 8052, 80H on a
+; chip with 128 bytes. The IDATA reentrant stack (SMALL) grows down from its end.
+IDATALEN	EQU	100H
 
 ?C_TAMSKSTARTUP          SEGMENT CODE 
 ?STACK                   SEGMENT IDATA 
@@ -23,7 +32,8 @@ XBPSTACKTOP	EQU	0FFFFH		; 0FFFFH itself stays free (the simulator's interface)
 	EXTRN	NUMBER (?C?XDATASTART)
 	EXTRN	NUMBER (?C?XDATALEN)
 	EXTRN	NUMBER (?C?PDATASTART)
-	EXTRN	NUMBER (?C?PDATALEN)
+	EXTRN	XDATA (?C?PBPTOP)
+	EXTRN	XDATA (?C?XBPTOP)
 	PUBLIC	?C_STARTUP
 	PUBLIC	?C_IBP
 	PUBLIC	?C_PBP
@@ -43,7 +53,7 @@ XBPSTACKTOP	EQU	0FFFFH		; 0FFFFH itself stays free (the simulator's interface)
 	RSEG  ?C_TAMSKSTARTUP
 ?C_STARTUP:
 	MOV  	SP,#LOW (?STACK-1)
-	MOV  	R0,#0FFH		; IDATA 0FFH down to 1; R0 itself (address 0) ends as 0
+	MOV  	R0,#LOW (IDATALEN-1)	; IDATA down to 1; R0 itself (address 0) ends as 0
 	CLR  	A
 IDATA_LOOP:
 	MOV  	@R0,A
@@ -61,22 +71,10 @@ XDATA_LOOP:
 	DJNZ 	R6,XDATA_LOOP
 XDATA_DONE:
 	MOV  	P2,#HIGH (?C?PDATASTART)
-	MOV  	R0,#LOW (?C?PDATASTART)
-	MOV  	R7,#LOW (?C?PDATALEN)
-	MOV  	R6,#HIGH (?C?PDATALEN)
-	LCALL	COUNT_LOOPS
-	JZ   	PDATA_DONE
-	CLR  	A
-PDATA_LOOP:
-	MOVX 	@R0,A
-	INC  	R0
-	DJNZ 	R7,PDATA_LOOP
-	DJNZ 	R6,PDATA_LOOP
-PDATA_DONE:
-	MOV  	?C_IBP,#LOW (IBPSTACKTOP)
-	MOV  	?C_PBP,#LOW (PBPSTACKTOP)
-	MOV  	?C_XBP,#HIGH (XBPSTACKTOP)
-	MOV  	?C_XBP+1,#LOW (XBPSTACKTOP)
+	MOV  	?C_IBP,#LOW (IDATALEN)
+	MOV  	?C_PBP,#LOW (?C?PBPTOP)
+	MOV  	?C_XBP,#HIGH (?C?XBPTOP)
+	MOV  	?C_XBP+1,#LOW (?C?XBPTOP)
 	LCALL	?C_START
 STOP:
 	SJMP 	STOP

@@ -1,7 +1,9 @@
 ; A program in assembler that proves the start-up and initialisation modules: its table part
 ; (which it starts with ?C_INITSEGSTART, as the linker does) initialises IDATA, DATA with a long
-; entry, XDATA, PDATA and two bits; MAIN checks them, the reentrant frame pointers and the stack,
-; prints "startup: PASS" or "startup: FAIL c" (c names the check) and stops the simulator.
+; entry, XDATA, PDATA and two bits; MAIN checks them, the reentrant frame pointers (the tops the
+; model module gives) and the stack, prints "startup: PASS" or "startup: FAIL c" (c names the
+; check) and stops the simulator. It also stands in for the linker's XDATA span of the start-up's
+; clearing (?C?XDATASTART, ?C?XDATALEN): the XDATA variable it initialises.
 $NOMOD51
 
 NAME	STARTUP_CHECK
@@ -26,8 +28,15 @@ PVAR	EQU	0010H			; PDATA page 0
 	EXTRN	DATA (?C_IBP)
 	EXTRN	DATA (?C_PBP)
 	EXTRN	DATA (?C_XBP)
+	EXTRN	XDATA (?C?PBPTOP)
+	EXTRN	XDATA (?C?XBPTOP)
 	PUBLIC	MAIN
 	PUBLIC	?C_INITSEGSTART
+	PUBLIC	?C?XDATASTART
+	PUBLIC	?C?XDATALEN
+
+?C?XDATASTART	EQU	XVAR
+?C?XDATALEN	EQU	2
 
 	RSEG  ?ID?STARTUP_CHECK
 IVAR:	DS	3
@@ -88,11 +97,11 @@ MAIN:
 	MOV  	A,?C_IBP
 	JNZ  	FAIL_F
 	MOV  	A,?C_PBP
-	JNZ  	FAIL_F
+	CJNE 	A,#LOW (?C?PBPTOP),FAIL_F
 	MOV  	A,?C_XBP
-	CJNE 	A,#0FFH,FAIL_F
+	CJNE 	A,#HIGH (?C?XBPTOP),FAIL_F
 	MOV  	A,?C_XBP+1
-	CJNE 	A,#0FFH,FAIL_F
+	CJNE 	A,#LOW (?C?XBPTOP),FAIL_F
 	MOV  	A,SP			; the start-up's call of ?C_START is on the stack
 	CJNE 	A,#LOW (?STACK+1),FAIL_G
 	MOV  	DPTR,#PASS_TEXT

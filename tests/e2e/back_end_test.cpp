@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "test_matrix.h"
 #include "tool_runner.h"
 
 using testsupport::DiagnosticLines;
@@ -187,12 +188,18 @@ TEST(RegisterVariables, SecondPassByLiveBits) {
 
 // The operator corpus: every file compiles in each memory model at the optimisation levels that
 // switch the code generator's choices (0, 3, 8, 11) without an error, an internal one above all.
+// Each file in each model at one of the levels, rotating (scripts/test-full.sh: at every level).
 TEST(OperatorCorpus, CompilesInEveryModelAndLevel) {
     const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
     ASSERT_FALSE(names.empty());
-    for (const std::string &name : names) {
-        for (const char *model : {"SMALL", "COMPACT", "LARGE"}) {
-            for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"}) {
+    const char *const models[] = {"SMALL", "COMPACT", "LARGE"};
+    const char *const levels[] = {"OPTIMIZE(0)", "OPTIMIZE(3)", "OPTIMIZE(8)", "OPTIMIZE(11)"};
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string &name = names[n];
+        for (size_t m = 0; m < std::size(models); ++m) {
+            const char *model = models[m];
+            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels))) {
+                const char *level = levels[l];
                 SCOPED_TRACE(name + " " + model + " " + level);
                 TempDir dir;
                 TempDir tmp;
@@ -260,8 +267,10 @@ TEST(CopyIntrinsics, OneMovbEachOnTheMode2Core) {
 // The same corpus in the same models and levels reaches every cell of the plain-8051 dispatch
 // table that holds a handler, but for the cells the coverage tool explains (unreachable from C,
 // no C input found, or a form that still ends in an internal error); a cell explained as
-// unreachable from C that the corpus reaches fails too.
+// unreachable from C that the corpus reaches fails too. It needs the whole corpus in every model
+// and level: scripts/test-full.sh runs it.
 TEST(OperatorCorpus, ReachesEveryDispatchCell) {
+    if (!testsupport::FullMatrix()) GTEST_SKIP() << "the whole corpus at every level: scripts/test-full.sh";
     const std::vector<std::string> names = FixtureNames(OPERATOR_FIXTURES, ".c");
     ASSERT_FALSE(names.empty());
     TempDir dir;

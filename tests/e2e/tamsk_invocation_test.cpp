@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -84,6 +85,76 @@ INSTANTIATE_TEST_SUITE_P(
                        3,
                        {"RESPECIFIED OR CONFLICTING CONTROL"}}),
     [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
+
+// Without a source the compiler answers and makes no file: the usage for no argument, "-h" and
+// "--help" (with the default include folder beside the program's folder), the banner alone for
+// "--version".
+TEST(Usage, AnsweredWithoutFiles) {
+    const std::string inc = std::string(TAMSK_PATH).substr(0, std::string(TAMSK_PATH).rfind('/'));
+    const std::string defaultInclude = inc.substr(0, inc.rfind('/') + 1) + "inc/";
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{}, {"-h"}, {"--help"}, {"--version"}}) {
+        TempDir dir;
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, args, "", dir.path(), {{"TMP", dir.path()}}, {}});
+        const std::string shown = args.empty() ? "(none)" : args[0];
+        EXPECT_EQ(r.exitCode, 0) << shown << r.output;
+        EXPECT_NE(r.output.find(kBanner), std::string::npos) << r.output;
+        const bool usage = args.empty() || args[0] != "--version";
+        EXPECT_EQ(r.output.find("usage: tamsk SOURCE [CONTROL ...]\n       tamsk @COMMANDFILE\n") != std::string::npos,
+                  usage)
+            << r.output;
+        if (usage) {
+            EXPECT_NE(r.output.find(defaultInclude + "\n"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("docs/compiler.md"), std::string::npos) << r.output;
+        }
+        EXPECT_TRUE(dir.List().empty()) << shown;
+    }
+}
+
+// Outputs at the edges. A folder named like the listing or the object module is never removed
+// (the compiler removes an earlier output file with unlink, not remove()): the listing cannot be
+// made there, and a compilation with errors leaves the folder of the object's name as it was.
+TEST(OutputEdges, FolderNamedLikeAnOutputStays) {
+    {
+        TempDir dir;
+        dir.Write("t.c", "int x;\n");
+        ASSERT_EQ(::mkdir(dir.File("t.LST").c_str(), 0700), 0);
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", dir.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        EXPECT_NE(r.output.find("t.LST"), std::string::npos) << r.output;
+        struct stat st;
+        EXPECT_TRUE(::stat(dir.File("t.LST").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    {
+        TempDir dir;
+        dir.Write("t.c", "int x = y;\n");
+        ASSERT_EQ(::mkdir(dir.File("t.OBJ").c_str(), 0700), 0);
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", dir.path()}}, {}});
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        struct stat st;
+        EXPECT_TRUE(::stat(dir.File("t.OBJ").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+}
+
+// A source that is a device or a folder is error 319, and no listing is written beside it: none
+// in the folder of a source folder, and none in /dev for /dev/null (a listing a fault made there is
+// removed again).
+TEST(OutputEdges, SourceThatIsNoDiskFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("folder.c").c_str(), 0700), 0);
+    for (const auto &[source, listing] :
+         {std::pair<std::string, std::string>{"folder.c", dir.File("folder.LST")}, {"/dev/null", "/dev/null.LST"}}) {
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {source}, "", dir.path(), {{"TMP", dir.path()}}, {}});
+        const bool listed = ::access(listing.c_str(), F_OK) == 0;
+        if (listed) ::unlink(listing.c_str());
+        EXPECT_FALSE(listed) << source;
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find("*** ERROR C319 OF " + source + ": '" + source + "': not a disk file"),
+                  std::string::npos)
+            << r.output;
+    }
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"folder.c"});
+}
 
 TEST(InvocationLimits, OverlongCommandFileIsReportedNotCut) {
     TempDir dir;

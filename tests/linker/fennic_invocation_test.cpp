@@ -85,7 +85,6 @@ std::string Long(char c, size_t n) { return std::string(n, c); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, Invocation,
     ::testing::Values(
-        InvocationCase{"NoArguments", {}, nullptr, 3, {Fatal(201, "INVALID COMMAND LINE SYNTAX")}, {}},
         InvocationCase{"OneModule", {"a.obj"}, nullptr, 0, {kClean}, {"a", "a.M51"}},
         InvocationCase{
             "OutputKeepsItsSpelling", {"a.obj,b.obj", "TO", "Prog"}, nullptr, 0, {kClean}, {"Prog", "Prog.M51"}},
@@ -305,6 +304,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<InvocationCase> &p) { return std::string(p.param.name); });
 
 // The listing header: page header line, the banner with INVOKED BY, the invocation, CR LF ends.
+// Without inputs the linker answers and makes no file: the usage for no argument, "-h" and
+// "--help" (with the default library folder beside the program's folder), the banner alone for
+// "--version".
+TEST(Usage, AnsweredWithoutFiles) {
+    const std::string bin = std::string(FENNIC_PATH).substr(0, std::string(FENNIC_PATH).rfind('/'));
+    const std::string libraries = bin.substr(0, bin.rfind('/') + 1) + "lib/";
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{}, {"-h"}, {"--help"}, {"--version"}}) {
+        TempDir dir;
+        ToolResult r = RunTool(ToolRun{FENNIC_PATH, args, "", dir.path(), {{"TAMSKTMP", dir.path()}}, {"TAMSKLIB"}});
+        const std::string shown = args.empty() ? "(none)" : args[0];
+        EXPECT_EQ(r.exitCode, 0) << shown << r.output;
+        EXPECT_NE(r.output.find(kBanner), std::string::npos) << r.output;
+        const bool usage = args.empty() || args[0] != "--version";
+        EXPECT_EQ(r.output.find("usage: fennic INPUT[, INPUT ...] [TO OUTPUT] [CONTROL ...]\n") != std::string::npos,
+                  usage)
+            << r.output;
+        if (usage) {
+            EXPECT_NE(r.output.find("from TAMSKLIB, else from " + libraries + "\n"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("docs/linker.md"), std::string::npos) << r.output;
+        }
+        EXPECT_TRUE(dir.List().empty()) << shown;
+    }
+}
+
 TEST(ListingFile, HeaderHoldsBannerDateAndInvocation) {
     TempDir dir;
     WriteInputs(dir);
@@ -357,6 +381,43 @@ TEST(ListingFile, FatalErrorLeavesEarlierListingUntouched) {
     ToolResult r = RunTool(run);
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_EQ(dir.Read("prog.M51"), "earlier listing");
+    EXPECT_FALSE(HasFileStarting(dir, ".prog"));
+}
+
+// The outputs of a run go in place together or not at all. A map listing whose name is a folder
+// ends the run before its summary with fatal error 212 naming it (the warnings printed once), and
+// the earlier module of the output name is not replaced.
+TEST(OutputFiles, MapNamedLikeAFolderReplacesNothing) {
+    TempDir dir, tmp;
+    WriteInputs(dir);
+    dir.Write("prog", "earlier module");
+    ASSERT_EQ(::mkdir(dir.File("prog.M51").c_str(), 0700), 0);
+    ToolRun run{FENNIC_PATH, {"a.obj,a.obj", "TO", "prog"}, "", dir.path(), {{"TAMSKTMP", tmp.path()}}, {}};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find(Fatal(212, "I/O ERROR ON LISTING FILE:")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("    FILE: prog.M51\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LINK/LOCATE RUN COMPLETE"), std::string::npos) << r.output;
+    const size_t warning = r.output.find("*** WARNING L7:");
+    EXPECT_NE(warning, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("*** WARNING L7:", warning + 1), std::string::npos) << "printed twice:\n" << r.output;
+    EXPECT_EQ(dir.Read("prog"), "earlier module");
+    EXPECT_FALSE(HasFileStarting(dir, ".prog"));
+}
+
+// A register file whose name is a folder: fatal error 213 naming it, and no module is written.
+TEST(OutputFiles, RegfileNamedLikeAFolder) {
+    TempDir dir, tmp;
+    WriteInputs(dir);
+    ASSERT_EQ(::mkdir(dir.File("prog.reg").c_str(), 0700), 0);
+    ToolRun run{FENNIC_PATH, {"a.obj", "TO", "prog", "REGFILE(prog.reg)"}, "", dir.path(), {{"TAMSKTMP", tmp.path()}},
+                {}};
+    ToolResult r = RunTool(run);
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find(Fatal(213, "I/O ERROR ON WORK FILE:")), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("    FILE: prog.reg\n"), std::string::npos) << r.output;
+    EXPECT_FALSE(dir.Exists("prog"));
+    EXPECT_FALSE(dir.Exists("prog.M51"));
     EXPECT_FALSE(HasFileStarting(dir, ".prog"));
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_matrix.h"
 #include "tool_runner.h"
 
 namespace {
@@ -471,7 +472,8 @@ TEST(ExtendedModuleRecords, ObjectAdvancedWritesEveryRecordAsARelocationItem) {
 
 // Every simulator program compiles in each extended mode (the 80C251 modes, the extended format
 // with the debug items, object-advanced mode, the extended variant, MOD_MX51P and MODE2PP) into a
-// module that omfdump reads without a fault.
+// module that omfdump reads without a fault: each program in one mode, rotating (every mode in
+// scripts/test-full.sh).
 TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
     struct Mode {
         std::vector<std::string> controls;
@@ -484,8 +486,11 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
                           {{"MOD_MX51P", "OBJECTADVANCED"}, true},
                           {{"MODE2PP", "OMF2", "DEBUG"}, false}};
     const std::string programs = PROGRAMS_DIR;
-    for (const std::string &name : testsupport::FixtureNames(programs, ".c")) {
-        for (const Mode &m : modes) {
+    const std::vector<std::string> names = testsupport::FixtureNames(programs, ".c");
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string &name = names[n];
+        for (size_t cell : testsupport::SampledCells(n, std::size(modes))) {
+            const Mode &m = modes[cell];
             SCOPED_TRACE(name + " " + testing::PrintToString(m.controls));
             testsupport::TempDir dir;
             for (const char *header : {"prog.h", "sfr51.h"})

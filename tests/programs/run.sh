@@ -10,9 +10,9 @@
 #          --model-small, --model-medium (for compact: pdata by default) or --model-large.
 #   tamsk  tamsk PROGRAM.c MODEL [OPTIMIZE(N)] (and the support modules likewise, made into the
 #          library PROGIO.LIB by omflib) -> fennic PROGRAM.OBJ,PROGIO.LIB TO PROGRAM NOAMAKE
-#          RAMSIZE(256) [PDATA(0) XDATA(100H) in COMPACT] -> srec_cat PROGRAM -aomf -o PROGRAM.hex
-#          -intel. Needs TAMSK, FENNIC, OMFLIB and TAMSKLIB. The library links only the support
-#          modules a program calls. --emphasis adds SIZE or SPEED to the OPTIMIZE control
+#          RAMSIZE(256) -> jvHexo PROGRAM (PROGRAM.hex), which must equal what srec_cat PROGRAM
+#          -aomf -o - -intel writes (when srec_cat is installed). The library links only the
+#          support modules a program calls. --emphasis adds SIZE or SPEED to the OPTIMIZE control
 #          (OPTIMIZE(N,SIZE), or OPTIMIZE(SIZE) at the default level); without it tamsk's default
 #          emphasis holds.
 # --link gives fennic a further control on the tamsk road (NOOVERLAY: every function's local data
@@ -23,11 +23,13 @@
 # --compile-only stops after compiling (the program and the support modules must compile without a
 # warning):
 # it keeps the sources acceptable to tamsk's front end before its code generator exists.
-# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, OMFLIB (default: from PATH).
+# Tools: SDCC, S51 and SREC_CAT from the environment or PATH; TAMSK, FENNIC, OMFLIB and JVHEXO from
+# the environment, else from this checkout's build (tools.sh).
 #
 # A check that a road gets wrong is listed in ROAD-known-failures beside this script (sdcc or
 # tamsk): the run then passes when exactly the listed checks fail, and fails when they pass (remove
 # the entry then); "(wrong output)" stands for an output that differs otherwise.
+# Prints one line when the run passes ("NAME (ROAD, MODEL...): PASS n"), the differences when not.
 # Exit code: 0 passed (or failed as known), 1 wrong output, 2 build or usage error.
 set -euo pipefail
 
@@ -35,6 +37,8 @@ set -euo pipefail
 support_modules=(progio progfloat progcycles)
 
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tools.sh
+source "$here/tools.sh"
 road=sdcc
 model=small
 opt=
@@ -111,8 +115,8 @@ build_sdcc() {
 }
 
 build_tamsk() {
-    local tamsk=(timeout "$compile_timeout_s" "${TAMSK:-tamsk}")
-    local fennic=(timeout "$compile_timeout_s" "${FENNIC:-fennic}") srec="${SREC_CAT:-srec_cat}"
+    find_tools || exit 2
+    local tamsk=(timeout "$compile_timeout_s" "$TAMSK") fennic=(timeout "$compile_timeout_s" "$FENNIC")
     local controls=("${model^^}" "INCDIR($here/support)")
     local level_and_emphasis="$opt${opt:+${emphasis:+,}}${emphasis^^}"
     [ -z "$level_and_emphasis" ] || controls+=("OPTIMIZE($level_and_emphasis)")
@@ -126,18 +130,12 @@ build_tamsk() {
     (cd "$work" && "${tamsk[@]}" "$name.c" "${controls[@]}") >>"$log" 2>&1 ||
         fail_build "tamsk failed (exit code 1 means warnings)"
     [ -z "$compile_only" ] || exit 0
-    (cd "$work" && "${OMFLIB:-omflib}" PROGIO.LIB "${support_modules[@]/%/.OBJ}") >>"$log" 2>&1 ||
+    (cd "$work" && "$OMFLIB" PROGIO.LIB "${support_modules[@]/%/.OBJ}") >>"$log" 2>&1 ||
         fail_build "omflib failed"
-    [ -n "${TAMSKLIB:-}" ] || fail_build "TAMSKLIB must name the run-time library folder"
-    export TAMSKLIB
-    # NOAMAKE: srec_cat refuses the make-information records (70H) before the module header.
+    # NOAMAKE: srec_cat, which checks jvHexo's output, refuses the make-information records (70H).
     # RAMSIZE(256): the simulated 8052 has 256 bytes of internal RAM.
     # The functions of the support modules linked that a program does not call give warning L16
     # (uncalled segment), so the link may end with warnings, but with no other warning.
-    # COMPACT: the PDATA reentrant stack grows down from the top of the PDATA page (?C_PBP = 0),
-    # so the XDATA segments go behind that page (PDATA(0) XDATA(100H)); placed right behind the
-    # PDATA segments, in the page, they lie under the stack.
-    [ "$model" = compact ] && link_controls=("PDATA(0)" "XDATA(100H)" ${link_controls[@]+"${link_controls[@]}"})
     local status=0 program_controls=()
     if [ -f "${source_file%.c}.link" ] && [[ " ${link_controls[*]-} " != *" NOOVERLAY "* ]]; then
         while IFS= read -r line; do
@@ -151,8 +149,14 @@ build_tamsk() {
     if [ $status -gt 1 ] || grep '^\*\*\* WARNING L' "$work/link.log" | grep -qv '^\*\*\* WARNING L16:'; then
         fail_build "linking failed"
     fi
-    (cd "$work" && "$srec" "$name" -aomf -o "$name.hex" -intel) >>"$log" 2>&1 || fail_build "srec_cat failed"
+    (cd "$work" && "$JVHEXO" "$name") >>"$log" 2>&1 || fail_build "jvHexo failed"
     hex="$work/$name.hex"
+    local srec="${SREC_CAT:-srec_cat}"
+    if command -v "$srec" >/dev/null; then
+        (cd "$work" && "$srec" -disable-sequence-warnings "$name" -aomf -o srec.hex -intel) >>"$log" 2>&1 ||
+            fail_build "srec_cat failed"
+        cmp -s "$hex" "$work/srec.hex" || fail_build "jvHexo's $name.hex differs from srec_cat's"
+    fi
 }
 
 # The entries of ROAD-known-failures for this program, model (and level on the tamsk road, where
@@ -210,6 +214,9 @@ if diff -q "$expected" "$work/$name.compared" >/dev/null; then
         echo "$label: passes now; remove its entries from $road-known-failures" >&2
         exit 1
     fi
+    result="$(tail -n 1 "$expected")"
+    [[ "$result" == PASS* ]] || result=passed
+    echo "$label: $result"
     exit 0
 fi
 

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "test_matrix.h"
 #include "tool_runner.h"
 
 namespace {
@@ -210,11 +211,10 @@ struct Linked {
 // The support modules of the simulator programs, which the program road makes into PROGIO.LIB.
 const std::vector<std::string> kSupportModules = {"progio", "progfloat", "progcycles"};
 
-// The link controls the program road adds for the program and model: in COMPACT the XDATA
-// segments behind the PDATA page, and the lines of PROGRAM.link (other than comments).
-std::vector<std::string> ProgramLinkControls(const std::string &program, const std::string &model) {
+// The link controls the program road adds for the program: the lines of PROGRAM.link (other than
+// comments).
+std::vector<std::string> ProgramLinkControls(const std::string &program) {
     std::vector<std::string> controls;
-    if (model == "COMPACT") controls = {"PDATA(0)", "XDATA(100H)"};
     std::istringstream link(testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".link"));
     for (std::string line; std::getline(link, line);)
         if (!line.empty() && line[0] != '#') controls.push_back(line);
@@ -276,7 +276,7 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     }
     testsupport::ToolResult made = RunIn(dir, OMFLIB_BINARY, library);
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    const std::vector<std::string> linkControls = ProgramLinkControls(program, model);
+    const std::vector<std::string> linkControls = ProgramLinkControls(program);
     const Linked direct = LinkWithSupport(dir, "direct", linkControls);
     const Linked fromSrc = LinkWithSupport(dir, "assembled", linkControls);
     EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
@@ -284,9 +284,20 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     EXPECT_EQ(fromSrc.hex, direct.hex);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip,
-                         testing::Combine(testing::ValuesIn(testsupport::FixtureNames(PROGRAM_SOURCES, ".c")),
-                                          testing::Values("SMALL", "COMPACT", "LARGE"), testing::Values("0", "3", "")),
+// Every program in every model at OPTIMIZE(0), (3) or the default level, rotating (all three in
+// scripts/test-full.sh).
+std::vector<ProgramCase> ProgramCases() {
+    static const char *const models[] = {"SMALL", "COMPACT", "LARGE"}, *const levels[] = {"0", "3", ""};
+    const std::vector<std::string> names = testsupport::FixtureNames(PROGRAM_SOURCES, ".c");
+    std::vector<ProgramCase> cases;
+    for (size_t n = 0; n < names.size(); ++n)
+        for (size_t m = 0; m < std::size(models); ++m)
+            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels)))
+                cases.emplace_back(names[n], models[m], levels[l]);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip, testing::ValuesIn(ProgramCases()),
                          [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
 
 // The operator corpus in every model at OPTIMIZE(0) and (11): the SRC file of each operator form
@@ -315,9 +326,19 @@ TEST_P(OperatorRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) 
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Operators, OperatorRoundTrip,
-                         testing::Combine(testing::ValuesIn(testsupport::FixtureNames(OPERATOR_FIXTURES, ".c")),
-                                          testing::Values("SMALL", "COMPACT", "LARGE"), testing::Values("0", "11")),
+// Every fixture in every model at OPTIMIZE(0) or (11), rotating (both in scripts/test-full.sh).
+std::vector<OperatorCase> OperatorCases() {
+    static const char *const models[] = {"SMALL", "COMPACT", "LARGE"}, *const levels[] = {"0", "11"};
+    const std::vector<std::string> names = testsupport::FixtureNames(OPERATOR_FIXTURES, ".c");
+    std::vector<OperatorCase> cases;
+    for (size_t n = 0; n < names.size(); ++n)
+        for (size_t m = 0; m < std::size(models); ++m)
+            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels)))
+                cases.emplace_back(names[n], models[m], levels[l]);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operators, OperatorRoundTrip, testing::ValuesIn(OperatorCases()),
                          [](const testing::TestParamInfo<OperatorCase> &i) {
                              return testsupport::TestNameOf(std::get<0>(i.param) + "_" + std::get<1>(i.param) + "_o" +
                                                             std::get<2>(i.param));

@@ -3,7 +3,7 @@
 
 Not part of CTest (a run takes minutes). Typical use, from the worktree root:
 
-    python3 tests/tools/gen_exprs.py run --tamsk build/dev/compiler/tamsk --count 3000 --seed 1 \
+    python3 tests/tools/gen_exprs.py run --tamsk build/dev/bin/tamsk --count 3000 --seed 1 \
         --jobs 6 --out /tmp/tamsk_fuzz
 
 Use the sanitizer build (-DTOOLCHAIN_SANITIZE=ON); a copy of the binary keeps a long run apart
@@ -429,7 +429,7 @@ def run(args):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("mode", choices=["gen", "run"])
-    ap.add_argument("--tamsk", default="build/dev/compiler/tamsk")
+    ap.add_argument("--tamsk", default="build/dev/bin/tamsk")
     ap.add_argument("--count", type=int, default=1000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=20.0)

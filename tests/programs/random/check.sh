@@ -14,12 +14,15 @@
 # from the host, or from SDCC where the host cannot build the program), "SDCC-FAULT" (every tamsk
 # level agrees with the host, SDCC does not: "build" when SDCC cannot build it, "none" when its
 # build does not stop), or "skip" when neither the host nor SDCC can build and run the program.
-# A tamsk build failure counts as a mismatch.
-# Tools come from the environment: SDCC, S51, SREC_CAT, TAMSK, FENNIC, TAMSKLIB, CC (host.sh).
-# Exit code: 0 when no program had a mismatch, 1 otherwise, 2 on a usage error.
+# A tamsk build failure counts as a mismatch. The last line counts the seeds of each kind.
+# Tools: SDCC, S51 and CC (host.sh) from the environment or PATH; TAMSK, FENNIC and JVHEXO from the
+# environment, else from this checkout's build (../tools.sh).
+# Exit code: 0 when no program had a mismatch, 1 otherwise, 2 on a usage error or missing tools.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../tools.sh
+source "$here/../tools.sh"
 model=small
 levels="0 8 11"
 keep=
@@ -45,6 +48,7 @@ done
 first=$1
 count=$2
 case "$model" in small) sdcc_model=small ;; compact) sdcc_model=medium ;; large) sdcc_model=large ;; *) exit 2 ;; esac
+find_tools || exit 2
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/random-programs-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -62,13 +66,13 @@ run_hex() {
 tamsk_road() {
     local dir=$1 level=$2 up
     up=$(tr a-z A-Z <<<"$model")
-    (cd "$dir" && { timeout 60 "${TAMSK:-tamsk}" prog.c "$up" "OPTIMIZE($level)" >build.log 2>&1; [ $? -le 1 ]; } &&
-        { timeout 60 "${FENNIC:-fennic}" prog.OBJ TO prog NOAMAKE >>build.log 2>&1; [ $? -le 1 ]; } &&
-        "${SREC_CAT:-srec_cat}" prog -aomf -o prog.hex -intel >>build.log 2>&1) || { echo build; return; }
+    (cd "$dir" && { timeout 60 "$TAMSK" prog.c "$up" "OPTIMIZE($level)" >build.log 2>&1; [ $? -le 1 ]; } &&
+        { timeout 60 "$FENNIC" prog.OBJ TO prog >>build.log 2>&1; [ $? -le 1 ]; } &&
+        "$JVHEXO" prog >>build.log 2>&1) || { echo build; return; }
     run_hex "$dir/prog.hex"
 }
 
-failed=0
+failed=0 passed=0 sdcc_faults=0 skipped=0
 for ((seed = first; seed < first + count; seed++)); do
     dir="$work/$seed"
     mkdir -p "$dir"
@@ -86,8 +90,8 @@ for ((seed = first; seed < first + count; seed++)); do
     judge=$host
     if [ "$host" = none ]; then
         case "$want" in
-        build) echo "skip $seed (sdcc build)"; continue ;;
-        none) echo "skip $seed (sdcc run)"; continue ;;
+        build) echo "skip $seed (sdcc build)"; skipped=$((skipped + 1)); continue ;;
+        none) echo "skip $seed (sdcc run)"; skipped=$((skipped + 1)); continue ;;
         esac
         judge=$want
     fi
@@ -99,8 +103,10 @@ for ((seed = first; seed < first + count; seed++)); do
         [ "$got" = "$judge" ] || same=0
     done
     if [ $same = 1 ] && [ "$want" = "$judge" ]; then
+        passed=$((passed + 1))
         echo "ok $seed $line"
     elif [ $same = 1 ]; then
+        sdcc_faults=$((sdcc_faults + 1))
         echo "SDCC-FAULT $seed $line"
     else
         failed=$((failed + 1))
@@ -108,4 +114,5 @@ for ((seed = first; seed < first + count; seed++)); do
         [ -z "$keep" ] || { mkdir -p "$keep" && cp "$dir/prog.c" "$keep/${kind}_$seed.c"; }
     fi
 done
+echo "$passed ok, $failed mismatches, $sdcc_faults SDCC faults, $skipped skipped (seeds $first to $((first + count - 1)))"
 [ $failed -eq 0 ]

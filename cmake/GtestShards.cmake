@@ -1,0 +1,38 @@
+# GoogleTest executables as CTest tests.
+#
+#   toolchain_gtest(TARGET [SHARDS n])
+#
+# registers TARGET as n tests (default 1), TARGET.0 .. TARGET.n-1 (TARGET alone for one), each
+# running its share of the cases in one process (GTEST_SHARD_INDEX of GTEST_TOTAL_SHARDS): a
+# sanitized process per case costs more than most cases do. A failed case shows in its shard's
+# output (ctest --output-on-failure); the executable runs one case with --gtest_filter=Suite.Case.
+# GoogleTest's own temporary files (captured output, death tests) go to the build tree's
+# Testing/Temporary instead of /tmp (TEST_TMPDIR), and every test sees the rotation of the sampled
+# matrices (TOOLCHAIN_TEST_ROTATION, tests/support/test_matrix.h).
+
+# The sampled test matrices (which optimisation level a program runs at in CI, ...) rotate with the
+# day of the year at configure time unless a rotation is given: over the days every cell runs.
+# scripts/test-full.sh runs every cell at once.
+if(NOT DEFINED TOOLCHAIN_ROTATION)
+  string(TIMESTAMP TOOLCHAIN_ROTATION "%j" UTC)
+  math(EXPR TOOLCHAIN_ROTATION "${TOOLCHAIN_ROTATION} + 0")
+endif()
+set(TOOLCHAIN_TEST_ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/Testing/Temporary/"
+    "TOOLCHAIN_TEST_ROTATION=${TOOLCHAIN_ROTATION}")
+
+function(toolchain_gtest target)
+  cmake_parse_arguments(GT "" "SHARDS" "" ${ARGN})
+  if(NOT GT_SHARDS)
+    set(GT_SHARDS 1)
+  endif()
+  math(EXPR last "${GT_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name ${target})
+    if(GT_SHARDS GREATER 1)
+      set(name ${target}.${index})
+    endif()
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${GT_SHARDS};GTEST_SHARD_INDEX=${index};${TOOLCHAIN_TEST_ENVIRONMENT}")
+  endforeach()
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Everything CI leaves out (hours, not run by CI): the tests' whole matrices (every program and
+# fixture in every model at every level and extended mode, the operator corpus's every dispatch
+# cell), SDCC's road of the simulator programs, every program at every OPTIMIZE level with both
+# emphases (tests/programs/run-all.sh), and each fuzz target for FUZZ_SECONDS (default 600).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$SECONDS
+
+scripts/install-deps.sh
+
+BUILD=build/test
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" --parallel "$(nproc)"
+
+status=0
+TOOLCHAIN_TEST_FULL=1 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" || status=1
+TAMSK=$PWD/$BUILD/bin/tamsk FENNIC=$PWD/$BUILD/bin/fennic OMFLIB=$PWD/$BUILD/bin/omflib JVHEXO=$PWD/$BUILD/bin/jvHexo \
+    tests/programs/run-all.sh --road tamsk --levels "0 1 2 3 4 5 6 7 8 9 10 11 default" --emphasis "size speed" \
+    -j "$(nproc)" || status=1
+scripts/fuzz.sh "${FUZZ_SECONDS:-600}" || status=1
+echo "test-full.sh: $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+exit $status
