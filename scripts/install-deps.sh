@@ -14,6 +14,7 @@ PACKAGES=(
   python3                   # runtime/tests: the translation of the run-time sources for sdas8051
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   clang-format              # the formatting check
+  libtinyxml2-dev           # RQ36Dll: the chip database, option, message and package XML files
 )
 
 missing=()
