@@ -179,6 +179,7 @@ struct IC_INFO {
     std::string strBootVector;
     uint8_t bHasIAP_SIZE = 0;
     uint32_t unIAP_SIZE[kIapSizeCount] = {};
+    uint32_t unIAP_SIZE_COUNT = 0; // values listed under [IAP_SIZE]
 
     // External RAM, LCD and registers.
     uint32_t unXRAM_SADDR = 0, unXRAM_SIZE = 0;
