@@ -203,6 +203,8 @@ struct IC_INFO {
     CJorvInfo *pOwner = nullptr;
 
     // Fields the settings dialogs keep in the record (filled by them; empty until then).
+    uint8_t bIceModeNote = 0;
+    std::string strFrequencyNoteKey, strOptionNoteKey, strIceModeNoteKey, strFrequencyText;
     std::vector<std::string> selectedTexts;
     uint8_t bOptionsChanged = 0;
     uint32_t unImageSize = 0;

@@ -171,7 +171,9 @@ TEST_F(MakerTest, ChecksTable) {
         int result = Make(c.hex);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(f.sink.messages, c.messages) << c.name;
-        if (result != kBurnMade) EXPECT_EQ(dir.Read("p.jorv"), "older burn file") << c.name;
+        if (result != kBurnMade) {
+            EXPECT_EQ(dir.Read("p.jorv"), "older burn file") << c.name;
+        }
     }
 }
 
@@ -199,10 +201,11 @@ TEST_F(MakerTest, HexFileAge) {
         ASSERT_EQ(::utime(dir.File("p.hex").c_str(), &times), 0);
         EXPECT_EQ(Make(""), kBurnMade) << c.age;
         EXPECT_EQ(f.sink.messages.size(), c.messages) << c.age;
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(f.sink.messages[0].rfind(
                           "The HEX file was not rebuilt in the last 3 minutes:\n" + dir.File("p.hex") + "\n", 0),
                       0u);
+        }
     }
 }
 

@@ -96,7 +96,7 @@ TEST_F(OptionTableTest, FormattingRows) {
         c.byCfg[0] = k.byte0;
         EXPECT_EQ(Line(c, 0), k.clock) << int(k.byte0);
     }
-    EXPECT_EQ(Line(c, 1), "02. Empty:\r\n"); // a row without choices: its caption alone
+    EXPECT_EQ(Line(c, 1), "02. Empty\r\n"); // a row without choices: its caption alone
     EXPECT_EQ(Line(c, 2), "");
 }
 

@@ -104,7 +104,9 @@ TEST_F(ProbeTest, MessagesSettingsAndCrcs) {
     for (const Case &c : cases) {
         ToolResult r = Probe(c.args);
         EXPECT_EQ(r.exitCode, c.exit) << c.args[0] << r.output;
-        if (!c.output.empty()) EXPECT_EQ(r.output, c.output) << c.args[0];
+        if (!c.output.empty()) {
+            EXPECT_EQ(r.output, c.output) << c.args[0];
+        }
     }
     dir.Write("p_.tin", "[Project Data state]\r\nSYSCFG = E4 7F \r\n");
     ToolResult set = Probe({"ini", "set", dir.File("p_.tin"), "Project Data state", "IRCF_O", "1"});

@@ -104,7 +104,9 @@ TEST_F(SystemConfigTest, IceModeIsForcedToFiveWire) {
         EXPECT_TRUE(c.SystemConfigParser());
         EXPECT_EQ(c.byCfg[0], k.expected) << int(k.byte0);
         EXPECT_EQ(f.sink.messages.size(), k.messages) << int(k.byte0);
-        if (k.messages) EXPECT_EQ(f.sink.messages[0], "After this version,we will force ICE Mode to use 5-wire.");
+        if (k.messages) {
+            EXPECT_EQ(f.sink.messages[0], "After this version,we will force ICE Mode to use 5-wire.");
+        }
     }
 }
 
