@@ -16,6 +16,7 @@ PACKAGES=(
   clang-format              # the formatting check
   csmith creduce            # generated programs (tests/programs/csmith) and reducing a mismatch
   gcc-avr avr-libc simavr   # a 16-bit-int reference for csmith's programs: avr-gcc run in simavr
+  libtinyxml2-dev           # RQ36Dll: the chip database, option, message and package XML files
 )
 
 missing=()

@@ -1,0 +1,134 @@
+#include "chipdb/chip_check.h"
+
+#include <cstdio>
+
+#include "chipdb/ic_info.h"
+#include "chipdb/tin_text.h"
+
+namespace {
+
+std::string Hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", v);
+    return text;
+}
+
+struct Checker {
+    const IC_INFO &c;
+    const CTinText &t;
+    std::string &error;
+
+    bool Fail(int line, const std::string &what) {
+        error = t.FileName() + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+    bool FailAt(const char *section, const std::string &what) { return Fail(t.Line(section), what); }
+
+    // A configuration-byte index of a text key ("none" = 255 allowed).
+    bool ByteIndex(const char *section, uint32_t index) {
+        if (index == kNoByteIndex || index < static_cast<uint32_t>(kConfigByteCount)) return true;
+        return FailAt(section, std::string(section) + " names configuration byte " + Hex(index) + ", not below 8");
+    }
+
+    // A position that the information area takes modulo the flash size (or, where `inFlash`, the
+    // image itself when it lies inside the flash); 0 means unset.
+    bool Position(const char *what, uint32_t addr, bool inFlash) {
+        if (addr == 0) return true;
+        uint32_t f = c.unFlashSize, info = c.unINFO_SIZE;
+        bool ok = addr < f ? (inFlash || addr < info) : addr - f < info;
+        if (ok) return true;
+        return Fail(1, std::string(what) + " " + Hex(addr) + " lies outside the flash and the information area");
+    }
+
+    // A range of an XML element (whose line is not kept).
+    bool Range(const char *what, uint32_t start, uint32_t end, uint32_t limit) {
+        if (start <= end && end <= limit) return true;
+        return Fail(1, std::string(what) + " " + Hex(start) + ".." + Hex(end) + " does not fit " + Hex(limit));
+    }
+
+    bool Run() {
+        uint32_t f = c.unFlashSize;
+        if (f == 0 || f > kProgramBufferBytes)
+            return FailAt("[FLASHSIZE]", "flash size " + Hex(f) + " must be 1 to 0x20000 bytes");
+        if (c.unINFO_SIZE < kInfoAreaFixedBytes)
+            return FailAt("[INFO_SIZE]", "information area " + Hex(c.unINFO_SIZE) + " is shorter than 16 bytes");
+        if (c.unOPT_SIZE > static_cast<uint32_t>(kConfigByteCount))
+            return FailAt("[OPT_SIZE]", "more than 8 configuration bytes");
+        uint64_t optEnd = static_cast<uint64_t>(c.unOPT_SADDR) + c.unOPT_SIZE;
+        if (optEnd > static_cast<uint64_t>(f) + c.unINFO_SIZE || optEnd > kProgramBufferBytes)
+            return FailAt("[OPT_SADDR]", "configuration bytes at " + Hex(c.unOPT_SADDR) +
+                                             " lie outside the flash and the information area");
+        if (c.unOPT_SADDR >= f && c.unOPT_SADDR - f >= c.unINFO_SIZE)
+            return FailAt("[OPT_SADDR]", "configuration bytes outside the information area");
+        if (!ByteIndex("[W_IRCF]", c.unW_IRCF) || !ByteIndex("[W_LVR]", c.unW_LVR[0]) ||
+            !(c.bW_LKMOVC == 0 || ByteIndex("[W_LKMOVC]", c.unW_LKMOVC[0])) || !ByteIndex("[IAPADDR]", c.unIAPADDR))
+            return false;
+        if (c.unCodeEndAddr >= f)
+            return FailAt("[CODE_END]", "code end " + Hex(c.unCodeEndAddr) + " lies beyond the flash");
+        if (c.unUSER_FLASH_SIZE > f) return FailAt("[USER_FLASH_SIZE]", "user flash larger than the flash");
+        if (static_cast<uint64_t>(c.unVECTOR) + 9 > f)
+            return FailAt("[VECTOR]", "vector area " + Hex(c.unVECTOR) + " lies beyond the flash");
+        if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= kProgramBufferBytes)
+            return FailAt("[EADDR_ICE]", "monitor range beyond the program buffer");
+        if (static_cast<uint64_t>(c.unISPVECTOR) + c.unISPVECTOR_SIZE > kProgramBufferBytes)
+            return FailAt("[ISPVECTOR]", "ISP vector area beyond the program buffer");
+        if (static_cast<uint64_t>(c.unChkSum_SKIP) + c.unChkSum_SKIP_NUM > f)
+            return FailAt("[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash");
+        if (c.unChkSum_SKIP_IAP > f || c.unChkSum_SKIP_NUM_IAP > f)
+            return FailAt("[ChkSum_SKIP_IAP]", "IAP checksum skip beyond the flash");
+        if (c.unCODE_END_BOOTCRC16CAl > f || c.unCODE_END_BOOTCODECAl > f)
+            return FailAt("[CODE_END_BOOTCODECAl]", "boot code end beyond the flash");
+        if (c.unIapRomAddr != 0 && c.unIapRomAddr >= c.unINFO_SIZE)
+            return Fail(1, "IapRomAddr " + Hex(c.unIapRomAddr) + " lies outside the information area");
+        if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
+            return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
+        if (!Range("on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
+        for (const CHECKSUM_RANGE *r : {&c.checksum1, &c.checksum2})
+            if ((r->Start || r->End) && !Range("checksum lock range", r->Start, r->End, f - 1)) return false;
+        struct {
+            const char *what;
+            uint32_t addr;
+            bool inFlash;
+        } positions[] = {
+            {"CodeEndAddr", c.unCodeEndHiAddr, false},
+            {"CodeEndAddr", c.unCodeEndLoAddr, false},
+            {"ChecksumAddr", c.unChecksumHiAddr, false},
+            {"ChecksumAddr", c.unChecksumLoAddr, false},
+            {"AppChecksumAddr", c.unAppChecksumHiAddr, false},
+            {"AppChecksumAddr", c.unAppChecksumLoAddr, false},
+            {"WriterCRC16", c.unWriterCrc16HiAddr, false},
+            {"WriterCRC16", c.unWriterCrc16LoAddr, false},
+            {"OnChipCRC16/AppHiAddr", c.unAppCrc16HiAddr, false},
+            {"OnChipCRC16/AppLoAddr", c.unAppCrc16LoAddr, false},
+            {"BootChecksumAddr", c.unBootChecksumHiAddr, true},
+            {"BootChecksumAddr", c.unBootChecksumLoAddr, true},
+            {"OnChipCRC16/BootHiAddr", c.unBootCrc16HiAddr, true},
+            {"OnChipCRC16/BootLoAddr", c.unBootCrc16LoAddr, true},
+            {"OnChipCRC16/HiAddr", c.unCrc16HiAddr, true},
+            {"OnChipCRC16/LoAddr", c.unCrc16LoAddr, true},
+        };
+        for (const auto &p : positions)
+            if (!Position(p.what, p.addr, p.inFlash)) return false;
+        const std::string xmlFile = c.xmlOption.FileName();
+        for (const SYSCFG_NODE &n : c.sysCfg.nodes)
+            if (n.nLocation < 0 || n.nLocation >= kConfigByteCount || n.nStartBit < 0 || n.nStartBit >= 8) {
+                error = xmlFile + ":" + std::to_string(n.line) + ": SystemConfig node " + n.strName +
+                        " names a byte or bit outside the configuration bytes";
+                return false;
+            }
+        for (const FORCE_BIT &b : c.sysCfg.forceBits)
+            if (b.nByte < 0 || b.nByte >= kConfigByteCount || b.nBit < 0 || b.nBit >= 8) {
+                error = xmlFile + ":" + std::to_string(b.line) + ": ForceBit " + b.strName +
+                        " names a byte or bit outside the configuration bytes";
+                return false;
+            }
+        return true;
+    }
+};
+
+} // namespace
+
+bool CheckChipRecord(const IC_INFO &rec, const CTinText &text, std::string &error) {
+    Checker checker{rec, text, error};
+    return checker.Run();
+}

@@ -1,0 +1,22 @@
+// The chip families and single chip IDs that the chip rules single out. A family is a value of
+// the chip ID AND 0xFFFF00.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t kChipFamilyMask = 0xFFFF00;
+constexpr uint32_t kChipIdMask = 0xFFFFFF;
+
+enum class ChipRole {
+    DelayMode,           // written with the delay mode whatever the configuration bytes say
+    WordWrite,           // programmed in words
+    ProgramMemorySelect, // needs the PROMSG note
+    FrequencySuggestion, // single IDs that get the 6 MHz frequency suggestion
+};
+
+struct CHIP_FAMILY {
+    ChipRole role;
+    uint32_t value; // family (ID AND kChipFamilyMask) or, for FrequencySuggestion, a full ID
+};
+
+// True when the chip ID belongs to the role's family (or is one of its IDs).
+bool ChipHasRole(uint32_t chipId, ChipRole role);

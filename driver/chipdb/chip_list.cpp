@@ -1,0 +1,252 @@
+// Reading the chip database's ChipList and deciding whether a chip ID belongs to a chip.
+#include "chipdb/chip_list.h"
+
+#include <cstdio>
+
+#include "chipdb/ic_info.h"
+#include "chipdb/numbers.h"
+#include "chipdb/text_format.h"
+#include "context/jorv_info.h"
+
+namespace {
+
+std::string ValueText(CXmlReader &r, const std::string &name) {
+    r.PushPath(name);
+    std::string text;
+    r.GetText(text);
+    r.RemovePathAt(r.PathSize() - 1);
+    return text;
+}
+
+CXmlValue Value(CXmlReader &r, const std::string &name) {
+    r.PushPath(name);
+    CXmlValue v;
+    r.GetValue(v);
+    r.RemovePathAt(r.PathSize() - 1);
+    return v;
+}
+
+// The texts of the repeated `name` children of the element at the reader's path.
+std::vector<std::string> Items(CXmlReader &r, const std::string &name) {
+    r.PushPath(name);
+    int n = r.CountElements(static_cast<int>(r.PathSize()));
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        CXmlValue v;
+        r.GetValueAt(i, v);
+        out.push_back(v.text);
+    }
+    r.RemovePathAt(r.PathSize() - 1);
+    return out;
+}
+
+std::vector<uint32_t> HexItems(CXmlReader &r, const std::string &name) {
+    std::vector<uint32_t> out;
+    for (const std::string &t : Items(r, name)) out.push_back(ParseHexText(t));
+    return out;
+}
+
+// Reads one chip element into a fresh entry; `full` adds TinFileName, ChangeInto and MultiExternName.
+CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
+    CHIP_ENTRY e;
+    e.strName = name;
+    r.ClearPath();
+    r.PushPath("ChipList");
+    r.PushPath(name);
+    if (full) {
+        e.strTinFileName = ValueText(r, "TinFileName");
+        e.strChangeInto = ValueText(r, "ChangeInto");
+    }
+    e.strEvBoard = ValueText(r, "EvBoard");
+    CXmlValue custom = Value(r, "CustomID");
+    e.strOriginalID = custom.GetAttribute("OriginalID");
+    e.nCustomIdEnable = ParseDecText(custom.GetAttribute("Enable"));
+    e.nMapNum = ParseDecText(custom.GetAttribute("MapNum"));
+    if (full) {
+        r.PushPath("MultiExternName");
+        e.multiExternNames = Items(r, "Item");
+        r.RemovePathAt(r.PathSize() - 1);
+    }
+    CXmlValue inside = Value(r, "InsideID");
+    // Attributes a chip leaves out keep their defaults.
+    if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
+    e.nIDErrSpecialMsgType = ParseDecText(inside.GetAttribute("IDErrSpecialMsgType"));
+    r.PushPath("InsideID");
+    e.unDefaultInsideId = ParseHexText(ValueText(r, "Default"));
+    e.debugIdList = HexItems(r, "Debug");
+    e.specialMsgIdList = HexItems(r, "SpecialMsg");
+    e.othersIdList = HexItems(r, "Others");
+    e.bypassIdList = HexItems(r, "Bypass");
+    r.RemovePathAt(r.PathSize() - 1);
+    CXmlValue check = Value(r, "Check_InsideID");
+    if (!check.GetAttribute("UseDefault").empty()) e.nUseDefault = ParseDecText(check.GetAttribute("UseDefault"));
+    e.nForceCheckFullID = ParseDecText(check.GetAttribute("ForceCheckFullID"));
+    if (uint32_t v = ParseHexText(check.GetAttribute("FinalAnd"))) e.unFinalAnd = v;
+    if (uint32_t v = ParseHexText(check.GetAttribute("IDByte0AndValue"))) e.unIDByte0AndValue = v;
+    r.PushPath("Check_InsideID");
+    e.debugModeKinds = Items(r, "DebugMode");
+    e.downloadModeKinds = Items(r, "DownloadMode");
+    r.RemovePathAt(r.PathSize() - 1);
+    r.PushPath("IDUnmatched_Msg");
+    e.strUnmatchedMsgDebug = ValueText(r, "DebugMode");
+    e.strUnmatchedMsgDownload = ValueText(r, "DownloadMode");
+    e.nUnmatchedMsgEnable = ParseDecText(ValueText(r, "Enable"));
+    r.ClearPath();
+    return e;
+}
+
+// The names of ChipList's element children in document order (comments are no chips).
+std::vector<std::string> ChipNames(CXmlReader &r) {
+    r.ClearPath();
+    r.PushPath("ChipList");
+    int n = r.CountChildren();
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        std::string name;
+        r.GetChildName(i, name);
+        if (!name.empty() && name[0] != '#') names.push_back(name);
+    }
+    r.ClearPath();
+    return names;
+}
+
+} // namespace
+
+bool IC_INFO::ReadChipList(CXmlReader &db, std::vector<CHIP_ENTRY> &out) const {
+    out.clear();
+    for (const std::string &name : ChipNames(db)) out.push_back(ReadChip(db, name, false));
+    return true;
+}
+
+bool IC_INFO::LoadChipList(CXmlReader &db) {
+    chipList.clear();
+    for (const std::string &name : ChipNames(db)) chipList.push_back(ReadChip(db, name, true));
+    const std::string &selected = pOwner->chipName;
+    CHIP_ENTRY entry;
+    if (!FindChip(selected, entry)) {
+        pOwner->ShowMessage(FormatChecked("%s is not exist!", {selected}));
+        return false;
+    }
+    if (!entry.strChangeInto.empty()) {
+        std::string text;
+        pOwner->m_MessageTable.GetMessageText("ICChangeInto", text);
+        pOwner->ShowMessage(FormatChecked(text, {selected, entry.strChangeInto}));
+        return false;
+    }
+    curChip = entry;
+    return true;
+}
+
+bool IC_INFO::FindChip(const std::string &name, CHIP_ENTRY &out) const {
+    for (const CHIP_ENTRY &e : chipList) {
+        out = e;
+        if (e.strName == name) return true;
+    }
+    return false;
+}
+
+bool IC_INFO::CheckInsideId(const std::string &kind, const uint8_t id[3], const CHIP_ENTRY &entry) const {
+    if (kind == "Debug_InsideID") {
+        uint32_t v = IdValue(id);
+        for (uint32_t item : entry.debugIdList)
+            if (item == v) return true;
+        return false;
+    }
+    if (kind == "Default_InsideID") return MatchIdMasked(entry, id, entry.nForceCheckFullID != 0);
+    return false;
+}
+
+bool IC_INFO::MatchIdMasked(CHIP_ENTRY entry, const uint8_t id[3], bool forceFull) const {
+    entry.unDefaultInsideId &= kIdWithoutTopNibble;
+    for (uint32_t &item : entry.othersIdList) item &= kIdWithoutTopNibble;
+    uint32_t low = id[2];
+    if (!forceFull) {
+        uint32_t keep = entry.unIDByte0AndValue & 0xFF;
+        low &= keep;
+        entry.unDefaultInsideId = (entry.unDefaultInsideId & ~0xFFu) | (entry.unDefaultInsideId & keep);
+        for (uint32_t &item : entry.othersIdList) item = (item & ~0xFFu) | (item & keep);
+    }
+    uint32_t v = (static_cast<uint32_t>(id[0] & 0x0F) << 16) | (static_cast<uint32_t>(id[1]) << 8) | low;
+    uint32_t finalAnd = curChip.unFinalAnd;
+    if ((entry.unDefaultInsideId & finalAnd) == (v & finalAnd)) return true;
+    for (uint32_t item : entry.othersIdList)
+        if (item == v) return true;
+    return false;
+}
+
+bool IC_INFO::MatchIdPrefix(const CHIP_ENTRY &entry, const uint8_t id[3]) const {
+    uint32_t v = IdValue(id);
+    for (uint32_t item : entry.bypassIdList)
+        if ((item & kIdPrefixMask) == (v & kIdPrefixMask)) return true;
+    return false;
+}
+
+bool IC_INFO::MatchChipId(const std::string &name, const uint8_t id[3], bool download, std::string &outName,
+                          CHIP_ENTRY &outEntry) {
+    outName.clear();
+    CHIP_ENTRY entry;
+    if (!FindChip(name, entry)) {
+        pOwner->ShowMessage(FormatChecked("%s is not exist!", {name}));
+        return false;
+    }
+    bool result = false;
+    if (entry.nIsExist != 0) {
+        if (entry.nUseDefault != 0) {
+            result = MatchIdMasked(entry, id, entry.nForceCheckFullID != 0);
+        } else {
+            for (const std::string &kind : download ? entry.downloadModeKinds : entry.debugModeKinds) {
+                result = CheckInsideId(kind, id, entry);
+                if (result) {
+                    outName = entry.strName;
+                    outEntry = entry;
+                    break;
+                }
+            }
+        }
+    } else {
+        uint32_t v = IdValue(id);
+        if (v != 0xFFFFFF && v != 0) {
+            result = true;
+            for (const CHIP_ENTRY &c : chipList)
+                if (MatchIdMasked(c, id, false)) {
+                    result = false;
+                    break;
+                }
+        }
+    }
+    if (!result) {
+        for (const CHIP_ENTRY &c : chipList)
+            if (MatchIdMasked(c, id, true) || MatchIdPrefix(c, id)) {
+                outName = c.strName;
+                outEntry = c;
+                break;
+            }
+    }
+    return result;
+}
+
+bool IC_INFO::GetIdSpecialMessage(uint32_t idValue, bool download, std::string &out) const {
+    bool special = false;
+    for (uint32_t item : curChip.specialMsgIdList) special = special || item == idValue;
+    if (!special) return false;
+    if (pOwner->m_Setting.UseLanguageXml) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%05X", (idValue >> 8) & 0xFF);
+        std::string text;
+        if (download) {
+            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDownload") + digits, text);
+            out = FormatChecked(text, {curChip.strName});
+        } else if (curChip.nIDErrSpecialMsgType > 0) {
+            char key[40];
+            std::snprintf(key, sizeof key, "IDErrSpecialMsgType%02d", curChip.nIDErrSpecialMsgType);
+            pOwner->m_MessageTable.GetMessageText(key, text);
+            out = text;
+        } else {
+            pOwner->m_MessageTable.GetMessageText(std::string("IDSpeicalMsgDebug") + digits, text);
+            out = FormatChecked(text, {curChip.strEvBoard});
+        }
+    } else {
+        out = download ? curChip.strUnmatchedMsgDownload : curChip.strUnmatchedMsgDebug;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+// The chip database's Customization and Setting elements (into the driver context) and the option
+// file's register groups (into the record).
+#include "chipdb/ic_info.h"
+#include "chipdb/numbers.h"
+#include "context/jorv_info.h"
+
+namespace {
+
+CXmlValue ValueAt(CXmlReader &r, std::initializer_list<const char *> path) {
+    r.ClearPath();
+    for (const char *name : path) r.PushPath(name);
+    CXmlValue v;
+    r.GetValue(v);
+    r.ClearPath();
+    return v;
+}
+
+uint8_t Flag(CXmlReader &r, std::initializer_list<const char *> path) {
+    return ParseDecText(ValueAt(r, path).text) != 0 ? 1 : 0;
+}
+
+} // namespace
+
+int IC_INFO::LoadCustomization(CXmlReader &db) {
+    CUSTOMIZATION &c = pOwner->m_Customization;
+    c.enabled = ValueAt(db, {"Customization"}).GetAttribute("Enable") == "Y";
+    if (!c.enabled) return 0;
+    CXmlValue version = ValueAt(db, {"Customization", "APPVersionChange"});
+    c.appVersionChange = version.GetAttribute("Enable") == "Y";
+    if (c.appVersionChange) c.appVersion = version.GetAttribute("Version");
+    CXmlValue name = ValueAt(db, {"Customization", "JorvName"});
+    if (name.GetAttribute("IsChange") == "Y") {
+        c.jorvNameChange = true;
+        c.jorvNameDes = name.GetAttribute("Des");
+        c.jorvExtension = "." + c.jorvNameDes;
+    }
+    return 0;
+}
+
+int IC_INFO::LoadSetting(CXmlReader &db) {
+    DRIVER_SETTING &s = pOwner->m_Setting;
+    s.ShowIDWhileCheckID = Flag(db, {"Setting", "ShowIDWhileCheckID"});
+    s.SkipFinalHardwareResetProc = Flag(db, {"Setting", "SkipFinalHardwareResetProc"});
+    s.DisableFlow_DelayTime_HardwareReset = Flag(db, {"Setting", "DisableFlow_DelayTime_HardwareReset"});
+    s.FirmwareFile = ValueAt(db, {"Setting", "FirmwareFile"}).text;
+    s.ReadIDRetryCount = ParseDecText(ValueAt(db, {"Setting", "ReadIDRetryCount"}).text);
+    s.ReadIDRetryDelayTime_ms = ParseDecText(ValueAt(db, {"Setting", "ReadIDRetryDelayTime_ms"}).text);
+    s.CompileWithMakeJorv = Flag(db, {"Setting", "CompileWithMakeJorv"});
+    s.OnChipCRC16 = Flag(db, {"Setting", "OnChipCRC16"});
+    s.UseLanguageXml = Flag(db, {"Setting", "MultiLanguage", "UseLanguageXml"});
+    return 0;
+}
+
+void IC_INFO::LoadSfrList() {
+    sfrList.clear();
+    xmlOption.ClearPath();
+    xmlOption.PushPath("Status");
+    int n = xmlOption.CountChildren();
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        std::string name;
+        xmlOption.GetChildName(i, name);
+        if (!name.empty() && name[0] != '#') names.push_back(name);
+    }
+    for (const std::string &name : names) {
+        SFR_GROUP group;
+        group.name = name;
+        xmlOption.ClearPath();
+        xmlOption.PushPath("Status");
+        xmlOption.PushPath(name);
+        CXmlValue g;
+        xmlOption.GetValue(g);
+        group.nAddr = static_cast<int>(ParseHexText(g.GetAttribute("Addr")));
+        xmlOption.PushPath("Bit");
+        int bits = xmlOption.CountElements(3);
+        for (int b = 0; b < bits; ++b) {
+            CXmlValue v;
+            xmlOption.GetValueAt(b, v);
+            SFR_ITEM item;
+            for (const CXmlAttr &a : v.attributes) {
+                if (a.name == "Name") item.name = a.value;
+                if (a.name == "Mask") item.nMask = static_cast<int>(ParseHexText(a.value));
+                if (a.name == "Index") item.nIndex = static_cast<int>(ParseHexText(a.value));
+            }
+            group.items.push_back(item);
+        }
+        sfrList.push_back(group);
+    }
+    xmlOption.ClearPath();
+}

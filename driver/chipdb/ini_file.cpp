@@ -1,0 +1,198 @@
+#include "chipdb/ini_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "output_file.h"
+#include "paths.h"
+
+namespace {
+
+constexpr char kEndOfFile = 26; // Ctrl-Z at the start of a line ends the file
+
+std::string Upper(std::string s) {
+    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EqualNoCase(const std::string &a, const std::string &b) { return Upper(a) == Upper(b); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The lines of a settings file up to a Ctrl-Z line, without their line ends. False when the file
+// cannot be opened or is malformed (*error then names the line).
+bool ReadLines(const std::string &file, std::vector<std::string> &lines, std::string *error) {
+    std::ifstream in(platform::ResolveCaseBlind(file), std::ios::binary);
+    if (in) {
+        struct stat st;
+        if (::stat(platform::ResolveCaseBlind(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    if (!in) return false;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == kEndOfFile) break;
+        const char *what = nullptr;
+        if (line.find('\0') != std::string::npos)
+            what = "NUL character in a line";
+        else if (!line.empty() && line[0] == '[' && line.find(']') == std::string::npos)
+            what = "section line without its closing bracket";
+        if (what) {
+            if (error) *error = file + ":" + std::to_string(number) + ": " + what;
+            return false;
+        }
+        lines.push_back(line);
+    }
+    return true;
+}
+
+// "[name]" with the bracket as the last character.
+bool IsSectionLine(const std::string &line) { return line.size() >= 2 && line[0] == '[' && line.back() == ']'; }
+std::string SectionName(const std::string &line) { return line.substr(1, line.size() - 2); }
+
+// The key part of a line: the text before its first '=' without the blanks after it.
+std::string KeyPart(const std::string &line) {
+    std::string k = line.substr(0, line.find('='));
+    while (!k.empty() && IsBlank(k.back())) k.pop_back();
+    return k;
+}
+
+bool IsReaderComment(const std::string &line) {
+    return line.empty() || line[0] == ' ' || line[0] == ';' || line[0] == '*';
+}
+
+// The value of a key line: after '=' and its blanks, up to "//" or the end, trailing blanks off.
+std::string ValueOf(const std::string &line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return std::string();
+    size_t i = eq + 1;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    std::string v;
+    while (i < line.size() && v.size() < kIniValueMaxLength && line.compare(i, 2, "//") != 0) v += line[i++];
+    while (!v.empty() && IsBlank(v.back())) v.pop_back();
+    return v;
+}
+
+bool Lookup(const std::vector<std::string> &lines, const std::string &section, const std::string &key,
+            std::string &out) {
+    out.clear();
+    if (key.empty()) return false;
+    std::string wanted = Upper(key);
+    bool inSection = false;
+    for (const std::string &line : lines) {
+        if (IsReaderComment(line)) continue;
+        if (!section.empty()) {
+            if (IsSectionLine(line)) {
+                if (inSection) return false;
+                inSection = EqualNoCase(SectionName(line), section);
+                continue;
+            }
+            if (!inSection) continue;
+        }
+        if (Upper(KeyPart(line)) != wanted) continue;
+        out = ValueOf(line);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReadIniValue(const std::string &file, const std::string &section, const std::string &key, std::string &out,
+                  std::string *error) {
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines, error)) return false;
+    return Lookup(lines, section, key, out);
+}
+
+void ReadIniValueEx(const std::string &file, const std::string &section, const std::string &key, std::string &out) {
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines, nullptr)) return;
+    Lookup(lines, section, key, out);
+}
+
+bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
+                   const std::string &value, std::string *error) {
+    if (key.empty()) return false;
+    std::string path = platform::ResolveCaseBlind(file);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::vector<std::string> lines;
+    if (!ReadLines(file, lines, error)) return false;
+
+    const std::string keyLine = Upper(key) + " = " + value;
+    const std::string wanted = Upper(key);
+    std::vector<std::string> out;
+    bool written = false, inSection = false, found = false, sawSection = false;
+    for (const std::string &line : lines) {
+        if (written) {
+            out.push_back(line);
+            continue;
+        }
+        if (line.empty()) continue;
+        if (!section.empty() && IsSectionLine(line)) {
+            if (inSection) {
+                out.push_back(keyLine);
+                written = true;
+                out.push_back("");
+                out.push_back(line);
+                continue;
+            }
+            if (sawSection) out.push_back("");
+            sawSection = true;
+            out.push_back(line);
+            inSection = EqualNoCase(SectionName(line), section);
+            found = found || inSection;
+            continue;
+        }
+        if (!section.empty() && !inSection) {
+            out.push_back(line);
+            continue;
+        }
+        size_t eq = line.find('=');
+        std::string upper = Upper(line.substr(0, eq)) + (eq == std::string::npos ? "" : line.substr(eq));
+        if (Upper(KeyPart(line)) == wanted) {
+            out.push_back(keyLine);
+            written = true;
+        } else {
+            out.push_back(upper);
+        }
+    }
+    if (!section.empty() && !found) {
+        if (sawSection) out.push_back("");
+        out.push_back("[" + section + "]");
+    }
+    if (!written) out.push_back(keyLine);
+
+    std::ostringstream text;
+    for (const std::string &line : out) text << line << "\r\n";
+    const std::string content = text.str();
+
+    char temp[4096];
+    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ok = ::fchmod(fd, st.st_mode & 07777) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp, path.c_str()) == 0;
+    if (!ok) ::unlink(temp);
+    return ok;
+}
+
+bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting) {
+    if (keepExisting && platform::PathExists(target)) return false;
+    std::ifstream in(platform::ResolveCaseBlind(source), std::ios::binary);
+    if (!in) return false;
+    std::ofstream out(platform::NormalizeSeparators(target), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << in.rdbuf();
+    return static_cast<bool>(out);
+}

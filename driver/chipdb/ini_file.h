@@ -1,0 +1,32 @@
+// The one reader and writer of the driver's INI-like settings files: "[section]" lines, then one
+// "key = value" a line. Sections and keys are matched without regard to case; a key matches a line
+// whose text before its first '=' is the key as a whole (blanks after it ignored). Lines are written
+// with CR LF; on reading, a CR before the LF belongs to the line end.
+#pragma once
+#include <string>
+
+// A value handed out by the reader has at most this many characters.
+constexpr size_t kIniValueMaxLength = 249;
+
+// Looks the key up in the section (every line when the section is ""). True when a key line was
+// found: `out` then holds its value ("" for a line without '='); otherwise `out` is "". False too
+// when the file cannot be opened or is malformed; a malformed file leaves "FILE:LINE: what" in
+// *error and `out` unchanged.
+bool ReadIniValue(const std::string &file, const std::string &section, const std::string &key, std::string &out,
+                  std::string *error = nullptr);
+
+// The same lookup without a result: a file that cannot be opened (or is malformed) leaves `out` as
+// it was; otherwise `out` holds the value or "" when the key is missing.
+void ReadIniValueEx(const std::string &file, const std::string &section, const std::string &key, std::string &out);
+
+// Sets the key in the section, adding the section and the key where needed; keys up to the written
+// one are upper-cased and the empty lines before it dropped, the lines after it copied unchanged.
+// A missing file is never created. The new text goes to a temporary file beside the file, which
+// is renamed over it. True when the file was rewritten; a malformed file is left alone with
+// "FILE:LINE: what" in *error.
+bool WriteIniValue(const std::string &file, const std::string &section, const std::string &key,
+                   const std::string &value, std::string *error = nullptr);
+
+// Copies the source's whole content over the target (created or truncated). False when the source
+// cannot be opened, or, with `keepExisting`, when the target already exists (nothing is done).
+bool CopyWholeFile(const std::string &source, const std::string &target, bool keepExisting);

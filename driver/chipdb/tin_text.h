@@ -1,0 +1,42 @@
+// The text reading of option files: bracketed section names ("[FLASHSIZE]") anywhere in a line,
+// followed by value lines up to the next line that starts with '[' and holds ']'. Lines are read
+// whole; the line feed (and a carriage return before it) is not part of the line.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CTinText {
+  public:
+    // Reads the file's lines; false when it cannot be opened.
+    bool Load(const std::string &file);
+    void SetText(const std::string &text);
+    const std::string &FileName() const { return file_; }
+
+    // Index of the first line containing the section name, -1 when there is none. The line (1-based)
+    // is noted for Line().
+    int FindSection(const std::string &section);
+    // The 1-based line of a section found before (1 when it was not found).
+    int Line(const std::string &section) const;
+    // The value lines of a section that starts at line index `at`: comments (';', '*') and lines
+    // shorter than two characters skipped. Each with its 1-based line number.
+    std::vector<std::pair<std::string, int>> ValueLines(int at) const;
+    // The line right after a section line ("" when there is none) and its line number.
+    std::pair<std::string, int> LineAfter(int at) const;
+
+    // The last value line of the section converted in the base into `out`; false (out unchanged)
+    // when the section is absent.
+    bool SectionValue(const std::string &section, uint32_t &out, int base);
+    // Each value line's blank-separated tokens, base 16, into out[0], out[1], ... (at most `size`;
+    // each line starts again at byte 0). False when the section is absent.
+    bool SectionBytes(const std::string &section, uint8_t *out, size_t size);
+
+  private:
+    std::string file_;
+    std::vector<std::string> lines_;
+    std::map<std::string, int> found_;
+};
+
+// Splits a text at blanks, tabs and line ends into its non-empty tokens.
+std::vector<std::string> SplitTokens(const std::string &text);

@@ -1,0 +1,222 @@
+#include "chipdb/xml_reader.h"
+
+#include <tinyxml2.h>
+
+#include <cctype>
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
+
+void CXmlValue::Clear() {
+    text.clear();
+    attributes.clear();
+    line = 0;
+}
+
+std::string CXmlValue::GetAttribute(const std::string &attrName) const {
+    for (const CXmlAttr &a : attributes)
+        if (a.name == attrName) return a.value;
+    return std::string();
+}
+
+std::string XmlNodeName(const XMLNode *node) {
+    if (node->ToElement()) return node->Value();
+    if (node->ToComment()) return "#comment";
+    if (node->ToText()) return "#text";
+    return "#other";
+}
+
+// The character data of a node and its descendants, in document order.
+static void AppendText(const XMLNode *node, std::string &out) {
+    if (const tinyxml2::XMLText *t = node->ToText()) {
+        out += t->Value();
+        return;
+    }
+    for (const XMLNode *c = node->FirstChild(); c; c = c->NextSibling()) AppendText(c, out);
+}
+
+static std::string NodeText(const XMLNode *node) {
+    std::string out;
+    AppendText(node, out);
+    return out;
+}
+
+static void AppendAttributes(const XMLNode *node, CXmlValue &out) {
+    if (const XMLElement *e = node->ToElement())
+        for (const tinyxml2::XMLAttribute *a = e->FirstAttribute(); a; a = a->Next())
+            out.attributes.push_back({a->Name(), a->Value()});
+}
+
+CXmlReader::CXmlReader() = default;
+CXmlReader::CXmlReader(const CXmlReader &other) = default;
+CXmlReader &CXmlReader::operator=(const CXmlReader &other) = default;
+CXmlReader::~CXmlReader() = default;
+
+// "XML_ERROR_MISMATCHED_ELEMENT" -> "mismatched element".
+static std::string ErrorWords(tinyxml2::XMLError id) {
+    std::string name = XMLDocument::ErrorIDToName(id);
+    const std::string prefix = "XML_ERROR_";
+    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    for (char &c : name) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+int CXmlReader::Load(const std::string &file) {
+    auto doc = std::make_shared<XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLError err = doc->LoadFile(file.c_str());
+    if (err == tinyxml2::XML_ERROR_FILE_NOT_FOUND || err == tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED ||
+        err == tinyxml2::XML_ERROR_FILE_READ_ERROR) {
+        error_ = file + ":0: cannot be read";
+        return XML_NOT_LOADED;
+    }
+    if (err == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
+        error_ = file + ":1: no root element";
+        return XML_NO_ROOT;
+    }
+    if (err != tinyxml2::XML_SUCCESS) {
+        error_ = file + ":" + std::to_string(doc->ErrorLineNum()) + ": not well-formed XML (" + ErrorWords(err) + ")";
+        return XML_NOT_LOADED;
+    }
+    if (!doc->RootElement()) {
+        error_ = file + ":1: no root element";
+        return XML_NO_ROOT;
+    }
+    doc_ = std::move(doc);
+    file_ = file;
+    error_.clear();
+    children_.clear();
+    return XML_LOADED;
+}
+
+void CXmlReader::RemovePathAt(size_t i) {
+    if (i < path_.size()) path_.erase(path_.begin() + static_cast<long>(i));
+}
+
+bool CXmlReader::SetPathAt(size_t i, const std::string &name) {
+    if (i >= path_.size()) return false;
+    path_[i] = name;
+    return true;
+}
+
+const XMLNode *CXmlReader::Root() const { return doc_ ? doc_->RootElement() : nullptr; }
+
+const XMLNode *CXmlReader::Walk(size_t count) const {
+    const XMLNode *parent = Root();
+    if (!parent) return nullptr;
+    for (size_t i = 0; i < count && i < path_.size(); ++i) {
+        const XMLNode *found = nullptr;
+        for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling())
+            if (XmlNodeName(c) == path_[i]) {
+                found = c;
+                break;
+            }
+        if (!found) break;
+        parent = found;
+    }
+    return parent;
+}
+
+bool CXmlReader::GetText(std::string &out) {
+    if (path_.empty()) return true;
+    const XMLNode *parent = Walk(path_.size() - 1);
+    if (!parent) return true;
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling())
+        if (XmlNodeName(c) == path_.back()) out = NodeText(c);
+    return true;
+}
+
+bool CXmlReader::GetValue(CXmlValue &out) {
+    if (path_.empty()) return false;
+    const XMLNode *parent = Walk(path_.size() - 1);
+    if (!parent) return false;
+    bool any = false;
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling()) {
+        if (XmlNodeName(c) != path_.back()) continue;
+        any = true;
+        out.text = NodeText(c);
+        out.line = c->GetLineNum();
+        AppendAttributes(c, out);
+    }
+    return any;
+}
+
+bool CXmlReader::GetValueAt(int n, CXmlValue &out) {
+    if (path_.empty()) return false;
+    const XMLNode *parent = Walk(path_.size() - 1);
+    if (!parent) return false;
+    bool any = false;
+    int index = 0;
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling()) {
+        if (XmlNodeName(c) != path_.back()) continue;
+        any = true;
+        if (index++ != n) continue;
+        out.text = NodeText(c);
+        out.line = c->GetLineNum();
+        AppendAttributes(c, out);
+    }
+    return any;
+}
+
+bool CXmlReader::GetChildValueAt(int n, CXmlValue &out) {
+    if (path_.size() < 2) return false;
+    const XMLNode *parent = Walk(path_.size() - 2);
+    if (!parent) return false;
+    const std::string &outerName = path_[path_.size() - 2];
+    int index = 0;
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling()) {
+        if (XmlNodeName(c) != outerName || index++ != n) continue;
+        bool any = false;
+        for (const XMLNode *g = c->FirstChild(); g; g = g->NextSibling()) {
+            if (XmlNodeName(g) != path_.back()) continue;
+            any = true;
+            out.text = NodeText(g);
+            out.line = g->GetLineNum();
+            AppendAttributes(g, out);
+        }
+        return any;
+    }
+    return false;
+}
+
+int CXmlReader::CountElements(int depth) {
+    if (depth < 1 || static_cast<size_t>(depth) > path_.size()) return 0;
+    const XMLNode *parent = Walk(static_cast<size_t>(depth) - 1);
+    if (!parent) return 0;
+    int count = 0;
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling())
+        if (XmlNodeName(c) == path_[static_cast<size_t>(depth) - 1]) ++count;
+    return count;
+}
+
+int CXmlReader::CountChildren() {
+    if (path_.empty() || !Root()) return 0;
+    // The whole path must be found: walk it entry by entry.
+    const XMLNode *parent = Root();
+    for (const std::string &entry : path_) {
+        const XMLNode *found = nullptr;
+        for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling())
+            if (XmlNodeName(c) == entry) {
+                found = c;
+                break;
+            }
+        if (!found) return 0;
+        parent = found;
+    }
+    children_.clear();
+    for (const XMLNode *c = parent->FirstChild(); c; c = c->NextSibling()) children_.push_back(c);
+    return static_cast<int>(children_.size());
+}
+
+const XMLNode *CXmlReader::ChildAt(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < children_.size() ? children_[static_cast<size_t>(i)] : nullptr;
+}
+
+void CXmlReader::GetChildName(int i, std::string &out) const {
+    if (const XMLNode *c = ChildAt(i)) out = XmlNodeName(c);
+}
+
+int CXmlReader::GetChildLine(int i) const {
+    const XMLNode *c = ChildAt(i);
+    return c ? c->GetLineNum() : 0;
+}

@@ -1,0 +1,133 @@
+// CJorvInfo: the driver context. It owns the chip records' load, the message table, the code
+// image, the burn-file maker, the logs and the driver-wide switches, and reports to the host
+// through a HostSink.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "chipdb/ic_info.h"
+#include "chipdb/message_table.h"
+#include "chipdb/registry.h"
+#include "chipdb/shared_state.h"
+#include "chipdb/xml_reader.h"
+#include "context/host_sink.h"
+#include "context/project_settings.h"
+#include "emulink/burn_maker.h"
+#include "emulink/code_image.h"
+#include "emulink/driver_log.h"
+
+// The chip database's Setting element.
+struct DRIVER_SETTING {
+    uint8_t ShowIDWhileCheckID = 0;
+    uint8_t SkipFinalHardwareResetProc = 0;
+    uint8_t DisableFlow_DelayTime_HardwareReset = 0;
+    uint8_t CompileWithMakeJorv = 0;
+    uint8_t OnChipCRC16 = 0;
+    uint8_t UseLanguageXml = 0;
+    std::string FirmwareFile;
+    int ReadIDRetryCount = 0;
+    int ReadIDRetryDelayTime_ms = 0;
+};
+
+// The chip database's Customization element.
+struct CUSTOMIZATION {
+    bool enabled = false;
+    bool appVersionChange = false;
+    std::string appVersion;
+    bool jorvNameChange = false;
+    std::string jorvNameDes;
+    std::string jorvExtension = ".jorv"; // the burn file's extension
+};
+
+// Vector-area address, ISP vector, monitor start and end (filled by the maker and the flash
+// controller).
+struct MONITOR_VECTORS {
+    uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
+};
+
+constexpr int kDriverLogCount = 3; // 0 flash controller and driver, 1 driver log, 2 router trace
+constexpr const char *kDriverSettingsSection = "SETTING";
+constexpr const char *kNoSetting = "NULL";
+
+enum class LoadStatus { Loaded, Failed, Malformed };
+
+constexpr int kRunStateRunning = 4;
+
+class CJorvInfo {
+  public:
+    CJorvInfo(IC_INFO &globalChip, HostSink &sink);
+    CJorvInfo(const CJorvInfo &) = delete;
+    CJorvInfo &operator=(const CJorvInfo &) = delete;
+
+    // The driver folder: its settings file "NAME.ini" ([SETTING] Path and VERSION), the message
+    // table and the chip database of its chip-data folder, the Customization and Setting elements.
+    // Malformed files give Malformed with "FILE:LINE: what" in `error`.
+    LoadStatus LoadDriverFolder(const std::string &folder, std::string &error);
+    // Selects a chip: chip list, option file, default configuration bytes, the project's saved bytes
+    // (m_Project.SYSCFG) and the system-configuration rules, on the global and the own record.
+    LoadStatus LoadChip(const std::string &name, std::string &error);
+
+    // Paths of the driver folder's files.
+    std::string ChipDataPath() const { return m_strDriverFolder + m_strChipDataFolder + "/"; }
+    std::string OptionFilePath(const std::string &baseName) const;
+    std::string MonitorFilePath(const IC_INFO &chip) const { return ChipDataPath() + chip.szFILE_ID + ".bin"; }
+
+    // Host routines.
+    void ReportDriverMessage(const std::string &text);
+    void ShowMessage(const std::string &text) { sink_.ShowMessage(text); }
+    bool AskOkCancel(const std::string &text) { return sink_.AskOkCancel(text); }
+    void SendIdeText(const std::string &text) { sink_.IdeText(text); }
+    // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion).
+    std::string BuildNoteText(int type) const;
+    // The text of a message key ("" when the key does not exist).
+    std::string MessageText(const std::string &key) const;
+
+    // Texts.
+    std::string m_strDriverFolder;   // with a trailing '/'
+    std::string m_strChipDataFolder; // [SETTING] Path
+    std::string m_strDriverVersion;  // [SETTING] VERSION
+    std::string m_strDriverName = "RQ36Dll";
+    std::string chipName;
+    std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
+    std::string m_strCrc16BinBase;
+
+    // Records and members.
+    IC_INFO *m_pChipInfo;
+    IC_INFO m_ChipInfo;
+    CRegistry m_Registry;
+    CXmlReader m_ChipDb;
+    CMessageTable m_MessageTable;
+    CCodeImage m_CodeImage;
+    CBurnFileMaker m_BurnFileMaker;
+    CDriverLog m_Logs[kDriverLogCount];
+    CTargetSharedState m_SharedState;
+    CIdeReporter m_Reporter;
+    DRIVER_SETTING m_Setting;
+    CUSTOMIZATION m_Customization;
+    PROJECT_SETTINGS m_Project;
+    MONITOR_VECTORS m_MonitorVectors;
+
+    uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
+
+    // Switches.
+    bool m_bToolMode = false; // serving a tool host or the tool exports (not the IDE's debugger)
+    bool m_bWholeImageDownload = false;
+    bool m_bWasProtected = false;       // the flash controller unlocked the chip
+    bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
+    int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
+    bool m_bLoadFlashWithNewHexFile = false;
+    bool m_bEraseRomBeforeDownload = false;
+    bool m_bWdtEnabled = false;
+    bool m_bSecondIceDefaults = false;
+    bool m_bOnChipCrc16 = false;
+    bool m_bMovcLocked = false;
+    bool m_bWdtDisableNoteShown = false; // "WDTEDisable" is shown once while the driver is loaded
+    bool m_bOptionWarnShown = false;     // the option list drew a row in its warning colour
+    bool m_bHexAgeCheck = false;
+    bool m_bSkipSaveAll = false;
+    bool m_bMessageBoxesOff = false;
+    std::string m_strLastMessage;
+
+  private:
+    HostSink &sink_;
+};

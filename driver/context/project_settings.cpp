@@ -1,0 +1,58 @@
+#include "context/project_settings.h"
+
+#include <cstdlib>
+
+// A number text read whole in the base; false when it holds anything else.
+static bool Number(const std::string &text, int base, unsigned long &out) {
+    if (text.empty()) return false;
+    char *end = nullptr;
+    out = std::strtoul(text.c_str(), &end, base);
+    return *end == '\0';
+}
+
+bool PROJECT_SETTINGS::Set(const std::string &key, const std::string &value) {
+    if (key == "SYSCFG") {
+        SYSCFG = value;
+        return true;
+    }
+    struct Flag {
+        const char *key;
+        bool PROJECT_SETTINGS::*field;
+    };
+    static const Flag kFlags[] = {
+        {"SKIP_33TO3A_CHECK", &PROJECT_SETTINGS::SKIP_33TO3A_CHECK},
+        {"SKIP_CODEEND_CHECK", &PROJECT_SETTINGS::SKIP_CODEEND_CHECK},
+        {"WRITE_ONE_BYTE", &PROJECT_SETTINGS::WRITE_ONE_BYTE},
+        {"FUNC_PAGE_LOCK_WITH_END_4K", &PROJECT_SETTINGS::pageLockEnd4K},
+        {"IRCF_O", &PROJECT_SETTINGS::IRCF_O},
+        {"SYSCFG_ATK_ENABLE", &PROJECT_SETTINGS::SYSCFG_ATK_ENABLE},
+        {"UNLOCK_PROTECT_PLUS_ERASE", &PROJECT_SETTINGS::UNLOCK_PROTECT_PLUS_ERASE},
+        {"ICE_MESS", &PROJECT_SETTINGS::ICE_MESS},
+        {"INSERT_CODE_ENABLE", &PROJECT_SETTINGS::INSERT_CODE_ENABLE},
+    };
+    unsigned long n = 0;
+    for (const Flag &f : kFlags)
+        if (key == f.key) {
+            if (!Number(value, 10, n)) return false;
+            this->*f.field = n != 0;
+            return true;
+        }
+    if (key == "FUNC_PAGE_LOCK_WITH_12K") {
+        if (!Number(value, 10, n)) return false;
+        pageLock12K = n == 0;
+        return true;
+    }
+    if (key == "DBG_SKIP_READ_ID") {
+        if (!Number(value, 10, n)) return false;
+        DBG_SKIP_READ_ID = static_cast<int>(n);
+        return true;
+    }
+    if (key == "INSERT_CODE_ADDRESS" || key == "INSERT_CODE_LENGTH" || key == "INSERT_CODE_VALUE") {
+        if (!Number(value, 16, n)) return false;
+        if (key == "INSERT_CODE_ADDRESS") insertCodeAddress = static_cast<uint32_t>(n);
+        if (key == "INSERT_CODE_LENGTH") insertCodeLength = static_cast<uint32_t>(n);
+        if (key == "INSERT_CODE_VALUE") insertCodeValue = static_cast<uint8_t>(n);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,78 @@
+// CBurnFileMaker: builds the burn file of a chip from the project's Intel HEX file (checks of the
+// reserved areas, configuration bytes, checksums, CRCs, information area, identification block),
+// its side files and summary, and the stand-alone make package.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CJorvInfo;
+struct IC_INFO;
+
+// Flags of MakeBurnFile.
+constexpr unsigned kBurnBlankImage = 0x01;     // no HEX file is read; the code checks are skipped
+constexpr unsigned kBurnShowSummary = 0x02;    // the summary in a message box when done
+constexpr unsigned kBurnCheckRanges = 0x04;    // run the code-range checks
+constexpr unsigned kBurnSkipBootVector = 0x20; // skip the boot-vector checks
+
+// Results of MakeBurnFile.
+constexpr int kBurnFailed = 0; // a check failed
+constexpr int kBurnMade = 1;
+constexpr int kBurnIapRangeError = 11;
+constexpr int kBurnConvertError = 12; // HEX or monitor file unreadable, or code too large
+constexpr int kBurnCrc16Error = 13;
+constexpr int kBurnBootChecksumOverlap = 34;
+
+// Results of WriteMakePackage.
+constexpr int kPackageWritten = 0;
+constexpr int kPackageSwitchedOff = 1;
+constexpr int kPackageNoFolder = 2;
+constexpr int kPackageUpToDate = 3;
+
+// The image of one run: 128 KB of code with a reservation map behind it.
+constexpr uint32_t kBurnImageBytes = 0x20000;
+constexpr uint32_t kIdBlockBytes = 64;
+constexpr uint8_t kMarkerBytes[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00}; // "22222" and three zeros
+constexpr int kHexExpirySeconds = 181; // a HEX file this old is reported as expired
+
+class CBurnFileMaker {
+  public:
+    void Bind(CJorvInfo *context);
+
+    int MakeBurnFile(IC_INFO &chip, const std::string &burnFile, const std::string &projectBase, unsigned flags);
+    void CheckHexFileAge(const std::string &hexFile);
+    // Fills `image` (kBurnImageBytes bytes) with the program: the project's HEX file or the driver
+    // context's code image; checks the code size and the chip's monitor file.
+    bool ConvertHexToBin(IC_INFO &chip, std::vector<uint8_t> &image, const std::string &projectBase, unsigned flags);
+    int ReadHexFile(std::vector<uint8_t> &image, const std::string &hexFile, const std::string &binFile,
+                    uint32_t multiplier, uint32_t &size);
+    int WriteMakePackage();
+
+    // One Intel HEX data record appended to `out`.
+    static void WriteHexRecord(std::string &out, const uint8_t *data, uint32_t address, size_t count);
+    static void WriteInfoRecord(std::string &out, const uint8_t *data, uint32_t address, size_t count) {
+        WriteHexRecord(out, data, address, count);
+    }
+    // CRC-16 over 16-bit little-endian words (polynomial 0x8005, MSB first, start 0xFFFF), traced
+    // to `traceFile` when it is not empty.
+    static uint16_t CalcWordCrc16(const uint8_t *data, size_t words, const std::string &traceFile);
+
+    // State and results.
+    uint8_t status = 0;
+    uint16_t imageChecksum = 0, idBlockCrc = 0, onChipCrc16 = 0;
+    uint8_t crcBytes[10] = {}; // CRC-16 bytes at 6 + address parity, boot checksum bytes at 8 + parity
+    bool useContextImage = false;
+    bool appChecksumRequest = false;
+    uint32_t appChecksumLength = 0;
+    bool makePackage = false;
+    bool suppressSideFiles = false;
+    bool codeRangeWarning = false;
+    uint32_t iapSize = 0;
+    uint8_t blank = 0;
+    uint32_t codeSize = 0;
+    uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
+    std::string compileDateLine, packageBatchPath, summary;
+
+  private:
+    CJorvInfo *context_ = nullptr;
+};

@@ -1,0 +1,31 @@
+// Intel HEX files as the driver reads them: every line's byte count, digits and checksum checked.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum HexRecordType : uint8_t {
+    HEX_DATA = 0,
+    HEX_END = 1,
+    HEX_EXTENDED_SEGMENT = 2,
+    HEX_START_SEGMENT = 3,
+    HEX_EXTENDED_LINEAR = 4,
+    HEX_START_LINEAR = 5,
+};
+
+struct HexRecord {
+    uint8_t type = HEX_DATA;
+    uint32_t address = 0; // full address: the upper address in force plus the record's field
+    std::vector<uint8_t> data;
+    int line = 0;
+};
+
+// The records of a HEX text up to its end record (records after it are never read). False with
+// "NAME:LINE: what" for a text that is no Intel HEX or holds a malformed record.
+bool ParseIntelHex(const std::string &text, const std::string &name, std::vector<HexRecord> &records,
+                   std::string &error);
+// The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened".
+bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error);
+
+// One record line ":" count address type data checksum, ended by CR LF.
+std::string HexRecordLine(uint8_t type, uint16_t address, const uint8_t *data, size_t count);

@@ -1,0 +1,41 @@
+// rq36probe: the driver core's developer CLI. Loads a driver folder and shows its chips, chip
+// records, chip-ID matches, messages, settings files, HEX images, CRCs, burn files and make packages.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "probe/probe_commands.h"
+
+static int Usage() {
+    std::fprintf(stderr, "usage: rq36probe [--driver-dir DIR] [--set KEY=VALUE]... [--yes] COMMAND\n"
+                         "commands: chips | chip NAME | match NAME IDHEX [--download] | msg KEY |\n"
+                         "          ini get FILE SECTION KEY | ini set FILE SECTION KEY VALUE | hex NAME FILE |\n"
+                         "          crc16 [--word] --text T | --file F | burn NAME BASE [--flags N] |\n"
+                         "          check-burn NAME FILE | package NAME PROJECT\n");
+    return kProbeBadInput;
+}
+
+int main(int argc, char **argv) {
+    ProbeOptions options;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (args.empty() && a == "--driver-dir" && i + 1 < argc) {
+            options.driverDir = argv[++i];
+        } else if (args.empty() && a == "--set" && i + 1 < argc) {
+            std::string setting = argv[++i];
+            size_t eq = setting.find('=');
+            if (eq == std::string::npos || !options.project.Set(setting.substr(0, eq), setting.substr(eq + 1))) {
+                std::fprintf(stderr, "rq36probe: unknown setting or value: %s\n", setting.c_str());
+                return kProbeBadInput;
+            }
+        } else if (args.empty() && a == "--yes") {
+            options.answerYes = true;
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.empty()) return Usage();
+    int rc = RunProbeCommand(options, args);
+    return rc < 0 ? Usage() : rc;
+}

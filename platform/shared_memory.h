@@ -1,0 +1,35 @@
+// Named shared-memory blocks that programs of the same user open by name: POSIX shared memory,
+// named after the block and the user id, mode 0600.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class SharedBlock {
+  public:
+    SharedBlock() = default;
+    ~SharedBlock();
+    SharedBlock(const SharedBlock &) = delete;
+    SharedBlock &operator=(const SharedBlock &) = delete;
+
+    // Creates the block, or opens it when a block of that name exists, and maps `size` bytes of
+    // it for reading and writing (a new block reads as zeros). False when it cannot be mapped.
+    bool Create(const std::string &name, size_t size);
+    // Unmaps the view; the block's name is removed when this object created it.
+    void Close();
+    bool IsOpen() const { return view_ != nullptr; }
+    uint8_t *Data() const { return view_; }
+    size_t Size() const { return size_; }
+    // The system name of a block: "/" + name + "." + user id.
+    static std::string SystemName(const std::string &name);
+
+  private:
+    uint8_t *view_ = nullptr;
+    size_t size_ = 0;
+    bool created_ = false;
+    std::string systemName_;
+};
+
+} // namespace platform

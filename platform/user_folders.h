@@ -1,0 +1,24 @@
+// The folders of the user's session: settings under $XDG_CONFIG_HOME, temporary files under
+// $TMPDIR, and the language the user's locale names.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// $XDG_CONFIG_HOME, else $HOME/.config; no trailing '/'.
+std::string UserConfigFolder();
+// The user's home folder ($HOME), "" when unknown.
+std::string HomeFolder();
+// $TMPDIR, else "/tmp", with a trailing '/'.
+std::string SystemTempFolder();
+// Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
+bool MakeFolders(const std::string &path);
+
+// Windows language identifiers the tool chain tells apart.
+constexpr int kLanguageSimplifiedChinese = 2052; // zh_CN
+constexpr int kLanguageEnglishUs = 1033;
+// The language of the user's locale (LC_ALL, else LC_MESSAGES, else LANG): zh_CN counts as
+// simplified Chinese, everything else as English.
+int SystemLanguageId();
+
+} // namespace platform
