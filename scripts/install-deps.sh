@@ -14,6 +14,12 @@ PACKAGES=(
   python3                   # runtime/tests: the translation of the run-time sources for sdas8051
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   clang-format              # the formatting check
+  pkg-config                # finds the touch-key tool's libraries
+  libjsoncpp-dev            # touch-key tool: chip database and package list (JSON)
+  libminizip-dev zlib1g-dev # touch-key tool: chip archives and the package list (zip)
+  libtinyxml2-dev           # touch-key tool: language file and IDE project (XML)
+  libcurl4-openssl-dev      # touch-key tool: package list download and update check (HTTP)
+  libhidapi-dev             # touch-key tool: the link device (USB HID)
 )
 
 missing=()
