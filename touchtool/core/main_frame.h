@@ -77,6 +77,8 @@ class CMainFrame {
     int modeMessageCount = 0;
     // The tuning page's channel thresholds (empty while it shows no channels).
     std::vector<int> tuningThresholds;
+    // The progress bar and label of the page that starts a download.
+    DownloadProgress *downloadProgress = nullptr;
     // Tool runs longer than this end as errors.
     int toolTimeLimitSeconds = kDefaultToolTimeLimitSeconds;
 
