@@ -1,6 +1,7 @@
 #include "chip_database.h"
 
 #include "files.h"
+#include "json_file.h"
 
 #include <json/json.h>
 
@@ -17,95 +18,14 @@ const char *const kChipInfoFileError = "Chip Info file error.\r\n---------------
 
 namespace {
 
-// A value of the file that the model cannot take: the message names the file and the JSON path.
-struct MalformedFile : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Reads values of one JSON document with the path of each value at hand for error messages.
-class JsonFile {
-  public:
-    explicit JsonFile(std::string file) : file_(std::move(file)) {}
-
-    [[noreturn]] void Fail(const std::string &path, const std::string &what) const {
-        throw MalformedFile(file_ + ": " + path + ": " + what);
-    }
-
-    const Json::Value *Member(const Json::Value &obj, const char *key) const {
-        if (!obj.isObject()) return nullptr;
-        const Json::Value *v = obj.find(key, key + std::char_traits<char>::length(key));
-        return v && !v->isNull() ? v : nullptr;
-    }
-
-    // A text of at most width - 1 characters; absent texts are empty.
-    std::string Text(const Json::Value &obj, const std::string &path, const char *key, size_t width) const {
-        const Json::Value *v = Member(obj, key);
-        if (!v) return std::string();
-        if (!v->isString()) Fail(path + "." + key, "a text is expected");
-        std::string s = v->asString();
-        if (s.size() >= width) Fail(path + "." + key, "text longer than " + std::to_string(width - 1) + " characters");
-        return s;
-    }
-
-    // An integer; absent integers read 0.
-    int32_t Int(const Json::Value &obj, const std::string &path, const char *key) const {
-        const Json::Value *v = Member(obj, key);
-        if (!v) return 0;
-        if (!v->isInt()) Fail(path + "." + key, "an integer is expected");
-        return v->asInt();
-    }
-
-    // A number stored as a float; absent numbers read 0.
-    float Number(const Json::Value &obj, const std::string &path, const char *key) const {
-        const Json::Value *v = Member(obj, key);
-        if (!v) return 0.0f;
-        if (!v->isNumeric()) Fail(path + "." + key, "a number is expected");
-        return static_cast<float>(v->asDouble());
-    }
-
-    // A text of hexadecimal digits read with base 16; absent texts read 0.
-    int32_t Hex(const Json::Value &obj, const std::string &path, const char *key) const {
-        std::string s = Text(obj, path, key, 64);
-        if (s.empty()) return 0;
-        size_t used = 0;
-        unsigned long value = 0;
-        try {
-            value = std::stoul(s, &used, 16);
-        } catch (const std::exception &) {
-            used = 0;
-        }
-        if (used != s.size() || value > 0xFFFFFFFFul) Fail(path + "." + key, "hexadecimal digits are expected");
-        return static_cast<int32_t>(value);
-    }
-
-    // An array; absent arrays are empty. Each element is visited with its path.
-    void Array(const Json::Value &obj, const std::string &path, const char *key, size_t limit,
-               const std::function<void(const Json::Value &, const std::string &)> &visit) const {
-        const Json::Value *v = Member(obj, key);
-        if (!v) return;
-        if (!v->isArray()) Fail(path + "." + key, "an array is expected");
-        if (v->size() > limit) Fail(path + "." + key, "more than " + std::to_string(limit) + " entries");
-        for (Json::ArrayIndex i = 0; i < v->size(); ++i)
-            visit((*v)[i], path + "." + key + "[" + std::to_string(i) + "]");
-    }
-
-    const std::string &file() const { return file_; }
-
-  private:
-    std::string file_;
-};
-
 // Parses a JSON file as the tool reads it (text mode, comments collected); false with the
 // reader's formatted messages on a syntax error.
 bool ParseJsonFile(const std::string &path, Json::Value &root, bool &missing, std::string &error) {
     std::string text;
     missing = !ReadTextFile(path, text);
     if (missing) return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string messages;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &messages)) {
+    if (!ParseJsonText(text, root, messages)) {
         error = std::string(kChipInfoFileError) + messages;
         return false;
     }

@@ -118,7 +118,9 @@ struct MarkerFailure {
 class MarkerExpander {
   public:
     MarkerExpander(CMainFrame &frame, CChipType &type, const std::vector<std::string> &args)
-        : f_(frame), t_(type), a_(args) {}
+        : f_(frame), t_(type), a_(args) {
+        if (TuningBars *page = frame.tuningPage) thresholds_ = page->ShownThresholds();
+    }
 
     size_t ArgCount() const { return a_.size(); }
     const std::string &Arg(size_t i) const {
@@ -208,7 +210,7 @@ class MarkerExpander {
         return f_.commQuestion && !f_.ui.AskYesNo("T_COMM", f_.Text("T_COMM"), f_.Text("ID_WIN_TITLE"));
     }
     int32_t TuningThreshold(int32_t channel) const {
-        const std::vector<int> &th = f_.tuningThresholds;
+        const std::vector<int> &th = thresholds_;
         return channel >= 0 && channel < static_cast<int32_t>(th.size()) ? th[static_cast<size_t>(channel)] : 0;
     }
 
@@ -235,7 +237,7 @@ class MarkerExpander {
 
     std::string ThresholdLine(bool stk) const {
         int32_t channel = Num(0), fallback = Num(1), value;
-        int32_t shown = static_cast<int32_t>(f_.tuningThresholds.size());
+        int32_t shown = static_cast<int32_t>(thresholds_.size());
         if (shown > 0) {
             int32_t t = TuningThreshold(channel);
             value = channel < shown && t != 0 ? t : fallback;
@@ -285,6 +287,7 @@ class MarkerExpander {
     CMainFrame &f_;
     CChipType &t_;
     const std::vector<std::string> &a_;
+    std::vector<int> thresholds_; // the tuning page's thresholds of its shown channels
 };
 
 // One row of the marker table: name, required argument count (-1 any, -2 an even count) and
@@ -391,12 +394,12 @@ Out ExpandOutputIoMode(Exp &m) { return StrFormat("0x%02X", static_cast<unsigned
 Out ExpandOutputIoStatus(Exp &m) { return StrFormat("0x%02X", static_cast<unsigned>(m.t_.mode & 1)); }
 Out ExpandThreshold(Exp &m) {
     int32_t t = m.TuningThreshold(m.Num(0));
-    bool has = m.Num(0) < static_cast<int32_t>(m.f_.tuningThresholds.size()) && t != 0;
+    bool has = m.Num(0) < static_cast<int32_t>(m.thresholds_.size()) && t != 0;
     return StrFormat("%d", has ? t : m.Num(1));
 }
 Out ExpandMinThreshold(Exp &m) {
     int32_t t = m.TuningThreshold(m.Num(0));
-    bool has = m.Num(0) < static_cast<int32_t>(m.f_.tuningThresholds.size()) && t != 0;
+    bool has = m.Num(0) < static_cast<int32_t>(m.thresholds_.size()) && t != 0;
     if (!has) return StrFormat("%d", m.Num(1));
     double bound = static_cast<double>(GetLangValue(m.f_.texts, "V_THBOUNDS"));
     return StrFormat("%d", static_cast<int>(t * bound * 0.0001 + 0.5));

@@ -2,12 +2,15 @@
 // the header generator, the build runner and the download reach one another. The window program's
 // frame owns one; tkcore and the tests make their own.
 #pragma once
+#include <atomic>
 #include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "chip_model.h"
+#include "frame_messages.h"
 #include "text_table.h"
+#include "tuning_bars.h"
 #include "user_interface.h"
 
 namespace touchtool {
@@ -43,6 +46,9 @@ struct BuildStep {
     std::string args;    // controls behind the file name
 };
 
+class CHidDevice;
+class CTouchDataStore;
+
 class CMainFrame {
   public:
     CMainFrame(CChipInfo &chips, const CTextTable &texts, UserInterface &ui, std::string appFolder);
@@ -56,7 +62,7 @@ class CMainFrame {
     BuildOutput *outputWindow = nullptr;
     int errorCount = 0;
     // The acquisition worker reads the link device while this is set.
-    int acquire = 0;
+    std::atomic<int> acquire{0};
     // Header generator state.
     int keyOutputAnswer = 0;
     int commQuestion = 0;
@@ -74,9 +80,11 @@ class CMainFrame {
     // The project folder text of the project-folder dialog.
     std::string projectFolderText;
     // The count of mode messages of the acquisition worker since the last connection.
-    int modeMessageCount = 0;
-    // The tuning page's channel thresholds (empty while it shows no channels).
-    std::vector<int> tuningThresholds;
+    std::atomic<int> modeMessageCount{0};
+    // The tuning page's bars (null until the page exists).
+    std::atomic<TuningBars *> tuningPage{nullptr};
+    // Messages of the acquisition worker to the main thread.
+    FrameMessages messages;
     // The progress bar and label of the page that starts a download.
     DownloadProgress *downloadProgress = nullptr;
     // Tool runs longer than this end as errors.
@@ -95,6 +103,15 @@ class CMainFrame {
     bool PromptSaveSolution();
     // Save Solution of the finish page: asks for a path and saves.
     bool SaveSolutionCommand();
+
+    // The byte-mode message of the acquisition worker: 0 double-byte, 1 single-byte.
+    void OnByteMode(int lParam);
+    // Takes one message of the acquisition worker (waiting at most `waitMs`) and handles it;
+    // false when none came.
+    bool PumpWorkerMessages(int waitMs);
+    // The close handler's stop of acquisition: the stream is stopped, the worker asked to end,
+    // and its messages handled until it has ended.
+    void StopAcquisition(CTouchDataStore &store, CHidDevice &device);
 
     // Build output.
     void LogOutput(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));

@@ -178,11 +178,16 @@ TEST_F(Headers, StkThresholds) {
     }
     EXPECT_EQ(Expand("_STK_THRESHOLD_,2,33"), "#define kCH2TH\t0x21"); // not below the key count
     EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x0");
-    frame.tuningThresholds = {50, 0};
+    TuningBars page;
+    page.SetChannelCount(2, true);
+    page.SetThreshold(0, 50);
+    page.SetThreshold(1, 0);
+    frame.tuningPage = &page;
     EXPECT_EQ(Expand("_STK_THRESHOLD_,0,33"), "#define kCH0TH\t0x32");
     EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x21");
     EXPECT_EQ(Expand("_THRESHOLD_,0,9"), "50");
     EXPECT_EQ(Expand("_THRESHOLD_,3,9"), "9");
+    frame.tuningPage = nullptr;
 }
 
 TEST_F(Headers, MarkerThatCannotBeExpandedStopsGenerationNamingIt) {

@@ -1,6 +1,7 @@
 // tkcore: the touch-key tool's core on the command line. Each subcommand is one thin step over
 // touchtool_core; lists are tab-separated, one line per item; questions are answered from
 // --answer ID=yes|no, notices go to standard error.
+#include "acquisition.h"
 #include "chip_database.h"
 #include "download_road.h"
 #include "files.h"
@@ -16,12 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace touchtool;
@@ -96,7 +99,7 @@ struct Args {
 const char *const kValueOptions[] = {"--answer",  "--assign", "--unassign", "--mode",     "--link",
                                      "--attr",    "--ctk",    "--stk",      "--timing",   "--output-mode",
                                      "--voltage", "--out",    "--tools",    "--readback", "--save-burn-file",
-                                     "--reports"};
+                                     "--reports", "--select"};
 
 Args ParseArgs(int argc, char **argv) {
     Args a;
@@ -414,6 +417,68 @@ int Text(Tool &tool, const Args &a) {
     return kExitDone;
 }
 
+// acquire gives up when the link device sends nothing for this long.
+constexpr int kAcquireQuietLimitMs = 3000;
+// How long the main thread waits for a message of the worker at a time.
+constexpr int kAcquirePumpMs = 50;
+
+// Reads channel reports from the link device (PALMORA_LINK) as the tuning page does, then prints
+// one line per shown channel: index, key number, last value, minimum, maximum, peak, base and
+// threshold.
+int Acquire(Tool &tool, const Args &a) {
+    if (!a.Has("--reports")) throw UsageError("acquire [FILE] --reports N [--select CHANNEL]");
+    const int wanted = Number(a.Get("--reports"));
+    const int select = a.Has("--select") ? Number(a.Get("--select")) : -1;
+    if (!a.positional.empty()) tool.Open(a.positional[0]);
+    std::string error;
+    LinkDeviceSettings settings;
+    std::unique_ptr<HidTransport> transport = MakeLinkTransport(settings, error);
+    if (!transport) throw UsageError(error);
+    CHidDevice device(*transport, settings);
+    TuningBars page;
+    page.TakeChipType(tool.frame.CurrentType(), tool.texts);
+    CTouchDataStore store;
+    store.owner = &tool.frame;
+    store.showNoiseLines = GetLangValue(tool.texts, "V_HIDEDISTURBLINE") == 0 ? 1 : 0;
+    store.thresholdsLocked = select >= 0 ? 0 : 1;
+    tool.frame.tuningPage = &page;
+    store.mode = 1;
+    tool.frame.acquire = 1;
+    std::thread worker([&] { AcquisitionThread(store, device); });
+    bool selected = select < 0;
+    int seen = 0;
+    auto lastReport = std::chrono::steady_clock::now();
+    while (store.reportsRead < wanted) {
+        // The reference channel is chosen once the bars are shown and the byte-mode messages,
+        // which reset the bars, have been handled.
+        bool quiet = !tool.frame.PumpWorkerMessages(kAcquirePumpMs);
+        if (!selected && quiet && tool.frame.modeMessageCount >= kModeMessageReports && page.ShownChannels() > select) {
+            page.ClickLabel(select);
+            selected = true;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (store.reportsRead != seen) {
+            seen = store.reportsRead;
+            lastReport = now;
+        } else if (now - lastReport > std::chrono::milliseconds(kAcquireQuietLimitMs)) {
+            break;
+        }
+    }
+    tool.frame.StopAcquisition(store, device);
+    worker.join();
+    tool.frame.tuningPage = nullptr;
+    const int last = store.current > 0 ? store.current - 1 : 0;
+    const auto bars = page.Bars();
+    for (int j = 0; j < page.ShownChannels(); ++j) {
+        const CChannelBar &b = bars[static_cast<size_t>(j)];
+        std::printf("%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", j, b.keyNumber, store.GetChannelValue(last, j), b.minValue,
+                    b.maxValue, b.peakValue, b.baseValue, b.threshold);
+    }
+    std::fprintf(stderr, "tkcore: %d of %d reports, %d channels, %s-byte mode\n", static_cast<int>(store.reportsRead),
+                 wanted, page.ShownChannels(), page.singleByteMode ? "single" : "double");
+    return store.reportsRead >= wanted ? kExitDone : kExitFailed;
+}
+
 const char kUsage[] =
     "usage: tkcore COMMAND ... [--answer ID=yes|no]...\n"
     "  chips | new TYPE FILE | rules FILE | pins FILE | check FILE\n"
@@ -421,7 +486,8 @@ const char kUsage[] =
     "            [--ctk NAME=SEL] [--stk NAME=SEL] [--timing NAME=SEL] [--output-mode N] [--voltage N]\n"
     "  headers FILE FOLDER | project FILE FOLDER | build FILE --out DIR [--tools DIR]\n"
     "  build-project FOLDER --out DIR | download FILE [--sim] [--readback BIN] [--save-burn-file PATH]\n"
-    "  toolchain FOLDER | unzip ARCHIVE FOLDER | text ID\n";
+    "  toolchain FOLDER | unzip ARCHIVE FOLDER | text ID\n"
+    "  acquire [FILE] --reports N [--select CHANNEL]\n";
 
 } // namespace
 
@@ -453,6 +519,7 @@ int main(int argc, char **argv) {
         if (command == "toolchain") return Toolchain(tool, a);
         if (command == "unzip") return Unzip(a);
         if (command == "text") return Text(tool, a);
+        if (command == "acquire") return Acquire(tool, a);
         throw UsageError("unknown command " + command);
     } catch (const UsageError &e) {
         std::fprintf(stderr, "tkcore: %s\n", e.what());
