@@ -92,6 +92,8 @@ bool CMainFrame::PumpWorkerMessages(int waitMs) {
     if (!messages.Take(m, waitMs)) return false;
     if (m.kind == FrameMessage::Kind::ByteMode) {
         OnByteMode(m.byteModeParam);
+    } else if (m.kind == FrameMessage::Kind::Update) {
+        OnUpdateReply(m.update);
     } else {
         ui.Notify(m.notice.id, m.notice.text, m.notice.caption, m.notice.icon);
         messages.NoticeShown();

@@ -79,6 +79,13 @@ class TemporaryFolder {
         if (!path_.empty()) DeleteFolder(path_);
         path_.clear();
     }
+    // Removes the folder held so far and takes `path` instead.
+    void Reset(std::string path) {
+        Remove();
+        path_ = std::move(path);
+    }
+    // The folder stays when the object ends.
+    void Release() { path_.clear(); }
 
   private:
     std::string path_;

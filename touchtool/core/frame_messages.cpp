@@ -16,6 +16,15 @@ void FrameMessages::PostByteMode(int lParam) {
     changed_.notify_all();
 }
 
+void FrameMessages::PostUpdate(const UpdateReply &reply) {
+    std::lock_guard<std::mutex> hold(lock_);
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::Update;
+    m.update = reply;
+    queue_.push_back(m);
+    changed_.notify_all();
+}
+
 void FrameMessages::ShowNotice(const WorkerNotice &notice, const std::atomic<int> &stop) {
     std::unique_lock<std::mutex> hold(lock_);
     FrameMessage m;

@@ -11,6 +11,7 @@
 #include "frame_messages.h"
 #include "text_table.h"
 #include "tuning_bars.h"
+#include "update_check.h"
 #include "user_interface.h"
 
 namespace touchtool {
@@ -44,6 +45,13 @@ struct BuildStep {
     std::string name;    // "assembling", "compiling"
     std::string program; // "jvAsm", "jvCmp"
     std::string args;    // controls behind the file name
+};
+
+// What the program is asked to do after an update check or the updater start.
+enum class CloseRequest {
+    kStay,        // nothing to do
+    kClose,       // close as the user would (the close handler offers to save a modified project)
+    kSaveOffered, // close; a modified project was offered for saving already
 };
 
 class CHidDevice;
@@ -83,8 +91,11 @@ class CMainFrame {
     std::atomic<int> modeMessageCount{0};
     // The tuning page's bars (null until the page exists).
     std::atomic<TuningBars *> tuningPage{nullptr};
-    // Messages of the acquisition worker to the main thread.
+    // Messages of the worker threads to the main thread.
     FrameMessages messages;
+    // The updater kit written at start-up or by the update item.
+    UpdaterKit updaterKit;
+    CloseRequest closeRequest = CloseRequest::kStay;
     // The progress bar and label of the page that starts a download.
     DownloadProgress *downloadProgress = nullptr;
     // Tool runs longer than this end as errors.
@@ -112,6 +123,14 @@ class CMainFrame {
     // The close handler's stop of acquisition: the stream is stopped, the worker asked to end,
     // and its messages handled until it has ended.
     void StopAcquisition(CTouchDataStore &store, CHidDevice &device);
+
+    // The update check's reply: a newer version is offered; Yes offers a modified project for
+    // saving and starts the updater, No to a version no longer supported closes the program.
+    void OnUpdateReply(const UpdateReply &reply);
+    // Starts the updater of the kit with the product key, the entry address and this program's
+    // path, and asks the program to close; a failed start is a T_FILEERROR notice.
+    bool StartUpdater(const std::string &updater, const std::string &productKey, const std::string &entryUrl,
+                      const std::string &programPath);
 
     // Build output.
     void LogOutput(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));

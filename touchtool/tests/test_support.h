@@ -31,6 +31,16 @@ class TempFolder {
 void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
 
+// One entry of a zip archive made by a test: its stored name, bytes and Unix mode (a link is a
+// mode of S_IFLNK with the target as its bytes).
+struct ZipEntrySpec {
+    std::string name;
+    std::string bytes;
+    unsigned mode = 0100644;
+};
+// Writes a zip archive made on Unix with these entries.
+void WriteZip(const std::string &path, const std::vector<ZipEntrySpec> &entries);
+
 struct Notice {
     std::string id;
     std::string text;

@@ -6,11 +6,15 @@
 #include "download_road.h"
 #include "files.h"
 #include "main_frame.h"
+#include "package_list.h"
 #include "page_values.h"
+#include "paths.h"
 #include "project_files.h"
 #include "solution_file.h"
 #include "target_download.h"
 #include "tool_process.h"
+#include "update_check.h"
+#include "updater_kit.h"
 #include "zip_archive.h"
 
 #include <signal.h>
@@ -157,8 +161,7 @@ struct Tool {
             throw UsageError(error.empty() ? JoinPath(appFolder, kChipDatabaseFile) + ": missing" : error);
     }
     void MakeWorkFolder() {
-        work.~TemporaryFolder();
-        new (&work) TemporaryFolder(MakePrivateFolder(GetTempFolder(), "JvTinTmp_"));
+        work.Reset(MakePrivateFolder(GetTempFolder(), "JvTinTmp_"));
         frame.workFolderPath = work.path();
     }
     void Open(const std::string &file) {
@@ -325,8 +328,7 @@ int BuildFolder(Tool &tool, const std::string &project, const std::string &out, 
     TemporaryFolder unpacked;
     std::string tools = toolsOption;
     if (tools.empty()) {
-        unpacked.~TemporaryFolder();
-        new (&unpacked) TemporaryFolder(MakePrivateFolder(GetTempFolder(), "_TS_"));
+        unpacked.Reset(MakePrivateFolder(GetTempFolder(), "_TS_"));
         if (!unpacked.ok() || !tool.frame.ExtractChipArchive(unpacked.path())) return kExitFailed;
         tools = unpacked.path();
     }
@@ -479,6 +481,55 @@ int Acquire(Tool &tool, const Args &a) {
     return store.reportsRead >= wanted ? kExitDone : kExitFailed;
 }
 
+// Fetches the software-package list, then prints the list on disk: chip, package, version, date,
+// path and description per package. Exit 1 when the download failed (the old list is printed).
+int Packages(Tool &tool) {
+    std::string error;
+    bool fetched = DownloadPackageList(tool.appFolder, UpdateServerAddress(), error);
+    if (!fetched) std::fprintf(stderr, "tkcore: the package list was not fetched: %s\n", error.c_str());
+    CSoftPackageList list;
+    if (!LoadSoftPackageList(tool.appFolder, list, error)) {
+        std::fprintf(stderr, "tkcore: %s\n", error.empty() ? "no package list" : error.c_str());
+        return kExitFailed;
+    }
+    for (const SoftPackageChip &chip : list.chips)
+        for (const SoftPackage &p : chip.packages)
+            std::printf("%s\t%s\t%g\t%s\t%s\t%s\n", chip.icName.c_str(), p.name.c_str(), static_cast<double>(p.version),
+                        p.genDate.c_str(), p.path.c_str(), p.description.c_str());
+    return fetched ? kExitDone : kExitFailed;
+}
+
+// What the program was asked to do, on standard output.
+int ReportCloseRequest(const Tool &tool) {
+    switch (tool.frame.closeRequest) {
+    case CloseRequest::kStay: std::printf("no update\n"); break;
+    case CloseRequest::kSaveOffered:
+        std::printf("updater started: %s\n", tool.frame.updaterKit.Program().c_str());
+        break;
+    case CloseRequest::kClose: std::printf("closing\n"); break;
+    }
+    return kExitDone;
+}
+
+// The start-up update check, waiting for its worker.
+int UpdateCheck(Tool &tool) {
+    CUpdateCheck check;
+    if (!CheckForUpdate(tool.frame, check, ProgramResources(), UpdateServerAddress(),
+                        platform::OwnExecutablePath("tkcore")))
+        return kExitFailed;
+    while (!check.Finished()) tool.frame.PumpWorkerMessages(kAcquirePumpMs);
+    check.Join();
+    while (tool.frame.PumpWorkerMessages(0)) {}
+    return ReportCloseRequest(tool);
+}
+
+// The update navigation item.
+int RunUpdaterCommand(Tool &tool) {
+    if (!RunUpdater(tool.frame, ProgramResources(), UpdateServerAddress(), platform::OwnExecutablePath("tkcore")))
+        return kExitFailed;
+    return ReportCloseRequest(tool);
+}
+
 const char kUsage[] =
     "usage: tkcore COMMAND ... [--answer ID=yes|no]...\n"
     "  chips | new TYPE FILE | rules FILE | pins FILE | check FILE\n"
@@ -487,7 +538,7 @@ const char kUsage[] =
     "  headers FILE FOLDER | project FILE FOLDER | build FILE --out DIR [--tools DIR]\n"
     "  build-project FOLDER --out DIR | download FILE [--sim] [--readback BIN] [--save-burn-file PATH]\n"
     "  toolchain FOLDER | unzip ARCHIVE FOLDER | text ID\n"
-    "  acquire [FILE] --reports N [--select CHANNEL]\n";
+    "  acquire [FILE] --reports N [--select CHANNEL] | packages | update-check | run-updater\n";
 
 } // namespace
 
@@ -520,6 +571,9 @@ int main(int argc, char **argv) {
         if (command == "unzip") return Unzip(a);
         if (command == "text") return Text(tool, a);
         if (command == "acquire") return Acquire(tool, a);
+        if (command == "packages") return Packages(tool);
+        if (command == "update-check") return UpdateCheck(tool);
+        if (command == "run-updater") return RunUpdaterCommand(tool);
         throw UsageError("unknown command " + command);
     } catch (const UsageError &e) {
         std::fprintf(stderr, "tkcore: %s\n", e.what());
