@@ -17,6 +17,8 @@ class DynamicLibrary {
     bool IsOpen() const { return handle_ != nullptr; }
     // Address of an exported symbol, or null.
     void *Symbol(const char *name) const;
+    // The handle the system gave the loaded library.
+    void *Handle() const { return handle_; }
 
   private:
     void *handle_ = nullptr;

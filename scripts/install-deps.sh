@@ -16,7 +16,12 @@ PACKAGES=(
   clang-format              # the formatting check
   csmith creduce            # generated programs (tests/programs/csmith) and reducing a mismatch
   gcc-avr avr-libc simavr   # a 16-bit-int reference for csmith's programs: avr-gcc run in simavr
-  libtinyxml2-dev           # RQ36Dll: the chip database, option, message and package XML files
+  libtinyxml2-dev           # RQ36Dll and the touch-key tool: chip database, options, messages, language, IDE project
+  pkg-config                # finds the touch-key tool's libraries
+  libjsoncpp-dev            # touch-key tool: chip database and package list (JSON)
+  libminizip-dev zlib1g-dev # touch-key tool: chip archives and the package list (zip)
+  libcurl4-openssl-dev      # touch-key tool: package list download and update check (HTTP)
+  libhidapi-dev             # touch-key tool: the link device (USB HID)
 )
 
 missing=()

@@ -1,0 +1,214 @@
+// The build runner: the tool chain run over a prepared project folder, one tool at a time, its
+// console output read back and judged line by line and by exit status.
+#include "main_frame.h"
+
+#include "checked_format.h"
+#include "files.h"
+#include "paths.h"
+#include "project_files.h"
+#include "tool_process.h"
+#include "zip_archive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace touchtool {
+
+// Memory-model and ROM-size words by the IDE project's numbers.
+static const char *const kMemoryModelWords[] = {"SMALL", "COMPACT", "LARGE"};
+constexpr int kMemoryModelCount = 3;
+// One output line holds at most this many characters.
+constexpr size_t kOutputLineLimit = 8191;
+// An exit status from this value on means the tool failed.
+constexpr int kFailingExitStatus = 2;
+// The IDE project's file type of a C source.
+constexpr int kFileTypeC = 1;
+
+bool CMainFrame::Build(const std::string &projectFolder, const std::string &toolFolder, std::string *outputName) {
+    if (outputWindow) outputWindow->Clear();
+    errorCount = 0;
+    return BuildProject(projectFolder, toolFolder, outputName);
+}
+
+bool CMainFrame::BuildProject(const std::string &projectFolder, const std::string &toolFolder,
+                              std::string *outputName) {
+    std::string projectFile = FirstMatchingFile(projectFolder, "*.lmproj");
+    if (projectFile.empty()) {
+        LogOutput(kLevelProgress, "project file error ...");
+        return false;
+    }
+    std::string outputDirectory, listingPath, outputNameTag;
+    int memoryModel = 0, romSize = 0;
+    ReadProjectSettings(projectFile, outputDirectory, listingPath, outputNameTag, memoryModel, romSize);
+    for (int value : {memoryModel, romSize}) {
+        if (value < 0 || value >= kMemoryModelCount) {
+            LogOutput(kLevelProgress, "project file error ... memory model or ROM size %d of %s", value,
+                      projectFile.c_str());
+            return false;
+        }
+    }
+    const char *model = kMemoryModelWords[memoryModel];
+    bool assembled = RunToolStep("*.ombra", projectFolder, toolFolder,
+                                 {"assembling", "jvAsm", StrFormat("SET (%s) DEBUG EP", model)});
+    bool compiled = RunToolStep(
+        "*.c", projectFolder, toolFolder,
+        {"compiling", "jvCmp",
+         StrFormat("%s ROM(%s) OPTIMIZE (6, SPEED) BROWSE DEBUG OBJECTEXTEND", model, kMemoryModelWords[romSize])});
+    if (!assembled || !compiled || errorCount != 0) return false;
+    std::string name;
+    if (!LinkStage(projectFolder, toolFolder, outputNameTag, listingPath, &name)) return false;
+    LogOutput(kLevelProgress, "generating hex file ...");
+    std::string module = objectsBesideSources ? name : platform::NormalizeSeparators(outputDirectory) + name;
+    if (!RunToolProcess(toolFolder, "jvHexo", platform::NormalizeSeparators(module), "", projectFolder) ||
+        errorCount != 0)
+        return false;
+    if (outputName) *outputName = name;
+    return true;
+}
+
+bool CMainFrame::RunToolStep(const std::string &mask, const std::string &folder, const std::string &toolFolder,
+                             const BuildStep &step) {
+    for (const FolderEntry &entry : ListFolder(folder, mask)) {
+        std::string path = JoinPath(folder, entry.name);
+        if (entry.isLink) continue;
+        if (entry.isFolder) {
+            if (!RunToolStep(mask, path, toolFolder, step)) return false;
+            continue;
+        }
+        LogOutput(kLevelProgress, "%s %s ...", step.name.c_str(), entry.name.c_str());
+        if (!RunToolProcess(toolFolder, step.program, entry.name, step.args, folder)) return false;
+        if (!objectsBesideSources) {
+            std::string base = entry.name.substr(0, entry.name.find('.'));
+            for (const auto &[suffix, target] : {std::pair<const char *, const std::string &>{".OBJ", objectFolder},
+                                                 std::pair<const char *, const std::string &>{".LST", listingFolder}}) {
+                std::string source = platform::ResolveCaseBlind(JoinPath(folder, base + suffix));
+                CopyFileReplacing(source, JoinPath(folder + target, platform::BaseName(source)));
+            }
+        }
+    }
+    return true;
+}
+
+// The command line as the runner shows it: quoted program path, quoted file, the arguments.
+static std::string CommandLineText(const std::string &program, const std::string &file, const std::string &args) {
+    return file.empty() ? StrFormat("\"%s\" %s", program.c_str(), args.c_str())
+                        : StrFormat("\"%s\" \"%s\" %s", program.c_str(), file.c_str(), args.c_str());
+}
+
+bool CMainFrame::RunToolProcess(const std::string &toolFolder, const std::string &program, const std::string &file,
+                                const std::string &args, const std::string &workFolder) {
+    std::string programPath = JoinPath(toolFolder, program);
+    std::string commandLine = CommandLineText(programPath, file, args);
+    std::vector<std::string> argv = {programPath};
+    if (!file.empty()) argv.push_back(file);
+    if (!args.empty()) argv.push_back(args);
+    if (DebugMode()) LogText(kLevelCommand, commandLine);
+    ToolRun run = RunTool(argv, workFolder, {{"ZADERORE", toolFolder}, {"TAMSKLIB", toolFolder}}, toolTimeLimitSeconds);
+    if (!run.started) {
+        LogOutput(kLevelError, "Launch application Failed with Error: %08X", static_cast<unsigned>(run.spawnError));
+        LogText(kLevelError, commandLine);
+        return false;
+    }
+    bool errorSeen = false;
+    auto take = [&](const std::string &line) {
+        if (line.empty()) return;
+        if (errorSeen)
+            LogText(kLevelError, line);
+        else
+            errorSeen = ParseToolOutput(line, toolFolder, workFolder);
+    };
+    std::string line;
+    for (char c : run.output) {
+        if (c == '\0') break;
+        if (c == '\r' || c == '\n') {
+            take(line);
+            line.clear();
+        } else {
+            line += c;
+            if (line.size() == kOutputLineLimit) {
+                take(line);
+                line.clear();
+            }
+        }
+    }
+    take(line);
+    if (run.timedOut) {
+        ++errorCount;
+        LogOutput(kLevelFatal, "%s was stopped after the time limit of %d seconds", program.c_str(),
+                  toolTimeLimitSeconds);
+    } else if (run.signal != 0) {
+        ++errorCount;
+        LogOutput(kLevelFatal, "%s was ended by signal %d", program.c_str(), run.signal);
+    } else if (run.exitCode >= kFailingExitStatus) {
+        ++errorCount;
+        LogOutput(kLevelFatal, "%s ended with exit status %d", program.c_str(), run.exitCode);
+    }
+    return true;
+}
+
+static std::string Upper(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+static void RemoveAll(std::string &text, const std::string &part) {
+    if (part.empty()) return;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos))
+        text.erase(pos, part.size());
+}
+
+bool CMainFrame::ParseToolOutput(const std::string &line, const std::string &toolFolder,
+                                 const std::string &workFolder) {
+    if (line.empty()) return false;
+    bool debug = DebugMode();
+    std::string copy = Upper(line);
+    RemoveAll(copy, Upper(toolFolder));
+    RemoveAll(copy, Upper(workFolder));
+    if (copy.find("0 ERROR(S)") != std::string::npos && !debug) {
+        LogText(kLevelDone, "Done.");
+        return false;
+    }
+    if (copy.find("*** WARNING") != std::string::npos) {
+        if (debug) LogText(kLevelWarning, copy);
+        return false;
+    }
+    if (copy.find("*** ERROR") != std::string::npos) {
+        ++errorCount;
+        LogText(kLevelError, copy);
+        return true;
+    }
+    if (copy.find("*** FATAL ERROR") != std::string::npos) {
+        ++errorCount;
+        LogText(kLevelFatal, copy);
+        return true;
+    }
+    if (debug) LogText(kLevelDone, copy);
+    return false;
+}
+
+bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
+    CChipType *type = CurrentType();
+    if (folder.empty() || !type) return false;
+    std::string error;
+    int unpacked = ExtractZipArchive(JoinPath(appFolder, type->srcMedia), folder, nullptr, error);
+    if (unpacked != kZipDone) {
+        const char *id = unpacked == kZipCannotOpen ? "T_MEDIA_ERROR" : "T_INUSE_ERROR";
+        if (!error.empty()) LogText(kLevelError, error);
+        ui.Notify(id, Text(id), Text("ID_WIN_TITLE"), NoticeIcon::Error);
+        return false;
+    }
+    if (WriteHeaderFiles(folder) != kHeadersWritten) return false;
+    if (useIicModule) {
+        std::string project;
+        bool rootError = false;
+        if (FindIdeProject(folder, project) &&
+            !AddProjectFile(project, "Files", "File", "iic.c", kFileTypeC, rootError) && rootError)
+            ui.Notify("LMPROJ_ERROR", "*.lmproj file error!", Text("ID_WIN_TITLE"), NoticeIcon::Warning);
+        CopyModuleFiles(JoinPath(appFolder, "data/Module/IIC/" + type->deviceName), folder);
+    }
+    WriteStateToTin(*type, folder);
+    return true;
+}
+
+} // namespace touchtool

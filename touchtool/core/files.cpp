@@ -1,0 +1,238 @@
+#include "files.h"
+
+#include "output_file.h"
+#include "paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace touchtool {
+
+// The longest line the debugger trace writes.
+constexpr size_t kTraceLineLimit = 512;
+
+std::string WithSlash(const std::string &folder) {
+    if (folder.empty() || platform::IsPathSeparator(folder.back())) return folder;
+    return folder + "/";
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name) {
+    return platform::NormalizeSeparators(WithSlash(folder) + name);
+}
+
+std::string GetAppFolder() {
+    if (const char *home = std::getenv("PALMORA_HOME"); home && *home) return WithSlash(home);
+    std::string self = platform::OwnExecutablePath("");
+    size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? std::string("/") : self.substr(0, slash + 1);
+}
+
+std::string GetTempFolder() {
+    const char *tmp = std::getenv("TMPDIR");
+    return WithSlash(tmp && *tmp ? tmp : "/tmp");
+}
+
+void DebugTrace(const char *format, ...) {
+    if (!std::getenv("PALMORA_TRACE")) return;
+    char line[kTraceLineLimit + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", line);
+}
+
+std::string MakePrivateFolder(const std::string &parent, const std::string &prefix) {
+    std::string pattern = WithSlash(parent) + prefix + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) return std::string();
+    return std::string(buffer.data());
+}
+
+// Removes the entries of an open folder, then the folder; works on descriptors so that a link
+// is removed as a name and never followed.
+static bool DeleteTreeAt(int parentFd, const char *name) {
+    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (struct dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            ok = DeleteTreeAt(fd, e->d_name) && ok;
+        } else if (::unlinkat(fd, e->d_name, 0) != 0) {
+            ok = false;
+        }
+    }
+    ::closedir(dir);
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+bool DeleteFolder(const std::string &folder) {
+    std::string path = platform::NormalizeSeparators(folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const char *home = std::getenv("HOME");
+    if (path.empty() || path == "/" || (home && path == std::string(home))) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
+    return DeleteTreeAt(AT_FDCWD, path.c_str());
+}
+
+bool DeleteFileForced(const std::string &path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::string &path, std::string &out) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+std::string FromCrLf(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string ToCrLf(const std::string &text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+bool ReadTextFile(const std::string &path, std::string &out) {
+    std::string raw;
+    if (!ReadWholeFile(path, raw)) return false;
+    out = FromCrLf(raw);
+    return true;
+}
+
+bool WriteFileReplacing(const std::string &path, const std::string &bytes) {
+    char temp[PATH_MAX];
+    int fd = platform::CreateTemporaryBeside(path, temp, sizeof temp);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == bytes.size();
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = platform::CommitTemporary(temp, path);
+    if (!ok) ::unlink(temp);
+    return ok;
+}
+
+bool WriteTextFileCrLf(const std::string &path, const std::string &text) {
+    return WriteFileReplacing(path, ToCrLf(text));
+}
+
+bool CopyFileReplacing(const std::string &source, const std::string &target) {
+    std::string bytes;
+    if (!IsRegularFile(source) || !ReadWholeFile(source, bytes)) return false;
+    return WriteFileReplacing(target, bytes);
+}
+
+bool WildcardMatch(const std::string &pattern, const std::string &name) {
+    // Iterative match with one backtracking point for the last '*'.
+    size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                                            std::tolower(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<FolderEntry> ListFolder(const std::string &folder, const std::string &pattern) {
+    std::vector<FolderEntry> entries;
+    std::string path = folder.empty() ? std::string(".") : platform::NormalizeSeparators(folder);
+    DIR *dir = ::opendir(path.c_str());
+    if (!dir) return entries;
+    while (struct dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (!WildcardMatch(pattern, e->d_name)) continue;
+        FolderEntry entry;
+        entry.name = e->d_name;
+        struct stat st;
+        std::string full = WithSlash(path) + e->d_name;
+        if (::lstat(full.c_str(), &st) == 0) {
+            entry.isLink = S_ISLNK(st.st_mode);
+            entry.isFolder = S_ISDIR(st.st_mode);
+        }
+        entries.push_back(entry);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string FirstMatchingFile(const std::string &folder, const std::string &pattern) {
+    std::vector<FolderEntry> entries = ListFolder(folder, pattern);
+    if (entries.empty() || entries.front().isFolder || entries.front().isLink) return std::string();
+    return JoinPath(folder, entries.front().name);
+}
+
+bool IsRegularFile(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace touchtool

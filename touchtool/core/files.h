@@ -1,0 +1,94 @@
+// File and folder services of the touch-key tool: the program and temporary folders, private work
+// folders, text files with CR LF line ends, outputs written beside their final name and renamed
+// into place, folder listings and deletion that never follows links.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace touchtool {
+
+// The program folder with a trailing '/': PALMORA_HOME when set, else the folder of the running
+// program.
+std::string GetAppFolder();
+// The system temporary folder ($TMPDIR, else /tmp) with a trailing '/'.
+std::string GetTempFolder();
+// A formatted line to the debugger output (standard error while PALMORA_TRACE is set), cut at
+// 512 characters.
+void DebugTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends '/' when the folder text does not end in a separator.
+std::string WithSlash(const std::string &folder);
+// Joins a folder and a name read from a file or a user ('\' or '/' separators).
+std::string JoinPath(const std::string &folder, const std::string &name);
+
+// A new private folder (mode 0700) named `prefix` + a unique suffix inside `parent`; empty when it
+// cannot be made.
+std::string MakePrivateFolder(const std::string &parent, const std::string &prefix);
+// Removes a folder with everything in it; links are removed, never followed. An empty path, "/"
+// and the home folder are refused. False when something stayed.
+bool DeleteFolder(const std::string &folder);
+// Clears the read-only state of a file and deletes it; true when it is gone.
+bool DeleteFileForced(const std::string &path);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string &path, std::string &out);
+// Reads a text file: CR before LF belongs to the line end and is dropped.
+bool ReadTextFile(const std::string &path, std::string &out);
+// Writes `bytes` to a new file beside `path` and renames it into place; false (and the old file
+// untouched) when that fails.
+bool WriteFileReplacing(const std::string &path, const std::string &bytes);
+// As WriteFileReplacing, each LF written as CR LF.
+bool WriteTextFileCrLf(const std::string &path, const std::string &text);
+// Copies a file over `target` (written beside it and renamed into place).
+bool CopyFileReplacing(const std::string &source, const std::string &target);
+
+// Text with every LF as CR LF.
+std::string ToCrLf(const std::string &text);
+// Text with every CR LF as LF.
+std::string FromCrLf(const std::string &text);
+
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+    bool isLink = false;
+};
+// The entries of `folder` (not "." and "..") whose names match the wildcard pattern without
+// regard to case ('*' and '?'), sorted by name so that "the first match" is the same every time.
+std::vector<FolderEntry> ListFolder(const std::string &folder, const std::string &pattern);
+// The path of the first regular file of `folder` matching `pattern`; empty when the first match is
+// a folder or nothing matches.
+std::string FirstMatchingFile(const std::string &folder, const std::string &pattern);
+// Case-blind wildcard match.
+bool WildcardMatch(const std::string &pattern, const std::string &name);
+
+bool IsRegularFile(const std::string &path);
+bool IsFolder(const std::string &path);
+
+// A folder that is deleted when the object ends.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() = default;
+    explicit TemporaryFolder(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFolder() { Remove(); }
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+    const std::string &path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+    void Remove() {
+        if (!path_.empty()) DeleteFolder(path_);
+        path_.clear();
+    }
+    // Removes the folder held so far and takes `path` instead.
+    void Reset(std::string path) {
+        Remove();
+        path_ = std::move(path);
+    }
+    // The folder stays when the object ends.
+    void Release() { path_.clear(); }
+
+  private:
+    std::string path_;
+};
+
+} // namespace touchtool

@@ -1,0 +1,60 @@
+#include "frame_messages.h"
+
+#include <chrono>
+
+namespace touchtool {
+
+// How often a waiting worker looks at its stop request.
+constexpr int kStopPollMs = 50;
+
+void FrameMessages::PostByteMode(int lParam) {
+    std::lock_guard<std::mutex> hold(lock_);
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::ByteMode;
+    m.byteModeParam = lParam;
+    queue_.push_back(m);
+    changed_.notify_all();
+}
+
+void FrameMessages::PostUpdate(const UpdateReply &reply) {
+    std::lock_guard<std::mutex> hold(lock_);
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::Update;
+    m.update = reply;
+    queue_.push_back(m);
+    changed_.notify_all();
+}
+
+void FrameMessages::ShowNotice(const WorkerNotice &notice, const std::atomic<int> &stop) {
+    std::unique_lock<std::mutex> hold(lock_);
+    FrameMessage m;
+    m.kind = FrameMessage::Kind::Notice;
+    m.notice = notice;
+    queue_.push_back(m);
+    noticeOpen_ = true;
+    changed_.notify_all();
+    while (noticeOpen_ && !stop) changed_.wait_for(hold, std::chrono::milliseconds(kStopPollMs));
+    if (!noticeOpen_) return;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+        if (it->kind == FrameMessage::Kind::Notice) {
+            queue_.erase(it);
+            break;
+        }
+    noticeOpen_ = false;
+}
+
+bool FrameMessages::Take(FrameMessage &message, int waitMs) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!changed_.wait_for(hold, std::chrono::milliseconds(waitMs), [this] { return !queue_.empty(); })) return false;
+    message = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void FrameMessages::NoticeShown() {
+    std::lock_guard<std::mutex> hold(lock_);
+    noticeOpen_ = false;
+    changed_.notify_all();
+}
+
+} // namespace touchtool

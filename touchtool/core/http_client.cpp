@@ -1,0 +1,103 @@
+#include "http_client.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace touchtool {
+
+// Replies with a status from this one on are failures.
+constexpr long kHttpFirstFailedStatus = 400;
+
+static void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The options every request of the tool sets: no cache, agent, time-outs, no signals.
+static curl_slist *CommonOptions(CURL *curl, const std::string &url) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kHttpAgent);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHttpTransferTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_slist *headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
+
+CHttpGetter::CHttpGetter() {
+    InitCurlOnce();
+    handle_ = curl_easy_init();
+}
+
+CHttpGetter::~CHttpGetter() { curl_easy_cleanup(static_cast<CURL *>(handle_)); }
+
+namespace {
+struct Reply {
+    std::string body;
+    bool cut = false;
+};
+size_t TakeReply(char *data, size_t size, size_t count, void *user) {
+    Reply &reply = *static_cast<Reply *>(user);
+    size_t bytes = size * count;
+    size_t room = kHttpReplyLimit - reply.body.size();
+    if (bytes > room) {
+        reply.body.append(data, room);
+        reply.cut = true;
+        return 0; // ends the transfer
+    }
+    reply.body.append(data, bytes);
+    return bytes;
+}
+} // namespace
+
+std::string CHttpGetter::GetUrl(const std::string &url) {
+    status = kHttpFileError;
+    CURL *curl = static_cast<CURL *>(handle_);
+    if (!curl) return status;
+    curl_easy_reset(curl);
+    curl_slist *headers = CommonOptions(curl, url);
+    Reply reply;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    CURLcode rc = curl_easy_perform(curl);
+    long code = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_slist_free_all(headers);
+    bool received = rc == CURLE_OK || rc == CURLE_PARTIAL_FILE || (rc == CURLE_WRITE_ERROR && reply.cut);
+    if (!received || code <= 0 || code >= kHttpFirstFailedStatus || length < 0) return status;
+    return reply.body;
+}
+
+bool DownloadUrlToFile(const std::string &url, const std::string &path, std::string &error) {
+    InitCurlOnce();
+    CURL *curl = curl_easy_init();
+    FILE *file = curl ? std::fopen(path.c_str(), "wb") : nullptr;
+    if (!file) {
+        if (curl) curl_easy_cleanup(curl);
+        error = path + ": cannot be created";
+        return false;
+    }
+    curl_slist *headers = CommonOptions(curl, url);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr); // fwrite into the file
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    CURLcode rc = curl_easy_perform(curl);
+    bool ok = std::fclose(file) == 0 && rc == CURLE_OK;
+    if (!ok) {
+        error = url + ": " + (rc == CURLE_OK ? std::string("the file cannot be written") : curl_easy_strerror(rc));
+        ::unlink(path.c_str());
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return ok;
+}
+
+} // namespace touchtool

@@ -1,0 +1,30 @@
+// Files of a project folder: the IDE project entry list, the project settings file that holds
+// the chip type's state text, and the head of the HTML build log.
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "chip_model.h"
+
+namespace touchtool {
+
+// The common chip archive in the program folder (a zip archive despite its name).
+constexpr const char *kChipArchive = "JorvChips.xml";
+
+// Adds to the first element named `group` of the IDE project an element `entry` holding
+// FileName, FileType and FilePath (".\" and the name), and saves the project (beside it, renamed
+// into place). False when the project cannot be read, its root is not Project (`rootError` set),
+// the group is missing or the file cannot be written.
+bool AddProjectFile(const std::string &path, const std::string &group, const std::string &entry,
+                    const std::string &fileName, int fileType, bool &rootError);
+
+// The state text into the first "*.tin" of the folder, else of its Objects folder.
+void WriteStateToTin(const CChipType &type, const std::string &folder);
+// The state text from the first "*.tin" of the folder; a file longer than the state text holds
+// leaves the state text unchanged and is reported through `error`.
+void ReadStateFromTin(CChipType &type, const std::string &folder, std::string &error);
+
+// The head of "<project>.plg".
+bool WriteBuildLogFile(const std::string &project, std::time_t now);
+
+} // namespace touchtool

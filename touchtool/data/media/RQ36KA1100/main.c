@@ -1,0 +1,16 @@
+/* Touch-key application: scans the keys that setting.h lists and shows the pressed ones on the
+   key output port. */
+#include <RQ36KA1100.h>
+#include <tklib.h>
+#include "setting.h"
+
+unsigned char keyState;
+
+void main(void)
+{
+    TkInit(TK_COUNT);
+    while (1) {
+        keyState = TkJudge(TkScan());
+        P2 = keyState;
+    }
+}

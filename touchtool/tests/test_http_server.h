@@ -1,0 +1,44 @@
+// An HTTP server for the tests on 127.0.0.1 (a port of the system's choice): it answers GET
+// requests from a table of paths, records what it was asked, and stops when the test ends or at
+// the latest after a minute.
+#pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace touchtool::test {
+
+class TestHttpServer {
+  public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        bool withLength = true; // send Content-Length (else the body ends with the connection)
+    };
+    explicit TestHttpServer(std::map<std::string, Reply> routes);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer &) = delete;
+    TestHttpServer &operator=(const TestHttpServer &) = delete;
+
+    // "http://127.0.0.1:PORT"
+    std::string Url() const;
+    // One line per request: the path and the User-Agent, "PATH AGENT".
+    std::vector<std::string> Requests() const;
+
+  private:
+    void Serve();
+    void Answer(int connection);
+
+    std::map<std::string, Reply> routes_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex lock_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+} // namespace touchtool::test

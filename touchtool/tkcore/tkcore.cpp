@@ -1,0 +1,588 @@
+// tkcore: the touch-key tool's core on the command line. Each subcommand is one thin step over
+// touchtool_core; lists are tab-separated, one line per item; questions are answered from
+// --answer ID=yes|no, notices go to standard error.
+#include "acquisition.h"
+#include "chip_database.h"
+#include "download_road.h"
+#include "files.h"
+#include "main_frame.h"
+#include "package_list.h"
+#include "page_values.h"
+#include "paths.h"
+#include "project_files.h"
+#include "solution_file.h"
+#include "target_download.h"
+#include "tool_process.h"
+#include "update_check.h"
+#include "updater_kit.h"
+#include "zip_archive.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace touchtool;
+
+namespace {
+
+// Exit codes: 0 done, 1 the step failed, 2 bad input or an unanswered question.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class CommandLineUi : public UserInterface {
+  public:
+    std::map<std::string, bool> answers;
+    std::map<std::string, std::string> savePaths;
+    bool AskYesNo(const std::string &id, const std::string &text, const std::string &) override {
+        auto it = answers.find(id);
+        if (it == answers.end())
+            throw UsageError("question " + id + " has no answer (" + text + "); give --answer " + id + "=yes|no");
+        std::fprintf(stderr, "tkcore: question %s: %s\n", id.c_str(), it->second ? "yes" : "no");
+        return it->second;
+    }
+    void Notify(const std::string &id, const std::string &text, const std::string &, NoticeIcon) override {
+        std::fprintf(stderr, "tkcore: notice %s: %s\n", id.c_str(), text.c_str());
+    }
+    std::string AskSavePath(const std::string &purpose, const std::string &) override {
+        auto it = savePaths.find(purpose);
+        return it == savePaths.end() ? std::string() : it->second;
+    }
+};
+
+class StandardOutput : public BuildOutput {
+  public:
+    std::string text;
+    void AppendLine(int level, const std::string &line) override {
+        std::printf("[%d] %s\n", level, line.c_str());
+        std::fflush(stdout);
+        text += line + "\n";
+    }
+    void Clear() override { text.clear(); }
+    std::string Text() const override { return text; }
+};
+
+class ConsoleProgress : public DownloadProgress {
+  public:
+    void Update(int job, int percent, const std::string &text) override {
+        if (job == 1)
+            std::printf("progress start: %s\n", text.c_str());
+        else if (job == 3)
+            std::printf("progress %d%%\n", percent);
+        else
+            std::printf("progress stop\n");
+        std::fflush(stdout);
+    }
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::multimap<std::string, std::string> options;
+    bool Has(const std::string &name) const { return options.count(name) != 0; }
+    std::string Get(const std::string &name) const {
+        auto it = options.find(name);
+        return it == options.end() ? std::string() : it->second;
+    }
+};
+
+// Options that take a value.
+const char *const kValueOptions[] = {"--answer",  "--assign", "--unassign", "--mode",     "--link",
+                                     "--attr",    "--ctk",    "--stk",      "--timing",   "--output-mode",
+                                     "--voltage", "--out",    "--tools",    "--readback", "--save-burn-file",
+                                     "--reports", "--select"};
+
+Args ParseArgs(int argc, char **argv) {
+    Args a;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            a.positional.push_back(arg);
+            continue;
+        }
+        bool takesValue = false;
+        for (const char *o : kValueOptions) takesValue = takesValue || arg == o;
+        if (takesValue) {
+            if (i + 1 >= argc) throw UsageError(arg + " needs a value");
+            a.options.emplace(arg, argv[++i]);
+        } else {
+            a.options.emplace(arg, "");
+        }
+    }
+    return a;
+}
+
+std::pair<std::string, std::string> SplitPair(const std::string &text) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos) throw UsageError("NAME=VALUE expected: " + text);
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+int32_t Number(const std::string &text) {
+    char *end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end) throw UsageError("a number expected: " + text);
+    return static_cast<int32_t>(v);
+}
+
+struct Tool {
+    std::string appFolder = GetAppFolder();
+    CTextTable texts;
+    CChipInfo chips;
+    CommandLineUi ui;
+    StandardOutput output;
+    ConsoleProgress progress;
+    CMainFrame frame{chips, texts, ui, appFolder};
+    TemporaryFolder work;
+
+    Tool() {
+        texts.SetLanguage(kLangEnglish);
+        texts.Load(JoinPath(appFolder, "Palmora.xml"),
+                   [](const std::string &m) { std::fprintf(stderr, "tkcore: %s\n", m.c_str()); });
+        frame.outputWindow = &output;
+        frame.downloadProgress = &progress;
+    }
+    void LoadChips() {
+        std::string error;
+        if (!LoadChipInfo(appFolder, chips, error))
+            throw UsageError(error.empty() ? JoinPath(appFolder, kChipDatabaseFile) + ": missing" : error);
+    }
+    void MakeWorkFolder() {
+        work.Reset(MakePrivateFolder(GetTempFolder(), "JvTinTmp_"));
+        frame.workFolderPath = work.path();
+    }
+    void Open(const std::string &file) {
+        LoadChips();
+        std::string error;
+        int result = LoadSolution(chips, file, nullptr, error);
+        if (result == kLoadCannotOpen) throw UsageError(file + ": cannot be opened");
+        if (result == kLoadUnknownType) throw UsageError(file + ": its chip type is not in the chip database");
+        if (result != kLoadOk) throw UsageError(error.empty() ? file + ": the chip type cannot be selected" : error);
+        frame.TakeChipKind();
+        ApplyPageValues(*frame.CurrentType(), texts);
+    }
+    CChipType &Type() { return *frame.CurrentType(); }
+    void Save(const std::string &file) {
+        if (SaveSolution(chips, file, std::time(nullptr)) != kSaveOk)
+            throw std::runtime_error(file + ": cannot be written");
+    }
+};
+
+// A pin by index or name, a rule by index or name.
+int32_t PinOf(const CChipType &t, const std::string &text) {
+    for (int32_t i = 0; i < t.PinCount(); ++i)
+        if (t.pins[static_cast<size_t>(i)].name == text) return i;
+    return Number(text);
+}
+int32_t RuleOf(const CChipType &t, const std::string &text) {
+    for (int32_t i = 0; i < t.RuleCount(); ++i)
+        if (t.rules[static_cast<size_t>(i)].name == text) return i;
+    return Number(text);
+}
+size_t ModeAttributeOf(const std::vector<ModeAttribute> &table, const std::string &text) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].name == text) return i;
+    return static_cast<size_t>(Number(text));
+}
+
+int Chips(Tool &tool) {
+    tool.LoadChips();
+    for (const auto &family : tool.chips.families)
+        for (const auto &type : family->types)
+            std::printf("%s\t%s\t%s\t%d\t%s\n", family->icName.c_str(), type->typeName.c_str(),
+                        type->deviceName.c_str(), type->PinCount(),
+                        type->projectKind == kProjectC     ? "C"
+                        : type->projectKind == kProjectAsm ? "ASM"
+                                                           : "-");
+    return kExitDone;
+}
+
+int New(Tool &tool, const Args &a) {
+    if (a.positional.size() != 2) throw UsageError("new TYPE FILE");
+    tool.LoadChips();
+    int32_t code = 0;
+    if (!tool.chips.FindType(a.positional[0], &code)) throw UsageError(a.positional[0] + ": no such chip type");
+    tool.frame.ChooseType(code / 256, code % 256);
+    ApplyPageValues(tool.Type(), tool.texts);
+    tool.Save(a.positional[1]);
+    return kExitDone;
+}
+
+int Rules(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    const CChipType &t = tool.Type();
+    for (size_t r = 0; r < t.rules.size(); ++r)
+        std::printf("%zu\t%s\t%d\n", r, t.rules[r].name.c_str(), t.rules[r].remainingCount);
+    return kExitDone;
+}
+
+int Pins(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    const CChipType &t = tool.Type();
+    for (int32_t p = 0; p < t.PinCount(); ++p) {
+        std::string allowed;
+        for (int32_t r = 0; r < t.RuleCount(); ++r)
+            if (PinAllowsRule(t, p, r)) allowed += (allowed.empty() ? "" : ",") + t.rules[static_cast<size_t>(r)].name;
+        const PinInfo &pin = t.pins[static_cast<size_t>(p)];
+        std::string rule = pin.ruleIndex == kNone ? "" : t.rules[static_cast<size_t>(pin.ruleIndex)].name;
+        std::printf("%d\t%s\t%d\t%d\t%s\t%s\n", p, pin.name.c_str(), pin.portFlag, pin.channel, allowed.c_str(),
+                    rule.c_str());
+    }
+    return kExitDone;
+}
+
+int Edit(Tool &tool, const Args &a) {
+    const std::string &file = a.positional.at(0);
+    tool.Open(file);
+    CChipType &t = tool.Type();
+    std::string error;
+    auto check = [&](bool ok, const std::string &what) {
+        if (!ok) throw UsageError(what + ": " + error);
+    };
+    for (const auto &[option, value] : a.options) {
+        if (option == "--assign") {
+            auto [pin, rule] = SplitPair(value);
+            check(AssignRule(t, PinOf(t, pin), RuleOf(t, rule), error), value);
+        } else if (option == "--unassign") {
+            check(UnassignRule(t, PinOf(t, value), error), value);
+        } else if (option == "--mode") {
+            auto [pin, mode] = SplitPair(value);
+            check(ChoosePinMode(t, PinOf(t, pin), Number(mode), error), value);
+        } else if (option == "--link") {
+            auto [from, to] = SplitPair(value);
+            check(LinkPins(t, tool.frame.isStkChip, PinOf(t, from), PinOf(t, to), error), value);
+        } else if (option == "--attr") {
+            auto [name, v] = SplitPair(value);
+            size_t index = t.attributes.size();
+            for (size_t i = 0; i < t.attributes.size(); ++i)
+                if (t.attributes[i].name == name) index = i;
+            check(SetAttributeValue(t, index, Number(v), error), value);
+        } else if (option == "--ctk") {
+            auto [name, v] = SplitPair(value);
+            check(SetCtkSelection(t, ModeAttributeOf(t.ctkAttributes, name), Number(v), error), value);
+        } else if (option == "--stk") {
+            auto [name, v] = SplitPair(value);
+            check(SetStkSelection(t, ModeAttributeOf(t.stkAttributes, name), Number(v), error), value);
+        } else if (option == "--timing") {
+            auto [name, v] = SplitPair(value);
+            int timing = -1;
+            for (int i = 0; i < kTimingCount; ++i)
+                if (name == kTimingPrefixes[i]) timing = i;
+            check(SetTimingSelection(t, tool.texts, timing, Number(v), error), value);
+        } else if (option == "--output-mode") {
+            check(SetOutputMode(t, tool.texts, Number(value), error), value);
+        } else if (option == "--voltage") {
+            check(SetVoltageSelection(t, tool.texts, Number(value), error), value);
+        } else if (option != "--answer") {
+            throw UsageError("edit does not take " + option);
+        }
+    }
+    tool.Save(file);
+    return kExitDone;
+}
+
+int Check(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    return tool.frame.CheckConfiguration() ? kExitDone : kExitFailed;
+}
+
+int Headers(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    tool.frame.AskKeyOutput();
+    return tool.frame.WriteHeaderFiles(a.positional.at(1)) == kHeadersWritten ? kExitDone : kExitFailed;
+}
+
+int ProjectFolder(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    tool.frame.AskKeyOutput();
+    return tool.frame.PrepareProjectFolder(a.positional.at(1)) ? kExitDone : kExitFailed;
+}
+
+// Copies the build's HEX file, map listing and build log into `out`.
+bool KeepBuildOutputs(Tool &tool, const std::string &project, const std::string &name, const std::string &out) {
+    std::string module =
+        tool.frame.objectsBesideSources ? JoinPath(project, name) : project + tool.frame.objectFolder + name;
+    std::string listing = tool.frame.objectsBesideSources ? project : JoinPath(project, tool.frame.listingFolder);
+    bool ok = CopyFileReplacing(module + ".hex", JoinPath(out, name + ".hex")) &&
+              CopyFileReplacing(JoinPath(listing, name + ".M51"), JoinPath(out, name + ".M51")) &&
+              CopyFileReplacing(JoinPath(project, name + ".plg"), JoinPath(out, name + ".plg")) &&
+              WriteFileReplacing(JoinPath(out, "build.log"), tool.output.text);
+    if (!ok) std::fprintf(stderr, "tkcore: the outputs of the build cannot be copied to %s\n", out.c_str());
+    return ok;
+}
+
+int BuildFolder(Tool &tool, const std::string &project, const std::string &out, const std::string &toolsOption) {
+    TemporaryFolder unpacked;
+    std::string tools = toolsOption;
+    if (tools.empty()) {
+        unpacked.Reset(MakePrivateFolder(GetTempFolder(), "_TS_"));
+        if (!unpacked.ok() || !tool.frame.ExtractChipArchive(unpacked.path())) return kExitFailed;
+        tools = unpacked.path();
+    }
+    std::string name;
+    if (!tool.frame.Build(project, tools, &name)) return kExitFailed;
+    if (!tool.frame.WriteBuildLog(JoinPath(project, name))) return kExitFailed;
+    return KeepBuildOutputs(tool, project, name, out) ? kExitDone : kExitFailed;
+}
+
+int Build(Tool &tool, const Args &a) {
+    if (!a.Has("--out")) throw UsageError("build FILE --out DIR [--tools DIR]");
+    tool.Open(a.positional.at(0));
+    TemporaryFolder project(MakePrivateFolder(GetTempFolder(), "_TC_"));
+    tool.frame.AskKeyOutput();
+    if (!project.ok() || !tool.frame.PrepareProjectFolder(project.path())) return kExitFailed;
+    return BuildFolder(tool, project.path(), a.Get("--out"), a.Get("--tools"));
+}
+
+int BuildProject(Tool &tool, const Args &a) {
+    if (!a.Has("--out")) throw UsageError("build-project FOLDER --out DIR");
+    return BuildFolder(tool, a.positional.at(0), a.Get("--out"), a.Get("--tools"));
+}
+
+// The simulated board: rq36sim from the program folder on a private socket, ended at exit.
+class SimulatedBoard {
+  public:
+    SimulatedBoard(const std::string &appFolder, const std::string &device)
+        : folder_(MakePrivateFolder(GetTempFolder(), "rq36sim_")) {
+        std::string socket = JoinPath(folder_.path(), "board");
+        std::string ready = JoinPath(folder_.path(), "ready");
+        int spawnError = 0;
+        pid_ = StartProcess(
+            {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
+            spawnError);
+        if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
+        for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50000);
+        ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
+        ::setenv("RQ36_UI", "none", 1);
+    }
+    ~SimulatedBoard() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    TemporaryFolder folder_;
+    int pid_ = -1;
+};
+
+int Download(Tool &tool, const Args &a) {
+    tool.Open(a.positional.at(0));
+    tool.MakeWorkFolder();
+    if (a.Has("--save-burn-file")) tool.ui.savePaths["SAVE_BURN_FILE"] = a.Get("--save-burn-file");
+    std::unique_ptr<SimulatedBoard> board;
+    if (a.Has("--sim")) board = std::make_unique<SimulatedBoard>(tool.appFolder, tool.Type().deviceName);
+    bool readBack = true;
+    auto afterDownload = [&](const std::string &project, const std::string &name) {
+        if (!a.Has("--readback")) return;
+        std::string image;
+        std::string base =
+            tool.frame.objectsBesideSources ? JoinPath(project, name) : project + tool.frame.objectFolder + name;
+        ReadWholeFile(base + "_bin.bin", image);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        readBack = ReadBackFlash(tool.frame, image.size(), bytes, error) &&
+                   WriteFileReplacing(a.Get("--readback"), std::string(bytes.begin(), bytes.end()));
+        if (!readBack) std::fprintf(stderr, "tkcore: read-back failed: %s\n", error.c_str());
+    };
+    bool ok = RunDownloadRoad(tool.frame, DownloadRoadPage::Finish, afterDownload);
+    return ok && readBack ? kExitDone : kExitFailed;
+}
+
+int Toolchain(Tool &tool, const Args &a) {
+    return tool.frame.ExtractChipArchive(a.positional.at(0)) ? kExitDone : kExitFailed;
+}
+
+int Unzip(const Args &a) {
+    std::string error;
+    int result = ExtractZipArchive(a.positional.at(0), a.positional.at(1), nullptr, error);
+    if (result != kZipDone) std::fprintf(stderr, "tkcore: %s\n", error.c_str());
+    return result == kZipDone ? kExitDone : kExitFailed;
+}
+
+int Text(Tool &tool, const Args &a) {
+    std::printf("%s\n", GetLangText(tool.texts, a.positional.at(0)).c_str());
+    return kExitDone;
+}
+
+// acquire gives up when the link device sends nothing for this long.
+constexpr int kAcquireQuietLimitMs = 3000;
+// How long the main thread waits for a message of the worker at a time.
+constexpr int kAcquirePumpMs = 50;
+
+// Reads channel reports from the link device (PALMORA_LINK) as the tuning page does, then prints
+// one line per shown channel: index, key number, last value, minimum, maximum, peak, base and
+// threshold.
+int Acquire(Tool &tool, const Args &a) {
+    if (!a.Has("--reports")) throw UsageError("acquire [FILE] --reports N [--select CHANNEL]");
+    const int wanted = Number(a.Get("--reports"));
+    const int select = a.Has("--select") ? Number(a.Get("--select")) : -1;
+    if (!a.positional.empty()) tool.Open(a.positional[0]);
+    std::string error;
+    LinkDeviceSettings settings;
+    std::unique_ptr<HidTransport> transport = MakeLinkTransport(settings, error);
+    if (!transport) throw UsageError(error);
+    CHidDevice device(*transport, settings);
+    TuningBars page;
+    page.TakeChipType(tool.frame.CurrentType(), tool.texts);
+    CTouchDataStore store;
+    store.owner = &tool.frame;
+    store.showNoiseLines = GetLangValue(tool.texts, "V_HIDEDISTURBLINE") == 0 ? 1 : 0;
+    store.thresholdsLocked = select >= 0 ? 0 : 1;
+    tool.frame.tuningPage = &page;
+    store.mode = 1;
+    tool.frame.acquire = 1;
+    std::thread worker([&] { AcquisitionThread(store, device); });
+    bool selected = select < 0;
+    int seen = 0;
+    auto lastReport = std::chrono::steady_clock::now();
+    while (store.reportsRead < wanted) {
+        // The reference channel is chosen once the bars are shown and the byte-mode messages,
+        // which reset the bars, have been handled.
+        bool quiet = !tool.frame.PumpWorkerMessages(kAcquirePumpMs);
+        if (!selected && quiet && tool.frame.modeMessageCount >= kModeMessageReports && page.ShownChannels() > select) {
+            page.ClickLabel(select);
+            selected = true;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (store.reportsRead != seen) {
+            seen = store.reportsRead;
+            lastReport = now;
+        } else if (now - lastReport > std::chrono::milliseconds(kAcquireQuietLimitMs)) {
+            break;
+        }
+    }
+    tool.frame.StopAcquisition(store, device);
+    worker.join();
+    tool.frame.tuningPage = nullptr;
+    const int last = store.current > 0 ? store.current - 1 : 0;
+    const auto bars = page.Bars();
+    for (int j = 0; j < page.ShownChannels(); ++j) {
+        const CChannelBar &b = bars[static_cast<size_t>(j)];
+        std::printf("%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", j, b.keyNumber, store.GetChannelValue(last, j), b.minValue,
+                    b.maxValue, b.peakValue, b.baseValue, b.threshold);
+    }
+    std::fprintf(stderr, "tkcore: %d of %d reports, %d channels, %s-byte mode\n", static_cast<int>(store.reportsRead),
+                 wanted, page.ShownChannels(), page.singleByteMode ? "single" : "double");
+    return store.reportsRead >= wanted ? kExitDone : kExitFailed;
+}
+
+// Fetches the software-package list, then prints the list on disk: chip, package, version, date,
+// path and description per package. Exit 1 when the download failed (the old list is printed).
+int Packages(Tool &tool) {
+    std::string error;
+    bool fetched = DownloadPackageList(tool.appFolder, UpdateServerAddress(), error);
+    if (!fetched) std::fprintf(stderr, "tkcore: the package list was not fetched: %s\n", error.c_str());
+    CSoftPackageList list;
+    if (!LoadSoftPackageList(tool.appFolder, list, error)) {
+        std::fprintf(stderr, "tkcore: %s\n", error.empty() ? "no package list" : error.c_str());
+        return kExitFailed;
+    }
+    for (const SoftPackageChip &chip : list.chips)
+        for (const SoftPackage &p : chip.packages)
+            std::printf("%s\t%s\t%g\t%s\t%s\t%s\n", chip.icName.c_str(), p.name.c_str(), static_cast<double>(p.version),
+                        p.genDate.c_str(), p.path.c_str(), p.description.c_str());
+    return fetched ? kExitDone : kExitFailed;
+}
+
+// What the program was asked to do, on standard output.
+int ReportCloseRequest(const Tool &tool) {
+    switch (tool.frame.closeRequest) {
+    case CloseRequest::kStay: std::printf("no update\n"); break;
+    case CloseRequest::kSaveOffered:
+        std::printf("updater started: %s\n", tool.frame.updaterKit.Program().c_str());
+        break;
+    case CloseRequest::kClose: std::printf("closing\n"); break;
+    }
+    return kExitDone;
+}
+
+// The start-up update check, waiting for its worker.
+int UpdateCheck(Tool &tool) {
+    CUpdateCheck check;
+    if (!CheckForUpdate(tool.frame, check, ProgramResources(), UpdateServerAddress(),
+                        platform::OwnExecutablePath("tkcore")))
+        return kExitFailed;
+    while (!check.Finished()) tool.frame.PumpWorkerMessages(kAcquirePumpMs);
+    check.Join();
+    while (tool.frame.PumpWorkerMessages(0)) {}
+    return ReportCloseRequest(tool);
+}
+
+// The update navigation item.
+int RunUpdaterCommand(Tool &tool) {
+    if (!RunUpdater(tool.frame, ProgramResources(), UpdateServerAddress(), platform::OwnExecutablePath("tkcore")))
+        return kExitFailed;
+    return ReportCloseRequest(tool);
+}
+
+const char kUsage[] =
+    "usage: tkcore COMMAND ... [--answer ID=yes|no]...\n"
+    "  chips | new TYPE FILE | rules FILE | pins FILE | check FILE\n"
+    "  edit FILE [--assign PIN=RULE] [--unassign PIN] [--mode PIN=MODE] [--link PIN=PIN] [--attr NAME=VALUE]\n"
+    "            [--ctk NAME=SEL] [--stk NAME=SEL] [--timing NAME=SEL] [--output-mode N] [--voltage N]\n"
+    "  headers FILE FOLDER | project FILE FOLDER | build FILE --out DIR [--tools DIR]\n"
+    "  build-project FOLDER --out DIR | download FILE [--sim] [--readback BIN] [--save-burn-file PATH]\n"
+    "  toolchain FOLDER | unzip ARCHIVE FOLDER | text ID\n"
+    "  acquire [FILE] --reports N [--select CHANNEL] | packages | update-check | run-updater\n";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? kExitUsage : kExitDone;
+    }
+    std::string command = argv[1];
+    try {
+        Args a = ParseArgs(argc, argv);
+        Tool tool;
+        for (auto [it, end] = a.options.equal_range("--answer"); it != end; ++it) {
+            auto [id, answer] = SplitPair(it->second);
+            if (answer != "yes" && answer != "no") throw UsageError("--answer " + it->second + ": yes or no");
+            tool.ui.answers[id] = answer == "yes";
+        }
+        if (command == "chips") return Chips(tool);
+        if (command == "new") return New(tool, a);
+        if (command == "rules") return Rules(tool, a);
+        if (command == "pins") return Pins(tool, a);
+        if (command == "edit") return Edit(tool, a);
+        if (command == "check") return Check(tool, a);
+        if (command == "headers") return Headers(tool, a);
+        if (command == "project") return ProjectFolder(tool, a);
+        if (command == "build") return Build(tool, a);
+        if (command == "build-project") return BuildProject(tool, a);
+        if (command == "download") return Download(tool, a);
+        if (command == "toolchain") return Toolchain(tool, a);
+        if (command == "unzip") return Unzip(a);
+        if (command == "text") return Text(tool, a);
+        if (command == "acquire") return Acquire(tool, a);
+        if (command == "packages") return Packages(tool);
+        if (command == "update-check") return UpdateCheck(tool);
+        if (command == "run-updater") return RunUpdaterCommand(tool);
+        throw UsageError("unknown command " + command);
+    } catch (const UsageError &e) {
+        std::fprintf(stderr, "tkcore: %s\n", e.what());
+        return kExitUsage;
+    } catch (const std::out_of_range &) {
+        std::fprintf(stderr, "tkcore: %s: missing arguments\n%s", command.c_str(), kUsage);
+        return kExitUsage;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tkcore: %s\n", e.what());
+        return kExitFailed;
+    }
+}
