@@ -252,15 +252,16 @@ void ComparePointerEqual() {
     if (l == r) return EmitOp(MN_CLR, OK_A);
     // Equality is symmetric: a popped left operand is taken as the right one.
     if (IsStackedPointer(l)) std::swap(l, r);
-    // Against a constant below 256: A = 0 exactly when every byte matches. Against null only the
-    // address bytes count: a null one- or two-byte pointer made generic keeps its memory type.
+    // Against a constant below 256: A = 0 exactly when every byte matches. The memory-type byte
+    // counts against null too: an object at XDATA 0000H or at offset 0 of the PDATA page has the
+    // generic address 01:0000 or FE:0000 (the first variable of a LARGE or COMPACT program is
+    // there), and a pointer to an object never equals null.
     if (const Triple *c = ConstantOf(r); c && c->ldata < kByteLimit) {
         StartMov();
         SetOperandA();
         PointerByte(l, c->ldata ? 2 : 1);
         if (c->ldata) EmitImm(MN_XRL, OK_A, static_cast<uint16_t>(c->ldata));
-        Op(MN_ORL, l, c->ldata ? 1 : 2);
-        if (c->ldata) Op(MN_ORL, l, 0);
+        for (int which : {c->ldata ? 1 : 2, 0}) Op(MN_ORL, l, which);
         return;
     }
     const uint16_t differ = NewCodeLabel();

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (Folder.empty()) Setup();
     std::string path = Folder + "/input.c";
     if (FILE *f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
+        if (size) std::fwrite(data, 1, size, f); // an empty input comes as a null pointer
         std::fclose(f);
     } else {
         std::abort();
