@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-dev     # libFuzzer targets (scripts/fuzz.sh)
   clang-format              # the formatting check
   libtinyxml2-dev           # RQ36Dll: the chip database, option, message and package XML files
+  libhidapi-dev pkg-config  # RQ36Dll: the USB HID board through hidapi's hidraw backend
 )
 
 missing=()
