@@ -40,9 +40,10 @@ struct Checker {
         return Fail(1, std::string(what) + " " + Hex(addr) + " lies outside the flash and the information area");
     }
 
-    bool Range(const char *section, const char *what, uint32_t start, uint32_t end, uint32_t limit) {
+    // A range of an XML element (whose line is not kept).
+    bool Range(const char *what, uint32_t start, uint32_t end, uint32_t limit) {
         if (start <= end && end <= limit) return true;
-        return FailAt(section, std::string(what) + " " + Hex(start) + ".." + Hex(end) + " does not fit " + Hex(limit));
+        return Fail(1, std::string(what) + " " + Hex(start) + ".." + Hex(end) + " does not fit " + Hex(limit));
     }
 
     bool Run() {
@@ -81,10 +82,9 @@ struct Checker {
             return Fail(1, "IapRomAddr " + Hex(c.unIapRomAddr) + " lies outside the information area");
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
             return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
-        if (!Range("[FLASHSIZE]", "on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
+        if (!Range("on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
         for (const CHECKSUM_RANGE *r : {&c.checksum1, &c.checksum2})
-            if ((r->Start || r->End) && !Range("[FLASHSIZE]", "checksum lock range", r->Start, r->End, f - 1))
-                return false;
+            if ((r->Start || r->End) && !Range("checksum lock range", r->Start, r->End, f - 1)) return false;
         struct {
             const char *what;
             uint32_t addr;

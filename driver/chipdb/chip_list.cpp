@@ -68,7 +68,8 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
         r.RemovePathAt(r.PathSize() - 1);
     }
     CXmlValue inside = Value(r, "InsideID");
-    if (inside.line) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
+    // Attributes a chip leaves out keep their defaults.
+    if (!inside.GetAttribute("IsExist").empty()) e.nIsExist = ParseDecText(inside.GetAttribute("IsExist"));
     e.nIDErrSpecialMsgType = ParseDecText(inside.GetAttribute("IDErrSpecialMsgType"));
     r.PushPath("InsideID");
     e.unDefaultInsideId = ParseHexText(ValueText(r, "Default"));
@@ -78,10 +79,8 @@ CHIP_ENTRY ReadChip(CXmlReader &r, const std::string &name, bool full) {
     e.bypassIdList = HexItems(r, "Bypass");
     r.RemovePathAt(r.PathSize() - 1);
     CXmlValue check = Value(r, "Check_InsideID");
-    if (check.line) {
-        e.nUseDefault = ParseDecText(check.GetAttribute("UseDefault"));
-        e.nForceCheckFullID = ParseDecText(check.GetAttribute("ForceCheckFullID"));
-    }
+    if (!check.GetAttribute("UseDefault").empty()) e.nUseDefault = ParseDecText(check.GetAttribute("UseDefault"));
+    e.nForceCheckFullID = ParseDecText(check.GetAttribute("ForceCheckFullID"));
     if (uint32_t v = ParseHexText(check.GetAttribute("FinalAnd"))) e.unFinalAnd = v;
     if (uint32_t v = ParseHexText(check.GetAttribute("IDByte0AndValue"))) e.unIDByte0AndValue = v;
     r.PushPath("Check_InsideID");

@@ -179,6 +179,7 @@ struct IC_INFO {
     std::string strBootVector;
     uint8_t bHasIAP_SIZE = 0;
     uint32_t unIAP_SIZE[kIapSizeCount] = {};
+    uint32_t unIAP_SIZE_COUNT = 0; // values listed under [IAP_SIZE]
 
     // External RAM, LCD and registers.
     uint32_t unXRAM_SADDR = 0, unXRAM_SIZE = 0;
@@ -202,6 +203,8 @@ struct IC_INFO {
     CJorvInfo *pOwner = nullptr;
 
     // Fields the settings dialogs keep in the record (filled by them; empty until then).
+    uint8_t bIceModeNote = 0;
+    std::string strFrequencyNoteKey, strOptionNoteKey, strIceModeNoteKey, strFrequencyText;
     std::vector<std::string> selectedTexts;
     uint8_t bOptionsChanged = 0;
     uint32_t unImageSize = 0;

@@ -369,8 +369,11 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     }
     tokens = OneLine(t, "[IAP_SIZE]", found, line);
     c.bHasIAP_SIZE = found ? 1 : 0;
-    for (size_t i = 0; i < tokens.size() && i < kIapSizeCount; ++i)
+    c.unIAP_SIZE_COUNT = 0;
+    for (size_t i = 0; i < tokens.size() && i < kIapSizeCount; ++i) {
         c.unIAP_SIZE[i] = static_cast<uint32_t>(ParseDecText(tokens[i]));
+        c.unIAP_SIZE_COUNT = static_cast<uint32_t>(i + 1);
+    }
     tokens = OneLine(t, "[ChkSum_CFG_FILL_HI_BYTE]", found, line);
     if (tokens.size() >= 1) c.byCfgFillHiByte = ParseHexText(tokens[0]) != 0 ? 1 : 0;
     if (tokens.size() >= 2) c.unCfgFillValue = ParseHexText(tokens[1]);

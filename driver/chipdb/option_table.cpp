@@ -211,15 +211,16 @@ void IC_INFO::FormatOptionLine(int r, std::string &out) const {
     if (row.szCaption.empty()) return;
     int b = row.nByteIndex;
     int v = row.nMask & ((byCfg[b] & byOPT_MASK_A[b]) | byOPT_MASK_O[b]);
-    std::string choice;
-    if (!row.choices.empty()) {
-        choice = row.choices.back();
-        for (size_t j = 0; j < row.choices.size() && j < static_cast<size_t>(kOptionValuesPerRow); ++j)
-            if (row.nValue[j] == v) {
-                choice = row.choices[j];
-                break;
-            }
+    if (row.choices.empty()) {
+        out = row.szCaption + "\r\n"; // a row without choices: its caption alone
+        return;
     }
+    std::string choice = row.choices.back(); // a value no choice lists shows the last choice
+    for (size_t j = 0; j < row.choices.size() && j < static_cast<size_t>(kOptionValuesPerRow); ++j)
+        if (row.nValue[j] == v) {
+            choice = row.choices[j];
+            break;
+        }
     out = row.szCaption + ":" + choice + "\r\n";
 }
 

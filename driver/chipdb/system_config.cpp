@@ -89,7 +89,7 @@ bool IC_INFO::SystemConfigParser() {
     byExtCfg[0] = CfgByteAt(unOptByteCount);
     byExtCfg[1] = CfgByteAt(unOptByteCount + 1);
     bLowVDDRead = byExtCfg[1] & 0x01;
-    if ((byExtCfg[0] & 0x10) || ChipHasRole(unCHIP_ID, ChipRole::DelayMode)) bDelayMode = bDelayMode2 = 1;
+    bDelayMode = bDelayMode2 = (byExtCfg[0] & 0x10) || ChipHasRole(unCHIP_ID, ChipRole::DelayMode) ? 1 : 0;
     if (ChipHasRole(unCHIP_ID, ChipRole::WordWrite)) bWriteWord = 1;
     UpdateWdtChoiceValues();
     return true;

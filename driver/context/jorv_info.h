@@ -55,6 +55,8 @@ constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
 
+constexpr int kRunStateRunning = 4;
+
 class CJorvInfo {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
@@ -102,14 +104,21 @@ class CJorvInfo {
     CCodeImage m_CodeImage;
     CBurnFileMaker m_BurnFileMaker;
     CDriverLog m_Logs[kDriverLogCount];
+    CTargetSharedState m_SharedState;
     CIdeReporter m_Reporter;
     DRIVER_SETTING m_Setting;
     CUSTOMIZATION m_Customization;
     PROJECT_SETTINGS m_Project;
     MONITOR_VECTORS m_MonitorVectors;
 
+    uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
+
     // Switches.
-    bool m_bToolMode = false;
+    bool m_bToolMode = false; // serving a tool host or the tool exports (not the IDE's debugger)
+    bool m_bWholeImageDownload = false;
+    bool m_bWasProtected = false;       // the flash controller unlocked the chip
+    bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
+    int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
     bool m_bLoadFlashWithNewHexFile = false;
     bool m_bEraseRomBeforeDownload = false;
     bool m_bWdtEnabled = false;
@@ -135,10 +144,6 @@ class CJorvInfo {
     CFlowControl m_FlowControl;
     CFlashCtrl m_FlashCtrl;
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
-    std::vector<uint8_t> m_StoredConfig; // the configuration bytes the target preparation read
-    bool m_bWasProtected = false;
-    bool m_bOptionFileSwitched = false;
-    bool m_bWholeImageDownload = false;
 
   private:
     HostSink &sink_;

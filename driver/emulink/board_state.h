@@ -1,5 +1,5 @@
 // The board state that every part of the driver's board code shares: which kind of board is in
-// use, the board's mode, and the debugger's break and run states.
+// use, the board's mode and the break state. (The run state is the driver context's.)
 #pragma once
 #include <cstdint>
 
@@ -14,6 +14,5 @@ struct BOARD_STATE {
     int _gDevType = kDevScsi;
     int _gEVMode = eIceMode;
     int breakState = 0;   // 0 after connect, 1 armed on the SCSI-class board, 2 disarmed
-    int runState = 0;     // the debugger's: nonzero while the user program runs
     int lastCodeArea = 0; // area of the most recent routed code read or write
 };

@@ -227,7 +227,7 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
         int v = work[chip.unOPT_SADDR + chip.unIAPADDR] & 0x0F;
         if (chip.unIAP_BASE_VALUE != 0) v = static_cast<int>(chip.unIAP_BASE_VALUE) - v;
         if (chip.bHasIAP_SIZE) {
-            if (v < 0 || v >= kIapSizeCount) {
+            if (v < 0 || static_cast<uint32_t>(v) >= chip.unIAP_SIZE_COUNT) {
                 ctx.ReportDriverMessage(FormatChecked("IAP size index %d lies outside the [IAP_SIZE] table of %s",
                                                       {v, chip.curChip.strName}));
                 status = 11;

@@ -76,7 +76,7 @@ class CFlashCtrl {
     // Window checks of a block: 0 go on, 1 forbidden (message shown), 2 skip (beyond the 12K lock).
     int CheckWindows(uint32_t start, uint32_t &length);
     bool CheckChipIdOnce(bool &retryable);
-    bool ReadConfigStable(uint8_t kept[2]);
+    bool ReadConfigStable(std::vector<uint8_t> &stored);
     bool PlaceMonitor(const std::string &monitor, const uint8_t *userImage);
     bool WriteEmulatorImage(bool dump, const std::string &base);
     int WriteCode(const uint8_t *data, uint32_t address, size_t length);

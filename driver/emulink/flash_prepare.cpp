@@ -342,14 +342,15 @@ void CFlashCtrl::BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &c
     if (!context_->m_bToolMode) chip.ClearMovcLockBits(dst);
 }
 
-// Reads the configuration word until three good reads in a row agree; the kept bytes go to the
-// driver context. A chip of more than two configuration bytes compares all of them.
-bool CFlashCtrl::ReadConfigStable(uint8_t kept[2]) {
+// Reads the configuration word until three good reads in a row agree; the two kept bytes go to the
+// driver context, all the bytes read to `stored`. A chip of more than two configuration bytes
+// compares all of them.
+bool CFlashCtrl::ReadConfigStable(std::vector<uint8_t> &stored) {
     const IC_INFO &chip = *context_->m_pChipInfo;
     CJvDriverRouter &driver = *context_->m_pJvDriver;
     const bool above = chip.unOPT_SADDR > chip.unFlashSize;
     const uint32_t count = chip.unOptByteCount;
-    std::vector<uint8_t> stored;
+    stored.clear();
     int equal = 0;
     for (int attempt = 1; attempt <= kConfigReadTries; ++attempt) {
         context_->m_Logs[0].Printf("Read System config try : %d \n", attempt);
@@ -379,9 +380,8 @@ bool CFlashCtrl::ReadConfigStable(uint8_t kept[2]) {
                 equal = 0;
             }
             if (equal >= kConfigStableReads) {
-                context_->m_StoredConfig = stored;
-                kept[0] = stored[0];
-                kept[1] = stored.size() > 1 ? stored[1] : 0xFF;
+                context_->m_StoredCfgWord[0] = stored[0];
+                context_->m_StoredCfgWord[1] = stored.size() > 1 ? stored[1] : 0xFF;
                 return true;
             }
         }
@@ -487,8 +487,8 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
         driver.state._gEVMode = eIceMode;
         context_->m_FlowControl.ApplyStep("InitialTarget_ReadSystemConfig");
         driver.EnableWriteSystemConfig2Byte(true);
-        uint8_t kept[2] = {};
-        bool stable = ReadConfigStable(kept);
+        std::vector<uint8_t> stored;
+        bool stable = ReadConfigStable(stored);
         if (chip.unOPT_SADDR < chip.unFlashSize &&
             !CheckBandGap(driver.configReadBuffer[12], driver.configReadBuffer[13]))
             return false;
@@ -498,7 +498,6 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             ShowText(context_->MessageText("SystemConfigVerifyFailed"));
             return false;
         }
-        const std::vector<uint8_t> &stored = context_->m_StoredConfig;
         log.Write("Read System Config from Chip:\n");
         log.HexDump(stored.data(), stored.size());
         const uint8_t last = count == 1 ? stored[0] : stored.back();

@@ -189,7 +189,7 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
     int result = 1;
     if (found > 0 && g_hDev) {
         state.breakState = 0;
-        state.runState = 0;
+        context_->m_nRunState = 0;
         connected = true;
         result = 0;
     } else if (showMessage) {
@@ -202,7 +202,7 @@ int CJvDriver::API_JV4410_Init(bool showMessage) {
 void CJvDriver::API_JV4410_StopTarget() {
     Log().Write("CJvDriver::API_JV4410_StopTarget()\n");
     g_hDev = nullptr;
-    state.runState = 0;
+    context_->m_nRunState = 0;
     state._gEVMode = eIceMode;
     connected = false;
     Log().Write("CJvDriver::API_JV4410_StopTarget() exit\n");
@@ -325,7 +325,7 @@ int CJvDriver::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, si
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen() Block In ==============>\n");
     Log().Write("CJvDriver::API_ICE_WriteCodeAnyLen()\n");
     Log().Write(ModeLine(state._gEVMode));
-    if (length == 0 || state.runState != 0) return 0;
+    if (length == 0 || context_->m_nRunState != 0) return 0;
     if (state._gEVMode == eIceMode) {
         if (!RunScsiEntry(ScsiWriteEntry(t, second ? kAreaSecond : kAreaMain, delayMode, chip.setCtrl), flashSize))
             return 0;

@@ -152,6 +152,7 @@ void PrintChip(const IC_INFO &c) {
         {"bBootVector", Hex(c.bBootVector)},
         {"unBootVector", Hex(c.unBootVector)},
         {"bHasIAP_SIZE", Hex(c.bHasIAP_SIZE)},
+        {"unIAP_SIZE", Bytes(c.unIAP_SIZE, c.unIAP_SIZE_COUNT)},
         {"unXRAM_SADDR", Hex(c.unXRAM_SADDR)},
         {"unXRAM_SIZE", Hex(c.unXRAM_SIZE)},
         {"bHasXram", Hex(c.bHasXram)},

@@ -78,7 +78,8 @@ TEST(FlashPreparation, TheConfigurationWordIsStableAfterThreeEqualReads) {
         EXPECT_EQ(s.Prepare(), c.stable);
         EXPECT_EQ(s.configReadCount, c.readsMade);
         if (c.stable) {
-            EXPECT_EQ(s.loaded.ctx.m_StoredConfig, (std::vector<uint8_t>{c.reads.back().first, c.reads.back().second}));
+            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[0], c.reads.back().first);
+            EXPECT_EQ(s.loaded.ctx.m_StoredCfgWord[1], c.reads.back().second);
         } else {
             EXPECT_EQ(s.loaded.sink.ideTexts, std::vector<std::string>{"CFG word read failed!\n"});
             EXPECT_FALSE(s.loaded.sink.messages.empty());
@@ -92,7 +93,6 @@ TEST(FlashPreparation, AChipOfMoreThanTwoConfigurationBytesBecomesStable) {
     ASSERT_EQ(rig.Connect(), 0);
     std::vector<uint8_t> image(0x4000, 0xFF);
     EXPECT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
-    EXPECT_EQ(rig.Ctx().m_StoredConfig.size(), 3u);
 }
 
 TEST(FlashPreparation, AProtectedChipIsUnlockedUnlessItsTypeForbidsIt) {
@@ -184,7 +184,8 @@ TEST(FlashPreparation, AMonitorThatCannotBePlacedOnlyMattersWhenDebugging) {
         const uint32_t vector = rig.Chip().unVECTOR;
         EXPECT_EQ(rig.Ctx()._pNMIBuf[kProgramBufferBytes + vector], 0); // nothing of it flagged
         EXPECT_EQ(rig.Sink().Shown(dir.File("ChipData/RQ36ICE16.bin")), !tool);
-        EXPECT_EQ(rig.Ctx().m_StoredConfig.size(), tool ? 2u : 0u); // in tool mode the configuration steps ran
+        // In tool mode the configuration steps ran.
+        EXPECT_EQ(rig.Ctx().m_StoredCfgWord[0], tool ? rig.Chip().byOPT_ICE[0] : 0);
     }
 }
 

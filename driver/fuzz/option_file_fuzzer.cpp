@@ -1,0 +1,26 @@
+// Fuzz target: a chip's option file (both readings) and the rules over what it gives.
+#include "context/jorv_info.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzFile file(data, size);
+    if (!file.ok()) return 0;
+    SilentSink sink;
+    IC_INFO global;
+    CJorvInfo ctx(global, sink);
+    if (!global.LoadOptionFile(file.Name())) return 0;
+    global.LoadDefaultConfig();
+    global.SystemConfigParser();
+    uint8_t bytes[kConfigByteCount] = {0xFF, 0x5A, 0x01, 0x80, 0, 0, 0, 0};
+    global.DecodeOptionSelections(bytes, global.nOptSel);
+    for (uint32_t r = 0; r <= global.GetOptionCount(); ++r) {
+        std::string line;
+        global.FormatOptionLine(static_cast<int>(r), line);
+    }
+    global.ParseIapReserveRange();
+    global.ParseBootVector();
+    global.ReadCrcAndMovcFlags();
+    std::vector<uint8_t> image(global.unFlashSize + global.unINFO_SIZE, 0);
+    ApplyConfigBytes(image.data(), image.size(), global, global.byOPT_HEX_A, global.byOPT_HEX_O, kConfigImageMode);
+    return 0;
+}

@@ -1,0 +1,302 @@
+// The burn-file maker's checks, side files and identification block, and the make package.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "driver_test_support.h"
+#include "emulink/burn_file.h"
+
+namespace {
+
+class MakerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir(dir.File("driver").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(dir.File("driver/ChipData").c_str(), 0700), 0);
+        dir.Write("driver/ChipData/MON.bin", std::string(0x3FF0, '\0'));
+        CJorvInfo &ctx = f.ctx;
+        ctx.m_strDriverFolder = dir.File("driver") + "/";
+        ctx.m_strChipDataFolder = "ChipData";
+        ctx.m_strDriverVersion = "1.00";
+        ASSERT_TRUE(ctx.m_MessageTable.Load(DataDriverFolder() + "/ChipData/RQ36Dll.tic"));
+        ctx.m_MessageTable.SelectLanguage(1033);
+        ctx.m_Setting.UseLanguageXml = 1;
+        ctx.m_Setting.OnChipCRC16 = 1;
+        ctx.chipName = "TEST";
+        setenv("SOURCE_DATE_EPOCH", "1767225600", 1); // 2026-01-01 00:00:00 UTC
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+    void Chip(ChipText t) {
+        bool named = false;
+        for (const auto &s : t.sections) named = named || s.first == "[FILE_ID]";
+        if (!named) t.Set("[FILE_ID]", "MON");
+        t.Set("[SADDR_ICE]", "3C00").Set("[EADDR_ICE]", "3FEF");
+        dir.Write("chip.tin", t.Text());
+        ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
+        f.global.curChip.strName = "TEST";
+        f.global.LoadDefaultConfig();
+    }
+    int Make(const std::string &hex, unsigned flags = kBurnCheckRanges) {
+        if (!hex.empty()) dir.Write("p.hex", hex);
+        f.sink.messages.clear();
+        return f.ctx.m_BurnFileMaker.MakeBurnFile(f.global, dir.File("p.jorv"), dir.File("p"), flags);
+    }
+    testsupport::TempDir dir;
+    ContextFixture f;
+};
+
+const std::string kProgram = HexLine(0, {0x02, 0x01, 0x00}) + HexLine(0x100, {0x80, 0xFE}) + kHexEnd;
+
+// What the maker refuses, and what it reports.
+TEST_F(MakerTest, ChecksTable) {
+    const std::string crcXml =
+        "<SystemConfig><NoUseWDT>1</NoUseWDT><Node><Name>On Chip CRC16</Name><Location>0</Location>"
+        "<Enable_Value>01</Enable_Value></Node></SystemConfig>"
+        "<OnChipCRC16><HiAddr>3F01</HiAddr><LoAddr>3F00</LoAddr><EndAddr>3000</EndAddr></OnChipCRC16>";
+    const std::string bootXml = "<BootChecksumAddr><HiAddr>3E00</HiAddr><LoAddr>3E01</LoAddr></BootChecksumAddr>"
+                                "<OnChipCRC16><BootHiAddr>3E10</BootHiAddr><BootLoAddr>3E11</BootLoAddr></OnChipCRC16>";
+    const std::string bootRows = "BOOTV\n.";
+    struct Case {
+        const char *name;
+        ChipText chip;
+        std::string hex; // "" = no HEX file
+        int result;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"HEX missing", ChipText(), "", kBurnConvertError, {"The HEX file " + dir.File("p") + ".hex is missing."}},
+        {"HEX malformed",
+         ChipText(),
+         ":0200000001020A\n",
+         kBurnConvertError,
+         {dir.File("p") + ".hex:1: checksum does not match the record"}},
+        {"code too large",
+         ChipText(),
+         HexLine(0x4100, {1}) + kHexEnd,
+         kBurnConvertError,
+         {"Code size over range: chip size 0x4000, code size 0x4101."}},
+        {"monitor missing",
+         ChipText().Set("[FILE_ID]", "NONE"),
+         kProgram,
+         kBurnConvertError,
+         {"Fail to open file(.bin)", dir.File("driver") + "/ChipData/NONE.bin"}},
+        {"code beyond the end",
+         ChipText(),
+         HexLine(0x3FF5, {1}) + kHexEnd,
+         kBurnFailed,
+         {"Code lies beyond the code end 0x3FEF."}},
+        {"marker area",
+         ChipText(),
+         HexLine(0x34, {0x11, 0x32}) + kHexEnd,
+         kBurnMade,
+         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"}},
+        {"configuration overlap",
+         ChipText(),
+         HexLine(0x3FFE, {1}) + kHexEnd,
+         kBurnMade,
+         {"The code overlaps the configuration word."}},
+        {"IAP below the code",
+         ChipText().Set("[IAPADDR]", "01").Set("[OPT_ICE]", "00 0C"),
+         HexLine(0x3000, {1}) + kHexEnd,
+         kBurnIapRangeError,
+         {"The code does not fit below the IAP area (0x3000 bytes usable)."}},
+        {"IAP index outside the table",
+         ChipText().Set("[IAPADDR]", "01").Set("[OPT_ICE]", "00 0C").Set("[IAP_SIZE]", "0 512"),
+         kProgram,
+         kBurnIapRangeError,
+         {"IAP size index 12 lies outside the [IAP_SIZE] table of TEST"}},
+        {"IAP reserve holds code",
+         ChipText()
+             .Set("[IAPADDR]", "01")
+             .Set("[OPT_ICE]", "00 01")
+             .Set("[IapAreaType]", "01")
+             .Set("[IAP_SIZE]", "0 512")
+             .Set("[MENU]", "IAP data reserve range\n.")
+             .Set("[ITEM]", "None\x01"
+                            "Area (3C00~3DFF)")
+             .Set("[DIPSWITCH]", "01 0F 00 01")
+             .Set("[FIRST]", "2"),
+         HexLine(0x3C10, {1}) + kHexEnd,
+         kBurnIapRangeError,
+         {"Code at 0x3C10 lies in the IAP data reserve range 0x3C00~0x3DFF."}},
+        {"code at the CRC16 bytes",
+         [&] {
+             ChipText t = ChipText().Set("[OPT_ICE]", "01 00");
+             t.xml = crcXml;
+             return t;
+         }(),
+         HexLine(0x3F00, {1}) + kHexEnd,
+         kBurnCrc16Error,
+         {"The code overlaps the CRC16 bytes 0x3F00 and 0x3F01."}},
+        {"code at the boot checksum",
+         [&] {
+             ChipText t = ChipText()
+                              .Set("[MENU]", bootRows)
+                              .Set("[ITEM]", "0000\x01"
+                                             "0100")
+                              .Set("[DIPSWITCH]", "00 02 00 02")
+                              .Set("[OPT_ICE]", "02 00");
+             t.Set("[FIRST]", "2");
+             t.xml = bootXml;
+             return t;
+         }(),
+         HexLine(0x3E01, {1}) + kHexEnd,
+         kBurnBootChecksumOverlap,
+         {"The code overlaps the boot checksum bytes 0x3E01 and 0x3E00."}},
+        {"code at the boot CRC16",
+         [&] {
+             ChipText t = ChipText()
+                              .Set("[MENU]", bootRows)
+                              .Set("[ITEM]", "0000\x01"
+                                             "0100")
+                              .Set("[DIPSWITCH]", "00 02 00 02")
+                              .Set("[OPT_ICE]", "02 00");
+             t.Set("[FIRST]", "2");
+             t.xml = bootXml;
+             return t;
+         }(),
+         HexLine(0x3E10, {1}) + kHexEnd,
+         kBurnCrc16Error,
+         {"The code overlaps the boot CRC16 bytes 0x3E11 and 0x3E10."}},
+    };
+    for (Case &c : cases) {
+        Chip(c.chip);
+        dir.Write("p.jorv", "older burn file");
+        ::unlink(dir.File("p.hex").c_str());
+        int result = Make(c.hex);
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(f.sink.messages, c.messages) << c.name;
+        if (result != kBurnMade) {
+            EXPECT_EQ(dir.Read("p.jorv"), "older burn file") << c.name;
+        }
+    }
+}
+
+TEST_F(MakerTest, InsertCodeBeyondTheEnd) {
+    Chip(ChipText());
+    f.ctx.m_Project.INSERT_CODE_ENABLE = true;
+    f.ctx.m_Project.insertCodeAddress = 0x3FF0;
+    f.ctx.m_Project.insertCodeLength = 2;
+    EXPECT_EQ(Make(kProgram), kBurnFailed);
+    EXPECT_EQ(f.sink.messages, std::vector<std::string>{"The insert-code range starts beyond the code end 0x3FEF."});
+    EXPECT_EQ(Make(kProgram, 0), kBurnMade); // without the range checks the range is written
+}
+
+TEST_F(MakerTest, HexFileAge) {
+    Chip(ChipText());
+    f.ctx.m_bHexAgeCheck = true;
+    struct Case {
+        int age;
+        size_t messages;
+    } cases[] = {{181, 1}, {179, 0}, {3600, 1}};
+    for (const Case &c : cases) {
+        dir.Write("p.hex", kProgram);
+        std::time_t when = std::time(nullptr) - c.age;
+        struct utimbuf times = {when, when};
+        ASSERT_EQ(::utime(dir.File("p.hex").c_str(), &times), 0);
+        EXPECT_EQ(Make(""), kBurnMade) << c.age;
+        EXPECT_EQ(f.sink.messages.size(), c.messages) << c.age;
+        if (c.messages) {
+            EXPECT_EQ(f.sink.messages[0].rfind(
+                          "The HEX file was not rebuilt in the last 3 minutes:\n" + dir.File("p.hex") + "\n", 0),
+                      0u);
+        }
+    }
+}
+
+TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
+    Chip(ChipText());
+    EXPECT_EQ(Make(kProgram), kBurnMade);
+    // The plain checksum type traces its run to crc16.ttt beside the burn file.
+    for (const char *side : {"p.jorv.bin", "crc16.ttt", "p.jorv.crc2"}) EXPECT_TRUE(dir.Exists(side)) << side;
+    // The version text "v1.000" and the time stamp; the block CRC in bytes 2 and 3, 00 00 FF at 32.
+    std::string text = dir.Read("p.jorv");
+    size_t end = text.find(":00000001FF\r\n");
+    ASSERT_NE(end, std::string::npos);
+    std::string block = text.substr(end + 13);
+    EXPECT_EQ(block.substr(34, 17), ":02000400"
+                                    "7631"
+                                    "53\r\n"); // "v1"
+    EXPECT_EQ(block.substr(51, 17), ":02000600"
+                                    "2E30"
+                                    "9A\r\n"); // ".0"
+    EXPECT_EQ(block.substr(16 * 17, 17), ":02002000"
+                                         "0000"
+                                         "DE\r\n");
+    EXPECT_EQ(block.substr(17 * 17, 17), ":02002200"
+                                         "FF00"
+                                         "DD\r\n");
+
+    f.ctx.m_BurnFileMaker.suppressSideFiles = true;
+    ::unlink(dir.File("crc16.ttt").c_str());
+    ::unlink(dir.File("p.jorv.crc2").c_str());
+    f.ctx.m_strDriverVersion = std::string(42, '9'); // "v" + 42 + "0" + 14 digits = 58 characters: still a text
+    EXPECT_EQ(Make(kProgram), kBurnMade);
+    EXPECT_FALSE(dir.Exists("crc16.ttt"));
+    EXPECT_FALSE(dir.Exists("p.jorv.crc2"));
+    EXPECT_TRUE(dir.Exists("p.jorv.bin"));
+    f.ctx.m_strDriverVersion = std::string(46, '9'); // 62 characters: the block stays zero
+    EXPECT_EQ(Make(kProgram), kBurnMade);
+    text = dir.Read("p.jorv");
+    block = text.substr(text.find(":00000001FF\r\n") + 13);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
+    EXPECT_EQ(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+}
+
+TEST_F(MakerTest, BlankImageAndSummary) {
+    Chip(ChipText());
+    EXPECT_EQ(Make("", kBurnBlankImage | kBurnShowSummary), kBurnMade);
+    const std::string &summary = f.ctx.m_BurnFileMaker.summary;
+    EXPECT_EQ(summary.rfind("Version:1.00\n\nIC: TEST\n\n", 0), 0u) << summary;
+    EXPECT_NE(summary.find("CRC16:Off\nIAP:NONE\nConfigWord:0x0000\nBOOTV:\n\nChecksum: 0x"), std::string::npos)
+        << summary;
+    ASSERT_EQ(f.sink.messages.size(), 1u);
+    EXPECT_EQ(f.sink.messages[0], summary);
+}
+
+TEST_F(MakerTest, MakePackage) {
+    Chip(ChipText());
+    CJorvInfo &ctx = f.ctx;
+    ctx.m_strProjectFolder = dir.path() + "/";
+    ctx.m_strProjectFileName = "demo <1>.lmproj";
+    ctx.m_strOutFileName = "demo";
+    ctx.m_strOutFolderName = "out & more";
+    for (const char *file : {"Dorrin.exe", "Dorrin.tic", "01.bmp"})
+        dir.Write(std::string("driver/ChipData/") + file, file);
+    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    maker.makePackage = false;
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageSwitchedOff);
+    EXPECT_FALSE(dir.Exists("_Make_demo <1>"));
+    maker.makePackage = true;
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
+    EXPECT_EQ(maker.packageBatchPath, ".\\_Make_demo <1>\\run.bat");
+    const std::string pkg = "_Make_demo <1>/";
+    EXPECT_EQ(dir.Read(pkg + "run.bat"), "\".\\_Make_demo <1>\\Dorrin.exe\"\r\n");
+    EXPECT_EQ(dir.Read(pkg + "Dorrin.xml"),
+              "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<Dorrin>\r\n"
+              "\t<ProjectFileName>demo &lt;1&gt;.lmproj</ProjectFileName>\r\n\t<ChipName>TEST</ChipName>\r\n"
+              "\t<DllName>RQ36Dll</DllName>\r\n\t<OutFileName>demo</OutFileName>\r\n"
+              "\t<OutFolderName>out &amp; more</OutFolderName>\r\n\t<DllFolderPath>" +
+                  dir.File("driver") + "/</DllFolderPath>\r\n\t<SkipSaveAll>0</SkipSaveAll>\r\n</Dorrin>\r\n");
+    EXPECT_EQ(dir.Read(pkg + "01.bmp"), "01.bmp");
+    // Written by the outside program: its version check file and the chip's option file.
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
+    dir.Write(pkg + "appCheck", "Current Version = 3\r\n");
+    ASSERT_EQ(::mkdir(dir.File(pkg + "tin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File(pkg + "tin/Option").c_str(), 0700), 0);
+    dir.Write(pkg + "tin/Option/TEST.tin", "x");
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
+    dir.Write("driver/appCheck", "Current Version = 4\r\n");
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten); // the driver is newer
+    dir.Write("driver/appCheck", "Current Version = 3\r\n");
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageUpToDate);
+    ctx.chipName = "OTHER";
+    EXPECT_EQ(maker.WriteMakePackage(), kPackageWritten);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// The chip list and the chip-ID decision.
+#include <gtest/gtest.h>
+
+#include "driver_test_support.h"
+
+namespace {
+
+const char *const kDatabase = R"(<ChipInfo><ChipList>
+  <!-- a comment is no chip -->
+  <PLAIN>
+    <InsideID IsExist="1"><Default>F616A0</Default></InsideID>
+    <Check_InsideID UseDefault="1" ForceCheckFullID="0" FinalAnd="0" IDByte0AndValue="0"/>
+    <IDUnmatched_Msg><DebugMode>debug text</DebugMode><DownloadMode>download text</DownloadMode></IDUnmatched_Msg>
+  </PLAIN>
+  <FULL>
+    <InsideID><Default>3620A5</Default><Others>3621B0</Others></InsideID>
+    <Check_InsideID UseDefault="1" ForceCheckFullID="1" IDByte0AndValue="FF"/>
+  </FULL>
+  <KINDS>
+    <TinFileName>kinds_file</TinFileName>
+    <EvBoard>EV-K</EvBoard>
+    <InsideID IsExist="1" IDErrSpecialMsgType="0"><Default>36B1A0</Default><Debug>36B1B3</Debug>
+      <SpecialMsg>36B1C0</SpecialMsg><Bypass>36B1E0</Bypass></InsideID>
+    <Check_InsideID UseDefault="0"><DebugMode>Debug_InsideID</DebugMode><DebugMode>Default_InsideID</DebugMode>
+      <DownloadMode>Others_InsideID</DownloadMode></Check_InsideID>
+  </KINDS>
+  <NOID>
+    <InsideID IsExist="0"/>
+  </NOID>
+  <OLD><ChangeInto>PLAIN</ChangeInto></OLD>
+  <MULTI><MultiExternName><Item>M1</Item><Item>M2</Item></MultiExternName></MULTI>
+</ChipList></ChipInfo>)";
+
+class ChipListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.Write("db.xml", kDatabase);
+        ASSERT_EQ(db.Load(dir.File("db.xml")), XML_LOADED);
+        dir.Write("m.tic",
+                  "<R><Message>"
+                  "<ICChangeInto><Language><Item Index=\"2\" Value=\"%s became %s\"/></Language></ICChangeInto>"
+                  "<IDSpeicalMsgDownload000B1><Language><Item Index=\"2\" Value=\"special %s\"/></Language>"
+                  "</IDSpeicalMsgDownload000B1>"
+                  "<IDSpeicalMsgDebug000B1><Language><Item Index=\"2\" Value=\"board %s\"/></Language>"
+                  "</IDSpeicalMsgDebug000B1></Message></R>");
+        ASSERT_TRUE(f.ctx.m_MessageTable.Load(dir.File("m.tic")));
+        f.ctx.m_MessageTable.SelectLanguage(1033);
+    }
+    bool Select(const std::string &name) {
+        f.ctx.chipName = name;
+        return f.global.LoadChipList(db);
+    }
+    // "match", or "mismatch:NAME" with the chip the ID belongs to.
+    std::string Match(const std::string &name, uint32_t id, bool download = false) {
+        uint8_t bytes[3] = {static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+        std::string connected;
+        CHIP_ENTRY entry;
+        return f.global.MatchChipId(name, bytes, download, connected, entry) ? "match:" + connected
+                                                                             : "mismatch:" + connected;
+    }
+    testsupport::TempDir dir;
+    ContextFixture f;
+    CXmlReader db;
+};
+
+TEST_F(ChipListTest, Reading) {
+    ASSERT_TRUE(Select("KINDS"));
+    const std::vector<CHIP_ENTRY> &list = f.global.chipList;
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0].strName, "PLAIN");
+    EXPECT_EQ(list[0].unFinalAnd, 0xFFFFFFu);    // "0" keeps the default
+    EXPECT_EQ(list[0].unIDByte0AndValue, 0xE0u); // "0" keeps the default
+    EXPECT_EQ(list[1].nIsExist, 1);              // no IsExist attribute: the default
+    EXPECT_EQ(list[2].strTinFileName, "kinds_file");
+    EXPECT_EQ(list[2].debugIdList, std::vector<uint32_t>{0x36B1B3});
+    EXPECT_EQ(list[2].downloadModeKinds, std::vector<std::string>{"Others_InsideID"});
+    EXPECT_EQ(list[3].nIsExist, 0);
+    EXPECT_EQ(list[5].multiExternNames, (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(f.global.curChip.strName, "KINDS");
+    std::vector<CHIP_ENTRY> plain;
+    EXPECT_TRUE(f.global.ReadChipList(db, plain));
+    EXPECT_EQ(plain.size(), 6u);
+    EXPECT_TRUE(plain[5].multiExternNames.empty()); // the tool's reading leaves them out
+}
+
+TEST_F(ChipListTest, SelectionFailures) {
+    EXPECT_FALSE(Select("NONE"));
+    EXPECT_EQ(f.sink.messages.back(), "NONE is not exist!");
+    EXPECT_FALSE(Select("OLD"));
+    EXPECT_EQ(f.sink.messages.back(), "OLD became PLAIN");
+    CHIP_ENTRY out;
+    EXPECT_FALSE(f.global.FindChip("#comment", out));
+}
+
+TEST_F(ChipListTest, IdDecisions) {
+    ASSERT_TRUE(Select("PLAIN"));
+    struct Case {
+        const char *name;
+        std::string chip;
+        uint32_t id;
+        bool download;
+        std::string expected;
+    } cases[] = {
+        {"exact", "PLAIN", 0x3616A0, false, "match:"},
+        {"top nibble dropped", "PLAIN", 0x0616A0, false, "match:"},
+        {"lowest byte by its top three bits", "PLAIN", 0x3616A5, false, "match:"},
+        {"lowest byte differs", "PLAIN", 0x3616C0, false, "mismatch:"},
+        {"forced full ID", "FULL", 0x3620A5, false, "match:"},
+        {"forced full ID, low bits differ", "FULL", 0x3620A4, false, "mismatch:"},
+        {"others list", "FULL", 0x3621B0, false, "match:"},
+        {"debug kind", "KINDS", 0x36B1B3, false, "match:KINDS"},
+        {"default kind after debug", "KINDS", 0x36B1A7, false, "match:KINDS"},
+        {"only Others_InsideID never matches", "KINDS", 0x36B1A0, true, "mismatch:KINDS"},
+        {"bypass prefix names the chip", "PLAIN", 0x36B1EF, false, "mismatch:KINDS"},
+        {"the connected chip is named", "PLAIN", 0x3620A5, false, "mismatch:FULL"},
+        {"no inside ID: FF FF FF", "NOID", 0xFFFFFF, false, "mismatch:"},
+        {"no inside ID: 00 00 00", "NOID", 0x000000, false, "mismatch:NOID"}, // its Default reads 0
+        {"no inside ID: another chip's ID", "NOID", 0x3616A0, false, "mismatch:PLAIN"},
+        {"no inside ID: any other ID", "NOID", 0x123456, false, "match:"},
+        {"unknown chip", "NONE", 0x3616A0, false, "mismatch:"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(Match(c.chip, c.id, c.download), c.expected) << c.name;
+}
+
+TEST_F(ChipListTest, SpecialIds) {
+    ASSERT_TRUE(Select("KINDS"));
+    std::string text = "unchanged";
+    EXPECT_FALSE(f.global.GetIdSpecialMessage(0x36B1A0, true, text));
+    EXPECT_EQ(text, "unchanged");
+    f.ctx.m_Setting.UseLanguageXml = 1;
+    EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, true, text));
+    EXPECT_EQ(text, "special KINDS");
+    EXPECT_TRUE(f.global.GetIdSpecialMessage(0x36B1C0, false, text));
+    EXPECT_EQ(text, "board EV-K");
+    f.ctx.m_Setting.UseLanguageXml = 0;
+    ASSERT_TRUE(Select("PLAIN"));
+    f.global.curChip.specialMsgIdList = {0x3616B0};
+    EXPECT_TRUE(f.global.GetIdSpecialMessage(0x3616B0, true, text));
+    EXPECT_EQ(text, "download text");
+    EXPECT_TRUE(f.global.GetIdSpecialMessage(0x3616B0, false, text));
+    EXPECT_EQ(text, "debug text");
+}
+
+} // namespace

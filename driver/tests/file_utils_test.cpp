@@ -1,0 +1,154 @@
+// The registry key file, the shared-memory blocks and the file utilities.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "chipdb/file_utils.h"
+#include "chipdb/registry.h"
+#include "chipdb/shared_state.h"
+#include "tool_runner.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// Sets an environment variable for the scope of a test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const std::string &value) : name_(name) {
+        const char *old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char *name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(FileUtils, NumbersAfterKeys) {
+    struct Case {
+        const char *text, *key;
+        int expected;
+    } cases[] = {
+        {"Current Version = V12 build 3", "Current Version", 12},
+        {"Current Version 12", "Current Version", 0},
+        {"Version = 7", "Current Version", 0},
+        {"x Current Version=004", "Current Version", 4},
+    };
+    for (const Case &c : cases) EXPECT_EQ(ReadNumberAfterKey(c.text, c.key), c.expected) << c.text;
+}
+
+TEST(FileUtils, AppCheckVersion) {
+    TempDir dir;
+    EXPECT_EQ(ReadAppCheckVersion(dir.path()), 0);
+    dir.Write("appCheck", "Current Version = 5\r\nCurrent Version = 9\r\n");
+    EXPECT_EQ(ReadAppCheckVersion(dir.path()), 5);
+    EXPECT_EQ(ReadAppCheckVersion(dir.path() + "/"), 5);
+}
+
+TEST(FileUtils, PathsAndTexts) {
+    EXPECT_EQ(GetFolderOfPath("C:\\proj\\a.lmproj"), "C:\\proj\\");
+    EXPECT_EQ(GetFolderOfPath("/p/q/a.hex"), "/p/q/");
+    EXPECT_EQ(GetFileTitleOfPath("/p/q/demo.hex", false), "demo");
+    EXPECT_EQ(GetFileTitleOfPath("/p/q/demo.hex", true), "demo.hex");
+    std::string text = "ab";
+    PadWithSpaces(text, 5);
+    EXPECT_EQ(text, "ab   ");
+    PadWithSpaces(text, 2);
+    EXPECT_EQ(text, "ab   ");
+    std::vector<std::string> pieces = {"old"};
+    SplitToStringArray(pieces, ",a,,b c,", ", ");
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(FileUtils, TemporaryNamesAreCreated) {
+    TempDir dir;
+    ScopedEnv tmp("TMPDIR", dir.path());
+    std::string file = MakeTempFileName();
+    std::string folder = MakeTempFolder();
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(MakeTempFolder(), folder);
+}
+
+TEST(FileUtils, DeleteFolderTreeRefusesRootsAndKeepsLinkTargets) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("keep").c_str(), 0700), 0);
+    dir.Write("keep/precious", "x");
+    ASSERT_EQ(::mkdir(dir.File("tree").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.File("tree/sub").c_str(), 0700), 0);
+    dir.Write("tree/sub/f", "y");
+    ASSERT_EQ(::symlink(dir.File("keep").c_str(), dir.File("tree/link").c_str()), 0);
+    EXPECT_TRUE(DeleteFolderTree(dir.File("tree"), false));
+    EXPECT_TRUE(dir.Exists("tree"));
+    EXPECT_FALSE(dir.Exists("tree/sub"));
+    EXPECT_TRUE(dir.Exists("keep/precious"));
+    EXPECT_TRUE(DeleteFolderTree(dir.File("tree"), true));
+    EXPECT_FALSE(dir.Exists("tree"));
+    EXPECT_FALSE(DeleteFolderTree("", true));
+    EXPECT_FALSE(DeleteFolderTree("/", true));
+    ScopedEnv home("HOME", dir.File("keep"));
+    EXPECT_FALSE(DeleteFolderTree(dir.File("keep") + "/", true));
+    EXPECT_TRUE(dir.Exists("keep/precious"));
+}
+
+TEST(Registry, KeyFileUnderTheConfigFolder) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path());
+    CRegistry key;
+    EXPECT_TRUE(key.Create(kDriverRegistryKey));
+    EXPECT_TRUE(key.IsOpen());
+    EXPECT_TRUE(dir.Exists("Calvane/Zelkor_RQ36Dll"));
+    EXPECT_TRUE(key.Create(kDriverRegistryKey)); // opened again: replaces the handle
+    key.Close();
+    EXPECT_FALSE(key.IsOpen());
+}
+
+TEST(SharedState, SecondInstanceOpensTheBlockAndOverwritesThePaths) {
+    const std::string suffix = ".test" + std::to_string(::getpid());
+    const std::string shmFile = "/dev/shm" + platform::SharedBlock::SystemName(kQuellinStateBlock + suffix);
+    {
+        CTargetSharedState first(suffix), second(suffix);
+        ASSERT_TRUE(first.CreateMappings("/drv/RQ36Dll.so", "/usr/bin/ide"));
+        first.SetState(QUELLIN_IDE_DEBUGGING);
+        EXPECT_STREQ(reinterpret_cast<const char *>(first.StateBlock() + kDriverPathAt), "/drv/RQ36Dll.so");
+        EXPECT_STREQ(reinterpret_cast<const char *>(first.StateBlock() + kHostPathAt), "/usr/bin/ide");
+        ASSERT_TRUE(second.CreateMappings("/other/RQ36Dll.so", "/usr/bin/palmora"));
+        EXPECT_STREQ(reinterpret_cast<const char *>(first.StateBlock() + kHostPathAt), "/usr/bin/palmora");
+        EXPECT_EQ(second.StateBlock()[kStateByte], QUELLIN_IDE_DEBUGGING);
+        second.StateBlock()[kHoldByte] = 1;
+        EXPECT_EQ(first.HoldByte(), 1);
+        struct stat st;
+        ASSERT_EQ(::stat(shmFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, static_cast<off_t>(kQuellinStateSize));
+    }
+    EXPECT_NE(::access(shmFile.c_str(), F_OK), 0); // the creator removes the block's name
+}
+
+TEST(SharedState, LongPathsAreCutToFit) {
+    const std::string suffix = ".long" + std::to_string(::getpid());
+    CTargetSharedState state(suffix);
+    ASSERT_TRUE(state.CreateMappings(std::string(2000, 'd'), "h"));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char *>(state.StateBlock() + kDriverPathAt)), kStatePathSize - 1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(state.StateBlock() + kHostPathAt), "h");
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// IC_INFO::LoadOptionFile: the two readings of a chip's option file, the record's defaults and the
+// checks a chip file must pass.
+#include <gtest/gtest.h>
+
+#include "chipdb/tin_text.h"
+#include "driver_test_support.h"
+
+namespace {
+
+class OptionFileTest : public ::testing::Test {
+  protected:
+    // Loads the text as the global record's option file.
+    bool Load(const std::string &text) {
+        dir.Write("chip.tin", text);
+        return f.global.LoadOptionFile(dir.File("chip.tin"));
+    }
+    std::string Where(int line) { return dir.File("chip.tin") + ":" + std::to_string(line) + ": "; }
+    testsupport::TempDir dir;
+    ContextFixture f;
+};
+
+TEST(ChipRecord, FreshRecordDefaults) {
+    IC_INFO c;
+    EXPECT_EQ(c.byLCD_ON, 27);
+    EXPECT_EQ(c.byLCD_TYPE, 1);
+    EXPECT_EQ(c.unIC_DPTR, 2u);
+    EXPECT_EQ(c.unW_IRCF, 255u);
+    EXPECT_EQ(c.unIAPADDR, 255u);
+    EXPECT_EQ(c.unWriteWordSize, 1u);
+    for (uint32_t v : c.unW_LVR) EXPECT_EQ(v, 255u);
+    EXPECT_EQ(c.optionTable.size(), 64u);
+}
+
+TEST_F(OptionFileTest, ByteCountFromIapAddressForceOrSize) {
+    struct Case {
+        const char *iapaddr, *force;
+        uint32_t expected;
+    } cases[] = {{nullptr, nullptr, 2}, {"03", nullptr, 3}, {nullptr, "04", 4}, {"01", "04", 1}};
+    for (const Case &c : cases) {
+        ChipText t;
+        if (c.iapaddr) t.Set("[IAPADDR]", c.iapaddr);
+        if (c.force) t.Set("[OPT_SIZE_FORCE]", c.force);
+        ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
+        EXPECT_EQ(f.global.unOptByteCount, c.expected);
+    }
+}
+
+TEST_F(OptionFileTest, DefaultsTakenFromTheFlash) {
+    ASSERT_TRUE(Load(ChipText().Text())) << f.global.loadError;
+    EXPECT_EQ(f.global.unUSER_FLASH_SIZE, 0x4000u);
+    EXPECT_EQ(f.global.unCrc16HiAddr, 0x4000u);
+    EXPECT_EQ(f.global.unCrc16LoAddr, 0x4000u);
+    EXPECT_EQ(f.global.bHasCrc16Addr, 0u);
+    EXPECT_EQ(f.global.byLCD_ON, 27); // absent keys keep the defaults
+    EXPECT_EQ(f.global.unW_IRCF, 255u);
+}
+
+TEST_F(OptionFileTest, ValueLines) {
+    ChipText t;
+    t.Set("[FLASHSIZE]", "4000\n8000")       // the last line wins
+        .Set("[ERASERSIZE]", "5\n512\n5")    // single characters are no value
+        .Set("[OPT_MASK_A]", "FF FF FF\n7F") // each line starts at byte 0
+        .Set("[ISPVECTOR]", "0100")          // [VECTOR] is not found in it
+        .Set("[ICROM_DLTIME]", "100")
+        .Set("[ICROM_DLTIME_RETRY]", "1 250 300")
+        .Set("[XRAM_SADDR_PLUS]", "8000 80FF")
+        .Set("[CANTEDIT_SFR]", "03 F7 F8 D9")
+        .Set("[W_LKMOVC]", "01 80 80")
+        .Set("[FILE_ID]", "RQ36ICE16\n; comment\n*\nx")
+        .Set("[IAP_SIZE]", "0 512 1024")
+        .Set("[ITEM]", std::string("IRC\x01") + std::string(700, 'c'));
+    t.Remove("[VECTOR]").Set("[VECTOR]", "33");
+    f.global.unDlTimeRetry[3] = 77;
+    ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
+    const IC_INFO &c = f.global;
+    EXPECT_EQ(c.unFlashSize, 0x8000u);
+    EXPECT_EQ(c.unERASERSIZE, 512u);
+    EXPECT_EQ(std::vector<int>(c.byOPT_MASK_A, c.byOPT_MASK_A + 3), (std::vector<int>{0x7F, 0xFF, 0xFF}));
+    EXPECT_EQ(c.unVECTOR, 0x33u);
+    EXPECT_EQ(c.unISPVECTOR, 0x100u);
+    EXPECT_EQ(c.unDlTimeRetry[0], 1u);
+    EXPECT_EQ(c.unDlTimeRetry[1], 250u);
+    EXPECT_EQ(c.unDlTimeRetry[2], 300u);
+    EXPECT_EQ(c.unDlTimeRetry[3], 77u); // the values the line leaves out keep theirs
+    EXPECT_EQ(c.unICROM_DLTIME, 250u);
+    ASSERT_EQ(c.xramPlusList.size(), 1u);
+    EXPECT_EQ(c.xramPlusList[0].start, 0x8000u);
+    EXPECT_EQ(c.xramPlusList[0].end, 0x80FFu);
+    EXPECT_EQ(c.xramPlusList[0].size, 0x100u);
+    EXPECT_EQ(c.bHasXramPlus, 1);
+    EXPECT_EQ(c.byCantEditSfrCount, 3);
+    EXPECT_EQ(c.pCantEditSfr, (std::vector<uint8_t>{0xF7, 0xF8, 0xD9, 0xFF}));
+    EXPECT_TRUE(c.LkMovcEnabled());
+    EXPECT_EQ(c.szFILE_ID, "RQ36ICE16");
+    EXPECT_EQ(c.bHasIAP_SIZE, 1);
+    EXPECT_EQ(c.unIAP_SIZE[2], 1024u);
+    EXPECT_EQ(c.optionTable[0].choices[1], std::string(700, 'c')); // long lines are read whole
+}
+
+TEST_F(OptionFileTest, LastLineWithoutLineFeedKeepsItsLastCharacter) {
+    dir.Write("tail.txt", "[FLASHSIZE]\n4000\n[CHIP_ID]\n3616A5");
+    CTinText t;
+    ASSERT_TRUE(t.Load(dir.File("tail.txt")));
+    uint32_t id = 0;
+    EXPECT_TRUE(t.SectionValue("[CHIP_ID]", id, 16));
+    EXPECT_EQ(id, 0x3616A5u);
+    uint32_t none = 9;
+    EXPECT_FALSE(t.SectionValue("[NONE]", none, 16));
+    EXPECT_EQ(none, 9u);
+}
+
+TEST_F(OptionFileTest, SectionsRunIntoMarkup) {
+    // The last section before the comment's end reads the markup line "-->" as 0.
+    std::string text = ChipText().Text();
+    text.replace(text.find("[END]\n"), 6, "[LCD_SIZE]\n20\n");
+    ASSERT_TRUE(Load(text)) << f.global.loadError;
+    EXPECT_EQ(f.global.unLCD_SIZE, 0u);
+}
+
+TEST_F(OptionFileTest, XmlElementsAndSwitches) {
+    ChipText t;
+    t.xml =
+        "<LoadFlashWithNewHexFile>1</LoadFlashWithNewHexFile><EraseRomBeforeDownload>2</EraseRomBeforeDownload>"
+        "<MinFirmwareVersion Enable=\"1\">3.b9</MinFirmwareVersion><RomChecksumType>1</RomChecksumType>"
+        "<OnChipCRC16><HiAddr>4011</HiAddr><LoAddr>4010</LoAddr><StartAddr>100</StartAddr><EndAddr>3F00</EndAddr>"
+        "</OnChipCRC16><MemoryCheck><Item><RomIndex>1</RomIndex><Addr>3FF0</Addr></Item><Item><Addr>10</Addr></Item>"
+        "</MemoryCheck><MaybeSwitchID><ForceChip ID=\"36B1C0\" UseNewVerBoard=\"2\">KA</ForceChip></MaybeSwitchID>"
+        "<Message Enable=\"0\"><ChipGroup>skipped</ChipGroup></Message>";
+    ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
+    const IC_INFO &c = f.global;
+    EXPECT_TRUE(f.ctx.m_bLoadFlashWithNewHexFile);
+    EXPECT_TRUE(f.ctx.m_bEraseRomBeforeDownload);
+    EXPECT_EQ(c.strMinFirmwareVersion, "3.b9");
+    EXPECT_EQ(c.nMinFirmwareVersionEnable, 1);
+    EXPECT_EQ(c.unRomChecksumType, 1u);
+    EXPECT_EQ(c.bHasCrc16Addr, 1u);
+    EXPECT_EQ(c.unCRC16StartAddr, 0x100u);
+    EXPECT_EQ(c.unCRC16EndAddrCfg, 0x3F00u);
+    ASSERT_EQ(c.memCheckList.size(), 2u);
+    EXPECT_EQ(c.memCheckList[0].romIndex, 1);
+    EXPECT_EQ(c.memCheckList[0].addr, 0x3FF0u);
+    EXPECT_EQ(c.memCheckList[1].romIndex, 0);
+    ASSERT_EQ(c.forceChipList.size(), 1u);
+    EXPECT_EQ(c.forceChipList[0].id, 0x36B1C0u);
+    EXPECT_EQ(c.forceChipList[0].useNewBoard, 1);
+    EXPECT_EQ(c.forceChipList[0].name, "KA");
+    EXPECT_EQ(c.message.chipGroup, "");
+}
+
+TEST_F(OptionFileTest, FilesThatDoNotLoad) {
+    EXPECT_FALSE(f.global.LoadOptionFile(""));
+    EXPECT_FALSE(f.global.LoadOptionFile(dir.File("none.tin")));
+    EXPECT_EQ(f.global.loadError, dir.File("none.tin") + ":0: cannot be read");
+    EXPECT_FALSE(Load("[MENU]\nA\n<ChipInfo>"));
+    EXPECT_EQ(f.global.loadError.substr(0, Where(3).size()), Where(3));
+    EXPECT_FALSE(Load(ChipText().Remove("[MENU]").Text()));
+    EXPECT_EQ(f.global.loadError, Where(1) + "no [MENU] section");
+}
+
+// A malformed chip file is refused naming its line, and the record keeps what it held.
+TEST_F(OptionFileTest, MalformedChipFiles) {
+    ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Text())) << f.global.loadError;
+    std::string menu64, values66 = "00 FF";
+    for (int i = 0; i < 64; ++i) menu64 += "Option " + std::to_string(i) + "\n";
+    for (int i = 0; i < 66; ++i) values66 += " 01";
+    const std::string pageSelect = "<RomInfo Enable=\"1\" Type=\"1\"><Write1NeedErase>1</Write1NeedErase></RomInfo>";
+    struct Case {
+        const char *name;
+        ChipText text;
+        std::string needle; // the text on the line the error names
+        std::string what;
+    } cases[] = {
+        {"byte index 8", ChipText().Set("[DIPSWITCH]", "08 01 00 01"), "08 01 00 01",
+         "configuration byte index 08 is not below 8"},
+        {"64 options", ChipText().Set("[MENU]", menu64 + "."), "Option 63", "more than 63 options under [MENU]"},
+        {"66 values", ChipText().Set("[DIPSWITCH]", values66), values66, "more than 65 values in an option row"},
+        {"range backwards", ChipText().Set("[XRAM_SADDR_PLUS]", "80FF 8000"), "80FF 8000",
+         "[XRAM_SADDR_PLUS] range 80FF 8000 must end at or after its start and hold at most 64 KB"},
+        {"range over 64 KB", ChipText().Set("[XRAM_SADDR_PLUS]", "0 10000"), "0 10000",
+         "[XRAM_SADDR_PLUS] range 0 10000 must end at or after its start and hold at most 64 KB"},
+        {"[W_IRCF] 8", ChipText().Set("[W_IRCF]", "08"), "[W_IRCF]",
+         "[W_IRCF] names configuration byte 0x8, not below 8"},
+        {"[W_LVR] 9", ChipText().Set("[W_LVR]", "09 0C 0C"), "[W_LVR]",
+         "[W_LVR] names configuration byte 0x9, not below 8"},
+        {"[W_LKMOVC] 8", ChipText().Set("[W_LKMOVC]", "08 80 80"), "[W_LKMOVC]",
+         "[W_LKMOVC] names configuration byte 0x8, not below 8"},
+        {"[OPT_SIZE] 9", ChipText().Set("[OPT_SIZE]", "09"), "[OPT_SIZE]", "more than 8 configuration bytes"},
+        {"flash 0", ChipText().Set("[FLASHSIZE]", "00"), "[FLASHSIZE]", "flash size 0x0 must be 1 to 0x20000 bytes"},
+        {"flash over 128 KB", ChipText().Set("[FLASHSIZE]", "20001"), "[FLASHSIZE]",
+         "flash size 0x20001 must be 1 to 0x20000 bytes"},
+        {"information area too short", ChipText().Set("[INFO_SIZE]", "0F"), "[INFO_SIZE]",
+         "information area 0xF is shorter than 16 bytes"},
+        {"configuration beyond the information area", ChipText().Set("[OPT_SADDR]", "403F"), "[OPT_SADDR]",
+         "configuration bytes at 0x403F lie outside the flash and the information area"},
+        {"code end beyond the flash", ChipText().Set("[CODE_END]", "4000"), "[CODE_END]",
+         "code end 0x4000 lies beyond the flash"},
+        {"vector beyond the flash", ChipText().Set("[VECTOR]", "3FF8"), "[VECTOR]",
+         "vector area 0x3FF8 lies beyond the flash"},
+        {"skip range beyond the flash", ChipText().Set("[ChkSum_SKIP]", "3F00").Set("[ChkSum_SKIP_NUM]", "200"),
+         "[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash"},
+    };
+    for (Case &c : cases) {
+        std::string text = c.text.Text();
+        EXPECT_FALSE(Load(text)) << c.name;
+        EXPECT_EQ(f.global.loadError, Where(LineOf(text, c.needle)) + c.what) << c.name;
+        EXPECT_EQ(f.global.unXRAM_SIZE, 0x100u) << c.name << ": the record keeps its earlier state";
+    }
+
+    struct XmlCase {
+        const char *name;
+        std::string xml, needle, what;
+    } xmlCases[] = {
+        {"node location 8", "<SystemConfig>\n<Node><Name>WDTE</Name><Location>8</Location></Node>\n</SystemConfig>",
+         "<Node>", "SystemConfig node WDTE names a byte or bit outside the configuration bytes"},
+        {"node start bit 8", "<SystemConfig>\n<Node><Name>ATDK</Name><StartBit>8</StartBit></Node>\n</SystemConfig>",
+         "<Node>", "SystemConfig node ATDK names a byte or bit outside the configuration bytes"},
+        {"force bit 8",
+         "<SystemConfig><ForceBit>\n<Item byte=\"0\" bit=\"8\" value=\"1\" name=\"X\"/>\n</ForceBit></SystemConfig>",
+         "<Item", "ForceBit X names a byte or bit outside the configuration bytes"},
+        {"force byte 8",
+         "<SystemConfig><ForceBit>\n<Item byte=\"8\" bit=\"0\" value=\"1\" name=\"Y\"/>\n</ForceBit></SystemConfig>",
+         "<Item", "ForceBit Y names a byte or bit outside the configuration bytes"},
+        {"page-select chip without page size", pageSelect, "", "a page-select chip needs RomInfo/MainRomPageSize"},
+        {"checksum position outside", "<ChecksumAddr><HiAddr>4100</HiAddr><LoAddr>4101</LoAddr></ChecksumAddr>", "",
+         "ChecksumAddr 0x4100 lies outside the flash and the information area"},
+        {"CRC position outside", "<OnChipCRC16><HiAddr>4040</HiAddr><LoAddr>4041</LoAddr></OnChipCRC16>", "",
+         "OnChipCRC16/HiAddr 0x4040 lies outside the flash and the information area"},
+        {"code end position inside the flash", "<CodeEndAddr><HiAddr>100</HiAddr><LoAddr>101</LoAddr></CodeEndAddr>",
+         "", "CodeEndAddr 0x100 lies outside the flash and the information area"},
+        {"IapRomAddr outside", "<IapRomAddr>40</IapRomAddr>", "", "IapRomAddr 0x40 lies outside the information area"},
+        {"CRC range beyond the flash", "<OnChipCRC16><StartAddr>0</StartAddr><EndAddr>4001</EndAddr></OnChipCRC16>", "",
+         "on-chip CRC16 range 0x0..0x4001 does not fit 0x4000"},
+    };
+    for (XmlCase &c : xmlCases) {
+        ChipText t;
+        t.xml = c.xml + "\n";
+        std::string text = t.Text();
+        EXPECT_FALSE(Load(text)) << c.name;
+        int line = c.needle.empty() ? 1 : LineOf(text, c.needle);
+        EXPECT_EQ(f.global.loadError, Where(line) + c.what) << c.name;
+    }
+}
+
+} // namespace
