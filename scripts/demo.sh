@@ -56,3 +56,25 @@ exec 3>&-
 echo
 echo "== what fibonacci printed in the simulator (s51 -t 8052)"
 cat "$RUN/fibonacci.out"
+
+# The same HEX file on the target driver's road: rq36sim plays the USB emulator/writer board of an
+# RQ36F16 on a private socket; rq36probe downloads the program (the run-time's code at 33h-3Ah is
+# allowed by the project setting) and runs it to a breakpoint at main.
+main_at=$(tr -d '\r' < "$RUN/fibonacci.M51" | awk '$1 == "CODE" && $NF == "?PR?MAIN?FIBONACCI" { sub(/H$/, "", $2); print "0x" $2 }')
+mkfifo -m 600 "$RUN/sim-output"
+"$BUILD/driver/rq36sim" --driver-dir data/driver --chip RQ36F16 --socket "$RUN/board" > "$RUN/sim-output" 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$OUT" "$RUN"' EXIT
+exec 4< "$RUN/sim-output"
+read -r ready <&4
+echo
+echo "== rq36sim --chip RQ36F16: $ready"
+export RQ36_BOARD=sim:$RUN/board
+echo "== rq36probe --set SKIP_33TO3A_CHECK=1 download RQ36F16 fibonacci.hex"
+"$BUILD/driver/rq36probe" --driver-dir data/driver --set SKIP_33TO3A_CHECK=1 download RQ36F16 "$RUN/fibonacci.hex"
+echo "== rq36probe run RQ36F16 --break $main_at   (main)"
+"$BUILD/driver/rq36probe" --driver-dir data/driver run RQ36F16 --break "$main_at"
+kill "$sim_pid"
+wait "$sim_pid" || true
+echo "== rq36sim ended: $(cat <&4)"
+exec 4<&-
