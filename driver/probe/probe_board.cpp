@@ -418,13 +418,12 @@ int FirmwareUpdate(ProbeOptions o, const std::vector<std::string> &a) {
 
 // Writes the given number of command reports straight to the USB board's command collection:
 // the transport's own limit, for the download benchmark.
-int RawReports(const ProbeOptions &o, const std::string &countText) {
+int RawReports(const std::string &countText) {
     uint32_t count = 0;
     if (!ParseNumber(countText, count) || count == 0) return kProbeBadInput;
     platform::BoardTransports t;
     std::string error;
     if (!platform::OpenBoardTransports(std::getenv(platform::kBoardVariable), t, error)) return Fail(error);
-    (void)o;
     std::unique_ptr<platform::HidCollection> command;
     for (const auto &info : t.hid->Enumerate())
         if (info.vendorId == kBoardVendorId && info.usagePage == kCommandUsagePage && info.usage == kCommandUsage)
@@ -454,6 +453,6 @@ int RunBoardCommand(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (cmd == "run" && a.size() >= 4) return Run(o, a);
     if (cmd == "fwversion" && a.size() == 2) return FirmwareVersion(o, a[1]);
     if (cmd == "fwupdate" && (a.size() == 2 || a.size() == 3)) return FirmwareUpdate(o, a);
-    if (cmd == "rawreports" && a.size() == 2) return RawReports(o, a[1]);
+    if (cmd == "rawreports" && a.size() == 2) return RawReports(a[1]);
     return -1;
 }
