@@ -5,6 +5,7 @@
 # program printed. The README's quick start goes on from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 
 scripts/install-deps.sh
 
@@ -60,5 +61,27 @@ timeout 30 s51 -t 8052 -S "in=/dev/null,out=fibonacci.out" -I "if=xram[0xffff]" 
     </dev/null >/dev/null 2>&1 || echo "   s51 ended with status $?"
 echo "== what fibonacci printed in the simulator"
 cat fibonacci.out
+
+# The same HEX file on the target driver's road: rq36sim plays the USB emulator/writer board of an
+# RQ36F16 on a private socket; rq36probe downloads the program (the run-time's code at 33h-3Ah is
+# allowed by the project setting) and runs it to a breakpoint at main.
+main_at=$(tr -d '\r' < fibonacci.M51 | awk '$1 == "CODE" && $NF == "?PR?MAIN?FIBONACCI" { sub(/H$/, "", $2); print "0x" $2 }')
+mkfifo -m 600 sim-output
+"$ROOT/$BUILD/driver/rq36sim" --driver-dir "$ROOT/data/driver" --chip RQ36F16 --socket "$WORK/board" > sim-output 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+exec 4< sim-output
+read -r ready <&4
+echo
+echo "== rq36sim --chip RQ36F16: $ready"
+export RQ36_BOARD=sim:$WORK/board
+echo "== rq36probe --set SKIP_33TO3A_CHECK=1 download RQ36F16 fibonacci.hex"
+"$ROOT/$BUILD/driver/rq36probe" --driver-dir "$ROOT/data/driver" --set SKIP_33TO3A_CHECK=1 download RQ36F16 fibonacci.hex
+echo "== rq36probe run RQ36F16 --break $main_at   (main)"
+"$ROOT/$BUILD/driver/rq36probe" --driver-dir "$ROOT/data/driver" run RQ36F16 --break "$main_at"
+kill "$sim_pid"
+wait "$sim_pid" || true
+echo "== rq36sim ended: $(cat <&4)"
+exec 4<&-
 echo
 echo "Next: the README's quick start (a program of your own), docs/compiler.md and docs/linker.md."

@@ -21,7 +21,7 @@ PACKAGES=(
   libjsoncpp-dev            # touch-key tool: chip database and package list (JSON)
   libminizip-dev zlib1g-dev # touch-key tool: chip archives and the package list (zip)
   libcurl4-openssl-dev      # touch-key tool: package list download and update check (HTTP)
-  libhidapi-dev             # touch-key tool: the link device (USB HID)
+  libhidapi-dev             # RQ36Dll's USB board and the touch-key tool's link device (hidraw)
 )
 
 missing=()

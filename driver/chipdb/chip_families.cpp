@@ -6,6 +6,7 @@ static constexpr CHIP_FAMILY kChipFamilies[] = {
     {ChipRole::DelayMode, 0x36B200},
     {ChipRole::WordWrite, 0x36C800},
     {ChipRole::ProgramMemorySelect, 0x36D600},
+    {ChipRole::FrequencyNoteExempt, 0x36E100},
     // Five pairs of IDs that differ only in bit 4.
     {ChipRole::FrequencySuggestion, 0x36B1A0},
     {ChipRole::FrequencySuggestion, 0x36B1B0},

@@ -11,6 +11,7 @@ enum class ChipRole {
     WordWrite,           // programmed in words
     ProgramMemorySelect, // needs the PROMSG note
     FrequencySuggestion, // single IDs that get the 6 MHz frequency suggestion
+    FrequencyNoteExempt, // no frequency note when the IRCF byte is overwritten
 };
 
 struct CHIP_FAMILY {

@@ -343,6 +343,7 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     if (t.SectionValue("[LCD_ON]", v, 16)) c.byLCD_ON = static_cast<uint8_t>(v);
     v = c.byLCD_TYPE;
     if (t.SectionValue("[LCD_TYPE]", v, 16)) c.byLCD_TYPE = static_cast<uint8_t>(v);
+    t.SectionValue("[WRITE_ID_OR_VALUE]", c.unWRITE_ID_OR_VALUE, 16);
     t.SectionValue("[VECTOR]", c.unVECTOR, 16);
     t.SectionValue("[VECTOR_SIZE]", c.unVECTOR_SIZE, 16);
     t.SectionValue("[ISPVECTOR]", c.unISPVECTOR, 16);

@@ -2,6 +2,7 @@
 
 #include "chipdb/ini_file.h"
 #include "chipdb/text_format.h"
+#include "emulink/driver_router.h"
 #include "paths.h"
 
 CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_pChipInfo(&globalChip), m_Reporter(sink), sink_(sink) {
@@ -9,6 +10,8 @@ CJorvInfo::CJorvInfo(IC_INFO &globalChip, HostSink &sink) : m_pChipInfo(&globalC
     m_ChipInfo.SetOwner(this);
     m_CodeImage.Bind(this);
     m_BurnFileMaker.Bind(this);
+    m_FlowControl.Bind(this);
+    m_FlashCtrl.Bind(this);
 }
 
 std::string CJorvInfo::OptionFilePath(const std::string &baseName) const {
@@ -89,6 +92,7 @@ LoadStatus CJorvInfo::LoadChip(const std::string &name, std::string &error) {
         m_pChipInfo->SetConfigBytes(bytes);
     }
     m_pChipInfo->SystemConfigParser();
+    m_FlowControl.LoadFromChipXml();
     return LoadStatus::Loaded;
 }
 
@@ -103,4 +107,24 @@ std::string CJorvInfo::MessageText(const std::string &key) const {
     std::string text;
     m_MessageTable.GetMessageText(key, text);
     return text;
+}
+
+void CJorvInfo::BindDriver(CJvDriverRouter *driver) {
+    m_pJvDriver = driver;
+    if (driver) driver->Bind(this);
+}
+
+void CJorvInfo::AllocateProgramBuffers() {
+    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf})
+        if (buffer->size() != 2 * kProgramBufferBytes) buffer->assign(2 * kProgramBufferBytes, 0);
+}
+
+void CJorvInfo::FreeProgramBuffers() {
+    for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf}) std::vector<uint8_t>().swap(*buffer);
+}
+
+// Touch-key projects are recognised with the project exchange; until then no project is one.
+bool CJorvInfo::CheckTouchProject(int &version) const {
+    version = 0;
+    return false;
 }

@@ -15,6 +15,10 @@
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
+#include "emulink/flash_ctrl.h"
+#include "emulink/flow_control.h"
+
+class CJvDriverRouter;
 
 // The chip database's Setting element.
 struct DRIVER_SETTING {
@@ -127,6 +131,19 @@ class CJorvInfo {
     bool m_bSkipSaveAll = false;
     bool m_bMessageBoxesOff = false;
     std::string m_strLastMessage;
+
+    // Emulator link and flash programming: the driver object (owned by whoever opened the board
+    // transports), the flow steps, the flash controller and the program buffers (code bytes,
+    // then one write flag per code byte).
+    void BindDriver(CJvDriverRouter *driver);
+    void AllocateProgramBuffers();
+    void FreeProgramBuffers();
+    // Whether the project was made by the touch-key tool, and its setting file's version.
+    bool CheckTouchProject(int &version) const;
+    CJvDriverRouter *m_pJvDriver = nullptr;
+    CFlowControl m_FlowControl;
+    CFlashCtrl m_FlashCtrl;
+    std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 
   private:
     HostSink &sink_;

@@ -1,4 +1,5 @@
 #include "probe/probe_commands.h"
+#include "probe/probe_board.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -378,5 +379,5 @@ int RunProbeCommand(const ProbeOptions &o, const std::vector<std::string> &a) {
     if (cmd == "burn" && a.size() >= 3) return Burn(o, a);
     if (cmd == "check-burn" && a.size() == 3) return CheckBurn(o, a[1], a[2]);
     if (cmd == "package" && a.size() == 3) return Package(o, a[1], a[2]);
-    return -1;
+    return RunBoardCommand(o, a);
 }

@@ -11,7 +11,12 @@ static int Usage() {
                          "commands: chips | chip NAME | match NAME IDHEX [--download] | msg KEY |\n"
                          "          ini get FILE SECTION KEY | ini set FILE SECTION KEY VALUE | hex NAME FILE |\n"
                          "          crc16 [--word] --text T | --file F | burn NAME BASE [--flags N] |\n"
-                         "          check-burn NAME FILE | package NAME PROJECT\n");
+                         "          check-burn NAME FILE | package NAME PROJECT |\n"
+                         "          readid NAME | erase NAME | download NAME FILE.hex [--stats] |\n"
+                         "          verify NAME FILE.hex | read NAME --out FILE [--area 0|1] |\n"
+                         "          run NAME --break ADDR [--iram ADDR] | fwversion NAME | fwupdate FILE [--yes] |\n"
+                         "          rawreports COUNT\n"
+                         "the board: RQ36_BOARD=sim:SOCKET for rq36sim, unset for the USB and SCSI devices\n");
     return kProbeBadInput;
 }
 

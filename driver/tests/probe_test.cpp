@@ -191,7 +191,7 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          "00 0C 00 04 08 0C",
          "09 0C 00 04 08 0C",
          {"chip", "RQ36F16"},
-         "tin/Option/RQ36F16.tin:92: configuration byte index 09 is not below 8"},
+         "tin/Option/RQ36F16.tin:94: configuration byte index 09 is not below 8"},
         {"chip database",
          "ChipData/RQ36Dll.xml",
          "</RQ36F64>",

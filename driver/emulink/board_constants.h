@@ -1,0 +1,87 @@
+// What the driver and the emulator/writer boards agree on beyond the command codes: the USB board's
+// ids and HID collections, report, block and unit sizes, time-outs, the SCSI-class board's vendor
+// signature, the firmware-version check value, the board firmware image, the board's error and
+// status codes, and the layout of the break context and the return record.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// USB HID board.
+constexpr uint16_t kBoardVendorId = 0x2E36;
+constexpr uint16_t kBoardProductId = 0x3641;
+constexpr uint16_t kDataUsagePage = 0xFFA0; // data phases in both directions
+constexpr uint16_t kDataUsage = 1;
+constexpr uint16_t kCommandUsagePage = 1; // command blocks
+constexpr uint16_t kCommandUsage = 3;
+// hidapi 0.13 reports no HID capabilities: both collections use reports of one ID byte (0)
+// followed by 64 payload bytes, in and out.
+constexpr size_t kHidReportLength = 65;
+constexpr int kHidTransferTimeoutMs = 1000;
+
+// Command blocks and data phases.
+constexpr size_t kUsbBlockBytes = 64;
+constexpr size_t kDataUnitBytes = 64; // data phases move whole units (the last one padded)
+constexpr size_t kUnitShift = 6;
+constexpr size_t kUnitMask = kDataUnitBytes - 1;
+
+// SCSI-class board.
+constexpr uint8_t kScsiVendorSignature[4] = {0x51, 0x43, 0x56, 0x4C}; // bytes 1-4 of every block
+constexpr int kScsiTimeoutMs = 90000;
+// The board names itself in bytes 36-43 of its INQUIRY reply; the firmware update looks for this.
+constexpr const char *kWriterInquiryName = "WriteICE";
+constexpr size_t kInquiryNameOffset = 36;
+constexpr size_t kInquiryNameBytes = 8;
+constexpr size_t kInquiryReplyBytes = 56;
+
+// The firmware-version read carries this value; a board whose firmware knows it echoes it.
+constexpr uint8_t kFirmwareCheckValue[2] = {0x5A, 0xC3};
+
+// Board firmware: a 16 KB image whose bytes 8223 and 8221 hold the version (major, minor); the
+// firmware file holds one 16-bit word per line.
+constexpr size_t kFirmwareImageBytes = 0x4000;
+constexpr size_t kFirmwareMajorOffset = 8223;
+constexpr size_t kFirmwareMinorOffset = 8221;
+constexpr size_t kFirmwareFileLines = kFirmwareImageBytes / 2;
+constexpr size_t kFirmwareLineChars = 15; // ":" + count, address, type, one word, checksum
+constexpr size_t kFirmwareWordColumn = 9; // the word's four digits start here
+constexpr int kMaxUpdateBoards = 12;
+
+// The board's error codes (the error-code read) that the driver reacts to.
+constexpr uint8_t kBoardErrSetControlFail = 0x08;
+constexpr uint8_t kBoardErrBusyTimeout = 0x10;
+constexpr uint8_t kBoardErrEnterWriterFail = 0xFF;
+// The control status byte: the chip is stopped; it stopped on a planted breakpoint opcode.
+constexpr uint8_t kStatusStopped = 0x01;
+constexpr uint8_t kStatusPlantedBreak = 0x40;
+
+// Debugging: the opcode planted at a breakpoint and the program counter a running chip reports.
+constexpr uint8_t kPlantedBreakOpcode = 0xA5;
+constexpr uint16_t kPcRunning = 0xFFFF;
+
+// Break context (64 bytes, read at a stop).
+constexpr size_t kBreakContextBytes = 64;
+constexpr size_t kContextPsw = 0;
+constexpr size_t kContextR1 = 1;     // internal RAM 0x01
+constexpr size_t kContextIram10 = 2; // internal RAM 0x10-0x14
+constexpr size_t kContextIram10Bytes = 5;
+constexpr size_t kContextSp = 7; // the program's SP + 3
+constexpr size_t kContextR0 = 8; // internal RAM 0x00
+constexpr size_t kContextPc = 9; // high byte, low byte
+constexpr size_t kContextAcc = 11;
+constexpr size_t kContextDps = 12;
+constexpr size_t kContextDptr1 = 13;    // high byte, low byte
+constexpr size_t kContextDptr0 = 15;    // high byte, low byte
+constexpr uint8_t kContextSpOffset = 3; // the monitor's frame on the program's stack
+
+// Return record (12 bytes, sent with the resume address).
+constexpr size_t kReturnRecordBytes = 12;
+constexpr size_t kReturnDptr0 = 0;
+constexpr size_t kReturnDptr1 = 2;
+constexpr size_t kReturnIram11 = 4;
+constexpr size_t kReturnIram12 = 5;
+constexpr size_t kReturnSp = 6; // the program's SP + 1
+constexpr size_t kReturnDps = 7;
+constexpr size_t kReturnR0 = 8;
+constexpr size_t kReturnR1 = 9;
+constexpr size_t kReturnPsw = 10;
+constexpr size_t kReturnAcc = 11;

@@ -1,0 +1,72 @@
+// CJvDriverRouter: the one object through which the driver reaches the board. It finds a board
+// (the USB board first, then the SCSI-class boards), remembers its kind and hands each operation
+// to that kind's command set, tracing every routed operation into the driver context's third log.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "emulink/jv_driver.h"
+#include "emulink/jv_ice_usb.h"
+
+constexpr int kBreakPointSettleMs = 5; // the wait after a breakpoint change
+
+class CJvDriverRouter : public CJvDriver {
+  public:
+    CJvDriverRouter(platform::HidTransport &hid, platform::ScsiTransport &scsi) : CJvDriver(scsi), usb_(hid, state) {}
+
+    // Binds the USB set and the driver part to the driver context.
+    void Bind(CJorvInfo *context);
+
+    // Connect: 0 when a board is open, 1 otherwise.
+    int API_JV4410_Init(bool showMessage);
+
+    int API_JV4410_EnterICEMode();
+    int API_JV4410_ResetNoBreak();
+    int API_JV4410_SetChipReset();
+    int API_JV4410_SetHWBreak();
+    int API_JV4410_ClearHWBreak();
+    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
+    // Resumes at the address with the return record's registers (the record goes to the board in
+    // a zero-filled 64-byte block).
+    int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]);
+    int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
+    int API_ICE_SetRetroCode(uint8_t opcode);
+    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
+    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
+    // External RAM up to 64 KB; the read goes page by page (256 bytes).
+    int API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length);
+    int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);
+    uint8_t API_ICE_GetICECtrlStatus();
+    uint8_t API_ICE_GetICEErrCode();
+    int API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]);
+    int API_JV4410_PowerOnReset();
+    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
+    int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
+                           uint8_t writeWord, uint8_t byteDelay);
+    int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill);
+    int API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area);
+    int API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                                int area, uint8_t delayMode);
+    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force);
+    int ErasePage(uint8_t page);
+
+    // Connects, reads the firmware version ("%x.%x") and disconnects; "No Device" and false when no
+    // board answers.
+    bool GetFWVersion(std::string &text);
+    // Reads the connected board's version into `firmwareVersion` ("" when the read fails).
+    bool GetFWVersion();
+    bool StartIceMode();
+    void SetResetAfterWriterEntry(bool on);
+
+    CJvIceUsb &Usb() { return usb_; }
+
+  private:
+    CDriverLog &Trace() const;
+    int Result(int r);
+    // The control value of the chip's pair for an area and delay mode; false when disabled.
+    bool PairControl(int area, uint8_t delayMode, uint8_t &control) const;
+    bool CheckProtectedData(uint32_t address, int area);
+
+    CJvIceUsb usb_;
+};

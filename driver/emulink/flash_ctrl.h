@@ -1,0 +1,90 @@
+// CFlashCtrl: turns a loaded program image into the chip's flash. Target preparation (image load,
+// chip identity, board firmware, configuration word, unlock, page erase, the emulator image) in
+// flash_prepare.cpp; erase, program and verify in flash_program.cpp. Every board access goes
+// through the driver context's router, every chip fact comes from its chip record.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CJorvInfo;
+class CJvDriverRouter;
+struct IC_INFO;
+
+// Mode values of WriteToFlash: run the address checks, write; a download passes both.
+constexpr int kWriteCheck = 1;
+constexpr int kWriteProgram = 2;
+constexpr int kWriteCheckAndProgram = 255;
+
+constexpr size_t kInfoAreaCopyBytes = 512;
+constexpr int kConfigReadTries = 10;
+constexpr int kConfigReadPauseMs = 200;
+constexpr int kConfigStableReads = 3;
+constexpr uint32_t kMaxMonitorFileBytes = 0x10000;
+constexpr uint32_t kVectorJumpBytes = 3; // LJMP to the monitor
+constexpr uint8_t kLongJumpOpcode = 0x02;
+constexpr size_t kMonitorHeadBytes = 8;  // file bytes at the vector copied to the vector address
+constexpr uint32_t kVectorAreaBytes = 8; // the vector area after unBootVector + unVECTOR
+constexpr uint8_t kProtectBit = 0x80;
+constexpr int kVerifyLogBytesPerLine = 8;
+// ICROM types that are never unlocked.
+constexpr uint32_t kNoUnlockType2 = 2, kNoUnlockType6 = 6;
+// A touch-key project older than this setting version cannot use the chip's third ID.
+constexpr int kTouchProjectMinVersion = 226;
+constexpr uint8_t kTouchThirdIdByte = 0xBF;
+
+class CFlashCtrl {
+  public:
+    void Bind(CJorvInfo *context) { context_ = context; }
+
+    // Image loading: the HEX file (name + ".hex" unless `complete`) into the code image.
+    bool PrepareDownloadImage(const std::string &file, size_t size, bool complete);
+    bool LoadBurnImage(const std::string &file, bool complete);
+    bool LoadHexAndNMI2K(const std::string &base);
+    // The target preparation: identity, configuration word, unlock, page erase and, outside tool
+    // mode, the emulator image.
+    bool LoadNMI2K(const std::string &base, const uint8_t *userImage, bool dump);
+    bool CheckChipId();
+    // Reads the information area: the chip ID (bytes 0-2, byte 0 highest) and the bytes; both
+    // outputs are left untouched when the read fails.
+    bool ReadChipId(uint32_t &id, std::vector<uint8_t> &info);
+    bool WriteChipId(uint32_t id);
+    bool CheckMinFirmwareVersion();
+    bool CheckDownloadOnlyWriter();
+    bool CheckBandGap(uint8_t hv, uint8_t lv);
+    void LogSystemConfig(bool keepMode);
+    void BuildSystemConfig(uint8_t *dst, const uint8_t *read, IC_INFO &chip);
+    void ErasePageArea(int region, uint32_t page, int mode);
+    void ReadRom();
+
+    // Erase, program and verify: 0 success, 1 failure.
+    int EraseFlash();
+    bool WriteNMIsection(bool onlyConfig);
+    int WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode);
+    int WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image, uint32_t length, uint32_t trail,
+                     uint32_t &failing, int mode);
+    int VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing, const uint8_t *image);
+    int VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing);
+    bool CheckCodeRange(uint32_t address);
+
+    uint8_t infoArea[kInfoAreaCopyBytes] = {}; // copy of the chip's information area
+    std::string message;                       // the last composed error text
+    std::string connectedChip;                 // the chip the last ID read belongs to ("" when none)
+
+  private:
+    // Window checks of a block: 0 go on, 1 forbidden (message shown), 2 skip (beyond the 12K lock).
+    int CheckWindows(uint32_t start, uint32_t &length);
+    bool CheckChipIdOnce(bool &retryable);
+    bool ReadConfigStable(std::vector<uint8_t> &stored);
+    bool PlaceMonitor(const std::string &monitor, const uint8_t *userImage);
+    bool WriteEmulatorImage(bool dump, const std::string &base);
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length);
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, int area = 0);
+    bool OnChipCrc16() const;
+    uint8_t BootFillByte() const;
+    bool LoggingOn() const;
+    void ShowText(const std::string &text);
+
+    CJorvInfo *context_ = nullptr;
+};

@@ -1,0 +1,271 @@
+// CFlashCtrl, second half: erase, the system-configuration section, program and verify.
+#include <algorithm>
+#include <cstring>
+
+#include "chipdb/option_table.h"
+#include "chipdb/text_format.h"
+#include "context/jorv_info.h"
+#include "emulink/burn_maker.h"
+#include "emulink/code_image.h"
+#include "emulink/driver_router.h"
+#include "emulink/flash_ctrl.h"
+
+uint8_t CFlashCtrl::BootFillByte() const {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    return chip.nRomInfoEnable == 1 ? static_cast<uint8_t>(chip.unMaiRomDefaultValue) : 0;
+}
+
+int CFlashCtrl::EraseFlash() {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    context_->m_FlowControl.ApplyStep("Erase_Write_0");
+    log.Write("int EraseFlash (void)\n");
+    context_->AllocateProgramBuffers();
+    std::fill(context_->_pROMBuf.begin(), context_->_pROMBuf.end(), 0);
+
+    // The IAP area's size, for the log.
+    uint32_t iapSize = 0;
+    if (chip.unICROM_TYPE != kNoUnlockType6 && chip.unICROM_TYPE != kNoUnlockType2 && chip.unOptByteCount > 0) {
+        uint8_t cfg[kConfigByteCount] = {};
+        ApplyConfigBytes(cfg, sizeof cfg, chip, chip.byOPT_HEX_A, chip.byOPT_HEX_O, kConfigBufferMode);
+        const uint32_t last = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount) - 1;
+        if (chip.unIAPADDR != kNoByteIndex && chip.unIAPADDR < kConfigByteCount && (cfg[last] & kProtectBit) == 0 &&
+            chip.unIAP_BASE_VALUE != 0) {
+            uint32_t n = chip.unIAP_BASE_VALUE - (cfg[chip.unIAPADDR] & 0x0F);
+            if (chip.bHasIAP_SIZE && n < static_cast<uint32_t>(kIapSizeCount))
+                iapSize = chip.unIAP_SIZE[n];
+            else if (!chip.bHasIAP_SIZE && n > 1 && n < 32)
+                iapSize = 2u << (n - 1);
+        }
+    }
+    log.Write(
+        "m_pJvDriver->API_ICE_WriteCodeAnyLen( (*_ppROMBuf)->OPCODE,0 & 0x00FFFFFF,m_pChipInfo->unFlashSize-nIAP_n,"
+        "m_pChipInfo->unFlashSize,m_pChipInfo->unICROM_TYPE, 0, m_pChipInfo->bDelayMode)\n");
+    if (LoggingOn()) {
+        log.Write("Before Erase Rom\n");
+        LogSystemConfig(false);
+    }
+    log.Printf("Write 0 to Flash , 0 ~ 0x%4X\n", chip.unCodeEndAddr);
+    const size_t n = chip.unCodeEndAddr + 1;
+    if (!WriteCode(context_->_pROMBuf.data(), 0, n)) {
+        log.Write("EraseFlash failed!\n");
+        return 1;
+    }
+    if (LoggingOn()) {
+        log.Write("After Erase Rom\n");
+        LogSystemConfig(false);
+    }
+    std::vector<uint8_t> back(n, 0xFF);
+    bool read = ReadCode(back.data(), 0, n) != 0;
+    log.Write("m_pJvDriver->API_ICE_ReadCodeAnyLen(Buf_cal,0 & 0x00FFFFFF,m_pChipInfo->unCodeEndAddr + 1,"
+              "m_pChipInfo->unICROM_TYPE);\n");
+    log.Printf("Buf_cal,size = %zu, 0x%4X\n", n, chip.unFlashSize - iapSize);
+    log.HexDump(back.data(), n);
+    if (!read) return 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (back[i] == 0) continue;
+        log.Printf("EraseFlash failed!\n if(Buf_cal[%zu] != 0) ", i);
+        if (LoggingOn()) LogSystemConfig(false);
+        return 1;
+    }
+    log.Write("int EraseFlash (void) Exit\n");
+    return 0;
+}
+
+bool CFlashCtrl::WriteNMIsection(bool onlyConfig) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    log.Write("BOOL CFlashCtrl::WriteNMIsection()\n");
+    context_->m_FlowControl.ApplyStep("Erase_WriteSystemConfig");
+    context_->m_pJvDriver->state._gEVMode = eIceMode;
+    context_->AllocateProgramBuffers();
+    const std::vector<uint8_t> &nmi = context_->_pNMIBuf;
+    const MONITOR_VECTORS &v = context_->m_MonitorVectors;
+    if (!onlyConfig) {
+        if (v.vectorAddress + kVectorJumpBytes <= kProgramBufferBytes)
+            WriteCode(nmi.data() + v.vectorAddress, v.vectorAddress, kVectorJumpBytes);
+        if (v.monitorEnd > v.monitorStart && v.monitorEnd < kProgramBufferBytes)
+            WriteCode(nmi.data() + v.monitorStart, v.monitorStart, v.monitorEnd - v.monitorStart + 1);
+    }
+    const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);
+    bool ok = chip.unOPT_SADDR + count <= kProgramBufferBytes &&
+              WriteCode(nmi.data() + chip.unOPT_SADDR, chip.unOPT_SADDR, count) != 0;
+    if (!ok) context_->SendIdeText("Write ROM failed!\n");
+    log.Write("BOOL CFlashCtrl::WriteNMIsection() Exit\n");
+    return ok;
+}
+
+// The page-lock windows, tested for every address of the block. Addresses at or above the 12K
+// lock's end are left alone: the block is cut there (nothing at all when it starts there).
+int CFlashCtrl::CheckWindows(uint32_t start, uint32_t &length) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    if (!chip.byPageLockEnable) return 0;
+    const PROJECT_SETTINGS &project = context_->m_Project;
+    if (project.pageLock12K && start + length > chip.checksum2.CodeEnd)
+        length = start >= chip.checksum2.CodeEnd ? 0 : chip.checksum2.CodeEnd - start;
+    if (length == 0) return 2;
+    auto inside = [&](const CHECKSUM_RANGE &w) -> int64_t {
+        uint32_t from = std::max(start, w.CodeErrStart);
+        uint32_t to = std::min(start + length - 1, w.CodeErrEnd);
+        return from <= to ? static_cast<int64_t>(from) : -1;
+    };
+    int64_t hit = -1;
+    if (project.pageLock12K) hit = inside(chip.checksum2);
+    if (hit < 0 && project.pageLockEnd4K) hit = inside(chip.checksum1);
+    if (hit < 0) return 0;
+    ShowText(FormatChecked(context_->MessageText("AddressFobidden"), {static_cast<unsigned>(hit)}));
+    return 1;
+}
+
+bool CFlashCtrl::CheckCodeRange(uint32_t address) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    const PROJECT_SETTINGS &project = context_->m_Project;
+    const bool keyed = context_->m_Setting.UseLanguageXml != 0;
+    if (project.SKIP_33TO3A_CHECK) return true;
+    const uint32_t vector = chip.unVECTOR + chip.unBootVector;
+    if (address >= vector && address <= vector + kVectorAreaBytes - 1) {
+        ShowText(keyed ? FormatChecked(context_->MessageText("CodeRangeError"), {vector, vector + kVectorAreaBytes - 1})
+                       : "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC "
+                         "Locate->Code Range");
+        return false;
+    }
+    if (address > chip.unCodeEndAddr && address < chip.unFlashSize && !project.SKIP_CODEEND_CHECK) {
+        ShowText(keyed ? FormatChecked(context_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr})
+                       : FormatChecked("1.Code Range Error!! 0x%04X~0x%04X Can't Be Used!!\n\n2.Please Check "
+                                       "Options->FENNIC Locate->Code Range",
+                                       {chip.unCodeEndAddr + 1, chip.unFlashSize - 1}));
+        return false;
+    }
+    if ((address == chip.unCrc16LoAddr || address == chip.unCrc16HiAddr) && OnChipCrc16()) {
+        ShowText(
+            FormatChecked(context_->MessageText("CodeRangeError_CRC16"), {chip.unCrc16LoAddr, chip.unCrc16HiAddr}));
+        return false;
+    }
+    return true;
+}
+
+int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    int window = CheckWindows(start, length);
+    if (window) return window == 1 ? 1 : 0;
+    log.Write("BOOL CFlashCtrl::WriteToFlash()\n");
+    failing = 0;
+    if (mode & kWriteCheck) {
+        for (uint32_t i = 0; i < length; ++i) {
+            if (!CheckCodeRange((start + i) & 0xFFFFFF)) {
+                failing = start;
+                return 1;
+            }
+        }
+        if (start >= chip.unFlashSize || start + length > chip.unFlashSize) {
+            failing = start + length >= chip.unFlashSize ? start + length : start;
+            return 1;
+        }
+    }
+    if (mode & kWriteProgram) {
+        std::vector<uint8_t> copy(data, data + length);
+        const uint8_t fill = BootFillByte();
+        if (chip.bBootVector && start == 0 && length > 2 && (copy[0] == kLongJumpOpcode || copy[0] != fill))
+            std::fill(copy.begin(), copy.begin() + 3, fill);
+        if (!WriteCode(copy.data(), start, copy.size())) {
+            failing = start;
+            return 1;
+        }
+        WriteCode(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
+    }
+    log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
+    return 0;
+}
+
+int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image, uint32_t length, uint32_t trail,
+                             uint32_t &failing, int mode) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    int window = CheckWindows(start, length);
+    if (window) return window == 1 ? 1 : 0;
+    log.Write("BOOL CFlashCtrl::WriteToFlash()\n");
+    failing = 0;
+    if (mode & kWriteCheck) {
+        for (uint32_t i = 0; i < length; ++i) {
+            if (!CheckCodeRange((start + i) & 0xFFFFFF)) {
+                failing = start;
+                return 1;
+            }
+        }
+        if (start >= chip.unFlashSize || start + length >= chip.unFlashSize) {
+            failing = start + length >= chip.unFlashSize ? start + length : start;
+            return 1;
+        }
+    }
+    if (mode & kWriteProgram) {
+        if (start < lead || !WriteCode(image + start - lead, start - lead, lead + length + trail)) {
+            failing = start;
+            return 1;
+        }
+        const uint32_t unit = chip.unWriteWordSize == 0 ? 1 : chip.unWriteWordSize;
+        const uint32_t headLead = kReservedMarkerStart % unit;
+        const uint32_t rest = (headLead + kVectorAreaBytes) % unit;
+        const uint32_t pad = rest != 0 ? unit - rest : 0;
+        const uint32_t from = kReservedMarkerStart - headLead;
+        WriteCode(image + from, chip.unBootVector + from, headLead + kVectorAreaBytes + pad);
+    }
+    log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
+    return 0;
+}
+
+int CFlashCtrl::VerifyRegion(uint32_t start, const uint8_t *readBack, uint32_t length, uint32_t &failing,
+                             const uint8_t *image) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    int window = CheckWindows(start, length);
+    if (window) return window == 1 ? 1 : 0;
+    failing = 0;
+    const uint32_t skipFrom = chip.unBootVector + kReservedMarkerStart, skipTo = skipFrom + kVectorAreaBytes - 1;
+    const bool boot = chip.bBootVector && start == 0 && length >= 3;
+    const uint8_t fill = BootFillByte();
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t a = start + i;
+        if (i % kVerifyLogBytesPerLine == 0) log.Write("\n");
+        log.Printf("W:0x%02X R:0x%02X,", image[a], readBack[i]);
+        if (a >= skipFrom && a <= skipTo) continue;
+        const uint8_t expected = boot && a < 3 ? fill : image[a];
+        if (readBack[i] != expected) {
+            log.Write("Verify Failed\n");
+            failing = a;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CFlashCtrl::VerifyFlash(uint32_t start, const uint8_t *expected, uint32_t length, uint32_t &failing) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    log.Write("\nCFlashCtrl::VerifyFlash()\n");
+    int window = CheckWindows(start, length);
+    if (window) return window == 1 ? 1 : 0;
+    failing = 0;
+    context_->m_FlowControl.ApplyStep("Verify_FlashRom");
+    std::vector<uint8_t> back(length, 0);
+    if (!ReadCode(back.data(), start, length)) {
+        log.Write("Verify Failed\n");
+        failing = start;
+        return 1;
+    }
+    log.Write("Start Verify\n");
+    const bool fillShown = context_->m_bToolMode && chip.bBootVector;
+    const bool boot = fillShown && start == 0 && length >= 3;
+    const uint8_t fill = BootFillByte();
+    for (uint32_t i = 0; i < length; ++i) {
+        if (i % kVerifyLogBytesPerLine == 0) log.Write("\n");
+        log.Printf("W:0x%02X R:0x%02X,", fillShown ? fill : expected[i], back[i]);
+        const uint8_t want = boot && i < 3 ? fill : expected[i];
+        if (back[i] != want) {
+            log.Write("Verify Failed\n");
+            failing = start + i;
+            return 1;
+        }
+    }
+    return 0;
+}

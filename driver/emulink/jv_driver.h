@@ -1,0 +1,88 @@
+// CJvDriverBase and CJvDriver: the SCSI-class board's chip reset, ICE-type setting, unlock, code
+// read and write of any length with the writer-mode entry and page functions, and the driver's
+// connect and disconnect (the SCSI-class scan).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chipdb/ic_info.h"
+#include "emulink/jv_ice_usb.h"
+#include "emulink/scsi_control.h"
+
+constexpr size_t kConfigReadBytes = 16; // the configuration read buffer: the last 16 bytes of the flash
+// The ICE-type setting the board last received.
+struct ICE_TYPE_STATE {
+    uint8_t type = 0;
+    int powerOnWait = 0;
+    int lastPositiveWait = 0;
+    bool busyPin = false;
+    bool iic2 = false;
+    uint8_t lowVdd = 0, delay = 0, writeWord = 0;
+};
+
+// The writer-mode entry of the SCSI-class board's code read and write: t the ICROM type, the area,
+// the delay-mode flag and the chip's control-value pairs.
+std::vector<EntryStep> ScsiReadEntry(uint32_t t, int area, uint8_t delayMode, const SETCTRL_PAIR pairs[]);
+std::vector<EntryStep> ScsiWriteEntry(uint32_t t, int area, uint8_t delayMode, const SETCTRL_PAIR pairs[]);
+
+class CJvDriverBase : public CJV4410ICE_Control {
+  public:
+    using CJV4410ICE_Control::CJV4410ICE_Control;
+
+    int SetChipResetBase();
+    int SetIceTypeBase(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
+                       uint8_t writeWord, uint8_t byteDelay);
+    int UnlockProtectBase(uint32_t t, bool eraseAfter, uint8_t fill);
+    // Page select on page-select chips: the control value of the delay mode's pair + page + 16 x
+    // region, sent when the page differs from the last one sent or when forced.
+    int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force);
+
+  protected:
+    // The code read and write blocks of any length (split into commands of at most 64 KB).
+    int ReadCodeBlocks(uint8_t *buffer, uint32_t address, size_t length, bool secondRegion);
+    int WriteCodeBlocks(const uint8_t *data, uint32_t address, size_t length, bool secondRegion);
+    ICE_TYPE_STATE iceType_;
+    uint8_t lastPage_ = kNoPageSent;
+};
+
+class CJvDriver : public CJvDriverBase {
+  public:
+    using CJvDriverBase::CJvDriverBase;
+
+    // The driver context: its chip record and its first log.
+    void Bind(CJorvInfo *context) { context_ = context; }
+    CJorvInfo *Context() const { return context_; }
+
+    // Connects the SCSI-class board whose inquiry name is the chip's ICE name: 0 when one is open.
+    int API_JV4410_Init(bool showMessage);
+    void API_JV4410_StopTarget();
+    int API_JV4410_SetChipReset();
+    int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, bool busyPin, bool iic2, uint8_t lowVdd, uint8_t delay,
+                           uint8_t writeWord, uint8_t byteDelay);
+    int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill);
+    int API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, int area);
+    int API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                                int area, uint8_t delayMode);
+    int ErasePage(uint8_t page) { return ErasePageCommand(page); }
+    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
+    // The power-on reset of the SCSI-class command set, whichever board is connected.
+    int PowerOnReset();
+    void EnableWriteSystemConfig2Byte(bool on);
+    bool IsWriteSystemConfig2Byte() const { return writeConfig2Byte_; }
+    // One log line for the board's error codes 1-7.
+    void ReportIceError(uint8_t code);
+    void SetResetAfterWriterEntryScsi(bool on) { resetAfterWriterEntry_ = on; }
+
+    bool connected = false;
+    uint32_t lastChipId = 0;                         // the last chip ID read (24 bits)
+    uint8_t configReadBuffer[kConfigReadBytes] = {}; // the configuration read of the target preparation
+    bool m_bSkipRomDataCheck = false;
+    std::string firmwareVersion; // the router's version text
+
+  private:
+    bool RunScsiEntry(const std::vector<EntryStep> &steps, uint32_t flashSize);
+
+    bool writeConfig2Byte_ = false;
+};

@@ -1,0 +1,425 @@
+#include "emulink/jv_ice_usb.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "chipdb/ic_info.h"
+#include "context/jorv_info.h"
+#include "emulink/driver_log.h"
+
+namespace {
+
+// The router's trace log is the driver context's third log.
+constexpr int kTraceLog = 2;
+constexpr const char *kRule = "=================================================\n";
+
+void SetUnits16(UsbBlock &b, size_t length) {
+    size_t units = length >> kUnitShift;
+    b[kUsbUnitsHigh] = static_cast<uint8_t>(units >> 8);
+    b[kUsbUnitsLow] = static_cast<uint8_t>(units);
+    b[kUsbRemainder] = static_cast<uint8_t>(length & kUnitMask);
+}
+
+void SetAddress16(UsbBlock &b, uint32_t address) {
+    b[kUsbAddrHigh] = static_cast<uint8_t>(address >> 8);
+    b[kUsbAddrLow] = static_cast<uint8_t>(address);
+}
+
+size_t RoundUpToUnits(size_t length) { return (length + kUnitMask) & ~kUnitMask; }
+
+EntryStep Ewm(uint8_t v) { return {EntryStep::Ewm, v}; }
+EntryStep Nvr(uint8_t v) { return {EntryStep::Nvr, v}; }
+EntryStep Be() { return {EntryStep::BlockErase, 0}; }
+
+} // namespace
+
+UsbBlock MakeUsbBlock(UsbCommand code) {
+    UsbBlock b{};
+    std::memcpy(b.data(), kUsbSignature, sizeof kUsbSignature);
+    b[kUsbCode] = code;
+    return b;
+}
+
+std::vector<EntryStep> UsbReadEntry(uint32_t t, int area, uint8_t c) {
+    const bool second = area == kAreaSecond;
+    switch (t) {
+    case 0: return second ? std::vector<EntryStep>{Ewm(0x00), Nvr(1)} : std::vector<EntryStep>{Ewm(0x00)};
+    case 1: return second ? std::vector<EntryStep>{Ewm(0x10), Nvr(1)} : std::vector<EntryStep>{Ewm(0x00)};
+    case 2: return second ? std::vector<EntryStep>{Ewm(0x00), Ewm(0x50)} : std::vector<EntryStep>{Ewm(0x00), Ewm(0x40)};
+    case 6: return {Ewm(second ? 0x18 : 0x08)};
+    default:
+        if (second) return {Nvr(1), Ewm(c == 0 ? 0x18 : static_cast<uint8_t>(c | 0x10))};
+        return {Ewm(c == 0 ? 0x08 : c)};
+    }
+}
+
+std::vector<EntryStep> UsbWriteEntry(uint32_t t, int area, uint8_t c) {
+    const bool second = area == kAreaSecond;
+    switch (t) {
+    case 0: return second ? std::vector<EntryStep>{Nvr(1), Ewm(0x10)} : std::vector<EntryStep>{Ewm(0x00)};
+    case 1: return second ? std::vector<EntryStep>{Nvr(1), Ewm(0x1A), Be()} : std::vector<EntryStep>{Ewm(0x0A), Be()};
+    case 2: return second ? std::vector<EntryStep>{Ewm(0x70), Ewm(0x0A)} : std::vector<EntryStep>{Ewm(0x60), Ewm(0x0A)};
+    case 6: return {Ewm(second ? 0x18 : 0x08)};
+    default:
+        if (second) return {Nvr(1), Ewm(static_cast<uint8_t>(c | 0x10))};
+        return {Ewm(c)};
+    }
+}
+
+uint32_t UsbUnlockSize(uint32_t t) {
+    switch (t) {
+    case 3:
+    case 4:
+    case 15:
+    case 16:
+    case 23:
+    case 24:
+    case 25: return 0x4000;
+    case 10:
+    case 12:
+    case 13:
+    case 29:
+    case 31: return 0x2000;
+    case 14:
+    case 30: return 0x8000;
+    case 17: return 0x1000;
+    default: return 0;
+    }
+}
+
+void CJvIceUsb::Bind(CJorvInfo *context) {
+    context_ = context;
+    hid_.SetLog(&context->m_Logs[kTraceLog]);
+}
+
+const IC_INFO &CJvIceUsb::Chip() const { return *context_->m_pChipInfo; }
+
+void CJvIceUsb::Show(const std::string &text) { context_->ReportDriverMessage(text); }
+
+void CJvIceUsb::Log(const char *text) { context_->m_Logs[kTraceLog].Write(text); }
+
+bool CJvIceUsb::Open() {
+    connected_ =
+        hid_.Find(kBoardVendorId, kBoardProductId, kDataUsagePage, kDataUsage, kCommandUsagePage, kCommandUsage);
+    return connected_;
+}
+
+int CJvIceUsb::Transfer(const UsbBlock &block, const uint8_t *out, size_t outLength, uint8_t *in, size_t inLength) {
+    if (in) return hid_.SendCommandReadData(block.data(), in, inLength);
+    if (out) return hid_.SendCommandWithData(block.data(), out, outLength);
+    return hid_.SendCommand(block.data());
+}
+
+uint8_t CJvIceUsb::ReadStatusByte(UsbCommand code, int &result) {
+    uint8_t reply[kDataUnitBytes];
+    std::memset(reply, 0xFF, sizeof reply);
+    result = Transfer(MakeUsbBlock(code), nullptr, 0, reply, sizeof reply);
+    return result == platform::kHidTransferDone ? reply[0] : 0xFF;
+}
+
+uint8_t CJvIceUsb::API_ICE_GetICEErrCode() {
+    int result;
+    return ReadStatusByte(kUsbErrorCode, result);
+}
+
+uint8_t CJvIceUsb::API_ICE_GetICECtrlStatus() {
+    int result;
+    uint8_t status = ReadStatusByte(kUsbStatus, result);
+    CheckResult(result, "API_ICE_GetICECtrlStatus");
+    return status;
+}
+
+int CJvIceUsb::CheckResult(int r, const char *name) {
+    uint8_t error = API_ICE_GetICEErrCode();
+    if (r == platform::kHidTransferDone) return 1;
+    if (errorBoxShown_) return 0;
+    std::string cause;
+    if (r == platform::kHidTransferTimeout) {
+        cause = context_->MessageText("CmdTimeOut");
+    } else if (r == platform::kHidTransferWaitFailed) {
+        cause = context_->MessageText("UnknowPending");
+    } else {
+        char code[24];
+        std::snprintf(code, sizeof code, "(0x%X)", static_cast<unsigned>(r));
+        cause = context_->MessageText("UnknowWinErr") + code;
+    }
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "\nErrNum = 0x%02X", error);
+    Show(std::string(name) + "\n" + cause + tail);
+    errorBoxShown_ = true;
+    return 0;
+}
+
+int CJvIceUsb::Simple(UsbCommand code, const char *name) {
+    return CheckResult(Transfer(MakeUsbBlock(code), nullptr, 0, nullptr, 0), name);
+}
+
+int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
+    Log("API_JV4410_EnterWriterMode In\n");
+    context_->m_Logs[kTraceLog].Printf("SetCtrl = 0x%X\n", control);
+    Log(kRule);
+    UsbBlock b = MakeUsbBlock(kUsbEnterWriterMode);
+    b[kUsbParam0] = control;
+    if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_JV4410_EnterWriterMode")) return 0;
+    if (API_ICE_GetICEErrCode() == kBoardErrSetControlFail) {
+        Show("Set Control fail!!");
+        return 0;
+    }
+    if (API_ICE_GetICEErrCode() == kBoardErrEnterWriterFail) {
+        Show("Enter write mode fail!!");
+        return 0;
+    }
+    if (resetAfterWriterEntry_) API_JV4410_SetChipReset();
+    return 1;
+}
+
+int CJvIceUsb::API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]) {
+    UsbBlock b = MakeUsbBlock(kUsbSetBreakReturn);
+    SetAddress16(b, address);
+    return CheckResult(Transfer(b, block, kBreakContextBytes, nullptr, 0), "API_JV4410_SetBreakReturn");
+}
+
+int CJvIceUsb::API_ICE_SetClrBP(uint16_t address, uint8_t opcode) {
+    UsbBlock b = MakeUsbBlock(kUsbSetClrBp);
+    SetAddress16(b, address);
+    b[kUsbParam0] = opcode;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetClrBP");
+}
+
+int CJvIceUsb::API_ICE_SetRetroCode(uint8_t opcode) {
+    UsbBlock b = MakeUsbBlock(kUsbSetRetroCode);
+    b[kUsbParam0] = opcode;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetRetroCode");
+}
+
+int CJvIceUsb::API_ICE_SetNVR(uint8_t value) {
+    UsbBlock b = MakeUsbBlock(kUsbSetNvr);
+    b[kUsbParam0] = value;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetNVR");
+}
+
+int CJvIceUsb::API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags) {
+    UsbBlock b = MakeUsbBlock(kUsbSetIceType);
+    b[kUsbParam0] = type;
+    b[kUsbParam1] = powerOnWait;
+    b[kUsbParam2] = flags;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetICEType");
+}
+
+int CJvIceUsb::API_BlcokErase(uint32_t count) {
+    for (uint32_t offset = 0; offset < count; offset += kBlockEraseStep) {
+        UsbBlock b = MakeUsbBlock(kUsbBlockErase);
+        b[kUsbAddrLow] = static_cast<uint8_t>(offset);
+        if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_BlcokErase")) return 0;
+    }
+    return 1;
+}
+
+int CJvIceUsb::API_SetCtrol(uint8_t control) {
+    UsbBlock b = MakeUsbBlock(kUsbSetControl);
+    b[kUsbParam0] = control;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_SetCtrol");
+}
+
+int CJvIceUsb::API_ErasePage(uint8_t page) {
+    UsbBlock b = MakeUsbBlock(kUsbErasePage);
+    b[kUsbAddrHigh] = page;
+    b[kUsbAddrLow] = 0;
+    b[kUsbParam0] = kErasePageFill;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ErasePage");
+}
+
+int CJvIceUsb::ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData,
+                                  const uint8_t *outData, size_t length, bool padOut) {
+    for (size_t done = 0; done < length; done += kShortCountBlockBytes) {
+        size_t n = std::min(length - done, kShortCountBlockBytes);
+        UsbBlock b = MakeUsbBlock(code);
+        SetAddress16(b, address + done);
+        b[kUsbUnitsLow] = static_cast<uint8_t>(n >> kUnitShift);
+        b[kUsbRemainder] = static_cast<uint8_t>(n & kUnitMask);
+        int r;
+        if (inData) {
+            r = Transfer(b, nullptr, 0, inData + done, n);
+        } else if (padOut) {
+            // The board takes whole units: the last one comes from a padded copy.
+            std::vector<uint8_t> padded(RoundUpToUnits(n), 0);
+            std::memcpy(padded.data(), outData + done, n);
+            r = Transfer(b, padded.data(), padded.size(), nullptr, 0);
+        } else {
+            r = Transfer(b, outData + done, n, nullptr, 0);
+        }
+        if (!CheckResult(r, name)) return 0;
+    }
+    return 1;
+}
+
+int CJvIceUsb::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length) {
+    if (address + length > 0x100) return 0;
+    return ShortCountTransfer(kUsbWriteIram, "API_ICE_WriteIRAM", address, nullptr, data, length, true);
+}
+
+int CJvIceUsb::API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length) {
+    if (address + length > 0x100) return 0;
+    return ShortCountTransfer(kUsbReadIram, "API_ICE_ReadIRAM", address, buffer, nullptr, length, false);
+}
+
+int CJvIceUsb::API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length) {
+    if (address + length > 0x10000) return 0;
+    return ShortCountTransfer(kUsbWriteXram, "API_ICE_WriteXRAM", address, nullptr, data, length, false);
+}
+
+int CJvIceUsb::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
+    if (address + length > 0x10000) return 0;
+    return ShortCountTransfer(kUsbReadXram, "API_ICE_ReadXRAM", address, buffer, nullptr, length, false);
+}
+
+int CJvIceUsb::API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length) {
+    if (address + length > 0x10000) return 0;
+    return ShortCountTransfer(kUsbReadE2prom, "API_ICE_ReadE2PROM", address, buffer, nullptr, length, false);
+}
+
+int CJvIceUsb::API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]) {
+    std::memset(buffer, 0, kBreakContextBytes);
+    return CheckResult(Transfer(MakeUsbBlock(kUsbReadPc), nullptr, 0, buffer, kBreakContextBytes), "API_JV4410_ReadPC");
+}
+
+int CJvIceUsb::API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]) {
+    std::memset(buffer, 0, kAllSfrBytes);
+    return CheckResult(Transfer(MakeUsbBlock(kUsbReadAllSfr), nullptr, 0, buffer, kAllSfrBytes),
+                       "API_JV4410_ReadAllSFR");
+}
+
+bool CJvIceUsb::API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]) {
+    std::memset(reply, 0xFF, kDataUnitBytes);
+    UsbBlock b = MakeUsbBlock(kUsbStatus);
+    b[kUsbParam0] = kFirmwareCheckValue[0];
+    b[kUsbParam1] = kFirmwareCheckValue[1];
+    return CheckResult(Transfer(b, nullptr, 0, reply, kDataUnitBytes), "API_ICE_GetFWVer") != 0;
+}
+
+bool CJvIceUsb::RunEntry(const std::vector<EntryStep> &steps, uint32_t flashSize) {
+    for (const EntryStep &s : steps) {
+        int ok = s.kind == EntryStep::Ewm   ? API_JV4410_EnterWriterMode(s.value)
+                 : s.kind == EntryStep::Nvr ? API_ICE_SetNVR(s.value)
+                                            : API_BlcokErase(flashSize / kBlockEraseUnit);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+int CJvIceUsb::ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length) {
+    UsbBlock b = MakeUsbBlock(kUsbReadCode);
+    SetAddress16(b, address);
+    SetUnits16(b, length);
+    std::vector<uint8_t> reply(RoundUpToUnits(length), 0xFF);
+    int r = CheckResult(Transfer(b, nullptr, 0, reply.data(), reply.size()), "API_ICE_ReadCodeAnyLen");
+    if (r) std::memcpy(buffer, reply.data(), length);
+    return r;
+}
+
+int CJvIceUsb::WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t regionBits, size_t length) {
+    UsbBlock b = MakeUsbBlock(kUsbWriteCode);
+    SetAddress16(b, address);
+    b[kUsbAddrHigh] |= regionBits;
+    SetUnits16(b, length);
+    return CheckResult(Transfer(b, data, length, nullptr, 0), "API_ICE_WriteCodeAnyLen");
+}
+
+int CJvIceUsb::SelectFlashPage(uint8_t d, int region, uint8_t page, bool force) {
+    const IC_INFO &chip = Chip();
+    if (!chip.IsPageSelectChip()) return 0;
+    if (page == lastPage_ && !force) return 0;
+    const SETCTRL_PAIR &pair = chip.setCtrl[d == 1 ? 0 : 1];
+    if (!pair.enable) return 0;
+    uint8_t control = static_cast<uint8_t>(pair.value + page + region * kPageRegionStep);
+    if (!API_SetCtrol(control)) return 0;
+    lastPage_ = page;
+    return 1;
+}
+
+int CJvIceUsb::ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area) {
+    if (length == 0) return 1;
+    const IC_INFO &chip = Chip();
+    bool force = false;
+    if (chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR && chip.unFlashSize != 0) {
+        address = chip.unOPT_SADDR % chip.unFlashSize;
+        area = kAreaSecond;
+        force = true;
+        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+    }
+    // The block carries 16 address bits: nothing beyond them is read.
+    if (address + length > 0x10000) return 0;
+    if (state_._gEVMode == eIceMode && !RunEntry(UsbReadEntry(t, area, c), chip.unFlashSize)) return 0;
+    SelectFlashPage(chip.bDelayMode, area, kPageRead, force);
+    return ReadCodeBlock(buffer, static_cast<uint16_t>(address), length);
+}
+
+int CJvIceUsb::WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
+                         uint8_t c, int area, uint8_t d) {
+    if (length == 0) return 1;
+    const IC_INFO &chip = Chip();
+    bool force = false;
+    if (address >= chip.unFlashSize && chip.unFlashSize != 0) {
+        address %= chip.unFlashSize;
+        area = kAreaSecond;
+        force = true;
+        if (!chip.nRomInfoEnable) state_._gEVMode = eIceMode;
+    }
+    if (state_._gEVMode == eIceMode && !RunEntry(UsbWriteEntry(t, area, c), flashSize)) return 0;
+    SelectFlashPage(d, area, kPageWrite, force);
+
+    std::vector<uint8_t> bytes(data, data + length);
+    if (t == 14 || t == 24 || (chip.bWriteWord && chip.unWriteWordSize == 1)) {
+        uint8_t pair[2];
+        if (address & 1) {
+            --address;
+            if (!ReadCodeBlock(pair, static_cast<uint16_t>(address), sizeof pair)) return 0;
+            bytes.insert(bytes.begin(), pair[0]);
+        }
+        if (bytes.size() & 1) {
+            if (!ReadCodeBlock(pair, static_cast<uint16_t>(address + bytes.size() - 1), sizeof pair)) return 0;
+            bytes.push_back(pair[1]);
+        }
+    }
+    // The block carries 16 address bits: nothing beyond them is written.
+    if (address + bytes.size() > 0x10000) return 0;
+    uint8_t regionBits = area == kAreaSecond ? static_cast<uint8_t>(chip.unWRITE_ID_OR_VALUE) : 0;
+    int r = WriteCodeBlock(bytes.data(), static_cast<uint16_t>(address), regionBits, bytes.size());
+    if (API_ICE_GetICEErrCode() == kBoardErrBusyTimeout) {
+        Show("Waiting BUSY Timeout!!");
+        return 0;
+    }
+    return r;
+}
+
+int CJvIceUsb::API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, uint8_t c) {
+    const IC_INFO &chip = Chip();
+    if (chip.unUnLockProtectMode == kUnlockByPageErase) {
+        SelectFlashPage(chip.bDelayMode, kAreaMain, kPageEraseAll, true);
+        API_ErasePage(kErasePageAll);
+        SelectFlashPage(chip.bDelayMode, kAreaSecond, kPageErase, true);
+        API_ErasePage(static_cast<uint8_t>(chip.unInfoPageEraseOrValue | kPageErase));
+        return 0;
+    }
+    uint32_t size = UsbUnlockSize(t);
+    if (size == 0) size = chip.unFlashSize;
+    if (!API_JV4410_EnterWriterMode(c)) return 0;
+    std::vector<uint8_t> zeros(4 * kDataUnitBytes, 0), back(zeros.size());
+    int ok = WriteCodeBlock(zeros.data(), 0, 0, zeros.size());
+    ok &= ReadCodeBlock(back.data(), 0, back.size());
+    // The configuration byte at the end of the flash: one unit whose first two bytes are 0.
+    UsbBlock b = MakeUsbBlock(kUsbWriteCode);
+    b[kUsbAddrHigh] = static_cast<uint8_t>((size >> 8) - 1);
+    b[kUsbAddrLow] = chip.bWriteWord ? 0xFE : 0xFF;
+    b[kUsbRemainder] = chip.bWriteWord ? 2 : 1;
+    uint8_t unit[kDataUnitBytes] = {};
+    ok &= CheckResult(Transfer(b, unit, sizeof unit, nullptr, 0), "API_ICE_UnlockProtect");
+    ok &= API_JV4410_EnterWriterMode(c);
+    if (eraseAfter) {
+        std::vector<uint8_t> filled(size, fill);
+        filled.back() = 0;
+        ok &= WriteCodeBlock(filled.data(), 0, 0, filled.size());
+    }
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,166 @@
+// CJvIceUsb: the command set of the USB board. Each operation sends one 64-byte "USBC" block on the
+// board's command collection and, per command, a data phase out or in on its data collection, then
+// reads the board's error code (CheckResult).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulink/board_constants.h"
+#include "emulink/board_state.h"
+#include "emulink/ice_hid_device.h"
+
+class CJorvInfo;
+struct IC_INFO;
+
+// Command codes (byte 15 of the block).
+enum UsbCommand : uint8_t {
+    kUsbEnterWriterMode = 0x01,
+    kUsbEnterIceMode = 0x02,
+    kUsbSetHwBreak = 0x03,
+    kUsbSetBreakReturn = 0x04,
+    kUsbSetChipReset = 0x05,
+    kUsbWriteCode = 0x06,
+    kUsbClearHwBreak = 0x07,
+    kUsbSetClrBp = 0x08,
+    kUsbSetRetroCode = 0x09,
+    kUsbWriteIram = 0x0A,
+    kUsbWriteXram = 0x0B,
+    kUsbResetNoBreak = 0x0D,
+    kUsbSetNvr = 0x0E,
+    kUsbSetIceType = 0x0F,
+    kUsbBlockErase = 0x11,
+    kUsbPowerOnReset = 0x16,
+    kUsbSetControl = 0x17,
+    kUsbErasePage = 0x18,
+    kUsbReadPc = 0x81,
+    kUsbReadAllSfr = 0x82,
+    kUsbErrorCode = 0x83,
+    kUsbStatus = 0x84, // also the firmware-version read, with the check value at 16-17
+    kUsbReadIram = 0x85,
+    kUsbReadCode = 0x86,
+    kUsbReadXram = 0x87,
+    kUsbReadE2prom = 0x88,
+};
+
+// Byte positions of the block.
+constexpr size_t kUsbAddrHigh = 6; // or first parameter
+constexpr size_t kUsbAddrLow = 7;  // or parameter
+constexpr size_t kUsbUnitsHigh = 9;
+constexpr size_t kUsbUnitsLow = 10;
+constexpr size_t kUsbRemainder = 11;
+constexpr size_t kUsbCode = 15;
+constexpr size_t kUsbParam0 = 16;
+constexpr size_t kUsbParam1 = 17;
+constexpr size_t kUsbParam2 = 18;
+constexpr uint8_t kUsbSignature[4] = {0x55, 0x53, 0x42, 0x43}; // "USBC"
+// Bits of the ICE-type flags byte.
+constexpr uint8_t kIceTypeBusyPin = 0x01, kIceTypeIic2 = 0x02, kIceTypeLowVdd = 0x04, kIceTypeDelay = 0x08,
+                  kIceTypeWriteWord = 0x10;
+// IRAM, XRAM and E2PROM blocks count units in one byte: longer transfers take several blocks.
+constexpr size_t kShortCountBlockBytes = 255 * kDataUnitBytes;
+constexpr size_t kAllSfrBytes = 128;
+// Block erase: one command per 8 units of 256 bytes.
+constexpr uint32_t kBlockEraseStep = 8;
+constexpr uint32_t kBlockEraseUnit = 256;
+// An area-0 erase page of 255 erases the whole region.
+constexpr uint8_t kErasePageAll = 255;
+constexpr uint8_t kErasePageFill = 0xFF;
+// Page numbers SelectFlashPage sends: read, write, page erase, whole-region erase.
+enum FlashPageOp : uint8_t { kPageRead = 0, kPageWrite = 1, kPageErase = 2, kPageEraseAll = 3 };
+constexpr uint8_t kPageRegionStep = 16;
+constexpr uint8_t kNoPageSent = 255;
+// Chips that unlock by erasing pages instead of the zero-write sequence.
+constexpr uint32_t kUnlockByPageErase = 0x3742;
+
+using UsbBlock = std::array<uint8_t, kUsbBlockBytes>;
+
+// One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
+// the flash's blocks.
+struct EntryStep {
+    enum Kind : uint8_t { Ewm, Nvr, BlockErase } kind;
+    uint8_t value;
+    bool operator==(const EntryStep &o) const { return kind == o.kind && value == o.value; }
+};
+
+// The writer-mode entry of the USB board's code read and write for ICROM type t, area and control
+// value c.
+std::vector<EntryStep> UsbReadEntry(uint32_t t, int area, uint8_t c);
+std::vector<EntryStep> UsbWriteEntry(uint32_t t, int area, uint8_t c);
+// The flash size the unlock sequence clears for an ICROM type (0: the chip's own).
+uint32_t UsbUnlockSize(uint32_t t);
+
+class CJvIceUsb {
+  public:
+    CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
+    // The driver context: its message table, its chip record and its third log.
+    void Bind(CJorvInfo *context);
+    // Opens the board's two collections; the result is kept.
+    bool Open();
+    bool IsOpen() const { return connected_; }
+    void SetResetAfterWriterEntry(bool on) { resetAfterWriterEntry_ = on; }
+
+    int API_JV4410_EnterWriterMode(uint8_t control);
+    int API_JV4410_EnterICEMode() { return Simple(kUsbEnterIceMode, "API_JV4410_EnterICEMode"); }
+    int API_JV4410_SetHWBreak() { return Simple(kUsbSetHwBreak, "API_JV4410_SetHWBreak"); }
+    int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]);
+    int API_JV4410_SetChipReset() { return Simple(kUsbSetChipReset, "API_JV4410_SetChipReset"); }
+    int API_JV4410_ClearHWBreak() { return Simple(kUsbClearHwBreak, "API_JV4410_ClearHWBreak"); }
+    int API_JV4410_ResetNoBreak() { return Simple(kUsbResetNoBreak, "API_JV4410_ResetNoBreak"); }
+    int API_JV4410_PowerOnReset() { return Simple(kUsbPowerOnReset, "API_JV4410_PowerOnReset"); }
+    int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
+    int API_ICE_SetRetroCode(uint8_t opcode);
+    int API_ICE_SetNVR(uint8_t value);
+    int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags);
+    int API_BlcokErase(uint32_t count);
+    int API_SetCtrol(uint8_t control);
+    int API_ErasePage(uint8_t page);
+    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
+    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
+    int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);
+    int API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length);
+    int API_ICE_ReadE2PROM(uint8_t *buffer, uint16_t address, size_t length);
+    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
+    int API_JV4410_ReadAllSFR(uint8_t buffer[kAllSfrBytes]);
+    // The error code and the control status: byte 0 of the reply, 0xFF when the read fails.
+    uint8_t API_ICE_GetICEErrCode();
+    uint8_t API_ICE_GetICECtrlStatus();
+    // The 64-byte firmware-version reply (bytes 1 major, 0 minor); false when the read fails.
+    bool API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]);
+
+    // Code read and write of any length with the writer-mode entry (t the ICROM type, c the control
+    // value, area 0 or 1, d the delay-mode flag).
+    int ReadCode(uint8_t *buffer, uint32_t address, size_t length, uint32_t t, uint8_t c, int area);
+    int WriteCode(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t, uint8_t c,
+                  int area, uint8_t d);
+    int SelectFlashPage(uint8_t d, int region, uint8_t page, bool force);
+    int API_ICE_UnlockProtect(uint32_t t, bool eraseAfter, uint8_t fill, uint8_t c);
+
+  private:
+    int Simple(UsbCommand code, const char *name);
+    int CheckResult(int r, const char *name);
+    int Transfer(const UsbBlock &block, const uint8_t *out, size_t outLength, uint8_t *in, size_t inLength);
+    uint8_t ReadStatusByte(UsbCommand code, int &result);
+    bool RunEntry(const std::vector<EntryStep> &steps, uint32_t flashSize);
+    int ReadCodeBlock(uint8_t *buffer, uint16_t address, size_t length);
+    int WriteCodeBlock(const uint8_t *data, uint16_t address, uint8_t regionBits, size_t length);
+    // IRAM, XRAM and E2PROM transfers, split into blocks that one count byte can carry.
+    int ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData, const uint8_t *outData,
+                           size_t length, bool padOut);
+    void Show(const std::string &text);
+    void Log(const char *text);
+    const IC_INFO &Chip() const;
+
+    CIceHidDevice hid_;
+    BOARD_STATE &state_;
+    CJorvInfo *context_ = nullptr;
+    bool connected_ = false;
+    bool resetAfterWriterEntry_ = false;
+    uint8_t lastPage_ = kNoPageSent;
+    bool errorBoxShown_ = false; // at most one error box while the driver is loaded
+};
+
+// A block with "USBC" and the command code, every other byte 0.
+UsbBlock MakeUsbBlock(UsbCommand code);

@@ -1,0 +1,153 @@
+// CJV4410ICE_Control: the command set of the SCSI-class board (vendor command blocks of 16 bytes,
+// data in 64-byte units) and its board firmware update. It is the base of the driver classes
+// (jv_driver.h, driver_router.h) and holds the board state they share.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulink/board_constants.h"
+#include "emulink/board_state.h"
+#include "emulink/scsi_devices.h"
+
+class CJorvInfo;
+class CDriverLog;
+struct IC_INFO;
+
+// Byte 0 of a block: commands that send data or none, commands that read data.
+constexpr uint8_t kScsiOutBlock = 0xD2;
+constexpr uint8_t kScsiInBlock = 0xD3;
+
+enum ScsiOutCommand : uint8_t {
+    kScsiFirmwareProgram = 0,
+    kScsiEnterWriterMode = 1,
+    kScsiEnterIceMode = 2,
+    kScsiSetHwBreak = 3,
+    kScsiSetBreakReturn = 4,
+    kScsiSetChipReset = 5,
+    kScsiWriteCode = 6,
+    kScsiClearHwBreak = 7,
+    kScsiSetClrBp = 8,
+    kScsiSetRetroCode = 9,
+    kScsiWriteIram = 10,
+    kScsiWriteXram = 11,
+    kScsiResetNoBreak = 13,
+    kScsiSetNvr = 14,
+    kScsiSetIceType = 15,
+    kScsiBlockErase = 17,
+    kScsiE2promToXram = 18,
+    kScsiXramToE2prom = 19,
+    kScsiWriteSfr = 20,
+    kScsiPowerOnReset = 22,
+    kScsiSetControl = 23,
+    kScsiErasePage = 24,
+};
+
+enum ScsiInCommand : uint8_t {
+    kScsiFirmwareRead = 0,
+    kScsiReadPc = 1, // also the firmware update's board check
+    kScsiReadAllSfr = 2,
+    kScsiErrorByte = 3,
+    kScsiStatus = 4, // also the firmware-version read, with the check value at 7-8
+    kScsiReadIram = 5,
+    kScsiReadCode = 6,
+    kScsiReadXram = 7,
+    kScsiReadE2prom = 8,
+};
+
+// Byte positions of the block.
+constexpr size_t kCdbDirection = 0;
+constexpr size_t kCdbSignature = 1;
+constexpr size_t kCdbCode = 6;
+constexpr size_t kCdbParam1 = 7; // or address high byte
+constexpr size_t kCdbParam2 = 8; // or address low byte
+constexpr size_t kCdbParam3 = 9; // or unit count high byte
+constexpr size_t kCdbUnitsLow = 10;
+constexpr size_t kCdbRemainder = 11;
+constexpr size_t kCdbExtra = 12;
+// ICE-type flags byte: bit 1 is always set on this board.
+constexpr uint8_t kScsiIceTypeAlways = 0x02;
+// A code read or write moves at most this much per command; longer ones take several.
+constexpr size_t kScsiMaxCodeBytes = 0x10000;
+// E2PROM pages of the debugger's page copy commands: address bits 9-15.
+constexpr uint32_t kE2promPageShift = 9;
+constexpr uint8_t kE2promPageMask = 0x7F;
+
+using ScsiCdb = std::array<uint8_t, platform::kScsiCdbBytes>;
+
+// A block of the direction and command code with the vendor signature, every other byte 0.
+ScsiCdb MakeScsiCdb(uint8_t direction, uint8_t code);
+// Whole units that carry a length (the last one padded).
+size_t UnitsFor(size_t length);
+
+class CJV4410ICE_Control {
+  public:
+    explicit CJV4410ICE_Control(platform::ScsiTransport &transport) : table_(transport) {}
+    virtual ~CJV4410ICE_Control() = default;
+    CJV4410ICE_Control(const CJV4410ICE_Control &) = delete;
+    CJV4410ICE_Control &operator=(const CJV4410ICE_Control &) = delete;
+
+    // While clear, entering writer mode and setting the NVR succeed without any transfer.
+    void EnableWriterModeEntry(bool on) { writerEntry_ = on; }
+    bool WriterModeEntryEnabled() const { return writerEntry_; }
+
+    int EnterWriterMode(uint8_t control);
+    int API_ICE_SetNVR(uint8_t value);
+    int API_JV4410_EnterICEMode();
+    int API_JV4410_SetHWBreak();
+    int API_JV4410_ClearHWBreak();
+    int API_JV4410_ReadPC(uint8_t buffer[kBreakContextBytes]);
+    int API_JV4410_SetBreakReturn(uint16_t address, const uint8_t block[kBreakContextBytes]);
+    int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
+    int API_ICE_SetRetroCode(uint8_t opcode);
+    int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
+    int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
+    int WriteXRamBlock(const uint8_t *data, uint16_t address, size_t length);
+    int ReadXRamBlock(uint8_t *buffer, uint16_t address, size_t length);
+    int API_JV4410_ReadAllSFR(uint8_t buffer[]);
+    int API_JV4410_ResetNoBreak();
+    int API_JV4410_PowerOnReset();
+    int SetCtrol(uint8_t control);
+    int ErasePageCommand(uint8_t page);
+    int BlockErase(uint32_t count);
+    int ReadE2PROMBlock(uint8_t *buffer, uint16_t address, size_t length);
+    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
+    int API_ICE_WriteXRam2E2ROM(uint32_t address);
+    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
+    // The board's error byte (kept as the last error), 0xFF when the read fails.
+    uint8_t ReadErrorByte();
+    uint8_t API_ICE_GetICECtrlStatus();
+    // "%x.%x" of the board's firmware into `text`; 0 when the read fails or the board does not
+    // know the check value (it is then asked to be updated).
+    int GetFirmwareVersion(std::string &text);
+    // Emulator mode, chip reset and the hardware break armed; each failure is shown and the steps
+    // run on. True when all three succeed.
+    bool StartIceMode();
+    // Updates every board named "WriteICE" from the firmware file; 1 when the file was read.
+    int UpdateFirmware(const std::string &path);
+
+    BOARD_STATE state;                      // the board state every part of the driver shares
+    platform::ScsiDevice *g_hDev = nullptr; // the board chosen at connect
+    std::string versionText;                // "V%x.%x\n" of the last version read
+
+  protected:
+    int Out(const ScsiCdb &cdb, const uint8_t *data, size_t length);
+    int In(const ScsiCdb &cdb, uint8_t *buffer, size_t length);
+    int SimpleOut(uint8_t code);
+    // IRAM, XRAM and E2PROM blocks count units in one byte: longer transfers take several blocks.
+    int ShortCountOut(uint8_t code, uint32_t address, bool addressLowOnly, const uint8_t *data, size_t length);
+    int ShortCountIn(uint8_t code, uint32_t address, bool addressLowOnly, uint8_t *buffer, size_t length);
+    void Show(const std::string &text);
+    std::string Text(const std::string &key, const char *english) const;
+    CDriverLog &Log() const;
+    const IC_INFO &Chip() const;
+    bool ReadFirmwareImage(platform::ScsiDevice *board, std::vector<uint8_t> &image);
+
+    CJorvInfo *context_ = nullptr;
+    CScsiDeviceTable table_;
+    bool writerEntry_ = false;
+    bool resetAfterWriterEntry_ = false;
+    uint8_t lastError_ = 0;
+};

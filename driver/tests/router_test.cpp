@@ -1,0 +1,256 @@
+// The router: which board a connect takes and where each operation goes, the page-wise external
+// RAM read, the pair rules of the USB code access, the trace log, and the HID transport's pairing of
+// a board's collections.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "emulink/ice_hid_device.h"
+#include "link_fixtures.h"
+#include "tool_runner.h"
+
+using namespace linktest;
+
+namespace {
+
+struct BothBoards {
+    HandChip hand;
+    RecordingUsbBoard usb;
+    RecordingScsiBoard scsi;
+    CJvDriverRouter router{usb, scsi};
+    BothBoards() {
+        hand.chip.szICE_NAME = kWriterInquiryName;
+        hand.ctx.BindDriver(&router);
+    }
+    ~BothBoards() { hand.ctx.BindDriver(nullptr); }
+};
+
+std::string ReadText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+} // namespace
+
+TEST(Router, TheUsbBoardWinsAndALaterConnectTakesWhatIsThere) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    EXPECT_EQ(b.router.state._gDevType, kDevUsb);
+    b.router.API_JV4410_EnterICEMode();
+    EXPECT_FALSE(b.usb.log.empty());
+    EXPECT_TRUE(b.scsi.log.empty());
+
+    b.router.API_JV4410_StopTarget();
+    EXPECT_EQ(b.router.state._gDevType, kDevUsb); // a disconnect keeps the kind
+    EXPECT_EQ(b.router.state._gEVMode, eIceMode);
+    b.usb.present = false;
+    b.usb.log.clear();
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    EXPECT_EQ(b.router.state._gDevType, kDevScsi);
+    b.router.API_JV4410_EnterICEMode();
+    EXPECT_TRUE(b.usb.log.empty());
+    ASSERT_FALSE(b.scsi.log.empty());
+    EXPECT_EQ(b.scsi.log.front().cdb[6], kScsiEnterIceMode);
+}
+
+TEST(Router, AnUnknownBoardKindSendsNothing) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.usb.log.clear();
+    b.router.state._gDevType = kDevThird;
+    uint8_t buffer[16];
+    EXPECT_EQ(b.router.API_JV4410_EnterICEMode(), 0);
+    EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 0), 0);
+    EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0, sizeof buffer), 0);
+    EXPECT_TRUE(b.usb.log.empty());
+    EXPECT_TRUE(b.scsi.log.empty());
+}
+
+TEST(Router, NoBoardGivesNoDeviceAndTheCantFindText) {
+    HandChip hand;
+    NoHid hid;
+    NoScsi scsi;
+    CJvDriverRouter router(hid, scsi);
+    hand.ctx.BindDriver(&router);
+    std::string version;
+    EXPECT_FALSE(router.GetFWVersion(version));
+    EXPECT_EQ(version, "No Device");
+    EXPECT_EQ(router.API_JV4410_Init(true), 1);
+    EXPECT_EQ(hand.sink.messages.size(), 1u); // the "CantFindDevice" text
+    hand.ctx.BindDriver(nullptr);
+}
+
+TEST(Router, ExternalRamIsReadPageByPageAndEveryPageMustArrive) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.usb.log.clear();
+    uint8_t buffer[0x20];
+    EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0x00F0, sizeof buffer), 1);
+    std::vector<std::pair<int, int>> reads;
+    for (const UsbTransaction &t : b.usb.log)
+        if (t.block[15] == kUsbReadXram) reads.push_back({t.block[6] << 8 | t.block[7], t.block[11]});
+    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{0x00F0, 0x10}, {0x0100, 0x10}}));
+
+    // Nothing is sent for no bytes; a range past 0xFFFF is refused.
+    b.usb.log.clear();
+    EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0x0100, 0), 1);
+    EXPECT_EQ(b.router.API_ICE_ReadXRAM(buffer, 0xFFF0, sizeof buffer), 0);
+    EXPECT_TRUE(b.usb.log.empty());
+
+    // On the SCSI-class board the first of three pages fails: the read fails.
+    b.usb.present = false;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.scsi.fails = [](const ScsiTransaction &t) { return t.cdb[6] == kScsiReadXram && t.cdb[8] == 0xF0; };
+    uint8_t three[0x120];
+    EXPECT_EQ(b.router.API_ICE_ReadXRAM(three, 0x00F0, sizeof three), 0);
+}
+
+TEST(Router, UsbCodeAccessNeedsTheChipsControlPair) {
+    BothBoards b;
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.usb.log.clear();
+    b.hand.chip.setCtrl[1].enable = 0; // main area, delay mode 0
+    uint8_t buffer[4];
+    EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, kAreaMain), 0);
+    EXPECT_EQ(b.router.API_ICE_WriteCodeAnyLen(buffer, 0, sizeof buffer, 0x4000, 5, kAreaMain, 0), 0);
+    EXPECT_EQ(b.router.API_ICE_ReadCodeAnyLen(buffer, 0, sizeof buffer, 5, 2), 0); // no such area
+    EXPECT_TRUE(b.usb.log.empty());
+    EXPECT_EQ(b.router.state._gEVMode, eWtriterMode); // switched even after a refused access
+}
+
+TEST(Router, TheTraceLogHoldsEachRoutedOperation) {
+    BothBoards b;
+    testsupport::TempDir dir;
+    ASSERT_TRUE(b.hand.ctx.m_Logs[2].Open(dir.File("trace.log"), "w"));
+    b.hand.ctx.m_Logs[2].Enable(true);
+    ASSERT_EQ(b.router.API_JV4410_Init(false), 0);
+    b.usb.reply = [](const UsbBlock &block) {
+        return block[15] == kUsbReadIram ? std::vector<uint8_t>{1, 2, 3, 4} : std::vector<uint8_t>{};
+    };
+    uint8_t iram[4];
+    b.router.API_JV4410_EnterICEMode();
+    b.router.API_ICE_SetClrBP(0x0123, 0xA5);
+    b.router.API_ICE_ReadIRAM(iram, 0x10, sizeof iram);
+    b.router.API_ICE_GetICEErrCode();
+    b.hand.ctx.m_Logs[2].Close();
+    const std::string rule = "=================================================\n";
+    const std::string expected = "API_JV4410_EnterICEMode In\n"
+                                 "Read FW Length = 0x40\n"
+                                 "return = 1\n" +
+                                 rule +
+                                 "API_ICE_SetClrBP In\n"
+                                 "n_BKaddress = 0x123\n"
+                                 "opcode = 0xA5\n"
+                                 "Read FW Length = 0x40\n"
+                                 "return = 1\n" +
+                                 rule +
+                                 "API_ICE_ReadIRAM In\n"
+                                 "nAdr = 0x10\n"
+                                 "nLen = 0x4\n"
+                                 "Read FW Length = 0x4\n"
+                                 "Read FW Length = 0x40\n"
+                                 "\n0000: 0x01 0x02 0x03 0x04\n"
+                                 "return = 1\n" +
+                                 rule +
+                                 "API_ICE_GetICEErrCode In\n"
+                                 "Read FW Length = 0x40\n"
+                                 "return = 0x0\n" +
+                                 rule;
+    EXPECT_EQ(ReadText(dir.File("trace.log")), Crlf(expected));
+}
+
+namespace {
+
+// A system's HID collections; every open is recorded and every collection still open is known.
+class ListedHid : public platform::HidTransport {
+  public:
+    explicit ListedHid(std::vector<platform::HidCollectionInfo> list) : list_(std::move(list)) {}
+    std::vector<platform::HidCollectionInfo> Enumerate() override { return list_; }
+    std::unique_ptr<platform::HidCollection> Open(const std::string &path) override {
+        struct Opened : platform::HidCollection {
+            Opened(ListedHid &h, std::string p) : hid(h), path(std::move(p)) { hid.open.push_back(path); }
+            ~Opened() override { hid.open.erase(std::find(hid.open.begin(), hid.open.end(), path)); }
+            int WriteReport(const uint8_t *, size_t, int) override { return hid.writeResult; }
+            int ReadReport(uint8_t *r, size_t n, int) override {
+                ++hid.reads;
+                for (size_t i = 0; i < n; ++i) r[i] = static_cast<uint8_t>(i);
+                return platform::kHidTransferDone;
+            }
+            ListedHid &hid;
+            std::string path;
+        };
+        return std::make_unique<Opened>(*this, path);
+    }
+    int PauseAfterTransferMs() const override { return 0; }
+
+    std::vector<std::string> open;
+    int reads = 0;
+    int writeResult = platform::kHidTransferDone;
+
+  private:
+    std::vector<platform::HidCollectionInfo> list_;
+};
+
+platform::HidCollectionInfo Cmd(const std::string &path, const std::string &parent, uint16_t vendor = kBoardVendorId) {
+    return {path, vendor, kBoardProductId, kCommandUsagePage, kCommandUsage, parent};
+}
+platform::HidCollectionInfo Data(const std::string &path, const std::string &parent, uint16_t vendor = kBoardVendorId) {
+    return {path, vendor, kBoardProductId, kDataUsagePage, kDataUsage, parent};
+}
+
+} // namespace
+
+TEST(HidTransport, CollectionsArePairedPerBoard) {
+    struct Case {
+        const char *name;
+        std::vector<platform::HidCollectionInfo> list;
+        std::vector<std::string> opened; // command first; empty: not connected
+    } cases[] = {
+        {"command collection first", {Cmd("c1", "A"), Data("d1", "A")}, {"c1", "d1"}},
+        {"data collection first", {Data("d1", "A"), Cmd("c1", "A")}, {"c1", "d1"}},
+        {"two boards interleaved", {Cmd("cA", "A"), Data("dB", "B"), Cmd("cB", "B"), Data("dA", "A")}, {"cA", "dA"}},
+        {"one board's halves only", {Cmd("cA", "A"), Data("dB", "B")}, {}},
+        {"a foreign vendor first",
+         {Cmd("cX", "X", 0x1234), Data("dX", "X", 0x1234), Cmd("cA", "A"), Data("dA", "A")},
+         {"cA", "dA"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListedHid hid(c.list);
+        CIceHidDevice device(hid);
+        EXPECT_EQ(
+            device.Find(kBoardVendorId, kBoardProductId, kDataUsagePage, kDataUsage, kCommandUsagePage, kCommandUsage),
+            !c.opened.empty());
+        EXPECT_EQ(hid.open, c.opened);
+    }
+}
+
+TEST(HidTransport, ReportsCarryTheirPayloadAndTheTransferResult) {
+    ListedHid hid({Cmd("c", "A"), Data("d", "A")});
+    CIceHidDevice device(hid);
+    ASSERT_TRUE(
+        device.Find(kBoardVendorId, kBoardProductId, kDataUsagePage, kDataUsage, kCommandUsagePage, kCommandUsage));
+    // A read of 10 bytes takes one report and stores 10 bytes.
+    uint8_t block[kUsbBlockBytes] = {}, buffer[12];
+    std::fill(buffer, buffer + sizeof buffer, 0xEE);
+    EXPECT_EQ(device.SendCommandReadData(block, buffer, 10), platform::kHidTransferDone);
+    EXPECT_EQ(hid.reads, 1);
+    EXPECT_EQ(buffer[0], 1); // the payload follows the report ID byte
+    EXPECT_EQ(buffer[9], 10);
+    EXPECT_EQ(buffer[10], 0xEE);
+    // A write that never completes gives the time-out code; without a board nothing moves.
+    hid.writeResult = platform::kHidTransferTimeout;
+    EXPECT_EQ(device.SendCommand(block), platform::kHidTransferTimeout);
+    device.Close();
+    EXPECT_EQ(device.SendCommand(block), 0);
+    EXPECT_TRUE(hid.open.empty());
+}

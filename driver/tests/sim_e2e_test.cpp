@@ -1,0 +1,176 @@
+// rq36probe against rq36sim, as a user runs them: for each board kind and chip, the chip ID, a
+// download read back, a verify that fails at its address, an erase, another chip's board named,
+// an injected fault that fails the download, and a run to a breakpoint.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <poll.h>
+
+#include "link_fixtures.h"
+#include "tool_runner.h"
+
+using namespace testsupport;
+
+namespace {
+
+// MOV 30h,#55h / MOV A,#1 / INC A / INC A / SJMP $ at 0, and 16 data bytes at 0x100.
+const std::vector<uint8_t> kProgram = {0x75, 0x30, 0x55, 0x74, 0x01, 0x04, 0x04, 0x80, 0xFE};
+std::vector<uint8_t> DataBytes() {
+    std::vector<uint8_t> d(16);
+    for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(0xC0 + i);
+    return d;
+}
+
+std::string Image(const std::vector<uint8_t> &data) {
+    std::string program = linktest::HexText(0, kProgram), rest = linktest::HexText(0x100, data);
+    return program.substr(0, program.rfind(":00000001FF")) + rest;
+}
+
+// rq36sim for a chip, listening in the test's folder until the test ends.
+class Sim {
+  public:
+    Sim(const TempDir &dir, const std::string &chip, const std::string &kind,
+        const std::vector<std::string> &faults = {})
+        : socket_(dir.File("board-" + chip + "-" + kind)) {
+        ToolRun run;
+        run.program = RQ36SIM_PATH;
+        run.args = {"--driver-dir", DRIVER_DATA_DIR, "--chip", chip, "--socket", socket_, "--kind", kind};
+        for (const std::string &f : faults) run.args.insert(run.args.end(), {"--inject", f});
+        pid_ = StartTool(run, &fd_);
+        std::string got;
+        char c;
+        while (got.find("ready\n") == std::string::npos && read(fd_, &c, 1) == 1) got += c;
+        EXPECT_NE(got.find("ready\n"), std::string::npos) << got;
+    }
+    // Stops the board and returns what it printed after "ready".
+    std::string Stop() {
+        if (pid_ <= 0) return "";
+        kill(pid_, SIGTERM);
+        ToolResult r = FinishTool(pid_, fd_);
+        pid_ = 0;
+        EXPECT_EQ(r.exitCode, 0);
+        return r.output;
+    }
+    ~Sim() { Stop(); }
+    std::string Board() const { return "sim:" + socket_; }
+
+  private:
+    std::string socket_;
+    pid_t pid_ = 0;
+    int fd_ = -1;
+};
+
+ToolResult Probe(const Sim &sim, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--driver-dir", DRIVER_DATA_DIR});
+    ToolRun run;
+    run.program = RQ36PROBE_PATH;
+    run.args = args;
+    run.env = {{"RQ36_BOARD", sim.Board()}};
+    return RunTool(run);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct BoardCase {
+    const char *chip;
+    const char *kind;
+    uint32_t codeEnd;
+    const char *idLine; // the chip ID of the chip's option file
+};
+
+// The text each board's command set shows when the board reports its busy time-out (the SCSI set's
+// comes from the message file's WaitBusyTimeout).
+std::string BusyText(const std::string &kind) {
+    return kind == "hid" ? "Waiting BUSY Timeout!!" : "Time-out while the chip was busy.";
+}
+
+class ProbeOnSim : public ::testing::TestWithParam<BoardCase> {};
+
+} // namespace
+
+TEST_P(ProbeOnSim, IdDownloadReadVerifyErase) {
+    const BoardCase &c = GetParam();
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    std::vector<uint8_t> other = DataBytes();
+    other[0x0F] ^= 0xFF;
+    dir.Write("other.hex", Image(other));
+    Sim sim(dir, c.chip, c.kind);
+
+    ToolResult r = Probe(sim, {"readid", c.chip});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(c.idLine), std::string::npos) << r.output;
+
+    r = Probe(sim, {"download", c.chip, dir.File("image.hex")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = Probe(sim, {"read", c.chip, "--out", dir.File("flash.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<uint8_t> flash = ReadBytes(dir.File("flash.bin"));
+    ASSERT_GT(flash.size(), 0x110u);
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin(), flash.begin() + kProgram.size()), kProgram);
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x100, flash.begin() + 0x110), DataBytes());
+
+    r = Probe(sim, {"verify", c.chip, dir.File("other.hex")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("failed at 0x10F"), std::string::npos) << r.output;
+
+    r = Probe(sim, {"erase", c.chip});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = Probe(sim, {"read", c.chip, "--out", dir.File("erased.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    flash = ReadBytes(dir.File("erased.bin"));
+    ASSERT_GT(flash.size(), c.codeEnd);
+    EXPECT_EQ(std::count(flash.begin(), flash.begin() + c.codeEnd + 1, 0), c.codeEnd + 1);
+
+    std::string end = sim.Stop();
+    EXPECT_NE(end.find("reports="), std::string::npos) << end;
+    EXPECT_EQ(end.find("reports=0\n"), std::string::npos);
+}
+
+TEST_P(ProbeOnSim, ABoardOfAnotherChipIsNamed) {
+    const BoardCase &c = GetParam();
+    TempDir dir;
+    Sim sim(dir, c.chip, c.kind);
+    const char *selected = std::string(c.chip) == "RQ36F64" ? "RQ36F16" : "RQ36F64";
+    ToolResult r = Probe(sim, {"readid", selected});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find(std::string("connected=") + c.chip), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("notice: "), std::string::npos); // the mismatch text
+}
+
+TEST_P(ProbeOnSim, ABusyTimeOutFailsTheDownload) {
+    const BoardCase &c = GetParam();
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    Sim sim(dir, c.chip, c.kind, {"busy-timeout"});
+    ToolResult r = Probe(sim, {"download", c.chip, dir.File("image.hex")});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(BusyText(c.kind)), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
+                         ::testing::Values(BoardCase{"RQ36F16", "hid", 0x3FEF, "id=0x3616A0\n"},
+                                           BoardCase{"RQ36F64", "hid", 0xFFEF, "id=0x3664A0\n"},
+                                           BoardCase{"RQ36KA1100", "hid", 0x3FEF, "id=0x36B1A0\n"},
+                                           BoardCase{"RQ36F16", "scsi", 0x3FEF, "id=0x3616A0\n"},
+                                           BoardCase{"RQ36F64", "scsi", 0xFFEF, "id=0x3664A0\n"},
+                                           BoardCase{"RQ36KA1100", "scsi", 0x3FEF, "id=0x36B1A0\n"}),
+                         [](const ::testing::TestParamInfo<BoardCase> &i) {
+                             return std::string(i.param.chip) + "_" + i.param.kind;
+                         });
+
+TEST(ProbeOnSim, RunsADownloadedProgramToABreakpoint) {
+    TempDir dir;
+    dir.Write("image.hex", Image(DataBytes()));
+    Sim sim(dir, "RQ36F16", "hid");
+    ASSERT_EQ(Probe(sim, {"download", "RQ36F16", dir.File("image.hex")}).exitCode, 0);
+    ToolResult r = Probe(sim, {"run", "RQ36F16", "--break", "0x5", "--iram", "0x30"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("stopped pc=0x0005\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("iram[0x30]=0x55\n"), std::string::npos) << r.output;
+}
