@@ -18,6 +18,7 @@ extern Symbol *VoidParams;
 constexpr uint8_t kNoProtoDescriptor = 32;
 constexpr uint8_t kVoidDescriptor = 192;
 constexpr uint8_t kEllipsisFlag = 0x20;
+constexpr uint8_t kParamCountMask = 0x1F;   // descriptor bits 0-4: the declared parameters
 constexpr uint8_t kArrayTypedefMark = 0x80; // qual bit 7
 constexpr uint8_t kModelReentrant = 0x80;   // model byte bit 7
 constexpr uint8_t kBdataBit = 0x40;         // declaration space byte and kindFlags bit 6

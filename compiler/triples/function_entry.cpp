@@ -15,6 +15,7 @@
 #include "expressions/type_columns.h"
 #include "parser/segments.h"
 #include "parser/symbol_table.h"
+#include "parser/types.h"
 #include "target/codegen_props.h"
 #include "target/registers.h"
 #include "triples/triple_gen.h"
@@ -242,7 +243,10 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
     Symbol *params[3];
     ParamRegisterSets sets;
     int count = 0;
-    for (Symbol *p = first; p && count < 3; p = p->next) {
+    // Only declared parameters arrive in registers: a variadic function's list ends in the area
+    // of its variable arguments, which the caller fills in the parameter block.
+    const int declared = first ? first->intOrArgs & kParamCountMask : 0;
+    for (Symbol *p = first; p && count < 3 && count < declared; p = p->next) {
         const uint16_t reg = RegisterForParam(count, p->type);
         if (!sets.Take(reg)) break;
         p->Set(SF2_ARRIVES_IN_REGISTER);

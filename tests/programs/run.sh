@@ -113,7 +113,9 @@ build_sdcc() {
 build_tamsk() {
     local tamsk=(timeout "$compile_timeout_s" "${TAMSK:-tamsk}")
     local fennic=(timeout "$compile_timeout_s" "${FENNIC:-fennic}") srec="${SREC_CAT:-srec_cat}"
-    local controls=("${model^^}" "INCDIR($here/support)")
+    # support/include: the headers of the compiler's library that the programs include with <...>
+    # (stand-ins, as tamsk passes their values).
+    local controls=("${model^^}" "INCDIR($here/support,$here/support/include)")
     local level_and_emphasis="$opt${opt:+${emphasis:+,}}${emphasis^^}"
     [ -z "$level_and_emphasis" ] || controls+=("OPTIMIZE($level_and_emphasis)")
     local module
