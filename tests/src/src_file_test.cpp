@@ -253,9 +253,9 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
     for (const std::string &m : kSupportModules)
         dir.Write(m + ".c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/" + m + ".c"));
-    std::vector<std::string> controls = {
-        model, "NOPRINT", "NOAMAKE",
-        std::string("INCDIR(") + PROGRAM_SOURCES + "/support," + PROGRAM_SOURCES + "/support/include)"};
+    std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
+                                         std::string("INCDIR(") + PROGRAM_SOURCES + "/support," + PROGRAM_SOURCES +
+                                             "/support/include)"};
     if (!level.empty()) controls.push_back("OPTIMIZE(" + level + ")");
     auto compile = [&](const std::string &source, std::vector<std::string> extra) {
         extra.insert(extra.begin(), source);
