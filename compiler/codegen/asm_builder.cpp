@@ -302,7 +302,10 @@ void LoadXdataFrameBase() {
 bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     if (!IsLeaf(leaf) || leaf->op != LC_FRAME) return false;
     space &= 0x0F;
-    const int16_t depth = space == MS_XDATA   ? CodegenStackDepths.xdata
+    // The function's own frame lies above the arguments pushed since; the frame base leaf (no
+    // symbol) is the block pushed last, at the frame pointer itself.
+    const int16_t depth = !leaf->sym          ? 0
+                          : space == MS_XDATA ? CodegenStackDepths.xdata
                           : space == MS_PDATA ? CodegenStackDepths.pdata
                                               : CodegenStackDepths.idata;
     // A frame leaf's offset already holds its extra offset (an element or member), which its

@@ -167,9 +167,6 @@ void NonZeroToCarry() {
     SetImmOperand(kAllOnes);
 }
 
-uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
-uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
-
 void MoveTagOfCast() { MoveImm(PtrTagReg(), MspacePtrTag(SpaceOf(Gen.current))); }
 
 bool IsDptrOperand(const Triple *v) {

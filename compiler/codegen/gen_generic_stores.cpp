@@ -21,15 +21,43 @@ void PushPointerValue(const Triple *v) {
     }
 }
 
+// A second copy of the value pushed when it was made, which lies on top of the stack: R0 (which
+// the routine destroys) reads its three bytes below SP.
+void PushCopyOfTop() {
+    EmitOp(MN_MOV, OK_R0, OK_ABS_DIRECT);
+    CurAsm.op[1].value = kStackPointerAddress;
+    EmitOp(MN_DEC, OK_R0);
+    EmitOp(MN_DEC, OK_R0);
+    for (int which : {0, 1, 2}) {
+        if (which) EmitOp(MN_INC, OK_R0);
+        EmitOp(MN_MOV, OK_A, OK_AT_R0);
+        EmitOp(MN_PUSH, OK_ACC);
+    }
+}
+
 } // namespace
 
 bool IsValueLeftOnStack(const Triple *v) { return IsOperation(v) && StackingMode(*v) == kStackPushed; }
 
 void StorePointerThroughGeneric(bool withOffset) {
     const Triple *v = Gen.current.right;
+    // The value of the assignment used again (a = (*p = q)) is the stored value, which the routine
+    // destroys with R0..R3: a copy stays on the stack under the routine's and comes back into the
+    // STORE's registers.
+    const uint8_t code = RegCode(Gen.current);
+    const bool kept = code != 0 && code != LOC_UNUSED && code != LOC_NO_VALUE;
+    if (kept && code != kCodeFirstByteR3) return ReportAsmGenError();
     // A value pushed when it was made is on the stack already, as the routine wants it.
-    if (!IsValueLeftOnStack(v)) PushPointerValue(v);
+    if (IsValueLeftOnStack(v)) {
+        if (kept) PushCopyOfTop();
+    } else {
+        if (kept) PushPointerValue(v);
+        PushPointerValue(v);
+    }
     // A far variable is reached as a generic pointer that points at it.
     if (IsHdataVariable(Gen.current.left)) PointAtHdata(Gen.current.left);
     CallRuntimeRoutine(withOffset ? RT_PSTOPTR : RT_PSTPTR);
+    if (kept)
+        for (uint8_t reg : {PtrLowReg(), uint8_t{OK_R0 + 2}, PtrTagReg()})
+            EmitOp(MN_POP, static_cast<uint8_t>(OK_AR0 + (reg - OK_R0)));
 }

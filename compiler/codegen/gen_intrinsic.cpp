@@ -17,9 +17,6 @@ namespace {
 // The library routine numbers that PARM2 and PARM3 serve beyond the intrinsic ids.
 constexpr uint16_t kParmStackedBlock = 24, kParmPointerToR6R7 = 25;
 
-uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
-uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
-
 const Triple *Argument() { return Gen.current.left; }
 bool IsStacked(const Triple *v) { return IsOperation(v) && StackingMode(*v) == kStackPushedBit; }
 

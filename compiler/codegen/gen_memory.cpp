@@ -303,10 +303,11 @@ bool LoadByRoutineOrCode(int width) {
         return true;
     }
     if (AccessSpace() != MS_CODE) return false;
-    if (!IsOffsetPointer(t.left)) {
-        StartMov();
-        SetOperand(OK_DPTR);
-        LoadAddressImm(t.left, 0);
+    // DPTR as an XDATA access sets it up: a constant address, or one computed into DPTR or into
+    // a register pair (copied).
+    if (!SetUpAddress(t.left, MS_XDATA)) {
+        ReportAsmGenError();
+        return true;
     }
     if (width > 2) {
         // A pointer comes in R1:WR2 in the 80C251 modes.
@@ -655,9 +656,13 @@ void AddToPointer() {
         if (!PointR0At(var, space, 2)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
-        if (!XdataAddressAndAddend(var, 1, v)) return ReportAsmGenError();
-        return CallRuntimeRoutine(RT_IILDX);
-    default: return ReportAsmGenError();
+        // An XDATA variable of its own has its address bytes stepped as an int (?C?IILDX).
+        if (IsVariableLeaf(var) && !IsFrameLeaf(var)) {
+            if (!XdataAddressAndAddend(var, 1, v)) return ReportAsmGenError();
+            return CallRuntimeRoutine(RT_IILDX);
+        }
+        return StepPointerVariable();
+    default: return StepPointerVariable();
     }
 }
 

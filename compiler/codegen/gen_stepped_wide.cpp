@@ -1,5 +1,6 @@
 // x++, x--, ++x and --x of long, float and generic-pointer variables: one runtime routine loads
-// the value and steps the variable in memory. The routine is chosen by the way the variable is
+// the value and steps the variable in memory (also p += n of a generic pointer that no in-line
+// form reaches, its value unused). The routine is chosen by the way the variable is
 // reached (through R0 for IDATA, PDATA and DATA, through DPTR for XDATA, through a generic
 // pointer with or without an offset in DPTR) and by the step; the 80C251 modes take the forms
 // that hold a generic pointer in R1:WR2 where the routine takes or returns one.
@@ -139,3 +140,10 @@ void GenSteppedLongLoad() { SteppedLongLoad(false); }
 void GenSteppedFloatLoad() { SteppedLongLoad(true); }
 
 void GenSteppedPointerLoad() { SteppedPointerLoad(); }
+
+void StepPointerVariable() {
+    StepWay way;
+    if (!SetUpStepWay(way)) return;
+    AddendToAB(Gen.current.right);
+    CallRuntimeRoutine(PointerStepRoutines(way).pre);
+}

@@ -35,6 +35,11 @@ struct RoutineVariants {
 // the order MODDA, MDU_F120, MDU_R515, MOD517, or with MDU_R515 before MDU_F120).
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants = {});
 
+// The registers of a generic pointer's low and memory-type bytes: R1 and R3 (the 80C251 modes
+// exchange them); its high byte is R2.
+inline uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
+inline uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
+
 // The memory-type byte of a generic pointer operand as the source of a MOV.
 void LoadPtrTag(const Triple *p);
 // Byte `which` of a generic pointer operand (0 the memory type, 1 high, 2 low) as a MOV source.

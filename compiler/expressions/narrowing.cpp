@@ -307,6 +307,8 @@ ExprNode *NarrowAssignment(ExprNode *node) {
     }
     if (op == EO_ASSIGN && IsStructOrUnion(tt)) {
         node->aux = tt->size;
+        // The value may itself be a structure assignment (a = b = c), a copy of its own.
+        node->right = NarrowTo(node->right, tt, false, false);
         return MakeStructCopy(node);
     }
     ExprNode *value = node->right;

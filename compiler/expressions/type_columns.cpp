@@ -82,6 +82,10 @@ ExprNode *ConvertColumn(ExprNode *operand, uint8_t to, TypeRec *type, uint8_t sp
     return conv;
 }
 
+bool IsAddressColumn(uint8_t column) {
+    return column == TC_PTR || column == TC_OFFS || column == TC_OFFS1 || column == TC_OFFS2;
+}
+
 // A generic pointer constant whose tag (bits 16..23) names a space the offset form can reach.
 bool TagNarrowable(uint8_t tag) {
     if (tag >= MS_IDATA && tag <= MS_CODE) return true;
@@ -118,6 +122,8 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
     case EO_ADDROF:
         node->left = NarrowAddressOperand(node->left, flag);
         node->vspace = node->left->vspace;
+        // The address is its operand's, in the operand's narrowed column.
+        if (IsAddressColumn(node->vkind) && IsAddressColumn(node->left->vkind)) node->vkind = node->left->vkind;
         return node;
     case EO_ADD:
         if (node->vkind == TC_PTR) {
@@ -142,6 +148,25 @@ ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
         return node;
     default: return node;
     }
+}
+
+// An address whose operand kept another address column than its pointer type gives (an element
+// of a two-dimensional array, &a[i][j], summed as a generic pointer or as an offset) is made in
+// the type's form, the form in which a return, a store, an argument or a compare reads a value
+// of that type: a memory-specific pointer from the offset its sum narrows to, a generic one with
+// the space of its offset. An object's own address is a constant that each of them reads in its
+// own form.
+ExprNode *AddressInTypeForm(ExprNode *node) {
+    if (!node->type || !IsPointerType(node->type) || IsAddressNode(node->left)) return node;
+    const uint8_t want = PointerColumn(node->type);
+    if (node->vkind == want) return node;
+    if (want != TC_PTR) {
+        node->left = NarrowAddressOperand(node->left, true);
+        node->vkind = node->left->vkind;
+        node->vspace = node->left->vspace;
+        if (node->vkind == want) return node;
+    }
+    return ConvertColumn(node, want, node->type, node->vspace);
 }
 
 // A 1- or 2-byte pointer value used as an address becomes an OFFS.
@@ -177,7 +202,14 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
     }
     const uint8_t from = operand->vkind == TC_STRU ? uint8_t{TC_PTR} : operand->vkind;
     const uint16_t code = SimplifyConversionCode(static_cast<uint16_t>(from << 8 | to), true, node->qual);
-    if (code == 0) return operand;
+    if (code == 0) {
+        // A memory-specific address computed as a generic pointer already (a reentrant frame's
+        // address sum) stands for the generic pointer the conversion made: it takes its type, by
+        // which a compare chooses its column.
+        if (to == TC_PTR && IsPointerType(operand->type) && PointerColumn(operand->type) != TC_PTR)
+            operand->type = node->type;
+        return operand;
+    }
     node->code = code;
     node->vkind = to;
     // A 1- or 2-byte pointer widened to a generic one carries the space it points into.
@@ -261,14 +293,10 @@ ExprNode *ColumnsOfUnary(ExprNode *node) {
     case EO_CONV: return ColumnsOfConversion(node);
     case EO_ADDROF: {
         const uint8_t c = node->left->vkind;
-        if (node->left->type && IsArrayType(node->left->type))
-            node->vkind = c;
-        else if (c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2)
-            node->vkind = c;
-        else
-            node->vkind = PointerColumn(node->type);
+        const bool array = node->left->type && IsArrayType(node->left->type);
+        node->vkind = array || IsAddressColumn(c) ? c : PointerColumn(node->type);
         node->vspace = node->left->vspace;
-        break;
+        return array ? node : AddressInTypeForm(node);
     }
     default: break;
     }

@@ -82,6 +82,14 @@ bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, ui
 
 bool IsPointerLoad(const Triple *t) { return IsOp(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
 
+// A WRBIT of a bit that lies in a variable (an sbit over a BDATA variable, a one-bit field): it
+// changes that variable's byte, which no leaf of the write names.
+bool WritesBitOfVariable(const Triple &t) {
+    if (t.op != TO_WRBIT || !IsLeaf(t.left) || !t.left->sym) return false;
+    const Symbol *bit = t.left->sym;
+    return bit->sclass == SC_ABSBIT && (bit->BitBase() || bit->Has(SATTR_BIT_IN_BDATA));
+}
+
 } // namespace
 
 uint32_t TreeSize(const Triple &t) {
@@ -127,6 +135,7 @@ bool IsValueKilled(const BackEndFunction &fn, const Triple &e, uint32_t from, ui
         case TO_WRSFR:
         case TO_STORE:
         case TO_ADDTO:
+            if (WritesBitOfVariable(t)) return true;
             if (!t.left || throughAddress || MayAlias(*t.left, list, t.column) || t.left == e.left) return true;
             if ((t.op == TO_STORE || t.op == TO_ADDTO) && IsPointerLoad(t.left)) return true;
             break;
@@ -371,7 +380,7 @@ class BlockCse {
             if (t.kind != kTripleKindOp) continue;
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) return nullptr;
             if (t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_WRBIT || (t.op == TO_LOAD && AddsInPlace(t))) {
-                if (IsOp(t.left)) return nullptr; // through a pointer: may be the variable
+                if (IsOp(t.left) || WritesBitOfVariable(t)) return nullptr; // may be the variable
                 if (t.left == load.left)
                     return t.op == TO_STORE && t.column == load.column && SpaceOf(t) == SpaceOf(load) ? &t : nullptr;
             }

@@ -1136,9 +1136,20 @@ uint16_t SteppedLoadClobbers(const Triple &t) {
     return static_cast<uint16_t>(kRegCY | kLongRegisters | (throughR0 ? RegR(0) : kRegDPTR));
 }
 
+// A generic pointer added to in place (ADDTO) that the code generator steps with the pointer step
+// routine: through a generic pointer (or as a far variable), or in XDATA where it is no variable
+// of its own (an address register, a frame place).
+bool StepsPointerByRoutine(const Triple &t) {
+    if (t.op != TO_ADDTO || t.column != TC_PTR) return false;
+    const uint8_t space = SpaceOf(t);
+    const bool ownVariable = t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
+    return space == MS_GENERIC || space == MS_HDATA || (space == MS_XDATA && !ownVariable);
+}
+
 uint16_t IndirectAccessClobbers(const Triple &t) {
     constexpr RegMask kRoutineScratch = kRegB | kRegCY | RegR(0);
     if (t.op == TO_LOAD && AddsInPlace(t) && (IsWide(t.column) || t.column == TC_PTR)) return SteppedLoadClobbers(t);
+    if (StepsPointerByRoutine(t)) return SteppedLoadClobbers(t);
     const bool direct = SpaceOf(t) == MS_DATA && t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
     if (direct || IsRegisterVariable(t.left)) return 0;
     const bool constant = t.right && t.right->kind == kTripleKindLeaf && t.right->op == LC_CONST;

@@ -509,14 +509,7 @@ void AllocateSegments() {
             std::snprintf(text, sizeof text, "uses undefined struct/union tag '%s'", t->tagName ? t->tagName : "???");
             ReportNameWarning(230, s->plainName, text, 1);
         }
-        if (s->Has(SATTR_ALLOCATED)) continue;
-        if (c == SC_ABSBIT) {
-            if (Symbol *base = s->BitBase()) {
-                SetSymbolSegment(s, base->segRef);
-                s->offset = static_cast<uint16_t>(base->offset * 8 + s->offset);
-            }
-            continue;
-        }
+        if (s->Has(SATTR_ALLOCATED) || c == SC_ABSBIT) continue;
         if (t && IsFunctionKind(t->kind)) {
             bool hasBody = s->HasDefinition();
             if (c == SC_STATIC && !hasBody) s->sclass = SC_EXTERN;
@@ -530,6 +523,15 @@ void AllocateSegments() {
         if (c == SC_EXTERN && s->HasDefinition()) s->sclass = SC_PUBLIC;
         AllocateVariable(s);
         if (s->sclass == SC_PUBLIC && s->Has(SA_AT)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
+    }
+    // A bit declared over a BDATA variable lies in that variable's segment, at the variable's place
+    // there: the variables are placed first (the symbol list, in hash order, may hold the bit first).
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        if (s->sclass != SC_ABSBIT || s->Has(SATTR_ALLOCATED)) continue;
+        if (Symbol *base = s->BitBase()) {
+            SetSymbolSegment(s, base->segRef);
+            s->offset = static_cast<uint16_t>(base->offset * 8 + s->offset);
+        }
     }
     uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
     for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {

@@ -51,6 +51,7 @@ Triple *Parm(uint8_t n, Triple *value, Triple *previous, uint8_t column, uint16_
 }
 
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size);
+Triple *CopyAddress(Triple *address, uint8_t space);
 Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size);
 
 bool IsSfrReference(const ExprNode *v) { return v->op == EO_VALUE && v->left && v->left->op == EO_ABSADDR; }
@@ -413,11 +414,35 @@ Triple *GenIndirectCall(ExprNode *call) {
 
 Triple *GenStructCopy(ExprNode *destination, ExprNode *source, uint16_t size) {
     RaisedDepth depth;
-    Triple *src = GenExpr(source, 0);
-    return CopyFromTo(src, GenExpr(destination, 0), size);
+    Triple *src = CopyAddress(GenExpr(source, 0), source->vspace);
+    return CopyFromTo(src, CopyAddress(GenExpr(destination, 0), destination->vspace), size);
 }
 
 namespace {
+
+// An address that a copy reads or writes, as the generic pointer the copy routine takes: a one-
+// or two-byte pointer (an object reached through a pointer of its space) is converted; a parameter
+// slot or the frame base of a reentrant stack is addressed in its space.
+Triple *CopyAddress(Triple *address, uint8_t space) {
+    if (address->kind == kTripleKindLeaf) {
+        if (address->op == LC_FRAME) {
+            Triple *t = AppendOp(TO_FRAMEADDR, TC_PTR, address, nullptr);
+            t->space = address->space;
+            return t;
+        }
+        Triple slot = *address;
+        slot.column = TC_PTR;
+        Triple *v = AppendOp(TO_VALUE, TC_PTR, FindOrAddLeaf(slot), nullptr);
+        v->space = address->space & 0x0F;
+        return v;
+    }
+    const uint8_t from = address->column;
+    if (from != TC_OFFS1 && from != TC_OFFS2 && from != TC_OFFS) return address;
+    Triple *t = AppendOp(TO_CONV, TC_PTR, address, nullptr);
+    t->rdata = static_cast<uint32_t>(from << 8 | TC_PTR);
+    t->space = space;
+    return t;
+}
 
 // The copy INTRINSIC (code 0) from an evaluated source to a destination address.
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
@@ -435,8 +460,8 @@ Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
 
 Triple *CopyStructInto(Triple *destination, ExprNode *source, uint16_t size) {
     RaisedDepth depth;
-    Triple *src = GenExpr(source, 0);
-    return CopyFromTo(src, destination, size);
+    Triple *src = CopyAddress(GenExpr(source, 0), source->vspace);
+    return CopyFromTo(src, CopyAddress(destination, destination->space), size);
 }
 
 } // namespace

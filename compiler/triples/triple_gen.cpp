@@ -254,6 +254,12 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
         rt = GenExpr(r, rf);
         lt = GenExpr(l, lf);
     }
+    // A reentrant function's object reached as a constant operand is its frame address in the
+    // address-register form of an access; generic-pointer arithmetic (&param + 1) and compares
+    // take it as the generic pointer of its frame place.
+    if (column == TC_PTR)
+        for (Triple *operand : {lt, rt})
+            if (operand->kind == kTripleKindOp && operand->op == TO_FRAMEADDR) operand->column = TC_PTR;
     Triple *t = AppendOp(op, column, lt, rt);
     if (IsOffsetColumn(column) && op != TO_CMP) t->space = node->vspace;
     if (op == TO_CMP && (IsFarPointer(l) || IsFarPointer(r))) t->flags4 |= 0x02;
@@ -543,10 +549,13 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if (to > 13) to = node->vkind;
         const uint8_t castFlags = node->vspace == MS_DATA ? CastProps(to, from) : 0;
         Triple *operand = GenExpr(node->left, castFlags);
-        // An object's or a function's address made by a VALUE is the generic pointer of that
-        // VALUE's column, whatever column the address node had (VOID for a function, OFFS1 for
-        // a DATA object): it is converted from there.
-        if (operand->kind == kTripleKindOp && operand->op == TO_VALUE && operand->column == TC_PTR) from = TC_PTR;
+        // An object's or a function's address made by a VALUE (or, in a reentrant function, by
+        // a FRAMEADDR) is the generic pointer of that operation's column, whatever column the
+        // address node had (VOID for a function, OFFS1 for a DATA object or a SMALL frame): it is
+        // converted from there.
+        if (operand->kind == kTripleKindOp && (operand->op == TO_VALUE || operand->op == TO_FRAMEADDR) &&
+            operand->column == TC_PTR)
+            from = TC_PTR;
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = ConvertColumn(operand, from, to, node->vspace);
         t->column = node->vkind;

@@ -231,6 +231,44 @@ static void narrow_pointers_through_generic(void)
     CHECK(d_byte, 0x3D);
 }
 
+/* A generic pointer stored through a generic pointer, whose value is stored or compared again: the
+ * value is the pointer stored, not the target's address. (In XDATA and without parameters or
+ * locals, as SMALL's DATA is full at OPTIMIZE(0).) */
+long xdata g_long;
+long xdata h_long;
+long *xdata g_first;
+long *xdata g_second;
+long *xdata g_third;
+long **xdata g_first_ref;
+long **xdata g_second_ref;
+long *xdata x_held;
+long *xdata *xdata x_held_ref;
+unsigned char xdata pick_g;
+
+static long *picked_long(void) { return pick_g ? &g_long : &h_long; }
+
+static void generic_pointers_through_generic(void)
+{
+    g_first_ref = &g_first;
+    g_second_ref = &g_second;
+    x_held_ref = &x_held;
+    *g_first_ref = (*g_second_ref = &g_long);
+    CHECK(g_first == &g_long, 1);
+    CHECK(g_second == &g_long, 1);
+    CHECK((*g_second_ref = &h_long) == &h_long, 1);
+    pick_g = 1;
+    *g_first_ref = (*g_second_ref = picked_long());
+    CHECK(g_first == &g_long && g_second == &g_long, 1);
+    pick_g = 0;
+    g_third = (*g_first_ref = (*g_second_ref = picked_long()));
+    CHECK(g_third == &h_long, 1);
+    CHECK(g_first == &h_long && g_second == &h_long, 1);
+    pick_g = 1;
+    CHECK((*x_held_ref = picked_long()) == &g_long, 1);
+    *g_first_ref = (*x_held_ref = &h_long);
+    CHECK(g_first == &h_long && x_held == &h_long, 1);
+}
+
 void main(void)
 {
     prog_begin("assignment_values: the value of an assignment used again");
@@ -271,6 +309,9 @@ void main(void)
     group_end();
     group_begin("narrow pointers through a generic pointer");
     narrow_pointers_through_generic();
+    group_end();
+    group_begin("generic pointers through a generic pointer");
+    generic_pointers_through_generic();
     group_end();
     prog_end();
 }

@@ -11,6 +11,26 @@ unsigned long ul;
 bit flag1, flag2;
 static unsigned char calls;
 
+/* Bits declared over bit-addressable variables: each names a bit of its own variable, wherever the
+ * linker places the variables. SDCC has no such declaration: there the variables lie at fixed
+ * places of the bit-addressable area (bytes 2CH to 2FH) and the bits at the matching bit
+ * addresses. */
+#ifdef __SDCC
+__data __at(0x2C) unsigned char b_pad;
+__data __at(0x2D) unsigned char b_status;
+__data __at(0x2E) unsigned char b_pair[2];
+__sbit __at(0x68) status0;
+__sbit __at(0x6F) status7;
+__sbit __at(0x7B) pair11;
+#else
+unsigned char bdata b_pad;
+unsigned char bdata b_status;
+unsigned char bdata b_pair[2];
+sbit status0 = b_status ^ 0;
+sbit status7 = b_status ^ 7;
+sbit pair11 = b_pair[1] ^ 3;
+#endif
+
 /* Counts its calls, so that a skipped operand of && or || shows. */
 static int counted(int value)
 {
@@ -148,6 +168,31 @@ static void bits_and_conditionals(void)
     group_end();
 }
 
+static void bits_of_variables(void)
+{
+    group_begin("bits of bit-addressable variables");
+    b_pad = 0;
+    b_status = 0;
+    b_pair[0] = 0;
+    b_pair[1] = 0;
+    status0 = 1;
+    CHECK(b_status, 0x01);
+    status7 = 1;
+    CHECK(b_status, 0x81);
+    CHECK(b_pad, 0);
+    status0 = 0;
+    CHECK(b_status, 0x80);
+    CHECK(status7, 1);
+    b_status = 0x01;
+    CHECK(status0, 1);
+    CHECK(status7, 0);
+    pair11 = 1;
+    CHECK(b_pair[1], 0x08);
+    CHECK(b_pair[0], 0);
+    CHECK(b_pad | b_status, 0x01);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("logic: && || ! & | ^ ~, bits and ?:");
@@ -155,5 +200,6 @@ void main(void)
     bit_operators();
     assignments();
     bits_and_conditionals();
+    bits_of_variables();
     prog_end();
 }

@@ -231,6 +231,32 @@ static void compound_assignments(void)
     group_end();
 }
 
+/* Ints of a reentrant function's frame, which SMALL and COMPACT read through R0: shifted by a
+ * constant (a loop that counts in R0, and the nibble exchange of a shift by 4) and by a variable. */
+static int frame_shifts(int v, unsigned char k, unsigned char which) reentrant
+{
+    int w;
+    w = v;
+    switch (which) {
+    case 0: return w << 1;
+    case 1: return w << 4;
+    case 2: return (int)((unsigned int)w >> 4);
+    case 3: return w << k;
+    default: return w >> k;
+    }
+}
+
+static void frame_operands(void)
+{
+    group_begin("shift of a frame int");
+    CHECK(frame_shifts(0x1234, 0, 0), 0x2468);
+    CHECK(frame_shifts(0x1234, 0, 1), 0x2340);
+    CHECK(frame_shifts(0x1234, 0, 2), 0x0123);
+    CHECK(frame_shifts(0x1234, 2, 3), 0x48D0);
+    CHECK(frame_shifts(-0x1234, 3, 4), -0x247);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("shifts: << >> of char, int and long");
@@ -238,5 +264,6 @@ void main(void)
     by_constants();
     powers_of_two();
     compound_assignments();
+    frame_operands();
     prog_end();
 }

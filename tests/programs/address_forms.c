@@ -1,0 +1,176 @@
+/* Addresses made in one form and used in another: the address of an element of a two-dimensional
+ * array returned, stored, passed and compared as a one-byte, two-byte or generic pointer; the
+ * addresses of a reentrant function's parameters and locals in pointer arithmetic; generic
+ * pointers stepped where they are reached through another pointer; ints read through a pointer
+ * into CODE at an offset and combined with other ints. */
+#include "prog.h"
+
+unsigned char xdata grid[10][20];
+unsigned char xdata wide[30][20];
+unsigned char idata igrid[4][6];
+static const unsigned char code cgrid[3][4] = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 }, { 9, 10, 11, 12 } };
+unsigned char xdata *x_cell;
+unsigned char idata *i_cell;
+unsigned char *g_cell;
+unsigned char row, col;
+
+static unsigned char xdata *cell(unsigned char r, unsigned char c) { return &grid[r][c]; }
+static unsigned char *generic_cell(unsigned char r) { return &grid[r][3]; }
+static unsigned char xdata *wide_cell(unsigned char r, unsigned char c) { return &wide[r][c]; }
+static unsigned char idata *icell(unsigned char r, unsigned char c) { return &igrid[r][c]; }
+static const unsigned char code *ccell(unsigned char r, unsigned char c) { return &cgrid[r][c]; }
+static unsigned int offset_of(unsigned char *p) { return (unsigned int)(p - (unsigned char *)&grid[0][0]); }
+
+static void element_addresses(void)
+{
+    group_begin("addresses of two-dimensional elements");
+    CHECK(cell(1, 2) - &grid[0][0], 22);
+    CHECK(cell(9, 19) - &grid[0][0], 199);
+    CHECK(offset_of(generic_cell(1)), 23);
+    CHECK(wide_cell(25, 2) - &wide[0][0], 502);
+    CHECK(icell(3, 5) - &igrid[0][0], 23);
+    CHECK(*ccell(2, 1), 10);
+    row = 4;
+    col = 7;
+    x_cell = &grid[row][col];
+    CHECK(x_cell - &grid[0][0], 87);
+    g_cell = &grid[row][2];
+    CHECK(offset_of(g_cell), 82);
+    i_cell = &igrid[row - 1][col - 6];
+    CHECK(i_cell - &igrid[0][0], 19);
+    CHECK(offset_of(&grid[row][col]), 87);
+    CHECK(&grid[row][col] == x_cell, 1);
+    CHECK(&grid[row][col + 1] == x_cell, 0);
+    group_end();
+}
+
+struct triple {
+    int v[3];
+};
+
+/* The address of a parameter, and of local arrays and members, with a constant added. */
+static int parameter_address(int a, int b) reentrant
+{
+    int *p;
+    p = &a + 1;
+    return (int)(p - &a) * 100 + *(p - 1) + b;
+}
+
+static int local_addresses(unsigned char n) reentrant
+{
+    unsigned char bytes[4];
+    struct triple t;
+    unsigned char *p;
+    int *q;
+    bytes[0] = n;
+    bytes[1] = n + 1;
+    bytes[2] = n + 2;
+    bytes[3] = n + 3;
+    t.v[0] = 10;
+    t.v[1] = 20;
+    t.v[2] = 30;
+    p = &bytes[0] + 2;
+    q = &t.v[0] + 1;
+    return *p + *(q + 1) + *(&bytes[3] - 3);
+}
+
+static unsigned char points_at_third(void) reentrant
+{
+    unsigned char bytes[4];
+    unsigned char *p;
+    p = &bytes[0] + 2;
+    return p == &bytes[2] && p != &bytes[0] + 1;
+}
+
+static int member_sum(struct triple *s) { return s->v[0] + s->v[1] + s->v[2]; }
+
+static int local_structure(int k) reentrant
+{
+    struct triple t;
+    t.v[0] = k;
+    t.v[1] = 2 * k;
+    t.v[2] = 3 * k;
+    return member_sum(&t);
+}
+
+static void frame_addresses(void)
+{
+    group_begin("addresses in a reentrant function's frame");
+    CHECK(parameter_address(7, 8), 115);
+    CHECK(local_addresses(5), 7 + 30 + 5);
+    CHECK(points_at_third(), 1);
+    CHECK(local_structure(11), 66);
+    group_end();
+}
+
+char text[8] = { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h' };
+char *gp = text;
+char **gpp = &gp;
+char *xdata xp = text;
+char *xdata *xpp = &xp;
+char *idata ip = text;
+char *idata *ipp = &ip;
+unsigned char three = 3;
+
+static char step_local(char *s) reentrant
+{
+    char *p;
+    p = s;
+    p++;
+    p += 2;
+    --p;
+    return *p;
+}
+
+static void pointers_through_pointers(void)
+{
+    char *kept;
+    group_begin("generic pointers stepped through pointers");
+    kept = gp;
+    (*gpp)++;
+    (*xpp) += 2;
+    (*ipp) += three;
+    CHECK(*gp, 'b');
+    CHECK(*xp, 'c');
+    CHECK(*ip, 'd');
+    CHECK(*kept, 'a');
+    (*gpp) += three;
+    --*gpp;
+    (*xpp)--;
+    CHECK(*gp, 'd');
+    CHECK(*xp, 'b');
+    CHECK(*(*gpp)++, 'd');
+    CHECK(*gp, 'e');
+    CHECK(*++*xpp, 'c');
+    CHECK(step_local(text), 'c');
+    group_end();
+}
+
+static const int code ints[4] = { 100, -200, 3000, 7 };
+const int code *ci = ints;
+int xdata key = 5;
+unsigned char pick = 2;
+
+static void code_reads(void)
+{
+    group_begin("ints read through a pointer into CODE");
+    CHECK(ci[1] + key, -195);
+    CHECK(key - ci[pick], -2995);
+    CHECK(ci[1] < key, 1);
+    CHECK(ci[pick] > key, 1);
+    CHECK(ci[3] + 2 == key + 4, 1);
+    CHECK((long)ci[pick] * key, 15000);
+    key = ci[1] + key;
+    CHECK(key, -195);
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("address_forms: addresses made in one form and used in another");
+    element_addresses();
+    frame_addresses();
+    pointers_through_pointers();
+    code_reads();
+    prog_end();
+}
