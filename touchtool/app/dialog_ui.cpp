@@ -1,7 +1,9 @@
 #include "dialog_ui.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -100,14 +102,16 @@ std::string DialogUserInterface::AskFolder(const std::string &title) {
     return QFileDialog::getExistingDirectory(owner_, QString::fromStdString(title)).toStdString();
 }
 
-void DialogUserInterface::OpenDocument(const std::string &target) {
+int DialogUserInterface::OpenDocument(const std::string &target) {
+    const QString text = QString::fromStdString(target);
+    const bool web = text.contains("://");
+    if (!web && !QFileInfo::exists(text))
+        return QFileInfo(text).absoluteDir().exists() ? kShellFileNotFound : kShellPathNotFound;
     if (Recording()) {
         Record("open", "", target);
-        return;
+        return 0;
     }
-    const QString text = QString::fromStdString(target);
-    const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(web ? QUrl(text) : QUrl::fromLocalFile(text)) ? 0 : kShellNoAssociation;
 }
 
 } // namespace palmora

@@ -28,6 +28,11 @@ class AnswerBook {
     std::map<std::string, std::deque<std::string>> answers_;
 };
 
+// Error codes of opening a document, as the shell reports them.
+constexpr int kShellFileNotFound = 2;
+constexpr int kShellPathNotFound = 3;
+constexpr int kShellNoAssociation = 31;
+
 class DialogUserInterface : public touchtool::UserInterface {
   public:
     // Reads the test seams from the environment.
@@ -43,8 +48,9 @@ class DialogUserInterface : public touchtool::UserInterface {
     std::string AskOpenPath(const std::string &title, const std::string &filter);
     // A folder, for the dialog of that title; empty when cancelled.
     std::string AskFolder(const std::string &title);
-    // Opens a document, a program's folder or a web page with the desktop's handler.
-    void OpenDocument(const std::string &target);
+    // Opens a document or a web page with the desktop's handler: 0, or the shell's error code
+    // (kShellFileNotFound, kShellPathNotFound, kShellNoAssociation).
+    int OpenDocument(const std::string &target);
 
     bool Recording() const { return !noticesPath_.empty(); }
 

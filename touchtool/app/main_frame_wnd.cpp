@@ -7,6 +7,7 @@
 #include "files.h"
 #include "pannel_base.h"
 #include "paths.h"
+#include "start_page.h"
 #include "updater_kit.h"
 
 namespace palmora {
@@ -45,6 +46,8 @@ CMainFrameWnd::CMainFrameWnd(ProgramObjects &objects)
 
 CMainFrameWnd::~CMainFrameWnd() {
     frame_.messages.SetPostedHook({});
+    // The views and the pages go first: the pages still reach the frame while they end.
+    delete splitter_;
     updateCheck_.Join();
 }
 
@@ -57,7 +60,11 @@ void CMainFrameWnd::CreateClient() {
     layout->addWidget(splitter_);
     navi_ = new CViewNavi(splitter_);
     view_ = new CViewMain(splitter_, QString::fromStdString(touchtool::ReadVersionText(objects_.appFolder)),
-                          {[this] { ShowBaseSettingPage(); }, [this] { ShowBaseSettingPage(); }});
+                          {[this] { ShowBaseSettingPage(); },
+                           [this] {
+                               ShowBaseSettingPage();
+                               static_cast<CPannelBaseSetting *>(pages_[kStartPage])->OnOpenProject();
+                           }});
     splitter_->addWidget(navi_);
     splitter_->addWidget(view_);
     splitter_->setStretchFactor(1, 1);
@@ -73,7 +80,16 @@ void CMainFrameWnd::CreateClient() {
     navi_->AddItem(group, Text("T_TAB_FINISH"), kStripFinish, [this] { ShowFinishPage(); });
     navi_->AddItem(group, Text("T_TAB_PACKAGE"), kStripPackage, [this] { ShowPackagePage(); });
     navi_->AddItem(group, Text("T_TAB_VERSION"), kStripVersion, [this] { StartUpdaterAndClose(); });
+    CreatePages();
     view_->Relayout();
+}
+
+void CMainFrameWnd::CreatePages() {
+    auto add = [this](PageIndex index, CPannelBase *page, const char *captionId) {
+        page->SetCaption(Text(captionId));
+        pages_[index] = page;
+    };
+    add(kStartPage, new CPannelBaseSetting(view_, *this), "T_TAB_BASESETTING");
 }
 
 bool CMainFrameWnd::StartUpdateCheck() {

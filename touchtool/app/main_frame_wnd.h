@@ -41,6 +41,7 @@ struct ProgramObjects {
     touchtool::CTextTable texts;
     touchtool::CUiSettings uiSettings;
     touchtool::CChipInfo chips;
+    touchtool::CSoftPackageList packages;
     DialogUserInterface ui;
 };
 
@@ -87,6 +88,8 @@ class CMainFrameWnd : public QWidget {
 
   private:
     void CreateClient();
+    // The step pages, created once, hidden until shown.
+    void CreatePages();
     void ShowPageAt(PageIndex index, bool guarded);
     // Handles what the worker threads posted, then a close they asked for.
     void PumpWorkerMessages();
