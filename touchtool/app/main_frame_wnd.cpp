@@ -5,6 +5,7 @@
 
 #include "acquisition.h"
 #include "files.h"
+#include "mode_select_page.h"
 #include "pannel_base.h"
 #include "paths.h"
 #include "start_page.h"
@@ -34,8 +35,7 @@ constexpr const char *kProgramName = "Palmora";
 CMainFrameWnd::CMainFrameWnd(ProgramObjects &objects)
     : objects_(objects), frame_(objects.chips, objects.texts, objects.ui, objects.appFolder) {
     objects_.ui.SetOwner(this);
-    workFolder_.Reset(touchtool::MakePrivateFolder(touchtool::GetTempFolder(), "JvTinTmp_"));
-    frame_.workFolderPath = workFolder_.path();
+    RenewWorkFolder();
     // The worker threads wake the main thread through a queued call.
     frame_.messages.SetPostedHook([this] {
         QMetaObject::invokeMethod(
@@ -90,6 +90,17 @@ void CMainFrameWnd::CreatePages() {
         pages_[index] = page;
     };
     add(kStartPage, new CPannelBaseSetting(view_, *this), "T_TAB_BASESETTING");
+    add(kModeSelectPage, new CPannelModeSelect(view_, *this), "T_TAB_MODESELECT");
+}
+
+void CMainFrameWnd::RenewWorkFolder() {
+    workFolder_.Reset(touchtool::MakePrivateFolder(touchtool::GetTempFolder(), "JvTinTmp_"));
+    frame_.workFolderPath = workFolder_.path();
+}
+
+void CMainFrameWnd::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    if (auto *modes = static_cast<CPannelModeSelect *>(pages_[kModeSelectPage])) modes->HideEditors();
 }
 
 bool CMainFrameWnd::StartUpdateCheck() {

@@ -43,6 +43,8 @@ struct ProgramObjects {
     touchtool::CChipInfo chips;
     touchtool::CSoftPackageList packages;
     DialogUserInterface ui;
+    // The pages' own words are Chinese under a Chinese (PRC) locale.
+    bool chineseLocale = false;
 };
 
 // The acquisition worker with its link device and real-time store.
@@ -74,6 +76,8 @@ class CMainFrameWnd : public QWidget {
     void StartUpdaterAndClose();
     // True when a chip type is chosen; otherwise the T_NEEDCHIP warning and the start page.
     bool CheckChipSelected();
+    // Empties the work folder (it is made anew).
+    void RenewWorkFolder();
 
     touchtool::CMainFrame &Frame() { return frame_; }
     ProgramObjects &Objects() { return objects_; }
@@ -85,6 +89,7 @@ class CMainFrameWnd : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
   private:
     void CreateClient();

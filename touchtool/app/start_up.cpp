@@ -79,7 +79,9 @@ int RunPalmora(int argc, char **argv) {
     QApplication app(argc, argv);
     ProgramObjects objects;
     objects.appFolder = touchtool::GetAppFolder();
-    ChooseLanguage(objects.texts, objects.appFolder, QLocale::system().name().toStdString());
+    const std::string locale = QLocale::system().name().toStdString();
+    ChooseLanguage(objects.texts, objects.appFolder, locale);
+    objects.chineseLocale = LocaleIdOfName(locale) == touchtool::kLocaleChinesePrc;
     objects.texts.Load(touchtool::JoinPath(objects.appFolder, kLanguageFile), [&objects](const std::string &message) {
         objects.ui.Notify("duplicated Text ID", message, "", NoticeIcon::Error);
     });

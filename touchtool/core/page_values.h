@@ -36,6 +36,9 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
 bool SetStkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
 bool SetAttributeValue(CChipType &type, size_t index, int32_t value, std::string &error);
 bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::string &error);
+// Whether the chip type lets the user choose the output mode (the mode page disables the list
+// otherwise).
+bool HasOutputModeChoice(const CChipType &type);
 bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selection, std::string &error);
 
 // The IO mapping page's operations on pins: a rule from the legend dropped on a pin, an
