@@ -9,6 +9,7 @@
 #include "pannel_base.h"
 #include "paths.h"
 #include "start_page.h"
+#include "stk_mode_page.h"
 #include "updater_kit.h"
 
 namespace palmora {
@@ -91,6 +92,7 @@ void CMainFrameWnd::CreatePages() {
     };
     add(kStartPage, new CPannelBaseSetting(view_, *this), "T_TAB_BASESETTING");
     add(kModeSelectPage, new CPannelModeSelect(view_, *this), "T_TAB_MODESELECT");
+    add(kStkModePage, new CPannelStkMode(view_, *this), "T_TAB_STKMODE");
 }
 
 void CMainFrameWnd::RenewWorkFolder() {

@@ -71,6 +71,11 @@ void FillLanguageList(QComboBox &list, const touchtool::LanguageList &items) {
 }
 } // namespace
 
+std::string DividerText(int value, const std::string &unit, bool chinese) {
+    const std::string plain = std::to_string(value) + " " + unit;
+    return chinese ? plain + " 分频" : "Fsys divided by " + plain;
+}
+
 std::string CtkValueText(size_t index, int j, int value, const std::string &unit, const std::string &typeName,
                          bool chinese) {
     auto word = [chinese](const char *zh, const char *en) { return std::string(chinese ? zh : en); };
@@ -78,7 +83,7 @@ std::string CtkValueText(size_t index, int j, int value, const std::string &unit
     if ((index == 0 || index == 1 || index == 2 || index == 6) && j == 0) return word("禁止", "disable");
     if (index == 4 && j == 0 && typeName != kKeepsPorTexts) return word("立即更新", "immediate updating ");
     if (index == 6 && j == 1) return word("使能", "enable");
-    if (index == 7) return chinese ? plain + " 分频" : "Fsys divided by " + plain;
+    if (index == 7) return DividerText(value, unit, chinese);
     if (index == 8 && j == 0) return word("使能", "enable");
     if (index == 8 && j == 1) return word("禁止", "disable");
     if (index == 9 && j == 0) return word("不启用", "disable");

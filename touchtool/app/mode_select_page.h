@@ -21,6 +21,8 @@ class CMainFrameWnd;
 // The CTK mode attributes that have a list on the page.
 constexpr size_t kCtkListCount = 10;
 
+// The text of a clock divider value: "Fsys divided by %d %s", or "%d %s 分频" in Chinese.
+std::string DividerText(int value, const std::string &unit, bool chinese);
 // The text of value j of the CTK attribute `index`: "%d %s" of the value and the unit, with the
 // page's own words for switches (Chinese under a Chinese (PRC) locale).
 std::string CtkValueText(size_t index, int j, int value, const std::string &unit, const std::string &typeName,

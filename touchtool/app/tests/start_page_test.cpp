@@ -153,6 +153,21 @@ TEST_F(StartPage, ASolutionThatCannotBeOpenedIsReported) {
     EXPECT_FALSE(page->NextButton().isEnabled());
 }
 
+TEST_F(StartPage, NextStepLeadsByChipKind) {
+    Click(page->FamilyList(), 1);
+    Click(page->TypeList(), 0);
+    QTest::mouseClick(&page->NextButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ViewMain().Stack(), std::vector<CPannelBase *>{frame->Page(kStkModePage)});
+    frame->ShowBaseSettingPage();
+    Click(page->FamilyList(), 0);
+    Click(page->TypeList(), 0);
+    QTest::mouseClick(&page->NextButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ViewMain().Stack().back(), frame->Page(kModeSelectPage));
+    EXPECT_EQ(test::ReadFile(notices), "");
+}
+
 class StartPageChinese : public StartPage {
   protected:
     StartPageChinese() { language = touchtool::kLangChinese; }
