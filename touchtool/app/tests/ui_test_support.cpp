@@ -18,12 +18,14 @@ ScratchFolder::~ScratchFolder() { touchtool::DeleteFolder(path_); }
 
 std::string ShippedDataFolder() { return std::string(TOUCHTOOL_DATA_DIR) + "/"; }
 
-void SaveShot(QWidget &widget, const std::string &name) {
+void SaveImage(const QImage &image, const std::string &name) {
     const char *folder = std::getenv("PALMORA_SHOTS");
     if (!folder || !*folder) return;
     QDir().mkpath(folder);
-    widget.grab().save(QString("%1/%2.png").arg(folder, QString::fromStdString(name)));
+    image.save(QString("%1/%2.png").arg(folder, QString::fromStdString(name)));
 }
+
+void SaveShot(QWidget &widget, const std::string &name) { SaveImage(widget.grab().toImage(), name); }
 
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path);

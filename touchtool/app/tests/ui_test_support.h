@@ -1,5 +1,6 @@
 // Helpers of the window tests: a private temporary folder, the shipped data folder, screenshots.
 #pragma once
+#include <QImage>
 #include <QWidget>
 
 #include <string>
@@ -22,6 +23,8 @@ class ScratchFolder {
 std::string ShippedDataFolder();
 // Saves the widget's picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
 void SaveShot(QWidget &widget, const std::string &name);
+// Saves a picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
+void SaveImage(const QImage &image, const std::string &name);
 // Reads a whole text file.
 std::string ReadFile(const std::string &path);
 
