@@ -5,6 +5,7 @@
 
 #include "acquisition.h"
 #include "files.h"
+#include "io_mapping_page.h"
 #include "mode_select_page.h"
 #include "pannel_base.h"
 #include "paths.h"
@@ -93,6 +94,7 @@ void CMainFrameWnd::CreatePages() {
     add(kStartPage, new CPannelBaseSetting(view_, *this), "T_TAB_BASESETTING");
     add(kModeSelectPage, new CPannelModeSelect(view_, *this), "T_TAB_MODESELECT");
     add(kStkModePage, new CPannelStkMode(view_, *this), "T_TAB_STKMODE");
+    add(kIoMappingPage, new CPannelIOMapping(view_, *this), "T_TAB_IOMAPPING");
 }
 
 void CMainFrameWnd::RenewWorkFolder() {

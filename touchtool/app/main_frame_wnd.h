@@ -80,6 +80,8 @@ class CMainFrameWnd : public QWidget {
     void RenewWorkFolder();
 
     touchtool::CMainFrame &Frame() { return frame_; }
+    // The link device of the acquisition worker (none before it started).
+    touchtool::CHidDevice *LinkDevice() const { return acquisition_.device.get(); }
     ProgramObjects &Objects() { return objects_; }
     CViewMain &ViewMain() { return *view_; }
     CViewNavi &ViewNavi() { return *navi_; }

@@ -17,8 +17,6 @@ enum CtkRow : size_t {
 };
 // The press debounce selection that an enabled CS3V forces.
 constexpr int32_t kCs3vPressDebounce = 3;
-// Legend entries the IO mapping page acts on.
-constexpr int32_t kDraggableRules = 10;
 
 LanguageList ReadLanguageList(const CTextTable &texts, const std::string &prefix) {
     LanguageList list;

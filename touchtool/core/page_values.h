@@ -41,6 +41,9 @@ bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::
 bool HasOutputModeChoice(const CChipType &type);
 bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selection, std::string &error);
 
+// Only the first ten rules of the legend can be dragged onto pins.
+constexpr int32_t kDraggableRules = 10;
+
 // The IO mapping page's operations on pins: a rule from the legend dropped on a pin, an
 // assignment dragged off the chip, a mode label clicked, a link drawn from pin to pin.
 bool AssignRule(CChipType &type, int32_t pin, int32_t rule, std::string &error);
