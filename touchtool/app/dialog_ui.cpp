@@ -71,10 +71,15 @@ void DialogUserInterface::Notify(const std::string &textId, const std::string &t
     box.exec();
 }
 
+bool DialogUserInterface::AnsweredDialog(const std::string &title, std::string &answer) {
+    if (!answers_.Take(title, answer)) return false;
+    if (Recording()) Record("dialog", title, answer);
+    return true;
+}
+
 std::string DialogUserInterface::AnsweredPath(const std::string &title, bool &answered) {
     std::string path;
-    answered = answers_.Take(title, path);
-    if (answered && Recording()) Record("dialog", title, path);
+    answered = AnsweredDialog(title, path);
     return path;
 }
 

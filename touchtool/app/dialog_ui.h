@@ -53,6 +53,8 @@ class DialogUserInterface : public touchtool::UserInterface {
     int OpenDocument(const std::string &target);
 
     bool Recording() const { return !noticesPath_.empty(); }
+    // The test seam's answer for a dialog of that title (recorded); false when there is none.
+    bool AnsweredDialog(const std::string &title, std::string &answer);
 
   private:
     void Record(const std::string &kind, const std::string &id, const std::string &text);

@@ -5,6 +5,7 @@
 
 #include "acquisition.h"
 #include "files.h"
+#include "finish_page.h"
 #include "io_mapping_page.h"
 #include "mode_select_page.h"
 #include "pannel_base.h"
@@ -95,6 +96,7 @@ void CMainFrameWnd::CreatePages() {
     add(kModeSelectPage, new CPannelModeSelect(view_, *this), "T_TAB_MODESELECT");
     add(kStkModePage, new CPannelStkMode(view_, *this), "T_TAB_STKMODE");
     add(kIoMappingPage, new CPannelIOMapping(view_, *this), "T_TAB_IOMAPPING");
+    add(kFinishPage, new CPannelFinish(view_, *this), "T_TAB_FINISH");
 }
 
 void CMainFrameWnd::RenewWorkFolder() {
