@@ -8,6 +8,7 @@
 #include "finish_page.h"
 #include "io_mapping_page.h"
 #include "mode_select_page.h"
+#include "package_page.h"
 #include "pannel_base.h"
 #include "paths.h"
 #include "start_page.h"
@@ -97,6 +98,7 @@ void CMainFrameWnd::CreatePages() {
     add(kStkModePage, new CPannelStkMode(view_, *this), "T_TAB_STKMODE");
     add(kIoMappingPage, new CPannelIOMapping(view_, *this), "T_TAB_IOMAPPING");
     add(kFinishPage, new CPannelFinish(view_, *this), "T_TAB_FINISH");
+    add(kPackagePage, new CPannelPackage(view_, *this), "T_TAB_PACKAGE");
 }
 
 void CMainFrameWnd::RenewWorkFolder() {
