@@ -22,6 +22,8 @@ PACKAGES=(
   libminizip-dev zlib1g-dev # touch-key tool: chip archives and the package list (zip)
   libcurl4-openssl-dev      # touch-key tool: package list download and update check (HTTP)
   libhidapi-dev             # RQ36Dll's USB board and the touch-key tool's link device (hidraw)
+  qt6-base-dev qt6-qpa-plugins # Palmora, the touch-key tool's windows (Qt 6 Widgets; offscreen tests)
+  fonts-wqy-zenhei fonts-dejavu-core # Palmora's Song and Hei faces (CJK) and its Latin faces
 )
 
 missing=()

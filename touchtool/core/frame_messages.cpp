@@ -8,21 +8,27 @@ namespace touchtool {
 constexpr int kStopPollMs = 50;
 
 void FrameMessages::PostByteMode(int lParam) {
-    std::lock_guard<std::mutex> hold(lock_);
-    FrameMessage m;
-    m.kind = FrameMessage::Kind::ByteMode;
-    m.byteModeParam = lParam;
-    queue_.push_back(m);
-    changed_.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        FrameMessage m;
+        m.kind = FrameMessage::Kind::ByteMode;
+        m.byteModeParam = lParam;
+        queue_.push_back(m);
+        changed_.notify_all();
+    }
+    Posted();
 }
 
 void FrameMessages::PostUpdate(const UpdateReply &reply) {
-    std::lock_guard<std::mutex> hold(lock_);
-    FrameMessage m;
-    m.kind = FrameMessage::Kind::Update;
-    m.update = reply;
-    queue_.push_back(m);
-    changed_.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        FrameMessage m;
+        m.kind = FrameMessage::Kind::Update;
+        m.update = reply;
+        queue_.push_back(m);
+        changed_.notify_all();
+    }
+    Posted();
 }
 
 void FrameMessages::ShowNotice(const WorkerNotice &notice, const std::atomic<int> &stop) {
@@ -33,6 +39,9 @@ void FrameMessages::ShowNotice(const WorkerNotice &notice, const std::atomic<int
     queue_.push_back(m);
     noticeOpen_ = true;
     changed_.notify_all();
+    hold.unlock();
+    Posted();
+    hold.lock();
     while (noticeOpen_ && !stop) changed_.wait_for(hold, std::chrono::milliseconds(kStopPollMs));
     if (!noticeOpen_) return;
     for (auto it = queue_.begin(); it != queue_.end(); ++it)

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -54,8 +55,15 @@ class FrameMessages {
     // After a notice the main thread calls NoticeShown once it has been shown.
     bool Take(FrameMessage &message, int waitMs);
     void NoticeShown();
+    // Called on the posting thread after every message was queued, so that a window program can
+    // wake its main thread's event loop; set before any worker starts.
+    void SetPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
 
   private:
+    void Posted() const {
+        if (postedHook_) postedHook_();
+    }
+    std::function<void()> postedHook_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<FrameMessage> queue_;

@@ -17,8 +17,6 @@ enum CtkRow : size_t {
 };
 // The press debounce selection that an enabled CS3V forces.
 constexpr int32_t kCs3vPressDebounce = 3;
-// Legend entries the IO mapping page acts on.
-constexpr int32_t kDraggableRules = 10;
 
 LanguageList ReadLanguageList(const CTextTable &texts, const std::string &prefix) {
     LanguageList list;
@@ -168,11 +166,14 @@ bool SetAttributeValue(CChipType &type, size_t index, int32_t value, std::string
     return true;
 }
 
+bool HasOutputModeChoice(const CChipType &type) {
+    return !IsOneOf(type.deviceName,
+                    {"RQ36KH1100", "RQ36KA11046", "RQ36KA1100", "RQ36K4319", "RQ36K4379L", "RQ36K7L19", "RQ36uK4069",
+                     "RQ36K7L44", "RQ36K7L46", "RQ36uK4069L", "RQ36K4379X", "RQ36uK9X43L"});
+}
+
 bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::string &error) {
-    if (IsOneOf(type.deviceName,
-                {"RQ36KH1100", "RQ36KA11046", "RQ36KA1100", "RQ36K4319", "RQ36K4379L", "RQ36K7L19", "RQ36uK4069",
-                 "RQ36K7L44", "RQ36K7L46", "RQ36uK4069L", "RQ36K4379X", "RQ36uK9X43L"}) ||
-        type.IsStk()) {
+    if (!HasOutputModeChoice(type) || type.IsStk()) {
         error = "this chip type has no output-mode choice";
         return false;
     }

@@ -36,7 +36,13 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
 bool SetStkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
 bool SetAttributeValue(CChipType &type, size_t index, int32_t value, std::string &error);
 bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::string &error);
+// Whether the chip type lets the user choose the output mode (the mode page disables the list
+// otherwise).
+bool HasOutputModeChoice(const CChipType &type);
 bool SetVoltageSelection(CChipType &type, const CTextTable &texts, int32_t selection, std::string &error);
+
+// Only the first ten rules of the legend can be dragged onto pins.
+constexpr int32_t kDraggableRules = 10;
 
 // The IO mapping page's operations on pins: a rule from the legend dropped on a pin, an
 // assignment dragged off the chip, a mode label clicked, a link drawn from pin to pin.

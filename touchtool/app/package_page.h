@@ -1,0 +1,35 @@
+// The software package page: the chips of the software-package list and, for the chosen chip, its
+// packages with version, date and description; a double click opens the package's web page.
+#pragma once
+#include <string>
+
+#include "list_ctrl.h"
+#include "pannel_base.h"
+
+namespace palmora {
+
+class CMainFrameWnd;
+
+// The web address of the package pages: PALMORA_PACKAGE_WEB when set, else the built-in one.
+std::string PackageWebBase();
+// The web page of a package: the base followed by the package's path, percent-encoded (only '/'
+// stays), so that the address always lies below the base; at most 511 characters.
+std::string PackageWebAddress(const std::string &base, const std::string &path);
+// A package version as the list shows it: one decimal and a trailing blank.
+std::string PackageVersionText(float version);
+
+class CPannelPackage : public CPannelBase {
+  public:
+    CPannelPackage(CViewMain *view, CMainFrameWnd &frame);
+
+    void OnChipClick();
+    void OnPackageDblClick();
+    C3DListCtrl &ChipList() { return *chips_; }
+    C3DListCtrl &PackageList() { return *packages_; }
+
+  private:
+    CMainFrameWnd &frame_;
+    C3DListCtrl *chips_, *packages_;
+};
+
+} // namespace palmora

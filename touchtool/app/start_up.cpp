@@ -1,0 +1,120 @@
+#include "start_up.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "chip_database.h"
+#include "files.h"
+#include "main_frame_wnd.h"
+
+namespace palmora {
+
+using touchtool::NoticeIcon;
+
+namespace {
+// The English locale every name without a Chinese one stands for.
+constexpr uint32_t kLocaleEnglishUs = 0x0409;
+// The marker files of the program folder and the language each one chooses, in probing order.
+struct LanguageMarker {
+    const char *file;
+    int32_t language;
+};
+constexpr LanguageMarker kLanguageMarkers[] = {
+    {"langen.txt", touchtool::kLangEnglish},
+    {"langcn.txt", touchtool::kLangChinese},
+    {"langtw.txt", touchtool::kLangTaiwan},
+};
+constexpr const char *kLanguageFile = "Palmora.xml";
+constexpr const char *kUiSettingsFile = "~.setting";
+// Exit code when the updater kit cannot be written.
+constexpr int kExitKitFailed = 1;
+} // namespace
+
+uint32_t LocaleIdOfName(const std::string &localeName) {
+    const std::string name = localeName.substr(0, localeName.find_first_of(".@"));
+    if (name == "zh_TW") return touchtool::kLocaleChineseTaiwan;
+    if (name == "zh_HK") return touchtool::kLocaleChineseHongKong;
+    if (name == "zh_CN") return touchtool::kLocaleChinesePrc;
+    return kLocaleEnglishUs;
+}
+
+void ChooseLanguage(touchtool::CTextTable &texts, const std::string &appFolder, const std::string &localeName) {
+    texts.SetLanguageFromLocale(LocaleIdOfName(localeName));
+    for (const LanguageMarker &marker : kLanguageMarkers) {
+        std::ifstream probe(touchtool::JoinPath(appFolder, marker.file));
+        if (probe.is_open()) texts.SetLanguage(marker.language);
+    }
+}
+
+std::string RuntimeFolder() {
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return touchtool::WithSlash(runtime);
+    return touchtool::GetTempFolder();
+}
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool SingleInstanceLock::Acquire(const std::string &folder) {
+    const std::string path = touchtool::JoinPath(folder, kInstanceLockName);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true; // a folder without the lock file cannot hold another instance either
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+int RunPalmora(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ProgramObjects objects;
+    objects.appFolder = touchtool::GetAppFolder();
+    const std::string locale = QLocale::system().name().toStdString();
+    ChooseLanguage(objects.texts, objects.appFolder, locale);
+    objects.chineseLocale = LocaleIdOfName(locale) == touchtool::kLocaleChinesePrc;
+    objects.texts.Load(touchtool::JoinPath(objects.appFolder, kLanguageFile), [&objects](const std::string &message) {
+        objects.ui.Notify("duplicated Text ID", message, "", NoticeIcon::Error);
+    });
+    auto text = [&objects](const char *id) { return touchtool::GetLangText(objects.texts, id); };
+
+    SingleInstanceLock lock;
+    if (!lock.Acquire(RuntimeFolder())) {
+        objects.ui.Notify("T_ISEXIST", text("T_ISEXIST"), text("ID_WIN_TITLE"), NoticeIcon::Warning);
+        return 0;
+    }
+    const std::string settingsPath = touchtool::JoinPath(objects.appFolder, kUiSettingsFile);
+    objects.uiSettings.Load(settingsPath);
+    std::string error;
+    if (!touchtool::LoadChipInfo(objects.appFolder, objects.chips, error))
+        objects.ui.Notify("T_NOCHIPFOUND", error.empty() ? text("T_NOCHIPFOUND") : error, text("ID_WIN_TITLE"),
+                          NoticeIcon::Error);
+
+    CMainFrameWnd frame(objects);
+    if (!frame.StartUpdateCheck()) return kExitKitFailed;
+    AcquisitionParts parts;
+    touchtool::LinkDeviceSettings linkSettings;
+    parts.transport = touchtool::MakeLinkTransport(linkSettings, error);
+    if (!parts.transport) {
+        objects.ui.Notify("PALMORA_LINK", error, text("ID_WIN_TITLE"), NoticeIcon::Error);
+    } else {
+        parts.device = std::make_unique<touchtool::CHidDevice>(*parts.transport, linkSettings);
+        parts.store = std::make_unique<touchtool::CTouchDataStore>();
+        frame.StartAcquisition(std::move(parts));
+    }
+    frame.showMaximized();
+    const int result = app.exec();
+    objects.uiSettings.Save(settingsPath);
+    return result;
+}
+
+} // namespace palmora

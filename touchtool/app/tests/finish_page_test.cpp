@@ -1,0 +1,131 @@
+// The finish page: output colours, a failed check, the header export and Save Solution through
+// the test seams, and the page in both languages.
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "chip_database.h"
+#include "files.h"
+#include "finish_page.h"
+#include "main_frame_wnd.h"
+#include "page_values.h"
+#include "ui_test_support.h"
+
+namespace palmora {
+namespace {
+
+TEST(OutputLevelColour, ByLevel) {
+    const std::pair<int, QColor> cases[] = {
+        {0, QColor(0, 0, 0)},   {1, QColor(180, 0, 180)}, {2, QColor(0, 130, 0)}, {3, QColor(0, 64, 64)},
+        {4, QColor(160, 0, 0)}, {5, QColor(200, 0, 0)},   {6, QColor(0, 0, 200)},
+    };
+    for (const auto &[level, colour] : cases) EXPECT_EQ(FromColorRef(OutputLevelColour(level)), colour) << level;
+}
+
+TEST(OutputWindow, AppendsColouredLines) {
+    QTextEdit edit;
+    OutputWindow window(edit);
+    window.AppendLine(0, "compiling a.c ...");
+    window.AppendLine(4, "a.c(3): error C141");
+    EXPECT_EQ(window.Text(), "compiling a.c ...\na.c(3): error C141");
+    QTextCursor cursor(edit.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(160, 0, 0));
+    window.Clear();
+    EXPECT_EQ(window.Text(), "");
+}
+
+class FinishPage : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::ofstream(answers) << "Save Header File\t" << scratch.File("headers") << "\n"
+                               << "SAVE_SOLUTION\t" << scratch.File("design.jvtkpro") << "\n";
+        setenv("PALMORA_NOTICES", notices.c_str(), 1);
+        setenv("PALMORA_ANSWERS", answers.c_str(), 1);
+        objects = std::make_unique<ProgramObjects>();
+        unsetenv("PALMORA_NOTICES");
+        unsetenv("PALMORA_ANSWERS");
+        objects->texts.SetLanguage(language);
+        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
+        std::string error;
+        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
+        objects->appFolder = test::ShippedDataFolder();
+        frame = std::make_unique<CMainFrameWnd>(*objects);
+        frame->resize(1060, 640);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->Frame().ChooseType(0, 0);
+        type = frame->Frame().CurrentType();
+        page = static_cast<CPannelFinish *>(frame->Page(kFinishPage));
+    }
+    void TearDown() override {
+        type->modified = 0;
+        frame->close();
+    }
+    void AssignKeys() {
+        std::string error;
+        for (int pin : {0, 1, 2}) ASSERT_TRUE(touchtool::AssignRule(*type, pin, 0, error)) << error;
+    }
+    int32_t language = touchtool::kLangEnglish;
+    test::ScratchFolder scratch;
+    std::string notices = scratch.File("notices.txt");
+    std::string answers = scratch.File("answers.txt");
+    std::unique_ptr<ProgramObjects> objects;
+    std::unique_ptr<CMainFrameWnd> frame;
+    CPannelFinish *page = nullptr;
+    touchtool::CChipType *type = nullptr;
+};
+
+TEST_F(FinishPage, AFailedCheckGoesToTheIoMappingPage) {
+    frame->ShowFinishPage();
+    QTest::mouseClick(&page->FinishButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ViewMain().Stack().back(), frame->Page(kIoMappingPage));
+    EXPECT_FALSE(touchtool::IsFolder(scratch.File("headers")));
+    EXPECT_NE(test::ReadFile(notices), "");
+}
+
+TEST_F(FinishPage, ExportsTheHeadersIntoTheChosenFolder) {
+    AssignKeys();
+    ASSERT_TRUE(touchtool::IsFolder(scratch.path()));
+    QDir().mkpath(QString::fromStdString(scratch.File("headers")));
+    frame->ShowFinishPage();
+    page->OutputChoice(kOutputHeaders).setChecked(true);
+    QTest::mouseClick(&page->FinishButton(), Qt::LeftButton);
+    EXPECT_TRUE(touchtool::IsRegularFile(scratch.File("headers/setting.h")));
+    const std::string recorded = test::ReadFile(notices);
+    EXPECT_NE(recorded.find("dialog\tSave Header File\t"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("notice\tT_EXPHEADEROK\t"), std::string::npos) << recorded;
+}
+
+TEST_F(FinishPage, SavesTheSolution) {
+    AssignKeys();
+    frame->ShowFinishPage();
+    QTest::mouseClick(&page->SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(type->modified, 0);
+    std::string text;
+    ASSERT_TRUE(touchtool::ReadTextFile(scratch.File("design.jvtkpro"), text));
+    EXPECT_NE(text.find("RQ36KA1100 28-SOP FTK"), std::string::npos);
+    EXPECT_NE(test::ReadFile(notices).find("notice\tT_SAVESLN_OK\t"), std::string::npos);
+    frame->Frame().LogOutput(0, "download successfully!");
+    frame->Frame().LogOutput(4, "a.c(3): error C141");
+    test::SaveShot(*frame, "finish-en");
+}
+
+class FinishPageChinese : public FinishPage {
+  protected:
+    FinishPageChinese() { language = touchtool::kLangChinese; }
+};
+
+TEST_F(FinishPageChinese, Screenshot) {
+    frame->ShowFinishPage();
+    EXPECT_EQ(page->FinishButton().text(), QString::fromUtf8("完成"));
+    frame->Frame().LogOutput(2, "Done.");
+    test::SaveShot(*frame, "finish-cn");
+}
+
+} // namespace
+} // namespace palmora

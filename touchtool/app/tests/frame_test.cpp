@@ -1,0 +1,111 @@
+// The main window on the shipped data: navigation captions in both languages, the chip guard, the
+// faces drawing Chinese text, and screenshots of the empty main window.
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "chip_database.h"
+#include "main_frame_wnd.h"
+#include "ui_test_support.h"
+#include "update_check.h"
+
+namespace palmora {
+namespace {
+
+// The program-wide objects on the shipped data in one language; message boxes are recorded in
+// `notices`.
+std::unique_ptr<ProgramObjects> ShippedObjects(int32_t language, const std::string &notices) {
+    setenv("PALMORA_NOTICES", notices.c_str(), 1);
+    auto objects = std::make_unique<ProgramObjects>();
+    unsetenv("PALMORA_NOTICES");
+    objects->appFolder = test::ShippedDataFolder();
+    objects->texts.SetLanguage(language);
+    objects->texts.Load(objects->appFolder + "Palmora.xml");
+    std::string error;
+    EXPECT_TRUE(touchtool::LoadChipInfo(objects->appFolder, objects->chips, error)) << error;
+    return objects;
+}
+
+struct LanguageCase {
+    int32_t language;
+    const char *shot;
+    const char *firstItem;
+    const char *lastItem;
+};
+
+TEST(MainWindow, ShowsTheNavigationInTheChosenLanguage) {
+    const LanguageCase cases[] = {
+        {touchtool::kLangEnglish, "main-en", "Chip", "Update"},
+        {touchtool::kLangChinese, "main-cn", "芯片选择", "更新"},
+    };
+    for (const auto &c : cases) {
+        test::ScratchFolder scratch;
+        auto objects = ShippedObjects(c.language, scratch.File("notices.txt"));
+        CMainFrameWnd frame(*objects);
+        frame.resize(1060, 640);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_EQ(frame.ViewNavi().Item(1)->Text(), QString::fromUtf8(c.firstItem));
+        EXPECT_EQ(frame.ViewNavi().Item(7)->Text(), QString::fromUtf8(c.lastItem));
+        EXPECT_EQ(frame.windowTitle().toStdString(), touchtool::ReadVersionText(objects->appFolder));
+        EXPECT_TRUE(frame.ViewMain().StartButton().isVisible());
+        test::SaveShot(frame, c.shot);
+        frame.close();
+    }
+}
+
+TEST(MainWindow, GuardedItemsWantAChipFirst) {
+    test::ScratchFolder scratch;
+    const std::string notices = scratch.File("notices.txt");
+    auto objects = ShippedObjects(touchtool::kLangEnglish, notices);
+    CMainFrameWnd frame(*objects);
+    frame.resize(1060, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CViewNavi &navi = frame.ViewNavi();
+    auto click = [&navi](int id) {
+        const QPoint at = navi.Item(id)->rect.ToQRect().center();
+        QTest::mouseMove(&navi, at);
+        QTest::mouseClick(&navi, Qt::LeftButton, {}, at);
+    };
+    click(6); // the package page needs no chip
+    EXPECT_EQ(test::ReadFile(notices), "");
+    click(2); // the mode select page does
+    EXPECT_EQ(test::ReadFile(notices), "notice\tT_NEEDCHIP\tChoose a chip first.\n");
+    EXPECT_FALSE(frame.ViewMain().StartButton().isVisible());
+    frame.close();
+}
+
+// The count of dark pixels of a text drawn in black on white with the font.
+QImage Drawn(const QFont &font, const QString &text) {
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, 200, 40), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
+}
+
+TEST(Faces, DrawChineseTextOfTheLanguageFileWithInk) {
+    touchtool::CTextTable texts;
+    texts.SetLanguage(touchtool::kLangChinese);
+    texts.Load(test::ShippedDataFolder() + "Palmora.xml");
+    const QString chinese = QString::fromStdString(touchtool::GetLangText(texts, "T_TAB_BASESETTING"));
+    ASSERT_EQ(chinese, QString::fromUtf8("芯片选择"));
+    // Characters no face has draw as the same empty boxes; real glyphs differ from them and
+    // from one another.
+    const QString missing = QString::fromUtf8("\uE000\uE000\uE000\uE000");
+    for (const QFont &font : {SongFont(12), NarrowFont(16, false), DialogFont()}) {
+        const QImage text = Drawn(font, chinese);
+        EXPECT_NE(text, Drawn(font, missing)) << font.family().toStdString();
+        EXPECT_NE(text, Drawn(font, QString())) << font.family().toStdString();
+    }
+}
+
+} // namespace
+} // namespace palmora

@@ -1,0 +1,99 @@
+// The software package page: the package list of a chip, the version text, and the web address a
+// double click opens.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "chip_database.h"
+#include "main_frame_wnd.h"
+#include "package_page.h"
+#include "ui_test_support.h"
+
+namespace palmora {
+namespace {
+
+TEST(PackageVersionText, OneDecimalAndABlank) {
+    EXPECT_EQ(PackageVersionText(2.0f), "2.0 ");
+    EXPECT_EQ(PackageVersionText(1.25f), "1.2 ");
+    EXPECT_EQ(PackageVersionText(0.96f), "1.0 ");
+}
+
+TEST(PackageWebAddress, StaysBelowTheBase) {
+    const std::string base = "http://127.0.0.1/pages/";
+    EXPECT_EQ(PackageWebAddress(base, "packages/demo 1.zip"), base + "packages/demo%201.zip");
+    EXPECT_EQ(PackageWebAddress(base, "../../x?y#z"), base + "%2E%2E/%2E%2E/x%3Fy%23z");
+    EXPECT_EQ(PackageWebAddress(base, "http://elsewhere/a"), base + "http%3A//elsewhere/a");
+    EXPECT_EQ(PackageWebAddress(base, std::string(600, 'a')).size(), 511u);
+}
+
+class PackagePage : public testing::Test {
+  protected:
+    void SetUp() override {
+        QDir().mkpath(QString::fromStdString(scratch.File("data")));
+        std::ofstream(scratch.File("data/SoftPackage.cfg"))
+            << R"({"HD MODE": 1, "Chips": [)"
+            << R"({"IC_Name": "A", "Gen_Date": "2026-01-15", "Soft_Package": [{"name": "demo", "version": 2.0,)"
+            << R"( "Gen_Date": "2026-02-01", "path": "p/demo 1.zip", "desText": "first"}]},)"
+            << R"({"IC_Name": "B", "Gen_Date": "2026-01-16", "Soft_Package": []}]})";
+        setenv("PALMORA_NOTICES", notices.c_str(), 1);
+        objects = std::make_unique<ProgramObjects>();
+        unsetenv("PALMORA_NOTICES");
+        objects->texts.SetLanguage(language);
+        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
+        std::string error;
+        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
+        objects->appFolder = scratch.path() + "/";
+        setenv("PALMORA_PACKAGE_WEB", "http://127.0.0.1/pages/", 1);
+        frame = std::make_unique<CMainFrameWnd>(*objects);
+        frame->resize(1060, 640);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->ShowPackagePage();
+        page = static_cast<CPannelPackage *>(frame->Page(kPackagePage));
+    }
+    void TearDown() override {
+        unsetenv("PALMORA_PACKAGE_WEB");
+        frame->close();
+    }
+    void Click(C3DListCtrl &list, int row) {
+        // In the first column: a row's rectangle spans every column, wider than the list.
+        const QRect r = list.visualItemRect(list.topLevelItem(row));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    }
+    int32_t language = touchtool::kLangEnglish;
+    test::ScratchFolder scratch;
+    std::string notices = scratch.File("notices.txt");
+    std::unique_ptr<ProgramObjects> objects;
+    std::unique_ptr<CMainFrameWnd> frame;
+    CPannelPackage *page = nullptr;
+};
+
+TEST_F(PackagePage, ListsAChipsPackagesAndOpensTheirPage) {
+    ASSERT_EQ(page->ChipList().topLevelItemCount(), 2);
+    Click(page->ChipList(), 0);
+    ASSERT_EQ(page->PackageList().topLevelItemCount(), 1);
+    EXPECT_EQ(page->PackageList().topLevelItem(0)->text(1), "2.0 ");
+    EXPECT_EQ(page->PackageList().topLevelItem(0)->text(2), "2026-02-01");
+    Click(page->PackageList(), 0);
+    page->OnPackageDblClick();
+    EXPECT_EQ(test::ReadFile(notices), "open\t\thttp://127.0.0.1/pages/p/demo%201.zip\n");
+    test::SaveShot(*frame, language == touchtool::kLangEnglish ? "package-en" : "package-cn");
+    Click(page->ChipList(), 1);
+    EXPECT_EQ(page->PackageList().topLevelItemCount(), 0);
+}
+
+class PackagePageChinese : public PackagePage {
+  protected:
+    PackagePageChinese() { language = touchtool::kLangChinese; }
+};
+
+TEST_F(PackagePageChinese, ShowsChineseCaptions) {
+    EXPECT_EQ(page->PackageList().headerItem()->text(0), QString::fromUtf8("软件包"));
+    Click(page->ChipList(), 0);
+    test::SaveShot(*frame, "package-cn");
+}
+
+} // namespace
+} // namespace palmora

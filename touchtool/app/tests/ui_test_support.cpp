@@ -1,0 +1,37 @@
+#include "ui_test_support.h"
+
+#include <QDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "files.h"
+
+namespace palmora::test {
+
+ScratchFolder::ScratchFolder() : path_(touchtool::MakePrivateFolder(touchtool::GetTempFolder(), "palmora_ui_")) {
+    if (!path_.empty() && path_.back() == '/') path_.pop_back();
+}
+
+ScratchFolder::~ScratchFolder() { touchtool::DeleteFolder(path_); }
+
+std::string ShippedDataFolder() { return std::string(TOUCHTOOL_DATA_DIR) + "/"; }
+
+void SaveImage(const QImage &image, const std::string &name) {
+    const char *folder = std::getenv("PALMORA_SHOTS");
+    if (!folder || !*folder) return;
+    QDir().mkpath(folder);
+    image.save(QString("%1/%2.png").arg(folder, QString::fromStdString(name)));
+}
+
+void SaveShot(QWidget &widget, const std::string &name) { SaveImage(widget.grab().toImage(), name); }
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace palmora::test

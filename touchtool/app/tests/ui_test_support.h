@@ -1,0 +1,31 @@
+// Helpers of the window tests: a private temporary folder, the shipped data folder, screenshots.
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+#include <string>
+
+namespace palmora::test {
+
+// A private folder for one test, removed when the object ends.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    const std::string &path() const { return path_; }
+    std::string File(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// The program folder's data as shipped (language file, chip database, version files).
+std::string ShippedDataFolder();
+// Saves the widget's picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
+void SaveShot(QWidget &widget, const std::string &name);
+// Saves a picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
+void SaveImage(const QImage &image, const std::string &name);
+// Reads a whole text file.
+std::string ReadFile(const std::string &path);
+
+} // namespace palmora::test
