@@ -19,6 +19,7 @@ echo ready
 while :; do sleep 0.05; done
 SIM
 chmod +x "$work/program/rq36sim"
+unset RQ36_BOARD RQ36_UI
 export PALMORA_HOME="$work/program" TMPDIR="$work" SIM_LOG="$work/sim.log"
 export FAKE_DRIVER_LOG="$work/driver.log" FAKE_DRIVER_BOARD_LOG=1 FAKE_DRIVER_IMAGE_SIZE=0x60
 head -c 256 /dev/urandom > "$work/flash.bin"
@@ -39,6 +40,11 @@ grep -qx "board=sim:$sim_dir/board ui=none" driver.log
 grep -q '^VERIFY total=0x45 ' driver.log
 head -c 96 flash.bin | cmp - back.bin
 [ ! -e "$sim_dir" ] || { echo "the board's private folder stayed"; exit 1; }
+
+# Without --sim the driver finds its board itself, still without windows.
+rm driver.log
+"$tk" download ka.jvtkpro --answer T_DOWNLOAD_SUCCESS=no > out.txt 2> err.txt || { cat out.txt err.txt; exit 1; }
+grep -qx "board= ui=none" driver.log
 
 # A board program that ends before it is ready: the download stops with its output.
 printf '#!/bin/sh\necho "no chip NAME"\nexit 1\n' > "$work/program/rq36sim"

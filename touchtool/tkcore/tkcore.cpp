@@ -368,7 +368,6 @@ class SimulatedBoard {
         if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
         WaitUntilReady(output);
         ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
-        ::setenv("RQ36_UI", "none", 1);
     }
     ~SimulatedBoard() { End(); }
 
@@ -409,6 +408,9 @@ int Download(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
     tool.MakeWorkFolder();
     if (a.Has("--save-burn-file")) tool.ui.savePaths["SAVE_BURN_FILE"] = a.Get("--save-burn-file");
+    // tkcore has no windows: the driver runs headless, its notices answered by RQ36_NOTICE_ANSWERS
+    // or their default button.
+    ::setenv("RQ36_UI", "none", 1);
     std::unique_ptr<SimulatedBoard> board;
     if (a.Has("--sim")) board = std::make_unique<SimulatedBoard>(tool.appFolder, tool.Type().deviceName);
     bool readBack = true;
