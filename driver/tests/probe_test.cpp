@@ -40,7 +40,7 @@ class ProbeTest : public ::testing::Test {
 TEST_F(ProbeTest, Chips) {
     ToolResult r = Probe({"chips"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "RQ36F16 id=0x3616A0\nRQ36KA1100 id=0x36B1A0\nRQ36F64 id=0x3664A0\n");
+    EXPECT_EQ(r.output, "RQ36F16 id=0x3616A0\nRQ36KA1100 id=0x36B1A0\nRQ36F64 id=0x3664A0\nRQ36K1139 id=0x36B2A0\n");
 }
 
 TEST_F(ProbeTest, EveryChipLoads) {
@@ -56,6 +56,7 @@ TEST_F(ProbeTest, EveryChipLoads) {
           "byCfg = 0x0 0x43 0x0 0x0 0x0 0x0 0x0 0x0", "unICROM_DLTIME = 0xFA", "bHasXramPlus = 0x1",
           "06. On Chip CRC16:On", "08. IAP data reserve range:None", "09. BOOTV:0000"}},
         {"RQ36F64", {"unFlashSize = 0x10000", "unOPT_SADDR = 0x10020", "unOPT_SIZE = 0x1", "03. Code protect:Off"}},
+        {"RQ36K1139", {"unFlashSize = 0x4000", "unOPT_SADDR = 0x4010", "unOPT_SIZE = 0x3", "unIAPADDR = 0x2"}},
     };
     for (const Case &c : cases) {
         ToolResult r = Probe({"chip", c.chip});

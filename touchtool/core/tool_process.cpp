@@ -121,10 +121,14 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
 }
 
 int StartProcess(const std::vector<std::string> &argv,
-                 const std::vector<std::pair<std::string, std::string>> &environment, int &spawnError) {
+                 const std::vector<std::pair<std::string, std::string>> &environment, int &spawnError,
+                 const std::string &outputFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!outputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                         0600);
     pid_t pid = -1;
     spawnError = argv.empty() ? EINVAL : Spawn(argv, environment, &actions, pid);
     posix_spawn_file_actions_destroy(&actions);

@@ -22,8 +22,10 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
                 const std::vector<std::pair<std::string, std::string>> &environment, int timeLimitSeconds);
 
 // Starts a program without waiting for it (standard input from /dev/null); its process id, or -1
-// with `spawnError` set.
+// with `spawnError` set. With `outputFile` given, the program's standard output is written to that
+// file (made anew, mode 0600); otherwise it keeps the caller's.
 int StartProcess(const std::vector<std::string> &argv,
-                 const std::vector<std::pair<std::string, std::string>> &environment, int &spawnError);
+                 const std::vector<std::pair<std::string, std::string>> &environment, int &spawnError,
+                 const std::string &outputFile = "");
 
 } // namespace touchtool

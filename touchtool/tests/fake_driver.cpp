@@ -2,7 +2,8 @@
 // host sequence, the IDE block's fields and the segments it is given to the file FAKE_DRIVER_LOG
 // names, fails the call FAKE_DRIVER_FAIL names ("AG_Init 0x313", "EnumLm351 2", ...), writes
 // FAKE_DRIVER_IMAGE_SIZE bytes of image during AG_Init 0x100 and asks for the image in the
-// download step as the driver does: once to program, once to verify.
+// download step as the driver does: once to program, once to verify. With FAKE_DRIVER_BOARD_LOG
+// set it also records the board (RQ36_BOARD) and the UI mode (RQ36_UI) it was given.
 #include "driver_host_abi.h"
 
 #include <cstdio>
@@ -84,6 +85,10 @@ extern "C" __attribute__((visibility("default"))) uint32_t EnumLm351(void *ide, 
     Log("EnumLm351 " + std::to_string(code));
     if (code != 2) return 0;
     LogIdeBlock("IDE2", static_cast<RQ36IdeBlock *>(ide));
+    if (std::getenv("FAKE_DRIVER_BOARD_LOG")) {
+        const char *board = std::getenv("RQ36_BOARD"), *ui = std::getenv("RQ36_UI");
+        Log(std::string("board=") + (board ? board : "") + " ui=" + (ui ? ui : ""));
+    }
     g_projectBase = static_cast<RQ36IdeBlock *>(ide)->projectBase;
     return Fails("EnumLm351 2") ? 51 : 8051;
 }

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # tkcore on both shipped chip types, in a copy of the program folder: new, edit, check, headers and
-# a build with the real tool chain from the common chip archive. Until the tool chain builds the
-# hex converter jvHexo, the build is checked up to the linked module and the test reports SKIP
-# (exit 77) for the rest.
+# a build with the real tool chain from the common chip archive (jvAsm, jvCmp, jvFen, jvHexo), whose
+# HEX an independent reader takes and which starts with the reset vector's long jump.
 set -euo pipefail
 program="$1"
 work=$(mktemp -d)
@@ -15,9 +14,6 @@ cd "$work"
 "$tk" chips > chips.txt
 grep -q $'^RQ36KA1100\tRQ36KA1100 28-SOP FTK\tRQ36KA1100\t28\tC$' chips.txt
 grep -q $'^RQ36K1139\tRQ36K1139 20-SOP STK\tRQ36K1139\t20\tC$' chips.txt
-
-hex_missing=0
-unzip -l "$program/JorvChips.xml" | grep -q ' jvHexo$' || hex_missing=1
 
 for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
   sln="${type%% *}.jvtkpro"
@@ -34,20 +30,15 @@ for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
   grep -q '^#define VERSION_NO "PALMORA_V226_' "h-$sln/setting.h"
   if grep -q '%' "h-$sln/setting.h"; then echo "a marker stayed in $sln's header"; exit 1; fi
   mkdir -p "out-$sln"
-  if "$tk" build "$sln" --out "out-$sln" > "build-$sln.txt" 2>&1; then
-    srec_cat "out-$sln/touch.hex" -intel -o /dev/null -intel
-    test -s "out-$sln/touch.M51"
-  else
-    grep -q '^\[0\] linking \.\.\.$' "build-$sln.txt"
-    if [ "$hex_missing" = 1 ] && grep -q 'Launch application Failed with Error: 00000002' "build-$sln.txt"; then
-      continue
-    fi
+  if ! "$tk" build "$sln" --out "out-$sln" > "build-$sln.txt" 2>&1; then
     cat "build-$sln.txt"
     exit 1
   fi
+  grep -q '^\[0\] linking \.\.\.$' "build-$sln.txt"
+  test -s "out-$sln/touch.M51"
+  test -s "out-$sln/touch.plg"
+  srec_cat "out-$sln/touch.hex" -intel -o "image-$sln.bin" -binary
+  first=$(od -A n -t x1 -N 1 "image-$sln.bin" | tr -d ' ')
+  [ "$first" = 02 ] || { echo "$sln: the image starts with $first, not LJMP"; exit 1; }
 done
-if [ "$hex_missing" = 1 ]; then
-  echo "SKIP: built and linked both types; the HEX stage waits for the tool chain's jvHexo"
-  exit 77
-fi
 echo "tkcore: both chip types built"

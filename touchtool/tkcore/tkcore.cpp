@@ -352,30 +352,54 @@ int BuildProject(Tool &tool, const Args &a) {
     return BuildFolder(tool, a.positional.at(0), a.Get("--out"), a.Get("--tools"));
 }
 
-// The simulated board: rq36sim from the program folder on a private socket, ended at exit.
+// The simulated board: rq36sim from the program folder on a private socket. It is ready when it
+// writes the line "ready"; it is ended at exit.
 class SimulatedBoard {
   public:
     SimulatedBoard(const std::string &appFolder, const std::string &device)
         : folder_(MakePrivateFolder(GetTempFolder(), "rq36sim_")) {
+        if (!folder_.ok()) throw std::runtime_error("no private folder for rq36sim");
         std::string socket = JoinPath(folder_.path(), "board");
-        std::string ready = JoinPath(folder_.path(), "ready");
+        std::string output = JoinPath(folder_.path(), "output");
         int spawnError = 0;
         pid_ = StartProcess(
             {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
-            spawnError);
+            spawnError, output);
         if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
-        for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50000);
+        WaitUntilReady(output);
         ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
-        ::setenv("RQ36_UI", "none", 1);
     }
-    ~SimulatedBoard() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~SimulatedBoard() { End(); }
 
   private:
+    static constexpr auto kStartLimit = std::chrono::seconds(10);
+    static constexpr auto kPollStep = std::chrono::milliseconds(20);
+
+    void WaitUntilReady(const std::string &output) {
+        auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+        for (;;) {
+            std::string text;
+            ReadWholeFile(output, text);
+            if (("\n" + text).find("\nready\n") != std::string::npos) return;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("rq36sim ended before it was ready: " + text);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                End();
+                throw std::runtime_error("rq36sim did not report ready");
+            }
+            std::this_thread::sleep_for(kPollStep);
+        }
+    }
+    void End() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
     TemporaryFolder folder_;
     int pid_ = -1;
 };
@@ -384,6 +408,9 @@ int Download(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
     tool.MakeWorkFolder();
     if (a.Has("--save-burn-file")) tool.ui.savePaths["SAVE_BURN_FILE"] = a.Get("--save-burn-file");
+    // tkcore has no windows: the driver runs headless, its notices answered by RQ36_NOTICE_ANSWERS
+    // or their default button.
+    ::setenv("RQ36_UI", "none", 1);
     std::unique_ptr<SimulatedBoard> board;
     if (a.Has("--sim")) board = std::make_unique<SimulatedBoard>(tool.appFolder, tool.Type().deviceName);
     bool readBack = true;
