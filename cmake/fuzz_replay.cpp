@@ -20,7 +20,9 @@ namespace {
 void RunOn(const std::filesystem::path &file, size_t &count) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    // libFuzzer passes a valid pointer even for an empty input; an empty vector's data() is null.
+    static const uint8_t kNoByte = 0;
+    LLVMFuzzerTestOneInput(bytes.empty() ? &kNoByte : bytes.data(), bytes.size());
     ++count;
 }
 

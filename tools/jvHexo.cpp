@@ -31,7 +31,7 @@ void PrintUsage() {
     std::printf("usage: jvHexo MODULE\n"
                 "  converts the absolute object module that fennic wrote into Intel HEX,\n"
                 "  written beside it as MODULE.hex (code bank k at (10H + k) shl 16)\n"
-                "  jvHexo --version prints the version; see tools/README.md\n");
+                "  jvHexo --version prints the version; its messages: docs/linker.md\n");
 }
 
 int Convert(const std::string &given) {

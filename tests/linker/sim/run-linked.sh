@@ -13,8 +13,8 @@
 # (10H + k) shl 16 and up) is laid over the one address space, so that a program whose banks' code
 # lies apart (BANKk(address) controls) runs, its bank switches going through the interbank table
 # and the switch module's routines.
-# Tools come from the environment: TAMSK, FENNIC, OMFMAKE, SREC_CAT, S51, TAMSKLIB; KEEP=1 keeps the
-# work folder.
+# Tools come from the environment: TAMSK, FENNIC, OMFMAKE, SREC_CAT, S51, TAMSKLIB, and JVHEXO, when
+# set, whose HEX file of the whole module must equal srec_cat's; KEEP=1 keeps the work folder.
 # Exit code: 0 passed, 1 wrong result, 2 build or usage error.
 set -euo pipefail
 
@@ -78,13 +78,22 @@ for ((k = 0; k < banks; k++)); do
     bank=$(((0x10 + k) << 16))
     srec+=("$module" -aomf -crop "$bank" $((bank + 0x10000)) -offset "-$bank")
 done
-"${srec[@]}" -o "$work/prog.hex" -intel >>"$log" 2>&1 || fail_build "srec_cat failed"
+"${srec[@]}" -o "$work/sim.hex" -intel >>"$log" 2>&1 || fail_build "srec_cat failed"
+
+# jvHexo reads the module whole, the bank configuration record included, and must write what
+# srec_cat writes for it, the banks at (10H + k) shl 16.
+if [ -n "${JVHEXO:-}" ]; then
+    (cd "$work" && "$JVHEXO" prog) >>"$log" 2>&1 || fail_build "jvHexo failed"
+    "${SREC_CAT:-srec_cat}" -disable-sequence-warnings "$module" -aomf -o "$work/srec.hex" -intel >>"$log" 2>&1 ||
+        fail_build "srec_cat failed"
+    cmp -s "$work/prog.hex" "$work/srec.hex" || fail_build "jvHexo's prog.hex differs from srec_cat's"
+fi
 
 # The simulator's console is a FIFO held open: it takes "run", and once the program has stopped
 # itself the dump (as Intel HEX) and "quit".
 mkfifo -m 600 "$work/console"
 exec 3<>"$work/console"
-timeout "$timeout_s" "${S51:-s51}" -t 8052 -I "if=xram[0xffff]" "$work/prog.hex" <&3 >"$work/s51.log" 2>&1 &
+timeout "$timeout_s" "${S51:-s51}" -t 8052 -I "if=xram[0xffff]" "$work/sim.hex" <&3 >"$work/s51.log" 2>&1 &
 sim=$!
 printf 'run\n' >&3
 for _ in $(seq $((timeout_s * 10))); do
