@@ -369,6 +369,12 @@ void LoadBlockAddress(const Triple *arg) {
 }
 
 void LoadCallTarget(const Triple *leaf) {
+    if (IsLeaf(leaf) && leaf->op == LC_CONST) {
+        // A constant made a function pointer: a call of that code address, to an unknown callee.
+        CurAsm.flags |= kAsmCalleeUnknown;
+        Slot().value = static_cast<uint16_t>(leaf->ldata);
+        return SetOperand(OK_ABS_DIRECT);
+    }
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
     const bool external = (LeafSegmentRef(*leaf) & kExtRefBit) != 0;
     const char *name = OperandName(*leaf);
