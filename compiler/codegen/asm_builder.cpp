@@ -115,6 +115,9 @@ void StartOp(uint8_t mnemonic) {
 }
 
 void SetOperand(uint8_t kind) {
+    // A byte reached through a pointer register for a volatile access carries its triple's mark:
+    // the peephole neither deletes the access nor takes the byte as known.
+    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) Slot().flags |= Gen.current.flags & kOpndTripleBit1;
     Slot().kind = kind;
     if (OperandCursor == 0)
         OperandCursor = CurAsm.op[1].kind ? kThirdSlot : 1;
