@@ -115,6 +115,9 @@ void StartOp(uint8_t mnemonic) {
 }
 
 void SetOperand(uint8_t kind) {
+    // A byte reached through a pointer register for a volatile access carries its triple's mark:
+    // the peephole neither deletes the access nor takes the byte as known.
+    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) Slot().flags |= Gen.current.flags & kOpndTripleBit1;
     Slot().kind = kind;
     if (OperandCursor == 0)
         OperandCursor = CurAsm.op[1].kind ? kThirdSlot : 1;
@@ -372,6 +375,12 @@ void LoadBlockAddress(const Triple *arg) {
 }
 
 void LoadCallTarget(const Triple *leaf) {
+    if (IsLeaf(leaf) && leaf->op == LC_CONST) {
+        // A constant made a function pointer: a call of that code address, to an unknown callee.
+        CurAsm.flags |= kAsmCalleeUnknown;
+        Slot().value = static_cast<uint16_t>(leaf->ldata);
+        return SetOperand(OK_ABS_DIRECT);
+    }
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
     const bool external = (LeafSegmentRef(*leaf) & kExtRefBit) != 0;
     const char *name = OperandName(*leaf);

@@ -131,7 +131,7 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space);
 // pointer variable, or the register (ARn) that holds the address, without it (the block the byte
 // there points to).
 void LoadBlockAddress(const Triple *arg);
-// A call's target (a symbol leaf).
+// A call's target: a symbol leaf, or a constant code address.
 void LoadCallTarget(const Triple *leaf);
 
 // The memory space through which triple t reaches its variable: its own, but in a contiguous ROM

@@ -166,30 +166,25 @@ void LoopStep(Shift kind) {
 }
 
 // The shift loop: count in R0, high byte in R6, low byte in A. A variable count is entered at
-// its test after an increment, so that a count of 0 shifts nothing.
+// its test after an increment, so that a count of 0 shifts nothing. A value read through R0
+// (a[i] <<= n of an int in DATA or IDATA) is read before R0 takes the count; a variable count
+// waits in B meanwhile (it may be held in R6).
 void ShiftLoop(Shift kind, bool constant, uint16_t count) {
-    // An operand read through R0 is read before R0 takes the count; its low byte waits in B while
-    // a count that is no constant comes into R0.
-    const bool leftFirst = IsThroughR0(Left());
-    if (leftFirst) {
+    const bool valueAtR0 = IsThroughR0(Left());
+    const uint8_t countFirst = valueAtR0 ? uint8_t{OK_B} : uint8_t{OK_R0};
+    if (constant && !valueAtR0)
+        EmitImm(MN_MOV, OK_R0, count);
+    else if (!constant)
+        MovePartTo(countFirst, Right(), Part::Only);
+    if (CodeOf(Left()) != LOC_R6R7) {
         LoadAccPart(Left(), Part::High);
         EmitOp(MN_MOV, OK_R0 + 6, OK_A);
-        LoadAccPart(Left(), Part::Low);
-        if (!constant) EmitOp(MN_MOV, OK_B, OK_A);
     }
-    if (constant)
+    LoadAccPart(Left(), Part::Low);
+    if (constant && valueAtR0)
         EmitImm(MN_MOV, OK_R0, count);
-    else
-        MovePartTo(OK_R0, Right(), Part::Only);
-    if (leftFirst) {
-        if (!constant) EmitOp(MN_MOV, OK_A, OK_B);
-    } else {
-        if (CodeOf(Left()) != LOC_R6R7) {
-            LoadAccPart(Left(), Part::High);
-            EmitOp(MN_MOV, OK_R0 + 6, OK_A);
-        }
-        LoadAccPart(Left(), Part::Low);
-    }
+    else if (!constant && valueAtR0)
+        EmitOp(MN_MOV, OK_R0, OK_B);
     const uint16_t loop = NewCodeLabel();
     uint16_t test = 0;
     if (!constant) {
@@ -208,9 +203,9 @@ void ShiftLoop(Shift kind, bool constant, uint16_t count) {
     StoreAccPart(Part::High);
 }
 
-// The register that carries the nibble crossing between the bytes of a shift by 4: R0, or B
-// when the operand is read through R0.
-uint8_t NibbleHolder() { return IsThroughR0(Left()) ? uint8_t{OK_B} : uint8_t{OK_R0}; }
+// The register that keeps the nibbles moving between the bytes of a shift by 4: R0, or B when
+// the value is read through R0.
+uint8_t NibbleScratch() { return IsThroughR0(Left()) ? uint8_t{OK_B} : uint8_t{OK_R0}; }
 
 void ClearResult() {
     StoreResult(Part::High, OK_IMMEDIATE, 0);
@@ -231,18 +226,18 @@ void GenShl() {
         return StoreResult(Part::High, OK_B);
     }
     if (c == 4) {
-        const uint8_t carried = NibbleHolder();
+        const uint8_t scratch = NibbleScratch();
         LoadAccPart(Left(), Part::Low);
         EmitOp(MN_SWAP, OK_A);
-        EmitOp(MN_MOV, carried, OK_A);
+        EmitOp(MN_MOV, scratch, OK_A);
         EmitImm(MN_ANL, OK_A, 0x0F);
-        EmitOp(MN_XCH, OK_A, carried);
-        EmitOp(MN_XRL, OK_A, carried);
+        EmitOp(MN_XCH, OK_A, scratch);
+        EmitOp(MN_XRL, OK_A, scratch);
         StoreAccPart(Part::Low);
         LoadAccPart(Left(), Part::High);
         EmitOp(MN_SWAP, OK_A);
         EmitImm(MN_ANL, OK_A, 0xF0);
-        EmitOp(MN_ORL, OK_A, carried);
+        EmitOp(MN_ORL, OK_A, scratch);
         return StoreAccPart(Part::High);
     }
     if (c >= kByteBits) {
@@ -273,18 +268,18 @@ void GenShr(bool isSigned) {
     }
     if (c >= kWordBits) return ClearResult();
     if (c == 4) {
-        const uint8_t carried = NibbleHolder();
+        const uint8_t scratch = NibbleScratch();
         LoadAccPart(Left(), Part::High);
         EmitOp(MN_SWAP, OK_A);
-        EmitOp(MN_MOV, carried, OK_A);
+        EmitOp(MN_MOV, scratch, OK_A);
         EmitImm(MN_ANL, OK_A, 0xF0);
-        EmitOp(MN_XCH, OK_A, carried);
-        EmitOp(MN_XRL, OK_A, carried);
+        EmitOp(MN_XCH, OK_A, scratch);
+        EmitOp(MN_XRL, OK_A, scratch);
         StoreAccPart(Part::High);
         LoadAccPart(Left(), Part::Low);
         EmitOp(MN_SWAP, OK_A);
         EmitImm(MN_ANL, OK_A, 0x0F);
-        EmitOp(MN_ORL, OK_A, carried);
+        EmitOp(MN_ORL, OK_A, scratch);
         return StoreAccPart(Part::Low);
     }
     if (c >= kByteBits) {

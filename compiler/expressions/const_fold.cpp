@@ -1054,7 +1054,7 @@ void FoldExpression(ExprNode **slot, bool controlling) {
     FoldPass = 0;
     RetypeByteDivisions(*slot);
     if (ExprErrorFlag) return;
-    *slot = NarrowExpression(*slot);
+    *slot = NarrowExpression(*slot, controlling);
     if (ExprErrorFlag) return;
     FoldTree(slot);
     if (ExprErrorFlag) return;

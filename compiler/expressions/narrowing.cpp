@@ -56,6 +56,10 @@ ExprNode *Deliver(ExprNode *n, TypeRec *t) {
     return FoldNodeUnlessSuppressed(MergeConversions(ConvertTo(n, t)));
 }
 
+// A conversion between a pointer and a number (as an operand of arithmetic: a pointer made a
+// number).
+bool IsFromPointer(const ExprNode *n) { return n->op == EO_CONV && IsPointerConversionCode(n->code); }
+
 // The operand without an implicit conversion.
 ExprNode *Unconverted(ExprNode *n) { return IsImplicitConv(n) && !IsPointerConversionCode(n->code) ? n->left : n; }
 
@@ -583,6 +587,12 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
             (IsUnsignedIntKind(Kind(Unconverted(node->left))) ||
              (!unary && IsUnsignedIntKind(Kind(Unconverted(node->right))))))
             result = node->type;
+        // An operand made from a pointer (a pointer difference, (int)p + 1) is that pointer's
+        // address in the operation's type: a pointer widened to long would bring its memory type
+        // into the value. The operation stays in its type and its result is widened.
+        if (Rank(result->kind) > Rank(nk) &&
+            (IsFromPointer(Unconverted(node->left)) || (!unary && IsFromPointer(Unconverted(node->right)))))
+            result = node->type;
     } else if (nk == TK_CHAR) {
         if (Opt.intPromote)
             result = Rank(t->kind) > 1 ? IntType : (node->op == EO_MUL ? candidate : node->type);
@@ -609,6 +619,9 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
 ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     if (!node || ExprErrorFlag) return node;
     if (!t) t = node->type ? node->type : IntType;
+    // A char sum, difference, product or left shift tested for truth: C tests its int value
+    // (uc + 0x80 is 256 for uc = 128, true), which its low byte alone does not give.
+    if (condition && Opt.intPromote && IsCharArith(node)) return NarrowTo(Unconverted(node), IntType, false, false);
     switch (node->op) {
     case EO_CONST: return Deliver(node, t);
     case EO_VALUE:
@@ -752,7 +765,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     }
 }
 
-ExprNode *NarrowExpression(ExprNode *root) {
+ExprNode *NarrowExpression(ExprNode *root, bool controlling) {
     if (!root || ExprErrorFlag) return root;
     while (root->op == EO_UPLUS && root->left && !IsRelationOp(root->left->op)) root = root->left;
     if (root->op == EO_UPLUS && root->left) root = root->left;
@@ -785,7 +798,7 @@ ExprNode *NarrowExpression(ExprNode *root) {
             }
         }
     }
-    const bool condition = root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
+    const bool condition = controlling || root->op == EO_NOT || root->op == EO_ANDAND || root->op == EO_OROR;
     if (IsRelationOp(root->op)) return NarrowRelation(root, true);
     const bool wasConversion = root->op == EO_CONV;
     ExprNode *result = NarrowTo(root, root->type, false, condition);

@@ -3,7 +3,8 @@
 #pragma once
 #include "base/records.h"
 
-ExprNode *NarrowExpression(ExprNode *root);
+// A controlling expression (if, while, for, do) is tested for truth.
+ExprNode *NarrowExpression(ExprNode *root, bool controlling = false);
 ExprNode *NarrowTo(ExprNode *node, TypeRec *required, bool impose, bool condition);
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *required);
 TypeRec *ComparisonOperandType(const ExprNode *relation);

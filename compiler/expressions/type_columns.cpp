@@ -193,11 +193,19 @@ ExprNode *ColumnsOfConversion(ExprNode *node) {
         to = PointerColumn(node->type);
         node->left = operand = NarrowAddressOperand(operand, to != TC_PTR);
     }
+    if (operand->op == EO_SEQ && operand->right) {
+        // The value of a sequence is its right operand: that is converted, and the sequence
+        // delivers the converted value ((x, c) made an int).
+        node->left = operand->right;
+        operand->right = ColumnsOfConversion(node);
+        operand->type = operand->right->type;
+        operand->vkind = operand->right->vkind;
+        operand->vspace = operand->right->vspace;
+        return operand;
+    }
     if (operand->op == EO_SEQ) {
-        // The value of a sequence is its right operand.
-        const ExprNode *value = operand->right ? operand->right : operand;
-        node->vkind = value->vkind;
-        node->vspace = value->vspace;
+        node->vkind = operand->vkind;
+        node->vspace = operand->vspace;
         return node;
     }
     const uint8_t from = operand->vkind == TC_STRU ? uint8_t{TC_PTR} : operand->vkind;

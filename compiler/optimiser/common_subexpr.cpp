@@ -234,12 +234,14 @@ class BlockCse {
             if (fn_.Op(static_cast<uint16_t>(i))->kind == kTripleKindOp) f(*fn_.Op(static_cast<uint16_t>(i)));
     }
 
-    // x = x: a STORE of an unused LOAD from its own address.
+    // x = x: a STORE of an unused LOAD from its own address, itself not used as a value
+    // (r = (x = x) keeps it: its value is r's).
     void DropSelfStores() {
         ForEachInBlock(first_, [this](Triple &t) {
             const Triple *v = t.right;
-            if (t.op == TO_STORE && IsOp(v) && v->op == TO_LOAD && v->uses <= 1 && !(v->flags & kTripleVolatile) &&
-                !AddsInPlace(*v) && v->left == t.left && !(t.flags & kTripleVolatile)) {
+            if (t.op == TO_STORE && t.uses == 0 && IsOp(v) && v->op == TO_LOAD && v->uses <= 1 &&
+                !(v->flags & kTripleVolatile) && !AddsInPlace(*v) && v->left == t.left &&
+                !(t.flags & kTripleVolatile)) {
                 Remove(t);
                 changed_ = true;
             }

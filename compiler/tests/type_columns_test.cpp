@@ -284,15 +284,19 @@ TEST_F(ColumnsTest, ConversionsToGenericPointers) {
     EXPECT_EQ(fromShort->code, 0x0D09);
     EXPECT_EQ(fromShort->vspace, MS_XDATA);
 
-    // Over a sequence the conversion has the column and space of the sequence's value.
+    // A conversion over a sequence converts the sequence's value: (c, x) made a long is the
+    // sequence of c and x made a long.
     ResetExprPool();
     Symbol *c = MakeTestSymbol("c", CharType, SC_STATIC, MS_DATA);
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_IDATA);
     ExprNode *seq = Bin(EO_SEQ, StaticVar(c), StaticVar(x), IntType);
     ExprNode *overSeq = AssignColumns(Conv(seq, LongType, 0));
-    EXPECT_EQ(overSeq->op, EO_CONV);
-    EXPECT_EQ(overSeq->vkind, TC_INT);
-    EXPECT_EQ(overSeq->vspace, MS_IDATA);
+    ASSERT_EQ(overSeq->op, EO_SEQ);
+    EXPECT_EQ(overSeq->vkind, TC_LONG);
+    ASSERT_EQ(overSeq->right->op, EO_CONV);
+    EXPECT_EQ(overSeq->right->code, TC_INT << 8 | TC_LONG);
+    EXPECT_EQ(overSeq->right->vkind, TC_LONG);
+    EXPECT_EQ(overSeq->right->vspace, MS_IDATA);
 }
 
 TEST_F(ColumnsTest, IndexOfA16BitOffsetSum) {

@@ -134,23 +134,12 @@ void NormaliseAddress(ExprNode *addr) {
 
 } // namespace
 
-namespace {
-
-bool ContainsCall(const ExprNode *n) {
-    if (!n) return false;
-    if (n->op == EO_CALL || n->op == EO_ICALL) return true;
-    const int arity = NodeArity(n);
-    return (arity >= 1 && ContainsCall(n->left)) || (arity == 2 && ContainsCall(n->right));
-}
-
-} // namespace
-
 Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot) {
     *slot = nullptr;
     // The 80C251 register rounds keep no address across a four-byte operation: there the address
     // is still made twice.
     if (Opt.mode251 && ColumnBytes(valueNode->vkind) == 4) return nullptr;
-    return ContainsCall(valueNode->left) ? slot : nullptr;
+    return HasSideEffects(valueNode->left) ? slot : nullptr;
 }
 
 // LOAD or STORE (and their bit and sfr forms) of the object a value node reads.

@@ -24,8 +24,9 @@ Triple *LeafOf(const ExprNode *node);
 // from there when not (see AddressMadeOnce).
 Triple *GenLoadStore(ExprNode *valueNode, Triple *storeValue, Triple **madeAddress = nullptr);
 // A read and a write of one object (compound assignment, a bit-field update): when the object's
-// address holds a call (f()->m |= v), C evaluates it once, so the LOAD and the STORE take one
-// address: the slot to pass to both GenLoadStore calls, else null.
+// address has an effect (a call, a step or an assignment, a volatile read: f()->m |= v,
+// *p++ |= v), C evaluates it once, so the LOAD and the STORE take one address: the slot to pass
+// to both GenLoadStore calls, else null.
 Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot);
 Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset);
 Triple *EmitValue(Triple *t);

@@ -1,9 +1,13 @@
 /* Forms of standard C that code written for other compilers uses and this project's own programs
  * did not: bit parameters in every model, a block-scope extern declaration hiding a local, the
  * address of a member reached through a constant pointer (the usual offsetof), an lvalue whose
- * address has effects evaluated once by compound assignments, ++ and -- and bit-field stores (a call in the address),
- * constants cast to memory-specific pointers and made generic, null pointers of every form, and
- * quotients and remainders of a signed and an unsigned char (C divides their int values), and
+ * address has effects (a call, a stepped pointer or index) evaluated once by compound
+ * assignments, ++ and -- and bit-field stores, int elements shifted in place, pointer
+ * differences (int) widened to long,
+ * constants cast to memory-specific pointers and made generic, null pointers of every form,
+ * quotients and remainders of a signed and an unsigned char (C divides their int values), char
+ * sums and products tested for truth (in int, as C tests them), the values of comma expressions
+ * and self-assignments, and
  * the block routines that tamsk expands in line declared with the standard C prototypes. */
 #include "prog.h"
 
@@ -136,6 +140,122 @@ static void evaluated_once(void)
     group_end();
 }
 
+unsigned char xdata x_bytes[4];
+int idata words[3];
+long xdata longs[2];
+
+static void stepped_once(void)
+{
+    unsigned char xdata *xp = x_bytes;
+    char *gp = (char *)x_bytes;
+    int *wp = words;
+    long xdata *lp = longs;
+    struct item idata *itp = items;
+    unsigned char i = 0;
+    group_begin("compound assignments through a stepped pointer");
+    x_bytes[0] = 1;
+    x_bytes[1] = 2;
+    x_bytes[2] = 3;
+    x_bytes[3] = 4;
+    *xp++ *= 3;
+    *xp++ <<= 2;
+    *++xp |= 0x10;
+    CHECK(xp - x_bytes, 3);
+    CHECK(x_bytes[0], 3);
+    CHECK(x_bytes[1], 8);
+    CHECK(x_bytes[2], 3);
+    CHECK(x_bytes[3], 0x14);
+    *gp++ -= 1;
+    *gp++ /= 2;
+    CHECK(gp - (char *)x_bytes, 2);
+    CHECK(x_bytes[0], 2);
+    CHECK(x_bytes[1], 4);
+    words[0] = 10;
+    words[1] = 20;
+    words[2] = 30;
+    *wp++ |= 1;
+    *wp++ -= 5;
+    CHECK(wp - words, 2);
+    *--wp *= 3;
+    CHECK(wp - words, 1);
+    words[i++] <<= 1;
+    words[++i] ^= 0x100;
+    CHECK(i, 2);
+    CHECK(words[0], 22);
+    CHECK(words[1], 45);
+    CHECK(words[2], 286);
+    longs[0] = 100000L;
+    longs[1] = 7;
+    *lp++ -= 1;
+    *lp++ ^= 0x10000L;
+    CHECK(lp - longs, 2);
+    CHECK(longs[0], 99999L);
+    CHECK(longs[1], 0x10007L);
+    items[0].lo = 2;
+    items[1].hi = 0x20;
+    itp++->lo += 1;
+    itp++->hi |= 3;
+    CHECK(itp - items, 2);
+    CHECK(items[0].lo, 3);
+    CHECK(items[1].hi, 0x23);
+    group_end();
+}
+
+/* Read through R0 (indexed IDATA elements): a shift's count and nibbles pass elsewhere. */
+int idata shifted[3];
+unsigned int idata ushifted[2];
+
+static void shifted_in_place(void)
+{
+    unsigned char k = 1, n = 3;
+    group_begin("int elements shifted in place");
+    shifted[0] = 0x123;
+    shifted[1] = 0x123;
+    shifted[2] = -0x123;
+    ushifted[0] = 0x8421;
+    ushifted[1] = 0x8421;
+    shifted[k] <<= 1;
+    shifted[k - 1] <<= 4;
+    shifted[k] >>= 4;
+    shifted[k + 1] >>= n;
+    shifted[k] <<= n;
+    ushifted[k - 1] <<= 4;
+    ushifted[k] >>= 4;
+    CHECK(shifted[0], 0x1230);
+    CHECK(shifted[1], 0x120);
+    CHECK(shifted[2], -37);
+    CHECK(ushifted[0], 0x4210);
+    CHECK(ushifted[1], 0x0842);
+    group_end();
+}
+
+unsigned char xdata *xdata x_at;
+int xdata *xdata xw_at;
+unsigned char idata *xdata i_at;
+char *xdata g_at;
+
+static void pointer_differences(void)
+{
+    long wide;
+    group_begin("pointer differences widened");
+    x_at = x_bytes + 2;
+    xw_at = (int xdata *)longs + 3;
+    i_at = (unsigned char idata *)items + 5;
+    g_at = (char *)words + 5;
+    wide = x_at - x_bytes;
+    CHECK(wide, 2);
+    CHECK((long)(x_bytes - x_at), -2);
+    CHECK((long)(xw_at - (int xdata *)longs), 3);
+    CHECK((long)((int xdata *)longs - xw_at), -3);
+    CHECK((long)(i_at - (unsigned char idata *)items), 5);
+    CHECK((long)(g_at - (char *)words), 5);
+    wide = (x_at - x_bytes) * 100000L;
+    CHECK(wide, 200000L);
+    wide = x_at - x_bytes + 70000L;
+    CHECK(wide, 70002L);
+    group_end();
+}
+
 #define NULL ((void *)0)
 unsigned char xdata x_cell _at_ 0x7E00;
 unsigned char idata i_cell _at_ 0x70;
@@ -210,6 +330,71 @@ static void mixed_sign_division(void)
     group_end();
 }
 
+unsigned char u1 = 1, u255 = 255;
+signed char s1 = 1;
+
+/* C tests the int value: a sum of 256 is true although its low byte is 0. */
+static void char_arithmetic_as_condition(void)
+{
+    unsigned char k, taken = 0;
+    group_begin("char arithmetic tested for truth");
+    if (u128 + 0x80) taken = 1;
+    CHECK(taken, 1);
+    CHECK((u128 + u128) ? 1 : 0, 1);
+    CHECK(!(u128 + u128), 0);
+    CHECK(u1 && (u255 + u1), 1);
+    CHECK((u1 - u1) || (u128 << 1), 1);
+    CHECK((s_128 + s_128) ? 1 : 0, 1);
+    CHECK((s_128 - s1) ? 1 : 0, 1);
+    CHECK((u128 * 2) ? 1 : 0, 1);
+    CHECK((u1 - u1) ? 1 : 0, 0);
+    for (k = 0; u255 + k; k++)
+        if (k == 3) break;
+    CHECK(k, 3);
+    k = 0;
+    while (s_128 + s_128) {
+        k++;
+        break;
+    }
+    CHECK(k, 1);
+    k = 0;
+    do
+        k++;
+    while ((u128 + u128) && k < 2);
+    CHECK(k, 2);
+    group_end();
+}
+
+int seven = 7, value;
+long xdata wide_value = 0x12345678L, wide_copy;
+signed char five = 5;
+long xdata x_long = 0x12345678L;
+unsigned char xdata *x_byte;
+char *xdata first, *xdata second;
+
+/* The value of a comma expression and of a self-assignment, converted and used. */
+static void sequence_values(void)
+{
+    unsigned int u;
+    group_begin("comma and self-assignment values");
+    value = (seven, five);
+    CHECK(value, 5);
+    u = (seven, wide_value);
+    CHECK(u, 0x5678);
+    x_byte = (unsigned char xdata *)&x_long;
+    value = (seven, *x_byte);
+    CHECK(value, 0x12);
+    wide_copy = (seven, five);
+    CHECK(wide_copy, 5);
+    value = (seven = seven);
+    CHECK(value, 7);
+    wide_copy = (wide_value = wide_value);
+    CHECK(wide_copy, 0x12345678L);
+    first = second = (char *)&seven;
+    CHECK((second = second) == first, 1);
+    group_end();
+}
+
 void *memset(void *s, int c, unsigned int n);
 void *memchr(const void *s, int c, unsigned int n);
 int memcmp(const void *a, const void *b, unsigned int n);
@@ -245,8 +430,13 @@ void main(void)
     block_extern();
     member_addresses();
     evaluated_once();
+    stepped_once();
+    shifted_in_place();
+    pointer_differences();
     pointers_and_null();
     mixed_sign_division();
+    char_arithmetic_as_condition();
+    sequence_values();
     standard_prototypes();
     prog_end();
 }
