@@ -158,6 +158,37 @@ static void pass_three(void)
 }
 
 #ifndef __SDCC
+#pragma OPTIMIZE(9)
+#endif
+/* A checksum folded by calls that pass a long, a name and an int flag (the flag to the parameter
+ * block in LARGE), as generated test programs end: at OPTIMIZE(9) the argument set-up that the
+ * calls share becomes common code, where the flag was stored as the block's address. */
+static unsigned long folded;
+static unsigned int named;
+
+static void fold(unsigned long v, const char *name, int flag)
+{
+    folded += v;
+    if (flag)
+        named += (unsigned char)name[0];
+}
+
+static long f_longs[3] = { 0x11223344L, -2L, 0x7F000001L };
+static int f_ints[2][2] = { { 1, -1 }, { 300, -300 } };
+static unsigned char f_byte = 0xC3;
+
+static void fold_all(int verbose)
+{
+    unsigned char i, j;
+    for (i = 0; i < 3; i++)
+        fold(f_longs[i], "alpha", verbose);
+    for (i = 0; i < 2; i++)
+        for (j = 0; j < 2; j++)
+            fold(f_ints[i][j], "beta", verbose);
+    fold(f_byte, "gamma", verbose);
+}
+
+#ifndef __SDCC
 #pragma OPTIMIZE(4)
 #endif
 void main(void)
@@ -218,6 +249,18 @@ void main(void)
     flag_word = 0;
     pass_three();
     CHECK(checked, 0x20061UL);
+    group_end();
+
+    group_begin("calls from common code at OPTIMIZE(9)");
+    /* 11223344H + 0FFFFFFFEH + 7F000001H = 90223343H (mod 2^32); the ints add up to 0; + 0C3H. */
+    folded = 0;
+    named = 0;
+    fold_all(0);
+    CHECK(folded, 0x90223406UL);
+    CHECK(named, 0);
+    /* 3 * 'a' (61H) + 4 * 'b' (62H) + 'g' (67H) = 123H + 188H + 67H = 312H. */
+    fold_all(1);
+    CHECK(named, 0x312);
     group_end();
 
     prog_end();
