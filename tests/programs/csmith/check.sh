@@ -39,8 +39,9 @@
 # --keep DIR keeps the prepared program of every seed that failed (csmith-SEED-MODEL.c).
 # --reduce: reduces the program of SEED with creduce (-j JOBS at a time) while tamsk at LEVEL fails
 # the same way (the same diagnostic, or the same kind of wrong output while avr-gcc and the host
-# agree), the program staying free of undefined behaviour (gcc's warnings, the sanitizers), and
-# leaves it in DIR (default: the current folder) as csmith-SEED-MODEL-oLEVEL.c.
+# agree), the program staying free of undefined behaviour (gcc's warnings that the unreduced
+# program does not draw, the sanitizers), and leaves it in DIR (default: the current folder) as
+# csmith-SEED-MODEL-oLEVEL.c.
 #
 # Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, S51, SREC_CAT,
 # SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
@@ -65,6 +66,13 @@ COMPILE_TIMEOUT=120
 RUN_TIMEOUT=60
 HOST_TIMEOUT=5
 REDUCE_RUN_TIMEOUT=10
+# The warnings of gcc that mark undefined behaviour in a reduced program. --reduce leaves out those
+# that the unreduced program draws already: gcc sees a variable written twice without a sequence
+# point where a call between the two writes gives one. (The test of interest gets its list from
+# the environment.)
+STRICT_WARNINGS=${STRICT_WARNINGS-"-Werror=uninitialized -Werror=maybe-uninitialized -Werror=return-type
+    -Werror=implicit-function-declaration -Werror=int-conversion -Werror=incompatible-pointer-types
+    -Werror=array-bounds -Werror=sequence-point"}
 # The AVR that runs avr-gcc's build: 16 KB of RAM hold any generated program's data.
 AVR_MCU=atmega1284p
 AVR_CLOCK=16000000
@@ -331,9 +339,7 @@ check_seed() {
 interesting() {
     local level=$1 want=$2 result
     dir=$(pwd)
-    local -a strict=(-std=gnu99 -O1 -fwrapv -Wall -Werror=uninitialized -Werror=maybe-uninitialized
-        -Werror=return-type -Werror=implicit-function-declaration -Werror=int-conversion
-        -Werror=incompatible-pointer-types -Werror=array-bounds -Werror=sequence-point)
+    local -a strict=(-std=gnu99 -O1 -fwrapv -Wall $STRICT_WARNINGS)
     local -a host_build=(-DCSMITH_HOST -I"$support" -I"$prog_support" host.c "$support/csmith_crc.c"
         "$support/hostio.c")
     # The original program ends in s51 in a second or two; a reduced one that runs longer ran away.
@@ -381,9 +387,15 @@ reduce_seed() {
     ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
     esac
     echo "reducing seed $seed ($model, level $level): $want" >&2
+    local warning warnings=
+    for warning in $STRICT_WARNINGS; do
+        "${CC:-cc}" -std=gnu99 -O1 -fwrapv -c -o /dev/null "$warning" -DCSMITH_HOST -I"$support" \
+            -I"$prog_support" "$dir/host.c" >/dev/null 2>&1 && warnings="$warnings $warning"
+    done
     test="$dir/interesting.sh"
     {
         echo '#!/usr/bin/env bash'
+        printf 'export STRICT_WARNINGS=%q\n' "$warnings"
         printf 'exec %q --worker %q --model %q --levels %q -- %q\n' "$0" "interesting:$want" "$model" "$level" \
             "$support_objects"
     } >"$test"
