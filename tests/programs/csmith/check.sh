@@ -4,7 +4,7 @@
 # given and run in s51; its output must be the reference's.
 #
 #   check.sh [--model small|compact|large] [--levels "default 0 11"] [--csmith OPTIONS] [-j JOBS]
-#            [--keep DIR] [--known FILE] FIRST COUNT
+#            [--keep DIR] [--known FILE] (FIRST COUNT | --seeds "SEED...")
 #   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [-j JOBS] [--keep DIR]
 #
 # The reference: the program built for the host (the 8051's type widths, as random/host.sh builds
@@ -36,6 +36,7 @@
 # --known FILE: expected failures, one per line "SEED MODEL LEVEL OUTCOME FAULT" (MODEL or LEVEL
 # may be *; OUTCOME a kind, or KIND:DETAIL as printed, which must then match; FAULT names the open
 # fault, without spaces); '#' starts a comment line.
+# --seeds checks the seeds listed instead of COUNT seeds from FIRST on.
 # --keep DIR keeps the prepared program of every seed that failed (csmith-SEED-MODEL.c).
 # --reduce: reduces the program of SEED with creduce (-j JOBS at a time) while tamsk at LEVEL fails
 # the same way (the same diagnostic, or the same kind of wrong output while avr-gcc and the host
@@ -84,6 +85,7 @@ keep=
 known=
 reduce_seed=
 worker=
+seeds=
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
@@ -93,6 +95,7 @@ while [ $# -gt 0 ]; do
     --keep) keep="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --known) known="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
     --reduce) reduce_seed="$2"; shift 2 ;;
+    --seeds) seeds="$2"; shift 2 ;;
     --worker) worker="$2"; shift 2 ;;
     --) shift; break ;;
     -*) sed -n '6,8p' "$0" >&2; exit 2 ;;
@@ -430,9 +433,14 @@ if [ -n "$reduce_seed" ]; then
     exit $status
 fi
 
-[ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
-first=$1
-count=$2
+if [ -n "$seeds" ]; then
+    [ $# -eq 0 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    seeds_text="csmith seeds $seeds"
+else
+    [ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    seeds=$(seq "$1" $(($1 + $2 - 1)))
+    seeds_text="csmith $1..$(($1 + $2 - 1))"
+fi
 for level in $levels; do
     build_support "$level" || exit 2
 done
@@ -442,9 +450,9 @@ export here support prog_support host_types model MODEL sdcc_model levels keep k
     COMPILE_TIMEOUT RUN_TIMEOUT HOST_TIMEOUT REDUCE_RUN_TIMEOUT AVR_MCU AVR_CLOCK
 export CSMITH_OPTIONS
 
-seq "$first" $((first + count - 1)) | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
+printf '%s\n' $seeds | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
 # The counts per outcome; a known failure counts as "known", a fixed one as "fixed".
-awk -v first="$first" -v count="$count" -v model="$model" -v levels="$levels" '
+awk -v seeds="$seeds_text" -v model="$model" -v levels="$levels" '
     $2 ~ /^noref/ { n["noref"]++; next }
     {
         for (i = 3; i <= NF; ++i) {
@@ -461,7 +469,7 @@ awk -v first="$first" -v count="$count" -v model="$model" -v levels="$levels" '
         split("ok limit known crash internal refused wrong output ranaway fixed noref", order, " ")
         text = ""
         for (k = 1; k in order; ++k) text = text sprintf(", %d %s", n[order[k]], order[k])
-        printf "csmith %d..%d %s at %s: %d runs%s\n", first, first + count - 1, model, levels, runs, text
+        printf "%s %s at %s: %d runs%s\n", seeds, model, levels, runs, text
         bad = n["crash"] + n["internal"] + n["refused"] + n["wrong"] + n["output"] + n["ranaway"] + n["fixed"]
         exit bad > 0
     }' "$work/lines"
