@@ -350,6 +350,9 @@ interesting() {
     sed -E -f "$host_types" prog.c >host.c
     case "$want" in
     wrong* | output* | ranaway*)
+        # The program's frame stays: without platform_main_begin the serial port is never set up,
+        # and a program that waits for it runs away.
+        grep -q 'platform_main_begin();' prog.c && grep -q 'platform_main_end(' prog.c || return 1
         "${CC:-cc}" -std=gnu99 -O0 -fwrapv -w -o host "${host_build[@]}" >/dev/null 2>&1 || return 1
         timeout "$HOST_TIMEOUT" ./host >host.out 2>/dev/null || return 1
         cp host.out reference.out ;;
