@@ -182,9 +182,10 @@ build_support() {
 }
 
 # The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
-# of the triple they name, spaces made underscores.
+# of the triple they name, spaces made underscores. A LOG that is not there (no link after a failed
+# compile) is no failure of the pipeline.
 diagnostics() {
-    cat "$@" 2>/dev/null | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
+    { cat "$@" 2>/dev/null || :; } | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
         sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g'
 }
 
@@ -362,8 +363,10 @@ interesting() {
     wrong* | output*) [ "${result%% *}" = "${want%% *}" ] || return 1 ;;
     internal* | refused* | limit*)
         # The diagnostic anywhere: deleting an earlier failing statement must not lose the program.
+        # (grep reads all the lines: with -q it would stop at the first match, and the pipeline
+        # would fail by the writer's broken pipe.)
         [ "${result%% *}" = "${want%% *}" ] &&
-            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -qxF "${want#* }" ||
+            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -xF "${want#* }" >/dev/null ||
             return 1 ;;
     *) [ "$result" = "$want" ] || return 1 ;;
     esac
