@@ -4,7 +4,7 @@
 # given and run in s51; its output must be the reference's.
 #
 #   check.sh [--model small|compact|large] [--levels "default 0 11"] [--csmith OPTIONS] [-j JOBS]
-#            [--keep DIR] [--known FILE] FIRST COUNT
+#            [--keep DIR] [--known FILE] (FIRST COUNT | --seeds "SEED...")
 #   check.sh --reduce SEED [--model M] [--levels LEVEL] [--csmith OPTIONS] [-j JOBS] [--keep DIR]
 #
 # The reference: the program built for the host (the 8051's type widths, as random/host.sh builds
@@ -36,11 +36,13 @@
 # --known FILE: expected failures, one per line "SEED MODEL LEVEL OUTCOME FAULT" (MODEL or LEVEL
 # may be *; OUTCOME a kind, or KIND:DETAIL as printed, which must then match; FAULT names the open
 # fault, without spaces); '#' starts a comment line.
+# --seeds checks the seeds listed instead of COUNT seeds from FIRST on.
 # --keep DIR keeps the prepared program of every seed that failed (csmith-SEED-MODEL.c).
 # --reduce: reduces the program of SEED with creduce (-j JOBS at a time) while tamsk at LEVEL fails
 # the same way (the same diagnostic, or the same kind of wrong output while avr-gcc and the host
-# agree), the program staying free of undefined behaviour (gcc's warnings, the sanitizers), and
-# leaves it in DIR (default: the current folder) as csmith-SEED-MODEL-oLEVEL.c.
+# agree), the program staying free of undefined behaviour (gcc's warnings that the unreduced
+# program does not draw, the sanitizers), and leaves it in DIR (default: the current folder) as
+# csmith-SEED-MODEL-oLEVEL.c.
 #
 # Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, S51, SREC_CAT,
 # SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
@@ -65,6 +67,13 @@ COMPILE_TIMEOUT=120
 RUN_TIMEOUT=60
 HOST_TIMEOUT=5
 REDUCE_RUN_TIMEOUT=10
+# The warnings of gcc that mark undefined behaviour in a reduced program. --reduce leaves out those
+# that the unreduced program draws already: gcc sees a variable written twice without a sequence
+# point where a call between the two writes gives one. (The test of interest gets its list from
+# the environment.)
+STRICT_WARNINGS=${STRICT_WARNINGS-"-Werror=uninitialized -Werror=maybe-uninitialized -Werror=return-type
+    -Werror=implicit-function-declaration -Werror=int-conversion -Werror=incompatible-pointer-types
+    -Werror=array-bounds -Werror=sequence-point"}
 # The AVR that runs avr-gcc's build: 16 KB of RAM hold any generated program's data.
 AVR_MCU=atmega1284p
 AVR_CLOCK=16000000
@@ -76,6 +85,7 @@ keep=
 known=
 reduce_seed=
 worker=
+seeds=
 while [ $# -gt 0 ]; do
     case "$1" in
     --model) model="$2"; shift 2 ;;
@@ -85,6 +95,7 @@ while [ $# -gt 0 ]; do
     --keep) keep="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --known) known="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; shift 2 ;;
     --reduce) reduce_seed="$2"; shift 2 ;;
+    --seeds) seeds="$2"; shift 2 ;;
     --worker) worker="$2"; shift 2 ;;
     --) shift; break ;;
     -*) sed -n '6,8p' "$0" >&2; exit 2 ;;
@@ -171,9 +182,10 @@ build_support() {
 }
 
 # The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
-# of the triple they name, spaces made underscores.
+# of the triple they name, spaces made underscores. A LOG that is not there (no link after a failed
+# compile) is no failure of the pipeline.
 diagnostics() {
-    cat "$@" 2>/dev/null | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
+    { cat "$@" 2>/dev/null || :; } | grep -E '^\*\*\* (ERROR|FATAL)|CANNOT OPTIMIZE' |
         sed -E -e 's/^\*\*\* //' -e 's/ IN LINE [0-9]+ OF prog.c//' -e 's/TRIPLE=[0-9A-F]+\[/TRIPLE=[/' -e 's/ /_/g'
 }
 
@@ -331,9 +343,7 @@ check_seed() {
 interesting() {
     local level=$1 want=$2 result
     dir=$(pwd)
-    local -a strict=(-std=gnu99 -O1 -fwrapv -Wall -Werror=uninitialized -Werror=maybe-uninitialized
-        -Werror=return-type -Werror=implicit-function-declaration -Werror=int-conversion
-        -Werror=incompatible-pointer-types -Werror=array-bounds -Werror=sequence-point)
+    local -a strict=(-std=gnu99 -O1 -fwrapv -Wall $STRICT_WARNINGS)
     local -a host_build=(-DCSMITH_HOST -I"$support" -I"$prog_support" host.c "$support/csmith_crc.c"
         "$support/hostio.c")
     # The original program ends in s51 in a second or two; a reduced one that runs longer ran away.
@@ -341,6 +351,9 @@ interesting() {
     sed -E -f "$host_types" prog.c >host.c
     case "$want" in
     wrong* | output* | ranaway*)
+        # The program's frame stays: without platform_main_begin the serial port is never set up,
+        # and a program that waits for it runs away.
+        grep -q 'platform_main_begin();' prog.c && grep -q 'platform_main_end(' prog.c || return 1
         "${CC:-cc}" -std=gnu99 -O0 -fwrapv -w -o host "${host_build[@]}" >/dev/null 2>&1 || return 1
         timeout "$HOST_TIMEOUT" ./host >host.out 2>/dev/null || return 1
         cp host.out reference.out ;;
@@ -350,8 +363,10 @@ interesting() {
     wrong* | output*) [ "${result%% *}" = "${want%% *}" ] || return 1 ;;
     internal* | refused* | limit*)
         # The diagnostic anywhere: deleting an earlier failing statement must not lose the program.
+        # (grep reads all the lines: with -q it would stop at the first match, and the pipeline
+        # would fail by the writer's broken pipe.)
         [ "${result%% *}" = "${want%% *}" ] &&
-            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -qxF "${want#* }" ||
+            diagnostics "tamsk-$level/compile.log" "tamsk-$level/link.log" | grep -xF "${want#* }" >/dev/null ||
             return 1 ;;
     *) [ "$result" = "$want" ] || return 1 ;;
     esac
@@ -381,9 +396,15 @@ reduce_seed() {
     ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
     esac
     echo "reducing seed $seed ($model, level $level): $want" >&2
+    local warning warnings=
+    for warning in $STRICT_WARNINGS; do
+        "${CC:-cc}" -std=gnu99 -O1 -fwrapv -c -o /dev/null "$warning" -DCSMITH_HOST -I"$support" \
+            -I"$prog_support" "$dir/host.c" >/dev/null 2>&1 && warnings="$warnings $warning"
+    done
     test="$dir/interesting.sh"
     {
         echo '#!/usr/bin/env bash'
+        printf 'export STRICT_WARNINGS=%q\n' "$warnings"
         printf 'exec %q --worker %q --model %q --levels %q -- %q\n' "$0" "interesting:$want" "$model" "$level" \
             "$support_objects"
     } >"$test"
@@ -418,9 +439,14 @@ if [ -n "$reduce_seed" ]; then
     exit $status
 fi
 
-[ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
-first=$1
-count=$2
+if [ -n "$seeds" ]; then
+    [ $# -eq 0 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    seeds_text="csmith seeds $seeds"
+else
+    [ $# -eq 2 ] || { sed -n '6,8p' "$0" >&2; exit 2; }
+    seeds=$(seq "$1" $(($1 + $2 - 1)))
+    seeds_text="csmith $1..$(($1 + $2 - 1))"
+fi
 for level in $levels; do
     build_support "$level" || exit 2
 done
@@ -430,9 +456,9 @@ export here support prog_support host_types model MODEL sdcc_model levels keep k
     COMPILE_TIMEOUT RUN_TIMEOUT HOST_TIMEOUT REDUCE_RUN_TIMEOUT AVR_MCU AVR_CLOCK
 export CSMITH_OPTIONS
 
-seq "$first" $((first + count - 1)) | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
+printf '%s\n' $seeds | xargs -P "$jobs" -I{} bash -c 'check_seed {}' | tee "$work/lines"
 # The counts per outcome; a known failure counts as "known", a fixed one as "fixed".
-awk -v first="$first" -v count="$count" -v model="$model" -v levels="$levels" '
+awk -v seeds="$seeds_text" -v model="$model" -v levels="$levels" '
     $2 ~ /^noref/ { n["noref"]++; next }
     {
         for (i = 3; i <= NF; ++i) {
@@ -449,7 +475,7 @@ awk -v first="$first" -v count="$count" -v model="$model" -v levels="$levels" '
         split("ok limit known crash internal refused wrong output ranaway fixed noref", order, " ")
         text = ""
         for (k = 1; k in order; ++k) text = text sprintf(", %d %s", n[order[k]], order[k])
-        printf "csmith %d..%d %s at %s: %d runs%s\n", first, first + count - 1, model, levels, runs, text
+        printf "%s %s at %s: %d runs%s\n", seeds, model, levels, runs, text
         bad = n["crash"] + n["internal"] + n["refused"] + n["wrong"] + n["output"] + n["ranaway"] + n["fixed"]
         exit bad > 0
     }' "$work/lines"
