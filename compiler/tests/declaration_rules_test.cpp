@@ -266,7 +266,7 @@ namespace {
 
 TEST(ParserLimits, StateStackOverflowIsFatal) {
     std::string deep = "int x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\n";
-    EXPECT_EXIT(ParseText(deep), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(ParseToFatalEnd(deep), testing::ExitedWithCode(3), "");
     std::string fine = "int x = " + std::string(200, '(') + "1" + std::string(200, ')') + ";\n";
     EXPECT_EQ(ParseText(fine).errors(), 0);
 }

@@ -198,10 +198,9 @@ class InitialiserTest : public ::testing::Test {
         ResetListing();
         Opt = OptionSettings{};
     }
-    // Runs one initialiser; returns the diagnostics printed.
-    std::string Run(Symbol *object, const std::vector<Step> &steps, Symbol **hidden = nullptr,
-                    std::vector<InitAction> *actions = nullptr) {
-        testing::internal::CaptureStdout();
+    // Runs one initialiser.
+    void Apply(Symbol *object, const std::vector<Step> &steps, Symbol **hidden = nullptr,
+               std::vector<InitAction> *actions = nullptr) {
         StartInitialiser(object);
         for (const Step &s : steps) {
             if (s.op == Step::OPEN) InitBraceOpen();
@@ -213,6 +212,13 @@ class InitialiserTest : public ::testing::Test {
         }
         Symbol *h = FinishInitialiser();
         if (hidden) *hidden = h;
+    }
+
+    // Runs one initialiser; returns the diagnostics printed.
+    std::string Run(Symbol *object, const std::vector<Step> &steps, Symbol **hidden = nullptr,
+                    std::vector<InitAction> *actions = nullptr) {
+        testing::internal::CaptureStdout();
+        Apply(object, steps, hidden, actions);
         return testing::internal::GetCapturedStdout();
     }
 };
@@ -689,7 +695,8 @@ TEST_F(InitialiserTest, ThirtyThreeLevelsAreTheLimit) {
     EXPECT_EQ(Run(ok, {O, V(1), C}), "");
     EXPECT_EQ(Blocks(ConstInitFile).back().records, std::vector<InitRec>{Val(TC_CHAR, 1)});
     Symbol *deep = Object("deep", SC_STATIC, MS_CODE, NestedCharArray(kInitLevels + 1));
-    EXPECT_EXIT(Run(deep, {O, V(1), C}), testing::ExitedWithCode(3), "");
+    // Not captured: the fatal error ends the child process before a capture's file could go.
+    EXPECT_EXIT(Apply(deep, {O, V(1), C}), testing::ExitedWithCode(3), "");
 }
 
 } // namespace

@@ -75,6 +75,11 @@ ParseResult ParseText(const std::string &text, void (*setup)()) {
     return Finish(ParseModule());
 }
 
+void ParseToFatalEnd(const std::string &text) {
+    Prepare(text, nullptr);
+    ParseModule();
+}
+
 Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
 
 Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }

@@ -21,6 +21,9 @@ struct ParseResult {
 
 // Settings start from their defaults with the listing off; `setup` may change them.
 ParseResult ParseText(const std::string &text, void (*setup)() = nullptr);
+// Parses a text that ends in a fatal error, inside a death test: nothing is captured, as the
+// child process ends before a capture's file could be removed.
+void ParseToFatalEnd(const std::string &text);
 // Runs the lexer alone over a text, calling `onToken` for each token up to the end.
 ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(int));
 // Module-level symbol by its written name (null when absent).
