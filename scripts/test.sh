@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
-# runs the tests, the fuzz targets' seeds among them, in about 20 minutes on two cores. The large
+# runs the tests, the fuzz targets' seeds among them, in about 15 minutes on eight cores. The large
 # matrices run as a rotating sample (every program and fixture in every model, the OPTIMIZE level
 # rotating); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing.
 set -euo pipefail
