@@ -44,11 +44,11 @@ bool ParseConversions(const std::string &format, std::vector<Conversion> &out) {
 
 // Formats one value with one conversion, the length modifiers replaced by "ll" (numbers) or
 // dropped (texts).
-std::string FormatOne(const std::string &spec, const FormatArg &arg) {
-    std::string flags = spec.substr(0, spec.size() - 1);
+std::string FormatOne(const std::string &conversion, const FormatArg &arg) {
+    std::string flags = conversion.substr(0, conversion.size() - 1);
     while (!flags.empty() && std::strchr("hlLqjzt", flags.back())) flags.pop_back();
-    char conv = spec.back();
-    std::vector<char> buf(64 + arg.text.size() + spec.size());
+    char conv = conversion.back();
+    std::vector<char> buf(64 + arg.text.size() + conversion.size());
     if (arg.kind == FormatArg::Text) {
         std::string f = flags + "s";
         int n = std::snprintf(nullptr, 0, f.c_str(), arg.text.c_str());

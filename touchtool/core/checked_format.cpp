@@ -23,20 +23,20 @@ std::string StrFormat(const char *format, ...) {
     return out;
 }
 
-// Formats one conversion spec (without a length modifier) with its argument.
-static std::string FormatOne(const std::string &spec, const FormatArg &arg) {
+// Formats one conversion (flags, width, precision and letter, without a length modifier) with its argument.
+static std::string FormatOne(const std::string &conversion, const FormatArg &arg) {
     char buffer[512];
     switch (arg.kind) {
     case FormatArg::Kind::Integer: {
-        std::string withLong = spec.substr(0, spec.size() - 1) + "ll" + spec.back();
+        std::string withLong = conversion.substr(0, conversion.size() - 1) + "ll" + conversion.back();
         std::snprintf(buffer, sizeof buffer, withLong.c_str(), arg.integer);
         return buffer;
     }
-    case FormatArg::Kind::Real: std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.real); return buffer;
+    case FormatArg::Kind::Real: std::snprintf(buffer, sizeof buffer, conversion.c_str(), arg.real); return buffer;
     case FormatArg::Kind::Text: {
-        int n = std::snprintf(nullptr, 0, spec.c_str(), arg.text.c_str());
+        int n = std::snprintf(nullptr, 0, conversion.c_str(), arg.text.c_str());
         std::string out(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-        std::snprintf(out.data(), out.size(), spec.c_str(), arg.text.c_str());
+        std::snprintf(out.data(), out.size(), conversion.c_str(), arg.text.c_str());
         out.resize(out.size() - 1);
         return out;
     }
