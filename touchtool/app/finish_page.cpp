@@ -190,15 +190,13 @@ int CPannelFinish::ChosenOutput() const {
 void CPannelFinish::OnSaveSolution() {
     touchtool::CMainFrame &core = frame_.Frame();
     if (core.SaveSolutionCommand() || core.CurrentType()) return;
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    CloseLater();
     frame_.ShowBaseSettingPage();
 }
 
 void CPannelFinish::OnBack() {
     touchtool::CMainFrame &core = frame_.Frame();
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    CloseLater();
     touchtool::CHidDevice *device = frame_.LinkDevice();
     if (!core.acquire && device && device->IsConnected() && device->HasModel()) device->StartStream();
     frame_.ShowTuningPage();
@@ -215,8 +213,7 @@ std::string CPannelFinish::AskProjectFolder() {
 void CPannelFinish::OnFinish() {
     touchtool::CMainFrame &core = frame_.Frame();
     if (!core.CheckConfiguration()) {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         frame_.ShowIoMappingPage();
         return;
     }

@@ -224,16 +224,14 @@ void CPannelIOMapping::mouseReleaseEvent(QMouseEvent *event) {
 void CPannelIOMapping::OnButton(int code) {
     touchtool::CMainFrame &core = frame_.Frame();
     if (code == kHitBack) {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         if (core.isStkChip)
             frame_.ShowStkModePage();
         else
             frame_.ShowModeSelectPage();
     } else if (code == kHitNext) {
         if (!core.CheckConfiguration()) return;
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         touchtool::CHidDevice *device = frame_.LinkDevice();
         if (!core.acquire && device && device->IsConnected() && device->HasModel()) device->StartStream();
         frame_.ShowTuningPage();

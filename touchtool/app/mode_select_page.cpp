@@ -150,13 +150,11 @@ CPannelModeSelect::CPannelModeSelect(CViewMain *view, CMainFrameWnd &frame)
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { OnAttributeSelected(); });
     connect(tree_, &QTreeWidget::itemClicked, this, [this] { HideEditors(); });
     connect(back_, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         frame_.ShowBaseSettingPage();
     });
     connect(next_, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         frame_.ShowIoMappingPage();
     });
     hint_ = new CHintWnd(this);

@@ -81,4 +81,9 @@ void CPannelBase::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
+void CPannelBase::CloseLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 } // namespace palmora

@@ -41,6 +41,9 @@ class CPannelBase : public QWidget {
     void ScaleLayout(int left, int top, int right, int bottom);
     // Redraws the whole page at once.
     virtual void Redraw();
+    // Closes the page once the event in hand is done: a button that leads to another page shows
+    // that page first.
+    void CloseLater();
 
     const Rect &RecordedPageRect() const { return pageRect_; }
     // The drop-down height a combo box is recorded with (its design rectangle's height).

@@ -298,8 +298,7 @@ void CPannelBaseSetting::OnNextStep() {
         const std::string folder = ProjectFolderOf(frame_.Objects().appFolder, type ? type->srcMedia : "");
         if (!OpenSolution(folder + "/" + row->text(0).toStdString() + kProjectExtension)) return;
     }
-    QMetaObject::invokeMethod(
-        this, [this] { close(); }, Qt::QueuedConnection);
+    CloseLater();
     if (stk_)
         frame_.ShowStkModePage();
     else

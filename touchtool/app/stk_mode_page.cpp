@@ -63,13 +63,11 @@ CPannelStkMode::CPannelStkMode(CViewMain *view, CMainFrameWnd &frame)
     next_->setGeometry(kNextRect);
     RecordChildRects();
     connect(back_, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         frame_.ShowBaseSettingPage();
     });
     connect(next_, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
+        CloseLater();
         frame_.ShowIoMappingPage();
     });
     hint_ = new CHintWnd(this);
