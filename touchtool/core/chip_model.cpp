@@ -162,11 +162,14 @@ int CChipInfo::SelectType(int32_t family, int32_t type, const std::function<void
     if (currentType) currentType->ResetValues();
     selectedFamily = family;
     selectedType = type;
-    if (family >= 0 && family < static_cast<int32_t>(families.size()) && type >= 0 &&
-        type < static_cast<int32_t>(families[static_cast<size_t>(family)]->types.size())) {
-        currentType = families[static_cast<size_t>(family)]->types[static_cast<size_t>(type)].get();
-        currentType->ResetValues();
+    if (family < 0 || family >= static_cast<int32_t>(families.size())) return 1;
+    // A family without one of its types closes the open type: it belongs to the family before.
+    if (type < 0 || type >= static_cast<int32_t>(families[static_cast<size_t>(family)]->types.size())) {
+        currentType = nullptr;
+        return 1;
     }
+    currentType = families[static_cast<size_t>(family)]->types[static_cast<size_t>(type)].get();
+    currentType->ResetValues();
     return 1;
 }
 

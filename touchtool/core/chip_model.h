@@ -264,6 +264,8 @@ class CChipInfo {
     // The first type of that exact name; `code` receives family × 256 + type.
     CChipType *FindType(const std::string &typeName, int32_t *code = nullptr) const;
     // Selects (and resets) a type; 1 when the selection changed, 0 when it was selected already.
+    // A family of the database without one of its types closes the open type; a selection
+    // outside the families keeps it open.
     // `promptSave` runs before the old type is reset.
     int SelectType(int32_t family, int32_t type, const std::function<void()> &promptSave);
 };

@@ -39,13 +39,20 @@ static int32_t CtkSelection(const CChipType &type, size_t index) {
     return index < type.ctkAttributes.size() ? type.ctkAttributes[index].selection : 0;
 }
 
+// The CS3V rule (an enabled CS3V fixes the press debounce at one value) holds only where the
+// press debounce list has that value: no selection may leave its list.
+static bool Cs3vRuleApplies(const CChipType &type) {
+    return type.ctkAttributes.size() > kCtkCs3v && type.ctkAttributes[kCtkPressDebounce].size > kCs3vPressDebounce;
+}
+
 void ApplyPageValues(CChipType &type, const CTextTable &texts) {
     if (type.IsStk()) {
         for (int i = 0; i < kTimingCount; ++i) {
             LanguageList list = ReadLanguageList(texts, kTimingPrefixes[i]);
             TimingPair &pair = type.timing[static_cast<size_t>(i)];
-            bool listed = pair.selection >= 0 && pair.selection < static_cast<int32_t>(list.values.size());
-            pair.value = listed ? list.values[static_cast<size_t>(pair.selection)] : -1;
+            // A selection the list lacks keeps its value: -1 would reach the generated headers.
+            if (pair.selection >= 0 && pair.selection < static_cast<int32_t>(list.values.size()))
+                pair.value = list.values[static_cast<size_t>(pair.selection)];
         }
         return;
     }
@@ -98,8 +105,8 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
         return false;
     }
     if (!CheckModeSelection(type.ctkAttributes, index, selection, error)) return false;
-    if (index == kCtkPressDebounce && type.deviceName == "RQ36KA1100" && CtkSelection(type, kCtkCs3v) == 0 &&
-        type.ctkAttributes.size() > kCtkCs3v) {
+    if (index == kCtkPressDebounce && type.deviceName == "RQ36KA1100" && Cs3vRuleApplies(type) &&
+        CtkSelection(type, kCtkCs3v) == 0) {
         error = "the press debounce is fixed while CS3V is enabled";
         return false;
     }
@@ -116,7 +123,7 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
     case kCtkHoldKey: type.forceUpdateOn = selection != 0; break;
     case kCtkPorUpdate: type.plugInBaselineOn = selection == 0; break;
     case kCtkCs3v:
-        if (selection == 0) {
+        if (selection == 0 && Cs3vRuleApplies(type)) {
             type.ctkAttributes[kCtkPressDebounce].selection = kCs3vPressDebounce;
             type.pressDebounceOn = 1;
         }

@@ -26,8 +26,8 @@ constexpr const char *kOutputModePrefix = "OPTION";
 constexpr const char *kVoltagePrefix = "VOLTAGE";
 
 // The values the pages set from the kept selections whenever they are shown: for an STK type the
-// six timing values from the language lists (an index the list lacks gives -1, as the page's
-// list does), for other types the four switches from the CTK selections.
+// six timing values from the language lists (a selection the list lacks keeps its value), for
+// other types the four switches from the CTK selections.
 void ApplyPageValues(CChipType &type, const CTextTable &texts);
 
 // An edit refused: `error` says why. Every accepted edit marks the project modified.

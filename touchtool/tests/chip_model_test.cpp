@@ -1,4 +1,5 @@
 // The project model: selection, reset and the pin operations of the IO mapping page.
+#include "checked_format.h"
 #include "chip_database.h"
 #include "chip_fixture.h"
 #include "page_values.h"
@@ -40,6 +41,17 @@ TEST_F(Model, SelectingNoTypeResetsTheOldOneAndKeepsItCurrent) {
     EXPECT_EQ(info.currentType, type);
     EXPECT_EQ(type->pins[0].ruleIndex, kNone);
     EXPECT_EQ(type->rules[0].remainingCount, 4);
+}
+
+// A family chosen without a type leaves no type open: the pages must not go on with the reset
+// type of the family chosen before.
+TEST_F(Model, ChoosingAFamilyWithoutATypeClosesTheOpenType) {
+    Assign(0, 0);
+    EXPECT_EQ(info.SelectType(0, -1, [&] { ++prompts; }), 1);
+    EXPECT_EQ(info.currentType, nullptr);
+    EXPECT_EQ(type->pins[0].ruleIndex, kNone);
+    EXPECT_EQ(info.SelectType(0, 0, [&] { ++prompts; }), 1);
+    EXPECT_EQ(info.currentType, type);
 }
 
 TEST_F(Model, ResetGivesDefaultsAndKeepsTimingAndSelections) {
@@ -178,10 +190,6 @@ TEST_F(Model, ModePageRulesAndDerivedSwitches) {
     EXPECT_EQ(type->pressDebounceOn, 0);
     EXPECT_FALSE(SetCtkSelection(*type, 0, 3, error)); // outside its three values
     EXPECT_FALSE(SetCtkSelection(*type, 10, 0, error));
-    type->deviceName = "RQ36KA1100";
-    EXPECT_TRUE(SetCtkSelection(*type, 8, 0, error));
-    EXPECT_EQ(type->ctkAttributes[0].selection, 3);    // CS3V enabled forces the press debounce to 3
-    EXPECT_FALSE(SetCtkSelection(*type, 0, 1, error)); // locked while CS3V is enabled
     type->pressDebounceOn = 0;
     type->ctkAttributes[0].selection = 1;
     type->ctkAttributes[4].selection = 1;
@@ -189,6 +197,54 @@ TEST_F(Model, ModePageRulesAndDerivedSwitches) {
     ApplyPageValues(*type, texts);
     EXPECT_EQ(type->pressDebounceOn, 1);
     EXPECT_EQ(type->plugInBaselineOn, 0);
+}
+
+// On RQ36KA1100 an enabled CS3V (selection 0) fixes the press debounce at index 3 and locks it,
+// but only where the press debounce list has an index 3.
+TEST_F(Model, Cs3vFixesThePressDebounceOnlyWhereItHasIndexThree) {
+    struct Case {
+        int32_t debounceValues;
+        int32_t debounceAfter; // press debounce selection after CS3V was enabled (it was 1)
+        bool locked;           // choosing press debounce 2 is then refused
+    };
+    const Case cases[] = {{3, 1, false}, {4, 3, true}};
+    for (const Case &c : cases) {
+        std::string error;
+        type->deviceName = "RQ36KA1100";
+        type->ctkAttributes[0].size = c.debounceValues;
+        type->ctkAttributes[0].values = {10, 20, 30, 40};
+        ASSERT_TRUE(SetCtkSelection(*type, 8, 1, error)) << error;
+        ASSERT_TRUE(SetCtkSelection(*type, 0, 1, error)) << error;
+        ASSERT_TRUE(SetCtkSelection(*type, 8, 0, error)) << error;
+        EXPECT_EQ(type->ctkAttributes[0].selection, c.debounceAfter) << c.debounceValues;
+        EXPECT_EQ(SetCtkSelection(*type, 0, 2, error), !c.locked) << c.debounceValues;
+    }
+}
+
+// An STK type's kept timing selection that its language list lacks keeps the pair's value.
+TEST(PageValues, StkTimingSelectionOutsideItsListKeepsItsValue) {
+    test::TempFolder app;
+    test::WriteChipDatabase(app.path(), test::SmallChipDatabase());
+    CChipInfo info;
+    std::string error;
+    ASSERT_TRUE(LoadChipInfo(app.path(), info, error)) << error;
+    CChipType *stk = nullptr;
+    for (size_t t = 0; t < info.families[0]->types.size() && !stk; ++t)
+        if (info.families[0]->types[t]->IsStk()) stk = info.families[0]->types[t].get();
+    ASSERT_NE(stk, nullptr);
+    std::string language = "<text>";
+    for (const auto &[id, text] :
+         {std::pair{"DEBOUNCE_ITEMCOUNT", "2"}, {"DEBOUNCE_VAL0", "5"}, {"DEBOUNCE_VAL1", "9"}})
+        language += StrFormat("<SENTENSE id=\"%s\"><VALUE Lang=\"en\">%s</VALUE></SENTENSE>", id, text);
+    test::WriteFile(app / "Palmora.xml", language + "</text>");
+    CTextTable texts;
+    texts.Load(app / "Palmora.xml");
+    const std::pair<int32_t, int32_t> cases[] = {{1, 9}, {2, 77}, {-1, 77}}; // selection, value after
+    for (const auto &[selection, value] : cases) {
+        stk->timing[0] = {selection, 77};
+        ApplyPageValues(*stk, texts);
+        EXPECT_EQ(stk->timing[0].value, value) << selection;
+    }
 }
 
 TEST_F(Model, SliderValuesSnapToTheirTicks) {
