@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "acquisition.h"
 #include "download_road.h"
 #include "main_frame_wnd.h"
 
@@ -197,8 +198,7 @@ void CPannelFinish::OnSaveSolution() {
 void CPannelFinish::OnBack() {
     touchtool::CMainFrame &core = frame_.Frame();
     CloseLater();
-    touchtool::CHidDevice *device = frame_.LinkDevice();
-    if (!core.acquire && device && device->IsConnected() && device->HasModel()) device->StartStream();
+    touchtool::ResumeLinkStream(core, frame_.LinkDevice());
     frame_.ShowTuningPage();
 }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "acquisition.h"
 #include "main_frame_wnd.h"
 #include "page_values.h"
 
@@ -232,8 +233,7 @@ void CPannelIOMapping::OnButton(int code) {
     } else if (code == kHitNext) {
         if (!core.CheckConfiguration()) return;
         CloseLater();
-        touchtool::CHidDevice *device = frame_.LinkDevice();
-        if (!core.acquire && device && device->IsConnected() && device->HasModel()) device->StartStream();
+        touchtool::ResumeLinkStream(core, frame_.LinkDevice());
         frame_.ShowTuningPage();
     } else if (code == kHitClear) {
         if (!core.ui.AskYesNo("T_CLEAR", core.Text("T_CLEAR"), core.Text("ID_WIN_TITLE"))) return;

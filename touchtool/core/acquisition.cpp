@@ -10,9 +10,9 @@ namespace touchtool {
 // How often the main thread looks at the worker's end while it stops it.
 constexpr int kStopWaitMs = 50;
 
-static void Notify(CTouchDataStore &store, const WorkerNotice &notice) {
-    store.owner->messages.ShowNotice(notice, store.stopRequest);
-}
+// The worker goes on at once; a notice while another is open is dropped (its cause raises it
+// again on a later report).
+static void Notify(CTouchDataStore &store, const WorkerNotice &notice) { store.owner->messages.ShowNotice(notice); }
 
 PassOutcome AcquisitionPass(CTouchDataStore &store, CHidDevice &device, const AcquisitionLimits &limits) {
     CMainFrame &frame = *store.owner;
@@ -60,7 +60,7 @@ PassOutcome AcquisitionPass(CTouchDataStore &store, CHidDevice &device, const Ac
         }
     int count = store.channelCount;
     if (count != page->ShownChannels()) page->SetChannelCount(count, store.thresholdsLocked != 0);
-    for (size_t i = 0, n = page->TakeValues(values, count, limits).size(); i < n && !store.stopRequest; ++i)
+    if (!page->TakeValues(values, count, limits).empty())
         Notify(store, {"T_WARNING", frame.Text("T_WARNING"), std::string(), NoticeIcon::Warning});
     store.Advance();
     return PassOutcome::kNext;
@@ -101,12 +101,20 @@ bool CMainFrame::PumpWorkerMessages(int waitMs) {
     return true;
 }
 
+void ResumeLinkStream(const CMainFrame &frame, CHidDevice *device) {
+    if (!frame.acquire && device && device->IsConnected() && device->HasModel()) device->StartStream();
+}
+
+void PauseLinkStream(CMainFrame &frame, CHidDevice *device) {
+    if (!device || !device->IsConnected()) return;
+    frame.acquire = 0;
+    if (device->HasModel()) device->StopStream();
+}
+
 void CMainFrame::StopAcquisition(CTouchDataStore &store, CHidDevice &device) {
-    if (device.IsConnected()) {
-        acquire = 0;
-        if (device.HasModel()) device.StopStream();
-    }
+    PauseLinkStream(*this, &device);
     store.stopRequest = 1;
+    messages.WithdrawNotices();
     while (!store.threadEnded) PumpWorkerMessages(kStopWaitMs);
 }
 

@@ -9,6 +9,8 @@
 
 namespace touchtool {
 
+class CMainFrame;
+
 // Passes that may not acquire wait this long.
 constexpr int kAcquisitionIdleMs = 200;
 // The byte mode is told to the main thread for this many reports after each connection.
@@ -22,5 +24,11 @@ enum class PassOutcome { kIdle, kNext };
 PassOutcome AcquisitionPass(CTouchDataStore &store, CHidDevice &device, const AcquisitionLimits &limits);
 // The worker: passes until the store's stop request; threadEnded is 0 while it runs.
 void AcquisitionThread(CTouchDataStore &store, CHidDevice &device);
+
+// A page that leads to the tuning page starts the link device's stream again when the worker is
+// not acquiring (leaving the tuning page stopped it); nothing without a connected device.
+void ResumeLinkStream(const CMainFrame &frame, CHidDevice *device);
+// Leaving the tuning page: with a connected device, acquisition off and its stream stopped.
+void PauseLinkStream(CMainFrame &frame, CHidDevice *device);
 
 } // namespace touchtool

@@ -4,9 +4,6 @@
 
 namespace touchtool {
 
-// How often a waiting worker looks at its stop request.
-constexpr int kStopPollMs = 50;
-
 void FrameMessages::PostByteMode(int lParam) {
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -31,25 +28,30 @@ void FrameMessages::PostUpdate(const UpdateReply &reply) {
     Posted();
 }
 
-void FrameMessages::ShowNotice(const WorkerNotice &notice, const std::atomic<int> &stop) {
-    std::unique_lock<std::mutex> hold(lock_);
-    FrameMessage m;
-    m.kind = FrameMessage::Kind::Notice;
-    m.notice = notice;
-    queue_.push_back(m);
-    noticeOpen_ = true;
-    changed_.notify_all();
-    hold.unlock();
+bool FrameMessages::ShowNotice(const WorkerNotice &notice) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (noticeOpen_) return false;
+        FrameMessage m;
+        m.kind = FrameMessage::Kind::Notice;
+        m.notice = notice;
+        queue_.push_back(m);
+        noticeOpen_ = true;
+        changed_.notify_all();
+    }
     Posted();
-    hold.lock();
-    while (noticeOpen_ && !stop) changed_.wait_for(hold, std::chrono::milliseconds(kStopPollMs));
-    if (!noticeOpen_) return;
-    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+    return true;
+}
+
+void FrameMessages::WithdrawNotices() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = queue_.begin(); it != queue_.end();)
         if (it->kind == FrameMessage::Kind::Notice) {
-            queue_.erase(it);
-            break;
+            it = queue_.erase(it);
+            noticeOpen_ = false;
+        } else {
+            ++it;
         }
-    noticeOpen_ = false;
 }
 
 bool FrameMessages::Take(FrameMessage &message, int waitMs) {

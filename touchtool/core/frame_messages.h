@@ -1,9 +1,9 @@
 // Messages from the worker threads to the main thread: the acquisition worker's byte-mode message
-// and notices, and the update check's reply. The main thread takes them in order (the window program from its event
-// loop, tkcore while it waits); a notice is shown one at a time and the worker waits until it was
-// shown, as it would wait on a message box of its own.
+// and notices, and the update check's reply. The main thread takes them in order (the window
+// program from its event loop, tkcore while it waits). Notices are shown one at a time: while one
+// is waiting or shown, the worker's further notices are dropped (it raises them again while their
+// cause lasts) and the worker goes on reading.
 #pragma once
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,9 +46,11 @@ class FrameMessages {
   public:
     // Worker: posts the byte-mode message and goes on.
     void PostByteMode(int lParam);
-    // Worker: hands a notice to the main thread and waits until it was shown, or until `stop` is
-    // set (a notice not yet taken is then withdrawn).
-    void ShowNotice(const WorkerNotice &notice, const std::atomic<int> &stop);
+    // Worker: hands a notice to the main thread and goes on; false (nothing queued) while another
+    // notice waits or is shown.
+    bool ShowNotice(const WorkerNotice &notice);
+    // Main thread: drops the notices not yet taken (the worker is being stopped).
+    void WithdrawNotices();
     // Update check worker: posts what it found and goes on.
     void PostUpdate(const UpdateReply &reply);
     // Main thread: the oldest message, waiting at most `waitMs` for one; false when none came.
@@ -67,7 +69,7 @@ class FrameMessages {
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<FrameMessage> queue_;
-    bool noticeOpen_ = false; // a notice was handed over and is not yet shown
+    bool noticeOpen_ = false; // a notice was handed over and is not yet closed
 };
 
 } // namespace touchtool

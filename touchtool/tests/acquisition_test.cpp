@@ -311,13 +311,29 @@ TEST_F(Acquisition, OverflowIsReportedForEveryReportUntilTheValuesDrop) {
         {"layout": 3, "channels": 2, "byteMode": "single", "values": [10, 20], "repeat": 7},
         {"layout": 3, "channels": 2, "byteMode": "single", "values": [250, 20], "repeat": 3},
         {"layout": 3, "channels": 2, "byteMode": "single", "values": [150, 20]}]})");
-    Passes(1 + 7 + 3 + 1);
+    Passes(1 + 7);
+    for (int report = 0; report < 3 + 1; ++report) Passes(1); // each box is closed before the next report
     EXPECT_EQ(ui.NoticeIds(), (std::vector<std::string>{"T_OVERFLOW", "T_OVERFLOW", "T_OVERFLOW"}));
     EXPECT_EQ(ui.notices[0].icon, NoticeIcon::Error);
     EXPECT_EQ(ui.notices[0].text, "over");
     EXPECT_EQ(store->current, 2); // the reports over the limit were read again into one record
     EXPECT_EQ(store->GetChannelValue(1, 0), 150);
     EXPECT_EQ(page->Bars()[0].maxValue, 150);
+}
+
+// The worker never waits for a box: while the overflow box is open it goes on reading, raises no
+// second box, and takes the values again once they drop.
+TEST_F(Acquisition, OneOverflowBoxAtATimeWhileTheWorkerGoesOn) {
+    Link(R"({"model": "stream", "reports": [
+        {"layout": 3, "channels": 2, "byteMode": "single", "values": [10, 20], "repeat": 7},
+        {"layout": 3, "channels": 2, "byteMode": "single", "values": [250, 20], "repeat": 5},
+        {"layout": 3, "channels": 2, "byteMode": "single", "values": [150, 20]}]})");
+    for (int pass = 0; pass < 1 + 7 + 5 + 1; ++pass) AcquisitionPass(*store, *device, limits); // nobody shows boxes
+    EXPECT_EQ(link->ReportsSent(), 7 + 5 + 1);
+    EXPECT_EQ(store->current, 2);
+    EXPECT_EQ(page->Bars()[0].maxValue, 150);
+    while (frame.PumpWorkerMessages(0)) {}
+    EXPECT_EQ(ui.NoticeIds(), std::vector<std::string>{"T_OVERFLOW"});
 }
 
 TEST_F(Acquisition, ThresholdsFollowTheReferenceChannel) {
