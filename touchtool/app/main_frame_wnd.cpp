@@ -13,6 +13,7 @@
 #include "paths.h"
 #include "start_page.h"
 #include "stk_mode_page.h"
+#include "tuning_page.h"
 #include "updater_kit.h"
 
 namespace palmora {
@@ -97,6 +98,7 @@ void CMainFrameWnd::CreatePages() {
     add(kModeSelectPage, new CPannelModeSelect(view_, *this), "T_TAB_MODESELECT");
     add(kStkModePage, new CPannelStkMode(view_, *this), "T_TAB_STKMODE");
     add(kIoMappingPage, new CPannelIOMapping(view_, *this), "T_TAB_IOMAPPING");
+    add(kTuningPage, new CPannelTuning(view_, *this), "T_TAB_TUNING");
     add(kFinishPage, new CPannelFinish(view_, *this), "T_TAB_FINISH");
     add(kPackagePage, new CPannelPackage(view_, *this), "T_TAB_PACKAGE");
 }
@@ -121,6 +123,8 @@ void CMainFrameWnd::StartAcquisition(AcquisitionParts parts) {
     acquisition_.store->owner = &frame_;
     acquisition_.store->showNoiseLines = touchtool::GetLangValue(objects_.texts, "V_HIDEDISTURBLINE") == 0 ? 1 : 0;
     acquisition_.store->threadEnded = 0;
+    // The tuning page exists from the start: acquisition is allowed.
+    acquisition_.store->mode = 1;
     acquisition_.worker = std::thread([store = acquisition_.store.get(), device = acquisition_.device.get()] {
         touchtool::AcquisitionThread(*store, *device);
     });

@@ -82,6 +82,8 @@ class CMainFrameWnd : public QWidget {
     touchtool::CMainFrame &Frame() { return frame_; }
     // The link device of the acquisition worker (none before it started).
     touchtool::CHidDevice *LinkDevice() const { return acquisition_.device.get(); }
+    // The acquisition worker's real-time store (none before it started).
+    touchtool::CTouchDataStore *Store() const { return acquisition_.store.get(); }
     ProgramObjects &Objects() { return objects_; }
     CViewMain &ViewMain() { return *view_; }
     CViewNavi &ViewNavi() { return *navi_; }

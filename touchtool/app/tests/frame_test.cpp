@@ -1,5 +1,6 @@
 // The main window on the shipped data: navigation captions in both languages, the chip guard, the
 // faces drawing Chinese text, and screenshots of the empty main window.
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -7,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "chip_database.h"
+#include "files.h"
 #include "main_frame_wnd.h"
+#include "page_values.h"
 #include "ui_test_support.h"
 #include "update_check.h"
 
@@ -78,6 +82,53 @@ TEST(MainWindow, GuardedItemsWantAChipFirst) {
     EXPECT_EQ(test::ReadFile(notices), "notice\tT_NEEDCHIP\tChoose a chip first.\n");
     EXPECT_FALSE(frame.ViewMain().StartButton().isVisible());
     frame.close();
+}
+
+// The version item of a modified project: the project is offered for saving (and saved) before
+// the updater stand-in starts, and the window then closes without asking again.
+TEST(MainWindow, VersionItemOffersToSaveBeforeTheUpdaterStarts) {
+    test::ScratchFolder scratch;
+    const std::string notices = scratch.File("notices.txt"), answers = scratch.File("answers.txt");
+    const std::string log = scratch.File("standin.log"), solution = scratch.File("design.jvtkpro");
+    std::ofstream(answers) << "T_QSAVESLN\tyes\nSAVE_SOLUTION\t" << solution << "\n";
+    setenv("PALMORA_ANSWERS", answers.c_str(), 1);
+    auto objects = ShippedObjects(touchtool::kLangEnglish, notices);
+    unsetenv("PALMORA_ANSWERS");
+    CMainFrameWnd frame(*objects);
+    frame.resize(1060, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.Frame().ChooseType(0, 0);
+    std::string error;
+    ASSERT_TRUE(touchtool::AssignRule(*frame.Frame().CurrentType(), 0, 0, error)) << error;
+
+    // The updater kit goes into the test's own temporary folder.
+    const std::string temp = scratch.File("tmp");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp)));
+    const std::string keptTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    setenv("PALMORA_STANDIN_LOG", log.c_str(), 1);
+    CViewNavi &navi = frame.ViewNavi();
+    const QPoint at = navi.Item(7)->rect.ToQRect().center();
+    QTest::mouseMove(&navi, at);
+    QTest::mouseClick(&navi, Qt::LeftButton, {}, at);
+    const bool started =
+        QTest::qWaitFor([&] { return test::ReadFile(log).find("gundra=") != std::string::npos; }, 10000);
+    unsetenv("PALMORA_STANDIN_LOG");
+    if (keptTemp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", keptTemp.c_str(), 1);
+
+    ASSERT_TRUE(started);
+    EXPECT_EQ(test::ReadFile(notices), "question\tT_QSAVESLN\t" + frame.Frame().Text("T_QSAVESLN") +
+                                           "\ndialog\tSAVE_SOLUTION\t" + solution + "\nnotice\tT_SAVESLN_OK\t" +
+                                           frame.Frame().Text("T_SAVESLN_OK") + "\n");
+    EXPECT_TRUE(touchtool::IsRegularFile(solution));
+    const std::string started_with = test::ReadFile(log);
+    EXPECT_NE(started_with.find("argc=4\n"), std::string::npos) << started_with;
+    EXPECT_NE(started_with.find("arg1=" + frame.Frame().Text("T_UPDATE_APURL") + "\n"), std::string::npos);
+    EXPECT_FALSE(frame.isVisible());
 }
 
 // The count of dark pixels of a text drawn in black on white with the font.

@@ -7,8 +7,12 @@
 #include <fstream>
 
 #include "chip_database.h"
+#include "files.h"
 #include "main_frame_wnd.h"
+#include "package_list.h"
 #include "package_page.h"
+#include "test_http_server.h"
+#include "test_support.h"
 #include "ui_test_support.h"
 
 namespace palmora {
@@ -82,6 +86,38 @@ TEST_F(PackagePage, ListsAChipsPackagesAndOpensTheirPage) {
     test::SaveShot(*frame, language == touchtool::kLangEnglish ? "package-en" : "package-cn");
     Click(page->ChipList(), 1);
     EXPECT_EQ(page->PackageList().topLevelItemCount(), 0);
+}
+
+// The list the page shows is the one fetched from the update server when the page was made.
+TEST(PackagePageServer, ShowsTheListFetchedFromTheServer) {
+    test::ScratchFolder scratch;
+    touchtool::test::WriteFile(scratch.File("data/SoftPackage.cfg"), R"({"Chips": [{"IC_Name": "OLD"}]})");
+    const std::string archive = scratch.File("list.zip");
+    touchtool::test::WriteZip(
+        archive, {{"SoftPackage.cfg", R"({"Chips": [{"IC_Name": "NEW", "Gen_Date": "2026-03-01", )"
+                                      R"("Soft_Package": [{"name": "demo", "version": 1.5, )"
+                                      R"("Gen_Date": "2026-03-02", "path": "p/d.zip", "desText": "d"}]}]})"}});
+    touchtool::test::TestHttpServer server({{touchtool::kPackageListAddressPath, {200, test::ReadFile(archive)}}});
+    const QByteArray keptAddress = qgetenv("PALMORA_UPDATE_URL");
+    qputenv("PALMORA_UPDATE_URL", QByteArray::fromStdString(server.Url()));
+    setenv("PALMORA_NOTICES", scratch.File("notices.txt").c_str(), 1);
+    ProgramObjects objects;
+    unsetenv("PALMORA_NOTICES");
+    objects.texts.Load(test::ShippedDataFolder() + "Palmora.xml");
+    objects.appFolder = scratch.path() + "/";
+    CMainFrameWnd frame(objects);
+    qputenv("PALMORA_UPDATE_URL", keptAddress);
+    frame.resize(1060, 640);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.ShowPackagePage();
+    auto *page = static_cast<CPannelPackage *>(frame.Page(kPackagePage));
+    ASSERT_EQ(page->ChipList().topLevelItemCount(), 1);
+    EXPECT_EQ(page->ChipList().topLevelItem(0)->text(0), "NEW");
+    EXPECT_EQ(server.Requests(),
+              std::vector<std::string>{std::string(touchtool::kPackageListAddressPath) + " TorWendle"});
+    EXPECT_FALSE(touchtool::IsRegularFile(scratch.File("data/SoftPackage.cfg.zip")));
+    frame.close();
 }
 
 class PackagePageChinese : public PackagePage {
