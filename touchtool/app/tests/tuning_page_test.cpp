@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "chip_database.h"
 #include "chip_fixture.h"
 #include "files.h"
@@ -63,15 +65,14 @@ TEST(TuningChartLayout, DraggedThresholdScalesFromTheBottomAndStaysInRange) {
 // A stream of four channels (the RQ36KA1100 shows three of them), single-byte.
 constexpr const char *kFourChannels = R"({"model": "stream", "intervalMs": 10, "reports": [
     {"layout": 3, "channels": 4, "byteMode": "single", "values": [10, 20, 30, 40], "repeat": 100000}]})";
-// Double-byte values whose first channel reads 65100, over the shipped V_MAX_VALUE of 65000
-// (a double-byte value is the reading less 0x8000, in 16 bits: 32332 gives 65100).
-constexpr const char *kOverflow = R"({"model": "stream", "intervalMs": 10, "reports": [
-    {"layout": 3, "channels": 3, "byteMode": "double", "values": [100, 100, 100], "repeat": 7},
-    {"layout": 3, "channels": 3, "byteMode": "double", "values": [32332, 100, 100], "repeat": 100000}]})";
+// Scenarios of touchtool/tests/scenarios: moving keys, and a channel over V_MAX_VALUE.
+const std::string kKeys = std::string(TOUCHTOOL_SCENARIO_DIR) + "/keys.json";
+const std::string kOverflow = std::string(TOUCHTOOL_SCENARIO_DIR) + "/overflow.json";
 
 class TuningPage : public testing::Test {
   protected:
-    void Start(const char *scenario, bool recordNotices = true, int32_t language = touchtool::kLangEnglish) {
+    // The window on the shipped data with the simulated link device of a scenario file.
+    void Start(const std::string &scenario, bool recordNotices = true, int32_t language = touchtool::kLangEnglish) {
         if (recordNotices) setenv("PALMORA_NOTICES", notices.c_str(), 1);
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
@@ -89,7 +90,7 @@ class TuningPage : public testing::Test {
         page = static_cast<CPannelTuning *>(frame->Page(kTuningPage));
 
         touchtool::LinkDeviceSettings settings;
-        auto transport = touchtool::SimulatedLink::FromText(scenario, "scenario.json", settings, error);
+        auto transport = touchtool::SimulatedLink::FromFile(scenario, settings, error);
         ASSERT_TRUE(transport) << error;
         link = transport.get();
         AcquisitionParts parts;
@@ -97,6 +98,11 @@ class TuningPage : public testing::Test {
         parts.transport = std::move(transport);
         parts.store = std::make_unique<touchtool::CTouchDataStore>();
         frame->StartAcquisition(std::move(parts));
+    }
+    // A scenario file of the test's own.
+    std::string Scenario(const char *json) {
+        std::ofstream(scratch.File("scenario.json")) << json;
+        return scratch.File("scenario.json");
     }
     void TearDown() override {
         if (!frame) return;
@@ -127,7 +133,7 @@ class TuningPage : public testing::Test {
 };
 
 TEST_F(TuningPage, AfterAChangeOnlyTheDownloadButtonsShowAndNothingIsRead) {
-    Start(kFourChannels);
+    Start(Scenario(kFourChannels));
     std::string error;
     ASSERT_TRUE(touchtool::AssignRule(*type, 0, 0, error)) << error;
     frame->ShowTuningPage();
@@ -152,7 +158,7 @@ TEST_F(TuningPage, AfterAChangeOnlyTheDownloadButtonsShowAndNothingIsRead) {
 }
 
 TEST_F(TuningPage, LockedLabelsIgnoreClicksButTheLineStillDrags) {
-    Start(kFourChannels);
+    Start(Scenario(kFourChannels));
     Acquire(3);
     EXPECT_TRUE(page->ThresholdsLocked());
     EXPECT_EQ(page->LockBox().text(), "Unlock");
@@ -170,7 +176,7 @@ TEST_F(TuningPage, LockedLabelsIgnoreClicksButTheLineStillDrags) {
 }
 
 TEST_F(TuningPage, UnlockedALabelClickMakesTheReferenceChannel) {
-    Start(kFourChannels);
+    Start(Scenario(kFourChannels));
     Acquire(3);
     page->LockBox().click();
     EXPECT_FALSE(page->ThresholdsLocked());
@@ -198,13 +204,9 @@ TEST_F(TuningPage, UnlockedALabelClickMakesTheReferenceChannel) {
 
 // Three keys whose values move, channel 1 the reference: the chart in both languages.
 TEST_F(TuningPage, Screenshots) {
-    constexpr const char *kMoving = R"({"model": "stream", "intervalMs": 10, "reports": [
-        {"layout": 3, "channels": 4, "byteMode": "single", "values": [40, 60, 70, 20], "repeat": 10},
-        {"layout": 3, "channels": 4, "byteMode": "single", "values": [90, 150, 120, 30], "repeat": 10},
-        {"layout": 3, "channels": 4, "byteMode": "single", "values": [60, 210, 90, 25], "repeat": 100000}]})";
     for (const auto &[language, shot] :
          {std::pair{touchtool::kLangEnglish, "tuning-en"}, {touchtool::kLangChinese, "tuning-cn"}}) {
-        Start(kMoving, true, language);
+        Start(kKeys, true, language);
         std::string error;
         for (int pin : {0, 1, 2}) ASSERT_TRUE(touchtool::AssignRule(*type, pin, 0, error)) << error;
         Acquire(3);
@@ -221,7 +223,7 @@ TEST_F(TuningPage, Screenshots) {
 }
 
 TEST_F(TuningPage, LeavingStopsTheStreamAndComingBackStartsIt) {
-    Start(kFourChannels);
+    Start(Scenario(kFourChannels));
     Acquire(3);
     ASSERT_EQ(link->Commands(), std::vector<int>{touchtool::kCommandStartStream});
     QTest::mouseClick(&page->NextButton(), Qt::LeftButton);
