@@ -222,7 +222,7 @@ void CPannelModeSelect::RefreshFromProject() {
         rows_[r].label->setVisible(layout.shown[r]);
         rows_[r].list->setVisible(layout.shown[r]);
     }
-    if (layout.debounceFollowsCs3v) RowList(kRowDebounce).setEnabled(RowList(kRowCs3v).currentIndex() != 0);
+    if (layout.debounceFollowsCs3v) RowList(kRowDebounce).setEnabled(!touchtool::Cs3vLocksPressDebounce(*type));
 }
 
 void CPannelModeSelect::FillAttributeTree(QTreeWidgetItem *parent, CfgAttribute &attribute) {

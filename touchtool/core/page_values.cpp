@@ -45,6 +45,10 @@ static bool Cs3vRuleApplies(const CChipType &type) {
     return type.ctkAttributes.size() > kCtkCs3v && type.ctkAttributes[kCtkPressDebounce].size > kCs3vPressDebounce;
 }
 
+bool Cs3vLocksPressDebounce(const CChipType &type) {
+    return type.deviceName == "RQ36KA1100" && Cs3vRuleApplies(type) && CtkSelection(type, kCtkCs3v) == 0;
+}
+
 void ApplyPageValues(CChipType &type, const CTextTable &texts) {
     if (type.IsStk()) {
         for (int i = 0; i < kTimingCount; ++i) {
@@ -105,8 +109,7 @@ bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::stri
         return false;
     }
     if (!CheckModeSelection(type.ctkAttributes, index, selection, error)) return false;
-    if (index == kCtkPressDebounce && type.deviceName == "RQ36KA1100" && Cs3vRuleApplies(type) &&
-        CtkSelection(type, kCtkCs3v) == 0) {
+    if (index == kCtkPressDebounce && Cs3vLocksPressDebounce(type)) {
         error = "the press debounce is fixed while CS3V is enabled";
         return false;
     }

@@ -33,6 +33,9 @@ void ApplyPageValues(CChipType &type, const CTextTable &texts);
 // An edit refused: `error` says why. Every accepted edit marks the project modified.
 bool SetTimingSelection(CChipType &type, const CTextTable &texts, int timing, int32_t selection, std::string &error);
 bool SetCtkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
+// On RQ36KA1100 an enabled CS3V fixes the press debounce at index 3, where its list has one: the
+// mode page's list is then locked and SetCtkSelection refuses changes.
+bool Cs3vLocksPressDebounce(const CChipType &type);
 bool SetStkSelection(CChipType &type, size_t index, int32_t selection, std::string &error);
 bool SetAttributeValue(CChipType &type, size_t index, int32_t value, std::string &error);
 bool SetOutputMode(CChipType &type, const CTextTable &texts, int32_t mode, std::string &error);
