@@ -267,7 +267,6 @@ void CPannelTuning::OnChartMove(QPoint at, bool buttonDown) {
 
 void CPannelTuning::OnChartPress(QPoint at) {
     OnChartMove(at, false);
-    pressPoint_ = at;
     pressed_ = true;
 }
 

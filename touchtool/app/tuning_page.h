@@ -119,7 +119,6 @@ class CPannelTuning : public CPannelBase {
     int hoverBar_ = -1;
     int hoverPart_ = 0;
     bool pressed_ = false;
-    QPoint pressPoint_;
 
     QPushButton *next_, *back_, *download_, *skip_;
     QProgressBar *progress_;
