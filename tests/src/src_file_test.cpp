@@ -196,7 +196,7 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
 }
 
-// Every program of the simulator suite in every memory model and at the OPTIMIZE levels of the
+// Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with the support library the
 // same way both give the same HEX bytes (or the same link errors, where the program's data does not fit).
@@ -284,16 +284,16 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     EXPECT_EQ(fromSrc.hex, direct.hex);
 }
 
-// Every program in every model at OPTIMIZE(0), (3) or the default level, rotating (all three in
-// scripts/test-full.sh).
+// Every program in one model at OPTIMIZE(0), (3) or the default level, both rotating with the
+// model varying fastest: every program in every model within three days, at every level within
+// nine (every model and level at once in scripts/test-full.sh).
 std::vector<ProgramCase> ProgramCases() {
     static const char *const models[] = {"SMALL", "COMPACT", "LARGE"}, *const levels[] = {"0", "3", ""};
     const std::vector<std::string> names = testsupport::FixtureNames(PROGRAM_SOURCES, ".c");
     std::vector<ProgramCase> cases;
     for (size_t n = 0; n < names.size(); ++n)
-        for (size_t m = 0; m < std::size(models); ++m)
-            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels)))
-                cases.emplace_back(names[n], models[m], levels[l]);
+        for (size_t cell : testsupport::SampledCells(n, std::size(models) * std::size(levels)))
+            cases.emplace_back(names[n], models[cell % std::size(models)], levels[cell / std::size(models)]);
     return cases;
 }
 
