@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
 # runs the tests, the fuzz targets' seeds among them, in about 15 minutes on eight cores. The large
-# matrices run as a rotating sample (every program and fixture in every model, the OPTIMIZE level
-# rotating); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing.
+# matrices run as a rotating sample (every program and fixture, the model, the OPTIMIZE level and
+# the emphasis rotating from day to day; the rotation is printed, -DTOOLCHAIN_ROTATION=N repeats
+# it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -10,7 +11,7 @@ start=$SECONDS
 scripts/install-deps.sh
 
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON | { grep -F "Rotation" || true; }
 cmake --build "$BUILD" --parallel "$(nproc)"
 built=$SECONDS
 

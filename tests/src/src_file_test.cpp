@@ -196,7 +196,7 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ")) << dir.Read("t.SRC");
 }
 
-// Every program of the simulator suite in every memory model and at the OPTIMIZE levels of the
+// Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
 // segments and code of the module tamsk writes directly, and linked with the support library the
 // same way both give the same HEX bytes (or the same link errors, where the program's data does not fit).
@@ -241,6 +241,29 @@ Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &modul
     return linked;
 }
 
+// Into `library`, PROGIO.LIB of the support modules compiled with `controls`, made once per test
+// process for each set of controls: the modules compile alike for every program.
+void SupportLibrary(const std::vector<std::string> &controls, std::string &library) {
+    static std::map<std::vector<std::string>, std::string> made;
+    if (auto found = made.find(controls); found != made.end()) {
+        library = found->second;
+        return;
+    }
+    testsupport::TempDir dir;
+    std::vector<std::string> members = {"PROGIO.LIB"};
+    for (const std::string &m : kSupportModules) {
+        dir.Write(m + ".c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/" + m + ".c"));
+        std::vector<std::string> args = {m + ".c"};
+        args.insert(args.end(), controls.begin(), controls.end());
+        testsupport::ToolResult io = RunIn(dir, TAMSK_BINARY, args);
+        ASSERT_LE(io.exitCode, 1) << io.output;
+        members.push_back(m + ".OBJ");
+    }
+    testsupport::ToolResult lib = RunIn(dir, OMFLIB_BINARY, members);
+    ASSERT_EQ(lib.exitCode, 0) << lib.output;
+    library = made[controls] = dir.Read("PROGIO.LIB");
+}
+
 // "arith_char_SMALL_o0", "arith_char_SMALL_odefault".
 std::string ProgramCaseName(const ProgramCase &c) {
     const std::string &level = std::get<2>(c);
@@ -251,8 +274,6 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     const auto &[program, model, level] = GetParam();
     testsupport::TempDir dir;
     dir.Write("t.c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/" + program + ".c"));
-    for (const std::string &m : kSupportModules)
-        dir.Write(m + ".c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/" + m + ".c"));
     std::vector<std::string> controls = {model, "NOPRINT", "NOAMAKE",
                                          std::string("INCDIR(") + PROGRAM_SOURCES + "/support)"};
     if (!level.empty()) controls.push_back("OPTIMIZE(" + level + ")");
@@ -268,14 +289,9 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
-    std::vector<std::string> library = {"PROGIO.LIB"};
-    for (const std::string &m : kSupportModules) {
-        testsupport::ToolResult io = compile(m + ".c", {});
-        ASSERT_LE(io.exitCode, 1) << io.output;
-        library.push_back(m + ".OBJ");
-    }
-    testsupport::ToolResult made = RunIn(dir, OMFLIB_BINARY, library);
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::string library;
+    ASSERT_NO_FATAL_FAILURE(SupportLibrary(controls, library));
+    dir.Write("PROGIO.LIB", library);
     const std::vector<std::string> linkControls = ProgramLinkControls(program);
     const Linked direct = LinkWithSupport(dir, "direct", linkControls);
     const Linked fromSrc = LinkWithSupport(dir, "assembled", linkControls);
@@ -284,23 +300,23 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     EXPECT_EQ(fromSrc.hex, direct.hex);
 }
 
-// Every program in every model at OPTIMIZE(0), (3) or the default level, rotating (all three in
-// scripts/test-full.sh).
+// Every program in one model at OPTIMIZE(0), (3) or the default level, both rotating with the
+// model varying fastest: every program in every model within three days, at every level within
+// nine (every model and level at once in scripts/test-full.sh).
 std::vector<ProgramCase> ProgramCases() {
     static const char *const models[] = {"SMALL", "COMPACT", "LARGE"}, *const levels[] = {"0", "3", ""};
     const std::vector<std::string> names = testsupport::FixtureNames(PROGRAM_SOURCES, ".c");
     std::vector<ProgramCase> cases;
     for (size_t n = 0; n < names.size(); ++n)
-        for (size_t m = 0; m < std::size(models); ++m)
-            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels)))
-                cases.emplace_back(names[n], models[m], levels[l]);
+        for (size_t cell : testsupport::SampledCells(n, std::size(models) * std::size(levels)))
+            cases.emplace_back(names[n], models[cell % std::size(models)], levels[cell / std::size(models)]);
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramRoundTrip, testing::ValuesIn(ProgramCases()),
                          [](const testing::TestParamInfo<ProgramCase> &i) { return ProgramCaseName(i.param); });
 
-// The operator corpus in every model at OPTIMIZE(0) and (11): the SRC file of each operator form
+// The operator corpus in the models at OPTIMIZE(0) and (11): the SRC file of each operator form
 // the code generator writes, assembled by jvAsm, gives the segments and code of the module tamsk
 // writes directly. Left out, with the reason:
 const std::map<std::string, std::string> kOperatorRoundTripGaps = {
@@ -326,15 +342,16 @@ TEST_P(OperatorRoundTrip, AssembledSrcGivesTheSegmentsAndCodeOfTheDirectModule) 
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
 }
 
-// Every fixture in every model at OPTIMIZE(0) or (11), rotating (both in scripts/test-full.sh).
+// Every fixture in one model at OPTIMIZE(0) or (11), both rotating with the model varying fastest:
+// every fixture in every model within three days, at both levels within six (every model and level
+// at once in scripts/test-full.sh).
 std::vector<OperatorCase> OperatorCases() {
     static const char *const models[] = {"SMALL", "COMPACT", "LARGE"}, *const levels[] = {"0", "11"};
     const std::vector<std::string> names = testsupport::FixtureNames(OPERATOR_FIXTURES, ".c");
     std::vector<OperatorCase> cases;
     for (size_t n = 0; n < names.size(); ++n)
-        for (size_t m = 0; m < std::size(models); ++m)
-            for (size_t l : testsupport::SampledCells(n * std::size(models) + m, std::size(levels)))
-                cases.emplace_back(names[n], models[m], levels[l]);
+        for (size_t cell : testsupport::SampledCells(n, std::size(models) * std::size(levels)))
+            cases.emplace_back(names[n], models[cell % std::size(models)], levels[cell / std::size(models)]);
     return cases;
 }
 

@@ -1,8 +1,9 @@
 // The large matrices of the end-to-end tests (every program in every model at several OPTIMIZE
 // levels, the operator corpus in every model and level, every program in every extended mode):
 // scripts/test-full.sh runs every cell (TOOLCHAIN_TEST_FULL=1), CI a sample that still runs every
-// row (every program, every fixture) in every model, with the other axis rotating from row to row
-// and from one day to the next (TOOLCHAIN_TEST_ROTATION, set by CMake from the day of the year).
+// row (every program, every fixture), with the other axes rotating from row to row and from one day
+// to the next (TOOLCHAIN_TEST_ROTATION, set by CMake from the day of the year). A row sampled over
+// two axes takes one cell of their product, the faster axis as the cell modulo its size.
 #pragma once
 #include <cstddef>
 #include <vector>
