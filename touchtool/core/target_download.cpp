@@ -1,7 +1,7 @@
 #include "target_download.h"
 
 #include "checked_format.h"
-#include "driver_host_abi.h"
+#include "rq36_host_abi.h"
 #include "dynlib.h"
 #include "files.h"
 #include "main_frame.h"
