@@ -132,6 +132,21 @@ class CJorvInfo {
     bool m_bMessageBoxesOff = false;
     std::string m_strLastMessage;
 
+    // The host's project and what the settings dialogs share with the download.
+    std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
+    std::string m_strIdeProject;     // the IDE project path without extension
+    std::string m_strIdeProjectName; // the IDE project's file name with extension
+    bool m_bShowDbgDlg = false;      // DebugInfo.xml: the sheet shows the three debug pages
+    bool m_bToolHost = false;        // the host is the touch-key tool
+    bool m_bApNote = true;           // show the application note ("AP_MESS")
+    bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
+    bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
+    bool m_bCompileWithMakeJorv = false;
+    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files
+    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
+    int m_nTargetPort = 1, m_nTargetBaud = 115200, m_nTargetFlags = 0x700;
+    std::string ProjectStateFile() const { return m_strProjectBase + "_.tin"; }
+
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
     // then one write flag per code byte).
