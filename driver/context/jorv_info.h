@@ -100,7 +100,6 @@ class CJorvInfo {
     void SetResetDone() { m_bResetDone = true; }
 
     // The project settings file and the project around it.
-    std::string ProjectStatePath() const { return m_strProjectBase + kProjectStateSuffix; }
     bool ExchangeProjectState(bool load);
     bool LoadProjectState() { return ExchangeProjectState(true); }
     bool SaveProjectState() { return ExchangeProjectState(false); }
@@ -144,10 +143,9 @@ class CJorvInfo {
     std::string m_strCrc16BinBase;
 
     // Texts of the session (the driver library's module-level texts).
-    std::string m_strDriverPath;  // the driver library
-    std::string m_strProjectBase; // project path without extension
-    std::string m_strTempFolder;  // made by Init, removed by the next Init and at unload
-    std::string m_strIdeProject, m_strIdeProjectName, m_strIdeProjectFile, m_strProjectName;
+    std::string m_strDriverPath; // the driver library
+    std::string m_strTempFolder; // made by Init, removed by the next Init and at unload
+    std::string m_strIdeProjectFile, m_strProjectName;
     std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
     std::string m_strMakeFromPath; // the base the burn file is made from
     IDE_STRINGS m_IdeStrings;
@@ -193,17 +191,31 @@ class CJorvInfo {
     bool m_bMessageBoxesOff = false;
     bool m_bInitFailed = false;  // stays set until the driver is unloaded
     bool m_bInitialised = false; // Init got past opening the logs
-    bool m_bToolHost = false;    // the host is the touch-key tool
     bool m_bSettingsEntry = false;
     bool m_bQuietInit = false;
     bool m_bNoProjectFile = false;
     bool m_bNewProject = false;
     bool m_bAskedProjectPath = false;
-    bool m_bDebugInfoLoaded = false, m_bShowDbgDlg = false, m_bShowRiscvDlg = false;
+    bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
     bool m_bTouchProject = false;
     int m_nTouchVersion = 0;
     bool m_bTargetReady = false, m_bResetDone = false;
     std::string m_strLastMessage;
+
+    // The host's project and what the settings dialogs share with the download.
+    std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
+    std::string m_strIdeProject;     // the IDE project path without extension
+    std::string m_strIdeProjectName; // the IDE project's file name with extension
+    bool m_bShowDbgDlg = false;      // DebugInfo.xml: the sheet shows the three debug pages
+    bool m_bToolHost = false;        // the host is the touch-key tool
+    bool m_bApNote = true;           // show the application note ("AP_MESS")
+    bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
+    bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
+    bool m_bCompileWithMakeJorv = false;
+    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files
+    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
+    RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,

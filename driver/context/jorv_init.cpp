@@ -29,8 +29,7 @@ std::vector<std::string> MainLogFallbacks() {
 } // namespace
 
 CJorvInfo::~CJorvInfo() {
-    if (m_BurnFileMaker.makePackage && m_Project.COMPILE_WITH_MAKEJORV && m_bSettingsEntry)
-        m_BurnFileMaker.WriteMakePackage();
+    if (m_BurnFileMaker.makePackage && m_bCompileWithMakeJorv && m_bSettingsEntry) m_BurnFileMaker.WriteMakePackage();
     m_SharedState.SetState(QUELLIN_STOPPED);
     m_Logs[kMainLog].Write("~CJorvInfo()\n");
     if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);

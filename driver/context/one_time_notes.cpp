@@ -52,9 +52,9 @@ void CJorvInfo::SaveMessageFlag(int type, bool checked) {
     if (!key) return;
     const bool show = !checked;
     if (type == kIceModeNote) m_Project.ICE_MESS = show;
-    if (type == kApNote) m_Project.AP_MESS = show;
-    if (type == kIDataNote) m_Project.IDATA_MESS = show;
-    const std::string file = ProjectStatePath();
+    if (type == kApNote) m_bApNote = show;
+    if (type == kIDataNote) m_bIdataNote = show;
+    const std::string file = ProjectStateFile();
     if (!platform::PathExists(file)) {
         FILE *f = std::fopen(file.c_str(), "w");
         if (!f) return;
@@ -70,7 +70,7 @@ void CJorvInfo::ShowApNote() {
         std::string note = BuildNoteText(type);
         if (!note.empty()) text += std::to_string(++number) + ". " + note + "\n";
     }
-    if (text.empty() || !m_Project.AP_MESS) return;
+    if (text.empty() || !m_bApNote) return;
     SaveMessageFlag(kApNote, sink_.ShowNote({"AP Note : ", text, MessageText("DontShowNextTime"), kApNote}));
 }
 
@@ -90,7 +90,7 @@ void CJorvInfo::ShowIDataNote() {
     if (!platform::PathExists(listing)) return;
     m_LinkMapInfo.ParseMapFile(listing);
     if (!m_LinkMapInfo.problem.empty()) m_Logs[kDriverLog].Write(m_LinkMapInfo.problem + "\n");
-    if (!m_Project.IDATA_MESS || m_LinkMapInfo.freeStackBytes > kIDataNoteLimit) return;
+    if (!m_bIdataNote || m_LinkMapInfo.freeStackBytes > kIDataNoteLimit) return;
     std::string text = FormatChecked(MessageText("IDataWarning"), {m_LinkMapInfo.stackStart});
     SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));
 }

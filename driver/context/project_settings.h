@@ -18,14 +18,11 @@ struct PROJECT_SETTINGS {
     bool SYSCFG_ATK_ENABLE = false;
     bool UNLOCK_PROTECT_PLUS_ERASE = false;
     bool ICE_MESS = false;
-    bool IDATA_MESS = true; // shown when the key is absent
-    bool AP_MESS = true;    // the application note (kept by the note box's check box)
     bool MULTI_LANGUAGE = false;
     bool FORCE_ERASE = false;
     bool SHOW_IRCF = false;
     bool SHOWMSGBOX_BEFOREDOWNLOAD = false;
     bool SHOWMSGBOX_BEFOREREADCODE = false;
-    bool COMPILE_WITH_MAKEJORV = false;
     bool DBG_LOG = false;
     bool DBG_LOG_DRIVER = false;
     bool SKIP_READ_PC = false;
@@ -33,7 +30,6 @@ struct PROJECT_SETTINGS {
     bool SKIP_READ_XRAM = false;
     int DBG_JORV_COPY_FILE = 0;
     int DBG_TINFILE_NO_ENCRYPT = 0;
-    bool LCD_VIEW = false; // [Project LCD state]
     bool INSERT_CODE_ENABLE = false;
     uint32_t insertCodeAddress = 0; // INSERT_CODE_ADDRESS
     uint32_t insertCodeLength = 0;  // INSERT_CODE_LENGTH

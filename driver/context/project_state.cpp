@@ -95,9 +95,9 @@ std::string FlagText(bool on) { return on ? "1" : "0"; }
 } // namespace
 
 bool CJorvInfo::ExchangeProjectState(bool load) {
-    const std::string file = ProjectStatePath();
+    const std::string file = ProjectStateFile();
     const std::string backup = m_strProjectBase + kProjectStateBackupSuffix;
-    RQ36TargetOptions *options = m_IdeLink.options;
+    RQ36TargetOptions *options = &m_TargetOptions;
     if (!FileExists(file)) {
         m_bNoProjectFile = true;
         std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
@@ -152,10 +152,11 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         }
 
         for (const char *key : kLoadedDataKeys) take(key, read(kDataState, key));
-        if (read(kDataState, "IDATA_MESS").empty()) m_Project.IDATA_MESS = true;
+        const std::string idata = read(kDataState, "IDATA_MESS");
+        m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
         if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
         if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
-        if (m_bNoProjectFile) m_Project.ICE_MESS = m_Project.IDATA_MESS = true;
+        if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
         for (const char *key : kInsertCodeKeys) take(key, read(kInsertCode, key));
         for (const char *key : kLoadedDebugKeys) take(key, read(kDebugState, key));
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
@@ -163,7 +164,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
         m_Setting.ReadIDRetryCount = std::atoi(read(kDataState, "READID_RETRY_COUNT").c_str());
         m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataState, "READID_DELAY_TIME").c_str());
-        take("COMPILE_WITH_MAKEJORV", read(kDataState, "COMPILE_WITH_MAKEJORV"));
+        m_bCompileWithMakeJorv = std::atoi(read(kDataState, "COMPILE_WITH_MAKEJORV").c_str()) != 0;
         return true;
     }
 
@@ -189,7 +190,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     WriteIniValue(file, kDataState, "Flash_V", FlagText(verify));
     WriteIniValue(file, kDataState, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
     WriteIniValue(file, kDataState, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
-    WriteIniValue(file, kDataState, "COMPILE_WITH_MAKEJORV", FlagText(m_Project.COMPILE_WITH_MAKEJORV));
+    WriteIniValue(file, kDataState, "COMPILE_WITH_MAKEJORV", FlagText(m_bCompileWithMakeJorv));
     const std::pair<const char *, bool> debug[] = {{"SKIP_READ_PC", m_Project.SKIP_READ_PC},
                                                    {"SKIP_READ_XRAM", m_Project.SKIP_READ_XRAM},
                                                    {"SKIP_READ_SFR", m_Project.SKIP_READ_SFR},

@@ -16,11 +16,11 @@ std::string OwnLibraryPath() {
 
 } // namespace
 
-DriverInstance::DriverInstance() {
+DriverInstance::DriverInstance() : libraryPath(OwnLibraryPath()), ui(platform::DirName(libraryPath)) {
     ctx.m_bToolMode = true; // a writer session until the IDE's items say otherwise
-    ctx.m_strDriverPath = OwnLibraryPath();
-    ctx.SetIdeLink(link.Link());
-    sink.Attach(&ctx.m_IdeLink, &ctx.m_Logs[kDriverLog]);
+    ctx.m_strDriverPath = libraryPath;
+    ctx.SetIdeLink(link.Link(&ctx.m_TargetOptions));
+    sink.Attach(&ctx.m_IdeLink, &ctx.m_Logs[kDriverLog], &ui);
 }
 
 CJvDriverRouter *DriverInstance::Board() {

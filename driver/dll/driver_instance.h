@@ -6,6 +6,7 @@
 
 #include "board_select.h"
 #include "context/jorv_info.h"
+#include "context/ui_link.h"
 #include "emulink/driver_router.h"
 #include "host/driver_session.h"
 #include "host/library_sink.h"
@@ -16,13 +17,15 @@ struct DriverInstance {
     // first use; null, after a notice, when that selection cannot be opened.
     CJvDriverRouter *Board();
 
+    std::string libraryPath; // the driver library's own file
+    CUiLink ui;
     IC_INFO chip;
     LibraryHostSink sink;
     CJorvInfo ctx{chip, sink};
     HOST_LINK link;
     platform::BoardTransports transports;
     std::unique_ptr<CJvDriverRouter> router;
-    DriverSession session{ctx, link, [this] { return Board(); }, {}};
+    DriverSession session{ctx, link, [this] { return Board(); }, {}, &ui};
 };
 
 DriverInstance &TheDriver();

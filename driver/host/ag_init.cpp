@@ -29,7 +29,7 @@ unsigned VpWord(void *vp) { return static_cast<unsigned>(reinterpret_cast<uintpt
 
 // The LCD editor's two files in the project settings file: empty ones get their defaults.
 void PresetLcdPaths(CJorvInfo &ctx) {
-    const std::string file = ctx.ProjectStatePath();
+    const std::string file = ctx.ProjectStateFile();
     std::string pattern, lcd;
     ReadIniValue(file, kLcdState, kLcdPatternKey, pattern);
     ReadIniValue(file, kLcdState, kLcdFileKey, lcd);
@@ -89,7 +89,8 @@ void Uninit(DriverSession &s) {
     ClosePeripheralViews();
     ctx.StopTarget();
     if (RQ36IdeBlock *ide = s.link.ideBlock)
-        std::snprintf(ide->targetOptions, sizeof ide->targetOptions, "%s", FormatTargetOptions(s.link.options).c_str());
+        std::snprintf(ide->targetOptions, sizeof ide->targetOptions, "%s",
+                      FormatTargetOptions(s.ctx.m_TargetOptions).c_str());
     ctx.FlushProjectState();
 }
 

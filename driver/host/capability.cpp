@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "chipdb/ini_file.h"
+#include "context/ui_link.h"
 #include "host/debug_output.h"
 #include "paths.h"
 
@@ -75,11 +76,29 @@ uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *re
     s.Bind();
     ctx.Init();
     if (ctx.m_bInitFailed) return 0;
-    if (code == RQ36_CAP_SETTINGS_SHEET) return ConfirmSettingsUnchanged(ctx);
-    ParseTargetOptions(s.link.options, SlotText(*record, RQ36_CAP_SLOT_OPTIONS));
-    uint32_t result = ConfirmSettingsUnchanged(ctx);
-    if (char *text = record->slot[RQ36_CAP_SLOT_OPTIONS])
-        std::snprintf(text, RQ36_CAP_OPTIONS_MIN, "%s", FormatTargetOptions(s.link.options).c_str());
+    std::string notice;
+    const RQ36_UI_TABLE *dialogs = s.ui ? s.ui->Table(notice) : nullptr;
+    if (!notice.empty()) {
+        ctx.ShowMessage(notice);
+        return 0;
+    }
+    if (code == RQ36_CAP_SETTINGS_SHEET)
+        return dialogs ? dialogs->RunSettingsSheet(&ctx) == kDialogOk : ConfirmSettingsUnchanged(ctx);
+    RQ36TargetOptions &options = ctx.m_TargetOptions;
+    ParseTargetOptions(options, SlotText(*record, RQ36_CAP_SLOT_OPTIONS));
+    uint32_t result = 0;
+    if (!dialogs) {
+        result = ConfirmSettingsUnchanged(ctx);
+    } else if (dialogs->RunSelectModeDialog(&ctx) == kSelectModeTargetSetup) {
+        int port = static_cast<int>(options.port), baud = static_cast<int>(options.baud),
+            flags = static_cast<int>(options.flags);
+        result = dialogs->RunTargetSetupDialog(&ctx, &port, &baud, &flags) == kDialogOk;
+        if (result) options = {static_cast<uint32_t>(port), static_cast<uint32_t>(baud), static_cast<uint32_t>(flags)};
+    } else {
+        result = dialogs->RunSettingsSheet(&ctx) == kDialogOk;
+    }
+    if (char *text = record->slot[RQ36_CAP_SLOT_OPTIONS]; text && result)
+        std::snprintf(text, RQ36_CAP_OPTIONS_MIN, "%s", FormatTargetOptions(options).c_str());
     return result;
 }
 
@@ -147,11 +166,11 @@ int LoadProjectViewFlags(CJorvInfo &ctx, const std::string &file) {
     std::string lcd;
     ReadIniValue(file, kLcdState, "LCD_VIEW", lcd);
     if (lcd.empty())
-        WriteIniValue(file, kLcdState, "LCD_VIEW", ctx.m_Project.LCD_VIEW ? "1" : "0");
+        WriteIniValue(file, kLcdState, "LCD_VIEW", ctx.m_bLcdView ? "1" : "0");
     else
-        ctx.m_Project.LCD_VIEW = std::atoi(lcd.c_str()) != 0;
+        ctx.m_bLcdView = std::atoi(lcd.c_str()) != 0;
     std::string ap;
-    if (ReadIniValue(file, kDataState, "AP_MESS", ap)) ctx.m_Project.AP_MESS = !ap.empty() && ap[0] == '1';
+    if (ReadIniValue(file, kDataState, "AP_MESS", ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
     return 0;
 }
 
@@ -193,7 +212,7 @@ uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
     ctx.m_bSettingsEntry = false;
     ctx.Init();
     if (ctx.m_bInitFailed) return RQ36_DEVICE_FAMILY_8051;
-    LoadProjectViewFlags(ctx, ctx.ProjectStatePath());
-    ParseTargetOptions(s.link.options, FieldText(ide->targetOptions, sizeof ide->targetOptions));
+    LoadProjectViewFlags(ctx, ctx.ProjectStateFile());
+    ParseTargetOptions(s.ctx.m_TargetOptions, FieldText(ide->targetOptions, sizeof ide->targetOptions));
     return RQ36_DEVICE_FAMILY_8051;
 }

@@ -8,6 +8,7 @@
 #include "host/host_link.h"
 
 class CJvDriverRouter;
+class CUiLink;
 
 struct DEBUGGER_PARTS {
     RQ36MemoryBank *bankTable = nullptr;     // handed to the host with callback code 12
@@ -21,10 +22,12 @@ struct DriverSession {
     // The emulator driver, opened on first use (null when no board selection could be opened).
     std::function<CJvDriverRouter *()> board;
     DEBUGGER_PARTS parts;
+    // The dialog library (null: always headless).
+    CUiLink *ui = nullptr;
 
     // SetDriver, SetChipInfo and SetIdeLink before an Init.
     void Bind() {
         ctx.BindDriver(board ? board() : nullptr);
-        ctx.SetIdeLink(link.Link());
+        ctx.SetIdeLink(link.Link(&ctx.m_TargetOptions));
     }
 };

@@ -46,12 +46,11 @@ struct HOST_LINK {
     std::atomic<uint8_t> stopRequest{0};
     bool lostPosted = false; // the connection-lost message went out for this disconnection
     bool traceStarted = false;
-    RQ36TargetOptions options = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     RQ36IdeBlock *ideBlock = nullptr; // the host's project record (EnumLm351 2, DllLm3Cap 2/100/109)
     CallTrace trace;
 
-    // The IDE link block over these fields.
-    IDE_LINK Link() { return {&callback, &window, &message, &downloadText, &options}; }
+    // The IDE link block over these fields and the driver context's target options.
+    IDE_LINK Link(RQ36TargetOptions *options) { return {&callback, &window, &message, &downloadText, options}; }
 };
 
 // The busy test at the start of an AG_ export: a run in progress or a lost connection.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "context/ui_link.h"
 #include "emulink/driver_log.h"
 
 namespace {
@@ -47,15 +48,36 @@ bool LibraryHostSink::Notice(const std::string &text, bool defaultAnswer) {
     return answer;
 }
 
+const RQ36_UI_TABLE *LibraryHostSink::Dialogs() {
+    if (!ui_) return nullptr;
+    std::string notice;
+    const RQ36_UI_TABLE *table = ui_->Table(notice);
+    if (!notice.empty()) Notice(notice, true);
+    return table;
+}
+
 // A message box has one button: its answer is not asked for.
-void LibraryHostSink::ShowMessage(const std::string &text) { Notice(text, true); }
+void LibraryHostSink::ShowMessage(const std::string &text) {
+    if (const RQ36_UI_TABLE *dialogs = Dialogs())
+        dialogs->ShowMessage(text.c_str());
+    else
+        Notice(text, true);
+}
 
 // OK is the default button of the driver's questions.
-bool LibraryHostSink::AskOkCancel(const std::string &text) { return Notice(text, true); }
+bool LibraryHostSink::AskOkCancel(const std::string &text) {
+    if (const RQ36_UI_TABLE *dialogs = Dialogs()) return dialogs->AskYesNo(text.c_str()) == 1;
+    return Notice(text, true);
+}
 
 // The note's check box starts unchecked: by default the note shows again next time; an answer
 // "yes" checks it.
-bool LibraryHostSink::ShowNote(const NOTE_BOX &note) { return Notice(note.title + note.message, false); }
+bool LibraryHostSink::ShowNote(const NOTE_BOX &note) {
+    if (const RQ36_UI_TABLE *dialogs = Dialogs())
+        return dialogs->ShowNoteDialog(note.title.c_str(), note.message.c_str(), note.checkText.c_str(), 1,
+                                       note.type) == 1;
+    return Notice(note.title + note.message, false);
+}
 
 void LibraryHostSink::IdeText(const std::string &text) {
     std::string line = text.size() >= RQ36_TEXT_BUFFER_SIZE ? text.substr(0, RQ36_TEXT_BUFFER_SIZE - 1) : text;

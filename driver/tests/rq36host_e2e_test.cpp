@@ -21,7 +21,8 @@ ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const 
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.workDir = dir.path();
     run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
-    if (!answers.empty()) run.env = {{"RQ36_NOTICE_ANSWERS", answers}};
+    run.env = {{"RQ36_UI", "none"}}; // headless: notices instead of dialogs
+    if (!answers.empty()) run.env.push_back({"RQ36_NOTICE_ANSWERS", answers});
     return RunTool(run);
 }
 
