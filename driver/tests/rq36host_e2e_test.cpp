@@ -2,6 +2,9 @@
 // commands and the IDE's road into debugging and out of it, on rq36sim.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "tool_runner.h"
 
 namespace {
@@ -63,6 +66,35 @@ TEST(Rq36Host, HeadlessNoticesAreLinesOnStandardError) {
     ToolResult r = Host(dir, {"version"}, "no");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("RQ36 NOTICE: "), std::string::npos) << r.output;
+}
+
+// The library exports the host interface's functions and nothing else.
+TEST(Rq36Dll, ExportsOnlyTheHostInterface) {
+    const std::set<std::string> allowed = {"DllLm3Cap", "EnumLm351", "AG_Init", "AG_MemAcc", "AG_MemAtt", "AG_AllReg",
+                                           "AG_RegAcc", "AG_GoStep", "AG_BpInfo", "AG_BreakFunc", "AG_Serial",
+                                           "AG_HistFunc", "GetDllVersion", "InitJorv", "InitJorv_2", "InitJorv_3",
+                                           "GetChipList", "DownloadHex", "Load_Bin_File", "Jorv2Bin", "Load_Hex_File",
+                                           "CheckJorvFileID", "Load_JorvFile", "Load_Jorv_Hex_File", "MakeJorv",
+                                           "GenerateHexFile", "SetConfigWord", "SetConfig", "CalAppChecksum", "ReadROM",
+                                           // InitJorv's signature form, SetParam and GetParam under their C++ names
+                                           "_Z8InitJorvPKcS0_S0_S0_b", "_Z8SetParamPKhb", "_Z8GetParamRiPc"};
+    ToolRun run;
+    run.program = "/usr/bin/nm";
+    run.args = {"-D", "--defined-only", std::string(RQ36_DRIVER_FOLDER) + "/RQ36Dll.so"};
+    ToolResult r = RunTool(run);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream lines(r.output);
+    std::string line;
+    int exported = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string address, kind, name;
+        words >> address >> kind >> name;
+        if (kind != "T") continue;
+        EXPECT_TRUE(allowed.count(name)) << name;
+        ++exported;
+    }
+    EXPECT_GE(exported, 5) << r.output;
 }
 
 TEST(Rq36Host, ABadCommandLineShowsTheUsage) {
