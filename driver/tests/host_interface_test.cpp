@@ -397,6 +397,22 @@ TEST(AgInit, StartsDebuggingOnTheBoard) {
     EXPECT_EQ(FieldText(h.ide.targetOptions, sizeof h.ide.targetOptions), "-S1 -B115200 -O1792");
 }
 
+TEST(AgInit, TheCallTraceIsWrittenWhileTheProjectLogsTheDriver) {
+    for (const char *log : {"0", "1"}) {
+        HostRig h;
+        h.dir.Write("prog_.tin", std::string("[Project Debug state]\r\nDBG_LOG=") + log + "\r\n");
+        EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+        h.SendItems();
+        const std::string trace = h.dir.Read("TargetDllMess.txt");
+        if (std::string(log) == "0") {
+            EXPECT_FALSE(h.dir.Exists("TargetDllMess.txt"));
+        } else {
+            EXPECT_NE(trace.find("AG_Init : nCode = 0000030A ;; *vp = "), std::string::npos) << trace;
+            EXPECT_NE(trace.find("AG_Init : end AG_INITITEM (nCode = 00000312 ;; *vp = "), std::string::npos) << trace;
+        }
+    }
+}
+
 TEST(AgInit, UninitialiseWithoutASessionDoesNothing) {
     HostRig h;
     h.SendItems();
