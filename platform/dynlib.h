@@ -13,6 +13,11 @@ class DynamicLibrary {
 
     // Loads the library; false when it does not exist or cannot be loaded.
     bool Open(const std::string &path);
+    // Loads the library for the rest of the process: Close only drops the handle. For libraries
+    // that start a framework which must outlive its callers (a window system's application).
+    bool OpenResident(const std::string &path);
+    // The loader's text for the last failure of Open or OpenResident.
+    static std::string LastError();
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
     // Address of an exported symbol, or null.

@@ -17,6 +17,9 @@ class SharedBlock {
     // Creates the block, or opens it when a block of that name exists, and maps `size` bytes of
     // it for reading and writing (a new block reads as zeros). False when it cannot be mapped.
     bool Create(const std::string &name, size_t size);
+    // Creates a new block of this name, mode 0600, mapped for reading and writing: a block of that
+    // name left by this user is removed first; one of another user is refused (false).
+    bool CreateFresh(const std::string &name, size_t size);
     // Unmaps the view; the block's name is removed when this object created it.
     void Close();
     bool IsOpen() const { return view_ != nullptr; }
@@ -26,6 +29,7 @@ class SharedBlock {
     static std::string SystemName(const std::string &name);
 
   private:
+    bool MapNew(int fd, const std::string &sysName, size_t size);
     uint8_t *view_ = nullptr;
     size_t size_ = 0;
     bool created_ = false;

@@ -7,6 +7,11 @@ static constexpr CHIP_FAMILY kChipFamilies[] = {
     {ChipRole::WordWrite, 0x36C800},
     {ChipRole::ProgramMemorySelect, 0x36D600},
     {ChipRole::FrequencyNoteExempt, 0x36E100},
+    {ChipRole::FrcfOption, 0x36B200},
+    {ChipRole::WireMode, 0x36B100},
+    {ChipRole::Lvr1, 0x36C800},
+    {ChipRole::Lvr1, 0x36D600},
+    {ChipRole::XramSpecial, 0x36C800},
     // Five pairs of IDs that differ only in bit 4.
     {ChipRole::FrequencySuggestion, 0x36B1A0},
     {ChipRole::FrequencySuggestion, 0x36B1B0},

@@ -12,6 +12,10 @@ enum class ChipRole {
     ProgramMemorySelect, // needs the PROMSG note
     FrequencySuggestion, // single IDs that get the 6 MHz frequency suggestion
     FrequencyNoteExempt, // no frequency note when the IRCF byte is overwritten
+    FrcfOption,          // the general page shows "Overwrite FRCF"
+    WireMode,            // the option editor couples the ICE wire mode and the operating voltage
+    Lvr1,                // the option editor names the LVR1 in its LVR message
+    XramSpecial,         // the XRAM view shows odd bytes of 0xEE00 as 00 with [XRAM_SPECIAL_CASE]
 };
 
 struct CHIP_FAMILY {

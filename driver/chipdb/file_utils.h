@@ -25,3 +25,6 @@ std::string MakeTempFileName();
 std::string MakeTempFolder();
 // The non-empty pieces of the text between delimiter characters.
 void SplitToStringArray(std::vector<std::string> &out, const std::string &text, const std::string &delimiters);
+// Writes the text as the file's whole content: beside the file first, then renamed into place.
+// False (the file unchanged) when that fails.
+bool WriteWholeFile(const std::string &path, const std::string &text);

@@ -11,6 +11,8 @@
 #include "chipdb/shared_state.h"
 #include "chipdb/xml_reader.h"
 #include "context/host_sink.h"
+#include "context/ide_link.h"
+#include "context/link_map_info.h"
 #include "context/project_settings.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
@@ -50,16 +52,29 @@ struct MONITOR_VECTORS {
 };
 
 constexpr int kDriverLogCount = 3; // 0 flash controller and driver, 1 driver log, 2 router trace
+constexpr int kMainLog = 0;
+constexpr int kDriverLog = 1;
 constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
+
+// The host's texts that the capability calls fill (host field names prjname, pathLm3, AppName,
+// pjPath, FncFile); Init logs them.
+struct IDE_STRINGS {
+    std::string prjname, pathLm3, AppName, pjPath, FncFile;
+};
+
+// The project settings file is the project base followed by this, its backup by the second.
+constexpr const char *kProjectStateSuffix = "_.tin";
+constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
 
 constexpr int kRunStateRunning = 4;
 
 class CJorvInfo {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
+    ~CJorvInfo();
     CJorvInfo(const CJorvInfo &) = delete;
     CJorvInfo &operator=(const CJorvInfo &) = delete;
 
@@ -76,13 +91,45 @@ class CJorvInfo {
     std::string OptionFilePath(const std::string &baseName) const;
     std::string MonitorFilePath(const IC_INFO &chip) const { return ChipDataPath() + chip.szFILE_ID + ".bin"; }
 
+    // The session's entry: the entry points set the driver path, project base and folder and the
+    // chip name, bind the link block and run Init. Its outcome is m_bInitFailed, which stays set
+    // until the driver is unloaded.
+    void SetIdeLink(const IDE_LINK &link) { m_IdeLink = link; }
+    void Init();
+    void SetTargetReady() { m_bTargetReady = true; }
+    void SetResetDone() { m_bResetDone = true; }
+
+    // The project settings file and the project around it.
+    bool ExchangeProjectState(bool load);
+    bool LoadProjectState() { return ExchangeProjectState(true); }
+    bool SaveProjectState() { return ExchangeProjectState(false); }
+    void FlushProjectState() {
+        if (m_bInitialised) SaveProjectState();
+    }
+    void ResolveProjectPaths();
+    bool FindProjectFiles(const std::string &path, std::string &out) const;
+    int ReadProjectTargets(const std::string &file);
+    bool AskProjectPath();
+    void LoadDebugInfoXml();
+    // Recognises a project the touch-key tool made (RQ36KA1100, RQ36KB1100) and sets the chip ID's
+    // low byte by its version.
+    void CheckTouchProjectFolder();
+
+    // The one-time notes of a download (each with its "do not show next time" switch).
+    void ShowApNote();
+    void ShowIceModeNote();
+    void ShowIDataNote();
+    // Stores a note's check box: the show switch and its key in the project settings file.
+    void SaveMessageFlag(int type, bool checked);
+
     // Host routines.
     void ReportDriverMessage(const std::string &text);
     void ShowMessage(const std::string &text) { sink_.ShowMessage(text); }
     bool AskOkCancel(const std::string &text) { return sink_.AskOkCancel(text); }
     void SendIdeText(const std::string &text) { sink_.IdeText(text); }
-    // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion).
-    std::string BuildNoteText(int type) const;
+    // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion,
+    // 2 ICE-mode note); `tabs` fills the option suggestion's four places with tabs.
+    std::string BuildNoteText(int type, bool tabs = true) const;
     // The text of a message key ("" when the key does not exist).
     std::string MessageText(const std::string &key) const;
 
@@ -94,6 +141,15 @@ class CJorvInfo {
     std::string chipName;
     std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
     std::string m_strCrc16BinBase;
+
+    // Texts of the session (the driver library's module-level texts).
+    std::string m_strDriverPath; // the driver library
+    std::string m_strTempFolder; // made by Init, removed by the next Init and at unload
+    std::string m_strIdeProjectFile, m_strProjectName;
+    std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
+    std::string m_strMakeFromPath; // the base the burn file is made from
+    IDE_STRINGS m_IdeStrings;
+    IDE_LINK m_IdeLink;
 
     // Records and members.
     IC_INFO *m_pChipInfo;
@@ -110,6 +166,9 @@ class CJorvInfo {
     CUSTOMIZATION m_Customization;
     PROJECT_SETTINGS m_Project;
     MONITOR_VECTORS m_MonitorVectors;
+    CLinkMapInfo m_LinkMapInfo;
+    uint8_t m_SysCfgBytes[kConfigByteCount] = {};
+    int32_t m_OptionChoices[kOptionTableRows] = {};
 
     uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
 
@@ -130,7 +189,33 @@ class CJorvInfo {
     bool m_bHexAgeCheck = false;
     bool m_bSkipSaveAll = false;
     bool m_bMessageBoxesOff = false;
+    bool m_bInitFailed = false;  // stays set until the driver is unloaded
+    bool m_bInitialised = false; // Init got past opening the logs
+    bool m_bSettingsEntry = false;
+    bool m_bQuietInit = false;
+    bool m_bNoProjectFile = false;
+    bool m_bNewProject = false;
+    bool m_bAskedProjectPath = false;
+    bool m_bDebugInfoLoaded = false, m_bShowRiscvDlg = false;
+    bool m_bTouchProject = false;
+    int m_nTouchVersion = 0;
+    bool m_bTargetReady = false, m_bResetDone = false;
     std::string m_strLastMessage;
+
+    // The host's project and what the settings dialogs share with the download.
+    std::string m_strProjectBase;    // project path without extension: settings file "<base>_.tin"
+    std::string m_strIdeProject;     // the IDE project path without extension
+    std::string m_strIdeProjectName; // the IDE project's file name with extension
+    bool m_bShowDbgDlg = false;      // DebugInfo.xml: the sheet shows the three debug pages
+    bool m_bToolHost = false;        // the host is the touch-key tool
+    bool m_bApNote = true;           // show the application note ("AP_MESS")
+    bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
+    bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
+    bool m_bCompileWithMakeJorv = false;
+    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files
+    // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
+    RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
@@ -142,6 +227,13 @@ class CJorvInfo {
     bool CheckTouchProject(int &version) const;
     CJvDriverRouter *m_pJvDriver = nullptr;
     CFlowControl m_FlowControl;
+
+    // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
+    int InitTarget();
+    bool PrepareImage();
+    int InitDevFlash();
+    int FlashLoad();
+    void StopTarget();
     CFlashCtrl m_FlashCtrl;
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 

@@ -466,6 +466,7 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
     CDriverLog &log = context_->m_Logs[0];
     CIdeReporter &progress = context_->m_Reporter;
     log.Write("BOOL CFlashCtrl::LoadNMI2K(CString strOutFilePath)\n");
+    context_->ShowApNote();
     progress.StartProgress("Initialize target board...");
     if (chip.unICROM_TYPE == kNoUnlockType6) context_->m_Project.ICE_MESS = false;
     chip.ParseBootVector();
@@ -476,6 +477,8 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
     log.Printf("[FILE_ID]\n%s\n", monitor.c_str());
     context_->AllocateProgramBuffers();
     if (!PlaceMonitor(monitor, userImage)) return false;
+    context_->ShowIceModeNote();
+    context_->ShowIDataNote();
     progress.SetProgress(5);
     std::vector<uint8_t> &nmi = context_->_pNMIBuf, &rom = context_->_pROMBuf;
     const uint32_t count = std::min<uint32_t>(chip.unOptByteCount, kConfigByteCount);

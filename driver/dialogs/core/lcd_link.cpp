@@ -1,0 +1,182 @@
+#include "dialogs/core/lcd_link.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "chipdb/ini_file.h"
+#include "context/jorv_info.h"
+#include "dialogs/core/project_keys.h"
+#include "window_message.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr uint32_t kLcdAddressBase = 0xF000;
+constexpr const char *kNames[kLcdBlockCount] = {
+    "shareLCDFileName_%d", "shareChipInfo_%d",     "shareRPlaneRameData_%d", "shareProjectPath_%d",
+    "sharePatDir_%d",      "shareZelkorHandle_%d", "shareBreakPoint_%d",
+};
+
+std::string Upper(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool EndsWithLcd(const std::string &name) {
+    const std::string upper = Upper(name);
+    return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".LCD") == 0;
+}
+
+} // namespace
+
+std::string LcdBlockName(LcdBlock block, int tick) {
+    char name[64];
+    std::snprintf(name, sizeof name, kNames[block], tick);
+    return name;
+}
+
+CLcdEditorLink::CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing) : context_(context), timing_(timing) {}
+
+CLcdEditorLink::~CLcdEditorLink() {
+    if (editorPid_ > 0) ::waitpid(editorPid_, nullptr, WNOHANG);
+}
+
+std::string CLcdEditorLink::ChipInfoText() const {
+    const IC_INFO &chip = *context_.m_pChipInfo;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ";%d;%d;%d;%d;", chip.byLCD_SEG, chip.byLCD_COM,
+                  static_cast<int>(chip.unLCD_ADDR - kLcdAddressBase),
+                  chip.unLCD_ADDR1 ? static_cast<int>(chip.unLCD_ADDR1 - kLcdAddressBase) : 0);
+    return context_.chipName + numbers;
+}
+
+void CLcdEditorLink::Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(timing_.pauseMs)); }
+
+void CLcdEditorLink::Post(LcdMessage number, uint64_t wParam) const {
+    platform::PostWindowMessage(kLcdEditorTitle, {number, 0, wParam, 0});
+}
+
+bool CLcdEditorLink::PutText(LcdBlock block, const std::string &text, bool terminator) {
+    if (text.size() > kLcdTextRoom) {
+        context_.ShowMessage("The path does not fit the LCD editor's block (" + std::to_string(kLcdTextRoom) +
+                             " bytes): " + text);
+        return false;
+    }
+    uint8_t *view = blocks_[block].Data();
+    if (!view) return true; // a block that could not be made stays empty; the exchange goes on
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    std::memcpy(view, &length, sizeof length);
+    std::memcpy(view + 4, text.data(), text.size());
+    if (terminator) view[4 + text.size()] = 0;
+    return true;
+}
+
+void CLcdEditorLink::EnsureLcdFile(const std::string &file) const {
+    if (::access(file.c_str(), F_OK) == 0) return;
+    std::ofstream out(file);
+    out << context_.chipName << "\n";
+}
+
+bool CLcdEditorLink::EditorRunning(int &pid) const {
+    std::string saved;
+    ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD win hwnd", saved);
+    pid = static_cast<int>(std::strtol(saved.c_str(), nullptr, 16));
+    return pid > 0 && ::kill(pid, 0) == 0 && platform::WindowExists(kLcdEditorTitle);
+}
+
+bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string &lcdFile) {
+    int pid = 0;
+    const bool running = EditorRunning(pid);
+    if (!running) {
+        const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
+        char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(lcdFile.c_str()), nullptr};
+        pid_t child = 0;
+        if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0) editorPid_ = pid = child;
+    }
+    if (firstExchange_ == 0) {
+        int tick = 0;
+        std::string saved;
+        ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD TicK", saved);
+        char *end = nullptr;
+        long savedTick = std::strtol(saved.c_str(), &end, 10);
+        if (running && !saved.empty() && *end == '\0')
+            tick = static_cast<int>(savedTick);
+        else
+            tick = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count() &
+                                    0x7FFFFFFF);
+        for (int b = 0; b < kLcdBlockCount; ++b)
+            blocks_[b].CreateFresh(LcdBlockName(static_cast<LcdBlock>(b), tick), kLcdBlockSize);
+        Pause();
+        char text[32];
+        std::snprintf(text, sizeof text, "%x", pid);
+        WriteProjectKey(context_, kLcdStateSection, "LCD win hwnd", text);
+        WriteProjectKey(context_, kLcdStateSection, "LCD TicK", std::to_string(tick));
+        if (!platform::SendWindowMessage(kLcdEditorTitle, {kLcdBlocksMade, 0, static_cast<uint64_t>(tick), 0},
+                                         timing_.firstReplyMs)) {
+            context_.ShowMessage("Timeout_Msg_SetFileMapDate");
+            return false;
+        }
+        Pause();
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(::getpid()));
+        PutText(kLcdHandleBlock, text, true);
+        Post(kLcdHandleWritten, std::strlen(text));
+        Pause();
+    }
+    const std::string chip = ChipInfoText();
+    PutText(kLcdChipBlock, chip, false);
+    platform::SendWindowMessage(kLcdEditorTitle, {kLcdChipWritten, 0, chip.size(), 0}, timing_.firstReplyMs);
+    if (PutText(kLcdProjectBlock, context_.m_strProjectFolder, false))
+        Post(kLcdProjectWritten, context_.m_strProjectFolder.size() + 1);
+    if (PutText(kLcdPatBlock, patPath, true)) Post(kLcdPatWritten, patPath.size() + 1);
+    Pause();
+    EnsureLcdFile(lcdFile);
+    if (PutText(kLcdFileBlock, lcdFile, true) && running) Post(kLcdFileWritten, lcdFile.size());
+    ++firstExchange_;
+    return true;
+}
+
+void CLcdEditorLink::NotifyLcdEditorStart() { Post(kLcdTargetStarted, 0); }
+
+void CLcdEditorLink::LCDUpdateRamNotice(const uint8_t *lcdRam, uint8_t lcdOnValue) {
+    uint8_t *view = blocks_[kLcdRamBlock].Data();
+    const uint32_t length = kLcdRamBytes;
+    if (view) std::memcpy(view, &length, sizeof length);
+    const uint32_t lcdSize = context_.m_pChipInfo->unLCD_SIZE;
+    if (lcdSize >= kLcdRamBytes) return;
+    uint8_t image[kLcdRamBytes];
+    std::memcpy(image, lcdRam, kLcdRamBytes);
+    image[lcdSize] = lcdOnValue;
+    if (view) std::memcpy(view + 4, image, kLcdRamBytes);
+    Post(kLcdRamWritten, kLcdRamBytes);
+}
+
+void CLcdEditorLink::NotifyLcdEditorStop() {
+    Post(kLcdTargetStopped, 0);
+    RefreshLcdFileName("");
+}
+
+bool CLcdEditorLink::RefreshLcdFileName(const std::string &name) {
+    std::string file = name;
+    if (file.empty()) {
+        ReadIniValueEx(context_.ProjectStateFile(), kLcdStateSection, "LCD lcd path", file);
+        if (file.empty()) {
+            file = context_.m_strIdeProject + ".LCD";
+            WriteProjectKey(context_, kLcdStateSection, "LCD lcd path", file);
+        }
+    } else if (!EndsWithLcd(file)) {
+        file += ".LCD";
+    }
+    EnsureLcdFile(file);
+    if (PutText(kLcdFileBlock, file, true)) Post(kLcdFileWritten, file.size());
+    return true;
+}

@@ -1,0 +1,89 @@
+// The link to the LCD editor Segmora while the chip is debugged: seven named 260-byte shared blocks
+// (POSIX shared memory, mode 0600, made fresh) that the driver fills, and messages to the editor's
+// window "LCD Editor" (platform/window_message.h).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shared_memory.h"
+
+class CJorvInfo;
+
+constexpr size_t kLcdBlockSize = 260;
+constexpr size_t kLcdRamBytes = 256;
+constexpr size_t kLcdTextRoom = kLcdBlockSize - 4 - 1; // a text with its length word and terminator
+constexpr const char *kLcdEditorTitle = "LCD Editor";
+constexpr const char *kLcdEditorProgram = "Segmora";
+constexpr uint32_t kWmUser = 0x400;
+
+// The messages to the editor window.
+enum LcdMessage : uint32_t {
+    kLcdTargetStarted = kWmUser + 1,
+    kLcdTargetStopped = kWmUser + 2,
+    kLcdRamWritten = kWmUser + 3,
+    kLcdFileWritten = kWmUser + 4,
+    kLcdChipWritten = kWmUser + 5,
+    kLcdProjectWritten = kWmUser + 6,
+    kLcdBlocksMade = kWmUser + 8,
+    kLcdHandleWritten = kWmUser + 9,
+    kLcdPatWritten = kWmUser + 10,
+};
+
+// The blocks, in their order of creation.
+enum LcdBlock {
+    kLcdFileBlock,
+    kLcdChipBlock,
+    kLcdRamBlock,
+    kLcdProjectBlock,
+    kLcdPatBlock,
+    kLcdHandleBlock,
+    kLcdBreakBlock,
+    kLcdBlockCount
+};
+// The block's name with the tick number.
+std::string LcdBlockName(LcdBlock block, int tick);
+
+// Waits of the exchange: after each step, and for the editor's first answer.
+struct LCD_LINK_TIMING {
+    int pauseMs = 300;
+    int firstReplyMs = 10000;
+};
+
+class CLcdEditorLink {
+  public:
+    explicit CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing = {});
+    ~CLcdEditorLink();
+    CLcdEditorLink(const CLcdEditorLink &) = delete;
+    CLcdEditorLink &operator=(const CLcdEditorLink &) = delete;
+
+    // Finds or starts the editor and tells it everything; false only when the editor does not answer
+    // the first exchange in time.
+    bool OpenLcdEditor(const std::string &patPath, const std::string &lcdFile);
+    void NotifyLcdEditorStart();
+    // The chip's 256 bytes of LCD RAM, byte [LCD_SIZE] replaced by the [LCD_ON] register's value.
+    void LCDUpdateRamNotice(const uint8_t *lcdRam, uint8_t lcdOnValue);
+    void NotifyLcdEditorStop();
+    bool RefreshLcdFileName(const std::string &name);
+
+    // The chip information text: "NAME;seg;com;addr;addr1;".
+    std::string ChipInfoText() const;
+    int FirstExchangeCount() const { return firstExchange_; }
+    // The LCD page's construction starts the exchange anew.
+    void ResetFirstExchange() { firstExchange_ = 0; }
+    const platform::SharedBlock &Block(LcdBlock block) const { return blocks_[block]; }
+
+  private:
+    bool EditorRunning(int &pid) const;
+    // Writes the text into its block (length word, text, terminator when asked); a text that does
+    // not fit is not published: a notice names it and false is returned.
+    bool PutText(LcdBlock block, const std::string &text, bool terminator);
+    void EnsureLcdFile(const std::string &file) const;
+    void Pause() const;
+    void Post(LcdMessage number, uint64_t wParam) const;
+
+    CJorvInfo &context_;
+    LCD_LINK_TIMING timing_;
+    platform::SharedBlock blocks_[kLcdBlockCount];
+    int firstExchange_ = 0;
+    int editorPid_ = 0; // the editor this link started, reaped when it ends
+};

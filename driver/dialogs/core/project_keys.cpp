@@ -1,0 +1,49 @@
+#include "dialogs/core/project_keys.h"
+
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "chipdb/ini_file.h"
+#include "context/jorv_info.h"
+
+bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
+                     const std::string &value) {
+    const std::string file = context.ProjectStateFile();
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return WriteIniValue(file, section, key, value);
+}
+
+uint32_t ParseHexField(const std::string &text) {
+    size_t at = 0;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) at = 2;
+    uint32_t value = 0;
+    for (; at < text.size(); ++at) {
+        char c = text[at];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0) break;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+void ChoosePageLock(CJorvInfo &context, bool end4K) {
+    PROJECT_SETTINGS &p = context.m_Project;
+    p.pageLockEnd4K = end4K;
+    p.pageLock12K = !end4K;
+    // The 12K key holds the inverse of the 12K mode.
+    const std::string end4KValue = p.pageLockEnd4K ? "1" : "0", k12Value = p.pageLock12K ? "0" : "1";
+    if (end4K) {
+        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_END_4K", end4KValue);
+        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K", k12Value);
+    } else {
+        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K", k12Value);
+        WriteProjectKey(context, kFunctionSection, "FUNC_PAGE_LOCK_WITH_END_4K", end4KValue);
+    }
+}

@@ -1,0 +1,25 @@
+// The keys that the settings dialogs write into the project settings file "<base>_.tin" one by one
+// as the user changes them, and the values the pages read from their texts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CJorvInfo;
+
+constexpr const char *kDataStateSection = "Project Data state";
+constexpr const char *kInsertCodeSection = "Project Insert Code";
+constexpr const char *kFunctionSection = "Project Function Enable Section";
+constexpr const char *kLcdStateSection = "Project LCD state";
+
+// Writes one key, creating the settings file first when it is missing, so that a new project keeps
+// the user's choices. False when the file cannot be created or written.
+bool WriteProjectKey(const CJorvInfo &context, const std::string &section, const std::string &key,
+                     const std::string &value);
+
+// The number of an insert-code field: hexadecimal with an optional "0x", read up to the first
+// character that is no hex digit; "" gives 0.
+uint32_t ParseHexField(const std::string &text);
+
+// The page lock page's click: the chosen mode is on and the other off, in the driver context and
+// (both keys, the chosen one first) in the settings file.
+void ChoosePageLock(CJorvInfo &context, bool end4K);

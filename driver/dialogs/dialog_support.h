@@ -1,0 +1,27 @@
+// What every dialog of RQ36Ui shares: texts by message key, control names and the modal results.
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+class CJorvInfo;
+
+inline QString Qs(const std::string &text) { return QString::fromStdString(text); }
+
+// The key's text in the user's language; the control's resource text when the table lacks the key.
+QString KeyText(const CJorvInfo &context, const char *key, const char *resourceText);
+
+// Names a control by its dialog id (its objectName is the id) and returns it.
+template <typename W> W *Named(W *widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+// Names a dialog or page "dlg" followed by its dialog id.
+void NameDialog(QWidget *dialog, int id);
+
+// The driver's message box (OK) and Yes/No question (true for Yes), titled like every box of the
+// driver.
+void DriverMessage(QWidget *parent, const QString &text);
+bool DriverQuestion(QWidget *parent, const QString &text);

@@ -1,0 +1,297 @@
+#include "general_page.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include "chipdb/chip_families.h"
+#include "chipdb/file_utils.h"
+#include "chipdb/text_format.h"
+#include "context/jorv_info.h"
+#include "context/ui_abi.h"
+#include "dialog_support.h"
+#include "dialogs/core/option_list.h"
+#include "dialogs/core/project_keys.h"
+#include "emulink/burn_maker.h"
+#include "smart_option_dlg.h"
+
+namespace {
+
+constexpr int kGeneralPage = 5113;
+constexpr int kDeviceLabel = 5134, kDeviceList = 5115, kOptionButton = 5112, kResetOptionButton = 5119,
+              kMakeBurnButton = 5031, kOptionNumLabel = 5135, kOptionNumber1 = 5116, kOptionNumber2 = 5118,
+              kDownloadGroup = 5136, kEraseBox = 5106, kProgramBox = 5107, kVerifyBox = 5108, kQtpFormButton = 5076,
+              kIceMsgBox = 5037, kApMsgBox = 5038, kIdataMsgBox = 5040, kFrcfBox = 5033, kAtkBox = 5034,
+              kCompileMakeBox = 5039, kMakeVersionButton = 5032, kOptionList = 5117, kUnusedEdit = 5050;
+constexpr int kProgramFlagBit = 9, kVerifyFlagBit = 10;
+constexpr int kCaptionColumn = 0, kChoiceColumn = 1;
+constexpr int kExtraColumnWidth = 50, kChoiceColumnExtra = 200;
+constexpr size_t kLongestDriverFolder = 480; // no rows are made for a longer driver folder path
+
+} // namespace
+
+CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
+    : QWidget(parent), context_(context), chip_(*context.m_pChipInfo) {
+    NameDialog(this, kGeneralPage);
+    const std::string extension = context_.m_Customization.jorvExtension;
+    auto text = [this](const char *key, const char *resource) { return KeyText(context_, key, resource); };
+
+    devices_ = Named(new QComboBox, kDeviceList);
+    devices_->setEnabled(false);
+    option_ = Named(new QPushButton(text("DlgPageGeneral_Option", "Option...")), kOptionButton);
+    resetOption_ = Named(new QPushButton(text("DlgPageGeneral_ResetOption", "Reset Option")), kResetOptionButton);
+    makeBurn_ = Named(
+        new QPushButton(Qs(FormatChecked(text("DlgPageGeneral_MakeBurnFile", "Make *%s").toStdString(), {extension}))),
+        kMakeBurnButton);
+    optionNumber1_ = Named(new QLineEdit("0000"), kOptionNumber1);
+    optionNumber2_ = Named(new QLineEdit, kOptionNumber2);
+    optionNumber1_->setEnabled(false);
+    optionNumber2_->setEnabled(false);
+    auto *group = Named(new QGroupBox(text("DlgPageGeneral_DownloadFunction", "Download Function")), kDownloadGroup);
+    erase_ = Named(new QCheckBox("Erase Flash"), kEraseBox);
+    program_ = Named(new QCheckBox("Program Flash"), kProgramBox);
+    verify_ = Named(new QCheckBox("Verify Flash"), kVerifyBox);
+    erase_->hide();
+    program_->setEnabled(false);
+    verify_->setEnabled(false);
+    qtpForm_ = Named(new QPushButton(text("DlgPageGeneral_QTPForm", "QTP Form Generator")), kQtpFormButton);
+    iceMsg_ = Named(new QCheckBox(text("DlgPageGeneral_DoNotShowICEMsg", "Don't Show ICE Message")), kIceMsgBox);
+    apMsg_ = Named(new QCheckBox(text("DlgPageGeneral_DoNotShowAPMsg", "Don't Show AP Message")), kApMsgBox);
+    idataMsg_ = Named(new QCheckBox(text("DlgPageGeneral_DoNotShowIRAMMsg", "Don't Show IData Message")), kIdataMsgBox);
+    frcf_ = Named(new QCheckBox(text("DlgPageGeneral_OverwriteFRCF", "Overwrite FRCF")), kFrcfBox);
+    // The ATK box names the current chip.
+    atk_ = Named(new QCheckBox(QString("ATK Disable only for %1").arg(Qs(context_.chipName))), kAtkBox);
+    compileMake_ =
+        Named(new QCheckBox(Qs(FormatChecked(
+                  text("DlgPageGeneral_CompileWithMakeNote", "Compile + Make *%s").toStdString(), {extension}))),
+              kCompileMakeBox);
+    makeVersion_ =
+        Named(new QPushButton(text("DlgPageGeneral_MakeVersionInfo", "Make Version Info")), kMakeVersionButton);
+    list_ = Named(new QTableWidget(0, 3), kOptionList);
+    unused_ = Named(new QLineEdit, kUnusedEdit);
+    unused_->setEnabled(false);
+    unused_->hide();
+
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(erase_);
+    groupLayout->addWidget(program_);
+    groupLayout->addWidget(verify_);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Named(new QLabel(text("DlgPageGeneral_Device", "Device :")), kDeviceLabel), 0, 0);
+    grid->addWidget(devices_, 0, 1);
+    grid->addWidget(option_, 0, 2);
+    grid->addWidget(resetOption_, 0, 3);
+    grid->addWidget(makeBurn_, 0, 4);
+    grid->addWidget(Named(new QLabel(text("DlgPageGeneral_OptionNum", "Option Number(hex) : ")), kOptionNumLabel), 1,
+                    0);
+    grid->addWidget(optionNumber1_, 1, 1);
+    grid->addWidget(optionNumber2_, 1, 2);
+    grid->addWidget(qtpForm_, 1, 3);
+    grid->addWidget(makeVersion_, 1, 4);
+    grid->addWidget(group, 2, 0, 3, 1);
+    grid->addWidget(iceMsg_, 2, 1);
+    grid->addWidget(apMsg_, 3, 1);
+    grid->addWidget(idataMsg_, 4, 1);
+    grid->addWidget(frcf_, 2, 2);
+    grid->addWidget(atk_, 3, 2);
+    grid->addWidget(compileMake_, 4, 2, 1, 2);
+    grid->addWidget(list_, 5, 0, 1, 5);
+    grid->addWidget(unused_, 6, 0);
+    grid->setRowStretch(5, 1);
+
+    connect(option_, &QPushButton::clicked, this, [this] { OnOption(); });
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == kChoiceColumn) OnOption();
+    });
+    connect(resetOption_, &QPushButton::clicked, this, [this] { OnResetOption(); });
+    connect(iceMsg_, &QCheckBox::clicked, this,
+            [this] { OnNoteSwitch(iceMsg_, "ICE_MESS", context_.m_Project.ICE_MESS); });
+    connect(apMsg_, &QCheckBox::clicked, this, [this] { OnNoteSwitch(apMsg_, "AP_MESS", context_.m_bApNote); });
+    connect(idataMsg_, &QCheckBox::clicked, this,
+            [this] { OnNoteSwitch(idataMsg_, "IDATA_MESS", context_.m_bIdataNote); });
+    connect(frcf_, &QCheckBox::clicked, this, [this](bool on) {
+        if (DeviceMatches()) context_.m_Project.IRCF_O = on;
+    });
+    connect(atk_, &QCheckBox::clicked, this, [this](bool on) {
+        context_.m_Project.SYSCFG_ATK_ENABLE = !on;
+        RefreshOptionList(false);
+    });
+    connect(compileMake_, &QCheckBox::clicked, this, [this](bool on) { context_.m_bCompileWithMakeJorv = on; });
+    connect(makeVersion_, &QPushButton::clicked, this, [this] { OnMakeVersionInfo(); });
+    connect(makeBurn_, &QPushButton::clicked, this, [this] { OnMakeBurnFiles(); });
+    opened_ = Open();
+}
+
+bool CGeneralPage::DeviceMatches() const { return device_ == context_.chipName; }
+
+bool CGeneralPage::Open() {
+    const SYSCFG_INFO &sys = chip_.sysCfg;
+    frcf_->setVisible(ChipHasRole(chip_.unCHIP_ID, ChipRole::FrcfOption) || sys.nShowFRCFForTest);
+    atk_->setVisible(sys.nShowATKDisable == 1);
+    atk_->setChecked(!context_.m_Project.SYSCFG_ATK_ENABLE);
+
+    bool listed = false;
+    for (const CHIP_ENTRY &entry : chip_.chipList) {
+        devices_->addItem(Qs(entry.strName));
+        listed = listed || entry.strName == context_.chipName;
+    }
+    devices_->model()->sort(0);
+    if (!listed) {
+        devices_->setCurrentIndex(0);
+        device_ = devices_->currentText().toStdString();
+        DriverMessage(this, QString("The Options are no match %1 %2!!\n Please check device name again.")
+                                .arg(Qs(context_.chipName),
+                                     chip_.chipList.empty() ? QString() : Qs(chip_.chipList.back().strName)));
+        return false;
+    }
+    device_ = context_.chipName;
+    devices_->setCurrentText(Qs(device_));
+
+    list_->setHorizontalHeaderLabels({"Item Description", "Selected Function", ""});
+    list_->verticalHeader()->hide();
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(true);
+    list_->horizontalHeader()->setStretchLastSection(false);
+    list_->setColumnWidth(kCaptionColumn, 300);
+    list_->setColumnWidth(kChoiceColumn, 300 + kChoiceColumnExtra);
+    list_->setColumnWidth(2, kExtraColumnWidth);
+    if (context_.m_strDriverFolder.size() < kLongestDriverFolder) {
+        DecodeSelections();
+        RefreshOptionList(true);
+    }
+    if (::access(context_.ProjectStateFile().c_str(), F_OK) != 0) OnResetOption();
+    program_->setChecked(context_.m_TargetOptions.flags >> kProgramFlagBit & 1);
+    verify_->setChecked(context_.m_TargetOptions.flags >> kVerifyFlagBit & 1);
+    if (chip_.unW_IRCF == kNoByteIndex)
+        frcf_->setEnabled(false);
+    else
+        frcf_->setChecked(context_.m_Project.IRCF_O);
+    if (chip_.unW_ICENOTE == 0) {
+        iceMsg_->setEnabled(false);
+        context_.m_Project.ICE_MESS = false;
+    } else {
+        iceMsg_->setChecked(!context_.m_Project.ICE_MESS);
+    }
+    idataMsg_->setChecked(!context_.m_bIdataNote);
+    if (chip_.unW_APNOTE == 0)
+        apMsg_->setEnabled(false);
+    else
+        apMsg_->setChecked(!context_.m_bApNote);
+    compileMake_->setVisible(context_.m_Setting.CompileWithMakeJorv);
+    compileMake_->setChecked(context_.m_bCompileWithMakeJorv);
+    qtpForm_->setVisible(!context_.m_Customization.enabled);
+    if (context_.m_bToolHost)
+        for (QWidget *w : {static_cast<QWidget *>(compileMake_), static_cast<QWidget *>(makeBurn_),
+                           static_cast<QWidget *>(qtpForm_), static_cast<QWidget *>(makeVersion_)})
+            w->hide();
+    if (!context_.m_Setting.CompileWithMakeJorv) {
+        compileMake_->hide();
+        compileMake_->setChecked(false);
+        context_.m_bCompileWithMakeJorv = false;
+    }
+    return true;
+}
+
+void CGeneralPage::DecodeSelections() {
+    int32_t selections[kOptionTableRows] = {};
+    std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), selections);
+    if (chip_.DecodeOptionSelections(chip_.byCfg, selections) == 1)
+        std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
+}
+
+void CGeneralPage::RefreshOptionList(bool fill) {
+    chip_.ParseBootVector();
+    if (fill) chip_.SystemConfigParser();
+    OPTION_FILES files{context_.m_strProjectFolder,
+                       context_.m_strIdeProjectName.substr(0, context_.m_strIdeProjectName.rfind('.'))};
+    WriteConfigXml(files.DescriptionPath(), context_.chipName, chip_);
+    std::vector<OPTION_LIST_ROW> rows = BuildOptionRows(chip_);
+    WriteOptionSummary(files.SummaryPath(), chip_, rows);
+    std::vector<std::string> before;
+    for (int r = 0; r < list_->rowCount(); ++r)
+        before.push_back(list_->item(r, kChoiceColumn) ? list_->item(r, kChoiceColumn)->text().toStdString() : "");
+    if (fill) {
+        chip_.selectedTexts.clear();
+        list_->setRowCount(static_cast<int>(rows.size()));
+    }
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const int row = static_cast<int>(n);
+        list_->setItem(row, kCaptionColumn, new QTableWidgetItem(Qs(rows[n].captionCell)));
+        if (rows[n].choiceCell.empty() && !fill) continue;
+        if (fill)
+            chip_.selectedTexts.push_back(rows[n].choiceCell);
+        else if (n < chip_.selectedTexts.size() && n < before.size())
+            chip_.selectedTexts[n] = before[n];
+        list_->setItem(row, kChoiceColumn, new QTableWidgetItem(Qs(rows[n].choiceCell)));
+    }
+    std::string first = optionNumber1_->text().toStdString(), second;
+    OptionNumberTexts(chip_, first, second);
+    optionNumber1_->setText(Qs(first));
+    optionNumber2_->setText(Qs(second));
+    ColourRows();
+}
+
+// A choice that differs from the one listed before the last refresh is red.
+void CGeneralPage::ColourRows() {
+    for (int r = 0; r < list_->rowCount(); ++r) {
+        QTableWidgetItem *item = list_->item(r, kChoiceColumn);
+        if (!item) continue;
+        bool changed = static_cast<size_t>(r) < chip_.selectedTexts.size() &&
+                       item->text().toStdString() != chip_.selectedTexts[static_cast<size_t>(r)];
+        item->setForeground(changed ? Qt::red : Qt::black);
+        item->setBackground(Qt::white);
+        if (changed) context_.m_bOptionWarnShown = true;
+    }
+}
+
+void CGeneralPage::OnOption() {
+    CHIP_ENTRY entry;
+    std::string optionName = context_.m_ChipInfo.FindChip(context_.chipName, entry) && !entry.strTinFileName.empty()
+                                 ? entry.strTinFileName
+                                 : context_.chipName;
+    std::string path = context_.OptionFilePath(optionName);
+    if (::access(path.c_str(), F_OK) != 0) DriverMessage(this, Qs("File does not exist!\n " + path));
+    CSmartOptionDlg dialog(context_, this);
+    dialog.exec();
+    apMsg_->setChecked(!context_.m_bApNote);
+    RefreshOptionList(false);
+}
+
+void CGeneralPage::OnResetOption() {
+    if (context_.m_bWdtEnabled && chip_.sysCfg.nWDTForceDisable) {
+        if (!DriverQuestion(this, KeyText(context_, "DlgOptionViewWDTDisable", ""))) return;
+        context_.m_bWdtEnabled = false;
+    }
+    std::copy(std::begin(chip_.byOPT_ICE), std::end(chip_.byOPT_ICE), chip_.byCfg);
+    ApplyConfigBytes(chip_.byCfg, kConfigByteCount, chip_, chip_.byOPT_MASK_A, chip_.byOPT_MASK_O, kConfigBufferMode);
+    DecodeSelections();
+    RefreshOptionList(false);
+}
+
+void CGeneralPage::OnNoteSwitch(QCheckBox *box, const char *key, bool &showFlag) {
+    if (!DeviceMatches()) return;
+    const bool checked = box->isChecked();
+    WriteProjectKey(context_, kDataStateSection, key, checked ? "0" : "1");
+    showFlag = !checked;
+}
+
+void CGeneralPage::OnMakeVersionInfo() {
+    const std::string path = context_.m_strProjectBase + ".ver";
+    if (!DriverQuestion(
+            this, Qs(FormatChecked(KeyText(context_, "DlgPageGeneral_IsMakeVersionInfo", "%s").toStdString(), {path}))))
+        return;
+    WriteWholeFile(path, context_.m_strDriverVersion + "\n");
+}
+
+void CGeneralPage::OnMakeBurnFiles() {
+    if (context_.m_FlashCtrl.LoadBurnImage(context_.m_strProjectBase, false))
+        context_.m_BurnFileMaker.MakeBurnFile(*context_.m_pChipInfo,
+                                              context_.m_strProjectBase + context_.m_Customization.jorvExtension,
+                                              context_.m_strProjectBase, kBurnShowSummary | kBurnCheckRanges);
+}

@@ -1,0 +1,69 @@
+#include "setting_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "context/jorv_info.h"
+#include "dialog_support.h"
+#include "dialogs/core/project_keys.h"
+#include "general_page.h"
+#include "small_pages.h"
+
+namespace {
+constexpr int kSettingSheet = 5111, kTabControl = 5109, kOkButton = 1;
+}
+
+CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {
+    NameDialog(this, kSettingSheet);
+    const SHEET_CONDITIONS conditions = SheetConditions(context_);
+    context_.m_SharedState.SetState(QUELLIN_SETTINGS_WINDOW);
+    tabs_ = Named(new QTabWidget, kTabControl);
+    // Every page is made, in the order of construction, whether it gets a tab or not.
+    pages_.resize(kSheetSlotCount);
+    pages_[static_cast<size_t>(SheetSlot::General)] = new CGeneralPage(context_);
+    pages_[static_cast<size_t>(SheetSlot::Lcd)] = new CLcdPage(context_);
+    pages_[static_cast<size_t>(SheetSlot::Version)] = new CVersionPage(context_);
+    for (SheetSlot debug : {SheetSlot::Debug1, SheetSlot::Debug2, SheetSlot::Debug3}) {
+        auto *page = new QWidget;
+        NameDialog(page, SheetPageDialogId(debug));
+        pages_[static_cast<size_t>(debug)] = page;
+    }
+    pages_[static_cast<size_t>(SheetSlot::PageLock)] = new CPageLockPage(context_);
+    pages_[static_cast<size_t>(SheetSlot::InsertCode)] = new CInsertCodePage(context_);
+    order_ = SheetTabOrder(conditions);
+    for (SheetSlot slot : order_) tabs_->addTab(Page(slot), Qs(SheetTabTitle(context_, slot, conditions)));
+    // Pages without a tab are never shown; the sheet owns them.
+    for (QWidget *page : pages_)
+        if (tabs_->indexOf(page) < 0) {
+            page->setParent(this);
+            page->hide();
+        }
+    auto *buttons = new QDialogButtonBox;
+    Named(buttons->addButton(QDialogButtonBox::Ok), kOkButton);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { TabChanged(index); });
+    tabs_->setCurrentIndex(0);
+    TabChanged(0);
+    resize(820, 560);
+}
+
+void CSettingSheet::TabChanged(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= order_.size()) return;
+    setWindowTitle(Qs(SheetCaption(context_, order_[static_cast<size_t>(index)])));
+}
+
+// OK: the frequency-suggestion and PROMSG checks (their messages do not keep the sheet open), the
+// configuration bytes into the project settings file, then the sheet closes.
+void CSettingSheet::accept() {
+    IC_INFO &chip = *context_.m_pChipInfo;
+    chip.CheckFrequencySuggestion();
+    chip.CheckPromsgNote();
+    std::string bytes;
+    chip.BytesToHexText(bytes, chip.byCfg);
+    WriteProjectKey(context_, kDataStateSection, "SYSCFG", bytes);
+    QDialog::accept();
+}

@@ -1,0 +1,202 @@
+#include "small_pages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include "chipdb/ini_file.h"
+#include "context/jorv_info.h"
+#include "dialog_support.h"
+#include "dialogs/core/project_keys.h"
+#include "emulink/driver_router.h"
+
+namespace {
+
+constexpr int kInsertCodePage = 5152, kInsertEnable = 5114, kInsertAddress = 5085, kInsertLength = 5086,
+              kInsertData = 5087;
+constexpr int kPageLockPage = 5154, kEnd4KBox = 5175, k12KBox = 5176;
+constexpr int kVersionPage = 5114, kVersionTitle = 5081, kDriverVersion = 5080, kVersionLine = 5083,
+              kFirmwareTitle = 5082, kFirmwareVersion = 5032, kUpdateButton = 5051;
+constexpr int kLcdPage = 5125, kEditLcdButton = 5025, kShowLcdBox = 5029, kLcdFileLabel = 5047, kLcdFileEdit = 5048,
+              kLcdFileBrowse = 5049, kPatFileLabel = 5137, kPatFileEdit = 5045, kPatFileBrowse = 5046,
+              kTimerLabel = 5027, kTimerEdit = 5026;
+constexpr int kTimerTextMax = 4;
+constexpr uint32_t kValueMask = 0xFF;
+
+QString Hex(uint32_t value) { return QString("0x%1").arg(value, 0, 16).toUpper().replace("0X", "0x"); }
+
+} // namespace
+
+CInsertCodePage::CInsertCodePage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
+    NameDialog(this, kInsertCodePage);
+    PROJECT_SETTINGS &p = context_.m_Project;
+    enable_ = Named(new QCheckBox("Enable"), kInsertEnable);
+    address_ = Named(new QLineEdit(Hex(p.insertCodeAddress)), kInsertAddress);
+    length_ = Named(new QLineEdit(Hex(p.insertCodeLength)), kInsertLength);
+    data_ = Named(new QLineEdit(Hex(p.insertCodeValue & kValueMask)), kInsertData);
+    enable_->setChecked(p.INSERT_CODE_ENABLE);
+    for (QLineEdit *edit : {address_, length_, data_}) edit->setEnabled(p.INSERT_CODE_ENABLE);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(enable_, 0, 0, 1, 3);
+    const char *labels[] = {"Address", "Length", "Data"};
+    const char *hints[] = {"(ex: 0x1F0)", "(ex: 0x1)", "(ex:0xFF max:0xFF)"};
+    QLineEdit *edits[] = {address_, length_, data_};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(new QLabel(labels[i]), i + 1, 0);
+        grid->addWidget(edits[i], i + 1, 1);
+        grid->addWidget(new QLabel(hints[i]), i + 1, 2);
+    }
+    grid->setRowStretch(4, 1);
+    connect(enable_, &QCheckBox::clicked, this, [this](bool on) {
+        context_.m_Project.INSERT_CODE_ENABLE = on;
+        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_ENABLE", on ? "1" : "0");
+        for (QLineEdit *edit : {address_, length_, data_}) edit->setEnabled(on);
+    });
+    // Every keystroke stores the text as typed and its number in the driver context.
+    connect(address_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_ADDRESS", text.toStdString());
+        context_.m_Project.insertCodeAddress = ParseHexField(text.toStdString());
+    });
+    connect(length_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_LENGTH", text.toStdString());
+        context_.m_Project.insertCodeLength = ParseHexField(text.toStdString());
+    });
+    connect(data_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        WriteProjectKey(context_, kInsertCodeSection, "INSERT_CODE_VALUE", text.toStdString());
+        context_.m_Project.insertCodeValue = static_cast<uint8_t>(ParseHexField(text.toStdString()) & kValueMask);
+    });
+}
+
+CPageLockPage::CPageLockPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
+    NameDialog(this, kPageLockPage);
+    end4K_ = Named(new QCheckBox("End 4K Mode"), kEnd4KBox);
+    mode12K_ = Named(new QCheckBox("12K Mode"), k12KBox);
+    mode12K_->setChecked(context_.m_Project.pageLock12K);
+    end4K_->setChecked(context_.m_Project.pageLockEnd4K);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(end4K_);
+    layout->addWidget(mode12K_);
+    layout->addStretch();
+    connect(end4K_, &QCheckBox::clicked, this, [this] { Choose(true); });
+    connect(mode12K_, &QCheckBox::clicked, this, [this] { Choose(false); });
+}
+
+// A click always leaves the clicked mode on and the other off.
+void CPageLockPage::Choose(bool end4K) {
+    ChoosePageLock(context_, end4K);
+    end4K_->setChecked(context_.m_Project.pageLockEnd4K);
+    mode12K_->setChecked(context_.m_Project.pageLock12K);
+}
+
+CVersionPage::CVersionPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
+    NameDialog(this, kVersionPage);
+    firmware_ = Named(new QLabel, kFirmwareVersion);
+    auto *update =
+        Named(new QPushButton(KeyText(context_, "DlgPageUpdate_UpdateFirmwareVersion", "Update Corvel ICE Board")),
+              kUpdateButton);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(
+        Named(new QLabel(KeyText(context_, "DlgPageUpdate_VersionTitle", "Driver Version :")), kVersionTitle), 0, 0);
+    grid->addWidget(Named(new QLabel(Qs("V" + context_.m_strDriverVersion)), kDriverVersion), 0, 1);
+    grid->addWidget(Named(new QLabel, kVersionLine), 1, 0, 1, 2);
+    grid->addWidget(Named(new QLabel(KeyText(context_, "DlgPageUpdate_FirmwareVersionTitle", "Firmware Version :")),
+                          kFirmwareTitle),
+                    2, 0);
+    grid->addWidget(firmware_, 2, 1);
+    grid->addWidget(update, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    connect(update, &QPushButton::clicked, this, [this] { UpdateFirmware(); });
+}
+
+void CVersionPage::showEvent(QShowEvent *event) {
+    ReadFirmwareVersion();
+    QWidget::showEvent(event);
+}
+
+void CVersionPage::hideEvent(QHideEvent *event) {
+    ReadFirmwareVersion();
+    QWidget::hideEvent(event);
+}
+
+void CVersionPage::ReadFirmwareVersion() {
+    std::string version;
+    if (context_.m_pJvDriver && context_.m_pJvDriver->GetFWVersion(version))
+        firmware_->setText(Qs("V" + version));
+    else
+        firmware_->setText(KeyText(context_, "DlgPageUpdate_NoDevice", "No device"));
+}
+
+void CVersionPage::UpdateFirmware() {
+    const std::string file = context_.ChipDataPath() + context_.m_Setting.FirmwareFile;
+    if (context_.m_Setting.FirmwareFile.empty() || ::access(file.c_str(), F_OK) != 0 || !context_.m_pJvDriver) {
+        DriverMessage(this, "No File!");
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    context_.m_pJvDriver->UpdateFirmware(file);
+    QApplication::restoreOverrideCursor();
+}
+
+CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {
+    NameDialog(this, kLcdPage);
+    const std::string settings = context_.ProjectStateFile();
+    std::string lcdPath, patPath, view, timer;
+    ReadIniValueEx(settings, kLcdStateSection, "LCD lcd path", lcdPath);
+    ReadIniValueEx(settings, kLcdStateSection, "LCD pat path", patPath);
+    ReadIniValueEx(settings, kLcdStateSection, "LCD_VIEW", view);
+    if (lcdPath.empty()) lcdPath = context_.m_strIdeProject + ".LCD";
+    if (patPath.empty()) patPath = context_.m_strDriverFolder + "lib/Pat/ICEBM.PAT";
+    if (!ReadIniValue(settings, kLcdStateSection, "LCD_TIMER", timer)) timer = "50";
+
+    auto *edit = Named(new QPushButton(KeyText(context_, "DlgPageLCD_EditLCDFile", "Edit LCD File")), kEditLcdButton);
+    show_ = Named(new QCheckBox(KeyText(context_, "DlgPageLCD_DisplayLCD", "show LCD in debug")), kShowLcdBox);
+    show_->setChecked(view.empty() || view[0] != '0');
+    lcdFile_ = Named(new QLineEdit(Qs(lcdPath)), kLcdFileEdit);
+    patFile_ = Named(new QLineEdit(Qs(patPath)), kPatFileEdit);
+    timer_ = Named(new QLineEdit(Qs(timer)), kTimerEdit);
+    timer_->setMaxLength(kTimerTextMax);
+    timer_->setEnabled(false);
+    auto *timerLabel = Named(new QLabel("Free run timer set (ms): "), kTimerLabel);
+    timerLabel->hide();
+    timer_->hide();
+    auto *lcdBrowse = Named(new QPushButton("..."), kLcdFileBrowse);
+    auto *patBrowse = Named(new QPushButton("..."), kPatFileBrowse);
+    if (context_.m_pChipInfo->unLCD_SIZE == 0)
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(show_),
+                           static_cast<QWidget *>(lcdFile_), static_cast<QWidget *>(patFile_)})
+            w->setEnabled(false);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(edit, 0, 0);
+    grid->addWidget(show_, 0, 1, 1, 2);
+    grid->addWidget(Named(new QLabel(KeyText(context_, "DlgPageLCD_LCDFilePath", "LCD File Name : ")), kLcdFileLabel),
+                    1, 0);
+    grid->addWidget(lcdFile_, 1, 1);
+    grid->addWidget(lcdBrowse, 1, 2);
+    grid->addWidget(Named(new QLabel(KeyText(context_, "DlgPageLCD_PatFilePath", "PAT file path:")), kPatFileLabel), 2,
+                    0);
+    grid->addWidget(patFile_, 2, 1);
+    grid->addWidget(patBrowse, 2, 2);
+    grid->addWidget(timerLabel, 3, 0);
+    grid->addWidget(timer_, 3, 1);
+    grid->setRowStretch(4, 1);
+    connect(lcdBrowse, &QPushButton::clicked, this,
+            [this] { Browse(lcdFile_, "LCD lcd path", "LCD Files (*.LCD *.lcd);;All Files (*)"); });
+    connect(patBrowse, &QPushButton::clicked, this,
+            [this] { Browse(patFile_, "LCD pat path", "PAT Files (*.pat);;All Files (*)"); });
+    connect(show_, &QCheckBox::clicked, this, [this](bool on) {
+        context_.m_bLcdView = on;
+        WriteProjectKey(context_, kLcdStateSection, "LCD_VIEW", on ? "1" : "0");
+    });
+    connect(timer_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        WriteProjectKey(context_, kLcdStateSection, "LCD_TIMER", text.toStdString());
+    });
+}
+
+void CLcdPage::Browse(QLineEdit *edit, const char *key, const QString &filter) {
+    QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
+    if (!chosen.isEmpty()) edit->setText(chosen);
+    WriteProjectKey(context_, kLcdStateSection, key, edit->text().toStdString());
+}

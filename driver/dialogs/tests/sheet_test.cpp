@@ -1,0 +1,190 @@
+// The settings sheet and its pages: tabs, captions, the general page's list and option numbers,
+// and what each page writes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "chipdb/ini_file.h"
+#include "dialogs_test_support.h"
+#include "general_page.h"
+#include "setting_sheet.h"
+#include "small_pages.h"
+#include "smart_option_dlg.h"
+
+namespace {
+
+std::string Key(const DialogFixture &fx, const char *section, const char *key) {
+    std::string value;
+    if (!ReadIniValue(fx.SettingsFile(), section, key, value)) return "<none>";
+    return value;
+}
+
+TEST(SettingSheet, EveryPresentPageHasItsTabAndCaption) {
+    DialogFixture fx;
+    fx.ctx.m_pChipInfo->byPageLockEnable = 1;
+    BoxAnswerer boxes;
+    CSettingSheet sheet(fx.ctx);
+    QTabWidget *tabs = sheet.Tabs();
+    ASSERT_EQ(tabs->count(), 5);
+    const char *titles[] = {"General", "Page Lock", "Edit LCD", "Insert Code", "Online Check"};
+    const char *shots[] = {"page_general", "page_page_lock", "page_lcd", "page_insert_code", "page_version"};
+    const char *captions[] = {"RQ36Dll Setting V1.00", "Page Lock", "LCD Setting", "Insert Code", "Update"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(tabs->tabText(i).toStdString(), titles[i]);
+        EXPECT_EQ(sheet.windowTitle().toStdString(), captions[i]);
+        SaveShot(sheet, shots[i]);
+    }
+}
+
+TEST(GeneralPage, NewProjectStartsWithDefaultOptionsAndWritesTheOptionFiles) {
+    DialogFixture fx;
+    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    chip.byCfg[0] = 0x00;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    ASSERT_TRUE(page.Opened());
+    // Reset Option ran: the [OPT_ICE] defaults through the masks.
+    uint8_t expected[kConfigByteCount];
+    std::copy(std::begin(chip.byOPT_ICE), std::end(chip.byOPT_ICE), expected);
+    ApplyConfigBytes(expected, kConfigByteCount, chip, chip.byOPT_MASK_A, chip.byOPT_MASK_O, kConfigBufferMode);
+    EXPECT_EQ(chip.byCfg[0], expected[0]);
+    EXPECT_EQ(chip.byCfg[1], expected[1]);
+    EXPECT_TRUE(fx.dir.Exists("proj_CFG.xml"));
+    EXPECT_TRUE(fx.dir.Exists("proj_CFGWText.txt"));
+    char first[8];
+    std::snprintf(first, sizeof first, "%02X%02X", chip.byCfg[1], chip.byCfg[0]);
+    EXPECT_EQ(Control<QLineEdit>(page, 5116)->text().toStdString(), first);
+    auto *atk = Control<QCheckBox>(page, 5034);
+    EXPECT_EQ(atk->text(), "ATK Disable only for RQ36KA1100");
+}
+
+TEST(GeneralPage, OnlyTheChangedChoiceIsRed) {
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    page.show();
+    auto *list = Control<QTableWidget>(page, 5117);
+    ASSERT_GT(list->rowCount(), 3);
+    // The editor changes the oscillator row's choice.
+    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    chip.nOptSel[1] = chip.nOptSel[1] == 1 ? 2 : 1;
+    std::fill(std::begin(chip.byCfg), std::end(chip.byCfg), 0);
+    page.RefreshOptionList(false);
+    SaveShot(page, "general_page_red_cell");
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QColor colour = list->item(r, 1)->foreground().color();
+        EXPECT_EQ(colour, r == 0 ? QColor(Qt::red) : QColor(Qt::black)) << r;
+    }
+}
+
+TEST(GeneralPage, NoteSwitchesAreWrittenIntoANewSettingsFile) {
+    DialogFixture fx;
+    fx.ctx.m_pChipInfo->unW_APNOTE = 1;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    page.show();
+    Click(Control<QCheckBox>(page, 5038));
+    EXPECT_EQ(Key(fx, "Project Data state", "AP_MESS"), "0");
+    EXPECT_FALSE(fx.ctx.m_bApNote);
+    Click(Control<QCheckBox>(page, 5040));
+    EXPECT_EQ(Key(fx, "Project Data state", "IDATA_MESS"), "0");
+    Click(Control<QCheckBox>(page, 5040));
+    EXPECT_EQ(Key(fx, "Project Data state", "IDATA_MESS"), "1");
+    EXPECT_TRUE(fx.ctx.m_bIdataNote);
+}
+
+struct InsertCase {
+    int edit;
+    const char *typed, *key;
+    uint32_t value;
+};
+
+TEST(InsertCodePage, TypedTextsAreStoredAsTypedAndReadAsHex) {
+    DialogFixture fx;
+    CInsertCodePage page(fx.ctx);
+    page.show();
+    EXPECT_FALSE(Control<QLineEdit>(page, 5085)->isEnabled());
+    Click(Control<QCheckBox>(page, 5114));
+    EXPECT_EQ(Key(fx, "Project Insert Code", "INSERT_CODE_ENABLE"), "1");
+    EXPECT_TRUE(Control<QLineEdit>(page, 5085)->isEnabled());
+    const InsertCase cases[] = {
+        {5085, "0x1F0", "INSERT_CODE_ADDRESS", 0x1F0}, {5086, "0x1", "INSERT_CODE_LENGTH", 1},
+        {5087, "0x1FF", "INSERT_CODE_VALUE", 0xFF},    {5085, "12G4", "INSERT_CODE_ADDRESS", 0x12},
+        {5086, "", "INSERT_CODE_LENGTH", 0},
+    };
+    for (const InsertCase &c : cases) {
+        QLineEdit *edit = Control<QLineEdit>(page, c.edit);
+        edit->clear();
+        if (*c.typed) {
+            QTest::keyClicks(edit, c.typed);
+        } else { // an edit that the user empties
+            QTest::keyClick(edit, '7');
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        EXPECT_EQ(Key(fx, "Project Insert Code", c.key), c.typed) << c.typed;
+        const PROJECT_SETTINGS &p = fx.ctx.m_Project;
+        uint32_t got = c.edit == 5085 ? p.insertCodeAddress : c.edit == 5086 ? p.insertCodeLength : p.insertCodeValue;
+        EXPECT_EQ(got, c.value) << c.typed;
+    }
+}
+
+TEST(PageLockPage, AClickLeavesExactlyTheClickedModeOn) {
+    DialogFixture fx;
+    fx.ctx.m_Project.pageLock12K = false;
+    fx.ctx.m_Project.pageLockEnd4K = true;
+    CPageLockPage page(fx.ctx);
+    page.show();
+    auto *end4K = Control<QCheckBox>(page, 5175);
+    auto *mode12K = Control<QCheckBox>(page, 5176);
+    // Clicking the checked "End 4K Mode" leaves it checked.
+    Click(end4K);
+    EXPECT_TRUE(end4K->isChecked());
+    EXPECT_FALSE(mode12K->isChecked());
+    EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_END_4K"), "1");
+    EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_12K"), "1");
+    Click(mode12K);
+    EXPECT_TRUE(mode12K->isChecked());
+    EXPECT_FALSE(end4K->isChecked());
+    EXPECT_TRUE(fx.ctx.m_Project.pageLock12K);
+    EXPECT_FALSE(fx.ctx.m_Project.pageLockEnd4K);
+    EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_12K"), "0");
+    EXPECT_EQ(Key(fx, "Project Function Enable Section", "FUNC_PAGE_LOCK_WITH_END_4K"), "0");
+}
+
+TEST(VersionPage, WithoutABoardShowsTheNoDeviceText) {
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    CVersionPage page(fx.ctx);
+    page.show();
+    EXPECT_EQ(Control<QLabel>(page, 5080)->text(), "V1.00");
+    EXPECT_EQ(Control<QLabel>(page, 5032)->text(), "No device connected");
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    // As the general page does before it opens the window.
+    chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
+    CSmartOptionDlg dialog(fx.ctx);
+    SaveShot(dialog, "smart_option");
+    QComboBox *oscillator = dialog.RowList(0);
+    ASSERT_NE(oscillator, nullptr);
+    EXPECT_EQ(oscillator->objectName(), "1280");
+    EXPECT_EQ(oscillator->currentIndex(), chip.nOptSel[1] - 1);
+    oscillator->setCurrentIndex(2); // "IRC 4MHz": value 02 of byte 0's bits 1-0
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(chip.nOptSel[1], 3);
+    EXPECT_EQ(chip.byCfg[0] & 0x03, 0x02);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// rq36host from the driver folder the build assembles, as a user runs it: the identification
+// commands and the IDE's road into debugging and out of it, on rq36sim.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "tool_runner.h"
+
+namespace {
+
+using testsupport::RunTool;
+using testsupport::TempDir;
+using testsupport::ToolResult;
+using testsupport::ToolRun;
+
+// A program for RQ36F16: a jump to 0x40 and a loop there.
+constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
+
+ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "") {
+    ToolRun run;
+    run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+    run.args = {"--chip", "RQ36F16", "--project", dir.File("prog")};
+    run.args.insert(run.args.end(), args.begin(), args.end());
+    run.workDir = dir.path();
+    run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
+    run.env = {{"RQ36_UI", "none"}}; // headless: notices instead of dialogs
+    if (!answers.empty()) run.env.push_back({"RQ36_NOTICE_ANSWERS", answers});
+    return RunTool(run);
+}
+
+bool Has(const ToolResult &r, const std::string &line) { return r.output.find(line + "\n") != std::string::npos; }
+
+TEST(Rq36Host, NamesTheChipsAndTheVersion) {
+    TempDir dir;
+    ToolResult r = Host(dir, {"chips", "version"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char *line :
+         {"CHIP RQ36F16", "CHIP RQ36F64", "CHIP RQ36KA1100", "RESULT chips 1", "RESULT version 1.00"})
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+}
+
+TEST(Rq36Host, StartsAndEndsADebuggingSessionOnTheSimulatedBoard) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    ToolResult r = Host(dir, {"--sim", "init", "uninit"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char *line :
+         {"PROGRESS START Initialize target board...", "HOSTCMD U $", "RESULT init 0", "LOST", "RESULT uninit 0"})
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+    EXPECT_LT(r.output.find("RESULT init 0"), r.output.find("LOST"));
+}
+
+TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {
+    TempDir dir; // no prog.hex: init fails
+    dir.Write("script", "# a comment\ninit\nnosuchcommand\nversion\n");
+    ToolResult r = Host(dir, {"--sim", "--script", dir.File("script")});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(Has(r, "TEXT FAIL : nE != 0")) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT nosuchcommand -1")) << r.output;
+    EXPECT_TRUE(Has(r, "RESULT version 1.00")) << r.output;
+}
+
+TEST(Rq36Host, HeadlessNoticesAreLinesOnStandardError) {
+    TempDir dir; // a new project: the configuration-reset notice
+    ToolResult r = Host(dir, {"version"}, "no");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("RQ36 NOTICE: "), std::string::npos) << r.output;
+}
+
+// The library exports the host interface's functions and nothing else.
+TEST(Rq36Dll, ExportsOnlyTheHostInterface) {
+    const std::set<std::string> allowed = {"DllLm3Cap", "EnumLm351", "AG_Init", "AG_MemAcc", "AG_MemAtt", "AG_AllReg",
+                                           "AG_RegAcc", "AG_GoStep", "AG_BpInfo", "AG_BreakFunc", "AG_Serial",
+                                           "AG_HistFunc", "GetDllVersion", "InitJorv", "InitJorv_2", "InitJorv_3",
+                                           "GetChipList", "DownloadHex", "Load_Bin_File", "Jorv2Bin", "Load_Hex_File",
+                                           "CheckJorvFileID", "Load_JorvFile", "Load_Jorv_Hex_File", "MakeJorv",
+                                           "GenerateHexFile", "SetConfigWord", "SetConfig", "CalAppChecksum", "ReadROM",
+                                           // InitJorv's signature form, SetParam and GetParam under their C++ names
+                                           "_Z8InitJorvPKcS0_S0_S0_b", "_Z8SetParamPKhb", "_Z8GetParamRiPc"};
+    ToolRun run;
+    run.program = "/usr/bin/nm";
+    run.args = {"-D", "--defined-only", std::string(RQ36_DRIVER_FOLDER) + "/RQ36Dll.so"};
+    ToolResult r = RunTool(run);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream lines(r.output);
+    std::string line;
+    int exported = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string address, kind, name;
+        words >> address >> kind >> name;
+        if (kind != "T") continue;
+        EXPECT_TRUE(allowed.count(name)) << name;
+        ++exported;
+    }
+    EXPECT_GE(exported, 5) << r.output;
+}
+
+TEST(Rq36Host, ABadCommandLineShowsTheUsage) {
+    TempDir dir;
+    ToolResult r = Host(dir, {"--frobnicate"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("usage: rq36host"), std::string::npos) << r.output;
+}
+
+} // namespace
