@@ -188,3 +188,17 @@ TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingSheet, ChineseTextsOfTheGeneralPage) {
+    DialogFixture fx;
+    fx.ctx.m_MessageTable.SelectLanguage(2052);
+    BoxAnswerer boxes;
+    CSettingSheet sheet(fx.ctx);
+    EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "常规");
+    EXPECT_EQ(Control<QPushButton>(sheet, 5119)->text().toStdString(), "恢复默认选项");
+    SaveShot(sheet, "page_general_zh");
+}
+
+} // namespace
