@@ -12,6 +12,7 @@
 #include "chipdb/xml_reader.h"
 #include "context/host_sink.h"
 #include "context/project_settings.h"
+#include "dialogs/core/lcd_link.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
@@ -146,6 +147,8 @@ class CJorvInfo {
     // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
     int m_nTargetPort = 1, m_nTargetBaud = 115200, m_nTargetFlags = 0x700;
     std::string ProjectStateFile() const { return m_strProjectBase + "_.tin"; }
+    // The link to the LCD editor: its blocks live as long as the driver.
+    CLcdEditorLink m_LcdLink{*this};
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "chipdb/ini_file.h"
 #include "dialogs_test_support.h"
+#include "fake_editor.h"
 #include "general_page.h"
 #include "setting_sheet.h"
 #include "small_pages.h"
@@ -199,6 +202,33 @@ TEST(SettingSheet, ChineseTextsOfTheGeneralPage) {
     EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "常规");
     EXPECT_EQ(Control<QPushButton>(sheet, 5119)->text().toStdString(), "恢复默认选项");
     SaveShot(sheet, "page_general_zh");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
+    DialogFixture fx("RQ36KA1100");
+    setenv("XDG_RUNTIME_DIR", fx.dir.path().c_str(), 1);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%x", getpid());
+    fx.dir.Write("proj_.tin", std::string("[Project LCD state]\r\nLCD win hwnd = ") + pid + "\r\nLCD TicK = 31\r\n");
+    fx.ctx.m_LcdLink.SetTiming({1, 2000});
+    FakeEditor editor;
+    BoxAnswerer boxes;
+    CSettingSheet sheet(fx.ctx);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(1);
+    auto *page = sheet.Page(SheetSlot::Lcd);
+    Click(Control<QPushButton>(*page, 5025));
+    EXPECT_FALSE(sheet.isVisible());
+    std::vector<std::pair<uint32_t, uint64_t>> messages = editor.Messages();
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[0], (std::pair<uint32_t, uint64_t>{0x408, 31}));
+    EXPECT_EQ(messages[5].first, 0x404u);
+    EXPECT_EQ(Key(fx, "Project LCD state", "LCD pat path"), Control<QLineEdit>(*page, 5045)->text().toStdString());
+    EXPECT_EQ(fx.dir.Read("proj.LCD"), "RQ36KA1100\n");
 }
 
 } // namespace
