@@ -1,5 +1,6 @@
 // The settings sheet and its pages: tabs, captions, the general page's list and option numbers,
 // and what each page writes.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -229,6 +230,37 @@ TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
     EXPECT_EQ(messages[5].first, 0x404u);
     EXPECT_EQ(Key(fx, "Project LCD state", "LCD pat path"), Control<QLineEdit>(*page, 5045)->text().toStdString());
     EXPECT_EQ(fx.dir.Read("proj.LCD"), "RQ36KA1100\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneralPage, ChipMissingFromTheChipListStopsTheOpening) {
+    DialogFixture fx;
+    fx.ctx.chipName = "RQ36NONE";
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    EXPECT_FALSE(page.Opened());
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("The Options are no match RQ36NONE ", 0), 0u) << boxes.texts[0];
+    EXPECT_EQ(Control<QTableWidget>(page, 5117)->rowCount(), 0);
+    EXPECT_FALSE(fx.dir.Exists("proj_CFG.xml"));
+}
+
+TEST(GeneralPage, MakeVersionInfoWritesTheVersionLineOnYes) {
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    page.show();
+    boxes.Arm(QMessageBox::No);
+    Click(Control<QPushButton>(page, 5032));
+    EXPECT_FALSE(fx.dir.Exists("proj.ver"));
+    boxes.Arm(QMessageBox::Yes);
+    Click(Control<QPushButton>(page, 5032));
+    EXPECT_EQ(fx.dir.Read("proj.ver"), "1.00\n");
+    EXPECT_EQ(boxes.texts.back(), "Write the version file " + fx.dir.File("proj.ver") + "?");
 }
 
 } // namespace
