@@ -14,6 +14,7 @@
 #include "context/ide_link.h"
 #include "context/link_map_info.h"
 #include "context/project_settings.h"
+#include "dialogs/core/lcd_link.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
 #include "emulink/driver_log.h"
@@ -216,6 +217,8 @@ class CJorvInfo {
     // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
     RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
+    // The link to the LCD editor: its blocks live as long as the driver.
+    CLcdEditorLink m_LcdLink{*this};
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,

@@ -6,7 +6,6 @@
 
 #include "context/jorv_info.h"
 #include "dialog_support.h"
-#include "dialogs/core/project_keys.h"
 #include "general_page.h"
 #include "small_pages.h"
 
@@ -56,14 +55,7 @@ void CSettingSheet::TabChanged(int index) {
     setWindowTitle(Qs(SheetCaption(context_, order_[static_cast<size_t>(index)])));
 }
 
-// OK: the frequency-suggestion and PROMSG checks (their messages do not keep the sheet open), the
-// configuration bytes into the project settings file, then the sheet closes.
 void CSettingSheet::accept() {
-    IC_INFO &chip = *context_.m_pChipInfo;
-    chip.CheckFrequencySuggestion();
-    chip.CheckPromsgNote();
-    std::string bytes;
-    chip.BytesToHexText(bytes, chip.byCfg);
-    WriteProjectKey(context_, kDataStateSection, "SYSCFG", bytes);
+    SheetOkStep(context_);
     QDialog::accept();
 }

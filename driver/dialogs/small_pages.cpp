@@ -182,6 +182,8 @@ CLcdPage::CLcdPage(CJorvInfo &context, QWidget *parent) : QWidget(parent), conte
     grid->addWidget(timerLabel, 3, 0);
     grid->addWidget(timer_, 3, 1);
     grid->setRowStretch(4, 1);
+    context_.m_LcdLink.ResetFirstExchange();
+    connect(edit, &QPushButton::clicked, this, [this] { EditLcdFile(); });
     connect(lcdBrowse, &QPushButton::clicked, this,
             [this] { Browse(lcdFile_, "LCD lcd path", "LCD Files (*.LCD *.lcd);;All Files (*)"); });
     connect(patBrowse, &QPushButton::clicked, this,
@@ -199,4 +201,12 @@ void CLcdPage::Browse(QLineEdit *edit, const char *key, const QString &filter) {
     QString chosen = QFileDialog::getOpenFileName(this, QString(), edit->text(), filter);
     if (!chosen.isEmpty()) edit->setText(chosen);
     WriteProjectKey(context_, kLcdStateSection, key, edit->text().toStdString());
+}
+
+// Publishes the page's files to the LCD editor (started when it is not running), then closes the
+// settings sheet so that the editor is in front.
+void CLcdPage::EditLcdFile() {
+    const std::string pat = patFile_->text().toStdString(), lcd = lcdFile_->text().toStdString();
+    WriteProjectKey(context_, kLcdStateSection, "LCD pat path", pat);
+    if (context_.m_LcdLink.OpenLcdEditor(pat, lcd) && window() != this) window()->close();
 }

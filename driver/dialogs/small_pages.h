@@ -53,6 +53,7 @@ class CLcdPage : public QWidget {
 
   private:
     void Browse(QLineEdit *edit, const char *key, const QString &filter);
+    void EditLcdFile();
     CJorvInfo &context_;
     QLineEdit *lcdFile_, *patFile_, *timer_;
     QCheckBox *show_;

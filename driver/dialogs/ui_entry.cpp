@@ -5,6 +5,7 @@
 
 #include "context/ui_abi.h"
 #include "dialog_support.h"
+#include "more_dialogs.h"
 #include "setting_sheet.h"
 #include "small_dialogs.h"
 #include "smart_option_dlg.h"
@@ -64,8 +65,12 @@ int AskYesNo(const char *text) {
     return DriverQuestion(nullptr, QString::fromUtf8(text)) ? 1 : 0;
 }
 
-// The peripheral views are not built yet: the menu entry stays closed.
-int ToggleView(CJorvInfo *, int, UI_VIEW_RECORD *) { return 0; }
+// The XRAM view; the touch-key watch is not built yet (its menu entry stays closed).
+int ToggleView(CJorvInfo *context, int view, UI_VIEW_RECORD *record) {
+    EnsureApplication();
+    if (view != kViewXram || !record) return 0;
+    return ToggleXramView(*context, *record) ? 1 : 0;
+}
 
 } // namespace
 

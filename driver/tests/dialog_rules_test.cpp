@@ -50,6 +50,17 @@ TEST(SheetTabs, LcdTitleNamesTheChipsLcdRamAndDebugTitlesAreLiterals) {
     EXPECT_EQ(SheetCaption(f.ctx, S::General), "RQ36Dll Setting V1.00");
 }
 
+TEST(SheetOk, StoresTheConfigurationBytesInANewProject) {
+    ContextFixture f;
+    testsupport::TempDir dir;
+    f.ctx.m_strProjectBase = dir.File("p");
+    f.global.unOPT_SIZE = 2;
+    f.global.byCfg[0] = 0xE4;
+    f.global.byCfg[1] = 0x7F;
+    SheetOkStep(f.ctx);
+    EXPECT_EQ(dir.Read("p_.tin"), "[Project Data state]\r\nSYSCFG = E4 7F \r\n");
+}
+
 struct HexCase {
     const char *text;
     uint32_t value;

@@ -68,6 +68,7 @@ class CLcdEditorLink {
     // The chip information text: "NAME;seg;com;addr;addr1;".
     std::string ChipInfoText() const;
     int FirstExchangeCount() const { return firstExchange_; }
+    void SetTiming(LCD_LINK_TIMING timing) { timing_ = timing; }
     // The LCD page's construction starts the exchange anew.
     void ResetFirstExchange() { firstExchange_ = 0; }
     const platform::SharedBlock &Block(LcdBlock block) const { return blocks_[block]; }

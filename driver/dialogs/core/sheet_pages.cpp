@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "context/jorv_info.h"
+#include "dialogs/core/project_keys.h"
 
 namespace {
 
@@ -77,4 +78,13 @@ std::string SheetCaption(const CJorvInfo &context, SheetSlot slot) {
     std::string caption = KeyOrLiteral(context, info.captionKey, info.caption);
     if (slot == SheetSlot::General) caption += context.m_strDriverVersion;
     return caption;
+}
+
+void SheetOkStep(CJorvInfo &context) {
+    IC_INFO &chip = *context.m_pChipInfo;
+    chip.CheckFrequencySuggestion();
+    chip.CheckPromsgNote();
+    std::string bytes;
+    chip.BytesToHexText(bytes, chip.byCfg);
+    WriteProjectKey(context, kDataStateSection, "SYSCFG", bytes);
 }

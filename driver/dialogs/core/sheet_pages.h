@@ -28,3 +28,8 @@ int SheetPageDialogId(SheetSlot slot);
 // pages' literals; the general page's caption carries the driver's version).
 std::string SheetTabTitle(const CJorvInfo &context, SheetSlot slot, const SHEET_CONDITIONS &conditions);
 std::string SheetCaption(const CJorvInfo &context, SheetSlot slot);
+
+// The sheet's OK step: the frequency-suggestion and PROMSG checks (their messages do not keep the
+// sheet open), then the configuration bytes into the project settings file ("SYSCFG"). The
+// headless form of the options dialogs runs it as a confirmation without changes.
+void SheetOkStep(CJorvInfo &context);

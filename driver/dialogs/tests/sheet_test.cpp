@@ -1,5 +1,6 @@
 // The settings sheet and its pages: tabs, captions, the general page's list and option numbers,
 // and what each page writes.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "chipdb/ini_file.h"
 #include "dialogs_test_support.h"
+#include "fake_editor.h"
 #include "general_page.h"
 #include "setting_sheet.h"
 #include "small_pages.h"
@@ -185,6 +189,78 @@ TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(chip.nOptSel[1], 3);
     EXPECT_EQ(chip.byCfg[0] & 0x03, 0x02);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingSheet, ChineseTextsOfTheGeneralPage) {
+    DialogFixture fx;
+    fx.ctx.m_MessageTable.SelectLanguage(2052);
+    BoxAnswerer boxes;
+    CSettingSheet sheet(fx.ctx);
+    EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "常规");
+    EXPECT_EQ(Control<QPushButton>(sheet, 5119)->text().toStdString(), "恢复默认选项");
+    SaveShot(sheet, "page_general_zh");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LcdPage, EditLcdFileTellsTheEditorAndClosesTheSheet) {
+    DialogFixture fx("RQ36KA1100");
+    setenv("XDG_RUNTIME_DIR", fx.dir.path().c_str(), 1);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%x", getpid());
+    fx.dir.Write("proj_.tin", std::string("[Project LCD state]\r\nLCD win hwnd = ") + pid + "\r\nLCD TicK = 31\r\n");
+    fx.ctx.m_LcdLink.SetTiming({1, 2000});
+    FakeEditor editor;
+    BoxAnswerer boxes;
+    CSettingSheet sheet(fx.ctx);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(1);
+    auto *page = sheet.Page(SheetSlot::Lcd);
+    Click(Control<QPushButton>(*page, 5025));
+    EXPECT_FALSE(sheet.isVisible());
+    std::vector<std::pair<uint32_t, uint64_t>> messages = editor.Messages();
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages[0], (std::pair<uint32_t, uint64_t>{0x408, 31}));
+    EXPECT_EQ(messages[5].first, 0x404u);
+    EXPECT_EQ(Key(fx, "Project LCD state", "LCD pat path"), Control<QLineEdit>(*page, 5045)->text().toStdString());
+    EXPECT_EQ(fx.dir.Read("proj.LCD"), "RQ36KA1100\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneralPage, ChipMissingFromTheChipListStopsTheOpening) {
+    DialogFixture fx;
+    fx.ctx.chipName = "RQ36NONE";
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    EXPECT_FALSE(page.Opened());
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("The Options are no match RQ36NONE ", 0), 0u) << boxes.texts[0];
+    EXPECT_EQ(Control<QTableWidget>(page, 5117)->rowCount(), 0);
+    EXPECT_FALSE(fx.dir.Exists("proj_CFG.xml"));
+}
+
+TEST(GeneralPage, MakeVersionInfoWritesTheVersionLineOnYes) {
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    page.show();
+    boxes.Arm(QMessageBox::No);
+    Click(Control<QPushButton>(page, 5032));
+    EXPECT_FALSE(fx.dir.Exists("proj.ver"));
+    boxes.Arm(QMessageBox::Yes);
+    Click(Control<QPushButton>(page, 5032));
+    EXPECT_EQ(fx.dir.Read("proj.ver"), "1.00\n");
+    EXPECT_EQ(boxes.texts.back(), "Write the version file " + fx.dir.File("proj.ver") + "?");
 }
 
 } // namespace
