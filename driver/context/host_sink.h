@@ -17,6 +17,8 @@ class HostSink {
     virtual void IdeText(const std::string &text) = 0;
     // A progress job: started with a text, a percentage (0-100), stopped.
     virtual void Progress(ProgressEvent event, int percent, const std::string &text) = 0;
+    // The connection to the target is lost (told once per loss; hosts without a window ignore it).
+    virtual void ConnectionLost() {}
 };
 
 // The host reporter: progress jobs at the host.
@@ -26,6 +28,8 @@ class CIdeReporter {
     void StartProgress(const std::string &text) { sink_.Progress(ProgressEvent::Start, 0, text); }
     void SetProgress(int percent) { sink_.Progress(ProgressEvent::Percent, percent > 100 ? 100 : percent, ""); }
     void StopProgress() { sink_.Progress(ProgressEvent::Stop, 100, ""); }
+    // An error line of the host's output window.
+    void Error(const std::string &text) { sink_.IdeText("*** Error: " + text + "\n"); }
 
   private:
     HostSink &sink_;

@@ -57,6 +57,43 @@ enum class LoadStatus { Loaded, Failed, Malformed };
 
 constexpr int kRunStateRunning = 4;
 
+// The host's function the driver calls back (progress 2, register view 3, command text 4, memory
+// bank table 12, image segments 15); its result is pointer-sized (code 15 returns a record).
+using HostCallbackFn = intptr_t (*)(uint32_t code, void *data);
+constexpr uint32_t kHostProgress = 2, kHostRegisterView = 3, kHostCommand = 4, kHostBankTable = 12, kHostSegment = 15;
+
+// The host's segment record of callback code 15: the start keeps its top byte 0; a byte count of
+// 0 ends the sequence; the total is the sum of all segments' counts.
+struct SEGMENT_RECORD {
+    uint32_t start;
+    uint32_t count;
+    const uint8_t *bytes;
+    uint32_t total;
+};
+
+// The target options record, exchanged as "-S%d -B%d -O%d".
+constexpr uint32_t kOptCacheCode = 0x001, kOptCacheMemory = 0x002, kOptCacheSfr = 0x004;
+constexpr uint32_t kOptErase = 0x100, kOptProgram = 0x200, kOptVerify = 0x400;
+struct TARGET_OPTIONS {
+    uint32_t port = 1;
+    uint32_t baud = 115200;
+    uint32_t flags = kOptErase | kOptProgram | kOptVerify;
+};
+
+// The IDE link block: where the driver finds the host's fields (null fields are absent).
+struct IDE_LINK {
+    HostCallbackFn *callback = nullptr;
+    void **window = nullptr;
+    uint32_t *message = nullptr;
+    uint8_t *downloadText = nullptr;
+    TARGET_OPTIONS *options = nullptr;
+};
+
+// Results of the target steps (0 done, like the host's AG_Init).
+constexpr int kTargetDone = 0, kTargetFailed = 1;
+// The target buffers of a session.
+constexpr size_t kTargetBufferBytes = 2 * kProgramBufferBytes;
+
 class CJorvInfo {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
@@ -142,6 +179,32 @@ class CJorvInfo {
     bool CheckTouchProject(int &version) const;
     CJvDriverRouter *m_pJvDriver = nullptr;
     CFlowControl m_FlowControl;
+
+    // Target initialisation and download (target_init.cpp): 0 done, 1 refused or failed.
+    int InitTarget();
+    bool PrepareImage();
+    int InitDevFlash();
+    int FlashLoad();
+    void StopTarget();
+    bool Download();
+    void ReadID(uint32_t &id, std::vector<uint8_t> &info);
+    bool WriteID(uint32_t id);
+    bool HasHostCallback() const { return m_IdeLink.callback != nullptr; }
+    // The option flags of the host's target options (the defaults when the host gave none).
+    uint32_t &OptionFlags() { return m_IdeLink.options ? m_IdeLink.options->flags : m_OwnOptions.flags; }
+
+    IDE_LINK m_IdeLink;
+    TARGET_OPTIONS m_OwnOptions;
+    bool m_bInitFailed = false;  // the driver's initialisation failed: no target session
+    bool m_bTargetReady = false; // the target initialisation finished
+    bool m_bToolHost = false;    // a download hosted by the touch-key tool
+    bool m_bForceErase = false;  // the erase step runs even for a host
+    bool m_bMsgBeforeDownload = false;
+    bool m_bChipChanged = false;   // the chip check took another chip's record
+    bool m_bWdtReadBack = false;   // the watchdog state of the configuration read back
+    int m_nMakeResult = 0;         // the burn-file maker's last result (kBurnMade ...)
+    std::string m_strMakeFromPath; // the project's base path (its ".hex")
+    std::vector<uint8_t> m_CodeShadow;
     CFlashCtrl m_FlashCtrl;
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 
