@@ -367,7 +367,7 @@ void SimBoard::ReadPc(uint8_t context[kBreakContextBytes]) {
 
 uint8_t SimBoard::Status() {
     Advance();
-    if (!stopped_) return 0;
+    if (!stopped_) return running_ ? kStatusRunning : 0;
     return static_cast<uint8_t>(kStatusStopped | (plantedStop_ ? kStatusPlantedBreak : 0));
 }
 
