@@ -101,8 +101,6 @@ void CJorvInfo::ReportDriverMessage(const std::string &text) {
     if (!m_bMessageBoxesOff) ShowMessage(text);
 }
 
-std::string CJorvInfo::BuildNoteText(int) const { return std::string(); }
-
 std::string CJorvInfo::MessageText(const std::string &key) const {
     std::string text;
     m_MessageTable.GetMessageText(key, text);
@@ -123,8 +121,7 @@ void CJorvInfo::FreeProgramBuffers() {
     for (auto *buffer : {&_pNMIBuf, &_pROMBuf, &m_ReadBackBuf}) std::vector<uint8_t>().swap(*buffer);
 }
 
-// Touch-key projects are recognised with the project exchange; until then no project is one.
 bool CJorvInfo::CheckTouchProject(int &version) const {
-    version = 0;
-    return false;
+    version = m_nTouchVersion;
+    return m_bTouchProject;
 }

@@ -11,6 +11,8 @@
 #include "chipdb/shared_state.h"
 #include "chipdb/xml_reader.h"
 #include "context/host_sink.h"
+#include "context/ide_link.h"
+#include "context/link_map_info.h"
 #include "context/project_settings.h"
 #include "emulink/burn_maker.h"
 #include "emulink/code_image.h"
@@ -50,44 +52,24 @@ struct MONITOR_VECTORS {
 };
 
 constexpr int kDriverLogCount = 3; // 0 flash controller and driver, 1 driver log, 2 router trace
+constexpr int kMainLog = 0;
+constexpr int kDriverLog = 1;
 constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 
 enum class LoadStatus { Loaded, Failed, Malformed };
 
+// The host's texts that the capability calls fill (host field names prjname, pathLm3, AppName,
+// pjPath, FncFile); Init logs them.
+struct IDE_STRINGS {
+    std::string prjname, pathLm3, AppName, pjPath, FncFile;
+};
+
+// The project settings file is the project base followed by this, its backup by the second.
+constexpr const char *kProjectStateSuffix = "_.tin";
+constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
+
 constexpr int kRunStateRunning = 4;
-
-// The host's function the driver calls back (progress 2, register view 3, command text 4, memory
-// bank table 12, image segments 15); its result is pointer-sized (code 15 returns a record).
-using HostCallbackFn = intptr_t (*)(uint32_t code, void *data);
-constexpr uint32_t kHostProgress = 2, kHostRegisterView = 3, kHostCommand = 4, kHostBankTable = 12, kHostSegment = 15;
-
-// The host's segment record of callback code 15: the start keeps its top byte 0; a byte count of
-// 0 ends the sequence; the total is the sum of all segments' counts.
-struct SEGMENT_RECORD {
-    uint32_t start;
-    uint32_t count;
-    const uint8_t *bytes;
-    uint32_t total;
-};
-
-// The target options record, exchanged as "-S%d -B%d -O%d".
-constexpr uint32_t kOptCacheCode = 0x001, kOptCacheMemory = 0x002, kOptCacheSfr = 0x004;
-constexpr uint32_t kOptErase = 0x100, kOptProgram = 0x200, kOptVerify = 0x400;
-struct TARGET_OPTIONS {
-    uint32_t port = 1;
-    uint32_t baud = 115200;
-    uint32_t flags = kOptErase | kOptProgram | kOptVerify;
-};
-
-// The IDE link block: where the driver finds the host's fields (null fields are absent).
-struct IDE_LINK {
-    HostCallbackFn *callback = nullptr;
-    void **window = nullptr;
-    uint32_t *message = nullptr;
-    uint8_t *downloadText = nullptr;
-    TARGET_OPTIONS *options = nullptr;
-};
 
 // Results of the target steps (0 done, like the host's AG_Init).
 constexpr int kTargetDone = 0, kTargetFailed = 1;
@@ -97,6 +79,7 @@ constexpr size_t kTargetBufferBytes = 2 * kProgramBufferBytes;
 class CJorvInfo {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
+    ~CJorvInfo();
     CJorvInfo(const CJorvInfo &) = delete;
     CJorvInfo &operator=(const CJorvInfo &) = delete;
 
@@ -113,13 +96,46 @@ class CJorvInfo {
     std::string OptionFilePath(const std::string &baseName) const;
     std::string MonitorFilePath(const IC_INFO &chip) const { return ChipDataPath() + chip.szFILE_ID + ".bin"; }
 
+    // The session's entry: the entry points set the driver path, project base and folder and the
+    // chip name, bind the link block and run Init. Its outcome is m_bInitFailed, which stays set
+    // until the driver is unloaded.
+    void SetIdeLink(const IDE_LINK &link) { m_IdeLink = link; }
+    void Init();
+    void SetTargetReady() { m_bTargetReady = true; }
+    void SetResetDone() { m_bResetDone = true; }
+
+    // The project settings file and the project around it.
+    std::string ProjectStatePath() const { return m_strProjectBase + kProjectStateSuffix; }
+    bool ExchangeProjectState(bool load);
+    bool LoadProjectState() { return ExchangeProjectState(true); }
+    bool SaveProjectState() { return ExchangeProjectState(false); }
+    void FlushProjectState() {
+        if (m_bInitialised) SaveProjectState();
+    }
+    void ResolveProjectPaths();
+    bool FindProjectFiles(const std::string &path, std::string &out) const;
+    int ReadProjectTargets(const std::string &file);
+    bool AskProjectPath();
+    void LoadDebugInfoXml();
+    // Recognises a project the touch-key tool made (RQ36KA1100, RQ36KB1100) and sets the chip ID's
+    // low byte by its version.
+    void CheckTouchProjectFolder();
+
+    // The one-time notes of a download (each with its "do not show next time" switch).
+    void ShowApNote();
+    void ShowIceModeNote();
+    void ShowIDataNote();
+    // Stores a note's check box: the show switch and its key in the project settings file.
+    void SaveMessageFlag(int type, bool checked);
+
     // Host routines.
     void ReportDriverMessage(const std::string &text);
     void ShowMessage(const std::string &text) { sink_.ShowMessage(text); }
     bool AskOkCancel(const std::string &text) { return sink_.AskOkCancel(text); }
     void SendIdeText(const std::string &text) { sink_.IdeText(text); }
-    // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion).
-    std::string BuildNoteText(int type) const;
+    // The note text of a type (0 system-frequency suggestion, 1 voltage and option suggestion,
+    // 2 ICE-mode note); `tabs` fills the option suggestion's four places with tabs.
+    std::string BuildNoteText(int type, bool tabs = true) const;
     // The text of a message key ("" when the key does not exist).
     std::string MessageText(const std::string &key) const;
 
@@ -131,6 +147,16 @@ class CJorvInfo {
     std::string chipName;
     std::string m_strProjectFileName, m_strProjectFolder, m_strOutFileName, m_strOutFolderName;
     std::string m_strCrc16BinBase;
+
+    // Texts of the session (the driver library's module-level texts).
+    std::string m_strDriverPath;  // the driver library
+    std::string m_strProjectBase; // project path without extension
+    std::string m_strTempFolder;  // made by Init, removed by the next Init and at unload
+    std::string m_strIdeProject, m_strIdeProjectName, m_strIdeProjectFile, m_strProjectName;
+    std::string m_strProjectBaseFolder, m_strOutputDir, m_strDriverIni;
+    std::string m_strMakeFromPath; // the base the burn file is made from
+    IDE_STRINGS m_IdeStrings;
+    IDE_LINK m_IdeLink;
 
     // Records and members.
     IC_INFO *m_pChipInfo;
@@ -147,6 +173,9 @@ class CJorvInfo {
     CUSTOMIZATION m_Customization;
     PROJECT_SETTINGS m_Project;
     MONITOR_VECTORS m_MonitorVectors;
+    CLinkMapInfo m_LinkMapInfo;
+    uint8_t m_SysCfgBytes[kConfigByteCount] = {};
+    int32_t m_OptionChoices[kOptionTableRows] = {};
 
     uint8_t m_StoredCfgWord[2] = {}; // the configuration word the flash controller read last
 
@@ -167,6 +196,18 @@ class CJorvInfo {
     bool m_bHexAgeCheck = false;
     bool m_bSkipSaveAll = false;
     bool m_bMessageBoxesOff = false;
+    bool m_bInitFailed = false;  // stays set until the driver is unloaded
+    bool m_bInitialised = false; // Init got past opening the logs
+    bool m_bToolHost = false;    // the host is the touch-key tool
+    bool m_bSettingsEntry = false;
+    bool m_bQuietInit = false;
+    bool m_bNoProjectFile = false;
+    bool m_bNewProject = false;
+    bool m_bAskedProjectPath = false;
+    bool m_bDebugInfoLoaded = false, m_bShowDbgDlg = false, m_bShowRiscvDlg = false;
+    bool m_bTouchProject = false;
+    int m_nTouchVersion = 0;
+    bool m_bTargetReady = false, m_bResetDone = false;
     std::string m_strLastMessage;
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
@@ -192,18 +233,12 @@ class CJorvInfo {
     bool HasHostCallback() const { return m_IdeLink.callback != nullptr; }
     // The option flags of the host's target options (the defaults when the host gave none).
     uint32_t &OptionFlags() { return m_IdeLink.options ? m_IdeLink.options->flags : m_OwnOptions.flags; }
-
-    IDE_LINK m_IdeLink;
-    TARGET_OPTIONS m_OwnOptions;
-    bool m_bInitFailed = false;  // the driver's initialisation failed: no target session
-    bool m_bTargetReady = false; // the target initialisation finished
-    bool m_bToolHost = false;    // a download hosted by the touch-key tool
-    bool m_bForceErase = false;  // the erase step runs even for a host
+    RQ36TargetOptions m_OwnOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    bool m_bForceErase = false; // the erase step runs even for a host
     bool m_bMsgBeforeDownload = false;
-    bool m_bChipChanged = false;   // the chip check took another chip's record
-    bool m_bWdtReadBack = false;   // the watchdog state of the configuration read back
-    int m_nMakeResult = 0;         // the burn-file maker's last result (kBurnMade ...)
-    std::string m_strMakeFromPath; // the project's base path (its ".hex")
+    bool m_bChipChanged = false; // the chip check took another chip's record
+    bool m_bWdtReadBack = false; // the watchdog state of the configuration read back
+    int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
     std::vector<uint8_t> m_CodeShadow;
     CFlashCtrl m_FlashCtrl;
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;

@@ -28,6 +28,20 @@ bool PROJECT_SETTINGS::Set(const std::string &key, const std::string &value) {
         {"SYSCFG_ATK_ENABLE", &PROJECT_SETTINGS::SYSCFG_ATK_ENABLE},
         {"UNLOCK_PROTECT_PLUS_ERASE", &PROJECT_SETTINGS::UNLOCK_PROTECT_PLUS_ERASE},
         {"ICE_MESS", &PROJECT_SETTINGS::ICE_MESS},
+        {"IDATA_MESS", &PROJECT_SETTINGS::IDATA_MESS},
+        {"AP_MESS", &PROJECT_SETTINGS::AP_MESS},
+        {"MULTI_LANGUAGE", &PROJECT_SETTINGS::MULTI_LANGUAGE},
+        {"FORCE_ERASE", &PROJECT_SETTINGS::FORCE_ERASE},
+        {"SHOW_IRCF", &PROJECT_SETTINGS::SHOW_IRCF},
+        {"SHOWMSGBOX_BEFOREDOWNLOAD", &PROJECT_SETTINGS::SHOWMSGBOX_BEFOREDOWNLOAD},
+        {"SHOWMSGBOX_BEFOREREADCODE", &PROJECT_SETTINGS::SHOWMSGBOX_BEFOREREADCODE},
+        {"COMPILE_WITH_MAKEJORV", &PROJECT_SETTINGS::COMPILE_WITH_MAKEJORV},
+        {"DBG_LOG", &PROJECT_SETTINGS::DBG_LOG},
+        {"DBG_LOG_DRIVER", &PROJECT_SETTINGS::DBG_LOG_DRIVER},
+        {"SKIP_READ_PC", &PROJECT_SETTINGS::SKIP_READ_PC},
+        {"SKIP_READ_SFR", &PROJECT_SETTINGS::SKIP_READ_SFR},
+        {"SKIP_READ_XRAM", &PROJECT_SETTINGS::SKIP_READ_XRAM},
+        {"LCD_VIEW", &PROJECT_SETTINGS::LCD_VIEW},
         {"INSERT_CODE_ENABLE", &PROJECT_SETTINGS::INSERT_CODE_ENABLE},
     };
     unsigned long n = 0;
@@ -42,11 +56,21 @@ bool PROJECT_SETTINGS::Set(const std::string &key, const std::string &value) {
         pageLock12K = n == 0;
         return true;
     }
-    if (key == "DBG_SKIP_READ_ID") {
-        if (!Number(value, 10, n)) return false;
-        DBG_SKIP_READ_ID = static_cast<int>(n);
-        return true;
-    }
+    struct Count {
+        const char *key;
+        int PROJECT_SETTINGS::*field;
+    };
+    static const Count kCounts[] = {
+        {"DBG_SKIP_READ_ID", &PROJECT_SETTINGS::DBG_SKIP_READ_ID},
+        {"DBG_JORV_COPY_FILE", &PROJECT_SETTINGS::DBG_JORV_COPY_FILE},
+        {"DBG_TINFILE_NO_ENCRYPT", &PROJECT_SETTINGS::DBG_TINFILE_NO_ENCRYPT},
+    };
+    for (const Count &c : kCounts)
+        if (key == c.key) {
+            if (!Number(value, 10, n)) return false;
+            this->*c.field = static_cast<int>(n);
+            return true;
+        }
     if (key == "INSERT_CODE_ADDRESS" || key == "INSERT_CODE_LENGTH" || key == "INSERT_CODE_VALUE") {
         if (!Number(value, 16, n)) return false;
         if (key == "INSERT_CODE_ADDRESS") insertCodeAddress = static_cast<uint32_t>(n);

@@ -56,7 +56,7 @@ int CJorvInfo::InitTarget() {
     _pROMBuf.assign(kTargetBufferBytes, 0);
     m_CodeShadow.assign(kTargetBufferBytes, 0);
     if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
-        SendIdeText("Initial target failed ! Please recheck target board. \n");
+        m_Reporter.Print("Initial target failed ! Please recheck target board. \n");
         if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
         return kTargetFailed;
     }
@@ -83,7 +83,7 @@ bool CJorvInfo::PrepareImage() {
     if (!ok) {
         m_Reporter.StopProgress();
         StopTarget();
-        sink_.ConnectionLost();
+        m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
         return false;
     }
     if (!m_bToolMode && m_Setting.OnChipCRC16 && m_bOnChipCrc16 &&
@@ -101,9 +101,9 @@ int CJorvInfo::InitDevFlash() {
     log.Write("int CJorvInfo::InitDevFlash (void)\n");
     if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
-    flags &= ~kOptErase;
-    if (m_bForceErase) flags |= kOptErase;
-    if (HasHostCallback() && !(flags & kOptErase)) return kTargetDone;
+    flags &= ~RQ36_OPT_ERASE;
+    if (m_bForceErase) flags |= RQ36_OPT_ERASE;
+    if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
     if (!m_pJvDriver) return kTargetFailed;
     m_Reporter.StartProgress("Flash Erase...");
     m_Reporter.SetProgress(0);
@@ -129,10 +129,10 @@ int CJorvInfo::InitDevFlash() {
 
 // The host's first segment (null `current`) or the one after `current`; null when the host has no
 // callback or gives no record.
-static const SEGMENT_RECORD *RequestSegment(const IDE_LINK &link, const SEGMENT_RECORD *current) {
-    if (!link.callback || !*link.callback) return nullptr;
-    intptr_t record = (*link.callback)(kHostSegment, const_cast<SEGMENT_RECORD *>(current));
-    return reinterpret_cast<const SEGMENT_RECORD *>(record);
+static const RQ36Segment *RequestSegment(const IDE_LINK &link, const RQ36Segment *current) {
+    RQ36HostCallback callback = link.Callback();
+    if (!callback) return nullptr;
+    return reinterpret_cast<const RQ36Segment *>(callback(RQ36_CB_SEGMENT, const_cast<RQ36Segment *>(current)));
 }
 
 namespace {
@@ -185,7 +185,7 @@ class DownloadRun {
 };
 
 int DownloadRun::Program() {
-    const SEGMENT_RECORD *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
     bytes_ = 0;
     if (ctx_.m_bMsgBeforeDownload) ctx_.ShowMessage("Downloading");
     if (ctx_.m_bToolHost && !crcActive_) ctx_.m_bWholeImageDownload = true;
@@ -256,7 +256,7 @@ bool DownloadRun::ReadBack() {
 int DownloadRun::Verify() {
     ctx_.m_Reporter.StartProgress("Prepare to verify...");
     ctx_.m_Reporter.SetProgress(50);
-    const SEGMENT_RECORD *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
     bytes_ = 0;
     ctx_.m_FlowControl.ApplyStep("Verify_FlashRom");
     const Way way = TheWay();
@@ -375,7 +375,7 @@ int CJorvInfo::FlashLoad() {
     CDriverLog &log = m_Logs[0];
     log.Write("int CJorvInfo::FlashLoad()\n");
     const uint32_t flags = OptionFlags();
-    const bool program = !HasHostCallback() || (flags & kOptProgram);
+    const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
     int result = kTargetDone;
     DownloadRun run(*this);
     if (!m_pJvDriver || !m_FlashCtrl.CheckDownloadOnlyWriter()) {
@@ -393,7 +393,7 @@ int CJorvInfo::FlashLoad() {
                 result = run.Program();
             }
         }
-        if (result == kTargetDone && (flags & kOptVerify)) {
+        if (result == kTargetDone && (flags & RQ36_OPT_VERIFY)) {
             result = run.Verify();
             if (result == kTargetDone) result = run.FinalConfig(program);
         }
@@ -417,7 +417,9 @@ void CJorvInfo::StopTarget() {
     CDriverLog &log = m_Logs[0];
     if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
     if (!_pROMBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
-    for (auto *buffer : {&_pROMBuf, &_pNMIBuf, &m_CodeShadow, &m_ReadBackBuf}) std::vector<uint8_t>().swap(*buffer);
+    FreeProgramBuffers();
+    std::vector<uint8_t>().swap(m_CodeShadow);
+    m_Reporter.StopProgress();
     m_SharedState.SetState(QUELLIN_STOPPED);
 }
 

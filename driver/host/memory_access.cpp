@@ -28,16 +28,16 @@ uint32_t CodeError(uint32_t address) { return (address & 0xFFFFFF) | 0xFF000000;
 
 } // namespace
 
-CTargetDebug::CTargetDebug(CJorvInfo &ctx) : ctx_(ctx) {
+CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) {
     const IC_INFO &chip = *ctx.m_pChipInfo;
     xramWindow_.assign(chip.unXRAM_SIZE, 0);
     xramLoaded_.assign((chip.unXRAM_SIZE + kXramLineBytes - 1) / kXramLineBytes, 0);
 }
 
 CTargetDebug::~CTargetDebug() {
-    for (MEM_BANK &b : banks_) {
+    for (RQ36MemoryBank &b : banks_) {
         delete[] b.data;
-        delete[] b.attr;
+        delete[] b.attributes;
     }
 }
 
@@ -51,32 +51,33 @@ int CTargetDebug::BankIndex(uint32_t address) {
 }
 
 void CTargetDebug::MapMemory(uint32_t address, uint32_t count, uint16_t attribute) {
-    MEM_BANK &b = banks_[BankIndex(address)];
+    RQ36MemoryBank &b = banks_[BankIndex(address)];
     if (!b.data) {
-        b.data = new uint8_t[kBankWords]();
-        b.attr = new uint16_t[kBankWords]();
+        b.data = new uint8_t[RQ36_BANK_WORDS]();
+        b.attributes = new uint16_t[RQ36_BANK_WORDS]();
     }
     // The mapping stays inside the bank's arrays.
     const uint32_t from = address & 0xFFFF;
-    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{from} + count, kBankWords));
+    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{from} + count, RQ36_BANK_WORDS));
     for (uint32_t i = from; i < to; ++i)
-        b.attr[i] = static_cast<uint16_t>((b.attr[i] & kAttrMapKeep) | (attribute ? attribute : kAttrAccess));
+        b.attributes[i] =
+            static_cast<uint16_t>((b.attributes[i] & kAttrMapKeep) | (attribute ? attribute : kAttrAccess));
 }
 
 uint16_t *CTargetDebug::GetAttributePtr(uint32_t address) {
-    MEM_BANK &b = banks_[BankIndex(address)];
-    return b.attr ? b.attr + (address & OffsetMask(Space(address))) : nullptr;
+    RQ36MemoryBank &b = banks_[BankIndex(address)];
+    return b.attributes ? b.attributes + (address & OffsetMask(Space(address))) : nullptr;
 }
 
 bool CTargetDebug::CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t flags = ctx_.OptionFlags();
-    if (!buffer || !(flags & (space == kSpaceCode ? kOptCacheCode : kOptCacheMemory))) return false;
+    if (!buffer || !(flags & (space == kSpaceCode ? RQ36_OPT_CACHE_CODE : RQ36_OPT_CACHE_MEMORY))) return false;
     if (space == kSpaceData && (address & 0xFF) >= 0x80) return false;
     const uint32_t mask = OffsetMask(space);
     for (uint32_t i = 0; i < count; ++i) {
-        const MEM_BANK &b = banks_[BankIndex(address + i)];
-        if (!b.attr || !(b.attr[(address + i) & mask] & kAttrValid)) return false;
+        const RQ36MemoryBank &b = banks_[BankIndex(address + i)];
+        if (!b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
     }
     for (uint32_t i = 0; i < count; ++i) buffer[i] = banks_[BankIndex(address + i)].data[(address + i) & mask];
     return true;
@@ -86,23 +87,23 @@ bool CTargetDebug::CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count) 
 void CTargetDebug::CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid) {
     const uint32_t mask = OffsetMask(Space(address));
     for (uint32_t i = 0; i < count; ++i) {
-        MEM_BANK &b = banks_[BankIndex(address + i)];
-        if (!b.attr) continue;
+        RQ36MemoryBank &b = banks_[BankIndex(address + i)];
+        if (!b.attributes) continue;
         const uint32_t at = (address + i) & mask;
         if (valid) {
             b.data[at] = bytes[i];
-            b.attr[at] |= kAttrValid;
+            b.attributes[at] |= kAttrValid;
         } else {
-            b.attr[at] &= static_cast<uint16_t>(~kAttrValid);
+            b.attributes[at] &= static_cast<uint16_t>(~kAttrValid);
         }
     }
 }
 
 void CTargetDebug::InvalidateDataCache() {
     for (int bank = kBankXdata; bank < kBankCount; ++bank) {
-        if (!banks_[bank].attr) continue;
-        const uint32_t n = bank < kBankSfr ? kBankWords : 0x100;
-        for (uint32_t i = 0; i < n; ++i) banks_[bank].attr[i] &= static_cast<uint16_t>(~kAttrValid);
+        if (!banks_[bank].attributes) continue;
+        const uint32_t n = bank < kBankSfr ? RQ36_BANK_WORDS : 0x100;
+        for (uint32_t i = 0; i < n; ++i) banks_[bank].attributes[i] &= static_cast<uint16_t>(~kAttrValid);
     }
 }
 
@@ -113,25 +114,25 @@ void CTargetDebug::InvalidateXramWindows() {
 
 uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
                               uint32_t count) {
-    if (running || disconnected) return kAgBusy;
+    if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
     uint32_t rc = 0;
     switch (code) {
-    case kAgRead:
+    case RQ36_MEM_READ:
         rc = ReadMemory(address, buffer, count);
         if (rc) errorAddress = rc;
-        return rc ? kAgReadFailed : kAgDone;
-    case kAgWrite:
-    case kAgWriteOpcode:
-        if (code == kAgWriteOpcode) address = (address & 0xFFFFFF) | 0xFF000000;
+        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
+    case RQ36_MEM_WRITE:
+    case RQ36_MEM_WROPC:
+        if (code == RQ36_MEM_WROPC) address = (address & 0xFFFFFF) | 0xFF000000;
         rc = WriteMemory(address, buffer, count);
         if (rc) errorAddress = rc;
-        return rc ? kAgWriteFailed : kAgDone;
-    case kAgReadOpcode:
-        if ((address & 0xFFFFF) > ctx_.m_pChipInfo->CodeSize()) return kAgDone;
+        return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
+    case RQ36_MEM_RDOPC:
+        if ((address & 0xFFFFF) > ctx_.m_pChipInfo->CodeSize()) return RQ36_AG_OK;
         rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
         if (rc) errorAddress = rc;
-        return rc ? kAgReadFailed : kAgDone;
-    default: return kAgInvalid;
+        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
+    default: return RQ36_AG_INVALID;
     }
 }
 
@@ -248,7 +249,8 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
 
 uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
-    if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd) registerDirty = false;
+    if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd)
+        link_.registerDirty = false;
     std::vector<uint8_t> bytes(buffer, buffer + count);
     uint32_t rc = 0;
     for (uint32_t done = 0; done < count;) {
@@ -353,7 +355,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
     const uint32_t offset = address & 0xFFFFFF;
     // A failed image build disconnects code writes.
     if (ctx_.m_nMakeResult != kBurnMade) {
-        disconnected = true;
+        link_.disconnected = true;
         return CodeError(address);
     }
     std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
@@ -365,7 +367,7 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
         ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
                          "Locate->Code Range");
-        disconnected = true;
+        link_.disconnected = true;
         return CodeError(address);
     }
     CJvDriverRouter *driver = ctx_.m_pJvDriver;

@@ -13,9 +13,6 @@ constexpr int kPswBankShift = 3;
 constexpr uint32_t kPcSpace = 0xFF000000;
 const uint8_t kPorts[4] = {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3};
 
-// Register numbers of the single-register access.
-constexpr uint32_t kRegAcc = 20, kRegDptr0 = 24, kRegPc = 0x500;
-
 int BankBase(uint8_t psw) { return ((psw & kPswBankBits) >> kPswBankShift) * 8; }
 
 // Row ids of the view.
@@ -68,7 +65,7 @@ std::string CTargetDebug::RowValueText(uint16_t id) const {
     case kRowDptr0: std::snprintf(text, sizeof text, "0x%04x", reg.dptr0[0] | reg.dptr0[1] << 8); break;
     case kRowDptr1: std::snprintf(text, sizeof text, "0x%04x", reg.dptr1[0] | reg.dptr1[1] << 8); break;
     case kRowSts: std::snprintf(text, sizeof text, "0x%02x", reg.sts); break;
-    case kRowAuxc: std::snprintf(text, sizeof text, "0x%02x", reg.dps); break;
+    case kRowAuxc: std::snprintf(text, sizeof text, "0x%02x", reg.auxc); break;
     case kRowPc: std::snprintf(text, sizeof text, "0x%04x", reg.nPC & 0xFFFF); break;
     case kRowPsw: std::snprintf(text, sizeof text, "0x%02x", reg.psw); break;
     default:
@@ -81,7 +78,7 @@ std::string CTargetDebug::RowValueText(uint16_t id) const {
 }
 
 void CTargetDebug::ReadRegisters() {
-    if (registerDirty || running) return;
+    if (link_.registerDirty || link_.running) return;
     reg.nPC = (reg.nPC & 0xFFFF) | kPcSpace;
     reg.sp = sfr_[sfr::kSp];
     reg.psw = sfr_[sfr::kPsw];
@@ -89,7 +86,7 @@ void CTargetDebug::ReadRegisters() {
     reg.acc = sfr_[sfr::kAcc];
     for (int i = 0; i < 4; ++i) reg.ports[i] = sfr_[kPorts[i]];
     reg.sts = sfr_[sfr::kSts];
-    reg.dps = sfr_[sfr::kDps];
+    reg.auxc = sfr_[sfr::kDps];
     std::memcpy(reg.sfr91, sfr_ + sfr::k91, sizeof reg.sfr91);
     std::memcpy(reg.sfr9A, sfr_ + sfr::k9A, sizeof reg.sfr9A);
     reg.dptr0[0] = context_[kContextDptr0 + 1];
@@ -103,7 +100,7 @@ void CTargetDebug::ReadRegisters() {
 
 void CTargetDebug::WriteRegisters(const REG51 &image) {
     std::memcpy(iram_ + BankBase(image.psw), image.Rn, sizeof image.Rn);
-    const uint8_t *selected = (image.dps & 1) ? image.dptr1 : image.dptr0;
+    const uint8_t *selected = (image.auxc & 1) ? image.dptr1 : image.dptr0;
     sfr_[sfr::kDpl] = selected[0];
     sfr_[sfr::kDph] = selected[1];
     context_[kContextDptr0] = image.dptr0[1];
@@ -121,7 +118,7 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
                                {sfr::kB, image.b, false},
                                {sfr::kAcc, image.acc, false}};
     for (int i = 0; i < 4; ++i) slots.push_back({kPorts[i], image.ports[i], true});
-    slots.push_back({sfr::kDps, image.dps, false});
+    slots.push_back({sfr::kDps, image.auxc, false});
     for (int i = 0; i < 6; ++i) slots.push_back({static_cast<uint8_t>(sfr::k91 + i), image.sfr91[i], true});
     for (int i = 0; i < 3; ++i) slots.push_back({static_cast<uint8_t>(sfr::k9A + i), image.sfr9A[i], true});
     for (const Slot &s : slots) {
@@ -139,46 +136,123 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
 }
 
 uint32_t CTargetDebug::AllReg(uint16_t code) {
-    if (running || disconnected) return kAgBusy;
-    if (code == kAgRead) {
+    if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    if (code == RQ36_REG_READ) {
         ReadRegisters();
-        return kAgDone;
+        return RQ36_AG_OK;
     }
-    if (code == kAgWrite) {
+    if (code == RQ36_REG_WRITE) {
         const REG51 image = reg;
         WriteRegisters(image);
-        registerDirty = true;
-        return kAgDone;
+        link_.registerDirty = true;
+        return RQ36_AG_OK;
     }
-    return kAgInvalid;
+    return RQ36_AG_INVALID;
 }
 
 uint32_t CTargetDebug::RegAcc(uint16_t code, uint32_t number, void *value) {
-    if (running || disconnected) return kAgBusy;
-    if (code != kAgRead && code != kAgWrite) return kAgInvalid;
-    if (!value) return kAgDone;
+    if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    if (code != RQ36_REG_READ && code != RQ36_REG_WRITE) return RQ36_AG_INVALID;
+    if (!value) return RQ36_AG_OK;
     REG51 image = reg;
     uint8_t *byte = static_cast<uint8_t *>(value);
-    if (code == kAgRead) {
+    if (code == RQ36_REG_READ) {
         ReadRegisters();
         if (number < 8) *byte = reg.Rn[number];
-        if (number == kRegAcc) *byte = reg.acc;
-        if (number == kRegDptr0) std::memcpy(value, reg.dptr0, 2);
-        if (number == kRegPc) std::memcpy(value, &reg.nPC, 4);
-        return kAgDone;
+        if (number == RQ36_REGNUM_ACC) *byte = reg.acc;
+        if (number == RQ36_REGNUM_DPTR) std::memcpy(value, reg.dptr0, 2);
+        if (number == RQ36_REGNUM_PC) std::memcpy(value, &reg.nPC, 4);
+        return RQ36_AG_OK;
     }
-    if (number == kRegPc) {
+    if (number == RQ36_REGNUM_PC) {
         std::memcpy(&reg.nPC, value, 4);
-        return kAgDone;
+        return RQ36_AG_OK;
     }
     if (number < 8)
         image.Rn[number] = *byte;
-    else if (number == kRegAcc)
+    else if (number == RQ36_REGNUM_ACC)
         image.acc = *byte;
-    else if (number == kRegDptr0)
+    else if (number == RQ36_REGNUM_DPTR)
         std::memcpy(image.dptr0, value, 2);
     else
-        return kAgDone;
+        return RQ36_AG_OK;
     WriteRegisters(image);
-    return kAgDone;
+    return RQ36_AG_OK;
+}
+
+std::vector<RQ36RegViewRow> CTargetDebug::BuildRegisterRows() const {
+    std::vector<RQ36RegViewRow> rows;
+    auto add = [&rows](uint16_t id, const char *name, uint8_t group, bool real) {
+        RQ36RegViewRow row = {};
+        row.one = 1;
+        row.group = group;
+        row.id = id;
+        std::snprintf(row.name, sizeof row.name, "%s", name);
+        row.real = real ? 1 : 0;
+        rows.push_back(row);
+    };
+    for (const REG_ROW &r : FixedRows()) add(r.id, r.name, r.id < 8 ? RQ36_REG_GROUP_REGS : RQ36_REG_GROUP_SYS, true);
+    add(kRowPsw + 8, "", RQ36_REG_GROUP_SYS, false); // closes the PSW's children
+    for (RQ36RegViewRow &row : rows)
+        if (row.id == kRowPc) row.isPc = row.changed = 1;
+    return rows;
+}
+
+void CTargetDebug::FormatRow(RQ36RegViewRow &row) {
+    const std::string text = RowValueText(row.id);
+    const uint32_t value = RowValue(row.id);
+    if (value != row.lastValue || row.value[0] == '\0') {
+        std::snprintf(row.value, sizeof row.value, "%s", text.c_str());
+        if (value != row.lastValue) row.changed = row.redraw = 1;
+    } else if (row.changed) {
+        row.changed = 0;
+        row.redraw = 1;
+    }
+    row.lastValue = value;
+}
+
+uint32_t CTargetDebug::RowValue(uint16_t id) const {
+    if (id < 8) return reg.Rn[id];
+    switch (id) {
+    case kRowA: return reg.acc;
+    case kRowB: return reg.b;
+    case kRowSp: return reg.sp;
+    case kRowDptr0: return static_cast<uint32_t>(reg.dptr0[0] | reg.dptr0[1] << 8);
+    case kRowDptr1: return static_cast<uint32_t>(reg.dptr1[0] | reg.dptr1[1] << 8);
+    case kRowSts: return reg.sts;
+    case kRowAuxc: return reg.auxc;
+    case kRowPc: return reg.nPC & 0xFFFF;
+    case kRowPsw: return reg.psw;
+    default:
+        if (id > kRowPsw && id <= kRowPsw + 7) {
+            const uint8_t mask = kPswFields[id - kRowPsw - 1].mask;
+            return static_cast<uint32_t>((reg.psw & mask) >> Shift(mask));
+        }
+        return 0;
+    }
+}
+
+bool CTargetDebug::SetRow(uint16_t id, uint32_t value) {
+    if (link_.disconnected || link_.running) return false;
+    REG51 image = reg;
+    const uint8_t byte = static_cast<uint8_t>(value);
+    if (id < 8) image.Rn[id] = byte;
+    switch (id) {
+    case kRowA: image.acc = byte; break;
+    case kRowB: image.b = byte; break;
+    case kRowSp: image.sp = byte; break;
+    case kRowDptr0: image.dptr0[0] = byte, image.dptr0[1] = static_cast<uint8_t>(value >> 8); break;
+    case kRowDptr1: image.dptr1[0] = byte, image.dptr1[1] = static_cast<uint8_t>(value >> 8); break;
+    case kRowSts: image.sts = byte; break;
+    case kRowAuxc: image.auxc = byte; break;
+    case kRowPc: image.nPC = (value & 0xFFFF) | kPcSpace; break;
+    case kRowPsw: image.psw = byte; break;
+    default:
+        if (id > kRowPsw && id <= kRowPsw + 7) {
+            const uint8_t mask = kPswFields[id - kRowPsw - 1].mask;
+            image.psw = static_cast<uint8_t>((image.psw & ~mask) | ((value << Shift(mask)) & mask));
+        }
+    }
+    WriteRegisters(image);
+    return true;
 }

@@ -18,18 +18,13 @@ constexpr int kRunningTextEvery = 16; // polls between two "Running....\n" texts
 constexpr int kRunningTextsBeforeDead = 5;
 constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
 constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
-constexpr uint16_t kGoStop = 1, kGoStep = 2, kGoUntil = 3, kGo = 4;
-constexpr uint32_t kBpQuery = 1, kBpQuery2 = 7, kBpDisableAll = 5, kBpKillAll = 6, kBpEnable = 8, kBpDisable = 9,
-                   kBpKill = 10, kBpSetEnabled = 11;
-constexpr uint32_t kBpNoAttribute = 0x80000000;
-constexpr uint16_t kBpQueryMask = 0x58;
 
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 } // namespace
 
 void CTargetDebug::ReportPc() {
-    if (pcSlot) *pcSlot = reg.nPC;
+    if (link_.pcSlot) *link_.pcSlot = reg.nPC;
 }
 
 void CTargetDebug::ResetTarget() {
@@ -41,7 +36,7 @@ void CTargetDebug::ResetTarget() {
     breakArmed_ = true;
     Pause1ms();
     BoardReadPC();
-    registerDirty = false;
+    link_.registerDirty = false;
     ReadRegisters();
     ReportPc();
 }
@@ -88,8 +83,8 @@ void CTargetDebug::BoardReadSFR() {
 }
 
 void CTargetDebug::StopExec() {
-    if (!running) return;
-    stopRequest = true;
+    if (!link_.running) return;
+    link_.stopRequest = true;
     if (stopArmed_) return;
     stopArmed_ = true;
     if (ctx_.m_pJvDriver && ctx_.m_pJvDriver->API_JV4410_SetHWBreak()) {
@@ -138,12 +133,12 @@ bool CTargetDebug::StepOne() {
 
 // Waits until the chip stops; a stop on a planted opcode moves the program counter back onto it.
 void CTargetDebug::GoCmd() {
-    if (stopRequest) return;
+    if (link_.stopRequest) return;
     int texts = 0;
     for (int poll = 1; !BoardReadPC(); ++poll) {
-        if (stopRequest) StopExec(); // arms the hardware break once
+        if (link_.stopRequest) StopExec(); // arms the hardware break once
         if (poll % kRunningTextEvery != 0) continue;
-        const bool requested = stopRequest;
+        const bool requested = link_.stopRequest;
         ctx_.SendIdeText("Running....\n");
         if (requested && ++texts == kRunningTextsBeforeDead) {
             ctx_.SendIdeText(ctx_.MessageText("ChipDead") + "\n");
@@ -167,9 +162,9 @@ void CTargetDebug::GoCmd() {
 
 void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
     exec = other = 0;
-    for (const BREAK_RECORD *b = breakHead ? *breakHead : nullptr; b; b = b->next) {
-        if (!(b->flags & kBreakEnabled)) continue;
-        if ((b->flags & kBreakKindMask) == kBreakExec)
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+        if (!(b->flags & RQ36_BP_ENABLED)) continue;
+        if ((b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC)
             ++exec;
         else
             ++other;
@@ -202,16 +197,16 @@ bool CTargetDebug::SaCBreaks(bool set) {
     if (planted_ == set) return true;
     planted_ = set;
     if (other > 0) return true;
-    for (const BREAK_RECORD *b = breakHead ? *breakHead : nullptr; b; b = b->next)
-        if ((b->flags & kBreakEnabled) && (b->flags & kBreakKindMask) == kBreakExec &&
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next)
+        if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
             !SetClearBreakpoint(set, b->address))
             return false;
     return true;
 }
 
 int CTargetDebug::BrkWalk(uint32_t address) {
-    for (BREAK_RECORD *b = breakHead ? *breakHead : nullptr; b; b = b->next) {
-        if (!(b->flags & kBreakEnabled) || (b->flags & kBreakKindMask) != kBreakExec ||
+    for (RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+        if (!(b->flags & RQ36_BP_ENABLED) || (b->flags & RQ36_BP_KIND_MASK) != RQ36_BP_EXEC ||
             (b->address & 0xFFFF) != (address & 0xFFFF))
             continue;
         if (b->passCount > 1) {
@@ -219,8 +214,8 @@ int CTargetDebug::BrkWalk(uint32_t address) {
             return 0;
         }
         if (b->command) {
-            HostCallbackFn *callback = ctx_.m_IdeLink.callback;
-            if (callback && *callback) (*callback)(kHostCommand, const_cast<char *>(b->command));
+            if (RQ36HostCallback callback = ctx_.m_IdeLink.Callback())
+                callback(RQ36_CB_COMMAND, const_cast<char *>(b->command));
             return 0;
         }
         return 1;
@@ -232,8 +227,8 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
 void CTargetDebug::GoUntil(uint32_t target) {
-    if (stopRequest) {
-        stopRequest = false;
+    if (link_.stopRequest) {
+        link_.stopRequest = false;
         return;
     }
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
@@ -242,7 +237,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     const uint16_t to = static_cast<uint16_t>(target);
     if (other == 0) {
         if (!SaCBreaks(true)) {
-            stopRequest = false;
+            link_.stopRequest = false;
             return;
         }
     } else {
@@ -251,7 +246,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
     const bool temporary = target != kNoTarget && other == 0 && !IsBreak(to);
     if (temporary) SetClearBreakpoint(true, to);
     bool done = false;
-    while (!done && !stopRequest && !disconnected) {
+    while (!done && !link_.stopRequest && !link_.disconnected) {
         if (other > 0) {
             if (!StepOne()) break;
         } else {
@@ -269,7 +264,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
             }
             Pause1ms();
             GoCmd();
-            if (stopRequest) break;
+            if (link_.stopRequest) break;
         }
         const uint16_t pc = static_cast<uint16_t>(reg.nPC);
         if (target != kNoTarget && pc == to && (temporary || other > 0))
@@ -286,15 +281,15 @@ void CTargetDebug::GoUntil(uint32_t target) {
 }
 
 bool CTargetDebug::IsBreak(uint32_t address) const {
-    for (const BREAK_RECORD *b = breakHead ? *breakHead : nullptr; b; b = b->next)
-        if ((b->flags & kBreakEnabled) && (b->flags & kBreakKindMask) == kBreakExec &&
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next)
+        if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
             (b->address & 0xFFFF) == (address & 0xFFFF))
             return true;
     return false;
 }
 
 uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
-    if (disconnected || !ctx_.m_pJvDriver) return 0;
+    if (link_.disconnected || !ctx_.m_pJvDriver) return 0;
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     int exec = 0, other = 0;
     CountBreakpoints(exec, other);
@@ -304,15 +299,15 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
     }
     uint32_t result = 0;
     switch (code) {
-    case kGoStop:
-        if (running && std::this_thread::get_id() != runThread_) {
+    case RQ36_GO_STOP:
+        if (link_.running && std::this_thread::get_id() != runThread_) {
             // Another thread asks while a run polls: the polling thread arms the stop itself, so
             // the board is only ever used by one thread.
-            stopRequest = true;
+            link_.stopRequest = true;
             return 1;
         }
-        stopRequest = true;
-        if (running) {
+        link_.stopRequest = true;
+        if (link_.running) {
             // Asked from the host's handling of a text line the run sent: the run ends itself.
             StopExec();
             return 1;
@@ -321,31 +316,31 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
         AfterRun();
         runState_ = kRunStopped;
         return 1;
-    case kGoStep:
+    case RQ36_GO_STEP:
         runThread_ = std::this_thread::get_id();
-        running = true;
+        link_.running = true;
         stopArmed_ = false;
-        for (uint32_t i = 0; i < count && !stopRequest; ++i)
+        for (uint32_t i = 0; i < count && !link_.stopRequest; ++i)
             if (!StepOne()) break;
         runState_ = kRunStopped;
-        stopRequest = false;
+        link_.stopRequest = false;
         AfterRun();
-        running = false;
+        link_.running = false;
         break;
-    case kGoUntil:
-    case kGo:
+    case RQ36_GO_UNTIL:
+    case RQ36_GO_RUN:
         runThread_ = std::this_thread::get_id();
-        running = true;
+        link_.running = true;
         stopArmed_ = false;
         runState_ = kRunGoing;
-        GoUntil(code == kGoUntil ? address : kNoTarget);
-        stopRequest = false;
+        GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget);
+        link_.stopRequest = false;
         AfterRun();
-        running = false;
+        link_.running = false;
         break;
     default: break;
     }
-    if (disconnected) {
+    if (link_.disconnected) {
         ctx_.StopTarget();
         return result;
     }
@@ -355,14 +350,14 @@ uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
 }
 
 uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
-    if (disconnected) return 0;
-    if (code == kBpDisableAll || code == kBpKillAll) {
+    if (link_.disconnected) return 0;
+    if (code == RQ36_BPINFO_DISABLE_ALL || code == RQ36_BPINFO_KILL_ALL) {
         uint32_t n = 0;
-        for (BREAK_RECORD *b = breakHead ? *breakHead : nullptr; b; b = b->next) {
-            if ((b->flags & kBreakKindMask) != kBreakExec) continue;
+        for (RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+            if ((b->flags & RQ36_BP_KIND_MASK) != RQ36_BP_EXEC) continue;
             uint16_t *attr = GetAttributePtr(b->address);
-            if (code == kBpDisableAll) {
-                if (!(b->flags & kBreakEnabled) || !attr || !(*attr & kAttrBreak)) continue;
+            if (code == RQ36_BPINFO_DISABLE_ALL) {
+                if (!(b->flags & RQ36_BP_ENABLED) || !attr || !(*attr & kAttrBreak)) continue;
                 *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
             } else if (attr) {
                 *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff));
@@ -372,18 +367,18 @@ uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
         return n;
     }
     uint16_t *attr = GetAttributePtr(address);
-    if (!attr) return kBpNoAttribute;
+    if (!attr) return RQ36_BPINFO_NO_ATTRIBUTE;
     switch (code) {
-    case kBpQuery:
-    case kBpQuery2: return *attr & kBpQueryMask;
-    case kBpEnable:
+    case RQ36_BPINFO_QUERY:
+    case RQ36_BPINFO_QUERY_7: return *attr & RQ36_BPINFO_QUERY_MASK;
+    case RQ36_BPINFO_ENABLE:
         if (*attr & kAttrBreakOff) *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak);
         return 0;
-    case kBpDisable:
+    case RQ36_BPINFO_DISABLE:
         if (*attr & kAttrBreak) *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
         return 0;
-    case kBpKill: *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff)); return 0;
-    case kBpSetEnabled: *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak); return 0;
+    case RQ36_BPINFO_KILL: *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff)); return 0;
+    case RQ36_BPINFO_SET_ENABLED: *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak); return 0;
     default: return 0;
     }
 }

@@ -13,61 +13,17 @@
 
 #include "context/jorv_info.h"
 #include "emulink/board_constants.h"
+#include "host/host_link.h"
+#include "rq36_host_abi.h"
 
 // Host addresses: the space in the top byte, the bank in bits 16-23, the offset below.
-constexpr uint8_t kSpaceXdata = 0x01, kSpacePdata = 0xFE, kSpaceData = 0xF0, kSpaceIdata = 0xF3, kSpaceCode = 0xFF;
-constexpr uint32_t kNoTarget = 0xFFFFFFFF; // a go without a target address
-
-// Results of the memory, register and run exports.
-constexpr uint32_t kAgDone = 0, kAgBusy = 1, kAgReadFailed = 2, kAgInvalid = 3, kAgWriteFailed = 5;
-// Codes of the memory access.
-constexpr uint16_t kAgRead = 1, kAgWrite = 2, kAgWriteOpcode = 3, kAgReadOpcode = 4;
-
-// The memory bank table: 256 code banks, 256 external-data banks, the SFRs and the internal RAM.
-constexpr int kBankCount = 514, kBankXdata = 256, kBankSfr = 512, kBankIram = 513;
-constexpr uint32_t kBankWords = 65540;
-struct MEM_BANK {
-    uint8_t *data;
-    uint16_t *attr;
-};
-// Attribute word bits.
-constexpr uint16_t kAttrValid = 0x8000, kAttrAccess = 0x0007, kAttrBreak = 0x0008, kAttrBreakOff = 0x0040;
-constexpr uint16_t kAttrMapKeep = 0xA007; // bits a new mapping keeps before its own are ORed in
-
-// The register image as the host reads it.
-#pragma pack(push, 1)
-struct REG51 {
-    uint8_t Rn[8];
-    uint8_t unused8[8];
-    uint32_t nPC;
-    uint8_t sp, psw, b, acc;
-    uint8_t dptr0[2], dptr1[2]; // low, high
-    uint8_t ports[4];
-    uint8_t unused32[12];
-    uint8_t sts, dps;
-    uint8_t sfr91[6], sfr9A[3];
-    uint8_t sfr[256];
-};
-#pragma pack(pop)
-static_assert(sizeof(REG51) == 311, "the host's register image");
-static_assert(offsetof(REG51, nPC) == 16 && offsetof(REG51, sts) == 44 && offsetof(REG51, sfr) == 55,
-              "the host's register image");
-
-// The host's breakpoint record (the fields the driver reads).
-struct BREAK_RECORD {
-    BREAK_RECORD *next;
-    uint32_t flags; // bit 4 enabled, bits 0-3 kind
-    uint32_t address;
-    uint8_t hostFields[24];
-    uint32_t passCount;
-    uint8_t moreHostFields[12];
-    const char *command;
-};
-static_assert(offsetof(BREAK_RECORD, flags) == 8 && offsetof(BREAK_RECORD, address) == 12 &&
-                  offsetof(BREAK_RECORD, passCount) == 40 && offsetof(BREAK_RECORD, command) == 56,
-              "the host's breakpoint record");
-constexpr uint32_t kBreakEnabled = 0x10, kBreakKindMask = 0x0F;
-constexpr uint32_t kBreakExec = 0, kBreakConditional = 1, kBreakAccess = 2;
+constexpr uint8_t kSpaceXdata = RQ36_SPACE_XDATA, kSpacePdata = RQ36_SPACE_PDATA, kSpaceData = RQ36_SPACE_DATA,
+                  kSpaceIdata = RQ36_SPACE_IDATA, kSpaceCode = RQ36_SPACE_CODE;
+constexpr uint32_t kNoTarget = RQ36_GO_NO_TARGET;
+constexpr int kBankCount = RQ36_BANK_COUNT, kBankXdata = RQ36_BANK_XDATA_FIRST, kBankSfr = RQ36_BANK_SFR,
+              kBankIram = RQ36_BANK_IDATA;
+constexpr uint16_t kAttrValid = RQ36_ATTR_VALID, kAttrAccess = RQ36_ATTR_ACCESS, kAttrBreak = RQ36_ATTR_EXEC_BREAK,
+                   kAttrBreakOff = RQ36_ATTR_DISABLED_BREAK, kAttrMapKeep = RQ36_ATTR_KEPT;
 
 // The 8051's special function registers the debugger keeps in its images.
 namespace sfr {
@@ -78,7 +34,7 @@ constexpr uint8_t kPsw = 0xD0, kAcc = 0xE0, kB = 0xF0, kDps = 0xF8, kSts = 0xF9,
 // Run states.
 constexpr int kRunIdle = 0, kRunGoing = 3, kRunStopped = 4;
 
-// Fixed rows of the register view: name, id and how the value is read.
+// Fixed rows of the register view: name and id.
 struct REG_ROW {
     const char *name;
     uint16_t id;
@@ -86,22 +42,13 @@ struct REG_ROW {
 
 class CTargetDebug {
   public:
-    explicit CTargetDebug(CJorvInfo &ctx);
+    CTargetDebug(CJorvInfo &ctx, HOST_LINK &link);
     ~CTargetDebug();
     CTargetDebug(const CTargetDebug &) = delete;
     CTargetDebug &operator=(const CTargetDebug &) = delete;
 
-    // Host link: the host's breakpoint list head and program counter slot.
-    BREAK_RECORD **breakHead = nullptr;
-    uint32_t *pcSlot = nullptr;
-    // Set while a run is polled; the stop request comes from another thread or from the host's
-    // handling of a text line the run sends.
-    std::atomic<bool> running{false}, stopRequest{false};
-    std::atomic<bool> disconnected{false};
-    bool registerDirty = false;
-
     // Memory (memory_access.cpp).
-    MEM_BANK *BankTable() { return banks_; }
+    RQ36MemoryBank *BankTable() { return banks_; }
     uint32_t MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress, uint32_t count);
     // AG_MEMMAP over [address, address + count) with the attribute (7 when 0).
     void MapMemory(uint32_t address, uint32_t count, uint16_t attribute);
@@ -120,6 +67,12 @@ class CTargetDebug {
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
     static const std::vector<REG_ROW> &FixedRows();
     std::string RowValueText(uint16_t id) const;
+    uint32_t RowValue(uint16_t id) const;
+    // The register view: its rows, a row's value text (with its changed and redraw flags), and a
+    // row's new value from the host (false while running or disconnected).
+    std::vector<RQ36RegViewRow> BuildRegisterRows() const;
+    void FormatRow(RQ36RegViewRow &row);
+    bool SetRow(uint16_t id, uint32_t value);
 
     // Run control (run_control.cpp).
     void ResetTarget();
@@ -127,6 +80,7 @@ class CTargetDebug {
     uint32_t BpInfo(uint16_t code, uint32_t address);
     int BrkWalk(uint32_t address);
     bool IsBreak(uint32_t address) const;
+    bool Running() const { return link_.running != 0; }
     uint16_t StopPc() const { return static_cast<uint16_t>(reg.nPC); }
     int RunState() const { return runState_; }
 
@@ -150,7 +104,7 @@ class CTargetDebug {
     void BoardReadSFR();
     void StopExec();
     void AfterRun() {
-        registerDirty = false;
+        link_.registerDirty = 0;
         InvalidateDataCache();
     }
     bool StepOne();
@@ -163,7 +117,8 @@ class CTargetDebug {
     void ReportPc();
 
     CJorvInfo &ctx_;
-    MEM_BANK banks_[kBankCount] = {};
+    HOST_LINK &link_; // the host's breakpoint list, program counter slot and the run bytes
+    RQ36MemoryBank banks_[kBankCount] = {};
     uint8_t iram_[0x100] = {};
     uint8_t sfr_[0x100] = {};
     uint8_t context_[kBreakContextBytes] = {};

@@ -31,7 +31,9 @@ class RecordingSink : public HostSink {
     void Progress(ProgressEvent event, int percent, const std::string &) override {
         if (event == ProgressEvent::Percent) percents.push_back(percent);
     }
-    void ConnectionLost() override { ++lost; }
+    void Notify(unsigned code, int, bool) override {
+        if (code == RQ36_MSG_CONNECTION_LOST) ++lost;
+    }
     // True when a text line for the host's window contains the text.
     bool Said(const std::string &text) const;
     // True when a message contains the text.

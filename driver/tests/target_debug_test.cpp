@@ -32,11 +32,11 @@ std::vector<uint8_t> Program() {
 }
 constexpr uint32_t kLoop = 0x0009, kAfterCall = 0x000E, kBump = 0x0020, kBumpRet = 0x0022, kSpin = 0x0030;
 constexpr uint32_t kCode = 0xFF000000, kData = 0xF0000000, kIdata = 0xF3000000, kXdata = 0x01000000;
-constexpr uint16_t kGoStop = 1, kGoStep = 2, kGoUntil = 3, kGo = 4;
+constexpr uint16_t kGoStop = RQ36_GO_STOP, kGoStep = RQ36_GO_STEP, kGoUntil = RQ36_GO_UNTIL, kGo = RQ36_GO_RUN;
 
 std::vector<std::string> gCommands;
-intptr_t HostCommands(uint32_t code, void *text) {
-    if (code == kHostCommand) gCommands.push_back(static_cast<const char *>(text));
+uintptr_t HostCommands(uint32_t code, void *text) {
+    if (code == RQ36_CB_COMMAND) gCommands.push_back(static_cast<const char *>(text));
     return 0;
 }
 
@@ -51,21 +51,20 @@ struct DebugRig : SimRig {
         Ctx().m_CodeImage.data.assign(Chip().unFlashSize, 0);
         std::copy(program.begin(), program.end(), Ctx().m_CodeImage.data.begin());
         Ctx().m_nMakeResult = kBurnMade;
-        callback = HostCommands;
-        Ctx().m_IdeLink.callback = &callback;
-        Ctx().m_IdeLink.options = &options;
-        debug = std::make_unique<CTargetDebug>(Ctx());
-        debug->breakHead = &head;
-        debug->pcSlot = &pc;
+        link.callback = HostCommands;
+        link.breakListHead = &head;
+        link.pcSlot = &pc;
+        Ctx().SetIdeLink(link.Link());
+        debug = std::make_unique<CTargetDebug>(Ctx(), link);
         debug->ResetTarget();
         gCommands.clear();
     }
     // Adds an enabled execution breakpoint.
-    BREAK_RECORD &Break(uint32_t address, uint32_t passCount = 1, const char *command = nullptr) {
-        records.push_back(std::make_unique<BREAK_RECORD>());
-        BREAK_RECORD &b = *records.back();
-        b = BREAK_RECORD{};
-        b.flags = kBreakEnabled | kBreakExec;
+    RQ36Breakpoint &Break(uint32_t address, uint32_t passCount = 1, const char *command = nullptr) {
+        records.push_back(std::make_unique<RQ36Breakpoint>());
+        RQ36Breakpoint &b = *records.back();
+        b = RQ36Breakpoint{};
+        b.flags = RQ36_BP_ENABLED | RQ36_BP_EXEC;
         b.address = kCode | address;
         b.passCount = passCount;
         b.command = command;
@@ -79,11 +78,10 @@ struct DebugRig : SimRig {
         return v;
     }
 
-    HostCallbackFn callback;
-    TARGET_OPTIONS options;
+    HOST_LINK link;
     std::unique_ptr<CTargetDebug> debug;
-    BREAK_RECORD *head = nullptr;
-    std::vector<std::unique_ptr<BREAK_RECORD>> records;
+    RQ36Breakpoint *head = nullptr;
+    std::vector<std::unique_ptr<RQ36Breakpoint>> records;
     uint32_t pc = 0;
 };
 
@@ -122,8 +120,8 @@ TEST(RunControl, ACommandTextGoesToTheHostAndTheRunGoesOn) {
 TEST(RunControl, ConditionalBreakpointsMakeTheRunGoBySingleSteps) {
     DebugRig rig;
     rig.Break(kBump, 2);
-    BREAK_RECORD &conditional = rig.Break(kSpin);
-    conditional.flags = kBreakEnabled | kBreakConditional;
+    RQ36Breakpoint &conditional = rig.Break(kSpin);
+    conditional.flags = RQ36_BP_ENABLED | RQ36_BP_CONDITIONAL;
     rig.debug->GoStep(kGo, 0, 0);
     EXPECT_TRUE(rig.Sink().Said("Application does not run in real time because of conditional breakpoint(s) !\n"));
     EXPECT_EQ(rig.pc, kCode | kBump);
@@ -161,7 +159,7 @@ TEST(RunControl, AStopRequestEndsARunFromAnotherThreadOrTheTextHandler) {
         SCOPED_TRACE(fromHandler ? "text handler" : "second thread");
         DebugRig rig;
         uint32_t spin = kCode | kSpin;
-        ASSERT_EQ(rig.debug->RegAcc(kAgWrite, 0x500, &spin), kAgDone);
+        ASSERT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_PC, &spin), RQ36_AG_OK);
         std::thread stopper;
         if (fromHandler) {
             rig.Sink().onText = [&](const std::string &text) {
@@ -169,7 +167,7 @@ TEST(RunControl, AStopRequestEndsARunFromAnotherThreadOrTheTextHandler) {
             };
         } else {
             stopper = std::thread([&] {
-                while (!rig.debug->running) std::this_thread::yield();
+                while (!rig.debug->Running()) std::this_thread::yield();
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 rig.debug->GoStep(kGoStop, 0, 0);
             });
@@ -178,8 +176,8 @@ TEST(RunControl, AStopRequestEndsARunFromAnotherThreadOrTheTextHandler) {
         if (stopper.joinable()) stopper.join();
         EXPECT_EQ(rig.pc & 0xFFFF, kSpin);
         EXPECT_EQ(rig.debug->RunState(), kRunStopped);
-        EXPECT_FALSE(rig.debug->running);
-        EXPECT_FALSE(rig.debug->stopRequest);
+        EXPECT_FALSE(rig.debug->Running());
+        EXPECT_FALSE(rig.link.stopRequest);
     }
 }
 
@@ -203,13 +201,13 @@ TEST(MemoryAccess, CodeReadsEndAtTheCodeSize) {
     uint8_t b = 0x11;
     uint32_t error = 0;
     const uint32_t size = rig.Chip().CodeSize();
-    EXPECT_EQ(rig.debug->MemAcc(kAgRead, &b, kCode | size, error, 1), kAgDone);
-    EXPECT_EQ(rig.debug->MemAcc(kAgRead, &b, kCode | (size + 1), error, 1), kAgReadFailed);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &b, kCode | size, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &b, kCode | (size + 1), error, 1), RQ36_AG_READ_FAILED);
     EXPECT_EQ(error, kCode | (size + 1));
     b = 0x11;
-    EXPECT_EQ(rig.debug->MemAcc(kAgReadOpcode, &b, size + 1, error, 1), kAgDone);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_RDOPC, &b, size + 1, error, 1), RQ36_AG_OK);
     EXPECT_EQ(b, 0x11);
-    EXPECT_EQ(rig.debug->MemAcc(9, &b, kCode, error, 1), kAgInvalid);
+    EXPECT_EQ(rig.debug->MemAcc(9, &b, kCode, error, 1), RQ36_AG_INVALID);
 }
 
 TEST(MemoryAccess, RegisterBanksWaitForTheNextRunOtherInternalRamGoesAtOnce) {
@@ -231,14 +229,14 @@ TEST(MemoryAccess, SfrsTheChipForbidsAreRefused) {
     DebugRig rig;
     uint8_t b = 0x12;
     uint32_t error = 0;
-    EXPECT_EQ(rig.debug->MemAcc(kAgWrite, &b, kData | 0xF7, error, 1), kAgWriteFailed);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, &b, kData | 0xF7, error, 1), RQ36_AG_WRITE_FAILED);
     EXPECT_EQ(error, kData | 0xF7);
     EXPECT_TRUE(rig.Sink().Said("\nAddress F7 can't be edited\n"));
 }
 
 TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     DebugRig rig;
-    rig.options.flags |= kOptCacheMemory;
+    rig.link.options.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t seed = 0x6C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
@@ -255,17 +253,17 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
         uint32_t address, count;
         uint32_t result;
         bool disconnects;
-    } cases[] = {{0x0100, 2, kAgDone, false},
-                 {0x0032, 2, kAgWriteFailed, true}, // touches 0x33
-                 {0x3FFF, 2, kAgWriteFailed, false}};
+    } cases[] = {{0x0100, 2, RQ36_AG_OK, false},
+                 {0x0032, 2, RQ36_AG_WRITE_FAILED, true}, // touches 0x33
+                 {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         DebugRig rig;
         const uint8_t bytes[2] = {0x12, 0x34};
         uint32_t error = 0;
-        EXPECT_EQ(rig.debug->MemAcc(kAgWrite, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
+        EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
                   c.result);
-        EXPECT_EQ(rig.debug->disconnected, c.disconnects);
+        EXPECT_EQ(rig.link.disconnected != 0, c.disconnects);
     }
 }
 
@@ -278,6 +276,6 @@ TEST(Registers, RegistersFollowTheBankThePswSelects) {
     EXPECT_EQ(rig.Byte(kData | 0x13), 0x77);
     EXPECT_EQ(rig.debug->RowValueText(0x104), "2       "); // "rs"
     uint8_t acc = 0x42;
-    EXPECT_EQ(rig.debug->RegAcc(kAgWrite, 20, &acc), kAgDone);
+    EXPECT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_ACC, &acc), RQ36_AG_OK);
     EXPECT_EQ(rig.debug->reg.acc, 0x42);
 }

@@ -11,16 +11,16 @@ using namespace linktest;
 namespace {
 
 // The host's segments: a plain function pointer reaches them through this list.
-std::vector<SEGMENT_RECORD> gSegments;
+std::vector<RQ36Segment> gSegments;
 int gRequests = 0;
 
-intptr_t HostSegments(uint32_t code, void *current) {
-    if (code != kHostSegment) return 0;
+uintptr_t HostSegments(uint32_t code, void *current) {
+    if (code != RQ36_CB_SEGMENT) return 0;
     ++gRequests;
     if (gSegments.empty()) return 0;
-    if (!current) return reinterpret_cast<intptr_t>(&gSegments[0]);
-    const size_t next = static_cast<size_t>(static_cast<SEGMENT_RECORD *>(current) - gSegments.data()) + 1;
-    return next < gSegments.size() ? reinterpret_cast<intptr_t>(&gSegments[next]) : 0;
+    if (!current) return reinterpret_cast<uintptr_t>(&gSegments[0]);
+    const size_t next = static_cast<size_t>(static_cast<RQ36Segment *>(current) - gSegments.data()) + 1;
+    return next < gSegments.size() ? reinterpret_cast<uintptr_t>(&gSegments[next]) : 0;
 }
 
 const std::vector<uint8_t> kLow = {0x02, 0x00, 0x40, 0x11, 0x22, 0x33, 0x44, 0x55,
@@ -38,9 +38,10 @@ struct DownloadRig : SimRig {
         SetSegments(static_cast<uint32_t>(kLow.size() + kHigh.size()));
     }
     void SetSegments(uint32_t total) {
-        gSegments = {{0x0000, static_cast<uint32_t>(kLow.size()), kLow.data(), total},
-                     {0x0100, static_cast<uint32_t>(kHigh.size()), kHigh.data(), total},
-                     {0, 0, nullptr, total}};
+        gSegments.assign(3, RQ36Segment{});
+        gSegments[0] = {0x0000, static_cast<uint32_t>(kLow.size()), kLow.data(), total, {}};
+        gSegments[1] = {0x0100, static_cast<uint32_t>(kHigh.size()), kHigh.data(), total, {}};
+        gSegments[2].total = total;
     }
     // The erase and download items of a host.
     int Download() {
@@ -52,9 +53,9 @@ struct DownloadRig : SimRig {
         return std::equal(bytes.begin(), bytes.end(), board->MainFlash().begin() + at);
     }
 
-    HostCallbackFn callback;
+    RQ36HostCallback callback;
     uint8_t downloadText = 0;
-    TARGET_OPTIONS options;
+    RQ36TargetOptions options = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
 };
 
 } // namespace
@@ -83,7 +84,7 @@ TEST(DownloadFlow, VerifyRetriesAFlakyReadBackThreeTimes) {
         SimFaults faults;
         faults.flakyReads = c.flaky;
         DownloadRig rig(faults);
-        rig.options.flags = kOptProgram | kOptVerify;
+        rig.options.flags = RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
         EXPECT_EQ(rig.Download(), c.result);
         EXPECT_EQ(rig.Sink().Said("Flash Verify Failed!! Please download again!! ***(Addr:0x0000)"), c.result != 0);
     }
@@ -131,7 +132,7 @@ TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
 TEST(DownloadFlow, TheOptionFlagsChooseTheSteps) {
     // Program clear: only verification, which fails on an empty flash; both clear: nothing at all.
     DownloadRig verifyOnly;
-    verifyOnly.options.flags = kOptVerify;
+    verifyOnly.options.flags = RQ36_OPT_VERIFY;
     EXPECT_NE(verifyOnly.Download(), 0);
     EXPECT_FALSE(verifyOnly.Holds(0x0100, kHigh));
 

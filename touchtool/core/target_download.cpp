@@ -1,11 +1,11 @@
 #include "target_download.h"
 
 #include "checked_format.h"
-#include "driver_host_abi.h"
 #include "dynlib.h"
 #include "files.h"
 #include "main_frame.h"
 #include "project_files.h"
+#include "rq36_host_abi.h"
 
 #include <dlfcn.h>
 

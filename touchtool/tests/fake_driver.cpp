@@ -4,7 +4,7 @@
 // FAKE_DRIVER_IMAGE_SIZE bytes of image during AG_Init 0x100 and asks for the image in the
 // download step as the driver does: once to program, once to verify. With FAKE_DRIVER_BOARD_LOG
 // set it also records the board (RQ36_BOARD) and the UI mode (RQ36_UI) it was given.
-#include "driver_host_abi.h"
+#include "rq36_host_abi.h"
 
 #include <cstdio>
 #include <cstdlib>

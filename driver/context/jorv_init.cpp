@@ -1,0 +1,98 @@
+// CJorvInfo::Init: the driver context's load sequence for a session, and its end at unload.
+#include <cstdlib>
+#include <vector>
+
+#include "chipdb/file_utils.h"
+#include "chipdb/text_format.h"
+#include "context/jorv_info.h"
+#include "paths.h"
+#include "user_folders.h"
+
+namespace {
+
+constexpr const char *kMainLogName = "zelkor.log";
+constexpr const char *kCacheFolderName = ".cache";
+
+// Where the main log goes when the project folder takes none: the user's cache folder, then the
+// temporary folder.
+std::vector<std::string> MainLogFallbacks() {
+    std::vector<std::string> out;
+    const char *cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache)
+        out.push_back(std::string(cache) + "/" + kMainLogName);
+    else if (!platform::HomeFolder().empty())
+        out.push_back(platform::HomeFolder() + "/" + kCacheFolderName + "/" + kMainLogName);
+    out.push_back(platform::SystemTempFolder() + kMainLogName);
+    return out;
+}
+
+} // namespace
+
+CJorvInfo::~CJorvInfo() {
+    if (m_BurnFileMaker.makePackage && m_Project.COMPILE_WITH_MAKEJORV && m_bSettingsEntry)
+        m_BurnFileMaker.WriteMakePackage();
+    m_SharedState.SetState(QUELLIN_STOPPED);
+    m_Logs[kMainLog].Write("~CJorvInfo()\n");
+    if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
+}
+
+void CJorvInfo::Init() {
+    // Steps 1-5 and 9-10: the driver folder's settings file, message table and chip database.
+    m_strDriverPath = platform::NormalizeSeparators(m_strDriverPath);
+    m_strDriverName = GetFileTitleOfPath(m_strDriverPath, false);
+    std::string error;
+    const std::string folder = platform::DirName(m_strDriverPath);
+    if (LoadDriverFolder(folder.empty() ? "." : folder, error) != LoadStatus::Loaded) {
+        if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
+        m_bInitFailed = true;
+        return;
+    }
+
+    // Step 6: the logs beside the project.
+    m_Logs[kMainLog].Close();
+    if (!m_Logs[kMainLog].Open(m_strProjectBase + ".log", "w"))
+        for (const std::string &fallback : MainLogFallbacks())
+            if (m_Logs[kMainLog].Open(fallback, "w")) break;
+    m_Logs[kDriverLog].Close();
+    m_Logs[kDriverLog].Open(m_strProjectBase + "_Driver.log", "w");
+
+    // Step 7: a fresh temporary folder; the previous session's goes.
+    if (!m_strTempFolder.empty()) DeleteFolderTree(m_strTempFolder, true);
+    m_strTempFolder = MakeTempFolder();
+    m_bInitialised = true;
+
+    // Steps 11-13: the project around the driver, the chip and the project's saved state.
+    ResolveProjectPaths();
+    if (LoadChip(chipName, error) != LoadStatus::Loaded) {
+        if (!error.empty()) m_Logs[kDriverLog].Write(error + "\n");
+        m_bInitFailed = true;
+        return;
+    }
+    if (!LoadProjectState()) {
+        m_bInitFailed = true;
+        return;
+    }
+
+    // Step 14: the host's texts.
+    CDriverLog &log = m_Logs[kMainLog];
+    log.Printf("pQ->prjname = %s\n", m_IdeStrings.prjname.c_str());
+    log.Printf("pQ->pathLm3 = %s\n", m_IdeStrings.pathLm3.c_str());
+    log.Printf("pdbg->AppName = %s\n", m_IdeStrings.AppName.c_str());
+    log.Printf("pdbg->pjPath = %s\n", m_IdeStrings.pjPath.c_str());
+    log.Printf("pdbg->FncFile = %s\n", m_IdeStrings.FncFile.c_str());
+
+    // Steps 15-17: the configuration rules, the members' bindings, the engineering switches.
+    m_pChipInfo->SystemConfigParser();
+    BindDriver(m_pJvDriver);
+    m_SharedState.CreateMappings(m_strDriverPath, m_IdeStrings.pathLm3);
+    LoadDebugInfoXml();
+    m_strMakeFromPath = m_strProjectBase;
+
+    // Steps 18-20.
+    if (m_BurnFileMaker.makePackage && m_bSettingsEntry && !AskProjectPath()) {
+        m_bInitFailed = true;
+        return;
+    }
+    if (m_bNewProject && !m_bToolHost && !m_bQuietInit) ShowMessage(MessageText("CFGWordReset"));
+    CheckTouchProjectFolder();
+}

@@ -1,0 +1,96 @@
+// The one-time notes of a download: the application note, the ICE-mode note and the internal-RAM
+// note, each with a "do not show next time" check box kept in the project settings file.
+#include <cstdio>
+#include <cstring>
+
+#include "chipdb/ini_file.h"
+#include "chipdb/text_format.h"
+#include "context/jorv_info.h"
+#include "paths.h"
+
+namespace {
+
+enum NoteType { kIceModeNote = 0, kApNote = 1, kIDataNote = 2 };
+enum NoteText { kFrequencyText = 0, kOptionText = 1, kIceModeText = 2 };
+// The internal-RAM note shows when this many free stack bytes or fewer are left.
+constexpr int32_t kIDataNoteLimit = 26;
+constexpr const char *kDataState = "Project Data state";
+constexpr const char *kObjectsFolder = "/Objects/";
+constexpr const char *kListingsFolder = "/Listings/";
+constexpr const char *kListingExtension = ".m51";
+
+const char *FlagKey(int type) {
+    switch (type) {
+    case kIceModeNote: return "ICE_MESS";
+    case kApNote: return "AP_MESS";
+    case kIDataNote: return "IDATA_MESS";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string CJorvInfo::BuildNoteText(int type, bool tabs) const {
+    const IC_INFO &chip = *m_pChipInfo;
+    switch (type) {
+    case kFrequencyText:
+        if (chip.strFrequencyNoteKey.empty()) return std::string();
+        return MessageText("SystemFrequencySuggest") + "\n\t" +
+               FormatChecked(MessageText(chip.strFrequencyNoteKey), {chip.strFrequencyText});
+    case kOptionText: {
+        if (chip.strOptionNoteKey.empty()) return std::string();
+        const char *tab = tabs ? "\t" : "";
+        return FormatChecked(MessageText(chip.strOptionNoteKey), {tab, tab, tab, tab});
+    }
+    case kIceModeText: return chip.strIceModeNoteKey.empty() ? std::string() : MessageText(chip.strIceModeNoteKey);
+    }
+    return std::string();
+}
+
+void CJorvInfo::SaveMessageFlag(int type, bool checked) {
+    const char *key = FlagKey(type);
+    if (!key) return;
+    const bool show = !checked;
+    if (type == kIceModeNote) m_Project.ICE_MESS = show;
+    if (type == kApNote) m_Project.AP_MESS = show;
+    if (type == kIDataNote) m_Project.IDATA_MESS = show;
+    const std::string file = ProjectStatePath();
+    if (!platform::PathExists(file)) {
+        FILE *f = std::fopen(file.c_str(), "w");
+        if (!f) return;
+        std::fclose(f);
+    }
+    WriteIniValue(file, kDataState, key, show ? "1" : "0");
+}
+
+void CJorvInfo::ShowApNote() {
+    std::string text;
+    int number = 0;
+    for (int type : {kFrequencyText, kOptionText}) {
+        std::string note = BuildNoteText(type);
+        if (!note.empty()) text += std::to_string(++number) + ". " + note + "\n";
+    }
+    if (text.empty() || !m_Project.AP_MESS) return;
+    SaveMessageFlag(kApNote, sink_.ShowNote({"AP Note : ", text, MessageText("DontShowNextTime"), kApNote}));
+}
+
+void CJorvInfo::ShowIceModeNote() {
+    if (!m_pChipInfo->bIceModeNote) return;
+    std::string text = BuildNoteText(kIceModeText);
+    if (text.empty() || !m_Project.ICE_MESS) return;
+    SaveMessageFlag(kIceModeNote,
+                    sink_.ShowNote({"ICE Mode Note : ", text, MessageText("DontShowNextTime"), kIceModeNote}));
+}
+
+void CJorvInfo::ShowIDataNote() {
+    std::string listing = platform::NormalizeSeparators(m_strProjectBase);
+    size_t objects = listing.rfind(kObjectsFolder);
+    if (objects != std::string::npos) listing.replace(objects, std::strlen(kObjectsFolder), kListingsFolder);
+    listing = platform::ResolveCaseBlind(listing + kListingExtension);
+    if (!platform::PathExists(listing)) return;
+    m_LinkMapInfo.ParseMapFile(listing);
+    if (!m_LinkMapInfo.problem.empty()) m_Logs[kDriverLog].Write(m_LinkMapInfo.problem + "\n");
+    if (!m_Project.IDATA_MESS || m_LinkMapInfo.freeStackBytes > kIDataNoteLimit) return;
+    std::string text = FormatChecked(MessageText("IDataWarning"), {m_LinkMapInfo.stackStart});
+    SaveMessageFlag(kIDataNote, sink_.ShowNote({"IData Note : ", text, MessageText("DontShowNextTime"), kIDataNote}));
+}

@@ -1,0 +1,311 @@
+// The project settings exchange of the driver context and the discovery of the host IDE's project
+// around it: the IDE project file and its output folder, DebugInfo.xml, touch-key projects.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "chipdb/file_utils.h"
+#include "chipdb/ini_file.h"
+#include "context/jorv_info.h"
+#include "paths.h"
+
+namespace {
+
+constexpr const char *kDataState = "Project Data state";
+constexpr const char *kDebugState = "Project Debug state";
+constexpr const char *kFunctionEnable = "Project Function Enable Section";
+constexpr const char *kInsertCode = "Project Insert Code";
+constexpr const char *kIdeProjectExtension = ".lmproj";
+constexpr const char *kIdeOptionsExtension = ".lmopt";
+constexpr const char *kDebugInfoFile = "DebugInfo.xml";
+constexpr const char *kYes = "Y";
+// Touch-key projects: their chips, their files, the version marker and the version from which the
+// chip ID's low byte is the newer one.
+constexpr const char *kTouchChips[] = {"RQ36KA1100", "RQ36KB1100"};
+constexpr const char *kTouchSettingFile = "setting.h";
+constexpr const char *kTouchJudgementFile = "tkjudgement.c";
+constexpr const char *kVersionLineMarker = "VERSION_NO";
+constexpr const char *kVersionMarker = "PALMORA_V";
+constexpr int kTouchVersionNewId = 226;
+constexpr uint32_t kTouchIdLowOld = 0x3F;
+constexpr uint32_t kTouchIdLowNew = 0xBF;
+constexpr uint32_t kIdUpperMask = 0xFFFF00;
+
+// The keys of the load, in their order, that the project settings take by name.
+constexpr const char *kLoadedDataKeys[] = {"MULTI_LANGUAGE",
+                                           "FORCE_ERASE",
+                                           "IRCF_O",
+                                           "SHOW_IRCF",
+                                           "ICE_MESS",
+                                           "IDATA_MESS",
+                                           "SHOWMSGBOX_BEFOREDOWNLOAD",
+                                           "SHOWMSGBOX_BEFOREREADCODE",
+                                           "UNLOCK_PROTECT_PLUS_ERASE"};
+constexpr const char *kInsertCodeKeys[] = {"INSERT_CODE_ENABLE", "INSERT_CODE_ADDRESS", "INSERT_CODE_LENGTH",
+                                           "INSERT_CODE_VALUE"};
+constexpr const char *kLoadedDebugKeys[] = {"DBG_JORV_COPY_FILE",     "DBG_LOG",          "DBG_LOG_DRIVER",
+                                            "DBG_TINFILE_NO_ENCRYPT", "DBG_SKIP_READ_ID", "SKIP_READ_PC",
+                                            "SKIP_READ_SFR",          "SKIP_READ_XRAM",   "SKIP_33TO3A_CHECK",
+                                            "SKIP_CODEEND_CHECK",     "WRITE_ONE_BYTE"};
+
+bool FileExists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExtensionOf(const std::string &path) {
+    std::string name = platform::BaseName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithoutExtension(const std::string &path) {
+    std::string ext = ExtensionOf(path);
+    return path.substr(0, path.size() - ext.size());
+}
+
+std::string LowerCase(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string XmlText(CXmlReader &xml, std::initializer_list<const char *> path) {
+    xml.ClearPath();
+    for (const char *name : path) xml.PushPath(name);
+    std::string text;
+    xml.GetText(text);
+    xml.ClearPath();
+    return text;
+}
+
+// Creates the file empty when it is missing; false when it cannot be opened.
+bool TouchFile(const std::string &path, const char *mode) {
+    FILE *f = std::fopen(path.c_str(), mode);
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+std::string FlagText(bool on) { return on ? "1" : "0"; }
+
+} // namespace
+
+bool CJorvInfo::ExchangeProjectState(bool load) {
+    const std::string file = ProjectStatePath();
+    const std::string backup = m_strProjectBase + kProjectStateBackupSuffix;
+    RQ36TargetOptions *options = m_IdeLink.options;
+    if (!FileExists(file)) {
+        m_bNoProjectFile = true;
+        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
+        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        if (load) {
+            m_bNewProject = true;
+            return true;
+        }
+    }
+    if (!TouchFile(file, "a+")) return false;
+    auto read = [&file](const char *section, const char *key) {
+        std::string value;
+        ReadIniValue(file, section, key, value);
+        return value;
+    };
+    auto take = [this](const char *key, const std::string &value) {
+        if (!value.empty()) m_Project.Set(key, value);
+    };
+
+    if (load) {
+        std::string lock12 = read(kFunctionEnable, "FUNC_PAGE_LOCK_WITH_12K");
+        m_Project.Set("FUNC_PAGE_LOCK_WITH_12K", lock12.empty() ? "0" : lock12);
+        std::string lockEnd = read(kFunctionEnable, "FUNC_PAGE_LOCK_WITH_END_4K");
+        m_Project.Set("FUNC_PAGE_LOCK_WITH_END_4K", lockEnd.empty() ? "0" : lockEnd);
+
+        // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
+        uint8_t bytes[kConfigByteCount];
+        std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
+        std::string syscfg = read(kDataState, "SYSCFG");
+        if (!syscfg.empty()) {
+            m_Project.SYSCFG = syscfg;
+            m_pChipInfo->HexTextToBytes(syscfg, bytes);
+            m_pChipInfo->SetConfigBytes(bytes);
+        }
+        m_pChipInfo->DecodeOptionSelections(bytes, m_pChipInfo->nOptSel);
+        std::copy(std::begin(bytes), std::end(bytes), m_SysCfgBytes);
+        std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
+        take("SYSCFG_ATK_ENABLE", read(kDataState, "SYSCFG_ATK_ENABLE"));
+        m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
+
+        std::string saved;
+        if (FileExists(backup)) {
+            if (ReadIniValue(backup, kDataState, "SYSCFG", saved) && !saved.empty()) {
+                uint8_t backupBytes[kConfigByteCount] = {};
+                m_pChipInfo->HexTextToBytes(saved, backupBytes);
+                m_pChipInfo->DecodeOptionSelections(backupBytes, m_pChipInfo->nOptSel);
+                if (backupBytes[0] != m_SysCfgBytes[0] || backupBytes[1] != m_SysCfgBytes[1])
+                    ShowMessage(MessageText("ConfigWordMismatch"));
+            }
+        } else {
+            TouchFile(backup, "w+");
+        }
+
+        for (const char *key : kLoadedDataKeys) take(key, read(kDataState, key));
+        if (read(kDataState, "IDATA_MESS").empty()) m_Project.IDATA_MESS = true;
+        if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
+        if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
+        if (m_bNoProjectFile) m_Project.ICE_MESS = m_Project.IDATA_MESS = true;
+        for (const char *key : kInsertCodeKeys) take(key, read(kInsertCode, key));
+        for (const char *key : kLoadedDebugKeys) take(key, read(kDebugState, key));
+        m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
+        m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
+        if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
+        m_Setting.ReadIDRetryCount = std::atoi(read(kDataState, "READID_RETRY_COUNT").c_str());
+        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataState, "READID_DELAY_TIME").c_str());
+        take("COMPILE_WITH_MAKEJORV", read(kDataState, "COMPILE_WITH_MAKEJORV"));
+        return true;
+    }
+
+    std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
+    std::string syscfg;
+    m_pChipInfo->BytesToHexText(syscfg, m_SysCfgBytes);
+    WriteIniValue(file, kDataState, "SYSCFG", syscfg);
+    if (TouchFile(backup, "a+")) WriteIniValue(backup, kDataState, "SYSCFG", syscfg);
+    const std::pair<const char *, bool> flags[] = {{"SYSCFG_ATK_ENABLE", m_Project.SYSCFG_ATK_ENABLE},
+                                                   {"MULTI_LANGUAGE", m_Project.MULTI_LANGUAGE},
+                                                   {"FORCE_ERASE", m_Project.FORCE_ERASE},
+                                                   {"IRCF_O", m_Project.IRCF_O},
+                                                   {"SHOW_IRCF", m_Project.SHOW_IRCF},
+                                                   {"ICE_MESS", m_Project.ICE_MESS},
+                                                   {"SHOWMSGBOX_BEFOREDOWNLOAD", m_Project.SHOWMSGBOX_BEFOREDOWNLOAD},
+                                                   {"SHOWMSGBOX_BEFOREREADCODE", m_Project.SHOWMSGBOX_BEFOREREADCODE},
+                                                   {"UNLOCK_PROTECT_PLUS_ERASE", m_Project.UNLOCK_PROTECT_PLUS_ERASE}};
+    for (const auto &flag : flags) WriteIniValue(file, kDataState, flag.first, FlagText(flag.second));
+    if (options) options->flags |= RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
+    const bool program = !options || (options->flags & RQ36_OPT_PROGRAM);
+    const bool verify = !options || (options->flags & RQ36_OPT_VERIFY);
+    WriteIniValue(file, kDataState, "Flash_P", FlagText(program));
+    WriteIniValue(file, kDataState, "Flash_V", FlagText(verify));
+    WriteIniValue(file, kDataState, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
+    WriteIniValue(file, kDataState, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
+    WriteIniValue(file, kDataState, "COMPILE_WITH_MAKEJORV", FlagText(m_Project.COMPILE_WITH_MAKEJORV));
+    const std::pair<const char *, bool> debug[] = {{"SKIP_READ_PC", m_Project.SKIP_READ_PC},
+                                                   {"SKIP_READ_XRAM", m_Project.SKIP_READ_XRAM},
+                                                   {"SKIP_READ_SFR", m_Project.SKIP_READ_SFR},
+                                                   {"SKIP_33TO3A_CHECK", m_Project.SKIP_33TO3A_CHECK},
+                                                   {"SKIP_CODEEND_CHECK", m_Project.SKIP_CODEEND_CHECK},
+                                                   {"WRITE_ONE_BYTE", m_Project.WRITE_ONE_BYTE}};
+    for (const auto &flag : debug) WriteIniValue(file, kDebugState, flag.first, FlagText(flag.second));
+    return true;
+}
+
+void CJorvInfo::ResolveProjectPaths() {
+    if (m_strDriverPath.empty()) return;
+    m_strDriverIni = WithoutExtension(m_strDriverPath) + ".ini";
+    if (m_strIdeProject.empty()) m_strIdeProject = m_strProjectFolder;
+    std::string found;
+    if (FindProjectFiles(m_strIdeProject, found)) {
+        m_strIdeProject = WithoutExtension(found);
+        m_strIdeProjectName = platform::BaseName(found);
+    } else {
+        const std::string ext = LowerCase(ExtensionOf(m_strIdeProject));
+        if (ext == ".cfg" || ext == ".fnc") {
+            m_strProjectFolder = platform::DirName(m_strIdeProject);
+            size_t target = m_strIdeProject.find("_Target 1");
+            if (target != std::string::npos) {
+                m_strIdeProject.resize(target);
+            } else {
+                std::string last = platform::BaseName(m_strIdeProject);
+                m_strIdeProject = m_strProjectFolder + last.substr(0, last.find('_'));
+            }
+        }
+        m_strIdeProjectName = platform::BaseName(m_strIdeProject) + kIdeProjectExtension;
+    }
+    m_strIdeProjectFile = m_strProjectFolder + m_strIdeProjectName;
+    m_strProjectName = platform::BaseName(m_strProjectBase);
+    m_strProjectBaseFolder = platform::DirName(m_strProjectBase);
+    ReadProjectTargets(m_strIdeProjectFile);
+}
+
+bool CJorvInfo::FindProjectFiles(const std::string &path, std::string &out) const {
+    out.clear();
+    const std::string folder = platform::DirName(path);
+    const std::string title = WithoutExtension(platform::BaseName(path));
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (!found) {
+        dirent *entry = readdir(dir);
+        if (!entry) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || ExtensionOf(name) != kIdeOptionsExtension) continue;
+        if (!FileExists(folder + name)) continue;
+        CXmlReader xml;
+        if (xml.Load(folder + name) != XML_LOADED) continue;
+        const std::string stem = WithoutExtension(name);
+        if (title != stem + "_" + XmlText(xml, {"Target", "TargetName"})) continue;
+        out = folder + stem + kIdeProjectExtension;
+        found = FileExists(out);
+    }
+    closedir(dir);
+    return found;
+}
+
+int CJorvInfo::ReadProjectTargets(const std::string &file) {
+    CXmlReader xml;
+    if (xml.Load(file) != XML_LOADED) return 1;
+    m_strOutputDir = XmlText(xml, {"Targets", "Target", "TargetOption", "TargetCommonOption", "OutputDirectory"});
+    return 0;
+}
+
+bool CJorvInfo::AskProjectPath() {
+    bool usable = FileExists(m_strIdeProjectFile);
+    CXmlReader xml;
+    if (xml.Load(m_strIdeProjectFile) != XML_LOADED) {
+        if (xml.Load(m_strIdeProjectFile + "x") == XML_LOADED) {
+            m_strIdeProjectFile += "x";
+            usable = true;
+        } else {
+            m_Logs[kMainLog].Enable(false);
+            usable = false;
+        }
+    }
+    if (usable) return true;
+    if (m_bToolHost) return true;
+    ShowMessage(MessageText("SavePrjFileFirst"));
+    m_bAskedProjectPath = true;
+    return false;
+}
+
+void CJorvInfo::LoadDebugInfoXml() {
+    m_bDebugInfoLoaded = false;
+    CXmlReader xml;
+    if (xml.Load(platform::ResolveCaseBlind(m_strDriverFolder + kDebugInfoFile)) != XML_LOADED) {
+        m_Logs[kMainLog].Enable(false);
+        return;
+    }
+    m_bShowDbgDlg = XmlText(xml, {"ShowDbgDlg"}) == kYes;
+    m_bShowRiscvDlg = XmlText(xml, {"ShowRiscvDlg"}) == kYes;
+    m_bDebugInfoLoaded = true;
+}
+
+void CJorvInfo::CheckTouchProjectFolder() {
+    if (chipName != kTouchChips[0] && chipName != kTouchChips[1]) return;
+    const std::string folder = m_strProjectFolder;
+    if (FileExists(folder + kTouchSettingFile) && FileExists(folder + kTouchJudgementFile)) {
+        m_bTouchProject = true;
+        std::ifstream in(folder + kTouchSettingFile);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(kVersionLineMarker) == std::string::npos) continue;
+            size_t marker = line.find(kVersionMarker);
+            std::string rest = marker == std::string::npos ? line : line.substr(marker + std::strlen(kVersionMarker));
+            m_nTouchVersion = std::atoi(rest.substr(0, rest.find('_')).c_str());
+        }
+    } else {
+        m_bTouchProject = false;
+    }
+    const uint32_t low = m_bTouchProject && m_nTouchVersion < kTouchVersionNewId ? kTouchIdLowOld : kTouchIdLowNew;
+    m_pChipInfo->unCHIP_ID = (m_pChipInfo->unCHIP_ID & kIdUpperMask) | low;
+}

@@ -1,0 +1,40 @@
+#include "dll/driver_instance.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+#include "paths.h"
+
+namespace {
+
+// The library's own file, as the system loaded it.
+std::string OwnLibraryPath() {
+    Dl_info info = {};
+    if (dladdr(reinterpret_cast<void *>(&TheDriver), &info) && info.dli_fname) return info.dli_fname;
+    return std::string();
+}
+
+} // namespace
+
+DriverInstance::DriverInstance() {
+    ctx.m_bToolMode = true; // a writer session until the IDE's items say otherwise
+    ctx.m_strDriverPath = OwnLibraryPath();
+    ctx.SetIdeLink(link.Link());
+    sink.Attach(&ctx.m_IdeLink, &ctx.m_Logs[kDriverLog]);
+}
+
+CJvDriverRouter *DriverInstance::Board() {
+    if (router) return router.get();
+    std::string error;
+    if (!platform::OpenBoardTransports(std::getenv(platform::kBoardVariable), transports, error)) {
+        ctx.ShowMessage(error);
+        return nullptr;
+    }
+    router = std::make_unique<CJvDriverRouter>(*transports.hid, *transports.scsi);
+    return router.get();
+}
+
+DriverInstance &TheDriver() {
+    static DriverInstance instance;
+    return instance;
+}

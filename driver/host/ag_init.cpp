@@ -1,0 +1,177 @@
+#include "host/ag_init.h"
+
+#include "chipdb/ini_file.h"
+#include "emulink/driver_router.h"
+#include "host/capability.h"
+#include "host/debug_output.h"
+
+namespace {
+
+constexpr const char *kLcdState = "Project LCD state";
+constexpr const char *kLcdPatternKey = "LCD pat path";
+constexpr const char *kLcdFileKey = "LCD lcd path";
+constexpr const char *kDefaultLcdPattern = "lib/Pat/ICEBM.PAT";
+constexpr const char *kLcdFileExtension = ".LCD";
+constexpr const char *kDisassembleCommand = "U $\n";
+
+// The peripheral views: the touch-key watch view and the external RAM view. Their windows come
+// with the dialog library; without it a view has no window and nothing to update.
+RQ36PeripheralView g_watchView = {0, nullptr, {-1, -1, -1, -1}, nullptr, nullptr};
+RQ36PeripheralView g_xramView = {0, nullptr, {-1, -1, -1, -1}, nullptr, nullptr};
+void OpenWithoutDialogs() {}
+RQ36MenuEntry g_menuTable[] = {
+    {RQ36_MENU_VIEW, "Display Touch Key AP and Run ", OpenWithoutDialogs, {0, 0}, &g_watchView},
+    {RQ36_MENU_VIEW, "Show XRam ", OpenWithoutDialogs, {0, 0}, &g_xramView},
+    {RQ36_MENU_END, nullptr, nullptr, {0, 0}, nullptr},
+};
+
+unsigned VpWord(void *vp) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(vp)); }
+
+// The LCD editor's two files in the project settings file: empty ones get their defaults.
+void PresetLcdPaths(CJorvInfo &ctx) {
+    const std::string file = ctx.ProjectStatePath();
+    std::string pattern, lcd;
+    ReadIniValue(file, kLcdState, kLcdPatternKey, pattern);
+    ReadIniValue(file, kLcdState, kLcdFileKey, lcd);
+    if (pattern.empty()) WriteIniValue(file, kLcdState, kLcdPatternKey, ctx.m_strDriverFolder + kDefaultLcdPattern);
+    if (lcd.empty()) WriteIniValue(file, kLcdState, kLcdFileKey, ctx.m_strProjectBase + kLcdFileExtension);
+}
+
+uint32_t InitItem(DriverSession &s, uint8_t item, void *vp) {
+    HOST_LINK &link = s.link;
+    switch (item) {
+    case RQ36_ITEM_MENU_TABLE:
+        if (vp) *static_cast<RQ36MenuEntry **>(vp) = g_menuTable;
+        s.ctx.m_bToolMode = false;
+        return RQ36_AG_OK;
+    case RQ36_ITEM_UPDATE_VIEWS:
+        if (vp) *static_cast<void (**)(void)>(vp) = UpdatePeripheralViews;
+        s.ctx.m_bToolMode = false;
+        return RQ36_AG_OK;
+    case RQ36_ITEM_ACTIVE_WINDOW:
+        link.activeWindowSlot = vp;
+        s.ctx.m_bToolMode = false;
+        return RQ36_AG_OK;
+    case RQ36_ITEM_HOST_WINDOW: link.window = static_cast<RQ36HostWindow *>(vp); return RQ36_AG_OK;
+    case RQ36_ITEM_INSTANCE: link.instance = vp; return RQ36_AG_OK;
+    case RQ36_ITEM_BREAK_LIST:
+        link.breakListHead = static_cast<RQ36Breakpoint **>(vp);
+        s.ctx.m_bToolMode = false;
+        return RQ36_AG_OK;
+    case RQ36_ITEM_PC_SLOT: link.pcSlot = static_cast<uint32_t *>(vp); return RQ36_AG_OK;
+    case RQ36_ITEM_MESSAGE: link.message = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vp)); return RQ36_AG_OK;
+    case RQ36_ITEM_CALLBACK: link.callback = reinterpret_cast<RQ36HostCallback>(vp); return RQ36_AG_OK;
+    case RQ36_ITEM_ERASE: return static_cast<uint32_t>(s.ctx.InitDevFlash());
+    case RQ36_ITEM_DOWNLOAD: return static_cast<uint32_t>(s.ctx.FlashLoad());
+    }
+    return RQ36_AG_OK;
+}
+
+uint32_t InitFeatures(DriverSession &s) {
+    HOST_LINK &link = s.link;
+    link.disconnected = 0;
+    link.lostPosted = false;
+    link.features = 0;
+    if (link.callback) link.callback(RQ36_CB_BANK_TABLE, s.parts.bankTable);
+    link.inInitialisation = 1;
+    uint32_t result = InitTargetForDebug(s);
+    link.inInitialisation = 0;
+    if (result != RQ36_AG_OK) return result;
+    if (s.parts.buildRegisterView) s.parts.buildRegisterView();
+    if (link.callback) link.callback(RQ36_CB_COMMAND, const_cast<char *>(kDisassembleCommand));
+    return RQ36_AG_OK;
+}
+
+void Uninit(DriverSession &s) {
+    CJorvInfo &ctx = s.ctx;
+    if (ctx._pROMBuf.empty() && ctx._pNMIBuf.empty()) return;
+    s.link.disconnected = 1;
+    ClosePeripheralViews();
+    ctx.StopTarget();
+    if (RQ36IdeBlock *ide = s.link.ideBlock)
+        std::snprintf(ide->targetOptions, sizeof ide->targetOptions, "%s", FormatTargetOptions(s.link.options).c_str());
+    ctx.FlushProjectState();
+}
+
+void Reset(DriverSession &s) {
+    s.ctx.m_bToolMode = false;
+    if (s.link.disconnected || !s.link.window) return;
+    if (s.parts.resetTarget) s.parts.resetTarget();
+    s.ctx.SendIdeText("dasm....OK.\n");
+}
+
+} // namespace
+
+void UpdatePeripheralViews() {
+    for (RQ36MenuEntry *entry = g_menuTable; entry->kind != RQ36_MENU_END; ++entry)
+        if (entry->view && entry->view->update) entry->view->update();
+}
+
+void ClosePeripheralViews() {
+    for (RQ36MenuEntry *entry = g_menuTable; entry->kind != RQ36_MENU_END; ++entry)
+        if (entry->view && entry->view->window && entry->view->close) entry->view->close(entry->view);
+}
+
+uint32_t InitTargetForDebug(DriverSession &s) {
+    CJorvInfo &ctx = s.ctx;
+    DebugOutput("ADGI===InitTarget new _pNMIBuf\n");
+    int result = ctx.InitTarget();
+    if (result != 0) return static_cast<uint32_t>(result);
+    if (!ctx._pROMBuf.empty()) {
+        std::fill(ctx._pROMBuf.begin(), ctx._pROMBuf.end(), 0);
+        if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
+    }
+    if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
+    if (ctx.m_pChipInfo->unLCD_SIZE != 0 && !ctx.m_bToolMode) PresetLcdPaths(ctx);
+    ctx.SetTargetReady();
+    return RQ36_AG_OK;
+}
+
+uint32_t AgInitCall(DriverSession &s, uint16_t code, void *vp) {
+    CJorvInfo &ctx = s.ctx;
+    HOST_LINK &link = s.link;
+    DebugOutput("ADGI===AG_Init\n");
+    if (!link.traceStarted && ctx.m_Logs[kMainLog].IsEnabled()) {
+        link.traceStarted = true;
+        link.trace.Open(ctx.m_strProjectFolder + kCallTraceFile);
+    }
+    const unsigned word = VpWord(vp);
+    link.trace.Printf("AG_Init : nCode = %08X ;; *vp = %X \n", code, word);
+    ctx.m_Logs[kDriverLog].Printf("nCode = %X\n", code);
+
+    uint32_t result = RQ36_AG_OK;
+    const uint8_t item = code & RQ36_AG_ITEM_MASK;
+    switch (code & RQ36_AG_GROUP_MASK) {
+    case RQ36_AG_INITFEATURES:
+        link.trace.Printf("AG_Init : start AG_INITFEATURES (nCode = %08X ;; *vp = %X )\n", code, word);
+        result = InitFeatures(s);
+        link.trace.Printf("AG_Init : end AG_INITFEATURES (nCode = %08X ;; *vp = %X) \n", code, word);
+        break;
+    case RQ36_AG_GETFEATURE:
+        link.trace.Printf("AG_Init : start AG_GETFEATURE (nCode = %08X ;; *vp = %X )\n", code, word);
+        if (item >= RQ36_AG_FEATURE_FIRST && item <= RQ36_AG_FEATURE_LAST) result = (link.features >> (item - 1)) & 1;
+        link.trace.Printf("AG_Init : end AG_GETFEATURE (nCode = %08X ;; *vp = %X )\n", code, word);
+        break;
+    case RQ36_AG_INITITEM:
+        link.trace.Printf("AG_Init : start AG_INITITEM (nCode = %08X ;; *vp = %X )\n", code, word);
+        result = InitItem(s, item, vp);
+        link.trace.Printf("AG_Init : end AG_INITITEM (nCode = %08X ;; *vp = %X )\n", code, word);
+        break;
+    case RQ36_AG_EXECITEM:
+        link.trace.Printf("AG_Init : start AG_EXECITEM (nCode = %08X ;; *vp = %X )\n", code, word);
+        if (item == RQ36_EXEC_UNINIT) {
+            link.trace.Printf("AG_Init : start AG_EXECITEM AG_UNINIT(nCode = %08X ;; *vp = %X )\n", code, word);
+            Uninit(s);
+        } else if (item == RQ36_EXEC_RESET) {
+            link.trace.Printf("AG_Init : start AG_EXECITEM AG_RESET(nCode = %08X ;; *vp = %X )\n", code, word);
+            Reset(s);
+        }
+        link.trace.Printf("AG_Init : end AG_EXECITEM (nCode = %08X ;; *vp = %X )\n", code, word);
+        break;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "AG_Init :driver is disconnected nCode = %08X ;; *vp = %X \n", code, word);
+    CommonEpilogue(ctx, link, line);
+    if (result != RQ36_AG_OK) ctx.SendIdeText("FAIL : nE != 0\n");
+    return result;
+}

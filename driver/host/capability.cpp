@@ -1,0 +1,199 @@
+#include "host/capability.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chipdb/ini_file.h"
+#include "host/debug_output.h"
+#include "paths.h"
+
+namespace {
+
+constexpr const char *kDataState = "Project Data state";
+constexpr const char *kLcdState = "Project LCD state";
+constexpr const char *kIdeProjectExtension = ".lmproj";
+constexpr const char *kToolIdeProject = "Target 1.lmproj";
+// Texts the slot record's pointers name are read up to this many characters.
+constexpr size_t kSlotTextLimit = RQ36_CAP_OPTIONS_MIN;
+
+std::string SlotText(const RQ36CapabilityRecord &record, int slot) {
+    const char *text = record.slot[slot];
+    return text ? FieldText(text, kSlotTextLimit) : std::string();
+}
+
+std::string WithoutExtension(const std::string &path) {
+    std::string name = platform::BaseName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+}
+
+bool FileExists(const std::string &path) { return platform::PathExists(path); }
+
+// The host's IDE block fields the capability calls take for the driver context.
+void TakeIdeBlock(DriverSession &s, RQ36IdeBlock *ide) {
+    CJorvInfo &ctx = s.ctx;
+    s.link.ideBlock = ide;
+    ctx.chipName = FieldText(ide->device, sizeof ide->device);
+}
+
+void TakeProjectTexts(DriverSession &s, RQ36IdeBlock *ide) {
+    CJorvInfo &ctx = s.ctx;
+    ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(ide->projectBase, sizeof ide->projectBase));
+    const std::string projectPath =
+        ide->projectPath ? platform::NormalizeSeparators(FieldText(ide->projectPath, kSlotTextLimit)) : "";
+    ctx.m_strProjectFolder = platform::DirName(ctx.m_strProjectBase);
+    ctx.m_IdeStrings.prjname = platform::BaseName(ctx.m_strProjectBase);
+    ctx.m_IdeStrings.pjPath = projectPath;
+    ctx.m_IdeStrings.AppName = ctx.m_strProjectBase;
+    ctx.m_IdeStrings.FncFile = FieldText(ide->secondProjectPath, sizeof ide->secondProjectPath);
+}
+
+// The settings sheet without a window: confirmed unchanged, as its OK step does it.
+uint32_t ConfirmSettingsUnchanged(CJorvInfo &ctx) {
+    ctx.m_pChipInfo->CheckFrequencySuggestion();
+    ctx.m_pChipInfo->CheckPromsgNote();
+    ctx.FlushProjectState();
+    return 1;
+}
+
+// Codes 1 and 110: the options dialogs, confirmed unchanged while no dialog library is loaded.
+uint32_t OptionsDialog(DriverSession &s, uint32_t code, RQ36CapabilityRecord *record) {
+    CJorvInfo &ctx = s.ctx;
+    if (!record) {
+        ctx.ShowMessage("DllLm3Cap " + std::to_string(code) + ": the host gave no parameter record");
+        return 0;
+    }
+    const std::string toolPath = SlotText(*record, RQ36_CAP_SLOT_TOOL_PATH);
+    if (!toolPath.empty()) ctx.m_strDriverPath = toolPath;
+    ctx.m_IdeStrings.pathLm3 = toolPath;
+    if (code == RQ36_CAP_OPTIONS || ctx.m_strIdeProjectFile.empty()) {
+        ctx.m_strIdeProject = SlotText(*record, RQ36_CAP_SLOT_PROJECT);
+        ctx.m_strProjectName = ctx.m_strIdeProject;
+    }
+    if (code == RQ36_CAP_SETTINGS_SHEET) ctx.m_bSettingsEntry = true;
+    s.Bind();
+    ctx.Init();
+    if (ctx.m_bInitFailed) return 0;
+    if (code == RQ36_CAP_SETTINGS_SHEET) return ConfirmSettingsUnchanged(ctx);
+    ParseTargetOptions(s.link.options, SlotText(*record, RQ36_CAP_SLOT_OPTIONS));
+    uint32_t result = ConfirmSettingsUnchanged(ctx);
+    if (char *text = record->slot[RQ36_CAP_SLOT_OPTIONS])
+        std::snprintf(text, RQ36_CAP_OPTIONS_MIN, "%s", FormatTargetOptions(s.link.options).c_str());
+    return result;
+}
+
+// Code 109: the IDE project around the host's project file.
+uint32_t ProjectLookup(DriverSession &s, RQ36IdeBlock *ide) {
+    CJorvInfo &ctx = s.ctx;
+    if (!ide) {
+        ctx.ShowMessage("DllLm3Cap 109: the host gave no IDE block");
+        return 0;
+    }
+    TakeIdeBlock(s, ide);
+    TakeProjectTexts(s, ide);
+    const std::string projectFile = ctx.m_IdeStrings.pjPath;
+    if (ctx.m_bToolHost) {
+        ctx.m_strIdeProject = projectFile + "/" + kToolIdeProject;
+        return 0;
+    }
+    const std::string candidates[] = {WithoutExtension(projectFile) + kIdeProjectExtension,
+                                      WithoutExtension(ctx.m_IdeStrings.FncFile) + kIdeProjectExtension};
+    for (const std::string &candidate : candidates) {
+        ctx.m_strIdeProject = candidate;
+        if (FileExists(candidate)) {
+            ctx.m_strIdeProject = WithoutExtension(candidate);
+            ctx.m_strIdeProjectFile = candidate;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string FieldText(const char *field, size_t size) {
+    if (!field) return std::string();
+    return std::string(field, strnlen(field, size));
+}
+
+void ParseTargetOptions(RQ36TargetOptions &options, const std::string &text) {
+    options = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '-') continue;
+        uint32_t *field = text[i + 1] == 'S'   ? &options.port
+                          : text[i + 1] == 'B' ? &options.baud
+                          : text[i + 1] == 'O' ? &options.flags
+                                               : nullptr;
+        if (!field) continue;
+        const char *start = text.c_str() + i + 2;
+        char *end = nullptr;
+        long value = std::strtol(start, &end, 10);
+        if (end != start) *field = static_cast<uint32_t>(value);
+    }
+}
+
+std::string FormatTargetOptions(const RQ36TargetOptions &options) {
+    char text[64];
+    std::snprintf(text, sizeof text, RQ36_OPTIONS_FORMAT, static_cast<int>(options.port),
+                  static_cast<int>(options.baud), static_cast<int>(options.flags));
+    return text;
+}
+
+int LoadProjectViewFlags(CJorvInfo &ctx, const std::string &file) {
+    FILE *f = std::fopen(file.c_str(), "r");
+    if (!f) return -1;
+    std::fclose(f);
+    std::string lcd;
+    ReadIniValue(file, kLcdState, "LCD_VIEW", lcd);
+    if (lcd.empty())
+        WriteIniValue(file, kLcdState, "LCD_VIEW", ctx.m_Project.LCD_VIEW ? "1" : "0");
+    else
+        ctx.m_Project.LCD_VIEW = std::atoi(lcd.c_str()) != 0;
+    std::string ap;
+    if (ReadIniValue(file, kDataState, "AP_MESS", ap)) ctx.m_Project.AP_MESS = !ap.empty() && ap[0] == '1';
+    return 0;
+}
+
+uint32_t DllLm3CapCall(DriverSession &s, uint32_t code, void *record) {
+    switch (code) {
+    case RQ36_CAP_OPTIONS:
+    case RQ36_CAP_SETTINGS_SHEET: return OptionsDialog(s, code, static_cast<RQ36CapabilityRecord *>(record));
+    case RQ36_CAP_IDE_BLOCK:
+    case RQ36_CAP_IDE_BLOCK_ONE:
+        if (record) TakeIdeBlock(s, static_cast<RQ36IdeBlock *>(record));
+        return code == RQ36_CAP_IDE_BLOCK ? RQ36_DEVICE_FAMILY_8051 : 1;
+    case RQ36_CAP_PROJECT_LOOKUP: return ProjectLookup(s, static_cast<RQ36IdeBlock *>(record));
+    case RQ36_CAP_TOOL_HOST: s.ctx.m_bToolHost = true; return 0;
+    }
+    return 0;
+}
+
+uint32_t EnumLm351Call(DriverSession &s, void *block, uint32_t code) {
+    CJorvInfo &ctx = s.ctx;
+    if (code == RQ36_ENUM_TOOL_HOST) {
+        ctx.m_bToolHost = true;
+        return 0;
+    }
+    if (code != RQ36_ENUM_HAND_OVER) return 0;
+    auto *ide = static_cast<RQ36IdeBlock *>(block);
+    if (!ide) {
+        ctx.ShowMessage("EnumLm351 2: the host gave no IDE block");
+        ctx.m_bInitFailed = true;
+        return RQ36_DEVICE_FAMILY_8051;
+    }
+    TakeIdeBlock(s, ide);
+    const std::string driverPath = FieldText(ide->driverPath, sizeof ide->driverPath);
+    TakeProjectTexts(s, ide);
+    DebugOutput("%s ****EnumLm351\n%s\n", ctx.m_strProjectBase.c_str(), driverPath.c_str());
+    ctx.SendIdeText(" ****EnumLm351\n");
+    if (!driverPath.empty()) ctx.m_strDriverPath = platform::NormalizeSeparators(driverPath);
+    ctx.m_strIdeProject = ctx.m_strProjectBase;
+    s.Bind();
+    ctx.m_bSettingsEntry = false;
+    ctx.Init();
+    if (ctx.m_bInitFailed) return RQ36_DEVICE_FAMILY_8051;
+    LoadProjectViewFlags(ctx, ctx.ProjectStatePath());
+    ParseTargetOptions(s.link.options, FieldText(ide->targetOptions, sizeof ide->targetOptions));
+    return RQ36_DEVICE_FAMILY_8051;
+}

@@ -1,0 +1,36 @@
+#include "host/host_link.h"
+
+#include <cstdarg>
+
+#include "context/jorv_info.h"
+
+void CallTrace::Open(const std::string &path) {
+    Close();
+    file_ = std::fopen(path.c_str(), "w");
+}
+
+void CallTrace::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void CallTrace::Printf(const char *format, ...) {
+    if (!file_) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file_, format, args);
+    va_end(args);
+    std::fflush(file_);
+}
+
+void CommonEpilogue(CJorvInfo &ctx, HOST_LINK &link, const std::string &traceLine) {
+    if (!link.disconnected) return;
+    ctx.StopTarget();
+    link.trace.Printf("%s", traceLine.c_str());
+    link.trace.Close();
+    if (link.lostPosted) return;
+    link.lostPosted = true;
+    ctx.m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
+}
+
+void SendIdeText(CJorvInfo &ctx, const std::string &text) { ctx.SendIdeText(text); }

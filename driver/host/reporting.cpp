@@ -1,0 +1,78 @@
+#include "host/reporting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "host/debug_output.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr uint32_t kTouchModelShift = 8;
+constexpr uint32_t kTouchModelMask = 0xFFFF;
+constexpr uint32_t kOffsetMask = 0xFFFFFF;
+constexpr const char *kTouchMonitorLastArgument = "0x5";
+
+} // namespace
+
+uint32_t AgSerialCall(DriverSession &s, uint16_t code, uint32_t a, uint32_t b, uint32_t c) {
+    DebugOutput("ADGI===AG_Serial\n");
+    if (s.link.disconnected) return RQ36_AG_OK;
+    RQ36HostWindow *window = s.link.window;
+    if (code == RQ36_SERIAL_OUTPUT && window && window->send) {
+        RQ36SerialRecord record = {a, b, c};
+        window->send(window->context, s.link.message, RQ36_MSG_SERIAL, reinterpret_cast<intptr_t>(&record));
+    }
+    return RQ36_AG_OK;
+}
+
+uint32_t AgHistFuncCall() {
+    DebugOutput("AADGI===G_HistFunc\n");
+    return RQ36_AG_OK;
+}
+
+std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_LINK &link, uint32_t address,
+                                               int channels, int width, int kind) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", (ctx.m_pChipInfo->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
+    const int model = std::atoi(hex);
+    const uint8_t space = static_cast<uint8_t>(address >> RQ36_SPACE_SHIFT);
+    const bool xram = kind == kTouchKindXram || (kind != kTouchKindIram && space == RQ36_SPACE_XDATA);
+    char text[32];
+    auto format = [&text](const char *f, unsigned long long v) {
+        std::snprintf(text, sizeof text, f, v);
+        return std::string(text);
+    };
+    return {std::to_string(model),
+            format("0x%llx", address & kOffsetMask),
+            std::to_string(channels),
+            xram ? "XRAM" : "IRAM",
+            std::to_string(width),
+            format("0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(link.window))),
+            format("0x%llX", link.message),
+            kTouchMonitorLastArgument};
+}
+
+void StartTouchMonitor(DriverSession &s, uint32_t address, int channels, int width, int kind) {
+    CJorvInfo &ctx = s.ctx;
+    const std::string folder = ctx.ChipDataPath();
+    const std::string program = folder + kTouchMonitorProgram;
+    std::vector<std::string> args = TouchMonitorArguments(ctx, s.link, address, channels, width, kind);
+    std::string line;
+    for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
+    ctx.SendIdeText(program);
+    ctx.SendIdeText(line);
+    if (FILE *f = std::fopen((folder + kTouchMonitorCommandFile).c_str(), "w")) {
+        std::fprintf(f, "%s %s", program.c_str(), line.c_str());
+        std::fclose(f);
+    }
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (std::string &arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+}

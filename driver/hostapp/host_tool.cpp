@@ -1,0 +1,315 @@
+#include "host_tool.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "paths.h"
+
+namespace {
+
+constexpr const char *kDriverFile = "RQ36Dll.so";
+constexpr const char *kSimulatorFile = "rq36sim";
+constexpr const char *kSimulatorReady = "ready";
+constexpr const char *kMapExtension = ".M51";
+constexpr const char *kSymbolTable = "SYMBOL TABLE OF MODULE:";
+constexpr const char *kPublicKind = "PUBLIC";
+constexpr size_t kHostTextLimit = RQ36_TEXT_BUFFER_SIZE;
+
+HostTool *g_host = nullptr;
+
+std::vector<HostCommand> &Table() {
+    static std::vector<HostCommand> table;
+    return table;
+}
+
+std::string UpperCase(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The map's name of a public as the lookups use it: upper case, without a leading '_'.
+std::string PublicKey(const std::string &name) {
+    std::string key = UpperCase(name);
+    if (!key.empty() && key[0] == '_') key.erase(0, 1);
+    return key;
+}
+
+// A text line of the driver without its line end.
+std::string WithoutLineEnd(const char *text) {
+    std::string line(text, strnlen(text, kHostTextLimit));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+intptr_t WindowSend(void *context, uint32_t, uintptr_t wparam, intptr_t lparam) {
+    auto *tool = static_cast<HostTool *>(context);
+    if ((wparam == RQ36_MSG_TEXT || wparam == RQ36_MSG_DOWNLOAD_TEXT) && lparam)
+        tool->Line("TEXT %s", WithoutLineEnd(reinterpret_cast<const char *>(lparam)).c_str());
+    else if (wparam == RQ36_MSG_SERIAL && lparam) {
+        const auto *serial = reinterpret_cast<const RQ36SerialRecord *>(lparam);
+        tool->Line("SERIAL 0x%X 0x%X 0x%X", serial->a, serial->b, serial->c);
+    } else if (wparam == RQ36_MSG_CONNECTION_LOST)
+        tool->Line("LOST");
+    return 0;
+}
+
+int WindowPost(void *context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    WindowSend(context, message, wparam, lparam);
+    return 1;
+}
+
+// The address part of a map symbol row's value ("C:0021H", "D:22H", " C0:1234H").
+bool ParseMapValue(const std::string &value, MapPublic &out) {
+    size_t colon = value.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    out.space = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    std::string digits = value.substr(colon + 1);
+    if (!digits.empty() && (digits.back() == 'H' || digits.back() == 'h')) digits.pop_back();
+    char *end = nullptr;
+    unsigned long address = std::strtoul(digits.c_str(), &end, 16);
+    if (digits.empty() || *end != '\0') return false;
+    out.address = static_cast<uint32_t>(address);
+    return true;
+}
+
+} // namespace
+
+RegisterCommands::RegisterCommands(const HostCommand *commands, size_t count) {
+    Table().insert(Table().end(), commands, commands + count);
+}
+
+const std::vector<HostCommand> &CommandTable() { return Table(); }
+
+HostTool *CurrentHost() { return g_host; }
+
+HostTool::HostTool(HostOptions o) : options(std::move(o)) {
+    g_host = this;
+    window = {this, WindowSend, WindowPost};
+    if (options.driver.empty())
+        options.driver = platform::DirName(platform::OwnExecutablePath("./rq36host")) + kDriverFile;
+    if (options.map.empty() && !options.project.empty())
+        options.map = platform::ResolveCaseBlind(options.project + kMapExtension);
+    LoadMap();
+}
+
+HostTool::~HostTool() {
+    library_.Close();
+    if (simPid_ > 0) {
+        kill(simPid_, SIGTERM);
+        waitpid(simPid_, nullptr, 0);
+    }
+    if (!simFolder_.empty()) {
+        std::remove((simFolder_ + "/board").c_str());
+        rmdir(simFolder_.c_str());
+    }
+    g_host = nullptr;
+}
+
+void HostTool::Line(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+bool HostTool::LoadDriver() {
+    if (library_.Open(options.driver)) return true;
+    const char *reason = dlerror();
+    std::fprintf(stderr, "rq36host: %s: %s\n", options.driver.c_str(), reason ? reason : "cannot be loaded");
+    return false;
+}
+
+void *HostTool::Export(const char *name) {
+    void *symbol = library_.Symbol(name);
+    if (!symbol) std::fprintf(stderr, "rq36host: the driver has no export %s\n", name);
+    return symbol;
+}
+
+bool HostTool::StartSimulator() {
+    const std::string folder = platform::DirName(options.driver);
+    std::string simulator = folder + kSimulatorFile;
+    if (!platform::PathExists(simulator)) simulator = kSimulatorFile; // found on PATH
+    char pattern[] = "/tmp/rq36host-XXXXXX";
+    const char *tmp = mkdtemp(pattern);
+    if (!tmp) {
+        std::perror("rq36host: mkdtemp");
+        return false;
+    }
+    simFolder_ = tmp;
+    const std::string socket = simFolder_ + "/board";
+    int out[2];
+    if (pipe(out) != 0) return false;
+    simPid_ = fork();
+    if (simPid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execlp(simulator.c_str(), simulator.c_str(), "--driver-dir", folder.c_str(), "--chip", options.chip.c_str(),
+               "--socket", socket.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE *from = fdopen(out[0], "r");
+    char line[256];
+    bool ready = false;
+    while (!ready && from && std::fgets(line, sizeof line, from)) ready = std::strncmp(line, kSimulatorReady, 5) == 0;
+    if (from) std::fclose(from);
+    if (!ready) {
+        std::fprintf(stderr, "rq36host: %s did not start\n", simulator.c_str());
+        return false;
+    }
+    setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
+    return true;
+}
+
+void HostTool::LoadMap() {
+    std::ifstream in(options.map);
+    std::string line;
+    bool symbols = false;
+    while (std::getline(in, line)) {
+        if (line.find(kSymbolTable) != std::string::npos) symbols = true;
+        if (!symbols) continue;
+        std::istringstream words(line);
+        std::vector<std::string> word;
+        std::string w;
+        while (words >> w) word.push_back(w);
+        if (word.size() < 3 || word[word.size() - 2] != kPublicKind) continue;
+        MapPublic pub;
+        if (ParseMapValue(word[0], pub)) publics_[PublicKey(word.back())] = pub;
+    }
+}
+
+const MapPublic *HostTool::FindPublic(const std::string &name) const {
+    auto it = publics_.find(PublicKey(name));
+    return it == publics_.end() ? nullptr : &it->second;
+}
+
+bool HostTool::ParseLocation(const std::string &text, uint32_t &address) const {
+    static const struct {
+        const char *prefix;
+        uint32_t space;
+    } kSpaces[] = {{"sfr:", RQ36_SPACE_DATA},
+                   {"c:", RQ36_SPACE_CODE},
+                   {"d:", RQ36_SPACE_DATA},
+                   {"i:", RQ36_SPACE_IDATA},
+                   {"x:", RQ36_SPACE_XDATA}};
+    const std::string lower = [&text] {
+        std::string l = text;
+        for (char &c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l;
+    }();
+    for (const auto &space : kSpaces) {
+        size_t n = std::strlen(space.prefix);
+        if (lower.compare(0, n, space.prefix) != 0) continue;
+        std::string digits = text.substr(n);
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+        char *end = nullptr;
+        unsigned long offset = std::strtoul(digits.c_str(), &end, 16);
+        if (digits.empty() || *end != '\0' || offset > 0xFFFF) return false;
+        address = RQ36_ADDRESS(space.space, offset);
+        return true;
+    }
+    const MapPublic *pub = FindPublic(text);
+    if (!pub) return false;
+    const uint32_t space = pub->space == 'X'   ? RQ36_SPACE_XDATA
+                           : pub->space == 'I' ? RQ36_SPACE_IDATA
+                           : pub->space == 'D' ? RQ36_SPACE_DATA
+                                               : RQ36_SPACE_CODE;
+    address = RQ36_ADDRESS(space, pub->address);
+    return true;
+}
+
+bool HostTool::Identify() {
+    if (identified) return true;
+    auto cap = Fn<RQ36DllLm3Cap>("DllLm3Cap");
+    auto enumLm = Fn<RQ36EnumLm351>("EnumLm351");
+    if (!cap || !enumLm) return false;
+    std::memset(&ide, 0, sizeof ide);
+    std::snprintf(ide.driverPath, sizeof ide.driverPath, "%s", options.driver.c_str());
+    std::snprintf(ide.targetOptions, sizeof ide.targetOptions, "%s", options.options.c_str());
+    projectPathText = options.project + ".lmproj";
+    ide.projectPath = &projectPathText[0];
+    std::snprintf(ide.projectBase, sizeof ide.projectBase, "%s", options.project.c_str());
+    std::snprintf(ide.vendor, sizeof ide.vendor, "%s", "jorv");
+    std::snprintf(ide.device, sizeof ide.device, "%s", options.chip.c_str());
+    cap(RQ36_CAP_IDE_BLOCK, &ide);
+    cap(RQ36_CAP_PROJECT_LOOKUP, &ide);
+    uint32_t family = enumLm(&ide, RQ36_ENUM_HAND_OVER);
+    if (family != RQ36_DEVICE_FAMILY_8051) {
+        std::fprintf(stderr, "rq36host: EnumLm351 2 returned %u, not 8051\n", family);
+        return false;
+    }
+    identified = true;
+    return true;
+}
+
+bool HostTool::Run(const std::string &line) {
+    std::istringstream words(line);
+    std::vector<std::string> args;
+    std::string word;
+    while (words >> word) args.push_back(word);
+    if (args.empty() || args[0][0] == '#') return true;
+    const std::string name = args[0];
+    args.erase(args.begin());
+    for (const HostCommand &command : CommandTable())
+        if (name == command.name) return command.run(*this, args);
+    std::fprintf(stderr, "rq36host: unknown command %s\n", name.c_str());
+    Result(name, -1);
+    return false;
+}
+
+uintptr_t HostCallback(uint32_t code, void *record) {
+    HostTool *tool = CurrentHost();
+    if (!tool) return 0;
+    switch (code) {
+    case RQ36_CB_PROGRESS: {
+        const auto *p = static_cast<const RQ36Progress *>(record);
+        if (!p) return 0;
+        if (p->job == RQ36_PROGRESS_START)
+            tool->Line("PROGRESS START %s", p->text ? p->text : "");
+        else if (p->job == RQ36_PROGRESS_PERCENT)
+            tool->Line("PROGRESS %d", p->percent);
+        else
+            tool->Line("PROGRESS STOP");
+        return 0;
+    }
+    case RQ36_CB_REGISTER_VIEW: tool->registerView = static_cast<const RQ36RegisterView *>(record); return 0;
+    case RQ36_CB_COMMAND:
+        if (record) tool->Line("HOSTCMD %s", WithoutLineEnd(static_cast<const char *>(record)).c_str());
+        return 0;
+    case RQ36_CB_SYMBOL: {
+        auto *query = static_cast<RQ36SymbolQuery *>(record);
+        if (!query) return 0;
+        const MapPublic *pub = tool->FindPublic(std::string(query->name, strnlen(query->name, sizeof query->name)));
+        query->found = pub != nullptr;
+        if (pub) query->valueLow = pub->address, query->valueHigh = 0;
+        return 0;
+    }
+    case RQ36_CB_BANK_TABLE: tool->bankTable = static_cast<RQ36MemoryBank *>(record); return 0;
+    case RQ36_CB_SEGMENT: {
+        if (tool->ranges.empty()) return 0;
+        tool->segmentIndex = record ? tool->segmentIndex + 1 : 0;
+        if (tool->segmentIndex >= tool->ranges.size()) {
+            tool->segment.count = 0;
+            return reinterpret_cast<uintptr_t>(&tool->segment);
+        }
+        const auto &range = tool->ranges[tool->segmentIndex];
+        tool->segment.start = range.first;
+        tool->segment.count = range.second;
+        tool->segment.bytes = tool->image.data() + range.first;
+        return reinterpret_cast<uintptr_t>(&tool->segment);
+    }
+    }
+    return 0;
+}

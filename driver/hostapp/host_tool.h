@@ -1,0 +1,99 @@
+// rq36host: a host of RQ36Dll.so for tests and the demo. It loads the driver as an IDE does,
+// answers its callbacks and window messages with output lines, and runs commands from its
+// command line or a script. Commands are registered per file (RegisterCommands) and joined in one
+// table, so a file adds commands without touching the others.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dynlib.h"
+#include "rq36_host_abi.h"
+
+struct HostOptions {
+    std::string driver;  // the driver library (default: RQ36Dll.so beside rq36host)
+    std::string chip;    // the chip name
+    std::string project; // the project base (folder and name without extension)
+    std::string map;     // the map listing (default: the project base + ".M51")
+    std::string options; // the target option text
+    bool sim = false;    // start rq36sim and use it as the board
+    std::string script;  // a script file, "-" for stdin
+    std::vector<std::string> commands;
+};
+
+// A public of the map listing: its space letter ('C', 'D', 'I', 'X', 'B') and address.
+struct MapPublic {
+    char space = 'C';
+    uint32_t address = 0;
+};
+
+class HostTool {
+  public:
+    explicit HostTool(HostOptions options);
+    ~HostTool();
+
+    // Loads the driver library; false (with a line on stderr) when it cannot be loaded.
+    bool LoadDriver();
+    // Starts rq36sim for the chip and sets RQ36_BOARD; false when it does not come up.
+    bool StartSimulator();
+    // Runs one command line; true when it succeeded.
+    bool Run(const std::string &line);
+
+    // An export of the driver (null, with a line on stderr, when it is missing).
+    void *Export(const char *name);
+    template <typename T> T Fn(const char *name) { return reinterpret_cast<T>(Export(name)); }
+
+    // Output lines on stdout.
+    void Line(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // "RESULT <command> <value>".
+    void Result(const std::string &command, long long value) { Line("RESULT %s %lld", command.c_str(), value); }
+
+    // The identification and project hand-over (DllLm3Cap, EnumLm351) once per driver load.
+    bool Identify();
+    // A location: "c:", "d:", "i:", "x:" or "sfr:" and a hex address, or a public of the map.
+    bool ParseLocation(const std::string &text, uint32_t &address) const;
+    const MapPublic *FindPublic(const std::string &name) const;
+
+    HostOptions options;
+    RQ36IdeBlock ide = {};
+    std::string projectPathText;
+    RQ36HostWindow window = {};
+    uint32_t pc = 0;
+    RQ36Breakpoint *breakHead = nullptr;
+    RQ36MemoryBank *bankTable = nullptr;
+    const RQ36RegisterView *registerView = nullptr;
+    bool identified = false;
+    // Segment callback state (for the commands that download).
+    RQ36Segment segment = {};
+    std::vector<uint8_t> image;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    size_t segmentIndex = 0;
+
+  private:
+    void LoadMap();
+
+    platform::DynamicLibrary library_;
+    std::map<std::string, MapPublic> publics_; // by upper-case name without a leading '_'
+    int simPid_ = 0;
+    std::string simFolder_;
+};
+
+// A command: its name, its arguments after the name; true when it succeeded.
+using HostCommandFn = bool (*)(HostTool &tool, const std::vector<std::string> &args);
+struct HostCommand {
+    const char *name;
+    HostCommandFn run;
+    const char *usage;
+};
+
+// Adds a file's commands to the table (called from a static object of that file).
+struct RegisterCommands {
+    RegisterCommands(const HostCommand *commands, size_t count);
+};
+const std::vector<HostCommand> &CommandTable();
+
+// The one host a loaded driver calls back (its callback has no context).
+HostTool *CurrentHost();
+uintptr_t HostCallback(uint32_t code, void *record);
