@@ -410,6 +410,7 @@ int CJorvInfo::FlashLoad() {
     StopTarget();
     if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 0;
     log.Write("int CJorvInfo::FlashLoad() Exit\n");
+    FlushProjectState();
     return result;
 }
 
