@@ -72,6 +72,11 @@ constexpr const char *kProjectStateBackupSuffix = "_.tin.bak";
 
 constexpr int kRunStateRunning = 4;
 
+// Results of the target steps (0 done, like the host's AG_Init).
+constexpr int kTargetDone = 0, kTargetFailed = 1;
+// The target buffers of a session.
+constexpr size_t kTargetBufferBytes = 2 * kProgramBufferBytes;
+
 class CJorvInfo {
   public:
     CJorvInfo(IC_INFO &globalChip, HostSink &sink);
@@ -237,6 +242,19 @@ class CJorvInfo {
     int InitDevFlash();
     int FlashLoad();
     void StopTarget();
+    bool Download();
+    void ReadID(uint32_t &id, std::vector<uint8_t> &info);
+    bool WriteID(uint32_t id);
+    bool HasHostCallback() const { return m_IdeLink.callback != nullptr; }
+    // The option flags of the host's target options (the defaults when the host gave none).
+    uint32_t &OptionFlags() { return m_IdeLink.options ? m_IdeLink.options->flags : m_OwnOptions.flags; }
+    RQ36TargetOptions m_OwnOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    bool m_bForceErase = false; // the erase step runs even for a host
+    bool m_bMsgBeforeDownload = false;
+    bool m_bChipChanged = false; // the chip check took another chip's record
+    bool m_bWdtReadBack = false; // the watchdog state of the configuration read back
+    int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)
+    std::vector<uint8_t> m_CodeShadow;
     CFlashCtrl m_FlashCtrl;
     std::vector<uint8_t> _pNMIBuf, _pROMBuf, m_ReadBackBuf;
 

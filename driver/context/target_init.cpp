@@ -1,44 +1,443 @@
-// The target session's opening and closing as the host interface needs them: the board connected
-// with the session's buffers, the project image prepared, and the session closed again. Erase and
-// download through the host interface come with the download flow; until then they refuse.
+// The target session and the download road: open the board and allocate the target buffers,
+// make the burn file, erase, program and verify (from the host's segments or from the code image),
+// the final configuration write, and the end of the session.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
 
 namespace {
-constexpr int kStepDone = 0, kStepFailed = 1;
+
+constexpr int kVerifyTries = 4;     // a segment that mismatches four times fails
+constexpr int kFinalWriteTries = 3; // attempts of the final configuration write
+constexpr int kFinalWritePauseMs = 100;
+constexpr uint32_t kAddressMask = 0xFFFFFF;
+constexpr int kEraseHalfway = 50;
+constexpr int kProgramCrcStep = 20;      // the percentage after the address checks of the CRC way
+constexpr uint32_t kWordUnitAligned = 4; // word-write chips with this unit or more write whole units
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Failures that have no address of their own (or whose address is 0) still fail.
+int FailureAt(uint32_t address) { return address != 0 ? static_cast<int>(address) : kTargetFailed; }
+
+// The share of `done` bytes in `total`, 100 when there is nothing to count.
+int Percent(uint64_t done, uint64_t total) {
+    return total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done * 100 / total, 100));
+}
+
+} // namespace
+
+// The boot area is selected when the chip has a boot vector and its ISP mode value is 0.
+static bool BootSelected(const IC_INFO &chip) { return chip.bBootVector && chip.unBOOTV_ISP_MODE == 0; }
+
+static uint32_t OnChipCrcAddress(const IC_INFO &chip) {
+    return BootSelected(chip) ? std::min(chip.unBootCrc16HiAddr, chip.unBootCrc16LoAddr)
+                              : std::min(chip.unCrc16HiAddr, chip.unCrc16LoAddr);
 }
 
 int CJorvInfo::InitTarget() {
-    if (m_bInitFailed) return kStepFailed;
+    if (m_bInitFailed) return kTargetFailed;
+    IC_INFO &chip = *m_pChipInfo;
+    const bool crcActive = m_Setting.OnChipCRC16 && m_bOnChipCrc16;
+    if (!m_bToolMode) {
+        chip.ParseBootVector();
+        const bool boot = BootSelected(chip);
+        if (crcActive && ((!boot && chip.unEnableDebug == 0) || (boot && chip.unBootEnableDebug == 0))) {
+            ShowMessage(MessageText("OnChipCRC16_NoDebug"));
+            return kTargetFailed;
+        }
+    }
     m_SharedState.SetState(m_bToolMode ? QUELLIN_WRITER_OR_TOOL : QUELLIN_IDE_DEBUGGING);
     m_bTargetReady = false;
-    AllocateProgramBuffers();
+    _pROMBuf.assign(kTargetBufferBytes, 0);
+    m_CodeShadow.assign(kTargetBufferBytes, 0);
     if (!m_pJvDriver || m_pJvDriver->API_JV4410_Init(true) != 0) {
         m_Reporter.Print("Initial target failed ! Please recheck target board. \n");
         if (m_pJvDriver) m_pJvDriver->state._gEVMode = eNoMode;
-        return kStepFailed;
+        return kTargetFailed;
     }
-    return kStepDone;
+    _pNMIBuf.assign(kTargetBufferBytes, 0);
+    m_ReadBackBuf.assign(kTargetBufferBytes, 0);
+    return kTargetDone;
 }
 
-bool CJorvInfo::PrepareImage() { return m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath); }
-
-static constexpr const char *kNoDownloadFlow = "This driver build has no download flow.";
+bool CJorvInfo::PrepareImage() {
+    IC_INFO &chip = *m_pChipInfo;
+    bool ok = m_FlashCtrl.LoadHexAndNMI2K(m_strMakeFromPath);
+    if (ok) {
+        const std::string burnFile = m_Customization.enabled && m_Customization.jorvNameChange
+                                         ? m_strMakeFromPath + m_Customization.jorvExtension
+                                         : m_strMakeFromPath + ".jorv";
+        IC_INFO *record = m_pChipInfo;
+        if (m_bChipChanged) {
+            std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(m_ChipInfo.byCfg));
+            record = &m_ChipInfo;
+        }
+        m_nMakeResult = m_BurnFileMaker.MakeBurnFile(*record, burnFile, m_strMakeFromPath, 0);
+        ok = m_nMakeResult == kBurnMade;
+    }
+    if (!ok) {
+        m_Reporter.StopProgress();
+        StopTarget();
+        m_Reporter.Notify(RQ36_MSG_CONNECTION_LOST, 1, true);
+        return false;
+    }
+    if (!m_bToolMode && m_Setting.OnChipCRC16 && m_bOnChipCrc16 &&
+        (chip.unEnableDebug == 1 || chip.unBootEnableDebug == 1)) {
+        const uint32_t at = OnChipCrcAddress(chip);
+        const uint8_t bytes[2] = {m_BurnFileMaker.crcBytes[6 + at % 2], m_BurnFileMaker.crcBytes[6 + (at + 1) % 2]};
+        m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
+                                             chip.bDelayMode);
+    }
+    return true;
+}
 
 int CJorvInfo::InitDevFlash() {
-    ShowMessage(kNoDownloadFlow);
-    return kStepFailed;
+    CDriverLog &log = m_Logs[0];
+    log.Write("int CJorvInfo::InitDevFlash (void)\n");
+    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 1;
+    uint32_t &flags = OptionFlags();
+    flags &= ~RQ36_OPT_ERASE;
+    if (m_bForceErase) flags |= RQ36_OPT_ERASE;
+    if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
+    if (!m_pJvDriver) return kTargetFailed;
+    m_Reporter.StartProgress("Flash Erase...");
+    m_Reporter.SetProgress(0);
+    if (m_FlashCtrl.EraseFlash() != 0) {
+        log.Write("Flash Erase failed.\n");
+        m_Reporter.Error("Flash Erase failed.");
+        if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
+        return kTargetFailed;
+    }
+    m_Reporter.SetProgress(kEraseHalfway);
+    m_FlashCtrl.WriteNMIsection(true);
+    SendIdeText("Flash Erase Done.\n");
+    m_Reporter.SetProgress(100);
+    m_Reporter.StopProgress();
+    if (log.IsEnabled()) {
+        log.Write("After Flash Erase");
+        m_FlashCtrl.ReadRom();
+        m_FlashCtrl.LogSystemConfig(false);
+    }
+    log.Write("int CJorvInfo::InitDevFlash (void) Exit\n");
+    return kTargetDone;
 }
 
+// The host's first segment (null `current`) or the one after `current`; null when the host has no
+// callback or gives no record.
+static const RQ36Segment *RequestSegment(const IDE_LINK &link, const RQ36Segment *current) {
+    RQ36HostCallback callback = link.Callback();
+    if (!callback) return nullptr;
+    return reinterpret_cast<const RQ36Segment *>(callback(RQ36_CB_SEGMENT, const_cast<RQ36Segment *>(current)));
+}
+
+namespace {
+
+// The download's programming and verification, one of three ways: the code image's ranges, the
+// on-chip CRC16 image, or the host's segments. Results: 0 done, else the failure value.
+class DownloadRun {
+  public:
+    explicit DownloadRun(CJorvInfo &ctx)
+        : ctx_(ctx), chip_(*ctx.m_pChipInfo), flash_(ctx.m_FlashCtrl), log_(ctx.m_Logs[0]),
+          crcActive_(ctx.m_Setting.OnChipCRC16 && ctx.m_bOnChipCrc16) {}
+
+    int Program();
+    int Verify();
+    int FinalConfig(bool program);
+
+  private:
+    enum class Way { Image, Crc, Segments };
+    Way TheWay() const {
+        if (ctx_.m_bWholeImageDownload) return Way::Image;
+        return crcActive_ && !ctx_.m_bEraseRomBeforeDownload ? Way::Crc : Way::Segments;
+    }
+    uint32_t CrcImageLength() const {
+        const uint32_t iap = ctx_.m_BurnFileMaker.iapSize;
+        const uint32_t user = chip_.unUSER_FLASH_SIZE ? chip_.unUSER_FLASH_SIZE : chip_.unFlashSize;
+        return iap < 1 ? chip_.unCodeEndAddr + 1 : user - iap;
+    }
+    int WriteFailed(uint32_t failing) {
+        ctx_.m_Reporter.Error(FormatChecked("Flash Write Failed at %04X", {failing}));
+        return kTargetFailed;
+    }
+    int VerifyFailed(uint32_t at, bool withAddress) {
+        ctx_.m_Reporter.Error(
+            withAddress ? FormatChecked("Flash Verify Failed!! Please download again!! ***(Addr:0x%04X)", {at})
+                        : std::string("Flash Verify Failed!! Please download again!! ***"));
+        ctx_.ShowMessage(ctx_.MessageText("SystemConfigVerifyFailed"));
+        return FailureAt(at);
+    }
+    bool ReadBack();
+    void WriteCrcBytes();
+
+    CJorvInfo &ctx_;
+    IC_INFO &chip_;
+    CFlashCtrl &flash_;
+    CDriverLog &log_;
+    const bool crcActive_;
+    uint64_t bytes_ = 0;
+    std::vector<uint8_t> readBack_;
+    bool retried_ = false;
+};
+
+int DownloadRun::Program() {
+    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    bytes_ = 0;
+    if (ctx_.m_bMsgBeforeDownload) ctx_.ShowMessage("Downloading");
+    if (ctx_.m_bToolHost && !crcActive_) ctx_.m_bWholeImageDownload = true;
+    CCodeImage &image = ctx_.m_CodeImage;
+    uint32_t failing = 0;
+    const Way way = TheWay();
+    if (way == Way::Image) {
+        const uint32_t unit = chip_.bWriteWord ? chip_.unWriteWordSize : 1;
+        for (const AddressRange &r : image.ranges) {
+            int rc;
+            if (unit >= kWordUnitAligned) {
+                const uint32_t lead = r.start % unit, rest = (r.length + lead) % unit;
+                rc = flash_.WriteToFlash(r.start, lead, image.data.data(), r.length, rest ? unit - rest : 0, failing,
+                                         kWriteCheckAndProgram);
+            } else {
+                rc =
+                    flash_.WriteToFlash(r.start, image.data.data() + r.start, r.length, failing, kWriteCheckAndProgram);
+            }
+            if (rc != 0) return WriteFailed(failing);
+            bytes_ += r.length;
+            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+        }
+    } else {
+        // The host must answer with records; none at all fails without touching anything.
+        if (!seg) return WriteFailed(0);
+        const int mode = way == Way::Crc ? kWriteCheck : kWriteCheckAndProgram;
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+            if (flash_.WriteToFlash(seg->start, seg->bytes, seg->count, failing, mode) != 0)
+                return WriteFailed(failing);
+            if (way == Way::Segments) {
+                bytes_ += seg->count;
+                ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+            }
+        }
+        if (!seg) return WriteFailed(0);
+        if (way == Way::Crc) {
+            ctx_.m_Reporter.SetProgress(kProgramCrcStep);
+            const uint32_t length = std::min<uint32_t>(CrcImageLength(), static_cast<uint32_t>(image.data.size()));
+            if (flash_.WriteToFlash(0, image.data.data(), length, failing, kWriteProgram) != 0)
+                return WriteFailed(failing);
+            bytes_ = chip_.unCodeEndAddr + 1;
+        }
+        if (crcActive_ && chip_.bHasCrc16Addr) WriteCrcBytes();
+    }
+    ctx_.m_Reporter.SetProgress(100);
+    ctx_.SendIdeText(FormatChecked("Flash Write Done: %d bytes programmed.\n", {static_cast<int64_t>(bytes_)}));
+    ctx_.m_Reporter.StopProgress();
+    return kTargetDone;
+}
+
+void DownloadRun::WriteCrcBytes() {
+    const uint32_t at = OnChipCrcAddress(chip_);
+    const uint8_t *crc = ctx_.m_BurnFileMaker.crcBytes;
+    const uint8_t bytes[2] = {crc[6 + at % 2], crc[6 + (at + 1) % 2]};
+    ctx_.m_pJvDriver->API_ICE_WriteCodeAnyLen(bytes, at, 2, chip_.unFlashSize, chip_.unICROM_TYPE, kAreaMain,
+                                              chip_.bDelayMode);
+}
+
+// The whole flash into the read-back buffer, blank bytes first.
+bool DownloadRun::ReadBack() {
+    const uint8_t blank = TheWay() == Way::Image ? 0 : chip_.BlankByte();
+    readBack_.assign(static_cast<size_t>(chip_.unFlashSize) + chip_.unINFO_SIZE, 0);
+    std::fill(readBack_.begin(), readBack_.begin() + chip_.unFlashSize, blank);
+    return ctx_.m_pJvDriver->API_ICE_ReadCodeAnyLen(readBack_.data(), 0, chip_.unFlashSize, chip_.unICROM_TYPE,
+                                                    kAreaMain) != 0;
+}
+
+int DownloadRun::Verify() {
+    ctx_.m_Reporter.StartProgress("Prepare to verify...");
+    ctx_.m_Reporter.SetProgress(50);
+    const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
+    bytes_ = 0;
+    ctx_.m_FlowControl.ApplyStep("Verify_FlashRom");
+    const Way way = TheWay();
+    const bool whole = ReadBack();
+    ctx_.m_Reporter.SetProgress(100);
+    ctx_.m_Reporter.StartProgress("Verifying...");
+    CCodeImage &image = ctx_.m_CodeImage;
+    uint32_t failing = 0;
+    if (way == Way::Image) {
+        for (const AddressRange &r : image.ranges) {
+            if (!whole || r.start + r.length > readBack_.size() ||
+                flash_.VerifyRegion(r.start, readBack_.data() + r.start, r.length, failing, image.data.data()) != 0)
+                return VerifyFailed(r.start, false);
+            bytes_ += r.length;
+            ctx_.m_Reporter.SetProgress(Percent(bytes_ + 1, image.recordByteTotal));
+        }
+    } else if (!seg) {
+        return VerifyFailed(0, false);
+    } else if (way == Way::Crc) {
+        const uint32_t length = std::min<uint32_t>(CrcImageLength(), static_cast<uint32_t>(image.data.size()));
+        if (!whole || length > readBack_.size() ||
+            !std::equal(image.data.begin(), image.data.begin() + length, readBack_.begin()))
+            return VerifyFailed(seg->start & kAddressMask, false);
+        bytes_ = chip_.unCodeEndAddr + 1;
+    } else {
+        for (; seg && seg->count != 0; seg = RequestSegment(ctx_.m_IdeLink, seg)) {
+            const uint32_t start = seg->start & kAddressMask;
+            int tries = 0;
+            while (flash_.VerifyFlash(start, seg->bytes, seg->count, failing) != 0) {
+                if (++tries == kVerifyTries) return VerifyFailed(start, true);
+                log_.Printf("Verify Retry %d\n", tries - 1);
+                retried_ = true;
+            }
+            bytes_ += seg->count;
+            ctx_.m_Reporter.SetProgress(Percent(bytes_, seg->total));
+        }
+        if (!seg) return VerifyFailed(0, false);
+    }
+    return kTargetDone;
+}
+
+int DownloadRun::FinalConfig(bool program) {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    driver.state._gEVMode = eIceMode;
+    ctx_.m_FlowControl.ApplyStep("Write_ReadSystemConfig");
+    driver.EnableWriteSystemConfig2Byte(true);
+    log_.Write("Verify System config : the 4th time \n");
+    if (retried_) ReadBack();
+    const uint32_t count = chip_.unOptByteCount;
+    if (count == 0 || count > kConfigByteCount || chip_.unOPT_SADDR + count > readBack_.size()) {
+        ctx_.ShowMessage(
+            FormatChecked("File error,please check the following files:\n%s\n", {ctx_.OptionFilePath(ctx_.chipName)}));
+        driver.EnableWriteSystemConfig2Byte(false);
+        return FailureAt(chip_.unOPT_SADDR);
+    }
+    const uint8_t *read = readBack_.data() + chip_.unOPT_SADDR;
+    ctx_.m_bWdtReadBack = chip_.IsWdtEnabled(read);
+    uint8_t built[kConfigByteCount] = {};
+    flash_.BuildSystemConfig(built, read, chip_);
+    if (chip_.LkMovcEnabled() && chip_.unW_LKMOVC[0] < count &&
+        (chip_.byCfg[chip_.unW_LKMOVC[0]] & chip_.unW_LKMOVC[1]) == chip_.unW_LKMOVC[1])
+        built[chip_.unW_LKMOVC[0]] |= static_cast<uint8_t>(chip_.unW_LKMOVC[1]);
+    if ((chip_.byCfg[count - 1] & kProtectBit) && chip_.unICROM_TYPE != kNoUnlockType6) built[count - 1] |= kProtectBit;
+    driver.EnableWriteSystemConfig2Byte(false);
+    if (!program) return kTargetDone;
+
+    bool twoByte =
+        chip_.sysCfg.nFinalWriteOneByte == 1 ? chip_.sysCfg.nShowFRCFForTest == 1 && ctx_.m_Project.IRCF_O : true;
+    if (ctx_.m_bWdtEnabled != ctx_.m_bWdtReadBack) twoByte = true;
+    driver.EnableWriteSystemConfig2Byte(twoByte);
+    bool done = false;
+    if (chip_.bWriteWord && chip_.unWriteWordSize == kWordUnitAligned && chip_.unOPT_SADDR >= 2 && count >= 2) {
+        log_.Write("Final Write System config\n");
+        const uint8_t unit[4] = {0, 0, 0, built[1]};
+        uint8_t back[4] = {};
+        done = driver.API_ICE_WriteCodeAnyLen(unit, chip_.unOPT_SADDR - 2, kWordUnitAligned, chip_.unFlashSize,
+                                              chip_.unICROM_TYPE, kAreaMain, chip_.bDelayMode) &&
+               driver.API_ICE_ReadCodeAnyLen(back, chip_.unOPT_SADDR - 2, kWordUnitAligned, chip_.unICROM_TYPE,
+                                             kAreaMain) &&
+               back[3] == built[1];
+    } else {
+        for (int attempt = 0; attempt < kFinalWriteTries && !done; ++attempt) {
+            log_.Printf("Final Write System config : %d\n", attempt);
+            uint8_t back[kConfigByteCount] = {};
+            if (driver.API_ICE_WriteCodeAnyLen(built, chip_.unOPT_SADDR, count, chip_.unFlashSize, chip_.unICROM_TYPE,
+                                               kAreaMain, chip_.bDelayMode)) {
+                Pause(kFinalWritePauseMs);
+                if (driver.API_ICE_ReadCodeAnyLen(back, chip_.unOPT_SADDR, count, chip_.unICROM_TYPE, kAreaMain)) {
+                    if (chip_.nRomInfoEnable == 1 && chip_.unWrite1NeedErase == 1)
+                        done = true;
+                    else if (count == 2)
+                        done = twoByte ? back[0] == built[0] && back[1] == built[1] : back[1] == built[1];
+                    else
+                        done = back[0] == built[0];
+                }
+            }
+            if (!done) Pause(kFinalWritePauseMs);
+        }
+    }
+    driver.EnableWriteSystemConfig2Byte(false);
+    if (!done) {
+        ctx_.ShowMessage(ctx_.MessageText("FIRCMaybeChanged"));
+        Pause(kFinalWritePauseMs);
+        return FailureAt(chip_.unOPT_SADDR);
+    }
+    ctx_.m_Reporter.SetProgress(100);
+    ctx_.SendIdeText(FormatChecked("Flash Verify Done: %d bytes verified.\n", {static_cast<int64_t>(bytes_)}));
+    if (crcActive_) ctx_.SendIdeText(FormatChecked("CRC16 checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.onChipCrc16}));
+    ctx_.SendIdeText(FormatChecked("Code checksum: 0x%04X.\n", {ctx_.m_BurnFileMaker.imageChecksum}));
+    return kTargetDone;
+}
+
+} // namespace
+
 int CJorvInfo::FlashLoad() {
-    ShowMessage(kNoDownloadFlow);
+    CDriverLog &log = m_Logs[0];
+    log.Write("int CJorvInfo::FlashLoad()\n");
+    const uint32_t flags = OptionFlags();
+    const bool program = !HasHostCallback() || (flags & RQ36_OPT_PROGRAM);
+    int result = kTargetDone;
+    DownloadRun run(*this);
+    if (!m_pJvDriver || !m_FlashCtrl.CheckDownloadOnlyWriter()) {
+        result = kTargetFailed;
+    } else {
+        if (program) {
+            m_Reporter.StartProgress("Loading...");
+            if (log.IsEnabled()) m_FlashCtrl.LogSystemConfig(false);
+            if (m_nMakeResult != kBurnMade) {
+                m_Reporter.Error(m_nMakeResult == kBurnIapRangeError ? "IAP area error!"
+                                 : m_nMakeResult == kBurnCrc16Error  ? "On Chip CRC16 error!"
+                                                                     : "File convert error!");
+                result = kTargetFailed;
+            } else {
+                result = run.Program();
+            }
+        }
+        if (result == kTargetDone && (flags & RQ36_OPT_VERIFY)) {
+            result = run.Verify();
+            if (result == kTargetDone) result = run.FinalConfig(program);
+        }
+        if (result == kTargetDone && HasHostCallback() && m_IdeLink.downloadText && *m_IdeLink.downloadText == 0)
+            return kTargetDone;
+        if (result == kTargetDone && !m_Setting.SkipFinalHardwareResetProc) {
+            m_FlowControl.ApplyStep("Final_Reset_Chip");
+            m_pJvDriver->API_JV4410_EnterICEMode();
+            m_pJvDriver->API_JV4410_ResetNoBreak();
+            if (m_pJvDriver->state._gDevType == kDevUsb) m_pJvDriver->API_JV4410_PowerOnReset();
+        }
+    }
+    m_Reporter.StopProgress();
     StopTarget();
-    return kStepFailed;
+    if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 0;
+    log.Write("int CJorvInfo::FlashLoad() Exit\n");
+    FlushProjectState();
+    return result;
 }
 
 void CJorvInfo::StopTarget() {
+    CDriverLog &log = m_Logs[0];
+    if (log.IsEnabled()) log.Write("void CJorvInfo::StopTarget()\nbefore API_JV4410_StopTarget()\n");
     if (!_pROMBuf.empty() && m_pJvDriver) m_pJvDriver->API_JV4410_StopTarget();
     FreeProgramBuffers();
+    std::vector<uint8_t>().swap(m_CodeShadow);
     m_Reporter.StopProgress();
     m_SharedState.SetState(QUELLIN_STOPPED);
+}
+
+bool CJorvInfo::Download() {
+    m_bWholeImageDownload = true;
+    return InitTarget() == kTargetDone && PrepareImage() && InitDevFlash() == kTargetDone && FlashLoad() == kTargetDone;
+}
+
+void CJorvInfo::ReadID(uint32_t &id, std::vector<uint8_t> &info) {
+    if (InitTarget() != kTargetDone) return;
+    m_pJvDriver->state._gEVMode = eIceMode;
+    m_FlashCtrl.ReadChipId(id, info);
+}
+
+bool CJorvInfo::WriteID(uint32_t id) {
+    if (InitTarget() != kTargetDone) return false;
+    m_pJvDriver->state._gEVMode = eIceMode;
+    m_FlashCtrl.WriteChipId(id);
+    return true;
 }

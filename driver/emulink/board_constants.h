@@ -50,8 +50,10 @@ constexpr int kMaxUpdateBoards = 12;
 constexpr uint8_t kBoardErrSetControlFail = 0x08;
 constexpr uint8_t kBoardErrBusyTimeout = 0x10;
 constexpr uint8_t kBoardErrEnterWriterFail = 0xFF;
-// The control status byte: the chip is stopped; it stopped on a planted breakpoint opcode.
+// The control status byte: the chip is stopped; it runs; it stopped on a planted breakpoint
+// opcode. A status of 0 is a board that has not answered yet.
 constexpr uint8_t kStatusStopped = 0x01;
+constexpr uint8_t kStatusRunning = 0x02;
 constexpr uint8_t kStatusPlantedBreak = 0x40;
 
 // Debugging: the opcode planted at a breakpoint and the program counter a running chip reports.

@@ -40,7 +40,7 @@ class StderrNotices : public HostSink {
 
 int Usage() {
     std::fprintf(stderr, "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
-                         "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR]...\n");
+                         "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n");
     return kExitBadInput;
 }
 

@@ -6,6 +6,7 @@
 
 bool ParseSimFault(const std::string &text, SimFaults &faults) {
     static const char kStuck[] = "stuck-bit:";
+    static const char kFlaky[] = "flaky-read:";
     if (text == "busy-timeout") {
         faults.busyTimeout = true;
     } else if (text == "writer-fail") {
@@ -19,6 +20,11 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         unsigned long address = std::strtoul(text.c_str() + sizeof kStuck - 1, &end, 16);
         if (*end != '\0') return false;
         faults.stuckBits.push_back(static_cast<uint32_t>(address));
+    } else if (text.compare(0, sizeof kFlaky - 1, kFlaky) == 0 && text.size() > sizeof kFlaky - 1) {
+        char *end = nullptr;
+        unsigned long count = std::strtoul(text.c_str() + sizeof kFlaky - 1, &end, 10);
+        if (*end != '\0' || count > UINT32_MAX) return false;
+        faults.flakyReads = static_cast<uint32_t>(count);
     } else {
         return false;
     }
@@ -44,7 +50,7 @@ SimChip SimChip::FromRecord(const std::string &name, const IC_INFO &c) {
 }
 
 SimBoard::SimBoard(const SimChip &chip, SimKind kind, const SimFaults &faults, CpuFactory cpuFactory)
-    : chip_(chip), kind_(kind), faults_(faults), cpuFactory_(std::move(cpuFactory)) {
+    : chip_(chip), kind_(kind), faults_(faults), flakyLeft_(faults.flakyReads), cpuFactory_(std::move(cpuFactory)) {
     main_.assign(chip_.flashSize, chip_.blank);
     info_.assign(kSimInfoBytes, chip_.blank);
     info_[0] = static_cast<uint8_t>(chip_.chipId >> 16);
@@ -184,6 +190,10 @@ void SimBoard::ReadCode(uint16_t address, uint8_t *out, size_t count) const {
         out[i] = hidden && !config ? 0 : bytes[a];
         if (region_ == 0 && std::find(faults_.stuckBits.begin(), faults_.stuckBits.end(), a) != faults_.stuckBits.end())
             out[i] |= 1;
+    }
+    if (region_ == 0 && count >= kFlakyBlockBytes && count < bytes.size() && flakyLeft_ > 0) {
+        --flakyLeft_;
+        out[0] = static_cast<uint8_t>(~out[0]);
     }
 }
 
@@ -357,7 +367,7 @@ void SimBoard::ReadPc(uint8_t context[kBreakContextBytes]) {
 
 uint8_t SimBoard::Status() {
     Advance();
-    if (!stopped_) return 0;
+    if (!stopped_) return running_ ? kStatusRunning : 0;
     return static_cast<uint8_t>(kStatusStopped | (plantedStop_ ? kStatusPlantedBreak : 0));
 }
 

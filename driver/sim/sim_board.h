@@ -26,10 +26,14 @@ struct SimFaults {
     bool setControlFail = false;     // entering writer mode fails (error 8)
     bool noReply = false;            // commands get no answer
     std::vector<uint32_t> stuckBits; // bit 0 of these main-flash bytes always reads 1
+    uint32_t flakyReads = 0;         // the first N block read-backs of the main flash differ
 };
+// A read of this many bytes or more, short of the whole flash, is a block's read-back
+// (configuration words are shorter); a flaky one shows its first byte inverted.
+constexpr size_t kFlakyBlockBytes = 16;
 
-// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply" or "stuck-bit:ADDR" (ADDR
-// hexadecimal) into the faults; false for anything else.
+// Parses "busy-timeout", "writer-fail", "set-control-fail", "no-reply", "stuck-bit:ADDR" (ADDR
+// hexadecimal) or "flaky-read:N" (N decimal) into the faults; false for anything else.
 bool ParseSimFault(const std::string &text, SimFaults &faults);
 
 // The chip facts the board needs, taken from the chip record.
@@ -134,6 +138,7 @@ class SimBoard {
     SimChip chip_;
     SimKind kind_;
     SimFaults faults_;
+    mutable uint32_t flakyLeft_ = 0; // flaky main-flash reads still to come
     CpuFactory cpuFactory_;
     std::unique_ptr<CpuCore> cpu_;
     bool cpuFailed_ = false;

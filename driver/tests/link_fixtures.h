@@ -24,13 +24,26 @@ class RecordingSink : public HostSink {
         questions.push_back(text);
         return answer;
     }
-    void IdeText(const std::string &text) override { ideTexts.push_back(text); }
-    void Progress(ProgressEvent, int, const std::string &) override {}
+    void IdeText(const std::string &text) override {
+        ideTexts.push_back(text);
+        if (onText) onText(text);
+    }
+    void Progress(ProgressEvent event, int percent, const std::string &) override {
+        if (event == ProgressEvent::Percent) percents.push_back(percent);
+    }
+    void Notify(unsigned code, int, bool) override {
+        if (code == RQ36_MSG_CONNECTION_LOST) ++lost;
+    }
+    // True when a text line for the host's window contains the text.
+    bool Said(const std::string &text) const;
     // True when a message contains the text.
     bool Shown(const std::string &text) const;
 
     std::vector<std::string> messages, questions, ideTexts;
+    std::vector<int> percents;
+    int lost = 0;
     bool answer = true;
+    std::function<void(const std::string &)> onText; // the host's handling of a text line
 };
 
 // One command block of the USB board with the data phase that followed it.

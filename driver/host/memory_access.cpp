@@ -1,0 +1,381 @@
+// The host's memory spaces and the memory cache shared with the host: code through the program
+// image or the board, external data through the chip's windows, internal RAM and SFRs through the
+// images the register refresh fills.
+#include <algorithm>
+#include <cstring>
+
+#include "chipdb/text_format.h"
+#include "emulink/driver_router.h"
+#include "host/target_debug.h"
+
+namespace {
+
+constexpr uint32_t kPieceBytes = 256;       // a request goes in pieces of at most this many bytes
+constexpr uint32_t kXramLineBytes = 16;     // the external-RAM window loads whole lines
+constexpr uint32_t kXramPageBytes = 256;    // extra windows load whole pages
+constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
+constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
+constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
+
+uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
+uint32_t OffsetMask(uint8_t space) {
+    return space == kSpaceData || space == kSpaceIdata || space == kSpacePdata ? 0xFF : 0xFFFF;
+}
+bool IsCodeSpace(uint8_t space) {
+    return space != kSpaceXdata && space != kSpacePdata && space != kSpaceData && space != kSpaceIdata;
+}
+uint32_t CodeError(uint32_t address) { return (address & 0xFFFFFF) | 0xFF000000; }
+
+} // namespace
+
+CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) {
+    const IC_INFO &chip = *ctx.m_pChipInfo;
+    xramWindow_.assign(chip.unXRAM_SIZE, 0);
+    xramLoaded_.assign((chip.unXRAM_SIZE + kXramLineBytes - 1) / kXramLineBytes, 0);
+}
+
+CTargetDebug::~CTargetDebug() {
+    for (RQ36MemoryBank &b : banks_) {
+        delete[] b.data;
+        delete[] b.attributes;
+    }
+}
+
+int CTargetDebug::BankIndex(uint32_t address) {
+    const uint8_t space = Space(address);
+    const uint32_t bank = (address >> 16) & 0xFF;
+    if (space == kSpaceXdata || space == kSpacePdata) return kBankXdata + static_cast<int>(bank);
+    if (space == kSpaceData) return (address & 0xFF) >= 0x80 ? kBankSfr : kBankIram;
+    if (space == kSpaceIdata) return kBankIram;
+    return static_cast<int>(bank);
+}
+
+void CTargetDebug::MapMemory(uint32_t address, uint32_t count, uint16_t attribute) {
+    RQ36MemoryBank &b = banks_[BankIndex(address)];
+    if (!b.data) {
+        b.data = new uint8_t[RQ36_BANK_WORDS]();
+        b.attributes = new uint16_t[RQ36_BANK_WORDS]();
+    }
+    // The mapping stays inside the bank's arrays.
+    const uint32_t from = address & 0xFFFF;
+    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{from} + count, RQ36_BANK_WORDS));
+    for (uint32_t i = from; i < to; ++i)
+        b.attributes[i] =
+            static_cast<uint16_t>((b.attributes[i] & kAttrMapKeep) | (attribute ? attribute : kAttrAccess));
+}
+
+uint16_t *CTargetDebug::GetAttributePtr(uint32_t address) {
+    RQ36MemoryBank &b = banks_[BankIndex(address)];
+    return b.attributes ? b.attributes + (address & OffsetMask(Space(address))) : nullptr;
+}
+
+bool CTargetDebug::CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count) {
+    const uint8_t space = Space(address);
+    const uint32_t flags = ctx_.OptionFlags();
+    if (!buffer || !(flags & (space == kSpaceCode ? RQ36_OPT_CACHE_CODE : RQ36_OPT_CACHE_MEMORY))) return false;
+    if (space == kSpaceData && (address & 0xFF) >= 0x80) return false;
+    const uint32_t mask = OffsetMask(space);
+    for (uint32_t i = 0; i < count; ++i) {
+        const RQ36MemoryBank &b = banks_[BankIndex(address + i)];
+        if (!b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) buffer[i] = banks_[BankIndex(address + i)].data[(address + i) & mask];
+    return true;
+}
+
+// CacheStore (valid, with the bytes) or CacheInvalidate (not valid) over a whole request.
+void CTargetDebug::CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid) {
+    const uint32_t mask = OffsetMask(Space(address));
+    for (uint32_t i = 0; i < count; ++i) {
+        RQ36MemoryBank &b = banks_[BankIndex(address + i)];
+        if (!b.attributes) continue;
+        const uint32_t at = (address + i) & mask;
+        if (valid) {
+            b.data[at] = bytes[i];
+            b.attributes[at] |= kAttrValid;
+        } else {
+            b.attributes[at] &= static_cast<uint16_t>(~kAttrValid);
+        }
+    }
+}
+
+void CTargetDebug::InvalidateDataCache() {
+    for (int bank = kBankXdata; bank < kBankCount; ++bank) {
+        if (!banks_[bank].attributes) continue;
+        const uint32_t n = bank < kBankSfr ? RQ36_BANK_WORDS : 0x100;
+        for (uint32_t i = 0; i < n; ++i) banks_[bank].attributes[i] &= static_cast<uint16_t>(~kAttrValid);
+    }
+}
+
+void CTargetDebug::InvalidateXramWindows() {
+    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) w.Invalidate();
+    std::fill(xramLoaded_.begin(), xramLoaded_.end(), 0);
+}
+
+uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
+                              uint32_t count) {
+    if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    uint32_t rc = 0;
+    switch (code) {
+    case RQ36_MEM_READ:
+        rc = ReadMemory(address, buffer, count);
+        if (rc) errorAddress = rc;
+        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
+    case RQ36_MEM_WRITE:
+    case RQ36_MEM_WROPC:
+        if (code == RQ36_MEM_WROPC) address = (address & 0xFFFFFF) | 0xFF000000;
+        rc = WriteMemory(address, buffer, count);
+        if (rc) errorAddress = rc;
+        return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
+    case RQ36_MEM_RDOPC:
+        if ((address & 0xFFFFF) > ctx_.m_pChipInfo->CodeSize()) return RQ36_AG_OK;
+        rc = ReadMemory((address & 0xFFFFFF) | 0xFF000000, buffer, count);
+        if (rc) errorAddress = rc;
+        return rc ? RQ36_AG_READ_FAILED : RQ36_AG_OK;
+    default: return RQ36_AG_INVALID;
+    }
+}
+
+uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count) {
+    uint32_t rc = 0;
+    for (uint32_t done = 0; done < count && rc == 0;) {
+        const uint32_t at = address + done;
+        uint32_t n = std::min(count - done, kPieceBytes);
+        const uint8_t space = Space(at);
+        if (space == kSpaceData || space == kSpaceIdata) n = std::min(n, 0x100 - (at & 0xFF));
+        rc = ReadPiece(at, buffer + done, n);
+        if (rc && IsCodeSpace(space)) return rc;
+        done += n;
+    }
+    CacheMark(address, buffer, count, rc == 0);
+    return rc;
+}
+
+uint32_t CTargetDebug::ReadPiece(uint32_t address, uint8_t *buffer, uint32_t count) {
+    const uint8_t space = Space(address);
+    const uint32_t offset = address & 0xFFFF;
+    if (space == kSpaceXdata) {
+        ReadXdata(buffer, address, count);
+        return 0;
+    }
+    if (space == kSpacePdata) return 0;
+    if (space == kSpaceData || space == kSpaceIdata) {
+        if (CacheLoad(buffer, address, count)) return 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = offset + i;
+            if (at > 0xFF)
+                buffer[i] = space == kSpaceData ? kDataBeyond : kIdataBeyond;
+            else
+                buffer[i] = space == kSpaceData && at >= 0x80 ? SfrValue(static_cast<uint8_t>(at)) : iram_[at];
+        }
+        return 0;
+    }
+    return ReadCode(buffer, address, count);
+}
+
+uint8_t CTargetDebug::SfrValue(uint8_t address) const {
+    if (address == sfr::kDpl || address == sfr::kDph) {
+        const size_t pointer = (sfr_[sfr::kDps] & 1) ? kContextDptr1 : kContextDptr0;
+        return context_[pointer + (address == sfr::kDpl ? 1 : 0)]; // high byte first
+    }
+    return sfr_[address];
+}
+
+uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t count) {
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const uint32_t offset = address & 0xFFFFFF;
+    if (offset > chip.CodeSize()) return CodeError(address);
+    if (CacheLoad(buffer, address, count)) return 0;
+    std::memset(buffer, 0, count);
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (!driver) return CodeError(address);
+    // The emulator shows code as the chip runs it: the monitor area reads 0, beyond the code 0x99.
+    if (!driver->API_ICE_ReadE2PROM(buffer, static_cast<uint16_t>(offset), count)) return CodeError(address);
+    const uint32_t size = chip.CodeSize(), limit = chip.CodeLimit();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = offset + i;
+        if (at >= size)
+            buffer[i] = kDataBeyond;
+        else if (at >= limit)
+            buffer[i] = 0;
+    }
+    return 0;
+}
+
+void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
+    if (CacheLoad(buffer, address, count)) return;
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    const uint32_t offset = address & 0xFFFF;
+    if (driver && chip.EmulationType() == 0) driver->API_ICE_ReadXRAM(xramTop_, kTopPagesStart, sizeof xramTop_);
+    // The window's 16-byte lines from the first to the last touched one, read in one transfer.
+    const uint32_t start = chip.unXRAM_SADDR, size = static_cast<uint32_t>(xramWindow_.size());
+    if (driver && offset >= start && offset < start + size) {
+        const uint32_t first = (offset - start) / kXramLineBytes;
+        const uint32_t last = std::min<uint32_t>(offset - start + count - 1, size - 1) / kXramLineBytes;
+        bool missing = false;
+        for (uint32_t l = first; l <= last; ++l) missing = missing || !xramLoaded_[l];
+        const uint32_t from = first * kXramLineBytes, to = std::min(size, (last + 1) * kXramLineBytes);
+        if (missing &&
+            driver->API_ICE_ReadXRAM(xramWindow_.data() + from, static_cast<uint16_t>(start + from), to - from))
+            std::fill(xramLoaded_.begin() + first, xramLoaded_.begin() + last + 1, 1);
+    }
+    // Extra windows: whole 256-byte pages, one flag per page.
+    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) {
+        if (!driver || offset < w.start || offset > w.end) continue;
+        const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
+        const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
+        for (uint32_t p = firstPage; p <= lastPage && p < kXramPageFlags; ++p) {
+            if (w.pageValid[p]) continue;
+            const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
+            if (driver->API_ICE_ReadXRAM(w.content.data() + from, static_cast<uint16_t>(w.start + from), n)) {
+                w.pageValid[p] = 1;
+                w.valid = 1;
+            }
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = (offset + i) & 0xFFFF;
+        uint8_t value = 0;
+        if (at >= start && at < start + size)
+            value = xramWindow_[at - start];
+        else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
+            value = xramTop_[at - kTopPagesStart];
+        for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+            if (at >= w.start && at <= w.end) value = w.content[at - w.start];
+        buffer[i] = value;
+    }
+}
+
+uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count) {
+    const uint8_t space = Space(address);
+    if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd)
+        link_.registerDirty = false;
+    std::vector<uint8_t> bytes(buffer, buffer + count);
+    uint32_t rc = 0;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t at = address + done;
+        uint32_t n = std::min(count - done, kPieceBytes);
+        if (space == kSpaceXdata) n = std::min(n, 0x10000 - (at & 0xFFFF));
+        if (space == kSpaceData || space == kSpaceIdata) n = std::min(n, std::max(0x100 - (at & 0xFF), 1u));
+        rc = WritePiece(at, bytes.data() + done, n);
+        done += n;
+    }
+    CacheMark(address, bytes.data(), count, rc == 0);
+    return rc;
+}
+
+uint32_t CTargetDebug::WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count) {
+    const uint8_t space = Space(address);
+    const uint32_t offset = address & 0xFFFF;
+    if (space == kSpaceXdata) {
+        WriteXdata(buffer, address, count);
+        return 0;
+    }
+    // Paged external data never reaches code memory: the write is refused.
+    if (space == kSpacePdata) return address;
+    if (space == kSpaceData && offset >= 0x80) return WriteSfr(const_cast<uint8_t *>(buffer), offset, count);
+    if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
+    return WriteCode(buffer, address, count);
+}
+
+uint32_t CTargetDebug::WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space) {
+    if (offset + count > 0x100) return (uint32_t{space} << 24) | offset;
+    uint8_t copy[0x100];
+    std::memcpy(copy, iram_, sizeof copy);
+    std::memcpy(copy + offset, buffer, count);
+    if (offset + count <= kRegisterBanksEnd) {
+        std::memcpy(iram_, copy, sizeof iram_);
+        return 0;
+    }
+    const uint32_t from = std::max(offset, kRegisterBanksEnd);
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (!driver || !driver->API_ICE_WriteIRAM(copy + from, static_cast<uint8_t>(from), offset + count - from))
+        return (uint32_t{space} << 24) | offset;
+    if (driver->API_ICE_ReadIRAM(iram_, 0, sizeof iram_)) std::memcpy(iram_, copy, kRegisterBanksEnd);
+    return 0;
+}
+
+uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count) {
+    const uint32_t failed = (uint32_t{kSpaceData} << 24) | offset;
+    if (offset + count > 0x100) return failed;
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    if (std::find(chip.pCantEditSfr.begin(), chip.pCantEditSfr.end(), offset) != chip.pCantEditSfr.end()) {
+        ctx_.SendIdeText(FormatChecked("\nAddress %02X can't be edited\n", {offset}));
+        buffer[0] = sfr_[offset];
+        return failed;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t at = static_cast<uint8_t>(offset + i);
+        sfr_[at] = buffer[i];
+        if (at == sfr::kDpl || at == sfr::kDph) {
+            const size_t pointer = (sfr_[sfr::kDps] & 1) ? kContextDptr1 : kContextDptr0;
+            context_[pointer + (at == sfr::kDpl ? 1 : 0)] = buffer[i];
+        } else if (at == sfr::kDps) {
+            sfr_[sfr::kDpl] = SfrValue(sfr::kDpl);
+            sfr_[sfr::kDph] = SfrValue(sfr::kDph);
+        } else if (ctx_.m_pJvDriver) {
+            ctx_.m_pJvDriver->API_ICE_WriteSFR(at, buffer[i]);
+        }
+    }
+    return 0;
+}
+
+void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count) {
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    const uint32_t offset = address & 0xFFFF;
+    const uint32_t start = chip.unXRAM_SADDR, size = static_cast<uint32_t>(xramWindow_.size());
+    if (driver && offset >= start && offset + count <= start + size) {
+        if (driver->API_ICE_WriteXRAM(buffer, static_cast<uint16_t>(offset), count))
+            std::memcpy(xramWindow_.data() + (offset - start), buffer, count);
+        else
+            ctx_.SendIdeText("4410 Write XRam fail!\n");
+        return;
+    }
+    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) {
+        if (!driver || offset + count - 1 < w.start || offset > w.end) continue;
+        const uint32_t from = std::max(offset, w.start), to = std::min(offset + count - 1, w.end);
+        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1))
+            std::memcpy(w.content.data() + (from - w.start), buffer + (from - offset), to - from + 1);
+        else
+            ctx_.SendIdeText("5862 Write XRam fail!\n");
+        return;
+    }
+    if (driver && chip.EmulationType() == 0 && offset >= kTopPagesStart) {
+        if (driver->API_ICE_WriteXRAM(buffer, static_cast<uint16_t>(offset), count))
+            std::memcpy(xramTop_ + (offset - kTopPagesStart), buffer, count);
+        else
+            ctx_.SendIdeText("4410 Write XRam fail!\n");
+    }
+}
+
+uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    const uint32_t offset = address & 0xFFFFFF;
+    // A failed image build disconnects code writes.
+    if (ctx_.m_nMakeResult != kBurnMade) {
+        link_.disconnected = true;
+        return CodeError(address);
+    }
+    std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    if (uint64_t{offset} + count > chip.CodeSize() || uint64_t{offset} + count > image.size())
+        return CodeError(address);
+    const uint32_t vector = chip.unVECTOR;
+    if (!ctx_.m_Project.SKIP_33TO3A_CHECK && offset < vector + kVectorAreaBytes && offset + count > vector) {
+        ctx_.SendIdeText(
+            FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
+        ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
+                         "Locate->Code Range");
+        link_.disconnected = true;
+        return CodeError(address);
+    }
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
+                                                    kAreaMain, chip.WriteModeByte())) {
+        ctx_.ShowMessage("Write failed!");
+        return CodeError(address);
+    }
+    std::memcpy(image.data() + offset, buffer, count);
+    return 0;
+}

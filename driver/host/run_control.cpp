@@ -1,0 +1,384 @@
+// Run control: reset, step, go (to an address), stop, and the execution breakpoints of the host's
+// list, planted as the breakpoint opcode while the chip runs. A run keeps the host's thread and
+// polls the board; a stop request may come from another thread or from the host's handling of a
+// text line the poll sends.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "chipdb/text_format.h"
+#include "emulink/break_context.h"
+#include "emulink/driver_router.h"
+#include "host/target_debug.h"
+
+namespace {
+
+constexpr int kStopReads = 10;        // reads of a context that is not ready yet
+constexpr int kRunningTextEvery = 16; // polls between two "Running....\n" texts
+constexpr int kRunningTextsBeforeDead = 5;
+constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
+constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
+
+void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+} // namespace
+
+void CTargetDebug::ReportPc() {
+    if (link_.pcSlot) *link_.pcSlot = reg.nPC;
+}
+
+void CTargetDebug::ResetTarget() {
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (!driver) return;
+    driver->state._gEVMode = eWtriterMode;
+    driver->StartIceMode();
+    runState_ = kRunStopped;
+    breakArmed_ = true;
+    Pause1ms();
+    BoardReadPC();
+    link_.registerDirty = false;
+    ReadRegisters();
+    ReportPc();
+}
+
+int CTargetDebug::BoardReadPC() {
+    bool expected = false;
+    if (!readingPc_.compare_exchange_strong(expected, true)) return 0;
+    struct Release {
+        std::atomic<bool> &flag;
+        ~Release() { flag = false; }
+    } release{readingPc_};
+    InvalidateXramWindows();
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    uint8_t context[kBreakContextBytes] = {};
+    bool read = driver.API_JV4410_ReadPC(context);
+    uint8_t status = driver.API_ICE_GetICECtrlStatus();
+    for (int n = 1; read && status == 0 && ContextPc(context) == kPcRunning && n < kStopReads; ++n) {
+        read = driver.API_JV4410_ReadPC(context);
+        status = driver.API_ICE_GetICECtrlStatus();
+    }
+    if (!read || ContextPc(context) == kPcRunning) return 0;
+    std::memcpy(context_, context, sizeof context_);
+    reg.nPC = ContextPc(context_) | 0xFF000000;
+    BoardReadSFR();
+    return 1;
+}
+
+void CTargetDebug::BoardReadSFR() {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    uint8_t sfrs[kAllSfrBytes] = {};
+    if (driver.API_JV4410_ReadAllSFR(sfrs)) std::memcpy(sfr_ + 0x80, sfrs, sizeof sfrs);
+    reg.sts = driver.API_ICE_GetICECtrlStatus();
+    driver.API_ICE_ReadIRAM(iram_, 0, sizeof iram_);
+    sfr_[sfr::kPsw] = context_[kContextPsw];
+    sfr_[sfr::kAcc] = context_[kContextAcc];
+    sfr_[sfr::kDps] = context_[kContextDps];
+    const size_t pointer = (context_[kContextDps] & 1) ? kContextDptr1 : kContextDptr0;
+    sfr_[sfr::kDpl] = context_[pointer + 1];
+    sfr_[sfr::kDph] = context_[pointer];
+    sfr_[sfr::kSp] = static_cast<uint8_t>(context_[kContextSp] - kContextSpOffset);
+    iram_[0x00] = context_[kContextR0];
+    iram_[0x01] = context_[kContextR1];
+    std::memcpy(iram_ + 0x10, context_ + kContextIram10, kContextIram10Bytes);
+}
+
+void CTargetDebug::StopExec() {
+    if (!link_.running) return;
+    link_.stopRequest = true;
+    if (stopArmed_) return;
+    stopArmed_ = true;
+    if (ctx_.m_pJvDriver && ctx_.m_pJvDriver->API_JV4410_SetHWBreak()) {
+        runState_ = kRunStopped;
+    } else {
+        breakArmed_ = false;
+        ctx_.ShowMessage("Stop set hardware break failed!");
+        runState_ = kRunIdle;
+    }
+}
+
+// The chip resumes at nPC with the register banks' bytes and the return record.
+bool CTargetDebug::Resume() {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    if (!driver.API_ICE_WriteIRAM(iram_ + 0x02, 0x02, 14) || !driver.API_ICE_WriteIRAM(iram_ + 0x12, 0x12, 14))
+        return false;
+    // The context carries the registers the host may have changed.
+    context_[kContextPsw] = sfr_[sfr::kPsw];
+    context_[kContextAcc] = sfr_[sfr::kAcc];
+    context_[kContextDps] = sfr_[sfr::kDps];
+    context_[kContextSp] = static_cast<uint8_t>(sfr_[sfr::kSp] + kContextSpOffset);
+    uint8_t record[kReturnRecordBytes];
+    BuildReturnRecord(context_, iram_, record);
+    return driver.API_JV4410_SetBreakReturn(static_cast<uint16_t>(reg.nPC), record) != 0;
+}
+
+bool CTargetDebug::StepOne() {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    if (runState_ != kRunStopped) {
+        if (!driver.API_JV4410_SetHWBreak()) {
+            breakArmed_ = false;
+            ctx_.ShowMessage("Step set hardware break failed!");
+            runState_ = kRunIdle;
+            return false;
+        }
+        runState_ = kRunStopped;
+    }
+    if (!Resume()) {
+        ctx_.SendIdeText("Step : set hardware break return failed!");
+        return false;
+    }
+    BoardReadPC();
+    ctx_.SendIdeText(FormatChecked("Step..PC=%04X..\n", {static_cast<unsigned>(ContextPc(context_))}));
+    return true;
+}
+
+// Waits until the chip stops; a stop on a planted opcode moves the program counter back onto it.
+void CTargetDebug::GoCmd() {
+    if (link_.stopRequest) return;
+    int texts = 0;
+    for (int poll = 1; !BoardReadPC(); ++poll) {
+        if (link_.stopRequest) StopExec(); // arms the hardware break once
+        if (poll % kRunningTextEvery != 0) continue;
+        const bool requested = link_.stopRequest;
+        ctx_.SendIdeText("Running....\n");
+        if (requested && ++texts == kRunningTextsBeforeDead) {
+            ctx_.SendIdeText(ctx_.MessageText("ChipDead") + "\n");
+            return;
+        }
+    }
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    if (!(driver.API_ICE_GetICECtrlStatus() & kStatusPlantedBreak)) return;
+    const uint16_t pc = static_cast<uint16_t>(ContextPc(context_) - 1);
+    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0);
+    context_[kContextPc] = static_cast<uint8_t>(pc >> 8);
+    context_[kContextPc + 1] = static_cast<uint8_t>(pc);
+    reg.nPC = pc | 0xFF000000;
+    const uint8_t s = context_[kContextSp];
+    if (s <= kStackFixLimit && s >= kStackFixLowest) {
+        iram_[s - 2] = static_cast<uint8_t>(pc);
+        iram_[s - 1] = static_cast<uint8_t>(pc >> 8);
+    }
+}
+
+void CTargetDebug::CountBreakpoints(int &exec, int &other) const {
+    exec = other = 0;
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+        if (!(b->flags & RQ36_BP_ENABLED)) continue;
+        if ((b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC)
+            ++exec;
+        else
+            ++other;
+    }
+}
+
+bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    const uint16_t at = static_cast<uint16_t>(address);
+    if (!set && at >= chip.CodeSize()) {
+        ctx_.ShowMessage("Address over range ! Please recheck target board and project set.");
+        return false;
+    }
+    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
+    const bool ok = driver.API_ICE_SetClrBP(at, opcode) != 0;
+    ctx_.m_Logs[0].Printf(
+        set ? (ok ? " set Success : adr= %08x opc=%02X\n" : " set FAIL : adr= %08x opc=%02X\n")
+            : (ok ? " CLR Success : adr= %08x opc=%02X  \n" : " CLR FAIL    : adr= %08x opc=%02X  \n"),
+        address, opcode);
+    uint8_t back = 0;
+    driver.API_ICE_ReadE2PROM(&back, at, 1);
+    return ok;
+}
+
+bool CTargetDebug::SaCBreaks(bool set) {
+    int exec = 0, other = 0;
+    CountBreakpoints(exec, other);
+    if (planted_ == set) return true;
+    planted_ = set;
+    if (other > 0) return true;
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next)
+        if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
+            !SetClearBreakpoint(set, b->address))
+            return false;
+    return true;
+}
+
+int CTargetDebug::BrkWalk(uint32_t address) {
+    for (RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+        if (!(b->flags & RQ36_BP_ENABLED) || (b->flags & RQ36_BP_KIND_MASK) != RQ36_BP_EXEC ||
+            (b->address & 0xFFFF) != (address & 0xFFFF))
+            continue;
+        if (b->passCount > 1) {
+            --b->passCount;
+            return 0;
+        }
+        if (b->command) {
+            if (RQ36HostCallback callback = ctx_.m_IdeLink.Callback())
+                callback(RQ36_CB_COMMAND, const_cast<char *>(b->command));
+            return 0;
+        }
+        return 1;
+    }
+    return 2;
+}
+
+// Runs until a breakpoint of the host's list reaches its pass count, the target or a stop request.
+// A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
+// or access breakpoints the run goes by single steps, each judged.
+void CTargetDebug::GoUntil(uint32_t target) {
+    if (link_.stopRequest) {
+        link_.stopRequest = false;
+        return;
+    }
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    int exec = 0, other = 0;
+    CountBreakpoints(exec, other);
+    const uint16_t to = static_cast<uint16_t>(target);
+    if (other == 0) {
+        if (!SaCBreaks(true)) {
+            link_.stopRequest = false;
+            return;
+        }
+    } else {
+        ctx_.SendIdeText("Application does not run in real time because of conditional breakpoint(s) !\n");
+    }
+    const bool temporary = target != kNoTarget && other == 0 && !IsBreak(to);
+    if (temporary) SetClearBreakpoint(true, to);
+    bool done = false;
+    while (!done && !link_.stopRequest && !link_.disconnected) {
+        if (other > 0) {
+            if (!StepOne()) break;
+        } else {
+            if (!driver.API_JV4410_ClearHWBreak()) {
+                breakArmed_ = false;
+                ctx_.SendIdeText("Clear Hardware break Fail!");
+                ctx_.ShowMessage("Clear Hardware break Fail!!");
+                runState_ = kRunIdle;
+                break;
+            }
+            runState_ = kRunGoing;
+            if (!Resume()) {
+                ctx_.SendIdeText("in GoUntil Set HW Return FAIL! \n");
+                break;
+            }
+            Pause1ms();
+            GoCmd();
+            if (link_.stopRequest) break;
+        }
+        const uint16_t pc = static_cast<uint16_t>(reg.nPC);
+        if (target != kNoTarget && pc == to && (temporary || other > 0))
+            done = true;
+        else if (other == 0)
+            done = BrkWalk(pc) != 0; // 0: the board's retro code steps over it when the run goes on
+        else
+            done = IsBreak(pc) && BrkWalk(pc) == 1;
+    }
+    if (temporary) SetClearBreakpoint(false, to);
+    // The run state stays "going" unless a stop request armed the hardware break: the next step
+    // arms it first.
+    SaCBreaks(false);
+}
+
+bool CTargetDebug::IsBreak(uint32_t address) const {
+    for (const RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next)
+        if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
+            (b->address & 0xFFFF) == (address & 0xFFFF))
+            return true;
+    return false;
+}
+
+uint32_t CTargetDebug::GoStep(uint16_t code, uint32_t count, uint32_t address) {
+    if (link_.disconnected || !ctx_.m_pJvDriver) return 0;
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    int exec = 0, other = 0;
+    CountBreakpoints(exec, other);
+    if (chip.nBreakPointLimitEnable && static_cast<uint32_t>(exec) > chip.unBpCount) {
+        ctx_.ShowMessage(FormatChecked(ctx_.MessageText("TooManyBreakPoint"), {chip.unBpCount}));
+        return 0;
+    }
+    uint32_t result = 0;
+    switch (code) {
+    case RQ36_GO_STOP:
+        if (link_.running && std::this_thread::get_id() != runThread_) {
+            // Another thread asks while a run polls: the polling thread arms the stop itself, so
+            // the board is only ever used by one thread.
+            link_.stopRequest = true;
+            return 1;
+        }
+        link_.stopRequest = true;
+        if (link_.running) {
+            // Asked from the host's handling of a text line the run sent: the run ends itself.
+            StopExec();
+            return 1;
+        }
+        StopExec();
+        AfterRun();
+        runState_ = kRunStopped;
+        return 1;
+    case RQ36_GO_STEP:
+        runThread_ = std::this_thread::get_id();
+        link_.running = true;
+        stopArmed_ = false;
+        for (uint32_t i = 0; i < count && !link_.stopRequest; ++i)
+            if (!StepOne()) break;
+        runState_ = kRunStopped;
+        link_.stopRequest = false;
+        AfterRun();
+        link_.running = false;
+        break;
+    case RQ36_GO_UNTIL:
+    case RQ36_GO_RUN:
+        runThread_ = std::this_thread::get_id();
+        link_.running = true;
+        stopArmed_ = false;
+        runState_ = kRunGoing;
+        GoUntil(code == RQ36_GO_UNTIL ? address : kNoTarget);
+        link_.stopRequest = false;
+        AfterRun();
+        link_.running = false;
+        break;
+    default: break;
+    }
+    if (link_.disconnected) {
+        ctx_.StopTarget();
+        return result;
+    }
+    ReadRegisters();
+    ReportPc();
+    return result;
+}
+
+uint32_t CTargetDebug::BpInfo(uint16_t code, uint32_t address) {
+    if (link_.disconnected) return 0;
+    if (code == RQ36_BPINFO_DISABLE_ALL || code == RQ36_BPINFO_KILL_ALL) {
+        uint32_t n = 0;
+        for (RQ36Breakpoint *b = link_.breakListHead ? *link_.breakListHead : nullptr; b; b = b->next) {
+            if ((b->flags & RQ36_BP_KIND_MASK) != RQ36_BP_EXEC) continue;
+            uint16_t *attr = GetAttributePtr(b->address);
+            if (code == RQ36_BPINFO_DISABLE_ALL) {
+                if (!(b->flags & RQ36_BP_ENABLED) || !attr || !(*attr & kAttrBreak)) continue;
+                *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+            } else if (attr) {
+                *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff));
+            }
+            ++n;
+        }
+        return n;
+    }
+    uint16_t *attr = GetAttributePtr(address);
+    if (!attr) return RQ36_BPINFO_NO_ATTRIBUTE;
+    switch (code) {
+    case RQ36_BPINFO_QUERY:
+    case RQ36_BPINFO_QUERY_7: return *attr & RQ36_BPINFO_QUERY_MASK;
+    case RQ36_BPINFO_ENABLE:
+        if (*attr & kAttrBreakOff) *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak);
+        return 0;
+    case RQ36_BPINFO_DISABLE:
+        if (*attr & kAttrBreak) *attr = static_cast<uint16_t>((*attr & ~kAttrBreak) | kAttrBreakOff);
+        return 0;
+    case RQ36_BPINFO_KILL: *attr = static_cast<uint16_t>(*attr & ~(kAttrBreak | kAttrBreakOff)); return 0;
+    case RQ36_BPINFO_SET_ENABLED: *attr = static_cast<uint16_t>((*attr & ~kAttrBreakOff) | kAttrBreak); return 0;
+    default: return 0;
+    }
+}

@@ -1,0 +1,134 @@
+// CTargetDebug: the debugger's side of the driver. The host's memory spaces and the memory cache
+// that the driver shares with the host (memory_access.cpp), the register image and the register
+// view (register_access.cpp), and run control with execution breakpoints (run_control.cpp). It
+// works on the driver context's board and chip record; the exported entry points call it.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/jorv_info.h"
+#include "emulink/board_constants.h"
+#include "host/host_link.h"
+#include "rq36_host_abi.h"
+
+// Host addresses: the space in the top byte, the bank in bits 16-23, the offset below.
+constexpr uint8_t kSpaceXdata = RQ36_SPACE_XDATA, kSpacePdata = RQ36_SPACE_PDATA, kSpaceData = RQ36_SPACE_DATA,
+                  kSpaceIdata = RQ36_SPACE_IDATA, kSpaceCode = RQ36_SPACE_CODE;
+constexpr uint32_t kNoTarget = RQ36_GO_NO_TARGET;
+constexpr int kBankCount = RQ36_BANK_COUNT, kBankXdata = RQ36_BANK_XDATA_FIRST, kBankSfr = RQ36_BANK_SFR,
+              kBankIram = RQ36_BANK_IDATA;
+constexpr uint16_t kAttrValid = RQ36_ATTR_VALID, kAttrAccess = RQ36_ATTR_ACCESS, kAttrBreak = RQ36_ATTR_EXEC_BREAK,
+                   kAttrBreakOff = RQ36_ATTR_DISABLED_BREAK, kAttrMapKeep = RQ36_ATTR_KEPT;
+
+// The 8051's special function registers the debugger keeps in its images.
+namespace sfr {
+constexpr uint8_t kP0 = 0x80, kSp = 0x81, kDpl = 0x82, kDph = 0x83, kP1 = 0x90, kP2 = 0xA0, kP3 = 0xB0;
+constexpr uint8_t kPsw = 0xD0, kAcc = 0xE0, kB = 0xF0, kDps = 0xF8, kSts = 0xF9, k91 = 0x91, k9A = 0x9A;
+} // namespace sfr
+
+// Run states.
+constexpr int kRunIdle = 0, kRunGoing = 3, kRunStopped = 4;
+
+// Fixed rows of the register view: name and id.
+struct REG_ROW {
+    const char *name;
+    uint16_t id;
+};
+
+class CTargetDebug {
+  public:
+    CTargetDebug(CJorvInfo &ctx, HOST_LINK &link);
+    ~CTargetDebug();
+    CTargetDebug(const CTargetDebug &) = delete;
+    CTargetDebug &operator=(const CTargetDebug &) = delete;
+
+    // Memory (memory_access.cpp).
+    RQ36MemoryBank *BankTable() { return banks_; }
+    uint32_t MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress, uint32_t count);
+    // AG_MEMMAP over [address, address + count) with the attribute (7 when 0).
+    void MapMemory(uint32_t address, uint32_t count, uint16_t attribute);
+    uint16_t *GetAttributePtr(uint32_t address);
+    uint32_t ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count);
+    uint32_t WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count);
+    void InvalidateDataCache();
+    void InvalidateXramWindows();
+
+    // Registers (register_access.cpp).
+    REG51 reg{};
+    void ReadRegisters();
+    void WriteRegisters(const REG51 &image);
+    uint32_t AllReg(uint16_t code);
+    uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
+    // The fixed rows of the register view and the value text of a row ("" for an unknown id).
+    static const std::vector<REG_ROW> &FixedRows();
+    std::string RowValueText(uint16_t id) const;
+    uint32_t RowValue(uint16_t id) const;
+    // The register view: its rows, a row's value text (with its changed and redraw flags), and a
+    // row's new value from the host (false while running or disconnected).
+    std::vector<RQ36RegViewRow> BuildRegisterRows() const;
+    void FormatRow(RQ36RegViewRow &row);
+    bool SetRow(uint16_t id, uint32_t value);
+
+    // Run control (run_control.cpp).
+    void ResetTarget();
+    uint32_t GoStep(uint16_t code, uint32_t count, uint32_t address);
+    uint32_t BpInfo(uint16_t code, uint32_t address);
+    int BrkWalk(uint32_t address);
+    bool IsBreak(uint32_t address) const;
+    bool Running() const { return link_.running != 0; }
+    uint16_t StopPc() const { return static_cast<uint16_t>(reg.nPC); }
+    int RunState() const { return runState_; }
+
+  private:
+    // Memory spaces.
+    static int BankIndex(uint32_t address);
+    bool CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count);
+    void CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid);
+    uint32_t ReadPiece(uint32_t address, uint8_t *buffer, uint32_t count);
+    uint32_t WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count);
+    uint32_t ReadCode(uint8_t *buffer, uint32_t address, uint32_t count);
+    uint32_t WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count);
+    void ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
+    void WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count);
+    uint32_t WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space);
+    uint32_t WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count);
+    uint8_t SfrValue(uint8_t address) const;
+
+    // Run control.
+    int BoardReadPC();
+    void BoardReadSFR();
+    void StopExec();
+    void AfterRun() {
+        link_.registerDirty = 0;
+        InvalidateDataCache();
+    }
+    bool StepOne();
+    bool Resume();
+    void GoCmd();
+    void GoUntil(uint32_t target);
+    bool SaCBreaks(bool set);
+    bool SetClearBreakpoint(bool set, uint32_t address);
+    void CountBreakpoints(int &exec, int &other) const;
+    void ReportPc();
+
+    CJorvInfo &ctx_;
+    HOST_LINK &link_; // the host's breakpoint list, program counter slot and the run bytes
+    RQ36MemoryBank banks_[kBankCount] = {};
+    uint8_t iram_[0x100] = {};
+    uint8_t sfr_[0x100] = {};
+    uint8_t context_[kBreakContextBytes] = {};
+    std::vector<uint8_t> xramWindow_; // the chip's external-RAM window
+    std::vector<uint8_t> xramLoaded_; // one flag per 16-byte line of the window
+    uint8_t xramTop_[0x200] = {};     // 0xFE00-0xFFFF of type-0 chips
+    int runState_ = kRunIdle;
+    bool breakArmed_ = false;
+    bool planted_ = false;
+    bool stopArmed_ = false; // the hardware break is armed for the current stop request
+    std::atomic<bool> readingPc_{false};
+    std::thread::id runThread_; // the thread that polls the current run
+};

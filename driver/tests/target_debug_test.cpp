@@ -1,0 +1,281 @@
+// The debugger's side against the in-process simulated board with the s51 core: runs to
+// breakpoints with pass counts and command texts, go-to-address, steps, the stop request from a
+// second thread and from the host's handling of "Running....", the memory spaces and their cache,
+// and the register image.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "emulink/burn_maker.h"
+#include "host/target_debug.h"
+#include "link_fixtures.h"
+#include "sim/s51_core.h"
+
+using namespace linktest;
+
+namespace {
+
+// 0000 MOV SP,#50h
+// 0003 MOV 30h,#0 / MOV 31h,#0
+// 0009 INC 30h / LCALL 0020h / SJMP 0009h        (loop)
+// 0020 INC 31h / RET                               (bump)
+// 0030 SJMP 0030h                                  (spin, for the stop request)
+std::vector<uint8_t> Program() {
+    std::vector<uint8_t> p(0x40, 0);
+    const uint8_t head[] = {0x75, 0x81, 0x50, 0x75, 0x30, 0x00, 0x75, 0x31,
+                            0x00, 0x05, 0x30, 0x12, 0x00, 0x20, 0x80, 0xF9};
+    std::copy(std::begin(head), std::end(head), p.begin());
+    p[0x20] = 0x05, p[0x21] = 0x31, p[0x22] = 0x22;
+    p[0x30] = 0x80, p[0x31] = 0xFE;
+    return p;
+}
+constexpr uint32_t kLoop = 0x0009, kAfterCall = 0x000E, kBump = 0x0020, kBumpRet = 0x0022, kSpin = 0x0030;
+constexpr uint32_t kCode = 0xFF000000, kData = 0xF0000000, kIdata = 0xF3000000, kXdata = 0x01000000;
+constexpr uint16_t kGoStop = RQ36_GO_STOP, kGoStep = RQ36_GO_STEP, kGoUntil = RQ36_GO_UNTIL, kGo = RQ36_GO_RUN;
+
+std::vector<std::string> gCommands;
+uintptr_t HostCommands(uint32_t code, void *text) {
+    if (code == RQ36_CB_COMMAND) gCommands.push_back(static_cast<const char *>(text));
+    return 0;
+}
+
+struct DebugRig : SimRig {
+    DebugRig()
+        : SimRig("RQ36F16", SimKind::Scsi, SimFaults(),
+                 [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
+        const std::vector<uint8_t> program = Program();
+        std::copy(program.begin(), program.end(), board->MainFlash().begin());
+        EXPECT_EQ(Connect(), 0);
+        Ctx().m_bToolMode = false;
+        Ctx().m_CodeImage.data.assign(Chip().unFlashSize, 0);
+        std::copy(program.begin(), program.end(), Ctx().m_CodeImage.data.begin());
+        Ctx().m_nMakeResult = kBurnMade;
+        link.callback = HostCommands;
+        link.breakListHead = &head;
+        link.pcSlot = &pc;
+        Ctx().SetIdeLink(link.Link());
+        debug = std::make_unique<CTargetDebug>(Ctx(), link);
+        debug->ResetTarget();
+        gCommands.clear();
+    }
+    // Adds an enabled execution breakpoint.
+    RQ36Breakpoint &Break(uint32_t address, uint32_t passCount = 1, const char *command = nullptr) {
+        records.push_back(std::make_unique<RQ36Breakpoint>());
+        RQ36Breakpoint &b = *records.back();
+        b = RQ36Breakpoint{};
+        b.flags = RQ36_BP_ENABLED | RQ36_BP_EXEC;
+        b.address = kCode | address;
+        b.passCount = passCount;
+        b.command = command;
+        b.next = head;
+        head = &b;
+        return b;
+    }
+    uint8_t Byte(uint32_t address) {
+        uint8_t v = 0;
+        EXPECT_EQ(debug->ReadMemory(address, &v, 1), 0u);
+        return v;
+    }
+
+    HOST_LINK link;
+    std::unique_ptr<CTargetDebug> debug;
+    RQ36Breakpoint *head = nullptr;
+    std::vector<std::unique_ptr<RQ36Breakpoint>> records;
+    uint32_t pc = 0;
+};
+
+} // namespace
+
+TEST(RunControl, BreakpointsStopAfterTheirPassCount) {
+    DebugRig rig;
+    EXPECT_EQ(rig.debug->StopPc(), 0);
+    rig.Break(kBump);
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kBump);
+    EXPECT_EQ(rig.Byte(kData | 0x30), 1);
+    EXPECT_EQ(rig.Byte(kData | 0x31), 0);
+    // The breakpoint's opcode is the program's again while stopped.
+    EXPECT_EQ(rig.Byte(kCode | kBump), 0x05);
+
+    rig.head->passCount = 3;
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kBump);
+    EXPECT_EQ(rig.Byte(kData | 0x30), 4); // two arrivals counted down, the third stops
+    EXPECT_EQ(rig.Byte(kData | 0x31), 3);
+    EXPECT_EQ(rig.head->passCount, 1u);
+}
+
+TEST(RunControl, ACommandTextGoesToTheHostAndTheRunGoesOn) {
+    DebugRig rig;
+    rig.Break(kBump, 1, "print x");
+    rig.Break(kAfterCall);
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kAfterCall);
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0], "print x");
+    EXPECT_EQ(rig.Byte(kData | 0x31), 1); // bump ran past its breakpoint
+}
+
+TEST(RunControl, ConditionalBreakpointsMakeTheRunGoBySingleSteps) {
+    DebugRig rig;
+    rig.Break(kBump, 2);
+    RQ36Breakpoint &conditional = rig.Break(kSpin);
+    conditional.flags = RQ36_BP_ENABLED | RQ36_BP_CONDITIONAL;
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_TRUE(rig.Sink().Said("Application does not run in real time because of conditional breakpoint(s) !\n"));
+    EXPECT_EQ(rig.pc, kCode | kBump);
+    EXPECT_EQ(rig.Byte(kData | 0x30), 2); // the second arrival
+    // Nothing was planted: code reads show the program.
+    uint8_t opcode = 0;
+    ASSERT_TRUE(rig.router->API_ICE_ReadE2PROM(&opcode, kBump, 1));
+    EXPECT_EQ(opcode, 0x05);
+}
+
+TEST(RunControl, GoToAnAddressStopsThereAndRestoresItsOpcode) {
+    DebugRig rig;
+    rig.debug->GoStep(kGoUntil, 0, kCode | kBumpRet);
+    EXPECT_EQ(rig.pc, kCode | kBumpRet);
+    EXPECT_EQ(rig.Byte(kCode | kBumpRet), 0x22);
+    // The next go-to passes the old target without stopping.
+    rig.debug->GoStep(kGoUntil, 0, kCode | kAfterCall);
+    EXPECT_EQ(rig.pc, kCode | kAfterCall);
+    EXPECT_EQ(rig.Byte(kData | 0x31), 1);
+}
+
+TEST(RunControl, StepsRunOneInstructionEach) {
+    DebugRig rig;
+    rig.Break(kBump);
+    rig.debug->GoStep(kGo, 0, 0);
+    rig.debug->GoStep(kGoStep, 1, 0);
+    EXPECT_EQ(rig.pc, kCode | kBumpRet);
+    EXPECT_EQ(rig.Byte(kData | 0x31), 1);
+    rig.debug->GoStep(kGoStep, 2, 0); // RET, then SJMP
+    EXPECT_EQ(rig.pc, kCode | kLoop);
+}
+
+TEST(RunControl, AStopRequestEndsARunFromAnotherThreadOrTheTextHandler) {
+    for (bool fromHandler : {false, true}) {
+        SCOPED_TRACE(fromHandler ? "text handler" : "second thread");
+        DebugRig rig;
+        uint32_t spin = kCode | kSpin;
+        ASSERT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_PC, &spin), RQ36_AG_OK);
+        std::thread stopper;
+        if (fromHandler) {
+            rig.Sink().onText = [&](const std::string &text) {
+                if (text == "Running....\n") rig.debug->GoStep(kGoStop, 0, 0);
+            };
+        } else {
+            stopper = std::thread([&] {
+                while (!rig.debug->Running()) std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                rig.debug->GoStep(kGoStop, 0, 0);
+            });
+        }
+        rig.debug->GoStep(kGo, 0, 0);
+        if (stopper.joinable()) stopper.join();
+        EXPECT_EQ(rig.pc & 0xFFFF, kSpin);
+        EXPECT_EQ(rig.debug->RunState(), kRunStopped);
+        EXPECT_FALSE(rig.debug->Running());
+        EXPECT_FALSE(rig.link.stopRequest);
+    }
+}
+
+TEST(RunControl, BreakpointInfoRecordsWhatTheHostAsked) {
+    DebugRig rig;
+    const uint32_t at = kCode | kBump;
+    EXPECT_EQ(rig.debug->BpInfo(11, at), 0x80000000u); // no attribute words yet
+    rig.debug->MapMemory(kCode, 0x100, 0);
+    EXPECT_EQ(rig.debug->BpInfo(11, at), 0u);
+    EXPECT_EQ(rig.debug->BpInfo(1, at), kAttrBreak);
+    rig.debug->BpInfo(9, at);
+    EXPECT_EQ(rig.debug->BpInfo(1, at), kAttrBreakOff);
+    rig.debug->BpInfo(8, at);
+    EXPECT_EQ(rig.debug->BpInfo(1, at), kAttrBreak);
+    rig.debug->BpInfo(10, at);
+    EXPECT_EQ(rig.debug->BpInfo(1, at), 0u);
+}
+
+TEST(MemoryAccess, CodeReadsEndAtTheCodeSize) {
+    DebugRig rig;
+    uint8_t b = 0x11;
+    uint32_t error = 0;
+    const uint32_t size = rig.Chip().CodeSize();
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &b, kCode | size, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &b, kCode | (size + 1), error, 1), RQ36_AG_READ_FAILED);
+    EXPECT_EQ(error, kCode | (size + 1));
+    b = 0x11;
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_RDOPC, &b, size + 1, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(b, 0x11);
+    EXPECT_EQ(rig.debug->MemAcc(9, &b, kCode, error, 1), RQ36_AG_INVALID);
+}
+
+TEST(MemoryAccess, RegisterBanksWaitForTheNextRunOtherInternalRamGoesAtOnce) {
+    DebugRig rig;
+    const uint8_t bytes[4] = {0xA1, 0xA2, 0xA3, 0xA4};
+    EXPECT_EQ(rig.debug->WriteMemory(kIdata | 0x1E, bytes, 4), 0u);
+    uint8_t chip[4] = {};
+    ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip, 0x1E, 4));
+    EXPECT_NE(chip[0], 0xA1);
+    EXPECT_EQ(chip[2], 0xA3);
+    EXPECT_EQ(chip[3], 0xA4);
+    EXPECT_EQ(rig.Byte(kIdata | 0x1E), 0xA1);
+    EXPECT_EQ(rig.Byte(kData | 0x1F), 0xA2);
+    // A write past the end of internal RAM fails with its address.
+    EXPECT_EQ(rig.debug->WriteMemory(kIdata | 0xFF, bytes, 2), kIdata | 0x100);
+}
+
+TEST(MemoryAccess, SfrsTheChipForbidsAreRefused) {
+    DebugRig rig;
+    uint8_t b = 0x12;
+    uint32_t error = 0;
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, &b, kData | 0xF7, error, 1), RQ36_AG_WRITE_FAILED);
+    EXPECT_EQ(error, kData | 0xF7);
+    EXPECT_TRUE(rig.Sink().Said("\nAddress F7 can't be edited\n"));
+}
+
+TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
+    DebugRig rig;
+    rig.link.options.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.debug->MapMemory(kXdata, 0x100, 0);
+    const uint8_t seed = 0x6C;
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
+    EXPECT_EQ(rig.Byte(kXdata | 0x10), seed);
+    const uint8_t changed = 0x3D;
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&changed, 0x10, 1));
+    EXPECT_EQ(rig.Byte(kXdata | 0x10), seed); // served from the cache
+    rig.debug->GoStep(kGoStep, 1, 0);
+    EXPECT_EQ(rig.Byte(kXdata | 0x10), changed);
+}
+
+TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
+    struct Case {
+        uint32_t address, count;
+        uint32_t result;
+        bool disconnects;
+    } cases[] = {{0x0100, 2, RQ36_AG_OK, false},
+                 {0x0032, 2, RQ36_AG_WRITE_FAILED, true}, // touches 0x33
+                 {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        DebugRig rig;
+        const uint8_t bytes[2] = {0x12, 0x34};
+        uint32_t error = 0;
+        EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
+                  c.result);
+        EXPECT_EQ(rig.link.disconnected != 0, c.disconnects);
+    }
+}
+
+TEST(Registers, RegistersFollowTheBankThePswSelects) {
+    DebugRig rig;
+    REG51 image = rig.debug->reg;
+    image.psw = 0x10; // bank 2
+    image.Rn[3] = 0x77;
+    rig.debug->WriteRegisters(image);
+    EXPECT_EQ(rig.Byte(kData | 0x13), 0x77);
+    EXPECT_EQ(rig.debug->RowValueText(0x104), "2       "); // "rs"
+    uint8_t acc = 0x42;
+    EXPECT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_ACC, &acc), RQ36_AG_OK);
+    EXPECT_EQ(rig.debug->reg.acc, 0x42);
+}

@@ -1,0 +1,157 @@
+// The download road against the in-process simulated board: the host's segments programmed and
+// verified, the retries of a flaky read-back, the failures a host or the image build can cause,
+// and the progress a host sees.
+#include <gtest/gtest.h>
+
+#include "emulink/burn_maker.h"
+#include "link_fixtures.h"
+
+using namespace linktest;
+
+namespace {
+
+// The host's segments: a plain function pointer reaches them through this list.
+std::vector<RQ36Segment> gSegments;
+int gRequests = 0;
+
+uintptr_t HostSegments(uint32_t code, void *current) {
+    if (code != RQ36_CB_SEGMENT) return 0;
+    ++gRequests;
+    if (gSegments.empty()) return 0;
+    if (!current) return reinterpret_cast<uintptr_t>(&gSegments[0]);
+    const size_t next = static_cast<size_t>(static_cast<RQ36Segment *>(current) - gSegments.data()) + 1;
+    return next < gSegments.size() ? reinterpret_cast<uintptr_t>(&gSegments[next]) : 0;
+}
+
+const std::vector<uint8_t> kLow = {0x02, 0x00, 0x40, 0x11, 0x22, 0x33, 0x44, 0x55,
+                                   0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD}; // 0x0000
+const std::vector<uint8_t> kHigh(40, 0x5A);                                         // 0x0100
+
+struct DownloadRig : SimRig {
+    explicit DownloadRig(const SimFaults &faults = SimFaults()) : SimRig("RQ36F16", SimKind::Hid, faults) {
+        callback = HostSegments;
+        Ctx().m_IdeLink.callback = &callback;
+        Ctx().m_IdeLink.downloadText = &downloadText;
+        Ctx().m_IdeLink.options = &options;
+        Ctx().m_nMakeResult = kBurnMade;
+        gRequests = 0;
+        SetSegments(static_cast<uint32_t>(kLow.size() + kHigh.size()));
+    }
+    void SetSegments(uint32_t total) {
+        gSegments.assign(3, RQ36Segment{});
+        gSegments[0] = {0x0000, static_cast<uint32_t>(kLow.size()), kLow.data(), total, {}};
+        gSegments[1] = {0x0100, static_cast<uint32_t>(kHigh.size()), kHigh.data(), total, {}};
+        gSegments[2].total = total;
+    }
+    // The erase and download items of a host.
+    int Download() {
+        if (Ctx().InitTarget() != kTargetDone) return -1;
+        if (Ctx().InitDevFlash() != kTargetDone) return -2;
+        return Ctx().FlashLoad();
+    }
+    bool Holds(uint32_t at, const std::vector<uint8_t> &bytes) {
+        return std::equal(bytes.begin(), bytes.end(), board->MainFlash().begin() + at);
+    }
+
+    RQ36HostCallback callback;
+    uint8_t downloadText = 0;
+    RQ36TargetOptions options = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+};
+
+} // namespace
+
+TEST(DownloadFlow, TheHostSegmentsAreProgrammedAndVerified) {
+    DownloadRig rig;
+    EXPECT_EQ(rig.Download(), 0);
+    EXPECT_TRUE(rig.Holds(0x0000, kLow));
+    EXPECT_TRUE(rig.Holds(0x0100, kHigh));
+    EXPECT_TRUE(rig.Sink().Said("Flash Write Done: 56 bytes programmed.\n"));
+    EXPECT_TRUE(rig.Sink().Said("Flash Verify Done: 56 bytes verified.\n"));
+    // 16 of 56 bytes, then all; the verification the same way.
+    ASSERT_FALSE(rig.Sink().percents.empty());
+    EXPECT_NE(std::find(rig.Sink().percents.begin(), rig.Sink().percents.end(), 28), rig.Sink().percents.end());
+    EXPECT_EQ(rig.Sink().percents.back(), 100);
+    EXPECT_EQ(rig.downloadText, 0); // the end of the download
+}
+
+TEST(DownloadFlow, VerifyRetriesAFlakyReadBackThreeTimes) {
+    struct Case {
+        uint32_t flaky;
+        int result;
+    } cases[] = {{3, 0}, {4, 0x0000 + 1}}; // the fourth mismatch of the segment at 0 fails with 1
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flaky);
+        SimFaults faults;
+        faults.flakyReads = c.flaky;
+        DownloadRig rig(faults);
+        rig.options.flags = RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
+        EXPECT_EQ(rig.Download(), c.result);
+        EXPECT_EQ(rig.Sink().Said("Flash Verify Failed!! Please download again!! ***(Addr:0x0000)"), c.result != 0);
+    }
+}
+
+TEST(DownloadFlow, AHostWithoutRecordsFailsWithoutTouchingTheFlash) {
+    for (bool noCallback : {false, true}) {
+        SCOPED_TRACE(noCallback ? "no callback function" : "no record");
+        DownloadRig rig;
+        gSegments.clear();
+        if (noCallback) rig.callback = nullptr;
+        const std::vector<uint8_t> before(rig.board->MainFlash().begin(), rig.board->MainFlash().begin() + 0x200);
+        EXPECT_NE(rig.Download(), 0);
+        EXPECT_TRUE(rig.Holds(0, before));
+    }
+}
+
+TEST(DownloadFlow, ATotalOfZeroBytesShowsAllDone) {
+    DownloadRig rig;
+    rig.SetSegments(0);
+    EXPECT_EQ(rig.Download(), 0);
+    for (int p : rig.Sink().percents) EXPECT_LE(p, 100);
+    EXPECT_EQ(rig.Sink().percents.back(), 100);
+}
+
+TEST(DownloadFlow, EveryFailedImageBuildFailsTheDownloadWithItsText) {
+    struct Case {
+        int make;
+        const char *text;
+    } cases[] = {{kBurnIapRangeError, "*** Error: IAP area error!\n"},
+                 {kBurnConvertError, "*** Error: File convert error!\n"},
+                 {kBurnCrc16Error, "*** Error: On Chip CRC16 error!\n"},
+                 {kBurnFailed, "*** Error: File convert error!\n"},
+                 {kBurnBootChecksumOverlap, "*** Error: File convert error!\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.make);
+        DownloadRig rig;
+        rig.Ctx().m_nMakeResult = c.make;
+        EXPECT_EQ(rig.Download(), kTargetFailed);
+        EXPECT_TRUE(rig.Sink().Said(c.text));
+        EXPECT_FALSE(rig.Holds(0x0100, kHigh));
+    }
+}
+
+TEST(DownloadFlow, TheOptionFlagsChooseTheSteps) {
+    // Program clear: only verification, which fails on an empty flash; both clear: nothing at all.
+    DownloadRig verifyOnly;
+    verifyOnly.options.flags = RQ36_OPT_VERIFY;
+    EXPECT_NE(verifyOnly.Download(), 0);
+    EXPECT_FALSE(verifyOnly.Holds(0x0100, kHigh));
+
+    DownloadRig nothing;
+    nothing.options.flags = 0;
+    EXPECT_EQ(nothing.Download(), 0);
+    EXPECT_EQ(gRequests, 0);
+}
+
+TEST(DownloadFlow, ADownloadWithoutTheEraseItemKeepsTheSession) {
+    // The program item alone (download-text byte 0) returns at once after verifying.
+    DownloadRig rig;
+    ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+    EXPECT_EQ(rig.Ctx().FlashLoad(), 0);
+    EXPECT_FALSE(rig.Ctx()._pROMBuf.empty()); // the target buffers of the session are still there
+}
+
+TEST(DownloadFlow, TheTargetRefusesAfterAFailedDriverInit) {
+    DownloadRig rig;
+    rig.Ctx().m_bInitFailed = true;
+    EXPECT_EQ(rig.Ctx().InitTarget(), kTargetFailed);
+}
