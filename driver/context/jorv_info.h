@@ -245,10 +245,9 @@ class CJorvInfo {
     bool Download();
     void ReadID(uint32_t &id, std::vector<uint8_t> &info);
     bool WriteID(uint32_t id);
-    bool HasHostCallback() const { return m_IdeLink.callback != nullptr; }
-    // The option flags of the host's target options (the defaults when the host gave none).
-    uint32_t &OptionFlags() { return m_IdeLink.options ? m_IdeLink.options->flags : m_OwnOptions.flags; }
-    RQ36TargetOptions m_OwnOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    bool HasHostCallback() const { return m_IdeLink.Callback() != nullptr; }
+    // The option flags of the target options (the host's text, else the defaults).
+    uint32_t &OptionFlags() { return m_TargetOptions.flags; }
     bool m_bForceErase = false; // the erase step runs even for a host
     bool m_bMsgBeforeDownload = false;
     bool m_bChipChanged = false; // the chip check took another chip's record

@@ -54,7 +54,7 @@ struct DebugRig : SimRig {
         link.callback = HostCommands;
         link.breakListHead = &head;
         link.pcSlot = &pc;
-        Ctx().SetIdeLink(link.Link());
+        Ctx().SetIdeLink(link.Link(&Ctx().m_TargetOptions));
         debug = std::make_unique<CTargetDebug>(Ctx(), link);
         debug->ResetTarget();
         gCommands.clear();
@@ -236,7 +236,7 @@ TEST(MemoryAccess, SfrsTheChipForbidsAreRefused) {
 
 TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     DebugRig rig;
-    rig.link.options.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
     rig.debug->MapMemory(kXdata, 0x100, 0);
     const uint8_t seed = 0x6C;
     ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&seed, 0x10, 1));
