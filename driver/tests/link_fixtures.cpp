@@ -7,12 +7,6 @@
 
 namespace linktest {
 
-bool RecordingSink::Shown(const std::string &text) const {
-    for (const std::string &m : messages)
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
-
 namespace {
 
 class RecordingCollection : public platform::HidCollection {

@@ -1,6 +1,6 @@
 // Test doubles of the board link: boards that record every command block and data phase the
-// driver sends (USB and SCSI), a host sink that keeps every notice, a driver context over a chip
-// record made by hand or loaded from the driver folder, and the in-process simulated board.
+// driver sends (USB and SCSI), a driver context over a chip record made by hand or loaded from
+// the driver folder (reporting to a recording sink), and the in-process simulated board.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,26 +12,11 @@
 #include "emulink/driver_router.h"
 #include "emulink/scsi_control.h"
 #include "hid_transport.h"
+#include "recording_sink.h"
 #include "scsi_transport.h"
 #include "sim/sim_endpoint.h"
 
 namespace linktest {
-
-class RecordingSink : public HostSink {
-  public:
-    void ShowMessage(const std::string &text) override { messages.push_back(text); }
-    bool AskOkCancel(const std::string &text) override {
-        questions.push_back(text);
-        return answer;
-    }
-    void IdeText(const std::string &text) override { ideTexts.push_back(text); }
-    void Progress(ProgressEvent, int, const std::string &) override {}
-    // True when a message contains the text.
-    bool Shown(const std::string &text) const;
-
-    std::vector<std::string> messages, questions, ideTexts;
-    bool answer = true;
-};
 
 // One command block of the USB board with the data phase that followed it.
 struct UsbTransaction {
