@@ -19,7 +19,7 @@ struct HidCollectionInfo {
     uint16_t productId = 0;
     uint16_t usagePage = 0;
     uint16_t usage = 0;
-    std::string parent; // the USB device it belongs to: equal for the collections of one board
+    std::string parent;      // the USB device it belongs to: equal for the collections of one board
     uint16_t version = 0;    // the device's release number
     size_t reportLength = 0; // input and output report length with the ID byte; 0: not told
 };
