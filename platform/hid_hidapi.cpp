@@ -42,9 +42,7 @@ class HidapiCollection : public HidCollection {
     // hidraw takes a whole report at once; the kernel's write has no time-out of its own.
     int WriteReport(const uint8_t *report, size_t length, int) override {
         errno = 0;
-        int n = hid_write(device_, report, length);
-        if (n < 0) return SystemError();
-        return kHidTransferDone;
+        return Written(hid_write(device_, report, length), length);
     }
 
     // hidraw hands reports of unnumbered devices without their ID byte.
@@ -58,7 +56,18 @@ class HidapiCollection : public HidCollection {
         return kHidTransferDone;
     }
 
+    int SendFeatureReport(const uint8_t *report, size_t length) override {
+        errno = 0;
+        return Written(hid_send_feature_report(device_, report, length), length);
+    }
+
   private:
+    // A report is sent whole or not at all.
+    static int Written(int n, size_t length) {
+        if (n < 0) return SystemError();
+        return static_cast<size_t>(n) == length ? kHidTransferDone : EIO;
+    }
+
     hid_device *device_;
 };
 
@@ -80,6 +89,7 @@ class HidapiTransport : public HidTransport {
             info.productId = d->product_id;
             info.usagePage = d->usage_page;
             info.usage = d->usage;
+            info.version = d->release_number;
             info.parent = ParentOf(info.path);
             out.push_back(info);
         }

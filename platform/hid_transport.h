@@ -1,7 +1,9 @@
-// USB HID access for the target driver: the HID collections the system lists, and report
-// transfers with a time-out. One implementation uses hidapi (its hidraw backend), another the
-// simulated board (sim_transport.h).
+// USB HID access for the target driver's USB board and the touch-key tool's link device: the HID
+// collections the system lists, and report transfers with a time-out. One implementation uses
+// hidapi (its hidraw backend); the simulated board (sim_transport.h) and the touch-key tool's
+// simulated link device are others.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,9 @@ struct HidCollectionInfo {
     uint16_t productId = 0;
     uint16_t usagePage = 0;
     uint16_t usage = 0;
-    std::string parent; // the USB device it belongs to: equal for the collections of one board
+    std::string parent;      // the USB device it belongs to: equal for the collections of one board
+    uint16_t version = 0;    // the device's release number
+    size_t reportLength = 0; // input and output report length with the ID byte; 0: not told
 };
 
 // Results of one report transfer: done, time-out, the wait failed; any other value is the system
@@ -33,6 +37,9 @@ class HidCollection {
     virtual int WriteReport(const uint8_t *report, size_t length, int timeoutMs) = 0;
     // Reads one input report into `length` bytes, the report ID byte first.
     virtual int ReadReport(uint8_t *report, size_t length, int timeoutMs) = 0;
+    // Sends one feature report of `length` bytes, the report ID byte first; a collection that
+    // has no feature reports refuses it.
+    virtual int SendFeatureReport(const uint8_t *, size_t) { return ENOTSUP; }
 };
 
 class HidTransport {

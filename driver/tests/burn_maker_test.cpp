@@ -62,6 +62,15 @@ TEST_F(MakerTest, ChecksTable) {
     const std::string bootXml = "<BootChecksumAddr><HiAddr>3E00</HiAddr><LoAddr>3E01</LoAddr></BootChecksumAddr>"
                                 "<OnChipCRC16><BootHiAddr>3E10</BootHiAddr><BootLoAddr>3E11</BootLoAddr></OnChipCRC16>";
     const std::string bootRows = "BOOTV\n.";
+    // A chip with a boot checksum at 0x3E00/0x3E01 and a boot CRC16 behind it.
+    ChipText bootChip = ChipText()
+                            .Set("[MENU]", bootRows)
+                            .Set("[ITEM]", "0000\x01"
+                                           "0100")
+                            .Set("[DIPSWITCH]", "00 02 00 02")
+                            .Set("[OPT_ICE]", "02 00")
+                            .Set("[FIRST]", "2");
+    bootChip.xml = bootXml;
     struct Case {
         const char *name;
         ChipText chip;
@@ -134,32 +143,12 @@ TEST_F(MakerTest, ChecksTable) {
          kBurnCrc16Error,
          {"The code overlaps the CRC16 bytes 0x3F00 and 0x3F01."}},
         {"code at the boot checksum",
-         [&] {
-             ChipText t = ChipText()
-                              .Set("[MENU]", bootRows)
-                              .Set("[ITEM]", "0000\x01"
-                                             "0100")
-                              .Set("[DIPSWITCH]", "00 02 00 02")
-                              .Set("[OPT_ICE]", "02 00");
-             t.Set("[FIRST]", "2");
-             t.xml = bootXml;
-             return t;
-         }(),
+         bootChip,
          HexLine(0x3E01, {1}) + kHexEnd,
          kBurnBootChecksumOverlap,
          {"The code overlaps the boot checksum bytes 0x3E01 and 0x3E00."}},
         {"code at the boot CRC16",
-         [&] {
-             ChipText t = ChipText()
-                              .Set("[MENU]", bootRows)
-                              .Set("[ITEM]", "0000\x01"
-                                             "0100")
-                              .Set("[DIPSWITCH]", "00 02 00 02")
-                              .Set("[OPT_ICE]", "02 00");
-             t.Set("[FIRST]", "2");
-             t.xml = bootXml;
-             return t;
-         }(),
+         bootChip,
          HexLine(0x3E10, {1}) + kHexEnd,
          kBurnCrc16Error,
          {"The code overlaps the boot CRC16 bytes 0x3E11 and 0x3E10."}},

@@ -1,27 +1,12 @@
-// Helpers of the driver core's tests: a host sink that records, a driver context over a chip
-// record, and option files written from their text sections and XML elements.
+// Helpers of the driver core's tests: a driver context over a chip record reporting to a
+// recording host sink, and option files written from their text sections and XML elements.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "context/jorv_info.h"
+#include "recording_sink.h"
 #include "tool_runner.h"
-
-// Records every notice instead of showing it.
-class RecordingSink : public HostSink {
-  public:
-    void ShowMessage(const std::string &text) override { messages.push_back(text); }
-    bool AskOkCancel(const std::string &text) override {
-        questions.push_back(text);
-        return answer;
-    }
-    void IdeText(const std::string &text) override { ideTexts.push_back(text); }
-    void Progress(ProgressEvent, int percent, const std::string &) override { progress.push_back(percent); }
-
-    std::vector<std::string> messages, questions, ideTexts;
-    std::vector<int> progress;
-    bool answer = true;
-};
 
 // A driver context with its global chip record, reporting to a recording sink.
 struct ContextFixture {

@@ -7,18 +7,6 @@
 
 namespace linktest {
 
-bool RecordingSink::Said(const std::string &text) const {
-    for (const std::string &m : ideTexts)
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
-
-bool RecordingSink::Shown(const std::string &text) const {
-    for (const std::string &m : messages)
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
-
 namespace {
 
 class RecordingCollection : public platform::HidCollection {

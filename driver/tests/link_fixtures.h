@@ -1,6 +1,6 @@
 // Test doubles of the board link: boards that record every command block and data phase the
-// driver sends (USB and SCSI), a host sink that keeps every notice, a driver context over a chip
-// record made by hand or loaded from the driver folder, and the in-process simulated board.
+// driver sends (USB and SCSI), a driver context over a chip record made by hand or loaded from
+// the driver folder (reporting to a recording sink), and the in-process simulated board.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,39 +12,11 @@
 #include "emulink/driver_router.h"
 #include "emulink/scsi_control.h"
 #include "hid_transport.h"
+#include "recording_sink.h"
 #include "scsi_transport.h"
 #include "sim/sim_endpoint.h"
 
 namespace linktest {
-
-class RecordingSink : public HostSink {
-  public:
-    void ShowMessage(const std::string &text) override { messages.push_back(text); }
-    bool AskOkCancel(const std::string &text) override {
-        questions.push_back(text);
-        return answer;
-    }
-    void IdeText(const std::string &text) override {
-        ideTexts.push_back(text);
-        if (onText) onText(text);
-    }
-    void Progress(ProgressEvent event, int percent, const std::string &) override {
-        if (event == ProgressEvent::Percent) percents.push_back(percent);
-    }
-    void Notify(unsigned code, int, bool) override {
-        if (code == RQ36_MSG_CONNECTION_LOST) ++lost;
-    }
-    // True when a text line for the host's window contains the text.
-    bool Said(const std::string &text) const;
-    // True when a message contains the text.
-    bool Shown(const std::string &text) const;
-
-    std::vector<std::string> messages, questions, ideTexts;
-    std::vector<int> percents;
-    int lost = 0;
-    bool answer = true;
-    std::function<void(const std::string &)> onText; // the host's handling of a text line
-};
 
 // One command block of the USB board with the data phase that followed it.
 struct UsbTransaction {

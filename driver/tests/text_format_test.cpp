@@ -20,6 +20,11 @@ TEST(TextFormat, ConversionsCheckedAgainstTheValues) {
         {"trailing %", "trailing % [1]", {1}},
         {"%-6s|", "ab    |", {"ab"}},
         {"%lu/%hx", "7/ff", {7, 255}},
+        {"%c%c", "ok", {'o', 'k'}},
+        {"%5.2f V", " 3.30 V", {3.3}},
+        {"%.1f", "%.1f [2]", {2}},           // a number for a real
+        {"%1000d", "%1000d [1]", {1}},       // fields of at most three digits
+        {"%.1000s", "%.1000s [ab]", {"ab"}}, // precisions too
     };
     for (const Case &c : cases) EXPECT_EQ(FormatChecked(c.format, c.args), c.expected) << c.format;
 }

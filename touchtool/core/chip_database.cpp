@@ -206,9 +206,7 @@ class ChipDatabaseReader {
         rule.name = j_.Text(r, path, "name", width::kName);
         rule.text = j_.Text(r, path, "text", width::kName);
         rule.category = j_.Text(r, path, "category", width::kName);
-        rule.tipKey = j_.Text(r, path, "TIP_KEY", width::kName);
-        if (rule.tipKey.empty()) rule.tipKey = "TIP_" + rule.name;
-        if (rule.tipKey.size() >= width::kName) j_.Fail(path + ".TIP_KEY", "tip key longer than 127 characters");
+        rule.tipKey = ReadTipKey(r, path, rule.name);
         rule.showName = j_.Text(r, path, "ShowName", width::kName);
         rule.linkedText = j_.Text(r, path, "LinkedText", width::kName);
         rule.count = j_.Int(r, path, "count");
@@ -232,6 +230,14 @@ class ChipDatabaseReader {
         type.rules.push_back(std::move(rule));
     }
 
+    // A rule's or a mode's tip key: "TIP_" and its name where the file gives none.
+    std::string ReadTipKey(const Json::Value &v, const std::string &path, const std::string &name) {
+        std::string key = j_.Text(v, path, "TIP_KEY", width::kName);
+        if (key.empty()) key = "TIP_" + name;
+        if (key.size() >= width::kName) j_.Fail(path + ".TIP_KEY", "tip key longer than 127 characters");
+        return key;
+    }
+
     RuleMode ReadRuleMode(const Json::Value &m, const std::string &path) {
         RuleMode mode;
         mode.name = j_.Text(m, path, "name", width::kName);
@@ -239,9 +245,7 @@ class ChipDatabaseReader {
         mode.bit2Value = static_cast<uint8_t>(j_.Int(m, path, "bit2Val") & 0xFF);
         mode.colour1 = j_.Hex(m, path, "color1");
         mode.colour2 = j_.Hex(m, path, "color2");
-        mode.tipKey = j_.Text(m, path, "TIP_KEY", width::kName);
-        if (mode.tipKey.empty()) mode.tipKey = "TIP_" + mode.name;
-        if (mode.tipKey.size() >= width::kName) j_.Fail(path + ".TIP_KEY", "tip key longer than 127 characters");
+        mode.tipKey = ReadTipKey(m, path, mode.name);
         std::string mapping = j_.Text(m, path, "mapping", kMaxRuleMappingLength + 1);
         size_t n = 0;
         for (char c : mapping) {
@@ -270,18 +274,17 @@ class ChipDatabaseReader {
     std::string appFolder_;
 };
 
-} // namespace
-
-bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error) {
+// Reads the database file `fileName` of the program folder with `read` (which throws
+// MalformedFile on a bad value); false with `error` on a missing, malformed or bad file.
+bool LoadDatabaseFile(const std::string &appFolder, const char *fileName, std::string &error,
+                      const std::function<void(const JsonFile &, const Json::Value &)> &read) {
     error.clear();
-    std::string path = JoinPath(appFolder, kChipDatabaseFile);
+    std::string path = JoinPath(appFolder, fileName);
     Json::Value root;
     bool missing = false;
     if (!ParseJsonFile(path, root, missing, error)) return false;
-    CChipInfo loaded;
     try {
-        JsonFile json(path);
-        ChipDatabaseReader(json, appFolder).Read(root, loaded);
+        read(JsonFile(path), root);
     } catch (const MalformedFile &e) {
         error = std::string(kChipInfoFileError) + e.what();
         return false;
@@ -289,6 +292,17 @@ bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &er
         error = std::string(kChipInfoFileError) + path + ": " + e.what();
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error) {
+    CChipInfo loaded;
+    if (!LoadDatabaseFile(appFolder, kChipDatabaseFile, error, [&](const JsonFile &json, const Json::Value &root) {
+            ChipDatabaseReader(json, appFolder).Read(root, loaded);
+        }))
+        return false;
     info.Clear();
     info.hdMode = loaded.hdMode;
     info.families = std::move(loaded.families);
@@ -296,37 +310,26 @@ bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &er
 }
 
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error) {
-    error.clear();
-    std::string path = JoinPath(appFolder, kSoftPackageFile);
-    Json::Value root;
-    bool missing = false;
-    if (!ParseJsonFile(path, root, missing, error)) return false;
     CSoftPackageList loaded;
-    try {
-        JsonFile j(path);
-        loaded.hdMode = j.Int(root, "$", "HD MODE");
-        j.Array(root, "$", "Chips", kMaxPackageChips, [&](const Json::Value &c, const std::string &p) {
-            SoftPackageChip chip;
-            chip.icName = j.Text(c, p, "IC_Name", width::kPackageChipText);
-            chip.genDate = j.Text(c, p, "Gen_Date", width::kPackageChipText);
-            j.Array(c, p, "Soft_Package", kMaxPackagesPerChip, [&](const Json::Value &s, const std::string &sp) {
-                SoftPackage pkg;
-                pkg.name = j.Text(s, sp, "name", width::kPackageName);
-                pkg.version = j.Number(s, sp, "version");
-                pkg.genDate = j.Text(s, sp, "Gen_Date", width::kPackageChipText);
-                pkg.path = j.Text(s, sp, "path", width::kPackagePath);
-                pkg.description = j.Text(s, sp, "desText", width::kDescription);
-                chip.packages.push_back(pkg);
+    if (!LoadDatabaseFile(appFolder, kSoftPackageFile, error, [&](const JsonFile &j, const Json::Value &root) {
+            loaded.hdMode = j.Int(root, "$", "HD MODE");
+            j.Array(root, "$", "Chips", kMaxPackageChips, [&](const Json::Value &c, const std::string &p) {
+                SoftPackageChip chip;
+                chip.icName = j.Text(c, p, "IC_Name", width::kPackageChipText);
+                chip.genDate = j.Text(c, p, "Gen_Date", width::kPackageChipText);
+                j.Array(c, p, "Soft_Package", kMaxPackagesPerChip, [&](const Json::Value &s, const std::string &sp) {
+                    SoftPackage pkg;
+                    pkg.name = j.Text(s, sp, "name", width::kPackageName);
+                    pkg.version = j.Number(s, sp, "version");
+                    pkg.genDate = j.Text(s, sp, "Gen_Date", width::kPackageChipText);
+                    pkg.path = j.Text(s, sp, "path", width::kPackagePath);
+                    pkg.description = j.Text(s, sp, "desText", width::kDescription);
+                    chip.packages.push_back(pkg);
+                });
+                loaded.chips.push_back(std::move(chip));
             });
-            loaded.chips.push_back(std::move(chip));
-        });
-    } catch (const MalformedFile &e) {
-        error = std::string(kChipInfoFileError) + e.what();
+        }))
         return false;
-    } catch (const Json::Exception &e) {
-        error = std::string(kChipInfoFileError) + path + ": " + e.what();
-        return false;
-    }
     list.Clear();
     list.hdMode = loaded.hdMode;
     list.chips = std::move(loaded.chips);

@@ -1,6 +1,5 @@
 #include "link_device.h"
 
-#include "hidapi_transport.h"
 #include "simulated_link.h"
 
 #include <algorithm>
@@ -12,12 +11,20 @@ namespace touchtool {
 // The prefix of PALMORA_LINK that chooses the simulated link device.
 constexpr const char *kSimulatedLinkPrefix = "sim:";
 
+// The link device's result of a report transfer of the transport.
+static TransferResult ResultOf(int transfer) {
+    if (transfer == platform::kHidTransferDone) return TransferResult::kDone;
+    if (transfer == platform::kHidTransferTimeout) return TransferResult::kTimedOut;
+    return TransferResult::kFailed;
+}
+
 CHidDevice::CHidDevice(HidTransport &transport, LinkDeviceSettings settings)
     : transport_(transport), settings_(settings) {}
 
 CHidDevice::~CHidDevice() { Disconnect(); }
 
-bool CHidDevice::OpenInterface(const HidInterfaceInfo &info, HidInterface &hid, uint16_t usagePage, uint16_t usage) {
+bool CHidDevice::OpenInterface(const platform::HidCollectionInfo &info, HidInterface &hid, uint16_t usagePage,
+                               uint16_t usage) {
     if (info.vendorId != settings_.vendorId) {
         isStreamModel = 0;
         isRequestModel = 0;
@@ -26,16 +33,18 @@ bool CHidDevice::OpenInterface(const HidInterfaceInfo &info, HidInterface &hid, 
     isStreamModel = info.productId == settings_.streamProductId ? 1 : 0;
     isRequestModel = info.productId == settings_.requestProductId ? 1 : 0;
     if (!HasModel() || info.usagePage != usagePage || info.usage != usage) return false;
-    std::unique_ptr<HidConnection> handle = transport_.Open(info);
-    if (!handle || handle->InputReportLength() < 2 || handle->OutputReportLength() < 2) return false;
+    const size_t reportLength = info.reportLength != 0 ? info.reportLength : kLinkReportLength;
+    if (reportLength < 2) return false;
+    std::unique_ptr<platform::HidCollection> handle = transport_.Open(info.path);
+    if (!handle) return false;
     hid.path = info.path;
     hid.vendorId = info.vendorId;
     hid.productId = info.productId;
     hid.version = info.version;
     hid.usagePage = info.usagePage;
     hid.usage = info.usage;
-    hid.inputReport.assign(static_cast<size_t>(handle->InputReportLength()), 0);
-    hid.outputReport.assign(static_cast<size_t>(handle->OutputReportLength()), 0);
+    hid.inputReport.assign(reportLength, 0);
+    hid.outputReport.assign(reportLength, 0);
     hid.handle = std::move(handle);
     hid.opened = true;
     return true;
@@ -52,7 +61,7 @@ void CHidDevice::CloseInterface(HidInterface &hid) {
 
 bool CHidDevice::Connect() {
     std::lock_guard<std::mutex> hold(lock);
-    for (const HidInterfaceInfo &info : transport_.Enumerate()) {
+    for (const platform::HidCollectionInfo &info : transport_.Enumerate()) {
         if (!commandInterface.opened) {
             if (!OpenInterface(info, commandInterface, kCommandUsagePage, kCommandUsage) && !dataInterface.opened)
                 OpenInterface(info, dataInterface, kDataUsagePage, kDataUsage);
@@ -80,7 +89,8 @@ TransferResult CHidDevice::ReadReports(HidInterface &hid, uint8_t *buffer, int c
     const int payload = static_cast<int>(hid.inputReport.size()) - 1;
     int position = 0;
     while (done < count) {
-        TransferResult r = hid.handle->ReadReport(hid.inputReport.data(), settings_.readTimeoutMs);
+        TransferResult r =
+            ResultOf(hid.handle->ReadReport(hid.inputReport.data(), hid.inputReport.size(), settings_.readTimeoutMs));
         if (r != TransferResult::kDone) return r;
         for (int i = 1; i <= payload && position < count; ++i)
             buffer[position++] = hid.inputReport[static_cast<size_t>(i)];
@@ -98,7 +108,9 @@ bool CHidDevice::WriteReports(HidInterface &hid, const uint8_t *data, int count,
         hid.outputReport[0] = kReportNumber;
         for (int i = 0; i < payload && done + i < count; ++i)
             hid.outputReport[static_cast<size_t>(i) + 1] = data[done + i];
-        if (!hid.handle->WriteReport(hid.outputReport.data())) return false;
+        if (hid.handle->WriteReport(hid.outputReport.data(), hid.outputReport.size(), settings_.readTimeoutMs) !=
+            platform::kHidTransferDone)
+            return false;
         done += payload;
     }
     return true;
@@ -130,8 +142,9 @@ TransferResult CHidDevice::RequestReports(uint8_t *buffer, int count, bool asFea
     request[7] = 0;
     request[8] = kDataRequestCode;
     int done = 0;
-    bool sent = asFeature ? commandInterface.handle->SendFeatureReport(request, sizeof request)
-                          : WriteReports(commandInterface, request + 1, kDataRequestSize - 1, done);
+    bool sent = asFeature
+                    ? commandInterface.handle->SendFeatureReport(request, sizeof request) == platform::kHidTransferDone
+                    : WriteReports(commandInterface, request + 1, kDataRequestSize - 1, done);
     if (!sent) return TransferResult::kFailed;
     return ReadReports(dataInterface, buffer, count, done);
 }
@@ -147,7 +160,7 @@ std::unique_ptr<HidTransport> MakeLinkTransport(const LinkDeviceSettings &settin
     const char *link = std::getenv("PALMORA_LINK");
     if (link && std::strncmp(link, kSimulatedLinkPrefix, std::strlen(kSimulatedLinkPrefix)) == 0)
         return SimulatedLink::FromFile(link + std::strlen(kSimulatedLinkPrefix), settings, error);
-    return std::make_unique<HidapiTransport>();
+    return platform::MakeHidapiTransport();
 }
 
 } // namespace touchtool

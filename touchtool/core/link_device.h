@@ -13,6 +13,16 @@
 
 namespace touchtool {
 
+// The link device is reached through the platform's HID transport.
+using platform::HidTransport;
+
+// Results of a transfer of the link device.
+enum class TransferResult {
+    kDone,
+    kTimedOut, // nothing arrived within the time-out; the interface is still usable
+    kFailed,   // the transfer failed (the device is gone or refused it)
+};
+
 // Usages of the two interfaces.
 constexpr uint16_t kCommandUsagePage = 0x0001;
 constexpr uint16_t kCommandUsage = 3;
@@ -32,6 +42,8 @@ constexpr uint8_t kDataRequestCode = 0xF3;
 constexpr int kDataRequestSize = 9; // with the report number of the feature form
 // Byte 0 of every report is this report number.
 constexpr uint8_t kReportNumber = 0;
+// Reports carry 64 data bytes behind the report number, unless the transport tells otherwise.
+constexpr size_t kLinkReportLength = 65;
 // The signature that opens command blocks and data requests.
 constexpr char kCommandSignature[] = "USBC";
 
@@ -54,7 +66,7 @@ struct LinkDeviceSettings {
 // One opened interface of the link device.
 struct HidInterface {
     std::string path;
-    std::unique_ptr<HidConnection> handle;
+    std::unique_ptr<platform::HidCollection> handle;
     uint16_t vendorId = 0, productId = 0, version = 0;
     uint16_t usagePage = 0, usage = 0;
     std::vector<uint8_t> inputReport;  // one input report
@@ -90,7 +102,7 @@ class CHidDevice {
     std::atomic<int> isRequestModel{0};
 
   private:
-    bool OpenInterface(const HidInterfaceInfo &info, HidInterface &hid, uint16_t usagePage, uint16_t usage);
+    bool OpenInterface(const platform::HidCollectionInfo &info, HidInterface &hid, uint16_t usagePage, uint16_t usage);
     void CloseInterface(HidInterface &hid);
     TransferResult ReadReports(HidInterface &hid, uint8_t *buffer, int count, int &done);
     bool WriteReports(HidInterface &hid, const uint8_t *data, int count, int &done);

@@ -4,6 +4,7 @@
 #include "json_file.h"
 #include "touch_data_store.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -12,6 +13,9 @@ namespace touchtool {
 // Paths of the simulated device's two interfaces.
 constexpr const char *kSimCommandPath = "sim:command";
 constexpr const char *kSimDataPath = "sim:data";
+// The USB device both interfaces belong to, and its release number.
+constexpr const char *kSimDevicePath = "sim:device";
+constexpr uint16_t kSimRelease = 1;
 // Bounds of the scenario's numbers.
 constexpr int kMaxScenarioChannels = 31;
 constexpr int kMinReportLength = 2;
@@ -56,28 +60,28 @@ ChannelReport BuildChannelReport(int layout, int channels, bool doubleByte, cons
     return r;
 }
 
-// One opened interface of the simulated device.
-class SimulatedConnection : public HidConnection {
+// One opened interface of the simulated device: the data interface only sends, the command
+// interface only receives.
+class SimulatedConnection : public platform::HidCollection {
   public:
-    SimulatedConnection(SimulatedLink &link, bool data, int generation, int length)
-        : link_(link), data_(data), generation_(generation), length_(length) {}
-    int InputReportLength() const override { return length_; }
-    int OutputReportLength() const override { return length_; }
-    TransferResult ReadReport(uint8_t *report, int timeoutMs) override {
-        if (!data_) return TransferResult::kFailed;
-        std::memset(report, 0, static_cast<size_t>(length_));
-        return link_.Read(generation_, report, timeoutMs);
+    SimulatedConnection(SimulatedLink &link, bool data, int generation)
+        : link_(link), data_(data), generation_(generation) {}
+    int ReadReport(uint8_t *report, size_t length, int timeoutMs) override {
+        if (!data_) return EBADF;
+        std::memset(report, 0, length);
+        return link_.Read(generation_, report, length, timeoutMs);
     }
-    bool WriteReport(const uint8_t *report) override { return !data_ && link_.Write(generation_, report); }
-    bool SendFeatureReport(const uint8_t *report, size_t length) override {
-        return !data_ && link_.Feature(generation_, report, length);
+    int WriteReport(const uint8_t *report, size_t length, int) override {
+        return data_ ? EBADF : link_.Write(generation_, report, length);
+    }
+    int SendFeatureReport(const uint8_t *report, size_t length) override {
+        return data_ ? EBADF : link_.Feature(generation_, report, length);
     }
 
   private:
     SimulatedLink &link_;
     bool data_;
     int generation_;
-    int length_;
 };
 
 SimulatedLink::SimulatedLink(Scenario scenario, const LinkDeviceSettings &settings)
@@ -159,7 +163,7 @@ std::unique_ptr<SimulatedLink> SimulatedLink::FromText(const std::string &text, 
     return std::make_unique<SimulatedLink>(std::move(s), settings);
 }
 
-std::vector<HidInterfaceInfo> SimulatedLink::Enumerate() {
+std::vector<platform::HidCollectionInfo> SimulatedLink::Enumerate() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!present_) {
         if (scenario_.replugAfter < 0 || ++absentEnumerations_ <= scenario_.replugAfter) return {};
@@ -168,16 +172,28 @@ std::vector<HidInterfaceInfo> SimulatedLink::Enumerate() {
     uint16_t product = scenario_.productId >= 0
                            ? static_cast<uint16_t>(scenario_.productId)
                            : (scenario_.requestModel ? settings_.requestProductId : settings_.streamProductId);
-    HidInterfaceInfo command{kSimCommandPath, settings_.vendorId, product, 1, kCommandUsagePage, kCommandUsage};
-    HidInterfaceInfo data{kSimDataPath, settings_.vendorId, product, 1, kDataUsagePage, kDataUsage};
+    auto collection = [&](const char *path, uint16_t usagePage, uint16_t usage) {
+        platform::HidCollectionInfo info;
+        info.path = path;
+        info.vendorId = settings_.vendorId;
+        info.productId = product;
+        info.usagePage = usagePage;
+        info.usage = usage;
+        info.parent = kSimDevicePath;
+        info.version = kSimRelease;
+        info.reportLength = static_cast<size_t>(scenario_.reportLength);
+        return info;
+    };
+    platform::HidCollectionInfo command = collection(kSimCommandPath, kCommandUsagePage, kCommandUsage);
+    platform::HidCollectionInfo data = collection(kSimDataPath, kDataUsagePage, kDataUsage);
     if (scenario_.dataInterfaceFirst) return {data, command};
     return {command, data};
 }
 
-std::unique_ptr<HidConnection> SimulatedLink::Open(const HidInterfaceInfo &info) {
+std::unique_ptr<platform::HidCollection> SimulatedLink::Open(const std::string &path) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!present_ || (info.path != kSimCommandPath && info.path != kSimDataPath)) return nullptr;
-    return std::make_unique<SimulatedConnection>(*this, info.path == kSimDataPath, generation_, scenario_.reportLength);
+    if (!present_ || (path != kSimCommandPath && path != kSimDataPath)) return nullptr;
+    return std::make_unique<SimulatedConnection>(*this, path == kSimDataPath, generation_);
 }
 
 bool SimulatedLink::ReportReady() const {
@@ -185,34 +201,34 @@ bool SimulatedLink::ReportReady() const {
     return scenario_.requestModel ? pendingReports_ > 0 : streaming_;
 }
 
-TransferResult SimulatedLink::Read(int generation, uint8_t *report, int timeoutMs) {
+int SimulatedLink::Read(int generation, uint8_t *report, size_t length, int timeoutMs) {
     std::unique_lock<std::mutex> hold(lock_);
-    if (!present_ || generation != generation_) return TransferResult::kFailed;
+    if (!present_ || generation != generation_) return ENODEV;
     if (scenario_.unplugAfter >= 0 && next_ == static_cast<size_t>(scenario_.unplugAfter)) {
         scenario_.unplugAfter = -1;
         present_ = false;
         ++generation_;
         streaming_ = false;
         pendingReports_ = 0;
-        return TransferResult::kFailed;
+        return ENODEV;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!changed_.wait_until(hold, deadline, [this] { return ReportReady(); })) return TransferResult::kTimedOut;
+    if (!changed_.wait_until(hold, deadline, [this] { return ReportReady(); })) return platform::kHidTransferTimeout;
     if (!scenario_.requestModel && scenario_.intervalMs > 0) {
         auto due = lastSent_ + std::chrono::milliseconds(scenario_.intervalMs);
         if (due > deadline) {
             changed_.wait_until(hold, deadline);
-            return TransferResult::kTimedOut;
+            return platform::kHidTransferTimeout;
         }
         changed_.wait_until(hold, due);
-        if (!present_ || generation != generation_ || !ReportReady()) return TransferResult::kTimedOut;
+        if (!present_ || generation != generation_ || !ReportReady()) return platform::kHidTransferTimeout;
     }
     lastSent_ = std::chrono::steady_clock::now();
     const ChannelReport &r = scenario_.reports[next_++];
-    size_t payload = static_cast<size_t>(scenario_.reportLength - 1);
+    size_t payload = length > 0 ? length - 1 : 0;
     std::memcpy(report + 1, r.data(), payload < r.size() ? payload : r.size());
     if (pendingReports_ > 0) --pendingReports_;
-    return TransferResult::kDone;
+    return platform::kHidTransferDone;
 }
 
 void SimulatedLink::TakeRequest(const uint8_t *data, size_t length) {
@@ -232,19 +248,21 @@ void SimulatedLink::TakeRequest(const uint8_t *data, size_t length) {
     changed_.notify_all();
 }
 
-bool SimulatedLink::Write(int generation, const uint8_t *report) {
+int SimulatedLink::Write(int generation, const uint8_t *report, size_t length) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!present_ || generation != generation_) return false;
+    if (!present_ || generation != generation_) return ENODEV;
+    if (length < 1) return EINVAL;
     ++outputReports_;
-    TakeRequest(report + 1, static_cast<size_t>(scenario_.reportLength - 1));
-    return true;
+    TakeRequest(report + 1, length - 1);
+    return platform::kHidTransferDone;
 }
 
-bool SimulatedLink::Feature(int generation, const uint8_t *report, size_t length) {
+int SimulatedLink::Feature(int generation, const uint8_t *report, size_t length) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!present_ || generation != generation_ || length < 1) return false;
+    if (!present_ || generation != generation_) return ENODEV;
+    if (length < 1) return EINVAL;
     TakeRequest(report + 1, length - 1);
-    return true;
+    return platform::kHidTransferDone;
 }
 
 std::vector<int> SimulatedLink::Commands() const {

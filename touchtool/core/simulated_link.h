@@ -35,7 +35,7 @@ using ChannelReport = std::array<uint8_t, 64>;
 // count in its mode byte and the values where that layout carries them.
 ChannelReport BuildChannelReport(int layout, int channels, bool doubleByte, const std::vector<int> &values);
 
-class SimulatedLink : public HidTransport {
+class SimulatedLink : public platform::HidTransport {
   public:
     struct Scenario {
         bool requestModel = false;
@@ -55,8 +55,10 @@ class SimulatedLink : public HidTransport {
     static std::unique_ptr<SimulatedLink> FromText(const std::string &text, const std::string &name,
                                                    const LinkDeviceSettings &settings, std::string &error);
 
-    std::vector<HidInterfaceInfo> Enumerate() override;
-    std::unique_ptr<HidConnection> Open(const HidInterfaceInfo &info) override;
+    std::vector<platform::HidCollectionInfo> Enumerate() override;
+    std::unique_ptr<platform::HidCollection> Open(const std::string &path) override;
+    // The simulated device needs no time between transfers.
+    int PauseAfterTransferMs() const override { return 0; }
 
     // What the device received and sent, for tests.
     std::vector<int> Commands() const;
@@ -66,9 +68,10 @@ class SimulatedLink : public HidTransport {
 
   private:
     friend class SimulatedConnection;
-    TransferResult Read(int generation, uint8_t *report, int timeoutMs);
-    bool Write(int generation, const uint8_t *report);
-    bool Feature(int generation, const uint8_t *report, size_t length);
+    // Report transfers of an interface opened in `generation`, with the transport's results.
+    int Read(int generation, uint8_t *report, size_t length, int timeoutMs);
+    int Write(int generation, const uint8_t *report, size_t length);
+    int Feature(int generation, const uint8_t *report, size_t length);
     // Under lock_: true when a report is ready to be read.
     bool ReportReady() const;
     void TakeRequest(const uint8_t *data, size_t length);

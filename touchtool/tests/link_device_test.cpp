@@ -12,43 +12,48 @@ namespace touchtool {
 namespace {
 
 // A transport whose interfaces record the reports written to them and return queued reports.
-class RecordingTransport : public HidTransport {
+class RecordingTransport : public platform::HidTransport {
   public:
     struct Written {
         bool feature;
         std::vector<uint8_t> bytes;
     };
-    std::vector<HidInterfaceInfo> interfaces;
+    std::vector<platform::HidCollectionInfo> interfaces;
     std::vector<std::string> opened;
     std::vector<Written> written;
     std::vector<std::vector<uint8_t>> inputs; // input reports handed out in order
-    int reportLength = 65;
+    size_t reportLength = 65;                 // what the interfaces tell when they are listed
 
-    std::vector<HidInterfaceInfo> Enumerate() override { return interfaces; }
-    std::unique_ptr<HidConnection> Open(const HidInterfaceInfo &info) override {
-        opened.push_back(info.path);
+    std::vector<platform::HidCollectionInfo> Enumerate() override {
+        std::vector<platform::HidCollectionInfo> listed = interfaces;
+        for (platform::HidCollectionInfo &info : listed) info.reportLength = reportLength;
+        return listed;
+    }
+    std::unique_ptr<platform::HidCollection> Open(const std::string &path) override {
+        opened.push_back(path);
         return std::make_unique<Connection>(*this);
     }
+    int PauseAfterTransferMs() const override { return 0; }
 
   private:
-    class Connection : public HidConnection {
+    class Connection : public platform::HidCollection {
       public:
         explicit Connection(RecordingTransport &t) : t_(t) {}
-        int InputReportLength() const override { return t_.reportLength; }
-        int OutputReportLength() const override { return t_.reportLength; }
-        TransferResult ReadReport(uint8_t *report, int) override {
-            if (t_.inputs.empty()) return TransferResult::kTimedOut;
-            std::memcpy(report, t_.inputs.front().data(), static_cast<size_t>(t_.reportLength));
+        int ReadReport(uint8_t *report, size_t length, int) override {
+            if (t_.inputs.empty()) return platform::kHidTransferTimeout;
+            EXPECT_EQ(length, t_.reportLength);
+            std::memcpy(report, t_.inputs.front().data(), length);
             t_.inputs.erase(t_.inputs.begin());
-            return TransferResult::kDone;
+            return platform::kHidTransferDone;
         }
-        bool WriteReport(const uint8_t *report) override {
-            t_.written.push_back({false, std::vector<uint8_t>(report, report + t_.reportLength)});
-            return true;
+        int WriteReport(const uint8_t *report, size_t length, int) override {
+            EXPECT_EQ(length, t_.reportLength);
+            t_.written.push_back({false, std::vector<uint8_t>(report, report + length)});
+            return platform::kHidTransferDone;
         }
-        bool SendFeatureReport(const uint8_t *report, size_t length) override {
+        int SendFeatureReport(const uint8_t *report, size_t length) override {
             t_.written.push_back({true, std::vector<uint8_t>(report, report + length)});
-            return true;
+            return platform::kHidTransferDone;
         }
 
       private:
@@ -56,15 +61,22 @@ class RecordingTransport : public HidTransport {
     };
 };
 
-HidInterfaceInfo Interface(const std::string &path, uint16_t vendor, uint16_t product, uint16_t page, uint16_t usage) {
-    return {path, vendor, product, 1, page, usage};
+platform::HidCollectionInfo Interface(const std::string &path, uint16_t vendor, uint16_t product, uint16_t page,
+                                      uint16_t usage) {
+    platform::HidCollectionInfo info;
+    info.path = path;
+    info.vendorId = vendor;
+    info.productId = product;
+    info.usagePage = page;
+    info.usage = usage;
+    return info;
 }
 
 const LinkDeviceSettings kSettings{0x1111, 0x2222, 0x3333, 10};
 
 struct ConnectCase {
     const char *name;
-    std::vector<HidInterfaceInfo> interfaces;
+    std::vector<platform::HidCollectionInfo> interfaces;
     bool connected;
     int streamModel, requestModel;
     std::vector<std::string> opened;
