@@ -5,6 +5,7 @@
  * assignments, ++ and -- and bit-field stores, int elements shifted in place, pointer
  * differences (int) widened to long,
  * constants cast to memory-specific pointers and made generic, null pointers of every form,
+ * relations of a pointer and null stored as int and long,
  * quotients and remainders of a signed and an unsigned char (C divides their int values), char
  * sums and products tested for truth (in int, as C tests them), the values of comma expressions
  * and self-assignments, and
@@ -298,6 +299,27 @@ static void pointers_and_null(void)
     group_end();
 }
 
+int relation_int;
+long relation_long;
+
+/* A relation of a two-byte pointer and the null pointer constant is compared in the pointer's
+ * form; its value is still the int 0 or 1 of a relation, stored as an int or a long. */
+static void pointer_relations_stored(void)
+{
+    group_begin("pointer relations stored");
+    x_ptr = 0;
+    relation_int = (x_ptr == NULL);
+    CHECK(relation_int, 1);
+    relation_long = (x_ptr != NULL);
+    CHECK(relation_long, 0);
+    x_ptr = &x_cell;
+    relation_int = (NULL != x_ptr);
+    CHECK(relation_int, 1);
+    relation_long = (NULL == x_ptr);
+    CHECK(relation_long, 0);
+    group_end();
+}
+
 unsigned char u244 = 244, u253 = 253, u128 = 128, u129 = 129;
 signed char s_12 = -12, s_3 = -3, s_127 = -127, s_128 = -128;
 
@@ -434,6 +456,7 @@ void main(void)
     shifted_in_place();
     pointer_differences();
     pointers_and_null();
+    pointer_relations_stored();
     mixed_sign_division();
     char_arithmetic_as_condition();
     sequence_values();
