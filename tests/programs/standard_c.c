@@ -417,6 +417,25 @@ static void sequence_values(void)
     group_end();
 }
 
+static unsigned char byte_sum(unsigned char x, unsigned char y)
+{
+    return (unsigned char)(x + y);
+}
+
+long *xdata wide_at = &x_long;
+
+/* A comma expression's value passed to the first of two unsigned char parameters: a long
+ * becomes its low byte, 78H, as an int its low byte, 34H. */
+static void sequence_arguments(void)
+{
+    group_begin("comma values as char arguments");
+    CHECK(byte_sum((seven, x_long), 1), 0x79);
+    CHECK(byte_sum((value, *wide_at), 2), 0x7A);
+    value = 0x1234;
+    CHECK(byte_sum((seven, value), 3), 0x37);
+    group_end();
+}
+
 void *memset(void *s, int c, unsigned int n);
 void *memchr(const void *s, int c, unsigned int n);
 int memcmp(const void *a, const void *b, unsigned int n);
@@ -460,6 +479,7 @@ void main(void)
     mixed_sign_division();
     char_arithmetic_as_condition();
     sequence_values();
+    sequence_arguments();
     standard_prototypes();
     prog_end();
 }
