@@ -100,10 +100,14 @@ Dying CountUses(Triple &t, const Triple *next) {
 }
 
 // A generic pointer read from a DATA variable, or the address of a variable, is made again
-// where it is used instead of being pushed (LoadPtrByte).
+// where it is used instead of being pushed (LoadPtrByte); not one that its last user reads or
+// writes through, whose routine takes the address in R1..R3 as it is.
 bool IsMadeAgainWhereUsed(const Triple &t) {
     const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
-    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
+    const Triple *user = t.lastUser;
+    const bool accessedThrough =
+        user && (user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO) && user->left == &t;
+    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left) && !accessedThrough;
 }
 
 // An operand of a generic-pointer compare that is its only user: a pointer comes back only into

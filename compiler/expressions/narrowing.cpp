@@ -531,11 +531,10 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
         // A null pointer constant against a one- or two-byte pointer ((void *)0 == xp): compared
         // in that pointer's form, where null is the address 0, as xp == 0 is.
         ConstantToPointer(wide, narrow->type);
-        node->type = narrow->type;
     } else if (cn >= 1) {
         // Two pointers: the wider side's pointer type (one- against two-byte, or against generic).
+        // The relation's own value stays the 0 or 1 of its type.
         narrow = ToPointerType(narrow, wide->type);
-        if (cw < 3) node->type = wide->type;
     } else if (narrow->op == EO_CONST && cw == 3) {
         ConstantToPointer(narrow, wide->type);
     } else if (narrow->op == EO_CONST && cw == 1) {

@@ -720,12 +720,24 @@ class Rounds {
         if (t.loc2) table_.Take(t, LocationMask(t.loc2));
     }
 
+    // Whether a value made after a pushed operand of `t` can wait while the operand comes off the
+    // stack below it (`SetAsideRegisters` in the code generator): a byte or a word in B and A, a
+    // generic pointer in B, A and DPL, when no value held at `t` and no operand of `t` is in DPTR.
+    bool CanSetAside(const Triple &h, Triple &t) {
+        if (IsByteColumn(h.column) || IsWordColumn(h.column)) return true;
+        if (FinalLocation(h) != LOC_R1R2R3) return false;
+        uint16_t busy = table_.Busy();
+        ForEachOperand(t, [&busy](Triple &o) {
+            if (IsOp(&o)) busy |= LocationMask(FinalLocation(o));
+        });
+        return (busy & kRegDPTR) == 0;
+    }
+
     // A spilled operand is popped at its last use into a register group of its width that no
     // other value holds then (`ReloadGroups`). While every such group is held, the value held
     // longest that lies below the operand on the stack (made before it) and is no operand of `t`
-    // is spilled too; without one, a byte or word made after the operand (it lies above it on the
-    // stack: the code generator sets it aside through B and A while the operand comes off); false
-    // when there is none of either.
+    // is spilled too; without one, a value made after the operand that can wait while the operand
+    // comes off from under it (`CanSetAside`); false when there is none of either.
     bool ReserveReloadGroups(Triple &t, int &spills) {
         uint16_t reserved = 0;
         bool ok = true;
@@ -749,9 +761,7 @@ class Rounds {
                         (h->loc == LOC_R1 && h->loc2 == LOC_R1))
                         continue;
                     if (h->index < o.index && (!victim || h->index < victim->index)) victim = h;
-                    if (h->index > o.index && (IsByteColumn(h->column) || IsWordColumn(h->column)) &&
-                        (!above || h->index < above->index))
-                        above = h;
+                    if (h->index > o.index && CanSetAside(*h, t) && (!above || h->index < above->index)) above = h;
                 }
                 if (!victim) victim = above;
                 if (!victim || ++spills > kMaxSpills) {

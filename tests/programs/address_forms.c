@@ -2,7 +2,8 @@
  * array returned, stored, passed and compared as a one-byte, two-byte or generic pointer; the
  * addresses of a reentrant function's parameters and locals in pointer arithmetic; generic
  * pointers stepped where they are reached through another pointer; ints read through a pointer
- * into CODE at an offset and combined with other ints. */
+ * into CODE at an offset and combined with other ints; the address of an element stored in a
+ * pointer variable and through a pointer to it. */
 #include "prog.h"
 
 unsigned char xdata grid[10][20];
@@ -165,6 +166,35 @@ static void code_reads(void)
     group_end();
 }
 
+int xdata element_ints[4] = { 10, 11, 12, 13 };
+int *int_at;
+int *xdata *int_at_at = &int_at;
+
+static void store_element_address(int i)
+{
+    int_at = &element_ints[i];
+}
+
+static void store_element_address_through(unsigned long i)
+{
+    *int_at_at = &element_ints[i];
+}
+
+/* The address of a one-dimensional element with a variable index, stored in a generic pointer
+ * variable and through a pointer to it (all three bytes of it). */
+static void element_addresses_stored(void)
+{
+    group_begin("element addresses stored");
+    store_element_address(2);
+    CHECK(*int_at, 12);
+    CHECK(int_at == &element_ints[2], 1);
+    int_at = 0;
+    store_element_address_through(3);
+    CHECK(*int_at, 13);
+    CHECK(int_at == &element_ints[3], 1);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("address_forms: addresses made in one form and used in another");
@@ -172,5 +202,6 @@ void main(void)
     frame_addresses();
     pointers_through_pointers();
     code_reads();
+    element_addresses_stored();
     prog_end();
 }

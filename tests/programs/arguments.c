@@ -106,6 +106,38 @@ static void special_registers(void)
     group_end();
 }
 
+static unsigned long taken_long[2];
+static char taken_first[2];
+static int taken_int[2];
+static unsigned char taken_calls;
+static unsigned long five_long = 5;
+
+/* A long and a pointer take the argument registers, so the int goes to the parameter's memory. */
+static void take_three(unsigned long v, const char *s, int n)
+{
+    taken_long[taken_calls] = v;
+    taken_first[taken_calls] = s[0];
+    taken_int[taken_calls] = n;
+    ++taken_calls;
+}
+
+/* The int argument is a local that is read again for the second call: it must reach the
+ * parameter's memory as its value, whatever register holds it in between. */
+static void int_after_long_and_pointer(void)
+{
+    int zero = 0;
+    group_begin("int argument after a long and a pointer");
+    take_three(five_long, "g", zero);
+    take_three(five_long, "h", zero - 7);
+    CHECK(taken_long[0], 5);
+    CHECK(taken_first[0], 'g');
+    CHECK(taken_int[0], 0);
+    CHECK(taken_long[1], 5);
+    CHECK(taken_first[1], 'h');
+    CHECK(taken_int[1], -7);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("arguments: parameters, stepped pointers, longs in every space");
@@ -113,6 +145,7 @@ void main(void)
     stepped_pointers();
     longs_in_spaces();
     special_registers();
+    int_after_long_and_pointer();
     out_str("out_hex of another module: ");
     out_hex(0xC0FFEE42L, 8);
     out_newline();

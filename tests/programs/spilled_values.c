@@ -95,11 +95,64 @@ static void above_a_compare(void)
     group_end();
 }
 
+long xdata wide_target;
+long *volatile wide_pointer = &wide_target;
+int addend;
+unsigned char counted;
+long flipped;
+
+static unsigned char plus_one(unsigned char a)
+{
+    return (unsigned char)(a + 1);
+}
+
+/* The long operand of *p ^= v waits on the stack while the long is read through the generic
+ * pointer (a routine that takes the registers); the pointer, needed again for the store, is pushed
+ * above it and waits in B, A and DPL while the operand comes back (in SMALL the pointer is read
+ * from its DATA variable again instead). */
+static void flip_word(void)
+{
+    *wide_pointer ^= (long)(addend + 1);
+}
+
+static void flip_word_used(void)
+{
+    flipped = (*wide_pointer ^= (long)(addend + 1));
+}
+
+static unsigned char flip_flag_tested(void)
+{
+    if ((*wide_pointer ^= (plus_one(counted) != 0U)) != 0)
+        return 1;
+    return 0;
+}
+
+static void pointer_above_a_long(void)
+{
+    group_begin("pointer pushed above a long");
+    wide_target = 0x12345678L;
+    addend = 0x0FFF;
+    flip_word();
+    CHECK(wide_target, 0x12344678L);
+    flip_word_used();
+    CHECK(flipped, 0x12345678L);
+    CHECK(wide_target, 0x12345678L);
+    counted = 4;
+    CHECK(flip_flag_tested(), 1);
+    CHECK(wide_target, 0x12345679L);
+    counted = 0xFF;
+    wide_target = 0;
+    CHECK(flip_flag_tested(), 0);
+    CHECK(wide_target, 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
     out_of_order();
     conditional_value();
     above_a_compare();
+    pointer_above_a_long();
     prog_end();
 }

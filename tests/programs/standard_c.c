@@ -5,6 +5,7 @@
  * assignments, ++ and -- and bit-field stores, int elements shifted in place, pointer
  * differences (int) widened to long,
  * constants cast to memory-specific pointers and made generic, null pointers of every form,
+ * relations of a pointer and null stored as int and long,
  * quotients and remainders of a signed and an unsigned char (C divides their int values), char
  * sums and products tested for truth (in int, as C tests them), the values of comma expressions
  * and self-assignments, and
@@ -298,6 +299,27 @@ static void pointers_and_null(void)
     group_end();
 }
 
+int relation_int;
+long relation_long;
+
+/* A relation of a two-byte pointer and the null pointer constant is compared in the pointer's
+ * form; its value is still the int 0 or 1 of a relation, stored as an int or a long. */
+static void pointer_relations_stored(void)
+{
+    group_begin("pointer relations stored");
+    x_ptr = 0;
+    relation_int = (x_ptr == NULL);
+    CHECK(relation_int, 1);
+    relation_long = (x_ptr != NULL);
+    CHECK(relation_long, 0);
+    x_ptr = &x_cell;
+    relation_int = (NULL != x_ptr);
+    CHECK(relation_int, 1);
+    relation_long = (NULL == x_ptr);
+    CHECK(relation_long, 0);
+    group_end();
+}
+
 unsigned char u244 = 244, u253 = 253, u128 = 128, u129 = 129;
 signed char s_12 = -12, s_3 = -3, s_127 = -127, s_128 = -128;
 
@@ -395,6 +417,25 @@ static void sequence_values(void)
     group_end();
 }
 
+static unsigned char byte_sum(unsigned char x, unsigned char y)
+{
+    return (unsigned char)(x + y);
+}
+
+long *xdata wide_at = &x_long;
+
+/* A comma expression's value passed to the first of two unsigned char parameters: a long
+ * becomes its low byte, 78H, as an int its low byte, 34H. */
+static void sequence_arguments(void)
+{
+    group_begin("comma values as char arguments");
+    CHECK(byte_sum((seven, x_long), 1), 0x79);
+    CHECK(byte_sum((value, *wide_at), 2), 0x7A);
+    value = 0x1234;
+    CHECK(byte_sum((seven, value), 3), 0x37);
+    group_end();
+}
+
 void *memset(void *s, int c, unsigned int n);
 void *memchr(const void *s, int c, unsigned int n);
 int memcmp(const void *a, const void *b, unsigned int n);
@@ -434,9 +475,11 @@ void main(void)
     shifted_in_place();
     pointer_differences();
     pointers_and_null();
+    pointer_relations_stored();
     mixed_sign_division();
     char_arithmetic_as_condition();
     sequence_values();
+    sequence_arguments();
     standard_prototypes();
     prog_end();
 }

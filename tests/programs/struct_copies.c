@@ -137,11 +137,43 @@ static void values_of_copies(void)
     group_end();
 }
 
+struct made {
+    int a;
+    long b;
+};
+static struct made xdata made_value;
+static struct made *made_at = &made_value;
+static int xdata minus_300 = -300;
+static signed char xdata minus_5 = -5;
+
+static struct made make_from(long x)
+{
+    struct made xdata m;
+    m.a = (int)x + 1;
+    m.b = x;
+    return m;
+}
+
+/* The argument is widened to the long parameter by the prototype; the structure result is
+ * assigned to a variable and through a pointer. */
+static void results_of_widened_calls(void)
+{
+    group_begin("structure result of a call with a widened argument");
+    made_value = make_from(minus_300);
+    CHECK(made_value.a, -299);
+    CHECK(made_value.b, -300);
+    *made_at = make_from(minus_5);
+    CHECK(made_value.a, -4);
+    CHECK(made_value.b, -5);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("struct_copies: copies between spaces, by value, as values");
     through_pointers();
     by_values();
     values_of_copies();
+    results_of_widened_calls();
     prog_end();
 }
