@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, TouchProjects,
 // ---- The one-time notes ----
 
 // A host sink whose note box answers with its check box.
-class NoteSink : public linktest::RecordingSink {
+class NoteSink : public RecordingSink {
   public:
     bool ShowNote(const NOTE_BOX &note) override {
         notes.push_back(note);
