@@ -39,8 +39,9 @@ class StderrNotices : public HostSink {
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
-                         "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n");
+    std::fprintf(stderr,
+                 "usage: rq36sim --driver-dir DIR --chip NAME --socket PATH [--kind hid|scsi] "
+                 "[--inject busy-timeout|writer-fail|set-control-fail|no-reply|stuck-bit:ADDR|flaky-read:N]...\n");
     return kExitBadInput;
 }
 

@@ -55,7 +55,7 @@ struct DownloadRig : SimRig {
 
     RQ36HostCallback callback;
     uint8_t downloadText = 0;
-    RQ36TargetOptions options = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
+    RQ36TargetOptions &options = Ctx().m_TargetOptions; // the host's text, as the library links it
 };
 
 } // namespace

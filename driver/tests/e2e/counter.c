@@ -6,8 +6,7 @@ int bump(int i) {
     return i + 1;
 }
 
-void finish(void) {
-}
+void finish(void) {}
 
 void main(void) {
     int i;
