@@ -99,13 +99,6 @@ Dying CountUses(Triple &t, const Triple *next) {
     return dying;
 }
 
-// A generic pointer read from a DATA variable, or the address of a variable, is made again
-// where it is used instead of being pushed (LoadPtrByte).
-bool IsMadeAgainWhereUsed(const Triple &t) {
-    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
-    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
-}
-
 // An operand of a generic-pointer compare that is its only user: a pointer comes back only into
 // R1..R3, where the other operand is, so the compare pops it into DPL, DPH and R0 or A itself. The
 // right operand is (unless the left one is made again from its address); the left one when the
@@ -205,6 +198,11 @@ void MarkResultLive(const Triple &t) {
 }
 
 } // namespace
+
+bool IsMadeAgainWhereUsed(const Triple &t) {
+    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
+    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left);
+}
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
     CodegenStackDepths = {};

@@ -499,7 +499,8 @@ void KeepPointerOperands(const Triple *t) {
 
 // Where a value lying above a pushed operand waits while the operand comes off the stack: a
 // register group of its width that no value needed at `at` holds and `taken` does not name (added
-// to `taken`); else, for a byte or a word, B and A, which the pops in between leave alone. The
+// to `taken`); else, for a byte or a word, B and A, which the pops in between leave alone, and for a
+// generic pointer B, A and DPL while no value needed there holds DPTR. The
 // registers in pop order and their count; 0 when there is no room.
 int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
     for (const uint8_t c : ReloadGroups(RegCode(*above)))
@@ -508,10 +509,13 @@ int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uin
             return PopOrder(c, above->space, regs);
         }
     const int n = PopOrder(RegCode(*above), above->space, regs);
-    if (n == 0 || n > 2 || (taken & (kRegA | kRegB))) return 0;
-    taken |= kRegA | kRegB;
+    const RegMask aside = n == 3 ? kRegA | kRegB | kRegDPL : kRegA | kRegB;
+    if (n == 0 || n > 3 || (taken & aside)) return 0;
+    if (n == 3 && !GroupFreeAt(at, LOC_DPTR, above)) return 0;
+    taken |= aside;
     regs[0] = OK_B;
     regs[1] = OK_ACC;
+    regs[2] = OK_DPL;
     return n;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/work_files.h"
+#include "codegen/asm_gen.h"
 #include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
@@ -726,6 +727,15 @@ class Rounds {
     // is spilled too; without one, a byte or word made after the operand (it lies above it on the
     // stack: the code generator sets it aside through B and A while the operand comes off); false
     // when there is none of either.
+    // Whether a value made after a pushed operand, pushed itself, can wait beside the stack while
+    // the operand comes off (`SetAsideRegisters`, codegen): a byte or a word in B and A, a generic
+    // pointer in B, A and DPL while no value holds DPTR. (A pointer made again where it is used is
+    // never pushed, and a store through it does not make it again.)
+    static bool SetAsideFits(const Triple &h, uint16_t busy) {
+        if (IsByteColumn(h.column) || IsWordColumn(h.column)) return true;
+        return FinalLocation(h) == LOC_R1R2R3 && !IsMadeAgainWhereUsed(h) && !(busy & LocationMask(LOC_DPTR));
+    }
+
     bool ReserveReloadGroups(Triple &t, int &spills) {
         uint16_t reserved = 0;
         bool ok = true;
@@ -749,8 +759,7 @@ class Rounds {
                         (h->loc == LOC_R1 && h->loc2 == LOC_R1))
                         continue;
                     if (h->index < o.index && (!victim || h->index < victim->index)) victim = h;
-                    if (h->index > o.index && (IsByteColumn(h->column) || IsWordColumn(h->column)) &&
-                        (!above || h->index < above->index))
+                    if (h->index > o.index && SetAsideFits(*h, table_.Busy()) && (!above || h->index < above->index))
                         above = h;
                 }
                 if (!victim) victim = above;
