@@ -127,6 +127,29 @@ static unsigned char flip_flag_tested(void)
     return 0;
 }
 
+long target;
+long other;
+long *volatile xdata target_ptr;
+
+/* The operand is converted to long before the volatile pointer (in XDATA, pushed when it is
+ * spilled) is read; loading *target_ptr
+ * through the routine's registers pushes the long, and the pointer, still needed by the store,
+ * is pushed above it: it waits in B, A and DPL while the long comes back. */
+static void or_int(int v)
+{
+    *target_ptr |= v;
+}
+
+static void and_int(int v)
+{
+    *target_ptr &= v;
+}
+
+static void xor_byte(unsigned char v)
+{
+    *target_ptr ^= v;
+}
+
 static void pointer_above_a_long(void)
 {
     group_begin("pointer pushed above a long");
@@ -147,6 +170,25 @@ static void pointer_above_a_long(void)
     group_end();
 }
 
+static void pointer_above_a_long_operand(void)
+{
+    group_begin("pointer pushed above a long operand");
+    target = 0x12340000L;
+    other = 0x55L;
+    target_ptr = &target;
+    or_int(0x00F0);
+    CHECK(target, 0x123400F0L);
+    and_int(-256);
+    CHECK(target, 0x12340000L);
+    xor_byte(0x81);
+    CHECK(target, 0x12340081L);
+    target_ptr = &other;
+    or_int(-32768);
+    CHECK(other, 0xFFFF8055L);
+    CHECK(target, 0x12340081L);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
@@ -154,5 +196,6 @@ void main(void)
     conditional_value();
     above_a_compare();
     pointer_above_a_long();
+    pointer_above_a_long_operand();
     prog_end();
 }
