@@ -8,9 +8,6 @@
 
 // Generates the function's code; returns its operation count.
 uint16_t AsmGenFunction(BackEndFunction &fn);
-// A generic pointer read from a DATA variable, or the address of a variable, is made again where
-// it is used instead of being pushed (LoadPtrByte).
-bool IsMadeAgainWhereUsed(const Triple &t);
 // The function whose operations the reloads look through (set by AsmGenFunction; tests).
 void SetCodegenFunction(const Triple *const *ops, uint16_t count);
 // Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.
