@@ -2,7 +2,8 @@
 # Builds the tool chain (Release, build/release: bin/, inc/, lib/) and shows it at work: the
 # compiler on an example with its generated code, then an example program compiled, linked,
 # converted to Intel HEX and run in the s51 simulator, with the linker's memory map and what the
-# program printed. The README's quick start goes on from here.
+# program printed, then the same program downloaded and debugged on the simulated board. The
+# README's quick start goes on from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -83,5 +84,21 @@ kill "$sim_pid"
 wait "$sim_pid" || true
 echo "== rq36sim ended: $(cat <&4)"
 exec 4<&-
+
+# The IDE's road: rq36host loads RQ36Dll.so from the assembled driver folder, starts rq36sim itself
+# (--sim), downloads a program built with debug information and debugs it by the names of its map.
+DRIVER="$ROOT/$BUILD/rq36driver"
+cp "$ROOT/driver/tests/e2e/counter.c" .
+echo
+echo "== counter.c: main adds bump(i) for i = 0..4 to total, then calls finish()"
+"$BIN/tamsk" counter.c DEBUG >/dev/null
+"$BIN/fennic" counter.OBJ TO counter NOAMAKE "CODE(0040H-3BFFH)" >/dev/null
+srec_cat counter -aomf -o counter.hex -intel 2>/dev/null
+echo "== rq36host --chip RQ36F16 --project counter --sim init download init reset \\"
+echo "       'break bump' go 'read counter 2' 'step 3' 'kill bump' 'break finish' go \\"
+echo "       'read counter 2' 'read total 2' uninit"
+"$DRIVER/rq36host" --chip RQ36F16 --project "$WORK/counter" --sim init download init reset \
+    "break bump" go "read counter 2" "step 3" "kill bump" "break finish" go "read counter 2" \
+    "read total 2" uninit | grep -v '^PROGRESS' || echo "   rq36host ended with status $?"
 echo
 echo "Next: the README's quick start (a program of your own), docs/compiler.md and docs/linker.md."

@@ -93,6 +93,20 @@ TEST_F(SemanticsTest, BitOperandsStayBits) {
     EXPECT_NE(BinaryOp(EO_AND, StaticVar(b1), Const(2, IntType))->type, BitType);
 }
 
+// A relation takes no bit, and a bitwise operation of the constants 0 and 1 is a bit: x < (1 ^ 0)
+// is refused, x < 1 and x == (1 ^ 0) are not.
+TEST_F(SemanticsTest, RelationsRefuseBitOperations) {
+    Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
+    StartCapture();
+    BinaryOp(EO_LT, StaticVar(x), BinaryOp(EO_XOR, Const(1, IntType), Const(0, IntType)));
+    EXPECT_NE(EndCapture().find("'<': bad operand type"), std::string::npos);
+    ResetExprPool();
+    StartCapture();
+    BinaryOp(EO_LT, StaticVar(x), Const(1, IntType));
+    BinaryOp(EO_EQ, StaticVar(x), BinaryOp(EO_XOR, Const(1, IntType), Const(0, IntType)));
+    EXPECT_EQ(EndCapture().find("C193"), std::string::npos);
+}
+
 TEST_F(SemanticsTest, DivisionAndMultiplicationByOneReturnTheOperand) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     ExprNode *v = StaticVar(x);
