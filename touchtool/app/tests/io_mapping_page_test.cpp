@@ -36,15 +36,10 @@ class IoMappingPage : public testing::Test {
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
         unsetenv("PALMORA_ANSWERS");
-        objects->texts.SetLanguage(language);
-        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
         std::string error;
-        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
-        objects->appFolder = test::ShippedDataFolder();
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(test::LoadShippedData(*objects, language, error)) << error;
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         frame->Frame().ChooseType(0, 0);
         type = frame->Frame().CurrentType();
         frame->ShowIoMappingPage();

@@ -103,10 +103,8 @@ class ModeSelectPage : public testing::Test {
         std::string error;
         ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
         objects->appFolder = test::ShippedDataFolder();
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         page = static_cast<CPannelModeSelect *>(frame->Page(kModeSelectPage));
     }
     void TearDown() override {

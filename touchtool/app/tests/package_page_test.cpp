@@ -44,16 +44,12 @@ class PackagePage : public testing::Test {
         setenv("PALMORA_NOTICES", notices.c_str(), 1);
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
-        objects->texts.SetLanguage(language);
-        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
         std::string error;
-        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
+        ASSERT_TRUE(test::LoadShippedData(*objects, language, error)) << error;
         objects->appFolder = scratch.path() + "/";
         setenv("PALMORA_PACKAGE_WEB", "http://127.0.0.1/pages/", 1);
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         frame->ShowPackagePage();
         page = static_cast<CPannelPackage *>(frame->Page(kPackagePage));
     }

@@ -56,15 +56,11 @@ class StartPage : public testing::Test {
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
         unsetenv("PALMORA_ANSWERS");
-        objects->texts.SetLanguage(language);
-        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
         std::string error;
-        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
+        ASSERT_TRUE(test::LoadShippedData(*objects, language, error)) << error;
         objects->appFolder = scratch.path() + "/";
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         frame->ShowBaseSettingPage();
         page = static_cast<CPannelBaseSetting *>(frame->Page(kStartPage));
     }

@@ -19,16 +19,11 @@ class StkModePage : public testing::Test {
         setenv("PALMORA_NOTICES", scratch.File("notices.txt").c_str(), 1);
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
-        objects->texts.SetLanguage(language);
-        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
         objects->chineseLocale = chineseLocale;
         std::string error;
-        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
-        objects->appFolder = test::ShippedDataFolder();
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(test::LoadShippedData(*objects, language, error)) << error;
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         page = static_cast<CPannelStkMode *>(frame->Page(kStkModePage));
         frame->Frame().ChooseType(1, 0); // RQ36K1139 20-SOP STK
         type = frame->Frame().CurrentType();

@@ -76,15 +76,10 @@ class TuningPage : public testing::Test {
         if (recordNotices) setenv("PALMORA_NOTICES", notices.c_str(), 1);
         objects = std::make_unique<ProgramObjects>();
         unsetenv("PALMORA_NOTICES");
-        objects->texts.SetLanguage(language);
-        objects->texts.Load(test::ShippedDataFolder() + "Palmora.xml");
         std::string error;
-        ASSERT_TRUE(touchtool::LoadChipInfo(test::ShippedDataFolder(), objects->chips, error)) << error;
-        objects->appFolder = test::ShippedDataFolder();
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(test::LoadShippedData(*objects, language, error)) << error;
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         frame->Frame().ChooseType(0, 0);
         type = frame->Frame().CurrentType();
         page = static_cast<CPannelTuning *>(frame->Page(kTuningPage));
@@ -275,10 +270,8 @@ class TuningDownload : public testing::Test {
         std::string error;
         ASSERT_TRUE(touchtool::LoadChipInfo(app, objects->chips, error)) << error;
         objects->appFolder = app + "/";
-        frame = std::make_unique<CMainFrameWnd>(*objects);
-        frame->resize(1060, 640);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame = test::ShowMainWindow(*objects);
+        ASSERT_TRUE(frame);
         frame->Frame().ChooseType(0, 0);
         touchtool::LinkDeviceSettings settings;
         auto transport = touchtool::SimulatedLink::FromText(

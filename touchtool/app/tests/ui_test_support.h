@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <string>
+
+#include "main_frame_wnd.h"
 
 namespace palmora::test {
 
@@ -21,6 +24,13 @@ class ScratchFolder {
 
 // The program folder's data as shipped (language file, chip database, version files).
 std::string ShippedDataFolder();
+// Loads the shipped language file in `language` and the shipped chip database into `objects`,
+// whose program folder becomes the shipped data folder; false with `error` when the database does
+// not load.
+bool LoadShippedData(ProgramObjects &objects, int32_t language, std::string &error);
+// The main window over `objects` at the size the screenshots use, shown; null when it never
+// appears.
+std::unique_ptr<CMainFrameWnd> ShowMainWindow(ProgramObjects &objects);
 // Saves the widget's picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
 void SaveShot(QWidget &widget, const std::string &name);
 // Saves a picture as NAME.png into $PALMORA_SHOTS (nothing when it is not set).
