@@ -15,47 +15,7 @@ sim=$build/driver/rq36sim
 driver=$(realpath data/driver)
 [ -x "$probe" ] && [ -x "$sim" ] || { echo "no rq36probe/rq36sim in $build/driver (build it or pass BUILD)" >&2; exit 1; }
 
-work=$(mktemp -d)
-sim_pid=
-stop_sim() {
-    if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-    sim_pid=
-}
-trap 'stop_sim; rm -rf "$work"' EXIT
-
-# The addresses the project's code-range check refuses (its 33h-3Ah rule).
-hole_first=0x33
-hole_last=0x3A
-
-# Writes an Intel HEX file of random bytes at every address 0..END outside the hole.
-write_image() {
-    python3 - "$1" "$2" "$hole_first" "$hole_last" <<'PY'
-import random, sys
-end, path = int(sys.argv[1], 0), sys.argv[2]
-first, last = int(sys.argv[3], 0), int(sys.argv[4], 0)
-rng = random.Random(36)
-lines = []
-for start, stop in ((0, first), (last + 1, end + 1)):
-    for a in range(start, stop, 16):
-        rec = [min(16, stop - a), (a >> 8) & 0xFF, a & 0xFF, 0]
-        rec += [rng.randrange(256) for _ in range(rec[0])]
-        lines.append(":" + "".join("%02X" % b for b in rec) + "%02X" % (-sum(rec) & 0xFF))
-lines.append(":00000001FF")
-open(path, "w").write("\n".join(lines) + "\n")
-PY
-}
-
-# Starts rq36sim for the chip on a socket of the scratch folder and waits for its "ready".
-start_sim() {
-    local socket=$work/board-$1
-    mkfifo "$work/ready-$1"
-    "$sim" --driver-dir "$driver" --chip "$1" --socket "$socket" --kind hid > "$work/ready-$1" 2>&1 &
-    sim_pid=$!
-    local line
-    read -r line < "$work/ready-$1" || true
-    [ "$line" = ready ] || { echo "rq36sim for $1 did not start: $line" >&2; exit 1; }
-    export RQ36_BOARD=sim:$socket
-}
+source scripts/bench-board.sh
 
 raw_reports=4000
 worst=0
