@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# tkcore download of a RQ36KA1100 design through the driver library RQ36Dll.so itself into the
+# simulated board rq36sim: the design is built with the real tool chain, the driver's folder is put
+# beside the program as a user installs it, and the driver programs and verifies the image without
+# windows.
+set -euo pipefail
+program="$1"
+driver="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$program" "$work/program"
+cp -rn "$driver/." "$work/program/"
+unset RQ36_BOARD
+export RQ36_UI=none PALMORA_HOME="$work/program" TMPDIR="$work"
+tk="$work/program/tkcore"
+cd "$work"
+
+"$tk" new "RQ36KA1100 28-SOP FTK" ka.jvtkpro
+"$tk" edit ka.jvtkpro --assign P0.0=TK --assign P0.1=TK --assign P0.2=TK
+"$tk" download ka.jvtkpro --sim --answer T_DOWNLOAD_SUCCESS=no > out.txt 2> err.txt ||
+  { cat out.txt err.txt; exit 1; }
+for pattern in '^\[0\] Flash Write Done: [0-9]+ bytes programmed\.$' \
+               '^\[0\] Flash Verify Done: [0-9]+ bytes verified\.$' \
+               '^\[0\] download successfully!$'; do
+  grep -qE "$pattern" out.txt || { echo "missing: $pattern"; cat out.txt err.txt; exit 1; }
+done
