@@ -1,6 +1,7 @@
 #include "format_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -25,17 +26,19 @@ template <typename Value> std::string Print(const std::string &conversion, Value
     return out;
 }
 
-// Formats one argument with the flags, width and precision of its conversion (`spec`, from '%'
+// Formats one argument with the flags, width and precision of its conversion (`head`, from '%'
 // up to the letter, without length modifiers) and the conversion letter.
-std::string FormatOne(const std::string &spec, char letter, const FormatArg &arg) {
+std::string FormatOne(const std::string &head, char letter, const FormatArg &arg) {
     switch (arg.kind) {
     case FormatArg::Kind::Integer:
-        if (letter == 'c') return Print(spec + 'c', static_cast<int>(arg.integer));
-        return Print(spec + "ll" + letter, arg.integer);
-    case FormatArg::Kind::Text: return Print(spec + 's', arg.text.c_str());
-    case FormatArg::Kind::Real: return Print(spec + letter, arg.real);
+        if (letter == 'c') return Print(head + 'c', static_cast<int>(arg.integer));
+        return Print(head + "ll" + letter, arg.integer);
+    case FormatArg::Kind::Text: return Print(head + 's', arg.text.c_str());
+    case FormatArg::Kind::Real: return Print(head + letter, arg.real);
     }
-    return std::string();
+    // Every kind is handled above: another value is a damaged argument record.
+    std::fprintf(stderr, "internal error: a format argument of unknown kind %d\n", static_cast<int>(arg.kind));
+    std::abort();
 }
 
 // Skips the digits at `at`; false when there are more than a field may have.
@@ -67,7 +70,7 @@ std::optional<std::string> CheckedFormat(const std::string &format, const std::v
             ++j;
             if (!SkipDigits(format, j)) return std::nullopt;
         }
-        std::string spec = format.substr(i, j - i);
+        std::string head = format.substr(i, j - i);
         while (j < format.size() && OneOf(kLengthModifiers, format[j])) ++j;
         if (j >= format.size()) return std::nullopt;
         char letter = format[j];
@@ -81,7 +84,7 @@ std::optional<std::string> CheckedFormat(const std::string &format, const std::v
         else
             return std::nullopt;
         if (next >= args.size() || args[next].kind != want) return std::nullopt;
-        out += FormatOne(spec, letter, args[next++]);
+        out += FormatOne(head, letter, args[next++]);
         i = j;
     }
     if (next != args.size()) return std::nullopt;
