@@ -75,6 +75,9 @@ class CFlashCtrl {
   private:
     // Window checks of a block: 0 go on, 1 forbidden (message shown), 2 skip (beyond the 12K lock).
     int CheckWindows(uint32_t start, uint32_t &length);
+    // What StartWrite returns when the write goes on.
+    static constexpr int kWriteGoesOn = -1;
+    int StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, int mode, bool refuseFullEnd);
     bool CheckChipIdOnce(bool &retryable);
     bool ReadConfigStable(std::vector<uint8_t> &stored);
     bool PlaceMonitor(const std::string &monitor, const uint8_t *userImage);

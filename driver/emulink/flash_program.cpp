@@ -144,12 +144,14 @@ bool CFlashCtrl::CheckCodeRange(uint32_t address) {
     return true;
 }
 
-int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
+// The steps both forms of WriteToFlash begin with: the window checks, the log line, and with the
+// check bit the code-range test of every address and the bound test (`refuseFullEnd`: a block
+// ending exactly at the flash's end is refused too). Returns the result to end with, or kWriteGoesOn.
+int CFlashCtrl::StartWrite(uint32_t start, uint32_t &length, uint32_t &failing, int mode, bool refuseFullEnd) {
     const IC_INFO &chip = *context_->m_pChipInfo;
-    CDriverLog &log = context_->m_Logs[0];
     int window = CheckWindows(start, length);
     if (window) return window == 1 ? 1 : 0;
-    log.Write("BOOL CFlashCtrl::WriteToFlash()\n");
+    context_->m_Logs[0].Write("BOOL CFlashCtrl::WriteToFlash()\n");
     failing = 0;
     if (mode & kWriteCheck) {
         for (uint32_t i = 0; i < length; ++i) {
@@ -158,11 +160,19 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
                 return 1;
             }
         }
-        if (start >= chip.unFlashSize || start + length > chip.unFlashSize) {
-            failing = start + length >= chip.unFlashSize ? start + length : start;
+        const uint32_t end = start + length;
+        if (start >= chip.unFlashSize || end > chip.unFlashSize || (refuseFullEnd && end == chip.unFlashSize)) {
+            failing = end >= chip.unFlashSize ? end : start;
             return 1;
         }
     }
+    return kWriteGoesOn;
+}
+
+int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t length, uint32_t &failing, int mode) {
+    const IC_INFO &chip = *context_->m_pChipInfo;
+    CDriverLog &log = context_->m_Logs[0];
+    if (int result = StartWrite(start, length, failing, mode, false); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         std::vector<uint8_t> copy(data, data + length);
         const uint8_t fill = BootFillByte();
@@ -182,22 +192,7 @@ int CFlashCtrl::WriteToFlash(uint32_t start, uint32_t lead, const uint8_t *image
                              uint32_t &failing, int mode) {
     const IC_INFO &chip = *context_->m_pChipInfo;
     CDriverLog &log = context_->m_Logs[0];
-    int window = CheckWindows(start, length);
-    if (window) return window == 1 ? 1 : 0;
-    log.Write("BOOL CFlashCtrl::WriteToFlash()\n");
-    failing = 0;
-    if (mode & kWriteCheck) {
-        for (uint32_t i = 0; i < length; ++i) {
-            if (!CheckCodeRange((start + i) & 0xFFFFFF)) {
-                failing = start;
-                return 1;
-            }
-        }
-        if (start >= chip.unFlashSize || start + length >= chip.unFlashSize) {
-            failing = start + length >= chip.unFlashSize ? start + length : start;
-            return 1;
-        }
-    }
+    if (int result = StartWrite(start, length, failing, mode, true); result != kWriteGoesOn) return result;
     if (mode & kWriteProgram) {
         if (start < lead || !WriteCode(image + start - lead, start - lead, lead + length + trail)) {
             failing = start;
