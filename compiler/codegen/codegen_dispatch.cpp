@@ -499,16 +499,23 @@ void KeepPointerOperands(const Triple *t) {
 
 // Where a value lying above a pushed operand waits while the operand comes off the stack: a
 // register group of its width that no value needed at `at` holds and `taken` does not name (added
-// to `taken`); else, for a byte or a word, B and A, which the pops in between leave alone, and for
-// a generic pointer B, A and DPL, when no value needed at `at` is in DPTR. The registers in pop
-// order and their count; 0 when there is no room.
+// to `taken`), its own registers among them (a generic pointer's R1..R3, an address's DPTR, which
+// have no other group of their width); else, for a byte or a word, B and A, which the pops in
+// between leave alone, and for a generic pointer B, A and DPL, when no value needed at `at` is in
+// DPTR. The registers in pop order and their count; 0 when there is no room.
 int SetAsideRegisters(const Triple *at, const Triple *above, RegMask &taken, uint8_t regs[4]) {
-    for (const uint8_t c : ReloadGroups(RegCode(*above)))
-        if (!(LocationMask(c) & taken) && GroupFreeAt(at, c, above)) {
+    const uint8_t own = RegCode(*above);
+    auto fits = [&](uint8_t c) { return !(LocationMask(c) & taken) && GroupFreeAt(at, c, above); };
+    for (const uint8_t c : ReloadGroups(own))
+        if (fits(c)) {
             taken |= LocationMask(c);
             return PopOrder(c, above->space, regs);
         }
-    const int n = PopOrder(RegCode(*above), above->space, regs);
+    const int n = PopOrder(own, above->space, regs);
+    if (n > 0 && LocationMask(own) && fits(own)) {
+        taken |= LocationMask(own);
+        return n;
+    }
     RegMask wanted = kRegA | kRegB;
     if (n == 3) wanted |= kRegDPTR;
     if (n == 0 || n > 3 || (taken & wanted) || (n == 3 && !GroupFreeAt(at, LOC_DPTR, above))) return 0;

@@ -189,6 +189,39 @@ static void pointer_above_a_long_operand(void)
     group_end();
 }
 
+long xdata cells[8];
+long *xdata from_rows[4][3];
+long *xdata to_rows[4][3];
+int row;
+
+/* At OPTIMIZE(5) row * 9 and row * 3 are made once for both elements. The row (in XDATA from
+ * COMPACT) is pushed first, then the pointer read and the destination row's address above it;
+ * when the row comes back for the last element offset, both wait in their own registers
+ * (R1..R3 and DPTR) while it is popped from under them. */
+static void copy_cell(void)
+{
+    to_rows[row + 1][row] = from_rows[row + 1][row];
+}
+
+static void two_above_an_index(void)
+{
+    group_begin("two values pushed above an index");
+    from_rows[2][1] = &cells[5];
+    from_rows[3][2] = &cells[7];
+    cells[5] = 0x01020304L;
+    cells[7] = -7L;
+    row = 1;
+    copy_cell();
+    CHECK(to_rows[2][1] == &cells[5], 1);
+    CHECK(*to_rows[2][1], 0x01020304L);
+    CHECK(to_rows[2][0] == 0 && to_rows[2][2] == 0 && to_rows[1][1] == 0, 1);
+    row = 2;
+    copy_cell();
+    CHECK(*to_rows[3][2], -7L);
+    CHECK(to_rows[3][1] == 0, 1);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
@@ -197,5 +230,6 @@ void main(void)
     above_a_compare();
     pointer_above_a_long();
     pointer_above_a_long_operand();
+    two_above_an_index();
     prog_end();
 }
