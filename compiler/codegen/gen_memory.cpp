@@ -158,13 +158,17 @@ void StoreThroughGeneric(int width, const Triple *var, const Triple *v) {
 }
 
 // A word read through a pointer register (high byte into B, low byte into A) before the
-// target's address takes a pointer register, then stored from B and A.
-void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, bool copy) {
-    if (copy) return ReportAsmGenError();
+// target's address takes a pointer register, then stored from B and A. A store whose value is
+// used (`copy`, a register pair other than the address's) also leaves it there.
+void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, uint8_t copy) {
     LoadAccPart(v, Part::High);
     EmitOp(MN_MOV, OK_B, OK_A);
     LoadAccPart(v, Part::Low);
     if (!SetUpAddress(var, space)) return ReportAsmGenError();
+    if (copy) {
+        EmitOp(MN_MOV, OperandCodeMap[copy], OK_B);
+        EmitOp(MN_MOV, OperandCodeMap[copy + 1], OK_A);
+    }
     if (space == MS_DATA) {
         StartMov();
         LoadDirect(var, 0);
@@ -205,7 +209,7 @@ void StoreBytes(int width) {
     const bool pop = IsPushedForUse(v);
     bool fromA = false;
     if (IsThroughPointer(v)) {
-        if (width == 2) return StoreWordThroughPointer(var, v, space, copy);
+        if (width == 2) return StoreWordThroughPointer(var, v, space, copy ? own : 0);
         LoadAccPart(v, Part::Only);
         fromA = true;
     }

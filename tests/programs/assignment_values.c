@@ -269,6 +269,30 @@ static void generic_pointers_through_generic(void)
     CHECK(g_first == &h_long && x_held == &h_long, 1);
 }
 
+int xdata x_table[4];
+
+/* A word element read through a pointer register (DPTR, or R0/R1 into IDATA and PDATA) and
+ * stored into a variable whose value is used again: the value stays in registers beside the
+ * store. */
+static void element_values(unsigned char k)
+{
+    x_table[1] = 0x1357;
+    x_table[2] = -2;
+    i_words[1] = 0x2468;
+    p_words[1] = 0x7F01;
+    x_word2 = (d_word = x_table[k]);
+    CHECK(d_word, 0x1357);
+    CHECK(x_word2, 0x1357);
+    d_word = (x_word = i_words[k]);
+    CHECK(x_word, 0x2468);
+    CHECK(d_word, 0x2468);
+    x_word = (i_word = p_words[k]);
+    CHECK(i_word, 0x7F01);
+    CHECK(x_word, 0x7F01);
+    CHECK(echo_word(p_word = x_table[k + 1]), -2);
+    CHECK(p_word, -2);
+}
+
 void main(void)
 {
     prog_begin("assignment_values: the value of an assignment used again");
@@ -312,6 +336,9 @@ void main(void)
     group_end();
     group_begin("generic pointers through a generic pointer");
     generic_pointers_through_generic();
+    group_end();
+    group_begin("word elements stored and used");
+    element_values(1);
     group_end();
     prog_end();
 }
