@@ -396,9 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // RQ36F16: configuration at 0x3FFE-0x3FFF of the flash, protected by bit 7 of the last.
         ReadRomCase{"RQ36F16", kF16Flash, 0x3FFE, [](SimBoard &b) { b.MainFlash()[0x3FFF] = 0x7F; }},
-        // RQ36KA1100: configuration at 0x10-0x12 of the information area, unprotected while bit 7
-        // of the last is set.
-        ReadRomCase{"RQ36KA1100", 0x4000, 0x4000, [](SimBoard &b) { b.InfoArea()[0x12] |= 0x80; }}),
+        // RQ36KA1100: configuration bytes at 0x10-0x11 of the information area (up to the IAP
+        // byte), unprotected while bit 7 of the second is set.
+        ReadRomCase{"RQ36KA1100", 0x4000, 0x4000, [](SimBoard &b) { b.InfoArea()[0x11] |= 0x80; }}),
     [](const testing::TestParamInfo<ReadRomCase> &i) { return std::string(i.param.chip); });
 
 TEST(Tools, DownloadHexProgramsAndVerifiesTheWholeFlash) {
