@@ -10,6 +10,7 @@
 #include "emulink/intel_hex.h"
 #include "host/tool_session.h"
 #include "link_fixtures.h"
+#include "paths.h"
 #include "tool_runner.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct InitCase {
     std::function<int(CToolSession &, RQ36InitJorvBlock &, const std::string &folder)> call;
     int result;
 };
+void PrintTo(const InitCase &c, std::ostream *os) { *os << c.name; }
 
 void Fill(char *field, size_t size, const std::string &text) { std::snprintf(field, size, "%s", text.c_str()); }
 
@@ -122,6 +124,7 @@ struct RefusalCase {
     const char *name;
     std::function<int(CToolSession &, TempDir &)> call;
 };
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 
 const RefusalCase kRefusals[] = {
     {"Load_Hex_File null", [](CToolSession &t, TempDir &) { return t.LoadHexFile(nullptr); }},
@@ -191,6 +194,7 @@ struct HexLoadCase {
     int result;
     const char *shown; // a notice containing this, or null
 };
+void PrintTo(const HexLoadCase &c, std::ostream *os) { *os << c.name; }
 
 const HexLoadCase kHexLoads[] = {
     {"a program", kProgramHex, 1, nullptr},
@@ -252,6 +256,7 @@ struct GenerateCase {
     int fill;
     int other; // the value of every byte outside 0x33-0x3A, -1 when random
 };
+void PrintTo(const GenerateCase &c, std::ostream *os) { *os << "fill " << c.fill; }
 
 class Generate : public testing::TestWithParam<GenerateCase> {};
 
@@ -288,6 +293,7 @@ struct ConfigCase {
     int result;
     uint8_t bytes[2]; // the first two configuration bytes after it
 };
+void PrintTo(const ConfigCase &c, std::ostream *os) { *os << c.name; }
 
 const ConfigCase kConfigCases[] = {
     // Two configuration bytes: word 1 low and high first.
@@ -368,6 +374,69 @@ TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
     EXPECT_GE(checksum, 0);
 }
 
+TEST(Tools, ABinaryImageBringsItsConfigurationBytes) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.bin", std::string("\x02\x00\x40", 3));
+    const uint8_t config[RQ36_CONFIG_BLOCK_SIZE] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    ASSERT_EQ(r.tools.LoadBinFile(r.dir.File("p.bin").c_str(), config), 1);
+    // [OPT_SIZE] 2: the first two bytes of the block, the rest unchanged.
+    EXPECT_EQ(r.rig.Chip().byCfg[0], 0x11);
+    EXPECT_EQ(r.rig.Chip().byCfg[1], 0x22);
+    EXPECT_EQ(r.rig.Chip().byCfg[2], 0x00);
+    ASSERT_EQ(r.tools.Jorv2Bin(), 1);
+}
+
+TEST(Tools, TheBlockFormsBurnFileSummaryNamesTheProject) {
+    ToolRig r;
+    const std::string folder = r.dir.File("driver") + "/";
+    RQ36InitJorvBlock block = {};
+    Fill(block.chipName, sizeof block.chipName, "RQ36F16");
+    Fill(block.projectBase, sizeof block.projectBase, r.dir.File("prog"));
+    Fill(block.projectFolder, sizeof block.projectFolder, r.dir.path());
+    Fill(block.ideProjectFile, sizeof block.ideProjectFile, r.dir.File("prog.lmproj"));
+    Fill(block.driverPath, sizeof block.driverPath, folder + "RQ36Dll.so");
+    Fill(block.hexBase, sizeof block.hexBase, r.dir.File("prog"));
+    ASSERT_EQ(r.tools.InitJorv(&block), 1);
+    r.dir.Write("prog.hex", kProgramHex);
+    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+    ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
+    const std::string expected = "\n\n\n\n\nProjecFolder:" + r.dir.path() +
+                                 "\nPrjectFile:" + r.dir.File("prog.lmproj") + "\nHexFile:" + r.dir.File("prog") +
+                                 ".hex\nJovrFile:" + r.dir.File("prog") + ".jorv\n";
+    const std::string got = text.data();
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(got.substr(got.size() - expected.size()), expected);
+    EXPECT_TRUE(r.dir.Exists("prog.jorv"));
+}
+
+TEST(Tools, AHexFileGoesOverTheBurnFilesImage) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
+    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+    ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
+    std::string burn;
+    for (const std::string &name : r.dir.List())
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+    ASSERT_FALSE(burn.empty());
+    // 0x40: 80 FE becomes 74 01 (MOV A,#1).
+    r.dir.Write("over.hex", ":02004000740149\n:00000001FF\n");
+    ASSERT_EQ(r.tools.LoadJorvHexFile(burn.c_str(), r.dir.File("over.hex").c_str()), 1);
+    ASSERT_EQ(r.tools.Jorv2Bin(), 1);
+    // The base of the burn file's load: the burn file's own base with a second time stamp.
+    const std::string base = burn.substr(0, burn.size() - 5);
+    std::string bin;
+    for (const std::string &name : r.dir.List())
+        if (name.size() == platform::BaseName(base).size() + 15 + 4 && name.rfind(platform::BaseName(base), 0) == 0 &&
+            name.substr(name.size() - 4) == ".bin")
+            bin = r.dir.Read(name);
+    ASSERT_GE(bin.size(), 0x42u);
+    EXPECT_EQ(bin.substr(0, 3), std::string("\x02\x00\x40", 3));
+    EXPECT_EQ(bin.substr(0x40, 2), "\x74\x01");
+}
+
 // ---- The board ----
 
 // A chip whose flash is read: where its code ends and how its configuration is left unprotected.
@@ -377,6 +446,7 @@ struct ReadRomCase {
     uint32_t patternEnd; // the flash below this gets a pattern (the configuration bytes lie above)
     std::function<void(SimBoard &)> unprotect;
 };
+void PrintTo(const ReadRomCase &c, std::ostream *os) { *os << c.chip; }
 
 class ReadRom : public testing::TestWithParam<ReadRomCase> {};
 
