@@ -22,15 +22,19 @@ int CToolSession::DownloadHex(const char *path, int erase) {
     CFlashCtrl &flash = ctx.m_FlashCtrl;
     CCodeImage &image = ctx.m_CodeImage;
     const uint32_t flashSize = chip.unFlashSize;
+    // The image holds the flash and, for a chip whose configuration lies beyond it, that too.
+    const size_t imageBytes =
+        std::max<size_t>(flashSize, chip.unOPT_SADDR >= flashSize ? size_t{chip.unOPT_SADDR} + chip.unOPT_SIZE : 0);
 
     // Steps 1-2: the board (with the session's buffers), and the file's image (without a file the
     // image loaded before).
     ctx.InitTarget();
     if (platform::PathExists(platform::ResolveCaseBlind(path))) {
-        if (!flash.PrepareDownloadImage(path, flashSize, true)) return DownloadFailed("Download Failed!");
+        if (!flash.PrepareDownloadImage(path, imageBytes, true)) return DownloadFailed("Download Failed!");
         imageLoaded_ = true;
     }
-    if (!imageLoaded_ || image.data.size() < flashSize) return DownloadFailed("Download Failed!"); // nothing loaded
+    if (!imageLoaded_) return DownloadFailed("Download Failed!");            // nothing loaded
+    if (image.data.size() < imageBytes) image.data.resize(imageBytes, 0xFF); // blank beyond the flash
 
     // Step 3: writer mode and the chip's parameters.
     driver.state._gEVMode = eIceMode;
@@ -75,8 +79,6 @@ int CToolSession::DownloadHex(const char *path, int erase) {
 
     // Step 10: a system configuration beyond the flash goes to its own page.
     if (chip.unOPT_SADDR >= flashSize) {
-        if (static_cast<size_t>(chip.unOPT_SADDR) + chip.unOPT_SIZE > image.data.size())
-            return DownloadFailed("Download Failed!");
         flash.ErasePageArea(kAreaSecond, (chip.unOPT_SADDR % flashSize) >> 8, 2);
         if (!driver.API_ICE_WriteCodeAnyLen(image.data.data() + chip.unOPT_SADDR, chip.unOPT_SADDR, chip.unOPT_SIZE,
                                             flashSize, chip.unICROM_TYPE, kAreaMain, chip.bDelayMode))

@@ -492,4 +492,43 @@ TEST(Tools, DownloadHexProgramsAndVerifiesTheWholeFlash) {
     EXPECT_EQ(r.Flash()[0x41], 0xFE);
 }
 
+// The download markers behind a boot vector: inside the flash they are written, a vector whose
+// eight bytes at +50 would leave the 16 KB flash refuses the download.
+struct BootVectorCase {
+    const char *vector; // the BOOTV choice selected
+    int result;
+};
+void PrintTo(const BootVectorCase &c, std::ostream *os) { *os << c.vector; }
+
+class BootVectors : public testing::TestWithParam<BootVectorCase> {};
+
+TEST_P(BootVectors, MarkersStayInsideTheFlash) {
+    ToolRig r("RQ36KA1100");
+    ASSERT_EQ(r.Init("RQ36KA1100"), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    IC_INFO &chip = r.rig.Chip();
+    size_t row = chip.unOptionCount;
+    for (size_t i = 0; i < chip.unOptionCount; ++i)
+        if (chip.optionTable[i].szCaption.find("BOOTV") != std::string::npos) row = i;
+    ASSERT_LT(row, chip.unOptionCount);
+    ASSERT_GE(chip.optionTable[row].choices.size(), 2u);
+    chip.optionTable[row].choices[1] = GetParam().vector;
+    chip.nOptSel[row + 1] = 2;
+    r.Sink().messages.clear();
+    EXPECT_EQ(r.tools.DownloadHex(r.dir.File("p.hex").c_str(), 0), GetParam().result)
+        << testing::PrintToString(r.Sink().messages);
+    const uint32_t vector = static_cast<uint32_t>(std::stoul(GetParam().vector, nullptr, 16));
+    if (GetParam().result == 1) {
+        const uint8_t markers[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0, 0, 0};
+        EXPECT_EQ(std::memcmp(r.Flash().data() + vector + 50, markers, 8), 0);
+    } else {
+        EXPECT_TRUE(r.Sink().Shown("boot vector")) << testing::PrintToString(r.Sink().messages);
+    }
+}
+
+// 0x3FC6 + 50 + 8 = 0x4000: the last fit; 0x3FC7 is one byte over.
+INSTANTIATE_TEST_SUITE_P(Tools, BootVectors,
+                         testing::Values(BootVectorCase{"3800", 1}, BootVectorCase{"3FC6", 1},
+                                         BootVectorCase{"3FC7", 0}, BootVectorCase{"FFFF", 0}));
+
 } // namespace
