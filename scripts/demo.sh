@@ -2,8 +2,9 @@
 # Builds the tool chain (Release, build/release: bin/, inc/, lib/) and shows it at work: the
 # compiler on an example with its generated code, then an example program compiled, linked,
 # converted to Intel HEX and run in the s51 simulator, with the linker's memory map and what the
-# program printed, then the same program downloaded and debugged on the simulated board. The
-# README's quick start goes on from here.
+# program printed, then the same program downloaded and debugged on the simulated board, and a
+# touch-key design built, downloaded through the driver and read back. The README's quick start
+# goes on from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -100,5 +101,31 @@ echo "       'read counter 2' 'read total 2' uninit"
 "$DRIVER/rq36host" --chip RQ36F16 --project "$WORK/counter" --sim init download init reset \
     "break bump" go "read counter 2" "step 3" "kill bump" "break finish" go "read counter 2" \
     "read total 2" uninit | grep -v '^PROGRESS' || echo "   rq36host ended with status $?"
+
+# The touch-key tool's road: tkcore makes a design of the touch-key chip RQ36KA1100 from the
+# shipped chip database, builds it with the tool chain of its chip archive, downloads it through
+# RQ36Dll.so into rq36sim (--sim) and reads the flash back through the driver.
+PROGRAM="$WORK/palmora"
+cp -r "$ROOT/$BUILD/touchtool" "$PROGRAM"
+cp -rn "$DRIVER/." "$PROGRAM/"
+unset RQ36_BOARD
+export PALMORA_HOME="$PROGRAM"
+echo
+echo "== tkcore new 'RQ36KA1100 28-SOP FTK' keys.jvtkpro; tkcore edit keys.jvtkpro --assign P0.0=TK ..."
+"$PROGRAM/tkcore" new "RQ36KA1100 28-SOP FTK" keys.jvtkpro
+"$PROGRAM/tkcore" edit keys.jvtkpro --assign P0.0=TK --assign P0.1=TK --assign P0.2=TK
+"$PROGRAM/tkcore" check keys.jvtkpro
+mkdir keys
+echo "== tkcore build keys.jvtkpro --out keys"
+"$PROGRAM/tkcore" build keys.jvtkpro --out keys > keys-build.txt 2>&1 || { cat keys-build.txt; exit 1; }
+echo "   $(ls keys | tr '\n' ' ')($(grep -c '^:' keys/touch.hex) HEX records)"
+echo "== tkcore download keys.jvtkpro --sim --readback keys-flash.bin"
+"$PROGRAM/tkcore" download keys.jvtkpro --sim --readback keys-flash.bin --answer T_DOWNLOAD_SUCCESS=no 2>/dev/null |
+    grep -E 'Flash (Write|Verify) Done|download successfully' || echo "   tkcore ended with status $?"
+# 0x33-0x3A belong to the emulator: the driver keeps its own bytes there.
+if srec_cmp keys/touch.hex -intel -exclude 0x33 0x3B keys-flash.bin -binary -crop -within keys/touch.hex -intel \
+    -exclude 0x33 0x3B; then
+    echo "== keys-flash.bin: $(stat -c %s keys-flash.bin) bytes read back through ReadROM: the HEX file's bytes"
+fi
 echo
 echo "Next: the README's quick start (a program of your own), docs/compiler.md and docs/linker.md."

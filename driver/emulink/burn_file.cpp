@@ -19,9 +19,16 @@ constexpr uint32_t kSegmentBytes = 0x10000;
 constexpr uint32_t kNoSegment = 0xFFFFFFFF;
 const char *const kEndRecord = ":00000001FF\r\n";
 
+// A trace file written whole (CR LF line ends); nothing when it cannot be created.
+void WriteTrace(const std::string &file, const std::string &text) {
+    if (!file.empty()) WriteFileReplacing(file, text);
+}
+
+} // namespace
+
 // Data records of `count` bytes from `address`, 16 a record, never across a 64 KB boundary. With
 // `extended` an extended linear address record goes before the first record of each segment.
-void AppendRecords(std::string &out, const uint8_t *data, uint32_t address, size_t count, bool extended) {
+void AppendHexRecords(std::string &out, const uint8_t *data, uint32_t address, size_t count, bool extended) {
     uint32_t segment = kNoSegment;
     size_t done = 0;
     while (done < count) {
@@ -38,13 +45,6 @@ void AppendRecords(std::string &out, const uint8_t *data, uint32_t address, size
         done += n;
     }
 }
-
-// A trace file written whole (CR LF line ends); nothing when it cannot be created.
-void WriteTrace(const std::string &file, const std::string &text) {
-    if (!file.empty()) WriteFileReplacing(file, text);
-}
-
-} // namespace
 
 uint16_t CalcByteCrc16(const uint8_t *data, size_t length, const std::string &traceFile) {
     uint16_t crc = 0xFFFF;
@@ -92,8 +92,8 @@ std::string BurnFileText(const IC_INFO &chip, const uint8_t *burnImage, const ui
                          const uint8_t *idBlock) {
     std::string out;
     const uint32_t f = chip.unFlashSize;
-    AppendRecords(out, burnImage, 0, f, f > kSegmentBytes);
-    AppendRecords(out, infoArea, chip.unINFO_SADDR, chip.unINFO_SIZE, f > 0xFFFF);
+    AppendHexRecords(out, burnImage, 0, f, f > kSegmentBytes);
+    AppendHexRecords(out, infoArea, chip.unINFO_SADDR, chip.unINFO_SIZE, f > 0xFFFF);
     out += kEndRecord;
     for (uint32_t a = 0; a < kIdBlockBytes; a += kIdRecordBytes)
         CBurnFileMaker::WriteHexRecord(out, idBlock + a, a, kIdRecordBytes);

@@ -53,8 +53,9 @@ TEST_F(ProbeTest, EveryChipLoads) {
           "01. Oscillator:IRC 16MHz", "02. LVR level:LVR 2.7V", "05. Code protect:Off"}},
         {"RQ36KA1100",
          {"unFlashSize = 0x4000", "unIAPADDR = 0x2", "unOptByteCount = 0x2", "bDelayMode = 0x1",
-          "byCfg = 0x0 0x43 0x0 0x0 0x0 0x0 0x0 0x0", "unICROM_DLTIME = 0xFA", "bHasXramPlus = 0x1",
-          "06. On Chip CRC16:On", "08. IAP data reserve range:None", "09. BOOTV:0000"}},
+          // Byte 1's bit 7 is the inverted read protection: set, the code stays readable.
+          "byCfg = 0x0 0xC3 0x0 0x0 0x0 0x0 0x0 0x0", "unICROM_DLTIME = 0xFA", "bHasXramPlus = 0x1",
+          "06. On Chip CRC16:On", "07. Code protect:Off", "08. IAP data reserve range:None", "09. BOOTV:0000"}},
         {"RQ36F64", {"unFlashSize = 0x10000", "unOPT_SADDR = 0x10020", "unOPT_SIZE = 0x1", "03. Code protect:Off"}},
         {"RQ36K1139", {"unFlashSize = 0x4000", "unOPT_SADDR = 0x4010", "unOPT_SIZE = 0x3", "unIAPADDR = 0x2"}},
     };

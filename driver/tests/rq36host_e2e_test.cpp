@@ -68,7 +68,7 @@ TEST(Rq36Host, HeadlessNoticesAreLinesOnStandardError) {
     EXPECT_NE(r.output.find("RQ36 NOTICE: "), std::string::npos) << r.output;
 }
 
-// The library exports the host interface's functions and nothing else.
+// The library exports the host interface's functions, all of them and nothing else.
 TEST(Rq36Dll, ExportsOnlyTheHostInterface) {
     const std::set<std::string> allowed = {"DllLm3Cap", "EnumLm351", "AG_Init", "AG_MemAcc", "AG_MemAtt", "AG_AllReg",
                                            "AG_RegAcc", "AG_GoStep", "AG_BpInfo", "AG_BreakFunc", "AG_Serial",
@@ -85,16 +85,17 @@ TEST(Rq36Dll, ExportsOnlyTheHostInterface) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::istringstream lines(r.output);
     std::string line;
-    int exported = 0;
+    std::set<std::string> exported;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string address, kind, name;
         words >> address >> kind >> name;
         if (kind != "T") continue;
         EXPECT_TRUE(allowed.count(name)) << name;
-        ++exported;
+        exported.insert(name);
     }
-    EXPECT_GE(exported, 5) << r.output;
+    // Every one of them is there.
+    for (const std::string &name : allowed) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
 }
 
 TEST(Rq36Host, ABadCommandLineShowsTheUsage) {

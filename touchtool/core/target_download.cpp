@@ -249,8 +249,7 @@ bool ReadBackFlash(CMainFrame &frame, size_t length, std::vector<uint8_t> &bytes
         return false;
     }
     // The driver fills a buffer of the chip's flash size; a buffer of the largest flash is given.
-    constexpr size_t kLargestFlash = 0x20000;
-    std::vector<uint8_t> flash(std::max(length, kLargestFlash), 0xFF);
+    std::vector<uint8_t> flash(std::max<size_t>(length, RQ36_ROM_BUFFER_MIN), 0xFF);
     if (readRom(flash.data()) != 1) {
         error = "the driver could not read the flash";
         return false;

@@ -1,0 +1,342 @@
+// The tool exports without the board: the InitJorv forms and their binding, the image loaders,
+// the binary and HEX writers, the burn file and the configuration words.
+#include "host/tool_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "chipdb/file_utils.h"
+#include "chipdb/option_table.h"
+#include "chipdb/text_format.h"
+#include "emulink/burn_file.h"
+#include "host/capability.h"
+#include "paths.h"
+
+namespace {
+
+constexpr const char *kHexEndRecord = ":00000001FF\r\n";
+constexpr uint32_t kGenerateReservedStart = 0x33; // bytes 51-58 stay 0 in a generated file
+constexpr uint32_t kGenerateReservedEnd = 0x3A;
+
+std::string TextOf(const char *text) { return text ? std::string(text) : std::string(); }
+
+// Copies a text into a caller buffer of `room` bytes, cut to fit.
+void CopyOut(char *buffer, size_t room, const std::string &text) { std::snprintf(buffer, room, "%s", text.c_str()); }
+
+} // namespace
+
+// ---- Initialisation ----
+
+int CToolSession::Bind() {
+    CJorvInfo &ctx = s_.ctx;
+    bound_ = false;
+    imageLoaded_ = false;
+    s_.Bind();
+    ctx.m_bToolMode = true;
+    ctx.Init();
+    if (ctx.m_bInitFailed) return RQ36_TOOL_FAILED;
+    bound_ = true;
+    return RQ36_TOOL_DONE;
+}
+
+int CToolSession::InitJorv(const char *chipName, const char *projectBase, const char *projectFolder,
+                           const char *driverName, bool makePackage) {
+    if (!chipName || !projectBase || !projectFolder) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
+    ctx.chipName = chipName;
+    ctx.m_strProjectBase = platform::NormalizeSeparators(projectBase);
+    ctx.m_strProjectFolder = platform::NormalizeSeparators(projectFolder);
+    ctx.m_strDriverName = TextOf(driverName);
+    ctx.m_bSettingsEntry = makePackage;
+    block_ = nullptr;
+    return Bind();
+}
+
+int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
+    if (!block) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    block_ = block;
+    ctx.m_strDriverName = FieldText(block->driverName, sizeof block->driverName);
+    ctx.m_strDriverPath = platform::NormalizeSeparators(FieldText(block->driverPath, sizeof block->driverPath));
+    ctx.m_strProjectName = platform::NormalizeSeparators(FieldText(block->hexBase, sizeof block->hexBase));
+    ctx.m_strOutputDir = platform::NormalizeSeparators(FieldText(block->outputFolder, sizeof block->outputFolder));
+    ctx.m_strProjectBase = platform::NormalizeSeparators(FieldText(block->projectBase, sizeof block->projectBase));
+    ctx.m_strProjectFolder =
+        platform::NormalizeSeparators(FieldText(block->projectFolder, sizeof block->projectFolder));
+    ctx.chipName = FieldText(block->chipName, sizeof block->chipName);
+    ctx.m_bSettingsEntry = ctx.m_bHexAgeCheck = block->flags != 0;
+    const std::string ide =
+        platform::NormalizeSeparators(FieldText(block->ideProjectFile, sizeof block->ideProjectFile));
+    ctx.m_strIdeProject = platform::DirName(ide) + GetFileTitleOfPath(ide, false);
+    if (ctx.m_strDriverPath.empty()) ctx.m_strDriverPath = moduleFolder_ + kToolDriverFile;
+    return Bind();
+}
+
+int CToolSession::InitJorv2(const char *chipName) { return InitJorv3(chipName, kToolDriverFile); }
+
+int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
+    if (!chipName || !driverFile) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    ctx.m_strDriverPath = moduleFolder_ + driverFile;
+    ctx.m_strProjectBase = moduleFolder_;
+    ctx.m_strProjectFolder = moduleFolder_;
+    ctx.chipName = chipName;
+    ctx.m_bQuietInit = true;
+    block_ = nullptr;
+    return Bind();
+}
+
+// ---- Loaders ----
+
+void CToolSession::StampBase(const std::string &path) {
+    const std::string name = platform::BaseName(path);
+    const size_t dot = name.rfind('.');
+    const std::string base = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    s_.ctx.m_strProjectBase = base + stamp;
+}
+
+void CToolSession::Show(const std::string &text) { s_.ctx.ReportDriverMessage(text); }
+
+void CToolSession::DecodeChoices() {
+    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    uint8_t bytes[kConfigByteCount];
+    std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), bytes);
+    chip.DecodeOptionSelections(bytes, chip.nOptSel);
+}
+
+int CToolSession::LoadResult(int code) {
+    CJorvInfo &ctx = s_.ctx;
+    const IC_INFO &chip = *ctx.m_pChipInfo;
+    CCodeImage &image = ctx.m_CodeImage;
+    int result = RQ36_TOOL_FAILED;
+    switch (code) {
+    case IMAGE_LOADED: result = RQ36_TOOL_DONE; break;
+    case IMAGE_NOT_READ: // a missing or unreadable file loads nothing: the reader says why
+        Show(image.ErrorText());
+        break;
+    case IMAGE_OVER_BUFFER:
+        Show(FormatChecked(ctx.MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
+        break;
+    case IMAGE_OVER_CODE_END:
+        if (ctx.m_Project.SKIP_CODEEND_CHECK) {
+            result = RQ36_TOOL_DONE;
+            break;
+        }
+        Show(FormatChecked(ctx.MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr}));
+        break;
+    default:
+        if (!image.ErrorText().empty()) Show(image.ErrorText());
+        break;
+    }
+    imageLoaded_ = result == RQ36_TOOL_DONE;
+    return result;
+}
+
+int CToolSession::LoadBinFile(const char *path, const uint8_t *config) {
+    if (!bound_ || !path || !config) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    IC_INFO &chip = *ctx.m_pChipInfo;
+    StampBase(path);
+    imageLoaded_ = false;
+    ctx.m_CodeImage.Allocate(chip.unFlashSize + 1);
+    const size_t codeBytes = std::min<size_t>(static_cast<size_t>(chip.unCodeEndAddr) + 1, chip.unFlashSize);
+    if (ctx.m_CodeImage.LoadBinFile(path, codeBytes) != 0) {
+        Show(FormatChecked("Failed to open %s", {std::string(path)}));
+        return RQ36_TOOL_FAILED;
+    }
+    LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, chip, kConfigBufferMode);
+    imageLoaded_ = true;
+    return RQ36_TOOL_DONE;
+}
+
+int CToolSession::Jorv2Bin() {
+    if (!bound_ || !imageLoaded_) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    return ctx.m_CodeImage.SaveBinFile(ctx.m_strProjectBase + ".bin", ctx.m_pChipInfo->unFlashSize);
+}
+
+int CToolSession::LoadHexFile(const char *path) {
+    if (!bound_ || !path) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    StampBase(path);
+    const size_t size = ctx.m_pChipInfo->unFlashSize + 1;
+    ctx.m_CodeImage.Allocate(size);
+    return LoadResult(ctx.m_CodeImage.LoadHexFile(path, size));
+}
+
+int CToolSession::CheckJorvFileId(const char *path) {
+    if (!bound_ || !path) return RQ36_TOOL_FAILED;
+    return s_.ctx.m_CodeImage.CheckBurnFileId(path) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+}
+
+int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
+    if (!bound_ || !path) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    IC_INFO &chip = *ctx.m_pChipInfo;
+    const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
+    if (image && size > RQ36_IMAGE_BUFFER_MIN) return RQ36_TOOL_FAILED;
+    StampBase(path);
+    if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
+    CCodeImage &code = ctx.m_CodeImage;
+    code.Allocate(size);
+    const int result = LoadResult(code.LoadBurnFile(path, chip.unFlashSize, true, false));
+    if (result != RQ36_TOOL_DONE) return result;
+    if (image) std::memcpy(image, code.data.data(), size);
+    LoadConfigFromImage(code.data.data(), code.data.size(), chip, kConfigImageMode);
+    DecodeChoices();
+    return result;
+}
+
+int CToolSession::LoadJorvHexFile(const char *burnPath, const char *hexPath) {
+    if (!bound_ || !burnPath) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    IC_INFO &chip = *ctx.m_pChipInfo;
+    const size_t size = static_cast<size_t>(chip.unFlashSize) + chip.unINFO_SIZE;
+    StampBase(burnPath);
+    CCodeImage &code = ctx.m_CodeImage;
+    code.Allocate(size);
+    int result = LoadResult(code.LoadBurnFile(burnPath, chip.unFlashSize, false, false));
+    if (result != RQ36_TOOL_DONE) return result;
+    SetConfigWord(1, code.configWord[0], code.configWord[1]);
+    std::string iapChoice;
+    chip.GetIapRangeText(code.infoByte, iapChoice);
+    if (!iapChoice.empty()) SetConfig(kIapRangeOption, iapChoice.c_str());
+    const uint8_t blank = chip.BlankByte();
+    const uint32_t hi = chip.unCrc16HiAddr, lo = chip.unCrc16LoAddr;
+    if (hi < size && lo < size && (code.data[hi] != blank || code.data[lo] != blank)) {
+        code.data[hi] = code.data[lo] = blank;
+        SetConfig(kOnChipCrcOption, kOnChipCrcEnable);
+    }
+    if (hexPath && platform::PathExists(platform::ResolveCaseBlind(hexPath)))
+        result = LoadResult(code.OverlayHexFile(hexPath, size));
+    return result;
+}
+
+// ---- Burn file and HEX writer ----
+
+int CToolSession::MakeJorv(char *text) {
+    if (!bound_ || !text) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    const std::string &base = ctx.m_strProjectBase;
+    const bool renamed = ctx.m_Customization.enabled && ctx.m_Customization.jorvNameChange;
+    const std::string extension = renamed ? ctx.m_Customization.jorvExtension : ".jorv";
+    if (!imageLoaded_ && !ctx.m_FlashCtrl.LoadBurnImage(base, false)) return RQ36_TOOL_FAILED;
+    imageLoaded_ = true;
+    CBurnFileMaker &maker = ctx.m_BurnFileMaker;
+    maker.useContextImage = true;
+    maker.summary.clear();
+    ctx.m_strLastMessage.clear();
+    const int made = maker.MakeBurnFile(*ctx.m_pChipInfo, base + extension, base, kToolBurnFlags);
+    std::string message = made == kBurnMade ? maker.summary : ctx.m_strLastMessage;
+    if (block_) {
+        const std::string folder = FieldText(block_->projectFolder, sizeof block_->projectFolder);
+        const std::string ide = FieldText(block_->ideProjectFile, sizeof block_->ideProjectFile);
+        const std::string hex = FieldText(block_->hexBase, sizeof block_->hexBase);
+        message += renamed
+                       ? FormatChecked("\n\n\n\n\nProjecFolder:%s\nPrjectFile:%s\nHexFile:%s.hex\nBurnedFile:%s%s\n",
+                                       {folder, ide, hex, hex, extension})
+                       : FormatChecked("\n\n\n\n\nProjecFolder:%s\nPrjectFile:%s\nHexFile:%s.hex\nJovrFile:%s.jorv\n",
+                                       {folder, ide, hex, hex});
+    }
+    CopyOut(text, RQ36_MESSAGE_TEXT_MIN, message);
+    return made == kBurnMade ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+}
+
+int CToolSession::GenerateHexFile(const char *path, int fill) {
+    if (!bound_ || !path) return RQ36_TOOL_FAILED;
+    const IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    if (chip.unCodeEndAddr >= chip.unFlashSize) return RQ36_TOOL_FAILED;
+    // Bytes 0 to the code end, written up to the code end rounded up to an even length.
+    const size_t length = (static_cast<size_t>(chip.unCodeEndAddr) + 1) & ~size_t{1};
+    std::vector<uint8_t> bytes(static_cast<size_t>(chip.unCodeEndAddr) + 1);
+    std::mt19937 random(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    for (size_t a = 0; a < bytes.size(); ++a) {
+        if (a >= kGenerateReservedStart && a <= kGenerateReservedEnd)
+            bytes[a] = 0;
+        else if (fill == kGenerateFillBlank)
+            bytes[a] = 0xFF;
+        else if (fill == kGenerateFillZero)
+            bytes[a] = 0;
+        else
+            bytes[a] = static_cast<uint8_t>(random());
+    }
+    std::string out;
+    AppendHexRecords(out, bytes.data(), 0, length, length > 0x10000);
+    out += kHexEndRecord;
+    return WriteFileReplacing(path, out) ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+}
+
+// ---- Configuration ----
+
+void CToolSession::SetParam(const uint8_t *config, bool noMessageBox) {
+    if (!bound_) return;
+    s_.ctx.m_bMessageBoxesOff = noMessageBox;
+    if (config) LoadConfigFromImage(config, RQ36_CONFIG_BLOCK_SIZE, *s_.ctx.m_pChipInfo, kConfigBufferMode);
+}
+
+void CToolSession::GetParam(int &checksum, char *text) {
+    checksum = s_.ctx.m_BurnFileMaker.imageChecksum;
+    if (text) CopyOut(text, RQ36_MESSAGE_TEXT_MIN, s_.ctx.m_strLastMessage);
+}
+
+int CToolSession::SetConfigWord(int mode, uint16_t word1, uint16_t word2) {
+    if (!bound_) return RQ36_TOOL_FAILED;
+    CJorvInfo &ctx = s_.ctx;
+    IC_INFO &chip = *ctx.m_pChipInfo;
+    if (mode == 0) {
+        chip.LoadDefaultConfig();
+        std::copy(std::begin(chip.byCfg), std::end(chip.byCfg), std::begin(ctx.m_SysCfgBytes));
+        return RQ36_TOOL_DONE;
+    }
+    const uint8_t lo1 = word1 & 0xFF, hi1 = word1 >> 8, lo2 = word2 & 0xFF, hi2 = word2 >> 8;
+    if (chip.unOPT_SIZE == 1) {
+        chip.byCfg[0] = lo1;
+        chip.byCfg[1] = lo2;
+        chip.byCfg[2] = hi2;
+    } else {
+        chip.byCfg[0] = lo1;
+        chip.byCfg[1] = hi1;
+        chip.byCfg[2] = lo2;
+        chip.byCfg[3] = hi2;
+    }
+    DecodeChoices();
+    return RQ36_TOOL_DONE;
+}
+
+int CToolSession::SetConfig(const char *option, const char *choice) {
+    if (!bound_ || !option || !choice) return RQ36_TOOL_FAILED;
+    IC_INFO &chip = *s_.ctx.m_pChipInfo;
+    bool set = false;
+    for (size_t r = 0; r < chip.unOptionCount && r < chip.optionTable.size(); ++r) {
+        const OPTION_ROW &row = chip.optionTable[r];
+        if (row.szCaption.find(option) == std::string::npos) continue;
+        if (row.nByteIndex < 0 || row.nByteIndex >= kConfigByteCount) continue;
+        for (size_t j = 0; j < row.choices.size() && j < static_cast<size_t>(kOptionValuesPerRow); ++j) {
+            if (row.choices[j].find(choice) == std::string::npos) continue;
+            uint8_t &byte = chip.byCfg[row.nByteIndex];
+            byte = static_cast<uint8_t>((byte & ~row.nMask) | row.nValue[j]);
+            set = true;
+        }
+    }
+    DecodeChoices();
+    return set ? RQ36_TOOL_DONE : RQ36_TOOL_FAILED;
+}
+
+int CToolSession::CalAppChecksum(uint32_t length) {
+    if (!bound_ || length > s_.ctx.m_pChipInfo->unFlashSize) return RQ36_TOOL_FAILED;
+    CBurnFileMaker &maker = s_.ctx.m_BurnFileMaker;
+    maker.appChecksumRequest = true;
+    maker.appChecksumLength = length;
+    return RQ36_TOOL_DONE;
+}

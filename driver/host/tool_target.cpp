@@ -1,0 +1,110 @@
+// The tool exports that work on the board: a self-contained download of a HEX file and the read
+// of the whole flash. Both size every buffer from the chip record.
+#include <algorithm>
+#include <cstring>
+
+#include "chipdb/text_format.h"
+#include "emulink/driver_router.h"
+#include "host/tool_session.h"
+#include "paths.h"
+
+int CToolSession::DownloadFailed(const std::string &text) {
+    Show(text);
+    s_.ctx.StopTarget();
+    return RQ36_TOOL_FAILED;
+}
+
+int CToolSession::DownloadHex(const char *path, int erase) {
+    CJorvInfo &ctx = s_.ctx;
+    if (!bound_ || !path || !ctx.m_pJvDriver) return RQ36_TOOL_FAILED;
+    IC_INFO &chip = *ctx.m_pChipInfo;
+    CJvDriverRouter &driver = *ctx.m_pJvDriver;
+    CFlashCtrl &flash = ctx.m_FlashCtrl;
+    CCodeImage &image = ctx.m_CodeImage;
+    const uint32_t flashSize = chip.unFlashSize;
+
+    // Steps 1-2: the board (with the session's buffers), and the file's image (without a file the
+    // image loaded before).
+    ctx.InitTarget();
+    if (platform::PathExists(platform::ResolveCaseBlind(path))) {
+        if (!flash.PrepareDownloadImage(path, flashSize, true)) return DownloadFailed("Download Failed!");
+        imageLoaded_ = true;
+    }
+    if (!imageLoaded_ || image.data.size() < flashSize) return DownloadFailed("Download Failed!"); // nothing loaded
+
+    // Step 3: writer mode and the chip's parameters.
+    driver.state._gEVMode = eIceMode;
+    driver.API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
+                              chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
+                              chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
+    driver.EnableWriterModeEntry(true);
+    ctx.m_FlowControl.ApplyStep("InitialTarget_ReadID");
+
+    // Step 4: the erase writes zeros over the whole flash.
+    if (erase) {
+        const std::vector<uint8_t> zeros(flashSize, 0);
+        if (!driver.API_ICE_WriteCodeAnyLen(zeros.data(), 0, flashSize, flashSize, chip.unICROM_TYPE, kAreaMain,
+                                            chip.bDelayMode))
+            return DownloadFailed("Erase Failed!");
+    }
+    // Steps 5-7: the chip (its information area entered anew), the page erase, the markers.
+    driver.state._gEVMode = eIceMode;
+    if (!flash.CheckChipId()) return DownloadFailed("Download Failed!");
+    flash.ErasePageArea(kAreaMain, 0xFF, 3);
+    chip.ParseBootVector();
+    std::vector<uint32_t> markers = {kDownloadMarkerOffset};
+    if (chip.bBootVector && chip.unBootVector != 0) markers.push_back(chip.unBootVector + kDownloadMarkerOffset);
+    for (uint32_t at : markers) {
+        // A boot vector whose markers would leave the flash is a chip-data fault: refused.
+        if (at + sizeof kMarkerBytes > flashSize)
+            return DownloadFailed(
+                FormatChecked("The boot vector 0x%X of %s lies outside the flash.", {chip.unBootVector, ctx.chipName}));
+        std::copy(std::begin(kMarkerBytes), std::end(kMarkerBytes), image.data.begin() + at);
+    }
+
+    // Steps 8-9: program the flash, read it back and compare.
+    driver.state._gEVMode = eIceMode;
+    driver.EnableWriterModeEntry(true);
+    if (!driver.API_ICE_WriteCodeAnyLen(image.data.data(), 0, flashSize, flashSize, chip.unICROM_TYPE, kAreaMain,
+                                        chip.bDelayMode))
+        return DownloadFailed("Download Failed!");
+    std::vector<uint8_t> readBack(flashSize, 0);
+    if (!driver.API_ICE_ReadCodeAnyLen(readBack.data(), 0, flashSize, chip.unICROM_TYPE, kAreaMain) ||
+        !std::equal(readBack.begin(), readBack.end(), image.data.begin()))
+        return DownloadFailed("Verify Failed!");
+
+    // Step 10: a system configuration beyond the flash goes to its own page.
+    if (chip.unOPT_SADDR >= flashSize) {
+        if (static_cast<size_t>(chip.unOPT_SADDR) + chip.unOPT_SIZE > image.data.size())
+            return DownloadFailed("Download Failed!");
+        flash.ErasePageArea(kAreaSecond, (chip.unOPT_SADDR % flashSize) >> 8, 2);
+        if (!driver.API_ICE_WriteCodeAnyLen(image.data.data() + chip.unOPT_SADDR, chip.unOPT_SADDR, chip.unOPT_SIZE,
+                                            flashSize, chip.unICROM_TYPE, kAreaMain, chip.bDelayMode))
+            return DownloadFailed("Download Failed!");
+    }
+
+    // Step 11: run the chip and close the board.
+    driver.API_JV4410_EnterICEMode();
+    driver.API_JV4410_ResetNoBreak();
+    ctx.StopTarget();
+    Show("Download + Verify Successful!");
+    return RQ36_TOOL_DONE;
+}
+
+int CToolSession::ReadRom(uint8_t *buffer) {
+    CJorvInfo &ctx = s_.ctx;
+    if (!bound_ || !buffer) return RQ36_TOOL_FAILED;
+    const IC_INFO &chip = *ctx.m_pChipInfo;
+    if (chip.unFlashSize > RQ36_ROM_BUFFER_MIN) return RQ36_TOOL_FAILED;
+    int result = RQ36_TOOL_FAILED;
+    if (ctx.InitTarget() == kTargetDone && ctx.m_FlashCtrl.CheckChipId()) {
+        CJvDriverRouter &driver = *ctx.m_pJvDriver;
+        driver.state._gEVMode = eIceMode;
+        ctx.m_FlowControl.ApplyStep("Test_ReadRom");
+        std::memset(buffer, 0xFF, chip.unFlashSize);
+        if (driver.API_ICE_ReadCodeAnyLen(buffer, 0, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain))
+            result = RQ36_TOOL_DONE;
+    }
+    ctx.StopTarget();
+    return result;
+}
