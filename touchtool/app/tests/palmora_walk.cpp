@@ -204,6 +204,15 @@ void ChooseFromList(QComboBox &list, int index) {
     emit list.activated(index);
 }
 
+// The answers of a session's questions and file dialogs, in the order they come, written to
+// PALMORA_ANSWERS before the session's window reads them. The header folders exist, as a folder
+// dialog offers only existing ones.
+void WriteAnswers(const std::string &out, const std::string &answers) {
+    for (const char *folder : {"headers", "stk-headers"})
+        QDir().mkpath(QString::fromStdString(touchtool::JoinPath(out, folder)));
+    Check(touchtool::WriteFileReplacing(std::getenv("PALMORA_ANSWERS"), answers), "answers not written");
+}
+
 // Finish: one output chosen and started.
 void Finish(Session &s, FinishOutput output) {
     auto &finish = s.PageAt<CPannelFinish>(kFinishPage);
@@ -215,6 +224,14 @@ void Finish(Session &s, FinishOutput output) {
 }
 
 void WalkModeSelectDesign(const std::string &out) {
+    // The design drives its key output pin: each of the three outputs asks.
+    WriteAnswers(out, "SAVE_SOLUTION\t" + touchtool::JoinPath(out, "design.jvtkpro") + "\n" +
+                          "Save Header File\t" + touchtool::JoinPath(out, "headers") + "\n" +
+                          "Save Project\t" + touchtool::JoinPath(out, "project") + "/\n" +
+                          "T_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\n"
+                          "T_DOWNLOAD_SUCCESS\tyes\n"
+                          "SAVE_BURN_FILE\t" +
+                          touchtool::JoinPath(out, "firmware.jorv") + "\n");
     Session s(touchtool::kLangEnglish, false);
     CMainFrameWnd &frame = s.Frame();
     QTest::mouseClick(&frame.ViewMain().StartButton(), Qt::LeftButton);
@@ -296,6 +313,7 @@ void WalkModeSelectDesign(const std::string &out) {
 }
 
 void WalkStkDesign(const std::string &out) {
+    WriteAnswers(out, "Save Header File\t" + touchtool::JoinPath(out, "stk-headers") + "\n");
     Session s(touchtool::kLangEnglish, false);
     CMainFrameWnd &frame = s.Frame();
     QTest::mouseClick(&frame.ViewMain().StartButton(), Qt::LeftButton);
@@ -318,22 +336,6 @@ void WalkStkDesign(const std::string &out) {
     Step("STK type " + type.typeName + ": headers exported");
 }
 
-// The answers of the walk's questions and file dialogs, in the order they come. The header
-// folders exist, as a folder dialog offers only existing ones. The design drives its key output
-// pin: each of its three outputs asks.
-void WriteAnswers(const std::string &out, const std::string &path) {
-    for (const char *folder : {"headers", "stk-headers"})
-        QDir().mkpath(QString::fromStdString(touchtool::JoinPath(out, folder)));
-    std::ofstream answers(path);
-    answers << "SAVE_SOLUTION\t" << touchtool::JoinPath(out, "design.jvtkpro") << "\n"
-            << "Save Header File\t" << touchtool::JoinPath(out, "headers") << "\n"
-            << "Save Project\t" << touchtool::JoinPath(out, "project") << "/\n"
-            << "T_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\n"
-            << "T_DOWNLOAD_SUCCESS\tyes\n"
-            << "SAVE_BURN_FILE\t" << touchtool::JoinPath(out, "firmware.jorv") << "\n"
-            << "Save Header File\t" << touchtool::JoinPath(out, "stk-headers") << "\n";
-}
-
 // Every message box of the walk: the three outputs' confirmations and the burn-file question, and
 // nothing else.
 void CheckNotices(const std::string &path) {
@@ -348,7 +350,6 @@ void CheckNotices(const std::string &path) {
 int Walk(const std::string &out) {
     const std::string notices = touchtool::JoinPath(out, "notices.txt");
     const std::string answers = touchtool::JoinPath(out, "answers.txt");
-    WriteAnswers(out, answers);
     ::setenv("PALMORA_NOTICES", notices.c_str(), 1);
     ::setenv("PALMORA_ANSWERS", answers.c_str(), 1);
     SavePages(touchtool::kLangEnglish, false, "-en");

@@ -19,11 +19,18 @@ out="$work/out"
 "$walk" "$out" || exit 1
 
 fail() { echo "palmora.walk: $*"; exit 1; }
-grep -q "RQ36KA1100 28-SOP FTK" "$out/design.jvtkpro" || fail "the solution names another type"
+grep -qx "RQ36KA1100 28-SOP FTK" <(tr -d '\r' < "$out/design.jvtkpro") || fail "the solution names another type"
+# The values the walk chose: the press debounce's and hold time's list entries, the slider's value.
+for pair in "PressDebounce:2" "MaxHoldKey:1" "Sensitivity:10"; do
+  name=${pair%%:*} value=${pair##*:}
+  tr -d '\r' < "$out/design.jvtkpro" | grep -A1 -x " *$name" | grep -qx " *value = $value" ||
+    fail "the solution does not hold $name = $value"
+done
 [ -s "$out/headers/setting.h" ] || fail "setting.h is empty"
 [ -s "$out/stk-headers/setting.h" ] || fail "the STK setting.h is empty"
 [ -s "$out/firmware.jorv" ] || fail "the burn file is empty"
 
+mkdir "$out/build"
 "$work/program/tkcore" build-project "$out/project" --out "$out/build" > "$out/build.txt" 2>&1 ||
   { cat "$out/build.txt"; fail "tkcore cannot build the exported project"; }
 hex=$(find "$out/build" -name '*.hex' | head -n 1)
