@@ -1,5 +1,6 @@
 #include "finish_page.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -231,6 +232,9 @@ void CPannelFinish::OnFinish() {
     case kOutputIdeProject: {
         core.projectFolderText = AskProjectFolder();
         if (core.projectFolderText.empty()) return;
+        // The dialog names a new folder under the chosen path: it is made here, so that the
+        // archive has a folder to unpack into (an existing one is used as it is).
+        QDir().mkdir(QString::fromStdString(core.projectFolderText));
         core.AskKeyOutput();
         if (core.PrepareProjectFolder(core.projectFolderText))
             core.ui.Notify("T_EXPPROJECTOK", core.Text("T_EXPPROJECTOK"), caption, NoticeIcon::Information);

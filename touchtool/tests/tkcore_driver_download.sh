@@ -28,10 +28,9 @@ for pattern in '^\[0\] Flash Write Done: [0-9]+ bytes programmed\.$' \
   grep -qE "$pattern" out.txt || { echo "missing: $pattern"; cat out.txt err.txt; exit 1; }
 done
 
-# Every byte the HEX file gives is in the flash read back through the driver, but for 0x33-0x3A,
-# which the driver keeps for the emulator.
+# Every byte the HEX file gives is in the flash read back through the driver (the project's link
+# keeps its code out of 0x33-0x3A, which the driver keeps for the emulator).
 [ -s back.bin ] || { echo "no read-back"; exit 1; }
-srec_cmp out/touch.hex -intel -exclude 0x33 0x3B back.bin -binary -crop -within out/touch.hex -intel \
-  -exclude 0x33 0x3B ||
+srec_cmp out/touch.hex -intel back.bin -binary -crop -within out/touch.hex -intel ||
   { echo "the flash read back differs from the HEX file"; exit 1; }
 echo "tkcore download through RQ36Dll.so: the HEX file's bytes read back from rq36sim"

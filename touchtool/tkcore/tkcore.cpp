@@ -10,6 +10,7 @@
 #include "page_values.h"
 #include "paths.h"
 #include "project_files.h"
+#include "simulated_board.h"
 #include "solution_file.h"
 #include "target_download.h"
 #include "tool_process.h"
@@ -17,8 +18,6 @@
 #include "updater_kit.h"
 #include "zip_archive.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,7 +27,6 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace touchtool;
@@ -351,58 +349,6 @@ int BuildProject(Tool &tool, const Args &a) {
     if (!a.Has("--out")) throw UsageError("build-project FOLDER --out DIR");
     return BuildFolder(tool, a.positional.at(0), a.Get("--out"), a.Get("--tools"));
 }
-
-// The simulated board: rq36sim from the program folder on a private socket. It is ready when it
-// writes the line "ready"; it is ended at exit.
-class SimulatedBoard {
-  public:
-    SimulatedBoard(const std::string &appFolder, const std::string &device)
-        : folder_(MakePrivateFolder(GetTempFolder(), "rq36sim_")) {
-        if (!folder_.ok()) throw std::runtime_error("no private folder for rq36sim");
-        std::string socket = JoinPath(folder_.path(), "board");
-        std::string output = JoinPath(folder_.path(), "output");
-        int spawnError = 0;
-        pid_ = StartProcess(
-            {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
-            spawnError, output);
-        if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
-        WaitUntilReady(output);
-        ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
-    }
-    ~SimulatedBoard() { End(); }
-
-  private:
-    static constexpr auto kStartLimit = std::chrono::seconds(10);
-    static constexpr auto kPollStep = std::chrono::milliseconds(20);
-
-    void WaitUntilReady(const std::string &output) {
-        auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-        for (;;) {
-            std::string text;
-            ReadWholeFile(output, text);
-            if (("\n" + text).find("\nready\n") != std::string::npos) return;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                throw std::runtime_error("rq36sim ended before it was ready: " + text);
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                End();
-                throw std::runtime_error("rq36sim did not report ready");
-            }
-            std::this_thread::sleep_for(kPollStep);
-        }
-    }
-    void End() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    TemporaryFolder folder_;
-    int pid_ = -1;
-};
 
 int Download(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));

@@ -1,5 +1,7 @@
 // The finish page: output colours, a failed check, the header export and Save Solution through
 // the test seams, and the page in both languages.
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
 
@@ -42,7 +44,8 @@ class FinishPage : public testing::Test {
   protected:
     void SetUp() override {
         std::ofstream(answers) << "Save Header File\t" << scratch.File("headers") << "\n"
-                               << "SAVE_SOLUTION\t" << scratch.File("design.jvtkpro") << "\n";
+                               << "SAVE_SOLUTION\t" << scratch.File("design.jvtkpro") << "\n"
+                               << "Save Project\t" << scratch.File("new-project") << "/\n";
         setenv("PALMORA_NOTICES", notices.c_str(), 1);
         setenv("PALMORA_ANSWERS", answers.c_str(), 1);
         objects = std::make_unique<ProgramObjects>();
@@ -94,6 +97,21 @@ TEST_F(FinishPage, ExportsTheHeadersIntoTheChosenFolder) {
     const std::string recorded = test::ReadFile(notices);
     EXPECT_NE(recorded.find("dialog\tSave Header File\t"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("notice\tT_EXPHEADEROK\t"), std::string::npos) << recorded;
+}
+
+// The project-folder dialog names a folder that does not exist yet: the export makes it.
+TEST_F(FinishPage, ExportsTheIdeProjectIntoANewFolder) {
+    // The chip types' source archives are made into the built program folder.
+    frame->Frame().appFolder = touchtool::WithSlash(QFileInfo(PALMORA_PROGRAM).absolutePath().toStdString());
+    AssignKeys();
+    ASSERT_FALSE(touchtool::IsFolder(scratch.File("new-project")));
+    frame->ShowFinishPage();
+    page->OutputChoice(kOutputIdeProject).setChecked(true);
+    QTest::mouseClick(&page->FinishButton(), Qt::LeftButton);
+    EXPECT_TRUE(touchtool::IsRegularFile(scratch.File("new-project/setting.h")));
+    const std::string recorded = test::ReadFile(notices);
+    EXPECT_NE(recorded.find("notice\tT_EXPPROJECTOK\t"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("T_MEDIA_ERROR"), std::string::npos) << recorded;
 }
 
 TEST_F(FinishPage, SavesTheSolution) {

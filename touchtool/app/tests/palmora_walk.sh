@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# palmora.walk: palmora_walk on a copy of the program folder with the driver's folder beside it (as
+# a user installs them) and the simulated link device of a test scenario; then the files it left
+# are checked: the solution's type line, the exported setting.h, the burn file, and the flash read
+# back from rq36sim against the HEX that tkcore builds of the exported IDE project.
+set -euo pipefail
+walk="$1"
+program="$2"
+driver="$3"
+scenario="$4"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$program" "$work/program"
+cp -rn "$driver/." "$work/program/"
+unset RQ36_BOARD
+export PALMORA_HOME="$work/program" PALMORA_LINK="sim:$scenario" TMPDIR="$work"
+out="$work/out"
+
+"$walk" "$out" || exit 1
+
+fail() { echo "palmora.walk: $*"; exit 1; }
+grep -qx "RQ36KA1100 28-SOP FTK" <(tr -d '\r' < "$out/design.jvtkpro") || fail "the solution names another type"
+# The values the walk chose: the press debounce's and hold time's list entries, the slider's value.
+for pair in "PressDebounce:2" "MaxHoldKey:1" "Sensitivity:10"; do
+  name=${pair%%:*} value=${pair##*:}
+  tr -d '\r' < "$out/design.jvtkpro" | grep -A1 -x " *$name" | grep -qx " *value = $value" ||
+    fail "the solution does not hold $name = $value"
+done
+[ -s "$out/headers/setting.h" ] || fail "setting.h is empty"
+[ -s "$out/stk-headers/setting.h" ] || fail "the STK setting.h is empty"
+[ -s "$out/firmware.jorv" ] || fail "the burn file is empty"
+
+mkdir "$out/build"
+"$work/program/tkcore" build-project "$out/project" --out "$out/build" > "$out/build.txt" 2>&1 ||
+  { cat "$out/build.txt"; fail "tkcore cannot build the exported project"; }
+hex=$(find "$out/build" -name '*.hex' | head -n 1)
+[ -n "$hex" ] || fail "tkcore built no HEX of the exported project"
+python3 - "$hex" "$out/readback.bin" <<'PY' || fail "the flash read back differs from the exported project's HEX"
+import sys
+flash = open(sys.argv[2], "rb").read()
+base, count, wrong = 0, 0, []
+for line in open(sys.argv[1]):
+    line = line.strip()
+    if not line.startswith(":"):
+        continue
+    record = bytes.fromhex(line[1:])
+    length, address, kind = record[0], (record[1] << 8) | record[2], record[3]
+    if kind == 4:
+        base = ((record[4] << 8) | record[5]) << 16
+    elif kind == 0:
+        for i, byte in enumerate(record[4:4 + length]):
+            at = base + address + i
+            count += 1
+            if at >= len(flash) or flash[at] != byte:
+                wrong.append(at)
+if count == 0 or wrong:
+    print(f"{count} bytes in the HEX, {len(wrong)} differ, first at {wrong[:4]}")
+    sys.exit(1)
+print(f"palmora.walk: {count} bytes of the HEX found in the flash read back")
+PY
+echo "palmora.walk: passed"
