@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kPieceBytes = 256;       // a request goes in pieces of at most this many bytes
 constexpr uint32_t kXramLineBytes = 16;     // the external-RAM window loads whole lines
-constexpr uint32_t kXramPageBytes = 256;    // extra windows load whole pages
 constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
@@ -225,7 +224,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         if (!driver || offset < w.start || offset > w.end) continue;
         const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
         const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
-        for (uint32_t p = firstPage; p <= lastPage && p < kXramPageFlags; ++p) {
+        for (uint32_t p = firstPage; p <= lastPage; ++p) {
             if (w.pageValid[p]) continue;
             const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
             if (driver->API_ICE_ReadXRAM(w.content.data() + from, static_cast<uint16_t>(w.start + from), n)) {

@@ -108,6 +108,9 @@ class CTargetDebug {
         InvalidateDataCache();
     }
     bool StepOne();
+    bool LoadIramSaveFile(int preset);
+    bool WriteRegisterBanks(bool step, bool placed);
+    void TraceIram();
     bool Resume();
     void GoCmd();
     void GoUntil(uint32_t target);

@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "emulink/burn_maker.h"
+#include "host/iram_presets.h"
 #include "host/target_debug.h"
 #include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tool_runner.h"
 
 using namespace linktest;
 
@@ -278,4 +280,132 @@ TEST(Registers, RegistersFollowTheBankThePswSelects) {
     uint8_t acc = 0x42;
     EXPECT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_ACC, &acc), RQ36_AG_OK);
     EXPECT_EQ(rig.debug->reg.acc, 0x42);
+}
+
+namespace {
+
+// The 16 bytes of one preset key: first, first + 1, ...
+std::string PresetLine(int preset, int part, int first) {
+    std::string line = "IRAM_" + std::to_string(preset) + "_" + std::to_string(part) + " =";
+    char byte[4];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(byte, sizeof byte, " %02X", (first + part * 16 + i) & 0xFF);
+        line += byte;
+    }
+    return line + "\n";
+}
+std::string Preset(int preset, int first, const char *enable = "1") {
+    std::string text = "Enable_" + std::to_string(preset) + " = " + enable + "\n";
+    for (int part = 0; part < 4; ++part) text += PresetLine(preset, part, first);
+    return text;
+}
+
+} // namespace
+
+TEST(IramPresets, PresetValuesAreSixteenHexBytesPerKey) {
+    struct Case {
+        const char *name;
+        std::string text;
+        IramPreset result;
+        uint8_t first; // byte 0 when enabled
+    } cases[] = {
+        {"enabled", Preset(0, 0x40), IramPreset::Enabled, 0x40},
+        {"commas and one-digit bytes",
+         "Enable_0=1\nIRAM_0_0=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10\n" + PresetLine(0, 1, 0) + PresetLine(0, 2, 0) +
+             PresetLine(0, 3, 0),
+         IramPreset::Enabled, 0x01},
+        {"switched off", Preset(0, 0x40, "0"), IramPreset::Disabled, 0},
+        {"no enable key", PresetLine(0, 0, 0), IramPreset::Disabled, 0},
+        {"fifteen bytes", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E\n", IramPreset::Malformed,
+         0},
+        {"seventeen bytes", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\n",
+         IramPreset::Malformed, 0},
+        {"not hexadecimal", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E GG\n",
+         IramPreset::Malformed, 0},
+        {"three digits", "Enable_0=1\nIRAM_0_0=000 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n",
+         IramPreset::Malformed, 0},
+        {"a key missing", "Enable_0=1\n" + PresetLine(0, 0, 0) + PresetLine(0, 1, 0) + PresetLine(0, 3, 0),
+         IramPreset::Malformed, 0},
+        {"another preset enabled", Preset(1, 0x40), IramPreset::Disabled, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        dir.Write("p.iram", c.text);
+        uint8_t bytes[kIramPresetBytes];
+        std::fill(std::begin(bytes), std::end(bytes), 0xEE);
+        std::string error;
+        EXPECT_EQ(ReadIramPreset(dir.File("p.iram"), 0, bytes, error), c.result);
+        EXPECT_EQ(bytes[0], c.result == IramPreset::Enabled ? c.first : 0xEE);
+        EXPECT_EQ(error.empty(), c.result != IramPreset::Malformed);
+    }
+    uint8_t bytes[kIramPresetBytes] = {};
+    std::string error;
+    EXPECT_EQ(ReadIramPreset("/nonexistent/p.iram", 0, bytes, error), IramPreset::Missing);
+    EXPECT_EQ(ReadIramPreset("", 0, bytes, error), IramPreset::Missing);
+}
+
+// A step places an enabled preset at internal RAM 0x00-0x3F on the chip, each byte at its own
+// address; the preset read last wins. Without one the chip keeps its bytes above the register banks.
+TEST(IramPresets, AStepPlacesTheEnabledPresetOnTheChip) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int first; // the preset's first byte, -1: no preset placed
+        const char *said;
+    } cases[] = {
+        {"no file", "", -1, nullptr},
+        {"first bank's preset", Preset(0, 0x40), 0x40, nullptr},
+        {"third bank's preset", Preset(1, 0x80), 0x80, nullptr},
+        {"traced preset", Preset(2, 0xA0), 0xA0, nullptr},
+        {"both banks' presets: the later one wins", Preset(0, 0x40) + Preset(1, 0x80), 0x80, nullptr},
+        {"switched off", Preset(0, 0x40, "0"), -1, nullptr},
+        {"malformed", "Enable_0 = 1\nIRAM_0_0 = 01\n", -1, "IRAM_0_0 needs 16 hexadecimal bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        DebugRig rig;
+        if (!c.text.empty()) dir.Write("proj.iram", c.text);
+        rig.Ctx().m_strProjectBase = dir.File("proj");
+        uint8_t before[0x40] = {}, after[0x40] = {};
+        for (uint8_t i = 0x20; i < 0x40; ++i) before[i] = static_cast<uint8_t>(0x11 + i);
+        ASSERT_TRUE(rig.router->API_ICE_WriteIRAM(before + 0x20, 0x20, 0x20));
+        rig.debug->GoStep(kGoStep, 1, 0); // MOV SP,#50h leaves internal RAM alone
+        EXPECT_EQ(rig.pc, kCode | 3);
+        // As the debugger shows internal RAM at the stop (the board keeps R0, R1 and 0x10-0x14 in
+        // the break context).
+        for (uint32_t i = 0; i < sizeof after; ++i) {
+            after[i] = rig.Byte(kIdata | i);
+            if (c.first >= 0) {
+                EXPECT_EQ(after[i], (c.first + i) & 0xFF) << i;
+            } else if (i >= 0x20) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            }
+        }
+        if (c.said) {
+            EXPECT_TRUE(rig.Sink().Said(c.said));
+        }
+    }
+}
+
+// An extra external-RAM window keeps one loaded flag per 256-byte page, however large it is: every
+// page is read from the board once between two stops.
+TEST(MemoryAccess, ExtraWindowsLoadEachPageOnceBetweenStops) {
+    const uint32_t kStart = 0x2000, kEnd = 0x3FFF; // 32 pages
+    const uint32_t addresses[] = {kStart, kStart + 0x0FFF, kStart + 0x1000, kStart + 0x17FF, kEnd};
+    for (uint32_t address : addresses) {
+        SCOPED_TRACE(address);
+        DebugRig rig;
+        XRAM_BLOCK window;
+        window.start = kStart, window.end = kEnd, window.size = kEnd - kStart + 1;
+        rig.Chip().xramPlusList.push_back(window);
+        const uint8_t first = 0x5A, second = 0xA5;
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&first, static_cast<uint16_t>(address), 1));
+        EXPECT_EQ(rig.Byte(kXdata | address), first);
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&second, static_cast<uint16_t>(address), 1));
+        EXPECT_EQ(rig.Byte(kXdata | address), first); // the page is loaded
+        rig.debug->GoStep(kGoStep, 1, 0);
+        EXPECT_EQ(rig.Byte(kXdata | address), second);
+    }
 }
