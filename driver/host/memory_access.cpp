@@ -15,6 +15,7 @@ constexpr uint32_t kXramLineBytes = 16;     // the external-RAM window loads who
 constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
+constexpr uint32_t kPdataPageBytes = 0x100;
 
 uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
 uint32_t OffsetMask(uint8_t space) {
@@ -136,6 +137,9 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
 }
 
 uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count) {
+    // Paged external data reads leave the host's buffer as it is; its bytes are no values of the
+    // chip, so they never go into the cache (its bank is external data's).
+    if (Space(address) == kSpacePdata) return 0;
     uint32_t rc = 0;
     for (uint32_t done = 0; done < count && rc == 0;) {
         const uint32_t at = address + done;
@@ -157,7 +161,6 @@ uint32_t CTargetDebug::ReadPiece(uint32_t address, uint8_t *buffer, uint32_t cou
         ReadXdata(buffer, address, count);
         return 0;
     }
-    if (space == kSpacePdata) return 0;
     if (space == kSpaceData || space == kSpaceIdata) {
         if (CacheLoad(buffer, address, count)) return 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -248,6 +251,15 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
 
 uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
+    // Paged external data is the 256-byte page of external data that P2 selects, as MOVX @Ri
+    // addresses it; a write running past the page fails with its address.
+    if (space == kSpacePdata) {
+        const uint32_t offset = address & 0xFFFF;
+        if (offset + uint64_t{count} > kPdataPageBytes) return address;
+        const uint32_t page = uint32_t{sfr_[sfr::kP2]} << 8;
+        return WriteMemory((uint32_t{kSpaceXdata} << 24) | ((address >> 16 & 0xFF) << 16) | page | offset, buffer,
+                           count);
+    }
     if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd)
         link_.registerDirty = false;
     std::vector<uint8_t> bytes(buffer, buffer + count);
@@ -271,8 +283,6 @@ uint32_t CTargetDebug::WritePiece(uint32_t address, const uint8_t *buffer, uint3
         WriteXdata(buffer, address, count);
         return 0;
     }
-    // Paged external data never reaches code memory: the write is refused.
-    if (space == kSpacePdata) return address;
     if (space == kSpaceData && offset >= 0x80) return WriteSfr(const_cast<uint8_t *>(buffer), offset, count);
     if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
     return WriteCode(buffer, address, count);

@@ -409,3 +409,54 @@ TEST(MemoryAccess, ExtraWindowsLoadEachPageOnceBetweenStops) {
         EXPECT_EQ(rig.Byte(kXdata | address), second);
     }
 }
+
+// Paged external data: a write goes to the page of external data that P2 selects (never to code
+// memory); a read leaves the host's buffer and the cache alone.
+TEST(MemoryAccess, PagedDataWritesGoToThePageP2Selects) {
+    constexpr uint32_t kPdata = 0xFE000000;
+    struct Case {
+        uint8_t p2;
+        uint32_t offset, count;
+        uint32_t result;
+        uint32_t boardAddress; // where the bytes land when written
+    } cases[] = {{0x00, 0x10, 2, RQ36_AG_OK, 0x0010},
+                 {0x21, 0x10, 2, RQ36_AG_OK, 0x2110},
+                 {0x21, 0xFE, 2, RQ36_AG_OK, 0x21FE},
+                 {0x21, 0xFF, 2, RQ36_AG_WRITE_FAILED, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset + c.p2 * 0x100);
+        DebugRig rig;
+        XRAM_BLOCK window; // external RAM of the pages beyond the chip's window
+        window.start = 0x2000, window.end = 0x2FFF, window.size = 0x1000;
+        rig.Chip().xramPlusList.push_back(window);
+        uint8_t p2 = c.p2;
+        ASSERT_EQ(rig.debug->WriteMemory(kData | 0xA0, &p2, 1), 0u);
+        const uint8_t code = rig.Byte(kCode | c.offset);
+        uint8_t bytes[2] = {0x4B, 0x4C};
+        uint32_t error = 0;
+        EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kPdata | c.offset, error, c.count), c.result);
+        if (c.result != RQ36_AG_OK) {
+            EXPECT_EQ(error, kPdata | c.offset);
+        } else {
+            uint8_t board[2] = {};
+            ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, static_cast<uint16_t>(c.boardAddress), 2));
+            EXPECT_EQ(board[0], 0x4B);
+            EXPECT_EQ(board[1], 0x4C);
+        }
+        EXPECT_EQ(rig.Byte(kCode | c.offset), code);
+    }
+}
+
+TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
+    constexpr uint32_t kPdata = 0xFE000000;
+    DebugRig rig;
+    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.debug->MapMemory(kXdata, 0x100, 0);
+    const uint8_t chip = 0x3C;
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&chip, 0x20, 1));
+    uint8_t buffer = 0xEE;
+    uint32_t error = 0;
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &buffer, kPdata | 0x20, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(buffer, 0xEE);
+    EXPECT_EQ(rig.Byte(kXdata | 0x20), chip); // not the paged read's buffer from the cache
+}
