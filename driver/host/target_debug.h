@@ -66,6 +66,8 @@ class CTargetDebug {
     uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
     static const std::vector<REG_ROW> &FixedRows();
+    // The chip's SFR group of a row id, with the item (-1: the header row for the whole byte).
+    const SFR_GROUP *SfrRow(uint16_t id, int &item) const;
     std::string RowValueText(uint16_t id) const;
     uint32_t RowValue(uint16_t id) const;
     // The register view: its rows, a row's value text (with its changed and redraw flags), and a

@@ -460,3 +460,60 @@ TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
     EXPECT_EQ(buffer, 0xEE);
     EXPECT_EQ(rig.Byte(kXdata | 0x20), chip); // not the paged read's buffer from the cache
 }
+
+// The chip's SFR groups follow the 25 fixed rows of the register view: a header row for the
+// whole byte (group g from 2: id g * 256), a row per bit field, and a closing row; values and
+// changes go through the SFR byte.
+TEST(Registers, SfrGroupsAddRowsForTheByteAndItsBitFields) {
+    DebugRig rig;
+    SFR_GROUP ie, tmod;
+    ie.name = "IE", ie.nAddr = 0xA8;
+    for (auto [name, mask] : {std::pair{"EA", 0x80}, {"ES", 0x10}, {"ET0", 0x02}}) {
+        SFR_ITEM item;
+        item.name = name, item.nMask = mask;
+        ie.items.push_back(item);
+    }
+    tmod.name = "TMOD", tmod.nAddr = 0x89;
+    SFR_ITEM m0;
+    m0.name = "T0M", m0.nMask = 0x03;
+    tmod.items.push_back(m0);
+    rig.Chip().sfrList = {ie, tmod};
+
+    const std::vector<RQ36RegViewRow> rows = rig.debug->BuildRegisterRows();
+    ASSERT_EQ(rows.size(), 25u + 5 + 3);
+    struct Row {
+        uint16_t id;
+        const char *name;
+        uint8_t real;
+    } expected[] = {{0x200, "IE", 1}, {0x201, "EA", 1},   {0x202, "ES", 1},  {0x203, "ET0", 1},
+                    {0x204, "", 0},   {0x300, "TMOD", 1}, {0x301, "T0M", 1}, {0x302, "", 0}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const RQ36RegViewRow &row = rows[25 + i];
+        EXPECT_EQ(uint16_t{row.id}, expected[i].id) << i;
+        EXPECT_STREQ(row.name, expected[i].name) << i;
+        EXPECT_EQ(row.real, expected[i].real) << i;
+        EXPECT_EQ(row.group, RQ36_REG_GROUP_SYS) << i;
+    }
+
+    uint8_t values[2] = {0x90, 0x21}; // IE: EA, ES; TMOD: T0M 1
+    ASSERT_EQ(rig.debug->WriteMemory(kData | 0xA8, values, 1), 0u);
+    ASSERT_EQ(rig.debug->WriteMemory(kData | 0x89, values + 1, 1), 0u);
+    rig.debug->ReadRegisters();
+    struct Text {
+        uint16_t id;
+        const char *text;
+    } texts[] = {{0x200, "0x90"},     {0x201, "1       "}, {0x202, "1       "},
+                 {0x203, "0       "}, {0x300, "0x21"},     {0x301, "1       "}};
+    for (const Text &t : texts) EXPECT_EQ(rig.debug->RowValueText(t.id), t.text) << t.id;
+
+    // A bit field changes only its bits, on the chip too.
+    ASSERT_TRUE(rig.debug->SetRow(0x203, 1));
+    ASSERT_TRUE(rig.debug->SetRow(0x301, 2));
+    uint8_t sfrs[kAllSfrBytes] = {};
+    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    EXPECT_EQ(sfrs[0xA8 - 0x80], 0x92);
+    EXPECT_EQ(sfrs[0x89 - 0x80], 0x22);
+    ASSERT_TRUE(rig.debug->SetRow(0x200, 0x11));
+    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    EXPECT_EQ(sfrs[0xA8 - 0x80], 0x11);
+}
