@@ -11,6 +11,7 @@
 #include "emulink/driver_router.h"
 #include "host/debug_output.h"
 #include "host/iram_presets.h"
+#include "host/lcd_view.h"
 #include "host/target_debug.h"
 
 namespace {
@@ -80,6 +81,7 @@ int CTargetDebug::BoardReadPC() {
     std::memcpy(context_, context, sizeof context_);
     reg.nPC = ContextPc(context_) | 0xFF000000;
     BoardReadSFR();
+    if (LcdViewOn(ctx_)) UpdateLcdEditorRam(ctx_, sfr_);
     return 1;
 }
 
