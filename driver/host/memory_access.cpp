@@ -21,6 +21,8 @@ uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
 uint32_t OffsetMask(uint8_t space) {
     return space == kSpaceData || space == kSpaceIdata || space == kSpacePdata ? 0xFF : 0xFFFF;
 }
+// Whether the byte lies inside its space: internal RAM, SFRs and paged data end at offset 0xFF.
+bool InSpace(uint32_t address) { return (address & 0xFFFF) <= OffsetMask(Space(address)); }
 bool IsCodeSpace(uint8_t space) {
     return space != kSpaceXdata && space != kSpacePdata && space != kSpaceData && space != kSpaceIdata;
 }
@@ -77,18 +79,20 @@ bool CTargetDebug::CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count) 
     const uint32_t mask = OffsetMask(space);
     for (uint32_t i = 0; i < count; ++i) {
         const RQ36MemoryBank &b = banks_[BankIndex(address + i)];
-        if (!b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
+        if (!InSpace(address + i) || !b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
     }
     for (uint32_t i = 0; i < count; ++i) buffer[i] = banks_[BankIndex(address + i)].data[(address + i) & mask];
     return true;
 }
 
-// CacheStore (valid, with the bytes) or CacheInvalidate (not valid) over a whole request.
+// CacheStore (valid, with the bytes) or CacheInvalidate (not valid) over a whole request. Bytes
+// beyond the end of their space (read as filler) are no values of the space: the offset mask
+// would fold them onto its first addresses.
 void CTargetDebug::CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid) {
     const uint32_t mask = OffsetMask(Space(address));
     for (uint32_t i = 0; i < count; ++i) {
         RQ36MemoryBank &b = banks_[BankIndex(address + i)];
-        if (!b.attributes) continue;
+        if (!b.attributes || !InSpace(address + i)) continue;
         const uint32_t at = (address + i) & mask;
         if (valid) {
             b.data[at] = bytes[i];
@@ -115,6 +119,11 @@ void CTargetDebug::InvalidateXramWindows() {
 uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
                               uint32_t count) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    // Without a buffer nothing is transferred: the request fails at its address.
+    if (!buffer && count != 0 && code >= RQ36_MEM_READ && code <= RQ36_MEM_RDOPC) {
+        errorAddress = address;
+        return code == RQ36_MEM_READ || code == RQ36_MEM_RDOPC ? RQ36_AG_READ_FAILED : RQ36_AG_WRITE_FAILED;
+    }
     uint32_t rc = 0;
     switch (code) {
     case RQ36_MEM_READ:

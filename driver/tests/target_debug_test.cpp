@@ -517,3 +517,72 @@ TEST(Registers, SfrGroupsAddRowsForTheByteAndItsBitFields) {
     ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
     EXPECT_EQ(sfrs[0xA8 - 0x80], 0x11);
 }
+
+// Bad requests of the host: no buffer, and reads running past the end of internal RAM, whose filler
+// bytes must not reach the cache of the space's first addresses.
+TEST(MemoryAccess, RequestsWithoutABufferFailAtTheirAddress) {
+    struct Case {
+        uint16_t code;
+        uint32_t address, count, result;
+    } cases[] = {{RQ36_MEM_READ, kXdata | 0x10, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_READ, kData | 0x10, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_RDOPC, 0x100, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_WRITE, kIdata | 0x30, 1, RQ36_AG_WRITE_FAILED},
+                 {RQ36_MEM_WROPC, 0x100, 2, RQ36_AG_WRITE_FAILED},
+                 {RQ36_MEM_READ, kXdata | 0x10, 0, RQ36_AG_OK},
+                 {9, kXdata, 4, RQ36_AG_INVALID}};
+    DebugRig rig;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code * 0x1000000 + c.count);
+        uint32_t error = 0;
+        EXPECT_EQ(rig.debug->MemAcc(c.code, nullptr, c.address, error, c.count), c.result);
+        if (c.result == RQ36_AG_READ_FAILED || c.result == RQ36_AG_WRITE_FAILED) {
+            EXPECT_EQ(error, c.address);
+        }
+    }
+}
+
+TEST(MemoryAccess, FillerPastTheEndOfInternalRamIsNotCached) {
+    struct Case {
+        uint32_t space;
+        uint8_t filler;
+    } cases[] = {{kData, 0x99}, {kIdata, 0x77}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.space);
+        DebugRig rig;
+        rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+        rig.debug->MapMemory(c.space, 0x100, 0);
+        const uint8_t r5 = 0x42;
+        ASSERT_EQ(rig.debug->WriteMemory(kIdata | 0x05, &r5, 1), 0u); // register bank: the image only
+        uint8_t bytes[0x10] = {};
+        uint32_t error = 0;
+        ASSERT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, bytes, c.space | 0xF8, error, sizeof bytes), RQ36_AG_OK);
+        EXPECT_EQ(bytes[0x0D], c.filler); // offset 0x105
+        EXPECT_EQ(rig.Byte(c.space | 0x05), r5);
+    }
+}
+
+// With the chip's breakpoint limit on, a run with more enabled execution breakpoints than the limit
+// is refused (result 0, the limit named); disabled and conditional ones do not count.
+TEST(RunControl, MoreExecutionBreakpointsThanTheLimitRefuseEveryRun) {
+    struct Case {
+        int limitOn, enabled, disabled, conditional;
+        bool refused;
+    } cases[] = {
+        {1, 2, 0, 0, false}, {1, 3, 0, 0, true}, {1, 2, 3, 0, false}, {1, 2, 0, 3, false}, {0, 5, 0, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.enabled * 100 + c.disabled * 10 + c.conditional + c.limitOn * 1000);
+        for (uint16_t code : {kGoStep, kGo}) {
+            DebugRig rig;
+            rig.Chip().nBreakPointLimitEnable = c.limitOn;
+            rig.Chip().unBpCount = 2;
+            for (int i = 0; i < c.enabled; ++i) rig.Break(kBump);
+            for (int i = 0; i < c.disabled; ++i) rig.Break(kSpin + 8 + i).flags = RQ36_BP_EXEC;
+            for (int i = 0; i < c.conditional; ++i)
+                rig.Break(kSpin + 12 + i).flags = RQ36_BP_ENABLED | RQ36_BP_CONDITIONAL;
+            rig.debug->GoStep(code, 1, kCode | kBump);
+            EXPECT_EQ(rig.Sink().Shown("Too many breakpoints: this chip takes at most 2."), c.refused) << code;
+            EXPECT_EQ(rig.pc == kCode, c.refused) << code; // a run reports where it stopped
+        }
+    }
+}
