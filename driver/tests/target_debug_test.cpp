@@ -43,10 +43,9 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 }
 
 struct DebugRig : SimRig {
-    DebugRig()
+    explicit DebugRig(const std::vector<uint8_t> &program = Program())
         : SimRig("RQ36F16", SimKind::Scsi, SimFaults(),
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
-        const std::vector<uint8_t> program = Program();
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
         Ctx().m_bToolMode = false;
@@ -583,6 +582,71 @@ TEST(RunControl, MoreExecutionBreakpointsThanTheLimitRefuseEveryRun) {
             rig.debug->GoStep(code, 1, kCode | kBump);
             EXPECT_EQ(rig.Sink().Shown("Too many breakpoints: this chip takes at most 2."), c.refused) << code;
             EXPECT_EQ(rig.pc == kCode, c.refused) << code; // a run reports where it stopped
+        }
+    }
+}
+
+// AG_MEMMAP maps at most the bank's 65540 words from the offset, keeping the cache and host bits.
+TEST(MemoryAccess, MappingStaysInsideTheBank) {
+    struct Case {
+        uint32_t address, count;
+        int bank;
+        uint32_t first, last; // the words mapped
+    } cases[] = {{kCode | 0xFFF0, 0x100, 0, 0xFFF0, RQ36_BANK_WORDS - 1},
+                 {0xFF020000, 0xFFFFFFFF, 2, 0, RQ36_BANK_WORDS - 1},
+                 {kData | 0x80, 0x10, RQ36_BANK_SFR, 0x80, 0x8F},
+                 {kIdata | 0xF8, 0x20, RQ36_BANK_IDATA, 0xF8, 0x117},
+                 {kXdata | 0x30000, 4, RQ36_BANK_XDATA_FIRST + 3, 0, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        DebugRig rig;
+        rig.debug->MapMemory(c.address, 0, 0);
+        const RQ36MemoryBank &bank = rig.debug->BankTable()[c.bank];
+        ASSERT_NE(bank.attributes, nullptr);
+        bank.attributes[c.first] = RQ36_ATTR_VALID | RQ36_ATTR_HOST_13 | RQ36_ATTR_HOST_4 | 1;
+        rig.debug->MapMemory(c.address, c.count, 2);
+        EXPECT_EQ(bank.attributes[c.first], RQ36_ATTR_VALID | RQ36_ATTR_HOST_13 | 3);
+        EXPECT_EQ(bank.attributes[c.last], 2);
+        if (c.first > 0) {
+            EXPECT_EQ(bank.attributes[c.first - 1], 0);
+        }
+        if (c.last + 1 < RQ36_BANK_WORDS) {
+            EXPECT_EQ(bank.attributes[c.last + 1], 0);
+        }
+    }
+}
+
+// At a stop on a planted breakpoint the return address the board saved at S - 2 and S - 1 (S the
+// context's stack byte) is moved back onto the breakpoint, unless it has no room there.
+TEST(RunControl, TheSavedReturnAddressMovesBackOnlyWhereItHasRoom) {
+    constexpr uint32_t kAt = 0x100, kBreak = 0x103;
+    struct Case {
+        uint8_t sp; // the program's; S = sp + 3
+        bool moved; // internal RAM S - 2 and S - 1 hold the breakpoint's address
+    } cases[] = {{0x50, true}, {0xF9, true}, {0xFA, false}, {0xFD, false}, {0xFE, false}, {0xFF, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sp);
+        std::vector<uint8_t> program = Program();
+        program.resize(kAt);
+        for (uint8_t b : {uint8_t{0x75}, uint8_t{0x81}, c.sp, uint8_t{0x00}, uint8_t{0x80}, uint8_t{0xFE}})
+            program.push_back(b); // MOV SP,#sp / NOP / SJMP $
+        DebugRig rig(program);
+        uint32_t pc = kCode | kAt;
+        ASSERT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_PC, &pc), RQ36_AG_OK);
+        rig.Break(kBreak);
+        rig.debug->GoStep(kGo, 0, 0);
+        ASSERT_EQ(rig.pc, kCode | kBreak);
+        const uint8_t s = static_cast<uint8_t>(c.sp + 3);
+        const uint8_t low = static_cast<uint8_t>(s - 2), high = static_cast<uint8_t>(s - 1);
+        uint8_t chip[2] = {};
+        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip, low, 1));
+        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip + 1, high, 1));
+        if (c.moved) {
+            EXPECT_EQ(rig.Byte(kIdata | low), kBreak & 0xFF);
+            EXPECT_EQ(rig.Byte(kIdata | high), kBreak >> 8);
+        } else if (low >= 0x20 && high >= 0x20) { // below 0x20 the context holds the registers
+            EXPECT_EQ(rig.Byte(kIdata | low), chip[0]);
+            EXPECT_EQ(rig.Byte(kIdata | high), chip[1]);
         }
     }
 }
