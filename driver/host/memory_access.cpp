@@ -7,6 +7,7 @@
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "host/target_debug.h"
+#include "window_message.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ bool IsCodeSpace(uint8_t space) {
     return space != kSpaceXdata && space != kSpacePdata && space != kSpaceData && space != kSpaceIdata;
 }
 uint32_t CodeError(uint32_t address) { return (address & 0xFFFFFF) | 0xFF000000; }
+
+// The chip's LCD RAM window: [LCD_SIZE] bytes (at most the 256 of LCD RAM) from [LCD_ADDR].
+uint32_t LcdWindowBytes(const IC_INFO &chip) {
+    if (chip.unLCD_ADDR > 0xFFFF) return 0;
+    return std::min({chip.unLCD_SIZE, static_cast<uint32_t>(kLcdRamBytes), 0x10000 - chip.unLCD_ADDR});
+}
 
 } // namespace
 
@@ -245,6 +252,13 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             }
         }
     }
+    // The LCD RAM window, read whole when a request touches it (the LCD editor hears of it while
+    // its window is open).
+    const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = LcdWindowBytes(chip);
+    if (driver && lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart &&
+        driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
+        platform::WindowExists(kLcdEditorTitle))
+        ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
         uint8_t value = 0;
@@ -254,6 +268,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             value = xramTop_[at - kTopPagesStart];
         for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
             if (at >= w.start && at <= w.end) value = w.content[at - w.start];
+        if (at >= lcdStart && at < lcdStart + lcdSize) value = lcdRam_[at - lcdStart];
         buffer[i] = value;
     }
 }
@@ -358,6 +373,15 @@ void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t 
             std::memcpy(w.content.data() + (from - w.start), buffer + (from - offset), to - from + 1);
         else
             ctx_.SendIdeText("5862 Write XRam fail!\n");
+        return;
+    }
+    const uint32_t lcdStart = chip.unLCD_ADDR, lcdEnd = lcdStart + LcdWindowBytes(chip);
+    if (driver && offset < lcdEnd && offset + count > lcdStart) {
+        const uint32_t from = std::max(offset, lcdStart), to = std::min(offset + count, lcdEnd);
+        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from))
+            std::memcpy(lcdRam_ + (from - lcdStart), buffer + (from - offset), to - from);
+        else
+            ctx_.SendIdeText("5862 Write LCD Ram fail!\n");
         return;
     }
     if (driver && chip.EmulationType() == 0 && offset >= kTopPagesStart) {

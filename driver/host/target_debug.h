@@ -127,9 +127,10 @@ class CTargetDebug {
     uint8_t iram_[0x100] = {};
     uint8_t sfr_[0x100] = {};
     uint8_t context_[kBreakContextBytes] = {};
-    std::vector<uint8_t> xramWindow_; // the chip's external-RAM window
-    std::vector<uint8_t> xramLoaded_; // one flag per 16-byte line of the window
-    uint8_t xramTop_[0x200] = {};     // 0xFE00-0xFFFF of type-0 chips
+    std::vector<uint8_t> xramWindow_;   // the chip's external-RAM window
+    std::vector<uint8_t> xramLoaded_;   // one flag per 16-byte line of the window
+    uint8_t xramTop_[0x200] = {};       // 0xFE00-0xFFFF of type-0 chips
+    uint8_t lcdRam_[kLcdRamBytes] = {}; // the chip's LCD RAM window
     int runState_ = kRunIdle;
     bool breakArmed_ = false;
     bool planted_ = false;

@@ -650,3 +650,28 @@ TEST(RunControl, TheSavedReturnAddressMovesBackOnlyWhereItHasRoom) {
         }
     }
 }
+
+// The LCD RAM window is external data: reads come whole from the board (past its first 112 bytes
+// too), writes go to the board; the byte after the window belongs to no window.
+TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
+    DebugRig rig;
+    rig.Chip().unLCD_ADDR = 0xF200;
+    rig.Chip().unLCD_SIZE = 0xC8;
+    std::vector<uint8_t> ram(0x100);
+    for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(i + 1);
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF200, static_cast<uint32_t>(ram.size())));
+    struct Read {
+        uint32_t address;
+        uint8_t value;
+    } reads[] = {{0xF200, 0x01}, {0xF26F, 0x70}, {0xF270, 0x71}, {0xF2C7, 0xC8}, {0xF2C8, 0x00}};
+    for (const Read &r : reads) EXPECT_EQ(rig.Byte(kXdata | r.address), r.value) << r.address;
+
+    const uint8_t bytes[3] = {0xA1, 0xA2, 0xA3}; // the last one is past the window
+    ASSERT_EQ(rig.debug->WriteMemory(kXdata | 0xF2C6, bytes, 3), 0u);
+    uint8_t board[3] = {};
+    ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0xF2C6, 3));
+    EXPECT_EQ(board[0], 0xA1);
+    EXPECT_EQ(board[1], 0xA2);
+    EXPECT_EQ(board[2], 0xC9); // unchanged
+    EXPECT_EQ(rig.Byte(kXdata | 0xF2C7), 0xA2);
+}
