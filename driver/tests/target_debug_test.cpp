@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "emulink/burn_maker.h"
@@ -674,4 +675,37 @@ TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
     EXPECT_EQ(board[1], 0xA2);
     EXPECT_EQ(board[2], 0xC9); // unchanged
     EXPECT_EQ(rig.Byte(kXdata | 0xF2C7), 0xA2);
+}
+
+// Register numbers, row ids and run codes the driver does not know change nothing and answer
+// with their refusal results.
+TEST(Registers, UnknownNumbersIdsAndCodesChangeNothing) {
+    DebugRig rig;
+    const REG51 before = rig.debug->reg;
+    uint8_t value[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    struct Case {
+        uint16_t code;
+        uint32_t number, result;
+    } cases[] = {{RQ36_REG_READ, 8, RQ36_AG_OK},
+                 {RQ36_REG_READ, 0x4FF, RQ36_AG_OK},
+                 {RQ36_REG_WRITE, 8, RQ36_AG_OK},
+                 {RQ36_REG_WRITE, 0xFFFFFFFF, RQ36_AG_OK},
+                 {9, RQ36_REGNUM_ACC, RQ36_AG_INVALID}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(rig.debug->RegAcc(c.code, c.number, value), c.result);
+        EXPECT_EQ(value[0], 0xEE);
+        EXPECT_EQ(std::memcmp(&rig.debug->reg, &before, sizeof before), 0);
+    }
+    const uint16_t pastTheGroups = static_cast<uint16_t>((2 + rig.Chip().sfrList.size()) << 8);
+    for (uint16_t id : {uint16_t{0x0008}, uint16_t{0x0020}, uint16_t{0x0108}, pastTheGroups, uint16_t{0xFFFF}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rig.debug->RowValueText(id), "");
+        rig.debug->SetRow(id, 0x55);
+        EXPECT_EQ(std::memcmp(&rig.debug->reg, &before, sizeof before), 0);
+    }
+    for (uint16_t code : {uint16_t{0}, uint16_t{5}, uint16_t{0xFFFF}}) {
+        EXPECT_EQ(rig.debug->GoStep(code, 1, kCode | kBump), 0u) << code;
+        EXPECT_EQ(rig.pc, kCode) << code; // no run
+    }
 }
