@@ -121,13 +121,11 @@ bool CTargetDebug::LoadIramSaveFile(int preset) {
     const std::string file = ctx_.m_strProjectBase.empty() ? "" : ctx_.m_strProjectBase + kIramPresetSuffix;
     uint8_t bytes[kIramPresetBytes];
     std::string error;
-    switch (ReadIramPreset(file, preset, bytes, error)) {
-    case IramPreset::Enabled: std::memcpy(iram_, bytes, sizeof bytes); return true;
-    case IramPreset::Malformed: ctx_.SendIdeText(error + "\n"); return false;
-    case IramPreset::Missing:
-    case IramPreset::Disabled: return false;
-    }
-    return false;
+    const IramPreset read = ReadIramPreset(file, preset, bytes, error);
+    if (read == IramPreset::Malformed) ctx_.SendIdeText(error + "\n");
+    if (read != IramPreset::Enabled) return false;
+    std::memcpy(iram_, bytes, sizeof bytes);
+    return true;
 }
 
 // The register banks' bytes go to the chip, each from its own address. Before a step an enabled
