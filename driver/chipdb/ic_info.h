@@ -33,7 +33,8 @@ constexpr int kIapSizeCount = 32;    // values of [IAP_SIZE]
 constexpr int kDlTimeRetryCount = 5; // values of [ICROM_DLTIME_RETRY]
 constexpr int kSetCtrlPairs = 4;     // pairs of [SETCTRL_VALUE]
 constexpr uint32_t kXramBlockBytes = 0x10000;
-constexpr int kXramPageFlags = 16;
+constexpr uint32_t kXramPageBytes = 0x100; // an extra window is loaded in pages of this many bytes
+constexpr uint32_t kXramPageFlags = kXramBlockBytes / kXramPageBytes; // one per page of the largest window
 constexpr int kXramLineFlags = 256;
 // The program buffers of the driver context and the maker's image hold this many code bytes.
 constexpr uint32_t kProgramBufferBytes = 0x20000;

@@ -4,6 +4,7 @@
 #include "emulink/driver_router.h"
 #include "host/capability.h"
 #include "host/debug_output.h"
+#include "host/lcd_view.h"
 
 namespace {
 
@@ -28,13 +29,29 @@ RQ36MenuEntry g_menuTable[] = {
 unsigned VpWord(void *vp) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(vp)); }
 
 // The LCD editor's two files in the project settings file: empty ones get their defaults.
-void PresetLcdPaths(CJorvInfo &ctx) {
+void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
     const std::string file = ctx.ProjectStateFile();
-    std::string pattern, lcd;
     ReadIniValue(file, kLcdState, kLcdPatternKey, pattern);
     ReadIniValue(file, kLcdState, kLcdFileKey, lcd);
-    if (pattern.empty()) WriteIniValue(file, kLcdState, kLcdPatternKey, ctx.m_strDriverFolder + kDefaultLcdPattern);
-    if (lcd.empty()) WriteIniValue(file, kLcdState, kLcdFileKey, ctx.m_strProjectBase + kLcdFileExtension);
+    if (pattern.empty()) {
+        pattern = ctx.m_strDriverFolder + kDefaultLcdPattern;
+        WriteIniValue(file, kLcdState, kLcdPatternKey, pattern);
+    }
+    if (lcd.empty()) {
+        lcd = ctx.m_strProjectBase + kLcdFileExtension;
+        WriteIniValue(file, kLcdState, kLcdFileKey, lcd);
+    }
+}
+
+// Shows the chip's LCD RAM in the LCD editor (started when it has no window): everything the
+// editor needs, the target start, then the current LCD RAM. False when the editor does not answer.
+bool StartLcdEditor(CJorvInfo &ctx, const std::string &pattern, const std::string &lcd) {
+    if (!ctx.m_LcdLink.OpenLcdEditor(pattern, lcd)) return false;
+    ctx.m_LcdLink.NotifyLcdEditorStart();
+    uint8_t sfrImage[kSfrImageBytes] = {};
+    if (ctx.m_pJvDriver) ctx.m_pJvDriver->API_JV4410_ReadAllSFR(sfrImage + kSfrImageBytes / 2);
+    UpdateLcdEditorRam(ctx, sfrImage);
+    return true;
 }
 
 uint32_t InitItem(DriverSession &s, uint8_t item, void *vp) {
@@ -123,7 +140,11 @@ uint32_t InitTargetForDebug(DriverSession &s) {
         if (!ctx.PrepareImage()) return RQ36_AG_BUSY;
     }
     if (ctx.m_pJvDriver) ctx.m_pJvDriver->state._gEVMode = eIceMode;
-    if (ctx.m_pChipInfo->unLCD_SIZE != 0 && !ctx.m_bToolMode) PresetLcdPaths(ctx);
+    if (ctx.m_pChipInfo->unLCD_SIZE != 0 && !ctx.m_bToolMode) {
+        std::string pattern, lcd;
+        PresetLcdPaths(ctx, pattern, lcd);
+        if (LcdViewOn(ctx) && !StartLcdEditor(ctx, pattern, lcd)) return RQ36_AG_BUSY;
+    }
     ctx.SetTargetReady();
     return RQ36_AG_OK;
 }

@@ -7,24 +7,33 @@
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "host/target_debug.h"
+#include "window_message.h"
 
 namespace {
 
 constexpr uint32_t kPieceBytes = 256;       // a request goes in pieces of at most this many bytes
 constexpr uint32_t kXramLineBytes = 16;     // the external-RAM window loads whole lines
-constexpr uint32_t kXramPageBytes = 256;    // extra windows load whole pages
 constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
+constexpr uint32_t kPdataPageBytes = 0x100;
 
 uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
 uint32_t OffsetMask(uint8_t space) {
     return space == kSpaceData || space == kSpaceIdata || space == kSpacePdata ? 0xFF : 0xFFFF;
 }
+// Whether the byte lies inside its space: internal RAM, SFRs and paged data end at offset 0xFF.
+bool InSpace(uint32_t address) { return (address & 0xFFFF) <= OffsetMask(Space(address)); }
 bool IsCodeSpace(uint8_t space) {
     return space != kSpaceXdata && space != kSpacePdata && space != kSpaceData && space != kSpaceIdata;
 }
 uint32_t CodeError(uint32_t address) { return (address & 0xFFFFFF) | 0xFF000000; }
+
+// The chip's LCD RAM window: [LCD_SIZE] bytes (at most the 256 of LCD RAM) from [LCD_ADDR].
+uint32_t LcdWindowBytes(const IC_INFO &chip) {
+    if (chip.unLCD_ADDR > 0xFFFF) return 0;
+    return std::min({chip.unLCD_SIZE, static_cast<uint32_t>(kLcdRamBytes), 0x10000 - chip.unLCD_ADDR});
+}
 
 } // namespace
 
@@ -77,18 +86,20 @@ bool CTargetDebug::CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count) 
     const uint32_t mask = OffsetMask(space);
     for (uint32_t i = 0; i < count; ++i) {
         const RQ36MemoryBank &b = banks_[BankIndex(address + i)];
-        if (!b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
+        if (!InSpace(address + i) || !b.attributes || !(b.attributes[(address + i) & mask] & kAttrValid)) return false;
     }
     for (uint32_t i = 0; i < count; ++i) buffer[i] = banks_[BankIndex(address + i)].data[(address + i) & mask];
     return true;
 }
 
-// CacheStore (valid, with the bytes) or CacheInvalidate (not valid) over a whole request.
+// CacheStore (valid, with the bytes) or CacheInvalidate (not valid) over a whole request. Bytes
+// beyond the end of their space (read as filler) are no values of the space: the offset mask
+// would fold them onto its first addresses.
 void CTargetDebug::CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid) {
     const uint32_t mask = OffsetMask(Space(address));
     for (uint32_t i = 0; i < count; ++i) {
         RQ36MemoryBank &b = banks_[BankIndex(address + i)];
-        if (!b.attributes) continue;
+        if (!b.attributes || !InSpace(address + i)) continue;
         const uint32_t at = (address + i) & mask;
         if (valid) {
             b.data[at] = bytes[i];
@@ -115,6 +126,11 @@ void CTargetDebug::InvalidateXramWindows() {
 uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, uint32_t &errorAddress,
                               uint32_t count) {
     if (link_.running || link_.disconnected) return RQ36_AG_BUSY;
+    // Without a buffer nothing is transferred: the request fails at its address.
+    if (!buffer && count != 0 && code >= RQ36_MEM_READ && code <= RQ36_MEM_RDOPC) {
+        errorAddress = address;
+        return code == RQ36_MEM_READ || code == RQ36_MEM_RDOPC ? RQ36_AG_READ_FAILED : RQ36_AG_WRITE_FAILED;
+    }
     uint32_t rc = 0;
     switch (code) {
     case RQ36_MEM_READ:
@@ -137,6 +153,9 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
 }
 
 uint32_t CTargetDebug::ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count) {
+    // Paged external data reads leave the host's buffer as it is; its bytes are no values of the
+    // chip, so they never go into the cache (its bank is external data's).
+    if (Space(address) == kSpacePdata) return 0;
     uint32_t rc = 0;
     for (uint32_t done = 0; done < count && rc == 0;) {
         const uint32_t at = address + done;
@@ -158,7 +177,6 @@ uint32_t CTargetDebug::ReadPiece(uint32_t address, uint8_t *buffer, uint32_t cou
         ReadXdata(buffer, address, count);
         return 0;
     }
-    if (space == kSpacePdata) return 0;
     if (space == kSpaceData || space == kSpaceIdata) {
         if (CacheLoad(buffer, address, count)) return 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -225,7 +243,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         if (!driver || offset < w.start || offset > w.end) continue;
         const uint32_t firstPage = (offset - w.start) / kXramPageBytes;
         const uint32_t lastPage = std::min(offset - w.start + count - 1, w.end - w.start) / kXramPageBytes;
-        for (uint32_t p = firstPage; p <= lastPage && p < kXramPageFlags; ++p) {
+        for (uint32_t p = firstPage; p <= lastPage; ++p) {
             if (w.pageValid[p]) continue;
             const uint32_t from = p * kXramPageBytes, n = std::min(kXramPageBytes, w.end - w.start + 1 - from);
             if (driver->API_ICE_ReadXRAM(w.content.data() + from, static_cast<uint16_t>(w.start + from), n)) {
@@ -234,6 +252,13 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             }
         }
     }
+    // The LCD RAM window, read whole when a request touches it (the LCD editor hears of it while
+    // its window is open).
+    const uint32_t lcdStart = chip.unLCD_ADDR, lcdSize = LcdWindowBytes(chip);
+    if (driver && lcdSize && offset < lcdStart + lcdSize && offset + count > lcdStart &&
+        driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
+        platform::WindowExists(kLcdEditorTitle))
+        ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
         uint8_t value = 0;
@@ -243,12 +268,22 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
             value = xramTop_[at - kTopPagesStart];
         for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
             if (at >= w.start && at <= w.end) value = w.content[at - w.start];
+        if (at >= lcdStart && at < lcdStart + lcdSize) value = lcdRam_[at - lcdStart];
         buffer[i] = value;
     }
 }
 
 uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
+    // Paged external data is the 256-byte page of external data that P2 selects, as MOVX @Ri
+    // addresses it; a write running past the page fails with its address.
+    if (space == kSpacePdata) {
+        const uint32_t offset = address & 0xFFFF;
+        if (offset + uint64_t{count} > kPdataPageBytes) return address;
+        const uint32_t page = uint32_t{sfr_[sfr::kP2]} << 8;
+        return WriteMemory((uint32_t{kSpaceXdata} << 24) | ((address >> 16 & 0xFF) << 16) | page | offset, buffer,
+                           count);
+    }
     if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd)
         link_.registerDirty = false;
     std::vector<uint8_t> bytes(buffer, buffer + count);
@@ -272,8 +307,6 @@ uint32_t CTargetDebug::WritePiece(uint32_t address, const uint8_t *buffer, uint3
         WriteXdata(buffer, address, count);
         return 0;
     }
-    // Paged external data never reaches code memory: the write is refused.
-    if (space == kSpacePdata) return address;
     if (space == kSpaceData && offset >= 0x80) return WriteSfr(const_cast<uint8_t *>(buffer), offset, count);
     if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
     return WriteCode(buffer, address, count);
@@ -340,6 +373,15 @@ void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t 
             std::memcpy(w.content.data() + (from - w.start), buffer + (from - offset), to - from + 1);
         else
             ctx_.SendIdeText("5862 Write XRam fail!\n");
+        return;
+    }
+    const uint32_t lcdStart = chip.unLCD_ADDR, lcdEnd = lcdStart + LcdWindowBytes(chip);
+    if (driver && offset < lcdEnd && offset + count > lcdStart) {
+        const uint32_t from = std::max(offset, lcdStart), to = std::min(offset + count, lcdEnd);
+        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from))
+            std::memcpy(lcdRam_ + (from - lcdStart), buffer + (from - offset), to - from);
+        else
+            ctx_.SendIdeText("5862 Write LCD Ram fail!\n");
         return;
     }
     if (driver && chip.EmulationType() == 0 && offset >= kTopPagesStart) {

@@ -24,6 +24,13 @@ struct PswField {
 const PswField kPswFields[] = {{"p", 0x01},  {"f1", 0x02}, {"ov", 0x04}, {"rs", 0x18},
                                {"f0", 0x20}, {"ac", 0x40}, {"cy", 0x80}};
 
+// The chip's SFR groups follow the fixed rows: group g (from kFirstSfrGroup) has the header row
+// g * 256 for the whole SFR byte, then one row per bit-field item.
+constexpr uint16_t kFirstSfrGroup = 2;
+constexpr uint16_t kLastSfrGroup = 0xFF; // the id's high byte names the group
+constexpr uint16_t kRowsPerGroupMax = 0xFF;
+constexpr int kWholeByte = -1;
+
 int Shift(uint8_t mask) {
     int s = 0;
     while (mask && !(mask & 1)) {
@@ -34,6 +41,18 @@ int Shift(uint8_t mask) {
 }
 
 } // namespace
+
+// The SFR group and item (kWholeByte for the header row) of a row id; null for other ids.
+const SFR_GROUP *CTargetDebug::SfrRow(uint16_t id, int &item) const {
+    const uint16_t g = id >> 8;
+    const std::vector<SFR_GROUP> &groups = ctx_.m_pChipInfo->sfrList;
+    if (g < kFirstSfrGroup || size_t{g} - kFirstSfrGroup >= groups.size()) return nullptr;
+    const SFR_GROUP &group = groups[g - kFirstSfrGroup];
+    if (group.nAddr < 0 || group.nAddr > 0xFF) return nullptr;
+    item = static_cast<int>(id & 0xFF) - 1;
+    if (item >= static_cast<int>(group.items.size())) return nullptr;
+    return &group;
+}
 
 const std::vector<REG_ROW> &CTargetDebug::FixedRows() {
     static const std::vector<REG_ROW> rows = [] {
@@ -69,9 +88,12 @@ std::string CTargetDebug::RowValueText(uint16_t id) const {
     case kRowPc: std::snprintf(text, sizeof text, "0x%04x", reg.nPC & 0xFFFF); break;
     case kRowPsw: std::snprintf(text, sizeof text, "0x%02x", reg.psw); break;
     default:
+        int item = 0;
         if (id > kRowPsw && id <= kRowPsw + 7) {
             const uint8_t mask = kPswFields[id - kRowPsw - 1].mask;
             std::snprintf(text, sizeof text, "%d       ", (reg.psw & mask) >> Shift(mask));
+        } else if (SfrRow(id, item)) {
+            std::snprintf(text, sizeof text, item == kWholeByte ? "0x%02x" : "%d       ", RowValue(id));
         }
     }
     return text;
@@ -195,6 +217,19 @@ std::vector<RQ36RegViewRow> CTargetDebug::BuildRegisterRows() const {
     add(kRowPsw + 8, "", RQ36_REG_GROUP_SYS, false); // closes the PSW's children
     for (RQ36RegViewRow &row : rows)
         if (row.id == kRowPc) row.isPc = row.changed = 1;
+    const std::vector<SFR_GROUP> &groups = ctx_.m_pChipInfo->sfrList;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const SFR_GROUP &group = groups[i];
+        const size_t g = kFirstSfrGroup + i;
+        if (g > kLastSfrGroup || group.items.size() >= kRowsPerGroupMax || group.nAddr < 0 || group.nAddr > 0xFF) {
+            ctx_.SendIdeText("The register view leaves out the SFR group " + group.name + "\n");
+            continue;
+        }
+        uint16_t id = static_cast<uint16_t>(g << 8);
+        add(id, group.name.c_str(), RQ36_REG_GROUP_SYS, true);
+        for (const SFR_ITEM &item : group.items) add(++id, item.name.c_str(), RQ36_REG_GROUP_SYS, true);
+        add(++id, "", RQ36_REG_GROUP_SYS, false);
+    }
     return rows;
 }
 
@@ -228,6 +263,13 @@ uint32_t CTargetDebug::RowValue(uint16_t id) const {
             const uint8_t mask = kPswFields[id - kRowPsw - 1].mask;
             return static_cast<uint32_t>((reg.psw & mask) >> Shift(mask));
         }
+        int item = 0;
+        if (const SFR_GROUP *group = SfrRow(id, item)) {
+            const uint8_t byte = reg.sfr[group->nAddr];
+            if (item == kWholeByte) return byte;
+            const uint8_t mask = static_cast<uint8_t>(group->items[item].nMask);
+            return static_cast<uint32_t>((byte & mask) >> Shift(mask));
+        }
         return 0;
     }
 }
@@ -248,9 +290,14 @@ bool CTargetDebug::SetRow(uint16_t id, uint32_t value) {
     case kRowPc: image.nPC = (value & 0xFFFF) | kPcSpace; break;
     case kRowPsw: image.psw = byte; break;
     default:
+        int item = 0;
         if (id > kRowPsw && id <= kRowPsw + 7) {
             const uint8_t mask = kPswFields[id - kRowPsw - 1].mask;
             image.psw = static_cast<uint8_t>((image.psw & ~mask) | ((value << Shift(mask)) & mask));
+        } else if (const SFR_GROUP *group = SfrRow(id, item)) {
+            uint8_t &sfrByte = image.sfr[group->nAddr];
+            const uint8_t mask = item == kWholeByte ? 0xFF : static_cast<uint8_t>(group->items[item].nMask);
+            sfrByte = static_cast<uint8_t>((sfrByte & ~mask) | ((value << Shift(mask)) & mask));
         }
     }
     WriteRegisters(image);

@@ -9,6 +9,9 @@
 #include "chipdb/text_format.h"
 #include "emulink/break_context.h"
 #include "emulink/driver_router.h"
+#include "host/debug_output.h"
+#include "host/iram_presets.h"
+#include "host/lcd_view.h"
 #include "host/target_debug.h"
 
 namespace {
@@ -18,6 +21,23 @@ constexpr int kRunningTextEvery = 16; // polls between two "Running....\n" texts
 constexpr int kRunningTextsBeforeDead = 5;
 constexpr uint8_t kStackFixLimit = 252; // above this no return address is saved on the stack
 constexpr uint8_t kStackFixLowest = 2;  // below this the return address has no room
+
+constexpr uint32_t kBankWriteBytes = 14; // internal RAM 0x02-0x0F, 0x12-0x1F
+constexpr uint32_t kTraceLineBytes = 16;
+
+// The register-bank bytes that go to the chip before it resumes (R0 and R1 of bank 0 and
+// 0x10-0x11 go with the return record), with the texts of a failed write.
+struct BankWrite {
+    uint8_t from;
+    int preset;
+    const char *stepFailed, *presetFailed, *goFailed;
+};
+const BankWrite kBankWrites[] = {
+    {0x02, kIramPresetBank0, "Step : write to IRAM 02~0F failed!\n", "Step : write to IRAM 0~40 failed!\n",
+     "Go API_ICE_WriteIRAM 02~0F Fail!\n"},
+    {0x12, kIramPresetBank2, "Step : write to IRAM 12~1f failed!\n", "Step : write to IRAM 0~40 failed(2)!\n",
+     "Go API_ICE_WriteIRAM 12~1f Fail!\n"},
+};
 
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
@@ -61,6 +81,7 @@ int CTargetDebug::BoardReadPC() {
     std::memcpy(context_, context, sizeof context_);
     reg.nPC = ContextPc(context_) | 0xFF000000;
     BoardReadSFR();
+    if (LcdViewOn(ctx_)) UpdateLcdEditorRam(ctx_, sfr_);
     return 1;
 }
 
@@ -96,11 +117,47 @@ void CTargetDebug::StopExec() {
     }
 }
 
-// The chip resumes at nPC with the register banks' bytes and the return record.
+bool CTargetDebug::LoadIramSaveFile(int preset) {
+    const std::string file = ctx_.m_strProjectBase.empty() ? "" : ctx_.m_strProjectBase + kIramPresetSuffix;
+    uint8_t bytes[kIramPresetBytes];
+    std::string error;
+    const IramPreset read = ReadIramPreset(file, preset, bytes, error);
+    if (read == IramPreset::Malformed) ctx_.SendIdeText(error + "\n");
+    if (read != IramPreset::Enabled) return false;
+    std::memcpy(iram_, bytes, sizeof bytes);
+    return true;
+}
+
+// The register banks' bytes go to the chip, each from its own address. Before a step an enabled
+// preset first places internal RAM 0x00-0x3F in the image, and the write then covers all of it
+// (the image is read back whole at the next stop, so a preset kept only there would be lost);
+// `placed` tells that the step's traced preset is in the image already.
+bool CTargetDebug::WriteRegisterBanks(bool step, bool placed) {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    for (const BankWrite &w : kBankWrites) {
+        const bool preset = step && (LoadIramSaveFile(w.preset) || placed);
+        const uint8_t from = preset ? 0 : w.from;
+        if (driver.API_ICE_WriteIRAM(iram_ + from, from, preset ? kIramPresetBytes : kBankWriteBytes)) continue;
+        if (step)
+            ctx_.SendIdeText(preset ? w.presetFailed : w.stepFailed);
+        else
+            DebugOutput("%s", w.goFailed);
+        return false;
+    }
+    return true;
+}
+
+void CTargetDebug::TraceIram() {
+    for (uint32_t line = 0; line < kIramPresetBytes; line += kTraceLineBytes) {
+        std::string text = FormatChecked("IRAM %02X:", {line});
+        for (uint32_t i = 0; i < kTraceLineBytes; ++i) text += FormatChecked(" %02X", {unsigned{iram_[line + i]}});
+        ctx_.m_Logs[0].Printf("%s\n", text.c_str());
+    }
+}
+
+// The chip resumes at nPC with the return record.
 bool CTargetDebug::Resume() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
-    if (!driver.API_ICE_WriteIRAM(iram_ + 0x02, 0x02, 14) || !driver.API_ICE_WriteIRAM(iram_ + 0x12, 0x12, 14))
-        return false;
     // The context carries the registers the host may have changed.
     context_[kContextPsw] = sfr_[sfr::kPsw];
     context_[kContextAcc] = sfr_[sfr::kAcc];
@@ -113,6 +170,7 @@ bool CTargetDebug::Resume() {
 
 bool CTargetDebug::StepOne() {
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    const bool traced = LoadIramSaveFile(kIramPresetTraced);
     if (runState_ != kRunStopped) {
         if (!driver.API_JV4410_SetHWBreak()) {
             breakArmed_ = false;
@@ -122,11 +180,13 @@ bool CTargetDebug::StepOne() {
         }
         runState_ = kRunStopped;
     }
+    if (!WriteRegisterBanks(true, traced)) return false;
     if (!Resume()) {
         ctx_.SendIdeText("Step : set hardware break return failed!");
         return false;
     }
     BoardReadPC();
+    if (traced) TraceIram();
     ctx_.SendIdeText(FormatChecked("Step..PC=%04X..\n", {static_cast<unsigned>(ContextPc(context_))}));
     return true;
 }
@@ -258,6 +318,7 @@ void CTargetDebug::GoUntil(uint32_t target) {
                 break;
             }
             runState_ = kRunGoing;
+            if (!WriteRegisterBanks(false, false)) break;
             if (!Resume()) {
                 ctx_.SendIdeText("in GoUntil Set HW Return FAIL! \n");
                 break;

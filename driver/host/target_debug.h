@@ -66,6 +66,8 @@ class CTargetDebug {
     uint32_t RegAcc(uint16_t code, uint32_t number, void *value);
     // The fixed rows of the register view and the value text of a row ("" for an unknown id).
     static const std::vector<REG_ROW> &FixedRows();
+    // The chip's SFR group of a row id, with the item (-1: the header row for the whole byte).
+    const SFR_GROUP *SfrRow(uint16_t id, int &item) const;
     std::string RowValueText(uint16_t id) const;
     uint32_t RowValue(uint16_t id) const;
     // The register view: its rows, a row's value text (with its changed and redraw flags), and a
@@ -108,6 +110,9 @@ class CTargetDebug {
         InvalidateDataCache();
     }
     bool StepOne();
+    bool LoadIramSaveFile(int preset);
+    bool WriteRegisterBanks(bool step, bool placed);
+    void TraceIram();
     bool Resume();
     void GoCmd();
     void GoUntil(uint32_t target);
@@ -122,9 +127,10 @@ class CTargetDebug {
     uint8_t iram_[0x100] = {};
     uint8_t sfr_[0x100] = {};
     uint8_t context_[kBreakContextBytes] = {};
-    std::vector<uint8_t> xramWindow_; // the chip's external-RAM window
-    std::vector<uint8_t> xramLoaded_; // one flag per 16-byte line of the window
-    uint8_t xramTop_[0x200] = {};     // 0xFE00-0xFFFF of type-0 chips
+    std::vector<uint8_t> xramWindow_;   // the chip's external-RAM window
+    std::vector<uint8_t> xramLoaded_;   // one flag per 16-byte line of the window
+    uint8_t xramTop_[0x200] = {};       // 0xFE00-0xFFFF of type-0 chips
+    uint8_t lcdRam_[kLcdRamBytes] = {}; // the chip's LCD RAM window
     int runState_ = kRunIdle;
     bool breakArmed_ = false;
     bool planted_ = false;

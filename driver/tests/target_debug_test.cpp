@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "emulink/burn_maker.h"
+#include "host/iram_presets.h"
 #include "host/target_debug.h"
 #include "link_fixtures.h"
 #include "sim/s51_core.h"
+#include "tool_runner.h"
 
 using namespace linktest;
 
@@ -41,10 +44,9 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 }
 
 struct DebugRig : SimRig {
-    DebugRig()
+    explicit DebugRig(const std::vector<uint8_t> &program = Program())
         : SimRig("RQ36F16", SimKind::Scsi, SimFaults(),
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
-        const std::vector<uint8_t> program = Program();
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
         Ctx().m_bToolMode = false;
@@ -278,4 +280,432 @@ TEST(Registers, RegistersFollowTheBankThePswSelects) {
     uint8_t acc = 0x42;
     EXPECT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_ACC, &acc), RQ36_AG_OK);
     EXPECT_EQ(rig.debug->reg.acc, 0x42);
+}
+
+namespace {
+
+// The 16 bytes of one preset key: first, first + 1, ...
+std::string PresetLine(int preset, int part, int first) {
+    std::string line = "IRAM_" + std::to_string(preset) + "_" + std::to_string(part) + " =";
+    char byte[4];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(byte, sizeof byte, " %02X", (first + part * 16 + i) & 0xFF);
+        line += byte;
+    }
+    return line + "\n";
+}
+std::string Preset(int preset, int first, const char *enable = "1") {
+    std::string text = "Enable_" + std::to_string(preset) + " = " + enable + "\n";
+    for (int part = 0; part < 4; ++part) text += PresetLine(preset, part, first);
+    return text;
+}
+
+} // namespace
+
+TEST(IramPresets, PresetValuesAreSixteenHexBytesPerKey) {
+    struct Case {
+        const char *name;
+        std::string text;
+        IramPreset result;
+        uint8_t first; // byte 0 when enabled
+    } cases[] = {
+        {"enabled", Preset(0, 0x40), IramPreset::Enabled, 0x40},
+        {"commas and one-digit bytes",
+         "Enable_0=1\nIRAM_0_0=1,2,3,4,5,6,7,8,9,A,B,C,D,E,F,10\n" + PresetLine(0, 1, 0) + PresetLine(0, 2, 0) +
+             PresetLine(0, 3, 0),
+         IramPreset::Enabled, 0x01},
+        {"switched off", Preset(0, 0x40, "0"), IramPreset::Disabled, 0},
+        {"no enable key", PresetLine(0, 0, 0), IramPreset::Disabled, 0},
+        {"fifteen bytes", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E\n", IramPreset::Malformed,
+         0},
+        {"seventeen bytes", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\n",
+         IramPreset::Malformed, 0},
+        {"not hexadecimal", "Enable_0=1\nIRAM_0_0=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E GG\n",
+         IramPreset::Malformed, 0},
+        {"three digits", "Enable_0=1\nIRAM_0_0=000 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n",
+         IramPreset::Malformed, 0},
+        {"a key missing", "Enable_0=1\n" + PresetLine(0, 0, 0) + PresetLine(0, 1, 0) + PresetLine(0, 3, 0),
+         IramPreset::Malformed, 0},
+        {"another preset enabled", Preset(1, 0x40), IramPreset::Disabled, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        dir.Write("p.iram", c.text);
+        uint8_t bytes[kIramPresetBytes];
+        std::fill(std::begin(bytes), std::end(bytes), 0xEE);
+        std::string error;
+        EXPECT_EQ(ReadIramPreset(dir.File("p.iram"), 0, bytes, error), c.result);
+        EXPECT_EQ(bytes[0], c.result == IramPreset::Enabled ? c.first : 0xEE);
+        EXPECT_EQ(error.empty(), c.result != IramPreset::Malformed);
+    }
+    uint8_t bytes[kIramPresetBytes] = {};
+    std::string error;
+    EXPECT_EQ(ReadIramPreset("/nonexistent/p.iram", 0, bytes, error), IramPreset::Missing);
+    EXPECT_EQ(ReadIramPreset("", 0, bytes, error), IramPreset::Missing);
+}
+
+// A step places an enabled preset at internal RAM 0x00-0x3F on the chip, each byte at its own
+// address; the preset read last wins. Without one the chip keeps its bytes above the register banks.
+TEST(IramPresets, AStepPlacesTheEnabledPresetOnTheChip) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int first; // the preset's first byte, -1: no preset placed
+        const char *said;
+    } cases[] = {
+        {"no file", "", -1, nullptr},
+        {"first bank's preset", Preset(0, 0x40), 0x40, nullptr},
+        {"third bank's preset", Preset(1, 0x80), 0x80, nullptr},
+        {"traced preset", Preset(2, 0xA0), 0xA0, nullptr},
+        {"both banks' presets: the later one wins", Preset(0, 0x40) + Preset(1, 0x80), 0x80, nullptr},
+        {"switched off", Preset(0, 0x40, "0"), -1, nullptr},
+        {"malformed", "Enable_0 = 1\nIRAM_0_0 = 01\n", -1, "IRAM_0_0 needs 16 hexadecimal bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        DebugRig rig;
+        if (!c.text.empty()) dir.Write("proj.iram", c.text);
+        rig.Ctx().m_strProjectBase = dir.File("proj");
+        uint8_t before[0x40] = {}, after[0x40] = {};
+        for (uint8_t i = 0x20; i < 0x40; ++i) before[i] = static_cast<uint8_t>(0x11 + i);
+        ASSERT_TRUE(rig.router->API_ICE_WriteIRAM(before + 0x20, 0x20, 0x20));
+        rig.debug->GoStep(kGoStep, 1, 0); // MOV SP,#50h leaves internal RAM alone
+        EXPECT_EQ(rig.pc, kCode | 3);
+        // As the debugger shows internal RAM at the stop (the board keeps R0, R1 and 0x10-0x14 in
+        // the break context).
+        for (uint32_t i = 0; i < sizeof after; ++i) {
+            after[i] = rig.Byte(kIdata | i);
+            if (c.first >= 0) {
+                EXPECT_EQ(after[i], (c.first + i) & 0xFF) << i;
+            } else if (i >= 0x20) {
+                EXPECT_EQ(after[i], before[i]) << i;
+            }
+        }
+        if (c.said) {
+            EXPECT_TRUE(rig.Sink().Said(c.said));
+        }
+    }
+}
+
+// An extra external-RAM window keeps one loaded flag per 256-byte page, however large it is: every
+// page is read from the board once between two stops.
+TEST(MemoryAccess, ExtraWindowsLoadEachPageOnceBetweenStops) {
+    const uint32_t kStart = 0x2000, kEnd = 0x3FFF; // 32 pages
+    const uint32_t addresses[] = {kStart, kStart + 0x0FFF, kStart + 0x1000, kStart + 0x17FF, kEnd};
+    for (uint32_t address : addresses) {
+        SCOPED_TRACE(address);
+        DebugRig rig;
+        XRAM_BLOCK window;
+        window.start = kStart, window.end = kEnd, window.size = kEnd - kStart + 1;
+        rig.Chip().xramPlusList.push_back(window);
+        const uint8_t first = 0x5A, second = 0xA5;
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&first, static_cast<uint16_t>(address), 1));
+        EXPECT_EQ(rig.Byte(kXdata | address), first);
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&second, static_cast<uint16_t>(address), 1));
+        EXPECT_EQ(rig.Byte(kXdata | address), first); // the page is loaded
+        rig.debug->GoStep(kGoStep, 1, 0);
+        EXPECT_EQ(rig.Byte(kXdata | address), second);
+    }
+}
+
+// Paged external data: a write goes to the page of external data that P2 selects (never to code
+// memory); a read leaves the host's buffer and the cache alone.
+TEST(MemoryAccess, PagedDataWritesGoToThePageP2Selects) {
+    constexpr uint32_t kPdata = 0xFE000000;
+    struct Case {
+        uint8_t p2;
+        uint32_t offset, count;
+        uint32_t result;
+        uint32_t boardAddress; // where the bytes land when written
+    } cases[] = {{0x00, 0x10, 2, RQ36_AG_OK, 0x0010},
+                 {0x21, 0x10, 2, RQ36_AG_OK, 0x2110},
+                 {0x21, 0xFE, 2, RQ36_AG_OK, 0x21FE},
+                 {0x21, 0xFF, 2, RQ36_AG_WRITE_FAILED, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset + c.p2 * 0x100);
+        DebugRig rig;
+        XRAM_BLOCK window; // external RAM of the pages beyond the chip's window
+        window.start = 0x2000, window.end = 0x2FFF, window.size = 0x1000;
+        rig.Chip().xramPlusList.push_back(window);
+        uint8_t p2 = c.p2;
+        ASSERT_EQ(rig.debug->WriteMemory(kData | 0xA0, &p2, 1), 0u);
+        const uint8_t code = rig.Byte(kCode | c.offset);
+        uint8_t bytes[2] = {0x4B, 0x4C};
+        uint32_t error = 0;
+        EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kPdata | c.offset, error, c.count), c.result);
+        if (c.result != RQ36_AG_OK) {
+            EXPECT_EQ(error, kPdata | c.offset);
+        } else {
+            uint8_t board[2] = {};
+            ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, static_cast<uint16_t>(c.boardAddress), 2));
+            EXPECT_EQ(board[0], 0x4B);
+            EXPECT_EQ(board[1], 0x4C);
+        }
+        EXPECT_EQ(rig.Byte(kCode | c.offset), code);
+    }
+}
+
+TEST(MemoryAccess, PagedDataReadsLeaveTheBufferAndTheCacheAlone) {
+    constexpr uint32_t kPdata = 0xFE000000;
+    DebugRig rig;
+    rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+    rig.debug->MapMemory(kXdata, 0x100, 0);
+    const uint8_t chip = 0x3C;
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(&chip, 0x20, 1));
+    uint8_t buffer = 0xEE;
+    uint32_t error = 0;
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, &buffer, kPdata | 0x20, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(buffer, 0xEE);
+    EXPECT_EQ(rig.Byte(kXdata | 0x20), chip); // not the paged read's buffer from the cache
+}
+
+// The chip's SFR groups follow the 25 fixed rows of the register view: a header row for the
+// whole byte (group g from 2: id g * 256), a row per bit field, and a closing row; values and
+// changes go through the SFR byte.
+TEST(Registers, SfrGroupsAddRowsForTheByteAndItsBitFields) {
+    DebugRig rig;
+    SFR_GROUP ie, tmod;
+    ie.name = "IE", ie.nAddr = 0xA8;
+    for (auto [name, mask] : {std::pair{"EA", 0x80}, {"ES", 0x10}, {"ET0", 0x02}}) {
+        SFR_ITEM item;
+        item.name = name, item.nMask = mask;
+        ie.items.push_back(item);
+    }
+    tmod.name = "TMOD", tmod.nAddr = 0x89;
+    SFR_ITEM m0;
+    m0.name = "T0M", m0.nMask = 0x03;
+    tmod.items.push_back(m0);
+    rig.Chip().sfrList = {ie, tmod};
+
+    const std::vector<RQ36RegViewRow> rows = rig.debug->BuildRegisterRows();
+    ASSERT_EQ(rows.size(), 25u + 5 + 3);
+    struct Row {
+        uint16_t id;
+        const char *name;
+        uint8_t real;
+    } expected[] = {{0x200, "IE", 1}, {0x201, "EA", 1},   {0x202, "ES", 1},  {0x203, "ET0", 1},
+                    {0x204, "", 0},   {0x300, "TMOD", 1}, {0x301, "T0M", 1}, {0x302, "", 0}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const RQ36RegViewRow &row = rows[25 + i];
+        EXPECT_EQ(uint16_t{row.id}, expected[i].id) << i;
+        EXPECT_STREQ(row.name, expected[i].name) << i;
+        EXPECT_EQ(row.real, expected[i].real) << i;
+        EXPECT_EQ(row.group, RQ36_REG_GROUP_SYS) << i;
+    }
+
+    uint8_t values[2] = {0x90, 0x21}; // IE: EA, ES; TMOD: T0M 1
+    ASSERT_EQ(rig.debug->WriteMemory(kData | 0xA8, values, 1), 0u);
+    ASSERT_EQ(rig.debug->WriteMemory(kData | 0x89, values + 1, 1), 0u);
+    rig.debug->ReadRegisters();
+    struct Text {
+        uint16_t id;
+        const char *text;
+    } texts[] = {{0x200, "0x90"},     {0x201, "1       "}, {0x202, "1       "},
+                 {0x203, "0       "}, {0x300, "0x21"},     {0x301, "1       "}};
+    for (const Text &t : texts) EXPECT_EQ(rig.debug->RowValueText(t.id), t.text) << t.id;
+
+    // A bit field changes only its bits, on the chip too.
+    ASSERT_TRUE(rig.debug->SetRow(0x203, 1));
+    ASSERT_TRUE(rig.debug->SetRow(0x301, 2));
+    uint8_t sfrs[kAllSfrBytes] = {};
+    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    EXPECT_EQ(sfrs[0xA8 - 0x80], 0x92);
+    EXPECT_EQ(sfrs[0x89 - 0x80], 0x22);
+    ASSERT_TRUE(rig.debug->SetRow(0x200, 0x11));
+    ASSERT_TRUE(rig.router->API_JV4410_ReadAllSFR(sfrs));
+    EXPECT_EQ(sfrs[0xA8 - 0x80], 0x11);
+}
+
+// Bad requests of the host: no buffer, and reads running past the end of internal RAM, whose filler
+// bytes must not reach the cache of the space's first addresses.
+TEST(MemoryAccess, RequestsWithoutABufferFailAtTheirAddress) {
+    struct Case {
+        uint16_t code;
+        uint32_t address, count, result;
+    } cases[] = {{RQ36_MEM_READ, kXdata | 0x10, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_READ, kData | 0x10, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_RDOPC, 0x100, 4, RQ36_AG_READ_FAILED},
+                 {RQ36_MEM_WRITE, kIdata | 0x30, 1, RQ36_AG_WRITE_FAILED},
+                 {RQ36_MEM_WROPC, 0x100, 2, RQ36_AG_WRITE_FAILED},
+                 {RQ36_MEM_READ, kXdata | 0x10, 0, RQ36_AG_OK},
+                 {9, kXdata, 4, RQ36_AG_INVALID}};
+    DebugRig rig;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code * 0x1000000 + c.count);
+        uint32_t error = 0;
+        EXPECT_EQ(rig.debug->MemAcc(c.code, nullptr, c.address, error, c.count), c.result);
+        if (c.result == RQ36_AG_READ_FAILED || c.result == RQ36_AG_WRITE_FAILED) {
+            EXPECT_EQ(error, c.address);
+        }
+    }
+}
+
+TEST(MemoryAccess, FillerPastTheEndOfInternalRamIsNotCached) {
+    struct Case {
+        uint32_t space;
+        uint8_t filler;
+    } cases[] = {{kData, 0x99}, {kIdata, 0x77}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.space);
+        DebugRig rig;
+        rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
+        rig.debug->MapMemory(c.space, 0x100, 0);
+        const uint8_t r5 = 0x42;
+        ASSERT_EQ(rig.debug->WriteMemory(kIdata | 0x05, &r5, 1), 0u); // register bank: the image only
+        uint8_t bytes[0x10] = {};
+        uint32_t error = 0;
+        ASSERT_EQ(rig.debug->MemAcc(RQ36_MEM_READ, bytes, c.space | 0xF8, error, sizeof bytes), RQ36_AG_OK);
+        EXPECT_EQ(bytes[0x0D], c.filler); // offset 0x105
+        EXPECT_EQ(rig.Byte(c.space | 0x05), r5);
+    }
+}
+
+// With the chip's breakpoint limit on, a run with more enabled execution breakpoints than the limit
+// is refused (result 0, the limit named); disabled and conditional ones do not count.
+TEST(RunControl, MoreExecutionBreakpointsThanTheLimitRefuseEveryRun) {
+    struct Case {
+        int limitOn, enabled, disabled, conditional;
+        bool refused;
+    } cases[] = {
+        {1, 2, 0, 0, false}, {1, 3, 0, 0, true}, {1, 2, 3, 0, false}, {1, 2, 0, 3, false}, {0, 5, 0, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.enabled * 100 + c.disabled * 10 + c.conditional + c.limitOn * 1000);
+        for (uint16_t code : {kGoStep, kGo}) {
+            DebugRig rig;
+            rig.Chip().nBreakPointLimitEnable = c.limitOn;
+            rig.Chip().unBpCount = 2;
+            for (int i = 0; i < c.enabled; ++i) rig.Break(kBump);
+            for (int i = 0; i < c.disabled; ++i) rig.Break(kSpin + 8 + i).flags = RQ36_BP_EXEC;
+            for (int i = 0; i < c.conditional; ++i)
+                rig.Break(kSpin + 12 + i).flags = RQ36_BP_ENABLED | RQ36_BP_CONDITIONAL;
+            rig.debug->GoStep(code, 1, kCode | kBump);
+            EXPECT_EQ(rig.Sink().Shown("Too many breakpoints: this chip takes at most 2."), c.refused) << code;
+            EXPECT_EQ(rig.pc == kCode, c.refused) << code; // a run reports where it stopped
+        }
+    }
+}
+
+// AG_MEMMAP maps at most the bank's 65540 words from the offset, keeping the cache and host bits.
+TEST(MemoryAccess, MappingStaysInsideTheBank) {
+    struct Case {
+        uint32_t address, count;
+        int bank;
+        uint32_t first, last; // the words mapped
+    } cases[] = {{kCode | 0xFFF0, 0x100, 0, 0xFFF0, RQ36_BANK_WORDS - 1},
+                 {0xFF020000, 0xFFFFFFFF, 2, 0, RQ36_BANK_WORDS - 1},
+                 {kData | 0x80, 0x10, RQ36_BANK_SFR, 0x80, 0x8F},
+                 {kIdata | 0xF8, 0x20, RQ36_BANK_IDATA, 0xF8, 0x117},
+                 {kXdata | 0x30000, 4, RQ36_BANK_XDATA_FIRST + 3, 0, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        DebugRig rig;
+        rig.debug->MapMemory(c.address, 0, 0);
+        const RQ36MemoryBank &bank = rig.debug->BankTable()[c.bank];
+        ASSERT_NE(bank.attributes, nullptr);
+        bank.attributes[c.first] = RQ36_ATTR_VALID | RQ36_ATTR_HOST_13 | RQ36_ATTR_HOST_4 | 1;
+        rig.debug->MapMemory(c.address, c.count, 2);
+        EXPECT_EQ(bank.attributes[c.first], RQ36_ATTR_VALID | RQ36_ATTR_HOST_13 | 3);
+        EXPECT_EQ(bank.attributes[c.last], 2);
+        if (c.first > 0) {
+            EXPECT_EQ(bank.attributes[c.first - 1], 0);
+        }
+        if (c.last + 1 < RQ36_BANK_WORDS) {
+            EXPECT_EQ(bank.attributes[c.last + 1], 0);
+        }
+    }
+}
+
+// At a stop on a planted breakpoint the return address the board saved at S - 2 and S - 1 (S the
+// context's stack byte) is moved back onto the breakpoint, unless it has no room there.
+TEST(RunControl, TheSavedReturnAddressMovesBackOnlyWhereItHasRoom) {
+    constexpr uint32_t kAt = 0x100, kBreak = 0x103;
+    struct Case {
+        uint8_t sp; // the program's; S = sp + 3
+        bool moved; // internal RAM S - 2 and S - 1 hold the breakpoint's address
+    } cases[] = {{0x50, true}, {0xF9, true}, {0xFA, false}, {0xFD, false}, {0xFE, false}, {0xFF, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sp);
+        std::vector<uint8_t> program = Program();
+        program.resize(kAt);
+        for (uint8_t b : {uint8_t{0x75}, uint8_t{0x81}, c.sp, uint8_t{0x00}, uint8_t{0x80}, uint8_t{0xFE}})
+            program.push_back(b); // MOV SP,#sp / NOP / SJMP $
+        DebugRig rig(program);
+        uint32_t pc = kCode | kAt;
+        ASSERT_EQ(rig.debug->RegAcc(RQ36_REG_WRITE, RQ36_REGNUM_PC, &pc), RQ36_AG_OK);
+        rig.Break(kBreak);
+        rig.debug->GoStep(kGo, 0, 0);
+        ASSERT_EQ(rig.pc, kCode | kBreak);
+        const uint8_t s = static_cast<uint8_t>(c.sp + 3);
+        const uint8_t low = static_cast<uint8_t>(s - 2), high = static_cast<uint8_t>(s - 1);
+        uint8_t chip[2] = {};
+        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip, low, 1));
+        ASSERT_TRUE(rig.router->API_ICE_ReadIRAM(chip + 1, high, 1));
+        if (c.moved) {
+            EXPECT_EQ(rig.Byte(kIdata | low), kBreak & 0xFF);
+            EXPECT_EQ(rig.Byte(kIdata | high), kBreak >> 8);
+        } else if (low >= 0x20 && high >= 0x20) { // below 0x20 the context holds the registers
+            EXPECT_EQ(rig.Byte(kIdata | low), chip[0]);
+            EXPECT_EQ(rig.Byte(kIdata | high), chip[1]);
+        }
+    }
+}
+
+// The LCD RAM window is external data: reads come whole from the board (past its first 112 bytes
+// too), writes go to the board; the byte after the window belongs to no window.
+TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
+    DebugRig rig;
+    rig.Chip().unLCD_ADDR = 0xF200;
+    rig.Chip().unLCD_SIZE = 0xC8;
+    std::vector<uint8_t> ram(0x100);
+    for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(i + 1);
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF200, static_cast<uint32_t>(ram.size())));
+    struct Read {
+        uint32_t address;
+        uint8_t value;
+    } reads[] = {{0xF200, 0x01}, {0xF26F, 0x70}, {0xF270, 0x71}, {0xF2C7, 0xC8}, {0xF2C8, 0x00}};
+    for (const Read &r : reads) EXPECT_EQ(rig.Byte(kXdata | r.address), r.value) << r.address;
+
+    const uint8_t bytes[3] = {0xA1, 0xA2, 0xA3}; // the last one is past the window
+    ASSERT_EQ(rig.debug->WriteMemory(kXdata | 0xF2C6, bytes, 3), 0u);
+    uint8_t board[3] = {};
+    ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0xF2C6, 3));
+    EXPECT_EQ(board[0], 0xA1);
+    EXPECT_EQ(board[1], 0xA2);
+    EXPECT_EQ(board[2], 0xC9); // unchanged
+    EXPECT_EQ(rig.Byte(kXdata | 0xF2C7), 0xA2);
+}
+
+// Register numbers, row ids and run codes the driver does not know change nothing and answer
+// with their refusal results.
+TEST(Registers, UnknownNumbersIdsAndCodesChangeNothing) {
+    DebugRig rig;
+    const REG51 before = rig.debug->reg;
+    uint8_t value[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    struct Case {
+        uint16_t code;
+        uint32_t number, result;
+    } cases[] = {{RQ36_REG_READ, 8, RQ36_AG_OK},
+                 {RQ36_REG_READ, 0x4FF, RQ36_AG_OK},
+                 {RQ36_REG_WRITE, 8, RQ36_AG_OK},
+                 {RQ36_REG_WRITE, 0xFFFFFFFF, RQ36_AG_OK},
+                 {9, RQ36_REGNUM_ACC, RQ36_AG_INVALID}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(rig.debug->RegAcc(c.code, c.number, value), c.result);
+        EXPECT_EQ(value[0], 0xEE);
+        EXPECT_EQ(std::memcmp(&rig.debug->reg, &before, sizeof before), 0);
+    }
+    const uint16_t pastTheGroups = static_cast<uint16_t>((2 + rig.Chip().sfrList.size()) << 8);
+    for (uint16_t id : {uint16_t{0x0008}, uint16_t{0x0020}, uint16_t{0x0108}, pastTheGroups, uint16_t{0xFFFF}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(rig.debug->RowValueText(id), "");
+        rig.debug->SetRow(id, 0x55);
+        EXPECT_EQ(std::memcmp(&rig.debug->reg, &before, sizeof before), 0);
+    }
+    for (uint16_t code : {uint16_t{0}, uint16_t{5}, uint16_t{0xFFFF}}) {
+        EXPECT_EQ(rig.debug->GoStep(code, 1, kCode | kBump), 0u) << code;
+        EXPECT_EQ(rig.pc, kCode) << code; // no run
+    }
 }

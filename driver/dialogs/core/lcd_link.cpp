@@ -20,6 +20,7 @@ extern char **environ;
 namespace {
 
 constexpr uint32_t kLcdAddressBase = 0xF000;
+constexpr int kWindowPollMs = 10;
 constexpr const char *kNames[kLcdBlockCount] = {
     "shareLCDFileName_%d", "shareChipInfo_%d",     "shareRPlaneRameData_%d", "shareProjectPath_%d",
     "sharePatDir_%d",      "shareZelkorHandle_%d", "shareBreakPoint_%d",
@@ -99,7 +100,14 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
         const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
         char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(lcdFile.c_str()), nullptr};
         pid_t child = 0;
-        if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0) editorPid_ = pid = child;
+        if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
+            editorPid_ = pid = child;
+            // A program just started opens its window a moment later: the first exchange waits
+            // for it as long as for the editor's first answer.
+            for (int waited = 0; !platform::WindowExists(kLcdEditorTitle) && waited < timing_.firstReplyMs;
+                 waited += kWindowPollMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kWindowPollMs));
+        }
     }
     if (firstExchange_ == 0) {
         int tick = 0;
