@@ -552,14 +552,23 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
     return node;
 }
 
+// The type in which a byte compares with a constant of its range: its own, but a signed char
+// against an unsigned constant (1U) compares as unsigned char, since C converts a negative char to
+// an unsigned value above every constant from 0 to 127.
+TypeRec *ByteAgainstConstant(TypeRec *byteType, const ExprNode *constant) {
+    return byteType->kind == TK_CHAR && IsUnsignedKind(Kind(constant)) ? UCharType : byteType;
+}
+
 } // namespace
 
 TypeRec *ComparisonOperandType(const ExprNode *relation) {
     ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);
     TypeRec *lt = l->type, *rt = r->type;
     // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l)) return lt;
-    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r)) return rt;
+    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l))
+        return ByteAgainstConstant(lt, r);
+    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r))
+        return ByteAgainstConstant(rt, l);
     if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
     const uint8_t recorded = relation->OperandKind();

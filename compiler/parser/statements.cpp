@@ -49,19 +49,6 @@ bool IsVoidCall(const ExprNode *n) {
     return n && (n->op == EO_CALL || n->op == EO_ICALL) && (!n->type || n->type->kind == TK_VOID);
 }
 
-// && and || chains at statement level: jumps, with the last operand compiled as a statement.
-void GenLogicalStatement(ExprNode *e, uint16_t label) {
-    if (e->op == EO_ANDAND)
-        GenJumpIfFalse(e->left, label);
-    else
-        GenJumpIfTrue(e->left, label);
-    ExprNode *right = e->right;
-    if (right->op == EO_ANDAND || right->op == EO_OROR)
-        GenLogicalStatement(right, label);
-    else
-        GenExprStatement(right, 0);
-}
-
 } // namespace
 
 void ResetStatementStack() {
@@ -219,13 +206,10 @@ void ExpressionStatement(ExprNode *e, int depth) {
     e = PrepareExpression(e, false);
     EmitLineTriple();
     if (e && Generating()) {
-        if (e->op == EO_ANDAND || e->op == EO_OROR) {
-            const uint16_t label = NewLabel();
-            GenLogicalStatement(e, label);
-            EmitLabel(label);
-        } else {
+        if (e->op == EO_ANDAND || e->op == EO_OROR)
+            GenLogicalStatement(e);
+        else
             GenExprStatement(e, depth);
-        }
     }
     ResetExprPool();
 }

@@ -246,6 +246,9 @@ AsmRec *NextReal(AsmRec *r) {
     return nullptr;
 }
 
+// A call of a numbered label: a local subroutine in the caller's own code.
+bool CallsLabel(const AsmRec &r) { return IsCallMnemonic(r.mnemonic) && r.op[0].kind == OK_LABEL; }
+
 // The function of the module that a call names, when the module defines it.
 std::size_t CalleeOf(const AsmRec &call, const std::unordered_map<std::string_view, std::size_t> &byName) {
     if (!(call.flags & kAsmModuleCall) || !IsCallMnemonic(call.mnemonic) || !call.op[0].name) return kNoCallee;
@@ -318,10 +321,12 @@ class ModuleFactoring {
                 code_.push_back(r);
                 owner_.push_back(f);
                 // A call whose callee's register use cannot be seen stays where it is, and so
-                // does a call of a function of this module: the linker would find the common-code
-                // function calling a function that calls it, a recursion. Such a call may end an
-                // entry prologue.
-                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) && !made_.count(r));
+                // does a call of a function of this module or of a label in its function's code (a
+                // local subroutine): the linker would find the common-code function calling a
+                // function that calls it, a recursion. A call of a function may end an entry
+                // prologue.
+                usable_.push_back(Movable(*r) && !(r->flags & (kAsmCalleeUnknown | kAsmModuleCall)) &&
+                                  !CallsLabel(*r) && !made_.count(r));
                 callee_.push_back(made_.count(r) ? kNoCallee : CalleeOf(*r, byName_));
             }
         }

@@ -415,6 +415,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Instr(MN_LCALL, Named("?C?CCASE"), {}, {}, kAsmRuntimeFlag2), Ret}}},
                    {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "RET", "LEAVE f", "ENTER g",
                     "MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C?CCASE", "RET", "LEAVE g"}},
+        // A piece calling f's local subroutine would make the common-code function a callee of f
+        // that calls back into f's code: the linker's call tree would hold a recursion.
+        ModuleCase{"ACallOfALocalSubroutineStays",
+                   {{{Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)), Instr(MN_LCALL, Lab(1)),
+                      Instr(MN_MOV, A, R(7)), Instr(MN_MOV, Dir(0x30), Imm(1)), Instr(MN_MOV, Dir(0x31), Imm(2)),
+                      Instr(MN_LCALL, Lab(1)), Ret, Label(1), Instr(MN_MOV, Dir(0x32), Imm(3)), Ret}}},
+                   {"ENTER f", "MOV 030H,#01H", "MOV 031H,#02H", "LCALL ?C0001", "MOV A,R7", "MOV 030H,#01H",
+                    "MOV 031H,#02H", "LCALL ?C0001", "RET", "LAB ?C0001", "MOV 032H,#03H", "RET", "LEAVE f"}},
         // AR7 is another address in each bank.
         ModuleCase{"AbsoluteRegistersOfDifferentBanksDiffer",
                    {{{Instr(MN_MOV, Dir(0x30), Opnd(OK_AR0 + 7)), Instr(MN_MOV, Dir(0x31), Opnd(OK_AR0 + 6)),

@@ -258,6 +258,12 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
 // A condition used as a value: 1 or 0 through two VALUE triples joined at one place.
 Triple *GenConditionValue(ExprNode *node) {
     if (ExprDepth == 0) {
+        // The value is not used (a statement, the left side of a comma, a branch of such a ?:),
+        // but && and || still evaluate their right operand where the left one does not decide.
+        if (node->op == EO_ANDAND || node->op == EO_OROR) {
+            GenLogicalStatement(node);
+            return ConstLeaf(node->vkind);
+        }
         if (IsRelationOp(node->op)) return GenBinary(node, TO_CMP, node->OperandColumn());
         return GenExpr(node->left, 0);
     }
@@ -590,6 +596,30 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
             return GenBinary(node, BinaryTripleOp(node->op), node->vkind);
         return nullptr;
     }
+}
+
+namespace {
+
+// && and || chains whose value is not used: jumps to LABEL, with the last operand compiled as a
+// statement.
+void GenLogicalChain(ExprNode *e, uint16_t label) {
+    if (e->op == EO_ANDAND)
+        GenJumpIfFalse(e->left, label);
+    else
+        GenJumpIfTrue(e->left, label);
+    ExprNode *right = e->right;
+    if (right->op == EO_ANDAND || right->op == EO_OROR)
+        GenLogicalChain(right, label);
+    else
+        GenExprStatement(right, 0);
+}
+
+} // namespace
+
+void GenLogicalStatement(ExprNode *node) {
+    const uint16_t label = NewLabel();
+    GenLogicalChain(node, label);
+    EmitLabel(label);
 }
 
 Triple *GenExprStatement(ExprNode *node, int depth) {

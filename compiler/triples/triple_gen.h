@@ -14,6 +14,8 @@ extern bool CostSawRuntimeMulDiv;
 
 Triple *GenExpr(ExprNode *node, uint8_t flags);
 Triple *GenExprStatement(ExprNode *node, int depth);
+// An && or || whose value is not used: the right operand evaluated only where C says.
+void GenLogicalStatement(ExprNode *node);
 Triple *GenReturnValue(ExprNode *node, uint8_t returnColumn);
 void GenJumpIfTrue(ExprNode *node, uint16_t label);
 void GenJumpIfFalse(ExprNode *node, uint16_t label);

@@ -166,8 +166,10 @@ static void code_reads(void)
     group_end();
 }
 
+/* int_at lies in XDATA in every model, as int_at_at's type says (in SMALL a DATA variable's
+ * address would make int_at_at point at the XDATA byte of that offset). */
 int xdata element_ints[4] = { 10, 11, 12, 13 };
-int *int_at;
+int *xdata int_at;
 int *xdata *int_at_at = &int_at;
 
 static void store_element_address(int i)

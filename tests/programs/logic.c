@@ -66,6 +66,40 @@ static void logical_operators(void)
     group_end();
 }
 
+/* && and || whose value is not used (the left side of a comma, a branch of a ?: statement, a
+ * cast to void, a for loop's step) still evaluate their right operand where the left one does not
+ * decide, and only there. */
+static void unused_logical_values(void)
+{
+    unsigned char k;
+    group_begin("&& || of unused value");
+    calls = 0;
+    i = 0;
+    c = -3;
+    (c && (i = 5)), ++u;
+    CHECK(i, 5);
+    (counted(0) || counted(2)), counted(3);
+    CHECK(calls, 3);
+    (counted(0) && counted(4)), (counted(1) || counted(5));
+    CHECK(calls, 5);
+    u = ((uc || (i = 6)), 7);
+    CHECK(i, 6);
+    CHECK(u, 7);
+    l = 0x10000L;
+    (l && c && (i = 8)), 0;
+    CHECK(i, 8);
+    c ? (l && (i = 9)) : (i = 1);
+    CHECK(i, 9);
+    (void)(c || (i = 2));
+    CHECK(i, 9);
+    (void)(uc || counted(6));
+    CHECK(calls, 6);
+    for (k = 0; k < 4; k++, (k & 1) && ++i)
+        ;
+    CHECK(i, 11);
+    group_end();
+}
+
 static void bit_operators(void)
 {
     group_begin("& | ^ ~");
@@ -197,6 +231,7 @@ void main(void)
 {
     prog_begin("logic: && || ! & | ^ ~, bits and ?:");
     logical_operators();
+    unused_logical_values();
     bit_operators();
     assignments();
     bits_and_conditionals();

@@ -213,6 +213,29 @@ static void constant_relations(void)
     group_end();
 }
 
+/* A signed char against an unsigned constant: C converts the char to the constant's unsigned
+ * type, so a negative char is above every constant from 0 to 127. SDCC 4.2 compares them as
+ * signed chars: wrong on the five orderings of -8 against 1U, 127U and 1UL. */
+static void signed_char_unsigned_constant(void)
+{
+    group_begin("signed char against unsigned constants");
+    c1 = -8;
+    CHECK(c1 > 1U, 1);
+    CHECK(c1 < 1U, 0);
+    CHECK(c1 <= 127U, 0);
+    CHECK(c1 >= 0U, 1);
+    CHECK(1U < c1, 1);
+    CHECK(c1 > 1UL, 1);
+    CHECK(c1 == 248U, 0);
+    CHECK(c1 == 0xFFF8U, 1);
+    CHECK(c1 > 1, 0);
+    c1 = 5;
+    CHECK(c1 > 1U, 1);
+    CHECK(c1 <= 127U, 1);
+    CHECK(c1 < 5U, 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("relations: == != < <= > >= of every width and signedness");
@@ -220,5 +243,6 @@ void main(void)
     int_relations();
     long_relations();
     constant_relations();
+    signed_char_unsigned_constant();
     prog_end();
 }

@@ -29,9 +29,10 @@
 #   ranaway   the program did not stop in s51
 # DETAIL of a build failure is its first diagnostic, spaces made underscores, without its line and
 # the number of the triple it names. "/known:FAULT" follows a failure that --known lists, and
-# "/FIXED:remove-from-known" an entry that passes now. A seed that no reference builds and runs
-# is "noref"; "sdcc=CHECKSUM" ends a line where SDCC gave its opinion. The last line counts the
-# outcomes of all runs.
+# "/FIXED:remove-from-known" an entry that passes now. A seed that no reference builds and runs,
+# or whose avr-gcc build does not end in simavr in the time limit (too long for a simulator: s51
+# would not end it either), is "noref"; "sdcc=CHECKSUM" ends a line where SDCC gave its opinion.
+# The last line counts the outcomes of all runs.
 #
 # --known FILE: expected failures, one per line "SEED MODEL LEVEL OUTCOME FAULT" (MODEL or LEVEL
 # may be *; OUTCOME a kind, or KIND:DETAIL as printed, which must then match; FAULT names the open
@@ -141,7 +142,11 @@ avr_road() {
         "$dir/prog.c" "$support/csmith_crc.c" "$support/hostio.c" >/dev/null 2>&1 || return
     timeout "$RUN_TIMEOUT" "${SIMAVR:-simavr}" -m $AVR_MCU -f $AVR_CLOCK "$dir/avr.elf" 2>&1 |
         sed -e 's/\x1b\[[0-9;]*m//g' | grep -v '^Loaded ' | sed -e 's/\.$//' -e '/^$/d' >"$dir/avr.out"
+    local status=${PIPESTATUS[0]}
     grep -q '^PASS 0$' "$dir/avr.out" || rm -f "$dir/avr.out"
+    # Still running at the time limit: a program too long for a simulator (the host, much faster,
+    # ends it), which s51 would not end either.
+    [ "$status" -ne 124 ] || touch "$dir/avr.slow"
 }
 
 # sdcc.out: SDCC's build run in s51.
@@ -303,6 +308,10 @@ check_seed() {
         return
     fi
     avr_road
+    if [ -f "$dir/avr.slow" ]; then
+        echo "$seed noref (does not end in simavr in $RUN_TIMEOUT s)"
+        return
+    fi
     reference=$(choose_reference)
     if [ "$reference" = none ]; then
         echo "$seed noref"
