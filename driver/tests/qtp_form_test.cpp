@@ -44,7 +44,9 @@ TEST(QtpReadBack, CharactersPairUpAndTheLastSixteenBytesGo) {
     // A short record adds its checksum byte; a lowercase letter counts as its own code ("a1" is
     // 0x61 << 4 + 1, kept to a byte); an odd last character is dropped; the end record stops the
     // reading; the last 16 bytes read are no part of the image.
-    dir.Write("a.jorv", ":03001000AABBCCDD\r\n"
+    // An extended address record gives no bytes.
+    dir.Write("a.jorv", ":020000040001F9\n"
+                        ":03001000AABBCCDD\r\n"
                         ":01001300a1X\n"
                         ":10002000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n"
                         ":00000001FF\n"

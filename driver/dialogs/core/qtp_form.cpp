@@ -44,7 +44,10 @@ bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image) {
     std::string line;
     while (std::getline(in, line) && line.find(kQtpEndRecordMark) == std::string::npos) {
         line = WithoutLineEnd(line);
-        if (line.size() <= kQtpRecordDataColumn) continue;
+        // Only data records carry image bytes: an address record's bytes would shift the chip ID
+        // of a chip with more than 64 KB out of its place.
+        if (line.size() <= kQtpRecordDataColumn || line.compare(kQtpRecordTypeColumn, 2, kQtpDataRecordType) != 0)
+            continue;
         std::string data = line.substr(kQtpRecordDataColumn, kQtpRecordDataChars);
         for (size_t i = 0; i + 1 < data.size(); i += 2)
             image.push_back(static_cast<uint8_t>((CharValue(data[i]) << 4) + CharValue(data[i + 1])));

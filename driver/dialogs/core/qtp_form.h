@@ -14,16 +14,18 @@ constexpr const char *kQtpTemplateName = "QTP form1.docx";
 constexpr const char *kQtpCopySuffix = "_QTP.docx";
 constexpr const char *kQtpFolderName = "QTP_Form"; // beside the project: empty-chip burn files of other chips
 constexpr const char *kQtpEmptySuffix = "_Empty";  // before the burn-file extension
-constexpr size_t kQtpRecordDataColumn = 9;         // a burn-file line's data start after ":LLAAAATT"
-constexpr size_t kQtpRecordDataChars = 32;         // at most 16 data bytes a line
-constexpr size_t kQtpTrailerBytes = 16;            // the last bytes read are no part of the image
-constexpr uint32_t kQtpIdBlockAlign = 0x1000;      // the chip ID starts the image's last 4 KB
-constexpr uint32_t kQtpChecksumOffset = 5;         // checksum high byte, then low byte, after the ID
-constexpr uint32_t kQtpIapByteFromEnd = 9;         // the IAP configuration byte, counted from the end
-constexpr const char *kQtpEndRecordMark = ":00";   // the line of the end record
+constexpr size_t kQtpRecordTypeColumn = 7;         // a burn-file line's record type "TT"
+constexpr const char *kQtpDataRecordType = "00";
+constexpr size_t kQtpRecordDataColumn = 9;       // a burn-file line's data start after ":LLAAAATT"
+constexpr size_t kQtpRecordDataChars = 32;       // at most 16 data bytes a line
+constexpr size_t kQtpTrailerBytes = 16;          // the last bytes read are no part of the image
+constexpr uint32_t kQtpIdBlockAlign = 0x1000;    // the chip ID starts the image's last 4 KB
+constexpr uint32_t kQtpChecksumOffset = 5;       // checksum high byte, then low byte, after the ID
+constexpr uint32_t kQtpIapByteFromEnd = 9;       // the IAP configuration byte, counted from the end
+constexpr const char *kQtpEndRecordMark = ":00"; // the line of the end record
 
-// Reads a burn file back: the data characters of every line before the end record, two to a byte,
-// less the last kQtpTrailerBytes bytes. False (image empty) when the file cannot be read.
+// Reads a burn file back: the data characters of every data record before the end record, two to
+// a byte, less the last kQtpTrailerBytes bytes. False (image empty) when the file cannot be read.
 bool ReadBurnFileBack(const std::string &path, std::vector<uint8_t> &image);
 
 // What the form shows of an image that belongs to the chosen chip.
