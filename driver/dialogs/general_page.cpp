@@ -210,8 +210,9 @@ bool CGeneralPage::Open() {
 void CGeneralPage::DecodeSelections() {
     int32_t selections[kOptionTableRows] = {};
     std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), selections);
-    if (chip_.DecodeOptionSelections(chip_.byCfg, selections) == 1)
-        std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
+    if (chip_.DecodeOptionSelections(chip_.byCfg, selections) != 1) return;
+    std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
+    std::copy(std::begin(selections), std::end(selections), context_.m_OptionChoices);
 }
 
 void CGeneralPage::RefreshOptionList(bool fill) {
@@ -260,6 +261,8 @@ void CGeneralPage::ColourRows() {
 }
 
 void CGeneralPage::OnOption() {
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
+    std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), context_.m_OptionChoices);
     CHIP_ENTRY entry;
     std::string optionName = context_.m_ChipInfo.FindChip(context_.chipName, entry) && !entry.strTinFileName.empty()
                                  ? entry.strTinFileName
@@ -279,6 +282,7 @@ void CGeneralPage::OnResetOption() {
     }
     std::copy(std::begin(chip_.byOPT_ICE), std::end(chip_.byOPT_ICE), chip_.byCfg);
     ApplyConfigBytes(chip_.byCfg, kConfigByteCount, chip_, chip_.byOPT_MASK_A, chip_.byOPT_MASK_O, kConfigBufferMode);
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
     DecodeSelections();
     RefreshOptionList(false);
 }

@@ -113,6 +113,47 @@ TEST(QtpCheck, AnImageTooShortForItsIdOrChecksumFails) {
     }
 }
 
+// An option row is listed when the digit before its first ':' names one of the n option bytes
+// (n: [IAPADDR] here), or when it mentions IAP; byte n comes from the ninth byte before the end.
+TEST(QtpCheck, OptionLinesOfTheImagesOptionBytesAndTheIapRow) {
+    testsupport::TempDir dir;
+    std::vector<uint8_t> flash(0x4000, 0), info(64, 0);
+    flash[0x3FFE] = 0x01; // Crystal
+    info[0] = 0x36, info[1] = 0x16, info[2] = 0xA0;
+    info[0x27] = 0x08; // IAP range 1K (the image ends 16 bytes before the information area's end)
+    dir.Write("c.jorv", BurnText(flash, info));
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadBurnFileBack(dir.File("c.jorv"), image));
+    CHIP_ENTRY entry;
+    entry.strName = "T";
+    entry.unDefaultInsideId = 0x3616A0;
+    struct {
+        const char *iapAddress;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"01", {"01. Osc (0:1-0):Crystal", "03. IAP range (1:3-2):1K"}},
+        {"00", {"03. IAP range (1:3-2):1K"}},
+    };
+    for (const auto &c : cases) {
+        ContextFixture f;
+        ChipText t;
+        t.Set("[MENU]", "Osc (0:1-0)\nMode (1:1-0)\nIAP range (1:3-2)\n.")
+            .Set("[ITEM]", "IRC\x01"
+                           "Crystal\nM0\x01M1\nnone\x01"
+                           "512\x01"
+                           "1K\x01"
+                           "2K")
+            .Set("[DIPSWITCH]", "00 03 00 01\n01 03 00 01\n01 0C 00 04 08 0C")
+            .Set("[IAPADDR]", c.iapAddress);
+        dir.Write("chip.tin", t.Text());
+        ASSERT_TRUE(f.global.LoadOptionFile(dir.File("chip.tin"))) << f.global.loadError;
+        f.global.byCfg[1] = 0x08; // with n 0 the IAP byte keeps the record's value
+        QTP_IMAGE out;
+        ASSERT_TRUE(CheckQtpImage(image, {entry}, "T", f.global, out)) << c.iapAddress;
+        EXPECT_EQ(out.optionLines, c.lines) << c.iapAddress;
+    }
+}
+
 struct NameCase {
     const char *input, *folder, *expected;
 };

@@ -243,4 +243,27 @@ TEST(GeneralPageFiles, CompileAndMakeWritesThePackageAndShowsItsBatchPath) {
     EXPECT_FALSE(fx.ctx.m_bCompileWithMakeJorv);
 }
 
+TEST(GeneralPageContext, ResetOptionHandsTheBytesAndChoicesToTheDriverContext) {
+    DialogFixture fx;
+    std::fill(std::begin(fx.ctx.m_SysCfgBytes), std::end(fx.ctx.m_SysCfgBytes), 0xEE);
+    std::fill(std::begin(fx.ctx.m_OptionChoices), std::end(fx.ctx.m_OptionChoices), -1);
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx); // a new project: Reset Option runs
+    const IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    EXPECT_TRUE(std::equal(std::begin(chip.byCfg), std::end(chip.byCfg), fx.ctx.m_SysCfgBytes));
+    EXPECT_GE(chip.nOptSel[1], 1);
+    EXPECT_TRUE(std::equal(std::begin(chip.nOptSel), std::end(chip.nOptSel), fx.ctx.m_OptionChoices));
+}
+
+TEST(GeneralPageContext, OpeningOnItsChipReadsTheProjectsViewSwitches) {
+    DialogFixture fx;
+    fx.dir.Write("proj_.tin", "[Project LCD state]\r\nLCD_VIEW = 0\r\n[Project Data state]\r\nAP_MESS = 0\r\n");
+    fx.ctx.m_bLcdView = true;
+    fx.ctx.m_bApNote = true;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    EXPECT_FALSE(fx.ctx.m_bLcdView);
+    EXPECT_FALSE(fx.ctx.m_bApNote);
+}
+
 } // namespace
