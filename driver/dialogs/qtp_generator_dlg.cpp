@@ -29,6 +29,10 @@ constexpr int kEmptyRadio = 5063, kProgramRadio = 5064, kCustomerEdit = 5054, kP
               kVoltageEdit = 5069, kFrequencyEdit = 5071, kApplicationEdit = 5073, kRollEdit = 5070,
               kChecksumEdit = 5072, kProtectBox = 5074, kOptionList = 5093, kTableVersionEdit = 5058,
               kApNoteVersionEdit = 5059, kOthersEdit = 5077;
+constexpr int kChipTypeGroup = 5065, kCustomerGroup = 5154, kCompanyLabel = 5138, kPhoneLabel = 5139,
+              kChipNameLabel = 5143, kFileNameLabel = 5144, kVoltageLabel = 5145, kFrequencyLabel = 5146,
+              kApplicationLabel = 5147, kRollLabel = 5148, kChecksumLabel = 5149, kConfigurationLabel = 5150,
+              kTableVersionLabel = 5151, kApNoteVersionLabel = 5152, kOthersLabel = 5153;
 constexpr int kOkButton = 1, kCancelButton = 2;
 constexpr const char *kDefaultFrequency = "Default";
 constexpr const char *kShowFormCaption = "Show QTP Form";
@@ -39,24 +43,24 @@ struct KEYED_LABEL {
     const char *key, *resource;
 };
 constexpr KEYED_LABEL kKeyedLabels[] = {
-    {5065, "DlgQTPChipType", "晶片種類"},
-    {5063, "DlgQTPEmptyChip", "空片"},
-    {5064, "DlgQTPProgramChip", "程式片"},
-    {5154, "DlgQTPCustomer", "客戶資料"},
-    {5138, "DlgQTPCompany", "寶號"},
-    {5139, "DlgQTPPhone", "電話"},
-    {5143, "DlgQTPChipName", "Chip名稱"},
-    {5144, "DlgQTPFileName", "檔名(jorv)"},
-    {5145, "DlgQTPVoltage", "工作電壓"},
-    {5146, "DlgQTPFrequency", "工作頻率"},
-    {5147, "DlgQTPApplication", "應用"},
-    {5148, "DlgQTPRollNumber", "滾動碼"},
-    {5149, "DlgQTPChecksum", "檢查和"},
-    {5074, "DlgQTPChkProtect", "需要燒保護"},
-    {5150, "DlgQTPConfiguration", "系統組態"},
-    {5151, "DlgQTPTableVersion", "資料表版別"},
-    {5152, "DlgQTPAPNoteVersion", "AP Note版別"},
-    {5153, "DlgQTPOthers", "其它"},
+    {kChipTypeGroup, "DlgQTPChipType", "晶片種類"},
+    {kEmptyRadio, "DlgQTPEmptyChip", "空片"},
+    {kProgramRadio, "DlgQTPProgramChip", "程式片"},
+    {kCustomerGroup, "DlgQTPCustomer", "客戶資料"},
+    {kCompanyLabel, "DlgQTPCompany", "寶號"},
+    {kPhoneLabel, "DlgQTPPhone", "電話"},
+    {kChipNameLabel, "DlgQTPChipName", "Chip名稱"},
+    {kFileNameLabel, "DlgQTPFileName", "檔名(jorv)"},
+    {kVoltageLabel, "DlgQTPVoltage", "工作電壓"},
+    {kFrequencyLabel, "DlgQTPFrequency", "工作頻率"},
+    {kApplicationLabel, "DlgQTPApplication", "應用"},
+    {kRollLabel, "DlgQTPRollNumber", "滾動碼"},
+    {kChecksumLabel, "DlgQTPChecksum", "檢查和"},
+    {kProtectBox, "DlgQTPChkProtect", "需要燒保護"},
+    {kConfigurationLabel, "DlgQTPConfiguration", "系統組態"},
+    {kTableVersionLabel, "DlgQTPTableVersion", "資料表版別"},
+    {kApNoteVersionLabel, "DlgQTPAPNoteVersion", "AP Note版別"},
+    {kOthersLabel, "DlgQTPOthers", "其它"},
 };
 
 const char *ResourceText(int id) {
@@ -102,15 +106,15 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
     others_ = Named(new QPlainTextEdit, kOthersEdit);
     for (QPlainTextEdit *edit : {trayLabel_, others_}) edit->setFixedHeight(60);
 
-    auto *chipType = Named(new QGroupBox(QString::fromUtf8(ResourceText(5065))), 5065);
+    auto *chipType = Named(new QGroupBox(QString::fromUtf8(ResourceText(kChipTypeGroup))), kChipTypeGroup);
     auto *chipTypeLayout = new QHBoxLayout(chipType);
     chipTypeLayout->addWidget(emptyChips_);
     chipTypeLayout->addWidget(programmedChips_);
-    auto *customer = Named(new QGroupBox(QString::fromUtf8(ResourceText(5154))), 5154);
+    auto *customer = Named(new QGroupBox(QString::fromUtf8(ResourceText(kCustomerGroup))), kCustomerGroup);
     auto *grid = new QGridLayout(customer);
-    grid->addWidget(Label(5138), 0, 0);
+    grid->addWidget(Label(kCompanyLabel), 0, 0);
     grid->addWidget(customer_, 0, 1);
-    grid->addWidget(Label(5139), 0, 2);
+    grid->addWidget(Label(kPhoneLabel), 0, 2);
     grid->addWidget(phone_, 0, 3);
     grid->addWidget(new QLabel("Code no"), 1, 0);
     grid->addWidget(codeNumber_, 1, 1);
@@ -118,32 +122,32 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
     grid->addWidget(dicePackage_, 1, 3);
     grid->addWidget(new QLabel("Lable on dice tray"), 2, 0);
     grid->addWidget(trayLabel_, 2, 1, 1, 3);
-    grid->addWidget(Label(5143), 3, 0);
+    grid->addWidget(Label(kChipNameLabel), 3, 0);
     grid->addWidget(chips_, 3, 1, 1, 3);
-    grid->addWidget(Label(5144), 4, 0);
+    grid->addWidget(Label(kFileNameLabel), 4, 0);
     grid->addWidget(burnFile_, 4, 1, 1, 2);
     grid->addWidget(browse, 4, 3);
-    grid->addWidget(Label(5145), 5, 0);
+    grid->addWidget(Label(kVoltageLabel), 5, 0);
     grid->addWidget(voltage_, 5, 1);
-    grid->addWidget(Label(5146), 5, 2);
+    grid->addWidget(Label(kFrequencyLabel), 5, 2);
     auto *frequencyRow = new QHBoxLayout;
     frequencyRow->addWidget(frequency_);
     frequencyRow->addWidget(new QLabel("MHz"));
     grid->addLayout(frequencyRow, 5, 3);
-    grid->addWidget(Label(5147), 6, 0);
+    grid->addWidget(Label(kApplicationLabel), 6, 0);
     grid->addWidget(application_, 6, 1);
-    grid->addWidget(Label(5148), 6, 2);
+    grid->addWidget(Label(kRollLabel), 6, 2);
     grid->addWidget(rollNumber_, 6, 3);
-    grid->addWidget(Label(5149), 7, 0);
+    grid->addWidget(Label(kChecksumLabel), 7, 0);
     grid->addWidget(checksum_, 7, 1);
     grid->addWidget(protect_, 7, 2, 1, 2);
-    grid->addWidget(Label(5150), 8, 0);
+    grid->addWidget(Label(kConfigurationLabel), 8, 0);
     grid->addWidget(options_, 8, 1, 1, 3);
-    grid->addWidget(Label(5151), 9, 0);
+    grid->addWidget(Label(kTableVersionLabel), 9, 0);
     grid->addWidget(tableVersion_, 9, 1);
-    grid->addWidget(Label(5152), 9, 2);
+    grid->addWidget(Label(kApNoteVersionLabel), 9, 2);
     grid->addWidget(apNoteVersion_, 9, 3);
-    grid->addWidget(Label(5153), 10, 0);
+    grid->addWidget(Label(kOthersLabel), 10, 0);
     grid->addWidget(others_, 10, 1, 1, 3);
 
     auto *buttons = new QDialogButtonBox;
@@ -207,7 +211,7 @@ void CQtpGeneratorDlg::SetKeyTexts() {
     for (const KEYED_LABEL &label : kKeyedLabels) {
         QWidget *w = findChild<QWidget *>(QString::number(label.id));
         QString text = KeyText(context_, label.key, label.resource);
-        if (label.id == 5144) text = Qs(FormatChecked(text.toStdString(), {word}));
+        if (label.id == kFileNameLabel) text = Qs(FormatChecked(text.toStdString(), {word}));
         if (auto *l = qobject_cast<QLabel *>(w)) l->setText(text);
         if (auto *b = qobject_cast<QAbstractButton *>(w)) b->setText(text);
         if (auto *g = qobject_cast<QGroupBox *>(w)) g->setTitle(text);

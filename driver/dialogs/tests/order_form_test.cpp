@@ -182,6 +182,22 @@ TEST(OrderForm, NoLeavesTheCopyClosedAndAMissingTemplateIsNamed) {
     unsetenv(kOpenCommandVariable);
 }
 
+// Only an enabled chip box reaches this: another chip's empty-chip burn file goes into the
+// project's QTP_Form folder.
+TEST(OrderForm, AnotherChipGetsItsEmptyChipFileInTheProjectsQtpFolder) {
+    FormFixture form;
+    BoxAnswerer boxes;
+    CQtpGeneratorDlg dialog(form.fx.ctx, "RQ36KA1100", form.Host());
+    auto *chips = Control<QComboBox>(dialog, 5044);
+    chips->setEnabled(true);
+    chips->setCurrentText("RQ36F16");
+    const std::string file = form.fx.dir.File("QTP_Form/RQ36F16_Empty.jorv");
+    EXPECT_EQ(BurnFileId(file), 0x3616A0u);
+    EXPECT_EQ(Control<QLineEdit>(dialog, 5067)->text().toStdString(), file);
+    EXPECT_EQ(Control<QListWidget>(dialog, 5093)->item(0)->text(), "01. Oscillator:IRC 16MHz");
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
 TEST(GeneralPageFiles, MakeJorvMakesTheProjectsFileAndWithMakeAllEveryChipsPair) {
     DialogFixture fx;
     fx.dir.Write("proj.hex", ProjectHex());
