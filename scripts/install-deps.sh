@@ -20,6 +20,7 @@ PACKAGES=(
   pkg-config                # finds the touch-key tool's libraries
   libjsoncpp-dev            # touch-key tool: chip database and package list (JSON)
   libminizip-dev zlib1g-dev # touch-key tool: chip archives and the package list (zip)
+  unzip                     # RQ36Dll tests: the filled order form read back
   libcurl4-openssl-dev      # touch-key tool: package list download and update check (HTTP)
   libhidapi-dev             # RQ36Dll's USB board and the touch-key tool's link device (hidraw)
   qt6-base-dev qt6-qpa-plugins # Palmora, the touch-key tool's windows (Qt 6 Widgets; offscreen tests)

@@ -16,7 +16,12 @@
 #include "dialog_support.h"
 #include "dialogs/core/option_list.h"
 #include "dialogs/core/project_keys.h"
+#include "dialogs/core/qtp_form.h"
 #include "emulink/burn_maker.h"
+#include "host/capability.h"
+#include "more_dialogs.h"
+#include "paths.h"
+#include "qtp_generator_dlg.h"
 #include "smart_option_dlg.h"
 
 namespace {
@@ -31,6 +36,8 @@ constexpr int kProgramFlagBit = 9, kVerifyFlagBit = 10;
 constexpr int kCaptionColumn = 0, kChoiceColumn = 1;
 constexpr int kExtraColumnWidth = 50, kChoiceColumnExtra = 200;
 constexpr size_t kLongestDriverFolder = 480; // no rows are made for a longer driver folder path
+constexpr unsigned kProjectBurnFile = kBurnShowSummary | kBurnCheckRanges; // the project's image
+constexpr const char *kCompileMakePicture = "compile+make.jpg";            // in the chip-data folder
 
 } // namespace
 
@@ -120,7 +127,8 @@ CGeneralPage::CGeneralPage(CJorvInfo &context, QWidget *parent)
         context_.m_Project.SYSCFG_ATK_ENABLE = !on;
         RefreshOptionList(false);
     });
-    connect(compileMake_, &QCheckBox::clicked, this, [this](bool on) { context_.m_bCompileWithMakeJorv = on; });
+    connect(compileMake_, &QCheckBox::clicked, this, [this](bool on) { OnCompileWithMakeJorv(on); });
+    connect(qtpForm_, &QPushButton::clicked, this, [this] { OnQtpForm(); });
     connect(makeVersion_, &QPushButton::clicked, this, [this] { OnMakeVersionInfo(); });
     connect(makeBurn_, &QPushButton::clicked, this, [this] { OnMakeBurnFiles(); });
     opened_ = Open();
@@ -165,6 +173,7 @@ bool CGeneralPage::Open() {
         DecodeSelections();
         RefreshOptionList(true);
     }
+    if (DeviceMatches()) LoadProjectViewFlags(context_, context_.ProjectStateFile());
     if (::access(context_.ProjectStateFile().c_str(), F_OK) != 0) OnResetOption();
     program_->setChecked(context_.m_TargetOptions.flags >> kProgramFlagBit & 1);
     verify_->setChecked(context_.m_TargetOptions.flags >> kVerifyFlagBit & 1);
@@ -201,8 +210,9 @@ bool CGeneralPage::Open() {
 void CGeneralPage::DecodeSelections() {
     int32_t selections[kOptionTableRows] = {};
     std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), selections);
-    if (chip_.DecodeOptionSelections(chip_.byCfg, selections) == 1)
-        std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
+    if (chip_.DecodeOptionSelections(chip_.byCfg, selections) != 1) return;
+    std::copy(std::begin(selections), std::end(selections), chip_.nOptSel);
+    std::copy(std::begin(selections), std::end(selections), context_.m_OptionChoices);
 }
 
 void CGeneralPage::RefreshOptionList(bool fill) {
@@ -251,6 +261,8 @@ void CGeneralPage::ColourRows() {
 }
 
 void CGeneralPage::OnOption() {
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
+    std::copy(std::begin(chip_.nOptSel), std::end(chip_.nOptSel), context_.m_OptionChoices);
     CHIP_ENTRY entry;
     std::string optionName = context_.m_ChipInfo.FindChip(context_.chipName, entry) && !entry.strTinFileName.empty()
                                  ? entry.strTinFileName
@@ -270,6 +282,7 @@ void CGeneralPage::OnResetOption() {
     }
     std::copy(std::begin(chip_.byOPT_ICE), std::end(chip_.byOPT_ICE), chip_.byCfg);
     ApplyConfigBytes(chip_.byCfg, kConfigByteCount, chip_, chip_.byOPT_MASK_A, chip_.byOPT_MASK_O, kConfigBufferMode);
+    std::copy(std::begin(chip_.byCfg), std::end(chip_.byCfg), context_.m_SysCfgBytes);
     DecodeSelections();
     RefreshOptionList(false);
 }
@@ -289,9 +302,55 @@ void CGeneralPage::OnMakeVersionInfo() {
     WriteWholeFile(path, context_.m_strDriverVersion + "\n");
 }
 
+// A chip record of the named chip with its default configuration, owned by the driver context;
+// false after a notice when its option file does not load.
+bool CGeneralPage::LoadChipDefaults(const std::string &name, IC_INFO &chip) {
+    chip.SetOwner(&context_);
+    if (!chip.LoadOptionFile(context_.OptionFilePath(name))) {
+        DriverMessage(this, Qs(chip.loadError));
+        return false;
+    }
+    chip.LoadDefaultConfig();
+    return true;
+}
+
 void CGeneralPage::OnMakeBurnFiles() {
+    const std::string &extension = context_.m_Customization.jorvExtension;
+    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    if (context_.m_bMakeAllChips)
+        for (const CHIP_ENTRY &entry : chip_.chipList) {
+            IC_INFO chip;
+            if (!LoadChipDefaults(entry.strName, chip)) continue;
+            chip.SetIapConfigByte(0);
+            const std::string base = context_.m_strProjectFolder + entry.strName;
+            maker.MakeBurnFile(chip, base + extension, context_.m_strProjectBase, kProjectBurnFile);
+            maker.MakeBurnFile(chip, base + kQtpEmptySuffix + extension, context_.m_strProjectBase, kBurnBlankImage);
+        }
     if (context_.m_FlashCtrl.LoadBurnImage(context_.m_strProjectBase, false))
-        context_.m_BurnFileMaker.MakeBurnFile(*context_.m_pChipInfo,
-                                              context_.m_strProjectBase + context_.m_Customization.jorvExtension,
-                                              context_.m_strProjectBase, kBurnShowSummary | kBurnCheckRanges);
+        maker.MakeBurnFile(*context_.m_pChipInfo, context_.m_strProjectBase + extension, context_.m_strProjectBase,
+                           kProjectBurnFile);
+}
+
+void CGeneralPage::OnQtpForm() {
+    IC_INFO chip;
+    if (!LoadChipDefaults(context_.chipName, chip)) return;
+    context_.m_BurnFileMaker.MakeBurnFile(
+        chip, context_.m_strProjectBase + kQtpEmptySuffix + context_.m_Customization.jorvExtension,
+        context_.m_strProjectBase, kBurnBlankImage);
+    CQtpGeneratorDlg dialog(context_, device_, platform::OwnExecutablePath(""), this);
+    dialog.exec();
+}
+
+void CGeneralPage::OnCompileWithMakeJorv(bool on) {
+    context_.m_bCompileWithMakeJorv = on;
+    if (!on || !context_.m_Setting.CompileWithMakeJorv) return;
+    CBurnFileMaker &maker = context_.m_BurnFileMaker;
+    const int made = maker.WriteMakePackage();
+    if (made != kPackageWritten && made != kPackageUpToDate) {
+        DriverMessage(this, Qs("Can't write the make package beside the project:\n" + context_.m_strProjectFolder));
+        return;
+    }
+    CPictureMsgDlg dialog(Qs(context_.ChipDataPath() + kCompileMakePicture),
+                          KeyText(context_, "CompileWithMakeBurnFileNote", ""), Qs(maker.packageBatchPath), this);
+    dialog.exec();
 }

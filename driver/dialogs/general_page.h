@@ -32,6 +32,9 @@ class CGeneralPage : public QWidget {
     void OnNoteSwitch(QCheckBox *box, const char *key, bool &showFlag);
     void OnMakeVersionInfo();
     void OnMakeBurnFiles();
+    void OnQtpForm();
+    void OnCompileWithMakeJorv(bool on);
+    bool LoadChipDefaults(const std::string &name, IC_INFO &chip);
     void ColourRows();
     bool DeviceMatches() const;
 
