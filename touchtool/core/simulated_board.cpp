@@ -25,9 +25,9 @@ SimulatedBoard::SimulatedBoard(const std::string &appFolder, const std::string &
     std::string socket = JoinPath(folder_.path(), "board");
     std::string output = JoinPath(folder_.path(), "output");
     int spawnError = 0;
-    pid_ = StartProcess(
-        {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
-        spawnError, output);
+    pid_ =
+        StartProcess({JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket},
+                     {}, spawnError, output);
     if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
     WaitUntilReady(output);
     ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);

@@ -189,8 +189,7 @@ class PinDragger {
     void Click(QPointF at) { Drag(at.toPoint(), at.toPoint()); }
 
   private:
-    void Send(QEvent::Type kind, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
-              Qt::KeyboardModifiers keys) {
+    void Send(QEvent::Type kind, QPoint at, Qt::MouseButton button, Qt::MouseButtons held, Qt::KeyboardModifiers keys) {
         QMouseEvent event(kind, QPointF(at), QPointF(page_.mapToGlobal(at)), button, held, keys);
         QApplication::sendEvent(&page_, &event);
     }
@@ -225,9 +224,9 @@ void Finish(Session &s, FinishOutput output) {
 
 void WalkModeSelectDesign(const std::string &out) {
     // The design drives its key output pin: each of the three outputs asks.
-    WriteAnswers(out, "SAVE_SOLUTION\t" + touchtool::JoinPath(out, "design.jvtkpro") + "\n" +
-                          "Save Header File\t" + touchtool::JoinPath(out, "headers") + "\n" +
-                          "Save Project\t" + touchtool::JoinPath(out, "project") + "/\n" +
+    WriteAnswers(out, "SAVE_SOLUTION\t" + touchtool::JoinPath(out, "design.jvtkpro") + "\n" + "Save Header File\t" +
+                          touchtool::JoinPath(out, "headers") + "\n" + "Save Project\t" +
+                          touchtool::JoinPath(out, "project") + "/\n" +
                           "T_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\nT_TKOUTPUT\tyes\n"
                           "T_DOWNLOAD_SUCCESS\tyes\n"
                           "SAVE_BURN_FILE\t" +
@@ -265,7 +264,8 @@ void WalkModeSelectDesign(const std::string &out) {
     PinDragger mouse(mapping, type);
     for (int pin : kKeyPins) mouse.Drag(mouse.Legend(kTouchKeyRule), mouse.Pin(pin));
     for (int pin : kKeyPins)
-        Check(type.pins[static_cast<size_t>(pin)].ruleIndex == kTouchKeyRule, "pin " + std::to_string(pin) + " is no key");
+        Check(type.pins[static_cast<size_t>(pin)].ruleIndex == kTouchKeyRule,
+              "pin " + std::to_string(pin) + " is no key");
     mouse.Drag(mouse.Pin(kKeyPins[0]), mouse.Pin(kOutputPin), Qt::ControlModifier);
     Check(type.pins[kKeyPins[0]].linkedTo == kOutputPin, "the key is not linked to its output pin");
     Step("three keys, the first linked to pin " + std::to_string(kOutputPin + 1));
