@@ -268,4 +268,20 @@ TEST(HexToJorv, AnUnreadableHexFileIsReportedAndMakesNothing) {
     EXPECT_TRUE(fx.dir.List().empty());
 }
 
+TEST(ReadJorv, TheBurnFileFillsFlashAndInformationAreaAndKeepsTheProjectBase) {
+    DebugFixture fx;
+    fx.dir.Write("prog.hex", HexLine(0, {0x02, 0x00, 0x40}) + kHexEnd);
+    std::string made;
+    ASSERT_TRUE(ConvertHexToJorv(fx.ctx, fx.dir.File("prog.hex"), CONFIG_WORDS(), Noon(), made));
+    const IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadBurnFile(fx.ctx, made, image));
+    EXPECT_EQ(image.size(), chip.unFlashSize + chip.unINFO_SIZE);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 3), (std::vector<uint8_t>{0x02, 0x00, 0x40}));
+    EXPECT_TRUE(fx.ctx.m_Project.SKIP_33TO3A_CHECK);
+    EXPECT_EQ(fx.ctx.m_strProjectBase, fx.dir.File("proj"));
+    EXPECT_FALSE(ReadBurnFile(fx.ctx, fx.dir.File("missing.jorv"), image));
+    EXPECT_TRUE(fx.f.sink.Shown("Cannot read " + fx.dir.File("missing.jorv")));
+}
+
 } // namespace
