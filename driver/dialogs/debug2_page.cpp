@@ -24,8 +24,6 @@ constexpr int kSkipReadSfr = 5131, kSkipReadXram = 5132, kSkipReadPc = 5133, kSk
 constexpr int kCodeEnd = 5086, kRandom = 5183, kFull0xFF = 5180, kFull0 = 5182, kCreateJorvHex = 5179, kHex2Jorv = 5181;
 constexpr int kSetConfigWord = 5193, kConfig1 = 5088, kConfig2 = 5089, kPosButton = 5191, kPosStatic = 5190,
               kReadJorv = 5137;
-// Read ID shows the first bytes of the information area, a line break after the sixteenth.
-constexpr int kIdDumpBytes = 32, kIdDumpLine = 16;
 
 QString Hex(uint32_t value) { return QString("0x%1").arg(value, 0, 16).toUpper().replace("0X", "0x"); }
 
@@ -212,12 +210,7 @@ void CDebug2Page::ReadId() {
     uint32_t id = 0;
     std::vector<uint8_t> info;
     context_.ReadID(id, info);
-    QString dump;
-    for (int i = 0; i < kIdDumpBytes && static_cast<size_t>(i) < info.size(); ++i) {
-        dump += QString("%1 ").arg(info[static_cast<size_t>(i)], 2, 16, QChar('0')).toUpper();
-        if (i + 1 == kIdDumpLine) dump += "\r\n";
-    }
-    idDump_->setPlainText(dump);
+    idDump_->setPlainText(Qs(IdDumpText(info)));
     DriverMessage(this, Hex(id));
     EndBoardSession();
     writeId_->setEnabled(true);

@@ -284,4 +284,13 @@ TEST(ReadJorv, TheBurnFileFillsFlashAndInformationAreaAndKeepsTheProjectBase) {
     EXPECT_TRUE(fx.f.sink.Shown("Cannot read " + fx.dir.File("missing.jorv")));
 }
 
+TEST(ReadId, TheDumpShowsThirtyTwoBytesInTwoLines) {
+    std::vector<uint8_t> info(40);
+    for (size_t i = 0; i < info.size(); ++i) info[i] = static_cast<uint8_t>(0xA0 + i);
+    EXPECT_EQ(IdDumpText(info), "A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF \r\n"
+                                "B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB BC BD BE BF ");
+    EXPECT_EQ(IdDumpText({0x36, 0x16, 0x0A}), "36 16 0A ");
+    EXPECT_EQ(IdDumpText({}), "");
+}
+
 } // namespace

@@ -123,6 +123,7 @@ void SetIceType(CJvDriverRouter &driver, const IC_INFO &chip) {
 // The generator's buffer: the largest image the page makes.
 constexpr uint32_t kTestImageBufferBytes = 0x20000;
 constexpr uint32_t kHexRecordBytes = 16;
+constexpr size_t kIdDumpBytes = 32, kIdDumpLine = 16;
 constexpr const char *kHexEndRecord = ":00000001FF\n";
 // The burn-file options of a conversion: the code-range checks with the side files.
 constexpr unsigned kConvertBurnFlags = 6;
@@ -302,6 +303,17 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
     driver.API_JV4410_ResetNoBreak();
     driver.API_JV4410_StopTarget();
     return {true, "Download Successful!"};
+}
+
+std::string IdDumpText(const std::vector<uint8_t> &info) {
+    std::string text;
+    for (size_t i = 0; i < kIdDumpBytes && i < info.size(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X ", info[i]);
+        text += byte;
+        if (i + 1 == kIdDumpLine) text += "\r\n";
+    }
+    return text;
 }
 
 uint32_t TestImageLimit(const CJorvInfo &context) {

@@ -95,6 +95,10 @@ BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path
 // sized image, after an optional erase of the whole flash.
 BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase);
 
+// "Read ID"'s dump of the information area: its first 32 bytes as "%02X " each, "\r\n" after the
+// sixteenth.
+std::string IdDumpText(const std::vector<uint8_t> &info);
+
 // The fill of a test image.
 enum class TestFill { Random, Full0xFF, Full0 };
 

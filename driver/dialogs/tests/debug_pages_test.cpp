@@ -15,6 +15,7 @@
 #include "debug2_page.h"
 #include "debug_settings_page.h"
 #include "dialogs_test_support.h"
+#include "link_fixtures.h"
 #include "setting_sheet.h"
 
 namespace {
@@ -236,6 +237,45 @@ TEST(Debug2Page, SetConfigWordTakesTheGeneralPagesOptionNumbers) {
     Click(Control<QPushButton>(page, 5191));
     EXPECT_TRUE(Control<QLabel>(page, 5190)->text().startsWith("top = "))
         << Control<QLabel>(page, 5190)->text().toStdString();
+}
+
+TEST(Debug2Page, WriteIdAndReadIdOnTheSimulatedBoard) {
+    linktest::SimRig rig("RQ36F16", SimKind::Hid);
+    testsupport::TempDir dir;
+    rig.Ctx().m_strProjectBase = dir.File("proj");
+    BoxAnswerer boxes;
+    CDebug2Page page(rig.Ctx());
+    page.show();
+    Control<QLineEdit>(page, 5085)->setText("0x3616A5");
+    Click(Control<QPushButton>(page, 5160));
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), "WriteID OK!");
+    const std::vector<uint8_t> &info = rig.board->InfoArea();
+    EXPECT_EQ(std::vector<uint8_t>(info.begin(), info.begin() + 3), (std::vector<uint8_t>{0x36, 0x16, 0xA5}));
+    Click(Control<QPushButton>(page, 5161));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts.back(), "0x3616A5");
+    EXPECT_TRUE(Control<QPlainTextEdit>(page, 5087)->toPlainText().startsWith("36 16 A5 "));
+    EXPECT_TRUE(Control<QPushButton>(page, 5160)->isEnabled());
+    SaveShot(page, "debug2_read_id");
+}
+
+TEST(Debug2Page, DownloadHexWritesTheChosenFileIntoTheSimulatedBoard) {
+    linktest::SimRig rig("RQ36F16", SimKind::Hid);
+    testsupport::TempDir dir;
+    rig.Ctx().m_strProjectBase = dir.File("proj");
+    dir.Write("prog.hex", linktest::HexText(0x0200, {9, 8, 7}));
+    BoxAnswerer boxes;
+    CDebug2Page page(rig.Ctx());
+    page.show();
+    Control<QLineEdit>(page, 5129)->setText(QString::fromStdString(dir.File("prog.hex")));
+    Click(Control<QPushButton>(page, 5127));
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(), "Download Successful!");
+    const std::vector<uint8_t> &flash = rig.board->MainFlash();
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x200, flash.begin() + 0x203), (std::vector<uint8_t>{9, 8, 7}));
 }
 
 } // namespace
