@@ -56,6 +56,7 @@ CDebug2Page::CDebug2Page(CJorvInfo &context, QWidget *parent) : QWidget(parent),
     readId_ = Named(new QPushButton("Read ID"), kReadId);
     idDump_ = Named(new QPlainTextEdit, kIdDump);
     idDump_->setReadOnly(true);
+    idDump_->setLineWrapMode(QPlainTextEdit::NoWrap);
     downloadGrid->addWidget(chipId_, 2, 0);
     downloadGrid->addWidget(writeId_, 2, 1);
     downloadGrid->addWidget(readId_, 2, 2);

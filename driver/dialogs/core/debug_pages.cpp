@@ -61,9 +61,10 @@ const SWITCH_INFO &InfoOf(DebugSwitch which) {
     InternalError("debug switch", static_cast<int>(which));
 }
 
-// The driver-context member of a switch kept there; null for the ones that have none.
-bool *MemberOf(CJorvInfo &context, DebugSwitch which) {
-    PROJECT_SETTINGS &p = context.m_Project;
+// The driver-context member of a switch kept there (const or not, as the context); null for the
+// ones that have none.
+template <typename Context> auto MemberOf(Context &context, DebugSwitch which) -> decltype(&context.m_bMakeAllChips) {
+    auto &p = context.m_Project;
     switch (which) {
     case DebugSwitch::LogFile: return &p.DBG_LOG;
     case DebugSwitch::LogDriver: return &p.DBG_LOG_DRIVER;
@@ -137,7 +138,7 @@ bool DebugSwitchOnOpen(const CJorvInfo &context, DebugSwitch which) {
         if (which == DebugSwitch::PageLock12K) return context.m_Project.pageLock12K;
         return ReadDecimalKey(context, info.section, info.key) != 0;
     }
-    return *MemberOf(const_cast<CJorvInfo &>(context), which);
+    return *MemberOf(context, which);
 }
 
 int TakeSkipReadId(CJorvInfo &context) {
@@ -294,9 +295,8 @@ BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path,
     for (const AddressRange &range : context.m_CodeImage.ranges) {
         driver.state._gEVMode = eIceMode;
         driver.EnableWriterModeEntry(true);
-        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start & 0xFFFF,
-                                           range.length, imageSize, chip.unICROM_TYPE, kAreaMain,
-                                           chip.WriteModeByte()) == 0)
+        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start, range.length,
+                                           imageSize, chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte()) == 0)
             return {false, "Download Failed!"};
     }
     driver.API_JV4410_EnterICEMode();
