@@ -218,7 +218,7 @@ class CJorvInfo {
     bool m_bIdataNote = true;        // show the internal-RAM note ("IDATA_MESS")
     bool m_bLcdView = true;          // show the LCD editor while debugging ("LCD_VIEW")
     bool m_bCompileWithMakeJorv = false;
-    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files
+    bool m_bMakeAllChips = false; // "Make *.jorv" makes every chip's burn files (DBG_JORV_COPY_FILE)
     // The target options record {port, baud rate, option flags}: "-S%d -B%d -O%d".
     RQ36TargetOptions m_TargetOptions = {RQ36_DEFAULT_PORT, RQ36_DEFAULT_BAUD, RQ36_DEFAULT_FLAGS};
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
@@ -248,8 +248,6 @@ class CJorvInfo {
     bool HasHostCallback() const { return m_IdeLink.Callback() != nullptr; }
     // The option flags of the target options (the host's text, else the defaults).
     uint32_t &OptionFlags() { return m_TargetOptions.flags; }
-    bool m_bForceErase = false; // the erase step runs even for a host
-    bool m_bMsgBeforeDownload = false;
     bool m_bChipChanged = false; // the chip check took another chip's record
     bool m_bWdtReadBack = false; // the watchdog state of the configuration read back
     int m_nMakeResult = 0;       // the burn-file maker's last result (kBurnMade ...)

@@ -58,7 +58,6 @@ bool PROJECT_SETTINGS::Set(const std::string &key, const std::string &value) {
     };
     static const Count kCounts[] = {
         {"DBG_SKIP_READ_ID", &PROJECT_SETTINGS::DBG_SKIP_READ_ID},
-        {"DBG_JORV_COPY_FILE", &PROJECT_SETTINGS::DBG_JORV_COPY_FILE},
         {"DBG_TINFILE_NO_ENCRYPT", &PROJECT_SETTINGS::DBG_TINFILE_NO_ENCRYPT},
     };
     for (const Count &c : kCounts)

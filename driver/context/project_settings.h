@@ -28,7 +28,6 @@ struct PROJECT_SETTINGS {
     bool SKIP_READ_PC = false;
     bool SKIP_READ_SFR = false;
     bool SKIP_READ_XRAM = false;
-    int DBG_JORV_COPY_FILE = 0;
     int DBG_TINFILE_NO_ENCRYPT = 0;
     bool INSERT_CODE_ENABLE = false;
     uint32_t insertCodeAddress = 0; // INSERT_CODE_ADDRESS

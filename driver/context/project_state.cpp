@@ -47,10 +47,9 @@ constexpr const char *kLoadedDataKeys[] = {"MULTI_LANGUAGE",
                                            "UNLOCK_PROTECT_PLUS_ERASE"};
 constexpr const char *kInsertCodeKeys[] = {"INSERT_CODE_ENABLE", "INSERT_CODE_ADDRESS", "INSERT_CODE_LENGTH",
                                            "INSERT_CODE_VALUE"};
-constexpr const char *kLoadedDebugKeys[] = {"DBG_JORV_COPY_FILE",     "DBG_LOG",          "DBG_LOG_DRIVER",
-                                            "DBG_TINFILE_NO_ENCRYPT", "DBG_SKIP_READ_ID", "SKIP_READ_PC",
-                                            "SKIP_READ_SFR",          "SKIP_READ_XRAM",   "SKIP_33TO3A_CHECK",
-                                            "SKIP_CODEEND_CHECK",     "WRITE_ONE_BYTE"};
+constexpr const char *kLoadedDebugKeys[] = {
+    "DBG_LOG",       "DBG_LOG_DRIVER", "DBG_TINFILE_NO_ENCRYPT", "DBG_SKIP_READ_ID",   "SKIP_READ_PC",
+    "SKIP_READ_SFR", "SKIP_READ_XRAM", "SKIP_33TO3A_CHECK",      "SKIP_CODEEND_CHECK", "WRITE_ONE_BYTE"};
 
 bool FileExists(const std::string &path) {
     struct stat st;
@@ -159,6 +158,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         if (m_bNoProjectFile) m_Project.ICE_MESS = m_bIdataNote = true;
         for (const char *key : kInsertCodeKeys) take(key, read(kInsertCode, key));
         for (const char *key : kLoadedDebugKeys) take(key, read(kDebugState, key));
+        m_bMakeAllChips = std::atoi(read(kDebugState, "DBG_JORV_COPY_FILE").c_str()) != 0;
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
         m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;

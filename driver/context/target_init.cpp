@@ -102,7 +102,7 @@ int CJorvInfo::InitDevFlash() {
     if (m_IdeLink.downloadText) *m_IdeLink.downloadText = 1;
     uint32_t &flags = OptionFlags();
     flags &= ~RQ36_OPT_ERASE;
-    if (m_bForceErase) flags |= RQ36_OPT_ERASE;
+    if (m_Project.FORCE_ERASE) flags |= RQ36_OPT_ERASE;
     if (HasHostCallback() && !(flags & RQ36_OPT_ERASE)) return kTargetDone;
     if (!m_pJvDriver) return kTargetFailed;
     m_Reporter.StartProgress("Flash Erase...");
@@ -187,7 +187,7 @@ class DownloadRun {
 int DownloadRun::Program() {
     const RQ36Segment *seg = RequestSegment(ctx_.m_IdeLink, nullptr);
     bytes_ = 0;
-    if (ctx_.m_bMsgBeforeDownload) ctx_.ShowMessage("Downloading");
+    if (ctx_.m_Project.SHOWMSGBOX_BEFOREDOWNLOAD) ctx_.ShowMessage("Downloading");
     if (ctx_.m_bToolHost && !crcActive_) ctx_.m_bWholeImageDownload = true;
     CCodeImage &image = ctx_.m_CodeImage;
     uint32_t failing = 0;

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "context/jorv_info.h"
+#include "debug2_page.h"
+#include "debug_settings_page.h"
 #include "dialog_support.h"
 #include "general_page.h"
 #include "small_pages.h"
@@ -23,7 +25,9 @@ CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(pare
     pages_[static_cast<size_t>(SheetSlot::General)] = new CGeneralPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Lcd)] = new CLcdPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Version)] = new CVersionPage(context_);
-    for (SheetSlot debug : {SheetSlot::Debug1, SheetSlot::Debug2, SheetSlot::Debug3}) {
+    pages_[static_cast<size_t>(SheetSlot::Debug1)] = new CDebugSettingsPage(context_);
+    pages_[static_cast<size_t>(SheetSlot::Debug2)] = new CDebug2Page(context_);
+    for (SheetSlot debug : {SheetSlot::Debug3}) {
         auto *page = new QWidget;
         NameDialog(page, SheetPageDialogId(debug));
         pages_[static_cast<size_t>(debug)] = page;

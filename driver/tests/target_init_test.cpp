@@ -5,6 +5,7 @@
 
 #include "emulink/burn_maker.h"
 #include "link_fixtures.h"
+#include "tool_runner.h"
 
 using namespace linktest;
 
@@ -154,4 +155,22 @@ TEST(DownloadFlow, TheTargetRefusesAfterAFailedDriverInit) {
     DownloadRig rig;
     rig.Ctx().m_bInitFailed = true;
     EXPECT_EQ(rig.Ctx().InitTarget(), kTargetFailed);
+}
+
+TEST(DownloadFlow, TheProjectsForceEraseKeyErasesBeforeAHostsDownload) {
+    // A host's download leaves the erase out unless the project forces it.
+    for (const char *value : {"0", "1"}) {
+        DownloadRig rig;
+        testsupport::TempDir dir;
+        rig.Ctx().m_strProjectBase = dir.File("proj");
+        dir.Write("proj_.tin", std::string("[Project Data state]\r\nFORCE_ERASE = ") + value + "\r\n");
+        ASSERT_TRUE(rig.Ctx().LoadProjectState());
+        std::vector<uint8_t> &flash = rig.board->MainFlash();
+        flash[0x2000] = 0x5A;
+        ASSERT_EQ(rig.Ctx().InitTarget(), kTargetDone);
+        EXPECT_EQ(rig.Ctx().InitDevFlash(), kTargetDone);
+        EXPECT_EQ(flash[0x2000] == 0x5A, *value == '0') << value;
+        EXPECT_EQ((rig.options.flags & RQ36_OPT_ERASE) != 0, *value == '1') << value;
+        rig.Ctx().StopTarget();
+    }
 }

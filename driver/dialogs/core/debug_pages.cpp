@@ -1,0 +1,414 @@
+#include "dialogs/core/debug_pages.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "chipdb/file_utils.h"
+#include "chipdb/ini_file.h"
+#include "chipdb/option_table.h"
+#include "chipdb/shared_blocks.h"
+#include "context/jorv_info.h"
+#include "dialogs/core/project_keys.h"
+#include "emulink/burn_maker.h"
+#include "emulink/driver_router.h"
+
+namespace {
+
+[[noreturn]] void InternalError(const char *where, int value) {
+    std::fprintf(stderr, "RQ36Ui: internal error: %s %d\n", where, value);
+    std::abort();
+}
+
+// Where a switch lives: its project-file key when the page keeps it there at once, the driver
+// context's member, and the key the driver context saves it under otherwise.
+struct SWITCH_INFO {
+    DebugSwitch which;
+    const char *section; // null: not kept in the project settings file by the page
+    const char *key;
+};
+
+const SWITCH_INFO kSwitches[] = {
+    {DebugSwitch::LogFile, kDebugStateSection, "DBG_LOG"},
+    {DebugSwitch::LogDriver, kDebugStateSection, "DBG_LOG_DRIVER"},
+    {DebugSwitch::MakeAllJorv, kDebugStateSection, "DBG_JORV_COPY_FILE"},
+    {DebugSwitch::PageLockEnable, kFunctionSection, "FUNC_PAGE_LOCK"},
+    {DebugSwitch::ShowFrcf, nullptr, "SHOW_IRCF"},
+    {DebugSwitch::MsgBeforeDownload, nullptr, "SHOWMSGBOX_BEFOREDOWNLOAD"},
+    {DebugSwitch::MsgBeforeReadCode, nullptr, "SHOWMSGBOX_BEFOREREADCODE"},
+    {DebugSwitch::UnlockPlusErase, nullptr, "UNLOCK_PROTECT_PLUS_ERASE"},
+    {DebugSwitch::ForceErase, nullptr, "FORCE_ERASE"},
+    {DebugSwitch::WriteOneByte, nullptr, "WRITE_ONE_BYTE"},
+    {DebugSwitch::SkipReadId, kDebugStateSection, "DBG_SKIP_READ_ID"},
+    {DebugSwitch::ShowUpdater, nullptr, nullptr},
+    {DebugSwitch::SkipReadSfr, nullptr, "SKIP_READ_SFR"},
+    {DebugSwitch::SkipReadXram, nullptr, "SKIP_READ_XRAM"},
+    {DebugSwitch::SkipReadPc, nullptr, "SKIP_READ_PC"},
+    {DebugSwitch::Skip33To3ACheck, nullptr, "SKIP_33TO3A_CHECK"},
+    {DebugSwitch::SkipCodeEndCheck, nullptr, "SKIP_CODEEND_CHECK"},
+    {DebugSwitch::PageLock12K, kFunctionSection, "FUNC_PAGE_LOCK_WITH_12K"},
+};
+
+const SWITCH_INFO &InfoOf(DebugSwitch which) {
+    for (const SWITCH_INFO &info : kSwitches)
+        if (info.which == which) return info;
+    InternalError("debug switch", static_cast<int>(which));
+}
+
+// The driver-context member of a switch kept there (const or not, as the context); null for the
+// ones that have none.
+template <typename Context> auto MemberOf(Context &context, DebugSwitch which) -> decltype(&context.m_bMakeAllChips) {
+    auto &p = context.m_Project;
+    switch (which) {
+    case DebugSwitch::LogFile: return &p.DBG_LOG;
+    case DebugSwitch::LogDriver: return &p.DBG_LOG_DRIVER;
+    case DebugSwitch::MakeAllJorv: return &context.m_bMakeAllChips;
+    case DebugSwitch::ShowFrcf: return &p.SHOW_IRCF;
+    case DebugSwitch::MsgBeforeDownload: return &p.SHOWMSGBOX_BEFOREDOWNLOAD;
+    case DebugSwitch::MsgBeforeReadCode: return &p.SHOWMSGBOX_BEFOREREADCODE;
+    case DebugSwitch::UnlockPlusErase: return &p.UNLOCK_PROTECT_PLUS_ERASE;
+    case DebugSwitch::ForceErase: return &p.FORCE_ERASE;
+    case DebugSwitch::WriteOneByte: return &p.WRITE_ONE_BYTE;
+    case DebugSwitch::SkipReadSfr: return &p.SKIP_READ_SFR;
+    case DebugSwitch::SkipReadXram: return &p.SKIP_READ_XRAM;
+    case DebugSwitch::SkipReadPc: return &p.SKIP_READ_PC;
+    case DebugSwitch::Skip33To3ACheck: return &p.SKIP_33TO3A_CHECK;
+    case DebugSwitch::SkipCodeEndCheck: return &p.SKIP_CODEEND_CHECK;
+    case DebugSwitch::PageLock12K: return &p.pageLock12K;
+    case DebugSwitch::PageLockEnable:
+    case DebugSwitch::SkipReadId:
+    case DebugSwitch::ShowUpdater: return nullptr;
+    }
+    InternalError("debug switch member", static_cast<int>(which));
+}
+
+// A project-file key read as a decimal number (a missing key or file gives 0).
+int ReadDecimalKey(const CJorvInfo &context, const char *section, const char *key) {
+    std::string value;
+    ReadIniValue(context.ProjectStateFile(), section, key, value);
+    return std::atoi(value.c_str());
+}
+
+uint8_t *ShowUpdaterByte(CJorvInfo &context) {
+    uint8_t *block = context.m_SharedState.StateBlock();
+    return block ? block + kShowUpdaterByte : nullptr;
+}
+
+bool FileSize(const std::string &path, uint64_t &size) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool ReadWholeFile(const std::string &path, std::string &out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The board's ICE type from the chip record, as the download steps set it.
+void SetIceType(CJvDriverRouter &driver, const IC_INFO &chip) {
+    driver.API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
+                              chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
+                              chip.bWriteWord, 0);
+}
+
+// The generator's buffer: the largest image the page makes.
+constexpr uint32_t kTestImageBufferBytes = 0x20000;
+constexpr uint32_t kHexRecordBytes = 16;
+constexpr size_t kIdDumpBytes = 32, kIdDumpLine = 16;
+constexpr const char *kHexEndRecord = ":00000001FF\n";
+// The burn-file options of a conversion: the code-range checks with the side files.
+constexpr unsigned kConvertBurnFlags = 6;
+
+} // namespace
+
+bool DebugSwitchOnOpen(const CJorvInfo &context, DebugSwitch which) {
+    const SWITCH_INFO &info = InfoOf(which);
+    if (which == DebugSwitch::ShowFrcf || which == DebugSwitch::ShowUpdater) return false;
+    if (info.section) {
+        if (which == DebugSwitch::PageLock12K) return context.m_Project.pageLock12K;
+        return ReadDecimalKey(context, info.section, info.key) != 0;
+    }
+    return *MemberOf(context, which);
+}
+
+int TakeSkipReadId(CJorvInfo &context) {
+    const SWITCH_INFO &info = InfoOf(DebugSwitch::SkipReadId);
+    context.m_Project.DBG_SKIP_READ_ID = ReadDecimalKey(context, info.section, info.key);
+    return context.m_Project.DBG_SKIP_READ_ID;
+}
+
+void SetDebugSwitch(CJorvInfo &context, DebugSwitch which, bool on) {
+    const SWITCH_INFO &info = InfoOf(which);
+    if (bool *member = MemberOf(context, which)) *member = on;
+    switch (which) {
+    case DebugSwitch::LogFile: context.m_Logs[kMainLog].Enable(on); break;
+    case DebugSwitch::LogDriver: context.m_Logs[kDriverLog].Enable(on); break;
+    case DebugSwitch::SkipReadId: context.m_Project.DBG_SKIP_READ_ID = on ? 1 : 0; break;
+    case DebugSwitch::ShowUpdater:
+        if (uint8_t *byte = ShowUpdaterByte(context)) *byte = on ? 1 : 0;
+        break;
+    default: break;
+    }
+    if (!info.section) return;
+    // The 12K key holds the inverse of the lock.
+    const bool keyValue = which == DebugSwitch::PageLock12K ? !on : on;
+    WriteProjectKey(context, info.section, info.key, keyValue ? "1" : "0");
+}
+
+FLOW_BOX_STATE FlowBoxState(const FLOW_ITEM &step, FlowBox box) {
+    FLOW_BOX_STATE s;
+    s.enabled = box == FlowBox::Enable || step.enable;
+    switch (box) {
+    case FlowBox::Enable: s.checked = step.enable; break;
+    case FlowBox::SetIceType: s.checked = step.changeHardwareReset; break;
+    case FlowBox::EnterWriterMode: s.checked = step.enterWriterMode; break;
+    case FlowBox::HardwareReset: s.checked = step.hardwareReset; break;
+    case FlowBox::SoftwareReset: s.checked = step.softwareReset; break;
+    case FlowBox::ForceIceMode: s.checked = step.forceEmulatorMode; break;
+    case FlowBox::DelayHardwareReset:
+        s.checked = step.delayedHardwareReset;
+        s.enabled = step.enable && step.changeHardwareReset;
+        break;
+    }
+    return s;
+}
+
+bool EditFlowStep(CFlowControl &flow, size_t index, FlowBox box, bool on) {
+    if (index >= flow.edit.size()) return false;
+    FLOW_ITEM step = flow.edit[index];
+    switch (box) {
+    case FlowBox::Enable: step.enable = on; break;
+    case FlowBox::SetIceType: step.changeHardwareReset = on; break;
+    case FlowBox::EnterWriterMode: step.enterWriterMode = on; break;
+    case FlowBox::HardwareReset: step.hardwareReset = on; break;
+    case FlowBox::SoftwareReset: step.softwareReset = on; break;
+    case FlowBox::ForceIceMode: step.forceEmulatorMode = on; break;
+    case FlowBox::DelayHardwareReset: step.delayedHardwareReset = on; break;
+    }
+    flow.edit[index] = step;
+    return true;
+}
+
+void ResetFlowSteps(CFlowControl &flow) {
+    flow.edit = flow.defaults;
+    flow.steps = flow.defaults;
+}
+
+bool SaveFlowSteps(CJorvInfo &context, std::string &path) {
+    CFlowControl &flow = context.m_FlowControl;
+    flow.steps = flow.edit;
+    // Named after the chip as the host gave it, whatever option file the chip list names.
+    path = context.OptionFilePath(context.chipName);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    return flow.SaveToChipXml(path);
+}
+
+bool OpenRomSession(CJorvInfo &context) {
+    if (context.InitTarget() != kTargetDone || !context.m_FlashCtrl.CheckChipId()) {
+        context.StopTarget();
+        return false;
+    }
+    return true;
+}
+
+BOARD_ACTION_RESULT ReadRomToFile(CJorvInfo &context, const std::string &path) {
+    const IC_INFO &chip = *context.m_pChipInfo;
+    CJvDriverRouter &driver = *context.m_pJvDriver;
+    driver.state._gEVMode = eIceMode;
+    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    std::string bytes(chip.unFlashSize, static_cast<char>(0xFF));
+    const int read = driver.API_ICE_ReadCodeAnyLen(reinterpret_cast<uint8_t *>(bytes.data()), 0, bytes.size(),
+                                                   chip.unICROM_TYPE, kAreaMain);
+    context.StopTarget();
+    if (read == 0) return {false, "Read Rom Failed!"};
+    if (!WriteWholeFile(path, bytes)) return {false, "Read Rom Failed!\n" + path};
+    return {true, "Read Rom OK"};
+}
+
+BOARD_ACTION_RESULT WriteRomFromFile(CJorvInfo &context, const std::string &path) {
+    const IC_INFO &chip = *context.m_pChipInfo;
+    uint64_t size = 0;
+    std::string bytes;
+    if (!FileSize(path, size) || !ReadWholeFile(path, bytes)) return {false, "Cannot read " + path};
+    if (size > chip.unFlashSize) {
+        char text[160];
+        std::snprintf(text, sizeof text, "The file is larger than the flash (0x%llX > 0x%X bytes)",
+                      static_cast<unsigned long long>(size), chip.unFlashSize);
+        return {false, text};
+    }
+    if (context.InitTarget() != kTargetDone) {
+        context.StopTarget();
+        return {false, ""};
+    }
+    CJvDriverRouter &driver = *context.m_pJvDriver;
+    context.m_FlowControl.ApplyStep("InitialTarget_ReadID");
+    driver.state._gEVMode = eIceMode;
+    SetIceType(driver, chip);
+    driver.EnableWriterModeEntry(true);
+    const uint8_t *data = reinterpret_cast<const uint8_t *>(bytes.data());
+    BOARD_ACTION_RESULT result{true, "Write Rom OK"};
+    if (!bytes.empty() && driver.API_ICE_WriteCodeAnyLen(data, 0, bytes.size(), chip.unFlashSize, chip.unICROM_TYPE,
+                                                         kAreaMain, chip.WriteModeByte()) == 0) {
+        result = {false, "Write Rom Failed!"};
+    } else if (!bytes.empty()) {
+        std::vector<uint8_t> back(bytes.size(), 0);
+        driver.state._gEVMode = eIceMode;
+        if (driver.API_ICE_ReadCodeAnyLen(back.data(), 0, back.size(), chip.unICROM_TYPE, kAreaMain) == 0 ||
+            !std::equal(back.begin(), back.end(), data))
+            result = {false, "Verify Failed!"};
+    }
+    context.StopTarget();
+    return result;
+}
+
+BOARD_ACTION_RESULT DownloadHexBare(CJorvInfo &context, const std::string &path, bool erase) {
+    const IC_INFO &chip = *context.m_pChipInfo;
+    CJvDriverRouter &driver = *context.m_pJvDriver;
+    // The image and the erase cover the chip's flash.
+    const uint32_t imageSize = chip.unFlashSize;
+    context.m_FlowControl.ApplyStep("Test_ReadRom");
+    driver.API_JV4410_Init(true);
+    const bool loaded = path.empty()
+                            ? context.m_FlashCtrl.PrepareDownloadImage(context.m_strProjectBase, imageSize, false)
+                            : context.m_FlashCtrl.PrepareDownloadImage(path, imageSize, true);
+    if (!loaded) return {false, ""};
+    driver.state._gEVMode = eIceMode;
+    SetIceType(driver, chip);
+    driver.EnableWriterModeEntry(true);
+    if (erase) {
+        const std::vector<uint8_t> zeros(imageSize, 0);
+        if (driver.API_ICE_WriteCodeAnyLen(zeros.data(), 0, imageSize, chip.unFlashSize, chip.unICROM_TYPE, kAreaMain,
+                                           chip.WriteModeByte()) == 0)
+            return {false, "Erase Failed!"};
+    }
+    for (const AddressRange &range : context.m_CodeImage.ranges) {
+        driver.state._gEVMode = eIceMode;
+        driver.EnableWriterModeEntry(true);
+        if (driver.API_ICE_WriteCodeAnyLen(context.m_CodeImage.data.data() + range.start, range.start, range.length,
+                                           imageSize, chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte()) == 0)
+            return {false, "Download Failed!"};
+    }
+    driver.API_JV4410_EnterICEMode();
+    driver.API_JV4410_ResetNoBreak();
+    driver.API_JV4410_StopTarget();
+    return {true, "Download Successful!"};
+}
+
+std::string IdDumpText(const std::vector<uint8_t> &info) {
+    std::string text;
+    for (size_t i = 0; i < kIdDumpBytes && i < info.size(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X ", info[i]);
+        text += byte;
+        if (i + 1 == kIdDumpLine) text += "\r\n";
+    }
+    return text;
+}
+
+uint32_t TestImageLimit(const CJorvInfo &context) {
+    const uint32_t flash = context.m_pChipInfo->unFlashSize;
+    return std::min(kTestImageBufferBytes, flash == 0 ? kTestImageBufferBytes : flash) - 1;
+}
+
+BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFill fill, unsigned seed,
+                                    const std::tm &now) {
+    const uint32_t limit = TestImageLimit(context);
+    if (codeEnd > limit) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Code End 0x%X is past the last address 0x%X", codeEnd, limit);
+        return {false, text};
+    }
+    std::string image(codeEnd + 1, '\0');
+    std::minstd_rand random(seed);
+    for (char &byte : image)
+        byte = static_cast<char>(fill == TestFill::Full0xFF ? 0xFF : fill == TestFill::Full0 ? 0x00 : random() & 0xFF);
+    const std::string folder = context.m_strProjectBaseFolder;
+    WriteWholeFile(folder + "_random.bin", image);
+    // The HEX file holds an even count of bytes: an even Code End leaves its last byte out.
+    const uint32_t n = (codeEnd + 1) & ~1u;
+    std::string hex;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(image.data());
+    for (uint32_t at = 0; at < n; at += kHexRecordBytes)
+        CBurnFileMaker::WriteHexRecord(hex, bytes + at, at, std::min(kHexRecordBytes, n - at));
+    hex += kHexEndRecord;
+    const std::string randomHex = folder + "_random.hex";
+    WriteWholeFile(randomHex, hex);
+    WriteWholeFile(context.m_strProjectBase + ".hex", hex);
+    std::string made;
+    if (!ConvertHexToJorv(context, randomHex, CONFIG_WORDS(), now, made)) return {false, ""};
+    return {true, ""};
+}
+
+std::string TimeStampedBase(const std::string &hexPath, const std::tm &now) {
+    const size_t dot = hexPath.rfind('.');
+    const size_t slash = hexPath.rfind('/');
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "_%04d%02d%02d%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+                  now.tm_hour, now.tm_min, now.tm_sec);
+    return (hasDot ? hexPath.substr(0, dot) : hexPath) + stamp;
+}
+
+bool ConvertHexToJorv(CJorvInfo &context, const std::string &hexPath, const CONFIG_WORDS &words, const std::tm &now,
+                      std::string &made) {
+    IC_INFO &chip = *context.m_pChipInfo;
+    const std::string base = TimeStampedBase(hexPath, now);
+    made = base + ".jorv";
+    CBurnFileMaker &maker = context.m_BurnFileMaker;
+    maker.useContextImage = true;
+    chip.unImageSize = chip.unOPT_SADDR > chip.unFlashSize ? chip.unFlashSize + chip.unINFO_SIZE : chip.unFlashSize + 1;
+    CCodeImage &image = context.m_CodeImage;
+    image.Allocate(chip.unImageSize != 0 ? chip.unImageSize : chip.unFlashSize);
+    if (image.LoadBurnFile(hexPath, chip.unFlashSize, false, true) == IMAGE_NOT_READ) {
+        context.ReportDriverMessage("Cannot read " + hexPath +
+                                    (image.ErrorText().empty() ? "" : "\n" + image.ErrorText()));
+        return false;
+    }
+    if (!words.set) {
+        LoadConfigFromImage(image.data.data(), image.data.size(), chip, kConfigImageMode);
+    } else if (chip.unIAPADDR == 1) {
+        chip.byCfg[0] = static_cast<uint8_t>(words.a);
+        chip.byCfg[1] = static_cast<uint8_t>(words.b);
+        chip.byCfg[2] = static_cast<uint8_t>(words.b >> 8);
+    } else {
+        chip.byCfg[0] = static_cast<uint8_t>(words.a);
+        chip.byCfg[1] = static_cast<uint8_t>(words.a >> 8);
+        chip.byCfg[2] = static_cast<uint8_t>(words.b);
+        chip.byCfg[3] = static_cast<uint8_t>(words.b >> 8);
+    }
+    // The maker derives its side files from the project base: the time-stamped one while it runs,
+    // so the project's own settings and outputs stay where they are.
+    const std::string projectBase = context.m_strProjectBase;
+    context.m_strProjectBase = base;
+    const int result = maker.MakeBurnFile(chip, made, base, kConvertBurnFlags);
+    context.m_strProjectBase = projectBase;
+    maker.useContextImage = false;
+    return result == kBurnMade;
+}
+
+bool ReadBurnFile(CJorvInfo &context, const std::string &path, std::vector<uint8_t> &image) {
+    IC_INFO &chip = *context.m_pChipInfo;
+    CCodeImage &code = context.m_CodeImage;
+    context.m_BurnFileMaker.useContextImage = true;
+    code.Allocate(chip.unFlashSize + chip.unINFO_SIZE);
+    if (code.LoadBurnFile(path, chip.unFlashSize, true, false) == IMAGE_NOT_READ) {
+        context.ReportDriverMessage("Cannot read " + path + (code.ErrorText().empty() ? "" : "\n" + code.ErrorText()));
+        return false;
+    }
+    image = code.data;
+    LoadConfigFromImage(code.data.data(), code.data.size(), chip, kConfigImageMode);
+    chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
+    context.m_Project.SKIP_33TO3A_CHECK = true;
+    return true;
+}
