@@ -7,6 +7,7 @@
 #include "context/jorv_info.h"
 #include "dialog_support.h"
 #include "general_page.h"
+#include "ice_test_page.h"
 #include "small_pages.h"
 
 namespace {
@@ -23,11 +24,12 @@ CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(pare
     pages_[static_cast<size_t>(SheetSlot::General)] = new CGeneralPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Lcd)] = new CLcdPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Version)] = new CVersionPage(context_);
-    for (SheetSlot debug : {SheetSlot::Debug1, SheetSlot::Debug2, SheetSlot::Debug3}) {
+    for (SheetSlot debug : {SheetSlot::Debug1, SheetSlot::Debug2}) {
         auto *page = new QWidget;
         NameDialog(page, SheetPageDialogId(debug));
         pages_[static_cast<size_t>(debug)] = page;
     }
+    pages_[static_cast<size_t>(SheetSlot::Debug3)] = new CIceTestPage(context_);
     pages_[static_cast<size_t>(SheetSlot::PageLock)] = new CPageLockPage(context_);
     pages_[static_cast<size_t>(SheetSlot::InsertCode)] = new CInsertCodePage(context_);
     order_ = SheetTabOrder(conditions);
