@@ -24,11 +24,15 @@ CUiDriver *g_driver = nullptr;
 constexpr const char *kOkControl = "1", *kCancelControl = "2";
 constexpr int kViewCount = 2;
 
-// The arguments from the n-th on, joined by single blanks (a typed text may hold blanks).
-std::string Joined(const std::vector<std::string> &args, size_t from) {
-    std::string text;
-    for (size_t i = from; i < args.size(); ++i) text += (i > from ? " " : "") + args[i];
-    return text;
+// The line's text after its first n words and the one blank after them, as typed (a text may end
+// in blanks).
+std::string TextAfter(const std::string &line, int n) {
+    size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) {
+        at = line.find_first_not_of(" \t", at);
+        if (at != std::string::npos) at = line.find_first_of(" \t", at);
+    }
+    return at == std::string::npos ? std::string() : line.substr(at + 1);
 }
 
 std::vector<std::string> Words(const std::string &line) {
@@ -194,7 +198,7 @@ bool CUiDriver::Open(const std::vector<std::string> &args) {
     return true;
 }
 
-bool CUiDriver::Act(const std::vector<std::string> &args, bool &failed) {
+bool CUiDriver::Act(const std::vector<std::string> &args, const std::string &text, bool &failed) {
     const std::string &verb = args[0];
     if (verb == "shot") {
         QWidget *window = TopWindow();
@@ -238,7 +242,6 @@ bool CUiDriver::Act(const std::vector<std::string> &args, bool &failed) {
     }
     QWidget *control = Find(QString::fromStdString(args[1]));
     if (!control) return false;
-    const std::string text = Joined(args, 2);
     if (verb == "set") {
         failed = !SetText(control, QString::fromStdString(text));
     } else if (verb == "click") {
@@ -276,7 +279,7 @@ bool CUiDriver::RunLine(const std::string &line, bool &retry) {
         return a == "yes" || a == "no" || a == "ok";
     }
     if (verb == "file") {
-        fileAnswer = Joined(args, 1);
+        fileAnswer = TextAfter(line, 1);
         fileArmed = true;
         return true;
     }
@@ -284,7 +287,7 @@ bool CUiDriver::RunLine(const std::string &line, bool &retry) {
     for (const char *action : kActions)
         if (verb == action) {
             bool failed = false;
-            retry = !Act(args, failed);
+            retry = !Act(args, TextAfter(line, 2), failed);
             return !failed;
         }
     // The host's own commands wait until the dialogs that lines opened are closed.

@@ -24,7 +24,8 @@ class CUiDriver {
 
     // Window actions (the "ui" commands); each gives false when its window or control is not
     // there yet (the runner retries until the wait ends) and sets `failed` for a wrong result.
-    bool Act(const std::vector<std::string> &args, bool &failed);
+    // `text` is the line after the control's id, as typed.
+    bool Act(const std::vector<std::string> &args, const std::string &text, bool &failed);
     // Opens a dialog of the driver (blocks while it is open): "open settings|options|view N".
     bool Open(const std::vector<std::string> &args);
 
