@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "dialog_support.h"
 
 namespace {
@@ -61,9 +63,12 @@ CIceTestPage::CIceTestPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
                    {"E2 Length", e2Length_},  {"Address", codeAddress_},  {"Length", codeLength_},
                    {"Data", codeData_},       {"BP Address", bpAddress_}, {"BP Data", bpData_},
                    {"Erase Page", erasePage_}};
-    for (const auto &field : kFields) {
-        grid->addWidget(new QLabel(field.label), row, 0);
-        grid->addWidget(field.field, row++, 1, 1, kButtonColumns - 1);
+    // Two fields a row.
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+        const int column = static_cast<int>(i % 2) * 2;
+        grid->addWidget(new QLabel(kFields[i].label), row, column);
+        grid->addWidget(kFields[i].field, row, column + 1);
+        if (column != 0) ++row;
     }
     grid->addWidget(infoArea_, row, 0);
     grid->addWidget(saveFile_, row++, 1);

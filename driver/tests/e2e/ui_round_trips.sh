@@ -48,6 +48,20 @@ expect download.out "RESULT download 0"
 expect download.out "MEM c:0x01EF 00 5A 5A 00"
 expect download.out "MEM c:0x0000 02 00"
 
+# The emulator test panel (Debug3, shown by a DebugInfo.xml that shows the debug pages) after the
+# download: 0 to 3 connect, enter ICE mode, reset and arm the break; 4 reads the reset address; each
+# 5 shows where the chip stands and lets it do one instruction (LJMP 0040H at 0000H).
+rm "$DRIVER/DebugInfo.xml"
+echo '<?xml version="1.0" encoding="UTF-8"?><DebugInfo><ShowDbgDlg>Y</ShowDbgDlg><ShowRiscvDlg>N</ShowRiscvDlg></DebugInfo>' \
+    >"$DRIVER/DebugInfo.xml"
+drive panel.out init download "open settings" "tab 5147" "click 5163" "expect 5166 Init OK" \
+    "click 5161" "expect 5166 EnterICEMode OK" "click 5164" "expect 5166 SetChipReset OK" \
+    "click 5165" "expect 5166 SetHWBreak OK" "click 5169" "expect 5166 0" "click 5171" "expect 5166 0" \
+    "click 5171" "expect 5166 40" "expect 5178 ICE mode" "shot drive_ice_test" ok
+expect panel.out "RESULT open 1"
+rm "$DRIVER/DebugInfo.xml"
+ln -s "$BUILT/DebugInfo.xml" "$DRIVER/"
+
 # Target Setup through the options button: "Debug Dlg" leads to it; "&Cache Memory" sets bit 1 of
 # the default flags 0x700 (0x702 = 1794) in the host's option text and Cache_MEM in the file.
 drive options.out "open options" "expect 5189 1" "shot drive_select_mode" ok "expect 1013 0" "check 1013 1" \
