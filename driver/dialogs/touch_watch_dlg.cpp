@@ -40,7 +40,7 @@ bool AnyText(const std::string &) { return true; }
 } // namespace
 
 CTouchWatchDlg::CTouchWatchDlg(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent)
-    : QDialog(parent), context_(context), record_(record), fields_(LoadTouchWatchFields(context)) {
+    : QDialog(parent), context_(context), record_(&record), fields_(LoadTouchWatchFields(context)) {
     NameDialog(this, kTouchWatchDialog);
     setWindowTitle("Key-in symbol name for watch");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -72,8 +72,8 @@ CTouchWatchDlg::CTouchWatchDlg(CJorvInfo &context, UI_VIEW_RECORD &record, QWidg
     grid->addWidget(buttons, 7, 0, 1, 2);
     ShowFields();
     adjustSize();
-    if (record_.left != -1) {
-        setGeometry(record_.left, record_.top, record_.right - record_.left, record_.bottom - record_.top);
+    if (record.left != -1) {
+        setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -107,21 +107,23 @@ void CTouchWatchDlg::accept() {
 void CTouchWatchDlg::reject() { close(); }
 
 void CTouchWatchDlg::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && record_.currentDialog)
-        *record_.currentDialog = isActiveWindow() ? this : nullptr;
+    if (event->type() == QEvent::ActivationChange && record_ && record_->currentDialog)
+        *record_->currentDialog = isActiveWindow() ? this : nullptr;
     QDialog::changeEvent(event);
 }
 
 // The window's rectangle is kept for the next opening; the record forgets the window.
 void CTouchWatchDlg::Forget() {
+    if (!record_) return;
     const QRect r = geometry();
-    record_.left = r.left();
-    record_.top = r.top();
-    record_.right = r.left() + r.width();
-    record_.bottom = r.top() + r.height();
-    record_.window = nullptr;
-    if (record_.hostWindow) *record_.hostWindow = nullptr;
-    if (record_.currentDialog && *record_.currentDialog == this) *record_.currentDialog = nullptr;
+    record_->left = r.left();
+    record_->top = r.top();
+    record_->right = r.left() + r.width();
+    record_->bottom = r.top() + r.height();
+    record_->window = nullptr;
+    if (record_->hostWindow) *record_->hostWindow = nullptr;
+    if (record_->currentDialog && *record_->currentDialog == this) *record_->currentDialog = nullptr;
+    record_ = nullptr;
 }
 
 void CTouchWatchDlg::closeEvent(QCloseEvent *event) {

@@ -25,7 +25,7 @@ class CTouchWatchDlg : public QDialog {
     void ShowFields();
     void Forget();
     CJorvInfo &context_;
-    UI_VIEW_RECORD &record_;
+    UI_VIEW_RECORD *record_; // null once the window is closed (the object dies later)
     TOUCH_WATCH_FIELDS fields_;
     QLineEdit *name_, *channels_, *bits_, *value_;
 };
