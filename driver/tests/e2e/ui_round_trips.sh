@@ -62,6 +62,24 @@ expect panel.out "RESULT open 1"
 rm "$DRIVER/DebugInfo.xml"
 ln -s "$BUILT/DebugInfo.xml" "$DRIVER/"
 
+# Page lock, on a copy of the chip's option file that enables it: a click leaves the clicked mode
+# on and the other off in the file (the 12K key holds the inverse of the 12K mode), and the next
+# session shows what the file holds.
+rm "$DRIVER/tin"
+mkdir -p "$DRIVER/tin/Option"
+for f in "$BUILT"/tin/Option/*; do ln -s "$f" "$DRIVER/tin/Option/"; done
+rm "$DRIVER/tin/Option/RQ36F16.tin"
+sed 's|^<ChipInfo>$|<ChipInfo><PageLock><Enable>1</Enable></PageLock>|' "$BUILT/tin/Option/RQ36F16.tin" \
+    >"$DRIVER/tin/Option/RQ36F16.tin"
+drive lock.out "open settings" "tab 5154" "click 5175" "expect 5175 1" "expect 5176 0" "shot drive_page_lock" ok
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_END_4K 1
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_12K 1
+drive lock2.out "open settings" "tab 5154" "expect 5175 1" "expect 5176 0" "click 5176" "expect 5175 0" ok
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_END_4K 0
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_12K 0
+rm -r "$DRIVER/tin"
+ln -s "$BUILT/tin" "$DRIVER/"
+
 # Target Setup through the options button: "Debug Dlg" leads to it; "&Cache Memory" sets bit 1 of
 # the default flags 0x700 (0x702 = 1794) in the host's option text and Cache_MEM in the file.
 drive options.out "open options" "expect 5189 1" "shot drive_select_mode" ok "expect 1013 0" "check 1013 1" \
