@@ -126,9 +126,10 @@ void CTouchWatchDlg::Forget() {
     record_ = nullptr;
 }
 
+// Every way of closing ends here; the dialog's own close handling would reject, which closes.
 void CTouchWatchDlg::closeEvent(QCloseEvent *event) {
     Forget();
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 bool ToggleTouchWatch(CJorvInfo &context, UI_VIEW_RECORD &record) {

@@ -31,6 +31,7 @@ int main(int argc, char **argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // the script ends the run, not a closed view
     HostTool tool(options);
     if (!tool.LoadDriver()) return kExitUsage;
     if (tool.options.sim && !tool.StartSimulator()) return kExitFailed;

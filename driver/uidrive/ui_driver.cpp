@@ -92,11 +92,16 @@ CUiDriver::CUiDriver(HostTool &tool, std::vector<std::string> lines) : tool_(too
 
 int CUiDriver::Exec() {
     QTimer::singleShot(0, [this] { Step(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (finished_) return status;
+    std::fprintf(stderr, "rq36ui-drive: the event loop ended before the script\n");
+    return 1;
 }
 
 void CUiDriver::Finish(bool ok) {
     finished_ = true;
+    // Views closed by the last lines are deleted before the loop ends.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::exit(ok ? 0 : 1);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,8 +60,10 @@ TEST(TouchWatchDialog, FieldsRefuseWhatTheyCannotHoldAndOkKeepsARefusedWatchOpen
     // Cancel closes it and keeps its place for the next opening.
     dialog->move(30, 40);
     const QPoint placed = dialog->geometry().topLeft();
+    QPointer<CTouchWatchDlg> closing = dialog;
     Control<QPushButton>(*dialog, 2)->click();
-    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull()); // closed and deleted
     EXPECT_EQ(record.window, nullptr);
     EXPECT_EQ(hostWindow, nullptr);
     ASSERT_TRUE(ToggleTouchWatch(fx.ctx, record));

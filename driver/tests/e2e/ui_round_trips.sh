@@ -48,17 +48,24 @@ expect download.out "RESULT download 0"
 expect download.out "MEM c:0x01EF 00 5A 5A 00"
 expect download.out "MEM c:0x0000 02 00"
 
+printf '\x11\x22\x33' >three.bin
 # The emulator test panel (Debug3, shown by a DebugInfo.xml that shows the debug pages) after the
 # download: 0 to 3 connect, enter ICE mode, reset and arm the break; 4 reads the reset address; each
-# 5 shows where the chip stands and lets it do one instruction (LJMP 0040H at 0000H).
+# 5 shows where the chip stands and lets it do one instruction (LJMP 0040H at 0000H). "16.Write
+# BinFile" refuses a length past its file and writes the three bytes that "9.ReadCode" reads back.
 rm "$DRIVER/DebugInfo.xml"
 echo '<?xml version="1.0" encoding="UTF-8"?><DebugInfo><ShowDbgDlg>Y</ShowDbgDlg><ShowRiscvDlg>N</ShowRiscvDlg></DebugInfo>' \
     >"$DRIVER/DebugInfo.xml"
 drive panel.out init download "open settings" "tab 5147" "click 5163" "expect 5166 Init OK" \
     "click 5161" "expect 5166 EnterICEMode OK" "click 5164" "expect 5166 SetChipReset OK" \
     "click 5165" "expect 5166 SetHWBreak OK" "click 5169" "expect 5166 0" "click 5171" "expect 5166 0" \
-    "click 5171" "expect 5166 40" "expect 5178 ICE mode" "shot drive_ice_test" ok
+    "click 5171" "expect 5166 40" "expect 5178 ICE mode" "shot drive_ice_test" \
+    "set 5087 200" "set 5088 4" "file $WORK/three.bin" "click 5184" \
+    "expect 5166 Length 0x4 refused: the file holds 0x3 bytes" \
+    "set 5088 3" "file $WORK/three.bin" "click 5184" "expect 5166 WriteCodeAnyLen OK" \
+    "click 5173" "expect 5166 11 22 33 " ok
 expect panel.out "RESULT open 1"
+expect panel.out "BOX Download OK!"
 rm "$DRIVER/DebugInfo.xml"
 ln -s "$BUILT/DebugInfo.xml" "$DRIVER/"
 
@@ -104,7 +111,10 @@ grep -qE '^Tapview 3616 0x20 4 IRAM 1 0x[0-9A-F]+ 0x414 0x5$' standin.log ||
     { echo "Tapview's arguments:"; cat standin.log; fail=1; }
 [ "$(wc -l <standin.log)" = 1 ] || { echo "Tapview started more than once"; fail=1; }
 # The next opening shows the kept fields; the menu entry closes the open watch.
-drive watch2.out init "open view 0" "expect 39502 i:0x20" "expect 5039 4" "expect 5045 300" "open view 0"
+drive watch2.out init "open view 0" "expect 39502 i:0x20" "expect 5039 4" "expect 5045 300" "open view 0" \
+    "open view 1" "expect 5187 Refresh" "shot drive_xram_view" "open view 1"
 expect watch2.out "RESULT open 0"
+[ "$(grep -c '^RESULT open 1$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not open"; fail=1; }
+[ "$(grep -c '^RESULT open 0$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not close"; fail=1; }
 
 exit $fail
