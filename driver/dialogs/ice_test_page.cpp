@@ -50,7 +50,6 @@ CIceTestPage::CIceTestPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
     saveFile_ = Named(new QCheckBox("SaveFile"), kSaveFile);
     erasePage_ = Named(new QSpinBox, kErasePage);
     erasePage_->setRange(0, kErasePageMax);
-    erasePage_->setDisplayIntegerBase(16);
 
     auto *inner = new QWidget;
     auto *grid = new QGridLayout(inner);

@@ -61,7 +61,8 @@ TEST(IceTestPanel, AReadPcCopiesTheStatusIntoTheReturnRecordWithoutTheStackByte)
     // 8 from 8, 9 from 1, 10 from 0, 11 from 11; byte 6 is only written by a step.
     const int from[12] = {15, 16, 13, 14, 2, 3, -1, 12, 8, 1, 0, 11};
     for (int i = 0; i < 12; ++i) {
-        if (from[i] >= 0) EXPECT_EQ(record[i], status[from[i]]) << i;
+        if (from[i] < 0) continue;
+        EXPECT_EQ(record[i], status[from[i]]) << i;
     }
     EXPECT_EQ(record[6], 0);
 }

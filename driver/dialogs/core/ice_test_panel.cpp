@@ -29,6 +29,14 @@ std::string Hex(uint32_t value) {
 
 std::string Outcome(const char *operation, bool ok) { return std::string(operation) + (ok ? " OK" : " Failed"); }
 
+// A length that does not fit the read buffer is refused before the board is asked.
+bool FitsBuffer(uint32_t length, std::string &result) {
+    if (length <= kIceTestBufferSize) return true;
+    result = "Length 0x" + Hex(length) + " refused: the read buffer holds 0x" +
+             Hex(static_cast<uint32_t>(kIceTestBufferSize)) + " bytes";
+    return false;
+}
+
 } // namespace
 
 const std::vector<ICE_BUTTON> &IceTestButtons() {
@@ -68,9 +76,8 @@ bool CIceTestPanel::HasBoard() {
 bool CIceTestPanel::Press(int id) {
     for (const ICE_BUTTON &button : IceTestButtons())
         if (button.id == id) {
-            // "0.Init" and "Stop" go through the driver context, which binds the board itself.
-            if (button.run == &CIceTestPanel::Init || button.run == &CIceTestPanel::Stop || HasBoard())
-                (this->*button.run)();
+            // "0.Init" goes through the driver context, which reports a missing board itself.
+            if (button.run == &CIceTestPanel::Init || HasBoard()) (this->*button.run)();
             return true;
         }
     return false;
@@ -123,14 +130,6 @@ std::string CIceTestPanel::ByteList(size_t count) const {
     return list;
 }
 
-// A length that does not fit the read buffer is refused before the board is asked.
-static bool FitsBuffer(uint32_t length, std::string &result) {
-    if (length <= kIceTestBufferSize) return true;
-    result = "Length 0x" + Hex(length) + " refused: the read buffer holds 0x" +
-             Hex(static_cast<uint32_t>(kIceTestBufferSize)) + " bytes";
-    return false;
-}
-
 void CIceTestPanel::Init() {
     const bool ok = context_.InitTarget() == kTargetDone;
     if (!ok) context_.StopTarget();
@@ -145,7 +144,7 @@ void CIceTestPanel::Init() {
 }
 
 void CIceTestPanel::Stop() {
-    context_.StopTarget();
+    Driver()->API_JV4410_StopTarget();
     fields.result = "StopTarget";
     RefreshModeText();
 }
