@@ -33,6 +33,7 @@ struct UI_VIEW_RECORD {
     void *window;
     int left, top, right, bottom;
     void **currentDialog;
+    void **hostWindow; // the view descriptor's window word, kept in step with `window` (or null)
 };
 
 extern "C" {

@@ -185,6 +185,7 @@ void CXramView::Forget() {
     record_.right = r.left() + r.width();
     record_.bottom = r.top() + r.height();
     record_.window = nullptr;
+    if (record_.hostWindow) *record_.hostWindow = nullptr;
     if (record_.currentDialog && *record_.currentDialog == this) *record_.currentDialog = nullptr;
 }
 
@@ -206,6 +207,7 @@ bool ToggleXramView(CJorvInfo &context, UI_VIEW_RECORD &record) {
     }
     auto *view = new CXramView(context, record);
     record.window = view;
+    if (record.hostWindow) *record.hostWindow = view;
     view->show();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "debug_settings_page.h"
 #include "dialog_support.h"
 #include "general_page.h"
+#include "ice_test_page.h"
 #include "small_pages.h"
 
 namespace {
@@ -27,11 +28,7 @@ CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(pare
     pages_[static_cast<size_t>(SheetSlot::Version)] = new CVersionPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Debug1)] = new CDebugSettingsPage(context_);
     pages_[static_cast<size_t>(SheetSlot::Debug2)] = new CDebug2Page(context_);
-    for (SheetSlot debug : {SheetSlot::Debug3}) {
-        auto *page = new QWidget;
-        NameDialog(page, SheetPageDialogId(debug));
-        pages_[static_cast<size_t>(debug)] = page;
-    }
+    pages_[static_cast<size_t>(SheetSlot::Debug3)] = new CIceTestPage(context_);
     pages_[static_cast<size_t>(SheetSlot::PageLock)] = new CPageLockPage(context_);
     pages_[static_cast<size_t>(SheetSlot::InsertCode)] = new CInsertCodePage(context_);
     order_ = SheetTabOrder(conditions);

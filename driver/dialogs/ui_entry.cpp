@@ -9,6 +9,7 @@
 #include "setting_sheet.h"
 #include "small_dialogs.h"
 #include "smart_option_dlg.h"
+#include "touch_watch_dlg.h"
 
 namespace {
 
@@ -65,11 +66,13 @@ int AskYesNo(const char *text) {
     return DriverQuestion(nullptr, QString::fromUtf8(text)) ? 1 : 0;
 }
 
-// The XRAM view; the touch-key watch is not built yet (its menu entry stays closed).
+// The XRAM view and the touch-key watch.
 int ToggleView(CJorvInfo *context, int view, UI_VIEW_RECORD *record) {
     EnsureApplication();
-    if (view != kViewXram || !record) return 0;
-    return ToggleXramView(*context, *record) ? 1 : 0;
+    if (!record) return 0;
+    if (view == kViewXram) return ToggleXramView(*context, *record) ? 1 : 0;
+    if (view == kViewTouchWatch) return ToggleTouchWatch(*context, *record) ? 1 : 0;
+    return 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/capability.h"
 #include "host/debug_output.h"
 #include "host/lcd_view.h"
+#include "host/peripheral_views.h"
 
 namespace {
 
@@ -16,13 +17,13 @@ constexpr const char *kLcdFileExtension = ".LCD";
 constexpr const char *kDisassembleCommand = "U $\n";
 
 // The peripheral views: the touch-key watch view and the external RAM view. Their windows come
-// with the dialog library; without it a view has no window and nothing to update.
-RQ36PeripheralView g_watchView = {0, nullptr, {-1, -1, -1, -1}, nullptr, nullptr};
-RQ36PeripheralView g_xramView = {0, nullptr, {-1, -1, -1, -1}, nullptr, nullptr};
-void OpenWithoutDialogs() {}
+// with the dialog library (host/peripheral_views); without it a view has no window and nothing to
+// update.
+RQ36PeripheralView g_watchView = {0, nullptr, {-1, -1, -1, -1}, nullptr, CloseTouchWatchView};
+RQ36PeripheralView g_xramView = {0, nullptr, {-1, -1, -1, -1}, nullptr, CloseXramView};
 RQ36MenuEntry g_menuTable[] = {
-    {RQ36_MENU_VIEW, "Display Touch Key AP and Run ", OpenWithoutDialogs, {0, 0}, &g_watchView},
-    {RQ36_MENU_VIEW, "Show XRam ", OpenWithoutDialogs, {0, 0}, &g_xramView},
+    {RQ36_MENU_VIEW, "Display Touch Key AP and Run ", OpenTouchWatchView, {0, 0}, &g_watchView},
+    {RQ36_MENU_VIEW, "Show XRam ", OpenXramView, {0, 0}, &g_xramView},
     {RQ36_MENU_END, nullptr, nullptr, {0, 0}, nullptr},
 };
 
@@ -59,6 +60,7 @@ uint32_t InitItem(DriverSession &s, uint8_t item, void *vp) {
     switch (item) {
     case RQ36_ITEM_MENU_TABLE:
         if (vp) *static_cast<RQ36MenuEntry **>(vp) = g_menuTable;
+        BindPeripheralViews(s);
         s.ctx.m_bToolMode = false;
         return RQ36_AG_OK;
     case RQ36_ITEM_UPDATE_VIEWS:

@@ -36,6 +36,11 @@ uint32_t AgHistFuncCall() {
 
 std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_LINK &link, uint32_t address,
                                                int channels, int width, int kind) {
+    return TouchMonitorArguments(ctx, link.window, link.message, address, channels, width, kind);
+}
+
+std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void *window, uint32_t message,
+                                               uint32_t address, int channels, int width, int kind) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", (ctx.m_pChipInfo->unCHIP_ID >> kTouchModelShift) & kTouchModelMask);
     const int model = std::atoi(hex);
@@ -51,16 +56,16 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_
             std::to_string(channels),
             xram ? "XRAM" : "IRAM",
             std::to_string(width),
-            format("0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(link.window))),
-            format("0x%llX", link.message),
+            format("0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window))),
+            format("0x%llX", message),
             kTouchMonitorLastArgument};
 }
 
-void StartTouchMonitor(DriverSession &s, uint32_t address, int channels, int width, int kind) {
-    CJorvInfo &ctx = s.ctx;
+void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width, int kind) {
     const std::string folder = ctx.ChipDataPath();
     const std::string program = folder + kTouchMonitorProgram;
-    std::vector<std::string> args = TouchMonitorArguments(ctx, s.link, address, channels, width, kind);
+    std::vector<std::string> args =
+        TouchMonitorArguments(ctx, ctx.m_IdeLink.Window(), ctx.m_IdeLink.Message(), address, channels, width, kind);
     std::string line;
     for (const std::string &arg : args) line += (line.empty() ? "" : " ") + arg;
     ctx.SendIdeText(program);

@@ -19,6 +19,9 @@ constexpr const char *kTouchMonitorCommandFile = "$$tt.bat";
 // window, message number and 5.
 std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_LINK &link, uint32_t address,
                                                int channels, int width, int kind);
+std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void *window, uint32_t message,
+                                               uint32_t address, int channels, int width, int kind);
 // Sends the program and its arguments to the host, writes the command file and starts the
-// program (nothing is reported when it cannot be started).
-void StartTouchMonitor(DriverSession &s, uint32_t address, int channels, int width, int kind);
+// program (nothing is reported when it cannot be started). The host window and message number are
+// those the driver context's IDE link holds (the touch-key watch starts it from the dialogs).
+void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width, int kind);

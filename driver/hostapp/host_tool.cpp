@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,51 @@ bool ParseMapValue(const std::string &value, MapPublic &out) {
 }
 
 } // namespace
+
+bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
+    struct Valued {
+        const char *flag;
+        std::string HostOptions::*field;
+    };
+    static const Valued kValued[] = {{"--driver", &HostOptions::driver},   {"--chip", &HostOptions::chip},
+                                     {"--project", &HostOptions::project}, {"--map", &HostOptions::map},
+                                     {"--options", &HostOptions::options}, {"--script", &HostOptions::script},
+                                     {"--shots", &HostOptions::shots}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sim") {
+            options.sim = true;
+            continue;
+        }
+        bool taken = false;
+        for (const Valued &v : kValued)
+            if (arg == v.flag) {
+                if (i + 1 >= argc) return false;
+                options.*v.field = argv[++i];
+                taken = true;
+            }
+        if (taken) continue;
+        if (arg.compare(0, 2, "--") == 0) return false;
+        options.commands.push_back(arg);
+    }
+    return true;
+}
+
+bool ReadScriptLines(const std::string &script, std::vector<std::string> &lines) {
+    if (script.empty()) return true;
+    std::ifstream file;
+    std::istream *in = &std::cin;
+    if (script != "-") {
+        file.open(script);
+        if (!file) {
+            std::fprintf(stderr, "%s cannot be read\n", script.c_str());
+            return false;
+        }
+        in = &file;
+    }
+    for (std::string line; std::getline(*in, line);) lines.push_back(line);
+    return true;
+}
 
 RegisterCommands::RegisterCommands(const HostCommand *commands, size_t count) {
     Table().insert(Table().end(), commands, commands + count);

@@ -20,6 +20,7 @@ struct HostOptions {
     std::string options; // the target option text
     bool sim = false;    // start rq36sim and use it as the board
     std::string script;  // a script file, "-" for stdin
+    std::string shots;   // rq36ui-drive: the folder of its screenshots
     std::vector<std::string> commands;
 };
 
@@ -65,6 +66,9 @@ class HostTool {
     RQ36MemoryBank *bankTable = nullptr;
     const RQ36RegisterView *registerView = nullptr;
     bool identified = false;
+    // What AG_Init's items 7 and 9 handed over: the peripheral menu and the active-window slot.
+    RQ36MenuEntry *menu = nullptr;
+    void *activeWindow = nullptr;
     // Segment callback state (for the commands that download).
     RQ36Segment segment = {};
     std::vector<uint8_t> image;
@@ -79,6 +83,13 @@ class HostTool {
     int simPid_ = 0;
     std::string simFolder_;
 };
+
+// The command line of rq36host and rq36ui-drive ("--shots DIR" is rq36ui-drive's); false for a bad
+// one.
+bool ParseHostArguments(int argc, char **argv, HostOptions &options);
+// The script's lines (stdin for "-"; nothing for ""); false, with a line on stderr, when it cannot
+// be read.
+bool ReadScriptLines(const std::string &script, std::vector<std::string> &lines);
 
 // A command: its name, its arguments after the name; true when it succeeded.
 using HostCommandFn = bool (*)(HostTool &tool, const std::vector<std::string> &args);

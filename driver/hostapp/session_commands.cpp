@@ -44,8 +44,6 @@ bool Init(HostTool &tool, const std::vector<std::string> &) {
         return false;
     }
     static void (*updateViews)(void) = nullptr;
-    static RQ36MenuEntry *menu = nullptr;
-    static void *activeWindow = nullptr;
     struct Item {
         uint16_t code;
         void *vp;
@@ -56,9 +54,9 @@ bool Init(HostTool &tool, const std::vector<std::string> &) {
         {RQ36_AG_INITITEM | RQ36_ITEM_PC_SLOT, &tool.pc},
         {RQ36_AG_INITITEM | RQ36_ITEM_MESSAGE, reinterpret_cast<void *>(uintptr_t{RQ36_TOOL_MESSAGE_NUMBER})},
         {RQ36_AG_INITITEM | RQ36_ITEM_CALLBACK, reinterpret_cast<void *>(&HostCallback)},
-        {RQ36_AG_INITITEM | RQ36_ITEM_MENU_TABLE, &menu},
+        {RQ36_AG_INITITEM | RQ36_ITEM_MENU_TABLE, &tool.menu},
         {RQ36_AG_INITITEM | RQ36_ITEM_UPDATE_VIEWS, &updateViews},
-        {RQ36_AG_INITITEM | RQ36_ITEM_ACTIVE_WINDOW, &activeWindow},
+        {RQ36_AG_INITITEM | RQ36_ITEM_ACTIVE_WINDOW, &tool.activeWindow},
         {RQ36_AG_INITITEM | RQ36_ITEM_BREAK_LIST, &tool.breakHead},
     };
     for (const Item &item : items) init(item.code, item.vp);

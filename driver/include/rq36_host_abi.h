@@ -411,7 +411,7 @@ typedef struct RQ36PeripheralView {
 typedef struct RQ36MenuEntry {
     int32_t kind; /* RQ36_MENU_VIEW, RQ36_MENU_END ends the table */
     const char *caption;
-    void (*open)(void);
+    void (*open)(struct RQ36MenuEntry *entry); /* opens the view, or closes it when open */
     uint32_t zero[2];
     RQ36PeripheralView *view;
 } RQ36MenuEntry;

@@ -65,7 +65,7 @@ TEST(ParserTinXml, SavesOnlyAsAFile) {
 TEST(XramView, ReopensWhereItWasClosedAndListsNothingWithoutExtraRanges) {
     DialogFixture fx;
     void *current = nullptr;
-    UI_VIEW_RECORD record{nullptr, -1, 0, 0, 0, &current};
+    UI_VIEW_RECORD record{nullptr, -1, 0, 0, 0, &current, nullptr};
     ASSERT_TRUE(ToggleXramView(fx.ctx, record));
     auto *view = static_cast<CXramView *>(record.window);
     ASSERT_NE(view, nullptr);

@@ -1,0 +1,376 @@
+#include "dialogs/core/ice_test_panel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "context/jorv_info.h"
+#include "dialogs/core/project_keys.h"
+#include "emulink/break_context.h"
+#include "emulink/driver_router.h"
+
+namespace {
+
+constexpr uint32_t kMask8 = 0xFF, kMask16 = 0xFFFF, kMask24 = 0xFFFFFF;
+// "15.Erase ROM": this page number erases every page.
+constexpr int kEraseAllPages = 0xFF;
+// "17.Write HexFile" loads the file into an image of this size and writes with it as flash size.
+constexpr size_t kHexImageSize = 0x8000;
+constexpr const char *kFlowReadId = "InitialTarget_ReadID";
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+std::string Outcome(const char *operation, bool ok) { return std::string(operation) + (ok ? " OK" : " Failed"); }
+
+// A length that does not fit the read buffer is refused before the board is asked.
+bool FitsBuffer(uint32_t length, std::string &result) {
+    if (length <= kIceTestBufferSize) return true;
+    result = "Length 0x" + Hex(length) + " refused: the read buffer holds 0x" +
+             Hex(static_cast<uint32_t>(kIceTestBufferSize)) + " bytes";
+    return false;
+}
+
+} // namespace
+
+const std::vector<ICE_BUTTON> &IceTestButtons() {
+    static const std::vector<ICE_BUTTON> buttons = {
+        {5163, "0.Init", &CIceTestPanel::Init},
+        {5167, "Stop", &CIceTestPanel::Stop},
+        {5161, "1.EnterICEMode", &CIceTestPanel::EnterIceMode},
+        {5164, "2.SetChipReset", &CIceTestPanel::SetChipReset},
+        {5165, "3.SetHWBreak", &CIceTestPanel::SetHwBreak},
+        {5169, "4.ReadPC", &CIceTestPanel::ReadPc},
+        {5171, "5.Step", &CIceTestPanel::Step},
+        {5162, "6.ResetNoBreak", &CIceTestPanel::ResetNoBreak},
+        {5168, "7.ReadEEProm", &CIceTestPanel::ReadEeprom},
+        {5170, "8.WriteCode", &CIceTestPanel::WriteCode},
+        {5176, "10.SetCtrlBP", &CIceTestPanel::SetCtrlBp},
+        {5177, "11.SetRetroCode", &CIceTestPanel::SetRetroCode},
+        {5179, "12.Go/Run", &CIceTestPanel::GoRun},
+        {5180, "13.Read IRam", &CIceTestPanel::ReadIram},
+        {5181, "14.Write IRam", &CIceTestPanel::WriteIram},
+        {5182, "15.Erase ROM (5816)", &CIceTestPanel::EraseRom},
+        {5188, "Read XRam", &CIceTestPanel::ReadXram},
+        {5189, "Write XRam", &CIceTestPanel::WriteXram},
+    };
+    return buttons;
+}
+
+CIceTestPanel::CIceTestPanel(CJorvInfo &context) : context_(context), buffer_(kIceTestBufferSize, 0) {}
+
+CJvDriverRouter *CIceTestPanel::Driver() const { return context_.m_pJvDriver; }
+
+bool CIceTestPanel::HasBoard() {
+    if (Driver()) return true;
+    fields.result = kIceNoBoard;
+    return false;
+}
+
+bool CIceTestPanel::Press(int id) {
+    for (const ICE_BUTTON &button : IceTestButtons())
+        if (button.id == id) {
+            // "0.Init" goes through the driver context, which reports a missing board itself.
+            if (button.run == &CIceTestPanel::Init || HasBoard()) (this->*button.run)();
+            return true;
+        }
+    return false;
+}
+
+void CIceTestPanel::RefreshModeText() {
+    if (!Driver()) return;
+    if (Driver()->state._gEVMode == eWtriterMode) fields.modeText = "Writer mode";
+    if (Driver()->state._gEVMode == eIceMode) fields.modeText = "ICE mode";
+}
+
+void CIceTestPanel::CopyStatus(bool withStack) {
+    std::memcpy(record_ + kReturnDptr0, status_ + kContextDptr0, 2);
+    std::memcpy(record_ + kReturnDptr1, status_ + kContextDptr1, 2);
+    record_[kReturnIram11] = status_[kContextIram10];
+    record_[kReturnIram12] = status_[kContextIram10 + 1];
+    if (withStack) record_[kReturnSp] = static_cast<uint8_t>(status_[kContextSp] - 2);
+    record_[kReturnDps] = status_[kContextDps];
+    record_[kReturnR0] = status_[kContextR0];
+    record_[kReturnR1] = status_[kContextR1];
+    record_[kReturnPsw] = status_[kContextPsw];
+    record_[kReturnAcc] = status_[kContextAcc];
+}
+
+bool CIceTestPanel::ReadPcInto(std::string &text) {
+    const bool ok = Driver()->API_JV4410_ReadPC(status_) && ContextPc(status_) != kPcRunning;
+    text = ok ? Hex(ContextPc(status_)) : "ReadPC Failed";
+    return ok;
+}
+
+void CIceTestPanel::EnterIceAccess() {
+    Driver()->state._gEVMode = eIceMode;
+    context_.m_FlowControl.ApplyStep(kFlowReadId);
+}
+
+std::vector<uint8_t> CIceTestPanel::DataBytes() const {
+    std::istringstream pieces(fields.codeData);
+    std::vector<uint8_t> bytes;
+    for (std::string piece; pieces >> piece;) bytes.push_back(static_cast<uint8_t>(ParseHexField(piece)));
+    return bytes;
+}
+
+std::string CIceTestPanel::ByteList(size_t count) const {
+    std::string list;
+    char text[4];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(text, sizeof text, "%02X ", buffer_[i]);
+        list += text;
+    }
+    return list;
+}
+
+void CIceTestPanel::Init() {
+    const bool ok = context_.InitTarget() == kTargetDone;
+    if (!ok) context_.StopTarget();
+    if (Driver()) {
+        const IC_INFO &chip = *context_.m_pChipInfo;
+        Driver()->API_ICE_SetICEType(static_cast<uint8_t>(chip.unICROM_TYPE), static_cast<uint8_t>(chip.unICROM_DLTIME),
+                                     chip.unICROM_BUSY != 0, chip.unICROM_IIC2 != 0, chip.bLowVDDRead, chip.bDelayMode2,
+                                     chip.bWriteWord, static_cast<uint8_t>(chip.unICWriteByteDelayTime));
+    }
+    fields.result = ok ? "Init OK" : "Init Failed";
+    RefreshModeText();
+}
+
+void CIceTestPanel::Stop() {
+    Driver()->API_JV4410_StopTarget();
+    fields.result = "StopTarget";
+    RefreshModeText();
+}
+
+void CIceTestPanel::EnterIceMode() {
+    fields.result = Outcome("EnterICEMode", Driver()->API_JV4410_EnterICEMode());
+    RefreshModeText();
+}
+
+void CIceTestPanel::SetChipReset() {
+    fields.result = Outcome("SetChipReset", Driver()->API_JV4410_SetChipReset());
+    RefreshModeText();
+}
+
+void CIceTestPanel::SetHwBreak() {
+    fields.result = Outcome("SetHWBreak", Driver()->API_JV4410_SetHWBreak());
+    RefreshModeText();
+}
+
+void CIceTestPanel::ReadPc() {
+    ReadPcInto(fields.result);
+    CopyStatus(false); // whatever the read's outcome
+    RefreshModeText();
+}
+
+void CIceTestPanel::Step() {
+    CopyStatus(true);
+    if (rearmBreak_) {
+        if (!Driver()->API_JV4410_SetHWBreak()) {
+            fields.result = "SetHWBreak Failed";
+            RefreshModeText();
+            return;
+        }
+        fields.result = "SetHWBreak OK";
+        rearmBreak_ = false;
+    }
+    if (ReadPcInto(fields.result)) {
+        if (Driver()->API_JV4410_SetBreakReturn(ContextPc(status_), record_))
+            CopyStatus(false);
+        else
+            fields.result = "SetBreakReturn Failed";
+    }
+    RefreshModeText();
+}
+
+void CIceTestPanel::ResetNoBreak() {
+    fields.result = Outcome("ResetNoBreak", Driver()->API_JV4410_ResetNoBreak());
+    RefreshModeText();
+}
+
+void CIceTestPanel::ReadEeprom() {
+    const uint32_t length = ParseHexField(fields.e2Length);
+    if (FitsBuffer(length, fields.result)) {
+        Driver()->API_ICE_ReadE2PROM(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.e2Address) & kMask24),
+                                     length & kMask16);
+        fields.result = ByteList(length & kMask16);
+    }
+    RefreshModeText();
+}
+
+bool CIceTestPanel::CodeWrite(const uint8_t *bytes, size_t count) {
+    const IC_INFO &chip = *context_.m_pChipInfo;
+    return Driver()->API_ICE_WriteCodeAnyLen(bytes, ParseHexField(fields.codeAddress), count,
+                                             chip.unFlashSize & kMask16, chip.unICROM_TYPE, fields.infoArea ? 1 : 0,
+                                             chip.WriteModeByte());
+}
+
+void CIceTestPanel::WriteCode() {
+    const std::vector<uint8_t> bytes = DataBytes();
+    EnterIceAccess();
+    Driver()->m_bSkipRomDataCheck = true;
+    const bool ok = CodeWrite(bytes.data(), bytes.size());
+    // Cleared whatever the outcome: a bypass left set would let later downloads skip the check of
+    // the protected bytes.
+    Driver()->m_bSkipRomDataCheck = false;
+    fields.result = Outcome("WriteCodeAnyLen", ok);
+    RefreshModeText();
+}
+
+bool CIceTestPanel::ReadCode() {
+    if (!HasBoard()) return false;
+    const uint32_t length = ParseHexField(fields.codeLength);
+    if (!FitsBuffer(length, fields.result)) {
+        RefreshModeText();
+        return false;
+    }
+    EnterIceAccess();
+    const bool ok =
+        Driver()->API_ICE_ReadCodeAnyLen(buffer_.data(), ParseHexField(fields.codeAddress) & kMask16, length,
+                                         context_.m_pChipInfo->unICROM_TYPE, fields.infoArea ? 1 : 0);
+    fields.result = ok ? ByteList(length) : "ReadCodeAnyLen Failed";
+    RefreshModeText();
+    return true;
+}
+
+bool CIceTestPanel::SaveReadCode(const std::string &path) const {
+    const size_t length = std::min<size_t>(ParseHexField(fields.codeLength), buffer_.size());
+    std::remove(path.c_str());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(buffer_.data()), static_cast<std::streamsize>(length));
+    return static_cast<bool>(out);
+}
+
+void CIceTestPanel::SetCtrlBp() {
+    const bool ok = Driver()->API_ICE_SetClrBP(static_cast<uint16_t>(ParseHexField(fields.bpAddress) & kMask24),
+                                               static_cast<uint8_t>(ParseHexField(fields.bpData) & kMask8));
+    fields.result = Outcome("SetClrBP", ok);
+    RefreshModeText();
+}
+
+void CIceTestPanel::SetRetroCode() {
+    fields.result =
+        Outcome("SetRetroCode", Driver()->API_ICE_SetRetroCode(static_cast<uint8_t>(ParseHexField(fields.bpData))));
+    RefreshModeText();
+}
+
+void CIceTestPanel::GoRun() {
+    rearmBreak_ = true;
+    if (!Driver()->API_JV4410_ClearHWBreak()) context_.ShowMessage("Clear Hardware break Fail!");
+    if (!Driver()->API_JV4410_SetBreakReturn(ContextPc(status_), record_)) {
+        fields.result = "SetBreakReturn Failed!/Set HW Return FAIL!";
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIceTestRunMs));
+    ReadPcInto(fields.result);
+}
+
+void CIceTestPanel::ReadIram() {
+    const uint32_t length = ParseHexField(fields.codeLength);
+    if (FitsBuffer(length, fields.result)) {
+        Driver()->state._gEVMode = eIceMode;
+        const bool ok = Driver()->API_ICE_ReadIRAM(
+            buffer_.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), length & kMask16);
+        fields.result = ok ? ByteList(length & kMask16) : "ReadCodeAnyLen Failed";
+    }
+    RefreshModeText();
+}
+
+void CIceTestPanel::WriteIram() {
+    const std::vector<uint8_t> bytes = DataBytes();
+    const bool ok = Driver()->API_ICE_WriteIRAM(
+        bytes.data(), static_cast<uint8_t>(ParseHexField(fields.codeAddress) & kMask8), bytes.size());
+    fields.result = Outcome("API_ICE_WriteIRAM", ok);
+    RefreshModeText();
+}
+
+void CIceTestPanel::EraseRom() {
+    const IC_INFO &chip = *context_.m_pChipInfo;
+    if (!chip.IsPageSelectChip()) return;
+    const int region = fields.infoArea ? kAreaSecond : kAreaMain;
+    if (fields.erasePage == kEraseAllPages) {
+        Driver()->SelectFlashPage(chip.WriteModeByte(), region, kPageEraseAll, false);
+        Driver()->ErasePage(kErasePageAll);
+        return;
+    }
+    uint32_t page = static_cast<uint32_t>(fields.erasePage);
+    if (fields.infoArea) page |= chip.unInfoPageEraseOrValue;
+    Driver()->SelectFlashPage(chip.WriteModeByte(), region, kPageErase, false);
+    Driver()->ErasePage(static_cast<uint8_t>(page & kMask8));
+}
+
+void CIceTestPanel::WriteBinFile(const std::string &path) {
+    if (!HasBoard()) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint32_t length = ParseHexField(fields.codeLength);
+    // The write sends codeLength bytes of the file: more than the file holds is refused.
+    if (length > file.size()) {
+        fields.result = "Length 0x" + Hex(length) + " refused: the file holds 0x" +
+                        Hex(static_cast<uint32_t>(file.size())) + " bytes";
+        RefreshModeText();
+        return;
+    }
+    EnterIceAccess();
+    const bool ok = CodeWrite(file.data(), length);
+    fields.result = Outcome("WriteCodeAnyLen", ok);
+    if (ok) context_.ShowMessage("Download OK!");
+    RefreshModeText();
+}
+
+void CIceTestPanel::WriteHexFile(const std::string &path) {
+    if (!HasBoard()) return;
+    CCodeImage &image = context_.m_CodeImage;
+    context_.m_FlashCtrl.PrepareDownloadImage(path, kHexImageSize, true);
+    const IC_INFO &chip = *context_.m_pChipInfo;
+    for (const AddressRange &range : image.ranges) {
+        Driver()->state._gEVMode = eIceMode;
+        Driver()->EnableWriterModeEntry(true);
+        if (range.start + range.length > image.data.size() ||
+            !Driver()->API_ICE_WriteCodeAnyLen(image.data.data() + range.start, range.start & kMask16,
+                                               range.length & kMask16, kHexImageSize, chip.unICROM_TYPE, kAreaMain,
+                                               chip.WriteModeByte())) {
+            context_.ShowMessage("Download Failed!");
+            return;
+        }
+    }
+    context_.ShowMessage("Download OK!");
+    RefreshModeText();
+}
+
+void CIceTestPanel::ReadXram() {
+    const uint32_t length = ParseHexField(fields.codeLength);
+    if (FitsBuffer(length, fields.result)) {
+        Driver()->API_ICE_ReadXRAM(buffer_.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16),
+                                   length & kMask16);
+        fields.result = ByteList(length & kMask16);
+    }
+}
+
+void CIceTestPanel::WriteXram() {
+    const std::vector<uint8_t> bytes = DataBytes();
+    EnterIceAccess();
+    Driver()->m_bSkipRomDataCheck = true;
+    const bool ok = Driver()->API_ICE_WriteXRAM(
+        bytes.data(), static_cast<uint16_t>(ParseHexField(fields.codeAddress) & kMask16), bytes.size() & kMask16);
+    Driver()->m_bSkipRomDataCheck = false; // whatever the outcome, as after "8.WriteCode"
+    fields.result = Outcome("WriteCodeAnyLen", ok);
+    RefreshModeText();
+}
+
+void CIceTestPanel::SetInfoArea(bool checked) {
+    fields.infoArea = checked;
+    if (!checked) return;
+    const uint32_t id = context_.m_pChipInfo->unCHIP_ID;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", (id >> 16) & kMask8, (id >> 8) & kMask8, id & kMask8);
+    fields.codeData = text;
+}

@@ -1,0 +1,120 @@
+#!/bin/bash
+# Round trips through the driver's dialogs with rq36ui-drive against rq36sim: what a dialog changes
+# reaches the project settings file, the host's record and the board, and a later session reads
+# it back. The driver runs from a folder of links to the assembled one, so that the files it
+# writes beside itself (the touch monitor's command file) stay in the temporary folder.
+# Usage: ui_round_trips.sh DRIVER_FOLDER SHOTS_FOLDER
+set -u
+BUILT=$1 SHOTS=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/driver/ChipData" "$SHOTS"
+for f in "$BUILT"/*; do [ "$(basename "$f")" = ChipData ] || ln -s "$f" "$WORK/driver/"; done
+for f in "$BUILT"/ChipData/*; do ln -s "$f" "$WORK/driver/ChipData/"; done
+DRIVER=$WORK/driver
+export RQ36_STANDIN_LOG=$WORK/standin.log
+cd "$WORK" || exit 1
+echo '<?xml version="1.0"?><Project></Project>' >proj.lmproj
+# 16 bytes of code at 0000H.
+printf ':100000000200407511223344556677889900AABBD7\n:00000001FF\n' >proj.hex
+
+fail=0
+drive() { # OUT LINE...
+    local out=$1
+    shift
+    timeout 120 "$DRIVER/rq36ui-drive" --driver "$DRIVER/RQ36Dll.so" --chip RQ36F16 --project "$WORK/proj" --sim \
+        --shots "$SHOTS" "$@" >"$out" 2>"$out.err" || { echo "rq36ui-drive failed ($out):"; cat "$out" "$out.err"; fail=1; }
+}
+expect() { # FILE LINE
+    grep -qxF -- "$2" "$1" || { echo "$1: missing line: $2"; fail=1; }
+}
+key() { # SECTION KEY VALUE: the project settings file holds the key with that value
+    awk -v s="[$1]" -v k="$2" -v v="$3" 'BEGIN { IGNORECASE = 1 }
+        { sub(/\r$/, "") } /^\[/ { in_s = ($0 == s) } in_s { split($0, kv, " *= *"); if (toupper(kv[1]) == toupper(k) && kv[2] == v) found = 1 }
+        END { exit !found }' proj_.tin || { echo "proj_.tin: no $2 = $3 in [$1]"; fail=1; }
+}
+
+# Insert code typed in its page goes into the settings file; the next session downloads it into
+# the flash: 0x5A at 01F0H and 01F1H, nothing before and after.
+drive insert.out "open settings" "tab 5152" "check 5114 1" "set 5085 0x1F0" "set 5086 0x2" "set 5087 0x5A" \
+    "shot drive_insert_code" ok
+expect insert.out "RESULT open 1"
+key "Project Insert Code" INSERT_CODE_ENABLE 1
+key "Project Insert Code" INSERT_CODE_ADDRESS 0x1F0
+key "Project Insert Code" INSERT_CODE_LENGTH 0x2
+key "Project Insert Code" INSERT_CODE_VALUE 0x5A
+drive download.out init download "read c:0x1EF 4" "read c:0x0 2"
+expect download.out "RESULT download 0"
+expect download.out "MEM c:0x01EF 00 5A 5A 00"
+expect download.out "MEM c:0x0000 02 00"
+
+printf '\x11\x22\x33' >three.bin
+# The emulator test panel (Debug3, shown by a DebugInfo.xml that shows the debug pages) after the
+# download: 0 to 3 connect, enter ICE mode, reset and arm the break; 4 reads the reset address; each
+# 5 shows where the chip stands and lets it do one instruction (LJMP 0040H at 0000H). "16.Write
+# BinFile" refuses a length past its file and writes the three bytes that "9.ReadCode" reads back.
+rm "$DRIVER/DebugInfo.xml"
+echo '<?xml version="1.0" encoding="UTF-8"?><DebugInfo><ShowDbgDlg>Y</ShowDbgDlg><ShowRiscvDlg>N</ShowRiscvDlg></DebugInfo>' \
+    >"$DRIVER/DebugInfo.xml"
+drive panel.out init download "open settings" "tab 5147" "click 5163" "expect 5166 Init OK" \
+    "click 5161" "expect 5166 EnterICEMode OK" "click 5164" "expect 5166 SetChipReset OK" \
+    "click 5165" "expect 5166 SetHWBreak OK" "click 5169" "expect 5166 0" "click 5171" "expect 5166 0" \
+    "click 5171" "expect 5166 40" "expect 5178 ICE mode" "shot drive_ice_test" \
+    "set 5087 200" "set 5088 4" "file $WORK/three.bin" "click 5184" \
+    "expect 5166 Length 0x4 refused: the file holds 0x3 bytes" \
+    "set 5088 3" "file $WORK/three.bin" "click 5184" "expect 5166 WriteCodeAnyLen OK" \
+    "click 5173" "expect 5166 11 22 33 " ok
+expect panel.out "RESULT open 1"
+expect panel.out "BOX Download OK!"
+rm "$DRIVER/DebugInfo.xml"
+ln -s "$BUILT/DebugInfo.xml" "$DRIVER/"
+
+# Page lock, on a copy of the chip's option file that enables it: a click leaves the clicked mode
+# on and the other off in the file (the 12K key holds the inverse of the 12K mode), and the next
+# session shows what the file holds.
+rm "$DRIVER/tin"
+mkdir -p "$DRIVER/tin/Option"
+for f in "$BUILT"/tin/Option/*; do ln -s "$f" "$DRIVER/tin/Option/"; done
+rm "$DRIVER/tin/Option/RQ36F16.tin"
+sed 's|^<ChipInfo>$|<ChipInfo><PageLock><Enable>1</Enable></PageLock>|' "$BUILT/tin/Option/RQ36F16.tin" \
+    >"$DRIVER/tin/Option/RQ36F16.tin"
+drive lock.out "open settings" "tab 5154" "click 5175" "expect 5175 1" "expect 5176 0" "shot drive_page_lock" ok
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_END_4K 1
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_12K 1
+drive lock2.out "open settings" "tab 5154" "expect 5175 1" "expect 5176 0" "click 5176" "expect 5175 0" ok
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_END_4K 0
+key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_12K 0
+rm -r "$DRIVER/tin"
+ln -s "$BUILT/tin" "$DRIVER/"
+
+# Target Setup through the options button: "Debug Dlg" leads to it; "&Cache Memory" sets bit 1 of
+# the default flags 0x700 (0x702 = 1794) in the host's option text and Cache_MEM in the file.
+drive options.out "open options" "expect 5189 1" "shot drive_select_mode" ok "expect 1013 0" "check 1013 1" \
+    "shot drive_target_setup" ok
+expect options.out "RESULT open 1"
+expect options.out "OPTIONS -S1 -B115200 -O1794"
+key "Project Data state" Cache_MEM 1
+
+# The touch-key watch from the peripheral menu: a refused channel text and name keep the dialog
+# open; the accepted watch keeps its fields and starts Tapview with the model (chip ID 3616A0 ->
+# 3616), the address, the count, the memory, the width code, the host window, message 0x414 and 5.
+drive watch.out init "open view 0" "shot drive_touch_watch" "set 5039 1g" "expect 5039 1" "set 39502 I:0x100" ok \
+    "expect 39502 Find error! " "set 39502 i:0xF8" "set 5039 9" ok "expect 39502 Idata Out of Range! " \
+    "set 39502 i:0x20" "set 5039 4" "set 5040 9" ok "expect 5040 8" "set 5045 300" ok
+expect watch.out "RESULT open 1"
+key "Project Touch state" "Touch var name" i:0x20
+key "Project Touch state" "Touch var len" 4
+key "Project Touch state" "Touch var bit" 8
+key "Project Touch state" "Touch Valve" 300
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ -s standin.log ] && break; sleep 0.5; done
+grep -qE '^Tapview 3616 0x20 4 IRAM 1 0x[0-9A-F]+ 0x414 0x5$' standin.log ||
+    { echo "Tapview's arguments:"; cat standin.log; fail=1; }
+[ "$(wc -l <standin.log)" = 1 ] || { echo "Tapview started more than once"; fail=1; }
+# The next opening shows the kept fields; the menu entry closes the open watch.
+drive watch2.out init "open view 0" "expect 39502 i:0x20" "expect 5039 4" "expect 5045 300" "open view 0" \
+    "open view 1" "expect 5187 Refresh" "shot drive_xram_view" "open view 1"
+expect watch2.out "RESULT open 0"
+[ "$(grep -c '^RESULT open 1$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not open"; fail=1; }
+[ "$(grep -c '^RESULT open 0$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not close"; fail=1; }
+
+exit $fail
