@@ -23,6 +23,11 @@ set(TOOLCHAIN_TEST_ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/Testing/Temporar
 
 function(toolchain_gtest target)
   cmake_parse_arguments(GT "" "SHARDS" "" ${ARGN})
+  # The executable's sources are compiled as one translation unit: CI compiles GoogleTest's and the
+  # standard library's headers once per executable instead of once per file. A file whose
+  # anonymous-namespace helpers share names with another file's is compiled on its own
+  # (SKIP_UNITY_BUILD_INCLUSION, set beside the target).
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
   if(NOT GT_SHARDS)
     set(GT_SHARDS 1)
   endif()

@@ -13,13 +13,6 @@
 
 namespace {
 
-// A name of the last closed block (the body of the module's last function).
-Symbol *Local(const char *name) {
-    for (Symbol *s = LastClosedBlock; s; s = s->next)
-        if (s->name && std::strcmp(s->name, name) == 0) return s;
-    return nullptr;
-}
-
 // A name of a function with parameters: its type's list holds them and all its locals.
 Symbol *Param(const char *function, const char *name) {
     for (Symbol *s = Global(function)->type->members; s; s = s->next)

@@ -24,12 +24,6 @@ Symbol *Member(const char *tag, const char *name) {
     return nullptr;
 }
 
-Symbol *Local(const char *name) {
-    for (Symbol *s = LastClosedBlock; s; s = s->next)
-        if (s->name && std::strcmp(s->name, name) == 0) return s;
-    return nullptr;
-}
-
 struct MemberCase {
     const char *source;
     const char *tag;

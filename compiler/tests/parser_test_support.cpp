@@ -1,5 +1,7 @@
 #include "tests/parser_test_support.h"
 
+#include "parser/statement_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "parser/expression_actions.h"
 #include "parser/lexer.h"
 #include "parser/parse_pass.h"
+#include "parser/statement_actions.h"
 #include "parser/symbol_table.h"
 
 int ParseResult::errors() const {
@@ -83,3 +86,9 @@ void ParseToFatalEnd(const std::string &text) {
 Symbol *Global(const char *name) { return LookupGlobalName(InternName(name, std::strlen(name))); }
 
 Symbol *Tag(const char *name) { return LookupName(InternName(name, std::strlen(name)), kFindTags); }
+
+Symbol *Local(const char *name) {
+    for (Symbol *s = LastClosedBlock; s; s = s->next)
+        if (s->name && std::strcmp(s->name, name) == 0) return s;
+    return nullptr;
+}

@@ -29,3 +29,5 @@ ParseResult LexText(const std::string &text, void (*setup)(), void (*onToken)(in
 // Module-level symbol by its written name (null when absent).
 Symbol *Global(const char *name);
 Symbol *Tag(const char *name);
+// A name of the last closed block (the body of the module's last function; null when absent).
+Symbol *Local(const char *name);
