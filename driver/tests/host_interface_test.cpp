@@ -19,11 +19,10 @@
 
 namespace {
 
+using linktest::kProgramHex;
 using testsupport::TempDir;
 
 const std::string kDriverPath = std::string(DRIVER_DATA_DIR) + "/RQ36Dll.so";
-// A program for RQ36F16: a jump to 0x40 and a loop there.
-constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
 // What the host's window and callback received.
 struct HostRecord {

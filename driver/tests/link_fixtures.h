@@ -18,6 +18,9 @@
 
 namespace linktest {
 
+// A program for RQ36F16: a jump to 0x40 and a loop there.
+inline constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
+
 // One command block of the USB board with the data phase that followed it.
 struct UsbTransaction {
     UsbBlock block{};

@@ -154,17 +154,17 @@ TEST(QtpCheck, OptionLinesOfTheImagesOptionBytesAndTheIapRow) {
     }
 }
 
-struct NameCase {
+struct QtpNameCase {
     const char *input, *folder, *expected;
 };
 
 TEST(QtpNames, TemplateCopyAndOtherChipsBurnFiles) {
-    const NameCase templates[] = {
+    const QtpNameCase templates[] = {
         {"/opt/tool/bin/host", "ChipData", "/opt/tool/ChipData/QTP form1.docx"},
         {"/opt/tool/bin/host", "\\Data", "/opt/tool/Data/QTP form1.docx"},
         {"/opt/tool/bin/host", "Data/", "/opt/tool/Data/QTP form1.docx"},
     };
-    for (const NameCase &c : templates) EXPECT_EQ(QtpTemplatePath(c.input, c.folder), c.expected) << c.folder;
+    for (const QtpNameCase &c : templates) EXPECT_EQ(QtpTemplatePath(c.input, c.folder), c.expected) << c.folder;
     EXPECT_EQ(QtpCopyPath("/p/proj_Empty.jorv"), "/p/proj_Empty_QTP.docx");
     EXPECT_EQ(QtpCopyPath("/p/proj.v2.jorv"), "/p/proj.v2_QTP.docx");
     EXPECT_EQ(QtpCopyPath("proj_Empty"), "_QTP.docx");

@@ -15,12 +15,11 @@
 
 namespace {
 
+using linktest::kProgramHex;
 using testsupport::TempDir;
 
 constexpr uint32_t kF16Flash = 0x4000;   // RQ36F16's flash
 constexpr uint32_t kF16CodeEnd = 0x3FEF; // and its code end
-// A program for RQ36F16: a jump to 0x40 and a loop there.
-constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
 // A tool host of the driver over the in-process board, with a copy of the driver folder as the
 // module folder (InitJorv_2 writes its logs and settings there).
