@@ -5,14 +5,8 @@
 # windows, and the flash read back through the driver's ReadROM holds every byte of the HEX file
 # the build made.
 set -euo pipefail
-program="$1"
-driver="$2"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r "$program" "$work/program"
-cp -rn "$driver/." "$work/program/"
-unset RQ36_BOARD
-export RQ36_UI=none PALMORA_HOME="$work/program" TMPDIR="$work"
+source "$(dirname "$0")/installed_copy.sh" "$1" "$2"
+export RQ36_UI=none
 tk="$work/program/tkcore"
 cd "$work"
 

@@ -5,15 +5,8 @@
 # back from rq36sim against the HEX that tkcore builds of the exported IDE project.
 set -euo pipefail
 walk="$1"
-program="$2"
-driver="$3"
-scenario="$4"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp -r "$program" "$work/program"
-cp -rn "$driver/." "$work/program/"
-unset RQ36_BOARD
-export PALMORA_HOME="$work/program" PALMORA_LINK="sim:$scenario" TMPDIR="$work"
+source "$(dirname "$0")/../../tests/installed_copy.sh" "$2" "$3"
+export PALMORA_LINK="sim:$4"
 out="$work/out"
 
 "$walk" "$out" || exit 1
