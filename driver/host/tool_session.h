@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "emulink/burn_maker.h"
 #include "host/driver_session.h"
 #include "rq36_host_abi.h"
 
@@ -20,7 +21,7 @@ constexpr const char *kOnChipCrcEnable = "Enable";
 constexpr int kGenerateFillBlank = 255;
 constexpr int kGenerateFillZero = 0;
 // The maker's flags for a tool's burn file: the code-range checks, no boot-vector checks.
-constexpr unsigned kToolBurnFlags = 0x24;
+constexpr unsigned kToolBurnFlags = kBurnCheckRanges | kBurnSkipBootVector;
 // The 8 marker bytes the download writes at this offset (and behind the boot vector).
 constexpr uint32_t kDownloadMarkerOffset = 50;
 
