@@ -116,7 +116,7 @@ void CParserTinXmlDlg::Save() {
 }
 
 CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent)
-    : QDialog(parent), context_(context), record_(record) {
+    : QDialog(parent), context_(context), record_(&record) {
     NameDialog(this, kXramDialog);
     setWindowTitle("XRAM Display");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -139,8 +139,8 @@ CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     resize(kAddressColumnWidth + kBytesPerRow * kByteColumnWidth + 40, 360);
-    if (record_.left != -1) {
-        setGeometry(record_.left, record_.top, record_.right - record_.left, record_.bottom - record_.top);
+    if (record.left != -1) {
+        setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -172,21 +172,24 @@ void CXramView::Refresh() {
 }
 
 void CXramView::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && record_.currentDialog)
-        *record_.currentDialog = isActiveWindow() ? this : nullptr;
+    if (event->type() == QEvent::ActivationChange && record_ && record_->currentDialog)
+        *record_->currentDialog = isActiveWindow() ? this : nullptr;
     QDialog::changeEvent(event);
 }
 
-// The window's rectangle is kept for the next opening; the record forgets the window.
+// The window's rectangle is kept for the next opening; the record forgets the window, and the
+// closed window, whose object lives on until its deletion, never touches the record again.
 void CXramView::Forget() {
+    if (!record_) return;
     const QRect r = geometry();
-    record_.left = r.left();
-    record_.top = r.top();
-    record_.right = r.left() + r.width();
-    record_.bottom = r.top() + r.height();
-    record_.window = nullptr;
-    if (record_.hostWindow) *record_.hostWindow = nullptr;
-    if (record_.currentDialog && *record_.currentDialog == this) *record_.currentDialog = nullptr;
+    record_->left = r.left();
+    record_->top = r.top();
+    record_->right = r.left() + r.width();
+    record_->bottom = r.top() + r.height();
+    record_->window = nullptr;
+    if (record_->hostWindow) *record_->hostWindow = nullptr;
+    if (record_->currentDialog && *record_->currentDialog == this) *record_->currentDialog = nullptr;
+    record_ = nullptr;
 }
 
 void CXramView::closeEvent(QCloseEvent *event) {

@@ -52,7 +52,7 @@ class CXramView : public QDialog {
   private:
     void Forget();
     CJorvInfo &context_;
-    UI_VIEW_RECORD &record_;
+    UI_VIEW_RECORD *record_; // null once the window is closed (the object dies later)
     QTableWidget *list_;
 };
 

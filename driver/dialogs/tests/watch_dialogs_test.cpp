@@ -12,6 +12,7 @@
 #include "context/ui_abi.h"
 #include "dialogs_test_support.h"
 #include "ice_test_page.h"
+#include "more_dialogs.h"
 #include "setting_sheet.h"
 #include "touch_watch_dlg.h"
 
@@ -71,6 +72,47 @@ TEST(TouchWatchDialog, FieldsRefuseWhatTheyCannotHoldAndOkKeepsARefusedWatchOpen
     EXPECT_FALSE(ToggleTouchWatch(fx.ctx, record)); // the menu entry toggles
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(record.window, nullptr);
+}
+
+// Both views of the peripheral menu: once the menu entry has closed a view, the record is the
+// host's again; what the host keeps there stays while the closed window goes away.
+TEST(PeripheralViews, AClosedViewLeavesItsRecordAlone) {
+    struct ViewCase {
+        const char *name;
+        bool (*toggle)(CJorvInfo &, UI_VIEW_RECORD &);
+    } cases[] = {{"touch watch", ToggleTouchWatch}, {"XRAM view", ToggleXramView}};
+    for (const ViewCase &k : cases) {
+        DialogFixture fx;
+        void *active = nullptr, *hostWindow = nullptr;
+        UI_VIEW_RECORD record{nullptr, -1, -1, -1, -1, &active, &hostWindow};
+        ASSERT_TRUE(k.toggle(fx.ctx, record)) << k.name;
+        auto *view = static_cast<QWidget *>(record.window);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view)) << k.name;
+        EXPECT_EQ(active, view) << k.name;
+        QPointer<QWidget> closing = view;
+        EXPECT_FALSE(k.toggle(fx.ctx, record)) << k.name;
+        EXPECT_EQ(record.window, nullptr) << k.name;
+        EXPECT_EQ(hostWindow, nullptr) << k.name;
+        EXPECT_EQ(active, nullptr) << k.name;
+        // The host makes another window current and moves the record's place.
+        int other = 0;
+        active = &other;
+        hostWindow = &other;
+        record.left = 1;
+        // A window system may report the deactivation after the window is gone from the screen
+        // (X11's focus-out follows the unmap), while the closed object still lives.
+        ASSERT_FALSE(closing.isNull()) << k.name;
+        QEvent late(QEvent::ActivationChange);
+        QApplication::sendEvent(closing, &late);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.isNull()) << k.name;
+        EXPECT_EQ(active, &other) << k.name;
+        EXPECT_EQ(hostWindow, &other) << k.name;
+        EXPECT_EQ(record.left, 1) << k.name;
+        EXPECT_EQ(record.window, nullptr) << k.name;
+    }
 }
 
 TEST(IceTestPage, TheSheetShowsItUnderDebug3AndInfoRomFillsTheChipId) {
