@@ -243,6 +243,8 @@ struct IC_INFO {
     void SetConfigBytes(const uint8_t bytes[kConfigByteCount]);
     void LoadDefaultConfig() { SetConfigBytes(byOPT_ICE); }
     int DecodeOptionSelections(uint8_t bytes[kConfigByteCount], int32_t *selections) const;
+    // The selection entries of the rows on configuration byte `index` from `byte` alone.
+    void DecodeByteSelections(int index, uint8_t byte, int32_t *selections) const;
     void FormatOptionLine(int row, std::string &out) const;
     void SetIapConfigByte(uint32_t value);
     void BytesToHexText(std::string &out, const uint8_t *bytes) const;

@@ -191,17 +191,26 @@ int IC_INFO::DecodeOptionSelections(uint8_t bytes[kConfigByteCount], int32_t *se
     uint8_t used[kConfigByteCount] = {};
     for (size_t r = 0; r < unOptionCount; ++r)
         used[optionTable[r].nByteIndex] |= static_cast<uint8_t>(optionTable[r].nMask);
-    for (int b = 0; b < kConfigByteCount; ++b) bytes[b] &= used[b];
+    for (int b = 0; b < kConfigByteCount; ++b) {
+        bytes[b] &= used[b];
+        DecodeByteSelections(b, bytes[b], selections);
+    }
+    return 1;
+}
+
+// A row's entry becomes the 1-based number of its first choice whose value equals the byte's bits
+// under the row's mask, and stays as it was when no choice does.
+void IC_INFO::DecodeByteSelections(int index, uint8_t byte, int32_t *selections) const {
     for (size_t r = 0; r < unOptionCount; ++r) {
         const OPTION_ROW &row = optionTable[r];
-        int field = bytes[row.nByteIndex] & row.nMask;
+        if (row.nByteIndex != index) continue;
+        int field = byte & row.nMask;
         for (int j = 0; j < row.nChoiceCount && j < kOptionValuesPerRow; ++j)
             if (field == row.nValue[j]) {
                 selections[r + 1] = j + 1;
                 break;
             }
     }
-    return 1;
 }
 
 void IC_INFO::FormatOptionLine(int r, std::string &out) const {

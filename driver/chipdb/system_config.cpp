@@ -74,7 +74,10 @@ bool IC_INFO::SystemConfigParser() {
         apply(byOPT_HEX_A[i]);
         if (sysCfg.nIsChangeCheckSum != 0) apply(byOPT_CKS_A[i]);
         if (sysCfg.nIsChangeFlash != 0) apply(byOPT_ICE_A[i]);
-        nOptSel[i] = byCfg[i];
+        // The selection list holds choice numbers by row (entry row + 1), so the rows on the
+        // changed byte take their choices from it; storing the byte itself into entry i would
+        // hand row i - 1 a choice number it does not have.
+        DecodeByteSelections(i, byCfg[i], nOptSel);
     }
     for (const FORCE_BIT &f : sysCfg.forceBits) {
         if (f.nOffFunction > 0) continue;

@@ -129,6 +129,7 @@ TEST_F(SystemConfigTest, ForcedBitsAndAtk) {
         c.byOPT_HEX_A[1] = 0xF0;
         c.byOPT_CKS_A[1] = 0xF0;
         c.byOPT_ICE_A[1] = 0xF0;
+        c.nOptSel[1] = 3; // the watchdog row, on the ATK byte
         EXPECT_TRUE(c.SystemConfigParser());
         // 0x26: PREAD sets 0x80, FRCPSC 0x20 -> 0x10, A sets bit 0, B clears bit 1, C and D change nothing.
         EXPECT_EQ(c.byCfg[0], 0x95);
@@ -137,7 +138,9 @@ TEST_F(SystemConfigTest, ForcedBitsAndAtk) {
         EXPECT_EQ(c.byOPT_HEX_A[1], atk);
         EXPECT_EQ(c.byOPT_CKS_A[1], atk);
         EXPECT_EQ(c.byOPT_ICE_A[1], 0xF0); // IsChangeFlash 0
-        EXPECT_EQ(c.nOptSel[1], atk);
+        // The rows on the ATK byte take their choice from it: 0x80 under the watchdog's mask is its
+        // second choice "On" (the first of the two choices of that value).
+        EXPECT_EQ(c.nOptSel[1], 2);
     }
 }
 

@@ -88,6 +88,30 @@ TEST(GeneralPage, OnlyTheChangedChoiceIsRed) {
     }
 }
 
+// The ATK rule sets a bit of configuration byte 1 when the page opens; every row keeps a choice of
+// its own, the oscillator row on byte 0 among them, before and after Reset Option.
+TEST(GeneralPage, EveryRowKeepsItsChoiceAfterTheAtkRule) {
+    DialogFixture fx;
+    fx.dir.Write("proj_.tin", ""); // a saved project: no Reset Option at opening
+    IC_INFO &chip = *fx.ctx.m_pChipInfo;
+    chip.byCfg[0] = 0x02; // IRC 4MHz
+    chip.byCfg[1] = 0xC0;
+    BoxAnswerer boxes;
+    CGeneralPage page(fx.ctx);
+    ASSERT_TRUE(page.Opened());
+    auto *list = Control<QTableWidget>(page, 5117);
+    ASSERT_EQ(list->rowCount(), 9);
+    auto choice = [list](int row) { return list->item(row, 1) ? list->item(row, 1)->text().toStdString() : ""; };
+    // Byte 1 = 0xC1 after the rule: LVR bits 0, ICE mode bit 0, CRC16 bit set, code-protect bit set.
+    const char *opened[] = {"IRC 4MHz", "Disabled", "Unlocked", "LVR 2.0V", "5-wire", "On", "Off", "None", "0000"};
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(choice(r), opened[r]) << r;
+    EXPECT_EQ(chip.byCfg[1] & 0x01, 0x01); // the ATK-disable bit (project ATK setting clear)
+    Control<QPushButton>(page, 5119)->click();
+    SaveShot(page, "general_page_reset_option_atk");
+    EXPECT_EQ(choice(0), "IRC 16MHz"); // [OPT_ICE] byte 0 is 00
+    for (int r = 1; r < 9; ++r) EXPECT_EQ(choice(r), opened[r]) << r;
+}
+
 TEST(GeneralPage, NoteSwitchesAreWrittenIntoANewSettingsFile) {
     DialogFixture fx;
     fx.ctx.m_pChipInfo->unW_APNOTE = 1;
