@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -51,6 +52,7 @@ std::string ControlText(QWidget *w, const std::string &wanted) {
     if (auto *check = qobject_cast<QAbstractButton *>(w))
         if (check->isCheckable() && (wanted == "0" || wanted == "1")) return check->isChecked() ? "1" : "0";
     if (auto *edit = qobject_cast<QLineEdit *>(w)) return edit->text().toStdString();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) return edit->toPlainText().toStdString();
     if (auto *label = qobject_cast<QLabel *>(w)) return label->text().toStdString();
     if (auto *button = qobject_cast<QAbstractButton *>(w)) return button->text().toStdString();
     if (auto *combo = qobject_cast<QComboBox *>(w)) return combo->currentText().toStdString();
@@ -67,6 +69,12 @@ bool SetText(QWidget *w, const QString &text) {
             edit->del();
         else
             edit->insert(text);
+        return true;
+    }
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insertPlainText(text);
         return true;
     }
     if (auto *spin = qobject_cast<QSpinBox *>(w)) {

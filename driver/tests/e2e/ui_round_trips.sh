@@ -6,6 +6,7 @@
 # Usage: ui_round_trips.sh DRIVER_FOLDER SHOTS_FOLDER
 set -u
 BUILT=$1 SHOTS=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/driver/ChipData" "$SHOTS"
@@ -13,6 +14,8 @@ for f in "$BUILT"/*; do [ "$(basename "$f")" = ChipData ] || ln -s "$f" "$WORK/d
 for f in "$BUILT"/ChipData/*; do ln -s "$f" "$WORK/driver/ChipData/"; done
 DRIVER=$WORK/driver
 export RQ36_STANDIN_LOG=$WORK/standin.log
+# The burn files that init makes carry this time, so a later init writes the same bytes.
+export SOURCE_DATE_EPOCH=1700000000
 cd "$WORK" || exit 1
 echo '<?xml version="1.0"?><Project></Project>' >proj.lmproj
 # 16 bytes of code at 0000H.
@@ -27,6 +30,26 @@ drive() { # OUT LINE...
 }
 expect() { # FILE LINE
     grep -qxF -- "$2" "$1" || { echo "$1: missing line: $2"; fail=1; }
+}
+state() { # OUT [MADE...]: the project's files (a log by its name, a file that the check reads
+    # itself as "made", any other by its CRC) and the settings file's keys, one a line
+    local f
+    {
+        for f in proj*; do
+            case " ${*:2} " in *" $f "*) echo "FILE $f made" && continue ;; esac
+            case $f in
+            *.log) echo "FILE $f" ;;
+            proj_.tin) ;;
+            *) echo "FILE $f $(cksum <"$f")" ;;
+            esac
+        done
+        awk '{ sub(/\r$/, "") } /^\[/ { s = $0; next } NF { print "KEY " s " " $0 }' proj_.tin
+    } | sort >"$1"
+}
+changes() { # BEFORE AFTER: the two states differ by exactly the lines on stdin ("< old", "> new")
+    sort >"$2.wanted"
+    diff "$1" "$2" | grep '^[<>]' | sort >"$2.changes"
+    cmp -s "$2.wanted" "$2.changes" || { echo "$2: changes (-wanted +found):"; diff "$2.wanted" "$2.changes"; fail=1; }
 }
 key() { # SECTION KEY VALUE: the project settings file holds the key with that value
     awk -v s="[$1]" -v k="$2" -v v="$3" 'BEGIN { IGNORECASE = 1 }
@@ -116,5 +139,106 @@ drive watch2.out init "open view 0" "expect 39502 i:0x20" "expect 5039 4" "expec
 expect watch2.out "RESULT open 0"
 [ "$(grep -c '^RESULT open 1$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not open"; fail=1; }
 [ "$(grep -c '^RESULT open 0$' watch2.out)" = 2 ] || { echo "watch2.out: the views did not close"; fail=1; }
+
+# The engineering pages: a DebugInfo.xml that shows them. A first session leaves the project in the
+# state an unchanged sheet saves, so that the sessions after it show what the pages change.
+rm "$DRIVER/DebugInfo.xml"
+echo '<?xml version="1.0" encoding="UTF-8"?><DebugInfo><ShowDbgDlg>Y</ShowDbgDlg><ShowRiscvDlg>N</ShowRiscvDlg></DebugInfo>' \
+    >"$DRIVER/DebugInfo.xml"
+: >proj.log
+: >proj_Driver.log
+drive plain.out init "open settings" ok uninit
+state plain.state
+[ -s proj.log ] || [ -s proj_Driver.log ] && { echo "the logs wrote while switched off"; fail=1; }
+
+# Debug switches: the log switches and "Skip Read ID" go into the settings file at once (the logs
+# write from then on), the message-box switch and the read-ID retry count into the driver context,
+# which saves them with the project state.
+drive debug.out init "open settings" "tab 5146" "check 5107 1" "check 5111 1" "check 5126 1" "check 5136 1" \
+    "set 5085 5" "shot drive_debug_switches" ok uninit
+state debug.state
+[ -s proj.log ] && [ -s proj_Driver.log ] || { echo "the logs did not write once switched on"; fail=1; }
+changes plain.state debug.state <<'EOF'
+> KEY [Project Debug state] DBG_LOG = 1
+> KEY [Project Debug state] DBG_LOG_DRIVER = 1
+> KEY [Project Debug state] DBG_SKIP_READ_ID = 1
+< KEY [Project Data state] SHOWMSGBOX_BEFOREDOWNLOAD = 0
+> KEY [Project Data state] SHOWMSGBOX_BEFOREDOWNLOAD = 1
+< KEY [Project Data state] READID_RETRY_COUNT = 0
+> KEY [Project Data state] READID_RETRY_COUNT = 5
+EOF
+# The next session shows them.
+drive debug2.out "open settings" "tab 5146" "expect 5107 1" "expect 5111 1" "expect 5126 1" "expect 5136 1" \
+    "expect 5085 5" "expect 5108 0" ok
+
+# Skip switches (Debug2): kept by the driver context, saved with the project state, shown again by
+# the next session.
+drive skip.out init "open settings" "tab 5148" "check 5131 1" "check 5132 1" "check 5133 1" "check 5134 1" \
+    "check 5136 1" "shot drive_skip_switches" ok uninit
+state skip.state
+changes debug.state skip.state <<'EOF'
+< KEY [Project Debug state] SKIP_READ_SFR = 0
+> KEY [Project Debug state] SKIP_READ_SFR = 1
+< KEY [Project Debug state] SKIP_READ_XRAM = 0
+> KEY [Project Debug state] SKIP_READ_XRAM = 1
+< KEY [Project Debug state] SKIP_READ_PC = 0
+> KEY [Project Debug state] SKIP_READ_PC = 1
+< KEY [Project Debug state] SKIP_33TO3A_CHECK = 0
+> KEY [Project Debug state] SKIP_33TO3A_CHECK = 1
+< KEY [Project Debug state] SKIP_CODEEND_CHECK = 0
+> KEY [Project Debug state] SKIP_CODEEND_CHECK = 1
+EOF
+drive skip2.out init "open settings" "tab 5148" "expect 5131 1" "expect 5132 1" "expect 5133 1" "expect 5134 1" \
+    "expect 5136 1" ok
+rm "$DRIVER/DebugInfo.xml"
+ln -s "$BUILT/DebugInfo.xml" "$DRIVER/"
+
+# The production order form from the general page: the empty-chip burn file is made and read back,
+# the typed fields fill a copy of the template next to it, and "Show QTP Form" Yes opens the copy.
+# The copy differs from the template only in the chip name in front of its first paragraph and in
+# the cells the form fills (the checksum is the one the burn file holds after the chip ID).
+printf '#!/bin/sh\necho "$@" >>"%s/opened.log"\n' "$WORK" >opener
+chmod +x opener
+state form0.state
+RQ36_OPEN_COMMAND=$WORK/opener drive form.out "open settings" "click 5076" "expect 5063 1" "expect 5071 Default" \
+    "set 5054 Calvane Works" "set 5055 0912-345678" "set 5056 C-0042" "set 5057 SOP16" "set 5066 TRAY-7" \
+    "set 5069 5V" "set 5073 Remote" "set 5070 R12" "set 5058 V1.2" "set 5059 A3" "set 5077 rush order" \
+    "shot drive_order_form" "answer yes" ok ok
+made="proj_Empty.jorv proj_Empty.jorv.bin proj_Empty.jorv.crc proj_Empty.jorv.crc2 proj_Empty_QTP.docx"
+state form.state $made
+changes form0.state form.state <<<"$(for f in $made; do echo "> FILE $f made"; done)"
+expect opened.log "$WORK/proj_Empty_QTP.docx"
+checksum=$(python3 - proj_Empty.jorv <<'EOF'
+import sys
+image = bytearray()
+for line in open(sys.argv[1]):
+    if line[7:9] == "01":
+        break
+    if line[7:9] == "00":
+        image += bytes.fromhex(line.strip()[9:-2])
+image = image[:-16]
+base = len(image) // 0x1000 * 0x1000
+print("%02X%02X" % (image[base + 5], image[base + 6]))
+EOF
+)
+# RQ36F16's default bytes E4 7F give the five option lines.
+python3 "$HERE/docx_check.py" "$BUILT/../ChipData/QTP form1.docx" proj_Empty_QTP.docx <<EOF || fail=1
+PARA 1 RQ36F16 QTP production order form
+CELL 2 2 Calvane Works
+CELL 2 4 0912-345678
+CELL 3 2 C-0042
+CELL 3 4 SOP16
+CELL 4 1 Label on dice tray: | TRAY-7
+CELL 5 2 $WORK/proj_Empty.jorv
+CELL 6 2 5V
+CELL 6 4 Default
+CELL 6 6 Remote
+CELL 7 2 R12
+CELL 7 4 $checksum
+CELL 9 1 01. Oscillator:IRC 16MHz | 02. LVR level:LVR 2.7V | 03. Watchdog:Disabled | 04. Reset pin:Reset pin | 05. Code protect:Off
+CELL 10 2 V1.2
+CELL 10 4 A3
+CELL 11 1 Other: | rush order
+EOF
 
 exit $fail
