@@ -1,8 +1,11 @@
 #include "dialog_support.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "context/jorv_info.h"
+#include "context/ui_abi.h"
 
 namespace {
 constexpr const char *kBoxTitle = "RQ36Dll";
@@ -25,4 +28,35 @@ bool DriverQuestion(QWidget *parent, const QString &text) {
     QMessageBox box(QMessageBox::Question, kBoxTitle, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+void PlaceView(QWidget &view, const UI_VIEW_RECORD &record) {
+    if (record.left != -1) {
+        view.setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        view.move(screen->availableGeometry().center() - view.rect().center());
+    }
+}
+
+void ShowView(QWidget &view, UI_VIEW_RECORD &record) {
+    record.window = &view;
+    if (record.hostWindow) *record.hostWindow = &view;
+    view.show();
+}
+
+void NoteViewActivation(QWidget &view, UI_VIEW_RECORD *record) {
+    if (record && record->currentDialog) *record->currentDialog = view.isActiveWindow() ? &view : nullptr;
+}
+
+void ReleaseViewRecord(QWidget &view, UI_VIEW_RECORD *&record) {
+    if (!record) return;
+    const QRect r = view.geometry();
+    record->left = r.left();
+    record->top = r.top();
+    record->right = r.left() + r.width();
+    record->bottom = r.top() + r.height();
+    record->window = nullptr;
+    if (record->hostWindow) *record->hostWindow = nullptr;
+    if (record->currentDialog && *record->currentDialog == &view) *record->currentDialog = nullptr;
+    record = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class CJorvInfo;
+struct UI_VIEW_RECORD;
 
 inline QString Qs(const std::string &text) { return QString::fromStdString(text); }
 
@@ -25,3 +26,13 @@ void NameDialog(QWidget *dialog, int id);
 // driver.
 void DriverMessage(QWidget *parent, const QString &text);
 bool DriverQuestion(QWidget *parent, const QString &text);
+
+// The two modeless views of the peripheral menu and their record (context/ui_abi.h): the window
+// opens at the record's rectangle, or centred while its left is -1; while open, the host's
+// current-dialog slot follows its activation; on closing, the record keeps the rectangle, both
+// window words are cleared and the view lets go of the record (a closed view's object lives a
+// little longer and must not touch the record or the host's slots).
+void PlaceView(QWidget &view, const UI_VIEW_RECORD &record);
+void ShowView(QWidget &view, UI_VIEW_RECORD &record);
+void NoteViewActivation(QWidget &view, UI_VIEW_RECORD *record);
+void ReleaseViewRecord(QWidget &view, UI_VIEW_RECORD *&record);

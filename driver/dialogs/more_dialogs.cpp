@@ -4,10 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "chipdb/chip_families.h"
@@ -139,11 +137,7 @@ CXramView::CXramView(CJorvInfo &context, UI_VIEW_RECORD &record, QWidget *parent
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     resize(kAddressColumnWidth + kBytesPerRow * kByteColumnWidth + 40, 360);
-    if (record.left != -1) {
-        setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    PlaceView(*this, record);
 }
 
 void CXramView::Refresh() {
@@ -172,33 +166,17 @@ void CXramView::Refresh() {
 }
 
 void CXramView::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && record_ && record_->currentDialog)
-        *record_->currentDialog = isActiveWindow() ? this : nullptr;
+    if (event->type() == QEvent::ActivationChange) NoteViewActivation(*this, record_);
     QDialog::changeEvent(event);
 }
 
-// The window's rectangle is kept for the next opening; the record forgets the window, and the
-// closed window, whose object lives on until its deletion, never touches the record again.
-void CXramView::Forget() {
-    if (!record_) return;
-    const QRect r = geometry();
-    record_->left = r.left();
-    record_->top = r.top();
-    record_->right = r.left() + r.width();
-    record_->bottom = r.top() + r.height();
-    record_->window = nullptr;
-    if (record_->hostWindow) *record_->hostWindow = nullptr;
-    if (record_->currentDialog && *record_->currentDialog == this) *record_->currentDialog = nullptr;
-    record_ = nullptr;
-}
-
 void CXramView::closeEvent(QCloseEvent *event) {
-    Forget();
+    ReleaseViewRecord(*this, record_);
     QDialog::closeEvent(event);
 }
 
 void CXramView::done(int result) {
-    Forget();
+    ReleaseViewRecord(*this, record_);
     QDialog::done(result);
     close();
 }
@@ -208,9 +186,6 @@ bool ToggleXramView(CJorvInfo &context, UI_VIEW_RECORD &record) {
         static_cast<CXramView *>(record.window)->close();
         return false;
     }
-    auto *view = new CXramView(context, record);
-    record.window = view;
-    if (record.hostWindow) *record.hostWindow = view;
-    view->show();
+    ShowView(*new CXramView(context, record), record);
     return true;
 }

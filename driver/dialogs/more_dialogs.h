@@ -50,7 +50,6 @@ class CXramView : public QDialog {
     void done(int result) override;
 
   private:
-    void Forget();
     CJorvInfo &context_;
     UI_VIEW_RECORD *record_; // null once the window is closed (the object dies later)
     QTableWidget *list_;

@@ -3,10 +3,8 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "context/jorv_info.h"
 #include "context/ui_abi.h"
@@ -72,11 +70,7 @@ CTouchWatchDlg::CTouchWatchDlg(CJorvInfo &context, UI_VIEW_RECORD &record, QWidg
     grid->addWidget(buttons, 7, 0, 1, 2);
     ShowFields();
     adjustSize();
-    if (record.left != -1) {
-        setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
-    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    PlaceView(*this, record);
 }
 
 void CTouchWatchDlg::ShowFields() {
@@ -107,28 +101,13 @@ void CTouchWatchDlg::accept() {
 void CTouchWatchDlg::reject() { close(); }
 
 void CTouchWatchDlg::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && record_ && record_->currentDialog)
-        *record_->currentDialog = isActiveWindow() ? this : nullptr;
+    if (event->type() == QEvent::ActivationChange) NoteViewActivation(*this, record_);
     QDialog::changeEvent(event);
-}
-
-// The window's rectangle is kept for the next opening; the record forgets the window.
-void CTouchWatchDlg::Forget() {
-    if (!record_) return;
-    const QRect r = geometry();
-    record_->left = r.left();
-    record_->top = r.top();
-    record_->right = r.left() + r.width();
-    record_->bottom = r.top() + r.height();
-    record_->window = nullptr;
-    if (record_->hostWindow) *record_->hostWindow = nullptr;
-    if (record_->currentDialog && *record_->currentDialog == this) *record_->currentDialog = nullptr;
-    record_ = nullptr;
 }
 
 // Every way of closing ends here; the dialog's own close handling would reject, which closes.
 void CTouchWatchDlg::closeEvent(QCloseEvent *event) {
-    Forget();
+    ReleaseViewRecord(*this, record_);
     event->accept();
 }
 
@@ -137,9 +116,6 @@ bool ToggleTouchWatch(CJorvInfo &context, UI_VIEW_RECORD &record) {
         static_cast<CTouchWatchDlg *>(record.window)->close();
         return false;
     }
-    auto *dialog = new CTouchWatchDlg(context, record);
-    record.window = dialog;
-    if (record.hostWindow) *record.hostWindow = dialog;
-    dialog->show();
+    ShowView(*new CTouchWatchDlg(context, record), record);
     return true;
 }

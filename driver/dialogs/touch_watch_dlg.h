@@ -23,7 +23,6 @@ class CTouchWatchDlg : public QDialog {
 
   private:
     void ShowFields();
-    void Forget();
     CJorvInfo &context_;
     UI_VIEW_RECORD *record_; // null once the window is closed (the object dies later)
     TOUCH_WATCH_FIELDS fields_;
