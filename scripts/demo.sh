@@ -3,9 +3,15 @@
 # compiler on an example with its generated code, then an example program compiled, linked,
 # converted to Intel HEX and run in the s51 simulator, with the linker's memory map and what the
 # program printed, then the same program downloaded and debugged on the simulated board, and a
-# touch-key design built, downloaded through the driver and read back. The README's quick start
-# goes on from here.
+# touch-key design built, downloaded through the driver, read back and debugged in its main loop.
+# The README's quick start goes on from here. A step that fails ends the demo with a line "FAILED:"
+# naming it.
 set -euo pipefail
+trap 'echo "FAILED: scripts/demo.sh line $LINENO: $BASH_COMMAND" >&2' ERR
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
@@ -100,7 +106,8 @@ echo "       'break bump' go 'read counter 2' 'step 3' 'kill bump' 'break finish
 echo "       'read counter 2' 'read total 2' uninit"
 "$DRIVER/rq36host" --chip RQ36F16 --project "$WORK/counter" --sim init download init reset \
     "break bump" go "read counter 2" "step 3" "kill bump" "break finish" go "read counter 2" \
-    "read total 2" uninit | grep -v '^PROGRESS' || echo "   rq36host ended with status $?"
+    "read total 2" uninit >counter-debug.txt 2>&1 || { cat counter-debug.txt; fail "rq36host on counter.c"; }
+grep -v '^PROGRESS' counter-debug.txt
 
 # The touch-key tool's road: tkcore makes a design of the touch-key chip RQ36KA1100 from the
 # shipped chip database, builds it with the tool chain of its chip archive, downloads it through
@@ -117,15 +124,41 @@ echo "== tkcore new 'RQ36KA1100 28-SOP FTK' keys.jvtkpro; tkcore edit keys.jvtkp
 "$PROGRAM/tkcore" check keys.jvtkpro
 mkdir keys
 echo "== tkcore build keys.jvtkpro --out keys"
-"$PROGRAM/tkcore" build keys.jvtkpro --out keys > keys-build.txt 2>&1 || { cat keys-build.txt; exit 1; }
+"$PROGRAM/tkcore" build keys.jvtkpro --out keys > keys-build.txt 2>&1 || { cat keys-build.txt; fail "tkcore build"; }
 echo "   $(ls keys | tr '\n' ' ')($(grep -c '^:' keys/touch.hex) HEX records)"
 echo "== tkcore download keys.jvtkpro --sim --readback keys-flash.bin"
-"$PROGRAM/tkcore" download keys.jvtkpro --sim --readback keys-flash.bin --answer T_DOWNLOAD_SUCCESS=no 2>/dev/null |
-    grep -E 'Flash (Write|Verify) Done|download successfully' || echo "   tkcore ended with status $?"
+"$PROGRAM/tkcore" download keys.jvtkpro --sim --readback keys-flash.bin --answer T_DOWNLOAD_SUCCESS=no \
+    >keys-download.txt 2>&1 || { cat keys-download.txt; fail "tkcore download"; }
+grep -E 'Flash (Write|Verify) Done|download successfully' keys-download.txt
 # 0x33-0x3A belong to the emulator: the driver keeps its own bytes there.
-if srec_cmp keys/touch.hex -intel -exclude 0x33 0x3B keys-flash.bin -binary -crop -within keys/touch.hex -intel \
-    -exclude 0x33 0x3B; then
-    echo "== keys-flash.bin: $(stat -c %s keys-flash.bin) bytes read back through ReadROM: the HEX file's bytes"
-fi
+srec_cmp keys/touch.hex -intel -exclude 0x33 0x3B keys-flash.bin -binary -crop -within keys/touch.hex -intel \
+    -exclude 0x33 0x3B || fail "the flash read back differs from keys/touch.hex"
+echo "== keys-flash.bin: $(stat -c %s keys-flash.bin) bytes read back through ReadROM: the HEX file's bytes"
+
+# The touch-key program in the IDE's debugger: rq36host starts its own simulated board, downloads
+# the build's HEX file through RQ36Dll.so, runs the program from reset and stops at the line of
+# main's loop that puts the key state on port 2 (its address from the build's map), twice: the
+# firmware goes round its main loop.
+mkdir keys-project
+"$PROGRAM/tkcore" project keys.jvtkpro keys-project
+line=$(grep -n 'P2 = keyState;' keys-project/main.c | cut -d: -f1)
+at=$("$ROOT/scripts/map-line-address.sh" keys/touch.M51 MAIN "$line")
+echo
+echo "== keys-project/main.c (tkcore project): main and its loop; line $line is at C:0x$at in keys/touch.M51"
+awk '/^void main/, /^}/ { printf "%5d  %s\n", NR, $0 }' keys-project/main.c
+# The debugging session keeps the on-chip CRC16 off (configuration byte 1 bit 6 clear): with it on,
+# the session's start writes zeros over the CRC range of the page-select flash.
+printf '[Project Data state]\r\nSYSCFG = 00 83 00\r\n' > keys/touch_.tin
+echo "== rq36host --chip RQ36KA1100 --project keys/touch --sim init download reset 'break c:0x$at' go \\"
+echo "       regs 'read keyState 1' 'read i:0x0D 2' go 'read keyState 1' uninit"
+status=0
+"$PROGRAM/rq36host" --chip RQ36KA1100 --project "$WORK/keys/touch" --sim init download reset "break c:0x$at" go \
+    regs "read keyState 1" "read i:0x0D 2" go "read keyState 1" uninit >keys-debug.txt 2>&1 || status=$?
+grep -v '^PROGRESS' keys-debug.txt
+stop=$(printf 'STOP 0x%04X' "0x$at")
+[ $status -eq 0 ] && [ "$(grep -cxF "$stop" keys-debug.txt)" -eq 2 ] ||
+    fail "rq36host (exit $status) did not stop twice at main.c line $line"
+echo "== stopped twice at main.c line $line: keyState (D:0x0C) is what the loop puts on P2; i:0x0D holds"
+echo "   main's return address into the start-up code"
 echo
 echo "Next: the README's quick start (a program of your own), docs/compiler.md and docs/linker.md."

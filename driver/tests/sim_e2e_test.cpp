@@ -157,9 +157,11 @@ INSTANTIATE_TEST_SUITE_P(Boards, ProbeOnSim,
                          ::testing::Values(BoardCase{"RQ36F16", "hid", 0x3FEF, "id=0x3616A0\n"},
                                            BoardCase{"RQ36F64", "hid", 0xFFEF, "id=0x3664A0\n"},
                                            BoardCase{"RQ36KA1100", "hid", 0x3FEF, "id=0x36B1A0\n"},
+                                           BoardCase{"RQ36K1139", "hid", 0x3FEF, "id=0x36B2A0\n"},
                                            BoardCase{"RQ36F16", "scsi", 0x3FEF, "id=0x3616A0\n"},
                                            BoardCase{"RQ36F64", "scsi", 0xFFEF, "id=0x3664A0\n"},
-                                           BoardCase{"RQ36KA1100", "scsi", 0x3FEF, "id=0x36B1A0\n"}),
+                                           BoardCase{"RQ36KA1100", "scsi", 0x3FEF, "id=0x36B1A0\n"},
+                                           BoardCase{"RQ36K1139", "scsi", 0x3FEF, "id=0x36B2A0\n"}),
                          [](const ::testing::TestParamInfo<BoardCase> &i) {
                              return std::string(i.param.chip) + "_" + i.param.kind;
                          });

@@ -141,9 +141,13 @@ bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const c
 
 int ExtractZipArchive(const std::string &archive, const std::string &folder, const char *password, std::string &error) {
     error.clear();
+    if (!IsFolder(folder)) {
+        error = folder + ": the folder does not exist";
+        return kZipCannotOpen;
+    }
     ZipReader zip(archive);
     unz_global_info64 global;
-    if (!zip.ok() || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK || !IsFolder(folder)) {
+    if (!zip.ok() || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
         error = archive + ": the archive cannot be read";
         return kZipCannotOpen;
     }

@@ -179,6 +179,9 @@ TEST(ZipArchive, UnpacksFoldersModesAndTimes) {
     WriteFile(dir / "bad.zip", "not a zip");
     EXPECT_EQ(ExtractZipArchive(dir / "bad.zip", dir / "out", nullptr, error), kZipCannotOpen);
     EXPECT_EQ(error, dir / "bad.zip: the archive cannot be read");
+    // A good archive into a folder that is not there names the folder, not the archive.
+    EXPECT_EQ(ExtractZipArchive(dir / "a.zip", dir / "nowhere", nullptr, error), kZipCannotOpen);
+    EXPECT_EQ(error, dir / "nowhere: the folder does not exist");
 }
 
 } // namespace
