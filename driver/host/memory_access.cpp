@@ -413,11 +413,32 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         return CodeError(address);
     }
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
-    if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
-                                                    kAreaMain, chip.WriteModeByte())) {
+    const bool emulating = driver && driver->state._gEVMode == eIceMode;
+    const bool written = driver && driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(),
+                                                                   chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte());
+    if (written) std::memcpy(image.data() + offset, buffer, count);
+    if (emulating) ReturnToEmulatorMode();
+    if (!written) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
-    std::memcpy(image.data() + offset, buffer, count);
     return 0;
+}
+
+// Programming holds the chip in writer mode. The board takes it back into emulator mode and stops
+// it with the hardware break; the next run resumes at the last stop's address with that stop's
+// registers (the return record carries them), so a debugging session goes on after a code write.
+// That stop forgets the retro code: the opcode at the resume address is given again, in case the
+// run plants a breakpoint there.
+void CTargetDebug::ReturnToEmulatorMode() {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    const bool entered = driver.API_JV4410_EnterICEMode() != 0;
+    driver.state._gEVMode = eIceMode;
+    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const uint16_t pc = static_cast<uint16_t>(reg.nPC);
+    if (entered && driver.API_JV4410_SetHWBreak() && driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0))
+        return;
+    breakArmed_ = false;
+    runState_ = kRunIdle; // the next step arms the hardware break again
+    ctx_.SendIdeText("Write code : enter ICE mode failed!\n");
 }

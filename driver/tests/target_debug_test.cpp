@@ -44,8 +44,8 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 }
 
 struct DebugRig : SimRig {
-    explicit DebugRig(const std::vector<uint8_t> &program = Program())
-        : SimRig("RQ36F16", SimKind::Scsi, SimFaults(),
+    explicit DebugRig(const std::vector<uint8_t> &program = Program(), SimKind kind = SimKind::Scsi)
+        : SimRig("RQ36F16", kind, SimFaults(),
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
@@ -266,6 +266,31 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
         EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
                   c.result);
         EXPECT_EQ(rig.link.disconnected != 0, c.disconnects);
+    }
+}
+
+// A code write while debugging programs the flash; the board stays in emulator mode with the chip
+// stopped where it was, so the next run starts from there and runs the written code.
+TEST(MemoryAccess, ACodeWriteWhileDebuggingKeepsTheSessionRunnable) {
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "hid" : "scsi");
+        DebugRig rig(Program(), kind);
+        rig.Break(kBump);
+        rig.debug->GoStep(kGo, 0, 0);
+        ASSERT_EQ(rig.debug->StopPc(), kBump);
+        // bump becomes INC 31h / INC 31h / RET: the counter goes up by two per call from now on.
+        const uint8_t twice[3] = {0x05, 0x31, 0x22};
+        uint32_t error = 0;
+        ASSERT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(twice), kCode | (kBump + 2), error, 3),
+                  RQ36_AG_OK);
+        EXPECT_EQ(rig.board->MainFlash()[kBump + 2], 0x05);
+        rig.debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig.debug->StopPc(), kBump);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 2);
+        rig.debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig.debug->StopPc(), kBump);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 4);
+        EXPECT_EQ(rig.Byte(kData | 0x30), 3);
     }
 }
 
