@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "child_reaper.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/message_table.h"
 #include "chipdb/registry.h"
@@ -224,6 +225,7 @@ class CJorvInfo {
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The link to the LCD editor: its blocks live as long as the driver.
     CLcdEditorLink m_LcdLink{*this};
+    platform::ChildReaper m_TouchMonitors; // the Tapview programs the touch-key watch started
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,
