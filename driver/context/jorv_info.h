@@ -6,6 +6,7 @@
 #include <string>
 
 #include "child_reaper.h"
+#include "chipdb/chip_families.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/message_table.h"
 #include "chipdb/registry.h"
@@ -35,6 +36,9 @@ struct DRIVER_SETTING {
     std::string FirmwareFile;
     int ReadIDRetryCount = 0;
     int ReadIDRetryDelayTime_ms = 0;
+    // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
+    // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
+    uint32_t LcdMirrorFamily = kNoChipFamily;
 };
 
 // The chip database's Customization element.

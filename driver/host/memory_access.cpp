@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chipdb/chip_families.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "host/target_debug.h"
@@ -17,6 +18,10 @@ constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
 constexpr uint32_t kPdataPageBytes = 0x100;
+// The LCD-mirror family's external data: a reserved range, then the LCD RAM's low two bits.
+constexpr uint32_t kMirrorReservedFirst = 0xF02B, kMirrorReservedLast = 0xF03F;
+constexpr uint32_t kMirrorFirst = 0xF040, kMirrorLast = 0xF06A;
+constexpr uint8_t kMirrorReserved = 0x99, kMirrorBits = 0x03;
 
 uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
 uint32_t OffsetMask(uint8_t space) {
@@ -259,16 +264,24 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
         platform::WindowExists(kLcdEditorTitle))
         ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.m_Setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
+        const bool inLcd = at >= lcdStart && at < lcdStart + lcdSize;
         uint8_t value = 0;
-        if (at >= start && at < start + size)
-            value = xramWindow_[at - start];
-        else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
-            value = xramTop_[at - kTopPagesStart];
-        for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
-            if (at >= w.start && at <= w.end) value = w.content[at - w.start];
-        if (at >= lcdStart && at < lcdStart + lcdSize) value = lcdRam_[at - lcdStart];
+        if (mirror && at >= kMirrorReservedFirst && at <= kMirrorReservedLast) {
+            value = kMirrorReserved;
+        } else if (mirror && at >= kMirrorFirst && at <= kMirrorLast) {
+            value = inLcd ? lcdRam_[at - lcdStart] & kMirrorBits : 0;
+        } else {
+            if (at >= start && at < start + size)
+                value = xramWindow_[at - start];
+            else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
+                value = xramTop_[at - kTopPagesStart];
+            for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+                if (at >= w.start && at <= w.end) value = w.content[at - w.start];
+            if (inLcd) value = lcdRam_[at - lcdStart];
+        }
         buffer[i] = value;
     }
 }

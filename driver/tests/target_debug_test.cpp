@@ -44,8 +44,9 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 }
 
 struct DebugRig : SimRig {
-    explicit DebugRig(const std::vector<uint8_t> &program = Program(), SimKind kind = SimKind::Scsi)
-        : SimRig("RQ36F16", kind, SimFaults(),
+    explicit DebugRig(const std::vector<uint8_t> &program = Program(), SimKind kind = SimKind::Scsi,
+                      const char *chip = "RQ36F16")
+        : SimRig(chip, kind, SimFaults(),
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
@@ -700,6 +701,37 @@ TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
     EXPECT_EQ(board[1], 0xA2);
     EXPECT_EQ(board[2], 0xC9); // unchanged
     EXPECT_EQ(rig.Byte(kXdata | 0xF2C7), 0xA2);
+}
+
+// Chips of the LCD-mirror family (RQ36L16: LCD RAM F000-F06A) read a reserved range as 99 and the
+// LCD RAM's low two bits above it; another chip with the same window, or the family unnamed in
+// the chip database, reads the window as it is.
+TEST(MemoryAccess, TheLcdMirrorFamilyReadsTheLowBitsOfItsLcdRam) {
+    struct Case {
+        const char *name;
+        const char *chip;
+        bool family; // the chip database names the family
+        uint8_t f02a, f02b, f03f, f040, f043, f06a, f06b;
+    } cases[] = {{"mirror", "RQ36L16", true, 0xFA, 0x99, 0x99, 0x00, 0x03, 0x02, 0x00},
+                 {"family unnamed", "RQ36L16", false, 0xFA, 0xFB, 0xFF, 0xF0, 0xF3, 0xFA, 0x00},
+                 {"another chip", "RQ36F16", true, 0xFA, 0xFB, 0xFF, 0xF0, 0xF3, 0xFA, 0x00}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugRig rig(Program(), SimKind::Scsi, c.chip);
+        rig.Chip().unLCD_ADDR = 0xF000;
+        rig.Chip().unLCD_SIZE = 0x6B;
+        if (!c.family) rig.Ctx().m_Setting.LcdMirrorFamily = kNoChipFamily;
+        std::vector<uint8_t> ram(0x100);
+        for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));
+        const uint8_t expected[] = {c.f02a, c.f02b, c.f03f, c.f040, c.f043, c.f06a, c.f06b};
+        const uint32_t at[] = {0xF02A, 0xF02B, 0xF03F, 0xF040, 0xF043, 0xF06A, 0xF06B};
+        for (size_t i = 0; i < std::size(at); ++i) EXPECT_EQ(rig.Byte(kXdata | at[i]), expected[i]) << at[i];
+        // One request across the whole range reads the same bytes.
+        uint8_t bytes[0x42] = {};
+        ASSERT_EQ(rig.debug->ReadMemory(kXdata | 0xF02A, bytes, sizeof bytes), 0u);
+        for (size_t i = 0; i < std::size(at); ++i) EXPECT_EQ(bytes[at[i] - 0xF02A], expected[i]) << at[i];
+    }
 }
 
 // Register numbers, row ids and run codes the driver does not know change nothing and answer
