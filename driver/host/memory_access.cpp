@@ -42,10 +42,15 @@ uint32_t LcdWindowBytes(const IC_INFO &chip) {
 
 } // namespace
 
-CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) {
-    const IC_INFO &chip = *ctx.m_pChipInfo;
-    xramWindow_.assign(chip.unXRAM_SIZE, 0);
-    xramLoaded_.assign((chip.unXRAM_SIZE + kXramLineBytes - 1) / kXramLineBytes, 0);
+CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) { FitXramWindow(); }
+
+// The external-RAM window buffer follows the chip record: the loaded library's debugger exists
+// before any chip is loaded, and a later session may debug another chip.
+void CTargetDebug::FitXramWindow() {
+    const uint32_t size = ctx_.m_pChipInfo->unXRAM_SIZE;
+    if (xramWindow_.size() == size) return;
+    xramWindow_.assign(size, 0);
+    xramLoaded_.assign((size + kXramLineBytes - 1) / kXramLineBytes, 0);
 }
 
 CTargetDebug::~CTargetDebug() {
@@ -227,6 +232,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
 
 void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     if (CacheLoad(buffer, address, count)) return;
+    FitXramWindow();
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
@@ -368,6 +374,7 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
 }
 
 void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count) {
+    FitXramWindow();
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
