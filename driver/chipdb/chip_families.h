@@ -5,6 +5,7 @@
 
 constexpr uint32_t kChipFamilyMask = 0xFFFF00;
 constexpr uint32_t kChipIdMask = 0xFFFFFF;
+constexpr uint32_t kNoChipFamily = 0xFFFFFFFF; // equals no chip ID AND kChipFamilyMask
 
 enum class ChipRole {
     DelayMode,           // written with the delay mode whatever the configuration bytes say

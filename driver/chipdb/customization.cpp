@@ -1,5 +1,8 @@
 // The chip database's Customization and Setting elements (into the driver context) and the option
 // file's register groups (into the record).
+#include <cstdlib>
+
+#include "chipdb/chip_families.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/numbers.h"
 #include "context/jorv_info.h"
@@ -48,6 +51,14 @@ int IC_INFO::LoadSetting(CXmlReader &db) {
     s.CompileWithMakeJorv = Flag(db, {"Setting", "CompileWithMakeJorv"});
     s.OnChipCRC16 = Flag(db, {"Setting", "OnChipCRC16"});
     s.UseLanguageXml = Flag(db, {"Setting", "MultiLanguage", "UseLanguageXml"});
+    // A family is named by the upper 16 bits of a chip ID: a value with bits outside them (or no
+    // hexadecimal number) names none.
+    const std::string family = ValueAt(db, {"Setting", "LcdMirrorFamily"}).text;
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(family.c_str(), &end, 16);
+    s.LcdMirrorFamily = !family.empty() && *end == '\0' && (value & ~uint64_t{kChipFamilyMask}) == 0
+                            ? static_cast<uint32_t>(value)
+                            : kNoChipFamily;
     return 0;
 }
 

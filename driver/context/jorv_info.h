@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "child_reaper.h"
+#include "chipdb/chip_families.h"
 #include "chipdb/ic_info.h"
 #include "chipdb/message_table.h"
 #include "chipdb/registry.h"
@@ -34,6 +36,9 @@ struct DRIVER_SETTING {
     std::string FirmwareFile;
     int ReadIDRetryCount = 0;
     int ReadIDRetryDelayTime_ms = 0;
+    // The chip family whose external data mirrors its LCD RAM (LcdMirrorFamily, hexadecimal: a
+    // value of the chip ID AND 0xFFFF00); kNoChipFamily when the database names none.
+    uint32_t LcdMirrorFamily = kNoChipFamily;
 };
 
 // The chip database's Customization element.
@@ -224,6 +229,7 @@ class CJorvInfo {
     std::string ProjectStateFile() const { return m_strProjectBase + kProjectStateSuffix; }
     // The link to the LCD editor: its blocks live as long as the driver.
     CLcdEditorLink m_LcdLink{*this};
+    platform::ChildReaper m_TouchMonitors; // the Tapview programs the touch-key watch started
 
     // Emulator link and flash programming: the driver object (owned by whoever opened the board
     // transports), the flow steps, the flash controller and the program buffers (code bytes,

@@ -109,6 +109,9 @@ uint32_t AG_RegAcc(uint16_t code, uint32_t reg, RQ36RegValue *value) {
 }
 
 uint32_t AG_GoStep(uint16_t code, uint32_t steps, RQ36Address *address) {
+    // A go to an address without its record has nowhere to stop: it would run until a stop
+    // request, so nothing runs.
+    if (code == RQ36_GO_UNTIL && !address) return 0;
     const uint32_t target = address ? address->address : RQ36_GO_NO_TARGET;
     const uint32_t result = TheDebugger().debug.GoStep(code, steps, target);
     DriverInstance &d = TheDriver();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chipdb/chip_families.h"
 #include "chipdb/text_format.h"
 #include "emulink/driver_router.h"
 #include "host/target_debug.h"
@@ -17,6 +18,10 @@ constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
 constexpr uint32_t kPdataPageBytes = 0x100;
+// The LCD-mirror family's external data: a reserved range, then the LCD RAM's low two bits.
+constexpr uint32_t kMirrorReservedFirst = 0xF02B, kMirrorReservedLast = 0xF03F;
+constexpr uint32_t kMirrorFirst = 0xF040, kMirrorLast = 0xF06A;
+constexpr uint8_t kMirrorReserved = 0x99, kMirrorBits = 0x03;
 
 uint8_t Space(uint32_t address) { return static_cast<uint8_t>(address >> 24); }
 uint32_t OffsetMask(uint8_t space) {
@@ -37,10 +42,15 @@ uint32_t LcdWindowBytes(const IC_INFO &chip) {
 
 } // namespace
 
-CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) {
-    const IC_INFO &chip = *ctx.m_pChipInfo;
-    xramWindow_.assign(chip.unXRAM_SIZE, 0);
-    xramLoaded_.assign((chip.unXRAM_SIZE + kXramLineBytes - 1) / kXramLineBytes, 0);
+CTargetDebug::CTargetDebug(CJorvInfo &ctx, HOST_LINK &link) : ctx_(ctx), link_(link) { FitXramWindow(); }
+
+// The external-RAM window buffer follows the chip record: the loaded library's debugger exists
+// before any chip is loaded, and a later session may debug another chip.
+void CTargetDebug::FitXramWindow() {
+    const uint32_t size = ctx_.m_pChipInfo->unXRAM_SIZE;
+    if (xramWindow_.size() == size) return;
+    xramWindow_.assign(size, 0);
+    xramLoaded_.assign((size + kXramLineBytes - 1) / kXramLineBytes, 0);
 }
 
 CTargetDebug::~CTargetDebug() {
@@ -222,6 +232,7 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
 
 void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     if (CacheLoad(buffer, address, count)) return;
+    FitXramWindow();
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
@@ -259,16 +270,24 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
         driver->API_ICE_ReadXRAM(lcdRam_, static_cast<uint16_t>(lcdStart), lcdSize) &&
         platform::WindowExists(kLcdEditorTitle))
         ctx_.m_LcdLink.LCDUpdateRamNotice(lcdRam_, sfr_[chip.byLCD_ON]);
+    const bool mirror = (chip.unCHIP_ID & kChipFamilyMask) == ctx_.m_Setting.LcdMirrorFamily;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = (offset + i) & 0xFFFF;
+        const bool inLcd = at >= lcdStart && at < lcdStart + lcdSize;
         uint8_t value = 0;
-        if (at >= start && at < start + size)
-            value = xramWindow_[at - start];
-        else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
-            value = xramTop_[at - kTopPagesStart];
-        for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
-            if (at >= w.start && at <= w.end) value = w.content[at - w.start];
-        if (at >= lcdStart && at < lcdStart + lcdSize) value = lcdRam_[at - lcdStart];
+        if (mirror && at >= kMirrorReservedFirst && at <= kMirrorReservedLast) {
+            value = kMirrorReserved;
+        } else if (mirror && at >= kMirrorFirst && at <= kMirrorLast) {
+            value = inLcd ? lcdRam_[at - lcdStart] & kMirrorBits : 0;
+        } else {
+            if (at >= start && at < start + size)
+                value = xramWindow_[at - start];
+            else if (chip.EmulationType() == 0 && at >= kTopPagesStart)
+                value = xramTop_[at - kTopPagesStart];
+            for (const XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+                if (at >= w.start && at <= w.end) value = w.content[at - w.start];
+            if (inLcd) value = lcdRam_[at - lcdStart];
+        }
         buffer[i] = value;
     }
 }
@@ -355,6 +374,7 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
 }
 
 void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count) {
+    FitXramWindow();
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const uint32_t offset = address & 0xFFFF;
@@ -413,11 +433,32 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         return CodeError(address);
     }
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
-    if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
-                                                    kAreaMain, chip.WriteModeByte())) {
+    const bool emulating = driver && driver->state._gEVMode == eIceMode;
+    const bool written = driver && driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(),
+                                                                   chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte());
+    if (written) std::memcpy(image.data() + offset, buffer, count);
+    if (emulating) ReturnToEmulatorMode();
+    if (!written) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
-    std::memcpy(image.data() + offset, buffer, count);
     return 0;
+}
+
+// Programming holds the chip in writer mode. The board takes it back into emulator mode and stops
+// it with the hardware break; the next run resumes at the last stop's address with that stop's
+// registers (the return record carries them), so a debugging session goes on after a code write.
+// That stop forgets the retro code: the opcode at the resume address is given again, in case the
+// run plants a breakpoint there.
+void CTargetDebug::ReturnToEmulatorMode() {
+    CJvDriverRouter &driver = *ctx_.m_pJvDriver;
+    const bool entered = driver.API_JV4410_EnterICEMode() != 0;
+    driver.state._gEVMode = eIceMode;
+    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const uint16_t pc = static_cast<uint16_t>(reg.nPC);
+    if (entered && driver.API_JV4410_SetHWBreak() && driver.API_ICE_SetRetroCode(pc < image.size() ? image[pc] : 0))
+        return;
+    breakArmed_ = false;
+    runState_ = kRunIdle; // the next step arms the hardware break again
+    ctx_.SendIdeText("Write code : enter ICE mode failed!\n");
 }

@@ -2,12 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "host/debug_output.h"
-
-extern char **environ;
 
 namespace {
 
@@ -74,10 +70,10 @@ void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width
         std::fprintf(f, "%s %s", program.c_str(), line.c_str());
         std::fclose(f);
     }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (std::string &arg : args) argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    args.insert(args.begin(), program);
+    // The monitor runs on its own; the driver reaps it when it ends and says so in its debugger
+    // output.
+    ctx.m_TouchMonitors.Start(program, args, [](pid_t child, int status) {
+        DebugOutput("ADGI===Tapview %d ended, status 0x%X\n", static_cast<int>(child), static_cast<unsigned>(status));
+    });
 }

@@ -22,6 +22,7 @@ std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const HOST_
 std::vector<std::string> TouchMonitorArguments(const CJorvInfo &ctx, const void *window, uint32_t message,
                                                uint32_t address, int channels, int width, int kind);
 // Sends the program and its arguments to the host, writes the command file and starts the
-// program (nothing is reported when it cannot be started). The host window and message number are
+// program (nothing is reported when it cannot be started); the driver context's reaper waits for
+// its end. The host window and message number are
 // those the driver context's IDE link holds (the touch-key watch starts it from the dialogs).
 void StartTouchMonitor(CJorvInfo &ctx, uint32_t address, int channels, int width, int kind);

@@ -95,6 +95,8 @@ class CTargetDebug {
     uint32_t WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count);
     uint32_t ReadCode(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count);
+    void ReturnToEmulatorMode();
+    void FitXramWindow();
     void ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
     void WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space);

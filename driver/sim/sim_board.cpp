@@ -314,7 +314,8 @@ void SimBoard::Stop(bool planted) {
 
 bool SimBoard::BreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
     error_ = kBoardErrNone;
-    if (!stopped_ || !Cpu()) {
+    // A chip held for programming runs nothing until the board is back in emulator mode.
+    if (writer_ || !stopped_ || !Cpu()) {
         error_ = kBoardErrResume;
         return false;
     }

@@ -61,6 +61,22 @@ TEST_F(CustomizationTest, Settings) {
     EXPECT_EQ(s.FirmwareFile, "");
 }
 
+// The LCD-mirror family is a value of the chip ID's upper 16 bits; anything else names no family.
+TEST_F(CustomizationTest, TheLcdMirrorFamilyIsAFamilyValue) {
+    struct Case {
+        const char *text;
+        uint32_t family;
+    } cases[] = {{"36C100", 0x36C100},        {"36c100", 0x36C100},      {"36C1A0", kNoChipFamily},
+                 {"1036C100", kNoChipFamily}, {"36C1x0", kNoChipFamily}, {"", kNoChipFamily}};
+    for (const Case &c : cases) {
+        f.global.LoadSetting(Db(std::string("<Setting><LcdMirrorFamily>") + c.text + "</LcdMirrorFamily></Setting>"));
+        EXPECT_EQ(f.ctx.m_Setting.LcdMirrorFamily, c.family) << c.text;
+    }
+    f.ctx.m_Setting.LcdMirrorFamily = 0x36C100;
+    f.global.LoadSetting(Db(""));
+    EXPECT_EQ(f.ctx.m_Setting.LcdMirrorFamily, kNoChipFamily);
+}
+
 TEST_F(CustomizationTest, RegisterGroups) {
     ChipText t;
     t.xml = "<Status><PORT Addr=\"80\"><Bit Name=\"P0\" Mask=\"FF\" Index=\"80\"/><Bit Index=\"90\" Name=\"P1\" "

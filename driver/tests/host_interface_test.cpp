@@ -2,6 +2,12 @@
 // project hand-over, AG_Init's codes, the driver context's session load, the project settings
 // exchange, the one-time notes, and what the library's host sink sends to a host.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +242,18 @@ TEST(ProjectState, TheFirstSaveWritesTheBytesAndTheFlags) {
     EXPECT_FALSE(syscfg.empty());
     EXPECT_EQ(syscfg, backup);
     EXPECT_EQ(flashV, "1");
+}
+
+// The settings file keeps the keys as the driver names them and as the file spells them.
+TEST(ProjectState, TheFlushKeepsTheCaseOfTheKeys) {
+    HostRig h;
+    h.dir.Write("prog_.tin", "[Project Data state]\r\nflash_p = 0\r\n");
+    EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+    EXPECT_TRUE(h.Ctx().SaveProjectState());
+    const std::string text = h.dir.Read("prog_.tin");
+    for (const char *line : {"\r\nflash_p = 1\r\n", "\r\nFlash_V = 1\r\n", "\r\nSYSCFG = "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("FLASH_"), std::string::npos) << text;
 }
 
 TEST(ProjectState, AFileWithoutSyscfgKeepsTheChipsDefaultBytes) {
@@ -535,6 +553,32 @@ TEST(Reporting, SerialOutputGoesToTheWindowWithItsThreeWords) {
     h.link.disconnected = 1;
     AgSerialCall(h.session, RQ36_SERIAL_OUTPUT, 1, 2, 3);
     EXPECT_EQ(h.record.sent.size(), 1u);
+}
+
+// The started monitor is waited for: its end is recorded and no zombie is left.
+TEST(Reporting, TheTouchMonitorIsReapedWhenItEnds) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("ChipData").c_str(), 0700), 0);
+    dir.Write("ChipData/Tapview", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexit 3\n");
+    ASSERT_EQ(::chmod(dir.File("ChipData/Tapview").c_str(), 0700), 0);
+    linktest::LoadedChip loaded("RQ36F16");
+    loaded.ctx.m_strDriverFolder = dir.path() + "/";
+    loaded.ctx.m_strChipDataFolder = "ChipData";
+    StartTouchMonitor(loaded.ctx, 0xF0000040, 4, 1, kTouchKindIram);
+    int status = 0;
+    pid_t pid = 0;
+    for (int wait = 0; wait < 500; ++wait) {
+        pid = static_cast<pid_t>(std::atoi(dir.Exists("ChipData/pid") ? dir.Read("ChipData/pid").c_str() : "0"));
+        if (pid > 0 && loaded.ctx.m_TouchMonitors.Ended(pid, status)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(loaded.ctx.m_TouchMonitors.Ended(pid, status));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    errno = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1); // reaped already: no zombie
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Reporting, ATouchMonitorOfAnInternalRamAddressUsesIram) {

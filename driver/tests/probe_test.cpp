@@ -40,7 +40,8 @@ class ProbeTest : public ::testing::Test {
 TEST_F(ProbeTest, Chips) {
     ToolResult r = Probe({"chips"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "RQ36F16 id=0x3616A0\nRQ36KA1100 id=0x36B1A0\nRQ36F64 id=0x3664A0\nRQ36K1139 id=0x36B2A0\n");
+    EXPECT_EQ(r.output, "RQ36F16 id=0x3616A0\nRQ36KA1100 id=0x36B1A0\nRQ36F64 id=0x3664A0\nRQ36K1139 "
+                        "id=0x36B2A0\nRQ36L16 id=0x36C1A0\n");
 }
 
 TEST_F(ProbeTest, EveryChipLoads) {
@@ -199,7 +200,7 @@ TEST_F(ProbeTest, MalformedDriverFilesNameTheirLine) {
          "</RQ36F64>",
          "</RQ36F6>",
          {"chips"},
-         "ChipData/RQ36Dll.xml:87: not well-formed XML (mismatched element)"},
+         "ChipData/RQ36Dll.xml:88: not well-formed XML (mismatched element)"},
         {"message file",
          "ChipData/RQ36Dll.tic",
          "</CompileDate>",

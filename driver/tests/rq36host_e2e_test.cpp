@@ -17,10 +17,11 @@ using testsupport::ToolRun;
 // A program for RQ36F16: a jump to 0x40 and a loop there.
 constexpr const char *kProgramHex = ":03000000020040BB\n:0400400080FE00003E\n:00000001FF\n";
 
-ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "") {
+ToolResult Host(const TempDir &dir, const std::vector<std::string> &args, const std::string &answers = "",
+                const char *chip = "RQ36F16") {
     ToolRun run;
     run.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
-    run.args = {"--chip", "RQ36F16", "--project", dir.File("prog")};
+    run.args = {"--chip", chip, "--project", dir.File("prog")};
     run.args.insert(run.args.end(), args.begin(), args.end());
     run.workDir = dir.path();
     run.unsetEnv = {"RQ36_BOARD", "RQ36_DEBUG_OUTPUT"};
@@ -49,6 +50,20 @@ TEST(Rq36Host, StartsAndEndsADebuggingSessionOnTheSimulatedBoard) {
          {"PROGRESS START Initialize target board...", "HOSTCMD U $", "RESULT init 0", "LOST", "RESULT uninit 0"})
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
     EXPECT_LT(r.output.find("RESULT init 0"), r.output.find("LOST"));
+}
+
+// RQ36L16 is of the LCD-mirror family: on the simulated board its external data F02B-F03F reads
+// 99 and F040-F06A the low two bits of the LCD RAM bytes there.
+TEST(Rq36Host, TheLcdMirrorFamilyReadsItsLcdRamsLowBits) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    ToolResult r = Host(dir,
+                        {"--sim", "init", "reset", "write x:F028 A1 A2 A3 A4", "write x:F03F 5C F1 F2 F3 F7 FE",
+                         "read x:F028 4", "read x:F03E 7", "uninit"},
+                        "", "RQ36L16");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char *line : {"MEM x:0xF028 A1 A2 A3 99", "MEM x:0xF03E 99 99 01 02 03 03 02"})
+        EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
 }
 
 TEST(Rq36Host, AFailingCommandDoesNotEndTheScript) {

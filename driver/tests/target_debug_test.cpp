@@ -44,8 +44,9 @@ uintptr_t HostCommands(uint32_t code, void *text) {
 }
 
 struct DebugRig : SimRig {
-    explicit DebugRig(const std::vector<uint8_t> &program = Program())
-        : SimRig("RQ36F16", SimKind::Scsi, SimFaults(),
+    explicit DebugRig(const std::vector<uint8_t> &program = Program(), SimKind kind = SimKind::Scsi,
+                      const char *chip = "RQ36F16")
+        : SimRig(chip, kind, SimFaults(),
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }) {
         std::copy(program.begin(), program.end(), board->MainFlash().begin());
         EXPECT_EQ(Connect(), 0);
@@ -266,6 +267,31 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
         EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
                   c.result);
         EXPECT_EQ(rig.link.disconnected != 0, c.disconnects);
+    }
+}
+
+// A code write while debugging programs the flash; the board stays in emulator mode with the chip
+// stopped where it was, so the next run starts from there and runs the written code.
+TEST(MemoryAccess, ACodeWriteWhileDebuggingKeepsTheSessionRunnable) {
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "hid" : "scsi");
+        DebugRig rig(Program(), kind);
+        rig.Break(kBump);
+        rig.debug->GoStep(kGo, 0, 0);
+        ASSERT_EQ(rig.debug->StopPc(), kBump);
+        // bump becomes INC 31h / INC 31h / RET: the counter goes up by two per call from now on.
+        const uint8_t twice[3] = {0x05, 0x31, 0x22};
+        uint32_t error = 0;
+        ASSERT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(twice), kCode | (kBump + 2), error, 3),
+                  RQ36_AG_OK);
+        EXPECT_EQ(rig.board->MainFlash()[kBump + 2], 0x05);
+        rig.debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig.debug->StopPc(), kBump);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 2);
+        rig.debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig.debug->StopPc(), kBump);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 4);
+        EXPECT_EQ(rig.Byte(kData | 0x30), 3);
     }
 }
 
@@ -675,6 +701,37 @@ TEST(MemoryAccess, TheLcdWindowIsReadAndWrittenThroughTheBoard) {
     EXPECT_EQ(board[1], 0xA2);
     EXPECT_EQ(board[2], 0xC9); // unchanged
     EXPECT_EQ(rig.Byte(kXdata | 0xF2C7), 0xA2);
+}
+
+// Chips of the LCD-mirror family (RQ36L16: LCD RAM F000-F06A) read a reserved range as 99 and the
+// LCD RAM's low two bits above it; another chip with the same window, or the family unnamed in
+// the chip database, reads the window as it is.
+TEST(MemoryAccess, TheLcdMirrorFamilyReadsTheLowBitsOfItsLcdRam) {
+    struct Case {
+        const char *name;
+        const char *chip;
+        bool family; // the chip database names the family
+        uint8_t f02a, f02b, f03f, f040, f043, f06a, f06b;
+    } cases[] = {{"mirror", "RQ36L16", true, 0xFA, 0x99, 0x99, 0x00, 0x03, 0x02, 0x00},
+                 {"family unnamed", "RQ36L16", false, 0xFA, 0xFB, 0xFF, 0xF0, 0xF3, 0xFA, 0x00},
+                 {"another chip", "RQ36F16", true, 0xFA, 0xFB, 0xFF, 0xF0, 0xF3, 0xFA, 0x00}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugRig rig(Program(), SimKind::Scsi, c.chip);
+        rig.Chip().unLCD_ADDR = 0xF000;
+        rig.Chip().unLCD_SIZE = 0x6B;
+        if (!c.family) rig.Ctx().m_Setting.LcdMirrorFamily = kNoChipFamily;
+        std::vector<uint8_t> ram(0x100);
+        for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<uint8_t>(0xF0 | (i & 0x0F));
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(ram.data(), 0xF000, static_cast<uint32_t>(ram.size())));
+        const uint8_t expected[] = {c.f02a, c.f02b, c.f03f, c.f040, c.f043, c.f06a, c.f06b};
+        const uint32_t at[] = {0xF02A, 0xF02B, 0xF03F, 0xF040, 0xF043, 0xF06A, 0xF06B};
+        for (size_t i = 0; i < std::size(at); ++i) EXPECT_EQ(rig.Byte(kXdata | at[i]), expected[i]) << at[i];
+        // One request across the whole range reads the same bytes.
+        uint8_t bytes[0x42] = {};
+        ASSERT_EQ(rig.debug->ReadMemory(kXdata | 0xF02A, bytes, sizeof bytes), 0u);
+        for (size_t i = 0; i < std::size(at); ++i) EXPECT_EQ(bytes[at[i] - 0xF02A], expected[i]) << at[i];
+    }
 }
 
 // Register numbers, row ids and run codes the driver does not know change nothing and answer
