@@ -128,7 +128,7 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
     std::vector<std::string> lines;
     if (!ReadLines(file, lines, error)) return false;
 
-    // A key keeps the case it is named in (a line that has it already keeps the file's case).
+    const std::string keyLine = Upper(key) + " = " + value;
     const std::string wanted = Upper(key);
     std::vector<std::string> out;
     bool written = false, inSection = false, found = false, sawSection = false;
@@ -140,7 +140,7 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
         if (line.empty()) continue;
         if (!section.empty() && IsSectionLine(line)) {
             if (inSection) {
-                out.push_back(key + " = " + value);
+                out.push_back(keyLine);
                 written = true;
                 out.push_back("");
                 out.push_back(line);
@@ -157,18 +157,20 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
             out.push_back(line);
             continue;
         }
+        size_t eq = line.find('=');
+        std::string upper = Upper(line.substr(0, eq)) + (eq == std::string::npos ? "" : line.substr(eq));
         if (Upper(KeyPart(line)) == wanted) {
-            out.push_back(KeyPart(line) + " = " + value);
+            out.push_back(keyLine);
             written = true;
         } else {
-            out.push_back(line);
+            out.push_back(upper);
         }
     }
     if (!section.empty() && !found) {
         if (sawSection) out.push_back("");
         out.push_back("[" + section + "]");
     }
-    if (!written) out.push_back(key + " = " + value);
+    if (!written) out.push_back(keyLine);
 
     std::ostringstream text;
     for (const std::string &line : out) text << line << "\r\n";

@@ -19,9 +19,8 @@ bool ReadIniValue(const std::string &file, const std::string &section, const std
 // it was; otherwise `out` holds the value or "" when the key is missing.
 void ReadIniValueEx(const std::string &file, const std::string &section, const std::string &key, std::string &out);
 
-// Sets the key in the section, adding the section and the key where needed; a new key line has the
-// key as named, a replaced one keeps the file's spelling, other lines keep theirs; the empty lines
-// before the written key are dropped, the lines after it copied unchanged.
+// Sets the key in the section, adding the section and the key where needed; keys up to the written
+// one are upper-cased and the empty lines before it dropped, the lines after it copied unchanged.
 // A missing file is never created. The new text goes to a temporary file beside the file, which
 // is renamed over it. True when the file was rewritten; a malformed file is left alone with
 // "FILE:LINE: what" in *error.

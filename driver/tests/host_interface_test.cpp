@@ -244,18 +244,6 @@ TEST(ProjectState, TheFirstSaveWritesTheBytesAndTheFlags) {
     EXPECT_EQ(flashV, "1");
 }
 
-// The settings file keeps the keys as the driver names them and as the file spells them.
-TEST(ProjectState, TheFlushKeepsTheCaseOfTheKeys) {
-    HostRig h;
-    h.dir.Write("prog_.tin", "[Project Data state]\r\nflash_p = 0\r\n");
-    EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
-    EXPECT_TRUE(h.Ctx().SaveProjectState());
-    const std::string text = h.dir.Read("prog_.tin");
-    for (const char *line : {"\r\nflash_p = 1\r\n", "\r\nFlash_V = 1\r\n", "\r\nSYSCFG = "})
-        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(text.find("FLASH_"), std::string::npos) << text;
-}
-
 TEST(ProjectState, AFileWithoutSyscfgKeepsTheChipsDefaultBytes) {
     HostRig h;
     h.dir.Write("prog_.tin", "[Project Data state]\r\nICE_MESS=1\r\n");

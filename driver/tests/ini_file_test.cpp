@@ -80,17 +80,15 @@ TEST(IniWrite, Updates) {
         std::string content, section, key, value, expected;
     } cases[] = {
         {"new key closes its section", base, "Second", "new", "9",
-         "[First]\r\na = 1\r\n\r\n[Second]\r\nb = 2\r\nnew = 9\r\n\r\n[Third]\r\nc = 3 % kept\r\n"},
-        {"existing key replaced in place", base, "Second", "B", "7",
-         "[First]\r\na = 1\r\n\r\n[Second]\r\nb = 7\r\n\r\n[Third]\r\nc = 3 % kept\r\n"},
+         "[First]\r\na = 1\r\n\r\n[Second]\r\nB = 2\r\nNEW = 9\r\n\r\n[Third]\r\nc = 3 % kept\r\n"},
+        {"existing key replaced in place", base, "Second", "b", "7",
+         "[First]\r\na = 1\r\n\r\n[Second]\r\nB = 7\r\n\r\n[Third]\r\nc = 3 % kept\r\n"},
         {"missing section appended", base, "Fourth", "d", "4",
-         "[First]\r\na = 1\r\n\r\n[Second]\r\nb = 2\r\n\r\n[Third]\r\nc = 3 % kept\r\n\r\n[Fourth]\r\nd = 4\r\n"},
-        {"no section lines at all", "x = 1\n", "S", "k", "v", "x = 1\r\n[S]\r\nk = v\r\n"},
+         "[First]\r\na = 1\r\n\r\n[Second]\r\nb = 2\r\n\r\n[Third]\r\nc = 3 % kept\r\n\r\n[Fourth]\r\nD = 4\r\n"},
+        {"no section lines at all", "x = 1\n", "S", "k", "v", "x = 1\r\n[S]\r\nK = v\r\n"},
         {"empty lines before the key dropped", "[S]\n\n\nA = 1\n\nB = 2\n", "S", "a", "5",
          "[S]\r\nA = 5\r\n\r\nB = 2\r\n"},
-        {"keys keep their case", "[Project Data state]\nSYSCFG = E4 7F\nFlash_P = 0\n", "Project Data state", "Flash_V",
-         "1", "[Project Data state]\r\nSYSCFG = E4 7F\r\nFlash_P = 0\r\nFlash_V = 1\r\n"},
-        {"whole keys: PATHNAME stays", "[S]\nPATHNAME = 1\n", "S", "path", "x", "[S]\r\nPATHNAME = 1\r\npath = x\r\n"},
+        {"whole keys: PATHNAME stays", "[S]\nPATHNAME = 1\n", "S", "path", "x", "[S]\r\nPATHNAME = 1\r\nPATH = x\r\n"},
         {"long lines stay whole", "[S]\nNOTE = " + std::string(300, 'n') + "\n", "S", "K", "1",
          "[S]\r\nNOTE = " + std::string(300, 'n') + "\r\nK = 1\r\n"},
     };
