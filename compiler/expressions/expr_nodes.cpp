@@ -272,6 +272,21 @@ void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name) {
         ReportNameWarning(259, name, "pointer: different mspace", 1);
 }
 
+uint8_t ValueSpace(const ExprNode *value) { return IsMspacePointer(value->type) ? value->type->space : value->vspace; }
+
+void CheckAssignedMspace(const TypeRec *target, uint8_t valueSpace) {
+    if (!IsMspacePointer(target)) return;
+    bool warn = false;
+    switch (target->space) {
+    case MS_IDATA:
+    case MS_DATA: warn = valueSpace == MS_XDATA || valueSpace == MS_PDATA || valueSpace == MS_CODE; break;
+    case MS_XDATA: warn = valueSpace == MS_DATA || valueSpace == MS_IDATA || valueSpace == MS_CODE; break;
+    case MS_PDATA: warn = valueSpace == MS_XDATA || valueSpace == MS_IDATA || valueSpace == MS_CODE; break;
+    default: break;
+    }
+    if (warn) ReportNameWarning(259, "=", "pointer: different mspace", 1);
+}
+
 namespace {
 bool IsVoidPointer(const TypeRec *t) {
     return t && (t->kind == TK_VOIDPTR || (IsPointerKind(t->kind) && t->base && t->base->kind == TK_VOID));

@@ -57,6 +57,11 @@ bool RequireScalarNumber(uint8_t op, const ExprNode *n);
 bool CheckModifiable(const ExprNode *target);
 bool IsLvalue(ExprNode *node, bool bitFlag);
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
+// The memory space a pointer value points into: its memory-specific type's, else its node's.
+uint8_t ValueSpace(const ExprNode *value);
+// Warning 259 for a pointer value of one space given to a memory-specific pointer of another (an
+// assignment or a static initialiser).
+void CheckAssignedMspace(const TypeRec *target, uint8_t valueSpace);
 // Warning 182 when two pointer-like types (pointers, arrays, functions) reach incompatible objects.
 void CheckPointerTargets(const TypeRec *a, const TypeRec *b);
 // A constant given for an enumeration type that is neither of that type nor one of its enumerators.

@@ -156,18 +156,8 @@ void AssignCheck(ExprNode *node) {
         if (IsPtr(value)) CheckPointerTargets(tt, value->type);
         if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
             ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
-        } else if (IsMspacePointer(tt)) {
-            const uint8_t vs = IsMspacePointer(value->type) ? value->type->space : value->vspace;
-            const uint8_t ts = tt->space;
-            bool warn = false;
-            switch (ts) {
-            case MS_IDATA:
-            case MS_DATA: warn = vs == MS_XDATA || vs == MS_PDATA || vs == MS_CODE; break;
-            case MS_XDATA: warn = vs == MS_DATA || vs == MS_IDATA || vs == MS_CODE; break;
-            case MS_PDATA: warn = vs == MS_XDATA || vs == MS_IDATA || vs == MS_CODE; break;
-            default: break;
-            }
-            if (warn) ReportNameWarning(259, "=", "pointer: different mspace", 1);
+        } else {
+            CheckAssignedMspace(tt, ValueSpace(value));
         }
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);

@@ -522,7 +522,17 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
     r = NarrowTo(r, r->type, false, false);
     if (ExprErrorFlag) return node;
     const int cl = PointerSizeClass(l), cr = PointerSizeClass(r);
-    MspaceMismatch(cl ? PointerClassOf(l).space : uint8_t{0}, cr ? PointerClassOf(r).space : uint8_t{0}, node->op);
+    const uint8_t sl = cl ? PointerClassOf(l).space : uint8_t{0}, sr = cr ? PointerClassOf(r).space : uint8_t{0};
+    MspaceMismatch(sl, sr, node->op);
+    if (cl >= 1 && cl <= 2 && cr >= 1 && cr <= 2 && sl && sr && sl != sr) {
+        // Two memory-specific pointers into different spaces: their offsets alone would make an
+        // address in one space equal to the same offset in the other. Both are compared as the
+        // generic pointers they convert to, whose memory-type bytes tell the spaces apart (DATA
+        // and IDATA, one memory, share theirs).
+        l = ToPointerType(l, GenericPtrType);
+        r = ToPointerType(r, GenericPtrType);
+        return node;
+    }
     if (cl == cr) return node;
     ExprNode *&narrow = cl < cr ? l : r;
     ExprNode *&wide = cl < cr ? r : l;

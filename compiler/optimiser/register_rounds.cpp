@@ -721,10 +721,15 @@ class Rounds {
     }
 
     // Whether a value made after a pushed operand of `t` can wait while the operand comes off the
-    // stack below it (`SetAsideRegisters` in the code generator): a byte or a word in B and A, a
-    // generic pointer in B, A and DPL, when no value held at `t` and no operand of `t` is in DPTR.
+    // stack below it (`SetAsideRegisters` in the code generator): a byte or a word in B and A (an
+    // address in one register, R0 or R1 into IDATA, PDATA or DATA, is such a byte), a generic
+    // pointer in B, A and DPL, when no value held at `t` and no operand of `t` is in DPTR.
     bool CanSetAside(const Triple &h, Triple &t) {
         if (IsByteColumn(h.column) || IsWordColumn(h.column)) return true;
+        if (h.column == TC_OFFS) {
+            const uint8_t code = FinalLocation(h);
+            return code == LOC_R0 || (code >= LOC_R1 && code <= LOC_R7);
+        }
         if (FinalLocation(h) != LOC_R1R2R3) return false;
         uint16_t busy = table_.Busy();
         ForEachOperand(t, [&busy](Triple &o) {

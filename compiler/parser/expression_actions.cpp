@@ -189,6 +189,7 @@ InitValue DescribeInitValue(const ExprNode *expr) {
     const ExprNode *a = StripConversions(expr);
     if (a && a->op == EO_STRING) {
         v.form = IV_STRING;
+        v.space = ValueSpace(expr);
         v.string = const_cast<StringLit *>(a->str);
         return v;
     }
@@ -226,6 +227,7 @@ InitValue DescribeInitValue(const ExprNode *expr) {
         uint8_t c = a->sym->sclass;
         if (c == SC_STATIC || c == SC_PUBLIC || c == SC_EXTERN || c == SC_ALIEN || c == SC_SFR) {
             v.form = IV_ADDRESS;
+            v.space = ValueSpace(expr);
             v.symbol = a->sym;
             v.addend = addend + (a->op == EO_STATICADDR ? static_cast<int32_t>(a->value) : 0);
         }

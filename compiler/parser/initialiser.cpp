@@ -11,6 +11,7 @@
 #include "base/record_store.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
+#include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
 #include "parser/segments.h"
 
@@ -559,6 +560,8 @@ InitAction InitFromExpression(const InitValue &v) {
             continue;
         }
         if (S.mode == IM_AUTO_SCALAR) return IA_ASSIGN;
+        // The warning that assigning the value draws (an automatic scalar is assigned).
+        if (v.form != IV_FLOAT) CheckAssignedMspace(slot, v.space);
         StoreScalar(slot, offset, v);
         return IA_NONE;
     }

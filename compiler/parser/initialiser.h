@@ -32,7 +32,7 @@ struct InitValue {
     uint8_t form = IV_OTHER;
     bool isUnsigned = false;     // IV_CONSTANT: the constant's type is unsigned
     int32_t value = 0;           // IV_CONSTANT
-    uint8_t space = 0;           // IV_CONSTANT of a pointer type: the memory space pointed into
+    uint8_t space = 0;           // a pointer IV_CONSTANT, IV_ADDRESS, IV_STRING: the space pointed into
     double floatValue = 0;       // IV_FLOAT
     Symbol *symbol = nullptr;    // IV_ADDRESS
     StringLit *string = nullptr; // IV_STRING

@@ -1,6 +1,7 @@
 // Warnings of the expression layer on whole source texts: pointers to different objects (182),
 // implicit declaration of a called function (206), pointer/non-pointer arguments (214), enumeration
-// constants of another enumeration (259), and structure assignment by type compatibility.
+// constants of another enumeration and pointers given an address of another memory space (259,
+// in assignments and static initialisers alike), and structure assignment by type compatibility.
 #include <gtest/gtest.h>
 
 #include "base/browse.h"
@@ -55,6 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                     259, 0},
         WarningCase{"AssignedEnumeratorOfAnotherEnumeration",
                     "enum a { A0, A1 } v;\nenum b { B0 = 5, B1 };\nvoid f(void) {\n v = B0;\n}\n", 259, 4},
+        WarningCase{"AssignedAddressOfAnotherSpace", "int *dp;\nint *xdata *pp;\nvoid f(void) {\n pp = &dp;\n}\n", 259,
+                    4},
+        WarningCase{"StaticInitialiserAddressOfAnotherSpace", "int *dp;\nint *xdata *pp = &dp;\n", 259, 2},
+        WarningCase{"StaticInitialiserAddressOfItsSpace", "int * xdata xp;\nint *xdata *pp = &xp;\n", 259, 0},
+        WarningCase{"StaticInitialiserCastToItsSpace", "int *dp;\nint *xdata *pp = (int *xdata *)&dp;\n", 259, 0},
+        WarningCase{"StaticInitialiserCodeConstant", "int xdata *xp = (int code *)0x100;\n", 259, 1},
+        WarningCase{"StaticInitialiserStringInCode", "char xdata *xp = \"ab\";\n", 259, 1},
+        WarningCase{"StaticInitialiserInFunctionBody", "int *dp;\nvoid f(void) {\n static int *xdata *pp = &dp;\n}\n",
+                    259, 3},
         WarningCase{"StructsOfOneTagAreAssigned", "struct s { int a; } x, y;\nvoid f(void) {\n x = y;\n}\n", 213, 0},
         WarningCase{"StructsOfDifferentTagsAreNot",
                     "struct s { int a; } x; struct t { int a; } y;\nvoid f(void) {\n x = y;\n}\n", 193, 3}),

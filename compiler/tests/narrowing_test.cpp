@@ -152,8 +152,10 @@ struct BalanceCase {
 
 TEST_F(NarrowingTest, PointerComparisonsMeetInOneForm) {
     const BalanceCase cases[] = {
-        {"one-byte against two-byte", MS_IDATA, 1, MS_XDATA, 2, 0, 0x0C0D, 0, 0, true},
-        {"two-byte against one-byte", MS_XDATA, 2, MS_DATA, 1, 0, 0, 0x0C0D, 0, true},
+        {"one-byte against two-byte, both made generic", MS_IDATA, 1, MS_XDATA, 2, 0, 0x0C09, 0x0D09, 0, true},
+        {"two-byte against one-byte, both made generic", MS_XDATA, 2, MS_DATA, 1, 0, 0x0D09, 0x0C09, 0, true},
+        {"two two-byte spaces, both made generic", MS_CODE, 2, MS_XDATA, 2, 0, 0x0D09, 0x0D09, 0, true},
+        {"DATA against IDATA, both made generic", MS_DATA, 1, MS_IDATA, 1, 0, 0x0C09, 0x0C09, 0, true},
         {"two-byte against generic", MS_XDATA, 2, 0, 3, 0, 0x0D09, 0, 0, false},
         {"same class, same space", MS_XDATA, 2, MS_XDATA, 2, 0, 0, 0, 0, false},
         {"generic against constant", 0, 3, 0, 0, 0, 0, 0, TK_PTR, false},

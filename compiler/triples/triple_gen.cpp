@@ -136,9 +136,6 @@ void NormaliseAddress(ExprNode *addr) {
 
 Triple **AddressMadeOnce(const ExprNode *valueNode, Triple **slot) {
     *slot = nullptr;
-    // The 80C251 register rounds keep no address across a four-byte operation: there the address
-    // is still made twice.
-    if (Opt.mode251 && ColumnBytes(valueNode->vkind) == 4) return nullptr;
     return HasSideEffects(valueNode->left) ? slot : nullptr;
 }
 

@@ -189,6 +189,52 @@ static void pointer_above_a_long_operand(void)
     group_end();
 }
 
+long idata inner_cells[2];
+long idata near_cell_value;
+long xdata operand;
+unsigned char xdata made;
+
+static long idata *inner_cell(void)
+{
+    ++made;
+    return &inner_cells[1];
+}
+
+static long data *near_cell(void)
+{
+    ++made;
+    return (long data *)&near_cell_value;
+}
+
+/* The address that the call returns waits in R0 for the store; the long operand, read before the
+ * call and pushed across it, comes back into R0..R3 for the division (?C?SLDIV) or the
+ * subtraction, so the address is set aside while it comes off the stack. */
+static void divide_inner(void) { *inner_cell() /= operand; }
+static void subtract_near(void) { *near_cell() -= operand; }
+static void subtract_indexed(void) { inner_cells[made & 1] -= operand; }
+
+static void address_above_a_long_operand(void)
+{
+    group_begin("one-byte address pushed above a long operand");
+    made = 0;
+    inner_cells[1] = -1000000L;
+    operand = -300L;
+    divide_inner();
+    CHECK(inner_cells[1], 3333);
+    CHECK(made, 1);
+    near_cell_value = 0x10000L;
+    operand = 1;
+    subtract_near();
+    CHECK(near_cell_value, 0xFFFFL);
+    CHECK(made, 2);
+    inner_cells[0] = 5;
+    operand = 0x10005L;
+    subtract_indexed();
+    CHECK(inner_cells[0], -0x10000L);
+    CHECK(inner_cells[1], 3333);
+    group_end();
+}
+
 long xdata cells[8];
 long *xdata from_rows[4][3];
 long *xdata to_rows[4][3];
@@ -230,6 +276,7 @@ void main(void)
     above_a_compare();
     pointer_above_a_long();
     pointer_above_a_long_operand();
+    address_above_a_long_operand();
     two_above_an_index();
     prog_end();
 }
