@@ -1,14 +1,14 @@
-#include "interbank.h"
+#include "banking/interbank.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "invocation.h"
-#include "listing.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "tables/core_tables.h"
 
 InterbankState Interbank;
 

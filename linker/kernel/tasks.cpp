@@ -1,16 +1,16 @@
-#include "tasks.h"
+#include "kernel/tasks.h"
 
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "listing.h"
-#include "messages.h"
-#include "pass1.h"
-#include "record_reader.h"
-#include "symbol_dictionary.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "objio/record_reader.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 KernelState Kernel;
 

@@ -1,4 +1,4 @@
-#include "call_tree.h"
+#include "overlay/call_tree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,14 +6,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "listing.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "tasks.h"
-#include "work_file.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/work_file.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "tables/core_tables.h"
 
 OverlayState Overlay;
 

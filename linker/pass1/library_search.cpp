@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "main_program.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
-#include "record_reader.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

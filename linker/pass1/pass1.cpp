@@ -1,18 +1,18 @@
-#include "pass1.h"
+#include "pass1/pass1.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "call_tree.h"
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "omf_records.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "overlay/call_tree.h"
 #include "paths.h"
-#include "record_reader.h"
-#include "record_writer.h"
-#include "symbol_dictionary.h"
-#include "tasks.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 Pass1State P1;
 

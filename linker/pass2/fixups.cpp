@@ -2,16 +2,16 @@
 // fixup record after it patches the pending bytes, and the content is written as one record.
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
-#include "pass2.h"
-#include "placement.h"
-#include "record_reader.h"
-#include "record_writer.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
+#include "pass2/pass2.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
 
 namespace {
 

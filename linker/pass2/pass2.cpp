@@ -1,4 +1,4 @@
-#include "pass2.h"
+#include "pass2/pass2.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,19 +10,19 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "invocation.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
 #include "paths.h"
-#include "placement.h"
-#include "record_reader.h"
-#include "record_writer.h"
-#include "symbol_dictionary.h"
-#include "tasks.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 Pass2State P2;
 

@@ -1,12 +1,12 @@
-#include "placement.h"
+#include "placement/placement.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "pass1.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
 
 MemoryMap DataMap, XdataMap, CodeMap;
 

@@ -1,4 +1,4 @@
-// The linker's core tables: the pools every record comes from, the lists of input files, modules,
+// The linker's core tables: the lists of input files, modules,
 // segments and overlay edits, the segment index table of the module being read, and the
 // operations that fill them.
 #pragma once
@@ -7,15 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/pools.h"
 #include "fennic.h"
-
-// Pools: records, and the placement's memory-map entries.
-enum PoolId { kPoolRecords = 0, kPoolMemoryMap = 1, kPoolCount };
-constexpr size_t kPoolChunkSize = 4096;
-constexpr size_t kPoolRequestLimit = 4095; // a request must be smaller
-
-// Zero-filled memory that lives until the process ends; no memory is fatal error 216.
-void *PoolAlloc(size_t size, PoolId pool);
 
 // Run-wide lists.
 struct CoreLists {

@@ -2,9 +2,9 @@
 // modules, and matching the names and wildcards of the locating controls.
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
 
 SegmentRec SegTemplate;
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

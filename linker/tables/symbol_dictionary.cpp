@@ -1,11 +1,11 @@
-#include "symbol_dictionary.h"
+#include "tables/symbol_dictionary.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
 
 SymbolDictionaryState SymbolDictionary;
 SymbolRec SymTemplate;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/listing.h"
 #include "linker_test_support.h"
-#include "listing.h"
-#include "map_sections.h"
-#include "pass1.h"
-#include "placement.h"
-#include "symbol_dictionary.h"
+#include "maplist/map_sections.h"
+#include "pass1/pass1.h"
+#include "placement/placement.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The message tables, the queue of warnings and errors, fatal errors and the detail lines.
 #include <gtest/gtest.h>
 
+#include "base/listing.h"
 #include "linker_test_support.h"
-#include "listing.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core_tables.h"
 #include "linker_test_support.h"
-#include "symbol_dictionary.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

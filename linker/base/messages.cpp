@@ -1,13 +1,13 @@
-#include "messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "invocation.h"
-#include "listing.h"
-#include "work_file.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/run_info.h"
+#include "base/work_file.h"
+#include "tables/core_tables.h"
 
 MessageRec MessageTemplate;
 MessageContext MsgContext;
