@@ -7,7 +7,7 @@
 #include "base/listing.h"
 #include "base/run_info.h"
 #include "base/work_file.h"
-#include "tables/core_tables.h"
+#include "base/pools.h"
 
 MessageRec MessageTemplate;
 MessageContext MsgContext;
