@@ -204,9 +204,7 @@ void ParseHexadd() {
     ExpectCloseParen();
     if (!HexaddWarned) {
         HexaddWarned = true;
-        MessageTemplate = MessageRec{};
-        MessageTemplate.number = kWarnHexaddIgnored;
-        QueueMessage();
+        QueueMessage(kWarnHexaddIgnored);
     }
     UsedMarks[kCtlHexAdd] = false;
 }

@@ -33,15 +33,7 @@ constexpr char kKernelPrefix[] = "?RDO?";
 constexpr size_t kTemplateMinLength = 8;
 
 void QueueTask(int number, const char *a, uint32_t b, const char *bText = nullptr, uint32_t c = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = a;
-    if (bText)
-        MessageTemplate.b.text = bText;
-    else
-        MessageTemplate.b.number = b;
-    MessageTemplate.c.number = c;
-    QueueMessage();
+    QueueMessage(number, MessageText(a), bText ? MessageText(bText) : MessageNumber(b), MessageNumber(c));
 }
 
 bool Begins(const SegmentRec *s, const char *prefix) {
@@ -212,12 +204,8 @@ void Pass1TaskRecord(bool wide) {
     if (!segment) FatalError(kFatalInvalidModule); // a task without its code: no table can name it
     TaskEntry &e = Kernel.tasks[number];
     if (e.used) {
-        MessageTemplate = MessageRec{};
-        MessageTemplate.number = kErrDuplicateTask;
-        MessageTemplate.a.text = e.segment->name;
-        MessageTemplate.b.text = segment->name;
-        MessageTemplate.c.number = number;
-        QueueMessage();
+        QueueMessage(kErrDuplicateTask, MessageText(e.segment->name), MessageText(segment->name),
+                     MessageNumber(number));
         return;
     }
     e = TaskEntry{true, bank, priority, entry, segment, nullptr};

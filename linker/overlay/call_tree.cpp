@@ -99,12 +99,7 @@ bool EndsWith(const SegmentRec *s, const char *suffix) {
 bool IsCode(const SegmentRec *s) { return (s->type & kTypeSpaceMask) == kSpaceCode; }
 
 void QueueNames(int number, const char *a, const char *b = nullptr, const char *c = nullptr) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = a;
-    MessageTemplate.b.text = b;
-    MessageTemplate.c.text = c;
-    QueueMessage();
+    QueueMessage(number, MessageText(a), MessageText(b), MessageText(c));
 }
 
 // --- Step 1: nodes ---
@@ -452,13 +447,9 @@ void AllocateLocals(CallNode *node, const Offsets &starts, Offsets &ends) {
         fits = fits && offset + length <= kOverlayLimit[sp];
         if (!fits) {
             bool bytesOnBitScale = sp == kOverlayData || sp == kOverlayIdata;
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kErrDoesNotFitOverlay;
-            MessageTemplate.a.number = bytesOnBitScale ? offset * 8 : offset;
-            MessageTemplate.b.number = bytesOnBitScale ? seg->length * 8u : seg->length;
-            MessageTemplate.c.text = seg->name;
-            MessageTemplate.d.number = kMemorySpaceOf[sp];
-            QueueMessage();
+            QueueMessage(kErrDoesNotFitOverlay, MessageNumber(bytesOnBitScale ? offset * 8 : offset),
+                         MessageNumber(bytesOnBitScale ? seg->length * 8u : seg->length), MessageText(seg->name),
+                         MessageNumber(kMemorySpaceOf[sp]));
             seg->memClass = kClassErroneous;
             Core.ignoredSegments = true;
             ends[sp] = offset;

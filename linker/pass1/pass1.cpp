@@ -31,12 +31,7 @@ const char *ModuleNameText() { return reinterpret_cast<const char *>(P1.moduleNa
 size_t ModuleNameLength() { return P1.moduleName[0]; }
 
 void QueueModuleMessage(int number, const char *file, const char *module, uint32_t value = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = file;
-    MessageTemplate.b.text = module;
-    MessageTemplate.c.number = value;
-    QueueMessage();
+    QueueMessage(number, MessageText(file), MessageText(module), MessageNumber(value));
 }
 
 // --- Record handlers, by record type ---

@@ -120,11 +120,8 @@ template <bool Wide> void Pass2Pub() {
         if (id != 0) {
             SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
             if (seg->IsErroneous()) {
-                MessageTemplate = MessageRec{};
-                MessageTemplate.number = kErrPublicInIgnoredSegment;
-                MessageTemplate.c.text = seg->name;
-                MessageTemplate.d.text = sym->name;
-                QueueMessage();
+                QueueMessage(kErrPublicInIgnoredSegment, MessageText(nullptr), MessageText(nullptr),
+                             MessageText(seg->name), MessageText(sym->name));
             }
         }
         if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
@@ -143,12 +140,8 @@ template <bool Wide> void Pass2Ext() {
         SymbolRec *sym = ExistingSymbol(name, "Pass2Ext");
         if (Ctl.ixref) RecordReferringModule(P2.currentModule);
         if (sym->state != kSymbolPublic && sym->type != kSymbolTypeIgnored) {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kWarnUnresolvedExternal;
-            MessageTemplate.a.text = P2.currentFile->name;
-            MessageTemplate.b.text = P2.currentModule->name;
-            MessageTemplate.c.text = sym->name;
-            QueueMessage();
+            QueueMessage(kWarnUnresolvedExternal, MessageText(P2.currentFile->name),
+                         MessageText(P2.currentModule->name), MessageText(sym->name));
         }
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
         P2.externalIds[id] = sym;

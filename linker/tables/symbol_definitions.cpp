@@ -16,12 +16,8 @@ constexpr uint16_t kMaskNoRegisters = 0x8000;
 constexpr uint16_t kMaskBankedRegisters = 0x3F80;
 
 void QueueSymbolMessage(int number, const SymbolRec *sym) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = MsgContext.detailFile;
-    MessageTemplate.b.text = MsgContext.detailModule;
-    MessageTemplate.c.text = sym->name;
-    QueueMessage();
+    QueueMessage(number, MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule),
+                 MessageText(sym->name));
 }
 
 // An external of type NUMBER takes the public's type and a public of type NUMBER the external's.
