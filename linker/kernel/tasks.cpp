@@ -52,11 +52,7 @@ void DefineKernelSymbols() {
         Kernel.reentrant = true;
         ClearSegmentIndexTable();
         SegmentIndexTable[1] = SegmentIndexEntry{pbp->segment, pbp->segment->PublicTail(), 0};
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = kSpaceNumberType;
-        SymTemplate.SetValue(pbp->Value());
-        SymTemplate.fromLibrary = 1;
-        DefinePublic(1, "?RDO_PBP", 8);
+        DefinePublic(1, PublicDefinition{kSpaceNumberType, pbp->Value(), 1}, "?RDO_PBP", 8);
         EndModuleSegments();
     } else {
         Kernel.reentrant = pbp != nullptr;
@@ -91,10 +87,7 @@ SegmentRec *CopyKernelSegment(const SegmentRec *templ, int number) {
     SegmentRec *copy = DefineSegment(1, name.data(), name.size());
     std::string publicName = name;
     publicName[4] = '_';
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceNumberType;
-    SymTemplate.fromLibrary = 1;
-    DefinePublic(1, publicName.data(), publicName.size());
+    DefinePublic(1, PublicDefinition{kSpaceNumberType, 0, 1}, publicName.data(), publicName.size());
     EndModuleSegments();
     return copy;
 }

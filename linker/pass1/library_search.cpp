@@ -144,10 +144,8 @@ void DefineLinkerPublic(SegmentRec *seg, const char *publicName, uint16_t offset
     SegTemplate.relocation = kRelocUnit;
     ClearSegmentIndexTable();
     DefineSegment(1, seg->name, seg->nameLength);
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceCode;
-    SymTemplate.SetValue(static_cast<uint16_t>(offset - seg->length));
-    DefinePublic(1, publicName, std::strlen(publicName));
+    DefinePublic(1, PublicDefinition{kSpaceCode, static_cast<uint16_t>(offset - seg->length), 0}, publicName,
+                 std::strlen(publicName));
     EndModuleSegments();
 }
 

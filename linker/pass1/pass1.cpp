@@ -120,14 +120,14 @@ template <bool Wide> void Pass1SegmentDefs() {
 template <bool Wide> void Pass1PublicDefs() {
     while (Rdr.remaining > 0) {
         uint16_t id = ReadSegmentId(Wide);
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = ReadRecordByte() & kTypeSpaceMask;
-        SymTemplate.SetValue(ReadWord());
+        PublicDefinition def{};
+        def.type = ReadRecordByte() & kTypeSpaceMask;
+        def.value = ReadWord();
         ReadZeroByte();
-        SymTemplate.fromLibrary = P1.libraryMode;
+        def.fromLibrary = P1.libraryMode;
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        DefinePublic(id, reinterpret_cast<const char *>(name + 1), name[0]);
+        DefinePublic(id, def, reinterpret_cast<const char *>(name + 1), name[0]);
         if (NameEquals(name, "?C_PSCO_ISR")) P1.startCodePublic = SymbolDictionary.current;
     }
 }
@@ -136,14 +136,13 @@ template <bool Wide> void Pass1ExternalDefs() {
     while (Rdr.remaining > 0) {
         ReadRecordByte(); // block id
         uint16_t id = ReadIndex(Wide);
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = ReadRecordByte() & kTypeSpaceMask;
+        uint8_t type = ReadRecordByte() & kTypeSpaceMask;
         ReadZeroByte();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
         RenameForKernel(name);
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
-        P1.externalIds[id] = DefineExternal(reinterpret_cast<const char *>(name + 1), name[0]);
+        P1.externalIds[id] = DefineExternal(type, reinterpret_cast<const char *>(name + 1), name[0]);
         if (id >= P1.externalIdsUsed) P1.externalIdsUsed = id + 1u;
     }
 }

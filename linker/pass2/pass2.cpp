@@ -100,7 +100,7 @@ template <bool Wide> void Pass2SegmentDefs() {
 }
 
 SymbolRec *ExistingSymbol(const uint8_t *name, const char *tag) {
-    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], false)) {
+    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], nullptr)) {
         MsgContext.locationTag = tag;
         FatalError(kFatalPhaseError);
     }

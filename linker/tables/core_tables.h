@@ -70,10 +70,15 @@ SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t contr
 extern SegmentRec SegTemplate;
 SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
 
-// Publics and externals of the module being read: the caller fills SymTemplate (type, value,
-// library flag) and passes the public's segment id and the name.
-void DefinePublic(uint16_t segmentIndex, const char *name, size_t length);
-SymbolRec *DefineExternal(const char *name, size_t length);
+// Publics and externals of the module being read: a public's segment id, its type, value and
+// library flag, and its name; an external's type and name.
+struct PublicDefinition {
+    uint8_t type;
+    uint16_t value;
+    uint8_t fromLibrary;
+};
+void DefinePublic(uint16_t segmentIndex, const PublicDefinition &def, const char *name, size_t length);
+SymbolRec *DefineExternal(uint8_t type, const char *name, size_t length);
 SymbolRec *FindSymbol(const char *name, size_t length);
 bool IsUnresolvedExternal(const char *name, size_t length);
 // A number the linker itself defines as an absolute public (marked as coming from a library).

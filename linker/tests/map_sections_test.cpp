@@ -80,10 +80,7 @@ TEST(LinkMap, OverlappingCodeAndA64KSegment) {
 TEST(LinkMap, StartCodeInterruptBlockIsNoOverlap) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     ASSERT_EQ(lt::FatalOf([] {
-                  SymTemplate = SymbolRec{};
-                  SymTemplate.type = kSpaceCode;
-                  SymTemplate.SetValue(0x100);
-                  DefinePublic(0, "?C_PSCO_ISR", 11);
+                  DefinePublic(0, PublicDefinition{kSpaceCode, 0x100, 0}, "?C_PSCO_ISR", 11);
                   P1.startCodePublic = SymbolDictionary.current;
               }),
               0);
