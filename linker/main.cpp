@@ -1,3 +1,3 @@
-#include "main_program.h"
+#include "driver/main_program.h"
 
 int main(int argc, char **argv) { return FennicMain(argc, argv); }

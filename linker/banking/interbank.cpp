@@ -1,14 +1,14 @@
-#include "interbank.h"
+#include "banking/interbank.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "invocation.h"
-#include "listing.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "tables/core_tables.h"
 
 InterbankState Interbank;
 
@@ -65,11 +65,7 @@ SymbolRec *EntryPublic(SegmentRec *s) {
 }
 
 void QueueBankMessage(int number, const char *name = nullptr, uint32_t b = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = name;
-    MessageTemplate.b.number = b;
-    QueueMessage();
+    QueueMessage(number, MessageText(name), MessageNumber(b));
 }
 
 uint16_t BankPublic(const char *stem, int bank) {
@@ -233,11 +229,7 @@ std::vector<uint8_t> BankConfigPayload() {
         PutWord(out, Ctl.bankStartGiven[k + 1] ? Ctl.bankStart[k + 1] : Ctl.bankAreaLow);
     }
     if (Ctl.jumpTable && !Ctl.ibanking && banks <= highest) {
-        MessageTemplate = MessageRec{};
-        MessageTemplate.number = kWarnTooFewBanks;
-        MessageTemplate.a.number = banks;
-        MessageTemplate.b.number = static_cast<uint32_t>(highest + 1);
-        QueueMessage();
+        QueueMessage(kWarnTooFewBanks, MessageNumber(banks), MessageNumber(static_cast<uint32_t>(highest + 1)));
     }
     return out;
 }

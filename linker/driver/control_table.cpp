@@ -1,6 +1,6 @@
 // The keyword table of the controls: looked up from the first row to the last; the long keyword
 // of a control stands before its short one.
-#include "controls.h"
+#include "driver/control_parser.h"
 
 #include <cstring>
 

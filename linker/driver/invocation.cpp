@@ -1,4 +1,4 @@
-#include "invocation.h"
+#include "driver/invocation.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,17 +8,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
+#include "base/messages.h"
+#include "base/output_files.h"
+#include "driver/control_parser.h"
 #include "output_file.h"
 #include "paths.h"
-
-ScannerState Scan;
-std::string ProgramName;
-std::string ArgumentText;
-std::string CommandFileName;
-uint8_t BankFlags[kBankIndexCount];
+#include "tables/core_tables.h"
 
 namespace {
 
@@ -311,9 +306,6 @@ std::string MapDeviceName(const std::string &name) {
     if (name.back() == ':') return name.substr(0, name.size() - 1);
     return name;
 }
-
-bool IsConsoleName(const std::string &name) { return strcasecmp(name.c_str(), "CON") == 0; }
-bool IsNullName(const std::string &name) { return strcasecmp(name.c_str(), "NUL") == 0; }
 
 // The token as a file name: device names mapped; the result replaces the token.
 void CheckFileName() {

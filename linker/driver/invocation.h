@@ -4,35 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_info.h"
 #include "fennic.h"
 
 constexpr size_t kCommandTextSize = 64000; // command text and command-file bytes
 constexpr size_t kEchoTextLimit = 63910;   // characters of the echo text
-constexpr size_t kTokenLimit = 255;
-
-// The scanner's state, read by the control parser and the command-line error details.
-struct ScannerState {
-    std::string text;    // the command text being parsed
-    size_t position = 0; // next character of the text
-    char token[kTokenLimit + 1] = {};
-    int tokenLength = 0;
-    char delimiter = 0; // the character that ended the last token
-    bool fileNameMode = false;
-    bool parenMode = false; // a file argument in parentheses: taken up to its ')'
-    std::string echo;       // normalised copy of what was read
-    char lastEchoDelimiter = 0;
-};
-extern ScannerState Scan;
-
-// Values the make-information record of the absolute module takes from the invocation.
-extern std::string ProgramName;     // program file name up to its first '.', upper case
-extern std::string ArgumentText;    // the arguments joined, each followed by a blank
-extern std::string CommandFileName; // the name after '@', as typed
-
-// Bank groups of the input list: bit 0 used by a brace group, bit 1 given a bank control.
-constexpr uint8_t kBankUsedByGroup = 0x01;
-constexpr uint8_t kBankControlGiven = 0x02;
-extern uint8_t BankFlags[kBankIndexCount];
 
 // Reads and parses the invocation of a run (Ctrl-Z and command-file errors end the process with
 // exit code 3 through CommandFileError); checks that no output is the same file as an input.
@@ -63,10 +39,6 @@ std::string MakeDefaultName(const std::string &name, const char *extension);
 // Device names: ":CI:" and ":CO:" become "CON", ":LP:" "PRN", ":BB:" "NUL"; otherwise a
 // trailing ':' is removed.
 std::string MapDeviceName(const std::string &name);
-
-// A file name that stands for the console ("CON") or for nothing ("NUL"), any letter case.
-bool IsConsoleName(const std::string &name);
-bool IsNullName(const std::string &name);
 
 // Error that a command file could not be read: printed, then the run ends with exit code 3.
 struct CommandFileError {

@@ -1,32 +1,31 @@
-#include "main_program.h"
+#include "driver/main_program.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
-#include "call_tree.h"
-#include "controls.h"
-#include "core_tables.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/output_files.h"
+#include "base/work_file.h"
+#include "driver/control_parser.h"
+#include "driver/invocation.h"
 #include "fennic_version.h"
 #include "info_request.h"
-#include "interbank.h"
-#include "invocation.h"
-#include "listing.h"
-#include "map_sections.h"
-#include "messages.h"
-#include "output_files.h"
-#include "pass1.h"
-#include "pass2.h"
+#include "kernel/tasks.h"
+#include "maplist/map_sections.h"
+#include "maplist/symbol_table.h"
+#include "objio/record_writer.h"
+#include "overlay/call_tree.h"
+#include "pass1/pass1.h"
+#include "pass2/pass2.h"
 #include "paths.h"
-#include "placement.h"
-#include "record_writer.h"
-#include "symbol_dictionary.h"
-#include "symbol_table.h"
-#include "tasks.h"
-#include "work_file.h"
-
-std::string DefaultLibraryFolder;
+#include "placement/placement.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

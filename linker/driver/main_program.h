@@ -10,9 +10,6 @@ enum ExitCode {
     kExitFatal = 3, // fatal error, command-file error or Ctrl-C
 };
 
-// The folder of the default libraries: "lib/" beside the program's own folder.
-extern std::string DefaultLibraryFolder;
-
 // One whole run; returns the exit code.
 int FennicMain(int argc, char **argv);
 

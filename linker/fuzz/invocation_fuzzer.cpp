@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "invocation.h"
-#include "main_program.h"
-#include "messages.h"
+#include "base/messages.h"
+#include "driver/invocation.h"
+#include "driver/main_program.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // Messages and the echoed command file are not of interest; the console has no lines to give.

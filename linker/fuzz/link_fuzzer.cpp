@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main_program.h"
+#include "driver/main_program.h"
 
 namespace {
 

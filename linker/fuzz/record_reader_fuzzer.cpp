@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "main_program.h"
-#include "messages.h"
-#include "pass1.h"
-#include "record_reader.h"
-#include "record_writer.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "driver/main_program.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The messages of rejected inputs are not of interest here.

@@ -1,16 +1,16 @@
-#include "tasks.h"
+#include "kernel/tasks.h"
 
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "listing.h"
-#include "messages.h"
-#include "pass1.h"
-#include "record_reader.h"
-#include "symbol_dictionary.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "objio/record_reader.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 KernelState Kernel;
 
@@ -33,15 +33,7 @@ constexpr char kKernelPrefix[] = "?RDO?";
 constexpr size_t kTemplateMinLength = 8;
 
 void QueueTask(int number, const char *a, uint32_t b, const char *bText = nullptr, uint32_t c = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = a;
-    if (bText)
-        MessageTemplate.b.text = bText;
-    else
-        MessageTemplate.b.number = b;
-    MessageTemplate.c.number = c;
-    QueueMessage();
+    QueueMessage(number, MessageText(a), bText ? MessageText(bText) : MessageNumber(b), MessageNumber(c));
 }
 
 bool Begins(const SegmentRec *s, const char *prefix) {
@@ -60,11 +52,7 @@ void DefineKernelSymbols() {
         Kernel.reentrant = true;
         ClearSegmentIndexTable();
         SegmentIndexTable[1] = SegmentIndexEntry{pbp->segment, pbp->segment->PublicTail(), 0};
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = kSpaceNumberType;
-        SymTemplate.SetValue(pbp->Value());
-        SymTemplate.fromLibrary = 1;
-        DefinePublic(1, "?RDO_PBP", 8);
+        DefinePublic(1, PublicDefinition{kSpaceNumberType, pbp->Value(), 1}, "?RDO_PBP", 8);
         EndModuleSegments();
     } else {
         Kernel.reentrant = pbp != nullptr;
@@ -99,10 +87,7 @@ SegmentRec *CopyKernelSegment(const SegmentRec *templ, int number) {
     SegmentRec *copy = DefineSegment(1, name.data(), name.size());
     std::string publicName = name;
     publicName[4] = '_';
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceNumberType;
-    SymTemplate.fromLibrary = 1;
-    DefinePublic(1, publicName.data(), publicName.size());
+    DefinePublic(1, PublicDefinition{kSpaceNumberType, 0, 1}, publicName.data(), publicName.size());
     EndModuleSegments();
     return copy;
 }
@@ -212,12 +197,8 @@ void Pass1TaskRecord(bool wide) {
     if (!segment) FatalError(kFatalInvalidModule); // a task without its code: no table can name it
     TaskEntry &e = Kernel.tasks[number];
     if (e.used) {
-        MessageTemplate = MessageRec{};
-        MessageTemplate.number = kErrDuplicateTask;
-        MessageTemplate.a.text = e.segment->name;
-        MessageTemplate.b.text = segment->name;
-        MessageTemplate.c.number = number;
-        QueueMessage();
+        QueueMessage(kErrDuplicateTask, MessageText(e.segment->name), MessageText(segment->name),
+                     MessageNumber(number));
         return;
     }
     e = TaskEntry{true, bank, priority, entry, segment, nullptr};

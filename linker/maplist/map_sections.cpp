@@ -1,12 +1,12 @@
-#include "map_sections.h"
+#include "maplist/map_sections.h"
 
-#include "controls.h"
-#include "core_tables.h"
-#include "listing.h"
-#include "messages.h"
-#include "pass1.h"
-#include "placement.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "pass1/pass1.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

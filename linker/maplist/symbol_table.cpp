@@ -1,4 +1,4 @@
-#include "symbol_table.h"
+#include "maplist/symbol_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,14 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "listing.h"
-#include "messages.h"
-#include "output_files.h"
-#include "pass2.h"
-#include "placement.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/output_files.h"
+#include "pass2/pass2.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 

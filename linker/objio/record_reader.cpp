@@ -1,12 +1,12 @@
-#include "record_reader.h"
+#include "objio/record_reader.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "messages.h"
-#include "omf_records.h"
+#include "base/messages.h"
+#include "objio/omf_records.h"
 #include "paths.h"
 
 RecordReaderState Rdr;

@@ -1,15 +1,14 @@
-#include "record_writer.h"
+#include "objio/record_writer.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "controls.h"
-#include "invocation.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "output_files.h"
-#include "record_reader.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/output_files.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
 
 RecordWriterState Wtr;
 

@@ -1,4 +1,4 @@
-#include "call_tree.h"
+#include "overlay/call_tree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,14 +6,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "listing.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "tasks.h"
-#include "work_file.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/messages.h"
+#include "base/work_file.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "tables/core_tables.h"
 
 OverlayState Overlay;
 
@@ -99,12 +99,7 @@ bool EndsWith(const SegmentRec *s, const char *suffix) {
 bool IsCode(const SegmentRec *s) { return (s->type & kTypeSpaceMask) == kSpaceCode; }
 
 void QueueNames(int number, const char *a, const char *b = nullptr, const char *c = nullptr) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = a;
-    MessageTemplate.b.text = b;
-    MessageTemplate.c.text = c;
-    QueueMessage();
+    QueueMessage(number, MessageText(a), MessageText(b), MessageText(c));
 }
 
 // --- Step 1: nodes ---
@@ -452,13 +447,9 @@ void AllocateLocals(CallNode *node, const Offsets &starts, Offsets &ends) {
         fits = fits && offset + length <= kOverlayLimit[sp];
         if (!fits) {
             bool bytesOnBitScale = sp == kOverlayData || sp == kOverlayIdata;
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kErrDoesNotFitOverlay;
-            MessageTemplate.a.number = bytesOnBitScale ? offset * 8 : offset;
-            MessageTemplate.b.number = bytesOnBitScale ? seg->length * 8u : seg->length;
-            MessageTemplate.c.text = seg->name;
-            MessageTemplate.d.number = kMemorySpaceOf[sp];
-            QueueMessage();
+            QueueMessage(kErrDoesNotFitOverlay, MessageNumber(bytesOnBitScale ? offset * 8 : offset),
+                         MessageNumber(bytesOnBitScale ? seg->length * 8u : seg->length), MessageText(seg->name),
+                         MessageNumber(kMemorySpaceOf[sp]));
             seg->memClass = kClassErroneous;
             Core.ignoredSegments = true;
             ends[sp] = offset;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "call_tree.h"
-#include "controls.h"
-#include "listing.h"
-#include "placement.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "overlay/call_tree.h"
+#include "placement/placement.h"
 
 namespace {
 

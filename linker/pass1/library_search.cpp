@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "main_program.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
-#include "record_reader.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 
@@ -144,10 +144,8 @@ void DefineLinkerPublic(SegmentRec *seg, const char *publicName, uint16_t offset
     SegTemplate.relocation = kRelocUnit;
     ClearSegmentIndexTable();
     DefineSegment(1, seg->name, seg->nameLength);
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceCode;
-    SymTemplate.SetValue(static_cast<uint16_t>(offset - seg->length));
-    DefinePublic(1, publicName, std::strlen(publicName));
+    DefinePublic(1, PublicDefinition{kSpaceCode, static_cast<uint16_t>(offset - seg->length), 0}, publicName,
+                 std::strlen(publicName));
     EndModuleSegments();
 }
 

@@ -1,18 +1,18 @@
-#include "pass1.h"
+#include "pass1/pass1.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "call_tree.h"
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "omf_records.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "overlay/call_tree.h"
 #include "paths.h"
-#include "record_reader.h"
-#include "record_writer.h"
-#include "symbol_dictionary.h"
-#include "tasks.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 Pass1State P1;
 
@@ -31,12 +31,7 @@ const char *ModuleNameText() { return reinterpret_cast<const char *>(P1.moduleNa
 size_t ModuleNameLength() { return P1.moduleName[0]; }
 
 void QueueModuleMessage(int number, const char *file, const char *module, uint32_t value = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = file;
-    MessageTemplate.b.text = module;
-    MessageTemplate.c.number = value;
-    QueueMessage();
+    QueueMessage(number, MessageText(file), MessageText(module), MessageNumber(value));
 }
 
 // --- Record handlers, by record type ---
@@ -125,14 +120,14 @@ template <bool Wide> void Pass1SegmentDefs() {
 template <bool Wide> void Pass1PublicDefs() {
     while (Rdr.remaining > 0) {
         uint16_t id = ReadSegmentId(Wide);
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = ReadRecordByte() & kTypeSpaceMask;
-        SymTemplate.SetValue(ReadWord());
+        PublicDefinition def{};
+        def.type = ReadRecordByte() & kTypeSpaceMask;
+        def.value = ReadWord();
         ReadZeroByte();
-        SymTemplate.fromLibrary = P1.libraryMode;
+        def.fromLibrary = P1.libraryMode;
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        DefinePublic(id, reinterpret_cast<const char *>(name + 1), name[0]);
+        DefinePublic(id, def, reinterpret_cast<const char *>(name + 1), name[0]);
         if (NameEquals(name, "?C_PSCO_ISR")) P1.startCodePublic = SymbolDictionary.current;
     }
 }
@@ -141,14 +136,13 @@ template <bool Wide> void Pass1ExternalDefs() {
     while (Rdr.remaining > 0) {
         ReadRecordByte(); // block id
         uint16_t id = ReadIndex(Wide);
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = ReadRecordByte() & kTypeSpaceMask;
+        uint8_t type = ReadRecordByte() & kTypeSpaceMask;
         ReadZeroByte();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
         RenameForKernel(name);
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
-        P1.externalIds[id] = DefineExternal(reinterpret_cast<const char *>(name + 1), name[0]);
+        P1.externalIds[id] = DefineExternal(type, reinterpret_cast<const char *>(name + 1), name[0]);
         if (id >= P1.externalIdsUsed) P1.externalIdsUsed = id + 1u;
     }
 }

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
-#include "pass2.h"
-#include "placement.h"
-#include "record_reader.h"
-#include "record_writer.h"
-#include "symbol_table.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "maplist/symbol_table.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
+#include "pass2/pass2.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
 
 namespace {
 

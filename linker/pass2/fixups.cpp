@@ -2,16 +2,16 @@
 // fixup record after it patches the pending bytes, and the content is written as one record.
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
-#include "pass2.h"
-#include "placement.h"
-#include "record_reader.h"
-#include "record_writer.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
+#include "pass2/pass2.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
 
 namespace {
 
@@ -194,19 +194,14 @@ const char *ContentSegmentName() {
 }
 
 void ReportFixup(const Reference &ref, uint16_t location, uint16_t patchedAddress) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(ref.message);
-    MessageTemplate.a.text = P2.currentFile->name;
-    MessageTemplate.b.text = P2.currentModule->name;
+    MessageValue file = MessageText(P2.currentFile->name), module = MessageText(P2.currentModule->name);
     if (ref.message == kErrImproperFixup) {
-        MessageTemplate.c.text = ContentSegmentName();
-        MessageTemplate.d.number = static_cast<uint16_t>(P2.content.offsetAsRead + location);
+        QueueMessage(ref.message, file, module, MessageText(ContentSegmentName()),
+                     MessageNumber(static_cast<uint16_t>(P2.content.offsetAsRead + location)));
     } else {
-        MessageTemplate.c.text =
-            ref.message == kErrReferenceToErroneousSegment ? ContentSegmentName() : ref.symbol->name;
-        MessageTemplate.d.number = patchedAddress;
+        const char *name = ref.message == kErrReferenceToErroneousSegment ? ContentSegmentName() : ref.symbol->name;
+        QueueMessage(ref.message, file, module, MessageText(name), MessageNumber(patchedAddress));
     }
-    QueueMessage();
 }
 
 } // namespace
@@ -243,12 +238,8 @@ template <bool Wide> void ContentRec() {
     } else {
         c.segment = MappedSegment(id, "ContentRec");
         if (c.segment->IsErroneous()) {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kErrContentOfErroneousSegment;
-            MessageTemplate.a.text = P2.currentFile->name;
-            MessageTemplate.b.text = P2.currentModule->name;
-            MessageTemplate.c.text = c.segment->name;
-            QueueMessage();
+            QueueMessage(kErrContentOfErroneousSegment, MessageText(P2.currentFile->name),
+                         MessageText(P2.currentModule->name), MessageText(c.segment->name));
             c.segmentByte = static_cast<uint8_t>(id);
         } else {
             c.address = static_cast<uint16_t>(c.offsetAsRead + SegmentIndexTable[id].partStart);

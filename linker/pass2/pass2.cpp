@@ -1,4 +1,4 @@
-#include "pass2.h"
+#include "pass2/pass2.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,19 +10,19 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "interbank.h"
-#include "invocation.h"
-#include "messages.h"
-#include "omf_records.h"
-#include "pass1.h"
+#include "banking/interbank.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/run_info.h"
+#include "kernel/tasks.h"
+#include "objio/omf_records.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
+#include "pass1/pass1.h"
 #include "paths.h"
-#include "placement.h"
-#include "record_reader.h"
-#include "record_writer.h"
-#include "symbol_dictionary.h"
-#include "tasks.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 Pass2State P2;
 
@@ -100,7 +100,7 @@ template <bool Wide> void Pass2SegmentDefs() {
 }
 
 SymbolRec *ExistingSymbol(const uint8_t *name, const char *tag) {
-    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], false)) {
+    if (!LookupSymbol(reinterpret_cast<const char *>(name + 1), name[0], nullptr)) {
         MsgContext.locationTag = tag;
         FatalError(kFatalPhaseError);
     }
@@ -120,11 +120,8 @@ template <bool Wide> void Pass2Pub() {
         if (id != 0) {
             SegmentRec *seg = MappedSegment(id, "Pass2Pub1");
             if (seg->IsErroneous()) {
-                MessageTemplate = MessageRec{};
-                MessageTemplate.number = kErrPublicInIgnoredSegment;
-                MessageTemplate.c.text = seg->name;
-                MessageTemplate.d.text = sym->name;
-                QueueMessage();
+                QueueMessage(kErrPublicInIgnoredSegment, MessageText(nullptr), MessageText(nullptr),
+                             MessageText(seg->name), MessageText(sym->name));
             }
         }
         if (Ctl.ixref) RecordDefiningModule(P2.currentModule);
@@ -143,12 +140,8 @@ template <bool Wide> void Pass2Ext() {
         SymbolRec *sym = ExistingSymbol(name, "Pass2Ext");
         if (Ctl.ixref) RecordReferringModule(P2.currentModule);
         if (sym->state != kSymbolPublic && sym->type != kSymbolTypeIgnored) {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kWarnUnresolvedExternal;
-            MessageTemplate.a.text = P2.currentFile->name;
-            MessageTemplate.b.text = P2.currentModule->name;
-            MessageTemplate.c.text = sym->name;
-            QueueMessage();
+            QueueMessage(kWarnUnresolvedExternal, MessageText(P2.currentFile->name),
+                         MessageText(P2.currentModule->name), MessageText(sym->name));
         }
         if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
         P2.externalIds[id] = sym;

@@ -1,12 +1,12 @@
-#include "placement.h"
+#include "placement/placement.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "pass1.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "pass1/pass1.h"
+#include "tables/core_tables.h"
 
 MemoryMap DataMap, XdataMap, CodeMap;
 
@@ -45,15 +45,10 @@ bool IsErroneous(const SegmentRec *seg) { return seg->IsErroneous(); }
 // Queues a segment's message: a base and length (bit scale for data), the name, and the space or a
 // length in bytes. An error makes the segment erroneous: it is placed no further.
 void ReportSegment(int number, SegmentRec *seg, uint32_t base = 0, uint32_t length = 0) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.number = base;
-    MessageTemplate.b.number = length;
-    MessageTemplate.c.text = seg->name;
     bool byteLength =
         number == kErrInpageTooLong || number == kErrInblockTooLong || number == kErrBitAddressableTooLong;
-    MessageTemplate.d.number = byteLength ? seg->Length() : SpaceOf(seg);
-    QueueMessage();
+    QueueMessage(number, MessageNumber(base), MessageNumber(length), MessageText(seg->name),
+                 MessageNumber(byteLength ? seg->Length() : SpaceOf(seg)));
     Core.ignoredSegments = true;
     if (number >= kFirstError) seg->memClass = kClassErroneous;
 }
@@ -322,12 +317,7 @@ void PlaceCodeSpace() {
 // --- Overlap checks ---
 
 void QueueOverlap(int number, uint32_t from, uint32_t to, uint8_t bank) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.number = from;
-    MessageTemplate.b.number = to;
-    MessageTemplate.c.number = bank;
-    QueueMessage();
+    QueueMessage(number, MessageNumber(from), MessageNumber(to), MessageNumber(bank));
 }
 
 void CheckMapOverlaps(const MemoryMap &map, int warning, uint8_t passBank) {
@@ -348,9 +338,7 @@ void CheckCommonCodeInBankArea() {
     if (!Ctl.banking || (Ctl.bankAreaLow == 0 && Ctl.bankAreaHigh == 0xFFFF)) return;
     for (const MapEntry &e : CodeMap.entries) {
         if (e.bank == 0 && e.End() > Ctl.bankAreaLow && e.start <= Ctl.bankAreaHigh) {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kWarnCommonInBankArea;
-            QueueMessage();
+            QueueMessage(kWarnCommonInBankArea);
             return;
         }
     }

@@ -1,4 +1,4 @@
-// The linker's core tables: the pools every record comes from, the lists of input files, modules,
+// The linker's core tables: the lists of input files, modules,
 // segments and overlay edits, the segment index table of the module being read, and the
 // operations that fill them.
 #pragma once
@@ -7,15 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/pools.h"
 #include "fennic.h"
-
-// Pools: records, and the placement's memory-map entries.
-enum PoolId { kPoolRecords = 0, kPoolMemoryMap = 1, kPoolCount };
-constexpr size_t kPoolChunkSize = 4096;
-constexpr size_t kPoolRequestLimit = 4095; // a request must be smaller
-
-// Zero-filled memory that lives until the process ends; no memory is fatal error 216.
-void *PoolAlloc(size_t size, PoolId pool);
 
 // Run-wide lists.
 struct CoreLists {
@@ -77,10 +70,15 @@ SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t contr
 extern SegmentRec SegTemplate;
 SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
 
-// Publics and externals of the module being read: the caller fills SymTemplate (type, value,
-// library flag) and passes the public's segment id and the name.
-void DefinePublic(uint16_t segmentIndex, const char *name, size_t length);
-SymbolRec *DefineExternal(const char *name, size_t length);
+// Publics and externals of the module being read: a public's segment id, its type, value and
+// library flag, and its name; an external's type and name.
+struct PublicDefinition {
+    uint8_t type;
+    uint16_t value;
+    uint8_t fromLibrary;
+};
+void DefinePublic(uint16_t segmentIndex, const PublicDefinition &def, const char *name, size_t length);
+SymbolRec *DefineExternal(uint8_t type, const char *name, size_t length);
 SymbolRec *FindSymbol(const char *name, size_t length);
 bool IsUnresolvedExternal(const char *name, size_t length);
 // A number the linker itself defines as an absolute public (marked as coming from a library).

@@ -2,9 +2,9 @@
 // modules, and matching the names and wildcards of the locating controls.
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
 
 SegmentRec SegTemplate;
 
@@ -49,12 +49,8 @@ uint8_t AbsoluteClass() {
 }
 
 void QueueSegmentMessage(int number, SegmentRec *seg) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = MsgContext.detailFile;
-    MessageTemplate.b.text = MsgContext.detailModule;
-    MessageTemplate.c.text = seg->name;
-    QueueMessage();
+    QueueMessage(number, MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule),
+                 MessageText(seg->name));
 }
 
 void MakeErroneous(int number, SegmentRec *seg) {
@@ -135,13 +131,8 @@ SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
         uint8_t space = SegTemplate.type & kTypeSpaceMask;
         uint32_t end = uint32_t(SegTemplate.base) + SegTemplate.length;
         if ((space == kSpaceData || space == kSpaceIdata) && end > Ctl.ramSize) {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = kErrAbsoluteDataDoesNotFit;
-            MessageTemplate.a.number = SegTemplate.base;
-            MessageTemplate.b.number = end;
-            MessageTemplate.c.text = MsgContext.detailFile;
-            MessageTemplate.d.text = MsgContext.detailModule;
-            QueueMessage();
+            QueueMessage(kErrAbsoluteDataDoesNotFit, MessageNumber(SegTemplate.base), MessageNumber(end),
+                         MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule));
         }
         SegmentRec *seg = NewSegment(ListEnd(), name, length);
         seg->SetPublicTail(nullptr);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
-#include "symbol_dictionary.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 
@@ -16,12 +16,8 @@ constexpr uint16_t kMaskNoRegisters = 0x8000;
 constexpr uint16_t kMaskBankedRegisters = 0x3F80;
 
 void QueueSymbolMessage(int number, const SymbolRec *sym) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = MsgContext.detailFile;
-    MessageTemplate.b.text = MsgContext.detailModule;
-    MessageTemplate.c.text = sym->name;
-    QueueMessage();
+    QueueMessage(number, MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule),
+                 MessageText(sym->name));
 }
 
 // An external of type NUMBER takes the public's type and a public of type NUMBER the external's.
@@ -82,18 +78,18 @@ SymbolRec *ExistingSymbol(const char *name, size_t length) {
 
 } // namespace
 
-void DefinePublic(uint16_t segmentIndex, const char *name, size_t length) {
+void DefinePublic(uint16_t segmentIndex, const PublicDefinition &def, const char *name, size_t length) {
     if (segmentIndex >= kSegmentIdCount || (segmentIndex != 0 && !SegmentIndexTable[segmentIndex].segment))
         FatalError(kFatalInvalidModule);
-    uint16_t value = SymTemplate.Value();
-    uint8_t publicType = SymTemplate.type;
-    uint8_t fromLibrary = SymTemplate.fromLibrary;
-    SymTemplate = SymbolRec{};
-    SymTemplate.state = kSymbolNewFromPublic;
-    SymTemplate.registerMask = kRegisterMaskUndetermined;
-    SymTemplate.type = publicType;
-    SymTemplate.fromLibrary = fromLibrary;
-    bool found = LookupSymbol(name, length, true);
+    uint16_t value = def.value;
+    uint8_t publicType = def.type;
+    uint8_t fromLibrary = def.fromLibrary;
+    SymbolRec newRecord{};
+    newRecord.state = kSymbolNewFromPublic;
+    newRecord.registerMask = kRegisterMaskUndetermined;
+    newRecord.type = publicType;
+    newRecord.fromLibrary = fromLibrary;
+    bool found = LookupSymbol(name, length, &newRecord);
     SymbolRec *sym = SymbolDictionary.current;
     if (!found) {
         sym->state = kSymbolPublic;
@@ -117,13 +113,12 @@ void DefinePublic(uint16_t segmentIndex, const char *name, size_t length) {
     }
 }
 
-SymbolRec *DefineExternal(const char *name, size_t length) {
-    uint8_t externalType = SymTemplate.type;
-    SymTemplate = SymbolRec{};
-    SymTemplate.state = kSymbolNewFromExternal;
-    SymTemplate.registerMask = kRegisterMaskUndetermined;
-    SymTemplate.type = externalType;
-    bool found = LookupSymbol(name, length, true);
+SymbolRec *DefineExternal(uint8_t externalType, const char *name, size_t length) {
+    SymbolRec newRecord{};
+    newRecord.state = kSymbolNewFromExternal;
+    newRecord.registerMask = kRegisterMaskUndetermined;
+    newRecord.type = externalType;
+    bool found = LookupSymbol(name, length, &newRecord);
     SymbolRec *sym = SymbolDictionary.current;
     if (!found) {
         sym->state = kSymbolExternal;
@@ -137,7 +132,7 @@ SymbolRec *DefineExternal(const char *name, size_t length) {
 }
 
 SymbolRec *FindSymbol(const char *name, size_t length) {
-    LookupSymbol(name, length, false);
+    LookupSymbol(name, length, nullptr);
     return SymbolDictionary.current;
 }
 
@@ -147,11 +142,7 @@ bool IsUnresolvedExternal(const char *name, size_t length) {
 }
 
 void DefineAbsolutePublic(const char *name, uint16_t value) {
-    SymTemplate = SymbolRec{};
-    SymTemplate.type = kSpaceNumber;
-    SymTemplate.SetValue(value);
-    SymTemplate.fromLibrary = 1;
-    DefinePublic(0, name, std::strlen(name));
+    DefinePublic(0, PublicDefinition{kSpaceNumber, value, 1}, name, std::strlen(name));
 }
 
 void SetRegisterMask(uint16_t mask, const char *name, size_t length) {

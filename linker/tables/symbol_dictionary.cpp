@@ -1,14 +1,13 @@
-#include "symbol_dictionary.h"
+#include "tables/symbol_dictionary.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "tables/core_tables.h"
 
 SymbolDictionaryState SymbolDictionary;
-SymbolRec SymTemplate;
 ModuleRec **CrossReferenceSlots = nullptr;
 
 namespace {
@@ -21,10 +20,10 @@ int CompareNames(const char *a, size_t aLength, const SymbolRec *b) {
     return aLength < b->nameLength ? -1 : aLength > b->nameLength ? 1 : 0;
 }
 
-void InsertSymbol(const char *name, size_t length) {
+void InsertSymbol(const char *name, size_t length, const SymbolRec &newRecord) {
     SymbolDictionaryState &d = SymbolDictionary;
     if (d.count == kDictionarySize) FatalError(kFatalNoMemory);
-    auto *sym = static_cast<SymbolRec *>(NewRecord(offsetof(SymbolRec, name), &SymTemplate, name, length));
+    auto *sym = static_cast<SymbolRec *>(NewRecord(offsetof(SymbolRec, name), &newRecord, name, length));
     if (static_cast<int>(length) > d.longestName) d.longestName = static_cast<int>(length);
     std::memmove(d.entries + d.insertionIndex + 1, d.entries + d.insertionIndex,
                  sizeof(SymbolRec *) * static_cast<size_t>(d.count - d.insertionIndex));
@@ -45,7 +44,7 @@ void InitSymbolDictionary() {
     CrossReferenceSlots = nullptr;
 }
 
-bool LookupSymbol(const char *name, size_t length, bool create) {
+bool LookupSymbol(const char *name, size_t length, const SymbolRec *newRecord) {
     SymbolDictionaryState &d = SymbolDictionary;
     bool found = false;
     int low = 0, high = d.count - 1;
@@ -65,8 +64,8 @@ bool LookupSymbol(const char *name, size_t length, bool create) {
     if (!found) {
         d.insertionIndex = low;
         d.current = nullptr;
-        if (!create) return false;
-        InsertSymbol(name, length);
+        if (!newRecord) return false;
+        InsertSymbol(name, length, *newRecord);
     }
     ++d.current->referenceCount;
     return found;

@@ -18,14 +18,11 @@ struct SymbolDictionaryState {
 };
 extern SymbolDictionaryState SymbolDictionary;
 
-// The template a new symbol record is made from (LookupSymbol with create).
-extern SymbolRec SymTemplate;
-
 // Allocates the entries; no memory is fatal error 216.
 void InitSymbolDictionary();
-// Finds the name (true) or, with `create`, makes its record from SymTemplate (false); the record
+// Finds the name (true) or, given `newRecord`, makes its record as a copy of it (false); the record
 // becomes the current symbol and its reference count rises. A 15001st name is fatal error 216.
-bool LookupSymbol(const char *name, size_t length, bool create);
+bool LookupSymbol(const char *name, size_t length, const SymbolRec *newRecord);
 
 // Cross-reference slots (IXREF): each symbol owns reference count + 1 slots, the defining module's
 // and one per referring module. A link needing this many slots or more gets no cross reference.

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "invocation.h"
-#include "main_program.h"
-#include "messages.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "driver/invocation.h"
+#include "driver/main_program.h"
+#include "tables/core_tables.h"
 
 namespace lt {
 

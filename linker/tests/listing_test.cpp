@@ -8,9 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/listing.h"
+#include "base/output_files.h"
 #include "linker_test_support.h"
-#include "listing.h"
-#include "output_files.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/listing.h"
 #include "linker_test_support.h"
-#include "listing.h"
-#include "map_sections.h"
-#include "pass1.h"
-#include "placement.h"
-#include "symbol_dictionary.h"
+#include "maplist/map_sections.h"
+#include "pass1/pass1.h"
+#include "placement/placement.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 
@@ -80,10 +80,7 @@ TEST(LinkMap, OverlappingCodeAndA64KSegment) {
 TEST(LinkMap, StartCodeInterruptBlockIsNoOverlap) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     ASSERT_EQ(lt::FatalOf([] {
-                  SymTemplate = SymbolRec{};
-                  SymTemplate.type = kSpaceCode;
-                  SymTemplate.SetValue(0x100);
-                  DefinePublic(0, "?C_PSCO_ISR", 11);
+                  DefinePublic(0, PublicDefinition{kSpaceCode, 0x100, 0}, "?C_PSCO_ISR", 11);
                   P1.startCodePublic = SymbolDictionary.current;
               }),
               0);

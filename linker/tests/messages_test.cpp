@@ -1,8 +1,8 @@
 // The message tables, the queue of warnings and errors, fatal errors and the detail lines.
 #include <gtest/gtest.h>
 
+#include "base/listing.h"
 #include "linker_test_support.h"
-#include "listing.h"
 
 namespace {
 
@@ -119,12 +119,7 @@ std::string Capture(const std::function<void()> &f) {
 }
 
 void Queue(int number, const char *a = nullptr, const char *b = nullptr, const char *c = nullptr) {
-    MessageTemplate = MessageRec{};
-    MessageTemplate.number = static_cast<uint8_t>(number);
-    MessageTemplate.a.text = a;
-    MessageTemplate.b.text = b;
-    MessageTemplate.c.text = c;
-    QueueMessage();
+    QueueMessage(number, MessageText(a), MessageText(b), MessageText(c));
 }
 
 TEST(MessageTable, EveryMessageHasItsTextAndGrade) {
@@ -239,10 +234,7 @@ TEST(MessageDetail, LinesByKind) {
     for (const Case &c : cases) {
         ResetRun();
         std::string out = Capture([&] {
-            MessageTemplate = MessageRec{};
-            MessageTemplate.number = static_cast<uint8_t>(c.number);
-            MessageTemplate.a = c.a, MessageTemplate.b = c.b, MessageTemplate.c = c.c, MessageTemplate.d = c.d;
-            QueueMessage();
+            QueueMessage(c.number, c.a, c.b, c.c, c.d);
             PrintMessages();
         });
         size_t lineEnd = out.find('\n', 1);

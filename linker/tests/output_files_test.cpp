@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "output_files.h"
+#include "base/output_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "linker_test_support.h"
 #include "omf_bytes.h"
-#include "pass1.h"
-#include "symbol_dictionary.h"
+#include "pass1/pass1.h"
+#include "tables/symbol_dictionary.h"
 
 using namespace omfbytes;
 

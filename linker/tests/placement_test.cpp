@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core_tables.h"
 #include "linker_test_support.h"
-#include "placement.h"
+#include "placement/placement.h"
+#include "tables/core_tables.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "base/output_files.h"
 #include "linker_test_support.h"
+#include "objio/record_reader.h"
+#include "objio/record_writer.h"
 #include "omf_bytes.h"
-#include "output_files.h"
-#include "record_reader.h"
-#include "record_writer.h"
 
 using namespace omfbytes;
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core_tables.h"
 #include "linker_test_support.h"
+#include "tables/core_tables.h"
 
 namespace {
 

@@ -4,13 +4,17 @@
 #include <cstring>
 #include <vector>
 
-#include "core_tables.h"
 #include "linker_test_support.h"
-#include "symbol_dictionary.h"
+#include "tables/core_tables.h"
+#include "tables/symbol_dictionary.h"
 
 namespace {
 
-bool Lookup(const char *name, bool create) { return LookupSymbol(name, std::strlen(name), create); }
+// A new record as the dictionary's own tests make it: all fields zero.
+const SymbolRec kBlankSymbol{};
+const SymbolRec *CreateOrFind(bool create) { return create ? &kBlankSymbol : nullptr; }
+
+bool Lookup(const char *name, bool create) { return LookupSymbol(name, std::strlen(name), CreateOrFind(create)); }
 
 std::vector<std::string> DictionaryNames() {
     std::vector<std::string> names;
@@ -19,21 +23,12 @@ std::vector<std::string> DictionaryNames() {
 }
 
 int Public(const char *name, uint16_t segmentIndex, uint8_t type, uint16_t value) {
-    return lt::FatalOf([&] {
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = type;
-        SymTemplate.SetValue(value);
-        DefinePublic(segmentIndex, name, std::strlen(name));
-    });
+    return lt::FatalOf([&] { DefinePublic(segmentIndex, PublicDefinition{type, value, 0}, name, std::strlen(name)); });
 }
 
 SymbolRec *External(const char *name, uint8_t type) {
     SymbolRec *sym = nullptr;
-    lt::FatalOf([&] {
-        SymTemplate = SymbolRec{};
-        SymTemplate.type = type;
-        sym = DefineExternal(name, std::strlen(name));
-    });
+    lt::FatalOf([&] { sym = DefineExternal(type, name, std::strlen(name)); });
     return sym;
 }
 
@@ -79,15 +74,15 @@ TEST(SymbolDictionary, FifteenThousandNames) {
     int fatal = lt::FatalOf([&] {
         for (int i = 0; i < kDictionarySize; ++i) {
             std::snprintf(name, sizeof name, "S%05d", (i * 7919) % kDictionarySize);
-            LookupSymbol(name, std::strlen(name), true);
+            LookupSymbol(name, std::strlen(name), &kBlankSymbol);
         }
     });
     EXPECT_EQ(fatal, 0);
     EXPECT_EQ(SymbolDictionary.count, kDictionarySize);
     for (int i = 1; i < SymbolDictionary.count; ++i)
         ASSERT_LT(std::strcmp(SymbolDictionary.entries[i - 1]->name, SymbolDictionary.entries[i]->name), 0);
-    EXPECT_EQ(lt::FatalOf([] { LookupSymbol("ONE_MORE", 8, true); }), kFatalNoMemory);
-    EXPECT_EQ(lt::FatalOf([] { LookupSymbol("S00042", 6, true); }), 0) << "an existing name still resolves";
+    EXPECT_EQ(lt::FatalOf([] { LookupSymbol("ONE_MORE", 8, &kBlankSymbol); }), kFatalNoMemory);
+    EXPECT_EQ(lt::FatalOf([] { LookupSymbol("S00042", 6, &kBlankSymbol); }), 0) << "an existing name still resolves";
 }
 
 TEST(Publics, ValuesFollowTheModulesPartOfTheSegment) {
@@ -234,9 +229,9 @@ TEST(CrossReference, SlotsFollowTheReferenceCounts) {
     ResetRun();
     Ctl.ixref = true;
     ASSERT_EQ(lt::FatalOf([] {
-                  LookupSymbol("B", 1, true);
-                  LookupSymbol("A", 1, true);
-                  LookupSymbol("B", 1, true);
+                  LookupSymbol("B", 1, &kBlankSymbol);
+                  LookupSymbol("A", 1, &kBlankSymbol);
+                  LookupSymbol("B", 1, &kBlankSymbol);
                   AllocateCrossReference();
               }),
               0);
@@ -246,7 +241,7 @@ TEST(CrossReference, SlotsFollowTheReferenceCounts) {
     EXPECT_EQ(a->crossReferenceIndex, 0);
     EXPECT_EQ(b->crossReferenceIndex, 2); // A owns its 1 reference + 1 slots
     ModuleRec *m1 = reinterpret_cast<ModuleRec *>(0x10), *m2 = reinterpret_cast<ModuleRec *>(0x20);
-    LookupSymbol("A", 1, false); // A's count grows after the slots were sized
+    LookupSymbol("A", 1, nullptr); // A's count grows after the slots were sized
     EXPECT_EQ(lt::FatalOf([&] {
                   RecordDefiningModule(m1);
                   RecordDefiningModule(m2);
@@ -264,7 +259,7 @@ TEST(CrossReference, TooManySlotsSwitchIxrefOff) {
     ResetRun();
     Ctl.ixref = true;
     ASSERT_EQ(lt::FatalOf([] {
-                  LookupSymbol("A", 1, true);
+                  LookupSymbol("A", 1, &kBlankSymbol);
                   SymbolDictionary.current->referenceCount = kCrossReferenceSlotLimit - 1;
                   AllocateCrossReference();
               }),

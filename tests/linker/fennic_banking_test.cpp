@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "absolute_image.h"
-#include "interbank.h"
-#include "main_program.h"
-#include "messages.h"
+#include "banking/interbank.h"
+#include "base/messages.h"
+#include "driver/main_program.h"
 #include "tool_runner.h"
 
 using testsupport::RunTool;

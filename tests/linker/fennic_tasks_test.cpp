@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "absolute_image.h"
-#include "main_program.h"
-#include "tasks.h"
+#include "driver/main_program.h"
+#include "kernel/tasks.h"
 #include "tool_runner.h"
 
 using testsupport::RunTool;

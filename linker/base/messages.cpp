@@ -1,15 +1,14 @@
-#include "messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "controls.h"
-#include "core_tables.h"
-#include "invocation.h"
-#include "listing.h"
-#include "work_file.h"
+#include "base/controls.h"
+#include "base/listing.h"
+#include "base/pools.h"
+#include "base/run_info.h"
+#include "base/work_file.h"
 
-MessageRec MessageTemplate;
 MessageContext MsgContext;
 uint32_t WarningCount = 0;
 uint32_t ErrorCount = 0;
@@ -219,8 +218,7 @@ void PrintDetail(const MessageRow &row, const MessageRec &m) {
 
 } // namespace
 
-void QueueMessage() {
-    int number = MessageTemplate.number;
+void QueueMessage(int number, MessageValue a, MessageValue b, MessageValue c, MessageValue d) {
     if (number < kFirstError) {
         if (Ctl.warningDisabled[number]) return;
         ++WarningCount;
@@ -228,8 +226,7 @@ void QueueMessage() {
         ++ErrorCount;
     }
     auto *rec = static_cast<MessageRec *>(PoolAlloc(sizeof(MessageRec), kPoolRecords));
-    *rec = MessageTemplate;
-    rec->next = nullptr;
+    *rec = MessageRec{nullptr, a, b, c, d, static_cast<uint8_t>(number)};
     if (QueueTail)
         QueueTail->next = rec;
     else
@@ -261,6 +258,5 @@ void FatalError(int number) {
 void ResetMessages() {
     QueueHead = QueueTail = nullptr;
     WarningCount = ErrorCount = 0;
-    MessageTemplate = MessageRec{};
     MsgContext = MessageContext{};
 }

@@ -1,5 +1,5 @@
 // Every message of the linker: number (row + the grade's base), detail kind and text.
-#include "messages.h"
+#include "base/messages.h"
 
 namespace {
 constexpr MessageRow kUnknown = {kDetailNone, "UNKNOWN"};

@@ -134,8 +134,18 @@ struct MessageRec {
     uint8_t number;
 };
 
-// The template that raising code fills before QueueMessage.
-extern MessageRec MessageTemplate;
+// The two kinds of value.
+inline MessageValue MessageNumber(uint32_t number) {
+    MessageValue v;
+    v.text = nullptr;
+    v.number = number;
+    return v;
+}
+inline MessageValue MessageText(const char *text) {
+    MessageValue v;
+    v.text = text;
+    return v;
+}
 
 // File-level values that some detail kinds print.
 enum IoErrorKind : uint8_t {
@@ -159,8 +169,10 @@ extern MessageContext MsgContext;
 extern uint32_t WarningCount;
 extern uint32_t ErrorCount;
 
-// Copies the template into the queue (a disabled warning is dropped, uncounted).
-void QueueMessage();
+// Queues message `number` with the values its detail kind prints (a disabled warning is dropped,
+// uncounted).
+void QueueMessage(int number, MessageValue a = MessageText(nullptr), MessageValue b = MessageText(nullptr),
+                  MessageValue c = MessageText(nullptr), MessageValue d = MessageText(nullptr));
 // Prints the queue in order with every detail line (the queue stays).
 void PrintMessages();
 // Prints the queue and the fatal message, closes the listing and the work file, ends the run.

@@ -1,4 +1,4 @@
-#include "listing.h"
+#include "base/listing.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,10 +6,9 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "controls.h"
-#include "invocation.h"
-#include "messages.h"
-#include "output_files.h"
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/output_files.h"
 
 std::string BannerText;
 

@@ -1,11 +1,11 @@
-#include "work_file.h"
+#include "base/work_file.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "messages.h"
+#include "base/messages.h"
 #include "paths.h"
 #include "workfile.h"
 

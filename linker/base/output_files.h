@@ -33,3 +33,7 @@ void DiscardOutput(OutputKind kind);
 void DiscardAllOutputs();
 // Async-signal-safe removal of every temporary file (Ctrl-C).
 void DiscardOutputsOnSignal();
+
+// A file name that stands for the console ("CON") or for nothing ("NUL"), any letter case.
+bool IsConsoleName(const std::string &name);
+bool IsNullName(const std::string &name);

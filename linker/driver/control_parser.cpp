@@ -1,12 +1,10 @@
-#include "controls.h"
+#include "driver/control_parser.h"
 
 #include <cstring>
 
-#include "core_tables.h"
-#include "invocation.h"
-#include "messages.h"
-
-LinkControls Ctl;
+#include "base/messages.h"
+#include "driver/invocation.h"
+#include "tables/core_tables.h"
 
 namespace {
 
@@ -206,9 +204,7 @@ void ParseHexadd() {
     ExpectCloseParen();
     if (!HexaddWarned) {
         HexaddWarned = true;
-        MessageTemplate = MessageRec{};
-        MessageTemplate.number = kWarnHexaddIgnored;
-        QueueMessage();
+        QueueMessage(kWarnHexaddIgnored);
     }
     UsedMarks[kCtlHexAdd] = false;
 }

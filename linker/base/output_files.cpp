@@ -1,8 +1,9 @@
-#include "output_files.h"
+#include "base/output_files.h"
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,3 +102,6 @@ void DiscardOutputsOnSignal() {
     for (PendingOutput &p : Pending)
         if (p.tempName[0]) ::unlink(p.tempName);
 }
+
+bool IsConsoleName(const std::string &name) { return strcasecmp(name.c_str(), "CON") == 0; }
+bool IsNullName(const std::string &name) { return strcasecmp(name.c_str(), "NUL") == 0; }

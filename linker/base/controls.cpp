@@ -1,0 +1,3 @@
+#include "base/controls.h"
+
+LinkControls Ctl;
