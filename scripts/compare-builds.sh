@@ -2,12 +2,12 @@
 # Compares what two builds of the tool chain write, byte for byte, over the corpus the tests use:
 # a restructuring of tamsk, fennic or jvAsm must leave every output as it was.
 #
-#   scripts/compare-builds.sh [-j JOBS] [--quick] [--keep DIR] BUILD_A BUILD_B
+#   scripts/compare-builds.sh [-j JOBS] [--quick] [--only REGEX] [--keep DIR] BUILD_A BUILD_B
 #
 # BUILD_A and BUILD_B are build trees (or installed layouts) with bin/ (tamsk, fennic, omflib,
 # jvHexo), inc/ (the compiler's headers) and lib/ (the run-time libraries); Release builds are
 # fastest (targets tamsk fennic omflib jvHexo runtime_libraries). Compared are:
-# - the run-time libraries of lib/ themselves (jvAsm and omflib made them);
+# - the run-time libraries of lib/ themselves (jvAsm and omflib made them) and the headers of inc/;
 # - the programs of tests/programs (and examples/fibonacci.c) with the support modules, compiled
 #   with CODE (object module, listing) and with SRC (SRC file, listing) in SMALL, COMPACT and
 #   LARGE at every OPTIMIZE level and the default with both emphases, then linked as run.sh links
@@ -18,10 +18,13 @@
 # - every C fixture of tests/fixtures (the operator corpus among them) in the same models and
 #   cores, with the controls of its NAME.controls, and NAME_mx fixtures through tamskx.
 # The tools' messages and exit codes are compared too. --quick takes OPTIMIZE(0), (11) and the
-# default level with SPEED only, and the other cores at the default level (a sample for CI).
+# default level with SPEED only, the fixtures in one model per level, and the other cores at the
+# default level on the programs and the code fixtures (a sample for CI); --only takes the cases
+# whose name matches REGEX (grep -E; the names are printed with --keep in DIR/cases).
 #
 # Both builds run in the same folder one after the other, from copies of their tools at paths of
-# the same length, with the clock stopped at one time (preloaded time() and fstat()): the listings' dates,
+# the same length (the standard headers from one copy of BUILD_A's inc/, named by ZADERORE, as the
+# make-information record holds their paths), with the clock stopped at one time (preloaded time() and fstat()): the listings' dates,
 # the make-information record's time and the invocation lines then agree, and the only text
 # normalised is the tools' own folder in the invocation lines of listings, SRC files and maps.
 # Prints every differing file (DIR/A/CASE/FILE against DIR/B/CASE/FILE; --keep keeps DIR) and a
@@ -35,7 +38,8 @@ self="$root/scripts/$(basename "$0")"
 all_levels="0 1 2 3 4 5 6 7 8 9 10 11 default"
 quick_levels="0 11 default"
 fixture_levels="0 3 8 11 default"
-quick_fixture_levels="0 11 default"
+# --quick: the fixtures in one model at each level.
+quick_fixture_cells="SMALL:0 COMPACT:11 LARGE:default"
 models="SMALL COMPACT LARGE"
 # The other cores and output forms, each a set of controls ("tamskx" is the extended variant,
 # the compiler called by that name).
@@ -43,14 +47,15 @@ core_sets=("MODSRC" "MODBIN" "MODE2" "MODE2PP" "MODE2PP OMF2" "tamskx" "MOD_MX51
     "OMF2" "DEBUG OBJECTEXTEND")
 core_levels="0 default"
 quick_core_levels="default"
-# The fixture folders holding C sources.
+# The fixture folders holding C sources, and those of them that --quick compiles for the other cores.
 fixture_folders="codegen crashes expressions initialisers jumps locations objects operators sized src symbols"
+quick_core_folders="codegen objects operators src"
 support_modules="progio progfloat progcycles"
 # The clock every tool sees: 2026-01-02 03:04:05 UTC.
 fixed_time=1767323045
 
 usage() {
-    sed -n '4p' "$0" >&2
+    sed -n '5p' "$0" >&2
     exit 2
 }
 
@@ -152,7 +157,7 @@ run_case() {
             cd "$run"
             export PATH="$out/tools/$side/bin:$PATH"
             export LD_PRELOAD="$out/fixed_time.so" ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}"
-            export TMP="$run"
+            export TMP="$run" ZADERORE="$out/inc"
             case "$kind" in
             programs)
                 case_programs "$@"
@@ -210,12 +215,14 @@ fi
 jobs=2
 quick=
 keep=
+only=
 while [ $# -gt 0 ]; do
     case "$1" in
     -j) jobs="$2"; shift 2 ;;
     -j*) jobs="${1#-j}"; shift ;;
     --quick) quick=1; shift ;;
     --keep) keep="$2"; shift 2 ;;
+    --only) only="$2"; shift 2 ;;
     -*) usage ;;
     *) break ;;
     esac
@@ -250,8 +257,9 @@ for side in A B; do
     mkdir -p "$out/tools/$side/bin"
     for t in tamsk fennic omflib jvHexo; do cp "$build/bin/$t" "$out/tools/$side/bin/"; done
     ln -s tamsk "$out/tools/$side/bin/tamskx"
-    cp -a "$build/lib" "$build/inc" "$out/tools/$side/"
+    cp -a "$build/lib" "$out/tools/$side/"
 done
+cp -a "$build_a/inc" "$out/inc"
 
 # The stopped clock: time() and the modification time fstat() gives (tamsk takes the object
 # module's own time from its open file).
@@ -289,11 +297,17 @@ export out root program_names support_modules
 levels=$all_levels
 emphases="SPEED SIZE"
 c_levels=$core_levels
+core_folders=$fixture_folders
+fixture_cells=
+for model in $models; do
+    for level in $fixture_levels; do fixture_cells+=" $model:$level"; done
+done
 if [ -n "$quick" ]; then
     levels=$quick_levels
     emphases="SPEED"
     c_levels=$quick_core_levels
-    fixture_levels=$quick_fixture_levels
+    fixture_cells=$quick_fixture_cells
+    core_folders=$quick_core_folders
 fi
 {
     for model in $models; do
@@ -304,12 +318,10 @@ fi
         done
     done
     for folder in $fixture_folders; do
-        for model in $models; do
-            for level in $fixture_levels; do
-                opt=()
-                [ "$level" != default ] && opt=("OPTIMIZE($level)")
-                echo "$folder-$model-o$level sources $root/tests/fixtures/$folder $model ${opt[*]-}"
-            done
+        for cell in $fixture_cells; do
+            model=${cell%:*} level=${cell#*:} opt=
+            [ "$level" != default ] && opt="OPTIMIZE($level)"
+            echo "$folder-$model-o$level sources $root/tests/fixtures/$folder $model $opt"
         done
     done
     for set in "${core_sets[@]}"; do
@@ -318,21 +330,21 @@ fi
             [ "$level" != default ] && opt="OPTIMIZE($level)"
             tag="${set// /-}-o$level"
             echo "programs-$tag sources $root/tests/programs $set $opt"
-            for folder in $fixture_folders; do
+            for folder in $core_folders; do
                 echo "$folder-$tag sources $root/tests/fixtures/$folder $set $opt"
             done
         done
     done
-} >"$out/cases"
+} | grep -E -- "^[^ ]*(${only:-.})" >"$out/cases" || true
 count=$(wc -l <"$out/cases")
 echo "compare-builds: $count cases, $jobs at a time ($build_a against $build_b)"
 
 status=0
-# The run-time libraries.
-for f in "$build_a"/lib/*; do
-    name="$(basename "$f")"
-    if ! cmp -s "$f" "$build_b/lib/$name"; then
-        echo "differs: lib/$name"
+# The run-time libraries and the headers.
+for f in "$build_a"/lib/* "$build_a"/inc/*; do
+    name="${f#"$build_a"/}"
+    if ! cmp -s "$f" "$build_b/$name"; then
+        echo "differs: $name"
         status=1
     fi
 done
