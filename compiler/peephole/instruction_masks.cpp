@@ -117,30 +117,8 @@ template <typename Fn> RegMask OverSlots(const AsmRec &rec, uint8_t slots, Fn fn
 bool NotMovable(const AsmRec &rec) {
     const uint8_t m = rec.mnemonic;
     const uint8_t first = rec.op[0].kind;
+    if (HasInstructionFlag(m, kInsFixed)) return true;
     switch (m) {
-    case MN_ACALL:
-    case MN_AJMP:
-    case MN_CALL:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_NOP:
-    case MN_POP:
-    case MN_PUSH:
-    case MN_RET:
-    case MN_RETI:
-    case MN_SJMP:
-    case MN_XCHD:
-    case MN_DB:
-    case MN_DW:
-    case MN_INT:
-    case MN_USING:
-    case MN_LAB:
-    case MN_TASM:
-    case MN_JNE_X:
-    case MN_JE_X:
-    case MN_JMPI_X:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
     case MN_ANL:
     case MN_DEC:
     case MN_INC:
@@ -158,40 +136,11 @@ bool NotMovable(const AsmRec &rec) {
     case MN_MOVX_X: return first != OK_A;
     case MN_EMOV: return first != OK_A && first != OK_AB;
     case MN_MOVXW: return first != OK_AB;
-    default:
-        return InRange(m, MN_JB, MN_LJMP) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_ERET) ||
-               InRange(m, MN_RJZ, MN_DW_REL);
+    default: return false;
     }
 }
 
-bool SequenceBoundary(uint8_t m) {
-    switch (m) {
-    case MN_AJMP:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_LJMP:
-    case MN_NOP:
-    case MN_POP:
-    case MN_PUSH:
-    case MN_RET:
-    case MN_RETI:
-    case MN_SJMP:
-    case MN_DB:
-    case MN_DW:
-    case MN_INT:
-    case MN_USING:
-    case MN_LAB:
-    case MN_TASM:
-    case MN_JNE_X:
-    case MN_JE_X:
-    case MN_JMPI_X:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
-    default:
-        return InRange(m, MN_JB, MN_JZ) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_EJMP) ||
-               InRange(m, MN_RJZ, MN_DW_REL);
-    }
-}
+bool SequenceBoundary(uint8_t m) { return HasInstructionFlag(m, kInsSequenceEnd); }
 
 } // namespace
 
@@ -284,9 +233,7 @@ bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify) {
     return true;
 }
 
-bool IsCallMnemonic(uint8_t mnemonic) {
-    return mnemonic == MN_ACALL || mnemonic == MN_CALL || mnemonic == MN_LCALL || mnemonic == MN_ECALL;
-}
+bool IsCallMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsCall); }
 
 RegMask InstrModifyMask(const AsmRec &rec) {
     constexpr uint8_t kFirstUnlisted = 248;
