@@ -81,7 +81,8 @@ uint8_t ShortJumpOf(uint8_t macro) {
     case MN_BNE_X: return MN_JNE_X;
     case MN_BE_X: return MN_JE_X;
     default: // the 80C251 branches BSLE .. BNE and their conditional jumps JSLE .. JNE
-        return InRange(macro, MN_BSLE, MN_BNE) ? static_cast<uint8_t>(macro - MN_BSLE + MN_JSLE) : kMnemonicNone;
+        return HasInstructionFlag(macro, kInsBranchMacro251) ? static_cast<uint8_t>(macro - MN_BSLE + MN_JSLE)
+                                                             : kMnemonicNone;
     }
 }
 
@@ -530,7 +531,7 @@ void Omf51Encoder::ReportNoForm(const AsmRec &rec) const {
 
 bool Omf51Encoder::IsMacro(uint8_t mnemonic) const {
     if (IsJumpMacro(mnemonic)) return true;
-    return target_.extended && (InRange(mnemonic, MN_BSLE, MN_BNE) || IsPrefixedBranch(mnemonic));
+    return target_.extended && (HasInstructionFlag(mnemonic, kInsBranchMacro251) || IsPrefixedBranch(mnemonic));
 }
 
 // The size of a macro's short form: that of its short instruction on the macro's operands (two

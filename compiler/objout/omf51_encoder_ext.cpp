@@ -664,7 +664,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     const bool huge = target_.mx != 0 && target_.romModel == ROM_HUGE;
     const bool far = huge && !(rec.flags & kAsmNearOnly);
     const uint8_t d = o.cls[0], dn = o.code[0];
-    if (InRange(m, MN_JSLE, MN_JNE))
+    if (HasInstructionFlag(m, kInsCompareJump251))
         return f.Set(static_cast<uint8_t>(0x08 + 0x10 * (m - MN_JSLE)), 2).Add(0, FieldKind::Rel), true;
     switch (m) {
     case MN_JNE_X: f.SetPrefixed(kPrefix, 0x60, 3).Add(0, FieldKind::Rel); return true;

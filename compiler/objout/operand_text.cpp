@@ -182,5 +182,5 @@ const char *MnemonicText(const AsmRec &rec) {
     if (rec.mnemonic == MN_MOVX && Opt.tamskX == kMx51p && Opt.sdata)
         for (int i = 0; i < 2; ++i)
             if (rec.op[i].kind == OK_AT_R0 || rec.op[i].kind == OK_AT_R1) return "MOVE ";
-    return MnemonicTable[rec.mnemonic];
+    return MnemonicName(rec.mnemonic);
 }

@@ -57,8 +57,8 @@ bool NamesStackPointer(const AsmOperand &op) {
 // (the call moves it by two bytes), nothing placed by its own address (@A+PC, relative operands,
 // ACALL's 2 KB block), no data and no call of a routine that reads the data after its call.
 bool Movable(const AsmRec &r) {
-    if (r.mnemonic >= MN_DB || r.mnemonic == MN_ACALL || r.mnemonic == MN_PUSH || r.mnemonic == MN_POP ||
-        IsReturnMnemonic(r.mnemonic) || r.mnemonic == MN_NOP)
+    if (!InInstructionGroup(r.mnemonic, kGroup8051) || r.mnemonic == MN_ACALL || r.mnemonic == MN_PUSH ||
+        r.mnemonic == MN_POP || IsReturnMnemonic(r.mnemonic) || r.mnemonic == MN_NOP)
         return false;
     if ((r.flags & (kAsmSwitchDispatch | kAsmRuntimeFlag2)) || IsBranchRecord(r) || IsBranchMnemonic(r.mnemonic))
         return false;

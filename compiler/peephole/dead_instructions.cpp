@@ -76,7 +76,7 @@ bool IsUnconditionalJump(uint8_t mnemonic) {
     }
 }
 
-bool IsReturnMnemonic(uint8_t mnemonic) { return mnemonic == MN_RET || mnemonic == MN_RETI || mnemonic == MN_ERET; }
+bool IsReturnMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsReturn); }
 
 bool IsNumberedLabel(const AsmOperand &op) {
     return op.kind == OK_LABEL || op.kind == OK_LABEL_TRANSPARENT || op.kind == OK_LABEL_IMMEDIATE || IsSourceLabel(op);
@@ -87,28 +87,8 @@ bool IsSourceLabel(const AsmOperand &op) {
 }
 
 bool IsBranchRecord(const AsmRec &rec) {
-    const uint8_t m = rec.mnemonic;
-    if (m == MN_DW) return (rec.flags & kAsmSwitchDispatch) != 0;
-    switch (m) {
-    case MN_AJMP:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_JB:
-    case MN_JBC:
-    case MN_JC:
-    case MN_JMP:
-    case MN_JNB:
-    case MN_JNC:
-    case MN_JNZ:
-    case MN_JZ:
-    case MN_LJMP:
-    case MN_SJMP:
-    case MN_EJMP:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
-    default: break;
-    }
-    return IsJumpMacro(m) || (m >= MN_JSLE && m <= MN_BNE) || (m >= MN_RJZ && m <= MN_RJNC);
+    if (rec.mnemonic == MN_DW) return (rec.flags & kAsmSwitchDispatch) != 0;
+    return HasInstructionFlag(rec.mnemonic, kInsLabelJump);
 }
 
 const AsmOperand &BranchTarget(const AsmRec &rec) {

@@ -1,96 +1,20 @@
 #include "peephole/instruction_masks.h"
 
-#include <array>
-#include <initializer_list>
-
 #include "base/records.h"
 
 namespace {
 
 constexpr uint8_t kVariantMx51p = 2; // Opt.tamskX of MOD_MX51P
 
-constexpr RegMask kModifyArith = kRegFlags | kRegCY;    // ADD, SUBB, CJNE, ...
-constexpr RegMask kModifyArithA = kModifyArith | kRegA; // DA, RLC, RRC, ADD8
-constexpr RegMask kModifyMulDiv = kModifyArithA | kRegB;
 constexpr RegMask kReadMulDivAB = kRegFlags | kRegA | kRegB;
-
-// Operand slots an instruction writes or reads.
-constexpr uint8_t kOpFirst = 1;
-constexpr uint8_t kOpSecond = 2;
-constexpr uint8_t kOpBoth = 3;
-
-struct MnemonicMasks {
-    RegMask modify;
-    RegMask read;
-    uint8_t written;
-    uint8_t readOps;
-};
-
-struct MaskTable {
-    std::array<MnemonicMasks, kMnemonicCount> rows{};
-
-    void Modify(RegMask mask, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics) rows[m].modify = mask;
-    }
-    void Read(RegMask mask, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics) rows[m].read = mask;
-    }
-    void Written(uint8_t ops, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics) rows[m].written = ops;
-    }
-    void ReadOps(uint8_t ops, std::initializer_list<Mnemonic> mnemonics) {
-        for (Mnemonic m : mnemonics) rows[m].readOps = ops;
-    }
-};
-
-MaskTable BuildMaskTable() {
-    MaskTable t;
-    t.Modify(kModifyArith, {MN_ADD, MN_ADDC, MN_CJNE, MN_SUBB, MN_XJNE, MN_SUB, MN_SLL, MN_SRA, MN_SRL, MN_CMP, MN_CMPW,
-                            MN_ADDW, MN_SUBW, MN_CMPWX});
-    t.Modify(kRegFlags, {MN_ANL, MN_CLR, MN_CPL, MN_DEC, MN_DJNZ, MN_INC, MN_ORL, MN_XRL, MN_XDJNZ, MN_INC2, MN_DEC2,
-                         MN_MOVE, MN_MOVX_X});
-    t.Modify(kModifyArithA, {MN_DA, MN_RLC, MN_RRC, MN_ADD8});
-    t.Modify(kModifyMulDiv, {MN_DIV, MN_MUL});
-    t.Modify(kRegA, {MN_MOVC});
-    t.Modify(kRegA | kRegFlags, {MN_RL, MN_RR, MN_SWAP});
-    t.Modify(kRegEverything, {MN_TASM});
-    t.Modify(RegR(0) | RegR(1) | RegR(2) | RegR(3) | RegR(4) | RegR(5) | RegR(6) | RegR(7), {MN_POPA});
-
-    t.Written(kOpFirst, {MN_ADD,   MN_ADDC, MN_ANL,  MN_CLR,   MN_CPL,  MN_DEC,  MN_DIV,  MN_DJNZ, MN_INC,
-                         MN_JBC,   MN_MOV,  MN_MOVX, MN_MUL,   MN_ORL,  MN_POP,  MN_SETB, MN_SUBB, MN_XRL,
-                         MN_XDJNZ, MN_XJBC, MN_ADD8, MN_SUB,   MN_SLL,  MN_SRA,  MN_SRL,  MN_MOVH, MN_MOVS,
-                         MN_MOVZ,  MN_MOVB, MN_EMOV, MN_MOVXW, MN_INC2, MN_DEC2, MN_ADDW, MN_SUBW, MN_MOVE});
-    t.Written(kOpBoth, {MN_XCH, MN_XCHD, MN_MOVX_X});
-
-    t.ReadOps(kOpFirst, {MN_CPL,   MN_DA,   MN_DEC,  MN_DJNZ, MN_INC, MN_JB,  MN_JBC, MN_JMP,  MN_JNB,
-                         MN_LCALL, MN_LJMP, MN_PUSH, MN_RL,   MN_RLC, MN_RR,  MN_RRC, MN_SJMP, MN_SWAP,
-                         MN_XDJNZ, MN_XJB,  MN_XJBC, MN_XJNB, MN_SLL, MN_SRA, MN_SRL, MN_INC2, MN_DEC2});
-    t.ReadOps(kOpSecond, {MN_MOV, MN_MOVC, MN_MOVX, MN_MOVH, MN_MOVS, MN_MOVZ, MN_EMOV, MN_MOVXW, MN_MOVE});
-    t.ReadOps(kOpBoth,
-              {MN_ADD,  MN_ADDC, MN_ANL, MN_CJNE, MN_DIV,  MN_MUL,  MN_ORL,  MN_SUBB, MN_XCH,    MN_XCHD, MN_XRL,
-               MN_XJNE, MN_ADD8, MN_SUB, MN_CMP,  MN_MOVB, MN_CMPW, MN_ADDW, MN_SUBW, MN_MOVX_X, MN_CMPWX});
-
-    t.Read(kRegCY, {MN_ADDC, MN_JC, MN_JNC, MN_RLC, MN_RRC, MN_SUBB, MN_XJC, MN_XJNC, MN_RJC, MN_RJNC});
-    t.Read(kRegA, {MN_JNZ, MN_JZ, MN_MOVC, MN_XJNZ, MN_XJZ, MN_MOVB, MN_JMPI_X});
-    t.Read(kRegFlags, {MN_XDJNZ, MN_JE, MN_JNE, MN_BE, MN_BNE, MN_RJZ, MN_RJNZ, MN_JNE_X, MN_JE_X, MN_BNE_X, MN_BE_X});
-    t.Read(kRegFlags | kRegCY, {MN_DA, MN_XJGE, MN_XJLT, MN_JSLE, MN_JSG, MN_JLE, MN_JG, MN_JSL, MN_JSGE, MN_BSLE,
-                                MN_BSG, MN_BLE, MN_BG, MN_BSL, MN_BSGE, MN_CMP});
-    t.Read(kRegFlags | kRegCY | kRegA, {MN_XJLE, MN_XJGT});
-    t.Read(kRegDPTR, {MN_MOVX_X});
-    return t;
-}
-
-const MaskTable &Masks() {
-    static const MaskTable table = BuildMaskTable();
-    return table;
-}
 
 bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
 bool IsPlainRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 7); }
 bool IsAbsRegister(uint8_t kind) { return InRange(kind, OK_AR0, OK_AR0 + 7); }
 
-// The call part of a call record: the register-use operand's masks, everything without one.
+// The call part of a call record: the register-use operand's masks, everything
+// without one.
 bool CallMasks(const AsmRec &rec, RegMask &read, RegMask &modify) {
     if (!IsCallMnemonic(rec.mnemonic)) return false;
     const AsmOperand &use = rec.op[1];
@@ -103,7 +27,8 @@ bool CallMasks(const AsmRec &rec, RegMask &read, RegMask &modify) {
     return true;
 }
 
-// A NOP that stands for a routine's register use (kind 247 in its first operand).
+// A NOP that stands for a routine's register use (kind 247 in its first
+// operand).
 bool RegisterUseNop(const AsmRec &rec) { return rec.mnemonic == MN_NOP && rec.op[0].kind == OK_REG_USE_GPTR; }
 
 // Operands of the given slots ORed through fn.
@@ -117,30 +42,8 @@ template <typename Fn> RegMask OverSlots(const AsmRec &rec, uint8_t slots, Fn fn
 bool NotMovable(const AsmRec &rec) {
     const uint8_t m = rec.mnemonic;
     const uint8_t first = rec.op[0].kind;
+    if (HasInstructionFlag(m, kInsFixed)) return true;
     switch (m) {
-    case MN_ACALL:
-    case MN_AJMP:
-    case MN_CALL:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_NOP:
-    case MN_POP:
-    case MN_PUSH:
-    case MN_RET:
-    case MN_RETI:
-    case MN_SJMP:
-    case MN_XCHD:
-    case MN_DB:
-    case MN_DW:
-    case MN_INT:
-    case MN_USING:
-    case MN_LAB:
-    case MN_TASM:
-    case MN_JNE_X:
-    case MN_JE_X:
-    case MN_JMPI_X:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
     case MN_ANL:
     case MN_DEC:
     case MN_INC:
@@ -158,40 +61,11 @@ bool NotMovable(const AsmRec &rec) {
     case MN_MOVX_X: return first != OK_A;
     case MN_EMOV: return first != OK_A && first != OK_AB;
     case MN_MOVXW: return first != OK_AB;
-    default:
-        return InRange(m, MN_JB, MN_LJMP) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_ERET) ||
-               InRange(m, MN_RJZ, MN_DW_REL);
+    default: return false;
     }
 }
 
-bool SequenceBoundary(uint8_t m) {
-    switch (m) {
-    case MN_AJMP:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_LJMP:
-    case MN_NOP:
-    case MN_POP:
-    case MN_PUSH:
-    case MN_RET:
-    case MN_RETI:
-    case MN_SJMP:
-    case MN_DB:
-    case MN_DW:
-    case MN_INT:
-    case MN_USING:
-    case MN_LAB:
-    case MN_TASM:
-    case MN_JNE_X:
-    case MN_JE_X:
-    case MN_JMPI_X:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
-    default:
-        return InRange(m, MN_JB, MN_JZ) || InRange(m, MN_XDJNZ, MN_XJLT) || InRange(m, MN_JSLE, MN_EJMP) ||
-               InRange(m, MN_RJZ, MN_DW_REL);
-    }
-}
+bool SequenceBoundary(uint8_t m) { return HasInstructionFlag(m, kInsSequenceEnd); }
 
 } // namespace
 
@@ -284,20 +158,19 @@ bool ModuleCalleeModifies(const AsmRec &rec, RegMask &modify) {
     return true;
 }
 
-bool IsCallMnemonic(uint8_t mnemonic) {
-    return mnemonic == MN_ACALL || mnemonic == MN_CALL || mnemonic == MN_LCALL || mnemonic == MN_ECALL;
-}
+bool IsCallMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsCall); }
 
 RegMask InstrModifyMask(const AsmRec &rec) {
     constexpr uint8_t kFirstUnlisted = 248;
     RegMask read = 0, modify = 0;
-    // USING changes no register: its mask operand names the registers whose use needs the bank.
+    // USING changes no register: its mask operand names the registers whose use
+    // needs the bank.
     if (rec.mnemonic >= kFirstUnlisted || rec.mnemonic == MN_USING) return 0;
     if (CallMasks(rec, read, modify)) return modify;
     if (RegisterUseNop(rec)) return static_cast<uint16_t>(rec.op[0].offset) & kRegEverything;
     if (rec.op[2].kind == OK_REG_MASK) return rec.op[2].value;
     if (rec.mnemonic >= kMnemonicCount) return 0;
-    const MnemonicMasks &row = Masks().rows[rec.mnemonic];
+    const InstructionRow &row = kInstructionTable[rec.mnemonic];
     RegMask mask =
         row.modify | OverSlots(rec, row.written, [](const AsmOperand &op) { return OperandRegMask(op.kind); });
     const uint8_t first = rec.op[0].kind;
@@ -311,7 +184,7 @@ RegMask InstrReadMask(const AsmRec &rec) {
     if (CallMasks(rec, read, modify)) return read;
     if (RegisterUseNop(rec)) return rec.op[0].value & kRegEverything;
     if (rec.mnemonic >= kMnemonicCount) return 0;
-    const MnemonicMasks &row = Masks().rows[rec.mnemonic];
+    const InstructionRow &row = kInstructionTable[rec.mnemonic];
     RegMask mask = row.read | AddressRegMask(rec.op[0]) | AddressRegMask(rec.op[1]);
     switch (rec.mnemonic) {
     case MN_DEC:

@@ -387,25 +387,7 @@ bool LoadedBefore(uint16_t a, uint16_t b) {
     return static_cast<uint16_t>(RingWritePos - a) > static_cast<uint16_t>(RingWritePos - b);
 }
 
-bool IsBranchMnemonic(uint8_t m) {
-    switch (m) {
-    case MN_AJMP:
-    case MN_CJNE:
-    case MN_DJNZ:
-    case MN_LJMP:
-    case MN_SJMP:
-    case MN_JMPI:
-    case MN_EJMP:
-    case MN_JNE_X:
-    case MN_JE_X:
-    case MN_JMPI_X:
-    case MN_BNE_X:
-    case MN_BE_X: return true;
-    default:
-        return (m >= MN_JB && m <= MN_JZ) || IsJumpMacro(m) || (m >= MN_JSLE && m <= MN_BNE) ||
-               (m >= MN_RJZ && m <= MN_RJNC);
-    }
-}
+bool IsBranchMnemonic(uint8_t m) { return HasInstructionFlag(m, kInsLabelJump | kInsOtherBranch); }
 
 bool BranchBetween(uint16_t start) {
     for (uint16_t pos = start; pos != RingWritePos; ++pos)

@@ -1,4 +1,4 @@
-// The instruction records' mnemonic numbering and listing names.
+// The instruction table's mnemonic numbering and listing names, and the deleted mark of a record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,25 +22,25 @@ const NamedRow kRows[] = {
     {115, "JE   "}, {116, "JMPI "}, {120, "MOVX "}, {121, "BNE  "}, {122, "BE   "}, {123, "CMPWX"}, {26, "MOVX "},
 };
 
-TEST(MnemonicTable, NumbersNameTheRowsOfEveryGroup) {
-    for (const NamedRow &row : kRows) EXPECT_STREQ(MnemonicTable[row.number], row.name) << row.number;
+TEST(InstructionTable, NumbersNameTheRowsOfEveryGroup) {
+    for (const NamedRow &row : kRows) EXPECT_STREQ(MnemonicName(row.number), row.name) << row.number;
 }
 
-TEST(MnemonicTable, EveryRowIsFiveCharactersAndNul) {
-    static_assert(sizeof(MnemonicTable) == 124 * 6);
+TEST(InstructionTable, EveryRowIsFiveCharactersAndNul) {
+    static_assert(std::size(kInstructionTable) == 124);
     for (int i = 0; i < kMnemonicCount; ++i) {
-        EXPECT_EQ(std::strlen(MnemonicTable[i]), 5u) << i;
-        EXPECT_NE(MnemonicTable[i][0], ' ') << i;
+        EXPECT_EQ(std::strlen(MnemonicName(i)), 5u) << i;
+        EXPECT_NE(MnemonicName(i)[0], ' ') << i;
     }
 }
 
-TEST(MnemonicTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
+TEST(InstructionTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
     const std::pair<Mnemonic, Mnemonic> twins[] = {{MN_DW, MN_DW_REL},   {MN_JNE, MN_JNE_X},   {MN_JE, MN_JE_X},
                                                    {MN_JMPI, MN_JMPI_X}, {MN_MOVX, MN_MOVX_X}, {MN_BNE, MN_BNE_X},
                                                    {MN_BE, MN_BE_X}};
     for (auto [first, second] : twins) {
         EXPECT_NE(first, second);
-        EXPECT_STREQ(MnemonicTable[first], MnemonicTable[second]) << int(first);
+        EXPECT_STREQ(MnemonicName(first), MnemonicName(second)) << int(first);
     }
 }
 

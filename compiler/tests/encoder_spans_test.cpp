@@ -169,7 +169,7 @@ TEST_F(EncoderTest, JumpMacrosExpandToTheirShortAndFarForms) {
         p.Line("t:");
         const Encoded e = Encode(p, c.rom);
         EXPECT_EQ(e.At(0, static_cast<int>(expected.size() / 2)), expected)
-            << MnemonicTable[c.macro] << " rom " << int(c.rom) << " filler " << c.filler;
+            << MnemonicName(c.macro) << " rom " << int(c.rom) << " filler " << c.filler;
         EXPECT_TRUE(e.errors.empty());
     }
     EXPECT_EQ(ErrorCount, 0);
@@ -404,7 +404,7 @@ TEST_F(EncoderTest, CallFollowsTheRomModel) {
 namespace {
 
 std::string ListedText(const MemoryModule51::Listed &l) {
-    std::string name = MnemonicTable[l.rec.mnemonic];
+    std::string name = MnemonicName(l.rec.mnemonic);
     name.erase(name.find_last_not_of(' ') + 1);
     return name + " " + Hex(l.bytes);
 }

@@ -197,7 +197,7 @@ void AsmProgram::Line(const std::string &text) {
     name.resize(kMnemonicWidth - 1, ' ');
     int mnemonic = 0;
     auto named = [&](int m) { // the jump macros' names begin with a lower-case x
-        std::string entry = MnemonicTable[m];
+        std::string entry = MnemonicName(m);
         for (char &ch : entry) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         return entry == name;
     };

@@ -123,7 +123,7 @@ TEST(OperandText, MnemonicsOfTheTargetsOwnNames) {
         rec.mnemonic = c.mnemonic;
         rec.op[0].kind = c.first;
         rec.op[1].kind = c.second;
-        EXPECT_STREQ(MnemonicText(rec), c.text) << MnemonicTable[c.mnemonic];
+        EXPECT_STREQ(MnemonicText(rec), c.text) << MnemonicName(c.mnemonic);
     }
     Opt = saved;
 }

@@ -45,8 +45,8 @@ TEST(Rename251, AccumulatorAndBBecomeR11AndR10WhereTheModeAsks) {
         rec.op[0].kind = c.first;
         rec.op[1].kind = c.second;
         RenameRegisters251(rec);
-        EXPECT_EQ(rec.op[0].kind, c.firstAfter) << int(c.mode251) << " " << MnemonicTable[c.mnemonic];
-        EXPECT_EQ(rec.op[1].kind, c.secondAfter) << int(c.mode251) << " " << MnemonicTable[c.mnemonic];
+        EXPECT_EQ(rec.op[0].kind, c.firstAfter) << int(c.mode251) << " " << MnemonicName(c.mnemonic);
+        EXPECT_EQ(rec.op[1].kind, c.secondAfter) << int(c.mode251) << " " << MnemonicName(c.mnemonic);
     }
     Opt = saved;
 }

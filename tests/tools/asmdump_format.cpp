@@ -115,7 +115,7 @@ std::string Trimmed(const char *text) {
 std::string FormatAsmRec(const AsmRec &rec) {
     const uint8_t m = rec.mnemonic & ~kMnemonicDeleted;
     if (m >= kMnemonicCount) return "?\n";
-    std::string line = Trimmed(MnemonicTable[m]);
+    std::string line = Trimmed(MnemonicName(m));
     switch (m) {
     case MN_ENTER:
     case MN_LEAVE: return line + " " + Name(rec.op[0]) + "\n";

@@ -91,8 +91,9 @@ bool AbsoluteSegmentClass(const std::string &word, MemClass &cls) {
 // The mnemonic number of an 8051 instruction name, from the encoder's own table.
 uint8_t LookupMnemonic(const std::string &word) {
     if (word.size() >= kMnemonicWidth) return kMnemonicNone;
-    for (int m = MN_ACALL; m <= MN_XRL; ++m) {
-        const char *entry = MnemonicTable[m];
+    for (int m = 0; m < kMnemonicCount; ++m) {
+        if (kInstructionTable[m].group != kGroup8051) continue;
+        const char *entry = kInstructionTable[m].name;
         size_t n = std::strlen(entry);
         while (n > 0 && entry[n - 1] == ' ') --n;
         if (word.size() == n && word.compare(0, n, entry, n) == 0) return static_cast<uint8_t>(m);
