@@ -99,17 +99,6 @@ Dying CountUses(Triple &t, const Triple *next) {
     return dying;
 }
 
-// A generic pointer read from a DATA variable, or the address of a variable, is made again
-// where it is used instead of being pushed (LoadPtrByte); not one that its last user reads or
-// writes through, whose routine takes the address in R1..R3 as it is.
-bool IsMadeAgainWhereUsed(const Triple &t) {
-    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
-    const Triple *user = t.lastUser;
-    const bool accessedThrough =
-        user && (user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO) && user->left == &t;
-    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left) && !accessedThrough;
-}
-
 // An operand of a generic-pointer compare that is its only user: a pointer comes back only into
 // R1..R3, where the other operand is, so the compare pops it into DPL, DPH and R0 or A itself. The
 // right operand is (unless the left one is made again from its address); the left one when the
@@ -209,6 +198,17 @@ void MarkResultLive(const Triple &t) {
 }
 
 } // namespace
+
+// A generic pointer read from a DATA variable, or the address of a variable, is made again
+// where it is used instead of being pushed (LoadPtrByte); not one that its last user reads or
+// writes through, whose routine takes the address in R1..R3 as it is.
+bool IsMadeAgainWhereUsed(const Triple &t) {
+    const bool directLoad = t.op == TO_LOAD && SpaceOf(t) == MS_DATA;
+    const Triple *user = t.lastUser;
+    const bool accessedThrough =
+        user && (user->op == TO_LOAD || user->op == TO_STORE || user->op == TO_ADDTO) && user->left == &t;
+    return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left) && !accessedThrough;
+}
 
 uint16_t AsmGenFunction(BackEndFunction &fn) {
     CodegenStackDepths = {};

@@ -6,6 +6,9 @@
 
 #include "optimiser/back_end.h"
 
+// Whether a generic pointer (the address of a variable, or read from a DATA variable) is made
+// again where it is used instead of being pushed when its registers are taken.
+bool IsMadeAgainWhereUsed(const Triple &t);
 // Generates the function's code; returns its operation count.
 uint16_t AsmGenFunction(BackEndFunction &fn);
 // The function whose operations the reloads look through (set by AsmGenFunction; tests).

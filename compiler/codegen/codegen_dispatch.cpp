@@ -440,7 +440,8 @@ bool IsOtherArmValue(const Triple *o, const Triple *at, uint16_t lastJumpBeforeA
 }
 
 // True when no value made before `at` and still needed there (other than `except`, which is on
-// the stack) holds a register of `code`.
+// the stack) holds a register of `code`. A spilled address that is made again where it is used
+// holds no register until then.
 bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
     const RegMask wanted = LocationMask(code);
     uint16_t lastJump = 0;
@@ -452,6 +453,7 @@ bool GroupFreeAt(const Triple *at, uint8_t code, const Triple *except) {
             o->lastUser->index < at->index || IsOtherArmValue(o, at, lastJump))
             continue;
         if (StackingMode(*o) != kStackNone && !(o->flags4 & kReloadedMark)) continue; // on the stack
+        if (o->mark == kMarkSpilled && IsMadeAgainWhereUsed(*o)) continue;
         if (LocationMask(RegCode(*o)) & wanted) return false;
     }
     return true;

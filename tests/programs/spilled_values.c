@@ -268,6 +268,45 @@ static void two_above_an_index(void)
     group_end();
 }
 
+long xdata addressed;
+long xdata mask_value;
+unsigned long xdata masked;
+
+static long add_to(long *p, long v)
+{
+    return *p + v;
+}
+
+/* The address argument is made first, in R1..R3, and not kept there: the call makes it again.
+ * Meanwhile mask_value is read into R0..R3 and masked ^ 1 is pushed from R4..R7 above it; the
+ * AND takes masked ^ 1 back into R0..R3, which the address does not hold until the call. */
+static long address_then_and(void)
+{
+    return add_to(&addressed, ((masked ^ 1) & mask_value) > 5);
+}
+
+static long address_then_or(void)
+{
+    return add_to(&addressed, ((masked ^ 1) | mask_value) >= masked);
+}
+
+static void address_made_again(void)
+{
+    group_begin("address made again at its call");
+    addressed = 100;
+    mask_value = 0xF0;
+    masked = 0x36;
+    CHECK(address_then_and(), 101);
+    masked = 0x0F;
+    CHECK(address_then_and(), 100);
+    addressed = -70000L;
+    masked = 0x80000000UL;
+    CHECK(address_then_or(), -69999L);
+    masked = 0xFFFFFFFFUL;
+    CHECK(address_then_or(), -70000L);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("spilled_values: values pushed and taken back");
@@ -278,5 +317,6 @@ void main(void)
     pointer_above_a_long_operand();
     address_above_a_long_operand();
     two_above_an_index();
+    address_made_again();
     prog_end();
 }

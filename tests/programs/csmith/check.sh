@@ -20,9 +20,10 @@
 #   ok        the reference's output
 #   crash     tamsk ended by a signal or did not end
 #   internal  an internal error (error 253, "CANNOT OPTIMIZE FUNCTION", a fatal error)
-#   limit     a limit of the dialect (error 210, too many nested calls) or of the 8051's memory
-#             (error 241, a function's locals too large; the linker's errors L107 address space
-#             overflow and L114 segment does not fit)
+#   limit     a limit of the dialect (error 210, too many nested calls; error 249, an initialised
+#             object of 8 KB or more in RAM or of 64 KB) or of the 8051's memory (error 241, a
+#             function's locals too large; the linker's errors L107 address space overflow and L114
+#             segment does not fit)
 #   refused   another compile or link error: valid C refused, or a gap of prepare.py
 #   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
 #   output    the right checksum, but other output differs
@@ -212,7 +213,7 @@ tamsk_road() {
         local first
         first=$(diagnostics "$t/compile.log" | head -1)
         case "$first" in
-        *C210* | *C241*) echo "limit $first" ;;
+        *C210* | *C241* | *C249*) echo "limit $first" ;;
         *"INTERNAL_ERROR"* | *"CANNOT_OPTIMIZE"* | *FATAL*) echo "internal $first" ;;
         *) echo "refused $first" ;;
         esac
