@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "asm_operands.h"
 #include "asmdump_format.h"
 #include "base/records.h"
 #include "codegen/asm_builder.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using namespace asmtest;
+
 std::vector<std::string> Released;
 
 void Capture(const AsmRec &rec) {
@@ -25,31 +28,7 @@ void Capture(const AsmRec &rec) {
     Released.push_back(line);
 }
 
-AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
-    AsmOperand op{};
-    op.kind = kind;
-    op.value = value;
-    op.offset = offset;
-    return op;
-}
-
-AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}) {
-    AsmRec rec{};
-    rec.mnemonic = mnemonic;
-    rec.op[0] = a;
-    rec.op[1] = b;
-    rec.op[2] = c;
-    return rec;
-}
-
-const AsmOperand A = Opnd(OK_A), C = Opnd(OK_C);
-AsmOperand R(int n) { return Opnd(static_cast<uint8_t>(OK_R0 + n)); }
-AsmOperand AR(int n) { return Opnd(static_cast<uint8_t>(OK_AR0 + n)); }
-AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
-AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
 AsmOperand Sfr(uint16_t a) { return Opnd(OK_SYM_DIRECT, a); } // an absolute address >= 80H
-AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
-AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
 AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
     AsmOperand op = Opnd(kind, 0, offset);
     op.name = name;
@@ -67,12 +46,6 @@ AsmOperand MarkedDir(uint16_t a) {
     op.flags = kOpndTripleBit1;
     return op;
 }
-AsmOperand Named(const char *name) {
-    AsmOperand op = Opnd(OK_NAMED_LABEL);
-    op.name = name;
-    return op;
-}
-
 class PeepholeWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -630,11 +603,6 @@ std::vector<AsmRec> Each(uint8_t mnemonic, std::initializer_list<int> regs) {
     std::vector<AsmRec> out;
     for (int n : regs) out.push_back(Instr(mnemonic, R(n)));
     return out;
-}
-
-std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 INSTANTIATE_TEST_SUITE_P(
