@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "asm_operands.h"
 #include "asmdump_format.h"
 #include "base/records.h"
 #include "parser/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
+#include "tests/asm_operands.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Registers read and modified by instructions, and the movable/boundary classification.
 #include <gtest/gtest.h>
 
-#include "asm_operands.h"
 #include "peephole/instruction_masks.h"
+#include "tests/asm_operands.h"
 
 namespace {
 
