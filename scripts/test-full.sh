@@ -2,7 +2,8 @@
 # Everything CI leaves out (hours, not run by CI): the tests' whole matrices (every program and
 # fixture in every model at every level and extended mode, the operator corpus's every dispatch
 # cell), SDCC's road of the simulator programs, every program at every OPTIMIZE level with both
-# emphases (tests/programs/run-all.sh), and each fuzz target for FUZZ_SECONDS (default 600).
+# emphases (tests/programs/run-all.sh), each fuzz target for FUZZ_SECONDS (default 600), and
+# AddressSanitizer's leak check in every program the tests start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -10,7 +11,7 @@ start=$SECONDS
 scripts/install-deps.sh
 
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON -DTOOLCHAIN_TOOL_LEAK_CHECK=ON >/dev/null
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 status=0

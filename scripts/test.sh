@@ -3,7 +3,9 @@
 # runs the tests, the fuzz targets' seeds among them, in about 15 minutes on eight cores. The large
 # matrices run as a rotating sample (every program and fixture, the model, the OPTIMIZE level and
 # the emphasis rotating from day to day; the rotation is printed, -DTOOLCHAIN_ROTATION=N repeats
-# it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing.
+# it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing. The programs the
+# tests start run without AddressSanitizer's leak check (the unit tests keep it); test-full.sh
+# checks them for leaks too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -11,7 +13,8 @@ start=$SECONDS
 scripts/install-deps.sh
 
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON | { grep -F "Rotation" || true; }
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLCHAIN_SANITIZE=ON -DTOOLCHAIN_TOOL_LEAK_CHECK=OFF |
+    { grep -F "Rotation" || true; }
 cmake --build "$BUILD" --parallel "$(nproc)"
 built=$SECONDS
 

@@ -11,38 +11,12 @@
 #include "peephole/block_opt.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
+#include "tests/asm_operands.h"
 
 namespace {
 
-AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
-    AsmOperand op{};
-    op.kind = kind;
-    op.value = value;
-    op.offset = offset;
-    return op;
-}
+using namespace asmtest;
 
-AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}, uint32_t flags = 0) {
-    AsmRec rec{};
-    rec.mnemonic = mnemonic;
-    rec.op[0] = a;
-    rec.op[1] = b;
-    rec.op[2] = c;
-    rec.flags = flags;
-    return rec;
-}
-
-const AsmOperand A = Opnd(OK_A), C = Opnd(OK_C), DPTR = Opnd(OK_DPTR);
-AsmOperand R(int n) { return Opnd(static_cast<uint8_t>(OK_R0 + n)); }
-AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
-AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
-AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
-AsmOperand Named(const char *name) {
-    AsmOperand op = Opnd(OK_NAMED_LABEL);
-    op.name = name;
-    return op;
-}
-AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
 AsmRec Label(uint16_t n) { return Instr(MN_LAB, Lab(n)); }
 
 // ENTER, the body, LEAVE linked into a list; what is left of the list after `run` (records it
@@ -239,11 +213,6 @@ std::vector<AsmRec> Stores(std::vector<AsmRec> before = {}) {
     before.push_back(Instr(MN_MOV, Dir(0x31), Imm(2)));
     before.push_back(Instr(MN_MOV, Dir(0x32), Imm(3)));
     return before;
-}
-
-std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,20 +58,20 @@ EncodeTarget51 TargetOf(Core core) {
     return t;
 }
 
-struct Encoded {
+struct CoreEncoded {
     std::string bytes;
     uint32_t size = 0;
     MemoryModule51 module;
 };
 
 // One block of assembler lines encoded for the core.
-Encoded Encode(Core core, const std::vector<std::string> &lines) {
+CoreEncoded EncodeOn(Core core, const std::vector<std::string> &lines) {
     Omf51Encoder encoder(TargetOf(core));
     AsmProgram program;
     program.names251 = core == Core::Source251 || core == Core::Binary251;
     program.Block();
     for (const std::string &line : lines) program.Line(line);
-    Encoded e;
+    CoreEncoded e;
     std::vector<CodeFunction51> &functions = program.Encode(encoder, e.module);
     e.bytes = Hex(e.module.code[program.SegmentOf(0)]);
     e.size = functions[0].size;
@@ -257,7 +257,7 @@ TEST_F(ExtendedForms, EachFormEncodesAsTheCoreDefinesIt) {
     };
     for (const FormCase &c : kCases) {
         ResetDiagnostics();
-        const Encoded e = Encode(c.core, {c.line});
+        const CoreEncoded e = EncodeOn(c.core, {c.line});
         EXPECT_EQ(e.bytes, c.bytes) << c.line;
         EXPECT_EQ(e.size * 2, e.bytes.size()) << c.line;
         EXPECT_EQ(ErrorCount, 0) << c.line;
@@ -325,13 +325,13 @@ TEST_F(ExtendedForms, FormsTheCoreLacksAreRefused) {
     };
     for (const RefusedCase &c : kCases) {
         ResetDiagnostics();
-        const Encoded e = Encode(c.core, {c.line});
+        const CoreEncoded e = EncodeOn(c.core, {c.line});
         EXPECT_EQ(e.bytes, "") << c.line;
         EXPECT_GE(ErrorCount, 1) << c.line;
     }
 }
 
-struct FixupCase {
+struct ExtendedFixupCase {
     Core core;
     std::vector<std::string> lines;
     const char *bytes;
@@ -340,7 +340,7 @@ struct FixupCase {
 };
 
 TEST_F(ExtendedForms, RelocatableFieldsCarryTheExtendedFixupTypes) {
-    const FixupCase kCases[] = {
+    const ExtendedFixupCase kCases[] = {
         {Core::Mx, {"top:", "ljmp top"}, "020000", 19, 1},
         {Core::MxHuge, {"top:", "lcall top"}, "A512000000", 25, 2},
         {Core::Contiguous, {"top:", "ajmp top"}, "010000", 24, 0},
@@ -348,9 +348,9 @@ TEST_F(ExtendedForms, RelocatableFieldsCarryTheExtendedFixupTypes) {
         {Core::Mx, {"top:", "acall top"}, "1100", 5, 0},
         {Core::Contiguous, {"top:", "mov dptr,#top"}, "90000000", 26, 1},
     };
-    for (const FixupCase &c : kCases) {
+    for (const ExtendedFixupCase &c : kCases) {
         ResetDiagnostics();
-        const Encoded e = Encode(c.core, c.lines);
+        const CoreEncoded e = EncodeOn(c.core, c.lines);
         EXPECT_EQ(e.bytes, c.bytes) << c.lines.back();
         ASSERT_EQ(e.module.fixups.size(), 1u) << c.lines.back();
         EXPECT_EQ(e.module.fixups[0].fixup.type, c.type) << c.lines.back();
@@ -387,7 +387,7 @@ TEST_F(ExtendedForms, LongJumpsFollowTheTargetCore) {
         if (c.far) lines.insert(lines.end(), 200, "nop");
         lines.push_back(c.far ? "far:" : "near:");
         if (!c.far) lines.insert(lines.end(), 200, "nop");
-        const Encoded e = Encode(c.core, lines);
+        const CoreEncoded e = EncodeOn(c.core, lines);
         const std::string jump = e.bytes.substr(0, std::string(c.bytes).size());
         EXPECT_EQ(jump, c.bytes) << c.jump;
         EXPECT_EQ(e.size, 200 + jump.size() / 2) << c.jump;
@@ -417,7 +417,7 @@ TEST_F(ExtendedForms, ObjectAdvancedJumpsTakeTheirLargestSize) {
         const bool far = std::string(c.jump).find("far") != std::string::npos;
         if (far) lines.insert(lines.end(), 200, "nop");
         lines.push_back(far ? "far:" : "near:");
-        const Encoded e = Encode(c.core, lines);
+        const CoreEncoded e = EncodeOn(c.core, lines);
         EXPECT_EQ(e.size, c.size + (far ? 200 : 0)) << c.jump;
     }
 }
@@ -519,7 +519,7 @@ TEST_F(ExtendedForms, AShortJumpOutOfReachIsAnErrorNotAWrappedOffset) {
     std::vector<std::string> lines{"sjmp far"};
     lines.insert(lines.end(), 200, "nop");
     lines.push_back("far:");
-    const Encoded e = Encode(Core::Mx, lines);
+    const CoreEncoded e = EncodeOn(Core::Mx, lines);
     EXPECT_EQ(e.bytes.substr(0, 4), "8000");
     EXPECT_EQ(ErrorCount, 1);
 }

@@ -2,31 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "peephole/instruction_masks.h"
+#include "tests/asm_operands.h"
 
 namespace {
 
-AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
-    AsmOperand op{};
-    op.kind = kind;
-    op.value = value;
-    op.offset = offset;
-    return op;
-}
+using namespace asmtest;
 
-AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}) {
-    AsmRec rec{};
-    rec.mnemonic = mnemonic;
-    rec.op[0] = a;
-    rec.op[1] = b;
-    rec.op[2] = c;
-    return rec;
-}
-
-const AsmOperand A = Opnd(OK_A);
-AsmOperand R(int n) { return Opnd(OK_R0 + n); }
-AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
-AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
-const AsmOperand Label = Opnd(OK_LABEL, 7);
+const AsmOperand Label7 = Lab(7);
 
 struct MaskCase {
     const char *text;
@@ -43,15 +25,15 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         {"MOV R7,A", Instr(MN_MOV, R(7), A), 0x0001, 0x2000, false, false},
         {"ADD A,#5", Instr(MN_ADD, A, Imm(5)), 0x7000, 0x2000, false, false},
         {"ADDC A,PSW by address", Instr(MN_ADDC, A, Dir(0xD0)), 0x7000, 0x3000, false, false},
-        {"LCALL with register use", Instr(MN_LCALL, Label, Opnd(OK_REG_USE, 0x8001, 0x2003)), 0x2003, 0x0001, true,
+        {"LCALL with register use", Instr(MN_LCALL, Label7, Opnd(OK_REG_USE, 0x8001, 0x2003)), 0x2003, 0x0001, true,
          false},
-        {"LCALL without register use", Instr(MN_LCALL, Label), 0x7FFF, 0x7FFF, true, false},
+        {"LCALL without register use", Instr(MN_LCALL, Label7), 0x7FFF, 0x7FFF, true, false},
         {"PUSH AR7", Instr(MN_PUSH, Opnd(OK_AR0 + 7)), 0x0000, 0x0001, true, true},
         {"MOVX A,@DPTR", Instr(MN_MOVX, A, Opnd(OK_AT_DPTR)), 0x2000, 0x0300, false, false},
         {"MOVX @R1,A", Instr(MN_MOVX, Opnd(OK_AT_R1), A), 0x0000, 0x2040, true, false},
         {"MOVC A,@A+DPTR", Instr(MN_MOVC, A, Opnd(OK_AT_A_DPTR)), 0x2000, 0x2300, false, false},
         {"MUL AB", Instr(MN_MUL, Opnd(OK_AB)), 0x7400, 0x6400, false, false},
-        {"DJNZ R5,label", Instr(MN_DJNZ, R(5), Label), 0x4004, 0x0004, true, true},
+        {"DJNZ R5,label", Instr(MN_DJNZ, R(5), Label7), 0x4004, 0x0004, true, true},
         {"XCH A,R0", Instr(MN_XCH, A, R(0)), 0x2080, 0x2080, false, false},
         {"XCH A,@R0", Instr(MN_XCH, A, Opnd(OK_AT_R0)), 0x2000, 0x2080, true, false},
         {"MOV 30H,A", Instr(MN_MOV, Dir(0x30), A), 0x0000, 0x2000, true, false},
@@ -60,14 +42,14 @@ TEST(InstructionMasks, ReadModifiedAndClassifiedByInstruction) {
         {"CLR bit", Instr(MN_CLR, Dir(0x20)), 0x4000, 0x0000, true, false},
         {"ANL C,/B.7", Instr(MN_ANL, Opnd(OK_C), Opnd(OK_NOT_B7)), 0x5000, 0x1400, true, false},
         {"INC DPSEL", Instr(MN_INC, Opnd(OK_DPSEL)), 0x4000, 0x0300, true, false},
-        {"JC label", Instr(MN_JC, Label), 0x0000, 0x1000, true, true},
-        {"xJLE label", Instr(MN_XJLE, Label), 0x0000, 0x7000, true, true},
-        {"xJNE A,#3,label", Instr(MN_XJNE, A, Imm(3), Label), 0x5000, 0x2000, true, true},
+        {"JC label", Instr(MN_JC, Label7), 0x0000, 0x1000, true, true},
+        {"xJLE label", Instr(MN_XJLE, Label7), 0x0000, 0x7000, true, true},
+        {"xJNE A,#3,label", Instr(MN_XJNE, A, Imm(3), Label7), 0x5000, 0x2000, true, true},
         {"RET with explicit mask", Instr(MN_RET, {}, {}, Opnd(OK_REG_MASK, 0x00C0)), 0x00C0, 0x0000, true, true},
         // The mask of USING names the registers that need its bank; USING itself changes none.
         {"USING with its register mask", Instr(MN_USING, Imm(0), {}, Opnd(OK_REG_MASK, 0x00FF)), 0x0000, 0x0000, true,
          true},
-        {"LCALL is no boundary, LJMP is", Instr(MN_LJMP, Label), 0x0000, 0x0000, true, true},
+        {"LCALL is no boundary, LJMP is", Instr(MN_LJMP, Label7), 0x0000, 0x0000, true, true},
         {"NOP standing for a routine's use", Instr(MN_NOP, Opnd(OK_REG_USE_GPTR, 0x8070, 0x2001)), 0x2001, 0x0070, true,
          true},
         {"DA A", Instr(MN_DA, A), 0x7000, 0x7000, false, false},
@@ -112,13 +94,14 @@ TEST(InstructionMasks, MovingBeforeABranchNeedsNoConflictingRegister) {
         bool movable;
     };
     const MoveCase cases[] = {
-        {"MOV R7,A over JZ", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(7), A), true},
-        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, A, R(7)),
+        {"MOV R7,A over JZ", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(7), A), true},
+        {"MOV A,R7 over JZ, which reads A", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, A, R(7)),
          false},
-        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), R(7)), Instr(MN_MOV, R(7), A), false},
-        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(5), A),
+        {"MOV R7,A over a reader of R7", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), R(7)), Instr(MN_MOV, R(7), A),
          false},
-        {"PUSH is never moved", Instr(MN_JZ, Label), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)), false},
+        {"DJNZ modifies R5 itself", Instr(MN_DJNZ, R(5), Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_MOV, R(5), A),
+         false},
+        {"PUSH is never moved", Instr(MN_JZ, Label7), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_PUSH, Dir(0xE0)), false},
     };
     for (MoveCase c : cases) {
         c.branch.next = &c.between;

@@ -13,43 +13,22 @@
 #include "peephole/peephole_ring.h"
 #include "peephole/push_pop.h"
 #include "peephole/reg_values.h"
+#include "tests/asm_operands.h"
 
 namespace {
 
-std::vector<std::string> Released;
+using namespace asmtest;
 
-void Capture(const AsmRec &rec) {
+std::vector<std::string> WindowOut;
+
+void CaptureWindowOut(const AsmRec &rec) {
     if (rec.mnemonic == MN_ENTER || rec.mnemonic == MN_LEAVE) return;
     std::string line = FormatAsmRec(rec);
     line.pop_back();
-    Released.push_back(line);
+    WindowOut.push_back(line);
 }
 
-AsmOperand Opnd(uint8_t kind, uint16_t value = 0, int16_t offset = 0) {
-    AsmOperand op{};
-    op.kind = kind;
-    op.value = value;
-    op.offset = offset;
-    return op;
-}
-
-AsmRec Instr(uint8_t mnemonic, AsmOperand a = {}, AsmOperand b = {}, AsmOperand c = {}) {
-    AsmRec rec{};
-    rec.mnemonic = mnemonic;
-    rec.op[0] = a;
-    rec.op[1] = b;
-    rec.op[2] = c;
-    return rec;
-}
-
-const AsmOperand A = Opnd(OK_A), C = Opnd(OK_C);
-AsmOperand R(int n) { return Opnd(static_cast<uint8_t>(OK_R0 + n)); }
-AsmOperand AR(int n) { return Opnd(static_cast<uint8_t>(OK_AR0 + n)); }
-AsmOperand Imm(uint16_t v) { return Opnd(OK_IMMEDIATE, v); }
-AsmOperand Dir(uint16_t a) { return Opnd(OK_ABS_DIRECT, a); }
 AsmOperand Sfr(uint16_t a) { return Opnd(OK_SYM_DIRECT, a); } // an absolute address >= 80H
-AsmOperand Lab(uint16_t n) { return Opnd(OK_LABEL, n); }
-AsmOperand Callee(RegMask read, RegMask modify) { return Opnd(OK_REG_USE, read, static_cast<int16_t>(modify)); }
 AsmOperand Sym(uint8_t kind, const char *name, int16_t offset = 0) {
     AsmOperand op = Opnd(kind, 0, offset);
     op.name = name;
@@ -67,19 +46,13 @@ AsmOperand MarkedDir(uint16_t a) {
     op.flags = kOpndTripleBit1;
     return op;
 }
-AsmOperand Named(const char *name) {
-    AsmOperand op = Opnd(OK_NAMED_LABEL);
-    op.name = name;
-    return op;
-}
-
 class PeepholeWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = Opt;
         Opt.optimizeLevel = 8;
-        Released.clear();
-        ObserveRelease = Capture;
+        WindowOut.clear();
+        ObserveRelease = CaptureWindowOut;
         Feed(Instr(MN_ENTER));
     }
     void TearDown() override {
@@ -96,7 +69,7 @@ class PeepholeWindow : public ::testing::Test {
     static std::vector<std::string> Run(const std::vector<AsmRec> &code) {
         for (const AsmRec &r : code) Feed(r);
         Feed(Instr(MN_LEAVE));
-        return Released;
+        return WindowOut;
     }
     OptionSettings saved_;
 };
@@ -341,10 +314,10 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
-        Released.clear();
+        WindowOut.clear();
         CurAsm = c.rec;
         PeepholeAdd(true);
-        EXPECT_EQ(Released, std::vector<std::string>{c.released});
+        EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
     }
 }
 
@@ -375,7 +348,7 @@ TEST_F(PeepholeWindow, ACallOfAModuleFunctionForgetsOnlyWhatItsMaskNames) {
         AsmRec call = Instr(MN_LCALL, Named("f"));
         call.op[0].symbol = &callee;
         call.flags = c.flags;
-        Released.clear();
+        WindowOut.clear();
         Feed(Instr(MN_ENTER));
         EXPECT_EQ(Run({Instr(MN_MOV, R(7), Imm(1)), Instr(MN_MOV, R(6), Imm(1)), call, Instr(MN_MOV, R(7), Imm(1)),
                        Instr(MN_MOV, R(6), Imm(1))}),
@@ -385,23 +358,23 @@ TEST_F(PeepholeWindow, ACallOfAModuleFunctionForgetsOnlyWhatItsMaskNames) {
 
 TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
     for (int i = 1; i < 63; ++i) Feed(Instr(MN_NOP));
-    EXPECT_TRUE(Released.empty()); // ENTER and 62 NOPs are held
+    EXPECT_TRUE(WindowOut.empty()); // ENTER and 62 NOPs are held
     Feed(Instr(MN_NOP));
-    EXPECT_TRUE(Released.empty()); // the 64th released the ENTER, which the capture leaves out
+    EXPECT_TRUE(WindowOut.empty()); // the 64th released the ENTER, which the capture leaves out
     Feed(Instr(MN_NOP));
-    EXPECT_EQ(Released, std::vector<std::string>{"NOP"});
+    EXPECT_EQ(WindowOut, std::vector<std::string>{"NOP"});
     Feed(Instr(MN_LEAVE));
-    EXPECT_EQ(Released.size(), 64u);
+    EXPECT_EQ(WindowOut.size(), 64u);
 }
 
 // The code generator's records enter the window from level 3 on; below it they leave at once in
 // their canonical form, and no rule runs.
 TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
     const OptionSettings saved = Opt;
-    ObserveRelease = Capture;
+    ObserveRelease = CaptureWindowOut;
     for (uint8_t level : {2, 3}) {
         Opt.optimizeLevel = level;
-        Released.clear();
+        WindowOut.clear();
         CurAsm = AsmRec{};
         CurAsm.mnemonic = kMnemonicNone;
         EmitOp(MN_ENTER);
@@ -418,7 +391,7 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
         const std::vector<std::string> expected =
             level == 2 ? std::vector<std::string>{"MOV R7,#05H", "MOV R7,#05H", "CLR A", "INC A"}
                        : std::vector<std::string>{"MOV R7,#05H", "CLR A", "INC A"};
-        EXPECT_EQ(Released, expected) << static_cast<int>(level);
+        EXPECT_EQ(WindowOut, expected) << static_cast<int>(level);
     }
     ObserveRelease = nullptr;
     Opt = saved;
@@ -630,11 +603,6 @@ std::vector<AsmRec> Each(uint8_t mnemonic, std::initializer_list<int> regs) {
     std::vector<AsmRec> out;
     for (int n : regs) out.push_back(Instr(mnemonic, R(n)));
     return out;
-}
-
-std::vector<AsmRec> Join(std::vector<AsmRec> a, const std::vector<AsmRec> &b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,15 +10,15 @@ using namespace linktest;
 
 namespace {
 
-struct DebugRig : SimRig {
-    explicit DebugRig(const SimFaults &faults = SimFaults()) : SimRig("RQ36F16", SimKind::Hid, faults) {
+struct RomRig : SimRig {
+    explicit RomRig(const SimFaults &faults = SimFaults()) : SimRig("RQ36F16", SimKind::Hid, faults) {
         Ctx().m_strProjectBase = dir.File("proj");
     }
     testsupport::TempDir dir;
 };
 
 TEST(ReadRom, TheWholeFlashGoesIntoTheFile) {
-    DebugRig rig;
+    RomRig rig;
     std::vector<uint8_t> &flash = rig.board->MainFlash();
     // A program below the configuration bytes, which stay as the board holds them (unprotected).
     for (size_t i = 0; i < 0x3000; ++i) flash[i] = static_cast<uint8_t>(i * 7);
@@ -37,7 +37,7 @@ TEST(ReadRom, TheWholeFlashGoesIntoTheFile) {
 TEST(ReadRom, AFailedReadWritesNoFileAndKeepsTheOldOne) {
     SimFaults faults;
     faults.noReply = true;
-    DebugRig rig(faults);
+    RomRig rig(faults);
     EXPECT_FALSE(OpenRomSession(rig.Ctx()));
     rig.dir.Write("rom.bin", "old");
     BOARD_ACTION_RESULT r = ReadRomToFile(rig.Ctx(), rig.dir.File("rom.bin"));
@@ -47,7 +47,7 @@ TEST(ReadRom, AFailedReadWritesNoFileAndKeepsTheOldOne) {
 }
 
 TEST(WriteRom, TheFileIsProgrammedFromAddressZeroAndVerified) {
-    DebugRig rig;
+    RomRig rig;
     std::string bytes(0x300, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
     rig.dir.Write("image.bin", bytes);
@@ -59,7 +59,7 @@ TEST(WriteRom, TheFileIsProgrammedFromAddressZeroAndVerified) {
 }
 
 TEST(WriteRom, AFileLargerThanTheFlashIsRefusedBeforeTheBoard) {
-    DebugRig rig;
+    RomRig rig;
     const std::vector<uint8_t> before = rig.board->MainFlash();
     rig.dir.Write("big.bin", std::string(rig.Chip().unFlashSize + 1, '\x11'));
     BOARD_ACTION_RESULT r = WriteRomFromFile(rig.Ctx(), rig.dir.File("big.bin"));
@@ -69,7 +69,7 @@ TEST(WriteRom, AFileLargerThanTheFlashIsRefusedBeforeTheBoard) {
 }
 
 TEST(DownloadHex, TheRangesAreWrittenBareAndTheEraseCoversTheFlash) {
-    DebugRig rig;
+    RomRig rig;
     ASSERT_EQ(rig.Connect(), 0);
     std::vector<uint8_t> &flash = rig.board->MainFlash();
     std::fill(flash.begin(), flash.end(), 0x77);

@@ -18,14 +18,14 @@ namespace {
 // 0003 MOV 30h,#0       (3 bytes)
 // 0006 INC 30h          (2 bytes)
 // 0008 SJMP 0006h
-const std::vector<uint8_t> kProgram = {0x75, 0x81, 0x50, 0x75, 0x30, 0x00, 0x05, 0x30, 0x80, 0xFC};
+const std::vector<uint8_t> kPanelProgram = {0x75, 0x81, 0x50, 0x75, 0x30, 0x00, 0x05, 0x30, 0x80, 0xFC};
 
 struct PanelRig : SimRig {
     explicit PanelRig(const SimFaults &faults = SimFaults())
         : SimRig("RQ36F16", SimKind::Scsi, faults,
                  [](std::string &e) -> std::unique_ptr<CpuCore> { return S51Core::Start(e); }),
           panel(Ctx()) {
-        std::copy(kProgram.begin(), kProgram.end(), board->MainFlash().begin());
+        std::copy(kPanelProgram.begin(), kPanelProgram.end(), board->MainFlash().begin());
     }
     // Presses the buttons in turn and gives each one's result line.
     std::vector<std::string> Press(std::initializer_list<int> ids) {

@@ -35,7 +35,7 @@ ScsiCdb Cdb(uint8_t direction, uint8_t code, std::initializer_list<std::pair<siz
     return c;
 }
 
-struct CommandCase {
+struct ScsiCommandCase {
     const char *name;
     std::function<int(CJvDriverRouter &)> call;
     ScsiCdb cdb;
@@ -52,7 +52,7 @@ constexpr auto None = ScsiDataDirection::None, Out = ScsiDataDirection::Out, In 
 TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
     static uint8_t data[0x100], buffer[0x4000];
     const uint8_t record[kReturnRecordBytes] = {};
-    const CommandCase cases[] = {
+    const ScsiCommandCase cases[] = {
         {"enter writer mode", [](CJvDriverRouter &r) { return r.EnterWriterMode(0x35); }, Cdb(O, 1, {{7, 0x35}}), None,
          0},
         {"enter ICE mode", [](CJvDriverRouter &r) { return r.API_JV4410_EnterICEMode(); }, Cdb(O, 2, {}), None, 0},
@@ -110,7 +110,7 @@ TEST(ScsiCommandSet, EveryCommandBuildsItsBlockAndDataPhase) {
         {"E2PROM read", [&](CJvDriverRouter &r) { return r.API_ICE_ReadE2PROM(buffer, 0x0300, 0x40); },
          Cdb(I, 8, {{7, 0x03}, {10, 1}}), In, 64},
     };
-    for (const CommandCase &c : cases) {
+    for (const ScsiCommandCase &c : cases) {
         SCOPED_TRACE(c.name);
         ScsiRig rig;
         rig.router.state._gEVMode = c.mode;

@@ -34,7 +34,7 @@ std::unique_ptr<ProgramObjects> ShippedObjects(int32_t language, const std::stri
     return objects;
 }
 
-struct LanguageCase {
+struct NavigationCase {
     int32_t language;
     const char *shot;
     const char *firstItem;
@@ -42,7 +42,7 @@ struct LanguageCase {
 };
 
 TEST(MainWindow, ShowsTheNavigationInTheChosenLanguage) {
-    const LanguageCase cases[] = {
+    const NavigationCase cases[] = {
         {touchtool::kLangEnglish, "main-en", "Chip", "Update"},
         {touchtool::kLangChinese, "main-cn", "芯片选择", "更新"},
     };

@@ -20,14 +20,14 @@ TEST(LocaleIdOfName, TheChineseLocalesByName) {
     for (const auto &[name, id] : cases) EXPECT_EQ(LocaleIdOfName(name), id) << name;
 }
 
-struct LanguageCase {
+struct MarkerCase {
     std::vector<const char *> markers;
     const char *locale;
     int32_t language;
 };
 
 TEST(ChooseLanguage, MarkerFilesOverrideTheLocaleAndTheLastOneWins) {
-    const LanguageCase cases[] = {
+    const MarkerCase cases[] = {
         {{}, "zh_CN", 2},
         {{}, "zh_HK", 3},
         {{}, "en_GB", 1},
