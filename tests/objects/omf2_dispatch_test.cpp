@@ -15,12 +15,12 @@ class Dispatch : public testing::Test {
 TEST_F(Dispatch, ClassesOfInstructionsPseudoOpsAndMacros) {
     struct Row {
         uint8_t mnemonic;
-        omf2::DispatchClass expected;
+        DispatchClass expected;
     };
-    for (Row r : {Row{MN_MOV, omf2::DC_INSTRUCTION}, Row{MN_LINE, omf2::DC_PSEUDO}, Row{MN_XJMP, omf2::DC_MACRO},
-                  Row{MN_XDJNZ, omf2::DC_INSTRUCTION}, Row{MN_BSLE, omf2::DC_MACRO}, Row{99, omf2::DC_PSEUDO},
-                  Row{121, omf2::DC_MACRO}}) {
-        omf2::DispatchClass c{};
+    for (Row r : {Row{MN_MOV, DC_INSTRUCTION}, Row{MN_LINE, DC_PSEUDO}, Row{MN_XJMP, DC_MACRO},
+                  Row{MN_XDJNZ, DC_INSTRUCTION}, Row{MN_BSLE, DC_MACRO}, Row{99, DC_PSEUDO},
+                  Row{121, DC_MACRO}}) {
+        DispatchClass c{};
         EXPECT_TRUE(omf2::DispatchClassOf(r.mnemonic, &c)) << int(r.mnemonic);
         EXPECT_EQ(c, r.expected) << int(r.mnemonic);
     }
@@ -28,9 +28,9 @@ TEST_F(Dispatch, ClassesOfInstructionsPseudoOpsAndMacros) {
 }
 
 TEST_F(Dispatch, LastRowAcceptedFirstNumberPastTheTableRefused) {
-    omf2::DispatchClass c{};
+    DispatchClass c{};
     EXPECT_TRUE(omf2::DispatchClassOf(123, &c)); // CMPWX
-    EXPECT_EQ(c, omf2::DC_INSTRUCTION);
+    EXPECT_EQ(c, DC_INSTRUCTION);
     EXPECT_EQ(ErrorCount, 0);
     EXPECT_FALSE(omf2::DispatchClassOf(124, &c));
     EXPECT_EQ(ErrorCount, 1); // INTERNAL ERROR (bad instruction)
