@@ -72,7 +72,7 @@ def compiler_diagnostics():
 
 def linker_messages():
     """(number, text) of every row of the linker's message tables."""
-    text = read("linker/driver/message_table.cpp")
+    text = read("linker/base/message_table.cpp")
     rows = []
     for table, base in (("WarningTable[]", 0), ("ErrorTable[]", 100), ("FatalTable[]", 200)):
         body = table_body(text, table)

@@ -18,8 +18,7 @@ TEST_F(Dispatch, ClassesOfInstructionsPseudoOpsAndMacros) {
         DispatchClass expected;
     };
     for (Row r : {Row{MN_MOV, DC_INSTRUCTION}, Row{MN_LINE, DC_PSEUDO}, Row{MN_XJMP, DC_MACRO},
-                  Row{MN_XDJNZ, DC_INSTRUCTION}, Row{MN_BSLE, DC_MACRO}, Row{99, DC_PSEUDO},
-                  Row{121, DC_MACRO}}) {
+                  Row{MN_XDJNZ, DC_INSTRUCTION}, Row{MN_BSLE, DC_MACRO}, Row{99, DC_PSEUDO}, Row{121, DC_MACRO}}) {
         DispatchClass c{};
         EXPECT_TRUE(omf2::DispatchClassOf(r.mnemonic, &c)) << int(r.mnemonic);
         EXPECT_EQ(c, r.expected) << int(r.mnemonic);
