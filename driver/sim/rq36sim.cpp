@@ -1,7 +1,8 @@
 // rq36sim: the emulator/writer board for one chip of a driver folder, played over a private Unix
 // socket (the board link of board_link.h). It prints "ready" once it listens, answers the driver's
 // frames, runs the chip's program while it runs, and on SIGTERM (or when the process that started
-// it ends) prints "reports=N" and ends.
+// it ends) prints "reports=N" and ends. With RQ36_SIM_LOG naming a file, it appends a line for each
+// emulator-side request and code write it gets there (tests read what the driver asked).
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ namespace {
 constexpr int kExitBadInput = 2;
 constexpr int kExitFailed = 1;
 constexpr int kMaxClients = 8;
+constexpr const char *kRequestLogVariable = "RQ36_SIM_LOG";
 
 volatile sig_atomic_t stopRequested = 0;
 void OnStop(int) { stopRequested = 1; }
@@ -172,6 +175,12 @@ int main(int argc, char **argv) {
     if (!core) std::fprintf(stderr, "rq36sim: no CPU core, emulation commands will fail: %s\n", error.c_str());
     SimBoard board(SimChip::FromRecord(chipName, global), kind == "hid" ? SimKind::Hid : SimKind::Scsi, faults,
                    [&core](std::string &) { return std::move(core); });
+    std::FILE *requestLog = nullptr;
+    if (const char *logName = std::getenv(kRequestLogVariable); logName && *logName) {
+        requestLog = std::fopen(logName, "a");
+        if (!requestLog) std::fprintf(stderr, "rq36sim: cannot write %s: %s\n", logName, std::strerror(errno));
+    }
+    board.LogRequestsTo(requestLog);
     SimEndpoint endpoint(board, global.szICE_NAME);
     int listener = Listen(socketPath);
     if (listener < 0) return kExitFailed;
@@ -180,6 +189,7 @@ int main(int argc, char **argv) {
     int rc = Serve(listener, endpoint);
     close(listener);
     unlink(socketPath.c_str());
+    if (requestLog) std::fclose(requestLog);
     std::printf("reports=%llu\n", static_cast<unsigned long long>(board.reports));
     std::fflush(stdout);
     return rc;

@@ -1,6 +1,7 @@
 #include "sim/sim_board.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,27 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
         return false;
     }
     return true;
+}
+
+namespace {
+const char *SpaceName(CpuSpace space) {
+    switch (space) {
+    case CpuSpace::Iram: return "IRAM";
+    case CpuSpace::Xram: return "XRAM";
+    case CpuSpace::Sfr: return "SFR";
+    }
+    return "?";
+}
+} // namespace
+
+void SimBoard::Log(const char *format, ...) const {
+    if (!log_) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log_, format, args);
+    va_end(args);
+    std::fputc('\n', log_);
+    std::fflush(log_);
 }
 
 SimChip SimChip::FromRecord(const std::string &name, const IC_INFO &c) {
@@ -85,6 +107,7 @@ bool SimBoard::Protected() const {
 }
 
 void SimBoard::EnterWriterMode(uint8_t control) {
+    Log("EnterWriterMode");
     error_ = kBoardErrNone;
     if (faults_.setControlFail) {
         error_ = kBoardErrSetControlFail;
@@ -153,6 +176,7 @@ void SimBoard::BlockErase(uint8_t offset) {
 }
 
 bool SimBoard::WriteCode(uint16_t address, const uint8_t *data, size_t count) {
+    Log("WriteCode 0x%04X %zu", address, count);
     error_ = kBoardErrNone;
     if (chip_.regionBits != 0) {
         const uint16_t bits = static_cast<uint16_t>(chip_.regionBits) << 8;
@@ -230,6 +254,7 @@ bool SimBoard::Cpu() {
 }
 
 void SimBoard::EnterIceMode() {
+    Log("EnterIceMode");
     error_ = kBoardErrNone;
     writer_ = false;
     cpuLoaded_ = false; // the flash goes to the CPU on its next use
@@ -239,6 +264,7 @@ void SimBoard::EnterIceMode() {
 }
 
 void SimBoard::ChipReset(ResetKind kind) {
+    Log("ChipReset %s", kind == ResetKind::Chip ? "Chip" : kind == ResetKind::PowerOn ? "PowerOn" : "NoBreak");
     error_ = kBoardErrNone;
     if (kind != ResetKind::Chip) held_ = false;
     if (kind == ResetKind::NoBreak) armed_ = false;
@@ -253,12 +279,14 @@ void SimBoard::ChipReset(ResetKind kind) {
 }
 
 void SimBoard::SetHwBreak() {
+    Log("SetHwBreak");
     error_ = kBoardErrNone;
     armed_ = true;
     if (running_ || held_) Stop(false);
 }
 
 void SimBoard::ClearHwBreak() {
+    Log("ClearHwBreak");
     error_ = kBoardErrNone;
     armed_ = false;
 }
@@ -313,6 +341,7 @@ void SimBoard::Stop(bool planted) {
 }
 
 bool SimBoard::BreakReturn(uint16_t address, const uint8_t record[kReturnRecordBytes]) {
+    Log("BreakReturn 0x%04X", address);
     error_ = kBoardErrNone;
     // A chip held for programming runs nothing until the board is back in emulator mode.
     if (writer_ || !stopped_ || !Cpu()) {
@@ -356,6 +385,7 @@ bool SimBoard::BreakReturn(uint16_t address, const uint8_t record[kReturnRecordB
 }
 
 void SimBoard::ReadPc(uint8_t context[kBreakContextBytes]) {
+    Log("ReadPc");
     Advance();
     if (stopped_) {
         std::memcpy(context, context_, kBreakContextBytes);
@@ -373,6 +403,7 @@ uint8_t SimBoard::Status() {
 }
 
 bool SimBoard::SetClrBp(uint16_t address, uint8_t value) {
+    Log("SetClrBp 0x%04X 0x%02X", address, value);
     error_ = kBoardErrNone;
     if (!Cpu()) return false;
     if (chip_.breakpointSlots) {
@@ -408,11 +439,13 @@ void SimBoard::SetRetroCode(uint8_t opcode) {
 }
 
 bool SimBoard::ReadCpu(CpuSpace space, uint32_t address, uint8_t *out, size_t count) {
+    Log("ReadCpu %s 0x%04X %zu", SpaceName(space), address, count);
     error_ = kBoardErrNone;
     return Cpu() && cpu_->Read(space, address, out, count);
 }
 
 bool SimBoard::WriteCpu(CpuSpace space, uint32_t address, const uint8_t *bytes, size_t count) {
+    Log("WriteCpu %s 0x%04X %zu", SpaceName(space), address, count);
     error_ = kBoardErrNone;
     return Cpu() && cpu_->Write(space, address, bytes, count);
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,9 @@ class SimBoard {
     int Region() const { return region_; }
     bool WriterMode() const { return writer_; }
     uint64_t reports = 0; // reports (HID) or commands (SCSI) received and sent
+    // Writes one line for each emulator-side request and code write the board gets (not the status
+    // polls), so that a test sees what the driver asked of the board; null writes nothing.
+    void LogRequestsTo(std::FILE *log) { log_ = log; }
 
   private:
     std::vector<uint8_t> &RegionBytes(int region) { return region == 0 ? main_ : info_; }
@@ -134,6 +138,7 @@ class SimBoard {
     const uint8_t *ConfigBytes() const;
     bool Cpu();
     void Stop(bool planted);
+    void Log(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 
     SimChip chip_;
     SimKind kind_;
@@ -162,4 +167,5 @@ class SimBoard {
     uint8_t retro_ = 0;
     uint8_t dptr1_[2] = {};
     uint8_t dps_ = 0;
+    std::FILE *log_ = nullptr;
 };
