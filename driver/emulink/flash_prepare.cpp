@@ -62,9 +62,11 @@ bool CFlashCtrl::PrepareDownloadImage(const std::string &file, size_t size, bool
     if (r == IMAGE_NOT_READ) ShowText(FormatChecked(context_->MessageText("DownloadMissHex"), {name}));
     if (r == IMAGE_OVER_BUFFER)
         ShowText(FormatChecked(context_->MessageText("CodeSizeOverRange"), {chip.unFlashSize, image.codeEnd}));
-    if (r == IMAGE_OVER_CODE_END && !context_->m_Project.SKIP_CODEEND_CHECK)
+    // Code beyond the code end is refused unless the project skips that check.
+    const bool overEndAllowed = context_->m_Project.SKIP_CODEEND_CHECK;
+    if (r == IMAGE_OVER_CODE_END && !overEndAllowed)
         ShowText(FormatChecked(context_->MessageText("CodeRangeError_OverEnd"), {chip.unCodeEndAddr}));
-    return r == IMAGE_LOADED;
+    return r == IMAGE_LOADED || (r == IMAGE_OVER_CODE_END && overEndAllowed);
 }
 
 bool CFlashCtrl::LoadBurnImage(const std::string &file, bool complete) {

@@ -182,7 +182,9 @@ int CFlashCtrl::WriteToFlash(uint32_t start, const uint8_t *data, uint32_t lengt
             failing = start;
             return 1;
         }
-        WriteCode(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
+        // The emulator's marker over the debug vector, unless the project keeps its own bytes there.
+        if (!context_->m_Project.SKIP_33TO3A_CHECK)
+            WriteCode(kMarkerBytes, chip.unBootVector + kReservedMarkerStart, sizeof kMarkerBytes);
     }
     log.Write("BOOL CFlashCtrl::WriteToFlash() Exit\n");
     return 0;

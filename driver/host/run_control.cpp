@@ -69,6 +69,10 @@ int CTargetDebug::BoardReadPC() {
         ~Release() { flag = false; }
     } release{readingPc_};
     InvalidateXramWindows();
+    // The project's skip switches: without the PC read every query reports a stop and the
+    // registers stay those of the previous stop; without the SFR read a stop refreshes neither the
+    // SFR image nor the internal RAM image.
+    if (ctx_.m_Project.SKIP_READ_PC) return 1;
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     uint8_t context[kBreakContextBytes] = {};
     bool read = driver.API_JV4410_ReadPC(context);
@@ -80,7 +84,7 @@ int CTargetDebug::BoardReadPC() {
     if (!read || ContextPc(context) == kPcRunning) return 0;
     std::memcpy(context_, context, sizeof context_);
     reg.nPC = ContextPc(context_) | 0xFF000000;
-    BoardReadSFR();
+    if (!ctx_.m_Project.SKIP_READ_SFR) BoardReadSFR();
     if (LcdViewOn(ctx_)) UpdateLcdEditorRam(ctx_, sfr_);
     return 1;
 }
