@@ -8,6 +8,7 @@
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "emulink/driver_router.h"
+#include "window_message.h"
 
 namespace {
 
@@ -421,6 +422,8 @@ void CJorvInfo::StopTarget() {
     FreeProgramBuffers();
     std::vector<uint8_t>().swap(m_CodeShadow);
     m_Reporter.StopProgress();
+    // An open LCD editor learns that the target stopped and gets the project's LCD file again.
+    if (platform::WindowExists(kLcdEditorTitle)) m_LcdLink.NotifyLcdEditorStop();
     m_SharedState.SetState(QUELLIN_STOPPED);
 }
 

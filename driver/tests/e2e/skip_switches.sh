@@ -14,6 +14,9 @@ for f in "$BUILT"/*; do [ "$(basename "$f")" = DebugInfo.xml ] || ln -s "$f" "$D
 echo '<?xml version="1.0" encoding="UTF-8"?><DebugInfo><ShowDbgDlg>Y</ShowDbgDlg><ShowRiscvDlg>N</ShowRiscvDlg></DebugInfo>' \
     >"$DRIVER/DebugInfo.xml"
 export SOURCE_DATE_EPOCH=1700000000
+# Windows (the LCD editor's among them) live in a runtime folder of this test's own.
+export XDG_RUNTIME_DIR=$WORK/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$WORK" || exit 1
 
 hexfile() { # OUT ADDRESS:BYTES...: an Intel HEX file, one record per argument

@@ -14,6 +14,9 @@ for f in "$BUILT"/*; do [ "$(basename "$f")" = ChipData ] || ln -s "$f" "$WORK/d
 for f in "$BUILT"/ChipData/*; do ln -s "$f" "$WORK/driver/ChipData/"; done
 DRIVER=$WORK/driver
 export RQ36_STANDIN_LOG=$WORK/standin.log
+# Windows (the LCD editor's among them) live in a runtime folder of this test's own.
+export XDG_RUNTIME_DIR=$WORK/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The burn files that init makes carry this time, so a later init writes the same bytes.
 export SOURCE_DATE_EPOCH=1700000000
 cd "$WORK" || exit 1
@@ -22,10 +25,11 @@ echo '<?xml version="1.0"?><Project></Project>' >proj.lmproj
 printf ':100000000200407511223344556677889900AABBD7\n:00000001FF\n' >proj.hex
 
 fail=0
-drive() { # OUT LINE...
+drive() { # OUT LINE... (CHIP and PROJECT name another chip and project)
     local out=$1
     shift
-    timeout 120 "$DRIVER/rq36ui-drive" --driver "$DRIVER/RQ36Dll.so" --chip RQ36F16 --project "$WORK/proj" --sim \
+    timeout 120 "$DRIVER/rq36ui-drive" --driver "$DRIVER/RQ36Dll.so" --chip "${CHIP:-RQ36F16}" \
+        --project "$WORK/${PROJECT:-proj}" --sim \
         --shots "$SHOTS" "$@" >"$out" 2>"$out.err" || { echo "rq36ui-drive failed ($out):"; cat "$out" "$out.err"; fail=1; }
 }
 expect() { # FILE LINE
@@ -51,10 +55,10 @@ changes() { # BEFORE AFTER: the two states differ by exactly the lines on stdin 
     diff "$1" "$2" | grep '^[<>]' | sort >"$2.changes"
     cmp -s "$2.wanted" "$2.changes" || { echo "$2: changes (-wanted +found):"; diff "$2.wanted" "$2.changes"; fail=1; }
 }
-key() { # SECTION KEY VALUE: the project settings file holds the key with that value
+key() { # SECTION KEY VALUE: the project settings file (SETTINGS, else proj_.tin) holds the key
     awk -v s="[$1]" -v k="$2" -v v="$3" 'BEGIN { IGNORECASE = 1 }
         { sub(/\r$/, "") } /^\[/ { in_s = ($0 == s) } in_s { split($0, kv, " *= *"); if (toupper(kv[1]) == toupper(k) && kv[2] == v) found = 1 }
-        END { exit !found }' proj_.tin || { echo "proj_.tin: no $2 = $3 in [$1]"; fail=1; }
+        END { exit !found }' "${SETTINGS:-proj_.tin}" || { echo "${SETTINGS:-proj_.tin}: no $2 = $3 in [$1]"; fail=1; }
 }
 
 # Insert code typed in its page goes into the settings file; the next session downloads it into
@@ -109,6 +113,65 @@ key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_END_4K 0
 key "Project Function Enable Section" FUNC_PAGE_LOCK_WITH_12K 0
 rm -r "$DRIVER/tin"
 ln -s "$BUILT/tin" "$DRIVER/"
+
+# The LCD page on a chip with LCD RAM (RQ36L16: 27 segments, 4 commons, RAM at F000H): the view
+# switch and the chosen PAT and LCD files go into the settings file; the next session starts
+# Segmora with that LCD file, makes the blocks once, publishes the chosen paths, and tells it when
+# the download's target session stops. With the switch off the next session starts no editor.
+echo '<?xml version="1.0"?><Project></Project>' >lcd.lmproj
+printf ':03000000020040BB\n:0200400080FE40\n:00000001FF\n' >lcd.hex
+echo PAT >my.pat
+printf 'RQ36L16\n' >panel.lcd
+export CHIP=RQ36L16 PROJECT=lcd
+drive lcd.out "open settings" "tab 5125" "expect 5029 1" "check 5029 0" "check 5029 1" "file $WORK/my.pat" \
+    "click 5046" "file $WORK/panel.lcd" "click 5049" "expect 5048 $WORK/panel.lcd" "shot drive_lcd_page" ok
+SETTINGS=lcd_.tin key "Project LCD state" LCD_VIEW 1
+SETTINGS=lcd_.tin key "Project LCD state" "LCD pat path" "$WORK/my.pat"
+SETTINGS=lcd_.tin key "Project LCD state" "LCD lcd path" "$WORK/panel.lcd"
+RQ36_STANDIN_LOG=$WORK/segmora.log drive lcd2.out init download init reset uninit
+expect lcd2.out "RESULT reset 0"
+for _ in 1 2 3 4 5 6 7 8 9 10; do [ "$(grep -c '^MSG 0x402 ' segmora.log 2>/dev/null)" -ge 3 ] && break; sleep 0.5; done
+expect segmora.log "ARGV $DRIVER/ChipData/Segmora $WORK/panel.lcd"
+[ "$(grep -c '^MSG 0x408 ' segmora.log)" = 1 ] || { echo "segmora.log: the blocks were not made once"; fail=1; }
+[ "$(grep -c '^ARGV ' segmora.log)" = 1 ] || { echo "segmora.log: the editor was started more than once"; fail=1; }
+# The messages after the blocks and the handle, in order: the first exchange (chip, project, PAT,
+# start, RAM), the download's stop (stopped, LCD file), the second start (chip, project, PAT, LCD
+# file, start, RAM), the RAM of the reset's stop and the end of the session (stopped, LCD file:
+# once by the end itself and once more by the lost connection that follows it).
+pat=$WORK/my.pat lcdfile=$WORK/panel.lcd
+grep '^MSG ' segmora.log | grep -v '^MSG 0x408 \|^MSG 0x409 ' | cut -d' ' -f2,3 >segmora.msgs
+cat >segmora.wanted <<ZZ
+0x405 17
+0x406 $((${#WORK} + 2))
+0x40A $((${#pat} + 1))
+0x401 0
+0x403 256
+0x402 0
+0x404 ${#lcdfile}
+0x405 17
+0x406 $((${#WORK} + 2))
+0x40A $((${#pat} + 1))
+0x404 ${#lcdfile}
+0x401 0
+0x403 256
+0x403 256
+0x402 0
+0x404 ${#lcdfile}
+0x402 0
+0x404 ${#lcdfile}
+ZZ
+cmp -s segmora.wanted segmora.msgs || { echo "segmora.log: messages (-wanted +found):"; diff segmora.wanted segmora.msgs; fail=1; }
+grep -qxE "BLOCK shareChipInfo_[0-9]+ RQ36L16;27;4;0;0;" segmora.log || { echo "segmora.log: no chip block"; fail=1; }
+grep -qxE "BLOCK sharePatDir_[0-9]+ $pat" segmora.log || { echo "segmora.log: no PAT block"; fail=1; }
+grep -qxE "BLOCK shareLCDFileName_[0-9]+ $lcdfile" segmora.log || { echo "segmora.log: no LCD file block"; fail=1; }
+drive lcd3.out "open settings" "tab 5125" "expect 5029 1" "check 5029 0" ok
+SETTINGS=lcd_.tin key "Project LCD state" LCD_VIEW 0
+: >segmora.log
+RQ36_STANDIN_LOG=$WORK/segmora.log drive lcd4.out init download init reset uninit
+expect lcd4.out "RESULT reset 0"
+sleep 1
+[ -s segmora.log ] && { echo "the LCD view switched off still started the editor:"; cat segmora.log; fail=1; }
+unset CHIP PROJECT
 
 # Target Setup through the options button: "Debug Dlg" leads to it; "&Cache Memory" sets bit 1 of
 # the default flags 0x700 (0x702 = 1794) in the host's option text and Cache_MEM in the file.
