@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include "chipdb/ini_file.h"
@@ -213,6 +215,55 @@ TEST(SmartOption, OpensWithTheChipsRowsAndStoresTheChoiceOnOk) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(chip.nOptSel[1], 3);
     EXPECT_EQ(chip.byCfg[0] & 0x03, 0x02);
+}
+
+// A refused OK keeps the window open and leaves the driver context's configuration and the
+// project's files alone: No to the watchdog question, and any OK over an empty option table.
+TEST(SmartOption, ARefusedOkKeepsTheWindowOpenAndChangesNothing) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool accepted;
+    } cases[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
+    for (const auto &c : cases) {
+        DialogFixture fx;
+        BoxAnswerer boxes;
+        boxes.Arm(c.answer);
+        IC_INFO &chip = *fx.ctx.m_pChipInfo;
+        chip.DecodeOptionSelections(chip.byCfg, chip.nOptSel);
+        chip.sysCfg.nWDTForceDisable = 1;
+        fx.ctx.m_bWdtEnabled = true; // the program enables the watchdog
+        uint8_t before[kConfigByteCount];
+        std::memcpy(before, fx.ctx.m_SysCfgBytes, sizeof before);
+        CSmartOptionDlg dialog(fx.ctx);
+        dialog.show();
+        QComboBox *watchdog = nullptr;
+        for (size_t r = 0; r < chip.unOptionCount; ++r)
+            if (QComboBox *list = dialog.RowList(r); list && list->findText("Set SFR 0xF7 to enable/disable WDT") >= 0)
+                watchdog = list;
+        ASSERT_NE(watchdog, nullptr);
+        watchdog->setCurrentIndex(watchdog->findText("Set SFR 0xF7 to enable/disable WDT"));
+        dialog.accept();
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], fx.ctx.MessageText("DlgOptionViewWDTDisable"));
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(dialog.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(fx.ctx.m_bWdtEnabled, !c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(std::memcmp(before, fx.ctx.m_SysCfgBytes, sizeof before), 0);
+        }
+        EXPECT_FALSE(fx.dir.Exists("proj_.tin"));
+    }
+    DialogFixture fx;
+    BoxAnswerer boxes;
+    fx.ctx.m_pChipInfo->unOptionCount = 0;
+    CSmartOptionDlg dialog(fx.ctx);
+    dialog.show();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()); // only Cancel closes it
+    EXPECT_TRUE(boxes.texts.empty());
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(fx.dir.Exists("proj_.tin"));
 }
 
 } // namespace
