@@ -33,14 +33,9 @@ bool ParseSimFault(const std::string &text, SimFaults &faults) {
 }
 
 namespace {
-const char *SpaceName(CpuSpace space) {
-    switch (space) {
-    case CpuSpace::Iram: return "IRAM";
-    case CpuSpace::Xram: return "XRAM";
-    case CpuSpace::Sfr: return "SFR";
-    }
-    return "?";
-}
+// The request log's names of the CPU's spaces and of the reset kinds, in their enums' order.
+constexpr const char *kSpaceNames[] = {"IRAM", "XRAM", "SFR"};
+constexpr const char *kResetNames[] = {"Chip", "PowerOn", "NoBreak"};
 } // namespace
 
 void SimBoard::Log(const char *format, ...) const {
@@ -264,7 +259,7 @@ void SimBoard::EnterIceMode() {
 }
 
 void SimBoard::ChipReset(ResetKind kind) {
-    Log("ChipReset %s", kind == ResetKind::Chip ? "Chip" : kind == ResetKind::PowerOn ? "PowerOn" : "NoBreak");
+    Log("ChipReset %s", kResetNames[static_cast<int>(kind)]);
     error_ = kBoardErrNone;
     if (kind != ResetKind::Chip) held_ = false;
     if (kind == ResetKind::NoBreak) armed_ = false;
@@ -439,13 +434,13 @@ void SimBoard::SetRetroCode(uint8_t opcode) {
 }
 
 bool SimBoard::ReadCpu(CpuSpace space, uint32_t address, uint8_t *out, size_t count) {
-    Log("ReadCpu %s 0x%04X %zu", SpaceName(space), address, count);
+    Log("ReadCpu %s 0x%04X %zu", kSpaceNames[static_cast<int>(space)], address, count);
     error_ = kBoardErrNone;
     return Cpu() && cpu_->Read(space, address, out, count);
 }
 
 bool SimBoard::WriteCpu(CpuSpace space, uint32_t address, const uint8_t *bytes, size_t count) {
-    Log("WriteCpu %s 0x%04X %zu", SpaceName(space), address, count);
+    Log("WriteCpu %s 0x%04X %zu", kSpaceNames[static_cast<int>(space)], address, count);
     error_ = kBoardErrNone;
     return Cpu() && cpu_->Write(space, address, bytes, count);
 }
