@@ -2,7 +2,7 @@
 // socket (the board link of board_link.h). It prints "ready" once it listens, answers the driver's
 // frames, runs the chip's program while it runs, and on SIGTERM (or when the process that started
 // it ends) prints "reports=N" and ends. With RQ36_SIM_LOG naming a file, it appends a line for each
-// emulator-side request and code write it gets there (tests read what the driver asked).
+// emulator-side request, code write and code read it gets there (tests read what the driver asked).
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>

@@ -196,6 +196,7 @@ bool SimBoard::WriteCode(uint16_t address, const uint8_t *data, size_t count) {
 }
 
 void SimBoard::ReadCode(uint16_t address, uint8_t *out, size_t count) const {
+    Log("ReadCode %s 0x%04X %zu", region_ == 0 ? "MAIN" : "INFO", address, count);
     const std::vector<uint8_t> &bytes = region_ == 0 ? main_ : info_;
     const bool hidden = region_ == 0 && Protected();
     const uint8_t *cfg = ConfigBytes();

@@ -128,8 +128,8 @@ class SimBoard {
     int Region() const { return region_; }
     bool WriterMode() const { return writer_; }
     uint64_t reports = 0; // reports (HID) or commands (SCSI) received and sent
-    // Writes one line for each emulator-side request and code write the board gets (not the status
-    // polls), so that a test sees what the driver asked of the board; null writes nothing.
+    // Writes one line for each emulator-side request, code write and code read the board gets (not
+    // the status polls), so that a test sees what the driver asked of the board; null writes nothing.
     void LogRequestsTo(std::FILE *log) { log_ = log; }
 
   private:

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The skip switches of the Debug2 page in a debugging session on rq36sim: each case ticks its switch
-# in the page (rq36ui-drive), and a later session shows what the host sees and what the board was
+# The skip switches of the engineering pages in a session on rq36sim: each case ticks its switch in
+# its page (rq36ui-drive), and a later session shows what the host sees and what the board was
 # asked (rq36sim's request log, RQ36_SIM_LOG), against the same session with every switch off.
 # Usage: skip_switches.sh DRIVER_FOLDER
 set -u
@@ -51,17 +51,18 @@ drive() { # OUT LINE...: a session; the sessions of the cases judge the results 
     [ $rc -lt 124 ] || { echo "rq36ui-drive timed out or crashed ($out):"; cat "$out" "$out.err"; fail=1; }
 }
 
-# CASE | SWITCH (Debug2 check box, - for none) | HEX | SESSION | the lines that the host's output
+# CASE | SWITCH (PAGE:CHECK BOX, - for none) | HEX | SESSION | the lines that the host's output
 # (host) or the board's request log (board) holds (+) or does not hold (-), separated by ';'.
 CASES=$(cat <<'EOF'
-plain       | -    | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 05; +host MEM sfr:0x0081 07; +board ReadPc; +board ReadCpu SFR 0x0080 128; +board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040; +board ReadCpu XRAM 0x0000 16
-read_sfr    | 5131 | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 00; +host MEM sfr:0x0081 00; +board ReadPc; -board ReadCpu SFR 0x0080 128; -board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040
-read_xram   | 5132 | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 05; +host MEM sfr:0x0081 07; +board ReadPc; +board ReadCpu SFR 0x0080 128; +board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040; +board ReadCpu XRAM 0x0000 16
-read_pc     | 5133 | program | RUN  | +host STOP 0x0000; -host STOP 0x0040; +host TEXT Step..PC=0000..; +host MEM d:0x0030 00; +host MEM sfr:0x0081 00; -board ReadPc; -board ReadCpu SFR 0x0080 128; -board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0000; -board BreakReturn 0x0040
-vector      | -    | vector  | LOAD | +host BOX 1.Code Range Error!! 0x33~0x3A Can't Be Used!!; +host RESULT download 1; +host MEM c:0x0030 00 00 00 32 32 32 32 32 00 00 00 00
-vector_skip | 5134 | vector  | LOAD | -host BOX 1.Code Range Error!! 0x33~0x3A Can't Be Used!!; +host RESULT download 0; +host TEXT Flash Verify Done: 18 bytes verified.; +host MEM c:0x0030 00 00 00 11 12 13 14 15 16 17 18 00
-beyond      | -    | beyond  | LOAD | +host BOX Code lies beyond the code end 0x3FEF.; +host RESULT init 1; +host RESULT download 1; -board WriteCode 0x3FF0 1
-beyond_skip | 5136 | beyond  | LOAD | -host BOX Code lies beyond the code end 0x3FEF.; +host RESULT init 0; +host RESULT download 0; +host TEXT Flash Verify Done: 11 bytes verified.; +board WriteCode 0x3FF0 1
+plain       | -         | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 05; +host MEM sfr:0x0081 07; +board ReadPc; +board ReadCpu SFR 0x0080 128; +board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040; +board ReadCpu XRAM 0x0000 16; +board ReadCode INFO 0x0000 64
+read_sfr    | 5148:5131 | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 00; +host MEM sfr:0x0081 00; +board ReadPc; -board ReadCpu SFR 0x0080 128; -board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040
+read_xram   | 5148:5132 | program | RUN  | +host STOP 0x0040; +host STOP 0x0043; +host MEM d:0x0030 05; +host MEM sfr:0x0081 07; +board ReadPc; +board ReadCpu SFR 0x0080 128; +board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0040; +board ReadCpu XRAM 0x0000 16
+read_pc     | 5148:5133 | program | RUN  | +host STOP 0x0000; -host STOP 0x0040; +host TEXT Step..PC=0000..; +host MEM d:0x0030 00; +host MEM sfr:0x0081 00; -board ReadPc; -board ReadCpu SFR 0x0080 128; -board ReadCpu IRAM 0x0000 256; +board BreakReturn 0x0000; -board BreakReturn 0x0040
+vector      | -         | vector  | LOAD | +host BOX 1.Code Range Error!! 0x33~0x3A Can't Be Used!!; +host RESULT download 1; +host MEM c:0x0030 00 00 00 32 32 32 32 32 00 00 00 00
+vector_skip | 5148:5134 | vector  | LOAD | -host BOX 1.Code Range Error!! 0x33~0x3A Can't Be Used!!; +host RESULT download 0; +host TEXT Flash Verify Done: 18 bytes verified.; +host MEM c:0x0030 00 00 00 11 12 13 14 15 16 17 18 00
+beyond      | -         | beyond  | LOAD | +host BOX Code lies beyond the code end 0x3FEF.; +host RESULT init 1; +host RESULT download 1; -board WriteCode 0x3FF0 1
+beyond_skip | 5148:5136 | beyond  | LOAD | -host BOX Code lies beyond the code end 0x3FEF.; +host RESULT init 0; +host RESULT download 0; +host TEXT Flash Verify Done: 11 bytes verified.; +board WriteCode 0x3FF0 1
+read_id     | 5146:5136 | program | LOAD | +host RESULT download 0; -board ReadCode INFO 0x0000 64
 EOF
 )
 
@@ -76,7 +77,7 @@ while IFS='|' read -r name box hex session checks; do
     if [ "$box" = - ]; then
         drive "$name.set" init uninit
     else
-        drive "$name.set" init "open settings" "tab 5148" "check $box 1" ok uninit
+        drive "$name.set" init "open settings" "tab ${box%:*}" "check ${box#*:} 1" ok uninit
     fi
     cp "$hex.hex" proj.hex
     if [ "$session" = RUN ]; then steps=("${RUN[@]}"); else steps=("${LOAD[@]}"); fi
