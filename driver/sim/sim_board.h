@@ -131,14 +131,14 @@ class SimBoard {
     uint64_t reports = 0; // reports (HID) or commands (SCSI) received and sent
 
   private:
+    // Page-rewrite chips: every breakpoint opcode of the flash range is a breakpoint of the core.
+    void FollowFlashBreaks(size_t from, size_t count);
+    bool IsBreakAt(uint16_t address) const { return planted_.count(address) || flashBreaks_.count(address); }
     std::vector<uint8_t> &RegionBytes(int region) { return region == 0 ? main_ : info_; }
     uint8_t *ConfigBytes();
     const uint8_t *ConfigBytes() const;
     bool Cpu();
     void Stop(bool planted);
-    // Page-rewrite chips: every breakpoint opcode of the flash range is a breakpoint of the core.
-    void FollowFlashBreaks(size_t from, size_t count);
-    bool IsBreakAt(uint16_t address) const { return planted_.count(address) || flashBreaks_.count(address); }
 
     SimChip chip_;
     SimKind kind_;
