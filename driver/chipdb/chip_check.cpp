@@ -4,6 +4,7 @@
 
 #include "chipdb/ic_info.h"
 #include "chipdb/tin_text.h"
+#include "emulink/board_constants.h"
 
 namespace {
 
@@ -46,6 +47,20 @@ struct Checker {
         return Fail(1, std::string(what) + " " + Hex(start) + ".." + Hex(end) + " does not fit " + Hex(limit));
     }
 
+    // The debugger of a page-rewrite chip moves whole flash pages through a work area at the start
+    // of the external-RAM window with the board's page copies: the page is the board's, the window
+    // holds one, and the board's page numbers reach every page.
+    bool PageRewriteFits() {
+        if (c.FlashPageSize() != kE2promPageBytes)
+            return FailAt("[ERASERSIZE]",
+                          "a page-rewrite chip's flash page must be " + std::to_string(kE2promPageBytes) + " bytes");
+        if (c.unXRAM_SIZE < kE2promPageBytes || c.unXRAM_SADDR + kE2promPageBytes > kXramBlockBytes)
+            return FailAt("[XRAM_SIZE]", "a page-rewrite chip needs an external-RAM window of one flash page");
+        if (c.unFlashSize % kE2promPageBytes != 0 || c.unFlashSize > (uint32_t{kE2promPageMask} + 1) * kE2promPageBytes)
+            return FailAt("[FLASHSIZE]", "a page-rewrite chip's flash must be whole pages, at most 128");
+        return true;
+    }
+
     bool Run() {
         uint32_t f = c.unFlashSize;
         if (f == 0 || f > kProgramBufferBytes)
@@ -82,6 +97,7 @@ struct Checker {
             return Fail(1, "IapRomAddr " + Hex(c.unIapRomAddr) + " lies outside the information area");
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
             return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
+        if (c.IsPageRewriteChip() && !PageRewriteFits()) return false;
         if (!Range("on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
         for (const CHECKSUM_RANGE *r : {&c.checksum1, &c.checksum2})
             if ((r->Start || r->End) && !Range("checksum lock range", r->Start, r->End, f - 1)) return false;

@@ -38,6 +38,10 @@ constexpr uint32_t kXramPageFlags = kXramBlockBytes / kXramPageBytes; // one per
 constexpr int kXramLineFlags = 256;
 // The program buffers of the driver context and the maker's image hold this many code bytes.
 constexpr uint32_t kProgramBufferBytes = 0x20000;
+// The emulation type of chips whose debugger rewrites whole flash pages to plant breakpoints, and
+// the mark of an option file without an EmulationType element (the type is then [ICROM_TYPE]).
+constexpr uint32_t kEmulationPageRewrite = 1;
+constexpr int32_t kEmulationTypeOfRom = -1;
 
 // One further external-RAM range with the debugger's cache of it.
 struct XRAM_BLOCK {
@@ -127,6 +131,7 @@ struct IC_INFO {
 
     // Writer and emulator parameters.
     uint32_t unICROM_TYPE = 0;
+    int32_t nEmulationType = kEmulationTypeOfRom; // the option file's EmulationType element
     uint32_t unICROM_DLTIME = 0;
     uint32_t unDlTimeRetry[kDlTimeRetryCount] = {};
     uint32_t unICROM_BUSY = 0, unICROM_IIC2 = 0;
@@ -263,7 +268,13 @@ struct IC_INFO {
     bool UpdateWdtChoiceValues();
 
     // What the upper layers read under their own names.
-    uint32_t EmulationType() const { return unICROM_TYPE; }
+    // The debugger's method: the EmulationType element, else the ROM type.
+    uint32_t EmulationType() const {
+        return nEmulationType == kEmulationTypeOfRom ? unICROM_TYPE : static_cast<uint32_t>(nEmulationType);
+    }
+    bool IsPageRewriteChip() const { return EmulationType() == kEmulationPageRewrite; }
+    // The flash page a page-rewrite chip's debugger rewrites: [ERASERSIZE] bytes.
+    uint32_t FlashPageSize() const { return unERASERSIZE; }
     uint32_t CodeSize() const { return unFlashSize; }
     // The offset from which the board's code reads return 0: the monitor start when the chip has a
     // monitor range, else the flash size.

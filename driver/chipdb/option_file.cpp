@@ -141,6 +141,8 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     sw.loadFlashWithNewHexFile = Dec(r, {"LoadFlashWithNewHexFile"}) != 0;
     sw.eraseRomBeforeDownload = Dec(r, {"EraseRomBeforeDownload"}) != 0;
     c.nSkipCheckID = Dec(r, {"SkipCheckID"});
+    const CXmlValue emulation = At(r, {"EmulationType"});
+    c.nEmulationType = emulation.text.empty() ? kEmulationTypeOfRom : ParseDecText(emulation.text);
     c.nCRC16EnableMsgSkip = Dec(r, {"CRC16EnableMsgSkip"});
     c.nEnable4WireUse5V = Dec(r, {"Enable4WireUse5V"});
     c.nV3b8PlusFinalReset = Dec(r, {"V3b8PlusFinalReset"});

@@ -60,6 +60,15 @@ constexpr uint8_t kStatusPlantedBreak = 0x40;
 constexpr uint8_t kPlantedBreakOpcode = 0xA5;
 constexpr uint16_t kPcRunning = 0xFFFF;
 
+// The page copies between code memory and the external-RAM work area (page-rewrite chips) move
+// 512-byte pages; both boards take the page as address bits 9-15 of its code address.
+constexpr uint32_t kE2promPageShift = 9;
+constexpr uint32_t kE2promPageBytes = 1u << kE2promPageShift;
+constexpr uint8_t kE2promPageMask = 0x7F;
+constexpr uint8_t E2promPage(uint32_t address) {
+    return static_cast<uint8_t>((address >> kE2promPageShift) & kE2promPageMask);
+}
+
 // Break context (64 bytes, read at a stop).
 constexpr size_t kBreakContextBytes = 64;
 constexpr size_t kContextPsw = 0;

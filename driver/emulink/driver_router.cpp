@@ -276,6 +276,18 @@ int CJvDriverRouter::SelectFlashPage(uint8_t delayMode, int region, uint8_t page
                  CJvDriver::SelectFlashPage(delayMode, region, page, force));
 }
 
+int CJvDriverRouter::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
+    Trace().Write("API_ICE_ReadE2PROM2XRAM In\n");
+    Trace().Printf("nAdr = 0x%X\n", address);
+    return Result(ROUTE(usb_.API_ICE_ReadE2PROM2XRAM(address), CJV4410ICE_Control::API_ICE_ReadE2PROM2XRAM(address)));
+}
+
+int CJvDriverRouter::API_ICE_WriteXRam2E2ROM(uint32_t address) {
+    Trace().Write("API_ICE_WriteXRam2E2ROM In\n");
+    Trace().Printf("nAdr = 0x%X\n", address);
+    return Result(ROUTE(usb_.API_ICE_WriteXRam2E2ROM(address), CJV4410ICE_Control::API_ICE_WriteXRam2E2ROM(address)));
+}
+
 int CJvDriverRouter::ErasePage(uint8_t page) { return ROUTE(usb_.API_ErasePage(page), CJvDriver::ErasePage(page)); }
 
 bool CJvDriverRouter::GetFWVersion(std::string &text) {

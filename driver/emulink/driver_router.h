@@ -49,6 +49,10 @@ class CJvDriverRouter : public CJvDriver {
     int API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t address, size_t length, uint32_t flashSize, uint32_t t,
                                 int area, uint8_t delayMode);
     int SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force);
+    // The page copies of page-rewrite chips between the code page of the address and the
+    // external-RAM work area (the write erases the page first), on either board.
+    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
+    int API_ICE_WriteXRam2E2ROM(uint32_t address);
     int ErasePage(uint8_t page);
 
     // Connects, reads the firmware version ("%x.%x") and disconnects; "No Device" and false when no

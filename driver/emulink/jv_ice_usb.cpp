@@ -230,6 +230,18 @@ int CJvIceUsb::API_ErasePage(uint8_t page) {
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ErasePage");
 }
 
+int CJvIceUsb::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
+    UsbBlock b = MakeUsbBlock(kUsbE2promToXram);
+    b[kUsbParam0] = E2promPage(address);
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_ReadE2PROM2XRAM");
+}
+
+int CJvIceUsb::API_ICE_WriteXRam2E2ROM(uint32_t address) {
+    UsbBlock b = MakeUsbBlock(kUsbXramToE2prom);
+    b[kUsbAddrLow] = E2promPage(address);
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_WriteXRam2E2ROM");
+}
+
 int CJvIceUsb::ShortCountTransfer(UsbCommand code, const char *name, uint32_t address, uint8_t *inData,
                                   const uint8_t *outData, size_t length, bool padOut) {
     for (size_t done = 0; done < length; done += kShortCountBlockBytes) {

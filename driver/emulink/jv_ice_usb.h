@@ -32,6 +32,8 @@ enum UsbCommand : uint8_t {
     kUsbSetNvr = 0x0E,
     kUsbSetIceType = 0x0F,
     kUsbBlockErase = 0x11,
+    kUsbE2promToXram = 0x12, // the page at byte 16
+    kUsbXramToE2prom = 0x13, // the page at byte 7
     kUsbPowerOnReset = 0x16,
     kUsbSetControl = 0x17,
     kUsbErasePage = 0x18,
@@ -117,6 +119,10 @@ class CJvIceUsb {
     int API_BlcokErase(uint32_t count);
     int API_SetCtrol(uint8_t control);
     int API_ErasePage(uint8_t page);
+    // The page copies of page-rewrite chips: the code page of the address into the external-RAM
+    // work area, and the work area into that page (the board erases the page first).
+    int API_ICE_ReadE2PROM2XRAM(uint32_t address);
+    int API_ICE_WriteXRam2E2ROM(uint32_t address);
     int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
     int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
     int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);

@@ -221,14 +221,14 @@ int CJV4410ICE_Control::BlockErase(uint32_t count) {
 
 int CJV4410ICE_Control::API_ICE_ReadE2PROM2XRAM(uint32_t address) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiE2promToXram);
-    cdb[kCdbParam1] = static_cast<uint8_t>((address >> kE2promPageShift) & kE2promPageMask);
+    cdb[kCdbParam1] = E2promPage(address);
     cdb[kCdbParam2] = 0;
     return Out(cdb, nullptr, 0);
 }
 
 int CJV4410ICE_Control::API_ICE_WriteXRam2E2ROM(uint32_t address) {
     ScsiCdb cdb = MakeScsiCdb(kScsiOutBlock, kScsiXramToE2prom);
-    cdb[kCdbParam1] = static_cast<uint8_t>((address >> kE2promPageShift) & kE2promPageMask);
+    cdb[kCdbParam1] = E2promPage(address);
     cdb[kCdbParam2] = 0;
     return Out(cdb, nullptr, 0);
 }

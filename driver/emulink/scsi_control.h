@@ -71,9 +71,6 @@ constexpr size_t kCdbExtra = 12;
 constexpr uint8_t kScsiIceTypeAlways = 0x02;
 // A code read or write moves at most this much per command; longer ones take several.
 constexpr size_t kScsiMaxCodeBytes = 0x10000;
-// E2PROM pages of the debugger's page copy commands: address bits 9-15.
-constexpr uint32_t kE2promPageShift = 9;
-constexpr uint8_t kE2promPageMask = 0x7F;
 
 using ScsiCdb = std::array<uint8_t, platform::kScsiCdbBytes>;
 

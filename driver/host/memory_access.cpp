@@ -217,6 +217,14 @@ uint32_t CTargetDebug::ReadCode(uint8_t *buffer, uint32_t address, uint32_t coun
     std::memset(buffer, 0, count);
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     if (!driver) return CodeError(address);
+    if (chip.IsPageRewriteChip()) {
+        // The code copy in every mode: the flash as the debugger keeps it, 0x99 beyond the code.
+        pageCopy_.Fit(chip);
+        const uint32_t inFlash = std::min(count, chip.CodeSize() - offset);
+        if (!pageCopy_.Read(*driver, buffer, offset, inFlash)) return CodeError(address);
+        std::fill(buffer + inFlash, buffer + count, kDataBeyond);
+        return 0;
+    }
     // The emulator shows code as the chip runs it: the monitor area reads 0, beyond the code 0x99.
     if (!driver->API_ICE_ReadE2PROM(buffer, static_cast<uint16_t>(offset), count)) return CodeError(address);
     const uint32_t size = chip.CodeSize(), limit = chip.CodeLimit();
@@ -434,14 +442,30 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
     }
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const bool emulating = driver && driver->state._gEVMode == eIceMode;
+    if (emulating && chip.IsPageRewriteChip()) return WritePageCode(buffer, address, count);
     const bool written = driver && driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(),
                                                                    chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte());
     if (written) std::memcpy(image.data() + offset, buffer, count);
+    if (written && chip.IsPageRewriteChip()) pageCopy_.Forget(); // the copy did not see the write
     if (emulating) ReturnToEmulatorMode();
     if (!written) {
         ctx_.ShowMessage("Write failed!");
         return CodeError(address);
     }
+    return 0;
+}
+
+// A page-rewrite chip in emulator mode takes code writes into its code copy and rewrites the
+// touched pages at once; the program image follows, so that a breakpoint cleared there and the
+// retro code of a stop there give the written byte.
+uint32_t CTargetDebug::WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
+    const uint32_t offset = address & 0xFFFFFF;
+    pageCopy_.Fit(*ctx_.m_pChipInfo);
+    if (!pageCopy_.WriteThrough(*ctx_.m_pJvDriver, buffer, offset, count)) {
+        ctx_.ShowMessage("Write failed!");
+        return CodeError(address);
+    }
+    std::memcpy(ctx_.m_CodeImage.data.data() + offset, buffer, count);
     return 0;
 }
 

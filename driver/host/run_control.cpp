@@ -52,6 +52,7 @@ void CTargetDebug::ResetTarget() {
     if (!driver) return;
     driver->state._gEVMode = eWtriterMode;
     driver->StartIceMode();
+    pageCopy_.Forget(); // the flash may have been programmed since the last session
     runState_ = kRunStopped;
     breakArmed_ = true;
     Pause1ms();
@@ -239,12 +240,17 @@ bool CTargetDebug::SetClearBreakpoint(bool set, uint32_t address) {
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter &driver = *ctx_.m_pJvDriver;
     const uint16_t at = static_cast<uint16_t>(address);
+    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
+    const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
+    if (chip.IsPageRewriteChip()) {
+        // Only the code copy changes here; the listed pages reach the flash together.
+        pageCopy_.Fit(chip);
+        return pageCopy_.SetByte(driver, at, opcode);
+    }
     if (!set && at >= chip.CodeSize()) {
         ctx_.ShowMessage("Address over range ! Please recheck target board and project set.");
         return false;
     }
-    const std::vector<uint8_t> &image = ctx_.m_CodeImage.data;
-    const uint8_t opcode = set ? kPlantedBreakOpcode : (at < image.size() ? image[at] : 0);
     const bool ok = driver.API_ICE_SetClrBP(at, opcode) != 0;
     ctx_.m_Logs[0].Printf(
         set ? (ok ? " set Success : adr= %08x opc=%02X\n" : " set FAIL : adr= %08x opc=%02X\n")
@@ -265,7 +271,21 @@ bool CTargetDebug::SaCBreaks(bool set) {
         if ((b->flags & RQ36_BP_ENABLED) && (b->flags & RQ36_BP_KIND_MASK) == RQ36_BP_EXEC &&
             !SetClearBreakpoint(set, b->address))
             return false;
-    return true;
+    return !ctx_.m_pChipInfo->IsPageRewriteChip() || RewritePages();
+}
+
+bool CTargetDebug::RewritePages() {
+    if (pageCopy_.RewriteListed(*ctx_.m_pJvDriver)) return true;
+    ctx_.SendIdeText("Rewrite code page failed!\n");
+    return false;
+}
+
+// The run's target on a page-rewrite chip: the breakpoint opcode in the copy, its page listed and
+// written to the flash at once.
+bool CTargetDebug::PlantPageBreakpoint(uint32_t address) {
+    if (SetClearBreakpoint(true, address) && pageCopy_.RewritePageOf(*ctx_.m_pJvDriver, address & 0xFFFF)) return true;
+    ctx_.SendIdeText("Rewrite code page failed!\n");
+    return false;
 }
 
 int CTargetDebug::BrkWalk(uint32_t address) {
@@ -291,6 +311,8 @@ int CTargetDebug::BrkWalk(uint32_t address) {
 // A breakpoint that lets the run go on is stepped over by the board's retro code; with conditional
 // or access breakpoints the run goes by single steps, each judged.
 void CTargetDebug::GoUntil(uint32_t target) {
+    const bool pageRewrite = ctx_.m_pChipInfo->IsPageRewriteChip();
+    if (pageRewrite) pageCopy_.ClearList();
     if (link_.stopRequest) {
         link_.stopRequest = false;
         return;
@@ -308,7 +330,10 @@ void CTargetDebug::GoUntil(uint32_t target) {
         ctx_.SendIdeText("Application does not run in real time because of conditional breakpoint(s) !\n");
     }
     const bool temporary = target != kNoTarget && other == 0 && !IsBreak(to);
-    if (temporary) SetClearBreakpoint(true, to);
+    if (temporary && pageRewrite)
+        PlantPageBreakpoint(to);
+    else if (temporary)
+        SetClearBreakpoint(true, to);
     bool done = false;
     while (!done && !link_.stopRequest && !link_.disconnected) {
         if (other > 0) {

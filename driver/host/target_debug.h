@@ -14,6 +14,7 @@
 #include "context/jorv_info.h"
 #include "emulink/board_constants.h"
 #include "host/host_link.h"
+#include "host/page_rewrite.h"
 #include "rq36_host_abi.h"
 
 // Host addresses: the space in the top byte, the bank in bits 16-23, the offset below.
@@ -95,6 +96,7 @@ class CTargetDebug {
     uint32_t WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count);
     uint32_t ReadCode(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count);
+    uint32_t WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count);
     void ReturnToEmulatorMode();
     void FitXramWindow();
     void ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
@@ -120,6 +122,9 @@ class CTargetDebug {
     void GoUntil(uint32_t target);
     bool SaCBreaks(bool set);
     bool SetClearBreakpoint(bool set, uint32_t address);
+    // Page-rewrite chips: the listed pages to the flash; the run's target planted alone.
+    bool RewritePages();
+    bool PlantPageBreakpoint(uint32_t address);
     void CountBreakpoints(int &exec, int &other) const;
     void ReportPc();
 
@@ -133,6 +138,7 @@ class CTargetDebug {
     std::vector<uint8_t> xramLoaded_;   // one flag per 16-byte line of the window
     uint8_t xramTop_[0x200] = {};       // 0xFE00-0xFFFF of type-0 chips
     uint8_t lcdRam_[kLcdRamBytes] = {}; // the chip's LCD RAM window
+    CPageRewriteCopy pageCopy_;         // the code of page-rewrite chips
     int runState_ = kRunIdle;
     bool breakArmed_ = false;
     bool planted_ = false;

@@ -119,6 +119,7 @@ void PrintChip(const IC_INFO &c) {
         {"unW_LVR", Bytes(c.unW_LVR, 3)},
         {"unW_LKMOVC", Bytes(c.unW_LKMOVC, 3)},
         {"unICROM_TYPE", Hex(c.unICROM_TYPE)},
+        {"EmulationType", Hex(c.EmulationType())},
         {"unICROM_DLTIME", Hex(c.unICROM_DLTIME)},
         {"unDlTimeRetry", Bytes(c.unDlTimeRetry, kDlTimeRetryCount)},
         {"unICROM_BUSY", Hex(c.unICROM_BUSY)},

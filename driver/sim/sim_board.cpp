@@ -63,6 +63,8 @@ SimChip SimChip::FromRecord(const std::string &name, const IC_INFO &c) {
     s.regionBits = static_cast<uint8_t>(c.unWRITE_ID_OR_VALUE);
     s.mainPageSize = c.unMainRomPageSize;
     s.breakpointSlots = c.nBreakPointLimitEnable != 0;
+    s.pageRewrite = c.IsPageRewriteChip();
+    s.workArea = static_cast<uint16_t>(c.unXRAM_SADDR);
     return s;
 }
 
@@ -245,8 +247,21 @@ bool SimBoard::Cpu() {
             return false;
         }
         cpuLoaded_ = true;
+        FollowFlashBreaks(0, main_.size());
     }
     return true;
+}
+
+void SimBoard::FollowFlashBreaks(size_t from, size_t count) {
+    if (!chip_.pageRewrite) return;
+    for (size_t a = from; a < from + count && a < main_.size(); ++a) {
+        const uint16_t at = static_cast<uint16_t>(a);
+        if (main_[a] == kPlantedBreakOpcode) {
+            if (flashBreaks_.insert(at).second) cpu_->SetBreakpoint(at);
+        } else if (flashBreaks_.erase(at) && !planted_.count(at)) {
+            cpu_->ClearBreakpoint(at);
+        }
+    }
 }
 
 void SimBoard::EnterIceMode() {
@@ -359,7 +374,7 @@ bool SimBoard::BreakReturn(uint16_t address, const uint8_t record[kReturnRecordB
     stopped_ = false;
     plantedStop_ = false;
     bool stepped = false;
-    if (planted_.count(address)) {
+    if (IsBreakAt(address)) {
         if (!retroValid_) {
             // The planted opcode itself runs: the chip stops again at once.
             Stop(true);
@@ -420,7 +435,7 @@ bool SimBoard::SetClrBp(uint16_t address, uint8_t value) {
         planted_.insert(address);
         return cpu_->SetBreakpoint(address);
     }
-    if (planted_.erase(address)) cpu_->ClearBreakpoint(address);
+    if (planted_.erase(address) && !flashBreaks_.count(address)) cpu_->ClearBreakpoint(address);
     if (address < main_.size() && main_[address] != value) {
         main_[address] = value;
         cpu_->WriteCode(address, &value, 1);
@@ -467,16 +482,24 @@ bool SimBoard::Advance() {
 
 bool SimBoard::CopyPageToXram(uint8_t page) {
     const size_t from = static_cast<size_t>(page) * kE2promPageBytes;
-    if (from + kE2promPageBytes > main_.size()) return false;
-    return WriteCpu(CpuSpace::Xram, 0, main_.data() + from, kE2promPageBytes);
+    if (from + kE2promPageBytes > main_.size()) {
+        error_ = kBoardErrCode;
+        return false;
+    }
+    return WriteCpu(CpuSpace::Xram, chip_.workArea, main_.data() + from, kE2promPageBytes);
 }
 
 bool SimBoard::CopyXramToPage(uint8_t page) {
     const size_t from = static_cast<size_t>(page) * kE2promPageBytes;
-    if (from + kE2promPageBytes > main_.size()) return false;
+    if (from + kE2promPageBytes > main_.size()) {
+        error_ = kBoardErrCode;
+        return false;
+    }
     uint8_t bytes[kE2promPageBytes];
-    if (!ReadCpu(CpuSpace::Xram, 0, bytes, sizeof bytes)) return false;
+    if (!ReadCpu(CpuSpace::Xram, chip_.workArea, bytes, sizeof bytes)) return false;
     std::copy(bytes, bytes + sizeof bytes, main_.begin() + static_cast<long>(from));
-    cpuLoaded_ = false;
+    // The running core takes the page as it is now, breakpoint opcodes included.
+    if (!cpu_->WriteCode(static_cast<uint32_t>(from), bytes, sizeof bytes)) return false;
+    FollowFlashBreaks(from, kE2promPageBytes);
     return true;
 }

@@ -52,6 +52,8 @@ struct SimChip {
     uint8_t regionBits = 0;      // code-write address bits that name the second region
     uint32_t mainPageSize = 0;
     bool breakpointSlots = false; // breakpoints go by slot number
+    bool pageRewrite = false;     // a breakpoint opcode in the flash stops the chip
+    uint16_t workArea = 0;        // external RAM of the page copies: the chip's window start
     static SimChip FromRecord(const std::string &name, const IC_INFO &chip);
 };
 
@@ -61,7 +63,6 @@ constexpr uint32_t kBlockEraseBytes = 8 * 256;                  // one block-era
 constexpr uint8_t kFirmwareMajor = 0x03, kFirmwareMinor = 0xC0; // the firmware a new board carries
 constexpr uint32_t kRunChunk = 20000;                           // instructions per run step
 constexpr uint16_t kClearSlotAddress = 0xFFFF;
-constexpr uint32_t kE2promPageBytes = 512; // the page copies' page, at external RAM 0
 
 // The board's error codes beyond those the driver reacts to.
 constexpr uint8_t kBoardErrNone = 0x00;
@@ -113,7 +114,8 @@ class SimBoard {
     void SetRetroCode(uint8_t opcode);
     bool ReadCpu(CpuSpace space, uint32_t address, uint8_t *out, size_t count);
     bool WriteCpu(CpuSpace space, uint32_t address, const uint8_t *bytes, size_t count);
-    // The debugger's page copies between a flash page and the external-RAM work area.
+    // The debugger's page copies between a flash page and the external-RAM work area; the write
+    // erases the page first (it takes the work area whole).
     bool CopyPageToXram(uint8_t page);
     bool CopyXramToPage(uint8_t page);
     // Code memory as the emulator shows it: planted breakpoints read 0xA5.
@@ -133,6 +135,9 @@ class SimBoard {
     void LogRequestsTo(std::FILE *log) { log_ = log; }
 
   private:
+    // Page-rewrite chips: every breakpoint opcode of the flash range is a breakpoint of the core.
+    void FollowFlashBreaks(size_t from, size_t count);
+    bool IsBreakAt(uint16_t address) const { return planted_.count(address) || flashBreaks_.count(address); }
     std::vector<uint8_t> &RegionBytes(int region) { return region == 0 ? main_ : info_; }
     uint8_t *ConfigBytes();
     const uint8_t *ConfigBytes() const;
@@ -162,6 +167,7 @@ class SimBoard {
     bool plantedStop_ = false;
     uint8_t context_[kBreakContextBytes] = {};
     std::set<uint16_t> planted_;
+    std::set<uint16_t> flashBreaks_; // breakpoint opcodes in the flash of a page-rewrite chip
     std::map<uint8_t, uint16_t> slots_;
     bool retroValid_ = false;
     uint8_t retro_ = 0;

@@ -101,6 +101,8 @@ void HidFront::Execute(const UsbBlock &b, const std::vector<uint8_t> &data) {
     case kUsbSetNvr: board_.SetNvr(b[kUsbParam0]); break;
     case kUsbSetIceType: board_.SetIceType(b[kUsbParam0], b[kUsbParam1], b[kUsbParam2]); break;
     case kUsbBlockErase: board_.BlockErase(b[kUsbAddrLow]); break;
+    case kUsbE2promToXram: board_.CopyPageToXram(b[kUsbParam0]); break;
+    case kUsbXramToE2prom: board_.CopyXramToPage(b[kUsbAddrLow]); break;
     case kUsbSetControl: board_.SetControl(b[kUsbParam0]); break;
     case kUsbErasePage: board_.ErasePage(b[kUsbAddrHigh]); break;
     case kUsbReadPc:

@@ -157,6 +157,26 @@ TEST_F(OptionFileTest, FilesThatDoNotLoad) {
     EXPECT_EQ(f.global.loadError, Where(1) + "no [MENU] section");
 }
 
+// The debugger's method is the option file's EmulationType element, else its ROM type.
+TEST_F(OptionFileTest, TheEmulationTypeIsTheRomTypeUnlessNamed) {
+    struct Case {
+        const char *romType, *xml;
+        uint32_t type;
+        bool pageRewrite;
+    } cases[] = {{"00", "", 0, false},
+                 {"05", "", 5, false},
+                 {"01", "", 1, true},
+                 {"00", "<EmulationType>1</EmulationType>\n", 1, true},
+                 {"01", "<EmulationType>0</EmulationType>\n", 0, false}};
+    for (const Case &c : cases) {
+        ChipText t = ChipText().Set("[ICROM_TYPE]", c.romType).Set("[ERASERSIZE]", "512").Set("[XRAM_SIZE]", "0200");
+        t.xml = c.xml;
+        ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
+        EXPECT_EQ(f.global.EmulationType(), c.type) << c.romType << " " << c.xml;
+        EXPECT_EQ(f.global.IsPageRewriteChip(), c.pageRewrite) << c.romType << " " << c.xml;
+    }
+}
+
 // A malformed chip file is refused naming its line, and the record keeps what it held.
 TEST_F(OptionFileTest, MalformedChipFiles) {
     ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Text())) << f.global.loadError;
@@ -164,6 +184,12 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
     for (int i = 0; i < 64; ++i) menu64 += "Option " + std::to_string(i) + "\n";
     for (int i = 0; i < 66; ++i) values66 += " 01";
     const std::string pageSelect = "<RomInfo Enable=\"1\" Type=\"1\"><Write1NeedErase>1</Write1NeedErase></RomInfo>";
+    // A page-rewrite chip that fits the board's 512-byte page copies.
+    auto pageRewrite = [] {
+        return ChipText().Set("[ICROM_TYPE]", "01").Set("[ERASERSIZE]", "512").Set("[XRAM_SIZE]", "0200");
+    };
+    ASSERT_TRUE(Load(pageRewrite().Text())) << f.global.loadError;
+    ASSERT_TRUE(Load(ChipText().Set("[XRAM_SIZE]", "0100").Set("[ICROM_TYPE]", "00").Text())) << f.global.loadError;
     struct Case {
         const char *name;
         ChipText text;
@@ -196,6 +222,16 @@ TEST_F(OptionFileTest, MalformedChipFiles) {
          "code end 0x4000 lies beyond the flash"},
         {"vector beyond the flash", ChipText().Set("[VECTOR]", "3FF8"), "[VECTOR]",
          "vector area 0x3FF8 lies beyond the flash"},
+        {"page-rewrite chip with 256-byte pages", pageRewrite().Set("[ERASERSIZE]", "256"), "[ERASERSIZE]",
+         "a page-rewrite chip's flash page must be 512 bytes"},
+        {"page-rewrite chip with a window short of a page", pageRewrite().Set("[XRAM_SIZE]", "01FF"), "[XRAM_SIZE]",
+         "a page-rewrite chip needs an external-RAM window of one flash page"},
+        {"page-rewrite chip whose work area passes 64 KB", pageRewrite().Set("[XRAM_SADDR]", "FF00"), "[XRAM_SIZE]",
+         "a page-rewrite chip needs an external-RAM window of one flash page"},
+        {"page-rewrite chip with a part page", pageRewrite().Set("[FLASHSIZE]", "4100"), "[FLASHSIZE]",
+         "a page-rewrite chip's flash must be whole pages, at most 128"},
+        {"page-rewrite chip over 128 pages", pageRewrite().Set("[FLASHSIZE]", "10200"), "[FLASHSIZE]",
+         "a page-rewrite chip's flash must be whole pages, at most 128"},
         {"skip range beyond the flash", ChipText().Set("[ChkSum_SKIP]", "3F00").Set("[ChkSum_SKIP_NUM]", "200"),
          "[ChkSum_SKIP_NUM]", "checksum skip range beyond the flash"},
     };

@@ -41,7 +41,7 @@ TEST_F(ProbeTest, Chips) {
     ToolResult r = Probe({"chips"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output, "RQ36F16 id=0x3616A0\nRQ36KA1100 id=0x36B1A0\nRQ36F64 id=0x3664A0\nRQ36K1139 "
-                        "id=0x36B2A0\nRQ36L16 id=0x36C1A0\n");
+                        "id=0x36B2A0\nRQ36L16 id=0x36C1A0\nRQ36P16 id=0x36D1A0\n");
 }
 
 TEST_F(ProbeTest, EveryChipLoads) {
@@ -59,6 +59,9 @@ TEST_F(ProbeTest, EveryChipLoads) {
           "06. On Chip CRC16:On", "07. Code protect:Off", "08. IAP data reserve range:None", "09. BOOTV:0000"}},
         {"RQ36F64", {"unFlashSize = 0x10000", "unOPT_SADDR = 0x10020", "unOPT_SIZE = 0x1", "03. Code protect:Off"}},
         {"RQ36K1139", {"unFlashSize = 0x4000", "unOPT_SADDR = 0x4010", "unOPT_SIZE = 0x3", "unIAPADDR = 0x2"}},
+        {"RQ36P16",
+         {"unFlashSize = 0x4000", "unICROM_TYPE = 0x0", "EmulationType = 0x1", "unERASERSIZE = 0x200",
+          "unXRAM_SIZE = 0x200"}},
     };
     for (const Case &c : cases) {
         ToolResult r = Probe({"chip", c.chip});

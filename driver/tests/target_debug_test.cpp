@@ -10,6 +10,7 @@
 
 #include "emulink/burn_maker.h"
 #include "host/iram_presets.h"
+#include "host/page_rewrite.h"
 #include "host/target_debug.h"
 #include "link_fixtures.h"
 #include "sim/s51_core.h"
@@ -765,4 +766,94 @@ TEST(Registers, UnknownNumbersIdsAndCodesChangeNothing) {
         EXPECT_EQ(rig.debug->GoStep(code, 1, kCode | kBump), 0u) << code;
         EXPECT_EQ(rig.pc, kCode) << code; // no run
     }
+}
+
+// The pages a code range touches (the debugger's pages) and the page the boards' page copies take
+// (address bits 9-15).
+TEST(PageRewrite, PageArithmetic) {
+    struct Case {
+        uint32_t offset, count, pageSize;
+        PageSpan span;
+    } cases[] = {
+        {0x0000, 0, 512, {0, 0}},            // no bytes, no page
+        {0x0000, 1, 512, {0, 1}},            //
+        {0x01FF, 1, 512, {0, 1}},            // the last byte of page 0
+        {0x01FF, 2, 512, {0, 2}},            // across the boundary
+        {0x0200, 512, 512, {1, 1}},          // exactly page 1
+        {0x0064, 1024, 512, {0, 3}},         // two pages long, three touched
+        {0x3FFF, 1, 512, {31, 1}},           // the last byte of a 16 KB flash
+        {0x0300, 0x100, 256, {3, 1}},        // another page size
+        {0xFFFFFFFF, 1, 512, {0x7FFFFF, 1}}, // the highest offset does not wrap
+        {0x0200, 1, 0, {0, 0}},              // no page size, no page
+    };
+    for (const Case &c : cases) EXPECT_EQ(PagesTouched(c.offset, c.count, c.pageSize), c.span) << c.offset;
+
+    struct BoardCase {
+        uint32_t address;
+        uint8_t page;
+    } boardCases[] = {{0x0000, 0}, {0x01FF, 0}, {0x0200, 1}, {0x3E00, 31}, {0x3FFF, 31}, {0xFE00, 127}, {0x10200, 1}};
+    for (const BoardCase &c : boardCases) EXPECT_EQ(E2promPage(c.address), c.page) << c.address;
+}
+
+// RQ36P16 plants breakpoints by rewriting flash pages through the work area at the start of its
+// external RAM, and stops where it meets the breakpoint opcode. Between runs the flash holds the
+// program, the work area keeps what the program left there, and code reads show the program.
+TEST(PageRewrite, BreakpointsGoThroughTheFlashAndLeaveTheProgram) {
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "hid" : "scsi");
+        DebugRig rig(Program(), kind, "RQ36P16");
+        const std::vector<uint8_t> flash = rig.board->MainFlash();
+        std::vector<uint8_t> work(kE2promPageBytes);
+        for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<uint8_t>(i * 3 + 1);
+        ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(work.data(), 0, work.size()));
+
+        uint8_t code[0x40] = {};
+        ASSERT_EQ(rig.debug->ReadMemory(kCode, code, sizeof code), 0u);
+        const std::vector<uint8_t> program = Program();
+        EXPECT_TRUE(std::equal(program.begin(), program.end(), code));
+
+        rig.Break(kBump);
+        rig.debug->GoStep(kGo, 0, 0);
+        EXPECT_EQ(rig.pc, kCode | kBump);
+        EXPECT_EQ(rig.Byte(kData | 0x30), 1);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 0);
+        EXPECT_EQ(rig.Byte(kCode | kBump), 0x05);
+        EXPECT_TRUE(rig.board->MainFlash() == flash) << "the breakpoint's page holds the program again";
+
+        rig.debug->GoStep(kGoStep, 1, 0);
+        EXPECT_EQ(rig.pc, kCode | kBumpRet);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 1);
+
+        // The host's breakpoint gone, a go-to-address run stops at its target.
+        rig.head = nullptr;
+        rig.debug->GoStep(kGoUntil, 0, kCode | kAfterCall);
+        EXPECT_EQ(rig.pc, kCode | kAfterCall);
+        EXPECT_EQ(rig.Byte(kData | 0x31), 1);
+        EXPECT_TRUE(rig.board->MainFlash() == flash);
+
+        std::vector<uint8_t> after(work.size());
+        ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(after.data(), 0, after.size()));
+        EXPECT_TRUE(after == work) << "the work area is restored";
+    }
+}
+
+// A code write while debugging goes into the flash at once, page by page, and the program image
+// follows it (a breakpoint later cleared there gives the written byte back).
+TEST(PageRewrite, CodeWritesReachTheFlashAtOnce) {
+    DebugRig rig(Program(), SimKind::Hid, "RQ36P16");
+    const uint8_t bytes[] = {0x11, 0x22, 0x33, 0x44};
+    ASSERT_EQ(rig.debug->WriteMemory(kCode | 0x01FE, bytes, sizeof bytes), 0u);
+    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.board->MainFlash().begin() + 0x01FE));
+    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), rig.Ctx().m_CodeImage.data.begin() + 0x01FE));
+    uint8_t back[sizeof bytes] = {};
+    ASSERT_EQ(rig.debug->ReadMemory(kCode | 0x01FE, back, sizeof back), 0u);
+    EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), back));
+    // The program around the written bytes stays.
+    EXPECT_EQ(rig.board->MainFlash()[kBump], 0x05);
+
+    rig.Break(0x01FF);
+    rig.Break(kBump);
+    rig.debug->GoStep(kGo, 0, 0);
+    EXPECT_EQ(rig.pc, kCode | kBump);
+    EXPECT_EQ(rig.board->MainFlash()[0x01FF], 0x22);
 }
