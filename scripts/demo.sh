@@ -146,9 +146,6 @@ at=$("$ROOT/scripts/map-line-address.sh" keys/touch.M51 MAIN "$line")
 echo
 echo "== keys-project/main.c (tkcore project): main and its loop; line $line is at C:0x$at in keys/touch.M51"
 awk '/^void main/, /^}/ { printf "%5d  %s\n", NR, $0 }' keys-project/main.c
-# The debugging session keeps the on-chip CRC16 off (configuration byte 1 bit 6 clear): with it on,
-# the session's start writes zeros over the CRC range of the page-select flash.
-printf '[Project Data state]\r\nSYSCFG = 00 83 00\r\n' > keys/touch_.tin
 echo "== rq36host --chip RQ36KA1100 --project keys/touch --sim init download reset 'break c:0x$at' go \\"
 echo "       regs 'read keyState 1' 'read i:0x0D 2' go 'read keyState 1' uninit"
 status=0

@@ -427,7 +427,7 @@ bool IC_INFO::LoadOptionFile(const std::string &file) {
     }
     *this = std::move(*next);
     if (pOwner) {
-        pOwner->m_bLoadFlashWithNewHexFile = switches.loadFlashWithNewHexFile;
+        pOwner->m_bWholeImageDownload = switches.loadFlashWithNewHexFile;
         pOwner->m_bEraseRomBeforeDownload = switches.eraseRomBeforeDownload;
     }
     return true;

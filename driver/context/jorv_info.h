@@ -185,11 +185,13 @@ class CJorvInfo {
 
     // Switches.
     bool m_bToolMode = false; // serving a tool host or the tool exports (not the IDE's debugger)
+    // The download programs and verifies the code image's ranges, not the host's segments: set or
+    // cleared by the option file's LoadFlashWithNewHexFile at each load, set by the hex load of
+    // insert code or a word-write chip, by Download and for the touch-key tool host.
     bool m_bWholeImageDownload = false;
     bool m_bWasProtected = false;       // the flash controller unlocked the chip
     bool m_bOptionFileSwitched = false; // the chip check loaded another chip's option file
     int m_nRunState = 0;                // 0 stopped, kRunStateRunning while the user program runs
-    bool m_bLoadFlashWithNewHexFile = false;
     bool m_bEraseRomBeforeDownload = false;
     bool m_bWdtEnabled = false;
     bool m_bSecondIceDefaults = false;

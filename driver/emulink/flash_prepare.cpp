@@ -552,8 +552,13 @@ bool CFlashCtrl::LoadNMI2K(const std::string &base, const uint8_t *userImage, bo
             ShowText(context_->MessageText("DebugNotReady"));
             return false;
         }
+        // Debugging with the on-chip CRC16 on clears the CRC range. Not on a page-select flash: a
+        // cleared bit there becomes 1 again only by a page erase, which neither a later download nor
+        // a code write of the session does, so the program could no longer be written. The page
+        // erase above has left that range at the chip's blank byte, the value the burn file's CRC
+        // counts free bytes with.
         const bool debugWithCrc = chip.bBootVector ? chip.unBootEnableDebug == 1 : chip.unEnableDebug == 1;
-        if (OnChipCrc16() && debugWithCrc) {
+        if (OnChipCrc16() && debugWithCrc && !chip.IsPageSelectChip()) {
             if (chip.bBootVector && chip.unBOOTV_ISP_MODE == 0 && chip.unCODE_END_BOOTCRC16CAl > chip.unBootVector) {
                 std::vector<uint8_t> zeros(chip.unCODE_END_BOOTCRC16CAl - chip.unBootVector, 0);
                 WriteCode(zeros.data(), chip.unBootVector, zeros.size());

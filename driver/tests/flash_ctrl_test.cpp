@@ -217,6 +217,42 @@ TEST(FlashPreparation, PageEraseOnlyOnPageSelectChips) {
     EXPECT_EQ(paged.board->MainFlash()[0x0400], 0);
 }
 
+// A debugging preparation with the on-chip CRC16 on clears the CRC range of a flash that takes
+// any byte over any other, and leaves a page-select flash as its page erase made it (blank 0xFF);
+// either way a program written afterwards reads back as written.
+TEST(FlashPreparation, DebuggingWithCrc16KeepsTheCrcRangeWritable) {
+    struct Case {
+        const char *chip;
+        uint32_t crcEnd; // the CRC range runs from 0 up to this address
+        uint8_t cleared; // a byte of the range after the preparation
+    };
+    const Case cases[] = {{"RQ36F16", 0x1000, 0x00}, {"RQ36KA1100", 0x3FF0, 0xFF}};
+    const uint32_t at = 0x0100;
+    const std::vector<uint8_t> program = Pattern(0x40, 0x81);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        SimRig rig(c.chip, SimKind::Hid);
+        ASSERT_EQ(rig.Connect(), 0);
+        rig.Ctx().m_bToolMode = false;
+        rig.Ctx().m_Setting.OnChipCRC16 = 1;
+        rig.Ctx().m_bOnChipCrc16 = true;
+        rig.Chip().unEnableDebug = 1;
+        rig.Chip().unCRC16StartAddr = 0;
+        rig.Chip().unCRC16EndAddr = c.crcEnd;
+        // The flash holds an earlier program.
+        std::fill(rig.board->MainFlash().begin(), rig.board->MainFlash().end(), 0x5A);
+        std::vector<uint8_t> image(0x4000, 0);
+        ASSERT_TRUE(rig.Ctx().m_FlashCtrl.LoadNMI2K("", image.data(), false));
+        EXPECT_EQ(rig.board->MainFlash()[at], c.cleared);
+        EXPECT_EQ(rig.board->MainFlash()[0x0FFF], c.cleared);
+        uint32_t failing = 0;
+        ASSERT_EQ(rig.Ctx().m_FlashCtrl.WriteToFlash(at, program.data(), static_cast<uint32_t>(program.size()), failing,
+                                                     kWriteCheckAndProgram),
+                  0);
+        EXPECT_TRUE(std::equal(program.begin(), program.end(), rig.board->MainFlash().begin() + at));
+    }
+}
+
 namespace {
 
 struct ProgramRig : SimRig {

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "chipdb/ini_file.h"
 #include "dialogs/core/lcd_link.h"
+#include "dialogs/core/project_keys.h"
 #include "host/ag_init.h"
 #include "host/capability.h"
 #include "host/target_debug.h"
@@ -209,4 +211,21 @@ TEST(LcdEditorAtTargetStart, TheViewSwitchedOffStartsNoEditor) {
     ASSERT_EQ(r.Start(), RQ36_AG_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(r.dir.Exists("segmora.log"));
+}
+
+// The editor the driver started is reaped as soon as it ends, while the driver stays loaded: no
+// zombie is left behind for the rest of the debugging session.
+TEST(LcdEditorAtTargetStart, TheEndedEditorLeavesNoZombie) {
+    LcdRig r("C8");
+    ASSERT_EQ(r.Start(), RQ36_AG_OK);
+    ASSERT_GE(WaitForLog(r.dir, 13).size(), 13u);
+    std::string saved;
+    ASSERT_TRUE(ReadIniValue(r.dir.File("prog_.tin"), kLcdStateSection, "LCD win hwnd", saved));
+    const int editor = static_cast<int>(std::strtol(saved.c_str(), nullptr, 16));
+    ASSERT_GT(editor, 0);
+    const fs::path entry = "/proc/" + std::to_string(editor);
+    ASSERT_TRUE(fs::exists(entry));
+    platform::PostWindowMessage(kLcdEditorTitle, {0x0010, 0, 0, 0}); // WM_CLOSE ends the stand-in
+    for (int i = 0; i < 200 && fs::exists(entry); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(entry)) << "the ended editor is still a process (a zombie)";
 }

@@ -128,7 +128,7 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
         "<Message Enable=\"0\"><ChipGroup>skipped</ChipGroup></Message>";
     ASSERT_TRUE(Load(t.Text())) << f.global.loadError;
     const IC_INFO &c = f.global;
-    EXPECT_TRUE(f.ctx.m_bLoadFlashWithNewHexFile);
+    EXPECT_TRUE(f.ctx.m_bWholeImageDownload); // the download takes the code image's ranges
     EXPECT_TRUE(f.ctx.m_bEraseRomBeforeDownload);
     EXPECT_EQ(c.strMinFirmwareVersion, "3.b9");
     EXPECT_EQ(c.nMinFirmwareVersionEnable, 1);
@@ -145,6 +145,10 @@ TEST_F(OptionFileTest, XmlElementsAndSwitches) {
     EXPECT_EQ(c.forceChipList[0].useNewBoard, 1);
     EXPECT_EQ(c.forceChipList[0].name, "KA");
     EXPECT_EQ(c.message.chipGroup, "");
+    // A later chip whose file leaves the switch 0 (or out) clears it: its download takes the
+    // host's segments.
+    ASSERT_TRUE(Load(ChipText().Text())) << f.global.loadError;
+    EXPECT_FALSE(f.ctx.m_bWholeImageDownload);
 }
 
 TEST_F(OptionFileTest, FilesThatDoNotLoad) {

@@ -35,6 +35,9 @@ struct DownloadRig : SimRig {
         Ctx().m_IdeLink.downloadText = &downloadText;
         Ctx().m_IdeLink.options = &options;
         Ctx().m_nMakeResult = kBurnMade;
+        // The host's segments are programmed when the chip's option file does not ask for the
+        // code image (LoadFlashWithNewHexFile 0).
+        Ctx().m_bWholeImageDownload = false;
         gRequests = 0;
         SetSegments(static_cast<uint32_t>(kLow.size() + kHigh.size()));
     }

@@ -26,10 +26,6 @@ for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
   at=$("$map_line" "$out/touch.M51" MAIN "$line")
   stop=$(printf 'STOP 0x%04X' "0x$at")
 
-  # Debugging runs with the on-chip CRC16 off (configuration byte 1 bit 6 clear): with it on, the
-  # session's start writes zeros over the CRC range of the page-select flash, which the download
-  # cannot program again without an erase.
-  printf '[Project Data state]\r\nSYSCFG = 00 83 00\r\n' > "$out/touch_.tin"
   timeout 120 "$work/program/rq36host" --chip "$chip" --project "$work/$out/touch" --sim \
     init download reset "break c:0x$at" go regs "read keyState 1" go uninit > host.txt 2> host-err.txt ||
     { cat host.txt host-err.txt; exit 1; }

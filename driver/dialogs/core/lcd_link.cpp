@@ -1,8 +1,6 @@
 #include "dialogs/core/lcd_link.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +12,6 @@
 #include "context/jorv_info.h"
 #include "dialogs/core/project_keys.h"
 #include "window_message.h"
-
-extern char **environ;
 
 namespace {
 
@@ -45,10 +41,6 @@ std::string LcdBlockName(LcdBlock block, int tick) {
 }
 
 CLcdEditorLink::CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing) : context_(context), timing_(timing) {}
-
-CLcdEditorLink::~CLcdEditorLink() {
-    if (editorPid_ > 0) ::waitpid(editorPid_, nullptr, WNOHANG);
-}
 
 std::string CLcdEditorLink::ChipInfoText() const {
     const IC_INFO &chip = *context_.m_pChipInfo;
@@ -98,10 +90,9 @@ bool CLcdEditorLink::OpenLcdEditor(const std::string &patPath, const std::string
     const bool running = EditorRunning(pid);
     if (!running) {
         const std::string program = context_.ChipDataPath() + kLcdEditorProgram;
-        char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(lcdFile.c_str()), nullptr};
-        pid_t child = 0;
-        if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
-            editorPid_ = pid = child;
+        const pid_t child = editors_.Start(program, {program, lcdFile});
+        if (child > 0) {
+            pid = child;
             // A program just started opens its window a moment later: the first exchange waits
             // for it as long as for the editor's first answer.
             for (int waited = 0; !platform::WindowExists(kLcdEditorTitle) && waited < timing_.firstReplyMs;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "child_reaper.h"
 #include "shared_memory.h"
 
 class CJorvInfo;
@@ -52,7 +53,6 @@ struct LCD_LINK_TIMING {
 class CLcdEditorLink {
   public:
     explicit CLcdEditorLink(CJorvInfo &context, LCD_LINK_TIMING timing = {});
-    ~CLcdEditorLink();
     CLcdEditorLink(const CLcdEditorLink &) = delete;
     CLcdEditorLink &operator=(const CLcdEditorLink &) = delete;
 
@@ -86,5 +86,5 @@ class CLcdEditorLink {
     LCD_LINK_TIMING timing_;
     platform::SharedBlock blocks_[kLcdBlockCount];
     int firstExchange_ = 0;
-    int editorPid_ = 0; // the editor this link started, reaped when it ends
+    platform::ChildReaper editors_; // the editors this link started, each reaped when it ends
 };
