@@ -12,8 +12,9 @@
 # 32-bit int promotes where 16-bit int does not), SDCC decides between them, and where none agrees
 # avr-gcc's output is taken: it is standard C with 16-bit int. SDCC also gives its opinion on
 # every wrong checksum and runaway (it takes most of a minute per program, so only there). In SMALL
-# the file-scope variables and local arrays go to XDATA (prepare.py --xdata). --csmith adds options
-# to csmith's (e.g. --no-comma-operators).
+# and COMPACT the file-scope variables and local arrays go to XDATA (prepare.py --xdata): 128 bytes
+# of DATA and a 256-byte PDATA page hold few of csmith's programs. --csmith adds options to
+# csmith's (e.g. --no-comma-operators).
 #
 # One line per seed: "SEED ref=CHECKSUM(roads that agree) LEVEL=OUTCOME[:DETAIL] ...", OUTCOME one
 # of
@@ -23,7 +24,8 @@
 #   limit     a limit of the dialect (error 210, too many nested calls; error 249, an initialised
 #             object of 8 KB or more in RAM or of 64 KB) or of the 8051's memory (error 241, a
 #             function's locals too large; the linker's errors L107 address space overflow and L114
-#             segment does not fit)
+#             segment does not fit, and its warning L18, the PDATA page and its reentrant stack do
+#             not fit, whose improper fixups L121 follow)
 #   refused   another compile or link error: valid C refused, or a gap of prepare.py
 #   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
 #   output    the right checksum, but other output differs
@@ -113,7 +115,7 @@ MODEL=${model^^}
 # Writes prog.c: csmith's program for SEED, prepared for the dialect.
 generate() {
     local seed=$1 xdata=
-    [ "$model" = small ] && xdata=--xdata
+    [ "$model" = large ] || xdata=--xdata
     cp "$here/platform.info" "$dir/" &&
         (cd "$dir" && "${CSMITH:-csmith}" --seed "$seed" $CSMITH_OPTIONS -o csmith.c >/dev/null 2>&1) &&
         python3 "$here/prepare.py" $xdata "$dir/csmith.c" >"$dir/prog.c"
@@ -225,6 +227,9 @@ tamsk_road() {
     if [ $status -gt 1 ]; then
         local first
         first=$(diagnostics "$t/link.log" | head -1)
+        if grep -q '^\*\*\* WARNING L18:' "$t/link.log"; then
+            first=$(grep -m1 '^\*\*\* WARNING L18:' "$t/link.log" | sed -e 's/^\*\*\* //' -e 's/ /_/g')
+        fi
         case "$first" in
         *"SPACE_OVERFLOW"* | *"DOES_NOT_FIT"*) echo "limit $first" ;;
         *) echo "refused $first" ;;
