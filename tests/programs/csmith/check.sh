@@ -48,8 +48,8 @@
 # program does not draw, the sanitizers), and leaves it in DIR (default: the current folder) as
 # csmith-SEED-MODEL-oLEVEL.c.
 #
-# Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, S51, SREC_CAT,
-# SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
+# Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, JVASM, S51,
+# SREC_CAT, SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
 # Exit code: 0 when every run was ok, a limit or a known failure (and no known failure passes
 # now), 1 otherwise, 2 on a usage error.
 set -uo pipefail
@@ -71,6 +71,10 @@ COMPILE_TIMEOUT=120
 RUN_TIMEOUT=60
 HOST_TIMEOUT=5
 REDUCE_RUN_TIMEOUT=10
+# COMPACT: the bytes of the PDATA page left to the reentrant stack. csmith's programs have no
+# reentrant function, and their scalar locals need more of the page than the half that the run-time
+# library's start-up leaves them; the run links its own start-up part (model_compact.a51).
+PDATA_STACK_SIZE=10H
 # The warnings of gcc that mark undefined behaviour in a reduced program. --reduce leaves out those
 # that the unreduced program draws already: gcc sees a variable written twice without a sequence
 # point where a call between the two writes gives one. (The test of interest gets its list from
@@ -189,6 +193,16 @@ build_support() {
     done
 }
 
+# COMPACT: the start-up's PDATA part with PDATA_STACK_SIZE bytes of stack, in
+# $support_objects/MODEL_COMPACT.OBJ.
+build_pdata_stack() {
+    local library=${TAMSKLIB:-$(dirname "$(command -v "${TAMSK:-tamsk}")")/../lib}
+    sed -E "s/^(PBPSTACKSIZE[[:space:]]+EQU[[:space:]]+).*/\1$PDATA_STACK_SIZE/" "$library/model_compact.a51" \
+        >"$support_objects/MODEL_COMPACT.a51" &&
+        (cd "$support_objects" && "${JVASM:-jvAsm}" MODEL_COMPACT.a51 >>build.log 2>&1) ||
+        { echo "jvAsm does not assemble $library/model_compact.a51" >&2; return 1; }
+}
+
 # The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
 # of the triple they name, spaces made underscores. A LOG that is not there (no link after a failed
 # compile) is no failure of the pipeline.
@@ -201,6 +215,8 @@ diagnostics() {
 tamsk_road() {
     local level=$1 t="$dir/tamsk-$1" status controls=("$MODEL" "INCDIR($support;$prog_support)")
     local link_controls=("RAMSIZE(256)")
+    local objects="prog.OBJ,$support_objects/$level/CSMITH_CRC.OBJ,$support_objects/$level/PROGIO.OBJ"
+    [ "$model" = compact ] && objects="$objects,$support_objects/MODEL_COMPACT.OBJ"
     [ "$level" = default ] || controls+=("OPTIMIZE($level)")
     [ "$model" = compact ] && link_controls+=("PDATA(0)" "XDATA(100H)")
     mkdir -p "$t" && cp "$dir/prog.c" "$t/"
@@ -221,8 +237,7 @@ tamsk_road() {
         esac
         return
     fi
-    (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" prog.OBJ,"$support_objects/$level/CSMITH_CRC.OBJ","$support_objects/$level/PROGIO.OBJ" \
-        TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
+    (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" "$objects" TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
     status=$?
     if [ $status -gt 1 ]; then
         local first
@@ -406,6 +421,7 @@ reduce_seed() {
     avr_road
     [ "$(choose_reference)" != none ] || { echo "no reference for seed $seed" >&2; return 2; }
     build_support "$level" || return 2
+    if [ "$model" = compact ]; then build_pdata_stack || return 2; fi
     want=$(tamsk_road "$level")
     case "${want%% *}" in
     ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
@@ -465,6 +481,7 @@ fi
 for level in $levels; do
     build_support "$level" || exit 2
 done
+if [ "$model" = compact ]; then build_pdata_stack || exit 2; fi
 export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
     listed choose_reference
 export here support prog_support host_types model MODEL sdcc_model levels keep known work support_objects \
