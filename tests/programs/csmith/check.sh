@@ -12,8 +12,9 @@
 # 32-bit int promotes where 16-bit int does not), SDCC decides between them, and where none agrees
 # avr-gcc's output is taken: it is standard C with 16-bit int. SDCC also gives its opinion on
 # every wrong checksum and runaway (it takes most of a minute per program, so only there). In SMALL
-# the file-scope variables and local arrays go to XDATA (prepare.py --xdata). --csmith adds options
-# to csmith's (e.g. --no-comma-operators).
+# and COMPACT the file-scope variables and local arrays go to XDATA (prepare.py --xdata): 128 bytes
+# of DATA and a 256-byte PDATA page hold few of csmith's programs. --csmith adds options to
+# csmith's (e.g. --no-comma-operators).
 #
 # One line per seed: "SEED ref=CHECKSUM(roads that agree) LEVEL=OUTCOME[:DETAIL] ...", OUTCOME one
 # of
@@ -23,7 +24,8 @@
 #   limit     a limit of the dialect (error 210, too many nested calls; error 249, an initialised
 #             object of 8 KB or more in RAM or of 64 KB) or of the 8051's memory (error 241, a
 #             function's locals too large; the linker's errors L107 address space overflow and L114
-#             segment does not fit)
+#             segment does not fit, and its warning L18, the PDATA page and its reentrant stack do
+#             not fit, whose improper fixups L121 follow)
 #   refused   another compile or link error: valid C refused, or a gap of prepare.py
 #   wrong     a wrong checksum (DETAIL: the checksum tamsk's program printed)
 #   output    the right checksum, but other output differs
@@ -46,8 +48,8 @@
 # program does not draw, the sanitizers), and leaves it in DIR (default: the current folder) as
 # csmith-SEED-MODEL-oLEVEL.c.
 #
-# Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, S51, SREC_CAT,
-# SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
+# Tools come from the environment (default: from PATH): TAMSK, FENNIC, TAMSKLIB, JVASM, S51,
+# SREC_CAT, SDCC, CC, AVR_GCC, SIMAVR, CSMITH, CREDUCE.
 # Exit code: 0 when every run was ok, a limit or a known failure (and no known failure passes
 # now), 1 otherwise, 2 on a usage error.
 set -uo pipefail
@@ -69,6 +71,10 @@ COMPILE_TIMEOUT=120
 RUN_TIMEOUT=60
 HOST_TIMEOUT=5
 REDUCE_RUN_TIMEOUT=10
+# COMPACT: the bytes of the PDATA page left to the reentrant stack. csmith's programs have no
+# reentrant function, and their scalar locals need more of the page than the half that the run-time
+# library's start-up leaves them; the run links its own start-up part (model_compact.a51).
+PDATA_STACK_SIZE=10H
 # The warnings of gcc that mark undefined behaviour in a reduced program. --reduce leaves out those
 # that the unreduced program draws already: gcc sees a variable written twice without a sequence
 # point where a call between the two writes gives one. (The test of interest gets its list from
@@ -113,7 +119,7 @@ MODEL=${model^^}
 # Writes prog.c: csmith's program for SEED, prepared for the dialect.
 generate() {
     local seed=$1 xdata=
-    [ "$model" = small ] && xdata=--xdata
+    [ "$model" = large ] || xdata=--xdata
     cp "$here/platform.info" "$dir/" &&
         (cd "$dir" && "${CSMITH:-csmith}" --seed "$seed" $CSMITH_OPTIONS -o csmith.c >/dev/null 2>&1) &&
         python3 "$here/prepare.py" $xdata "$dir/csmith.c" >"$dir/prog.c"
@@ -187,6 +193,16 @@ build_support() {
     done
 }
 
+# COMPACT: the start-up's PDATA part with PDATA_STACK_SIZE bytes of stack, in
+# $support_objects/MODEL_COMPACT.OBJ.
+build_pdata_stack() {
+    local library=${TAMSKLIB:-$(dirname "$(command -v "${TAMSK:-tamsk}")")/../lib}
+    sed -E "s/^(PBPSTACKSIZE[[:space:]]+EQU[[:space:]]+).*/\1$PDATA_STACK_SIZE/" "$library/model_compact.a51" \
+        >"$support_objects/MODEL_COMPACT.a51" &&
+        (cd "$support_objects" && "${JVASM:-jvAsm}" MODEL_COMPACT.a51 >>build.log 2>&1) ||
+        { echo "jvAsm does not assemble $library/model_compact.a51" >&2; return 1; }
+}
+
 # The diagnostics of tamsk or fennic in the LOGs, one per line, without their line and the number
 # of the triple they name, spaces made underscores. A LOG that is not there (no link after a failed
 # compile) is no failure of the pipeline.
@@ -199,6 +215,8 @@ diagnostics() {
 tamsk_road() {
     local level=$1 t="$dir/tamsk-$1" status controls=("$MODEL" "INCDIR($support;$prog_support)")
     local link_controls=("RAMSIZE(256)")
+    local objects="prog.OBJ,$support_objects/$level/CSMITH_CRC.OBJ,$support_objects/$level/PROGIO.OBJ"
+    [ "$model" = compact ] && objects="$objects,$support_objects/MODEL_COMPACT.OBJ"
     [ "$level" = default ] || controls+=("OPTIMIZE($level)")
     [ "$model" = compact ] && link_controls+=("PDATA(0)" "XDATA(100H)")
     mkdir -p "$t" && cp "$dir/prog.c" "$t/"
@@ -219,12 +237,14 @@ tamsk_road() {
         esac
         return
     fi
-    (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" prog.OBJ,"$support_objects/$level/CSMITH_CRC.OBJ","$support_objects/$level/PROGIO.OBJ" \
-        TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
+    (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" "$objects" TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
     status=$?
     if [ $status -gt 1 ]; then
         local first
         first=$(diagnostics "$t/link.log" | head -1)
+        if grep -q '^\*\*\* WARNING L18:' "$t/link.log"; then
+            first=$(grep -m1 '^\*\*\* WARNING L18:' "$t/link.log" | sed -e 's/^\*\*\* //' -e 's/ /_/g')
+        fi
         case "$first" in
         *"SPACE_OVERFLOW"* | *"DOES_NOT_FIT"*) echo "limit $first" ;;
         *) echo "refused $first" ;;
@@ -401,6 +421,7 @@ reduce_seed() {
     avr_road
     [ "$(choose_reference)" != none ] || { echo "no reference for seed $seed" >&2; return 2; }
     build_support "$level" || return 2
+    if [ "$model" = compact ]; then build_pdata_stack || return 2; fi
     want=$(tamsk_road "$level")
     case "${want%% *}" in
     ok | limit) echo "seed $seed at level $level: $want, nothing to reduce" >&2; return 1 ;;
@@ -460,6 +481,7 @@ fi
 for level in $levels; do
     build_support "$level" || exit 2
 done
+if [ "$model" = compact ]; then build_pdata_stack || exit 2; fi
 export -f check_seed generate checksum_of host_road avr_road sdcc_road run_s51 diagnostics tamsk_road known_fault \
     listed choose_reference
 export here support prog_support host_types model MODEL sdcc_model levels keep known work support_objects \

@@ -227,17 +227,36 @@ def rewrite_not(tokens):
     return out
 
 
+def constant_span(tokens, i):
+    """The first and last index of the widest parenthesised group around token i that holds only
+    constants and operators ((4294967294U | 0U) folds to an unsigned long constant too), or i, i."""
+    first, last = i, i
+    while True:
+        depth, open_ = 0, first - 1
+        while open_ >= 0 and (tokens[open_] != "(" or depth > 0):
+            depth += {")": 1, "(": -1}.get(tokens[open_], 0)
+            open_ -= 1
+        if open_ < 0:
+            return first, last
+        close = matching(tokens, open_)
+        if any(re.match(r"[A-Za-z_]", t) for t in tokens[open_ + 1:close]):
+            return first, last
+        first, last = open_, close
+
+
 def constant_operands(tokens, constants):
-    """An unsigned long constant that is an operand of a relation is read from a const variable
-    (a relation between a long and an unsigned long constant is error 292 in the dialect)."""
+    """An unsigned long constant that is an operand of a relation, alone or in a constant
+    expression, is read from a const variable (a relation between a long and an unsigned long
+    constant is error 292 in the dialect)."""
     out = list(tokens)
     for i, t in enumerate(tokens):
         if not unsigned_long_constant(t):
             continue
-        left = i - 1
+        first, last = constant_span(tokens, i)
+        left = first - 1
         while left >= 0 and tokens[left] == "(":
             left -= 1
-        right = i + 1
+        right = last + 1
         while right < len(tokens) and tokens[right] == ")":
             right += 1
         if (left >= 0 and tokens[left] in RELATIONS) or (right < len(tokens) and tokens[right] in RELATIONS):
