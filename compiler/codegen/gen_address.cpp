@@ -446,6 +446,18 @@ void GenAddOffset() {
     AddToPointer(p, x, OK_DPH, OK_DPL);
 }
 
+namespace {
+
+// Byte `which` (0 type, 1 high, 2 low) of the pointer that a generic-pointer add steps: a symbol
+// leaf there is the object's own address (&a[1] + n), not a pointer variable to read.
+void SteppedPointerByte(const Triple *p, int which) {
+    if (!IsLeaf(p) || p->op != LC_SYMADDR) return LoadPtrByte(p, which);
+    if (which == 0) return LoadPtrTag(p);
+    return which == 1 ? LoadAddrHigh(p) : LoadAddrLow(p);
+}
+
+} // namespace
+
 void GenAddPtr() {
     const Triple &t = Gen.current;
     const Triple *p = t.left, *q = t.right;
@@ -460,7 +472,7 @@ void GenAddPtr() {
         for (int k = 3; k >= 1; --k) {
             StartMov();
             SetOperandA();
-            LoadPtrByte(p, k - 1);
+            SteppedPointerByte(p, k - 1);
             StartOp(k == 3 ? MN_ADD : MN_ADDC);
             SetOperandA();
             LoadLongByte(q, k);
@@ -471,7 +483,7 @@ void GenAddPtr() {
     const bool signedByte = IsByteColumn(q->column) && SignFillToB(q);
     StartMov();
     SetOperandA();
-    LoadPtrByte(p, 2);
+    SteppedPointerByte(p, 2);
     StartOp(MN_ADD);
     SetOperandA();
     LoadLow(q);
@@ -484,12 +496,12 @@ void GenAddPtr() {
         MoveTo(OK_A, LoadHighByte, q);
     StartOp(MN_ADDC);
     SetOperandA();
-    LoadPtrByte(p, 1);
+    SteppedPointerByte(p, 1);
     EmitOp(MN_MOV, OK_R0 + 2, OK_A);
     if (IsOperation(p) && RegCode(*p) == kCodeFirstByteR3) return;
     StartMov();
     SetOperand(tag);
-    LoadPtrByte(p, 0);
+    SteppedPointerByte(p, 0);
 }
 
 void GenAddOffs2() {

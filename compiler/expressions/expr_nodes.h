@@ -59,9 +59,12 @@ bool IsLvalue(ExprNode *node, bool bitFlag);
 void CheckPointerMspace(const TypeRec *type, uint8_t space, const char *name);
 // The memory space a pointer value points into: its memory-specific type's, else its node's.
 uint8_t ValueSpace(const ExprNode *value);
-// Warning 259 for a pointer value of one space given to a memory-specific pointer of another (an
-// assignment or a static initialiser).
+// Warning 259 for a pointer value of one space given to a memory-specific pointer of another.
 void CheckAssignedMspace(const TypeRec *target, uint8_t valueSpace);
+// The warnings that giving `value` to a pointer `target` draws, in an assignment or a static
+// initialiser alike: its objects against the value's (182, and 259 for pointers to different
+// spaces) and the space of its value (259, or 289 for a char or int variable).
+void CheckPointerValue(const TypeRec *target, const ExprNode *value);
 // Warning 182 when two pointer-like types (pointers, arrays, functions) reach incompatible objects.
 void CheckPointerTargets(const TypeRec *a, const TypeRec *b);
 // A constant given for an enumeration type that is neither of that type nor one of its enumerators.

@@ -144,21 +144,11 @@ void AssignCheck(ExprNode *node) {
     ExprNode *target = node->left, *value = node->right;
     const TypeRec *tt = target->type;
     if (IsPointerType(tt) || (tt && tt->kind == TK_VOIDPTR)) {
-        if (value->type && IsFunctionKind(value->type->kind) && tt->kind != TK_VOIDPTR) {
-            CheckPointerTargets(tt, value->type);
-            node->vspace = target->vspace;
-            return;
-        }
         if (IsStruct(value)) {
             OperandTypeError(EO_ASSIGN, "incompatible operand");
             return;
         }
-        if (IsPtr(value)) CheckPointerTargets(tt, value->type);
-        if (IsMspacePointer(tt) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
-            ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
-        } else {
-            CheckAssignedMspace(tt, ValueSpace(value));
-        }
+        CheckPointerValue(tt, value);
     } else if (IsStructOrUnion(tt)) {
         CheckStructOperands(target, value, EO_ASSIGN);
     } else {
@@ -230,6 +220,19 @@ void FloatAssignOp(ExprNode *node, uint8_t op, bool &rewritten) {
 }
 
 } // namespace
+
+void CheckPointerValue(const TypeRec *target, const ExprNode *value) {
+    if (value->type && IsFunctionKind(value->type->kind) && target->kind != TK_VOIDPTR) {
+        CheckPointerTargets(target, value->type);
+        return;
+    }
+    if (IsPtr(value)) CheckPointerTargets(target, value->type);
+    if (IsMspacePointer(target) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
+        ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
+    } else {
+        CheckAssignedMspace(target, ValueSpace(value));
+    }
+}
 
 void LargerOperandType(ExprNode *node) {
     const uint8_t lk = Kind(node->left), rk = Kind(node->right);

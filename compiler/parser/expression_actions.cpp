@@ -172,6 +172,7 @@ bool AddressDifference(const ExprNode *e, int32_t *value) {
 InitValue DescribeInitValue(const ExprNode *expr) {
     InitValue v;
     if (!expr || ExprErrorFlag) return v;
+    v.expr = expr;
     if (expr->op == EO_CONST && expr->type) {
         if (expr->type->kind == TK_FLOAT || expr->type->kind == TK_DOUBLE) {
             float f;

@@ -560,8 +560,8 @@ InitAction InitFromExpression(const InitValue &v) {
             continue;
         }
         if (S.mode == IM_AUTO_SCALAR) return IA_ASSIGN;
-        // The warning that assigning the value draws (an automatic scalar is assigned).
-        if (v.form != IV_FLOAT) CheckAssignedMspace(slot, v.space);
+        // The warnings that assigning the value draws (an automatic scalar is assigned).
+        if (v.expr && IsPointerType(slot)) CheckPointerValue(slot, v.expr);
         StoreScalar(slot, offset, v);
         return IA_NONE;
     }

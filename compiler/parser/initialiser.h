@@ -19,6 +19,8 @@
 
 #include "base/records.h"
 
+struct ExprNode;
+
 // One initialiser expression, already folded by the expression code.
 enum InitValueForm : uint8_t {
     IV_CONSTANT, // an integer constant, or a constant of pointer type (`value` the address)
@@ -30,13 +32,14 @@ enum InitValueForm : uint8_t {
 
 struct InitValue {
     uint8_t form = IV_OTHER;
-    bool isUnsigned = false;     // IV_CONSTANT: the constant's type is unsigned
-    int32_t value = 0;           // IV_CONSTANT
-    uint8_t space = 0;           // a pointer IV_CONSTANT, IV_ADDRESS, IV_STRING: the space pointed into
-    double floatValue = 0;       // IV_FLOAT
-    Symbol *symbol = nullptr;    // IV_ADDRESS
-    StringLit *string = nullptr; // IV_STRING
-    int32_t addend = 0;          // IV_ADDRESS, IV_STRING
+    bool isUnsigned = false;        // IV_CONSTANT: the constant's type is unsigned
+    int32_t value = 0;              // IV_CONSTANT
+    uint8_t space = 0;              // a pointer IV_CONSTANT, IV_ADDRESS, IV_STRING: the space pointed into
+    double floatValue = 0;          // IV_FLOAT
+    Symbol *symbol = nullptr;       // IV_ADDRESS
+    StringLit *string = nullptr;    // IV_STRING
+    int32_t addend = 0;             // IV_ADDRESS, IV_STRING
+    const ExprNode *expr = nullptr; // the expression read: a pointer slot checks it as assigned
 };
 
 enum InitMode : int8_t {

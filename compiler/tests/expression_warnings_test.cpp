@@ -1,7 +1,8 @@
 // Warnings of the expression layer on whole source texts: pointers to different objects (182),
 // implicit declaration of a called function (206), pointer/non-pointer arguments (214), enumeration
 // constants of another enumeration and pointers given an address of another memory space (259,
-// in assignments and static initialisers alike), and structure assignment by type compatibility.
+// in assignments and static initialisers alike, from the value's space and from the spaces its
+// pointer type names), and structure assignment by type compatibility.
 #include <gtest/gtest.h>
 
 #include "base/browse.h"
@@ -65,6 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"StaticInitialiserStringInCode", "char xdata *xp = \"ab\";\n", 259, 1},
         WarningCase{"StaticInitialiserInFunctionBody", "int *dp;\nvoid f(void) {\n static int *xdata *pp = &dp;\n}\n",
                     259, 3},
+        WarningCase{"AssignedIdataAddressToDataPointer",
+                    "int idata iv;\nint data *dp;\nvoid f(void) {\n dp = &iv;\n}\n", 259, 4},
+        WarningCase{"StaticInitialiserIdataAddressToDataPointer", "int idata iv;\nint data *dp = &iv;\n", 259, 2},
+        WarningCase{"StaticAggregateIdataAddressToDataPointer",
+                    "int idata iv;\nstruct s { int x; int data *p; } v = { 1, &iv };\n", 259, 2},
+        WarningCase{"StaticArrayIdataAddressToDataPointer", "int idata iv[2];\nint data *a[2] = { 0, &iv[1] };\n", 259,
+                    2},
+        WarningCase{"StaticInitialiserDataAddressToDataPointer", "int data dv;\nint data *dp = &dv;\n", 259, 0},
+        WarningCase{"StaticInitialiserAddressOfOtherObjects", "char c;\nint *ip = &c;\n", 182, 0},
         WarningCase{"StructsOfOneTagAreAssigned", "struct s { int a; } x, y;\nvoid f(void) {\n x = y;\n}\n", 213, 0},
         WarningCase{"StructsOfDifferentTagsAreNot",
                     "struct s { int a; } x; struct t { int a; } y;\nvoid f(void) {\n x = y;\n}\n", 193, 3}),

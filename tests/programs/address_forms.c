@@ -3,7 +3,8 @@
  * addresses of a reentrant function's parameters and locals in pointer arithmetic; generic
  * pointers stepped where they are reached through another pointer; ints read through a pointer
  * into CODE at an offset and combined with other ints; the address of an element stored in a
- * pointer variable and through a pointer to it. */
+ * pointer variable and through a pointer to it; the address of an element with a constant index
+ * stepped by a variable. */
 #include "prog.h"
 
 unsigned char xdata grid[10][20];
@@ -197,6 +198,38 @@ static void element_addresses_stored(void)
     group_end();
 }
 
+/* The address of an element with a constant index stepped by a variable: the object's address is
+ * the pointer added to, in every space (the element's bytes are no pointer to read), and it is made
+ * again after a call that takes its registers. */
+unsigned char data d_bytes[4] = { 0x21, 0x22, 0x23, 0x24 };
+unsigned char idata i_bytes[4] = { 0x31, 0x32, 0x33, 0x34 };
+unsigned char xdata x_bytes[4] = { 0x41, 0x42, 0x43, 0x44 };
+static const unsigned char code c_bytes[4] = { 0x51, 0x52, 0x53, 0x54 };
+int step;
+signed char back;
+long long_step;
+
+static int one(void) { return 1; }
+
+static void element_addresses_stepped(void)
+{
+    unsigned char *p;
+    group_begin("constant-index element addresses stepped");
+    step = 2;
+    back = -1;
+    long_step = 1;
+    CHECK(*(&d_bytes[1] + step), 0x24);
+    CHECK(*(&i_bytes[1] + step), 0x34);
+    CHECK(*(&x_bytes[1] + step), 0x44);
+    CHECK(*(&c_bytes[1] + step), 0x54);
+    CHECK(*(&x_bytes[2] + back), 0x42);
+    CHECK(*(&d_bytes[2] + long_step), 0x24);
+    p = &i_bytes[0] + step;
+    CHECK(p == &i_bytes[2], 1);
+    CHECK(*(&d_bytes[1] + one()) + *(&x_bytes[1] + one()), 0x23 + 0x43);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("address_forms: addresses made in one form and used in another");
@@ -205,5 +238,6 @@ void main(void)
     pointers_through_pointers();
     code_reads();
     element_addresses_stored();
+    element_addresses_stepped();
     prog_end();
 }
