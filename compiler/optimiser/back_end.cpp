@@ -54,11 +54,10 @@ void ReleaseFunctionTriples(BackEndFunction &fn) {
 void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec) {
     const FuncHeader &h = fn.header;
     fn.function = h.function;
-    fn.level = h.optimize;
-    Opt.optimizeLevel = h.optimize;
-    Opt.optimizeSpeed = h.speed;
-    rec.level = h.optimize;
-    rec.speed = h.speed;
+    fn.level = h.settings.optimizeLevel;
+    PutInForce(h.settings);
+    rec.level = h.settings.optimizeLevel;
+    rec.speed = h.settings.optimizeSpeed;
     if (h.flagWord & kFlagNoLines) rec.flags |= kFuncNoLines;
     Opt.modDa = (h.flagWord & kFlagModDa) != 0;
     Opt.modC2 = (h.flagWord & kFlagModC2) != 0;
@@ -73,12 +72,9 @@ void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec) {
     Opt.modA2 = h.modA2;
     Opt.gdJumpGiven = h.gdJumpGiven != 0;
     Opt.gdJump = h.gdJump;
-    Opt.aregs = h.aregs;
-    Opt.regparms = h.regparms;
     Opt.disable = h.disable;
     Opt.registerBank = h.bank & 7;
     Opt.floatFuzzy = h.floatFuzzy;
-    Opt.parm251 = h.parm251;
     Symbol *f = fn.function;
     fn.name = f ? FunctionSegmentName(f) : "";
     fn.dataSegment = f ? f->LocalsSegRef() : 0;
@@ -163,7 +159,7 @@ void ResolveLeaves(BackEndFunction &fn) {
                 SetLeafPlace(t, 0, s->segRef);
                 t.calleeMask = s->type->regMask;
             }
-            if (!fn.header.regparms && s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits))
+            if (!fn.header.settings.regparms && s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits))
                 t.flags &= static_cast<uint8_t>(~kLeafRegisterCandidate);
             if (IsLocalClass(s->sclass)) t.localLeaf = true;
             t.mark = 1;

@@ -269,7 +269,7 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     Triple *local = Leaf(LC_SYMADDR, TC_INT, param);
     local->flags = 0x04;
     BackEndFunction &fn = Function();
-    fn.header.regparms = 0;
+    fn.header.settings.regparms = 0;
     ResolveLeaves(fn);
     EXPECT_EQ(fnLeaf->rdata, 0x40040000u) << "a function has offset 0";
     EXPECT_EQ(fnLeaf->calleeMask, 0x80C0);
