@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, or when
-# any compiler file includes a compiler header other than by its folder path ("base/arena.h").
+# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, when a
+# stage folder includes backend/ (which sequences the stages, so only driver/ stands above it), or
+# when any compiler file includes a compiler header other than by its folder path ("base/arena.h").
 # In the linker, it fails on an include of a folder above the including one (the order below) and
 # on a linker header named without its folder.
 # Usage: scripts/check-layering.sh [compiler folder [linker folder]]
@@ -10,13 +11,24 @@ LINKER=$(cd "${2:-"$(dirname "$0")/../linker"}" && pwd)
 cd "$COMPILER"
 
 GROUND=(base target)
-ABOVE='preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|driver'
+ABOVE='preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|backend|driver'
+# The folders below backend/, which sequences the back end's stages (only driver/ stands above it).
+BELOW_BACKEND=(base target preprocessor parser expressions triples optimiser codegen peephole objout)
 status=0
 
 for dir in "${GROUND[@]}"; do
   [ -d "$dir" ] || continue
   if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($ABOVE)/" "$dir"/*.h "$dir"/*.cpp; then
     echo "error: the ground folder $dir/ includes a header from a folder above it (lines above)"
+    status=1
+  fi
+done
+
+for dir in "${BELOW_BACKEND[@]}"; do
+  [ -d "$dir" ] || continue
+  if grep -rnE --include='*.h' --include='*.cpp' --include='*.y' \
+       "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"backend/" "$dir"; then
+    echo "error: $dir/ includes backend/, which stands above every stage (lines above)"
     status=1
   fi
 done
@@ -78,5 +90,5 @@ while IFS= read -r file; do
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"/]+)".*/\1/p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 
-[ $status -eq 0 ] && echo "layering: the ground includes nothing above it; the linker's folders include only downwards"
+[ $status -eq 0 ] && echo "layering: the ground includes nothing above it, no stage includes backend/; the linker's folders include only downwards"
 exit $status

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "backend/compile_function.h"
 #include "base/arena.h"
 #include "base/browse.h"
 #include "base/diagnostics.h"
@@ -25,7 +26,6 @@
 #include "objout/object_output.h"
 #include "objout/omf51_records.h"
 #include "objout/omf51_writer.h"
-#include "optimiser/back_end.h"
 #include "parser/debug_types.h"
 #include "parser/expanded_reader.h"
 #include "parser/parse_pass.h"

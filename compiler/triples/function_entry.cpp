@@ -108,10 +108,8 @@ void BeginFunctionTriples(Symbol *f) {
     const uint32_t keptFlags = h.flagWord;
     h = FuncHeader{};
     h.flagWord = keptFlags;
-    h.optimize = Opt.optimizeLevel;
-    h.speed = Opt.optimizeSpeed;
+    h.settings = FunctionSettingsInForce();
     h.floatFuzzy = Opt.floatFuzzy;
-    h.parm251 = Opt.parm251;
     h.modP2 = Opt.modP2;
     h.modA2 = Opt.modA2;
     h.gdParms = Opt.gdParms;
@@ -145,8 +143,6 @@ void BeginFunctionTriples(Symbol *f) {
     h.interrupt = f->intOrArgs;
     h.dptrMode = static_cast<uint8_t>(f->usingOrIndex >> 5);
     h.reentrant = FunctionReentrant ? 1 : 0;
-    h.regparms = Opt.regparms;
-    h.aregs = Opt.aregs;
 
     HeaderPosition = IntermediateFile ? std::ftell(IntermediateFile) : 0;
     WriteHeader();

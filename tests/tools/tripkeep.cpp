@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "asmdump_format.h"
+#include "backend/compile_function.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "codegen/codegen_dispatch.h"
