@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, or when
-# any compiler file includes a compiler header other than by its folder path ("base/arena.h").
+# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, when a
+# compiler folder includes a folder above it in the compiler's order below (but for the admitted
+# folder pairs), or when any compiler file includes a compiler header other than by its folder path
+# ("base/arena.h").
 # In the linker, it fails on an include of a folder above the including one (the order below) and
 # on a linker header named without its folder.
 # Usage: scripts/check-layering.sh [compiler folder [linker folder]]
@@ -10,7 +12,7 @@ LINKER=$(cd "${2:-"$(dirname "$0")/../linker"}" && pwd)
 cd "$COMPILER"
 
 GROUND=(base target)
-ABOVE='preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|driver'
+ABOVE='module|preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|driver'
 status=0
 
 for dir in "${GROUND[@]}"; do
@@ -19,6 +21,47 @@ for dir in "${GROUND[@]}"; do
     echo "error: the ground folder $dir/ includes a header from a folder above it (lines above)"
     status=1
   fi
+done
+
+# The compiler's folders, highest first: a folder may include only the folders after it. The front
+# end stands above the back end, which reads what the parser made only through the work files
+# (triples/) and the module's tables (module/).
+COMPILER_ORDER=(driver parser optimiser codegen objout peephole triples expressions preprocessor module target
+  base)
+# Upward includes that stay, as folder pairs (the including folder, the included one).
+COMPILER_ADMITTED=(
+  "base target"             # target/instructions.h numbers the mnemonics of base/asm_rec.h
+  "preprocessor driver"     # #pragma lines and the DEFINE and INCDIR controls
+  "parser driver"
+  "optimiser parser"
+  "codegen optimiser"
+  "codegen parser"          # the symbol table's global names
+  "objout optimiser"
+  "objout parser"           # symbols, source files, tasks, initialiser records, debug types
+  "peephole codegen"
+  "peephole objout"
+  "triples parser"
+  "expressions parser"
+  "expressions triples"
+)
+compiler_rank() {
+  local k
+  for k in "${!COMPILER_ORDER[@]}"; do [ "${COMPILER_ORDER[$k]}" = "$1" ] && { echo "$k"; return; }; done
+  echo -1
+}
+for dir in "${COMPILER_ORDER[@]}"; do
+  own=$(compiler_rank "$dir")
+  for file in "$dir"/*.h "$dir"/*.cpp "$dir"/*.y; do
+    [ -f "$file" ] || continue
+    while IFS= read -r folder; do
+      above=$(compiler_rank "$folder")
+      [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
+      [[ " ${COMPILER_ADMITTED[*]/%/;} " == *" $dir $folder;"* ]] && continue
+      grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$folder/" "$file" | sed "s#^#compiler/$file:#"
+      echo "error: compiler/$dir/ includes from $folder/, a folder above it"
+      status=1
+    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([a-z_0-9]+)\/[^"]+".*/\1/p' "$file" | sort -u)
+  done
 done
 
 # A compiler header named without its folder would hide the direction of the dependency.
@@ -78,5 +121,5 @@ while IFS= read -r file; do
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"/]+)".*/\1/p' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
 
-[ $status -eq 0 ] && echo "layering: the ground includes nothing above it; the linker's folders include only downwards"
+[ $status -eq 0 ] && echo "layering: the compiler's and the linker's folders include only downwards (but for the admitted pairs)"
 exit $status

@@ -4,10 +4,10 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/encoder_forms.h"
 #include "objout/omf2_jumps.h"
 #include "objout/omf2_records.h"
-#include "parser/segments.h"
 #include "target/registers.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "base/arena.h"
 #include "base/records.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"

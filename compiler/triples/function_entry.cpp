@@ -13,7 +13,8 @@
 #include "base/work_files.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
-#include "parser/segments.h"
+#include "module/segments.h"
+#include "parser/allocation.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 #include "target/codegen_props.h"
@@ -42,8 +43,6 @@ uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembl
 
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
 uint8_t ModelDataSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA; }
-
-bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 void WriteHeader() {
     uint8_t image[kFuncHeaderSize];
