@@ -49,7 +49,7 @@ bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT
 
 // The operand that names a jump's target.
 const AsmOperand &JumpTarget(const AsmRec &rec) {
-    switch (rec.mnemonic & ~kMnemonicDeleted) {
+    switch (rec.mnemonic) {
     case MN_XJB:
     case MN_XJNB:
     case MN_XJBC:
