@@ -44,25 +44,22 @@ COMPILER_ADMITTED=(
   "expressions parser"
   "expressions triples"
 )
-compiler_rank() {
-  local k
-  for k in "${!COMPILER_ORDER[@]}"; do [ "${COMPILER_ORDER[$k]}" = "$1" ] && { echo "$k"; return; }; done
-  echo -1
-}
-for dir in "${COMPILER_ORDER[@]}"; do
-  own=$(compiler_rank "$dir")
-  for file in "$dir"/*.h "$dir"/*.cpp "$dir"/*.y; do
-    [ -f "$file" ] || continue
-    while IFS= read -r folder; do
-      above=$(compiler_rank "$folder")
-      [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
-      [[ " ${COMPILER_ADMITTED[*]/%/;} " == *" $dir $folder;"* ]] && continue
-      grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$folder/" "$file" | sed "s#^#compiler/$file:#"
-      echo "error: compiler/$dir/ includes from $folder/, a folder above it"
-      status=1
-    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([a-z_0-9]+)\/[^"]+".*/\1/p' "$file" | sort -u)
-  done
-done
+declare -A compiler_rank admitted
+for k in "${!COMPILER_ORDER[@]}"; do compiler_rank[${COMPILER_ORDER[$k]}]=$k; done
+for pair in "${COMPILER_ADMITTED[@]}"; do admitted[$pair]=1; done
+while IFS=: read -r file line text; do
+  dir=${file%%/*}
+  [[ $text =~ \"([a-z_0-9]+)/ ]] || continue
+  folder=${BASH_REMATCH[1]}
+  own=${compiler_rank[$dir]:--1}
+  above=${compiler_rank[$folder]:--1}
+  [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
+  [ -n "${admitted["$dir $folder"]:-}" ] && continue
+  echo "compiler/$file:$line:$text"
+  echo "error: compiler/$dir/ includes from $folder/, a folder above it"
+  status=1
+done < <(find "${COMPILER_ORDER[@]}" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' -o -name '*.y' \) \
+  -exec grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_0-9]+/' /dev/null {} +)
 
 # A compiler header named without its folder would hide the direction of the dependency.
 mapfile -t headers < <(find . -mindepth 2 -name '*.h' -printf '%f\n' | sort -u)
