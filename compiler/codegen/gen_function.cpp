@@ -6,11 +6,11 @@
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "peephole/reg_values.h"
 
 namespace {

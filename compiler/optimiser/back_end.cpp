@@ -3,21 +3,17 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
+#include "module/segments.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "target/calling_convention.h"
+#include "triples/work_records.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
 bool CodegenEnabled = true;
 
 namespace {
-
-// Bits of the header's flag word that the back end restores.
-constexpr uint32_t kFlagModDa = 1u << 0, kFlagModAb2 = 1u << 1, kFlagNoLines = 1u << 2, kFlagModC2 = 1u << 4,
-                   kFlagModH2 = 1u << 5, kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7, kFlagStubs = 1u << 8,
-                   kFlagBse = 1u << 9;
 
 // The 16-bit offset and segment reference of a symbol leaf (its right field).
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
@@ -58,16 +54,16 @@ void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec) {
     PutInForce(h.settings);
     rec.level = h.settings.optimizeLevel;
     rec.speed = h.settings.optimizeSpeed;
-    if (h.flagWord & kFlagNoLines) rec.flags |= kFuncNoLines;
-    Opt.modDa = (h.flagWord & kFlagModDa) != 0;
-    Opt.modC2 = (h.flagWord & kFlagModC2) != 0;
-    Opt.modH2 = (h.flagWord & kFlagModH2) != 0;
-    Opt.mduF120 = (h.flagWord & kFlagMduF120) != 0;
-    Opt.mduR515 = (h.flagWord & kFlagMduR515) != 0;
+    if (h.flagWord & HeaderFlag::kNoLines) rec.flags |= kFuncNoLines;
+    Opt.modDa = (h.flagWord & HeaderFlag::kModDa) != 0;
+    Opt.modC2 = (h.flagWord & HeaderFlag::kModC2) != 0;
+    Opt.modH2 = (h.flagWord & HeaderFlag::kModH2) != 0;
+    Opt.mduF120 = (h.flagWord & HeaderFlag::kMduF120) != 0;
+    Opt.mduR515 = (h.flagWord & HeaderFlag::kMduR515) != 0;
     // The function's own data-pointer, hook and GD_JUMP switches, for its entry, exit and copies.
-    Opt.modAb2 = (h.flagWord & kFlagModAb2) != 0;
-    Opt.stubs = (h.flagWord & kFlagStubs) != 0;
-    Opt.bse = (h.flagWord & kFlagBse) != 0;
+    Opt.modAb2 = (h.flagWord & HeaderFlag::kModAb2) != 0;
+    Opt.stubs = (h.flagWord & HeaderFlag::kStubs) != 0;
+    Opt.bse = (h.flagWord & HeaderFlag::kBse) != 0;
     Opt.modP2 = h.modP2;
     Opt.modA2 = h.modA2;
     Opt.gdJumpGiven = h.gdJumpGiven != 0;

@@ -6,8 +6,8 @@
 
 #include "base/arena.h"
 #include "base/run_info.h"
+#include "module/segments.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "target/registers.h"
 
 FuncRec *FuncRecHead = nullptr;

@@ -21,11 +21,11 @@
 #include "base/work_files.h"
 #include "codegen/codegen_dispatch.h"
 #include "driver/passes.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
 #include "objout/object_output.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
-#include "parser/segments.h"
 #include "peephole/peephole_release.h"
 #include "tripdump_format.h"
 
