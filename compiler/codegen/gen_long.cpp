@@ -48,10 +48,11 @@ uint8_t StoreCopyGroup() {
     return code == kGroupR4 || code == kGroupR0 ? code : 0;
 }
 
-// The STORE that follows has been done here.
+// The STORE that follows has been done here; a stored value that waits on the stack for a later
+// use (an argument while the next ones are made) is still pushed from its copy.
 void ConsumeStore() {
     Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    if (StackingMode(Gen.next) == kStackNone) Gen.resultPlaced = true;
 }
 
 // Byte k (0 most significant) of a four-byte result register group.

@@ -2,7 +2,8 @@
  * routine stores them (a constant is read from the bytes behind its call into R4..R7), and the
  * index of an element computed before such a store is used again after it. Longs stored into a
  * long parameter that stays in its registers. Longs stepped inside an expression whose value
- * the compiler finds unused. The results were computed by hand. */
+ * the compiler finds unused. Compound assignments to longs passed as arguments. The results
+ * were computed by hand. */
 #include "prog.h"
 
 signed char si;
@@ -77,11 +78,50 @@ static void unused_steps(void)
     group_end();
 }
 
+/* A compound assignment's value as a first argument waits on the stack while the next argument
+ * is read into the same registers: the stored value must be what comes back for the call. */
+static long got_first, got_second;
+static long xdata later[2] = {0x01020304L, 0x05060708L};
+
+static void take_two(long first, long second)
+{
+    got_first = first;
+    got_second = second;
+}
+
+static void stored_arguments(void)
+{
+    long l = 0x14FFD814L, m = 0x0F0F00FFL;
+    signed char c = -1;
+    group_begin("compound assignments as arguments");
+    take_two((l |= c), later[1]);
+    CHECK(got_first, -1);
+    CHECK(got_second, 0x05060708L);
+    CHECK(l, -1);
+    l = 0x12345678L;
+    take_two((l &= m), later[0]);
+    CHECK(got_first, 0x02040078L);
+    CHECK(got_second, 0x01020304L);
+    l = 0x12345678L;
+    take_two((l ^= m), later[1]);
+    CHECK(got_first, 0x1D3B5687L);
+    l = 0x12345678L;
+    take_two((l += m), later[0]);
+    CHECK(got_first, 0x21435777L);
+    CHECK(l, 0x21435777L);
+    l = 0x12345678L;
+    take_two((l -= m), later[1]);
+    CHECK(got_first, 0x03255579L);
+    CHECK(got_second, 0x05060708L);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("long_stores: longs stored through computed addresses");
     constant_stores();
     into_register_parameters();
     unused_steps();
+    stored_arguments();
     prog_end();
 }

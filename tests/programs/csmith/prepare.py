@@ -9,7 +9,8 @@ the reference roads: the same text builds with tamsk, SDCC, avr-gcc and the host
 - The printf of the array indices becomes a call of print_indexN (support/csmith_crc.c), which
   prints through the serial port; --verbose prints every hashed value with its checksum.
 - What the dialect refuses is written in the form it takes, with the same meaning:
-  `!(relation)` used as a value becomes `(0 == (relation))`; a relation with an unsigned long
+  `!(relation)` used as a value becomes `(0 == (relation))`; `(1 ^ 0)` and the other bitwise
+  operations of the constants 0 and 1 become their value; a relation with an unsigned long
   constant reads the constant from a const variable; a local array's initialiser that is not
   made of constants (the address of a local) becomes assignments behind the block's
   declarations.
@@ -227,6 +228,34 @@ def rewrite_not(tokens):
     return out
 
 
+BIT_CONSTANT_RE = re.compile(r"([01])([uUlL]*)")
+
+
+def fold_bit_constants(tokens):
+    """(A op B) of two constants 0 or 1 and &, | or ^, which the dialect types as a bit that
+    relations, %, unary minus and *= refuse, becomes its value, (1 ^ 0) (1): the constant that C's
+    int (or the operands' unsigned or long type, kept by the suffix) holds."""
+    operations = {"&": lambda a, b: a & b, "|": lambda a, b: a | b, "^": lambda a, b: a ^ b}
+    out = list(tokens)
+    changed = True
+    while changed:
+        changed = False
+        for i in range(len(out) - 4):
+            a, b = BIT_CONSTANT_RE.fullmatch(out[i + 1]), BIT_CONSTANT_RE.fullmatch(out[i + 3])
+            if out[i] == "(" and out[i + 4] == ")" and out[i + 2] in operations and a and b:
+                suffixes = (a.group(2) + b.group(2)).lower()
+                suffix = ("U" if "u" in suffixes else "") + ("L" if "l" in suffixes else "")
+                value = operations[out[i + 2]](int(a.group(1)), int(b.group(1)))
+                # The parentheses go too, so that an enclosing operation folds, unless they
+                # are a call's.
+                call = i > 0 and re.fullmatch(r"\w+|\)|\]", out[i - 1])
+                folded = "%d%s" % (value, suffix)
+                out[i:i + 5] = ["(", folded, ")"] if call else [folded]
+                changed = True
+                break
+    return out
+
+
 def constant_span(tokens, i):
     """The first and last index of the widest parenthesised group around token i that holds only
     constants and operators ((4294967294U | 0U) folds to an unsigned long constant too), or i, i."""
@@ -352,7 +381,7 @@ def prepare(text, xdata, verbose):
         if '"' not in code and re.search(r"[!<>]|\b\d", code):
             indent = code[:len(code) - len(code.lstrip())]
             tokens = TOKEN_RE.findall(code)
-            rewritten = constant_operands(rewrite_not(tokens), constants)
+            rewritten = constant_operands(fold_bit_constants(rewrite_not(tokens)), constants)
             if rewritten != tokens:
                 line = indent + join(rewritten) + " " + comment
         body.append(line.rstrip())
