@@ -91,8 +91,6 @@ std::string BusyText(const std::string &kind) {
 
 class ProbeOnSim : public ::testing::TestWithParam<BoardCase> {};
 
-} // namespace
-
 TEST_P(ProbeOnSim, IdDownloadReadVerifyErase) {
     const BoardCase &c = GetParam();
     TempDir dir;
@@ -176,3 +174,5 @@ TEST(ProbeOnSim, RunsADownloadedProgramToABreakpoint) {
     EXPECT_NE(r.output.find("stopped pc=0x0005\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("iram[0x30]=0x55\n"), std::string::npos) << r.output;
 }
+
+} // namespace
