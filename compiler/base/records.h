@@ -632,28 +632,28 @@ struct Triple {
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).
 struct FuncHeader {
-    Symbol *function;     // 0-3 (a handle in the file)
-    uint16_t tripleCount; // 4-5
-    uint16_t leafCount;   // 6-7
-    uint8_t bank;         // 8
-    uint8_t interrupt;    // 9
-    uint8_t dptrMode;     // 10
-    uint8_t reentrant;    // 11
-    uint16_t localSize;   // 12-13
-    uint16_t typeSize;    // 14-15
-    uint16_t bitSize;     // 16-17
-    uint8_t disable;      // 18
+    Symbol *function;          // 0-3 (a handle in the file)
+    uint16_t tripleCount;      // 4-5
+    uint16_t leafCount;        // 6-7
+    uint8_t bank;              // 8
+    uint8_t interrupt;         // 9
+    uint8_t dptrMode;          // 10
+    uint8_t reentrant;         // 11
+    uint16_t localSize;        // 12-13
+    uint16_t typeSize;         // 14-15
+    uint16_t bitSize;          // 16-17
+    uint8_t disable;           // 18
     FunctionSettings settings; // 19 OPTIMIZE, 20 SIZE/SPEED, 21 REGPARMS, 22 AREGS, 25 PARM251
-    uint8_t eepromFlags;  // 23
-    uint8_t floatFuzzy;   // 24
-    uint8_t modP2;        // 26
-    uint8_t modA2;        // 27
-    uint8_t gdParms;      // 28
-    uint8_t returnStack;  // 29
-    uint8_t gdJumpGiven;  // 30
-    uint16_t gdJump;      // 32-33
-    uint32_t flagWord;    // 36-39
-    uint32_t symbolWord;  // 40-43
+    uint8_t eepromFlags;       // 23
+    uint8_t floatFuzzy;        // 24
+    uint8_t modP2;             // 26
+    uint8_t modA2;             // 27
+    uint8_t gdParms;           // 28
+    uint8_t returnStack;       // 29
+    uint8_t gdJumpGiven;       // 30
+    uint16_t gdJump;           // 32-33
+    uint32_t flagWord;         // 36-39
+    uint32_t symbolWord;       // 40-43
 };
 
 // ---------------------------------------------------------------------------------------------

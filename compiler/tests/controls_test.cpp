@@ -135,12 +135,18 @@ TEST_F(Controls, RestoreGivesBackTheSavedControlsOnly) {
         bool saved;
     };
     const Field fields[] = {
-        {"optimizeLevel", &Opt.optimizeLevel, true}, {"optimizeSpeed", &Opt.optimizeSpeed, true},
-        {"regparms", &Opt.regparms, true},           {"aregs", &Opt.aregs, true},
-        {"parm251", &Opt.parm251, true},             {"list", &Opt.list, true},
-        {"registerBank", &Opt.registerBank, true},   {"lines", &Opt.lines, true},
-        {"noCCode", &Opt.noCCode, true},             {"floatFuzzy", &Opt.floatFuzzy, false},
-        {"modP2", &Opt.modP2, false},                {"modA2", &Opt.modA2, false},
+        {"optimizeLevel", &Opt.optimizeLevel, true},
+        {"optimizeSpeed", &Opt.optimizeSpeed, true},
+        {"regparms", &Opt.regparms, true},
+        {"aregs", &Opt.aregs, true},
+        {"parm251", &Opt.parm251, true},
+        {"list", &Opt.list, true},
+        {"registerBank", &Opt.registerBank, true},
+        {"lines", &Opt.lines, true},
+        {"noCCode", &Opt.noCCode, true},
+        {"floatFuzzy", &Opt.floatFuzzy, false},
+        {"modP2", &Opt.modP2, false},
+        {"modA2", &Opt.modA2, false},
     };
     for (const Field &f : fields) *f.field = 1;
     Opt.hold[0] = 10;
