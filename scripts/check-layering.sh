@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, or when
-# any compiler file includes a compiler header other than by its folder path ("base/arena.h").
+# Fails when the compiler's ground (base/, target/) includes a header of a folder above it, when a
+# compiler folder includes a folder above it in the compiler's order below (but for the admitted
+# folder pairs), or when any compiler file includes a compiler header other than by its folder path
+# ("base/arena.h").
 # In the linker, it fails on an include of a folder above the including one (the order below) and
 # on a linker header named without its folder.
 # Usage: scripts/check-layering.sh [compiler folder [linker folder]]
@@ -10,7 +12,7 @@ LINKER=$(cd "${2:-"$(dirname "$0")/../linker"}" && pwd)
 cd "$COMPILER"
 
 GROUND=(base target)
-ABOVE='preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|driver'
+ABOVE='module|preprocessor|parser|expressions|triples|optimiser|codegen|peephole|objout|backend|driver'
 status=0
 
 for dir in "${GROUND[@]}"; do
@@ -20,6 +22,45 @@ for dir in "${GROUND[@]}"; do
     status=1
   fi
 done
+
+# The compiler's folders, highest first: a folder may include only the folders after it. backend/
+# sequences the back end's stages, so no stage includes it. The front end stands above the back
+# end, which reads what the parser made only through the work files (triples/) and the module's
+# tables (module/).
+COMPILER_ORDER=(driver backend parser optimiser codegen objout peephole triples expressions preprocessor module target
+  base)
+# Upward includes that stay, as folder pairs (the including folder, the included one).
+COMPILER_ADMITTED=(
+  "base target"             # target/instructions.h numbers the mnemonics of base/asm_rec.h
+  "preprocessor driver"     # #pragma lines and the DEFINE and INCDIR controls
+  "parser driver"
+  "optimiser parser"
+  "codegen optimiser"
+  "codegen parser"          # the symbol table's global names
+  "objout optimiser"
+  "objout parser"           # symbols, source files, tasks, initialiser records, debug types
+  "peephole codegen"
+  "peephole objout"
+  "triples parser"
+  "expressions parser"
+  "expressions triples"
+)
+declare -A compiler_rank admitted
+for k in "${!COMPILER_ORDER[@]}"; do compiler_rank[${COMPILER_ORDER[$k]}]=$k; done
+for pair in "${COMPILER_ADMITTED[@]}"; do admitted[$pair]=1; done
+while IFS=: read -r file line text; do
+  dir=${file%%/*}
+  [[ $text =~ \"([a-z_0-9]+)/ ]] || continue
+  folder=${BASH_REMATCH[1]}
+  own=${compiler_rank[$dir]:--1}
+  above=${compiler_rank[$folder]:--1}
+  [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
+  [ -n "${admitted["$dir $folder"]:-}" ] && continue
+  echo "compiler/$file:$line:$text"
+  echo "error: compiler/$dir/ includes from $folder/, a folder above it"
+  status=1
+done < <(find "${COMPILER_ORDER[@]}" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' -o -name '*.y' \) \
+  -exec grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_0-9]+/' /dev/null {} +)
 
 # A compiler header named without its folder would hide the direction of the dependency. One grep
 # lists every include of a bare name; awk keeps those that name a header of a compiler folder.
@@ -93,5 +134,5 @@ if ! awk -v order="${LINKER_ORDER[*]}" -v admitted="$(printf '%s;' "${LINKER_ADM
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the ground includes nothing above it; the linker's folders include only downwards"
+[ $status -eq 0 ] && echo "layering: the compiler's and the linker's folders include only downwards (but for the admitted pairs)"
 exit $status

@@ -7,8 +7,8 @@
 #include "target/instructions.h"
 
 // Mnemonic numbers (enum Mnemonic) and what they mean: the instruction table, target/instructions.h.
-constexpr uint8_t kMnemonicNone = 255;     // the work record between instructions
-constexpr uint8_t kMnemonicDeleted = 0x80; // set on a listed record that is deleted
+constexpr uint8_t kMnemonicNone = 255; // the work record between instructions
+static_assert(kMnemonicCount < kMnemonicNone, "the work record's number lies outside the instruction table");
 
 // ---------------------------------------------------------------------------------------------
 // Operand kinds. 48..214 are registers and special-function registers (the listing's name
@@ -166,7 +166,9 @@ struct AsmRec {
     AsmRec *next;
     AsmRec *prev;
     uint8_t size;     // encoded length; 0 for pseudo-instructions
-    uint8_t mnemonic; // Mnemonic; kMnemonicNone; kMnemonicDeleted set = deleted
+    uint8_t mnemonic; // Mnemonic; kMnemonicNone
+    bool deleted;     // a listed record that an optimiser deleted: it stays in its list, and nothing
+                      // encodes, lists or matches it (MarkDeleted, IsDeleted)
     uint32_t address; // code offset in its segment
     AsmOperand op[3]; // destination first
     uint8_t opcode;   // first code byte chosen by the encoder
@@ -182,5 +184,5 @@ struct AsmRec {
     uint16_t line; // source line current when the record was started
 };
 
-inline bool IsDeleted(const AsmRec &rec) { return rec.mnemonic != kMnemonicNone && (rec.mnemonic & kMnemonicDeleted); }
-inline void MarkDeleted(AsmRec &rec) { rec.mnemonic |= kMnemonicDeleted; }
+inline bool IsDeleted(const AsmRec &rec) { return rec.deleted; }
+inline void MarkDeleted(AsmRec &rec) { rec.deleted = true; }

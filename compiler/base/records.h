@@ -84,6 +84,29 @@ enum RomModel : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUG
 
 extern OptionSettings Opt;
 
+// The controls that hold for one function: SAVE pushes them (beside the listing switches and the
+// HOLD limits) and RESTORE pops them, and the function's header carries them from the parse pass
+// to the back end, which puts them back in force while it compiles the function.
+struct FunctionSettings {
+    uint8_t optimizeLevel; // 0..11
+    uint8_t optimizeSpeed; // 0 SIZE, 1 SPEED
+    uint8_t regparms;
+    uint8_t aregs;
+    uint8_t parm251;
+};
+
+// The settings in force (Opt's), and `s` put in force; the one place that copies them field by field.
+inline FunctionSettings FunctionSettingsInForce() {
+    return {Opt.optimizeLevel, Opt.optimizeSpeed, Opt.regparms, Opt.aregs, Opt.parm251};
+}
+inline void PutInForce(const FunctionSettings &s) {
+    Opt.optimizeLevel = s.optimizeLevel;
+    Opt.optimizeSpeed = s.optimizeSpeed;
+    Opt.regparms = s.regparms;
+    Opt.aregs = s.aregs;
+    Opt.parm251 = s.parm251;
+}
+
 // Compiler state shared across passes.
 extern bool InFunctionBody; // set by the parser while a function body is open
 
@@ -620,13 +643,9 @@ struct FuncHeader {
     uint16_t typeSize;    // 14-15
     uint16_t bitSize;     // 16-17
     uint8_t disable;      // 18
-    uint8_t optimize;     // 19
-    uint8_t speed;        // 20
-    uint8_t regparms;     // 21
-    uint8_t aregs;        // 22
+    FunctionSettings settings; // 19 OPTIMIZE, 20 SIZE/SPEED, 21 REGPARMS, 22 AREGS, 25 PARM251
     uint8_t eepromFlags;  // 23
     uint8_t floatFuzzy;   // 24
-    uint8_t parm251;      // 25
     uint8_t modP2;        // 26
     uint8_t modA2;        // 27
     uint8_t gdParms;      // 28

@@ -5,11 +5,12 @@
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
+#include "module/segments.h"
+#include "objout/code_intake.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "peephole/peephole_release.h"
 
@@ -101,7 +102,8 @@ const Triple *Follow(const Triple *t) {
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
 void StartOp(uint8_t mnemonic) {
-    if (CurAsm.flags & kAsmCalleeUnknown) CurrentFuncRec.flags |= kFuncCallsUnknown;
+    if (CurAsm.flags & kAsmCalleeUnknown)
+        if (FunctionCode *code = CodeTakenIn()) code->rec.flags |= kFuncCallsUnknown;
     if (CurAsm.mnemonic == MN_MOVX && Opt.mode2 &&
         (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
         CurAsm.mnemonic = MN_MOV;

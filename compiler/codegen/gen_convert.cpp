@@ -5,9 +5,9 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
+#include "module/segments.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 
 namespace {
 

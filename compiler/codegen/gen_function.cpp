@@ -6,11 +6,11 @@
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "optimiser/func_rec.h"
+#include "module/segments.h"
+#include "objout/code_intake.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "peephole/reg_values.h"
 
 namespace {
@@ -294,7 +294,8 @@ void GenLine() {
 
 void GenFunctionEntry() {
     Fn = FunctionState{};
-    const Symbol *f = CurrentFuncRec.function;
+    const FunctionCode *code = CodeTakenIn();
+    const Symbol *f = code ? code->rec.function : nullptr;
     Fn.name = f ? f->name : "";
     if (strcasecmp(Fn.name, "MAIN") == 0) {
         SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty

@@ -1,8 +1,8 @@
 #include "codegen/gen_operands.h"
 
+#include "module/segments.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codegen/asm_builder.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 
 uint8_t ModuleModelFlags = 0;
 

@@ -20,7 +20,8 @@ namespace {
 
 // Settings that SAVE pushes and RESTORE pops.
 struct SavedSettings {
-    uint8_t list, regparms, optimizeLevel, optimizeSpeed, aregs, registerBank, parm251;
+    FunctionSettings function;
+    uint8_t list, registerBank;
     uint32_t hold0, hold1;
     uint8_t lines, noCCode;
 };
@@ -234,9 +235,8 @@ void ApplySaveRestore(bool save) {
             ReportError(263, "save/restore: stack overflow/underflow");
             return;
         }
-        SaveStack[SaveDepth++] = {Opt.list,    Opt.regparms,     Opt.optimizeLevel, Opt.optimizeSpeed,
-                                  Opt.aregs,   Opt.registerBank, Opt.parm251,       Opt.hold[0],
-                                  Opt.hold[1], Opt.lines,        Opt.noCCode};
+        SaveStack[SaveDepth++] = {
+            FunctionSettingsInForce(), Opt.list, Opt.registerBank, Opt.hold[0], Opt.hold[1], Opt.lines, Opt.noCCode};
         return;
     }
     if (SaveDepth == 0) {
@@ -244,13 +244,9 @@ void ApplySaveRestore(bool save) {
         return;
     }
     const SavedSettings &s = SaveStack[--SaveDepth];
+    PutInForce(s.function);
     Opt.list = s.list;
-    Opt.regparms = s.regparms;
-    Opt.optimizeLevel = s.optimizeLevel;
-    Opt.optimizeSpeed = s.optimizeSpeed;
-    Opt.aregs = s.aregs;
     Opt.registerBank = s.registerBank;
-    Opt.parm251 = s.parm251;
     Opt.hold[0] = s.hold0;
     Opt.hold[1] = s.hold1;
     Opt.lines = s.lines;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "backend/compile_function.h"
 #include "base/arena.h"
 #include "base/browse.h"
 #include "base/diagnostics.h"
@@ -22,14 +23,14 @@
 #include "driver/regfile.h"
 #include "driver/symbol_listing.h"
 #include "info_request.h"
+#include "module/segments.h"
 #include "objout/object_output.h"
 #include "objout/omf51_records.h"
 #include "objout/omf51_writer.h"
-#include "optimiser/back_end.h"
+#include "parser/allocation.h"
 #include "parser/debug_types.h"
 #include "parser/expanded_reader.h"
 #include "parser/parse_pass.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "paths.h"
 #include "preprocessor/preprocessor.h"

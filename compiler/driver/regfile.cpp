@@ -5,7 +5,7 @@
 
 #include "base/records.h"
 #include "driver/regfile.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "parser/symbol_table.h"
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "optimiser/func_rec.h"
-
 uint32_t CurrentCodeOffset = 0;
 
 namespace {
@@ -15,11 +13,11 @@ constexpr uint16_t kSystemVectorStep = 8;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
+FunctionCode *TakenIn = nullptr;
 
 // What the FuncRec learns from each linked record.
-void NoteLinked(AsmRec *linked) {
+void NoteLinked(FuncRec &f, AsmRec *linked) {
     if (!linked) return;
-    FuncRec &f = CurrentFuncRec;
     if (!f.firstOp) f.firstOp = linked;
     CurrentCodeOffset += linked->size;
     switch (linked->mnemonic) {
@@ -41,6 +39,7 @@ void NoteLinked(AsmRec *linked) {
 
 void ResetModuleCode() {
     Functions.clear();
+    TakenIn = nullptr;
     Encoder = std::make_unique<Omf51Encoder>(EncodeTargetFromControls());
     CurrentCodeOffset = 0;
 }
@@ -52,22 +51,31 @@ Omf51Encoder &ModuleEncoder51() {
     return *Encoder;
 }
 
-void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
+void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, uint8_t level, uint8_t bank) {
     ModuleEncoder51();
     CodeFunction51 fn;
-    fn.symbol = function;
+    fn.symbol = code.rec.function;
     fn.name = name;
     fn.segment = segment;
     fn.optimizeLevel = level;
     fn.bank = bank;
     Functions.push_back(fn);
+    code.list = &Functions.back();
+    TakenIn = &code;
     CurrentCodeOffset = 0;
 }
 
+void EndFunctionCode(FunctionCode &code, RegMask mask) {
+    code.list->regMask = mask;
+    if (TakenIn == &code) TakenIn = nullptr;
+}
+
+FunctionCode *CodeTakenIn() { return TakenIn; }
+
 void AppendOp51(const AsmRec &rec) {
-    if (Functions.empty()) return;
-    const int index = static_cast<int>(Functions.size()) - 1;
-    NoteLinked(ModuleEncoder51().Append(rec, Functions.back(), index));
+    if (!TakenIn) return;
+    const int index = static_cast<int>(TakenIn->list - Functions.data());
+    NoteLinked(TakenIn->rec, ModuleEncoder51().Append(rec, *TakenIn->list, index));
 }
 
 // The encoder selects the extended path's forms from the controls, so both paths take a record

@@ -8,14 +8,33 @@
 
 #include "base/asm_rec.h"
 #include "objout/omf51_encoder.h"
+#include "optimiser/func_rec.h"
+#include "target/registers.h"
 
 // Code offset reached by the instructions handed over so far in the current function.
 extern uint32_t CurrentCodeOffset;
 
+// One function's code on its way through the back end, made by CompileFunctions and handed to each
+// stage: the working copy of its FuncRec (copied over its entry in the module's FuncRec list when
+// the function is done) and, from BeginFunctionCode on, its instruction list for the encoder (the
+// last entry of ModuleCode51, valid until the next function begins).
+struct FunctionCode {
+    FuncRec *entry = nullptr;
+    FuncRec rec{};
+    CodeFunction51 *list = nullptr;
+};
+
 // A new module: forgets the functions' code and makes a new encoder from the controls.
 void ResetModuleCode();
-// The function whose records follow (its symbol, name, code segment reference, level and bank).
-void BeginFunctionCode(Symbol *function, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
+// The function whose records follow (its name, code segment reference, level and bank; the
+// symbol is its FuncRec's): its list joins the module, and the intake links into it.
+void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
+// The function's code is complete: its register-modification mask goes into its list, and the
+// intake takes no more records for it.
+void EndFunctionCode(FunctionCode &code, RegMask mask);
+// The function whose records the intake takes now (between BeginFunctionCode and
+// EndFunctionCode), for the code generator's builder; null outside.
+FunctionCode *CodeTakenIn();
 // The current function's finished record: the OMF-51 path of the plain 8051, and the
 // extended path.
 void AppendOp51(const AsmRec &rec);

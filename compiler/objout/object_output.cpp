@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "base/listing.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
 #include "objout/code_listing.h"
 #include "objout/omf2_debug.h"
@@ -19,7 +20,6 @@
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
-#include "parser/segments.h"
 #include "parser/types.h"
 #include "peephole/common_code.h"
 

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "parser/debug_types.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 

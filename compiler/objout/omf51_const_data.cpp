@@ -8,10 +8,10 @@
 #include "base/diagnostics.h"
 #include "base/record_store.h"
 #include "base/work_files.h"
+#include "module/segments.h"
 #include "objout/object_output.h"
 #include "objout/omf51_writer.h"
 #include "parser/initialiser.h"
-#include "parser/segments.h"
 
 using namespace omf51;
 

@@ -4,10 +4,10 @@
 
 #include "base/arena.h"
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/encoder_forms.h"
 #include "objout/omf2_jumps.h"
 #include "objout/omf2_records.h"
-#include "parser/segments.h"
 #include "target/registers.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT
 
 // The operand that names a jump's target.
 const AsmOperand &JumpTarget(const AsmRec &rec) {
-    switch (rec.mnemonic & ~kMnemonicDeleted) {
+    switch (rec.mnemonic) {
     case MN_XJB:
     case MN_XJNB:
     case MN_XJBC:

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/records.h"
+#include "module/segments.h"
 #include "objout/object_sink51.h"
 #include "objout/omf51_records.h"
-#include "parser/segments.h"
 
 // The fixup that the next EmitFixedByte51 carries. The emitters fill it; `pending` marks it set.
 struct PendingFixup51 {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
 #include "objout/operand_text.h"
 #include "objout/src_writer.h"
 #include "parser/expanded_reader.h"
-#include "parser/segments.h"
 #include "target/registers.h"
 
 namespace {

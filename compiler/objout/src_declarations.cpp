@@ -10,11 +10,11 @@
 #include "base/record_store.h"
 #include "base/run_info.h"
 #include "base/work_files.h"
+#include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
 #include "parser/initialiser.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 
 namespace {

@@ -3,32 +3,17 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
-#include "codegen/asm_gen.h"
-#include "codegen/handlers.h"
-#include "codegen/runtime_helpers.h"
-#include "expressions/type_columns.h"
-#include "objout/code_intake.h"
+#include "module/segments.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
-#include "peephole/block_opt.h"
-#include "peephole/common_code.h"
-#include "peephole/dead_instructions.h"
-#include "peephole/peephole_release.h"
-#include "peephole/push_pop.h"
 #include "target/calling_convention.h"
-#include "target/codegen_props.h"
+#include "triples/work_records.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
 bool CodegenEnabled = true;
 
 namespace {
-
-// Bits of the header's flag word that the back end restores.
-constexpr uint32_t kFlagModDa = 1u << 0, kFlagModAb2 = 1u << 1, kFlagNoLines = 1u << 2, kFlagModC2 = 1u << 4,
-                   kFlagModH2 = 1u << 5, kFlagMduF120 = 1u << 6, kFlagMduR515 = 1u << 7, kFlagStubs = 1u << 8,
-                   kFlagBse = 1u << 9;
 
 // The 16-bit offset and segment reference of a symbol leaf (its right field).
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
@@ -41,7 +26,8 @@ bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->typ
 
 bool IsLocalClass(uint8_t sclass) { return sclass == SC_AUTO || sclass == SC_PARAM; }
 
-// Reads the function's operations and leaves; false when the file ends inside them.
+} // namespace
+
 bool ReadFunctionTriples(BackEndFunction &fn) {
     FunctionTriples &t = fn.triples;
     fn.opCapacity = static_cast<uint16_t>(fn.header.tripleCount + kSpareTriples);
@@ -61,36 +47,30 @@ void ReleaseFunctionTriples(BackEndFunction &fn) {
     ArenaFree(POOL_TRIPLES);
 }
 
-} // namespace
-
-void RestoreFunctionSettings(BackEndFunction &fn) {
+void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec) {
     const FuncHeader &h = fn.header;
     fn.function = h.function;
-    fn.level = h.optimize;
-    Opt.optimizeLevel = h.optimize;
-    Opt.optimizeSpeed = h.speed;
-    CurrentFuncRec.level = h.optimize;
-    CurrentFuncRec.speed = h.speed;
-    if (h.flagWord & kFlagNoLines) CurrentFuncRec.flags |= kFuncNoLines;
-    Opt.modDa = (h.flagWord & kFlagModDa) != 0;
-    Opt.modC2 = (h.flagWord & kFlagModC2) != 0;
-    Opt.modH2 = (h.flagWord & kFlagModH2) != 0;
-    Opt.mduF120 = (h.flagWord & kFlagMduF120) != 0;
-    Opt.mduR515 = (h.flagWord & kFlagMduR515) != 0;
+    fn.level = h.settings.optimizeLevel;
+    PutInForce(h.settings);
+    rec.level = h.settings.optimizeLevel;
+    rec.speed = h.settings.optimizeSpeed;
+    if (h.flagWord & HeaderFlag::kNoLines) rec.flags |= kFuncNoLines;
+    Opt.modDa = (h.flagWord & HeaderFlag::kModDa) != 0;
+    Opt.modC2 = (h.flagWord & HeaderFlag::kModC2) != 0;
+    Opt.modH2 = (h.flagWord & HeaderFlag::kModH2) != 0;
+    Opt.mduF120 = (h.flagWord & HeaderFlag::kMduF120) != 0;
+    Opt.mduR515 = (h.flagWord & HeaderFlag::kMduR515) != 0;
     // The function's own data-pointer, hook and GD_JUMP switches, for its entry, exit and copies.
-    Opt.modAb2 = (h.flagWord & kFlagModAb2) != 0;
-    Opt.stubs = (h.flagWord & kFlagStubs) != 0;
-    Opt.bse = (h.flagWord & kFlagBse) != 0;
+    Opt.modAb2 = (h.flagWord & HeaderFlag::kModAb2) != 0;
+    Opt.stubs = (h.flagWord & HeaderFlag::kStubs) != 0;
+    Opt.bse = (h.flagWord & HeaderFlag::kBse) != 0;
     Opt.modP2 = h.modP2;
     Opt.modA2 = h.modA2;
     Opt.gdJumpGiven = h.gdJumpGiven != 0;
     Opt.gdJump = h.gdJump;
-    Opt.aregs = h.aregs;
-    Opt.regparms = h.regparms;
     Opt.disable = h.disable;
     Opt.registerBank = h.bank & 7;
     Opt.floatFuzzy = h.floatFuzzy;
-    Opt.parm251 = h.parm251;
     Symbol *f = fn.function;
     fn.name = f ? FunctionSegmentName(f) : "";
     fn.dataSegment = f ? f->LocalsSegRef() : 0;
@@ -175,7 +155,7 @@ void ResolveLeaves(BackEndFunction &fn) {
                 SetLeafPlace(t, 0, s->segRef);
                 t.calleeMask = s->type->regMask;
             }
-            if (!fn.header.regparms && s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits))
+            if (!fn.header.settings.regparms && s->sclass == SC_AUTO && (s->usingOrIndex & kParamNumberBits))
                 t.flags &= static_cast<uint8_t>(~kLeafRegisterCandidate);
             if (IsLocalClass(s->sclass)) t.localLeaf = true;
             t.mark = 1;
@@ -242,62 +222,14 @@ void RefreshLeaves(BackEndFunction &fn) {
     }
 }
 
-namespace {
-
-// The registers the caller reads after the function returns. A returned type without a column
-// of its own counts as every register.
-RegMask ExitLive(const Symbol *f) {
-    const TypeRec *returned = f && f->type ? f->type->base : nullptr;
-    const uint8_t column = ColumnOfType(returned);
-    if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
-    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
-}
-
-} // namespace
-
-void GenerateFunctionCode(BackEndFunction &fn) {
-    BeginFunctionCode(fn.function, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
-    AsmGenFunction(fn);
-    AsmRec *code = ModuleCode51().back().first;
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(code, FunctionModifyMask);
-    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(code, ExitLive(fn.function));
-    if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(code);
-    const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
-    if (fn.function && fn.function->type) fn.function->type->regMask = mask;
-    ModuleCode51().back().regMask = mask;
-}
-
-void CompileFunctions() {
-    if (!IntermediateFile) return;
-    std::fflush(IntermediateFile);
-    std::fseek(IntermediateFile, 0, SEEK_SET);
-    BackEndFunction fn;
-    ResetModuleCode();
-    ResetRuntimeHelpers();
-    while (ReadFuncHeader(IntermediateFile, fn.header)) {
-        NewFuncRec(fn.header.function);
-        RestoreFunctionSettings(fn);
-        SetLongProps();
-        if (!ReadFunctionTriples(fn)) {
-            ReleaseFunctionTriples(fn);
-            break;
-        }
-        if (RelinkTriples(fn)) {
-            ResolveLeaves(fn);
-            fn.header.eepromFlags = ParamBlockFlags(fn.function);
-            OptimizeJumps(fn);
-            if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Jumps);
-            OptimizeFunction(fn);
-            RefreshLeaves(fn);
-            if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Locations);
-            if (CodegenEnabled) GenerateFunctionCode(fn);
-        }
-        MarkOverlayDataFlag(fn.name);
-        *FuncRecTail = CurrentFuncRec;
-        ReleaseFunctionTriples(fn);
-        if (Opt.debug && !Opt.plainObject) SetReentrantLocalSpaces(fn.Frame());
-        fn = BackEndFunction{};
-    }
-    // Later passes append to the work file no more; leave it at its end as the writer did.
-    std::fseek(IntermediateFile, 0, SEEK_END);
+bool OptimiseFunction(BackEndFunction &fn) {
+    if (!RelinkTriples(fn)) return false;
+    ResolveLeaves(fn);
+    fn.header.eepromFlags = ParamBlockFlags(fn.function);
+    OptimizeJumps(fn);
+    if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Jumps);
+    OptimizeFunction(fn);
+    RefreshLeaves(fn);
+    if (ObserveBackEnd) ObserveBackEnd(fn, BackEndStage::Locations);
+    return true;
 }

@@ -1,6 +1,6 @@
-// The back end of one function at a time: CompileFunctions reads every function back from the
-// intermediate work file, restores the settings of its header, relinks its triples and leaves,
-// and runs jump optimisation and the global optimiser, which leaves a location code on every
+// The optimiser's stage of one function (backend/compile_function.h runs it): the function read
+// back from the intermediate work file with the settings of its header, its triples and leaves
+// relinked, jump optimisation and the global optimiser, which leaves a location code on every
 // operation for the code generator.
 #pragma once
 #include <cstdint>
@@ -31,18 +31,23 @@ struct BackEndFunction {
     }
 };
 
-void CompileFunctions();
-
 // Error 253, the internal error of the back end, naming the triple.
 void ReportTripleError(const Triple &t);
 
-// Steps of CompileFunctions, in their order (also for tests).
-void RestoreFunctionSettings(BackEndFunction &fn);
+// The header's settings into the controls, the function's own fields and its FuncRec.
+void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec);
+// Reads the function's operations and leaves; false when the file ends inside them.
+bool ReadFunctionTriples(BackEndFunction &fn);
+// Frees them (POOL_TRIPLES with them).
+void ReleaseFunctionTriples(BackEndFunction &fn);
+// The optimiser's stage: the steps below in their order, then jump optimisation and the global
+// optimiser. False when the triples cannot be relinked (after the internal-error report).
+bool OptimiseFunction(BackEndFunction &fn);
+
+// Steps of OptimiseFunction, in their order (also for tests).
 // False (after the internal-error report) when an operand names nothing in the function.
 bool RelinkTriples(BackEndFunction &fn);
 void ResolveLeaves(BackEndFunction &fn);
-// Code generation of the function; its register-modification mask goes into its type.
-void GenerateFunctionCode(BackEndFunction &fn);
 void RefreshLeaves(BackEndFunction &fn);
 
 // Where a test tool looks at a function's triples: after the first jump optimisation and after

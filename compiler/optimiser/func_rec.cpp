@@ -6,13 +6,12 @@
 
 #include "base/arena.h"
 #include "base/run_info.h"
+#include "module/segments.h"
 #include "optimiser/triple_sets.h"
-#include "parser/segments.h"
 #include "target/registers.h"
 
 FuncRec *FuncRecHead = nullptr;
 FuncRec *FuncRecTail = nullptr;
-FuncRec CurrentFuncRec{};
 
 FuncRec *NewFuncRec(Symbol *function) {
     FuncRec *r = ArenaNew<FuncRec>(POOL_INSTRUCTIONS);
@@ -22,14 +21,10 @@ FuncRec *NewFuncRec(Symbol *function) {
     else
         FuncRecHead = r;
     FuncRecTail = r;
-    CurrentFuncRec = *r;
     return r;
 }
 
-void ResetFuncRecs() {
-    FuncRecHead = FuncRecTail = nullptr;
-    CurrentFuncRec = FuncRec{};
-}
+void ResetFuncRecs() { FuncRecHead = FuncRecTail = nullptr; }
 
 const char *MakeBitByteSegName(const char *name, bool bit) {
     const std::string text = std::string("?") + name + (bit ? "?BIT" : "?BYTE");
@@ -106,7 +101,7 @@ void SetSegmentSize(uint16_t segmentRef, uint16_t size) {
     ModuleCodeSize += size;
 }
 
-void MarkOverlayDataFlag(const char *functionName) {
+void MarkOverlayDataFlag(FuncRec &rec, const char *functionName) {
     const std::string wanted = std::string("?__?") + functionName + "?" + ModuleName;
     for (int slot = 0; slot < 256; ++slot) {
         const SegRec *seg = SegmentTable[slot];
@@ -115,7 +110,7 @@ void MarkOverlayDataFlag(const char *functionName) {
         if (name.size() < 3) continue;
         name[1] = name[2] = '_';
         if (name == wanted) {
-            CurrentFuncRec.flags |= kFuncOverlayData;
+            rec.flags |= kFuncOverlayData;
             return;
         }
     }

@@ -31,11 +31,10 @@ struct FuncRec {
     const char *codeSegmentName;
 };
 
-// The module's FuncRec list in work-file order, and the working copy of the function being
-// compiled (copied back over its list entry when the function is done).
+// The module's FuncRec list in work-file order (the function being compiled works on a copy of
+// its entry, FunctionCode::rec, copied back when the function is done).
 extern FuncRec *FuncRecHead;
 extern FuncRec *FuncRecTail;
-extern FuncRec CurrentFuncRec;
 
 FuncRec *NewFuncRec(Symbol *function);
 // Forgets the list (a new module, tests).
@@ -67,8 +66,8 @@ void PlaceVarInRegister(const FrameOwner &f, Symbol *s, uint8_t code);
 void DropLocalFromFrame(const FrameOwner &f, Symbol *s);
 void SetLocalFrameSize(const FrameOwner &f);
 void SetSegmentSize(uint16_t segmentRef, uint16_t size);
-// Sets kFuncOverlayData when the function's overlayable local segment is not empty.
-void MarkOverlayDataFlag(const char *functionName);
+// Sets kFuncOverlayData in `rec` when the function's overlayable local segment is not empty.
+void MarkOverlayDataFlag(FuncRec &rec, const char *functionName);
 // Debug output of a reentrant function: its parameters and automatics live on the reentrant
 // stack of its memory model.
 void SetReentrantLocalSpaces(const FrameOwner &f);

@@ -6,9 +6,9 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "expressions/intrinsics.h"
+#include "module/segments.h"
 #include "parser/declarations.h"
 #include "parser/lexer.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 

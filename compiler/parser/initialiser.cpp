@@ -13,7 +13,7 @@
 #include "base/work_files.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 
 uint16_t InitRamObjects = 0;
 uint32_t InitSegSize = 0;

@@ -3,7 +3,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/source_position.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 #include "triples/function_entry.h"

@@ -10,7 +10,7 @@
 #include "expressions/expr_semantics.h"
 #include "expressions/one_bit_fields.h"
 #include "expressions/type_columns.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "parser/statement_browse.h"
 #include "triples/function_entry.h"
 #include "triples/triple_gen.h"

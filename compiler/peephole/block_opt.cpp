@@ -7,7 +7,7 @@
 
 #include "base/arena.h"
 #include "base/records.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"

@@ -12,7 +12,7 @@
 
 #include "base/arena.h"
 #include "base/records.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
@@ -124,8 +124,9 @@ class LocalFactoring {
         code_.clear();
         usable_.clear();
         for (AsmRec *r = first_; r; r = r->next) {
+            if (IsDeleted(*r)) continue;
             if (r->mnemonic == MN_LEAVE) leave_ = r;
-            if (IsDeleted(*r) || IsBookkeepingMnemonic(r->mnemonic)) continue;
+            if (IsBookkeepingMnemonic(r->mnemonic)) continue;
             code_.push_back(r);
             usable_.push_back(Movable(*r) && !made_.count(r));
         }
@@ -549,7 +550,7 @@ class ModuleFactoring {
         // Behind the ENTER and the INT record of an interrupt function, which the object output
         // looks for there.
         AsmRec *at = functions_[f].first->next;
-        while (at->mnemonic == MN_INT) at = at->next;
+        while (!IsDeleted(*at) && at->mnemonic == MN_INT) at = at->next;
         const AsmRec lab = CommonLabel();
         InsertBefore(at, lab);
         return entries_[f] = lab.op[0];

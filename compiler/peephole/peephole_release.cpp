@@ -2,8 +2,8 @@
 
 #include "base/records.h"
 #include "codegen/asm_builder.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
-#include "parser/segments.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"

@@ -75,7 +75,7 @@ void PeepholeInsert() {
     ApplyPeepholeRules(CurAsm);
     RingAt(RingWritePos) = CurAsm;
     ++RingWritePos;
-    if (CurAsm.mnemonic == MN_LEAVE) {
+    if (!IsDeleted(CurAsm) && CurAsm.mnemonic == MN_LEAVE) {
         while (RingReleasePos != RingWritePos) ReleaseOldest();
     } else if (static_cast<uint16_t>(RingWritePos - RingReleasePos) >= kRingSize) {
         ReleaseOldest();

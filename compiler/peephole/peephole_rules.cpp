@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "base/records.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"

@@ -265,7 +265,7 @@ static_assert(MN_XRL == 44 && MN_BLOCK == 49 && MN_XJLT == 63 && MN_TASM == 70 &
 // The listing name of a mnemonic number below kMnemonicCount.
 inline const char *MnemonicName(uint8_t mnemonic) { return kInstructionTable[mnemonic].name; }
 
-// False for a number outside the table (kMnemonicNone, a deleted record's).
+// False for a number outside the table (kMnemonicNone).
 inline bool HasInstructionFlag(uint8_t mnemonic, uint16_t flag) {
     return mnemonic < kMnemonicCount && (kInstructionTable[mnemonic].flags & flag) != 0;
 }

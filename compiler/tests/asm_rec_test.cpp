@@ -44,15 +44,16 @@ TEST(InstructionTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
     }
 }
 
-TEST(AsmRec, DeletionIsBitSevenOfTheMnemonic) {
+TEST(AsmRec, DeletionKeepsTheMnemonic) {
     AsmRec rec{};
     rec.mnemonic = MN_MOV;
     EXPECT_FALSE(IsDeleted(rec));
     MarkDeleted(rec);
     EXPECT_TRUE(IsDeleted(rec));
-    EXPECT_EQ(rec.mnemonic & 0x7F, MN_MOV);
-    rec.mnemonic = kMnemonicNone; // the empty work record is not a deleted one
-    EXPECT_FALSE(IsDeleted(rec));
+    EXPECT_EQ(rec.mnemonic, MN_MOV);
+    AsmRec work{};
+    work.mnemonic = kMnemonicNone; // the empty work record is not a deleted one
+    EXPECT_FALSE(IsDeleted(work));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "backend/compile_function.h"
 #include "base/work_files.h"
 #include "driver/invocation.h"
 #include "optimiser/back_end.h"
@@ -77,7 +78,8 @@ TEST_F(BackEndTest, NewFuncRecsFormTheModuleListInOrder) {
     EXPECT_EQ(FuncRecHead, a);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(FuncRecTail, b);
-    EXPECT_EQ(CurrentFuncRec.function, g);
+    EXPECT_EQ(a->function, f);
+    EXPECT_EQ(b->function, g);
 }
 
 TEST_F(BackEndTest, BlocksAndFramesAreRelinked) {
@@ -267,7 +269,7 @@ TEST_F(BackEndTest, SymbolLeavesTakeTheirStorage) {
     Triple *local = Leaf(LC_SYMADDR, TC_INT, param);
     local->flags = 0x04;
     BackEndFunction &fn = Function();
-    fn.header.regparms = 0;
+    fn.header.settings.regparms = 0;
     ResolveLeaves(fn);
     EXPECT_EQ(fnLeaf->rdata, 0x40040000u) << "a function has offset 0";
     EXPECT_EQ(fnLeaf->calleeMask, 0x80C0);
@@ -337,15 +339,15 @@ TEST_F(BackEndTest, SegmentSizesAndOverlayableLocals) {
     SegmentTable[7] = &code;
     ModuleName = "T";
 
-    CurrentFuncRec = FuncRec{};
-    MarkOverlayDataFlag("f");
-    EXPECT_EQ(CurrentFuncRec.flags, kFuncOverlayData);
-    CurrentFuncRec = FuncRec{};
+    FuncRec rec{};
+    MarkOverlayDataFlag(rec, "f");
+    EXPECT_EQ(rec.flags, kFuncOverlayData);
+    rec = FuncRec{};
     data.size = 0;
-    MarkOverlayDataFlag("f");
-    EXPECT_EQ(CurrentFuncRec.flags, 0u) << "an empty segment";
-    MarkOverlayDataFlag("h");
-    EXPECT_EQ(CurrentFuncRec.flags, 0u);
+    MarkOverlayDataFlag(rec, "f");
+    EXPECT_EQ(rec.flags, 0u) << "an empty segment";
+    MarkOverlayDataFlag(rec, "h");
+    EXPECT_EQ(rec.flags, 0u);
 
     ModuleCodeSize = 0;
     SetSegmentSize(0x4007, 0x123);

@@ -7,7 +7,7 @@
 
 #include "asmdump_format.h"
 #include "base/records.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"

@@ -68,7 +68,6 @@ class CodegenHarness : public ::testing::Test {
         ObserveRelease = Capture;
         ResetRuntimeHelpers();
         Gen = TripleGenState{};
-        CurrentFuncRec = FuncRec{};
         CurAsm = AsmRec{};
         CurAsm.mnemonic = kMnemonicNone;
         Opt.optimizeLevel = 2;

@@ -15,8 +15,8 @@
 #include "codegen/codegen_dispatch.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
+#include "module/segments.h"
 #include "optimiser/func_rec.h"
-#include "parser/segments.h"
 #include "peephole/peephole_release.h"
 #include "tests/codegen_harness.h"
 

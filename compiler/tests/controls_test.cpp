@@ -125,6 +125,37 @@ TEST_F(Controls, NinthSaveOverflowsAndRestoresGiveBackTheSavedStates) {
     EXPECT_EQ(ErrorCount, 2);
 }
 
+// SAVE keeps the function settings (OPTIMIZE level and emphasis, REGPARMS, AREGS, PARM251), the
+// listing switch, REGISTERBANK, the first two HOLD limits, NOLINES and NOCCODE; RESTORE gives back
+// those and leaves every other control as it stands.
+TEST_F(Controls, RestoreGivesBackTheSavedControlsOnly) {
+    struct Field {
+        const char *name;
+        uint8_t *field;
+        bool saved;
+    };
+    const Field fields[] = {
+        {"optimizeLevel", &Opt.optimizeLevel, true}, {"optimizeSpeed", &Opt.optimizeSpeed, true},
+        {"regparms", &Opt.regparms, true},           {"aregs", &Opt.aregs, true},
+        {"parm251", &Opt.parm251, true},             {"list", &Opt.list, true},
+        {"registerBank", &Opt.registerBank, true},   {"lines", &Opt.lines, true},
+        {"noCCode", &Opt.noCCode, true},             {"floatFuzzy", &Opt.floatFuzzy, false},
+        {"modP2", &Opt.modP2, false},                {"modA2", &Opt.modA2, false},
+    };
+    for (const Field &f : fields) *f.field = 1;
+    Opt.hold[0] = 10;
+    Opt.hold[1] = 20;
+    Pragma("SAVE\n");
+    for (const Field &f : fields) *f.field = 2;
+    Opt.hold[0] = 30;
+    Opt.hold[1] = 40;
+    Pragma("RESTORE\n");
+    for (const Field &f : fields) EXPECT_EQ(*f.field, f.saved ? 1 : 2) << f.name;
+    EXPECT_EQ(Opt.hold[0], 10u);
+    EXPECT_EQ(Opt.hold[1], 20u);
+    EXPECT_EQ(ErrorCount, 0);
+}
+
 TEST_F(Controls, SrcCancelsDebugOnlyWhenItComesLater) {
     BeforeFirstToken = true;
     Pragma("SRC DEBUG\n");

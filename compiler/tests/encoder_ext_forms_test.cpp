@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/operand_text.h"
 #include "objout/src_writer.h"
-#include "parser/segments.h"
 #include "tests/encoder_test_support.h"
 
 namespace {

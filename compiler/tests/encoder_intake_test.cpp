@@ -20,7 +20,7 @@ AsmRec Work(uint8_t mnemonic, const char *a = nullptr, const char *b = nullptr) 
 std::string Mnemonics(const CodeFunction51 &fn) {
     std::string text;
     for (const AsmRec *r = fn.first; r; r = r->next) {
-        std::string name = MnemonicName(r->mnemonic & 0x7F);
+        std::string name = MnemonicName(r->mnemonic);
         name.erase(name.find_last_not_of(' ') + 1);
         text += (text.empty() ? "" : " ") + name + "/" + std::to_string(r->size) + "@" + std::to_string(r->address);
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/diagnostics.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "tests/encoder_test_support.h"
 
 namespace {

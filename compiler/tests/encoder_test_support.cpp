@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "parser/segments.h"
+#include "module/segments.h"
 
 void MemoryModule51::StartContent(uint16_t segment, uint16_t location) {
     segment_ = segment;

@@ -7,7 +7,7 @@
 #include "base/work_files.h"
 #include "expressions/const_fold.h"
 #include "expressions/expr_nodes.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "target/codegen_props.h"
 #include "triples/triple_store.h"
 

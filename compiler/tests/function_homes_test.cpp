@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "parser/statement_actions.h"
 #include "tests/parser_test_support.h"
 #include "triples/function_entry.h"

@@ -10,7 +10,8 @@
 
 #include "base/record_store.h"
 #include "base/work_files.h"
-#include "parser/segments.h"
+#include "module/segments.h"
+#include "parser/allocation.h"
 #include "parser/symbol_table.h"
 #include "tests/parser_test_support.h"
 

@@ -9,10 +9,10 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "driver/invocation.h"
+#include "module/segments.h"
+#include "parser/allocation.h"
 #include "parser/debug_types.h"
 #include "parser/initialiser.h"
-
-#include "parser/segments.h"
 #include "parser/statement_actions.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"

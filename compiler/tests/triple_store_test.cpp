@@ -129,7 +129,7 @@ TEST_F(TripleStoreTest, FuncHeaderRoundTripsThroughItsImage) {
     h.leafCount = 3;
     h.bank = 0x11;
     h.interrupt = 0xFF;
-    h.optimize = 8;
+    h.settings.optimizeLevel = 8;
     h.gdJump = 0xABCD;
     h.flagWord = 0x204;
     h.symbolWord = 0xDEADBEEF;

@@ -13,7 +13,8 @@
 #include "base/work_files.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
-#include "parser/segments.h"
+#include "module/segments.h"
+#include "parser/allocation.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
 #include "target/codegen_props.h"
@@ -43,8 +44,6 @@ uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembl
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
 uint8_t ModelDataSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA; }
 
-bool IsBitObject(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
-
 void WriteHeader() {
     uint8_t image[kFuncHeaderSize];
     PackFuncHeader(CurFuncHeader, image);
@@ -56,11 +55,17 @@ uint32_t BankAndInterrupt(const FuncHeader &h) {
 }
 
 uint32_t HeaderFlagWord(const Symbol *f) {
-    uint32_t w = CurFuncHeader.flagWord & ~0x3FFu; // other bits keep what the last function left
-    const bool bits[] = {Opt.modDa != 0, Opt.modAb2 != 0,  Opt.lines == 0,   f->Has(SF_BROWSED), Opt.modC2 != 0,
-                         Opt.modH2 != 0, Opt.mduF120 != 0, Opt.mduR515 != 0, Opt.stubs != 0,     Opt.bse != 0};
-    for (uint32_t i = 0; i < sizeof bits; ++i)
-        if (bits[i]) w |= 1u << i;
+    const struct {
+        bool on;
+        uint32_t bit;
+    } flags[] = {{Opt.modDa != 0, HeaderFlag::kModDa},     {Opt.modAb2 != 0, HeaderFlag::kModAb2},
+                 {Opt.lines == 0, HeaderFlag::kNoLines},   {f->Has(SF_BROWSED), HeaderFlag::kBrowsed},
+                 {Opt.modC2 != 0, HeaderFlag::kModC2},     {Opt.modH2 != 0, HeaderFlag::kModH2},
+                 {Opt.mduF120 != 0, HeaderFlag::kMduF120}, {Opt.mduR515 != 0, HeaderFlag::kMduR515},
+                 {Opt.stubs != 0, HeaderFlag::kStubs},     {Opt.bse != 0, HeaderFlag::kBse}};
+    uint32_t w = CurFuncHeader.flagWord & ~HeaderFlag::kWritten;
+    for (const auto &flag : flags)
+        if (flag.on) w |= flag.bit;
     return w;
 }
 
@@ -108,10 +113,8 @@ void BeginFunctionTriples(Symbol *f) {
     const uint32_t keptFlags = h.flagWord;
     h = FuncHeader{};
     h.flagWord = keptFlags;
-    h.optimize = Opt.optimizeLevel;
-    h.speed = Opt.optimizeSpeed;
+    h.settings = FunctionSettingsInForce();
     h.floatFuzzy = Opt.floatFuzzy;
-    h.parm251 = Opt.parm251;
     h.modP2 = Opt.modP2;
     h.modA2 = Opt.modA2;
     h.gdParms = Opt.gdParms;
@@ -145,8 +148,6 @@ void BeginFunctionTriples(Symbol *f) {
     h.interrupt = f->intOrArgs;
     h.dptrMode = static_cast<uint8_t>(f->usingOrIndex >> 5);
     h.reentrant = FunctionReentrant ? 1 : 0;
-    h.regparms = Opt.regparms;
-    h.aregs = Opt.aregs;
 
     HeaderPosition = IntermediateFile ? std::ftell(IntermediateFile) : 0;
     WriteHeader();

@@ -6,7 +6,7 @@
 #include "base/diagnostics.h"
 #include "expressions/expr_nodes.h"
 #include "expressions/type_columns.h"
-#include "parser/segments.h"
+#include "module/segments.h"
 #include "target/codegen_props.h"
 #include "triples/triple_store.h"
 

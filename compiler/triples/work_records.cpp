@@ -95,8 +95,19 @@ void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]) {
 namespace {
 // The header's option bytes from byte 18 on, in record order.
 template <typename H> auto OptionBytes(H &h) {
-    return std::array{&h.disable, &h.optimize, &h.speed, &h.regparms, &h.aregs,       &h.eepromFlags, &h.floatFuzzy,
-                      &h.parm251, &h.modP2,    &h.modA2, &h.gdParms,  &h.returnStack, &h.gdJumpGiven};
+    return std::array{&h.disable,
+                      &h.settings.optimizeLevel,
+                      &h.settings.optimizeSpeed,
+                      &h.settings.regparms,
+                      &h.settings.aregs,
+                      &h.eepromFlags,
+                      &h.floatFuzzy,
+                      &h.settings.parm251,
+                      &h.modP2,
+                      &h.modA2,
+                      &h.gdParms,
+                      &h.returnStack,
+                      &h.gdJumpGiven};
 }
 } // namespace
 

@@ -23,6 +23,15 @@ constexpr unsigned kFunction = 0, kTripleCount = 4, kLeafCount = 6, kBank = 8, k
                    kEepromFlags = 23, kGdJump = 32, kFlagWord = 36, kSymbolWord = 40;
 } // namespace HeaderAt
 
+// Bits of the function header's flag word (HeaderAt::kFlagWord): the function's own switches,
+// which the back end restores for it, and whether the function is browsed.
+namespace HeaderFlag {
+constexpr uint32_t kModDa = 1u << 0, kModAb2 = 1u << 1, kNoLines = 1u << 2, kBrowsed = 1u << 3, kModC2 = 1u << 4,
+                   kModH2 = 1u << 5, kMduF120 = 1u << 6, kMduR515 = 1u << 7, kStubs = 1u << 8, kBse = 1u << 9;
+// The bits each function writes; the others keep what the function before left.
+constexpr uint32_t kWritten = 0x3FF;
+} // namespace HeaderFlag
+
 // An operand index with this bit names a leaf (its number in the low 15 bits).
 constexpr uint16_t kLeafIndexBit = 0x8000;
 

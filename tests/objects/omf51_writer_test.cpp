@@ -8,11 +8,11 @@
 
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "module/segments.h"
 #include "objout/object_output.h"
 #include "objout/omf51_writer.h"
 #include "omf_records.h"
 #include "parser/function_decl.h"
-#include "parser/segments.h"
 #include "parser/symbol_table.h"
 #include "tool_runner.h"
 

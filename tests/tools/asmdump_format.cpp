@@ -113,7 +113,7 @@ std::string Trimmed(const char *text) {
 } // namespace
 
 std::string FormatAsmRec(const AsmRec &rec) {
-    const uint8_t m = rec.mnemonic & ~kMnemonicDeleted;
+    const uint8_t m = rec.mnemonic;
     if (m >= kMnemonicCount) return "?\n";
     std::string line = Trimmed(MnemonicName(m));
     switch (m) {

@@ -113,7 +113,7 @@ std::string FormatIntermediate(const std::vector<uint8_t> &bytes) {
         const unsigned triples = header.tripleCount, leaves = header.leafCount;
         out += Printf("FUNCTION sym#%u T=%u L=%u bank=%u int=%u reentrant=%u locals=%u typesize=%u bits=%u opt=%u\n",
                       Get32(h + kFunction), triples, leaves, header.bank, header.interrupt, header.reentrant,
-                      header.localSize, header.typeSize, header.bitSize, header.optimize);
+                      header.localSize, header.typeSize, header.bitSize, header.settings.optimizeLevel);
         pos += kFuncHeaderSize;
         for (unsigned i = 0; i < triples + leaves && pos + kTripleRecordSize <= bytes.size(); ++i) {
             const uint8_t *r = bytes.data() + pos;

@@ -16,15 +16,16 @@
 #include <vector>
 
 #include "asmdump_format.h"
+#include "backend/compile_function.h"
 #include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "codegen/codegen_dispatch.h"
 #include "driver/passes.h"
+#include "module/segments.h"
 #include "objout/code_intake.h"
 #include "objout/object_output.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
-#include "parser/segments.h"
 #include "peephole/peephole_release.h"
 #include "tripdump_format.h"
 

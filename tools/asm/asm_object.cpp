@@ -6,11 +6,11 @@
 
 #include "assembler.h"
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf51_records.h"
 #include "objout/omf51_writer.h"
-#include "parser/segments.h"
 
 namespace asm51 {
 

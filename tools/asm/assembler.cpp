@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/diagnostics.h"
+#include "module/segments.h"
 #include "objout/omf51_encoder.h"
 #include "objout/operand_text.h"
-#include "parser/segments.h"
 
 namespace asm51 {
 

@@ -1,6 +1,7 @@
 // Everything the object module names: segments with their memory classes, relocation types and
-// sizes (SegmentTable, tamsk.h); externals; public records; string literals of the constant segment;
-// module-wide label numbers; and the module-level allocation pass at the end of parsing.
+// sizes (SegmentTable, base/records.h); externals; public records; string literals of the constant segment;
+// module-wide label numbers. The parser fills these tables (its allocation pass at the end of
+// parsing is parser/allocation.h); the code generator, the peephole and the object output read them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -116,21 +117,20 @@ void NewFunctionSegments(Symbol *fn, bool atEnd);
 bool CanAddSegment();
 // The module's code segment "?PR?MODULE" of the common-code function, made on first use.
 uint16_t NewCodeSegment();
+// The placement slot of an object of the memory space (not a bit).
+int SlotOfSpace(uint8_t space);
+// Whether the object is a bit (it goes to the module's bit segment).
+bool IsBitObject(const Symbol *sym);
+// The module's public record of the name, or none.
+PubRec *FindPublic(const char *name);
 uint16_t NewExternal(uint8_t memType, Symbol *sym, const char *name);
 uint16_t DeclareExternal(uint8_t memType, const char *name);
 PubRec *NewPublic(int segRef, uint8_t memType, Symbol *sym, const char *name);
-void AllocateVariable(Symbol *sym);
-void PlaceConstObject(Symbol *sym);
-// A static local of the open function, placed when its block's homes are given.
-void AllocateStaticLocal(Symbol *sym);
 // The name a function's own segments carry.
 const char *FunctionSegmentName(const Symbol *fn);
-// Offset of a local placed in a per-function class segment (space of the local, function name).
-uint32_t PlaceInClassSegment(Symbol *local, const char *function);
 void PlaceStrings();
 StringLit *InternString(uint16_t length, const char *text);
 void ShareString(StringLit *node);
-void AllocateSegments();
 void SetSymbolSegment(Symbol *sym, uint16_t ref);
 void NumberSegments();
 uint16_t MapSegmentRef(uint16_t ref);

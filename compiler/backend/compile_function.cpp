@@ -1,0 +1,75 @@
+#include "backend/compile_function.h"
+
+#include <cstdio>
+
+#include "base/work_files.h"
+#include "codegen/asm_gen.h"
+#include "codegen/handlers.h"
+#include "codegen/runtime_helpers.h"
+#include "expressions/type_columns.h"
+#include "peephole/block_opt.h"
+#include "peephole/common_code.h"
+#include "peephole/dead_instructions.h"
+#include "peephole/peephole_release.h"
+#include "peephole/push_pop.h"
+#include "target/codegen_props.h"
+
+namespace {
+
+// The registers the caller reads after the function returns. A returned type without a column
+// of its own counts as every register.
+RegMask ExitLive(const Symbol *f) {
+    const TypeRec *returned = f && f->type ? f->type->base : nullptr;
+    const uint8_t column = ColumnOfType(returned);
+    if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
+    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
+}
+
+// Code generation of the function and the peephole passes over its finished list; its
+// register-modification mask goes into its type and its list.
+void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
+    BeginFunctionCode(code, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
+    AsmGenFunction(fn);
+    AsmRec *list = code.list->first;
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
+    if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
+    const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
+    if (fn.function && fn.function->type) fn.function->type->regMask = mask;
+    EndFunctionCode(code, mask);
+}
+
+} // namespace
+
+bool CompileFunction(BackEndFunction &fn, FunctionCode &code) {
+    RestoreFunctionSettings(fn, code.rec);
+    SetLongProps();
+    if (!ReadFunctionTriples(fn)) {
+        ReleaseFunctionTriples(fn);
+        return false;
+    }
+    if (OptimiseFunction(fn) && CodegenEnabled) GenerateFunctionCode(fn, code);
+    MarkOverlayDataFlag(code.rec, fn.name);
+    *code.entry = code.rec;
+    ReleaseFunctionTriples(fn);
+    if (Opt.debug && !Opt.plainObject) SetReentrantLocalSpaces(fn.Frame());
+    return true;
+}
+
+void CompileFunctions() {
+    if (!IntermediateFile) return;
+    std::fflush(IntermediateFile);
+    std::fseek(IntermediateFile, 0, SEEK_SET);
+    BackEndFunction fn;
+    ResetModuleCode();
+    ResetRuntimeHelpers();
+    while (ReadFuncHeader(IntermediateFile, fn.header)) {
+        FunctionCode code;
+        code.entry = NewFuncRec(fn.header.function);
+        code.rec = *code.entry;
+        if (!CompileFunction(fn, code)) break;
+        fn = BackEndFunction{};
+    }
+    // Later passes append to the work file no more; leave it at its end as the writer did.
+    std::fseek(IntermediateFile, 0, SEEK_END);
+}

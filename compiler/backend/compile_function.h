@@ -1,0 +1,16 @@
+// The back end of the module: CompileFunctions takes every function of the intermediate work file
+// in turn through CompileFunction, which lists the stages of one function in their order and
+// hands each its data: the function's triples (BackEndFunction) and its code (FunctionCode).
+#pragma once
+
+#include "objout/code_intake.h"
+#include "optimiser/back_end.h"
+
+void CompileFunctions();
+
+// One function whose header has been read: its settings restored, its triples read back,
+// optimised and given their location codes (the optimiser), its instructions generated (the code
+// generator) and taken in by the object output through the peephole window, the peephole passes
+// over its finished instruction list, and its FuncRec completed. False when the work file ends
+// inside the function.
+bool CompileFunction(BackEndFunction &fn, FunctionCode &code);
