@@ -1,10 +1,12 @@
 # GoogleTest executables as CTest tests.
 #
-#   toolchain_gtest(TARGET [SHARDS n] [ENVIRONMENT VAR=VALUE...])
+#   toolchain_gtest(TARGET [SHARDS n] [COST seconds] [ENVIRONMENT VAR=VALUE...])
 #
 # registers TARGET as n tests (default 1), TARGET.0 .. TARGET.n-1 (TARGET alone for one), each
 # running its share of the cases in one process (GTEST_SHARD_INDEX of GTEST_TOTAL_SHARDS): a
-# sanitized process per case costs more than most cases do. A failed case shows in its shard's
+# sanitized process per case costs more than most cases do. COST, the rough seconds one shard takes
+# in CI, is CTest's COST: a fresh clone has no timings yet, and ctest starts the tests of highest
+# cost first, so that a long test does not start last and leave the other cores idle. A failed case shows in its shard's
 # output (ctest --output-on-failure); the executable runs one case with --gtest_filter=Suite.Case.
 # GoogleTest's own temporary files (captured output, death tests) go to the build tree's
 # Testing/Temporary instead of /tmp (TEST_TMPDIR), and every test sees the rotation of the sampled
@@ -44,7 +46,7 @@ function(toolchain_tool_tests)
 endfunction()
 
 function(toolchain_gtest target)
-  cmake_parse_arguments(GT "" "SHARDS" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(GT "" "SHARDS;COST" "ENVIRONMENT" ${ARGN})
   # The executable's sources are compiled as one translation unit: CI compiles GoogleTest's and the
   # standard library's headers once per executable instead of once per file. A file whose
   # anonymous-namespace helpers share names with another file's is compiled on its own
@@ -64,6 +66,9 @@ function(toolchain_gtest target)
       "GTEST_TOTAL_SHARDS=${GT_SHARDS};GTEST_SHARD_INDEX=${index};${TOOLCHAIN_TEST_ENVIRONMENT}")
     if(GT_ENVIRONMENT)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${GT_ENVIRONMENT})
+    endif()
+    if(GT_COST)
+      set_tests_properties(${name} PROPERTIES COST ${GT_COST})
     endif()
   endforeach()
 endfunction()

@@ -62,15 +62,23 @@ while IFS=: read -r file line text; do
 done < <(find "${COMPILER_ORDER[@]}" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' -o -name '*.y' \) \
   -exec grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_0-9]+/' /dev/null {} +)
 
-# A compiler header named without its folder would hide the direction of the dependency.
-mapfile -t headers < <(find . -mindepth 2 -name '*.h' -printf '%f\n' | sort -u)
-for header in "${headers[@]}"; do
-  if grep -rnE --include='*.h' --include='*.cpp' --include='*.y' \
-       "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$header\"" .; then
-    echo "error: include \"$header\" by its folder path (lines above)"
-    status=1
-  fi
-done
+# A compiler header named without its folder would hide the direction of the dependency. One grep
+# lists every include of a bare name; awk keeps those that name a header of a compiler folder.
+bare_include='^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"/]+"'
+if ! find . -mindepth 2 -name '*.h' -printf '%f\n' | awk '
+    FNR == NR { header[$0] = 1; next }
+    {
+      match($0, /include[[:space:]]+"[^"]+"/)
+      name = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]+"/, "", name); sub(/"$/, "", name)
+      if (!(name in header)) next
+      print; if (!(name in named)) order[++count] = name; named[name] = 1
+    }
+    END {
+      for (k = 1; k <= count; ++k) print "error: include \"" order[k] "\" by its folder path (lines above)"
+      exit count > 0
+    }' - <(grep -rnE --include='*.h' --include='*.cpp' --include='*.y' "$bare_include" . || true); then
+  status=1
+fi
 
 # The linker's folders, highest first: a folder may include only the folders after it (and fennic.h).
 LINKER_ORDER=(driver maplist pass2 overlay placement kernel banking pass1 objio tables base)
@@ -82,42 +90,49 @@ LINKER_ADMITTED=(
   "pass1/pass1.cpp overlay/call_tree.h"
   "pass2/debug_records.cpp maplist/symbol_table.h"
 )
-rank_of() {
-  local k
-  for k in "${!LINKER_ORDER[@]}"; do [ "${LINKER_ORDER[$k]}" = "$1" ] && { echo "$k"; return; }; done
-  echo -1
-}
 cd "$LINKER"
-mapfile -t linker_headers < <(find . -mindepth 2 -name '*.h' -printf '%P\n' | sort)
-for dir in "${LINKER_ORDER[@]}"; do
-  own=$(rank_of "$dir")
-  for file in "$dir"/*.h "$dir"/*.cpp; do
-    [ -f "$file" ] || continue
-    while IFS= read -r header; do
-      folder=${header%%/*}
-      above=$(rank_of "$folder")
-      [ "$above" -ge 0 ] && [ "$above" -lt "$own" ] || continue
-      [[ " ${LINKER_ADMITTED[*]/%/;} " == *" $file $header;"* ]] && continue
-      echo "linker/$file: #include \"$header\""
-      echo "error: linker/$dir/ includes from $folder/, a folder above it"
-      status=1
-    done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/p' "$file")
-  done
-done
-# A linker header named without its folder, from any other folder (tests and fuzz targets too).
-while IFS= read -r file; do
-  dir=$(dirname "$file")
-  while IFS= read -r header; do
-    [ -f "$dir/$header" ] && continue
-    for known in "${linker_headers[@]}"; do
-      if [ "$(basename "$known")" = "$header" ]; then
-        echo "linker/$file: #include \"$header\""
-        echo "error: include the linker header \"$header\" by its folder path (\"$known\")"
-        status=1
-      fi
-    done
-  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"/]+)".*/\1/p' "$file")
-done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
+# One awk pass over every linker file checks both rules: an include of a folder above the file's own
+# (files directly in an ordered folder), and a linker header named without its folder (every file,
+# tests and fuzz targets too; a bare name of a file beside the includer is fine).
+mapfile -t linker_files < <(find . \( -name '*.h' -o -name '*.cpp' \) -printf '%P\n' | sort)
+if ! awk -v order="${LINKER_ORDER[*]}" -v admitted="$(printf '%s;' "${LINKER_ADMITTED[@]}")" \
+    -v headers="$(find . -mindepth 2 -name '*.h' -printf '%P ' | sort)" \
+    -v present="$(find . -type f -printf '%P ')" '
+    BEGIN {
+      n = split(order, folders, " "); for (k = 1; k <= n; ++k) rank[folders[k]] = k
+      n = split(admitted, pairs, ";"); for (k = 1; k <= n; ++k) if (pairs[k] != "") allowed[pairs[k]] = 1
+      n = split(present, files, " "); for (k = 1; k <= n; ++k) exists[files[k]] = 1
+      n = split(headers, known, " ")
+      for (k = 1; k <= n; ++k) {
+        base = known[k]; sub(/.*\//, "", base)
+        by_base[base] = (base in by_base) ? by_base[base] " " known[k] : known[k]
+      }
+    }
+    /^[[:space:]]*#[[:space:]]*include[[:space:]]+"/ {
+      match($0, /include[[:space:]]+"[^"]+"/)
+      header = substr($0, RSTART, RLENGTH); sub(/^include[[:space:]]+"/, "", header); sub(/"$/, "", header)
+      dir = FILENAME; if (dir ~ /\//) sub(/\/[^\/]*$/, "", dir); else dir = "."
+      if (header ~ /\//) {
+        folder = header; sub(/\/.*/, "", folder)
+        if ((dir in rank) && (folder in rank) && rank[folder] < rank[dir] && !((FILENAME " " header) in allowed)) {
+          print "linker/" FILENAME ": #include \"" header "\""
+          print "error: linker/" dir "/ includes from " folder "/, a folder above it"
+          failed = 1
+        }
+        next
+      }
+      if ((dir == "." ? header : dir "/" header) in exists) next
+      if (!(header in by_base)) next
+      m = split(by_base[header], named, " ")
+      for (k = 1; k <= m; ++k) {
+        print "linker/" FILENAME ": #include \"" header "\""
+        print "error: include the linker header \"" header "\" by its folder path (\"" named[k] "\")"
+        failed = 1
+      }
+    }
+    END { exit failed }' "${linker_files[@]}"; then
+  status=1
+fi
 
 [ $status -eq 0 ] && echo "layering: the compiler's and the linker's folders include only downwards (but for the admitted pairs)"
 exit $status

@@ -652,8 +652,6 @@ TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
         "\\(8\\)\n");
 }
 
-} // namespace
-
 TEST(OptimiserLevels, StagesRunAtTheirLevels) {
     constexpr uint16_t kFour = STAGE_VALUE_NUMBERS | STAGE_REGISTER_VARIABLES | STAGE_COUNTING_LOOPS;
     constexpr uint16_t kFive = kFour | STAGE_COMMON_SUBEXPR;
@@ -766,3 +764,5 @@ TEST(RegisterRelease, NamesTheRegistersOfWholeGroups) {
     for (const Case &c : cases)
         EXPECT_EQ(ReleasedRegisters(c.code, c.space), c.registers) << static_cast<int>(c.code) << "/" << int{c.space};
 }
+
+} // namespace

@@ -25,8 +25,6 @@ constexpr int kCodeEnd = 5086, kRandom = 5183, kFull0xFF = 5180, kFull0 = 5182, 
 constexpr int kSetConfigWord = 5193, kConfig1 = 5088, kConfig2 = 5089, kPosButton = 5191, kPosStatic = 5190,
               kReadJorv = 5137;
 
-QString Hex(uint32_t value) { return QString("0x%1").arg(value, 0, 16).toUpper().replace("0X", "0x"); }
-
 std::tm LocalNow() {
     const std::time_t t = std::time(nullptr);
     std::tm now{};

@@ -22,8 +22,8 @@ constexpr int kLogFile = 5107, kLogDriver = 5111, kMakeAll = 5108, kPageLockEnab
               kMsgBeforeDownload = 5126, kWriteCodeMsgBox = 5128, kMsgBeforeReadCode = 5129, kUnlockPlusErase = 5110,
               kForceErase = 5134, kWriteOneByte = 5130, kSkipReadId = 5136, kShowUpdater = 5132;
 constexpr int kRetryCount = 5085, kRetryDelay = 5086, kStepList = 5119;
-constexpr int kSaveButton = 5124, kSaveNewFile = 5099, kResetButton = 5120, kDownloadButton = 5096, kUpdateBoard = 5051,
-              kReadRom = 5135, kWriteRom = 5137, kOpenOrlesk = 5133;
+constexpr int kDebugSaveButton = 5124, kSaveNewFile = 5099, kResetButton = 5120, kDownloadButton = 5096,
+              kUpdateBoard = 5051, kDebugReadRom = 5135, kWriteRom = 5137, kOpenOrlesk = 5133;
 
 struct STEP_BOX {
     FlowBox box;
@@ -99,7 +99,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
             ShowSelectedStep();
         });
     }
-    auto *save = Button(kSaveButton, "Save");
+    auto *save = Button(kDebugSaveButton, "Save");
     auto *saveNew = Button(kSaveNewFile, "Save New File");
     auto *reset = Button(kResetButton, "Reset");
     auto *stepButtons = new QHBoxLayout;
@@ -108,7 +108,7 @@ CDebugSettingsPage::CDebugSettingsPage(CJorvInfo &context, QWidget *parent) : QW
 
     auto *download = Button(kDownloadButton, "Download");
     auto *update = Button(kUpdateBoard, "Update Corvel ICE Board");
-    auto *readRom = Button(kReadRom, "Read Rom");
+    auto *readRom = Button(kDebugReadRom, "Read Rom");
     auto *writeRom = Button(kWriteRom, "Write Rom");
     auto *orlesk = Button(kOpenOrlesk, "Open Orlesk");
     auto *actions = new QHBoxLayout;

@@ -60,3 +60,5 @@ void ReleaseViewRecord(QWidget &view, UI_VIEW_RECORD *&record) {
     if (record->currentDialog && *record->currentDialog == &view) *record->currentDialog = nullptr;
     record = nullptr;
 }
+
+QString Hex(uint32_t value) { return QString("0x%1").arg(value, 0, 16).toUpper().replace("0X", "0x"); }

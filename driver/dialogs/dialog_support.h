@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 class CJorvInfo;
@@ -12,6 +13,12 @@ inline QString Qs(const std::string &text) { return QString::fromStdString(text)
 
 // The key's text in the user's language; the control's resource text when the table lacks the key.
 QString KeyText(const CJorvInfo &context, const char *key, const char *resourceText);
+
+// The ids of every dialog's OK and Cancel buttons.
+constexpr int kOkButton = 1, kCancelButton = 2;
+
+// A number as the pages show it: "0x" and upper-case hexadecimal digits ("0x1F").
+QString Hex(uint32_t value);
 
 // Names a control by its dialog id (its objectName is the id) and returns it.
 template <typename W> W *Named(W *widget, int id) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kIceTestPage = 5147, kResult = 5166, kE2Address = 5085, kE2Length = 5086, kCodeAddress = 5087,
               kCodeLength = 5088, kCodeData = 5089, kInfoArea = 5174, kBpAddress = 5090, kBpData = 5091,
-              kModeText = 5178, kErasePage = 5093, kSaveFile = 5185, kReadRom = 5187, kButton1 = 5183;
+              kModeText = 5178, kErasePage = 5093, kSaveFile = 5185, kIceReadRom = 5187, kButton1 = 5183;
 constexpr int kWriteCodeButton = 5170, kEraseRomButton = 5182;
 constexpr int kButtonColumns = 4;
 constexpr int kErasePageMax = 0xFF;
@@ -79,7 +79,7 @@ CIceTestPage::CIceTestPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
         if (b.id == kEraseRomButton) {
             buttons.emplace_back(kIceWriteBinButton, "16.Write BinFile");
             buttons.emplace_back(kIceWriteHexButton, "17.Write HexFile");
-            buttons.emplace_back(kReadRom, "18.Read Rom");
+            buttons.emplace_back(kIceReadRom, "18.Read Rom");
         }
     }
     buttons.emplace_back(kButton1, "Button1");
@@ -95,7 +95,7 @@ CIceTestPage::CIceTestPage(CJorvInfo &context, QWidget *parent) : QWidget(parent
             connect(button, &QPushButton::clicked, this, [this] { WriteBinFile(); });
         else if (id == kIceWriteHexButton)
             connect(button, &QPushButton::clicked, this, [this] { WriteHexFile(); });
-        else if (id != kReadRom && id != kButton1) // these two do nothing
+        else if (id != kIceReadRom && id != kButton1) // these two do nothing
             connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });
     }
     connect(infoArea_, &QCheckBox::clicked, this, [this](bool on) {

@@ -20,7 +20,6 @@ constexpr int kPictureDialog = 5139, kPictureText = 5159, kPictureEdit = 5085, k
 constexpr int kParserDialog = 5145, kParserSource = 5085, kParserDestination = 5086, kSaveFileRadio = 5102,
               kSaveFolderRadio = 5103, kBrowseButton = 5100, kSaveButton = 5101;
 constexpr int kXramDialog = 5158, kXramList = 5117, kRefreshButton = 5187;
-constexpr int kOkButton = 1;
 constexpr int kBytesPerRow = 16;
 constexpr int kAddressColumnWidth = 80, kByteColumnWidth = 40;
 constexpr uint32_t kSpecialRangeStart = 0xEE00;

@@ -25,15 +25,14 @@ namespace {
 
 constexpr int kQtpDialog = 5000;
 constexpr int kEmptyRadio = 5063, kProgramRadio = 5064, kCustomerEdit = 5054, kPhoneEdit = 5055, kCodeEdit = 5056,
-              kDiceEdit = 5057, kLabelEdit = 5066, kChipBox = 5044, kBurnFileEdit = 5067, kBrowseButton = 5068,
+              kDiceEdit = 5057, kLabelEdit = 5066, kChipBox = 5044, kBurnFileEdit = 5067, kQtpBrowseButton = 5068,
               kVoltageEdit = 5069, kFrequencyEdit = 5071, kApplicationEdit = 5073, kRollEdit = 5070,
-              kChecksumEdit = 5072, kProtectBox = 5074, kOptionList = 5093, kTableVersionEdit = 5058,
+              kChecksumEdit = 5072, kProtectBox = 5074, kQtpOptionList = 5093, kTableVersionEdit = 5058,
               kApNoteVersionEdit = 5059, kOthersEdit = 5077;
 constexpr int kChipTypeGroup = 5065, kCustomerGroup = 5154, kCompanyLabel = 5138, kPhoneLabel = 5139,
               kChipNameLabel = 5143, kFileNameLabel = 5144, kVoltageLabel = 5145, kFrequencyLabel = 5146,
               kApplicationLabel = 5147, kRollLabel = 5148, kChecksumLabel = 5149, kConfigurationLabel = 5150,
               kTableVersionLabel = 5151, kApNoteVersionLabel = 5152, kOthersLabel = 5153;
-constexpr int kOkButton = 1, kCancelButton = 2;
 constexpr const char *kDefaultFrequency = "Default";
 constexpr const char *kShowFormCaption = "Show QTP Form";
 
@@ -91,7 +90,7 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
     chips_ = Named(new QComboBox, kChipBox);
     chips_->setEnabled(false);
     burnFile_ = line(kBurnFileEdit);
-    auto *browse = Named(new QPushButton("..."), kBrowseButton);
+    auto *browse = Named(new QPushButton("..."), kQtpBrowseButton);
     voltage_ = line(kVoltageEdit);
     frequency_ = line(kFrequencyEdit);
     application_ = line(kApplicationEdit);
@@ -100,7 +99,7 @@ CQtpGeneratorDlg::CQtpGeneratorDlg(CJorvInfo &context, const std::string &chipNa
     checksum_->setReadOnly(true);
     protect_ = Named(new QCheckBox(QString::fromUtf8(ResourceText(kProtectBox))), kProtectBox);
     protect_->setEnabled(false);
-    options_ = Named(new QListWidget, kOptionList);
+    options_ = Named(new QListWidget, kQtpOptionList);
     tableVersion_ = line(kTableVersionEdit);
     apNoteVersion_ = line(kApNoteVersionEdit);
     others_ = Named(new QPlainTextEdit, kOthersEdit);

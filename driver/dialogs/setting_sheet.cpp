@@ -13,7 +13,7 @@
 #include "small_pages.h"
 
 namespace {
-constexpr int kSettingSheet = 5111, kTabControl = 5109, kOkButton = 1;
+constexpr int kSettingSheet = 5111, kTabControl = 5109;
 }
 
 CSettingSheet::CSettingSheet(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {

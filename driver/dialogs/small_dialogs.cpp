@@ -16,7 +16,6 @@ constexpr int kSelectModeDialog = 5159, kDebugBox = 5189, kConfigWordBox = 5190;
 constexpr int kTargetSetupDialog = 5100, kPortList = 1009, kBaudList = 1010, kCacheMemory = 1013, kCacheCode = 11012,
               kCacheSfr = 1014;
 constexpr int kNoteDialog = 15126, kNoteDialogApp = 5002, kNoteCheck = 5034, kNoteText = 5035;
-constexpr int kOkButton = 1, kCancelButton = 2;
 constexpr int kCacheCodeBit = 0, kCacheMemoryBit = 1, kCacheSfrBit = 2;
 
 // OK (id 1) and, when asked, Cancel (id 2) under the dialog's controls.

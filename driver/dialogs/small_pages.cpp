@@ -26,8 +26,6 @@ constexpr int kLcdPage = 5125, kEditLcdButton = 5025, kShowLcdBox = 5029, kLcdFi
 constexpr int kTimerTextMax = 4;
 constexpr uint32_t kValueMask = 0xFF;
 
-QString Hex(uint32_t value) { return QString("0x%1").arg(value, 0, 16).toUpper().replace("0X", "0x"); }
-
 } // namespace
 
 CInsertCodePage::CInsertCodePage(CJorvInfo &context, QWidget *parent) : QWidget(parent), context_(context) {

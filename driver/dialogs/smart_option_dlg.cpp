@@ -14,7 +14,6 @@
 namespace {
 constexpr int kSmartOptionDialog = 5110;
 constexpr int kFirstRowList = 1280; // a row's list is 1280 + its index in the option table
-constexpr int kOkButton = 1, kCancelButton = 2;
 } // namespace
 
 CSmartOptionDlg::CSmartOptionDlg(CJorvInfo &context, QWidget *parent) : QDialog(parent), context_(context) {

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int kTouchWatchDialog = 5127, kNameField = 39502, kChannelField = 5039, kBitsField = 5040, kValueField = 5045,
-              kOkButton = 1, kCancelButton = 2;
+constexpr int kTouchWatchDialog = 5127, kNameField = 39502, kChannelField = 5039, kBitsField = 5040, kValueField = 5045;
 
 constexpr const char *kNote = "Note:\n1. Any touch key channel on ICE pins(maybe P1.2/P1.3) cannot be enabled.\n"
                               "2. Press OK, user code will auto freerun and ignore any break point.";

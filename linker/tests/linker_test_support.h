@@ -15,6 +15,16 @@
 
 namespace lt {
 
+// DefineModuleSegment's `base` of a relocatable segment.
+constexpr int kRelocatable = -1;
+
+// Short names of the spaces and relocation types for tables of segments.
+namespace spaces {
+constexpr uint8_t CODE = kSpaceCode, XDATA = kSpaceXdata, DATA = kSpaceData, IDATA = kSpaceIdata, BIT = kSpaceBit;
+constexpr uint8_t ABS = kRelocAbsolute, UNIT = kRelocUnit, BITADDR = kRelocBitAddressable, INPAGE = kRelocInpage,
+                  INBLOCK = kRelocInblock, PAGE = kRelocPage;
+} // namespace spaces
+
 // The fatal error number `f` stops with, or 0 when it returns.
 inline int FatalOf(const std::function<void()> &f) {
     testing::internal::CaptureStdout();
@@ -50,6 +60,13 @@ inline int DefineModuleSegment(const char *name, uint8_t space, uint8_t relocati
         DefineSegment(base < 0 ? 1 : 0, name, std::strlen(name));
         EndModuleSegments();
     });
+}
+
+// The messages queued so far, as PrintMessages prints them.
+inline std::string QueuedMessages() {
+    testing::internal::CaptureStdout();
+    PrintMessages();
+    return testing::internal::GetCapturedStdout();
 }
 
 } // namespace lt

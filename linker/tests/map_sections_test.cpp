@@ -14,8 +14,7 @@
 
 namespace {
 
-const uint8_t CODE = kSpaceCode, XDATA = kSpaceXdata, DATA = kSpaceData, IDATA = kSpaceIdata, BIT = kSpaceBit;
-constexpr int kRelocatable = -1;
+using namespace lt::spaces;
 
 // Places what was defined and returns the link map as printed on the console (PRINT(CON)).
 std::string PlaceAndPrintMap() {
@@ -35,12 +34,6 @@ std::string PlaceAndPrintMap() {
     return testing::internal::GetCapturedStdout();
 }
 
-std::string QueuedMessages() {
-    testing::internal::CaptureStdout();
-    PrintMessages();
-    return testing::internal::GetCapturedStdout();
-}
-
 const std::string kMapHead = "LINK MAP OF MODULE:  PROG (MAIN)\n\n\n"
                              "            TYPE    BASE      LENGTH    RELOCATION   SEGMENT NAME\n"
                              "            -----------------------------------------------------\n";
@@ -51,9 +44,9 @@ const std::string kCode = "\n            * * * * * * *   C O D E   M E M O R Y  
 TEST(LinkMap, DataRowsWithGapsInBytesAndBits) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     ASSERT_EQ(lt::DefineModuleSegment("\"REG BANK 0\"", DATA, kRelocAbsolute, 8, 0), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?DT?A", DATA, kRelocUnit, 2, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?BI?A", BIT, kRelocUnit, 3, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?STACK", IDATA, kRelocUnit, 1, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?DT?A", DATA, kRelocUnit, 2, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?BI?A", BIT, kRelocUnit, 3, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?STACK", IDATA, kRelocUnit, 1, lt::kRelocatable), 0);
     EXPECT_EQ(PlaceAndPrintMap(), kMapHead + kData +
                                       "            REG     0000H     0008H     ABSOLUTE     \"REG BANK 0\"\n"
                                       "            DATA    0008H     0002H     UNIT         ?DT?A\n"
@@ -67,12 +60,12 @@ TEST(LinkMap, OverlappingCodeAndA64KSegment) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     ASSERT_EQ(lt::DefineModuleSegment("A1", CODE, kRelocAbsolute, 0x10, 0), 0);
     ASSERT_EQ(lt::DefineModuleSegment("A2", CODE, kRelocAbsolute, 0x10, 8), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?XD?BIG", XDATA, kRelocUnit, 0, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?XD?BIG", XDATA, kRelocUnit, 0, lt::kRelocatable), 0);
     EXPECT_EQ(PlaceAndPrintMap(), kMapHead + kXdata + "            XDATA   0000H    10000H     UNIT         ?XD?BIG\n" +
                                       kCode +
                                       "            CODE    0000H     0010H     ABSOLUTE     A1\n"
                                       "* OVERLAP * CODE    0008H     0010H     ABSOLUTE     A2\n");
-    EXPECT_NE(QueuedMessages().find("L5: CODE SPACE MEMORY OVERLAP\n    FROM:    0008H\n    TO:      000FH\n"),
+    EXPECT_NE(lt::QueuedMessages().find("L5: CODE SPACE MEMORY OVERLAP\n    FROM:    0008H\n    TO:      000FH\n"),
               std::string::npos);
 }
 
@@ -89,16 +82,16 @@ TEST(LinkMap, StartCodeInterruptBlockIsNoOverlap) {
     EXPECT_EQ(PlaceAndPrintMap(), kMapHead + kCode +
                                       "            CODE    0000H     0200H     ABSOLUTE     CODE1\n"
                                       "*PScO IRQ * CODE    0100H     0040H     ABSOLUTE     ?PSCO\n");
-    EXPECT_EQ(QueuedMessages(), "");
+    EXPECT_EQ(lt::QueuedMessages(), "");
 }
 
 // A bank's rows start from address 0: the common code below them shows as a gap.
 TEST(LinkMap, CodeBanksUnderTheirTitles) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
     Ctl.banking = true;
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x10, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?B3", CODE, kRelocUnit, 0x20, kRelocatable, 4), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?B12", CODE, kRelocUnit, 0x30, kRelocatable, 13), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x10, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?B3", CODE, kRelocUnit, 0x20, lt::kRelocatable, 4), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?B12", CODE, kRelocUnit, 0x30, lt::kRelocatable, 13), 0);
     EXPECT_EQ(PlaceAndPrintMap(), kMapHead + kCode +
                                       "            CODE    0000H     0010H     UNIT         ?PR?COMMON\n" +
                                       "\n            * * * * * * *   C O D E   B A N K   3   * * * * * * *\n"
@@ -113,10 +106,10 @@ TEST(LinkMap, CodeBanksUnderTheirTitles) {
 // caller's register mask was too optimistic.
 TEST(Summary, ProgramSizeAndRetranslations) {
     ASSERT_EQ(lt::Parse("A.OBJ"), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?DT?A", DATA, kRelocUnit, 2, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?BI?A", BIT, kRelocUnit, 11, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?XD?A", XDATA, kRelocUnit, 0x300, kRelocatable), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?A", CODE, kRelocUnit, 0x123, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?DT?A", DATA, kRelocUnit, 2, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?BI?A", BIT, kRelocUnit, 11, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?XD?A", XDATA, kRelocUnit, 0x300, lt::kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?A", CODE, kRelocUnit, 0x123, lt::kRelocatable), 0);
     PlaceAndPrintMap();
     Core.retranslation = kRetranslationRequired;
     testing::internal::CaptureStdout();
@@ -134,7 +127,7 @@ TEST(BankPlacement, OverlapOnlyWithinOneBank) {
     ASSERT_EQ(lt::DefineModuleSegment("B2A", CODE, kRelocAbsolute, 0x10, 0x8000, 3), 0);
     ASSERT_EQ(lt::DefineModuleSegment("B2B", CODE, kRelocAbsolute, 0x10, 0x8008, 3), 0);
     PlaceAndPrintMap();
-    std::string messages = QueuedMessages();
+    std::string messages = lt::QueuedMessages();
     EXPECT_NE(messages.find("L5: CODE SPACE MEMORY OVERLAP\n    FROM:    8008H\n    TO:      800FH\n"
                             "    SPACE:   BANK2   \n"),
               std::string::npos)
@@ -146,20 +139,20 @@ TEST(BankPlacement, CommonCodeLeavesASmallBankArea) {
     ASSERT_EQ(lt::Parse("A.OBJ BANKAREA(8000H,0BFFFH)"), 0);
     Ctl.banking = true;
     ASSERT_EQ(lt::DefineModuleSegment("FILL", CODE, kRelocAbsolute, 0x7FF0, 0), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x20, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x20, lt::kRelocatable), 0);
     PlaceAndPrintMap();
     EXPECT_EQ(FindSegment("?PR?COMMON", 10)->base, 0xC000);
-    EXPECT_EQ(QueuedMessages(), "");
+    EXPECT_EQ(lt::QueuedMessages(), "");
 }
 
 TEST(BankPlacement, CommonCodeInTheBankAreaIsWarned) {
     ASSERT_EQ(lt::Parse("A.OBJ BANKAREA(8000H,0FFFFH)"), 0);
     Ctl.banking = true;
     ASSERT_EQ(lt::DefineModuleSegment("FILL", CODE, kRelocAbsolute, 0x7FF0, 0), 0);
-    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x20, kRelocatable), 0);
+    ASSERT_EQ(lt::DefineModuleSegment("?PR?COMMON", CODE, kRelocUnit, 0x20, lt::kRelocatable), 0);
     PlaceAndPrintMap();
     EXPECT_EQ(FindSegment("?PR?COMMON", 10)->base, 0x7FF0);
-    EXPECT_NE(QueuedMessages().find("L19: COMMON CODE SEGMENTS LOCATED TO BANKED AREA"), std::string::npos);
+    EXPECT_NE(lt::QueuedMessages().find("L19: COMMON CODE SEGMENTS LOCATED TO BANKED AREA"), std::string::npos);
 }
 
 } // namespace

@@ -12,14 +12,12 @@
 
 namespace {
 
-constexpr int kRelocatable = -1;
-
 struct SegmentSpec {
     const char *name;
     uint8_t space;
     uint8_t relocation;
     uint16_t length;
-    int base;     // kRelocatable, or the absolute segment's address
+    int base;     // lt::kRelocatable, or the absolute segment's address
     int expected; // the address placement gives (a bit number for BIT), or -1: made erroneous
 };
 
@@ -30,12 +28,6 @@ struct PlacementCase {
     std::vector<std::string> messages; // texts the queued messages contain
 };
 void PrintTo(const PlacementCase &c, std::ostream *os) { *os << c.name; }
-
-std::string QueuedMessages() {
-    testing::internal::CaptureStdout();
-    PrintMessages();
-    return testing::internal::GetCapturedStdout();
-}
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -61,16 +53,14 @@ TEST_P(Placement, AddressesAndMessages) {
             EXPECT_EQ(seg->base, s.expected) << s.name;
         }
     }
-    std::string messages = QueuedMessages();
+    std::string messages = lt::QueuedMessages();
     for (const std::string &m : c.messages) EXPECT_NE(messages.find(m), std::string::npos) << m << " in\n" << messages;
     if (c.messages.empty()) {
         EXPECT_EQ(messages, "");
     }
 }
 
-const uint8_t CODE = kSpaceCode, XDATA = kSpaceXdata, DATA = kSpaceData, IDATA = kSpaceIdata, BIT = kSpaceBit;
-const uint8_t ABS = kRelocAbsolute, UNIT = kRelocUnit, BITADDR = kRelocBitAddressable, INPAGE = kRelocInpage,
-              INBLOCK = kRelocInblock, PAGE = kRelocPage;
+using namespace lt::spaces;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Placement,
@@ -78,61 +68,62 @@ INSTANTIATE_TEST_SUITE_P(
         // DATA, IDATA and BIT.
         PlacementCase{"DataLargestFirst",
                       "",
-                      {{"D10", DATA, UNIT, 10, kRelocatable, 50},
-                       {"D30", DATA, UNIT, 30, kRelocatable, 0},
-                       {"D20", DATA, UNIT, 20, kRelocatable, 30}},
+                      {{"D10", DATA, UNIT, 10, lt::kRelocatable, 50},
+                       {"D30", DATA, UNIT, 30, lt::kRelocatable, 0},
+                       {"D20", DATA, UNIT, 20, lt::kRelocatable, 30}},
                       {}},
         PlacementCase{"DataInListOrderWithNoSortSize",
                       "NOSORTSIZE",
-                      {{"D10", DATA, UNIT, 10, kRelocatable, 0},
-                       {"D30", DATA, UNIT, 30, kRelocatable, 10},
-                       {"D20", DATA, UNIT, 20, kRelocatable, 40}},
+                      {{"D10", DATA, UNIT, 10, lt::kRelocatable, 0},
+                       {"D30", DATA, UNIT, 30, lt::kRelocatable, 10},
+                       {"D20", DATA, UNIT, 20, lt::kRelocatable, 40}},
                       {}},
         PlacementCase{"RegisterBankThenData",
                       "",
-                      {{"\"REG BANK 0\"", DATA, ABS, 8, 0, 0}, {"D", DATA, UNIT, 4, kRelocatable, 8}},
+                      {{"\"REG BANK 0\"", DATA, ABS, 8, 0, 0}, {"D", DATA, UNIT, 4, lt::kRelocatable, 8}},
                       {}},
-        PlacementCase{"DataStartControl", "DATA(30H)", {{"D", DATA, UNIT, 4, kRelocatable, 0x30}}, {}},
+        PlacementCase{"DataStartControl", "DATA(30H)", {{"D", DATA, UNIT, 4, lt::kRelocatable, 0x30}}, {}},
         PlacementCase{"DataPastByte80EvenWithRamSize256",
                       "RAMSIZE(256)",
-                      {{"D1", DATA, UNIT, 0x50, kRelocatable, 0}, {"D2", DATA, UNIT, 0x40, kRelocatable, -1}},
+                      {{"D1", DATA, UNIT, 0x50, lt::kRelocatable, 0}, {"D2", DATA, UNIT, 0x40, lt::kRelocatable, -1}},
                       {"L107: ADDRESS SPACE OVERFLOW"}},
         PlacementCase{"IdataAbove80WithRamSize256",
                       "RAMSIZE(256)",
-                      {{"D", DATA, UNIT, 0x80, kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, kRelocatable, 0x80}},
+                      {{"D", DATA, UNIT, 0x80, lt::kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, lt::kRelocatable, 0x80}},
                       {}},
         PlacementCase{"IdataAbove80WithRamSize128",
                       "",
-                      {{"D", DATA, UNIT, 0x80, kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, kRelocatable, -1}},
+                      {{"D", DATA, UNIT, 0x80, lt::kRelocatable, 0}, {"I", IDATA, UNIT, 0x40, lt::kRelocatable, -1}},
                       {"L107: ADDRESS SPACE OVERFLOW"}},
         PlacementCase{"BitAddressableInTheBitArea",
                       "",
-                      {{"D", DATA, UNIT, 4, kRelocatable, 0}, {"BA", DATA, BITADDR, 16, kRelocatable, 0x20}},
+                      {{"D", DATA, UNIT, 4, lt::kRelocatable, 0}, {"BA", DATA, BITADDR, 16, lt::kRelocatable, 0x20}},
                       {}},
         PlacementCase{"BitAddressableOf17Bytes",
                       "",
-                      {{"BA", DATA, BITADDR, 17, kRelocatable, -1}},
+                      {{"BA", DATA, BITADDR, 17, lt::kRelocatable, -1}},
                       {"L117: BIT ADDRESSABLE SEGMENT IS GREATER THAN 16 BYTES"}},
         PlacementCase{"BitsLargestFirstAboveBitAddressableData",
                       "",
-                      {{"B3", BIT, UNIT, 3, kRelocatable, 21},
-                       {"B5", BIT, UNIT, 5, kRelocatable, 16},
-                       {"BA", DATA, BITADDR, 2, kRelocatable, 0x20}},
+                      {{"B3", BIT, UNIT, 3, lt::kRelocatable, 21},
+                       {"B5", BIT, UNIT, 5, lt::kRelocatable, 16},
+                       {"BA", DATA, BITADDR, 2, lt::kRelocatable, 0x20}},
                       {}},
         PlacementCase{"StackAboveEverything",
                       "",
-                      {{"?STACK", IDATA, UNIT, 1, kRelocatable, 0x21},
-                       {"D", DATA, UNIT, 0x10, kRelocatable, 0},
-                       {"BA", DATA, BITADDR, 1, kRelocatable, 0x20},
-                       {"I", IDATA, UNIT, 0x07, kRelocatable, 0x10}},
+                      {{"?STACK", IDATA, UNIT, 1, lt::kRelocatable, 0x21},
+                       {"D", DATA, UNIT, 0x10, lt::kRelocatable, 0},
+                       {"BA", DATA, BITADDR, 1, lt::kRelocatable, 0x20},
+                       {"I", IDATA, UNIT, 0x07, lt::kRelocatable, 0x10}},
                       {}},
-        PlacementCase{"DataControlAddressAndOrder",
-                      "DATA(?DT?B(30H), ?DT?A)",
-                      {{"?DT?A", DATA, UNIT, 2, kRelocatable, 0x34}, {"?DT?B", DATA, UNIT, 4, kRelocatable, 0x30}},
-                      {}},
+        PlacementCase{
+            "DataControlAddressAndOrder",
+            "DATA(?DT?B(30H), ?DT?A)",
+            {{"?DT?A", DATA, UNIT, 2, lt::kRelocatable, 0x34}, {"?DT?B", DATA, UNIT, 4, lt::kRelocatable, 0x30}},
+            {}},
         PlacementCase{"PrecedeBeforeOtherData",
                       "PRECEDE(?DT?P)",
-                      {{"D", DATA, UNIT, 0x10, kRelocatable, 2}, {"?DT?P", DATA, UNIT, 2, kRelocatable, 0}},
+                      {{"D", DATA, UNIT, 0x10, lt::kRelocatable, 2}, {"?DT?P", DATA, UNIT, 2, lt::kRelocatable, 0}},
                       {}},
         PlacementCase{"AbsoluteDataOverlap",
                       "",
@@ -147,27 +138,30 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"A", IDATA, ABS, 0x20, 0xF0, -1}},
                       {"L114: SEGMENT DOES NOT FIT"}},
         // XDATA.
-        PlacementCase{"InpageMovesToTheNextPage",
-                      "",
-                      {{"X", XDATA, UNIT, 0x1F90, kRelocatable, 0}, {"XP", XDATA, INPAGE, 0x80, kRelocatable, 0x2000}},
-                      {}},
+        PlacementCase{
+            "InpageMovesToTheNextPage",
+            "",
+            {{"X", XDATA, UNIT, 0x1F90, lt::kRelocatable, 0}, {"XP", XDATA, INPAGE, 0x80, lt::kRelocatable, 0x2000}},
+            {}},
         PlacementCase{"AtObjectsAndFirstFit",
                       "",
                       {{"?XD?MAIN?_AT_", XDATA, ABS, 2, 0x1000, 0x1000},
-                       {"BIG", XDATA, UNIT, 0x1800, kRelocatable, 0x1002},
-                       {"SMALL", XDATA, UNIT, 0x10, kRelocatable, 0}},
+                       {"BIG", XDATA, UNIT, 0x1800, lt::kRelocatable, 0x1002},
+                       {"SMALL", XDATA, UNIT, 0x10, lt::kRelocatable, 0}},
                       {}},
-        PlacementCase{"XdataRange",
-                      "XDATA(4000H-7FFFH)",
-                      {{"X", XDATA, UNIT, 0x100, kRelocatable, 0x4000}, {"Y", XDATA, UNIT, 0x4001, kRelocatable, -1}},
-                      {"L107: ADDRESS SPACE OVERFLOW"}},
-        PlacementCase{"PdataInItsPage",
-                      "PDATA(8000H)",
-                      {{"?PD?A", XDATA, INPAGE, 0x20, kRelocatable, 0x8000}, {"X", XDATA, UNIT, 0x10, kRelocatable, 0}},
-                      {}},
+        PlacementCase{
+            "XdataRange",
+            "XDATA(4000H-7FFFH)",
+            {{"X", XDATA, UNIT, 0x100, lt::kRelocatable, 0x4000}, {"Y", XDATA, UNIT, 0x4001, lt::kRelocatable, -1}},
+            {"L107: ADDRESS SPACE OVERFLOW"}},
+        PlacementCase{
+            "PdataInItsPage",
+            "PDATA(8000H)",
+            {{"?PD?A", XDATA, INPAGE, 0x20, lt::kRelocatable, 0x8000}, {"X", XDATA, UNIT, 0x10, lt::kRelocatable, 0}},
+            {}},
         PlacementCase{"InpageLongerThanAPage",
                       "",
-                      {{"?PD?A", XDATA, INPAGE, 0x101, kRelocatable, -1}},
+                      {{"?PD?A", XDATA, INPAGE, 0x101, lt::kRelocatable, -1}},
                       {"L115: INPAGE SEGMENT IS GREATER THAN 256 BYTES"}},
         PlacementCase{"AbsoluteXdataOverlap",
                       "",
@@ -176,26 +170,28 @@ INSTANTIATE_TEST_SUITE_P(
         // CODE.
         PlacementCase{"CodeAboveTheResetVector",
                       "",
-                      {{"?C_STARTUP_VECTOR", CODE, ABS, 3, 0, 0}, {"C", CODE, UNIT, 0x10, kRelocatable, 3}},
+                      {{"?C_STARTUP_VECTOR", CODE, ABS, 3, 0, 0}, {"C", CODE, UNIT, 0x10, lt::kRelocatable, 3}},
                       {}},
         PlacementCase{"InblockMovesToTheNextBlock",
                       "",
-                      {{"A", CODE, ABS, 0x7F8, 0, 0}, {"C", CODE, INBLOCK, 0x10, kRelocatable, 0x800}},
+                      {{"A", CODE, ABS, 0x7F8, 0, 0}, {"C", CODE, INBLOCK, 0x10, lt::kRelocatable, 0x800}},
                       {}},
-        PlacementCase{
-            "PageAlignedCode", "", {{"A", CODE, ABS, 0x13, 0, 0}, {"C", CODE, PAGE, 0x10, kRelocatable, 0x100}}, {}},
+        PlacementCase{"PageAlignedCode",
+                      "",
+                      {{"A", CODE, ABS, 0x13, 0, 0}, {"C", CODE, PAGE, 0x10, lt::kRelocatable, 0x100}},
+                      {}},
         PlacementCase{"CodeControlAddressAndOrder",
                       "CODE(?PR?B(1000H), ?PR?A)",
-                      {{"?PR?A", CODE, UNIT, 0x20, kRelocatable, 0x1010},
-                       {"?PR?B", CODE, UNIT, 0x10, kRelocatable, 0x1000},
-                       {"C", CODE, UNIT, 0x40, kRelocatable, 0}},
+                      {{"?PR?A", CODE, UNIT, 0x20, lt::kRelocatable, 0x1010},
+                       {"?PR?B", CODE, UNIT, 0x10, lt::kRelocatable, 0x1000},
+                       {"C", CODE, UNIT, 0x40, lt::kRelocatable, 0}},
                       {}},
-        PlacementCase{"CodeRange", "CODE(2000H-3FFFH)", {{"C", CODE, UNIT, 0x100, kRelocatable, 0x2000}}, {}},
+        PlacementCase{"CodeRange", "CODE(2000H-3FFFH)", {{"C", CODE, UNIT, 0x100, lt::kRelocatable, 0x2000}}, {}},
         PlacementCase{"CodeSpaceOverflow",
                       "",
-                      {{"C1", CODE, UNIT, 0x8000, kRelocatable, 0},
-                       {"C2", CODE, UNIT, 0x8000, kRelocatable, 0x8000},
-                       {"C3", CODE, UNIT, 0x10, kRelocatable, -1}},
+                      {{"C1", CODE, UNIT, 0x8000, lt::kRelocatable, 0},
+                       {"C2", CODE, UNIT, 0x8000, lt::kRelocatable, 0x8000},
+                       {"C3", CODE, UNIT, 0x10, lt::kRelocatable, -1}},
                       {"L107: ADDRESS SPACE OVERFLOW"}},
         PlacementCase{"AbsoluteCodeOverlap",
                       "",
@@ -209,8 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "CODE(?PR?Z*)",
                       {},
                       {"L130: NO MATCHING SEGMENT FOR WILDCARD SEGMENT NAME\n    SEGMENT: ?PR?Z*\n"}},
-        PlacementCase{
-            "WildcardWithAddress", "CODE(?PR?W*(4000H))", {{"?PR?W1", CODE, UNIT, 0x10, kRelocatable, 0x4000}}, {}}),
+        PlacementCase{"WildcardWithAddress",
+                      "CODE(?PR?W*(4000H))",
+                      {{"?PR?W1", CODE, UNIT, 0x10, lt::kRelocatable, 0x4000}},
+                      {}}),
     [](const ::testing::TestParamInfo<PlacementCase> &p) { return std::string(p.param.name); });
 
 } // namespace

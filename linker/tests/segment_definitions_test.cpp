@@ -25,12 +25,6 @@ int Define(uint16_t index, const char *name, uint8_t type, uint8_t relocation, u
 
 void EndModule() { EndModuleSegments(); }
 
-std::string QueuedMessages() {
-    testing::internal::CaptureStdout();
-    PrintMessages();
-    return testing::internal::GetCapturedStdout();
-}
-
 TEST(DefineSegment, ClassesBySpaceAndName) {
     struct Case {
         const char *name;
@@ -83,7 +77,7 @@ TEST(DefineSegment, FullSixtyFourKilobytesThenOverflow) {
     EXPECT_EQ(seg->ClassNumber(), kClassErroneous);
     EXPECT_TRUE(Core.ignoredSegments);
     EXPECT_EQ(ErrorCount, 1u);
-    EXPECT_NE(QueuedMessages().find("*** ERROR L106: SEGMENT OVERFLOW\n    SEGMENT: ?XD?BIG\n"), std::string::npos);
+    EXPECT_NE(lt::QueuedMessages().find("*** ERROR L106: SEGMENT OVERFLOW\n    SEGMENT: ?XD?BIG\n"), std::string::npos);
 }
 
 TEST(DefineSegment, CombinationOfDifferentTypesIsAnError) {
@@ -95,7 +89,7 @@ TEST(DefineSegment, CombinationOfDifferentTypesIsAnError) {
     EndModule();
     ASSERT_EQ(Define(1, "?DT?X", kSpaceIdata, kRelocUnit, 2), 0);
     EXPECT_EQ(seg->ClassNumber(), kClassErroneous);
-    EXPECT_NE(QueuedMessages().find(
+    EXPECT_NE(lt::QueuedMessages().find(
                   "*** ERROR L101: SEGMENT COMBINATION ERROR\n    SEGMENT: ?DT?X\n    MODULE:  b.obj (B)\n"),
               std::string::npos);
 }
@@ -114,7 +108,7 @@ TEST(DefineSegment, LocatingControlNamesTheSegment) {
     EXPECT_EQ(seg->memClass, kClassBitControl | kClassAbsolute);
     ASSERT_EQ(Define(4, "?BA?ODD", kSpaceData, kRelocBitAddressable, 1, &seg), 0);
     EXPECT_EQ(seg->ClassNumber(), kClassErroneous);
-    std::string messages = QueuedMessages();
+    std::string messages = lt::QueuedMessages();
     EXPECT_NE(messages.find("*** ERROR L112: SEGMENT TYPE NOT LEGAL FOR COMMAND\n    SEGMENT: ?XD?BUF\n"),
               std::string::npos);
     EXPECT_NE(messages.find("*** ERROR L111: SPECIFIED BIT ADDRESS NOT ON BYTE BOUNDARY\n    SEGMENT: ?BA?ODD\n"),
@@ -164,8 +158,8 @@ TEST(DefineSegment, AbsoluteSegments) {
     EXPECT_EQ(data->memClass, kClassAbsoluteData | kClassAbsolute);
     EXPECT_NE(code, data) << "every absolute segment has its own record";
     EXPECT_EQ(ErrorCount, 1u);
-    EXPECT_NE(QueuedMessages().find("*** ERROR L123: ABSOLUTE DATA/IDATA SEGMENT DOES NOT FIT\n"
-                                    "    MODULE:  a.obj (A)\n    FROM:    0078H\n    TO:      0087H\n"),
+    EXPECT_NE(lt::QueuedMessages().find("*** ERROR L123: ABSOLUTE DATA/IDATA SEGMENT DOES NOT FIT\n"
+                                        "    MODULE:  a.obj (A)\n    FROM:    0078H\n    TO:      0087H\n"),
               std::string::npos);
 }
 

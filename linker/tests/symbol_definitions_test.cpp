@@ -26,13 +26,13 @@ int Public(const char *name, uint16_t segmentIndex, uint8_t type, uint16_t value
     return lt::FatalOf([&] { DefinePublic(segmentIndex, PublicDefinition{type, value, 0}, name, std::strlen(name)); });
 }
 
-SymbolRec *External(const char *name, uint8_t type) {
+SymbolRec *ExternalSymbol(const char *name, uint8_t type) {
     SymbolRec *sym = nullptr;
     lt::FatalOf([&] { sym = DefineExternal(type, name, std::strlen(name)); });
     return sym;
 }
 
-SegmentRec *Segment(uint16_t index, const char *name, uint8_t type, uint16_t length) {
+SegmentRec *DefinedSegment(uint16_t index, const char *name, uint8_t type, uint16_t length) {
     SegmentRec *seg = nullptr;
     lt::FatalOf([&] {
         SegTemplate = SegmentRec{};
@@ -42,12 +42,6 @@ SegmentRec *Segment(uint16_t index, const char *name, uint8_t type, uint16_t len
         seg = DefineSegment(index, name, std::strlen(name));
     });
     return seg;
-}
-
-std::string QueuedMessages() {
-    testing::internal::CaptureStdout();
-    PrintMessages();
-    return testing::internal::GetCapturedStdout();
 }
 
 TEST(SymbolDictionary, SortedByUnsignedBytes) {
@@ -87,15 +81,15 @@ TEST(SymbolDictionary, FifteenThousandNames) {
 
 TEST(Publics, ValuesFollowTheModulesPartOfTheSegment) {
     ResetRun();
-    Segment(1, "?PR?X", kSpaceCode, 0x10);
+    DefinedSegment(1, "?PR?X", kSpaceCode, 0x10);
     EndModuleSegments();
-    SegmentRec *seg = Segment(1, "?PR?X", kSpaceCode, 0x20);
-    SegmentRec *bits = Segment(2, "?BA?X", kSpaceData, 2);
+    SegmentRec *seg = DefinedSegment(1, "?PR?X", kSpaceCode, 0x20);
+    SegmentRec *bits = DefinedSegment(2, "?BA?X", kSpaceData, 2);
     ASSERT_EQ(Public("F", 1, kSpaceCode, 4), 0);
     ASSERT_EQ(Public("ABS", 0, kSpaceNumber, 0x1234), 0);
     EndModuleSegments();
-    Segment(1, "?PR?Y", kSpaceCode, 4);
-    Segment(2, "?BA?X", kSpaceData, 2);
+    DefinedSegment(1, "?PR?Y", kSpaceCode, 4);
+    DefinedSegment(2, "?BA?X", kSpaceData, 2);
     ASSERT_EQ(Public("FLAG", 2, kSpaceBit, 3), 0);
     SymbolRec *f = FindSymbol("F", 1);
     ASSERT_NE(f, nullptr);
@@ -121,16 +115,16 @@ TEST(Publics, DefinedTwiceIsAnError) {
     EXPECT_EQ(f->type, kSymbolTypeIgnored);
     EXPECT_EQ(f->Value(), 1);
     EXPECT_TRUE(Core.ignoredSymbols);
-    EXPECT_EQ(QueuedMessages(),
+    EXPECT_EQ(lt::QueuedMessages(),
               "\n*** ERROR L104: MULTIPLE PUBLIC DEFINITIONS\n    SYMBOL:  F\n    MODULE:  b.obj (B)\n");
 }
 
 TEST(Externals, ResolvedByTheirPublic) {
     ResetRun();
-    SymbolRec *a = External("A", kSpaceNumber);
-    SymbolRec *b = External("B", kSpaceData);
-    SymbolRec *c = External("C", kSpaceXdata);
-    EXPECT_EQ(External("A", kSpaceNumber), a);
+    SymbolRec *a = ExternalSymbol("A", kSpaceNumber);
+    SymbolRec *b = ExternalSymbol("B", kSpaceData);
+    SymbolRec *c = ExternalSymbol("C", kSpaceXdata);
+    EXPECT_EQ(ExternalSymbol("A", kSpaceNumber), a);
     EXPECT_EQ(Core.externals, a);
     EXPECT_TRUE(IsUnresolvedExternal("B", 1));
     ASSERT_EQ(Public("B", 0, kSpaceData, 0x30), 0);
@@ -147,17 +141,17 @@ TEST(Externals, ResolvedByTheirPublic) {
     EXPECT_TRUE(c->state == kSymbolExternal);
     EXPECT_FALSE(IsUnresolvedExternal("C", 1)) << "an ignored symbol is not looked for in libraries";
     EXPECT_FALSE(Core.ignoredSymbols);
-    EXPECT_NE(QueuedMessages().find("*** ERROR L103: EXTERNAL ATTRIBUT DO NOT MATCH PUBLIC\n    SYMBOL:  C\n"),
+    EXPECT_NE(lt::QueuedMessages().find("*** ERROR L103: EXTERNAL ATTRIBUT DO NOT MATCH PUBLIC\n    SYMBOL:  C\n"),
               std::string::npos);
 }
 
 TEST(Externals, TwoExternalsOfDifferentTypes) {
     ResetRun();
-    External("X", kSpaceData);
-    SymbolRec *x = External("X", kSpaceIdata);
+    ExternalSymbol("X", kSpaceData);
+    SymbolRec *x = ExternalSymbol("X", kSpaceIdata);
     EXPECT_EQ(x->type, kSymbolTypeIgnored);
     EXPECT_TRUE(Core.ignoredSymbols);
-    EXPECT_NE(QueuedMessages().find("*** ERROR L102: EXTERNAL ATTRIBUTE MISMATCH\n    SYMBOL:  X\n"),
+    EXPECT_NE(lt::QueuedMessages().find("*** ERROR L102: EXTERNAL ATTRIBUTE MISMATCH\n    SYMBOL:  X\n"),
               std::string::npos);
 }
 
@@ -210,12 +204,12 @@ TEST(RegisterMasks, CallersAssumptionsAgainstPublishedMasks) {
 TEST(RegisterMasks, BankedFunctionsAndUnknownNames) {
     ResetRun();
     Ctl.regFileName = "app.reg";
-    SegmentRec *seg = Segment(1, "?PR?B", kSpaceCode, 4);
+    SegmentRec *seg = DefinedSegment(1, "?PR?B", kSpaceCode, 4);
     seg->bank = 2;
     Public("B", 1, kSpaceCode, 0);
     SetRegisterMask(0x0003, "B", 1);
     EXPECT_EQ(FindSymbol("B", 1)->registerMask, 0x3F83);
-    External("E", kSpaceCode);
+    ExternalSymbol("E", kSpaceCode);
     EXPECT_EQ(lt::FatalOf([] { SetRegisterMask(1, "E", 1); }), kFatalInvalidModule);
     EXPECT_EQ(lt::FatalOf([] { SetRegisterMask(1, "NONE", 4); }), kFatalInvalidModule);
     EXPECT_EQ(lt::FatalOf([] { CheckRegisterMask(1, "NONE", 4); }), kFatalInvalidModule);

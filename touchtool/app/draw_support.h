@@ -25,6 +25,11 @@ struct Rect {
     bool operator==(const Rect &) const = default;
 };
 
+// The colours of a raised bevel (0x00BBGGRR): its lit edge, its shadow and its outer shadow.
+constexpr uint32_t kBevelWhite = 0xFFFFFF;
+constexpr uint32_t kBevelGrey = 0x808080;
+constexpr uint32_t kBevelDarkGrey = 0x404040;
+
 // A colour given as 0x00BBGGRR.
 inline QColor FromColorRef(uint32_t value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),

@@ -3,10 +3,6 @@
 namespace palmora {
 
 namespace {
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kDarkGrey = 0x404040;
-
 void Line(QPainter &p, uint32_t colour, int x1, int y1, int x2, int y2) {
     p.setPen(FromColorRef(colour));
     p.drawLine(x1, y1, x2, y2);
@@ -24,17 +20,17 @@ void CDrawnButton::Draw(QPainter &p) const {
     p.fillRect(rect.ToQRect(), FromColorRef(backColour));
     if (selected) {
         p.fillRect(rect.ToQRect(), FromColorRef(kDrawnSelectedColour));
-        Line(p, kDarkGrey, l, t, r, t);
-        Line(p, kDarkGrey, l, t, l, b);
-        Line(p, kWhite, l, b, r, b);
-        Line(p, kWhite, r, t, r, b);
+        Line(p, kBevelDarkGrey, l, t, r, t);
+        Line(p, kBevelDarkGrey, l, t, l, b);
+        Line(p, kBevelWhite, l, b, r, b);
+        Line(p, kBevelWhite, r, t, r, b);
     } else {
-        Line(p, kWhite, l, t, r, t);
-        Line(p, kWhite, l, t, l, b);
-        Line(p, kGrey, l + 1, b - 1, r - 1, b - 1);
-        Line(p, kGrey, r - 1, t + 1, r - 1, b - 1);
-        Line(p, kDarkGrey, l, b, r, b);
-        Line(p, kDarkGrey, r, t, r, b);
+        Line(p, kBevelWhite, l, t, r, t);
+        Line(p, kBevelWhite, l, t, l, b);
+        Line(p, kBevelGrey, l + 1, b - 1, r - 1, b - 1);
+        Line(p, kBevelGrey, r - 1, t + 1, r - 1, b - 1);
+        Line(p, kBevelDarkGrey, l, b, r, b);
+        Line(p, kBevelDarkGrey, r, t, r, b);
     }
     p.setPen(FromColorRef(hover ? kDrawnHoverTextColour : textColour));
     p.drawText(rect.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, caption);

@@ -18,19 +18,19 @@ using touchtool::NoticeIcon;
 
 namespace {
 // The page's template size and its controls' design rectangles (template units).
-constexpr QSize kTemplateSize(473, 265);
+constexpr QSize kFinishTemplateSize(473, 265);
 constexpr QRect kGroupRect(7, 4, 459, 44);
 constexpr QRect kRadioRects[3] = {QRect(20, 20, 130, 14), QRect(165, 20, 130, 14), QRect(310, 20, 150, 14)};
 constexpr QRect kOutputRect(7, 54, 459, 178);
-constexpr QRect kBackRect(7, 240, 70, 18);
-constexpr QRect kStatusRect(85, 228, 200, 10);
-constexpr QRect kProgressRect(85, 243, 200, 12);
+constexpr QRect kFinishBackRect(7, 240, 70, 18);
+constexpr QRect kFinishStatusRect(85, 228, 200, 10);
+constexpr QRect kFinishProgressRect(85, 243, 200, 12);
 constexpr QRect kSaveRect(300, 240, 80, 18);
 constexpr QRect kFinishRect(388, 240, 78, 18);
 // The output window's line height: 182 twips.
 constexpr double kOutputPointSize = 9.1;
 // The download's progress range.
-constexpr int kProgressMaximum = 100;
+constexpr int kFinishProgressMaximum = 100;
 // Progress jobs of the driver.
 constexpr int kJobStart = 1, kJobStop = 2, kJobPosition = 3;
 // The folder browser of the header output and the project-folder dialog's title.
@@ -62,7 +62,7 @@ void OutputWindow::AppendLine(int level, const std::string &line) {
 void ProgressDisplay::Update(int job, int percent, const std::string &text) {
     label_.setText(QString::fromStdString(text));
     if (job == kJobStart) {
-        bar_.setRange(0, kProgressMaximum);
+        bar_.setRange(0, kFinishProgressMaximum);
         bar_.setValue(0);
         bar_.show();
     } else if (job == kJobStop) {
@@ -118,7 +118,8 @@ void CSaveProjectDlg::accept() {
     QDialog::accept();
 }
 
-CPannelFinish::CPannelFinish(CViewMain *view, CMainFrameWnd &frame) : CPannelBase(kTemplateSize, view), frame_(frame) {
+CPannelFinish::CPannelFinish(CViewMain *view, CMainFrameWnd &frame)
+    : CPannelBase(kFinishTemplateSize, view), frame_(frame) {
     group_ = new QGroupBox(this);
     group_->setGeometry(kGroupRect);
     for (int i = 0; i < 3; ++i) {
@@ -130,13 +131,13 @@ CPannelFinish::CPannelFinish(CViewMain *view, CMainFrameWnd &frame) : CPannelBas
     output_->setGeometry(kOutputRect);
     output_->setReadOnly(true);
     back_ = new QPushButton(this);
-    back_->setGeometry(kBackRect);
+    back_->setGeometry(kFinishBackRect);
     status_ = new QLabel(this);
-    status_->setGeometry(kStatusRect);
+    status_->setGeometry(kFinishStatusRect);
     status_->hide();
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(kProgressRect);
-    progress_->setRange(0, kProgressMaximum);
+    progress_->setGeometry(kFinishProgressRect);
+    progress_->setRange(0, kFinishProgressMaximum);
     progress_->setValue(0);
     save_ = new QPushButton(this);
     save_->setGeometry(kSaveRect);

@@ -14,7 +14,7 @@ using touchtool::kNone;
 
 namespace {
 // The page's template size (an empty template).
-constexpr QSize kTemplateSize(485, 265);
+constexpr QSize kIoMappingTemplateSize(485, 265);
 // The buttons as parts of the page.
 constexpr double kBackX = 0.0451505016722408, kButtonsY = 0.88268156424581, kBackWidth = 0.13127090301003344;
 constexpr double kButtonHeight = 0.051675977653631286;
@@ -53,7 +53,7 @@ IoMappingButtons LayoutIoMappingButtons(int width, int height) {
 }
 
 CPannelIOMapping::CPannelIOMapping(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame) {
+    : CPannelBase(kIoMappingTemplateSize, view), frame_(frame) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     RecordChildRects();

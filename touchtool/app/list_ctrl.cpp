@@ -151,4 +151,9 @@ void C3DListCtrl::InsertColumn(int column, const QString &caption, Qt::Alignment
     setColumnWidth(column, width);
 }
 
+QTreeWidgetItem *C3DListCtrl::SelectedRow() const {
+    const QList<QTreeWidgetItem *> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
 } // namespace palmora

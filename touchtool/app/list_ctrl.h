@@ -63,6 +63,8 @@ class C3DListCtrl : public QTreeWidget {
     void SetKind(int kind) { kind_ = kind; }
     int Kind() const { return kind_; }
     CHeaderCtrlCl &Header() { return *header_; }
+    // The first selected row, or null when none is selected.
+    QTreeWidgetItem *SelectedRow() const;
 
     int RowHeight() const { return rowHeight_; }
     int FontHeight() const { return fontHeight_; }

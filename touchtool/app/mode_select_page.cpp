@@ -14,18 +14,18 @@ using touchtool::CfgAttribute;
 namespace {
 // The page's template size and its controls' design rectangles (template units); combo boxes are
 // recorded with their drop-down lists.
-constexpr QSize kTemplateSize(485, 266);
-constexpr QRect kOuterBoxRect(3, 3, 479, 258);
+constexpr QSize kModeTemplateSize(485, 266);
+constexpr QRect kModeOuterBoxRect(3, 3, 479, 258);
 constexpr QRect kVoltageRect(210, 12, 220, 14);
 constexpr QRect kCtkFrameRect(15, 30, 455, 205);
-constexpr int kFirstRowTop = 44;
-constexpr int kRowPitch = 17;
-constexpr int kLabelLeft = 30, kLabelWidth = 175, kLabelHeight = 12;
-constexpr int kListLeft = 210, kListWidth = 220, kListHeight = 14;
-constexpr int kDropDownHeight = 120;
+constexpr int kModeFirstRowTop = 44;
+constexpr int kModeRowPitch = 17;
+constexpr int kModeLabelLeft = 30, kModeLabelWidth = 175, kModeLabelHeight = 12;
+constexpr int kModeListLeft = 210, kModeListWidth = 220, kModeListHeight = 14;
+constexpr int kModeDropDownHeight = 120;
 constexpr QRect kTreeRect(120, 242, 250, 18);
-constexpr QRect kBackRect(7, 242, 90, 18);
-constexpr QRect kNextRect(388, 242, 90, 18);
+constexpr QRect kModeBackRect(7, 242, 90, 18);
+constexpr QRect kModeNextRect(388, 242, 90, 18);
 // Where the editors open beside the selected attribute's text.
 constexpr QPoint kCheckEditorOffset(30, -1);
 constexpr QPoint kSliderEditorOffset(120, 20);
@@ -36,11 +36,11 @@ constexpr const char *kKeepsPorTexts = "RQ36KA1100 28-SOP FTK";
 constexpr int32_t kRootParentTag = -1;
 
 // Label and tip text ids of the rows, in row order.
-struct RowTexts {
+struct ModeRowTexts {
     const char *label;
     const char *tip;
 };
-constexpr RowTexts kRowTexts[kModeRowCount] = {
+constexpr ModeRowTexts kModeRowTexts[kModeRowCount] = {
     {"T_STC_OUTPUT", "T_INFO_OUTPUT"},
     {"T_STC_DEBOUNCE", "T_INFO_PRESS_DEBOUNCE_TIME"},
     {"T_STC_RELEASE_DEBOUNCE", "T_INFO_RELEASE_DEBOUNCE_TIME"},
@@ -111,21 +111,21 @@ ModeLayout ModeLayoutOf(const std::string &deviceName) {
 }
 
 CPannelModeSelect::CPannelModeSelect(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame) {
+    : CPannelBase(kModeTemplateSize, view), frame_(frame) {
     outer_ = new QGroupBox(this);
-    outer_->setGeometry(kOuterBoxRect);
+    outer_->setGeometry(kModeOuterBoxRect);
     voltage_ = new QComboBox(this);
     voltage_->setGeometry(kVoltageRect);
-    voltage_->setProperty(kDesignHeightProperty, kDropDownHeight);
+    voltage_->setProperty(kDesignHeightProperty, kModeDropDownHeight);
     ctkFrame_ = new QGroupBox(this);
     ctkFrame_->setGeometry(kCtkFrameRect);
     for (int r = 0; r < kModeRowCount; ++r) {
-        const int top = kFirstRowTop + kRowPitch * r;
+        const int top = kModeFirstRowTop + kModeRowPitch * r;
         rows_[r].label = new QLabel(this);
-        rows_[r].label->setGeometry(kLabelLeft, top + 1, kLabelWidth, kLabelHeight);
+        rows_[r].label->setGeometry(kModeLabelLeft, top + 1, kModeLabelWidth, kModeLabelHeight);
         rows_[r].list = new QComboBox(this);
-        rows_[r].list->setGeometry(kListLeft, top, kListWidth, kListHeight);
-        rows_[r].list->setProperty(kDesignHeightProperty, kDropDownHeight);
+        rows_[r].list->setGeometry(kModeListLeft, top, kModeListWidth, kModeListHeight);
+        rows_[r].list->setProperty(kDesignHeightProperty, kModeDropDownHeight);
         connect(rows_[r].list, &QComboBox::activated, this,
                 [this, r](int index) { OnRowChosen(static_cast<ModeRow>(r), index); });
     }
@@ -139,9 +139,9 @@ CPannelModeSelect::CPannelModeSelect(CViewMain *view, CMainFrameWnd &frame)
     tree_->setGeometry(kTreeRect);
     tree_->hide();
     back_ = new QPushButton(this);
-    back_->setGeometry(kBackRect);
+    back_->setGeometry(kModeBackRect);
     next_ = new QPushButton(this);
-    next_->setGeometry(kNextRect);
+    next_->setGeometry(kModeNextRect);
     RecordChildRects();
 
     EditorContext context{frame_.Objects().chips, frame_.Objects().texts, [this] { RefreshFromProject(); }};
@@ -177,8 +177,8 @@ void CPannelModeSelect::UpdateTexts() {
         voltage_->setCurrentIndex(type->voltageSelection < voltage_->count() ? type->voltageSelection : -1);
     }
     for (int r = 0; r < kModeRowCount; ++r) {
-        rows_[r].label->setText(Text(kRowTexts[r].label));
-        hint_->AddTool(rows_[r].list, Text(kRowTexts[r].tip));
+        rows_[r].label->setText(Text(kModeRowTexts[r].label));
+        hint_->AddTool(rows_[r].list, Text(kModeRowTexts[r].tip));
     }
     ctkFrame_->setTitle(Text(type ? ModeLayoutOf(type->deviceName).frameCaptionId : "T_STC_SETCTK"));
     if (type) RowLabel(kRowDebounce).setText(Text(ModeLayoutOf(type->deviceName).debounceLabelId));

@@ -15,20 +15,15 @@ namespace palmora {
 
 namespace {
 // The page's template size and its lists' design rectangles (template units).
-constexpr QSize kTemplateSize(485, 265);
+constexpr QSize kPackageTemplateSize(485, 265);
 constexpr QRect kChipListRect(7, 7, 150, 251);
 constexpr QRect kPackageListRect(163, 7, 315, 251);
-constexpr int kListRowHeight = 32;
-constexpr int kListFontHeight = 17;
+constexpr int kPackageListRowHeight = 32;
+constexpr int kPackageListFontHeight = 17;
 // The longest web address opened.
 constexpr size_t kWebAddressLimit = 511;
 // Characters of a package path that stay as they are in the web address.
 constexpr const char *kKeptInPath = "/";
-
-QTreeWidgetItem *SelectedRow(const C3DListCtrl &list) {
-    const QList<QTreeWidgetItem *> rows = list.selectedItems();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
 } // namespace
 
 std::string PackageWebBase() {
@@ -48,7 +43,7 @@ std::string PackageWebAddress(const std::string &base, const std::string &path) 
 std::string PackageVersionText(float version) { return touchtool::StrFormat("%.1f ", static_cast<double>(version)); }
 
 CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame) {
+    : CPannelBase(kPackageTemplateSize, view), frame_(frame) {
     chips_ = new C3DListCtrl(this);
     chips_->setGeometry(kChipListRect);
     packages_ = new C3DListCtrl(this);
@@ -58,8 +53,8 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
     touchtool::DownloadPackageList(objects.appFolder, touchtool::UpdateServerAddress(), error);
     touchtool::LoadSoftPackageList(objects.appFolder, objects.packages, error);
     RecordChildRects();
-    chips_->SetListStyle(kListRowHeight, kListFontHeight, false);
-    packages_->SetListStyle(kListRowHeight, kListFontHeight, true);
+    chips_->SetListStyle(kPackageListRowHeight, kPackageListFontHeight, false);
+    packages_->SetListStyle(kPackageListRowHeight, kPackageListFontHeight, true);
     const ListSources sources{objects.texts, objects.uiSettings, objects.chips, objects.packages};
     SetupListColumns(chips_, kListPackageChips, sources);
     SetupListColumns(packages_, kListPackages, sources);
@@ -69,7 +64,7 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
 
 void CPannelPackage::OnChipClick() {
     packages_->clear();
-    QTreeWidgetItem *row = SelectedRow(*chips_);
+    QTreeWidgetItem *row = chips_->SelectedRow();
     if (!row) return;
     const touchtool::SoftPackageChip &chip =
         frame_.Objects().packages.chips[static_cast<size_t>(chips_->indexOfTopLevelItem(row))];
@@ -81,8 +76,8 @@ void CPannelPackage::OnChipClick() {
 }
 
 void CPannelPackage::OnPackageDblClick() {
-    QTreeWidgetItem *chipRow = SelectedRow(*chips_);
-    QTreeWidgetItem *packageRow = SelectedRow(*packages_);
+    QTreeWidgetItem *chipRow = chips_->SelectedRow();
+    QTreeWidgetItem *packageRow = packages_->SelectedRow();
     if (!chipRow || !packageRow) return;
     const touchtool::SoftPackageChip &chip =
         frame_.Objects().packages.chips[static_cast<size_t>(chips_->indexOfTopLevelItem(chipRow))];

@@ -14,7 +14,7 @@ using touchtool::NoticeIcon;
 
 namespace {
 // The page's template size and its controls' design rectangles (template units).
-constexpr QSize kTemplateSize(485, 265);
+constexpr QSize kStartTemplateSize(485, 265);
 constexpr QRect kFamilyListRect(7, 7, 163, 88);
 constexpr QRect kTypeListRect(176, 7, 302, 88);
 constexpr QRect kDocumentListRect(7, 100, 471, 58);
@@ -22,8 +22,8 @@ constexpr QRect kRecentListRect(7, 164, 471, 70);
 constexpr QRect kOpenButtonRect(7, 241, 100, 18);
 constexpr QRect kNextButtonRect(378, 241, 100, 18);
 // List looks: row height and font height; the documents list is italic.
-constexpr int kListRowHeight = 32;
-constexpr int kListFontHeight = 17;
+constexpr int kStartListRowHeight = 32;
+constexpr int kStartListFontHeight = 17;
 constexpr int kDocumentFontHeight = 16;
 // "Next Step" blinks twice after a project was opened: four ticks of 200 ms.
 constexpr int kBlinkIntervalMs = 200;
@@ -50,11 +50,6 @@ bool StartsWith(const std::string &text, const char *prefix) { return text.rfind
 std::string DocumentPath(const std::string &appFolder, const std::string &path) {
     if (path.empty() || path[0] == '/' || path.find("://") != std::string::npos) return path;
     return touchtool::JoinPath(appFolder, path);
-}
-
-QTreeWidgetItem *SelectedRow(const C3DListCtrl &list) {
-    const QList<QTreeWidgetItem *> rows = list.selectedItems();
-    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 void AddRow(C3DListCtrl &list, const QStringList &cells) { new QTreeWidgetItem(&list, cells); }
@@ -100,7 +95,7 @@ std::string ShellErrorText(int code) {
 }
 
 CPannelBaseSetting::CPannelBaseSetting(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame) {
+    : CPannelBase(kStartTemplateSize, view), frame_(frame) {
     families_ = new C3DListCtrl(this);
     types_ = new C3DListCtrl(this);
     documents_ = new C3DListCtrl(this);
@@ -117,8 +112,9 @@ CPannelBaseSetting::CPannelBaseSetting(CViewMain *view, CMainFrameWnd &frame)
     UpdateTexts();
     next_->setEnabled(false);
 
-    for (C3DListCtrl *list : {families_, types_, recent_}) list->SetListStyle(kListRowHeight, kListFontHeight, false);
-    documents_->SetListStyle(kListRowHeight, kDocumentFontHeight, true);
+    for (C3DListCtrl *list : {families_, types_, recent_})
+        list->SetListStyle(kStartListRowHeight, kStartListFontHeight, false);
+    documents_->SetListStyle(kStartListRowHeight, kDocumentFontHeight, true);
     ProgramObjects &objects = frame_.Objects();
     const ListSources sources{objects.texts, objects.uiSettings, objects.chips, objects.packages};
     SetupListColumns(families_, kListChipFamilies, sources);
@@ -174,7 +170,7 @@ void CPannelBaseSetting::FillTypes(int family, bool withRemarks) {
 void CPannelBaseSetting::OnFamilyClick() {
     touchtool::CMainFrame &core = frame_.Frame();
     auto promptSave = [&core] { core.PromptSaveSolution(); };
-    QTreeWidgetItem *row = SelectedRow(*families_);
+    QTreeWidgetItem *row = families_->SelectedRow();
     if (!row) {
         ClearLists();
         core.chips.SelectType(touchtool::kNone, touchtool::kNone, promptSave);
@@ -211,7 +207,7 @@ void CPannelBaseSetting::TakeChipKindOf(const QString &typeName) {
 void CPannelBaseSetting::OnTypeClick() {
     touchtool::CMainFrame &core = frame_.Frame();
     auto promptSave = [&core] { core.PromptSaveSolution(); };
-    QTreeWidgetItem *row = SelectedRow(*types_);
+    QTreeWidgetItem *row = types_->SelectedRow();
     if (!row) {
         recent_->clear();
         next_->setEnabled(false);
@@ -293,7 +289,7 @@ void CPannelBaseSetting::OnOpenProject() {
 }
 
 void CPannelBaseSetting::OnNextStep() {
-    if (QTreeWidgetItem *row = SelectedRow(*recent_)) {
+    if (QTreeWidgetItem *row = recent_->SelectedRow()) {
         const touchtool::CChipType *type = frame_.Frame().CurrentType();
         const std::string folder = ProjectFolderOf(frame_.Objects().appFolder, type ? type->srcMedia : "");
         if (!OpenSolution(folder + "/" + row->text(0).toStdString() + kProjectExtension)) return;
@@ -306,13 +302,13 @@ void CPannelBaseSetting::OnNextStep() {
 }
 
 void CPannelBaseSetting::OnTypeOrProjectDblClick() {
-    if (!SelectedRow(*types_) && !SelectedRow(*recent_)) return;
+    if (!types_->SelectedRow() && !recent_->SelectedRow()) return;
     next_->setEnabled(true);
     OnNextStep();
 }
 
 void CPannelBaseSetting::OnDocumentDblClick() {
-    QTreeWidgetItem *row = SelectedRow(*documents_);
+    QTreeWidgetItem *row = documents_->SelectedRow();
     const touchtool::CChipInfo &chips = frame_.Objects().chips;
     if (!row || selectedFamily_ < 0 || selectedFamily_ >= static_cast<int>(chips.families.size())) return;
     const touchtool::ChipDocs &docs = chips.families[static_cast<size_t>(selectedFamily_)]->docs;

@@ -11,25 +11,25 @@ using touchtool::CChipType;
 namespace {
 // The page's template size and its controls' design rectangles (template units); combo boxes are
 // recorded with their drop-down lists.
-constexpr QSize kTemplateSize(485, 265);
-constexpr QRect kOuterBoxRect(3, 3, 479, 258);
+constexpr QSize kStkTemplateSize(485, 265);
+constexpr QRect kStkOuterBoxRect(3, 3, 479, 258);
 constexpr QRect kSettingsBoxRect(15, 12, 455, 215);
-constexpr int kFirstRowTop = 36;
-constexpr int kRowPitch = 26;
-constexpr int kLabelLeft = 30, kLabelWidth = 170, kLabelHeight = 12;
-constexpr int kListLeft = 210, kListWidth = 220, kListHeight = 14;
-constexpr int kDropDownHeight = 120;
-constexpr QRect kBackRect(7, 242, 90, 18);
-constexpr QRect kNextRect(388, 242, 90, 18);
+constexpr int kStkFirstRowTop = 36;
+constexpr int kStkRowPitch = 26;
+constexpr int kStkLabelLeft = 30, kStkLabelWidth = 170, kStkLabelHeight = 12;
+constexpr int kStkListLeft = 210, kStkListWidth = 220, kStkListHeight = 14;
+constexpr int kStkDropDownHeight = 120;
+constexpr QRect kStkBackRect(7, 242, 90, 18);
+constexpr QRect kStkNextRect(388, 242, 90, 18);
 // The page's own face: 12 points of the Song face.
 constexpr int kPageFontPixels = 16;
 
 // Label and tip text ids of the rows, in row order.
-struct RowTexts {
+struct StkRowTexts {
     const char *label;
     const char *tip;
 };
-constexpr RowTexts kRowTexts[CPannelStkMode::kRowCount] = {
+constexpr StkRowTexts kStkRowTexts[CPannelStkMode::kRowCount] = {
     {"T_STC_DEBOUNCE", "T_INFO_PRESS_DEBOUNCE_TIME"}, {"T_STC_HOLDKEY", "T_INFO_FORCE_UPDATE_TIME"},
     {"T_STC_SENSITIVE", "T_INFO_SENSITIVE"},          {"T_STC_PERIOD", "T_INFO_UPDATE_BSLINE_TIME"},
     {"T_STC_POR", "T_INFO_GET_BSLINE_TIME"},          {"T_STC_NOISE", "T_INFO_UPDATE_LOWER_LIMIT"},
@@ -38,29 +38,29 @@ constexpr RowTexts kRowTexts[CPannelStkMode::kRowCount] = {
 } // namespace
 
 CPannelStkMode::CPannelStkMode(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame) {
+    : CPannelBase(kStkTemplateSize, view), frame_(frame) {
     outer_ = new QGroupBox(this);
-    outer_->setGeometry(kOuterBoxRect);
+    outer_->setGeometry(kStkOuterBoxRect);
     settings_ = new QGroupBox(this);
     settings_->setGeometry(kSettingsBoxRect);
     settings_->setFont(SongFont(kPageFontPixels));
     for (int r = 0; r < kRowCount; ++r) {
-        const int top = kFirstRowTop + kRowPitch * r;
+        const int top = kStkFirstRowTop + kStkRowPitch * r;
         Row &row = rows_[static_cast<size_t>(r)];
         row.label = new QLabel(this);
-        row.label->setGeometry(kLabelLeft, top + 1, kLabelWidth, kLabelHeight);
+        row.label->setGeometry(kStkLabelLeft, top + 1, kStkLabelWidth, kStkLabelHeight);
         row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row.label->setFont(SongFont(kPageFontPixels));
         row.list = new QComboBox(this);
-        row.list->setGeometry(kListLeft, top, kListWidth, kListHeight);
-        row.list->setProperty(kDesignHeightProperty, kDropDownHeight);
+        row.list->setGeometry(kStkListLeft, top, kStkListWidth, kStkListHeight);
+        row.list->setProperty(kDesignHeightProperty, kStkDropDownHeight);
         row.list->setFont(SongFont(kPageFontPixels));
         connect(row.list, &QComboBox::activated, this, [this, r](int index) { OnRowChosen(r, index); });
     }
     back_ = new QPushButton(this);
-    back_->setGeometry(kBackRect);
+    back_->setGeometry(kStkBackRect);
     next_ = new QPushButton(this);
-    next_->setGeometry(kNextRect);
+    next_->setGeometry(kStkNextRect);
     RecordChildRects();
     connect(back_, &QPushButton::clicked, this, [this] {
         CloseLater();
@@ -83,8 +83,8 @@ void CPannelStkMode::UpdateTexts() {
     next_->setText(Text("T_BTBS"));
     settings_->setTitle(Text("T_STC_SETTING"));
     for (int r = 0; r < kRowCount; ++r) {
-        RowLabel(r).setText(Text(kRowTexts[r].label));
-        hint_->AddTool(&RowList(r), Text(kRowTexts[r].tip));
+        RowLabel(r).setText(Text(kStkRowTexts[r].label));
+        hint_->AddTool(&RowList(r), Text(kStkRowTexts[r].tip));
     }
     for (int t = 0; t < touchtool::kTimingCount; ++t) {
         const touchtool::LanguageList items =

@@ -16,18 +16,18 @@ using touchtool::NoticeIcon;
 
 namespace {
 // The page's template size and its controls' design rectangles (template units).
-constexpr QSize kTemplateSize(485, 265);
+constexpr QSize kTuningTemplateSize(485, 265);
 constexpr QRect kChartRect(7, 7, 471, 224);
 constexpr QRect kDownloadRect(150, 70, 185, 24);
 constexpr QRect kSkipRect(150, 104, 185, 24);
-constexpr QRect kStatusRect(150, 140, 185, 12);
-constexpr QRect kProgressRect(150, 156, 185, 12);
-constexpr QRect kBackRect(7, 240, 70, 18);
+constexpr QRect kTuningStatusRect(150, 140, 185, 12);
+constexpr QRect kTuningProgressRect(150, 156, 185, 12);
+constexpr QRect kTuningBackRect(7, 240, 70, 18);
 constexpr QRect kLockRect(90, 242, 120, 14);
 constexpr QRect kByteModeGroupRect(215, 233, 170, 30);
 constexpr QRect kSingleRect(220, 243, 80, 14);
 constexpr QRect kDoubleRect(302, 243, 80, 14);
-constexpr QRect kNextRect(400, 240, 78, 18);
+constexpr QRect kTuningNextRect(400, 240, 78, 18);
 // The chart's hint colour and the outline of bars not enabled for adjustment.
 const QColor kHintColour(160, 0, 160);
 const QColor kPlainOutline(250, 0, 0);
@@ -36,7 +36,7 @@ constexpr int kHintBandHeight = 50;
 // The bars' layout: the first left edge is half of the room left over, with this much added.
 constexpr int kFirstBarSlack = 40 + 1;
 // The progress range of the download.
-constexpr int kProgressMaximum = 100;
+constexpr int kTuningProgressMaximum = 100;
 
 // A colour of the language file written in hexadecimal (0x00BBGGRR).
 QColor HexColour(const touchtool::CTextTable &texts, const char *id) {
@@ -83,7 +83,7 @@ void TuningChart::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 CPannelTuning::CPannelTuning(CViewMain *view, CMainFrameWnd &frame)
-    : CPannelBase(kTemplateSize, view), frame_(frame),
+    : CPannelBase(kTuningTemplateSize, view), frame_(frame),
       surface_(kChartSurfaceWidth, kChartSurfaceHeight, QImage::Format_RGB32) {
     const touchtool::CTextTable &texts = frame_.Objects().texts;
     normalPen_ = QPen(HexColour(texts, "V_DRAWCOLOR"), 1);
@@ -97,14 +97,14 @@ CPannelTuning::CPannelTuning(CViewMain *view, CMainFrameWnd &frame)
     skip_ = new QPushButton(this);
     skip_->setGeometry(kSkipRect);
     status_ = new QLabel(this);
-    status_->setGeometry(kStatusRect);
+    status_->setGeometry(kTuningStatusRect);
     status_->setAlignment(Qt::AlignCenter);
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(kProgressRect);
-    progress_->setRange(0, kProgressMaximum);
+    progress_->setGeometry(kTuningProgressRect);
+    progress_->setRange(0, kTuningProgressMaximum);
     progress_->hide();
     back_ = new QPushButton(this);
-    back_->setGeometry(kBackRect);
+    back_->setGeometry(kTuningBackRect);
     lock_ = new QCheckBox(this);
     lock_->setGeometry(kLockRect);
     byteModeGroup_ = new QGroupBox(this);
@@ -114,7 +114,7 @@ CPannelTuning::CPannelTuning(CViewMain *view, CMainFrameWnd &frame)
     double_ = new QRadioButton(this);
     double_->setGeometry(kDoubleRect);
     next_ = new QPushButton(this);
-    next_->setGeometry(kNextRect);
+    next_->setGeometry(kTuningNextRect);
     byteModeChoice_.addButton(single_, 0);
     byteModeChoice_.addButton(double_, 1);
     single_->setChecked(true);

@@ -15,10 +15,7 @@ constexpr int kMinPaintedItemWidth = 32;
 // Icon and text placement inside an item.
 constexpr int kIconTop = 10;
 constexpr int kTextBottomGap = 6;
-// Colours of the bevels (0x00BBGGRR).
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kDarkGrey = 0x404040;
+// The bevels' colours are draw_support.h's.
 constexpr uint32_t kNearBlack = 0x000001;
 // The navigation texts' font height.
 constexpr int kNaviFontPixels = 12;
@@ -73,23 +70,23 @@ void CNaviItem::PaintBorder(QPainter &p, int w, int h, bool raised) const {
         p.drawLine(x1, y1, x2, y2);
     };
     if (raised) {
-        line(kWhite, 0, 0, w - 1, 0);
-        line(kWhite, 0, 0, 0, h - 1);
-        line(kGrey, 1, h - 2, w - 2, h - 2);
-        line(kGrey, w - 2, 1, w - 2, h - 2);
-        line(kDarkGrey, 0, h - 1, w - 1, h - 1);
-        line(kDarkGrey, w - 1, 0, w - 1, h - 1);
+        line(kBevelWhite, 0, 0, w - 1, 0);
+        line(kBevelWhite, 0, 0, 0, h - 1);
+        line(kBevelGrey, 1, h - 2, w - 2, h - 2);
+        line(kBevelGrey, w - 2, 1, w - 2, h - 2);
+        line(kBevelDarkGrey, 0, h - 1, w - 1, h - 1);
+        line(kBevelDarkGrey, w - 1, 0, w - 1, h - 1);
         return;
     }
     p.setPen(FromColorRef(kNearBlack));
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w - 1, h - 1);
-    line(kWhite, 1, 1, w - 2, 1);
-    line(kWhite, 1, 1, 1, h - 2);
-    line(kGrey, 1, h - 3, w - 3, h - 3);
-    line(kGrey, w - 3, 1, w - 3, h - 3);
-    line(kDarkGrey, 1, h - 2, w - 2, h - 2);
-    line(kDarkGrey, w - 2, 1, w - 2, h - 2);
+    line(kBevelWhite, 1, 1, w - 2, 1);
+    line(kBevelWhite, 1, 1, 1, h - 2);
+    line(kBevelGrey, 1, h - 3, w - 3, h - 3);
+    line(kBevelGrey, w - 3, 1, w - 3, h - 3);
+    line(kBevelDarkGrey, 1, h - 2, w - 2, h - 2);
+    line(kBevelDarkGrey, w - 2, 1, w - 2, h - 2);
 }
 
 void CNaviItem::PaintCentredText(QPainter &p, const QRect &box, uint32_t colour, int alignment) const {
