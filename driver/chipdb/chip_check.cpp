@@ -57,7 +57,8 @@ struct Checker {
         if (c.unXRAM_SIZE < kE2promPageBytes || c.unXRAM_SADDR + kE2promPageBytes > kXramBlockBytes)
             return FailAt("[XRAM_SIZE]", "a page-rewrite chip needs an external-RAM window of one flash page");
         if (c.unFlashSize % kE2promPageBytes != 0 || c.unFlashSize > (uint32_t{kE2promPageMask} + 1) * kE2promPageBytes)
-            return FailAt("[FLASHSIZE]", "a page-rewrite chip's flash must be whole pages, at most 128");
+            return FailAt("[FLASHSIZE]", "a page-rewrite chip's flash must be whole pages, at most " +
+                                             std::to_string(uint32_t{kE2promPageMask} + 1));
         return true;
     }
 
