@@ -47,7 +47,13 @@ int CFlashCtrl::EraseFlash() {
     }
     log.Printf("Write 0 to Flash , 0 ~ 0x%4X\n", chip.unCodeEndAddr);
     const size_t n = chip.unCodeEndAddr + 1;
-    if (!WriteCode(context_->_pROMBuf.data(), 0, n)) {
+    // This write's writer-mode entry may erase the whole flash (ROM type 1): the one erase of the
+    // download.
+    BOARD_STATE &board = context_->m_pJvDriver->state;
+    board.blockEraseOnEntry = true;
+    const bool cleared = WriteCode(context_->_pROMBuf.data(), 0, n) != 0;
+    board.blockEraseOnEntry = false;
+    if (!cleared) {
         log.Write("EraseFlash failed!\n");
         return 1;
     }

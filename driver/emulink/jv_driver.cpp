@@ -246,6 +246,7 @@ void CJvDriver::ReportIceError(uint8_t code) {
 
 bool CJvDriver::RunScsiEntry(const std::vector<EntryStep> &steps, uint32_t flashSize) {
     for (const EntryStep &s : steps) {
+        if (s.kind == EntryStep::BlockErase && !state.blockEraseOnEntry) continue;
         int ok = s.kind == EntryStep::Ewm   ? EnterWriterMode(s.value)
                  : s.kind == EntryStep::Nvr ? API_ICE_SetNVR(s.value)
                                             : BlockErase(flashSize / kBlockEraseUnit);

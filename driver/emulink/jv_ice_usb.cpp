@@ -312,6 +312,7 @@ bool CJvIceUsb::API_ICE_GetFWVer(uint8_t reply[kDataUnitBytes]) {
 
 bool CJvIceUsb::RunEntry(const std::vector<EntryStep> &steps, uint32_t flashSize) {
     for (const EntryStep &s : steps) {
+        if (s.kind == EntryStep::BlockErase && !state_.blockEraseOnEntry) continue;
         int ok = s.kind == EntryStep::Ewm   ? API_JV4410_EnterWriterMode(s.value)
                  : s.kind == EntryStep::Nvr ? API_ICE_SetNVR(s.value)
                                             : API_BlcokErase(flashSize / kBlockEraseUnit);

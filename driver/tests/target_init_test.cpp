@@ -29,7 +29,8 @@ const std::vector<uint8_t> kLow = {0x02, 0x00, 0x40, 0x11, 0x22, 0x33, 0x44, 0x5
 const std::vector<uint8_t> kHigh(40, 0x5A);                                         // 0x0100
 
 struct DownloadRig : SimRig {
-    explicit DownloadRig(const SimFaults &faults = SimFaults()) : SimRig("RQ36F16", SimKind::Hid, faults) {
+    explicit DownloadRig(const SimFaults &faults = SimFaults(), SimKind kind = SimKind::Hid)
+        : SimRig("RQ36F16", kind, faults) {
         callback = HostSegments;
         Ctx().m_IdeLink.callback = &callback;
         Ctx().m_IdeLink.downloadText = &downloadText;
@@ -175,5 +176,31 @@ TEST(DownloadFlow, TheProjectsForceEraseKeyErasesBeforeAHostsDownload) {
         EXPECT_EQ(flash[0x2000] == 0x5A, *value == '0') << value;
         EXPECT_EQ((rig.options.flags & RQ36_OPT_ERASE) != 0, *value == '1') << value;
         rig.Ctx().StopTarget();
+    }
+}
+
+TEST(DownloadFlow, RomTypeOneErasesOnlyInTheEraseStep) {
+    // The writer-mode entry of ROM type 1 block-erases the whole flash. The final system
+    // configuration is written from emulator mode after the code: that entry must not wipe the
+    // code, nor may a download without the erase item wipe what lies outside the host's segments.
+    // The erase item's block erase reaches past the code end (0x3FEF), which its zero write does not.
+    struct Case {
+        SimKind kind;
+        bool erase;
+    } cases[] = {{SimKind::Hid, false}, {SimKind::Hid, true}, {SimKind::Scsi, false}, {SimKind::Scsi, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind == SimKind::Hid ? "USB" : "SCSI") + (c.erase ? ", erase" : ""));
+        DownloadRig rig(SimFaults(), c.kind);
+        rig.Chip().unICROM_TYPE = 1;
+        rig.Chip().setCtrl[1].enable = c.kind == SimKind::Hid; // the SCSI entry's type rows need no pair
+        rig.Ctx().m_Project.FORCE_ERASE = c.erase;
+        std::vector<uint8_t> &flash = rig.board->MainFlash();
+        flash[0x2000] = 0x5A;
+        flash[0x3FF4] = 0x5A;
+        EXPECT_EQ(rig.Download(), 0);
+        EXPECT_TRUE(rig.Holds(0x0000, kLow));
+        EXPECT_TRUE(rig.Holds(0x0100, kHigh));
+        EXPECT_EQ(flash[0x2000], c.erase ? 0x00 : 0x5A);
+        EXPECT_EQ(flash[0x3FF4], c.erase ? 0x00 : 0x5A);
     }
 }
