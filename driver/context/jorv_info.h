@@ -57,9 +57,12 @@ struct MONITOR_VECTORS {
     uint32_t vectorAddress = 0, ispVector = 0, monitorStart = 0, monitorEnd = 0;
 };
 
-constexpr int kDriverLogCount = 3; // 0 flash controller and driver, 1 driver log, 2 router trace
+constexpr int kDriverLogCount = 2; // 0 flash controller and driver, 1 driver log
 constexpr int kMainLog = 0;
 constexpr int kDriverLog = 1;
+// The emulator link's command traces (the router's and the USB command set's) go to the driver
+// log, "<project>_Driver.log", and are written while its switch is on.
+constexpr int kTraceLog = kDriverLog;
 constexpr const char *kDriverSettingsSection = "SETTING";
 constexpr const char *kNoSetting = "NULL";
 

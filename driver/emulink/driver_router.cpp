@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char *kRule = "=================================================\n";
-constexpr int kTraceLog = 2;
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
 

@@ -1,6 +1,7 @@
 // CJvDriverRouter: the one object through which the driver reaches the board. It finds a board
 // (the USB board first, then the SCSI-class boards), remembers its kind and hands each operation
-// to that kind's command set, tracing every routed operation into the driver context's third log.
+// to that kind's command set, tracing every routed operation into the driver context's trace log
+// (the driver log).
 #pragma once
 #include <cstddef>
 #include <cstdint>

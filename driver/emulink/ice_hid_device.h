@@ -30,7 +30,7 @@ constexpr uint16_t kAnyHidId = 0xFFFF;
 class CIceHidDevice {
   public:
     explicit CIceHidDevice(platform::HidTransport &transport) : transport_(transport) {}
-    // The log that receives the data-phase lengths (the driver context's third log).
+    // The log that receives the data-phase lengths (the driver context's trace log).
     void SetLog(CDriverLog *log) { log_ = log; }
 
     // Opens the command and the data collection of one board: both must belong to the same USB

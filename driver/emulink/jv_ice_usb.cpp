@@ -10,8 +10,6 @@
 
 namespace {
 
-// The router's trace log is the driver context's third log.
-constexpr int kTraceLog = 2;
 constexpr const char *kRule = "=================================================\n";
 
 void SetUnits16(UsbBlock &b, size_t length) {

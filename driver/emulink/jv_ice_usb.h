@@ -97,7 +97,7 @@ uint32_t UsbUnlockSize(uint32_t t);
 class CJvIceUsb {
   public:
     CJvIceUsb(platform::HidTransport &transport, BOARD_STATE &state) : hid_(transport), state_(state) {}
-    // The driver context: its message table, its chip record and its third log.
+    // The driver context: its message table, its chip record and its trace log (the driver log).
     void Bind(CJorvInfo *context);
     // Opens the board's two collections; the result is kept.
     bool Open();

@@ -217,6 +217,23 @@ TEST(SessionLoad, EachLoadRemovesThePreviousTemporaryFolder) {
     EXPECT_TRUE(platform::PathExists(h.Ctx().m_strTempFolder));
 }
 
+TEST(SessionLoad, TheBoardTracesGoToTheDriverLogWhileItsSwitchIsOn) {
+    // The session load opens "<project>_Driver.log"; the router's traces of board operations go
+    // there while the project's driver-log switch is on, and nowhere while it is off.
+    for (const char *on : {"0", "1"}) {
+        SCOPED_TRACE(on);
+        HostRig h;
+        h.dir.Write("prog_.tin", std::string("[Project Debug state]\r\nDBG_LOG_DRIVER = ") + on + "\r\n");
+        EnumLm351Call(h.session, &h.ide, RQ36_ENUM_HAND_OVER);
+        ASSERT_FALSE(h.Ctx().m_bInitFailed);
+        ASSERT_EQ(h.rig.Connect(), 0);
+        h.rig.router->API_JV4410_EnterICEMode();
+        h.Ctx().m_Logs[kDriverLog].Close();
+        const std::string log = testsupport::ReadFile(h.base + "_Driver.log");
+        EXPECT_EQ(log.find("API_JV4410_EnterICEMode In\r\n") != std::string::npos, *on == '1') << log;
+    }
+}
+
 TEST(SessionLoad, ANewProjectShowsTheConfigurationResetOnceButNotToTheToolHost) {
     for (bool toolHost : {false, true}) {
         HostRig h;
