@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,10 @@
 
 // A window titled "LCD Editor" that records every message and answers sends (unless mute).
 class FakeEditor {
+    // A message number the link never uses: the test's own marker in the window's queue.
+    static constexpr uint32_t kQueueMarker = 0x7FF0;
+    static constexpr std::chrono::seconds kMarkerWait{20};
+
   public:
     explicit FakeEditor(bool answer = true) : answer_(answer) {
         EXPECT_TRUE(window_.Open(kLcdEditorTitle));
@@ -24,6 +29,11 @@ class FakeEditor {
                 if (!window_.Receive(m, 20)) continue;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
+                    if (m.number == kQueueMarker) {
+                        markerSeen_ = m.wParam;
+                        markerArrived_.notify_all();
+                        continue;
+                    }
                     messages_.push_back({m.number, m.wParam});
                 }
                 if (answer_) window_.Reply();
@@ -34,10 +44,13 @@ class FakeEditor {
         stop_ = true;
         thread_.join();
     }
+    // Every message sent or posted to the window before the call. The window's queue keeps their
+    // order, so once a marker posted now has arrived, so has each of them.
     std::vector<std::pair<uint32_t, uint64_t>> Messages() {
-        // Posts arrive asynchronously: wait until the queue is quiet.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint64_t marker = ++markersPosted_;
+        EXPECT_TRUE(platform::PostWindowMessage(kLcdEditorTitle, {kQueueMarker, 0, marker, 0}));
+        EXPECT_TRUE(markerArrived_.wait_for(lock, kMarkerWait, [&] { return markerSeen_ >= marker; }));
         return messages_;
     }
 
@@ -47,5 +60,7 @@ class FakeEditor {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    std::condition_variable markerArrived_;
+    uint64_t markersPosted_ = 0, markerSeen_ = 0;
     std::vector<std::pair<uint32_t, uint64_t>> messages_;
 };

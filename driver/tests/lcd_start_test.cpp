@@ -192,24 +192,30 @@ TEST(LcdEditorAtTargetStart, TheEditorGetsItsBlocksOnceAndTheRamAtEachStart) {
     EXPECT_EQ(log[13 + again.size()], "MSG 0x403 256 0");
 }
 
-// At [LCD_SIZE] 256 the RAM block has no room for the register: no RAM message.
+// At [LCD_SIZE] 256 the RAM block has no room for the register: no RAM message. A marker posted
+// after the start queues behind every message the start sent: it follows the start message.
 TEST(LcdEditorAtTargetStart, NoRamMessageAtLcdSize256) {
     LcdRig r("100");
     ASSERT_EQ(r.Start(), RQ36_AG_OK);
     std::vector<std::string> log = WaitForLog(r.dir, 11);
     ASSERT_GE(log.size(), 11u);
     EXPECT_EQ(log[10], "MSG 0x401 0 0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    log = Lines(r.dir.Read("segmora.log"));
-    EXPECT_EQ(log.size(), 11u) << log.back();
+    constexpr uint32_t kQueueMarker = 0x7FF0; // a number the driver never sends
+    ASSERT_TRUE(platform::PostWindowMessage(kLcdEditorTitle, {kQueueMarker, 0, 0, 0}));
+    log = WaitForLog(r.dir, 12);
+    ASSERT_EQ(log.size(), 12u) << log.back();
+    EXPECT_EQ(log[11], "MSG 0x7FF0 0 0");
 }
 
-// With the LCD view switched off the editor is not started.
+// With the LCD view switched off the editor is not started. A start would have waited for the
+// editor's window and saved its process in the project state before the start returned.
 TEST(LcdEditorAtTargetStart, TheViewSwitchedOffStartsNoEditor) {
     LcdRig r("C8");
     r.dir.Write("prog_.tin", "[Project LCD state]\r\nLCD_VIEW=0\r\n");
     ASSERT_EQ(r.Start(), RQ36_AG_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string saved;
+    EXPECT_FALSE(ReadIniValue(r.dir.File("prog_.tin"), kLcdStateSection, "LCD win hwnd", saved)) << saved;
+    EXPECT_FALSE(platform::WindowExists(kLcdEditorTitle));
     EXPECT_FALSE(r.dir.Exists("segmora.log"));
 }
 

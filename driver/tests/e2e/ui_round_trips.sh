@@ -166,10 +166,13 @@ grep -qxE "BLOCK sharePatDir_[0-9]+ $pat" segmora.log || { echo "segmora.log: no
 grep -qxE "BLOCK shareLCDFileName_[0-9]+ $lcdfile" segmora.log || { echo "segmora.log: no LCD file block"; fail=1; }
 drive lcd3.out "open settings" "tab 5125" "expect 5029 1" "check 5029 0" ok
 SETTINGS=lcd_.tin key "Project LCD state" LCD_VIEW 0
+hwnd=$(grep -i '^LCD win hwnd' lcd_.tin || true)
 : >segmora.log
 RQ36_STANDIN_LOG=$WORK/segmora.log drive lcd4.out init download init reset uninit
 expect lcd4.out "RESULT reset 0"
-sleep 1
+# A started editor has logged and opened its window before the driver goes on, and the driver
+# saves its process in the settings file.
+[ "$(grep -i '^LCD win hwnd' lcd_.tin || true)" = "$hwnd" ] || { echo "the LCD view switched off saved a new editor"; fail=1; }
 [ -s segmora.log ] && { echo "the LCD view switched off still started the editor:"; cat segmora.log; fail=1; }
 unset CHIP PROJECT
 
