@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Hex(uint32_t v) {
+std::string HexValue(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", v);
     return text;
@@ -28,7 +28,7 @@ struct Checker {
     // A configuration-byte index of a text key ("none" = 255 allowed).
     bool ByteIndex(const char *section, uint32_t index) {
         if (index == kNoByteIndex || index < static_cast<uint32_t>(kConfigByteCount)) return true;
-        return FailAt(section, std::string(section) + " names configuration byte " + Hex(index) + ", not below 8");
+        return FailAt(section, std::string(section) + " names configuration byte " + HexValue(index) + ", not below 8");
     }
 
     // A position that the information area takes modulo the flash size (or, where `inFlash`, the
@@ -38,13 +38,14 @@ struct Checker {
         uint32_t f = c.unFlashSize, info = c.unINFO_SIZE;
         bool ok = addr < f ? (inFlash || addr < info) : addr - f < info;
         if (ok) return true;
-        return Fail(1, std::string(what) + " " + Hex(addr) + " lies outside the flash and the information area");
+        return Fail(1, std::string(what) + " " + HexValue(addr) + " lies outside the flash and the information area");
     }
 
     // A range of an XML element (whose line is not kept).
     bool Range(const char *what, uint32_t start, uint32_t end, uint32_t limit) {
         if (start <= end && end <= limit) return true;
-        return Fail(1, std::string(what) + " " + Hex(start) + ".." + Hex(end) + " does not fit " + Hex(limit));
+        return Fail(1, std::string(what) + " " + HexValue(start) + ".." + HexValue(end) + " does not fit " +
+                           HexValue(limit));
     }
 
     // The debugger of a page-rewrite chip moves whole flash pages through a work area at the start
@@ -65,14 +66,14 @@ struct Checker {
     bool Run() {
         uint32_t f = c.unFlashSize;
         if (f == 0 || f > kProgramBufferBytes)
-            return FailAt("[FLASHSIZE]", "flash size " + Hex(f) + " must be 1 to 0x20000 bytes");
+            return FailAt("[FLASHSIZE]", "flash size " + HexValue(f) + " must be 1 to 0x20000 bytes");
         if (c.unINFO_SIZE < kInfoAreaFixedBytes)
-            return FailAt("[INFO_SIZE]", "information area " + Hex(c.unINFO_SIZE) + " is shorter than 16 bytes");
+            return FailAt("[INFO_SIZE]", "information area " + HexValue(c.unINFO_SIZE) + " is shorter than 16 bytes");
         if (c.unOPT_SIZE > static_cast<uint32_t>(kConfigByteCount))
             return FailAt("[OPT_SIZE]", "more than 8 configuration bytes");
         uint64_t optEnd = static_cast<uint64_t>(c.unOPT_SADDR) + c.unOPT_SIZE;
         if (optEnd > static_cast<uint64_t>(f) + c.unINFO_SIZE || optEnd > kProgramBufferBytes)
-            return FailAt("[OPT_SADDR]", "configuration bytes at " + Hex(c.unOPT_SADDR) +
+            return FailAt("[OPT_SADDR]", "configuration bytes at " + HexValue(c.unOPT_SADDR) +
                                              " lie outside the flash and the information area");
         if (c.unOPT_SADDR >= f && c.unOPT_SADDR - f >= c.unINFO_SIZE)
             return FailAt("[OPT_SADDR]", "configuration bytes outside the information area");
@@ -80,10 +81,10 @@ struct Checker {
             !(c.bW_LKMOVC == 0 || ByteIndex("[W_LKMOVC]", c.unW_LKMOVC[0])) || !ByteIndex("[IAPADDR]", c.unIAPADDR))
             return false;
         if (c.unCodeEndAddr >= f)
-            return FailAt("[CODE_END]", "code end " + Hex(c.unCodeEndAddr) + " lies beyond the flash");
+            return FailAt("[CODE_END]", "code end " + HexValue(c.unCodeEndAddr) + " lies beyond the flash");
         if (c.unUSER_FLASH_SIZE > f) return FailAt("[USER_FLASH_SIZE]", "user flash larger than the flash");
         if (static_cast<uint64_t>(c.unVECTOR) + 9 > f)
-            return FailAt("[VECTOR]", "vector area " + Hex(c.unVECTOR) + " lies beyond the flash");
+            return FailAt("[VECTOR]", "vector area " + HexValue(c.unVECTOR) + " lies beyond the flash");
         if (c.unEADDR_ICE > c.unSADDR_ICE && c.unEADDR_ICE >= kProgramBufferBytes)
             return FailAt("[EADDR_ICE]", "monitor range beyond the program buffer");
         if (static_cast<uint64_t>(c.unISPVECTOR) + c.unISPVECTOR_SIZE > kProgramBufferBytes)
@@ -95,7 +96,7 @@ struct Checker {
         if (c.unCODE_END_BOOTCRC16CAl > f || c.unCODE_END_BOOTCODECAl > f)
             return FailAt("[CODE_END_BOOTCODECAl]", "boot code end beyond the flash");
         if (c.unIapRomAddr != 0 && c.unIapRomAddr >= c.unINFO_SIZE)
-            return Fail(1, "IapRomAddr " + Hex(c.unIapRomAddr) + " lies outside the information area");
+            return Fail(1, "IapRomAddr " + HexValue(c.unIapRomAddr) + " lies outside the information area");
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
             return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
         if (c.IsPageRewriteChip() && !PageRewriteFits()) return false;

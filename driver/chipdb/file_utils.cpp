@@ -49,6 +49,17 @@ void PadWithSpaces(std::string &text, size_t width) {
 
 std::string GetFolderOfPath(const std::string &path) { return platform::DirName(path); }
 
+bool FileExists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string WithoutExtension(const std::string &path) {
+    const std::string name = platform::BaseName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+}
+
 std::string GetFileTitleOfPath(const std::string &path, bool withExtension) {
     std::string name = platform::BaseName(path);
     if (withExtension) return name;

@@ -14,6 +14,10 @@ int ReadAppCheckVersion(const std::string &folder);
 void PadWithSpaces(std::string &text, size_t width);
 // The folder of a path with its trailing separator ("" when it has none).
 std::string GetFolderOfPath(const std::string &path);
+// Whether the path names a regular file.
+bool FileExists(const std::string &path);
+// The path without the extension of its last name ("dir/a.b.c" -> "dir/a.b"; unchanged without one).
+std::string WithoutExtension(const std::string &path);
 // The file name of a path, with or without its extension.
 std::string GetFileTitleOfPath(const std::string &path, bool withExtension);
 // Empties and (with `removeFolder`) removes a folder. Symbolic links are removed, never followed;

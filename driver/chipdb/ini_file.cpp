@@ -12,16 +12,16 @@
 #include "output_file.h"
 #include "paths.h"
 
-namespace {
-
-constexpr char kEndOfFile = 26; // Ctrl-Z at the start of a line ends the file
-
-std::string Upper(std::string s) {
+std::string UpperCase(std::string s) {
     for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool EqualNoCase(const std::string &a, const std::string &b) { return Upper(a) == Upper(b); }
+namespace {
+
+constexpr char kEndOfFile = 26; // Ctrl-Z at the start of a line ends the file
+
+bool EqualNoCase(const std::string &a, const std::string &b) { return UpperCase(a) == UpperCase(b); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -85,7 +85,7 @@ bool Lookup(const std::vector<std::string> &lines, const std::string &section, c
             std::string &out) {
     out.clear();
     if (key.empty()) return false;
-    std::string wanted = Upper(key);
+    std::string wanted = UpperCase(key);
     bool inSection = false;
     for (const std::string &line : lines) {
         if (IsReaderComment(line)) continue;
@@ -97,7 +97,7 @@ bool Lookup(const std::vector<std::string> &lines, const std::string &section, c
             }
             if (!inSection) continue;
         }
-        if (Upper(KeyPart(line)) != wanted) continue;
+        if (UpperCase(KeyPart(line)) != wanted) continue;
         out = ValueOf(line);
         return true;
     }
@@ -128,8 +128,8 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
     std::vector<std::string> lines;
     if (!ReadLines(file, lines, error)) return false;
 
-    const std::string keyLine = Upper(key) + " = " + value;
-    const std::string wanted = Upper(key);
+    const std::string keyLine = UpperCase(key) + " = " + value;
+    const std::string wanted = UpperCase(key);
     std::vector<std::string> out;
     bool written = false, inSection = false, found = false, sawSection = false;
     for (const std::string &line : lines) {
@@ -158,8 +158,8 @@ bool WriteIniValue(const std::string &file, const std::string &section, const st
             continue;
         }
         size_t eq = line.find('=');
-        std::string upper = Upper(line.substr(0, eq)) + (eq == std::string::npos ? "" : line.substr(eq));
-        if (Upper(KeyPart(line)) == wanted) {
+        std::string upper = UpperCase(line.substr(0, eq)) + (eq == std::string::npos ? "" : line.substr(eq));
+        if (UpperCase(KeyPart(line)) == wanted) {
             out.push_back(keyLine);
             written = true;
         } else {

@@ -8,6 +8,9 @@
 // A value handed out by the reader has at most this many characters.
 constexpr size_t kIniValueMaxLength = 249;
 
+// The text with its ASCII letters in upper case: keys compare so.
+std::string UpperCase(std::string s);
+
 // Looks the key up in the section (every line when the section is ""). True when a key line was
 // found: `out` then holds its value ("" for a line without '='); otherwise `out` is "". False too
 // when the file cannot be opened or is malformed; a malformed file leaves "FILE:LINE: what" in

@@ -224,8 +224,6 @@ void ReadXmlElements(IC_INFO &c, OPTION_FILE_SWITCHES &sw) {
     ReadHiLo(r, "WriterCRC16", c.unWriterCrc16HiAddr, c.unWriterCrc16LoAddr);
 }
 
-std::string Where(const CTinText &t, int line) { return t.FileName() + ":" + std::to_string(line) + ": "; }
-
 // Tokens of the one line right after a section; empty when the section is absent (found = false).
 std::vector<std::string> OneLine(CTinText &t, const std::string &section, bool &found, int &line) {
     int at = t.FindSection(section);
@@ -320,7 +318,7 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
         block.start = ParseHexText(tokens[i]);
         block.end = ParseHexText(tokens[i + 1]);
         if (block.end < block.start || block.end - block.start >= kXramBlockBytes) {
-            error = Where(t, line) + "[XRAM_SADDR_PLUS] range " + tokens[i] + " " + tokens[i + 1] +
+            error = t.Where(line) + "[XRAM_SADDR_PLUS] range " + tokens[i] + " " + tokens[i + 1] +
                     " must end at or after its start and hold at most 64 KB";
             return false;
         }

@@ -26,8 +26,6 @@ std::vector<std::string> SplitChoices(const std::string &line) {
     return out;
 }
 
-std::string Where(const CTinText &t, int line) { return t.FileName() + ":" + std::to_string(line) + ": "; }
-
 // The 0-based choice a row's selection names (taken as 0 when no choice is selected).
 int SelectedChoice(const IC_INFO &c, size_t row) {
     int k = c.nOptSel[row + 1] - 1;
@@ -47,7 +45,7 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
     bHasIceModeOption = bHasIapRangeOption = 0;
     int at = t.FindSection("[MENU]");
     if (at < 0) {
-        error = Where(t, 1) + "no [MENU] section";
+        error = t.Where(1) + "no [MENU] section";
         return false;
     }
     std::vector<std::pair<std::string, int>> captions;
@@ -56,7 +54,7 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
         captions.push_back(line);
     }
     if (captions.size() > static_cast<size_t>(kOptionRowsUsable)) {
-        error = Where(t, captions[kOptionRowsUsable].second) + "more than 63 options under [MENU]";
+        error = t.Where(captions[kOptionRowsUsable].second) + "more than 63 options under [MENU]";
         return false;
     }
     for (size_t r = 0; r < captions.size(); ++r) {
@@ -67,7 +65,7 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
             caption = number + caption;
         }
         if (caption.size() >= kOptionCaptionSize) {
-            error = Where(t, captions[r].second) + "option caption longer than 127 characters";
+            error = t.Where(captions[r].second) + "option caption longer than 127 characters";
             return false;
         }
         OPTION_ROW &row = optionTable[r];
@@ -85,11 +83,11 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
         size_t r = 0;
         for (const auto &line : t.ValueLines(at)) {
             if (r >= static_cast<size_t>(kOptionRowsUsable)) {
-                error = Where(t, line.second) + "more than 63 option rows under [ITEM]";
+                error = t.Where(line.second) + "more than 63 option rows under [ITEM]";
                 return false;
             }
             if (line.first.size() >= kOptionItemLineSize) {
-                error = Where(t, line.second) + "choice line longer than 1023 characters";
+                error = t.Where(line.second) + "choice line longer than 1023 characters";
                 return false;
             }
             OPTION_ROW &row = optionTable[r++];
@@ -125,20 +123,20 @@ bool IC_INFO::BuildOptionTable(CTinText &t, std::string &error) {
         for (const auto &line : t.ValueLines(at)) {
             std::vector<std::string> tokens = SplitTokens(line.first);
             if (r >= static_cast<size_t>(kOptionRowsUsable)) {
-                error = Where(t, line.second) + "more than 63 option rows under [DIPSWITCH]";
+                error = t.Where(line.second) + "more than 63 option rows under [DIPSWITCH]";
                 return false;
             }
             OPTION_ROW &row = optionTable[r++];
             if (!tokens.empty() && (tokens[0] == "SW" || tokens[0] == "sw" || tokens[0] == "Sw" || tokens[0] == "sW"))
                 continue;
             if (tokens.size() > 2 + static_cast<size_t>(kOptionValuesPerRow)) {
-                error = Where(t, line.second) + "more than 65 values in an option row";
+                error = t.Where(line.second) + "more than 65 values in an option row";
                 return false;
             }
             if (!tokens.empty()) {
                 uint32_t index = ParseHexText(tokens[0]);
                 if (index >= static_cast<uint32_t>(kConfigByteCount)) {
-                    error = Where(t, line.second) + "configuration byte index " + tokens[0] + " is not below 8";
+                    error = t.Where(line.second) + "configuration byte index " + tokens[0] + " is not below 8";
                     return false;
                 }
                 row.nByteIndex = static_cast<int>(index);

@@ -13,6 +13,8 @@ class CTinText {
     bool Load(const std::string &file);
     void SetText(const std::string &text);
     const std::string &FileName() const { return file_; }
+    // "FILE:LINE: ", the start of a message about a line of the text.
+    std::string Where(int line) const { return file_ + ":" + std::to_string(line) + ": "; }
 
     // Index of the first line containing the section name, -1 when there is none. The line (1-based)
     // is noted for Line().

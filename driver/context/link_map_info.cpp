@@ -26,7 +26,7 @@ constexpr size_t kBaseDigits = 4;
 // An invocation line shorter than this ends the invocation block.
 constexpr size_t kShortestInvocationLine = 2;
 
-std::string Trim(const std::string &line) {
+std::string TrimSpace(const std::string &line) {
     size_t first = 0, last = line.size();
     while (first < last && std::isspace(static_cast<unsigned char>(line[first]))) ++first;
     while (last > first && std::isspace(static_cast<unsigned char>(line[last - 1]))) --last;
@@ -62,7 +62,7 @@ int CLinkMapInfo::ParseMapFile(const std::string &path) {
             if (raw.size() < kShortestInvocationLine) state = MapState::Inputs;
             continue;
         }
-        const std::string line = Trim(raw);
+        const std::string line = TrimSpace(raw);
         switch (state) {
         case MapState::Header:
             if (!line.empty()) state = MapState::Banner;

@@ -14,7 +14,6 @@ enum NoteType { kIceModeNote = 0, kApNote = 1, kIDataNote = 2 };
 enum NoteText { kFrequencyText = 0, kOptionText = 1, kIceModeText = 2 };
 // The internal-RAM note shows when this many free stack bytes or fewer are left.
 constexpr int32_t kIDataNoteLimit = 26;
-constexpr const char *kDataState = "Project Data state";
 constexpr const char *kObjectsFolder = "/Objects/";
 constexpr const char *kListingsFolder = "/Listings/";
 constexpr const char *kListingExtension = ".m51";
@@ -60,7 +59,7 @@ void CJorvInfo::SaveMessageFlag(int type, bool checked) {
         if (!f) return;
         std::fclose(f);
     }
-    WriteIniValue(file, kDataState, key, show ? "1" : "0");
+    WriteIniValue(file, kDataStateSection, key, show ? "1" : "0");
 }
 
 void CJorvInfo::ShowApNote() {

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <string>
 
+// Sections of the project settings file "<base>_.tin" that the driver context reads and writes.
+constexpr const char *kDataStateSection = "Project Data state";
+constexpr const char *kLcdStateSection = "Project LCD state";
+// The IDE project file beside the project base.
+constexpr const char *kIdeProjectExtension = ".lmproj";
+
 struct PROJECT_SETTINGS {
     int DBG_SKIP_READ_ID = 0;
     bool SKIP_33TO3A_CHECK = false;

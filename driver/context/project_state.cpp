@@ -15,11 +15,9 @@
 
 namespace {
 
-constexpr const char *kDataState = "Project Data state";
 constexpr const char *kDebugState = "Project Debug state";
 constexpr const char *kFunctionEnable = "Project Function Enable Section";
 constexpr const char *kInsertCode = "Project Insert Code";
-constexpr const char *kIdeProjectExtension = ".lmproj";
 constexpr const char *kIdeOptionsExtension = ".lmopt";
 constexpr const char *kDebugInfoFile = "DebugInfo.xml";
 constexpr const char *kYes = "Y";
@@ -51,20 +49,10 @@ constexpr const char *kLoadedDebugKeys[] = {
     "DBG_LOG",       "DBG_LOG_DRIVER", "DBG_TINFILE_NO_ENCRYPT", "DBG_SKIP_READ_ID",   "SKIP_READ_PC",
     "SKIP_READ_SFR", "SKIP_READ_XRAM", "SKIP_33TO3A_CHECK",      "SKIP_CODEEND_CHECK", "WRITE_ONE_BYTE"};
 
-bool FileExists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string ExtensionOf(const std::string &path) {
     std::string name = platform::BaseName(path);
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string WithoutExtension(const std::string &path) {
-    std::string ext = ExtensionOf(path);
-    return path.substr(0, path.size() - ext.size());
 }
 
 std::string LowerCase(std::string text) {
@@ -125,7 +113,7 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         // A file without SYSCFG keeps the chip's default bytes, as a missing file does.
         uint8_t bytes[kConfigByteCount];
         std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), bytes);
-        std::string syscfg = read(kDataState, "SYSCFG");
+        std::string syscfg = read(kDataStateSection, "SYSCFG");
         if (!syscfg.empty()) {
             m_Project.SYSCFG = syscfg;
             m_pChipInfo->HexTextToBytes(syscfg, bytes);
@@ -134,12 +122,12 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         m_pChipInfo->DecodeOptionSelections(bytes, m_pChipInfo->nOptSel);
         std::copy(std::begin(bytes), std::end(bytes), m_SysCfgBytes);
         std::copy(std::begin(m_pChipInfo->nOptSel), std::end(m_pChipInfo->nOptSel), m_OptionChoices);
-        take("SYSCFG_ATK_ENABLE", read(kDataState, "SYSCFG_ATK_ENABLE"));
+        take("SYSCFG_ATK_ENABLE", read(kDataStateSection, "SYSCFG_ATK_ENABLE"));
         m_Logs[kMainLog].Printf("_tin.bak path:%s\n", backup.c_str());
 
         std::string saved;
         if (FileExists(backup)) {
-            if (ReadIniValue(backup, kDataState, "SYSCFG", saved) && !saved.empty()) {
+            if (ReadIniValue(backup, kDataStateSection, "SYSCFG", saved) && !saved.empty()) {
                 uint8_t backupBytes[kConfigByteCount] = {};
                 m_pChipInfo->HexTextToBytes(saved, backupBytes);
                 m_pChipInfo->DecodeOptionSelections(backupBytes, m_pChipInfo->nOptSel);
@@ -150,8 +138,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             TouchFile(backup, "w+");
         }
 
-        for (const char *key : kLoadedDataKeys) take(key, read(kDataState, key));
-        const std::string idata = read(kDataState, "IDATA_MESS");
+        for (const char *key : kLoadedDataKeys) take(key, read(kDataStateSection, key));
+        const std::string idata = read(kDataStateSection, "IDATA_MESS");
         m_bIdataNote = idata.empty() || std::atoi(idata.c_str()) != 0;
         if (m_pChipInfo->sysCfg.nDisableOverwriteFIRC) m_Project.IRCF_O = false;
         if (m_pChipInfo->sysCfg.nForceleOverwriteFIRC) m_Project.IRCF_O = true;
@@ -162,17 +150,17 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         m_Logs[kMainLog].Enable(m_Project.DBG_LOG);
         m_Logs[kDriverLog].Enable(m_Project.DBG_LOG_DRIVER);
         if (options) options->flags = (options->flags & ~RQ36_OPT_ERASE) | RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
-        m_Setting.ReadIDRetryCount = std::atoi(read(kDataState, "READID_RETRY_COUNT").c_str());
-        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataState, "READID_DELAY_TIME").c_str());
-        m_bCompileWithMakeJorv = std::atoi(read(kDataState, "COMPILE_WITH_MAKEJORV").c_str()) != 0;
+        m_Setting.ReadIDRetryCount = std::atoi(read(kDataStateSection, "READID_RETRY_COUNT").c_str());
+        m_Setting.ReadIDRetryDelayTime_ms = std::atoi(read(kDataStateSection, "READID_DELAY_TIME").c_str());
+        m_bCompileWithMakeJorv = std::atoi(read(kDataStateSection, "COMPILE_WITH_MAKEJORV").c_str()) != 0;
         return true;
     }
 
     std::copy(std::begin(m_pChipInfo->byCfg), std::end(m_pChipInfo->byCfg), m_SysCfgBytes);
     std::string syscfg;
     m_pChipInfo->BytesToHexText(syscfg, m_SysCfgBytes);
-    WriteIniValue(file, kDataState, "SYSCFG", syscfg);
-    if (TouchFile(backup, "a+")) WriteIniValue(backup, kDataState, "SYSCFG", syscfg);
+    WriteIniValue(file, kDataStateSection, "SYSCFG", syscfg);
+    if (TouchFile(backup, "a+")) WriteIniValue(backup, kDataStateSection, "SYSCFG", syscfg);
     const std::pair<const char *, bool> flags[] = {{"SYSCFG_ATK_ENABLE", m_Project.SYSCFG_ATK_ENABLE},
                                                    {"MULTI_LANGUAGE", m_Project.MULTI_LANGUAGE},
                                                    {"FORCE_ERASE", m_Project.FORCE_ERASE},
@@ -182,15 +170,15 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
                                                    {"SHOWMSGBOX_BEFOREDOWNLOAD", m_Project.SHOWMSGBOX_BEFOREDOWNLOAD},
                                                    {"SHOWMSGBOX_BEFOREREADCODE", m_Project.SHOWMSGBOX_BEFOREREADCODE},
                                                    {"UNLOCK_PROTECT_PLUS_ERASE", m_Project.UNLOCK_PROTECT_PLUS_ERASE}};
-    for (const auto &flag : flags) WriteIniValue(file, kDataState, flag.first, FlagText(flag.second));
+    for (const auto &flag : flags) WriteIniValue(file, kDataStateSection, flag.first, FlagText(flag.second));
     if (options) options->flags |= RQ36_OPT_PROGRAM | RQ36_OPT_VERIFY;
     const bool program = !options || (options->flags & RQ36_OPT_PROGRAM);
     const bool verify = !options || (options->flags & RQ36_OPT_VERIFY);
-    WriteIniValue(file, kDataState, "Flash_P", FlagText(program));
-    WriteIniValue(file, kDataState, "Flash_V", FlagText(verify));
-    WriteIniValue(file, kDataState, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
-    WriteIniValue(file, kDataState, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
-    WriteIniValue(file, kDataState, "COMPILE_WITH_MAKEJORV", FlagText(m_bCompileWithMakeJorv));
+    WriteIniValue(file, kDataStateSection, "Flash_P", FlagText(program));
+    WriteIniValue(file, kDataStateSection, "Flash_V", FlagText(verify));
+    WriteIniValue(file, kDataStateSection, "READID_RETRY_COUNT", std::to_string(m_Setting.ReadIDRetryCount));
+    WriteIniValue(file, kDataStateSection, "READID_DELAY_TIME", std::to_string(m_Setting.ReadIDRetryDelayTime_ms));
+    WriteIniValue(file, kDataStateSection, "COMPILE_WITH_MAKEJORV", FlagText(m_bCompileWithMakeJorv));
     const std::pair<const char *, bool> debug[] = {{"SKIP_READ_PC", m_Project.SKIP_READ_PC},
                                                    {"SKIP_READ_XRAM", m_Project.SKIP_READ_XRAM},
                                                    {"SKIP_READ_SFR", m_Project.SKIP_READ_SFR},

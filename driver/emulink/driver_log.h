@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The rule of 49 '=' that ends each traced board operation.
+constexpr const char *kTraceRule = "=================================================\n";
+
 class CDriverLog {
   public:
     CDriverLog() = default;

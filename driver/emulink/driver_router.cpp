@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char *kRule = "=================================================\n";
 constexpr uint32_t kPageBytes = 0x100; // the page-wise external-RAM read
 constexpr uint8_t kBusyFromDelayType = 37;
 
@@ -26,7 +25,7 @@ CDriverLog &CJvDriverRouter::Trace() const { return context_->m_Logs[kTraceLog];
 
 int CJvDriverRouter::Result(int r) {
     Trace().Printf("return = %d\n", r);
-    Trace().Write(kRule);
+    Trace().Write(kTraceRule);
     return r;
 }
 
@@ -113,7 +112,7 @@ int CJvDriverRouter::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, siz
     Trace().Printf("nAdr = 0x%X\n", address);
     Trace().Printf("nLen = 0x%zX\n", length);
     Trace().HexDump(data, length);
-    Trace().Write(kRule);
+    Trace().Write(kTraceRule);
     return ROUTE(usb_.API_ICE_WriteIRAM(data, address, length), CJvDriver::API_ICE_WriteIRAM(data, address, length));
 }
 
@@ -153,7 +152,7 @@ uint8_t CJvDriverRouter::API_ICE_GetICEErrCode() {
     Trace().Write("API_ICE_GetICEErrCode In\n");
     uint8_t r = static_cast<uint8_t>(ROUTE(usb_.API_ICE_GetICEErrCode(), CJvDriver::ReadErrorByte()));
     Trace().Printf("return = 0x%X\n", r);
-    Trace().Write(kRule);
+    Trace().Write(kTraceRule);
     return r;
 }
 
@@ -299,7 +298,7 @@ bool CJvDriverRouter::GetFWVersion(std::string &text) {
     text = firmwareVersion;
     API_JV4410_StopTarget();
     Trace().Printf("version = %s\n", text.c_str());
-    Trace().Write(kRule);
+    Trace().Write(kTraceRule);
     return true;
 }
 
@@ -318,7 +317,7 @@ bool CJvDriverRouter::GetFWVersion() {
         if (GetFirmwareVersion(text)) firmwareVersion = text;
     }
     Trace().Printf("version = %s\n", firmwareVersion.c_str());
-    Trace().Write(kRule);
+    Trace().Write(kTraceRule);
     return true;
 }
 

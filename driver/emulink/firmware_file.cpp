@@ -5,15 +5,9 @@
 #include <sstream>
 
 #include "emulink/board_constants.h"
+#include "emulink/intel_hex.h"
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string Where(const std::string &path, size_t line) { return path + ":" + std::to_string(line) + ": "; }
 

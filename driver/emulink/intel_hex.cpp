@@ -8,13 +8,6 @@
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The byte count each non-data record type must have.
 int RequiredCount(uint8_t type) {
     switch (type) {
@@ -87,6 +80,13 @@ bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, 
     std::ostringstream text;
     text << in.rdbuf();
     return ParseIntelHex(text.str(), file, records, error);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 std::string HexRecordLine(uint8_t type, uint16_t address, const uint8_t *data, size_t count) {

@@ -27,5 +27,7 @@ bool ParseIntelHex(const std::string &text, const std::string &name, std::vector
 // The same for a file; a file that cannot be opened gives "FILE:0: cannot be opened".
 bool ReadIntelHexFile(const std::string &file, std::vector<HexRecord> &records, std::string &error);
 
+// The value of one hexadecimal digit (either case), -1 for any other character.
+int HexDigit(char c);
 // One record line ":" count address type data checksum, ended by CR LF.
 std::string HexRecordLine(uint8_t type, uint16_t address, const uint8_t *data, size_t count);

@@ -9,10 +9,6 @@
 
 namespace {
 
-EntryStep Ewm(uint32_t v) { return {EntryStep::Ewm, static_cast<uint8_t>(v)}; }
-EntryStep Nvr(uint8_t v) { return {EntryStep::Nvr, v}; }
-EntryStep Be() { return {EntryStep::BlockErase, 0}; }
-
 bool OneOf(uint32_t t, std::initializer_list<uint32_t> set) {
     return std::find(set.begin(), set.end(), t) != set.end();
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char *kRule = "=================================================\n";
-
 void SetUnits16(UsbBlock &b, size_t length) {
     size_t units = length >> kUnitShift;
     b[kUsbUnitsHigh] = static_cast<uint8_t>(units >> 8);
@@ -25,10 +23,6 @@ void SetAddress16(UsbBlock &b, uint32_t address) {
 }
 
 size_t RoundUpToUnits(size_t length) { return (length + kUnitMask) & ~kUnitMask; }
-
-EntryStep Ewm(uint8_t v) { return {EntryStep::Ewm, v}; }
-EntryStep Nvr(uint8_t v) { return {EntryStep::Nvr, v}; }
-EntryStep Be() { return {EntryStep::BlockErase, 0}; }
 
 } // namespace
 
@@ -156,7 +150,7 @@ int CJvIceUsb::Simple(UsbCommand code, const char *name) {
 int CJvIceUsb::API_JV4410_EnterWriterMode(uint8_t control) {
     Log("API_JV4410_EnterWriterMode In\n");
     context_->m_Logs[kTraceLog].Printf("SetCtrl = 0x%X\n", control);
-    Log(kRule);
+    Log(kTraceRule);
     UsbBlock b = MakeUsbBlock(kUsbEnterWriterMode);
     b[kUsbParam0] = control;
     if (!CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_JV4410_EnterWriterMode")) return 0;

@@ -80,12 +80,17 @@ constexpr uint32_t kUnlockByPageErase = 0x3742;
 using UsbBlock = std::array<uint8_t, kUsbBlockBytes>;
 
 // One step of a writer-mode entry: enter writer mode with a control value, set the NVR, or erase
-// the flash's blocks.
+// the flash's blocks (done only while the board state asks for it, `blockEraseOnEntry`).
 struct EntryStep {
     enum Kind : uint8_t { Ewm, Nvr, BlockErase } kind;
     uint8_t value;
     bool operator==(const EntryStep &o) const { return kind == o.kind && value == o.value; }
 };
+// The steps as the entry tables of the USB and SCSI-class boards write them (a control value of
+// the chip record is taken to its low byte).
+inline EntryStep Ewm(uint32_t control) { return {EntryStep::Ewm, static_cast<uint8_t>(control)}; }
+inline EntryStep Nvr(uint8_t value) { return {EntryStep::Nvr, value}; }
+inline EntryStep Be() { return {EntryStep::BlockErase, 0}; }
 
 // The writer-mode entry of the USB board's code read and write for ICROM type t, area and control
 // value c.

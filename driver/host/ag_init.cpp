@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char *kLcdState = "Project LCD state";
 constexpr const char *kLcdPatternKey = "LCD pat path";
 constexpr const char *kLcdFileKey = "LCD lcd path";
 constexpr const char *kDefaultLcdPattern = "lib/Pat/ICEBM.PAT";
@@ -32,15 +31,15 @@ unsigned VpWord(void *vp) { return static_cast<unsigned>(reinterpret_cast<uintpt
 // The LCD editor's two files in the project settings file: empty ones get their defaults.
 void PresetLcdPaths(CJorvInfo &ctx, std::string &pattern, std::string &lcd) {
     const std::string file = ctx.ProjectStateFile();
-    ReadIniValue(file, kLcdState, kLcdPatternKey, pattern);
-    ReadIniValue(file, kLcdState, kLcdFileKey, lcd);
+    ReadIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
+    ReadIniValue(file, kLcdStateSection, kLcdFileKey, lcd);
     if (pattern.empty()) {
         pattern = ctx.m_strDriverFolder + kDefaultLcdPattern;
-        WriteIniValue(file, kLcdState, kLcdPatternKey, pattern);
+        WriteIniValue(file, kLcdStateSection, kLcdPatternKey, pattern);
     }
     if (lcd.empty()) {
         lcd = ctx.m_strProjectBase + kLcdFileExtension;
-        WriteIniValue(file, kLcdState, kLcdFileKey, lcd);
+        WriteIniValue(file, kLcdStateSection, kLcdFileKey, lcd);
     }
 }
 

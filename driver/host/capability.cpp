@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chipdb/file_utils.h"
 #include "chipdb/ini_file.h"
 #include "context/ui_link.h"
 #include "host/debug_output.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr const char *kDataState = "Project Data state";
-constexpr const char *kLcdState = "Project LCD state";
-constexpr const char *kIdeProjectExtension = ".lmproj";
 constexpr const char *kToolIdeProject = "Target 1.lmproj";
 // Texts the slot record's pointers name are read up to this many characters.
 constexpr size_t kSlotTextLimit = RQ36_CAP_OPTIONS_MIN;
@@ -22,14 +20,6 @@ std::string SlotText(const RQ36CapabilityRecord &record, int slot) {
     const char *text = record.slot[slot];
     return text ? FieldText(text, kSlotTextLimit) : std::string();
 }
-
-std::string WithoutExtension(const std::string &path) {
-    std::string name = platform::BaseName(path);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
-}
-
-bool FileExists(const std::string &path) { return platform::PathExists(path); }
 
 // The host's IDE block fields the capability calls take for the driver context.
 void TakeIdeBlock(DriverSession &s, RQ36IdeBlock *ide) {
@@ -164,13 +154,13 @@ int LoadProjectViewFlags(CJorvInfo &ctx, const std::string &file) {
     if (!f) return -1;
     std::fclose(f);
     std::string lcd;
-    ReadIniValue(file, kLcdState, "LCD_VIEW", lcd);
+    ReadIniValue(file, kLcdStateSection, "LCD_VIEW", lcd);
     if (lcd.empty())
-        WriteIniValue(file, kLcdState, "LCD_VIEW", ctx.m_bLcdView ? "1" : "0");
+        WriteIniValue(file, kLcdStateSection, "LCD_VIEW", ctx.m_bLcdView ? "1" : "0");
     else
         ctx.m_bLcdView = std::atoi(lcd.c_str()) != 0;
     std::string ap;
-    if (ReadIniValue(file, kDataState, "AP_MESS", ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
+    if (ReadIniValue(file, kDataStateSection, "AP_MESS", ap)) ctx.m_bApNote = !ap.empty() && ap[0] == '1';
     return 0;
 }
 

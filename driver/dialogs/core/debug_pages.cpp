@@ -125,7 +125,7 @@ void SetIceType(CJvDriverRouter &driver, const IC_INFO &chip) {
 constexpr uint32_t kTestImageBufferBytes = 0x20000;
 constexpr uint32_t kHexRecordBytes = 16;
 constexpr size_t kIdDumpBytes = 32, kIdDumpLine = 16;
-constexpr const char *kHexEndRecord = ":00000001FF\n";
+constexpr const char *kHexEndLine = ":00000001FF\n";
 // The burn-file options of a conversion: the code-range checks with the side files.
 constexpr unsigned kConvertBurnFlags = 6;
 
@@ -341,7 +341,7 @@ BOARD_ACTION_RESULT CreateTestImage(CJorvInfo &context, uint32_t codeEnd, TestFi
     const auto *bytes = reinterpret_cast<const uint8_t *>(image.data());
     for (uint32_t at = 0; at < n; at += kHexRecordBytes)
         CBurnFileMaker::WriteHexRecord(hex, bytes + at, at, std::min(kHexRecordBytes, n - at));
-    hex += kHexEndRecord;
+    hex += kHexEndLine;
     const std::string randomHex = folder + "_random.hex";
     WriteWholeFile(randomHex, hex);
     WriteWholeFile(context.m_strProjectBase + ".hex", hex);

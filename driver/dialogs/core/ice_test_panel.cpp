@@ -21,7 +21,7 @@ constexpr int kEraseAllPages = 0xFF;
 constexpr size_t kHexImageSize = 0x8000;
 constexpr const char *kFlowReadId = "InitialTarget_ReadID";
 
-std::string Hex(uint32_t value) {
+std::string HexDigits(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
     return text;
@@ -32,8 +32,8 @@ std::string Outcome(const char *operation, bool ok) { return std::string(operati
 // A length that does not fit the read buffer is refused before the board is asked.
 bool FitsBuffer(uint32_t length, std::string &result) {
     if (length <= kIceTestBufferSize) return true;
-    result = "Length 0x" + Hex(length) + " refused: the read buffer holds 0x" +
-             Hex(static_cast<uint32_t>(kIceTestBufferSize)) + " bytes";
+    result = "Length 0x" + HexDigits(length) + " refused: the read buffer holds 0x" +
+             HexDigits(static_cast<uint32_t>(kIceTestBufferSize)) + " bytes";
     return false;
 }
 
@@ -104,7 +104,7 @@ void CIceTestPanel::CopyStatus(bool withStack) {
 
 bool CIceTestPanel::ReadPcInto(std::string &text) {
     const bool ok = Driver()->API_JV4410_ReadPC(status_) && ContextPc(status_) != kPcRunning;
-    text = ok ? Hex(ContextPc(status_)) : "ReadPC Failed";
+    text = ok ? HexDigits(ContextPc(status_)) : "ReadPC Failed";
     return ok;
 }
 
@@ -314,8 +314,8 @@ void CIceTestPanel::WriteBinFile(const std::string &path) {
     const uint32_t length = ParseHexField(fields.codeLength);
     // The write sends codeLength bytes of the file: more than the file holds is refused.
     if (length > file.size()) {
-        fields.result = "Length 0x" + Hex(length) + " refused: the file holds 0x" +
-                        Hex(static_cast<uint32_t>(file.size())) + " bytes";
+        fields.result = "Length 0x" + HexDigits(length) + " refused: the file holds 0x" +
+                        HexDigits(static_cast<uint32_t>(file.size())) + " bytes";
         RefreshModeText();
         return;
     }

@@ -22,13 +22,8 @@ constexpr const char *kNames[kLcdBlockCount] = {
     "sharePatDir_%d",      "shareZelkorHandle_%d", "shareBreakPoint_%d",
 };
 
-std::string Upper(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool EndsWithLcd(const std::string &name) {
-    const std::string upper = Upper(name);
+    const std::string upper = UpperCase(name);
     return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".LCD") == 0;
 }
 

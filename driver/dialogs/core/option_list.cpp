@@ -44,7 +44,7 @@ std::string Crc16RangeText(IC_INFO &chip, uint32_t start, uint32_t iapValue) {
     }
 }
 
-std::string Trim(const std::string &text) {
+std::string TrimBlanks(const std::string &text) {
     size_t from = text.find_first_not_of(" \t");
     if (from == std::string::npos) return "";
     size_t to = text.find_last_not_of(" \t");
@@ -139,9 +139,10 @@ CAPTION_BITS DescribeCaption(const std::string &caption) {
     size_t blank = caption.find(' ');
     if (blank != std::string::npos) {
         size_t open = caption.find('(', blank + 1);
-        out.name = Trim(caption.substr(blank + 1, open == std::string::npos ? std::string::npos : open - blank - 1));
+        out.name =
+            TrimBlanks(caption.substr(blank + 1, open == std::string::npos ? std::string::npos : open - blank - 1));
     } else {
-        out.name = Trim(caption);
+        out.name = TrimBlanks(caption);
     }
     size_t colon = caption.find(':');
     if (colon == std::string::npos) return out;

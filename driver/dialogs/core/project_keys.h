@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "context/project_settings.h"
+
 class CJorvInfo;
 
-constexpr const char *kDataStateSection = "Project Data state";
 constexpr const char *kInsertCodeSection = "Project Insert Code";
 constexpr const char *kFunctionSection = "Project Function Enable Section";
-constexpr const char *kLcdStateSection = "Project LCD state";
 
 // Writes one key, creating the settings file first when it is missing, so that a new project keeps
 // the user's choices. False when the file cannot be created or written.
