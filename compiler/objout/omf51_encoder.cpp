@@ -25,9 +25,19 @@ constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the ne
 constexpr uint32_t kBackwardReach = 128; // and behind it
 constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only grow
 constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
-constexpr uint8_t kSyncOpcode = 0xA5;
 
-constexpr uint8_t kOpAjmp = 0x01, kOpLjmp = 0x02, kOpAcall = 0x11, kOpLcall = 0x12;
+// The 8051's opcode map: the forms of a family lie at fixed offsets from its base opcode (the
+// instruction table's column), in the columns of the operand.
+constexpr uint8_t kColumnImmediate = 0x04, kColumnDirect = 0x05, kColumnAtRi = 0x06, kColumnRn = 0x08;
+constexpr uint8_t kColumnDirectA = 0x02, kColumnDirectImmediate = 0x03; // ANL, ORL, XRL direct,...
+constexpr uint8_t kColumnBit = 0x32, kColumnNotBit = 0x60;              // ANL, ORL C,bit and C,/bit
+constexpr uint8_t kColumnCarry = 0x01;                                  // CLR, CPL, SETB C
+constexpr uint8_t kColumnStepA = 0x04;                                  // INC A, DEC A
+constexpr uint8_t kColumnMovxRi = 0x02;                                 // MOVX A,@Ri
+constexpr uint8_t kRowStore = 0x10;                                     // MOVX @DPTR,A and @Ri,A
+constexpr uint8_t kRowMovcDptr = 0x10;                                  // MOVC A,@A+DPTR
+// The forms of a family outside its columns.
+constexpr uint8_t kOpClrA = 0xE4, kOpCplA = 0xF4, kOpIncDptr = 0xA3;
 
 // Fixed addresses of the named special-function registers and bits, kinds 178..214.
 constexpr uint8_t kSfrAddress[OK_DPTC - OK_ACC + 1] = {
@@ -46,23 +56,6 @@ bool IsLabelKind(uint8_t kind) {
 bool IsPseudo(uint8_t m) { return m == MN_LAB || IsBookkeepingMnemonic(m); }
 
 bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2; }
-
-// The operand that names a jump's target.
-const AsmOperand &JumpTarget(const AsmRec &rec) {
-    switch (rec.mnemonic) {
-    case MN_XJB:
-    case MN_XJNB:
-    case MN_XJBC:
-    case MN_XDJNZ:
-    case MN_DJNZ:
-    case MN_JB:
-    case MN_JNB:
-    case MN_JBC: return rec.op[1];
-    case MN_XJNE:
-    case MN_CJNE: return rec.op[2];
-    default: return rec.op[0];
-    }
-}
 
 // The plain conditional jump of a two-byte jump macro, and back.
 uint8_t ShortJumpOf(uint8_t macro) {
@@ -84,6 +77,14 @@ uint8_t ShortJumpOf(uint8_t macro) {
         return HasInstructionFlag(macro, kInsBranchMacro251) ? static_cast<uint8_t>(macro - MN_BSLE + MN_JSLE)
                                                              : kMnemonicNone;
     }
+}
+
+// The operand that names a jump's target: that of a relative jump, or of a macro's short jump; the
+// first for the others.
+const AsmOperand &JumpTarget(const AsmRec &rec) {
+    const uint8_t m = IsJumpMacro(rec.mnemonic) ? ShortJumpOf(rec.mnemonic) : rec.mnemonic;
+    const int slot = ShapeOf(m).relativeSlot;
+    return rec.op[slot > 0 ? slot : 0];
 }
 
 uint8_t MacroOfShortJump(uint8_t mnemonic) {
@@ -312,136 +313,113 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     // A,Rn / A,@Ri / A,direct / A,#data with the opcode offsets of the arithmetic family.
     auto arithmetic = [&](uint8_t base, bool immediate) {
         if (isRn(c2, k2))
-            f.Set(base + 8 + (k2 - RC_R0), 1);
+            f.Set(base + kColumnRn + (k2 - RC_R0), 1);
         else if (isRi(c2, k2))
-            f.Set(base + 6 + k2, 1);
+            f.Set(base + kColumnAtRi + k2, 1);
         else if (c2 == SCLASS_DIRECT)
-            f.Set(base + 5, 2).Add(1, FieldKind::Direct);
+            f.Set(base + kColumnDirect, 2).Add(1, FieldKind::Direct);
         else if (c2 == SCLASS_IMMEDIATE && immediate)
-            f.Set(base + 4, 2).Add(1, FieldKind::Imm8);
+            f.Set(base + kColumnImmediate, 2).Add(1, FieldKind::Imm8);
     };
 
+    // The 8051 forms of the instruction's operand forms, their opcodes from its base opcode.
     const uint8_t m = rec.mnemonic;
-    switch (m) {
-    case MN_ACALL: f.Set(kOpAcall, 2).Add(0, FieldKind::InBlock); break;
-    case MN_AJMP: f.Set(kOpAjmp, 2).Add(0, FieldKind::InBlock); break;
-    case MN_LCALL: f.Set(kOpLcall, 3).Add(0, FieldKind::Addr16); break;
-    case MN_LJMP: f.Set(kOpLjmp, 3).Add(0, FieldKind::Addr16); break;
-    case MN_CALL:
+    const OperandForms forms = FormsOf(m);
+    const uint8_t op = forms == kFormsNone ? 0 : BaseOpcode(m);
+    switch (forms) {
+    case kFormsAlone:
+    case kFormsOnA:
+    case kFormsOnAB: f.Set(op, 1); break;
+    case kFormsByte: f.Set(0, 1).Add(0, FieldKind::Imm8).noOpcode = true; break;
+    case kFormsWord: f.Set(0, 2).Add(0, FieldKind::Imm16).noOpcode = true; break;
+    case kFormsRelative: f.Set(op, 2).Add(0, FieldKind::Rel); break;
+    case kFormsBitRelative:
+        if (c1 == SCLASS_DIRECT) f.Set(op, 3).Add(0, FieldKind::Bit).Add(1, FieldKind::Rel);
+        break;
+    case kFormsInBlock: f.Set(op, 2).Add(0, FieldKind::InBlock); break;
+    case kFormsLong: f.Set(op, 3).Add(0, FieldKind::Addr16); break;
+    case kFormsCall:
         if (target_.romModel == ROM_SMALL && rec.op[0].kind != OK_ABS_DIRECT)
-            f.Set(kOpAcall, 2).Add(0, FieldKind::InBlock);
+            f.Set(BaseOpcode(MN_ACALL), 2).Add(0, FieldKind::InBlock);
         else
-            f.Set(kOpLcall, 3).Add(0, FieldKind::Addr16);
+            f.Set(op, 3).Add(0, FieldKind::Addr16);
         break;
-    case MN_ADD:
-    case MN_ADDC:
-    case MN_SUBB:
-    case MN_XCH: {
-        const uint8_t base = m == MN_ADD ? 0x20 : m == MN_ADDC ? 0x30 : m == MN_SUBB ? 0x90 : 0xC0;
-        if (isReg(c1, k1, RC_A)) arithmetic(base, m != MN_XCH);
+    case kFormsIndirectJump:
+        if (isReg(c1, k1, RC_AT_A_DPTR)) f.Set(op, 1);
         break;
-    }
-    case MN_ANL:
-    case MN_ORL:
-    case MN_XRL: {
-        const uint8_t base = m == MN_ANL ? 0x50 : m == MN_ORL ? 0x40 : 0x60;
-        if (isReg(c1, k1, RC_C) && m != MN_XRL) {
+    case kFormsAccumulator:
+    case kFormsExchange:
+        if (isReg(c1, k1, RC_A)) arithmetic(op, forms == kFormsAccumulator);
+        break;
+    case kFormsDigitExchange:
+        if (isReg(c1, k1, RC_A) && isRi(c2, k2)) f.Set(op + kColumnAtRi + k2, 1);
+        break;
+    case kFormsLogic:
+    case kFormsLogicWithBit:
+        if (isReg(c1, k1, RC_C) && forms == kFormsLogicWithBit) {
             if (c2 == SCLASS_DIRECT)
-                f.Set(base + (IsNegatedBit(rec.op[1].kind) ? 0x60 : 0x32), 2).Add(1, FieldKind::Bit);
+                f.Set(op + (IsNegatedBit(rec.op[1].kind) ? kColumnNotBit : kColumnBit), 2).Add(1, FieldKind::Bit);
         } else if (isReg(c1, k1, RC_A)) {
-            arithmetic(base, true);
+            arithmetic(op, true);
         } else if (c1 == SCLASS_DIRECT) {
             if (isReg(c2, k2, RC_A))
-                f.Set(base + 2, 2).Add(0, FieldKind::Direct);
+                f.Set(op + kColumnDirectA, 2).Add(0, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(base + 3, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
+                f.Set(op + kColumnDirectImmediate, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
         }
         break;
-    }
-    case MN_CJNE: {
+    case kFormsCompareJump:
         if (isReg(c1, k1, RC_A) && c2 == SCLASS_DIRECT)
-            f.Set(0xB5, 3).Add(1, FieldKind::Direct);
+            f.Set(op + kColumnDirect, 3).Add(1, FieldKind::Direct);
         else if (c2 != SCLASS_IMMEDIATE)
             break;
         else if (isReg(c1, k1, RC_A))
-            f.Set(0xB4, 3).Add(1, FieldKind::Imm8);
+            f.Set(op + kColumnImmediate, 3).Add(1, FieldKind::Imm8);
         else if (isRn(c1, k1))
-            f.Set(0xB8 + (k1 - RC_R0), 3).Add(1, FieldKind::Imm8);
+            f.Set(op + kColumnRn + (k1 - RC_R0), 3).Add(1, FieldKind::Imm8);
         else if (isRi(c1, k1))
-            f.Set(0xB6 + k1, 3).Add(1, FieldKind::Imm8);
+            f.Set(op + kColumnAtRi + k1, 3).Add(1, FieldKind::Imm8);
         if (f.size) f.Add(2, FieldKind::Rel);
         break;
-    }
-    case MN_CLR:
-    case MN_CPL:
-    case MN_SETB: {
-        const uint8_t onA = m == MN_CLR ? 0xE4 : 0xF4, onC = m == MN_CLR ? 0xC3 : m == MN_CPL ? 0xB3 : 0xD3;
-        if (isReg(c1, k1, RC_A) && m != MN_SETB)
-            f.Set(onA, 1);
+    case kFormsBit:
+    case kFormsBitOrAcc:
+        if (isReg(c1, k1, RC_A) && forms == kFormsBitOrAcc)
+            f.Set(m == MN_CLR ? kOpClrA : kOpCplA, 1);
         else if (isReg(c1, k1, RC_C))
-            f.Set(onC, 1);
+            f.Set(op + kColumnCarry, 1);
         else if (c1 == SCLASS_DIRECT)
-            f.Set(onC - 1, 2).Add(0, FieldKind::Bit);
+            f.Set(op, 2).Add(0, FieldKind::Bit);
         break;
-    }
-    case MN_DA: f.Set(0xD4, 1); break;
-    case MN_DIV: f.Set(0x84, 1); break;
-    case MN_MUL: f.Set(0xA4, 1); break;
-    case MN_NOP: f.Set(0x00, 1); break;
-    case MN_RET: f.Set(0x22, 1); break;
-    case MN_RETI: f.Set(0x32, 1); break;
-    case MN_RL: f.Set(0x23, 1); break;
-    case MN_RLC: f.Set(0x33, 1); break;
-    case MN_RR: f.Set(0x03, 1); break;
-    case MN_RRC: f.Set(0x13, 1); break;
-    case MN_SWAP: f.Set(0xC4, 1); break;
-    case MN_SYNC: f.Set(kSyncOpcode, 1); break;
-    case MN_DB: f.Set(0, 1).Add(0, FieldKind::Imm8).noOpcode = true; break;
-    case MN_DW: f.Set(0, 2).Add(0, FieldKind::Imm16).noOpcode = true; break;
-    case MN_DEC:
-    case MN_INC: {
-        const uint8_t base = m == MN_INC ? 0x00 : 0x10;
+    case kFormsStep:
+    case kFormsStepWithDptr:
         if (isReg(c1, k1, RC_A))
-            f.Set(base + 4, 1);
+            f.Set(op + kColumnStepA, 1);
         else if (isRn(c1, k1))
-            f.Set(base + 8 + (k1 - RC_R0), 1);
+            f.Set(op + kColumnRn + (k1 - RC_R0), 1);
         else if (isRi(c1, k1))
-            f.Set(base + 6 + k1, 1);
+            f.Set(op + kColumnAtRi + k1, 1);
         else if (c1 == SCLASS_DIRECT)
-            f.Set(base + 5, 2).Add(0, FieldKind::Direct);
-        else if (isReg(c1, k1, RC_DPTR) && m == MN_INC)
-            f.Set(0xA3, 1);
+            f.Set(op + kColumnDirect, 2).Add(0, FieldKind::Direct);
+        else if (isReg(c1, k1, RC_DPTR) && forms == kFormsStepWithDptr)
+            f.Set(kOpIncDptr, 1);
         break;
-    }
-    case MN_DJNZ: {
+    case kFormsCountJump:
         if (isRn(c1, k1))
-            f.Set(0xD8 + (k1 - RC_R0), 2).Add(1, FieldKind::Rel);
+            f.Set(op + kColumnRn + (k1 - RC_R0), 2).Add(1, FieldKind::Rel);
         else if (c1 == SCLASS_DIRECT || isReg(c1, k1, RC_A))
-            f.Set(0xD5, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Rel);
+            f.Set(op + kColumnDirect, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Rel);
         break;
-    }
-    case MN_JB:
-    case MN_JBC:
-    case MN_JNB:
-        if (c1 == SCLASS_DIRECT)
-            f.Set(m == MN_JB ? 0x20 : m == MN_JBC ? 0x10 : 0x30, 3).Add(0, FieldKind::Bit).Add(1, FieldKind::Rel);
+    case kFormsStack:
+        if (c1 == SCLASS_DIRECT) f.Set(op, 2).Add(0, FieldKind::Direct);
         break;
-    case MN_JC: f.Set(0x40, 2).Add(0, FieldKind::Rel); break;
-    case MN_JNC: f.Set(0x50, 2).Add(0, FieldKind::Rel); break;
-    case MN_JZ: f.Set(0x60, 2).Add(0, FieldKind::Rel); break;
-    case MN_JNZ: f.Set(0x70, 2).Add(0, FieldKind::Rel); break;
-    case MN_SJMP: f.Set(0x80, 2).Add(0, FieldKind::Rel); break;
-    case MN_JMP:
-        if (isReg(c1, k1, RC_AT_A_DPTR)) f.Set(0x73, 1);
-        break;
-    case MN_MOV: {
+    case kFormsMove: {
         if (isReg(c1, k1, RC_A)) {
             if (isRn(c2, k2))
-                f.Set(0xE8 + (k2 - RC_R0), 1);
+                f.Set(op + kColumnRn + (k2 - RC_R0), 1);
             else if (isRi(c2, k2))
-                f.Set(0xE6 + k2, 1);
+                f.Set(op + kColumnAtRi + k2, 1);
             else if (c2 == SCLASS_DIRECT)
-                f.Set(0xE5, 2).Add(1, FieldKind::Direct);
+                f.Set(op + kColumnDirect, 2).Add(1, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
                 f.Set(0x74, 2).Add(1, FieldKind::Imm8);
         } else if (isReg(c1, k1, RC_C)) {
@@ -449,7 +427,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         } else if (isReg(c1, k1, RC_DPTR)) {
             if (c2 == SCLASS_IMMEDIATE) f.Set(0x90, 3).Add(1, FieldKind::Imm16);
         } else if (isRn(c1, k1) || isRi(c1, k1)) {
-            const uint8_t reg = isRn(c1, k1) ? 8 + (k1 - RC_R0) : 6 + k1; // offset in the 0x?0 row
+            const uint8_t reg = isRn(c1, k1) ? kColumnRn + (k1 - RC_R0) : kColumnAtRi + k1; // in the 0x?0 row
             if (isReg(c2, k2, RC_A))
                 f.Set(0xF0 + reg, 1);
             else if (c2 == SCLASS_DIRECT)
@@ -472,37 +450,29 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         }
         break;
     }
-    case MN_MOVC: {
+    case kFormsMoveCode:
         if (isReg(c1, k1, RC_A)) {
             if (isReg(c2, k2, RC_AT_A_DPTR))
-                f.Set(0x93, 1);
+                f.Set(op + kRowMovcDptr, 1);
             else if (isReg(c2, k2, RC_AT_A_PC))
-                f.Set(0x83, 1);
+                f.Set(op, 1);
         }
         break;
-    }
-    case MN_MOVX: {
+    case kFormsMoveExternal:
         if (isReg(c1, k1, RC_A)) {
             if (isReg(c2, k2, RC_AT_DPTR))
-                f.Set(0xE0, 1);
+                f.Set(op, 1);
             else if (isRi(c2, k2))
-                f.Set(0xE2 + k2, 1);
+                f.Set(op + kColumnMovxRi + k2, 1);
         } else if (isReg(c2, k2, RC_A)) {
             if (isReg(c1, k1, RC_AT_DPTR))
-                f.Set(0xF0, 1);
+                f.Set(op + kRowStore, 1);
             else if (isRi(c1, k1))
-                f.Set(0xF2 + k1, 1);
+                f.Set(op + kRowStore + kColumnMovxRi + k1, 1);
         }
         break;
-    }
-    case MN_POP:
-    case MN_PUSH:
-        if (c1 == SCLASS_DIRECT) f.Set(m == MN_POP ? 0xD0 : 0xC0, 2).Add(0, FieldKind::Direct);
-        break;
-    case MN_XCHD:
-        if (isReg(c1, k1, RC_A) && isRi(c2, k2)) f.Set(0xD6 + k2, 1);
-        break;
-    default: break;
+    case kFormsNone:
+    case kFormsCount: break;
     }
     if (f.size == 0 && report_) ReportNoForm(rec);
     return Escape251(PrefixExtendedSfr(rec, f), false);
@@ -1124,9 +1094,9 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
 void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink) {
     sink.StartContent(0, address);
     if (target_.romModel == ROM_SMALL) {
-        sink.EmitFixed(static_cast<uint16_t>(kOpAjmp << 8), CodeFixup51{FX_IN_BLOCK, fn.segment, 0, true});
+        sink.EmitFixed(static_cast<uint16_t>(BaseOpcode(MN_AJMP) << 8), CodeFixup51{FX_IN_BLOCK, fn.segment, 0, true});
     } else {
-        sink.EmitByte(kOpLjmp);
+        sink.EmitByte(BaseOpcode(MN_LJMP));
         sink.EmitFixed(0, CodeFixup51{FX_WORD, fn.segment, 0, true});
     }
     sink.FlushContent();

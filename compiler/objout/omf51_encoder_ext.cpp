@@ -664,16 +664,15 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     const bool huge = target_.mx != 0 && target_.romModel == ROM_HUGE;
     const bool far = huge && !(rec.flags & kAsmNearOnly);
     const uint8_t d = o.cls[0], dn = o.code[0];
-    if (HasInstructionFlag(m, kInsCompareJump251))
-        return f.Set(static_cast<uint8_t>(0x08 + 0x10 * (m - MN_JSLE)), 2).Add(0, FieldKind::Rel), true;
+    if (HasInstructionFlag(m, kInsCompareJump251)) return f.Set(BaseOpcode(m), 2).Add(0, FieldKind::Rel), true;
     switch (m) {
     case MN_JNE_X: f.SetPrefixed(kPrefix, 0x60, 3).Add(0, FieldKind::Rel); return true;
     case MN_JE_X: f.SetPrefixed(kPrefix, 0x80, 3).Add(0, FieldKind::Rel); return true;
-    case MN_RJZ: f.Set(0x61, 3).Add(0, FieldKind::Rel16); return true;
-    case MN_RJNZ: f.Set(0x71, 3).Add(0, FieldKind::Rel16); return true;
-    case MN_RJC: f.Set(0x41, 3).Add(0, FieldKind::Rel16); return true;
-    case MN_RJNC: f.Set(0x51, 3).Add(0, FieldKind::Rel16); return true;
-    case MN_TRAP: f.Set(0xB9, 1); return true;
+    case MN_RJZ:
+    case MN_RJNZ:
+    case MN_RJC:
+    case MN_RJNC: f.Set(BaseOpcode(m), 3).Add(0, FieldKind::Rel16); return true;
+    case MN_TRAP: f.Set(BaseOpcode(m), 1); return true;
     case MN_ERET:
         if (target_.mx != 0)
             f.SetPrefixed(kPrefix, 0x22, 2);
@@ -704,7 +703,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
         if (d == SCLASS_AT_WORD) return f.Set(call ? 0x99 : 0x89, 2).Byte(Nibbles(dn, 4)), true;
         if (d == SCLASS_REGISTER) return false; // JMP @A+DPTR
         const bool generic = m == MN_CALL || m == MN_JMP;
-        const uint8_t page = call ? 0x11 : 0x01, full = call ? 0x12 : 0x02;
+        const uint8_t page = BaseOpcode(call ? MN_ACALL : MN_AJMP), full = BaseOpcode(call ? MN_LCALL : MN_LJMP);
         if (generic && (target_.romModel == ROM_SMALL || target_.contiguous == 1)) {
             if (target_.contiguous)
                 f.Set(page, 3).Add(0, FieldKind::Page19);
@@ -720,7 +719,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     case MN_ACALL:
     case MN_AJMP:
         if (!target_.contiguous) return false;
-        f.Set(m == MN_ACALL ? 0x11 : 0x01, 3).Add(0, FieldKind::Page19);
+        f.Set(BaseOpcode(m), 3).Add(0, FieldKind::Page19);
         return true;
     default: return false;
     }

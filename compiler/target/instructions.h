@@ -1,16 +1,97 @@
 // The instruction table: one row per mnemonic of the instruction records (AsmRec::mnemonic), in
 // mnemonic-number order, with what the passes ask of an instruction by its mnemonic alone: its
-// listing name, the peephole's size estimate, its class on the extended encoder's path, its group,
-// its jump, call and sequence flags, and the registers it reads and modifies. Adding a mnemonic is
-// a row here and its encoder form. What its operands add to the registers (peephole/
-// instruction_masks) and the forms (objout/omf51_encoder*) are their owners'.
+// listing name, the 8051's base opcode and operand forms, the peephole's size estimate, its class
+// on the extended encoder's path, its group, its jump, call and sequence flags, and the registers
+// it reads and modifies. Adding a mnemonic is a row here, and an encoder form when none of the
+// operand forms below fits. What its operands add to the registers (peephole/instruction_masks)
+// and the larger cores' forms (objout/omf51_encoder_ext) are their owners'. The compiler's encoder
+// (objout/omf51_encoder, SelectForm) and the assembler jvAsm (tools/asm) read the forms.
 #pragma once
 #include <cstdint>
 #include <iterator>
 
 #include "target/registers.h"
 
-// Column 3, the peephole's upper estimate of the encoded size: a number of bytes, or a code for a
+// Column 3, the base opcode: the 8051 instruction's opcode from which the opcodes of its operand
+// forms follow (column 4); for a row of the larger cores the opcode that the extended encoder
+// (objout/omf51_encoder_ext) reads from it, 0 where it makes the opcodes itself.
+
+// Column 4, the 8051 operand forms of the instruction: which operands it takes and how the encoder
+// (objout/omf51_encoder, SelectForm) makes each form's opcode from the base opcode of column 3.
+// The offsets are the 8051's opcode columns: +4 #data, +5 direct, +6 @Ri (+i), +8 Rn (+n).
+enum OperandForms : uint8_t {
+    kFormsNone,          // no 8051 form: bookkeeping, jump macros, the larger cores' instructions
+    kFormsAlone,         // no operand: the opcode (NOP, RET, RETI; the 80C251's SYNC)
+    kFormsOnA,           // A: the opcode (DA, RL, RLC, RR, RRC, SWAP)
+    kFormsOnAB,          // AB: the opcode (MUL, DIV)
+    kFormsByte,          // data: one byte, no opcode (DB)
+    kFormsWord,          // data: one word, high byte first, no opcode (DW)
+    kFormsRelative,      // rel: opcode, displacement (JC, JNC, JZ, JNZ, SJMP)
+    kFormsBitRelative,   // bit,rel: opcode, bit, displacement (JB, JNB, JBC)
+    kFormsInBlock,       // addr11: address bits 10..8 in the opcode (ACALL, AJMP)
+    kFormsLong,          // addr16: opcode, address (LCALL, LJMP)
+    kFormsCall,          // addr: LCALL's form, ACALL's in the SMALL ROM model (CALL)
+    kFormsIndirectJump,  // @A+DPTR: the opcode (JMP; the assembler makes JMP addr an LJMP)
+    kFormsAccumulator,   // A,Rn / A,@Ri / A,direct / A,#data (ADD, ADDC, SUBB)
+    kFormsExchange,      // A,Rn / A,@Ri / A,direct (XCH)
+    kFormsDigitExchange, // A,@Ri (XCHD)
+    kFormsLogic,         // the accumulator forms, direct,A +2, direct,#data +3 (XRL)
+    kFormsLogicWithBit,  // the same, and C,bit +32H, C,/bit +60H (ANL, ORL)
+    kFormsStep,          // A +4, Rn, @Ri, direct (DEC)
+    kFormsStepWithDptr,  // the same and DPTR (INC)
+    kFormsBit,           // bit at the opcode, C +1 (SETB)
+    kFormsBitOrAcc,      // the same, and A at an opcode of its own (CLR, CPL)
+    kFormsStack,         // direct: opcode, address (PUSH, POP)
+    kFormsCompareJump,   // A,direct,rel / A,#data,rel / Rn,#data,rel / @Ri,#data,rel (CJNE)
+    kFormsCountJump,     // Rn,rel / direct,rel (DJNZ)
+    kFormsMove,          // MOV's forms, spread over the opcode map (the accumulator row at the base)
+    kFormsMoveCode,      // A,@A+PC at the opcode, A,@A+DPTR +10H (MOVC)
+    kFormsMoveExternal,  // A,@DPTR, A,@Ri +2, and the stores +10H (MOVX)
+    kFormsCount
+};
+
+// What a source writes for each operand forms value: the number of operands, the one operand of a
+// single-form instruction, the slot of a relative jump's target (-1: none) and whether the first
+// operand is a code address.
+enum FixedOperand : uint8_t { kAnyOperand, kOperandA, kOperandAB };
+struct OperandShape {
+    uint8_t count;
+    FixedOperand only;
+    int8_t relativeSlot;
+    bool codeAddress;
+};
+inline constexpr OperandShape kOperandShapes[] = {
+    {0, kAnyOperand, -1, false}, // None
+    {0, kAnyOperand, -1, false}, // Alone
+    {1, kOperandA, -1, false},   // OnA
+    {1, kOperandAB, -1, false},  // OnAB
+    {1, kAnyOperand, -1, false}, // Byte
+    {1, kAnyOperand, -1, false}, // Word
+    {1, kAnyOperand, 0, false},  // Relative
+    {2, kAnyOperand, 1, false},  // BitRelative
+    {1, kAnyOperand, -1, true},  // InBlock
+    {1, kAnyOperand, -1, true},  // Long
+    {1, kAnyOperand, -1, true},  // Call
+    {1, kAnyOperand, -1, true},  // IndirectJump
+    {2, kAnyOperand, -1, false}, // Accumulator
+    {2, kAnyOperand, -1, false}, // Exchange
+    {2, kAnyOperand, -1, false}, // DigitExchange
+    {2, kAnyOperand, -1, false}, // Logic
+    {2, kAnyOperand, -1, false}, // LogicWithBit
+    {1, kAnyOperand, -1, false}, // Step
+    {1, kAnyOperand, -1, false}, // StepWithDptr
+    {1, kAnyOperand, -1, false}, // Bit
+    {1, kAnyOperand, -1, false}, // BitOrAcc
+    {1, kAnyOperand, -1, false}, // Stack
+    {3, kAnyOperand, 2, false},  // CompareJump
+    {2, kAnyOperand, 1, false},  // CountJump
+    {2, kAnyOperand, -1, false}, // Move
+    {2, kAnyOperand, -1, false}, // MoveCode
+    {2, kAnyOperand, -1, false}, // MoveExternal
+};
+static_assert(std::size(kOperandShapes) == kFormsCount);
+
+// Column 5, the peephole's upper estimate of the encoded size: a number of bytes, or a code for a
 // size that depends on the operands (peephole/peephole_ring, EstimateRecordSize).
 constexpr uint8_t kSizeMov = 251;
 constexpr uint8_t kSizeTwoOperands = 252; // DJNZ, ANL, ORL, XRL
@@ -20,14 +101,14 @@ constexpr uint8_t kSizeByDestination = 255; // CPL, DEC, INC, SETB
 // Upper estimate for the 80C251 and extended instructions, which the encoder sizes itself.
 constexpr uint8_t kSizeWide = 5;
 
-// Column 4, the extended path's treatment of a record (objout/omf2_dispatch).
+// Column 6, the extended path's treatment of a record (objout/omf2_dispatch).
 enum DispatchClass : uint8_t {
     DC_PSEUDO = 0,      // operands not classified; keeps sizing and debug state
     DC_INSTRUCTION = 1, // operands classified; encoded in pass 1 while appending and sizing
     DC_MACRO = 2        // a span-dependent jump macro; runs in the current pass
 };
 
-// Column 5, the group of the mnemonic.
+// Column 7, the group of the mnemonic.
 enum InstructionGroup : uint8_t {
     kGroup8051,      // the 8051's own instructions, by their assembler names
     kGroupData,      // DB, DW and the function bookkeeping INT, USING, BLOCK
@@ -37,7 +118,7 @@ enum InstructionGroup : uint8_t {
     kGroupExtended   // the extended variant's instructions
 };
 
-// Column 6, flags.
+// Column 8, flags.
 constexpr uint16_t kInsCall = 0x0001;   // a subroutine call
 constexpr uint16_t kInsReturn = 0x0002; // a return
 // A jump or branch to a label whose target the optimisers follow (a switch table's DW is one by
@@ -56,13 +137,13 @@ constexpr uint16_t kInsFixed = 0x0080;
 // Ends a sequence that common-code factoring may take (kAsmSequenceBoundary).
 constexpr uint16_t kInsSequenceEnd = 0x0100;
 
-// Columns 7 and 8, the operand slots the instruction writes and reads: their registers are added to
-// the masks of columns 9 and 10 (peephole/instruction_masks).
+// Columns 9 and 10, the operand slots the instruction writes and reads: their registers are added to
+// the masks of columns 11 and 12 (peephole/instruction_masks).
 constexpr uint8_t kOpFirst = 1;
 constexpr uint8_t kOpSecond = 2;
 constexpr uint8_t kOpBoth = 3;
 
-// Columns 9 and 10, the registers the instruction reads and modifies whatever its operands.
+// Columns 11 and 12, the registers the instruction reads and modifies whatever its operands.
 constexpr RegMask kModifyArith = kRegFlags | kRegCY;    // ADD, SUBB, CJNE, ...
 constexpr RegMask kModifyArithA = kModifyArith | kRegA; // DA, RLC, RRC, ADD8
 constexpr RegMask kModifyMulDiv = kModifyArithA | kRegB;
@@ -70,174 +151,216 @@ constexpr RegMask kModifyR0ToR7 = RegR(0) | RegR(1) | RegR(2) | RegR(3) | RegR(4
 
 constexpr int kMnemonicWidth = 6; // listing name: five characters padded with blanks, then NUL
 
-// X(NAME, listing name, size estimate, dispatch class, group, flags, written slots, read slots,
-//   read registers, modified registers): MN_NAME is the row's number.
+// X(NAME, listing name, base opcode, operand forms, size estimate, dispatch class, group, flags,
+//   written slots, read slots, read registers, modified registers): MN_NAME is the row's number.
 // Names that the table holds twice get a suffix on their second row (DW_REL, JNE_X, ...).
 #define TAMSK_INSTRUCTIONS(X)                                                                                          \
-    X(ACALL, "ACALL", 2, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)                                 \
-    X(ADD, "ADD  ", kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyArith)                  \
-    X(ADDC, "ADDC ", kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, kModifyArith)            \
-    X(AJMP, "AJMP ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)           \
-    X(ANL, "ANL  ", kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags)                      \
-    X(CALL, "CALL ", 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)                                  \
-    X(CJNE, "CJNE ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0,        \
+    X(ACALL, "ACALL", 0x11, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)            \
+    X(ADD, "ADD  ", 0x20, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
       kModifyArith)                                                                                                    \
-    X(CLR, "CLR  ", 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags)                                       \
-    X(CPL, "CPL  ", kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0, kRegFlags)               \
-    X(DA, "DA   ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegFlags | kRegCY, kModifyArithA)                   \
-    X(DEC, "DEC  ", kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0, kRegFlags)               \
-    X(DIV, "DIV  ", 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)                             \
-    X(DJNZ, "DJNZ ", kSizeTwoOperands, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,        \
-      kOpFirst, kOpFirst, 0, kRegFlags)                                                                                \
-    X(INC, "INC  ", kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0, kRegFlags)               \
-    X(JB, "JB   ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)      \
-    X(JBC, "JBC  ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, \
-      0)                                                                                                               \
-    X(JC, "JC   ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)        \
-    X(JMP, "JMP  ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)     \
-    X(JNB, "JNB  ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)     \
-    X(JNC, "JNC  ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)       \
-    X(JNZ, "JNZ  ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)        \
-    X(JZ, "JZ   ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)         \
-    X(LCALL, "LCALL", 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, kOpFirst, 0, 0)                          \
-    X(LJMP, "LJMP ", 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)    \
-    X(MOV, "MOV  ", kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)                                \
-    X(MOVC, "MOVC ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA)                                     \
-    X(MOVX, "MOVX ", 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)                                      \
-    X(MUL, "MUL  ", 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)                             \
-    X(NOP, "NOP  ", 1, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                            \
-    X(ORL, "ORL  ", kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags)                      \
-    X(POP, "POP  ", 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, kOpFirst, 0, 0, 0)                     \
-    X(PUSH, "PUSH ", 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                    \
-    X(RET, "RET  ", 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)               \
-    X(RETI, "RETI ", 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)              \
-    X(RL, "RL   ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)                                \
-    X(RLC, "RLC  ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)                              \
-    X(RR, "RR   ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)                                \
-    X(RRC, "RRC  ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)                              \
-    X(SETB, "SETB ", kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, 0)                             \
-    X(SJMP, "SJMP ", 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)    \
-    X(SUBB, "SUBB ", kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, kModifyArith)            \
-    X(SWAP, "SWAP ", 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)                              \
-    X(XCH, "XCH  ", kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpBoth, kOpBoth, 0, 0)                              \
-    X(XCHD, "XCHD ", 2, DC_INSTRUCTION, kGroup8051, kInsFixed, kOpBoth, kOpBoth, 0, 0)                                 \
-    X(XRL, "XRL  ", kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags)                      \
-    X(DB, "DB   ", 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                             \
-    X(DW, "DW   ", 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                             \
-    X(INT, "INT  ", 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)               \
-    X(USING, "USING", 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)             \
-    X(BLOCK, "BLOCK", 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0)                                           \
-    X(XDJNZ, "xDJNZ", 7, DC_INSTRUCTION, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst,       \
-      kOpFirst, kRegFlags, kRegFlags)                                                                                  \
-    X(XJB, "xJB  ", 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)      \
-    X(XJBC, "xJBC ", 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, \
-      0)                                                                                                               \
-    X(XJC, "xJC  ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)        \
-    X(XJNB, "xJNB ", 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)     \
-    X(XJNC, "xJNC ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)       \
-    X(XJNZ, "xJNZ ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)        \
-    X(XJMP, "xJMP ", 3, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)            \
-    X(XJZ, "xJZ  ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)         \
-    X(XJNE, "xJNE ", 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0,         \
+    X(ADDC, "ADDC ", 0x30, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
       kModifyArith)                                                                                                    \
-    X(XJLE, "xJLE ", 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,                  \
-      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
-    X(XJGE, "xJGE ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,                  \
-      kRegFlags | kRegCY, 0)                                                                                           \
-    X(XJGT, "xJGT ", 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,                  \
-      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
-    X(XJLT, "xJLT ", 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,                  \
-      kRegFlags | kRegCY, 0)                                                                                           \
-    X(LINE, "LINE ", 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                                          \
-    X(ENTER, "ENTER", 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                                         \
-    X(LEAVE, "LEAVE", 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                                         \
-    X(LAB, "LAB  ", 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                               \
-    X(ADD8, "ADD8 ", kSizeBySource, DC_PSEUDO, kGroupPseudo, 0, kOpFirst, kOpBoth, 0, kModifyArithA)                   \
-    X(RASN, "RASN ", 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                                          \
-    X(TASM, "TASM ", 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, kRegEverything)                 \
-    X(SUB, "SUB  ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpBoth, 0, kModifyArith)                       \
-    X(SLL, "SLL  ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)                      \
-    X(SRA, "SRA  ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)                      \
-    X(SRL, "SRL  ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)                      \
-    X(MOVH, "MOVH ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                               \
-    X(MOVS, "MOVS ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                               \
-    X(MOVZ, "MOVZ ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                               \
-    X(JSLE, "JSLE ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JSG, "JSG  ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                              \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JLE, "JLE  ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                              \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JG, "JG   ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                               \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JSL, "JSL  ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                              \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JSGE, "JSGE ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(JE, "JE   ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                               \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
-    X(JNE, "JNE  ", kSizeWide, DC_INSTRUCTION, kGroup251,                                                              \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
-    X(BSLE, "BSLE ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BSG, "BSG  ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BLE, "BLE  ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BG, "BG   ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BSL, "BSL  ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BSGE, "BSGE ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, \
-      0, 0, kRegFlags | kRegCY, 0)                                                                                     \
-    X(BE, "BE   ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegFlags, 0)                                                                                              \
-    X(BNE, "BNE  ", kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags, 0)                                                                                              \
-    X(TRAP, "TRAP ", kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                    \
-    X(EJMP, "EJMP ", kSizeWide, DC_INSTRUCTION, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)    \
-    X(ECALL, "ECALL", kSizeWide, DC_INSTRUCTION, kGroup251, kInsCall | kInsFixed, 0, 0, 0, 0)                          \
-    X(ERET, "ERET ", kSizeWide, DC_INSTRUCTION, kGroup251, kInsReturn | kInsFixed, 0, 0, 0, 0)                         \
-    X(CMP, "CMP  ", kSizeWide, DC_INSTRUCTION, kGroup251, 0, 0, kOpBoth, kRegFlags | kRegCY, kModifyArith)             \
-    X(RJZ, "RJZ  ", kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)  \
-    X(RJNZ, "RJNZ ", kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0) \
-    X(RJC, "RJC  ", kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)     \
-    X(RJNC, "RJNC ", kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegCY, 0)    \
-    X(MOVB, "MOVB ", kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, kOpFirst, kOpBoth, kRegA, 0)   \
-    X(JMPI, "JMPI ", kSizeWide, DC_INSTRUCTION, kGroup251, kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)  \
-    X(SYNC, "SYNC ", kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                         \
-    X(PUSHA, "PUSHA", kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                        \
-    X(POPA, "POPA ", kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, kModifyR0ToR7)             \
-    X(DW_REL, "DW   ", kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                       \
-    X(EMOV, "EMOV ", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)                          \
-    X(MOVXW, "MOVXW", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)                         \
-    X(INC2, "INC2 ", kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)                        \
-    X(JNE_X, "JNE  ", kSizeWide, DC_PSEUDO, kGroupExtended, kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0,       \
-      kRegFlags, 0)                                                                                                    \
-    X(DEC2, "DEC2 ", kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)                        \
-    X(CMPW, "CMPW ", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)                        \
-    X(JE_X, "JE   ", kSizeWide, DC_PSEUDO, kGroupExtended, kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0,        \
-      kRegFlags, 0)                                                                                                    \
-    X(JMPI_X, "JMPI ", kSizeWide, DC_PSEUDO, kGroupExtended, kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0,      \
+    X(AJMP, "AJMP ", 0x01, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
+      0, 0, 0, 0)                                                                                                      \
+    X(ANL, "ANL  ", 0x50, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
+      kRegFlags)                                                                                                       \
+    X(CALL, "CALL ", 0x12, kFormsCall, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)                \
+    X(CJNE, "CJNE ", 0xB0, kFormsCompareJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0, kModifyArith)                                        \
+    X(CLR, "CLR  ", 0xC2, kFormsBitOrAcc, 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags)                 \
+    X(CPL, "CPL  ", 0xB2, kFormsBitOrAcc, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,    \
+      kRegFlags)                                                                                                       \
+    X(DA, "DA   ", 0xD4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegFlags | kRegCY, kModifyArithA)  \
+    X(DEC, "DEC  ", 0x10, kFormsStep, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,        \
+      kRegFlags)                                                                                                       \
+    X(DIV, "DIV  ", 0x84, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)           \
+    X(DJNZ, "DJNZ ", 0xD0, kFormsCountJump, kSizeTwoOperands, DC_INSTRUCTION, kGroup8051,                              \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, kRegFlags)                                   \
+    X(INC, "INC  ", 0x00, kFormsStepWithDptr, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst,   \
+      0, kRegFlags)                                                                                                    \
+    X(JB, "JB   ", 0x20, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                             \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+    X(JBC, "JBC  ", 0x10, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, 0)                                           \
+    X(JC, "JC   ", 0x40, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
+      0, 0, kRegCY, 0)                                                                                                 \
+    X(JMP, "JMP  ", 0x73, kFormsIndirectJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+    X(JNB, "JNB  ", 0x30, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+    X(JNC, "JNC  ", 0x50, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
+      0, 0, kRegCY, 0)                                                                                                 \
+    X(JNZ, "JNZ  ", 0x70, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
+      0, 0, kRegA, 0)                                                                                                  \
+    X(JZ, "JZ   ", 0x60, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
+      0, 0, kRegA, 0)                                                                                                  \
+    X(LCALL, "LCALL", 0x12, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, kOpFirst, 0, 0)        \
+    X(LJMP, "LJMP ", 0x02, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,  \
+      kOpFirst, 0, 0)                                                                                                  \
+    X(MOV, "MOV  ", 0xE0, kFormsMove, kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)              \
+    X(MOVC, "MOVC ", 0x83, kFormsMoveCode, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA)               \
+    X(MOVX, "MOVX ", 0xE0, kFormsMoveExternal, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)            \
+    X(MUL, "MUL  ", 0xA4, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)           \
+    X(NOP, "NOP  ", 0x00, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)         \
+    X(ORL, "ORL  ", 0x40, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
+      kRegFlags)                                                                                                       \
+    X(POP, "POP  ", 0xD0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, kOpFirst, 0, 0, 0)  \
+    X(PUSH, "PUSH ", 0xC0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0) \
+    X(RET, "RET  ", 0x22, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0,  \
+      0, 0)                                                                                                            \
+    X(RETI, "RETI ", 0x32, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0, \
+      0, 0)                                                                                                            \
+    X(RL, "RL   ", 0x23, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)               \
+    X(RLC, "RLC  ", 0x33, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)             \
+    X(RR, "RR   ", 0x03, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)               \
+    X(RRC, "RRC  ", 0x13, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)             \
+    X(SETB, "SETB ", 0xD2, kFormsBit, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, 0)            \
+    X(SJMP, "SJMP ", 0x80, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
+      0, kOpFirst, 0, 0)                                                                                               \
+    X(SUBB, "SUBB ", 0x90, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
+      kModifyArith)                                                                                                    \
+    X(SWAP, "SWAP ", 0xC4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)             \
+    X(XCH, "XCH  ", 0xC0, kFormsExchange, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpBoth, kOpBoth, 0, 0)        \
+    X(XCHD, "XCHD ", 0xD0, kFormsDigitExchange, 2, DC_INSTRUCTION, kGroup8051, kInsFixed, kOpBoth, kOpBoth, 0, 0)      \
+    X(XRL, "XRL  ", 0x60, kFormsLogic, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags)   \
+    X(DB, "DB   ", 0, kFormsByte, 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)              \
+    X(DW, "DW   ", 0, kFormsWord, 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)              \
+    X(INT, "INT  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0,   \
+      0)                                                                                                               \
+    X(USING, "USING", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0, \
+      0)                                                                                                               \
+    X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0)                            \
+    X(XDJNZ, "xDJNZ", 0, kFormsNone, 7, DC_INSTRUCTION, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
+      kOpFirst, kOpFirst, kRegFlags, kRegFlags)                                                                        \
+    X(XJB, "xJB  ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,       \
+      kOpFirst, 0, 0)                                                                                                  \
+    X(XJBC, "xJBC ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,         \
+      kOpFirst, kOpFirst, 0, 0)                                                                                        \
+    X(XJC, "xJC  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
+      kRegCY, 0)                                                                                                       \
+    X(XJNB, "xJNB ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
+      kOpFirst, 0, 0)                                                                                                  \
+    X(XJNC, "xJNC ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegCY, 0)                                                                                                       \
+    X(XJNZ, "xJNZ ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
       kRegA, 0)                                                                                                        \
-    X(ADDW, "ADDW ", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)                 \
-    X(SUBW, "SUBW ", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)                 \
-    X(MOVE, "MOVE ", kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpSecond, 0, kRegFlags)                       \
-    X(MOVX_X, "MOVX ", kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpBoth, kOpBoth, kRegDPTR, kRegFlags)            \
-    X(BNE_X, "BNE  ", kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,          \
-      kRegFlags, 0)                                                                                                    \
-    X(BE_X, "BE   ", kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,           \
-      kRegFlags, 0)                                                                                                    \
-    X(CMPWX, "CMPWX", 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)
+    X(XJMP, "xJMP ", 0, kFormsNone, 3, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      0, 0)                                                                                                            \
+    X(XJZ, "xJZ  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
+      kRegA, 0)                                                                                                        \
+    X(XJNE, "xJNE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
+      kOpBoth, 0, kModifyArith)                                                                                        \
+    X(XJLE, "xJLE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
+    X(XJGE, "xJGE ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags | kRegCY, 0)                                                                                           \
+    X(XJGT, "xJGT ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
+    X(XJLT, "xJLT ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags | kRegCY, 0)                                                                                           \
+    X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                           \
+    X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                          \
+    X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                          \
+    X(LAB, "LAB  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                \
+    X(ADD8, "ADD8 ", 0, kFormsNone, kSizeBySource, DC_PSEUDO, kGroupPseudo, 0, kOpFirst, kOpBoth, 0, kModifyArithA)    \
+    X(RASN, "RASN ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                           \
+    X(TASM, "TASM ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, kRegEverything)  \
+    X(SUB, "SUB  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpBoth, 0, kModifyArith)        \
+    X(SLL, "SLL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
+    X(SRA, "SRA  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
+    X(SRL, "SRL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
+    X(MOVH, "MOVH ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
+    X(MOVS, "MOVS ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
+    X(MOVZ, "MOVZ ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
+    X(JSLE, "JSLE ", 0x08, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JSG, "JSG  ", 0x18, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JLE, "JLE  ", 0x28, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JG, "JG   ", 0x38, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JSL, "JSL  ", 0x48, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JSGE, "JSGE ", 0x58, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(JE, "JE   ", 0x68, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
+    X(JNE, "JNE  ", 0x78, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
+    X(BSLE, "BSLE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                    \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BSG, "BSG  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BLE, "BLE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BG, "BG   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                      \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BSL, "BSL  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BSGE, "BSGE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                    \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+    X(BE, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                      \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
+    X(BNE, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
+      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
+    X(TRAP, "TRAP ", 0xB9, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)  \
+    X(EJMP, "EJMP ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
+      0, 0, 0, 0)                                                                                                      \
+    X(ECALL, "ECALL", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsCall | kInsFixed, 0, 0, 0, 0)           \
+    X(ERET, "ERET ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsReturn | kInsFixed, 0, 0, 0, 0)          \
+    X(CMP, "CMP  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, 0, kOpBoth, kRegFlags | kRegCY,            \
+      kModifyArith)                                                                                                    \
+    X(RJZ, "RJZ  ", 0x61, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
+      0, kRegFlags, 0)                                                                                                 \
+    X(RJNZ, "RJNZ ", 0x71, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
+      0, 0, kRegFlags, 0)                                                                                              \
+    X(RJC, "RJC  ", 0x41, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
+      0, kRegCY, 0)                                                                                                    \
+    X(RJNC, "RJNC ", 0x51, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
+      0, 0, kRegCY, 0)                                                                                                 \
+    X(MOVB, "MOVB ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, kOpFirst,       \
+      kOpBoth, kRegA, 0)                                                                                               \
+    X(JMPI, "JMPI ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                              \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                                                       \
+    X(SYNC, "SYNC ", 0xA5, kFormsAlone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)      \
+    X(PUSHA, "PUSHA", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)         \
+    X(POPA, "POPA ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0,             \
+      kModifyR0ToR7)                                                                                                   \
+    X(DW_REL, "DW   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)        \
+    X(EMOV, "EMOV ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)           \
+    X(MOVXW, "MOVXW", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)          \
+    X(INC2, "INC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)         \
+    X(JNE_X, "JNE  ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                             \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                                               \
+    X(DEC2, "DEC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)         \
+    X(CMPW, "CMPW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)         \
+    X(JE_X, "JE   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                              \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                                               \
+    X(JMPI_X, "JMPI ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                            \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)                                                   \
+    X(ADDW, "ADDW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)  \
+    X(SUBW, "SUBW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)  \
+    X(MOVE, "MOVE ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpSecond, 0, kRegFlags)        \
+    X(MOVX_X, "MOVX ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpBoth, kOpBoth, kRegDPTR,        \
+      kRegFlags)                                                                                                       \
+    X(BNE_X, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
+      0, 0, kRegFlags, 0)                                                                                              \
+    X(BE_X, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
+      0, 0, kRegFlags, 0)                                                                                              \
+    X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)
 
 enum Mnemonic : uint8_t {
-#define TAMSK_MNEMONIC_NUMBER(name, text, size, dispatch, group, flags, written, readOps, read, modify) MN_##name,
+#define TAMSK_MNEMONIC_NUMBER(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify) \
+    MN_##name,
     TAMSK_INSTRUCTIONS(TAMSK_MNEMONIC_NUMBER)
 #undef TAMSK_MNEMONIC_NUMBER
 };
 
 struct InstructionRow {
     char name[kMnemonicWidth];
+    uint8_t opcode;
+    OperandForms forms;
     uint8_t size;
     DispatchClass dispatch;
     InstructionGroup group;
@@ -249,8 +372,8 @@ struct InstructionRow {
 };
 
 inline constexpr InstructionRow kInstructionTable[] = {
-#define TAMSK_INSTRUCTION_ROW(name, text, size, dispatch, group, flags, written, readOps, read, modify)                \
-    {text, size, dispatch, group, flags, written, readOps, read, modify},
+#define TAMSK_INSTRUCTION_ROW(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify) \
+    {text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify},
     TAMSK_INSTRUCTIONS(TAMSK_INSTRUCTION_ROW)
 #undef TAMSK_INSTRUCTION_ROW
 };
@@ -272,6 +395,13 @@ inline bool HasInstructionFlag(uint8_t mnemonic, uint16_t flag) {
 inline bool InInstructionGroup(uint8_t mnemonic, InstructionGroup group) {
     return mnemonic < kMnemonicCount && kInstructionTable[mnemonic].group == group;
 }
+
+// The 8051 operand forms and base opcode of a mnemonic; no forms outside the table.
+inline OperandForms FormsOf(uint8_t mnemonic) {
+    return mnemonic < kMnemonicCount ? kInstructionTable[mnemonic].forms : kFormsNone;
+}
+inline uint8_t BaseOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].opcode; }
+inline const OperandShape &ShapeOf(uint8_t mnemonic) { return kOperandShapes[FormsOf(mnemonic)]; }
 
 inline bool IsJumpMacro(uint8_t mnemonic) { return InInstructionGroup(mnemonic, kGroupJumpMacro); }
 inline bool IsBookkeepingMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsBookkeeping); }

@@ -1,4 +1,5 @@
-// The instruction table's mnemonic numbering and listing names, and the deleted mark of a record.
+// The instruction table's mnemonic numbering, listing names and operand forms, and the deleted mark
+// of a record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,13 @@ TEST(InstructionTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
         EXPECT_NE(first, second);
         EXPECT_STREQ(MnemonicName(first), MnemonicName(second)) << int(first);
     }
+}
+
+// An 8051 row without operand forms would encode to nothing and be refused by jvAsm.
+TEST(InstructionTable, EveryInstructionOfThe8051HasOperandForms) {
+    for (int i = 0; i < kMnemonicCount; ++i)
+        if (InInstructionGroup(i, kGroup8051)) EXPECT_NE(FormsOf(i), kFormsNone) << MnemonicName(i);
+    EXPECT_EQ(FormsOf(kMnemonicNone), kFormsNone);
 }
 
 TEST(AsmRec, DeletionKeepsTheMnemonic) {

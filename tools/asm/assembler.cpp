@@ -101,55 +101,19 @@ uint8_t LookupMnemonic(const std::string &word) {
     return kMnemonicNone;
 }
 
-// Which operand slot of an instruction is a relative jump target, -1 for none.
-int RelativeSlot(uint8_t m) {
-    switch (m) {
-    case MN_SJMP:
-    case MN_JC:
-    case MN_JNC:
-    case MN_JZ:
-    case MN_JNZ: return 0;
-    case MN_JB:
-    case MN_JNB:
-    case MN_JBC:
-    case MN_DJNZ: return 1;
-    case MN_CJNE: return 2;
-    default: return -1;
-    }
-}
-
-// The operands of each 8051 instruction as the source writes them: how many, and the one operand
-// of the instructions that have a single form (the encoder picks their opcode by mnemonic alone).
-struct OperandRule {
-    uint8_t count;
-    uint8_t only; // OK_NONE: any operand the encoder has a form for
-};
-constexpr OperandRule kOperandRules[MN_XRL + 1] = {
-    {1, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // ACALL ADD ADDC AJMP ANL
-    {1, OK_NONE}, {3, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_A},    // CALL CJNE CLR CPL DA
-    {1, OK_NONE}, {1, OK_AB},   {2, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // DEC DIV DJNZ INC JB
-    {2, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, {1, OK_NONE}, // JBC JC JMP JNB JNC
-    {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {1, OK_NONE}, {2, OK_NONE}, // JNZ JZ LCALL LJMP MOV
-    {2, OK_NONE}, {2, OK_NONE}, {1, OK_AB},   {0, OK_NONE}, {2, OK_NONE}, // MOVC MOVX MUL NOP ORL
-    {1, OK_NONE}, {1, OK_NONE}, {0, OK_NONE}, {0, OK_NONE}, {1, OK_A},    // POP PUSH RET RETI RL
-    {1, OK_A},    {1, OK_A},    {1, OK_A},    {1, OK_NONE}, {1, OK_NONE}, // RLC RR RRC SETB SJMP
-    {2, OK_NONE}, {1, OK_A},    {2, OK_NONE}, {2, OK_NONE}, {2, OK_NONE}, // SUBB SWAP XCH XCHD XRL
-};
-
-// Operands the encoder would take although the instruction has no such form: a wrong count, a
-// single-form instruction with another operand, and a complemented bit anywhere but in ANL C and
+// Operands the encoder would take although the instruction has no such form: a count other than
+// its operand forms' (the instruction table's), a single-form instruction with another operand (the
+// encoder picks its opcode by mnemonic alone), and a complemented bit anywhere but in ANL C and
 // ORL C.
 bool OperandsFit(uint8_t m, const AsmRec &rec, int count) {
-    const OperandRule &rule = kOperandRules[m];
-    if (count != rule.count || (rule.only != OK_NONE && rec.op[0].kind != rule.only)) return false;
+    const OperandShape &shape = ShapeOf(m);
+    const uint8_t only = shape.only == kOperandA ? OK_A : shape.only == kOperandAB ? OK_AB : OK_NONE;
+    if (count != shape.count || (only != OK_NONE && rec.op[0].kind != only)) return false;
     for (int slot = 0; slot < count; ++slot)
-        if (rec.op[slot].kind == OK_NOT_BIT && !(slot == 1 && (m == MN_ANL || m == MN_ORL) && rec.op[0].kind == OK_C))
+        if (rec.op[slot].kind == OK_NOT_BIT &&
+            !(slot == 1 && FormsOf(m) == kFormsLogicWithBit && rec.op[0].kind == OK_C))
             return false;
     return true;
-}
-
-bool IsCodeAddressMnemonic(uint8_t m) {
-    return m == MN_LJMP || m == MN_AJMP || m == MN_LCALL || m == MN_ACALL || m == MN_CALL || m == MN_JMP;
 }
 
 // A register operand by name, OK_NONE when the name is not one.
@@ -714,7 +678,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         size_t from, to;
     };
     std::vector<Expr> exprs;
-    const int relSlot = RelativeSlot(m);
+    const int relSlot = ShapeOf(m).relativeSlot; // -1: none
     int slot = 0;
     while (toks[pos].kind != Tok::End) {
         if (slot == 3) return false;
@@ -751,7 +715,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
                 ++pos;
             } else if (slot == relSlot) {
                 op.kind = OK_RELATIVE;
-            } else if (IsCodeAddressMnemonic(m) && slot == 0) {
+            } else if (ShapeOf(m).codeAddress && slot == 0) {
                 op.kind = OK_NAMED_LABEL; // a code address: resolved in the second pass
             } else {
                 op.kind = OK_ABS_DIRECT;
@@ -806,7 +770,7 @@ bool Assembler::Instruction(const std::string &word, std::vector<Token> &toks, s
         const uint8_t kind = rec->op[e.slot].kind;
         if (kind == OK_RELATIVE)
             field = FW_REL;
-        else if (kind == OK_NAMED_LABEL || (kind == OK_ABS_DIRECT && IsCodeAddressMnemonic(m)))
+        else if (kind == OK_NAMED_LABEL || (kind == OK_ABS_DIRECT && ShapeOf(m).codeAddress))
             field = FW_ADDR16;
         else if (kind == OK_IMMEDIATE)
             field = (m == MN_MOV && rec->op[0].kind == OK_DPTR) ? FW_IMM16 : FW_IMM8;
