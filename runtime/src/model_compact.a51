@@ -10,10 +10,11 @@ $NOMOD51
 
 NAME	MODEL_COMPACT
 
-; Bytes of the PDATA page reserved for the frames of reentrant functions.
+; Bytes of the PDATA page reserved for the frames of reentrant functions. 0 reserves none (for a
+; program without reentrant functions of the COMPACT model): the stack's top is then the top of
+; the page, as in SMALL, and no stack segment is made (the linker refuses an empty one, L109).
 PBPSTACKSIZE	EQU	80H
 
-?PD?PBPSTACK             SEGMENT XDATA INPAGE 
 	PUBLIC	?C?PDATASTART
 	PUBLIC	?C?PBPTOP
 	PUBLIC	?C?XBPTOP
@@ -21,7 +22,12 @@ PBPSTACKSIZE	EQU	80H
 ?C?PDATASTART	EQU	0		; the PDATA page is the high byte (link with PDATA(0))
 ?C?XBPTOP	XDATA	0FFFFH
 
+IF PBPSTACKSIZE
+?PD?PBPSTACK             SEGMENT XDATA INPAGE 
 	RSEG  ?PD?PBPSTACK
 	DS	PBPSTACKSIZE
 ?C?PBPTOP:				; the stack grows down from here
+ELSE
+?C?PBPTOP	XDATA	0		; low byte 0: above the page's last byte
+ENDIF
 	END

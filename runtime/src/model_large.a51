@@ -10,10 +10,11 @@ $NOMOD51
 
 NAME	MODEL_LARGE
 
-; Bytes of XDATA reserved for the frames of reentrant functions.
+; Bytes of XDATA reserved for the frames of reentrant functions. 0 reserves none (for a program
+; without reentrant functions of the LARGE model): the stack's top is then 0FFFFH, as in SMALL,
+; and no stack segment is made (the linker refuses an empty one, L109).
 XBPSTACKSIZE	EQU	100H
 
-?XD?XBPSTACK             SEGMENT XDATA 
 	PUBLIC	?C?PDATASTART
 	PUBLIC	?C?PBPTOP
 	PUBLIC	?C?XBPTOP
@@ -21,7 +22,12 @@ XBPSTACKSIZE	EQU	100H
 ?C?PDATASTART	EQU	0		; the PDATA page is the high byte
 ?C?PBPTOP	XDATA	0		; low byte 0: above the page's last byte
 
+IF XBPSTACKSIZE
+?XD?XBPSTACK             SEGMENT XDATA 
 	RSEG  ?XD?XBPSTACK
 	DS	XBPSTACKSIZE
 ?C?XBPTOP:				; the stack grows down from here
+ELSE
+?C?XBPTOP	XDATA	0FFFFH
+ENDIF
 	END

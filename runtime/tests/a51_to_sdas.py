@@ -83,6 +83,8 @@ def translate(lines):
             m = re.match(r"AT\s+(.*)$", rest, flags=re.I)
             absolute += 1
             out.append("\t.area _abs%d (ABS,CODE)\n\t.org %s" % (absolute, expression(m.group(1))))
+        elif word in ("IF", "ELSE", "ENDIF"):
+            out.append("\t.%s %s" % (word.lower(), expression(rest)))
         elif word in ("USING", "END"):
             pass
         elif word in ("DB", "DW", "DS"):

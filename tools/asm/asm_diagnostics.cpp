@@ -30,6 +30,7 @@ constexpr DiagRow kDiagTable[] = {
     {D_TOO_MANY, false, "too many segments or externals"},
     {D_NO_END, true, "missing END statement"},
     {D_IGNORED_CONTROL, true, "control ignored"},
+    {D_UNPAIRED_IF, false, "IF, ELSE and ENDIF do not pair"},
 };
 
 const DiagRow &Row(Diag number) {

@@ -28,6 +28,7 @@ enum Diag : uint8_t {
     D_TOO_MANY = 15,        // a fixed limit of the object module (segments, externals)
     D_NO_END = 16,          // warning: the source ends without END
     D_IGNORED_CONTROL = 17, // warning: a control line this assembler does not act on
+    D_UNPAIRED_IF = 18,     // an ELSE or ENDIF without its IF, or an IF without its ENDIF
 };
 
 // The text of a diagnostic.

@@ -166,6 +166,7 @@ bool Assembler::Run(const std::string &text) {
         Line(++number, line);
         start = end + 1;
     }
+    if (!conditions_.empty()) diags_.Report(D_UNPAIRED_IF, conditions_.back().line, "IF");
     if (!ended_) diags_.Report(D_NO_END, number);
     // Sizes are final: the second pass resolves every operand against the defined symbols.
     ReportingOn = false;
@@ -198,6 +199,7 @@ void Assembler::Line(int number, const std::string &text) {
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return;
     if (text[first] == '$') { // a control line
+        if (!Assembling()) return;
         std::vector<Token> toks = Tokenize(std::string_view(text).substr(first + 1));
         if (toks[0].kind == Tok::Name && toks[0].text == "NOMOD51") {
             for (const Predefined &p : kPredefined) symbols_.erase(p.name);
@@ -209,6 +211,7 @@ void Assembler::Line(int number, const std::string &text) {
     std::vector<Token> toks = Tokenize(text);
     dollar_ = current_ >= 0 ? segments_[current_].location : 0;
     dollarSegment_ = current_;
+    if (Conditional(toks) || !Assembling()) return;
     // A bad token is the last before the end.
     if (toks.size() > 1 && toks[toks.size() - 2].kind == Tok::Bad) {
         const std::string &bad = toks[toks.size() - 2].text;
@@ -216,6 +219,40 @@ void Assembler::Line(int number, const std::string &text) {
         return;
     }
     if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
+}
+
+// A branch is assembled when its IF's number is not 0 (ELSE: when it is 0) and the lines around
+// the IF are assembled. The number must be known where the IF stands.
+bool Assembler::Conditional(const std::vector<Token> &toks) {
+    if (toks[0].kind != Tok::Name) return false;
+    const std::string &word = toks[0].text;
+    if (word == "IF") {
+        Condition c{Assembling(), false, false, line_};
+        size_t pos = 1;
+        int32_t number = 0;
+        if (c.outer && AbsoluteNumber(toks, pos, number)) {
+            if (toks[pos].kind == Tok::End)
+                c.taking = number != 0;
+            else
+                diags_.Report(D_SYNTAX, line_);
+        }
+        conditions_.push_back(c);
+    } else if (word == "ELSE" || word == "ENDIF") {
+        if (toks[1].kind != Tok::End) {
+            diags_.Report(D_SYNTAX, line_);
+        } else if (conditions_.empty() || (word == "ELSE" && conditions_.back().inElse)) {
+            diags_.Report(D_UNPAIRED_IF, line_, word);
+        } else if (word == "ELSE") {
+            Condition &c = conditions_.back();
+            c.taking = c.outer && !c.taking;
+            c.inElse = true;
+        } else {
+            conditions_.pop_back();
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // label: [statement] | name definition operands | directive operands | instruction operands

@@ -128,6 +128,9 @@ class Assembler {
 
     // First pass.
     void Line(int number, const std::string &text);
+    // IF expression / ELSE / ENDIF: true when the line is one of them (and acted on).
+    bool Conditional(const std::vector<Token> &toks);
+    bool Assembling() const { return conditions_.empty() || conditions_.back().taking; }
     bool Statement(std::vector<Token> &toks, size_t pos);
     // The operands of a directive: the line's tokens and the position of the next one.
     struct Operands {
@@ -205,6 +208,14 @@ class Assembler {
     uint32_t dollar_ = 0; // the location '$' stands for in the expression being evaluated
     int dollarSegment_ = -1;
     bool ended_ = false;
+    // The open IFs, outermost first.
+    struct Condition {
+        bool outer;  // the lines around the IF are assembled
+        bool taking; // the lines of the branch being read are assembled
+        bool inElse;
+        int line;
+    };
+    std::vector<Condition> conditions_;
     bool quiet_ = false; // a trial evaluation: no diagnostics
     friend class ObjectWriter;
 };

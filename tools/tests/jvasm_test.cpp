@@ -119,6 +119,23 @@ const DiagCase kDiagCases[] = {
       "*** ERROR A1 IN LINE 5 OF t.a51: syntax error"}},
     {"Syntax", "\tMOV A,\n\tEND\n", {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error"}},
     {"NoEnd", "\tRET\n", {"*** WARNING A16 IN LINE 3 OF t.a51: missing END statement"}},
+    // The END of a branch not taken is not read: its IF stays open to the end of the text.
+    {"UnpairedConditions",
+     "\tENDIF\n\tIF 1\n\tELSE\n\tELSE\n\tENDIF\n\tIF 0\n\tEND\n",
+     {"*** ERROR A18 IN LINE 3 OF t.a51: 'ENDIF': IF, ELSE and ENDIF do not pair",
+      "*** ERROR A18 IN LINE 6 OF t.a51: 'ELSE': IF, ELSE and ENDIF do not pair",
+      "*** ERROR A18 IN LINE 8 OF t.a51: 'IF': IF, ELSE and ENDIF do not pair",
+      "*** WARNING A16 IN LINE 9 OF t.a51: missing END statement"}},
+    // The number of an IF is known where the IF stands: a name defined later is undefined there.
+    {"ConditionDefinedLater",
+     "\tIF LATER\n\tENDIF\nLATER\tEQU\t1\n\tEND\n",
+     {"*** ERROR A4 IN LINE 3 OF t.a51: 'LATER': undefined symbol"}},
+    {"ConditionOfAnAddress",
+     "\tIF $\n\tENDIF\n\tEND\n",
+     {"*** ERROR A9 IN LINE 3 OF t.a51: absolute expression expected"}},
+    {"ConditionWithMoreOperands",
+     "\tIF 1 2\n\tELSE 3\n\tENDIF\n\tEND\n",
+     {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error", "*** ERROR A1 IN LINE 4 OF t.a51: syntax error"}},
 };
 
 class Diagnostics : public ::testing::TestWithParam<DiagCase> {};
