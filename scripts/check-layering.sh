@@ -81,26 +81,19 @@ if ! find . -mindepth 2 -name '*.h' -printf '%f\n' | awk '
 fi
 
 # The linker's folders, highest first: a folder may include only the folders after it (and fennic.h).
-LINKER_ORDER=(driver maplist pass2 overlay placement kernel banking pass1 objio tables base)
-# Upward includes that stay, each a callback of pass 1 or pass 2 into the stage whose record it
-# reads: pass 1 hands task records to the kernel and call references to the call tree, pass 2
-# prints the symbol-table rows while it rewrites the debug records.
-LINKER_ADMITTED=(
-  "pass1/pass1.cpp kernel/tasks.h"
-  "pass1/pass1.cpp overlay/call_tree.h"
-  "pass2/debug_records.cpp maplist/symbol_table.h"
-)
+# Pass 2 prints the symbol table's rows into the map while it rewrites the debug records; pass 1
+# keeps the task records and the call references that the kernel and the call tree read after it.
+LINKER_ORDER=(driver pass2 maplist overlay placement kernel banking pass1 objio tables base)
 cd "$LINKER"
 # One awk pass over every linker file checks both rules: an include of a folder above the file's own
 # (files directly in an ordered folder), and a linker header named without its folder (every file,
 # tests and fuzz targets too; a bare name of a file beside the includer is fine).
 mapfile -t linker_files < <(find . \( -name '*.h' -o -name '*.cpp' \) -printf '%P\n' | sort)
-if ! awk -v order="${LINKER_ORDER[*]}" -v admitted="$(printf '%s;' "${LINKER_ADMITTED[@]}")" \
+if ! awk -v order="${LINKER_ORDER[*]}" \
     -v headers="$(find . -mindepth 2 -name '*.h' -printf '%P ' | sort)" \
     -v present="$(find . -type f -printf '%P ')" '
     BEGIN {
       n = split(order, folders, " "); for (k = 1; k <= n; ++k) rank[folders[k]] = k
-      n = split(admitted, pairs, ";"); for (k = 1; k <= n; ++k) if (pairs[k] != "") allowed[pairs[k]] = 1
       n = split(present, files, " "); for (k = 1; k <= n; ++k) exists[files[k]] = 1
       n = split(headers, known, " ")
       for (k = 1; k <= n; ++k) {
@@ -114,7 +107,7 @@ if ! awk -v order="${LINKER_ORDER[*]}" -v admitted="$(printf '%s;' "${LINKER_ADM
       dir = FILENAME; if (dir ~ /\//) sub(/\/[^\/]*$/, "", dir); else dir = "."
       if (header ~ /\//) {
         folder = header; sub(/\/.*/, "", folder)
-        if ((dir in rank) && (folder in rank) && rank[folder] < rank[dir] && !((FILENAME " " header) in allowed)) {
+        if ((dir in rank) && (folder in rank) && rank[folder] < rank[dir]) {
           print "linker/" FILENAME ": #include \"" header "\""
           print "error: linker/" dir "/ includes from " folder "/, a folder above it"
           failed = 1
@@ -134,5 +127,5 @@ if ! awk -v order="${LINKER_ORDER[*]}" -v admitted="$(printf '%s;' "${LINKER_ADM
   status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: the compiler's and the linker's folders include only downwards (but for the admitted pairs)"
+[ $status -eq 0 ] && echo "layering: the compiler's folders include only downwards (but for the admitted pairs), the linker's only downwards"
 exit $status

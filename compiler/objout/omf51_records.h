@@ -1,49 +1,44 @@
-// The OMF-51 object module as tamsk writes it: record types, field codes and limits, and the
-// record buffer that frames every record (type, u16 length, content, checksum) in one place.
+// The OMF-51 object module as tamsk writes it: the records and codes it uses of the format
+// (omf51_format.h), its field codes and limits, and the record buffer that frames every record
+// (type, u16 length, content, checksum) in one place.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "omf51_format.h"
+
 namespace omf51 {
 
-// Record types. The compiler always writes the wide forms (odd types: u16 segment and external
-// ids) of the records that carry ids.
-enum RecordType : uint8_t {
-    RT_MODULE_HEADER = 0x02,
-    RT_MODULE_END = 0x04,
-    RT_CONTENT = 0x07,
-    RT_FIXUPS = 0x09,
-    RT_SEGMENT_DEFS = 0x0F,
-    RT_SCOPE = 0x10,
-    RT_PUBLIC_DEFS = 0x17,
-    RT_EXTERNAL_DEFS = 0x19,
-    RT_TYPE_DEFS = 0x20,
-    RT_DEBUG_ITEMS = 0x23,
-    RT_SOURCE_NAME = 0x24,
-    RT_TASK = 0x33,
-    RT_MAKE_INFO = 0x70,
-    RT_REGISTER_MASKS = 0x72
-};
+// The record types the compiler writes: always the wide forms (u16 segment and external ids) of
+// the records that carry ids.
+inline constexpr RecordType RT_MODULE_HEADER = kModuleHeader;
+inline constexpr RecordType RT_MODULE_END = kModuleEnd;
+inline constexpr RecordType RT_CONTENT = kContentWide;
+inline constexpr RecordType RT_FIXUPS = kFixupsWide;
+inline constexpr RecordType RT_SEGMENT_DEFS = kSegmentDefsWide;
+inline constexpr RecordType RT_SCOPE = kScope;
+inline constexpr RecordType RT_PUBLIC_DEFS = kPublicDefsWide;
+inline constexpr RecordType RT_EXTERNAL_DEFS = kExternalDefsWide;
+inline constexpr RecordType RT_TYPE_DEFS = kTypeDefs;
+inline constexpr RecordType RT_DEBUG_ITEMS = kExtDebugItemsWide;
+inline constexpr RecordType RT_SOURCE_NAME = kSourceName;
+inline constexpr RecordType RT_TASK = kTaskWide;
+inline constexpr RecordType RT_MAKE_INFO = kMakeInfo;
+inline constexpr RecordType RT_REGISTER_MASKS = kRegisterMasks;
 
-// Fixup types: how the linker patches the byte(s) at a fixup's location.
-enum FixupType : uint8_t {
-    FX_LOW_BYTE = 0,
-    FX_BYTE = 1,
-    FX_RELATIVE = 2,
-    FX_HIGH_BYTE = 3,
-    FX_WORD = 4,     // two bytes, high byte first
-    FX_IN_BLOCK = 5, // AJMP/ACALL: opcode byte and low byte
-    FX_BIT = 6,
-    FX_CONVERTED_BIT = 7 // byte address and bit number into a bit address
-};
-
-// What a fixup's reference id names.
-enum ReferenceKind : uint8_t {
-    RK_WHOLE_SEGMENT = 0,  // the combined segment of all modules (interrupt vectors)
-    RK_MODULE_SEGMENT = 1, // this module's part of the segment
-    RK_EXTERNAL = 2
-};
+// The fixup types and reference kinds the compiler writes, by the names its writer and encoder use.
+inline constexpr FixupType FX_LOW_BYTE = kFixupLow;
+inline constexpr FixupType FX_BYTE = kFixupByte;
+inline constexpr FixupType FX_RELATIVE = kFixupRelative;
+inline constexpr FixupType FX_HIGH_BYTE = kFixupHigh;
+inline constexpr FixupType FX_WORD = kFixupWord;
+inline constexpr FixupType FX_IN_BLOCK = kFixupInBlock;
+inline constexpr FixupType FX_BIT = kFixupBit;
+inline constexpr FixupType FX_CONVERTED_BIT = kFixupConvertedBit;
+inline constexpr ReferenceKind RK_WHOLE_SEGMENT = kRefSegment;
+inline constexpr ReferenceKind RK_MODULE_SEGMENT = kRefSegmentPart;
+inline constexpr ReferenceKind RK_EXTERNAL = kRefExternal;
 
 // Scope record block types.
 enum BlockType : uint8_t {
@@ -74,7 +69,6 @@ enum FixedTypeIndex : uint16_t {
     TI_FLOAT = 12 // float, double
 };
 constexpr uint16_t kFirstDescriptorIndex = 0x20;
-constexpr uint8_t kTypeIndexEscape = 0x1F; // an index above 255: this byte, high byte, low byte
 
 // Codes of the descriptors in a type-definitions record.
 enum DescriptorCode : uint8_t {
@@ -106,7 +100,8 @@ enum ItemMemoryType : uint8_t {
 enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2 };
 
 // Kinds of register-mask entries.
-enum RegisterMaskKind : uint8_t { RM_DEFINED = 0, RM_EXTERNAL = 1 };
+inline constexpr RegisterMaskKind RM_DEFINED = kMaskDefined;
+inline constexpr RegisterMaskKind RM_EXTERNAL = kMaskCalled;
 
 // Relocation type of the definition of an absolute segment or variable.
 constexpr uint8_t kRelocAbsolute = 0;
@@ -114,14 +109,8 @@ constexpr uint8_t kRelocAbsolute = 0;
 // whether it addresses registers by absolute address (AR0..AR7).
 constexpr uint8_t kBankMask = 0x03;
 constexpr uint8_t kSegAbsRegisters = 0x04;
-constexpr uint8_t kTranslatorCompiler = 0xFE; // module header: written by this compiler
-constexpr uint8_t kModelFloat = 0x10;         // module header: the module uses floating point
 constexpr uint8_t kExternalBlockId = 2;
-constexpr uint8_t kMakeMarker = 0xFF;
-constexpr uint16_t kIdMask = 0x3FFF;        // segment and external ids in the wide form
-constexpr size_t kContentLimit = 65023;     // a record is closed once its content passes this
 constexpr size_t kTypeRecordLimit = 65485;  // pending type definitions past this end the run
-constexpr size_t kMaxNameLength = 255;      // a name's length is one byte
 constexpr size_t kMakeTextShortLimit = 256; // invocation texts from this length use the long form
 constexpr size_t kMakeTextMaxLength = 4080; // long invocation texts are cut here
 constexpr size_t kContentHeaderLength = 4;  // content record: u16 segment id, u16 offset

@@ -113,11 +113,11 @@ void SizeInterbankTable() {
         if (FindSegment(kSelect, std::strlen(kSelect))) return QueueBankMessage(kErrBankSwitchModule);
         Interbank.entrySize = kEntrySizeLjmp;
         if (n == 0) return;
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = kSpaceCode;
-        SegTemplate.relocation = kRelocUnit;
-        SegTemplate.length = static_cast<uint16_t>(n * kEntrySizeLjmp);
-        Interbank.table = DefineSegment(1, kSelect, std::strlen(kSelect));
+        SegmentDefinition def{};
+        def.type = kSpaceCode;
+        def.relocation = kRelocUnit;
+        def.length = static_cast<uint16_t>(n * kEntrySizeLjmp);
+        Interbank.table = DefineSegment(1, def, kSelect, std::strlen(kSelect));
         ClearSegmentIndexTable();
         return;
     }

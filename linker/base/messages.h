@@ -26,6 +26,7 @@ enum MessageNumber : int {
     kErrImproperFixup = 121,
     kErrCannotFindModule = 122,
     kErrAbsoluteDataDoesNotFit = 123,
+    kErrDuplicateTask = 125,
     kFatalSyntax = 201,
     kFatalTokenTooLong = 202,
     kFatalItemMissing = 203,

@@ -143,6 +143,7 @@ void ResetRun() {
     ResetPass1();
     ResetPlacement();
     ResetPass2();
+    ResetSymbolTable();
     ResetCallTree();
     ResetInterbank();
     ResetKernel();

@@ -7,7 +7,6 @@
 #include "base/controls.h"
 #include "base/listing.h"
 #include "base/messages.h"
-#include "objio/record_reader.h"
 #include "pass1/pass1.h"
 #include "tables/core_tables.h"
 #include "tables/symbol_dictionary.h"
@@ -17,7 +16,6 @@ KernelState Kernel;
 namespace {
 
 enum KernelMessage : int {
-    kErrDuplicateTask = 125,
     kErrPriority3Bank0 = 126,
     kErrTaskNeedsBank0 = 127,
     kErrIllegalPriority = 131,
@@ -65,7 +63,7 @@ void DefineKernelSymbols() {
 
 void CountTasks() {
     for (int t = 0; t < kTaskCount; ++t) {
-        const TaskEntry &e = Kernel.tasks[t];
+        const TaskRecord &e = P1.tasks[t];
         if (!e.used) continue;
         ++Kernel.count;
         Kernel.highest = t;
@@ -79,12 +77,12 @@ void CountTasks() {
 SegmentRec *CopyKernelSegment(const SegmentRec *templ, int number) {
     std::string name(templ->name, templ->nameLength - 1u);
     name += std::to_string(number);
-    SegTemplate = SegmentRec{};
-    SegTemplate.type = templ->type;
-    SegTemplate.relocation = templ->relocation;
-    SegTemplate.length = templ->length;
+    SegmentDefinition def{};
+    def.type = templ->type;
+    def.relocation = templ->relocation;
+    def.length = templ->length;
     ClearSegmentIndexTable();
-    SegmentRec *copy = DefineSegment(1, name.data(), name.size());
+    SegmentRec *copy = DefineSegment(1, def, name.data(), name.size());
     std::string publicName = name;
     publicName[4] = '_';
     DefinePublic(1, PublicDefinition{kSpaceNumberType, 0, 1}, publicName.data(), publicName.size());
@@ -135,9 +133,9 @@ void AdjustKernelSegments() {
             SetLength(s, uint32_t(Kernel.highest + 1) * s->Length());
         } else if (letter == 'N') {
             for (int t = 0; t < kTaskCount; ++t)
-                if (Kernel.tasks[t].used && Kernel.tasks[t].registerBank == 0) {
+                if (P1.tasks[t].used && P1.tasks[t].registerBank == 0) {
                     SegmentRec *copy = CopyKernelSegment(s, t);
-                    if (Begins(s, kContextPrefix)) Kernel.tasks[t].context = copy;
+                    if (Begins(s, kContextPrefix)) Kernel.contexts[t] = copy;
                 }
         } else if (letter == 'U') {
             for (int b = 1; b <= 3; ++b)
@@ -170,7 +168,7 @@ void AdjustKernelSegments() {
 
 void CheckTasks() {
     for (int n = 0; n < kTaskCount; ++n) {
-        const TaskEntry &e = Kernel.tasks[n];
+        const TaskRecord &e = P1.tasks[n];
         if (!e.used) continue;
         const char *name = e.segment->name;
         if (Ctl.rondoTiny) {
@@ -186,25 +184,6 @@ void CheckTasks() {
 
 } // namespace
 
-void Pass1TaskRecord(bool wide) {
-    uint16_t id = ReadIndex(wide);
-    uint16_t entry = ReadWord();
-    uint8_t number = ReadRecordByte();
-    uint8_t priority = ReadRecordByte();
-    uint8_t bank = ReadRecordByte();
-    SkipRecord();
-    SegmentRec *segment = id != 0 && id < kSegmentIdCount ? SegmentIndexTable[id].segment : nullptr;
-    if (!segment) FatalError(kFatalInvalidModule); // a task without its code: no table can name it
-    TaskEntry &e = Kernel.tasks[number];
-    if (e.used) {
-        QueueMessage(kErrDuplicateTask, MessageText(e.segment->name), MessageText(segment->name),
-                     MessageNumber(number));
-        return;
-    }
-    e = TaskEntry{true, bank, priority, entry, segment, nullptr};
-    P1.taskFlag = true;
-}
-
 void SetupKernel() {
     if (!Ctl.rondo && !Ctl.rondoTiny) FatalError(kFatalUseRondo);
     DefineKernelSymbols();
@@ -215,7 +194,7 @@ void SetupKernel() {
 
 bool IsTaskSegment(const SegmentRec *s) {
     if (!P1.taskFlag) return false;
-    for (const TaskEntry &e : Kernel.tasks)
+    for (const TaskRecord &e : P1.tasks)
         if (e.used && e.segment == s) return true;
     return false;
 }
@@ -225,7 +204,7 @@ void PrintTaskTable() {
     ListPrint("TASK TABLE OF MODULE:  %s (%s)\n\n", Ctl.outputName.c_str(), Ctl.outputModuleName.c_str());
     ListOut("TASKID   PRIORITY   REG-BANK   SEGMENT NAME\n-------------------------------------------\n");
     for (int t = 0; t < kTaskCount; ++t) {
-        const TaskEntry &e = Kernel.tasks[t];
+        const TaskRecord &e = P1.tasks[t];
         if (e.used) ListPrint("%-4d     %-4d       %-4d       %s\n", t, e.priority, e.registerBank, e.segment->name);
     }
     ListOut("\n\n\n");
@@ -233,7 +212,7 @@ void PrintTaskTable() {
 
 void NumberTaskFunctions() {
     if (!Ctl.jumpTable) return;
-    for (TaskEntry &e : Kernel.tasks)
+    for (TaskRecord &e : P1.tasks)
         if (e.used && e.segment->bank != 0) NumberSegmentEntry(e.segment);
 }
 
@@ -259,13 +238,13 @@ uint16_t BankedTaskEntry(const SegmentRec *s) {
 }
 
 uint16_t ElementValue(TableValue v, int t) {
-    const TaskEntry &e = Kernel.tasks[t];
+    const TaskRecord &e = P1.tasks[t];
     switch (v) {
     case kValueEntry: return e.segment->bank != 0 ? BankedTaskEntry(e.segment) : e.segment->base;
     case kValueBank: return e.registerBank;
     case kValuePriority: return e.priority;
     case kValueNumber: return static_cast<uint16_t>(t);
-    case kValueContext: return e.context ? e.context->base : 0;
+    case kValueContext: return Kernel.contexts[t] ? Kernel.contexts[t]->base : 0;
     }
     FatalError(kFatalInternal);
 }
@@ -283,7 +262,7 @@ std::vector<TaskTableWrite> TaskTableWrites() {
         if (seg) stride = byNumber ? seg->Length() / uint32_t(Kernel.highest + 1) : seg->Length() / Kernel.count;
         uint32_t k = 0;
         for (int t = 0; t < kTaskCount; ++t) {
-            if (!Kernel.tasks[t].used) continue;
+            if (!P1.tasks[t].used) continue;
             uint16_t value = ElementValue(ts.value, t);
             uint32_t index = byNumber ? uint32_t(t) : k;
             TaskTableWrite w{static_cast<uint16_t>(sym->Value() + stride * index), {}};

@@ -14,7 +14,6 @@
 #include "base/listing.h"
 #include "base/messages.h"
 #include "base/output_files.h"
-#include "pass2/pass2.h"
 #include "placement/placement.h"
 #include "tables/core_tables.h"
 #include "tables/symbol_dictionary.h"
@@ -39,6 +38,8 @@ constexpr int kXrefLongName = 40, kXrefColumnMin = 11, kXrefColumnMax = 43, kXre
 constexpr int kXrefUsageWidth = 9;
 constexpr size_t kTreeNameLimit = 40, kTreeNameCut = 37;
 const char *const kUsageText[] = {"CODE;    ", "XDATA;   ", "DATA;    ", "IDATA;   ", "BIT;     ", "NUMB;    "};
+
+bool SymbolTableStarted = false; // the symbol table's title is printed
 constexpr uint8_t kUsageTypes = 6;
 
 // A name of up to 40 characters whole, a longer one cut to 37 and "..."; the characters printed.
@@ -144,8 +145,8 @@ void FormatValue(char *out, size_t size, uint16_t value, bool bit) {
 } // namespace
 
 void PrintSymbolRow(const SymbolRow &row) {
-    if (!P2.symbolTableStarted) {
-        P2.symbolTableStarted = true;
+    if (!SymbolTableStarted) {
+        SymbolTableStarted = true;
         ListPrint("\n\n\nSYMBOL TABLE OF MODULE:  %s (%s)\n\n  VALUE           TYPE          NAME\n"
                   "  ----------------------------------\n",
                   Ctl.outputName.c_str(), Ctl.outputModuleName.c_str());
@@ -290,3 +291,5 @@ void WriteGdFile() {
     }
     file.Finish();
 }
+
+void ResetSymbolTable() { SymbolTableStarted = false; }

@@ -25,6 +25,7 @@ struct SymbolRow {
     const uint8_t *name = nullptr; // length byte, characters, zero
 };
 
+// A row of the symbol table; the first row of a run prints the table's title first.
 void PrintSymbolRow(const SymbolRow &row);
 void PrintRegisterMasks();
 void PrintCrossReference();
@@ -32,3 +33,5 @@ void PrintCrossReference();
 // error 213 naming the file.
 void WriteRegFile();
 void WriteGdFile();
+
+void ResetSymbolTable();

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "base/messages.h"
-#include "objio/omf_records.h"
+#include "omf51_format.h"
 #include "paths.h"
 
 RecordReaderState Rdr;
@@ -74,7 +74,7 @@ void ReadName(uint8_t *buffer, int maxLength) {
 
 uint16_t ReadTypeIndex() {
     uint8_t b = ReadRecordByte();
-    if (b != kTypeIndexEscape) return b;
+    if (b != omf51::kTypeIndexEscape) return b;
     uint16_t high = ReadRecordByte();
     return static_cast<uint16_t>(high << 8 | ReadRecordByte());
 }

@@ -7,8 +7,8 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/output_files.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
+#include "omf51_format.h"
 
 RecordWriterState Wtr;
 
@@ -103,7 +103,7 @@ void PutName(const uint8_t *name) {
 
 void PutTypeIndex(uint16_t t) {
     if (t > 0xFF) {
-        PutByte(kTypeIndexEscape);
+        PutByte(omf51::kTypeIndexEscape);
         PutByte(static_cast<uint8_t>(t >> 8));
     }
     PutByte(static_cast<uint8_t>(t));

@@ -4,15 +4,13 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <unordered_map>
 
 #include "banking/interbank.h"
 #include "base/controls.h"
 #include "base/listing.h"
 #include "base/messages.h"
-#include "base/work_file.h"
 #include "kernel/tasks.h"
-#include "objio/omf_records.h"
+#include "pass1/call_refs.h"
 #include "tables/core_tables.h"
 
 OverlayState Overlay;
@@ -29,11 +27,6 @@ enum OverlayMessage : int {
     kErrDoesNotFitOverlay = 114,
 };
 
-constexpr uint8_t kOpcodeLcall = 0x12;
-constexpr uint8_t kOpcodeLjmp = 0x02;
-
-constexpr size_t kRefRecordSize = 9;
-constexpr size_t kRefBufferSize = 1024;
 constexpr int kPathStackSize = 512;
 constexpr size_t kRootTableSize = 511; // plus the end marker
 constexpr uint16_t kFirstWalk = 0xFFFE;
@@ -62,31 +55,7 @@ constexpr GroupDef kGroups[kOverlaySpaceCount] = {
     {"_BIT_GROUP_", kOverlayBit, kRelocUnit},
 };
 
-// Handles of the work file: index + 1 into the table of records referred to.
-std::vector<const void *> HandleRecords;
-std::unordered_map<const void *, uint32_t> HandleOf;
-uint8_t RefBuffer[kRefBufferSize];
-size_t RefBuffered = 0;
-uint32_t RefCount = 0;
-
 std::deque<CallNode> Nodes;
-
-uint32_t Handle(const void *record) {
-    if (!record) return 0;
-    auto [it, added] = HandleOf.try_emplace(record, static_cast<uint32_t>(HandleRecords.size() + 1));
-    if (added) HandleRecords.push_back(record);
-    return it->second;
-}
-
-void PutLittle32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetLittle32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
-void FlushRefs() {
-    WriteWorkFile(RefBuffer, RefBuffered);
-    RefBuffered = 0;
-}
 
 bool StartsWith(const SegmentRec *s, const char *prefix) {
     size_t n = std::strlen(prefix);
@@ -144,40 +113,29 @@ void AddEdge(SegmentRec *from, SegmentRec *to) {
     caller->callees.push_back(callee);
 }
 
-void ReadReferences() {
-    FlushRefs();
-    RewindWorkFile();
-    uint8_t record[kRefRecordSize];
-    for (uint32_t i = 0; i < RefCount; ++i) {
-        if (ReadWorkFile(record, kRefRecordSize) != kRefRecordSize) {
-            MsgContext.ioError = kIoWriteFailed;
-            FatalError(kFatalWorkFileIo);
-        }
-        uint32_t from = GetLittle32(record + 1), to = GetLittle32(record + 5);
-        if (from > HandleRecords.size() || to == 0 || to > HandleRecords.size()) FatalError(kFatalInternal);
-        auto *referrer = static_cast<SegmentRec *>(const_cast<void *>(from ? HandleRecords[from - 1] : nullptr));
-        const void *targetRecord = HandleRecords[to - 1];
-        SegmentRec *target;
-        uint8_t kind = record[0] & kCallRefKindMask;
-        if (kind == kCallRefSegment)
-            target = static_cast<SegmentRec *>(const_cast<void *>(targetRecord));
-        else if (kind == kCallRefExternal)
-            target = static_cast<const SymbolRec *>(targetRecord)->segment;
-        else
-            FatalError(kFatalInternal);
-        if (!target) continue;
-        bool code = IsCode(target);
-        if (!referrer && code) target->type |= kTypeRoot;
-        if (referrer && referrer != target && code) {
-            AddEdge(referrer, target);
-            CallNode *node = target->CallTreeNode();
-            if ((record[0] & kCallRefAddressOnly) && node && !node->addressTaker) node->addressTaker = referrer;
-        }
-        if (Ctl.banking)
-            NumberReference(referrer, target,
-                            kind == kCallRefExternal ? static_cast<SymbolRec *>(const_cast<void *>(targetRecord))
-                                                     : nullptr);
+// The references pass 1 recorded become the call tree's edges (and, with banking, interbank
+// entries).
+void TakeReference(const CallRef &ref) {
+    SegmentRec *referrer = ref.referrer;
+    SegmentRec *target;
+    if (ref.kind == kCallRefSegment)
+        target = static_cast<SegmentRec *>(const_cast<void *>(ref.target));
+    else if (ref.kind == kCallRefExternal)
+        target = static_cast<const SymbolRec *>(ref.target)->segment;
+    else
+        FatalError(kFatalInternal);
+    if (!target) return;
+    bool code = IsCode(target);
+    if (!referrer && code) target->type |= kTypeRoot;
+    if (referrer && referrer != target && code) {
+        AddEdge(referrer, target);
+        CallNode *node = target->CallTreeNode();
+        if (ref.addressOnly && node && !node->addressTaker) node->addressTaker = referrer;
     }
+    if (Ctl.banking)
+        NumberReference(referrer, target,
+                        ref.kind == kCallRefExternal ? static_cast<SymbolRec *>(const_cast<void *>(ref.target))
+                                                     : nullptr);
 }
 
 // --- Step 3: local segments ---
@@ -488,11 +446,11 @@ void CreateGroupSegments() {
     for (const GroupDef &g : kGroups) {
         uint32_t end = Overlay.highestEnd[g.space];
         if (end == 0) continue;
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = kMemorySpaceOf[g.space];
-        SegTemplate.relocation = g.relocation;
-        SegTemplate.length = static_cast<uint16_t>(end); // 65536 reads 0: a full space
-        DefineSegment(1, g.name, std::strlen(g.name));
+        SegmentDefinition def{};
+        def.type = kMemorySpaceOf[g.space];
+        def.relocation = g.relocation;
+        def.length = static_cast<uint16_t>(end); // 65536 reads 0: a full space
+        DefineSegment(1, def, g.name, std::strlen(g.name));
         ClearSegmentIndexTable();
         Overlay.groupCreated[g.space] = true;
     }
@@ -516,27 +474,9 @@ bool CallNode::HasLocals() const {
     return std::any_of(std::begin(locals), std::end(locals), [](const SegmentRec *s) { return s != nullptr; });
 }
 
-bool TakesAddressOnly(uint8_t fixupType, const std::vector<uint8_t> &content, uint16_t location) {
-    if (fixupType == kFixupLow || fixupType == kFixupByte || fixupType == kFixupHigh) return true;
-    if (fixupType != kFixupWord) return false;
-    if (location == 0 || location > content.size()) return true;
-    uint8_t opcode = content[location - 1u];
-    return opcode != kOpcodeLcall && opcode != kOpcodeLjmp;
-}
-
-void WriteCallRef(SegmentRec *referrer, uint8_t kind, const void *target, bool addressOnly) {
-    if (RefBuffered + kRefRecordSize > kRefBufferSize) FlushRefs();
-    uint8_t *p = RefBuffer + RefBuffered;
-    p[0] = static_cast<uint8_t>(kind | (addressOnly ? kCallRefAddressOnly : 0));
-    PutLittle32(p + 1, Handle(referrer));
-    PutLittle32(p + 5, Handle(target));
-    RefBuffered += kRefRecordSize;
-    ++RefCount;
-}
-
 void AnalyzeCallTree() {
     BuildCallNodes();
-    ReadReferences();
+    ReadCallRefs(TakeReference);
     if (Ctl.overlay) FindLocalSegments();
     ApplyOverlayControl();
     if (!Ctl.overlay) return;
@@ -568,8 +508,4 @@ void RelocateOverlayGroups() {
 void ResetCallTree() {
     Overlay = OverlayState{};
     Nodes.clear();
-    HandleRecords.clear();
-    HandleOf.clear();
-    RefBuffered = 0;
-    RefCount = 0;
 }

@@ -37,21 +37,6 @@ struct CallNode {
     bool HasLocals() const;
 };
 
-// Reference kinds of the work file.
-enum CallRefKind : uint8_t {
-    kCallRefSegment = 1,  // the target is a segment
-    kCallRefExternal = 2, // the target is an external symbol, resolved to its public later
-};
-constexpr uint8_t kCallRefKindMask = 0x0F;
-constexpr uint8_t kCallRefAddressOnly = 0x80; // added to the kind: the reference takes an address
-
-// Appends a reference (referrer none: the fixup lies in absolute content). `addressOnly`: the
-// fixup puts the target's address into data or a register instead of calling or jumping to it.
-void WriteCallRef(SegmentRec *referrer, uint8_t kind, const void *target, bool addressOnly);
-// Whether a fixup of this type at `location` of the content takes an address rather than calling:
-// a byte of an address, or a 16-bit address that does not follow an LCALL or LJMP opcode.
-bool TakesAddressOnly(uint8_t fixupType, const std::vector<uint8_t> &content, uint16_t location);
-
 // The whole analysis after pass 1 (with OVERLAY or banking in force).
 void AnalyzeCallTree();
 // After placement (OVERLAY): the overlaid segments' offsets become addresses.

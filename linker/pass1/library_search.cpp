@@ -10,16 +10,14 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/run_info.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
+#include "omf51_format.h"
 #include "pass1/pass1.h"
 #include "tables/core_tables.h"
 #include "tables/symbol_dictionary.h"
 
 namespace {
 
-constexpr uint32_t kLibraryBlockSize = 128; // a library position is block * 128 + byte
-constexpr uint32_t kRecordFrameSize = 3;    // type byte and u16 length
 constexpr size_t kMaxFolderLength = 257;
 constexpr size_t kMaxJoinedFolder = 248;
 
@@ -46,8 +44,8 @@ struct LibrarySearch {
 
 // A position of the index, checked to lie inside the file before it is used.
 uint32_t CheckedPosition(const LibrarySearch &lib, uint16_t block, uint16_t byte) {
-    uint32_t offset = block * kLibraryBlockSize + byte;
-    if (offset + kRecordFrameSize > lib.fileSize) InvalidLibrary();
+    uint32_t offset = block * omf51::kLibraryBlockSize + byte;
+    if (offset + omf51::kFrameHeaderSize > lib.fileSize) InvalidLibrary();
     return offset;
 }
 
@@ -86,13 +84,13 @@ void LoadLibraryModule(uint32_t offset) {
     P1.moduleOffset = offset;
     Rdr.unchecked = false;
     ReadRecordHeader();
-    while (Rdr.recordType == kRecMakeInfo) {
+    while (Rdr.recordType == omf51::kMakeInfo) {
         SkipRecord();
         EndInputRecord();
         Rdr.unchecked = false;
         ReadRecordHeader();
     }
-    if (Rdr.recordType != kRecModuleHeader) InvalidLibrary();
+    if (Rdr.recordType != omf51::kModuleHeader) InvalidLibrary();
     ReadModule();
 }
 
@@ -132,18 +130,18 @@ bool ScanLibraryDictionary(LibrarySearch &lib) {
         if (m == lib.moduleCount) return any;
         Rdr.unchecked = false;
         ReadRecordHeader();
-        if (Rdr.recordType != kRecLibDictionary) return any;
+        if (Rdr.recordType != omf51::kLibDictionary) return any;
     }
 }
 
 // An empty part added to a code segment under a module context of its own, with one public in it
 // at `offset` from the segment's start.
 void DefineLinkerPublic(SegmentRec *seg, const char *publicName, uint16_t offset) {
-    SegTemplate = SegmentRec{};
-    SegTemplate.type = static_cast<uint8_t>((seg->type & ~kTypeEmpty) | kTypeEmpty);
-    SegTemplate.relocation = kRelocUnit;
+    SegmentDefinition def{};
+    def.type = static_cast<uint8_t>((seg->type & ~kTypeEmpty) | kTypeEmpty);
+    def.relocation = kRelocUnit;
     ClearSegmentIndexTable();
-    DefineSegment(1, seg->name, seg->nameLength);
+    DefineSegment(1, def, seg->name, seg->nameLength);
     DefinePublic(1, PublicDefinition{kSpaceCode, static_cast<uint16_t>(offset - seg->length), 0}, publicName,
                  std::strlen(publicName));
     EndModuleSegments();
@@ -228,15 +226,15 @@ void SearchLibrary() {
         Rdr.unchecked = false;
         ReadRecordHeader();
         uint8_t type = Rdr.recordType;
-        if (type == kRecLibDictionary) {
+        if (type == omf51::kLibDictionary) {
             lib.dictionaryPosition = recordStart;
             break;
         }
-        if (type == kRecLibModuleLocations)
+        if (type == omf51::kLibModuleLocations)
             ReadLocations(lib);
-        else if ((type == kRecLibModuleNames || type == kRecLibModuleNamesExtended) && requested)
+        else if ((type == omf51::kLibModuleNames || type == omf51::kLibExtModuleNames) && requested)
             MatchLibraryModuleNames(lib);
-        else if (type == kRecLibModuleNames || type == kRecLibModuleNamesExtended)
+        else if (type == omf51::kLibModuleNames || type == omf51::kLibExtModuleNames)
             SkipRecord();
         else
             InvalidLibrary();

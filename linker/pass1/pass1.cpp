@@ -5,11 +5,10 @@
 
 #include "base/controls.h"
 #include "base/messages.h"
-#include "kernel/tasks.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
 #include "objio/record_writer.h"
-#include "overlay/call_tree.h"
+#include "omf51_format.h"
+#include "pass1/call_refs.h"
 #include "paths.h"
 #include "tables/core_tables.h"
 #include "tables/symbol_dictionary.h"
@@ -18,7 +17,6 @@ Pass1State P1;
 
 namespace {
 
-constexpr uint8_t kModelFloatingPoint = 0x10;
 const char kNoModule[] = "-----";
 
 void SetModuleName(const char *text) {
@@ -95,24 +93,25 @@ template <bool Wide> void Pass1SegmentDefs() {
     while (Rdr.remaining > 0) {
         uint16_t id = ReadSegmentId(Wide);
         uint8_t rawType = ReadRecordByte();
-        SegTemplate = SegmentRec{};
-        SegTemplate.relocation = ReadRecordByte();
-        SegTemplate.segmentInfo = ReadRecordByte();
-        SegTemplate.base = ReadWord();
-        SegTemplate.length = ReadWord();
+        SegmentDefinition def{};
+        def.relocation = ReadRecordByte();
+        def.segmentInfo = ReadRecordByte();
+        def.base = ReadWord();
+        def.length = ReadWord();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        SegTemplate.definer = P1.currentModule;
-        SegTemplate.type = rawType & kTypeKeptBits;
+        def.definer = P1.currentModule;
+        def.type = rawType & kTypeKeptBits;
         if (rawType & kTypeInterruptCode) {
-            SegTemplate.type |= kTypeRoot;
-            SegTemplate.flags |= kSegNoCallers;
+            def.type |= kTypeRoot;
+            def.flags |= kSegNoCallers;
         }
-        int vector = id == 0 && (rawType & kTypeSpaceMask) == kSpaceCode ? VectorAt(SegTemplate.base) : -1;
-        SegTemplate.bank = CodeBankOf(id, rawType, name);
+        int vector = id == 0 && (rawType & kTypeSpaceMask) == kSpaceCode ? VectorAt(def.base) : -1;
+        def.bank = CodeBankOf(id, rawType, name);
         bool kernel = IsKernelModule();
         bool vectorTaken = vector >= 0 && (P1.vectorFlags >> vector & 1);
-        if (!(kernel && vectorTaken && Ctl.rondo)) DefineSegment(id, reinterpret_cast<const char *>(name + 1), name[0]);
+        if (!(kernel && vectorTaken && Ctl.rondo))
+            DefineSegment(id, def, reinterpret_cast<const char *>(name + 1), name[0]);
         if (vector >= 0 && !kernel) P1.vectorFlags |= 1u << vector;
     }
 }
@@ -164,10 +163,10 @@ template <bool Wide> void P1FixupRec() {
         uint16_t id = ReadIndex(Wide);
         ReadWord(); // offset
         bool hasTarget;
-        if (kind == kRefSegment || kind == kRefSegmentPart) {
+        if (kind == omf51::kRefSegment || kind == omf51::kRefSegmentPart) {
             if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
             hasTarget = id != 0 && SegmentIndexTable[id].segment;
-        } else if (kind == kRefExternal) {
+        } else if (kind == omf51::kRefExternal) {
             if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
             hasTarget = P1.externalIds[id] != nullptr;
         } else {
@@ -183,12 +182,12 @@ template <bool Wide> void P1FixupRec() {
             }
         }
         bool addressOnly = TakesAddressOnly(fixupType, P1.lastContent, location);
-        if (kind == kRefExternal)
+        if (kind == omf51::kRefExternal)
             WriteCallRef(referring, kCallRefExternal, P1.externalIds[id], addressOnly);
         else if (SegmentIndexTable[id].segment != referring)
             WriteCallRef(referring, kCallRefSegment, SegmentIndexTable[id].segment, addressOnly);
         if (!referring) continue;
-        if (fixupType == kFixupInBlock &&
+        if (fixupType == omf51::kFixupInBlock &&
             referring->Length() <= uint32_t(P1.lastContentOffset) + location + kInblockJumpTail)
             referring->flags |= kSegEndsWithInblockJump;
     }
@@ -200,11 +199,30 @@ void Pass1RegisterMasks() {
         uint16_t mask = ReadWord();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        if (!(kind & kRegisterMaskCalled)) SetRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
+        if (!(kind & omf51::kMaskCalled)) SetRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
     }
 }
 
-template <bool Wide> void Pass1Task() { Pass1TaskRecord(Wide); }
+// A kernel task: a record whose segment id names no segment of the module is fatal (no table could
+// name the task's code); a second record of a task number is an error naming both functions.
+template <bool Wide> void Pass1Task() {
+    uint16_t id = ReadIndex(Wide);
+    uint16_t entry = ReadWord();
+    uint8_t number = ReadRecordByte();
+    uint8_t priority = ReadRecordByte();
+    uint8_t bank = ReadRecordByte();
+    SkipRecord();
+    SegmentRec *segment = id != 0 && id < kSegmentIdCount ? SegmentIndexTable[id].segment : nullptr;
+    if (!segment) FatalError(kFatalInvalidModule);
+    TaskRecord &task = P1.tasks[number];
+    if (task.used) {
+        QueueMessage(kErrDuplicateTask, MessageText(task.segment->name), MessageText(segment->name),
+                     MessageNumber(number));
+        return;
+    }
+    task = TaskRecord{true, bank, priority, entry, segment};
+    P1.taskFlag = true;
+}
 
 void Pass1ModuleEnd() {
     uint8_t name[kMaxNameLength + 2];
@@ -247,25 +265,25 @@ struct HandlerTable {
     RecordHandler handler[256];
     constexpr HandlerTable() : handler{} {
         for (RecordHandler &h : handler) h = InvalidRecord;
-        handler[kRecModuleEnd] = Pass1ModuleEnd;
-        for (uint8_t t : {kRecScope, kRecDebugItems, kRecDebugItemsWide, kRecTypeDefs, kRecExtDebugItems,
-                          kRecExtDebugItemsWide, kRecSourceName})
+        handler[omf51::kModuleEnd] = Pass1ModuleEnd;
+        for (uint8_t t : {omf51::kScope, omf51::kDebugItems, omf51::kDebugItemsWide, omf51::kTypeDefs,
+                          omf51::kExtDebugItems, omf51::kExtDebugItemsWide, omf51::kSourceName})
             handler[t] = SkippedRecord;
-        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t) handler[t] = SkippedRecord;
-        handler[kRecContent] = Pass1Content<false>;
-        handler[kRecContentWide] = Pass1Content<true>;
-        handler[kRecFixups] = P1FixupRec<false>;
-        handler[kRecFixupsWide] = P1FixupRec<true>;
-        handler[kRecSegmentDefs] = Pass1SegmentDefs<false>;
-        handler[kRecSegmentDefsWide] = Pass1SegmentDefs<true>;
-        handler[kRecPublicDefs] = Pass1PublicDefs<false>;
-        handler[kRecPublicDefsWide] = Pass1PublicDefs<true>;
-        handler[kRecExternalDefs] = Pass1ExternalDefs<false>;
-        handler[kRecExternalDefsWide] = Pass1ExternalDefs<true>;
-        handler[kRecTask] = Pass1Task<false>;
-        handler[kRecTaskWide] = Pass1Task<true>;
-        handler[kRecRegisterMasks] = Pass1RegisterMasks;
-        handler[kRecMakeInfo] = TakeMakeInformation;
+        for (int t = omf51::kBrowseHeader; t <= omf51::kBrowseRefs; ++t) handler[t] = SkippedRecord;
+        handler[omf51::kContent] = Pass1Content<false>;
+        handler[omf51::kContentWide] = Pass1Content<true>;
+        handler[omf51::kFixups] = P1FixupRec<false>;
+        handler[omf51::kFixupsWide] = P1FixupRec<true>;
+        handler[omf51::kSegmentDefs] = Pass1SegmentDefs<false>;
+        handler[omf51::kSegmentDefsWide] = Pass1SegmentDefs<true>;
+        handler[omf51::kPublicDefs] = Pass1PublicDefs<false>;
+        handler[omf51::kPublicDefsWide] = Pass1PublicDefs<true>;
+        handler[omf51::kExternalDefs] = Pass1ExternalDefs<false>;
+        handler[omf51::kExternalDefsWide] = Pass1ExternalDefs<true>;
+        handler[omf51::kTask] = Pass1Task<false>;
+        handler[omf51::kTaskWide] = Pass1Task<true>;
+        handler[omf51::kRegisterMasks] = Pass1RegisterMasks;
+        handler[omf51::kMakeInfo] = TakeMakeInformation;
         // A module header inside a module and the library records stay invalid.
     }
 };
@@ -280,18 +298,18 @@ void ClearModuleName() { SetModuleName(kNoModule); }
 void ReadModuleHeader() {
     ReadName(P1.moduleName, kMaxNameLength);
     uint8_t translator = ReadRecordByte();
-    if (translator < kTranslatorFirst8051) FatalError(kFatalNot8051File);
+    if (translator < omf51::kTranslatorFirst8051) FatalError(kFatalNot8051File);
     P1.translator = translator;
     P1.modelByte = 0;
-    if (translator == kTranslatorCompiler) {
+    if (translator == omf51::kTranslatorCompiler) {
         uint8_t modelByte = ReadRecordByte();
         P1.modelByte = modelByte;
         if (modelByte == 0)
             P1.plmModule = true;
         else
             P1.cModule = true;
-        if (modelByte & kModelFloatingPoint) P1.floatingPoint = true;
-        uint8_t model = modelByte & kModelMask;
+        if (modelByte & omf51::kModelFloat) P1.floatingPoint = true;
+        uint8_t model = modelByte & omf51::kModelMask;
         if (model != 0) {
             if (P1.memoryModel == 0)
                 P1.memoryModel = model;
@@ -366,25 +384,25 @@ void ReadModule() {
         type = Rdr.recordType;
         Pass1Record(type);
         EndInputRecord();
-    } while (type != kRecModuleEnd);
+    } while (type != omf51::kModuleEnd);
 }
 
 void ReadObjectFile() {
     P1.libraryMode = false;
     P1.moduleOffset = 0;
     ReadRecordHeader();
-    while (Rdr.recordType == kRecMakeInfo) {
+    while (Rdr.recordType == omf51::kMakeInfo) {
         TakeMakeInformation();
         EndInputRecord();
         Rdr.unchecked = false;
         ReadRecordHeader();
     }
-    if (Rdr.recordType == kRecLibHeader) {
+    if (Rdr.recordType == omf51::kLibHeader) {
         P1.currentFile->isLibrary = true;
         SearchLibrary();
         return;
     }
-    if (Rdr.recordType != kRecModuleHeader) FatalError(kFatalNotObjectFile);
+    if (Rdr.recordType != omf51::kModuleHeader) FatalError(kFatalNotObjectFile);
     ReadModule();
 }
 
@@ -407,12 +425,12 @@ void DefineRegisterBankSegments() {
         if (!(P1.registerBankMask >> b & 1)) continue;
         char name[] = "\"REG BANK 0\"";
         name[10] = static_cast<char>('0' + b);
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = kSpaceData;
-        SegTemplate.relocation = kRelocAbsolute;
-        SegTemplate.base = static_cast<uint16_t>(b * kRegisterBankSize);
-        SegTemplate.length = kRegisterBankSize;
-        DefineSegment(0, name, sizeof name - 1);
+        SegmentDefinition def{};
+        def.type = kSpaceData;
+        def.relocation = kRelocAbsolute;
+        def.base = static_cast<uint16_t>(b * kRegisterBankSize);
+        def.length = kRegisterBankSize;
+        DefineSegment(0, def, name, sizeof name - 1);
     }
 }
 
@@ -429,4 +447,7 @@ void Pass1() {
     DefineRegisterBankSegments();
 }
 
-void ResetPass1() { P1 = Pass1State{}; }
+void ResetPass1() {
+    P1 = Pass1State{};
+    ResetCallRefs();
+}

@@ -8,6 +8,16 @@
 
 #include "fennic.h"
 
+// A kernel task that a module's task record declares.
+constexpr int kTaskCount = 256;
+struct TaskRecord {
+    bool used = false;
+    uint8_t registerBank = 0;
+    uint8_t priority = 0;
+    uint16_t entryOffset = 0;
+    SegmentRec *segment = nullptr; // the task function's code segment
+};
+
 struct Pass1State {
     InputFileRec *currentFile = nullptr;
     ModuleRec *currentModule = nullptr;          // none while a module is being passed over
@@ -24,6 +34,7 @@ struct Pass1State {
     uint8_t registerBankMask = 0;
     uint32_t vectorFlags = 0;             // interrupt vectors 0..31 owned by a program module
     bool taskFlag = false;                // a kernel task record was read
+    TaskRecord tasks[kTaskCount] = {};    // by task number
     SymbolRec *startCodePublic = nullptr; // "?C_PSCO_ISR" once a module defines it
     uint16_t lastContentSegment = 0;      // segment id and offset of the last content record
     uint16_t lastContentOffset = 0;

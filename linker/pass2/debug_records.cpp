@@ -6,9 +6,9 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "maplist/symbol_table.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
 #include "objio/record_writer.h"
+#include "omf51_format.h"
 #include "pass1/pass1.h"
 #include "pass2/pass2.h"
 #include "placement/placement.h"
@@ -38,10 +38,10 @@ bool AnyListed() { return Ctl.listSymbols || Ctl.listLines || Ctl.listPublics; }
 
 // The block type of a procedure scope in a banked program: 0x10 + bank of its code segment.
 uint8_t ProcedureBlockType(const uint8_t *procedure) {
-    if (P1.translator != kTranslatorCompiler) return kBlockBeginProcedure;
+    if (P1.translator != omf51::kTranslatorCompiler) return kBlockBeginProcedure;
     std::string name;
     const char *module = reinterpret_cast<const char *>(P1.moduleName + 1);
-    if ((P1.modelByte & kModelMask) == 0)
+    if ((P1.modelByte & omf51::kModelMask) == 0)
         name = std::string("?") + module + "?PR";
     else
         name = std::string("?PR?") + reinterpret_cast<const char *>(procedure + 1) + "?" + module;
@@ -66,7 +66,7 @@ void Pass2ScopeRec() {
     bool write = moduleScope ? AnyDebugControl() : Ctl.debugSymbols;
     bool list = moduleScope ? AnyListed() : Ctl.listSymbols;
     if (write) {
-        PutByte(kRecScope);
+        PutByte(omf51::kScope);
         PutWord(static_cast<uint16_t>(name[0] + kScopeFixedBytes));
         PutByte(block);
         PutName(name);
@@ -108,7 +108,7 @@ template <bool Extended, bool Wide> void DebugRec() {
         return;
     }
     if (write) {
-        StartAssembledRecord(Extended ? kRecExtDebugItems : kRecDebugItems);
+        StartAssembledRecord(Extended ? omf51::kExtDebugItems : omf51::kDebugItems);
         PutByte(kind);
     }
     uint8_t name[kMaxNameLength + 2] = {};

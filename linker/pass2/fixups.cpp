@@ -5,9 +5,9 @@
 #include "banking/interbank.h"
 #include "base/controls.h"
 #include "base/messages.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
 #include "objio/record_writer.h"
+#include "omf51_format.h"
 #include "pass1/pass1.h"
 #include "pass2/pass2.h"
 #include "placement/placement.h"
@@ -39,7 +39,7 @@ uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 
 // Bytes a fixup type patches.
 uint32_t PatchWidth(uint8_t type) {
-    return type == kFixupWord || type == kFixupInBlock || type == kFixupRelativeWord ? 2 : 1;
+    return type == omf51::kFixupWord || type == omf51::kFixupInBlock || type == omf51::kFixupRelativeWord ? 2 : 1;
 }
 
 // A resolved reference: base, target segment, the page flag, or the message that stops the patch;
@@ -66,7 +66,7 @@ const SymbolRec *BankedCandidate(const SegmentRec *target, uint16_t value) {
 const SymbolRec *BankedEntry(uint8_t kind, const Reference &ref, uint16_t offset) {
     if (!Ctl.banking || !Ctl.jumpTable || !ref.target) return nullptr;
     const SymbolRec *candidate = ref.symbol;
-    if (kind != kRefExternal)
+    if (kind != omf51::kRefExternal)
         candidate =
             ref.target->bank != 0 ? BankedCandidate(ref.target, static_cast<uint16_t>(offset + ref.base)) : nullptr;
     return candidate && candidate->interbankNumber != 0 ? candidate : nullptr;
@@ -74,16 +74,16 @@ const SymbolRec *BankedEntry(uint8_t kind, const Reference &ref, uint16_t offset
 
 Reference ResolveReference(uint8_t kind, uint16_t id) {
     Reference ref;
-    if (kind == kRefSegment || kind == kRefSegmentPart) {
+    if (kind == omf51::kRefSegment || kind == omf51::kRefSegmentPart) {
         if (id == 0) return ref;
         if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
         ref.target = MappedSegment(id, "FixupRec0");
-        if (kind == kRefSegment && ref.target->IsErroneous()) ref.message = kErrReferenceToErroneousSegment;
-        ref.base = kind == kRefSegment ? ref.target->base : SegmentIndexTable[id].partStart;
+        if (kind == omf51::kRefSegment && ref.target->IsErroneous()) ref.message = kErrReferenceToErroneousSegment;
+        ref.base = kind == omf51::kRefSegment ? ref.target->base : SegmentIndexTable[id].partStart;
         ref.page = (ref.target->type & kTypeSpaceMask) == kSpaceXdata && ref.target->relocation == kRelocInpage;
         return ref;
     }
-    if (kind != kRefExternal) FatalError(kFatalInvalidModule);
+    if (kind != omf51::kRefExternal) FatalError(kFatalInvalidModule);
     if (id >= kExternalIdCount) FatalError(kFatalInvalidModule);
     SymbolRec *sym = id < P2.externalIdsUsed ? P2.externalIds[id] : nullptr;
     if (!sym) {
@@ -123,7 +123,7 @@ uint16_t WordValue(uint8_t type, const uint8_t *at, const Reference &ref, uint16
     if (!ref.entry) return v;
     const SegmentRec *content = P2.content.segment;
     bool reachable = ref.target->bank == 0 || (content && ref.target->bank == content->bank);
-    bool direct = type == kFixupInBlock || (location != 0 && (at[-1] & ~kLongCallBit) == kOpLjmp);
+    bool direct = type == omf51::kFixupInBlock || (location != 0 && (at[-1] & ~kLongCallBit) == kOpLjmp);
     return reachable && direct ? v : InterbankEntryAddress(ref.entry);
 }
 
@@ -134,36 +134,36 @@ bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uin
     uint16_t v = static_cast<uint16_t>(offset + ref.base);
     uint16_t viaTable = ref.entry ? InterbankEntryAddress(ref.entry) : v; // low and high bytes
     switch (type) {
-    case kFixupLow: at[0] = Low(viaTable); return true;
-    case kFixupByte:
+    case omf51::kFixupLow: at[0] = Low(viaTable); return true;
+    case omf51::kFixupByte:
         if (ref.page && Ctl.pdataGiven ? High(v) != High(Ctl.pdataPage) : v > kByteLimit) return false;
         at[0] = Low(v);
         return true;
-    case kFixupRelative: {
+    case omf51::kFixupRelative: {
         uint16_t r = static_cast<uint16_t>(v - patchedAddress);
         if (r > kRelativeForwardLimit && r < kRelativeBackwardLimit) return false;
         at[0] = Low(r);
         return true;
     }
-    case kFixupHigh: at[0] = High(viaTable); return true;
-    case kFixupWord: {
+    case omf51::kFixupHigh: at[0] = High(viaTable); return true;
+    case omf51::kFixupWord: {
         uint16_t w = WordValue(type, at, ref, v, location);
         at[0] = High(w);
         at[1] = Low(w);
         return true;
     }
-    case kFixupInBlock: {
+    case omf51::kFixupInBlock: {
         uint16_t w = WordValue(type, at, ref, v, location);
         if ((static_cast<uint16_t>(patchedAddress + kInBlockNextOpcode) & kBlockMask) != (w & kBlockMask)) return false;
         at[0] = static_cast<uint8_t>(at[0] | ((w >> kInBlockShift) & kInBlockHighBits));
         at[1] = Low(w);
         return true;
     }
-    case kFixupBit:
+    case omf51::kFixupBit:
         if (v > kByteLimit) return false;
         at[0] = Low(v);
         return true;
-    case kFixupConvertedBit: {
+    case omf51::kFixupConvertedBit: {
         uint16_t converted;
         bool ok = ConvertBitBase(ref.base, converted);
         uint16_t bit = static_cast<uint16_t>(offset + converted);
@@ -171,17 +171,17 @@ bool Patch(uint8_t type, uint8_t *at, const Reference &ref, uint16_t offset, uin
         at[0] = Low(bit);
         return true;
     }
-    case kFixupRelativeWord: {
+    case omf51::kFixupRelativeWord: {
         uint16_t r = static_cast<uint16_t>(v - patchedAddress);
         at[0] = High(r);
         at[1] = Low(r);
         return true;
     }
-    case kFixupSixBit:
-    case kFixupNegatedSixBit:
+    case omf51::kFixupSixBit:
+    case omf51::kFixupNegatedSixBit:
         if (v > kSixBitLimit) return false;
         at[0] = static_cast<uint8_t>((at[0] & kSixBitKeep) |
-                                     ((type == kFixupSixBit ? v : static_cast<uint16_t>(0 - v)) & kSixBitMask));
+                                     ((type == omf51::kFixupSixBit ? v : static_cast<uint16_t>(0 - v)) & kSixBitMask));
         return true;
     default: return true; // types above 10 change nothing
     }
@@ -264,7 +264,7 @@ template <bool Wide> void FixupRec() {
         uint16_t patchedAddress = static_cast<uint16_t>(c.address + location);
         if (!ref.message) {
             // A location outside the content's bytes has nothing to patch: an improper fixup.
-            bool inside = uint32_t(location) + PatchWidth(type) <= c.count || type > kFixupNegatedSixBit;
+            bool inside = uint32_t(location) + PatchWidth(type) <= c.count || type > omf51::kFixupNegatedSixBit;
             if (!inside || !Patch(type, c.data + location, ref, offset, location, patchedAddress))
                 ref.message = kErrImproperFixup;
         }
@@ -277,7 +277,7 @@ template void FixupRec<true>();
 void FlushPendingContent() {
     PendingContent &c = P2.content;
     if (c.pending) {
-        PutByte(kRecContent);
+        PutByte(omf51::kContent);
         PutWord(static_cast<uint16_t>(c.count + kContentHeaderBytes + 1));
         PutByte(c.segmentByte);
         PutWord(c.address);

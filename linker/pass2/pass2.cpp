@@ -15,9 +15,9 @@
 #include "base/messages.h"
 #include "base/run_info.h"
 #include "kernel/tasks.h"
-#include "objio/omf_records.h"
 #include "objio/record_reader.h"
 #include "objio/record_writer.h"
+#include "omf51_format.h"
 #include "pass1/pass1.h"
 #include "paths.h"
 #include "placement/placement.h"
@@ -34,7 +34,6 @@ constexpr size_t kEndFixedBytes = 6;     // of the module end: name length + 6
 constexpr size_t kContentFixedBytes = 4; // of the linker's own content records: count + 4
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
-constexpr uint8_t kMakeInformationMarker = 0xFF;
 constexpr size_t kMakeShortTextLimit = 255; // a longer text has the length byte 0 and a u16
 constexpr size_t kMakeEntryRoom = 20;       // an entry's fixed fields, with room to spare
 constexpr size_t kMakeTextLimit = kRecordContentLimit - 2 * kMakeEntryRoom;
@@ -155,7 +154,7 @@ void Pass2RegisterMasks() {
         uint16_t mask = ReadWord();
         uint8_t name[kMaxNameLength + 2];
         ReadName(name, kMaxNameLength);
-        if (kind & kRegisterMaskCalled) CheckRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
+        if (kind & omf51::kMaskCalled) CheckRegisterMask(mask, reinterpret_cast<const char *>(name + 1), name[0]);
     }
 }
 
@@ -165,45 +164,45 @@ struct HandlerTable {
     RecordHandler handler[256];
     constexpr HandlerTable() : handler{} {
         for (RecordHandler &h : handler) h = InvalidRecord;
-        handler[kRecModuleEnd] = Pass2ModuleEnd;
-        handler[kRecContent] = ContentRec<false>;
-        handler[kRecContentWide] = ContentRec<true>;
-        handler[kRecFixups] = FixupRec<false>;
-        handler[kRecFixupsWide] = FixupRec<true>;
-        handler[kRecSegmentDefs] = Pass2SegmentDefs<false>;
-        handler[kRecSegmentDefsWide] = Pass2SegmentDefs<true>;
-        handler[kRecScope] = Pass2ScopeRec;
-        handler[kRecDebugItems] = DebugRec<false, false>;
-        handler[kRecDebugItemsWide] = DebugRec<false, true>;
-        handler[kRecPublicDefs] = Pass2Pub<false>;
-        handler[kRecPublicDefsWide] = Pass2Pub<true>;
-        handler[kRecExternalDefs] = Pass2Ext<false>;
-        handler[kRecExternalDefsWide] = Pass2Ext<true>;
-        handler[kRecTypeDefs] = CopyDebugRecord;
-        handler[kRecExtDebugItems] = DebugRec<true, false>;
-        handler[kRecExtDebugItemsWide] = DebugRec<true, true>;
-        handler[kRecSourceName] = CopyDebugRecord;
-        handler[kRecTask] = SkippedRecord;
-        handler[kRecTaskWide] = SkippedRecord;
-        for (int t = kRecBrowseFirst; t <= kRecBrowseLast; ++t) handler[t] = CopyRecord;
-        handler[kRecRegisterMasks] = Pass2RegisterMasks;
+        handler[omf51::kModuleEnd] = Pass2ModuleEnd;
+        handler[omf51::kContent] = ContentRec<false>;
+        handler[omf51::kContentWide] = ContentRec<true>;
+        handler[omf51::kFixups] = FixupRec<false>;
+        handler[omf51::kFixupsWide] = FixupRec<true>;
+        handler[omf51::kSegmentDefs] = Pass2SegmentDefs<false>;
+        handler[omf51::kSegmentDefsWide] = Pass2SegmentDefs<true>;
+        handler[omf51::kScope] = Pass2ScopeRec;
+        handler[omf51::kDebugItems] = DebugRec<false, false>;
+        handler[omf51::kDebugItemsWide] = DebugRec<false, true>;
+        handler[omf51::kPublicDefs] = Pass2Pub<false>;
+        handler[omf51::kPublicDefsWide] = Pass2Pub<true>;
+        handler[omf51::kExternalDefs] = Pass2Ext<false>;
+        handler[omf51::kExternalDefsWide] = Pass2Ext<true>;
+        handler[omf51::kTypeDefs] = CopyDebugRecord;
+        handler[omf51::kExtDebugItems] = DebugRec<true, false>;
+        handler[omf51::kExtDebugItemsWide] = DebugRec<true, true>;
+        handler[omf51::kSourceName] = CopyDebugRecord;
+        handler[omf51::kTask] = SkippedRecord;
+        handler[omf51::kTaskWide] = SkippedRecord;
+        for (int t = omf51::kBrowseHeader; t <= omf51::kBrowseRefs; ++t) handler[t] = CopyRecord;
+        handler[omf51::kRegisterMasks] = Pass2RegisterMasks;
     }
 };
 constexpr HandlerTable Pass2Handlers;
 
-bool IsFixupRecord(uint8_t type) { return type == kRecFixups || type == kRecFixupsWide; }
-bool IsContentRecord(uint8_t type) { return type == kRecContent || type == kRecContentWide; }
+bool IsFixupRecord(uint8_t type) { return type == omf51::kFixups || type == omf51::kFixupsWide; }
+bool IsContentRecord(uint8_t type) { return type == omf51::kContent || type == omf51::kContentWide; }
 
 void Pass2Module(ModuleRec *module) {
     Rdr.unchecked = false;
     ReadRecordHeader();
-    while (Rdr.recordType == kRecMakeInfo) {
+    while (Rdr.recordType == omf51::kMakeInfo) {
         SkipRecord();
         EndInputRecord();
         Rdr.unchecked = false;
         ReadRecordHeader();
     }
-    if (Rdr.recordType != kRecModuleHeader) FatalError(kFatalInvalidModule);
+    if (Rdr.recordType != omf51::kModuleHeader) FatalError(kFatalInvalidModule);
     ClearSegmentIndexTable();
     std::fill(P2.externalIds, P2.externalIds + P2.externalIdsUsed, nullptr);
     P2.externalIdsUsed = 0;
@@ -222,7 +221,7 @@ void Pass2Module(ModuleRec *module) {
         Pass2Handlers.handler[type]();
         EndInputRecord();
         if (!IsContentRecord(type)) FlushPendingContent();
-    } while (type != kRecModuleEnd);
+    } while (type != omf51::kModuleEnd);
 }
 
 void Pass2File(InputFileRec *f) {
@@ -243,7 +242,7 @@ void Pass2File(InputFileRec *f) {
 
 void WriteModuleHeader() {
     const std::string &name = Ctl.outputModuleName;
-    PutByte(kRecModuleHeader);
+    PutByte(omf51::kModuleHeader);
     PutWord(static_cast<uint16_t>(name.size() + kHeaderFixedBytes));
     PutByte(static_cast<uint8_t>(name.size()));
     for (char ch : name) PutByte(static_cast<uint8_t>(ch));
@@ -254,7 +253,7 @@ void WriteModuleHeader() {
 
 void WriteModuleEnd() {
     const std::string &name = Ctl.outputModuleName;
-    PutByte(kRecModuleEnd);
+    PutByte(omf51::kModuleEnd);
     PutWord(static_cast<uint16_t>(name.size() + kEndFixedBytes));
     PutByte(static_cast<uint8_t>(name.size()));
     for (char ch : name) PutByte(static_cast<uint8_t>(ch));
@@ -290,12 +289,12 @@ std::string LowerCase(const char *name, size_t length) {
 } // namespace
 
 void WriteAmakeRecord() {
-    StartAssembledRecord(kRecMakeInfo);
+    StartAssembledRecord(omf51::kMakeInfo);
     std::string text = ProgramName + " " + ArgumentText;
     // The invocation text is cut where it would no longer fit one record.
     if (text.size() > kMakeTextLimit) text.resize(kMakeTextLimit);
     ReserveAssembly(text.size() + kMakeEntryRoom);
-    PutByte(kMakeInformationMarker);
+    PutByte(omf51::kMakeMarker);
     if (text.size() < kMakeShortTextLimit) {
         PutByte(static_cast<uint8_t>(text.size()));
     } else {
@@ -323,7 +322,7 @@ void WriteAbsoluteContent(uint16_t address, const std::vector<uint8_t> &bytes) {
     constexpr size_t kMaxCount = kRecordContentLimit - kContentFixedBytes;
     for (size_t at = 0; at < bytes.size(); at += kMaxCount) {
         size_t count = std::min(kMaxCount, bytes.size() - at);
-        PutByte(kRecContent);
+        PutByte(omf51::kContent);
         PutWord(static_cast<uint16_t>(count + kContentFixedBytes));
         PutByte(0);
         PutWord(static_cast<uint16_t>(address + at));
@@ -397,5 +396,4 @@ void ResetPass2() {
     P2.externalIdsUsed = 0;
     P2.content.pending = false;
     P2.kernelPlaceholder = nullptr;
-    P2.symbolTableStarted = false;
 }

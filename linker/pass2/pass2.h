@@ -27,7 +27,6 @@ struct Pass2State {
     SymbolRec *externalIds[kExternalIdCount] = {}; // the current module's externals by id
     uint32_t externalIdsUsed = 0;
     SegmentRec *kernelPlaceholder = nullptr; // kernel template segments map to address 0
-    bool symbolTableStarted = false;         // the symbol table's title is printed
     PendingContent content;
 };
 extern Pass2State P2;

@@ -63,12 +63,20 @@ void UnindexSegment(SegmentRec *seg);
 SegmentRec *NewSegmentPlaceholder(const char *name, size_t length, uint8_t controlClass, uint16_t address,
                                   uint8_t bank);
 
-// The segment a module defines: the caller fills SegTemplate (base, length, type, relocation,
-// flags, segment-information byte, code bank, defining module) and calls DefineSegment with the
-// segment id and name. Same-named segments of different modules combine; a segment named by a
-// locating control takes the control's class and address.
-extern SegmentRec SegTemplate;
-SegmentRec *DefineSegment(uint16_t segmentIndex, const char *name, size_t length);
+// The segment a module defines, by its segment id, its definition and its name. Same-named
+// segments of different modules combine; a segment named by a locating control takes the
+// control's class and address.
+struct SegmentDefinition {
+    uint8_t type;       // MemorySpace | kType* bits
+    uint8_t relocation; // RelocationType
+    uint16_t base;
+    uint16_t length;     // 0 means 65536 unless the type has kTypeEmpty
+    uint8_t segmentInfo; // bank-and-flags byte of the definition
+    uint8_t flags;       // kSeg* bits
+    uint8_t bank;        // code bank index
+    ModuleRec *definer;
+};
+SegmentRec *DefineSegment(uint16_t segmentIndex, const SegmentDefinition &def, const char *name, size_t length);
 
 // Publics and externals of the module being read: a public's segment id, its type, value and
 // library flag, and its name; an external's type and name.

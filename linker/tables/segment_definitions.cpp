@@ -6,8 +6,6 @@
 #include "base/messages.h"
 #include "tables/core_tables.h"
 
-SegmentRec SegTemplate;
-
 namespace {
 
 constexpr uint8_t kBitAddressableStart = 0x20; // byte of bit 0 on the bit-addressable area
@@ -21,24 +19,24 @@ bool NameStartsWith(const char *name, size_t length, const char *prefix) {
 }
 
 // The class of a segment that a module defines with segment index 1 or more.
-uint8_t RelocatableClass(const char *name, size_t length) {
-    switch (SegTemplate.type & kTypeSpaceMask) {
+uint8_t RelocatableClass(const SegmentRec &defined, const char *name, size_t length) {
+    switch (defined.type & kTypeSpaceMask) {
     case kSpaceCode: return kClassCode;
     case kSpaceXdata:
-        if (SegTemplate.relocation == kRelocInpage &&
+        if (defined.relocation == kRelocInpage &&
             (NameIs(name, length, "_PDATA_GROUP_") || NameStartsWith(name, length, "?PD?") ||
              NameStartsWith(name, length, "?C_")))
             return kClassPdata;
         return kClassXdata;
-    case kSpaceData: return SegTemplate.relocation == kRelocBitAddressable ? kClassBitAddressable : kClassData;
+    case kSpaceData: return defined.relocation == kRelocBitAddressable ? kClassBitAddressable : kClassData;
     case kSpaceIdata: return NameIs(name, length, "?STACK") ? kClassStack : kClassIdata;
     case kSpaceBit: return kClassBit;
     default: FatalError(kFatalInvalidModule);
     }
 }
 
-uint8_t AbsoluteClass() {
-    switch (SegTemplate.type & kTypeSpaceMask) {
+uint8_t AbsoluteClass(const SegmentRec &defined) {
+    switch (defined.type & kTypeSpaceMask) {
     case kSpaceCode: return kClassAbsoluteCode | kClassAbsolute;
     case kSpaceXdata: return kClassAbsoluteXdata | kClassAbsolute;
     case kSpaceData:
@@ -59,8 +57,9 @@ void MakeErroneous(int number, SegmentRec *seg) {
     Core.ignoredSegments = true;
 }
 
-SegmentRec *NewSegment(SegmentRec **tail, const char *name, size_t length) {
-    auto *seg = static_cast<SegmentRec *>(NewRecord(offsetof(SegmentRec, name), &SegTemplate, name, length));
+// A new segment record made from `defined`, linked in at `tail`.
+SegmentRec *NewSegment(SegmentRec **tail, const SegmentRec &defined, const char *name, size_t length) {
+    auto *seg = static_cast<SegmentRec *>(NewRecord(offsetof(SegmentRec, name), &defined, name, length));
     seg->next = *tail;
     seg->publics = nullptr;
     seg->moduleOffset = 0;
@@ -94,7 +93,8 @@ bool SpaceFitsControl(uint8_t controlClass, uint8_t definedClass, uint8_t space)
     return controlClass == kClassBitControl || space != kSpaceBit;
 }
 
-SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length, uint8_t definedClass) {
+SegmentRec *MatchWildcardSegment(uint16_t index, const SegmentRec &defined, const char *name, size_t length) {
+    uint8_t definedClass = defined.memClass;
     if (!Core.wildcardPatterns) return nullptr;
     SegmentRec **link = &Core.segments;
     for (; *link; link = &(*link)->next) {
@@ -104,8 +104,7 @@ SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length
     }
     if (!*link) return nullptr;
     SegmentRec *placeholder = *link;
-    SegmentRec *seg = NewSegment(link, name, length);
-    seg->memClass = definedClass;
+    SegmentRec *seg = NewSegment(link, defined, name, length);
     EnterIndex(index, seg, &seg->publics);
     uint8_t controlClass = placeholder->ClassNumber();
     uint8_t space = seg->type & kTypeSpaceMask;
@@ -123,58 +122,73 @@ SegmentRec *MatchWildcardSegment(uint16_t index, const char *name, size_t length
     return seg;
 }
 
+// The fields of a new segment record that its definition gives.
+SegmentRec DefinedFields(const SegmentDefinition &def) {
+    SegmentRec defined{};
+    defined.type = def.type;
+    defined.relocation = def.relocation;
+    defined.base = def.base;
+    defined.length = def.length;
+    defined.segmentInfo = def.segmentInfo;
+    defined.flags = def.flags;
+    defined.bank = def.bank;
+    defined.definer = def.definer;
+    return defined;
+}
+
 } // namespace
 
-SegmentRec *DefineSegment(uint16_t index, const char *name, size_t length) {
+SegmentRec *DefineSegment(uint16_t index, const SegmentDefinition &def, const char *name, size_t length) {
+    SegmentRec defined = DefinedFields(def);
     if (index == 0) {
-        SegTemplate.memClass = AbsoluteClass();
-        uint8_t space = SegTemplate.type & kTypeSpaceMask;
-        uint32_t end = uint32_t(SegTemplate.base) + SegTemplate.length;
+        defined.memClass = AbsoluteClass(defined);
+        uint8_t space = defined.type & kTypeSpaceMask;
+        uint32_t end = uint32_t(defined.base) + defined.length;
         if ((space == kSpaceData || space == kSpaceIdata) && end > Ctl.ramSize) {
-            QueueMessage(kErrAbsoluteDataDoesNotFit, MessageNumber(SegTemplate.base), MessageNumber(end),
+            QueueMessage(kErrAbsoluteDataDoesNotFit, MessageNumber(defined.base), MessageNumber(end),
                          MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule));
         }
-        SegmentRec *seg = NewSegment(ListEnd(), name, length);
+        SegmentRec *seg = NewSegment(ListEnd(), defined, name, length);
         seg->SetPublicTail(nullptr);
         return seg;
     }
-    uint8_t definedClass = RelocatableClass(name, length);
+    uint8_t definedClass = RelocatableClass(defined, name, length);
     if (index >= kSegmentIdCount || SegmentIndexTable[index].segment) FatalError(kFatalInvalidModule);
-    SegTemplate.memClass = definedClass;
+    defined.memClass = definedClass;
 
     SegmentRec *seg = FindSegment(name, length);
     if (!seg) {
-        seg = MatchWildcardSegment(index, name, length, definedClass);
+        seg = MatchWildcardSegment(index, defined, name, length);
         if (!seg) {
-            seg = NewSegment(ListEnd(), name, length);
+            seg = NewSegment(ListEnd(), defined, name, length);
             EnterIndex(index, seg, &seg->publics);
         }
     } else {
         EnterIndex(index, seg, seg->PublicTail());
         seg->moduleOffset = seg->length;
-        seg->flags |= SegTemplate.flags & kSegNoCallers;
+        seg->flags |= defined.flags & kSegNoCallers;
         if (seg->ClassNumber() != kClassErroneous) {
             uint32_t existing = seg->Length();
-            uint8_t space = SegTemplate.type & kTypeSpaceMask;
+            uint8_t space = defined.type & kTypeSpaceMask;
             if (seg->IsPlaceholder()) {
                 seg->memClass &= ~kClassPlaceholder;
-                seg->definer = SegTemplate.definer;
+                seg->definer = defined.definer;
                 uint8_t controlClass = seg->ClassNumber();
                 if (!SpaceFitsControl(controlClass, definedClass, space))
                     MakeErroneous(kErrSegmentTypeForControl, seg);
                 else if (controlClass == kClassBitControl && space != kSpaceBit)
                     PlaceByBitAddress(seg, seg->base);
-                seg->relocation = SegTemplate.relocation;
-                seg->type = SegTemplate.type & ~kTypeEmpty;
+                seg->relocation = defined.relocation;
+                seg->type = defined.type & ~kTypeEmpty;
             } else {
-                if (SegTemplate.relocation == kRelocUnit && seg->relocation != kRelocAbsolute)
-                    SegTemplate.relocation = seg->relocation;
-                if (seg->relocation == kRelocUnit && SegTemplate.relocation != kRelocAbsolute)
-                    seg->relocation = SegTemplate.relocation;
-                if (seg->relocation != SegTemplate.relocation || ((seg->type ^ SegTemplate.type) & ~kTypeEmpty))
+                if (defined.relocation == kRelocUnit && seg->relocation != kRelocAbsolute)
+                    defined.relocation = seg->relocation;
+                if (seg->relocation == kRelocUnit && defined.relocation != kRelocAbsolute)
+                    seg->relocation = defined.relocation;
+                if (seg->relocation != defined.relocation || ((seg->type ^ defined.type) & ~kTypeEmpty))
                     MakeErroneous(kErrSegmentCombination, seg);
             }
-            uint32_t total = existing + SegTemplate.Length();
+            uint32_t total = existing + defined.Length();
             if (total > kSegmentFullLength) {
                 MakeErroneous(kErrSegmentOverflow, seg);
             } else if (seg->ClassNumber() != kClassErroneous) {

@@ -51,13 +51,13 @@ inline int Parse(const std::string &text) {
 inline int DefineModuleSegment(const char *name, uint8_t space, uint8_t relocation, uint16_t length, int base,
                                uint8_t bank = 0) {
     return FatalOf([&] {
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = space;
-        SegTemplate.relocation = relocation;
-        SegTemplate.length = length;
-        SegTemplate.base = static_cast<uint16_t>(base < 0 ? 0 : base);
-        SegTemplate.bank = bank;
-        DefineSegment(base < 0 ? 1 : 0, name, std::strlen(name));
+        SegmentDefinition def{};
+        def.type = space;
+        def.relocation = relocation;
+        def.length = length;
+        def.base = static_cast<uint16_t>(base < 0 ? 0 : base);
+        def.bank = bank;
+        DefineSegment(base < 0 ? 1 : 0, def, name, std::strlen(name));
         EndModuleSegments();
     });
 }

@@ -13,12 +13,12 @@ namespace {
 int Define(uint16_t index, const char *name, uint8_t type, uint8_t relocation, uint16_t length,
            SegmentRec **result = nullptr, uint16_t base = 0) {
     return lt::FatalOf([&] {
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = type;
-        SegTemplate.relocation = relocation;
-        SegTemplate.length = length;
-        SegTemplate.base = base;
-        SegmentRec *seg = DefineSegment(index, name, std::strlen(name));
+        SegmentDefinition def{};
+        def.type = type;
+        def.relocation = relocation;
+        def.length = length;
+        def.base = base;
+        SegmentRec *seg = DefineSegment(index, def, name, std::strlen(name));
         if (result) *result = seg;
     });
 }

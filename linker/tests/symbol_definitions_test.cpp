@@ -33,14 +33,12 @@ SymbolRec *ExternalSymbol(const char *name, uint8_t type) {
 }
 
 SegmentRec *DefinedSegment(uint16_t index, const char *name, uint8_t type, uint16_t length) {
+    SegmentDefinition def{};
+    def.type = type;
+    def.relocation = kRelocUnit;
+    def.length = length;
     SegmentRec *seg = nullptr;
-    lt::FatalOf([&] {
-        SegTemplate = SegmentRec{};
-        SegTemplate.type = type;
-        SegTemplate.relocation = kRelocUnit;
-        SegTemplate.length = length;
-        seg = DefineSegment(index, name, std::strlen(name));
-    });
+    lt::FatalOf([&] { seg = DefineSegment(index, def, name, std::strlen(name)); });
     return seg;
 }
 

@@ -1,4 +1,4 @@
-// The object module format as data: record types, and for each record type the layout of its
+// The object module format as data: for each record type (omf51_format.h) the layout of its
 // content as a list of fields (once) and a list of entry fields (repeated to the end of the
 // content). The dumper reads records through these layouts and the maker writes them through the
 // same layouts, so both tools agree on every record by construction.
@@ -8,45 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "omf51_format.h"
+
 namespace omf {
 
-// Record types.
-enum RecordType : uint8_t {
-    kModuleHeader = 0x02,
-    kModuleEnd = 0x04,
-    kContent = 0x06,
-    kContentWide = 0x07,
-    kFixups = 0x08,
-    kFixupsWide = 0x09,
-    kSegmentDefs = 0x0E,
-    kSegmentDefsWide = 0x0F,
-    kScope = 0x10,
-    kDebugItems = 0x12,
-    kDebugItemsWide = 0x13,
-    kPublicDefs = 0x16,
-    kPublicDefsWide = 0x17,
-    kExternalDefs = 0x18,
-    kExternalDefsWide = 0x19,
-    kTypeDefs = 0x20,
-    kExtDebugItems = 0x22,
-    kExtDebugItemsWide = 0x23,
-    kSourceName = 0x24,
-    kLibModuleLocations = 0x26,
-    kLibModuleNames = 0x28,
-    kLibDictionary = 0x2A,
-    kLibHeader = 0x2C,
-    kBankConfig = 0x2E,
-    kTask = 0x30,
-    kTaskWide = 0x33,
-    kBrowseHeader = 0x60,
-    kBrowseFile = 0x61,
-    kBrowseName = 0x62,
-    kBrowseNode = 0x63,
-    kBrowseRefs = 0x64,
-    kMakeInfo = 0x70,
-    kRegisterMasks = 0x72,
-    kLibExtModuleNames = 0xA8,
-};
+// The OMF-51 record types, framing, ids, translator ids and fixup codes (omf51_format.h) are the
+// tools' own names too.
+using namespace omf51;
 
 // Record types of the extended object format (OMF2). It shares the framing, the make
 // information (0x70) and the browse records (0x60..0x64); its register masks (0x72) hold u32
@@ -100,40 +68,18 @@ inline constexpr uint32_t kX2FirstUserClass = 0x80;
 // A list descriptor's count carries a mark in bit 15.
 inline constexpr uint32_t kX2ListCountMask = 0x7FFF;
 
-// Framing: type byte, u16 length (content + 1), content, checksum.
-inline constexpr size_t kFrameHeaderSize = 3;
-inline constexpr size_t kChecksumSize = 1;
-// The u16 length field: content + 1.
-inline constexpr uint32_t kMaxRecordLength = UINT16_MAX;
 // Segment and external ids index tables of this many entries.
 inline constexpr uint32_t kMaxId = 8191;
-// The top two bits of a wide id are always clear.
-inline constexpr uint32_t kWideIdReservedBits = 0xC000;
-// A name is a length byte and at most this many characters.
-inline constexpr size_t kMaxNameLength = 255;
-// Type indexes above 255 are this byte followed by the index's high and low byte.
-inline constexpr uint8_t kTypeIndexEscape = 0x1F;
-// A list record is closed once its content passes this many bytes.
-inline constexpr size_t kMaxListContent = 65023;
-// Library positions: file offset = block * kLibraryBlockSize + byte.
-inline constexpr uint32_t kLibraryBlockSize = 128;
-
-// Translator ids of the module header.
-inline constexpr uint8_t kTranslatorAssembler = 0xFD;
-inline constexpr uint8_t kTranslatorCompiler = 0xFE;
-inline constexpr uint8_t kTranslatorLinker = 0xFF;
+// The bits of a wide id outside omf51::kIdMask, always clear.
+inline constexpr uint32_t kWideIdReservedBits = uint16_t(~kIdMask);
 
 // Item kind of a debug-items record whose items are line numbers (the reader keeps the low two
 // bits of the kind byte).
 inline constexpr uint8_t kDebugKindMask = 0x03;
 inline constexpr uint8_t kDebugKindLines = 3;
 
-// Fixup reference kinds and the bytes each fixup type patches.
-inline constexpr uint8_t kRefExternal = 2;
-inline constexpr uint8_t kFixupWord = 4;
-inline constexpr uint8_t kFixupInBlock = 5;
-inline constexpr uint8_t kFixupRelativeWord = 8;
-inline constexpr uint8_t kFixupLastKnown = 10; // types above are ignored by the linker
+// Fixup types above this one are ignored by the linker.
+inline constexpr uint8_t kFixupLastKnown = kFixupNegatedSixBit;
 
 enum class FieldKind : uint8_t {
     U8,

@@ -19,7 +19,7 @@ class ListRecordWriter {
 
     void Add(const Values &entry) {
         EncodeFields(layout_.entry, layout_.wide, entry, content_);
-        if (content_.size() > kMaxListContent) Close();
+        if (content_.size() > kContentLimit) Close();
     }
 
   private:
