@@ -47,8 +47,11 @@ TEST(InstructionTable, SecondRowsOfTwiceNamedMnemonicsHaveTheirOwnNumbers) {
 
 // An 8051 row without operand forms would encode to nothing and be refused by jvAsm.
 TEST(InstructionTable, EveryInstructionOfThe8051HasOperandForms) {
-    for (int i = 0; i < kMnemonicCount; ++i)
-        if (InInstructionGroup(i, kGroup8051)) EXPECT_NE(FormsOf(i), kFormsNone) << MnemonicName(i);
+    for (int i = 0; i < kMnemonicCount; ++i) {
+        if (InInstructionGroup(i, kGroup8051)) {
+            EXPECT_NE(FormsOf(i), kFormsNone) << MnemonicName(i);
+        }
+    }
     EXPECT_EQ(FormsOf(kMnemonicNone), kFormsNone);
 }
 
