@@ -36,9 +36,7 @@ COMPILER_ADMITTED=(
   "parser driver"
   "optimiser parser"
   "codegen optimiser"
-  "codegen parser"          # the symbol table's global names
   "objout optimiser"
-  "objout parser"           # symbols, source files, tasks, initialiser records, debug types
   "peephole codegen"
   "peephole objout"
   "triples parser"

@@ -1,8 +1,11 @@
 #include "base/arena.h"
 #include "base/records.h"
+#include "base/shared_param_lists.h"
 
 TypeRec *IntType, *UIntType, *CharType, *UCharType, *LongType, *ULongType, *FloatType, *BitType, *ShortType,
     *GenericPtrType, *VoidType, *StringLitType;
+Symbol *NoProtoParams;
+Symbol *VoidParams;
 
 void InitPredefinedTypes() {
     IntType = NewType(TK_INT, 2, nullptr);

@@ -5,13 +5,13 @@
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
+#include "module/global_symbols.h"
 #include "module/segments.h"
 #include "objout/code_intake.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
-#include "parser/symbol_table.h"
 #include "peephole/peephole_release.h"
 
 AsmRec CurAsm = [] {

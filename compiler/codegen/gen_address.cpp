@@ -504,35 +504,35 @@ void GenAddPtr() {
     SteppedPointerByte(p, 0);
 }
 
-void GenAddOffs2() {
+namespace {
+
+// A variable's address (the left operand, a leaf) with the offset added or subtracted, byte by
+// byte through A: the low byte by `lowStep`, the high byte by `highStep` with the carry.
+void OffsetAddress(uint8_t lowStep, uint8_t highStep) {
     const Triple &t = Gen.current;
-    if (!IsLeaf(t.left)) return GenIntAdd();
     MoveTo(OK_A, LoadAddrLow, t.left);
-    StartOp(MN_ADD);
+    StartOp(lowStep);
     SetOperandA();
     LoadLow(t.right);
     StoreAccPart(Part::Low);
     MoveTo(OK_A, LoadAddrHigh, t.left);
-    StartOp(MN_ADDC);
+    StartOp(highStep);
     SetOperandA();
     LoadHigh(t.right);
     StoreAccPart(Part::High);
 }
 
+} // namespace
+
+void GenAddOffs2() {
+    if (!IsLeaf(Gen.current.left)) return GenIntAdd();
+    OffsetAddress(MN_ADD, MN_ADDC);
+}
+
 void GenSubOffs2() {
-    const Triple &t = Gen.current;
-    if (!IsLeaf(t.left)) return GenIntSub();
+    if (!IsLeaf(Gen.current.left)) return GenIntSub();
     EmitOp(MN_CLR, OK_C);
-    MoveTo(OK_A, LoadAddrLow, t.left);
-    StartOp(MN_SUBB);
-    SetOperandA();
-    LoadLow(t.right);
-    StoreAccPart(Part::Low);
-    MoveTo(OK_A, LoadAddrHigh, t.left);
-    StartOp(MN_SUBB);
-    SetOperandA();
-    LoadHigh(t.right);
-    StoreAccPart(Part::High);
+    OffsetAddress(MN_SUBB, MN_SUBB);
 }
 
 void GenComparePtr() {

@@ -1,5 +1,7 @@
 #include "codegen/gen_operands.h"
 
+#include <optional>
+
 #include "module/segments.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
@@ -16,20 +18,23 @@ struct PointerForm {
     uint8_t indirect; // @R0, @R1, @DPTR or @A+DPTR
 };
 
-bool FormOf(uint8_t code, PointerForm &f) {
-    switch (code) {
-    case LOC_DPTR_CODE: f = {OK_DPTR, MN_MOVC, OK_AT_A_DPTR}; return true;
+// The pointer register and access of a value read through a pointer register; none for any
+// other value.
+std::optional<PointerForm> FormOf(const Triple *v) {
+    if (!IsOperation(v)) return std::nullopt;
+    switch (RegCode(*v)) {
+    case LOC_DPTR_CODE: return PointerForm{OK_DPTR, MN_MOVC, OK_AT_A_DPTR};
     case LOC_DPTR_XDATA:
-    case LOC_DPTR_LOADED: f = {OK_DPTR, MN_MOVX, OK_AT_DPTR}; return true;
+    case LOC_DPTR_LOADED: return PointerForm{OK_DPTR, MN_MOVX, OK_AT_DPTR};
     case LOC_R0_PDATA:
-    case LOC_R0_PDATA_LOADED: f = {OK_R0, MN_MOVX, OK_AT_R0}; return true;
+    case LOC_R0_PDATA_LOADED: return PointerForm{OK_R0, MN_MOVX, OK_AT_R0};
     case LOC_R1_PDATA:
-    case LOC_R1_PDATA_LOADED: f = {OK_R0 + 1, MN_MOVX, OK_AT_R1}; return true;
+    case LOC_R1_PDATA_LOADED: return PointerForm{OK_R0 + 1, MN_MOVX, OK_AT_R1};
     case LOC_R0_DATA:
-    case LOC_R0_DATA_LOADED: f = {OK_R0, MN_MOV, OK_AT_R0}; return true;
+    case LOC_R0_DATA_LOADED: return PointerForm{OK_R0, MN_MOV, OK_AT_R0};
     case LOC_R1_DATA:
-    case LOC_R1_DATA_LOADED: f = {OK_R0 + 1, MN_MOV, OK_AT_R1}; return true;
-    default: return false;
+    case LOC_R1_DATA_LOADED: return PointerForm{OK_R0 + 1, MN_MOV, OK_AT_R1};
+    default: return std::nullopt;
     }
 }
 
@@ -133,35 +138,30 @@ bool IsPushedForUse(const Triple *v) {
     return mode == kStackPushedForUse || mode == kStackPushedForUseLow;
 }
 
-bool IsThroughPointer(const Triple *v) {
-    PointerForm f;
-    return IsOperation(v) && FormOf(RegCode(*v), f);
-}
+bool IsThroughPointer(const Triple *v) { return FormOf(v).has_value(); }
 
 bool IsThroughR0(const Triple *v) {
-    PointerForm f;
-    return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_R0;
+    const std::optional<PointerForm> f = FormOf(v);
+    return f && f->reg == OK_R0;
 }
 
 bool IsThroughDptr(const Triple *v) {
-    PointerForm f;
-    return IsOperation(v) && FormOf(RegCode(*v), f) && f.reg == OK_DPTR;
+    const std::optional<PointerForm> f = FormOf(v);
+    return f && f->reg == OK_DPTR;
 }
 
 bool IsThroughPointerIntoA(const Triple *v) {
-    PointerForm f;
-    return IsOperation(v) && FormOf(RegCode(*v), f) && f.mnemonic != MN_MOV;
+    const std::optional<PointerForm> f = FormOf(v);
+    return f && f->mnemonic != MN_MOV;
 }
 
 bool LoadPart(const Triple *v, Part part) {
-    if (IsThroughPointer(v)) {
-        PointerForm f;
-        FormOf(RegCode(*v), f);
-        if (f.mnemonic != MN_MOV) return false;
+    if (const std::optional<PointerForm> f = FormOf(v)) {
+        if (f->mnemonic != MN_MOV) return false;
         SaveAsmRec();
-        const bool ok = SetUpPointer(v, f, PartOffset(part)) == 0;
+        const bool ok = SetUpPointer(v, *f, PartOffset(part)) == 0;
         RestoreAsmRec();
-        if (ok) SetOperand(f.indirect);
+        if (ok) SetOperand(f->indirect);
         return true;
     }
     switch (part) {
@@ -174,18 +174,16 @@ bool LoadPart(const Triple *v, Part part) {
 
 void LoadAccPart(const Triple *v, Part part) {
     if (IsPushedForUse(v)) return EmitOp(MN_POP, OK_ACC);
-    if (IsThroughPointer(v)) {
-        PointerForm f;
-        FormOf(RegCode(*v), f);
-        const int rest = SetUpPointer(v, f, PartOffset(part));
+    if (const std::optional<PointerForm> f = FormOf(v)) {
+        const int rest = SetUpPointer(v, *f, PartOffset(part));
         if (rest < 0) return;
-        if (f.mnemonic == MN_MOVC) {
+        if (f->mnemonic == MN_MOVC) {
             if (rest == 0)
                 EmitOp(MN_CLR, OK_A);
             else
                 EmitImm(MN_MOV, OK_A, static_cast<uint16_t>(rest));
         }
-        return EmitOp(f.mnemonic, OK_A, f.indirect);
+        return EmitOp(f->mnemonic, OK_A, f->indirect);
     }
     StartMov();
     SetOperandA();
@@ -202,10 +200,8 @@ void MovePartTo(uint8_t kind, const Triple *v, Part part) {
 }
 
 void AccOpPart(uint8_t mnemonic, const Triple *v, Part part) {
-    if (IsThroughPointer(v)) {
-        PointerForm f;
-        FormOf(RegCode(*v), f);
-        if (f.mnemonic != MN_MOV) {
+    if (const std::optional<PointerForm> f = FormOf(v)) {
+        if (f->mnemonic != MN_MOV) {
             // Through DPTR or MOVX the byte is read through A: A is parked in B meanwhile.
             EmitOp(MN_MOV, OK_B, OK_A);
             LoadAccPart(v, part);

@@ -15,6 +15,7 @@
 #include "base/run_info.h"
 #include "base/source_position.h"
 #include "base/work_files.h"
+#include "break_signals.h"
 #include "codegen/runtime_helpers.h"
 #include "driver/banner.h"
 #include "driver/control_scanner.h"
@@ -37,15 +38,9 @@
 
 namespace {
 
-void WriteRaw(const char *text) {
-    ssize_t r = ::write(STDOUT_FILENO, text, std::strlen(text));
-    (void)r;
-}
-
 // Ctrl-C and termination: only async-signal-safe work (write, unlink, _exit).
-void AbortOnBreak(int) {
-    std::signal(SIGINT, SIG_IGN);
-    WriteRaw("\n*** COMPILATION ABORTED.\n\n");
+void AbortOnBreak() {
+    platform::WriteInSignal("\n*** COMPILATION ABORTED.\n\n");
     static const int order[] = {WF_CONSTINIT, WF_RAMINIT, WF_INTERMEDIATE, WF_EXPANDED};
     for (int i : order)
         if (WorkFileNames[i][0]) ::unlink(WorkFileNames[i]);
@@ -55,20 +50,14 @@ void AbortOnBreak(int) {
 
 // A hardware arithmetic trap cannot be resumed: report it, remove the work files and stop.
 void ArithmeticTrap(int) {
-    WriteRaw("\n*** ERROR C246: floating point error (explicitly generated)\n");
-    AbortOnBreak(SIGFPE);
+    platform::IgnoreBreaks();
+    platform::WriteInSignal("\n*** ERROR C246: floating point error (explicitly generated)\n");
+    AbortOnBreak();
 }
 
 void InstallHandlers() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = AbortOnBreak;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    sa.sa_handler = ArithmeticTrap;
-    sigaction(SIGFPE, &sa, nullptr);
+    platform::OnBreakSignals(AbortOnBreak);
+    platform::OnSignal(SIGFPE, ArithmeticTrap);
     // A file-size limit makes a write fail (and be reported) instead of killing the run.
     std::signal(SIGXFSZ, SIG_IGN);
 }

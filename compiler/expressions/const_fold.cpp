@@ -520,6 +520,11 @@ void FoldNode(ExprNode **slot) {
         node->right = t;
     }
     const uint8_t op = node->op;
+    if (IsAssignmentOp(op)) {
+        FoldConstantNode(node->right);
+        FoldPowerOfTwo(slot); // *=, /= and %= by a power of two
+        return;
+    }
     switch (op) {
     case EO_VALUE:
     case EO_FIELD:
@@ -550,20 +555,6 @@ void FoldNode(ExprNode **slot) {
         } else {
             ClearInitConstOnAutoAddress(node->left);
         }
-        return;
-    case EO_ASSIGN:
-    case EO_ORASN:
-    case EO_XORASN:
-    case EO_ANDASN:
-    case EO_SHLASN:
-    case EO_SHRASN:
-    case EO_ADDASN:
-    case EO_SUBASN: FoldConstantNode(node->right); return;
-    case EO_MULASN:
-    case EO_DIVASN:
-    case EO_MODASN:
-        FoldConstantNode(node->right);
-        FoldPowerOfTwo(slot);
         return;
     case EO_COND:
         if (IsConst(node->left) && node->right && node->right->op == EO_SEQ)

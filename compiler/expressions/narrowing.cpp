@@ -640,6 +640,10 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
     // A char sum, difference, product or left shift tested for truth: C tests its int value
     // (uc + 0x80 is 256 for uc = 128, true), which its low byte alone does not give.
     if (condition && Opt.intPromote && IsCharArith(node)) return NarrowTo(Unconverted(node), IntType, false, false);
+    if (IsAssignmentOp(node->op)) {
+        node = NarrowAssignment(node);
+        return node->op == EO_STRUCTCOPY || node->type == t ? node : Deliver(node, t);
+    }
     switch (node->op) {
     case EO_CONST: return Deliver(node, t);
     case EO_VALUE:
@@ -692,19 +696,6 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         }
         if (!Fixed(node)) SetType(node, UCharType);
         return condition ? node : Deliver(node, t);
-    case EO_ASSIGN:
-    case EO_ORASN:
-    case EO_XORASN:
-    case EO_ANDASN:
-    case EO_SHLASN:
-    case EO_SHRASN:
-    case EO_ADDASN:
-    case EO_SUBASN:
-    case EO_MULASN:
-    case EO_DIVASN:
-    case EO_MODASN:
-        node = NarrowAssignment(node);
-        return node->op == EO_STRUCTCOPY || node->type == t ? node : Deliver(node, t);
     case EO_COND: return NarrowConditional(node, t);
     case EO_ANDAND:
     case EO_OROR:

@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "base/listing.h"
+#include "base/shared_param_lists.h"
 #include "module/segments.h"
 #include "objout/code_intake.h"
 #include "objout/code_listing.h"
@@ -20,7 +21,6 @@
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
 #include "optimiser/func_rec.h"
-#include "parser/types.h"
 #include "peephole/common_code.h"
 
 namespace {

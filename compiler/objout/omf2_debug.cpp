@@ -5,12 +5,11 @@
 #include <unordered_map>
 
 #include "base/diagnostics.h"
+#include "module/debug_type_table.h"
+#include "module/global_symbols.h"
 #include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
-#include "parser/debug_types.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
 
 using namespace omf2;
 

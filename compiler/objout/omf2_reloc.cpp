@@ -7,12 +7,12 @@
 
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "module/global_symbols.h"
+#include "module/tasks.h"
 #include "objout/code_intake.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
-#include "parser/function_decl.h"
-#include "parser/symbol_table.h"
 
 using namespace omf2;
 

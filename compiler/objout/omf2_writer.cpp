@@ -12,16 +12,16 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "module/global_symbols.h"
 #include "module/segments.h"
+#include "module/source_files.h"
+#include "module/tasks.h"
 #include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_debug.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
-#include "parser/expanded_reader.h"
-#include "parser/function_decl.h"
-#include "parser/symbol_table.h"
 #include "paths.h"
 #include "target/registers.h"
 
@@ -370,24 +370,6 @@ void WritePublics() {
     FlushListRecord();
 }
 
-// Functions the module defines publicly and external functions it calls, with the registers
-// each changes; functions whose mask is not known are left out.
-void WriteRegisterMasks() {
-    bool upper = UpperCaseSymbolsOmf2();
-    Record.Begin(RT_REGISTER_MASKS);
-    for (Symbol *s = GlobalSymbols; s; s = s->next) {
-        const RegMaskEntry entry = RegMaskEntryOf(s);
-        if (entry == RegMaskEntry::None) continue;
-        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_PUBLIC : RM_EXTERNAL;
-        const char *name = FunctionSegmentName(s);
-        Record.Byte(kind);
-        Record.Dword(RegisterMask32(s->type->regMask));
-        Record.Name(name, std::strlen(name), upper);
-        CloseListRecordAtLimit();
-    }
-    FlushListRecord();
-}
-
 void WriteModuleEnd() {
     Record.Begin(RT_MODULE_END);
     Record.Byte(0);
@@ -580,7 +562,7 @@ void EndObjectOmf2() {
         DiscardObjectFile();
         return;
     }
-    if (Opt.amake) WriteRegisterMasks();
+    if (Opt.amake) WriteRegisterMasks51(Record, true, UpperCaseSymbolsOmf2());
     if (Opt.browse) {
         NumberBrowseRefs();
         WriteBrowseRecords();

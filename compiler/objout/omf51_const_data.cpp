@@ -7,11 +7,12 @@
 
 #include "base/diagnostics.h"
 #include "base/record_store.h"
+#include "base/type_sizes.h"
 #include "base/work_files.h"
+#include "module/init_records.h"
 #include "module/segments.h"
 #include "objout/object_output.h"
 #include "objout/omf51_writer.h"
-#include "parser/initialiser.h"
 
 using namespace omf51;
 

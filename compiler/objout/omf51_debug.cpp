@@ -7,11 +7,11 @@
 
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "base/shared_param_lists.h"
 #include "base/work_files.h"
+#include "module/global_symbols.h"
 #include "objout/object_output.h"
 #include "objout/omf51_writer.h"
-#include "parser/symbol_table.h"
-#include "parser/types.h"
 
 using namespace omf51;
 

@@ -9,14 +9,14 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "module/global_symbols.h"
 #include "module/segments.h"
+#include "module/source_files.h"
+#include "module/tasks.h"
 #include "objout/code_intake.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
-#include "parser/expanded_reader.h"
-#include "parser/function_decl.h"
-#include "parser/symbol_table.h"
 #include "paths.h"
 #include "target/registers.h"
 
@@ -197,24 +197,6 @@ void WriteSourceName51() {
     std::string name = platform::BaseName(SourceName);
     Record.Name(name.data(), name.size(), false);
     FlushRecord51(Record);
-}
-
-// Functions the module defines publicly (kind 0) and external functions it calls (kind 1), with
-// the registers each changes. A mask that is not known (no code yet, no register-usage entry)
-// states nothing and is left out: a mask of 0 would claim that no register changes.
-void WriteRegMasks51() {
-    Record.Begin(RT_REGISTER_MASKS);
-    for (Symbol *s = GlobalSymbols; s; s = s->next) {
-        const RegMaskEntry entry = RegMaskEntryOf(s);
-        if (entry == RegMaskEntry::None) continue;
-        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_DEFINED : RM_EXTERNAL;
-        const char *name = FunctionSegmentName(s);
-        Record.Byte(kind);
-        Record.Word(s->type->regMask);
-        Record.Name(name, std::strlen(name), true);
-        CloseListRecordAtLimit();
-    }
-    FlushListRecord();
 }
 
 void WriteModuleEnd51() {
@@ -438,7 +420,7 @@ void WriteModuleDefs51() {
 void EndObject51() {
     FlushContent51();
     if (Opt.debug) WriteScope51(ModuleName.c_str(), BT_END_MODULE);
-    if (Opt.amake) WriteRegMasks51();
+    if (Opt.amake) WriteRegisterMasks51(Record, false, true);
     if (Opt.browse) {
         NumberBrowseRefs();
         WriteBrowseRecords();
@@ -452,9 +434,38 @@ void EndObject51() {
         DiscardObjectFile();
 }
 
+namespace {
+
+// Which register-mask entry a global symbol gives: a function the module defines publicly, an
+// external function it calls, or none (not a function, or its mask not known).
+enum class RegMaskEntry { None, Defined, Called };
+
 RegMaskEntry RegMaskEntryOf(const Symbol *s) {
     if (!s->type || !IsFunctionKind(s->type->kind) || !(s->type->regMask & kRegKnown)) return RegMaskEntry::None;
     if (s->sclass == SC_PUBLIC) return RegMaskEntry::Defined;
     if (s->sclass == SC_EXTERN && s->Has(SU_REFERENCED)) return RegMaskEntry::Called;
     return RegMaskEntry::None;
+}
+
+} // namespace
+
+void WriteRegisterMasks51(RecordBuffer &record, bool extended, bool upperCaseNames) {
+    static_assert(int{RT_REGISTER_MASKS} == int{omf2::RT_REGISTER_MASKS} && int{RM_DEFINED} == int{omf2::RM_PUBLIC} &&
+                      int{RM_EXTERNAL} == int{omf2::RM_EXTERNAL},
+                  "the register-mask record has one type and one pair of kinds in both formats");
+    record.Begin(RT_REGISTER_MASKS);
+    for (Symbol *s = GlobalSymbols; s; s = s->next) {
+        const RegMaskEntry entry = RegMaskEntryOf(s);
+        if (entry == RegMaskEntry::None) continue;
+        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_DEFINED : RM_EXTERNAL;
+        const char *name = FunctionSegmentName(s);
+        record.Byte(kind);
+        if (extended)
+            record.Dword(omf2::RegisterMask32(s->type->regMask));
+        else
+            record.Word(s->type->regMask);
+        record.Name(name, std::strlen(name), upperCaseNames);
+        if (record.PastLimit()) FlushRecord51(record);
+    }
+    if (record.ContentLength() > 0) FlushRecord51(record);
 }

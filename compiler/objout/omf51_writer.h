@@ -65,11 +65,12 @@ void EmitByte51(uint8_t value);
 // A value with the pending fixup: two bytes (high first) for word and in-block fixups, else its
 // low byte; the fixup entry goes behind the content record.
 void EmitFixedByte51(uint16_t value);
-// Which register-mask entry a global symbol gives, in either object format: a function the module
-// defines publicly, an external function it calls, or none (not a function, or its mask not known:
-// a mask of 0 would claim that no register changes).
-enum class RegMaskEntry { None, Defined, Called };
-RegMaskEntry RegMaskEntryOf(const Symbol *s);
+// The register-mask record of either object format into `record`: the functions the module
+// defines publicly (kind 0) and the external functions it calls (kind 1), each with the registers
+// it changes (a word; the extended format's 32-bit mask when `extended`) and its name. A mask that
+// is not known (no code yet, no register-usage entry) states nothing and is left out: a mask of 0
+// would claim that no register changes.
+void WriteRegisterMasks51(omf51::RecordBuffer &record, bool extended, bool upperCaseNames);
 // A relocatable field of the encoder's code (ObjectSink51::EmitFixed): an external by its id, else
 // this module's segment `segmentId` (0: an absolute target whose block the linker still checks).
 void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId);

@@ -9,10 +9,10 @@
 
 #include "base/diagnostics.h"
 #include "module/segments.h"
+#include "module/source_files.h"
 #include "objout/code_intake.h"
 #include "objout/operand_text.h"
 #include "objout/src_writer.h"
-#include "parser/expanded_reader.h"
 #include "target/registers.h"
 
 namespace {

@@ -9,13 +9,14 @@
 #include "base/diagnostics.h"
 #include "base/record_store.h"
 #include "base/run_info.h"
+#include "base/type_sizes.h"
 #include "base/work_files.h"
+#include "module/global_symbols.h"
+#include "module/init_records.h"
 #include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
-#include "parser/initialiser.h"
-#include "parser/symbol_table.h"
 
 namespace {
 

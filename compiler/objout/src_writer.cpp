@@ -11,11 +11,11 @@
 
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "module/global_symbols.h"
+#include "module/source_files.h"
 #include "objout/object_file.h"
 #include "objout/object_output.h"
 #include "objout/operand_text.h"
-#include "parser/expanded_reader.h"
-#include "parser/symbol_table.h"
 
 namespace {
 

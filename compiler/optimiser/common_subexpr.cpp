@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/type_sizes.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
 #include "optimiser/triple_sets.h"
-#include "parser/initialiser.h"
 
 namespace {
 

@@ -5,39 +5,11 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "module/debug_type_table.h"
 
 constexpr int kMaxTypeNodes = 32600;
 constexpr int kMaxStructMembers = 20000;
 constexpr int kMaxIndexList = 32765;
-constexpr int16_t kVoidTypeIndex = 11;
-
-enum TypeNodeKind : uint8_t {
-    TN_MEMBER = 32,   // ' ': a member or parameter Symbol
-    TN_LIST = 33,     // '!': an index list
-    TN_POINTER = 34,  // '"': a pointer TypeRec; ref1 the pointed-to index
-    TN_ARRAY = 35,    // '#': an array TypeRec
-    TN_FUNCTION = 36, // '$': a function TypeRec; ref1 return, ref2 parameter list (or 11)
-    TN_STRUCT = 37,   // '%': a struct or union TypeRec; ref1 the member list
-    TN_FIELD = 38     // '&': a bit-field TypeRec
-};
-
-struct TypeNode {
-    uint8_t kind;
-    TypeNode *next;
-    uint16_t index;
-    uint16_t ref1;
-    uint16_t ref2;
-    void *pointer; // Symbol, TypeRec, or for a list: 16-bit count (bit 15: list of lists), indexes
-};
-
-extern TypeNode *TypeNodes; // in creation order
-extern int TypeNodeCount;
-
-// Fixed index of a scalar kind (VOID 11, BIT 1, CHAR 2 ... FLOAT and DOUBLE 12), 0 for others.
-int16_t ScalarTypeIndex(uint8_t kind);
-// The index of a type in the table: a scalar's fixed index, void's for none, else the index the
-// table gave it (0 when it has none).
-uint16_t DebugTypeIndex(const TypeRec *t);
 bool StructurallyEqual(TypeRec *a, TypeRec *b);
 TypeRec *RegisterTypeTree(TypeRec *type);
 void EmitTypeNode(TypeRec *type);

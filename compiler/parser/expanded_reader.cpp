@@ -25,11 +25,8 @@
 char *ExpandedLine = nullptr;
 size_t ExpandedLineLen = 0;
 bool EndOfInput = false;
-uint32_t MainLineCount = 0;
 bool AsmStatementLine = false;
-SourceFileRec *SourceFiles = nullptr;
 uint32_t CurFileId = 0;
-AsmBlockRec *AsmBlocks = nullptr;
 
 namespace {
 

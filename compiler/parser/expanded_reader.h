@@ -6,17 +6,15 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "module/source_files.h"
 
 constexpr size_t kAsmPrefixLength = 6; // "__asm "
 
 extern char *ExpandedLine; // the current line (of any length), ending in '\n'
 extern size_t ExpandedLineLen;
 extern bool EndOfInput;
-extern uint32_t MainLineCount;     // lines read while in the main file (the SRC writer uses it)
-extern bool AsmStatementLine;      // the line is an __asm statement of an asm block
-extern SourceFileRec *SourceFiles; // registry of the module's files
-extern uint32_t CurFileId;         // id of the file the current line belongs to
-extern AsmBlockRec *AsmBlocks;     // asm blocks outside function bodies
+extern bool AsmStatementLine; // the line is an __asm statement of an asm block
+extern uint32_t CurFileId;    // id of the file the current line belongs to
 
 // Reads the next line of C text into ExpandedLine, or sets EndOfInput.
 void ReadExpandedLine();

@@ -13,9 +13,6 @@
 #include "parser/types.h"
 
 uint8_t ParamCount = 0;
-TaskRec *TaskList = nullptr;
-SysVectorEntry SysVectors[256];
-
 namespace {
 
 constexpr int kParamListDepth = kDeclaratorDepth;
@@ -380,12 +377,6 @@ void CheckAlien(Symbol *sym) {
 }
 
 void FunctionTypeToPointer(Symbol *sym) { sym->type = NewType(TK_PTR, 3, sym->type); }
-
-const TaskRec *TaskOf(const Symbol *fn) {
-    const TaskRec *task = TaskList;
-    while (task && task->function != fn) task = task->next;
-    return task;
-}
 
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten) {
     TaskRec *t = ArenaNew<TaskRec>(POOL_SYMBOLS);

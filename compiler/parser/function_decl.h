@@ -4,25 +4,11 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "module/tasks.h"
 
 struct ExprNode;
 
-struct TaskRec {
-    TaskRec *next;
-    Symbol *function;
-    uint16_t taskId;
-    uint16_t priority;
-    uint16_t registerBank;
-};
-
-struct SysVectorEntry {
-    Symbol *function;
-    bool used;
-};
-
 extern uint8_t ParamCount; // low 5 bits the count; 0x20 "..."; 192 for (void)
-extern TaskRec *TaskList;
-extern SysVectorEntry SysVectors[256];
 
 void PushParamList();
 void PopParamList();
@@ -37,8 +23,6 @@ void CheckAlien(Symbol *sym);
 void FunctionTypeToPointer(Symbol *sym);
 bool UsesRegisterParameters(Symbol *fn, Symbol *firstParam);
 void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool priorityWritten);
-// The task definition of a real-time kernel task function; null for any other function.
-const TaskRec *TaskOf(const Symbol *fn);
 void DeclareSfr(bool sixteen, const char *name, uint16_t address);
 void DeclareSbit(const char *name, ExprNode *expr);
 // Attributes written after a function declarator, applied by MakeFunctionType.

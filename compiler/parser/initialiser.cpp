@@ -64,21 +64,6 @@ constexpr uint32_t kMaxObjectSize = 65536;
 constexpr uint32_t kMaxRamInitSize = 8192;
 constexpr uint8_t kEndColumn = 3;
 
-// Work-file fields are little-endian whatever the host's byte order.
-void Put16(uint8_t *p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t *p, uint32_t v) {
-    Put16(p, static_cast<uint16_t>(v));
-    Put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-
-uint16_t Get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Get32(const uint8_t *p) { return Get16(p) | (uint32_t{Get16(p + 2)} << 16); }
-
 // ----- writing --------------------------------------------------------------------------------
 
 void WriteBytes(const uint8_t *bytes, size_t n) {
@@ -95,7 +80,7 @@ void WriteRecord(uint8_t kind, uint8_t column, uint32_t value, uint16_t count) {
 
 void WriteHeader(Symbol *object) {
     uint8_t bytes[kInitHeaderSize];
-    Put32(bytes, SymbolStoreIndex(object));
+    EncodeInitHeader(object, bytes);
     WriteBytes(bytes, sizeof bytes);
     object->SetInitFilePosition(S.ram ? RamInitBytes : ConstInitBytes);
 }
@@ -412,43 +397,6 @@ const TypeRec *Innermost(const TypeRec *t) {
 }
 
 } // namespace
-
-uint32_t ColumnSize(uint8_t column) {
-    switch (column) {
-    case TC_INT:
-    case TC_UINT:
-    case TC_OFFS2: return 2;
-    case TC_LONG:
-    case TC_ULONG:
-    case TC_FLOAT: return 4;
-    case TC_PTR: return 3;
-    default: return 1;
-    }
-}
-
-void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]) {
-    std::memset(out, 0, kInitRecSize);
-    out[0] = rec.kind;
-    out[1] = rec.column;
-    Put32(out + 4, rec.value);
-    Put16(out + 8, rec.count);
-}
-
-InitRec DecodeInitRec(const uint8_t in[kInitRecSize]) { return InitRec{in[0], in[1], Get32(in + 4), Get16(in + 8)}; }
-
-bool ReadInitHeader(FILE *file, Symbol **object) {
-    uint8_t bytes[kInitHeaderSize];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-    *object = SymbolFromIndex(Get32(bytes));
-    return true;
-}
-
-bool ReadInitRec(FILE *file, InitRec *rec) {
-    uint8_t bytes[kInitRecSize];
-    if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
-    *rec = DecodeInitRec(bytes);
-    return true;
-}
 
 InitMode StartInitialiser(Symbol *object) {
     ResetState();

@@ -2,22 +2,15 @@
 // object's values become InitRec records in ConstInitFile (CODE space, xdata and far constants,
 // hidden copies of automatic aggregates) or RamInitFile (?C_INITSEG entries); automatic scalars
 // are assigned at run time by the caller.
-//
-// File format, one block per object:
-//   4-byte header: the object's symbol-store index (record_store.h), little-endian;
-//   13-byte InitRecs in address order: kind, column, 0, 0, value (4 bytes, little-endian),
-//   count (2 bytes, little-endian), 0, 0, 0;
-//   an end record (kind 4, column 3).
-// Value by kind: 0 the constant's bits (a FLOAT as its IEEE-754 single pattern; a PTR constant as
-// its 16-bit address in bytes 4-5 and its memory space in bytes 6-7); 1 the string-store index;
-// 2 the symbol-store index; 3 the fill byte in byte 6. Count: kind 1 with column 0 the number of
-// characters written; kind 2 the addend; kind 3 the number of fill bytes.
+// The records' file format: module/init_records.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "base/records.h"
+#include "base/type_sizes.h"
+#include "module/init_records.h"
 
 struct ExprNode;
 
@@ -55,8 +48,6 @@ enum InitAction : uint8_t {
     IA_ASSIGN // compile "object = expression" at the declaration's line
 };
 
-constexpr size_t kInitRecSize = 13;
-constexpr size_t kInitHeaderSize = 4;
 constexpr int kInitLevels = 33; // aggregates along the path from the object to an element
 constexpr int kFirstHiddenNumber = 1000;
 
@@ -83,16 +74,6 @@ extern uint16_t InitRamObjects;
 extern uint32_t InitSegSize;
 extern uint32_t ConstInitBytes;
 extern uint32_t RamInitBytes;
-
-// Bytes of one initialiser item of a column: BIT, CHAR, UCHAR, OFFS1 1; INT, UINT, OFFS2 2;
-// LONG, ULONG, FLOAT 4; PTR 3.
-uint32_t ColumnSize(uint8_t column);
-
-void EncodeInitRec(const InitRec &rec, uint8_t out[kInitRecSize]);
-InitRec DecodeInitRec(const uint8_t in[kInitRecSize]);
-// Readers for the segment and object code: false at the end of the file.
-bool ReadInitHeader(FILE *file, Symbol **object);
-bool ReadInitRec(FILE *file, InitRec *rec);
 
 // State and counts back to the start of a module.
 void ResetInitialisers();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "base/arena.h"
@@ -26,8 +25,6 @@ Symbol *PendingFirst = nullptr;
 Symbol *PendingLast = nullptr;
 Symbol *MemberCursor = nullptr;
 
-Symbol *GlobalSymbols = nullptr;
-
 namespace {
 
 Symbol *Buckets[kGlobalBuckets];
@@ -35,27 +32,6 @@ unsigned CurHash = 0;
 // Under ORDER the module-level symbols are still hashed for lookups; this list keeps their
 // declaration order for GlobalSymbolList.
 std::vector<Symbol *> OrderList;
-bool ModeAccepts(uint8_t sclass, int mode);
-// Module-level symbols by interned name (their `name` and their `plainName`), oldest first. The
-// buckets keep the module's symbol order; this index keeps lookups fast in large modules.
-std::unordered_map<const char *, std::vector<Symbol *>> GlobalIndex;
-
-void IndexGlobal(Symbol *sym) {
-    if (sym->name) GlobalIndex[sym->name].push_back(sym);
-    if (sym->plainName && sym->plainName != sym->name) GlobalIndex[sym->plainName].push_back(sym);
-}
-
-// The newest module-level symbol of the mode named `name`, or else whose plainName is `name`.
-Symbol *FindGlobal(const char *name, int mode) {
-    auto it = GlobalIndex.find(name);
-    if (it == GlobalIndex.end()) return nullptr;
-    const std::vector<Symbol *> &v = it->second;
-    for (auto s = v.rbegin(); s != v.rend(); ++s)
-        if (ModeAccepts((*s)->sclass, mode) && (*s)->name == name) return *s;
-    for (auto s = v.rbegin(); s != v.rend(); ++s)
-        if (ModeAccepts((*s)->sclass, mode) && (*s)->plainName == name) return *s;
-    return nullptr;
-}
 int IgnoredBraces = 0;
 int CompareDepth = 0;
 
@@ -74,16 +50,6 @@ const char *NameOf(const Symbol *s) {
 }
 
 bool Matches(const Symbol *s, const char *name) { return s->name == name || s->plainName == name; }
-
-bool ModeAccepts(uint8_t sclass, int mode) {
-    switch (mode) {
-    case kFindTags: return sclass == SC_TAG;
-    case kFindLabels: return sclass == SC_LABEL || sclass == SC_LABELREF;
-    case kFindOrdinary:
-    case 3: return sclass != SC_TAG && sclass != SC_LABEL && sclass != SC_LABELREF;
-    default: return true;
-    }
-}
 
 Symbol *LookupAtLevel(int level, const char *name, int mode) {
     if (level == 0) return FindGlobal(name, mode);
@@ -749,24 +715,6 @@ void EndFunction(Symbol *fn) {
     InFunctionBody = false;
 }
 
-Symbol *FindGlobalSymbol(Symbol *sym) {
-    Symbol *s = LookupModuleLevel(WrittenName(sym), kFindOrdinary);
-    if (s && s->sclass == SC_EXTERN && s->HasDefinition()) s->sclass = SC_PUBLIC;
-    return s;
-}
-
-Symbol *LookupGlobalName(const char *name) {
-    if (!name) return nullptr;
-    if (Symbol *s = LookupModuleLevel(name, kFindOrdinary)) return s;
-    if (name[0] == '_') {
-        const char *rest = name + 1;
-        if (*rest == '?') ++rest;
-        const char *interned = InternName(rest, std::strlen(rest));
-        return LookupModuleLevel(interned, kFindOrdinary);
-    }
-    return nullptr;
-}
-
 bool CompatibleTypes(TypeRec *a, TypeRec *b) {
     if (!a || !b) return false;
     if (a == b) return true;
@@ -868,7 +816,7 @@ void ResetSymbolTable() {
     for (Symbol *&b : Buckets) b = nullptr;
     for (ScopeRecord &r : Scopes) r = ScopeRecord{};
     OrderList.clear();
-    GlobalIndex.clear();
+    ResetGlobalIndex();
     ScopeLevel = 0;
     IgnoredBraces = 0;
     CompareDepth = 0;

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "base/records.h"
+#include "module/global_symbols.h"
 #include "triples/triple_store.h" // Func: the function whose body is being read
 
 constexpr int kScopeLevels = 32;
 constexpr int kMaxScopeLevel = 31;
 constexpr int kGlobalBuckets = 127;
 constexpr int kMemberListDepth = 20; // kDeclaratorDepth
-
-// Lookup modes of FindInChain / LookupName.
-enum FindMode { kFindOrdinary = 0, kFindTags = 1, kFindLabels = 2, kFindAll = 4 };
 
 struct ScopeRecord {
     Symbol *first;
@@ -47,16 +45,12 @@ void CheckLabels(Symbol *list);
 void OpenScope();
 Symbol *CloseScope();
 Symbol *GlobalSymbolList();
-// The module's global symbol list, built from GlobalSymbolList at the end of the parse pass.
-extern Symbol *GlobalSymbols;
 Symbol *DeclareLocal(Symbol *sym, bool allocate);
 void AllocateAuto(Symbol *sym);
 void PlaceAuto(Symbol *sym);
 Symbol *DeclareGlobal(Symbol *sym);
 void DefineFunction(Symbol *fn);
 void EndFunction(Symbol *fn);
-Symbol *FindGlobalSymbol(Symbol *sym);
-Symbol *LookupGlobalName(const char *name);
 bool CompatibleTypes(TypeRec *a, TypeRec *b);
 // Parameter descriptor of a function type: the first parameter's list byte, 32 when none.
 uint8_t ParamDescriptor(const TypeRec *fn);

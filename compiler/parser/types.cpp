@@ -3,8 +3,6 @@
 #include "base/arena.h"
 
 TypeRec *ConstIntType, *DoubleType, *EnumeratorType, *CharPtrType, *ImplicitFuncType;
-Symbol *NoProtoParams;
-Symbol *VoidParams;
 
 void InitDeclarationTypes() {
     ConstIntType = NewType(TK_INT, 2, nullptr);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "base/shared_param_lists.h"
 #include "expressions/expr_semantics.h"
 
 extern TypeRec *ConstIntType;
@@ -11,9 +12,6 @@ extern TypeRec *DoubleType;
 extern TypeRec *EnumeratorType;   // INT, 2, isArray 1
 extern TypeRec *CharPtrType;      // generic PTR to char
 extern TypeRec *ImplicitFuncType; // function returning int, no prototype
-// Shared parameter lists: no prototype (descriptor 32) and (void) (descriptor 192).
-extern Symbol *NoProtoParams;
-extern Symbol *VoidParams;
 
 constexpr uint8_t kNoProtoDescriptor = 32;
 constexpr uint8_t kVoidDescriptor = 192;

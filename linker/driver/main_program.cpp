@@ -1,6 +1,5 @@
 #include "driver/main_program.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "base/messages.h"
 #include "base/output_files.h"
 #include "base/work_file.h"
+#include "break_signals.h"
 #include "driver/control_parser.h"
 #include "driver/invocation.h"
 #include "fennic_version.h"
@@ -29,28 +29,12 @@
 
 namespace {
 
-void WriteRaw(const char *text) {
-    ssize_t r = ::write(STDOUT_FILENO, text, std::strlen(text));
-    (void)r;
-}
-
 // Ctrl-C: only async-signal-safe work. No partial output is left: the temporary files go.
-void AbortHandler(int) {
-    std::signal(SIGINT, SIG_IGN);
+void AbortHandler() {
     DiscardOutputsOnSignal();
     RemoveWorkFileOnSignal();
-    WriteRaw("\n*** JOB ABORTED ***\n");
+    platform::WriteInSignal("\n*** JOB ABORTED ***\n");
     ::_exit(kExitFatal);
-}
-
-void InstallAbortHandler() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = AbortHandler;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
 }
 
 // An output that cannot be put in place: its fatal error, naming the file.
@@ -162,7 +146,7 @@ std::string LibraryFolderOf(const std::string &programPath) {
 }
 
 int FennicMain(int argc, char **argv) {
-    InstallAbortHandler();
+    platform::OnBreakSignals(AbortHandler);
     BannerText = std::string("FENNIC BANKED LINKER/LOCATER V") + FENNIC_FILE_VERSION;
     PrintBanner();
     if (const platform::InfoRequest info = platform::InfoRequestOf(argc, argv); info != platform::InfoRequest::None) {

@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_matrix.h"
 #include "tool_runner.h"
@@ -25,33 +27,47 @@ using testsupport::ToolRun;
 
 namespace {
 
-// Compiles the fixture with tripkeep up to the stage and compares the dump. A fixture whose name
-// ends in "_mx" is compiled by the extended (80C51MX) variant: tripkeep through a link named tamskx.
+// The cases of a fixture folder: each NAME.dump, the expected dump of NAME.c; a source compiled
+// under several controls has one NAME.CONTROL.dump per control instead (memory_spaces.LARGE.dump:
+// memory_spaces.c compiled with LARGE).
+std::vector<std::string> FixtureCases(const std::string &folder) { return FixtureNames(folder, ".dump"); }
+
+// The source of a case: its name up to the control.
+std::string CaseSource(const std::string &name) { return name.substr(0, name.find('.')); }
+
+// Compiles the case's fixture with tripkeep up to the stage and compares the dump. A fixture whose
+// name ends in "_mx" is compiled by the extended (80C51MX) variant: tripkeep through a link named
+// tamskx.
 void ExpectStageDump(const std::string &folder, const std::string &name, const char *stage) {
-    const std::string base = folder + "/" + name;
+    const std::string source = CaseSource(name);
     TempDir dir;
     TempDir tmp;
-    dir.Write("t.c", ReadFile(base + ".c"));
+    dir.Write("t.c", ReadFile(folder + "/" + source + ".c"));
     std::string program = TRIPKEEP_PATH;
-    if (name.ends_with("_mx")) {
+    if (source.ends_with("_mx")) {
         program = dir.File("tamskx");
         EXPECT_EQ(::symlink(TRIPKEEP_PATH, program.c_str()), 0);
     }
     ToolRun run{program, {stage, "t.dump", "t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}};
+    if (source != name) run.args.push_back(name.substr(source.size() + 1));
     ToolResult r = RunTool(run);
     EXPECT_LE(r.exitCode, 1) << r.output; // a fixture may draw a warning of the front end
-    EXPECT_EQ(dir.Read("t.dump"), ReadFile(base + ".dump"));
+    EXPECT_EQ(dir.Read("t.dump"), ReadFile(folder + "/" + name + ".dump"));
     EXPECT_FALSE(HasWorkFile(tmp));
 }
 
-const auto kFixtureName = [](const ::testing::TestParamInfo<std::string> &p) { return p.param; };
+const auto kFixtureName = [](const ::testing::TestParamInfo<std::string> &p) {
+    std::string name = p.param;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+};
 
 class JumpFixtures : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(JumpFixtures, OperationsAfterJumpOptimisation) { ExpectStageDump(JUMP_FIXTURES, GetParam(), "--after=jumps"); }
 
 // Every NAME.c of the folder is a fixture; its NAME.dump holds the expected operations.
-INSTANTIATE_TEST_SUITE_P(Fixtures, JumpFixtures, ::testing::ValuesIn(FixtureNames(JUMP_FIXTURES, ".c")), kFixtureName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, JumpFixtures, ::testing::ValuesIn(FixtureCases(JUMP_FIXTURES)), kFixtureName);
 
 class LocationFixtures : public ::testing::TestWithParam<std::string> {};
 
@@ -59,7 +75,7 @@ TEST_P(LocationFixtures, LocationCodesAfterRegisterAssignment) {
     ExpectStageDump(LOCATION_FIXTURES, GetParam(), "--after=locations");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, LocationFixtures, ::testing::ValuesIn(FixtureNames(LOCATION_FIXTURES, ".c")),
+INSTANTIATE_TEST_SUITE_P(Fixtures, LocationFixtures, ::testing::ValuesIn(FixtureCases(LOCATION_FIXTURES)),
                          kFixtureName);
 
 class CodeFixtures : public ::testing::TestWithParam<std::string> {};
@@ -70,8 +86,7 @@ TEST_P(CodeFixtures, InstructionRecordsHandedToTheObjectOutput) {
     ExpectStageDump(CODEGEN_FIXTURES, GetParam(), "--after=code");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CodeFixtures, ::testing::ValuesIn(FixtureNames(CODEGEN_FIXTURES, ".c")),
-                         kFixtureName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodeFixtures, ::testing::ValuesIn(FixtureCases(CODEGEN_FIXTURES)), kFixtureName);
 
 class SizedFixtures : public ::testing::TestWithParam<std::string> {};
 
@@ -79,13 +94,16 @@ class SizedFixtures : public ::testing::TestWithParam<std::string> {};
 // module-wide common-code factoring, the common-code function first.
 TEST_P(SizedFixtures, InstructionListsAfterSizing) { ExpectStageDump(SIZED_FIXTURES, GetParam(), "--after=sizing"); }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SizedFixtures, ::testing::ValuesIn(FixtureNames(SIZED_FIXTURES, ".c")),
-                         kFixtureName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, SizedFixtures, ::testing::ValuesIn(FixtureCases(SIZED_FIXTURES)), kFixtureName);
 
 TEST(BackEndFixtures, EveryFixtureHasItsExpectedDump) {
     for (const char *folder : {JUMP_FIXTURES, LOCATION_FIXTURES, CODEGEN_FIXTURES, SIZED_FIXTURES}) {
         EXPECT_FALSE(FixtureNames(folder, ".c").empty()) << folder;
-        EXPECT_EQ(FixtureNames(folder, ".c"), FixtureNames(folder, ".dump")) << folder;
+        std::vector<std::string> sources;
+        for (const std::string &name : FixtureCases(folder)) sources.push_back(CaseSource(name));
+        std::sort(sources.begin(), sources.end());
+        sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+        EXPECT_EQ(FixtureNames(folder, ".c"), sources) << folder;
     }
 }
 
