@@ -39,7 +39,6 @@ COMPILER_ADMITTED=(
   "codegen parser"          # the symbol table's global names
   "objout optimiser"
   "objout parser"           # symbols, source files, tasks, initialiser records, debug types
-  "peephole codegen"
   "peephole objout"
   "triples parser"
   "expressions parser"

@@ -29,12 +29,12 @@ RegMask ExitLive(const Symbol *f) {
 // register-modification mask goes into its type and its list.
 void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     BeginFunctionCode(code, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
-    AsmGenFunction(fn);
+    AsmGenFunction(fn, code);
     AsmRec *list = code.list->first;
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
-    const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
+    const RegMask mask = static_cast<RegMask>(code.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
 }
