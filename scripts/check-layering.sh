@@ -37,7 +37,6 @@ COMPILER_ADMITTED=(
   "optimiser parser"
   "codegen optimiser"
   "codegen parser"          # the symbol table's global names
-  "objout optimiser"
   "objout parser"           # symbols, source files, tasks, initialiser records, debug types
   "peephole objout"
   "triples parser"

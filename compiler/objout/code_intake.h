@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/asm_rec.h"
+#include "module/function_records.h"
 #include "objout/omf51_encoder.h"
-#include "optimiser/func_rec.h"
 #include "target/registers.h"
 
 // Code offset reached by the instructions handed over so far in the current function.

@@ -18,7 +18,6 @@
 #include "objout/omf2_reloc.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
-#include "optimiser/func_rec.h"
 #include "parser/types.h"
 
 namespace {
