@@ -36,8 +36,6 @@ COMPILER_ADMITTED=(
   "parser driver"
   "optimiser parser"
   "codegen optimiser"
-  "objout optimiser"
-  "peephole codegen"
   "peephole objout"
   "triples parser"
   "expressions parser"

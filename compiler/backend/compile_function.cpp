@@ -1,5 +1,6 @@
 #include "backend/compile_function.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/work_files.h"
@@ -7,6 +8,7 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "expressions/type_columns.h"
+#include "module/segments.h"
 #include "peephole/block_opt.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
@@ -29,12 +31,12 @@ RegMask ExitLive(const Symbol *f) {
 // register-modification mask goes into its type and its list.
 void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     BeginFunctionCode(code, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
-    AsmGenFunction(fn);
+    AsmGenFunction(fn, code);
     AsmRec *list = code.list->first;
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, FunctionModifyMask);
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
-    const RegMask mask = static_cast<RegMask>(FunctionModifyMask | kRegKnown);
+    const RegMask mask = static_cast<RegMask>(code.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
 }
@@ -72,4 +74,27 @@ void CompileFunctions() {
     }
     // Later passes append to the work file no more; leave it at its end as the writer did.
     std::fseek(IntermediateFile, 0, SEEK_END);
+}
+
+void FactorModuleCode() {
+    std::vector<CodeFunction51> &functions = ModuleCode51();
+    uint8_t highest = 0;
+    for (const CodeFunction51 &fn : functions) highest = std::max(highest, fn.optimizeLevel);
+    if (highest < kFirstModuleFactoringLevel || !CanAddSegment()) return;
+    std::vector<FactoredFunction> factored;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i), true);
+        factored.push_back(FactoredFunction{functions[i].first, functions[i].optimizeLevel, functions[i].bank});
+    }
+    CommonCodeFunction made;
+    if (!FactorCommonCode(factored, made)) return;
+    CodeFunction51 common;
+    common.first = made.first;
+    common.last = made.last;
+    common.name = made.name;
+    common.segment = static_cast<uint16_t>(NewCodeSegment() | kSegRefBit);
+    common.optimizeLevel = highest;
+    common.bank = made.bank;
+    common.sharedCode = true;
+    functions.insert(functions.begin(), common);
 }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/diagnostics.h"
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
@@ -46,6 +47,7 @@ uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata 
 
 AsmRec SavedRec{};
 int SavedCursor = 0;
+FunctionCode *Target = nullptr;
 
 // The labels of the source in the function being generated, by label number.
 std::unordered_map<uint16_t, const Symbol *> SourceLabels;
@@ -101,14 +103,19 @@ const Triple *Follow(const Triple *t) {
 
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
+void BuildInto(FunctionCode *code) { Target = code; }
+
+const Symbol *BuiltFunction() { return Target ? Target->rec.function : nullptr; }
+
 void StartOp(uint8_t mnemonic) {
+    if (CurAsm.mnemonic != kMnemonicNone && !Target) ReportInternalError("StartOp");
     if (CurAsm.flags & kAsmCalleeUnknown)
-        if (FunctionCode *code = CodeTakenIn()) code->rec.flags |= kFuncCallsUnknown;
+        if (Target) Target->rec.flags |= kFuncCallsUnknown;
     if (CurAsm.mnemonic == MN_MOVX && Opt.mode2 &&
         (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
         CurAsm.mnemonic = MN_MOV;
     if (CurAsm.mnemonic == MN_MOV && CurAsm.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
-    if (CurAsm.mnemonic != kMnemonicNone) PeepholeAdd(Opt.optimizeLevel < 3);
+    if (CurAsm.mnemonic != kMnemonicNone && Target) PeepholeAdd(*Target, CurAsm, Opt.optimizeLevel < 3);
     CurAsm = AsmRec{};
     CurAsm.line = CodegenLine;
     CurAsm.mnemonic = mnemonic;

@@ -10,9 +10,17 @@
 #include "optimiser/location_codes.h"
 #include "target/registers.h"
 
+struct FunctionCode;
+
 // The work record and the operand slot the next operand goes into.
 extern AsmRec CurAsm;
 extern int OperandCursor;
+
+// The function's code that the finished records go to through the peephole (AsmGenFunction sets
+// it for the function it generates, and takes it away at the end; tests set their own), and the
+// symbol of that function (its FuncRec's; null without one).
+void BuildInto(FunctionCode *code);
+const Symbol *BuiltFunction();
 
 // Stacking modes of an operation (Triple::stackMode).
 constexpr uint8_t kStackNone = 0;

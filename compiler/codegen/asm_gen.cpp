@@ -210,13 +210,17 @@ bool IsMadeAgainWhereUsed(const Triple &t) {
     return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left) && !accessedThrough;
 }
 
-uint16_t AsmGenFunction(BackEndFunction &fn) {
+uint16_t AsmGenFunction(BackEndFunction &fn, FunctionCode &code) {
+    BuildInto(&code);
     CodegenStackDepths = {};
     Gen = TripleGenState{};
     SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     NoteSourceLabels(fn.triples.ops, fn.OpCount());
-    if (fn.OpCount() == 0) return 0;
+    if (fn.OpCount() == 0) {
+        BuildInto(nullptr);
+        return 0;
+    }
     MarkSpilledValues(fn);
     uint16_t i = 0;
     for (;;) {
@@ -266,5 +270,6 @@ uint16_t AsmGenFunction(BackEndFunction &fn) {
     }
     AccTransferAllowed = false;
     SetCodegenFunction(nullptr, 0);
+    BuildInto(nullptr);
     return fn.OpCount();
 }

@@ -7,7 +7,6 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "module/segments.h"
-#include "objout/code_intake.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
@@ -294,8 +293,7 @@ void GenLine() {
 
 void GenFunctionEntry() {
     Fn = FunctionState{};
-    const FunctionCode *code = CodeTakenIn();
-    const Symbol *f = code ? code->rec.function : nullptr;
+    const Symbol *f = BuiltFunction();
     Fn.name = f ? f->name : "";
     if (strcasecmp(Fn.name, "MAIN") == 0) {
         SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty

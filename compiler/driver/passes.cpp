@@ -138,6 +138,7 @@ void BackEndPass() {
     ModelFlags51 = (ModuleModelFlags & kModelFloatUsed) ? omf51::kModelFloat : uint8_t{0};
     bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
     if (extendedPath) {
+        FactorModuleCode();
         SizeCodeOmf2();
         NumberSegments();
         if (!Opt.src) {
@@ -148,6 +149,7 @@ void BackEndPass() {
         }
     } else {
         if (!Opt.src) OpenObject51();
+        FactorModuleCode();
         SizeCode51();
         CodeAddress = 0;
         if (!Opt.src) {

@@ -278,6 +278,13 @@ void NewFunctionSegments(Symbol *fn, bool atEnd) {
 
 bool CanAddSegment() { return SegmentCount + 1 < kMaxSegments; }
 
+void SetSegmentSize(uint16_t segmentRef, uint16_t size) {
+    SegRec *seg = SegmentTable[segmentRef & (kMaxSegments - 1)];
+    if (!seg) return;
+    seg->size = size;
+    ModuleCodeSize += size;
+}
+
 uint16_t NewCodeSegment() {
     SlotRec &s = Slots[SLOT_CODE];
     if (!s.segment) NewSegment(SLOT_CODE, true, (std::string(s.prefix) + ModuleName).c_str());

@@ -115,6 +115,8 @@ int StringSlot();
 void NewFunctionSegments(Symbol *fn, bool atEnd);
 // Whether one more segment fits the segment table.
 bool CanAddSegment();
+// The size of a segment (its reference); the module's code size grows by it.
+void SetSegmentSize(uint16_t segmentRef, uint16_t size);
 // The module's code segment "?PR?MODULE" of the common-code function, made on first use.
 uint16_t NewCodeSegment();
 // The placement slot of an object of the memory space (not a bit).

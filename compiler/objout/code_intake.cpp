@@ -13,7 +13,6 @@ constexpr uint16_t kSystemVectorStep = 8;
 
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
-FunctionCode *TakenIn = nullptr;
 
 // What the FuncRec learns from each linked record.
 void NoteLinked(FuncRec &f, AsmRec *linked) {
@@ -39,7 +38,6 @@ void NoteLinked(FuncRec &f, AsmRec *linked) {
 
 void ResetModuleCode() {
     Functions.clear();
-    TakenIn = nullptr;
     Encoder = std::make_unique<Omf51Encoder>(EncodeTargetFromControls());
     CurrentCodeOffset = 0;
 }
@@ -61,26 +59,20 @@ void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, u
     fn.bank = bank;
     Functions.push_back(fn);
     code.list = &Functions.back();
-    TakenIn = &code;
     CurrentCodeOffset = 0;
 }
 
-void EndFunctionCode(FunctionCode &code, RegMask mask) {
-    code.list->regMask = mask;
-    if (TakenIn == &code) TakenIn = nullptr;
-}
+void EndFunctionCode(FunctionCode &code, RegMask mask) { code.list->regMask = mask; }
 
-FunctionCode *CodeTakenIn() { return TakenIn; }
-
-void AppendOp51(const AsmRec &rec) {
-    if (!TakenIn) return;
-    const int index = static_cast<int>(TakenIn->list - Functions.data());
-    NoteLinked(TakenIn->rec, ModuleEncoder51().Append(rec, *TakenIn->list, index));
+void AppendOp51(FunctionCode &code, const AsmRec &rec) {
+    if (!code.list) return;
+    const int index = static_cast<int>(code.list - Functions.data());
+    NoteLinked(code.rec, ModuleEncoder51().Append(rec, *code.list, index));
 }
 
 // The encoder selects the extended path's forms from the controls, so both paths take a record
 // in the same way.
-void AppendOp(const AsmRec &rec) { AppendOp51(rec); }
+void AppendOp(FunctionCode &code, const AsmRec &rec) { AppendOp51(code, rec); }
 
 bool FunctionHasNoLines(const Symbol *function) {
     for (const FuncRec *f = FuncRecHead; f; f = f->next)

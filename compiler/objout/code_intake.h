@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/asm_rec.h"
+#include "module/function_records.h"
 #include "objout/omf51_encoder.h"
-#include "optimiser/func_rec.h"
 #include "target/registers.h"
 
 // Code offset reached by the instructions handed over so far in the current function.
@@ -16,29 +16,27 @@ extern uint32_t CurrentCodeOffset;
 
 // One function's code on its way through the back end, made by CompileFunctions and handed to each
 // stage: the working copy of its FuncRec (copied over its entry in the module's FuncRec list when
-// the function is done) and, from BeginFunctionCode on, its instruction list for the encoder (the
-// last entry of ModuleCode51, valid until the next function begins).
+// the function is done), from BeginFunctionCode on its instruction list for the encoder (the
+// last entry of ModuleCode51, valid until the next function begins; without it the intake takes
+// nothing), and the registers modified by the instructions released since its ENTER.
 struct FunctionCode {
     FuncRec *entry = nullptr;
     FuncRec rec{};
     CodeFunction51 *list = nullptr;
+    RegMask modifyMask = 0;
 };
 
 // A new module: forgets the functions' code and makes a new encoder from the controls.
 void ResetModuleCode();
 // The function whose records follow (its name, code segment reference, level and bank; the
-// symbol is its FuncRec's): its list joins the module, and the intake links into it.
+// symbol is its FuncRec's): its list joins the module.
 void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
-// The function's code is complete: its register-modification mask goes into its list, and the
-// intake takes no more records for it.
+// The function's code is complete: its register-modification mask goes into its list.
 void EndFunctionCode(FunctionCode &code, RegMask mask);
-// The function whose records the intake takes now (between BeginFunctionCode and
-// EndFunctionCode), for the code generator's builder; null outside.
-FunctionCode *CodeTakenIn();
-// The current function's finished record: the OMF-51 path of the plain 8051, and the
-// extended path.
-void AppendOp51(const AsmRec &rec);
-void AppendOp(const AsmRec &rec);
+// A finished record of the function's code, encoded and linked into its list: the OMF-51 path of
+// the plain 8051, and the extended path.
+void AppendOp51(FunctionCode &code, const AsmRec &rec);
+void AppendOp(FunctionCode &code, const AsmRec &rec);
 
 // The module's functions in the order they were compiled, and their encoder.
 std::vector<CodeFunction51> &ModuleCode51();

@@ -5,7 +5,6 @@
 // file src_writer.cpp.
 #include "objout/object_output.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <unordered_set>
 
@@ -20,8 +19,6 @@
 #include "objout/omf2_reloc.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
-#include "optimiser/func_rec.h"
-#include "peephole/common_code.h"
 
 namespace {
 
@@ -218,36 +215,6 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 
 } // namespace
 
-namespace {
-
-// Module-wide common-code factoring works on sized code: every function is sized once, then the
-// sequences the functions share become entry prologues of the functions they call or pieces of
-// the common-code function, which leads the module's functions in its own code segment.
-void FactorModuleCode() {
-    std::vector<CodeFunction51> &functions = ModuleCode51();
-    uint8_t highest = 0;
-    for (const CodeFunction51 &fn : functions) highest = std::max(highest, fn.optimizeLevel);
-    if (highest < kFirstModuleFactoringLevel || !CanAddSegment()) return;
-    std::vector<FactoredFunction> factored;
-    for (size_t i = 0; i < functions.size(); ++i) {
-        ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i), true);
-        factored.push_back(FactoredFunction{functions[i].first, functions[i].optimizeLevel, functions[i].bank});
-    }
-    CommonCodeFunction made;
-    if (!FactorCommonCode(factored, made)) return;
-    CodeFunction51 common;
-    common.first = made.first;
-    common.last = made.last;
-    common.name = made.name;
-    common.segment = static_cast<uint16_t>(NewCodeSegment() | kSegRefBit);
-    common.optimizeLevel = highest;
-    common.bank = made.bank;
-    common.sharedCode = true;
-    functions.insert(functions.begin(), common);
-}
-
-} // namespace
-
 uint32_t CodeAddress = 0;
 bool AdvancedEncoding = false;
 
@@ -256,7 +223,6 @@ bool AdvancedEncoding = false;
 // its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
 void SizeCode51() {
-    FactorModuleCode();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));

@@ -10,22 +10,6 @@
 #include "optimiser/triple_sets.h"
 #include "target/registers.h"
 
-FuncRec *FuncRecHead = nullptr;
-FuncRec *FuncRecTail = nullptr;
-
-FuncRec *NewFuncRec(Symbol *function) {
-    FuncRec *r = ArenaNew<FuncRec>(POOL_INSTRUCTIONS);
-    r->function = function;
-    if (FuncRecTail)
-        FuncRecTail->next = r;
-    else
-        FuncRecHead = r;
-    FuncRecTail = r;
-    return r;
-}
-
-void ResetFuncRecs() { FuncRecHead = FuncRecTail = nullptr; }
-
 const char *MakeBitByteSegName(const char *name, bool bit) {
     const std::string text = std::string("?") + name + (bit ? "?BIT" : "?BYTE");
     char *copy = static_cast<char *>(ArenaAlloc(text.size() + 1, POOL_MODULE));
@@ -92,13 +76,6 @@ void SetLocalFrameSize(const FrameOwner &f) {
     for (const Symbol *p = FrameList(f); p; p = p->next)
         if (InFrame(p)) size = std::max(size, p->offset + TypeStorageSize(p->type));
     f.function->dataSeg->size = size;
-}
-
-void SetSegmentSize(uint16_t segmentRef, uint16_t size) {
-    SegRec *seg = SegmentTable[segmentRef & (kMaxSegments - 1)];
-    if (!seg) return;
-    seg->size = size;
-    ModuleCodeSize += size;
 }
 
 void MarkOverlayDataFlag(FuncRec &rec, const char *functionName) {

@@ -1,7 +1,6 @@
 #include "peephole/peephole_release.h"
 
 #include "base/records.h"
-#include "codegen/asm_builder.h"
 #include "module/segments.h"
 #include "objout/code_intake.h"
 #include "peephole/instruction_masks.h"
@@ -9,7 +8,6 @@
 #include "peephole/reg_values.h"
 #include "peephole/rename_251.h"
 
-RegMask FunctionModifyMask = 0;
 bool AbsoluteRegisterUsed = false;
 ReleaseObserver ObserveRelease = nullptr;
 
@@ -134,23 +132,20 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
     return true;
 }
 
-void AccumulateClobberMask(const AsmRec &r) {
+void AccumulateClobberMask(FunctionCode &code, const AsmRec &r) {
     if (r.mnemonic == MN_ENTER) return;
-    FunctionModifyMask |= InstrModifyMask(r);
+    code.modifyMask |= InstrModifyMask(r);
     if (IsAbsReg(r.op[0].kind) || IsAbsReg(r.op[1].kind)) AbsoluteRegisterUsed = true;
 }
 
-// Releases one record built from the given mnemonic and operands, keeping the builder's record aside.
-void ReleaseMade(uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
+// Releases one record built from the given mnemonic and operands.
+void ReleaseMade(FunctionCode &code, uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
     AsmRec made{};
     made.mnemonic = mnemonic;
     made.op[0] = a;
     made.op[1] = b;
     made.line = line;
-    const AsmRec saved = CurAsm;
-    CurAsm = made;
-    PeepholeRelease();
-    CurAsm = saved;
+    PeepholeRelease(code, made);
 }
 
 AsmOperand Operand(uint8_t kind) {
@@ -167,7 +162,7 @@ AsmOperand PlainRegister(const AsmOperand &o) {
 
 // NOAREGS: absolute register addresses may not be used; the accumulator carries the value and
 // keeps its own. True when the record was replaced by its expansion.
-bool ExpandAbsoluteRegisters(const AsmRec &r) {
+bool ExpandAbsoluteRegisters(FunctionCode &code, const AsmRec &r) {
     const AsmOperand &d = r.op[0], &s = r.op[1];
     const AsmOperand acc = Operand(OK_A);
     switch (r.mnemonic) {
@@ -175,33 +170,33 @@ bool ExpandAbsoluteRegisters(const AsmRec &r) {
     case MN_ORL:
     case MN_XRL:
         if (!IsAbsReg(d.kind)) return false;
-        ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
-        ReleaseMade(r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
-        ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+        ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+        ReleaseMade(code, r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
+        ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
         return true;
     case MN_MOV:
         if (IsAbsReg(s.kind)) {
-            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
-            ReleaseMade(MN_MOV, acc, PlainRegister(s), r.line);
-            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(code, MN_MOV, acc, PlainRegister(s), r.line);
+            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
             return true;
         }
         if (IsAbsReg(d.kind)) {
-            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
-            ReleaseMade(MN_MOV, acc, s, r.line);
-            ReleaseMade(MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(code, MN_MOV, acc, s, r.line);
+            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
             return true;
         }
         return false;
     case MN_POP:
         if (!IsAbsReg(d.kind)) return false;
-        ReleaseMade(MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
-        ReleaseMade(MN_MOV, PlainRegister(d), acc, r.line);
+        ReleaseMade(code, MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
+        ReleaseMade(code, MN_MOV, PlainRegister(d), acc, r.line);
         return true;
     case MN_PUSH:
         if (!IsAbsReg(d.kind)) return false;
-        ReleaseMade(MN_MOV, acc, PlainRegister(d), r.line);
-        ReleaseMade(MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
+        ReleaseMade(code, MN_MOV, acc, PlainRegister(d), r.line);
+        ReleaseMade(code, MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
         return true;
     default: return false;
     }
@@ -225,12 +220,11 @@ bool ReleasingAtOnce = false;
 
 } // namespace
 
-void PeepholeReleasePhase() {
-    AsmRec &r = CurAsm;
+void PeepholeReleasePhase(FunctionCode &code, AsmRec &r) {
     if (!Canonicalise(r, true)) return;
-    if (!Opt.aregs && ExpandAbsoluteRegisters(r)) return;
+    if (!Opt.aregs && ExpandAbsoluteRegisters(code, r)) return;
     ClearByXrl251(r);
-    PeepholeRelease();
+    PeepholeRelease(code, r);
 }
 
 int NormalizeSfrOperand(AsmOperand &op) {
@@ -252,29 +246,28 @@ int NormalizeSfrOperand(AsmOperand &op) {
     }
 }
 
-void PeepholeRelease() {
-    AsmRec &r = CurAsm;
+void PeepholeRelease(FunctionCode &code, AsmRec &r) {
     if (r.mnemonic == MN_ENTER) {
-        FunctionModifyMask = 0;
+        code.modifyMask = 0;
         AbsoluteRegisterUsed = false;
     }
-    AccumulateClobberMask(r);
+    AccumulateClobberMask(code, r);
     RenameRegisters251(r);
     if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
         LabelAddresses[r.op[0].value] = EstimatePendingSize();
     if (ObserveRelease) ObserveRelease(r);
     if (Opt.mode251 != 0 || Opt.extObject != 0)
-        AppendOp(r);
+        AppendOp(code, r);
     else
-        AppendOp51(r);
+        AppendOp51(code, r);
 }
 
-void PeepholeAdd(bool releaseAtOnce) {
+void PeepholeAdd(FunctionCode &code, AsmRec rec, bool releaseAtOnce) {
     if (releaseAtOnce) {
         ReleasingAtOnce = true;
-        PeepholeReleasePhase();
+        PeepholeReleasePhase(code, rec);
         ReleasingAtOnce = false;
         return;
     }
-    if (Canonicalise(CurAsm, false)) PeepholeInsert();
+    if (Canonicalise(rec, false)) PeepholeInsert(code, rec);
 }

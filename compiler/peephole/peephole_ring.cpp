@@ -1,7 +1,6 @@
 #include "peephole/peephole_ring.h"
 
 #include "base/records.h"
-#include "codegen/asm_builder.h"
 #include "objout/code_intake.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_rules.h"
@@ -16,12 +15,11 @@ bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
 bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
 // Releases the entry at the release position unless a rule deleted it.
-void ReleaseOldest() {
-    const AsmRec &entry = RingAt(RingReleasePos);
+void ReleaseOldest(FunctionCode &code) {
+    AsmRec entry = RingAt(RingReleasePos);
     ++RingReleasePos;
     if (IsDeleted(entry)) return;
-    CurAsm = entry;
-    PeepholeReleasePhase();
+    PeepholeReleasePhase(code, entry);
 }
 
 } // namespace
@@ -66,18 +64,18 @@ uint16_t EstimatePendingSize() {
     return total;
 }
 
-void PeepholeInsert() {
-    if (CurAsm.mnemonic == MN_ENTER) {
+void PeepholeInsert(FunctionCode &code, AsmRec &rec) {
+    if (rec.mnemonic == MN_ENTER) {
         RingReleasePos = RingWritePos = 0;
-        FunctionModifyMask = 0;
+        code.modifyMask = 0;
         AbsoluteRegisterUsed = false;
     }
-    ApplyPeepholeRules(CurAsm);
-    RingAt(RingWritePos) = CurAsm;
+    ApplyPeepholeRules(rec);
+    RingAt(RingWritePos) = rec;
     ++RingWritePos;
-    if (!IsDeleted(CurAsm) && CurAsm.mnemonic == MN_LEAVE) {
-        while (RingReleasePos != RingWritePos) ReleaseOldest();
+    if (!IsDeleted(rec) && rec.mnemonic == MN_LEAVE) {
+        while (RingReleasePos != RingWritePos) ReleaseOldest(code);
     } else if (static_cast<uint16_t>(RingWritePos - RingReleasePos) >= kRingSize) {
-        ReleaseOldest();
+        ReleaseOldest(code);
     }
 }

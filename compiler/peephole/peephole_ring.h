@@ -5,6 +5,8 @@
 
 #include "base/asm_rec.h"
 
+struct FunctionCode;
+
 constexpr uint16_t kRingSize = 64;
 
 // Entries by position: a position counts instructions since ENTER; the entry is at position
@@ -19,7 +21,7 @@ inline bool InRing(uint16_t pos) {
     return static_cast<uint16_t>(pos - RingReleasePos) < static_cast<uint16_t>(RingWritePos - RingReleasePos);
 }
 
-// Runs the rules on the builder's record, stores it in the window and releases what leaves.
-void PeepholeInsert();
+// Runs the rules on a canonical record, stores it in the window and releases what leaves.
+void PeepholeInsert(FunctionCode &code, AsmRec &rec);
 // Upper estimate of the encoded size of one record as it stands in the window.
 uint16_t EstimateRecordSize(const AsmRec &rec);

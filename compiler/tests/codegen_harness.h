@@ -11,6 +11,7 @@
 #include "codegen/asm_builder.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
+#include "objout/code_intake.h"
 #include "optimiser/func_rec.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
@@ -21,6 +22,9 @@ namespace codegen_harness {
 // the records themselves.
 inline std::vector<std::string> Released;
 inline std::vector<AsmRec> ReleasedRecs;
+// The code the builder's records go to: a function without an instruction list, whose
+// register-modification mask the peephole keeps up.
+inline FunctionCode Code;
 
 inline void Capture(const AsmRec &rec) {
     ReleasedRecs.push_back(rec);
@@ -68,12 +72,15 @@ class CodegenHarness : public ::testing::Test {
         ObserveRelease = Capture;
         ResetRuntimeHelpers();
         Gen = TripleGenState{};
+        Code = FunctionCode{};
+        BuildInto(&Code);
         CurAsm = AsmRec{};
         CurAsm.mnemonic = kMnemonicNone;
         Opt.optimizeLevel = 2;
     }
     void TearDown() override {
         ObserveRelease = nullptr;
+        BuildInto(nullptr);
         SetCodegenFunction(nullptr, 0);
         Opt = saved_;
     }

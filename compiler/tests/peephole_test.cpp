@@ -20,6 +20,8 @@ namespace {
 using namespace asmtest;
 
 std::vector<std::string> WindowOut;
+// The function whose records pass the window: without an instruction list of its own.
+FunctionCode WindowCode;
 
 void CaptureWindowOut(const AsmRec &rec) {
     if (rec.mnemonic == MN_ENTER || rec.mnemonic == MN_LEAVE) return;
@@ -59,12 +61,7 @@ class PeepholeWindow : public ::testing::Test {
         ObserveRelease = nullptr;
         Opt = saved_;
     }
-    static void Feed(const AsmRec &rec) {
-        CurAsm = rec;
-        PeepholeAdd(false);
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-    }
+    static void Feed(const AsmRec &rec) { PeepholeAdd(WindowCode, rec, false); }
     // Every instruction through the window, then LEAVE empties it.
     static std::vector<std::string> Run(const std::vector<AsmRec> &code) {
         for (const AsmRec &r : code) Feed(r);
@@ -315,8 +312,7 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         WindowOut.clear();
-        CurAsm = c.rec;
-        PeepholeAdd(true);
+        PeepholeAdd(WindowCode, c.rec, true);
         EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
     }
 }
@@ -372,6 +368,7 @@ TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
 TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
     const OptionSettings saved = Opt;
     ObserveRelease = CaptureWindowOut;
+    BuildInto(&WindowCode);
     for (uint8_t level : {2, 3}) {
         Opt.optimizeLevel = level;
         WindowOut.clear();
@@ -393,6 +390,7 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
                        : std::vector<std::string>{"MOV R7,#05H", "CLR A", "INC A"};
         EXPECT_EQ(WindowOut, expected) << static_cast<int>(level);
     }
+    BuildInto(nullptr);
     ObserveRelease = nullptr;
     Opt = saved;
 }

@@ -71,6 +71,7 @@ void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
 }
 
 void DumpSizedCode() {
+    FactorModuleCode();
     SizeCode51();
     for (const CodeFunction51 &fn : ModuleCode51())
         for (const AsmRec *rec = fn.first; rec; rec = rec->next)
