@@ -22,6 +22,7 @@
 #include "optimiser/func_rec.h"
 #include "parser/types.h"
 #include "peephole/common_code.h"
+#include "target/core.h"
 
 namespace {
 
@@ -263,7 +264,8 @@ void SizeCode51() {
         DropLinesAfterJump(functions[i]);
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
         const int interrupt = InterruptOf(functions[i]);
-        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src && !Opt.mode251 && !Opt.extObject)
+        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src &&
+            !TargetCore().WritesExtendedObject())
             WriteVectorSegDef51(VectorAddress(interrupt));
     }
     RegisterBankMask51 |= ModuleEncoder51().BankMask();

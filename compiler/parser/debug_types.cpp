@@ -10,6 +10,7 @@
 
 #include "parser/symbol_table.h"
 #include "parser/types.h"
+#include "target/core.h"
 
 TypeNode *TypeNodes = nullptr;
 int TypeNodeCount = 0;
@@ -228,7 +229,7 @@ void EmitTypeNode(TypeRec *type) {
 }
 
 void BuildDebugTypeTable() {
-    if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
+    if (ErrorCount != 0 || !TargetCore().WritesExtendedObject()) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
         if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition())
