@@ -14,6 +14,7 @@
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
+#include "target/core.h"
 
 AsmRec CurAsm = [] {
     AsmRec r{};
@@ -34,8 +35,8 @@ uint8_t OperandCodeMap[kOperandCodes] = {
 
 void SelectOperandCodeMap() {
     constexpr int kPointerLowByte = kCodeFirstByteR3 + 2;
-    OperandCodeMap[kCodeFirstByteR3] = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
-    OperandCodeMap[kPointerLowByte] = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1;
+    OperandCodeMap[kCodeFirstByteR3] = TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3;
+    OperandCodeMap[kPointerLowByte] = TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1;
 }
 
 namespace {
@@ -111,7 +112,7 @@ void StartOp(uint8_t mnemonic) {
     if (CurAsm.mnemonic != kMnemonicNone && !Target) ReportInternalError("StartOp");
     if (CurAsm.flags & kAsmCalleeUnknown)
         if (Target) Target->rec.flags |= kFuncCallsUnknown;
-    if (CurAsm.mnemonic == MN_MOVX && Opt.mode2 &&
+    if (CurAsm.mnemonic == MN_MOVX && TargetCore().HasMode2() &&
         (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
         CurAsm.mnemonic = MN_MOV;
     if (CurAsm.mnemonic == MN_MOV && CurAsm.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
@@ -225,7 +226,7 @@ void LoadLowByte(const Triple *t) {
         const uint8_t code = OperationCode(*t);
         if (IsDptrCode(code) || code == LOC_R0_DPTR)
             return SetOperand(IsDptrCode(code) || IsDptrSpace(t->space) ? OK_DPL : OK_R0);
-        if (code == kCodeFirstByteR3) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+        if (code == kCodeFirstByteR3) return SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1);
         // A value in one register (an address in R0, a byte) is its own low byte.
         if (code == LOC_R0 || (code >= LOC_R1 && code <= LOC_R7)) return SetOperandCode(code);
         if (code == 0 || code + 1 >= kOperandCodes || OperandCodeMap[code + 1] == 0) return ReportAsmGenError();
@@ -253,7 +254,7 @@ void LoadLongByte(const Triple *t, int k) {
 void LoadAddrLow(const Triple *t) {
     if (IsLeaf(t) && t->op == LC_CONST) return SetConstByte(*t, 0);
     if (IsLeaf(t) && IsSymbolLeaf(*t)) return SetSymbolOperand(*t, OK_LOW, 0);
-    if (IsOperation(t)) return SetOperand(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1);
+    if (IsOperation(t)) return SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1);
     ReportAsmGenError();
 }
 
@@ -267,7 +268,7 @@ void LoadAddrHigh(const Triple *t) {
 void LoadAddrTag(const Triple *t) {
     if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
     if (IsLeaf(t)) return LoadLeafTag(*t, t->space);
-    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+    SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
 }
 
 void LoadAddrWord0(const Triple *leaf) {
@@ -280,9 +281,10 @@ void LoadLeafTag(const Triple &leaf, uint8_t space) {
     const bool symbol = IsSymbolLeaf(leaf);
     // Far data has a memory type of its own only where the addresses are 24 bits wide: in the
     // 80C251 modes, the extended variant and the contiguous ROM modes.
-    if (space == MS_HDATA && !Opt.mode251 && !Opt.tamskX && !Opt.contiguousRom) return ReportAsmGenError();
-    const bool symbolForm = symbol && (Opt.contiguousRom || space == MS_HDATA ||
-                                       (space == MS_CODE && (Opt.tamskX || Opt.stringPlacement != 0)));
+    if (space == MS_HDATA && !TargetCore().HasWideDataAddresses() && !Opt.contiguousRom) return ReportAsmGenError();
+    const bool symbolForm =
+        symbol && (Opt.contiguousRom || space == MS_HDATA ||
+                   (space == MS_CODE && (TargetCore().HasMxInstructions() || Opt.stringPlacement != 0)));
     if (!symbolForm) return SetImmOperand(MspacePtrTag(space));
     // The symbol's own memory-type byte, which the linker fills in.
     AsmOperand &o = Slot();
@@ -291,7 +293,7 @@ void LoadLeafTag(const Triple &leaf, uint8_t space) {
     o.name = OperandName(leaf);
     o.symbol = leaf.sym;
     o.mspace = leaf.space;
-    SetOperand(Opt.tamskX ? OK_BYTE2 : OK_MBYTE);
+    SetOperand(TargetCore().HasMxInstructions() ? OK_BYTE2 : OK_MBYTE);
 }
 
 void LoadAddressImm(const Triple *leaf, int add) {

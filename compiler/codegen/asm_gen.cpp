@@ -8,6 +8,7 @@
 #include "optimiser/triple_sets.h"
 #include "peephole/reg_values.h"
 #include "target/codegen_props.h"
+#include "target/core.h"
 
 StackDepths CodegenStackDepths{};
 
@@ -55,10 +56,7 @@ void ReleaseParamDepth(const Triple *chain) {
             AddDepth(p->space, -(p->size ? p->size : ColumnBytes(p->column)));
 }
 
-uint16_t GenerateTriple(Triple *t, Triple *next) {
-    if (Opt.tamskX) return AsmGenTripleMx(t, next);
-    return AsmGenTriple(t, next);
-}
+uint16_t GenerateTriple(Triple *t, Triple *next) { return CodegenPortOf(TargetCore()).generate(t, next); }
 
 // An incoming register parameter whose home is in memory is stored there before any other code
 // can overwrite its register.
@@ -73,12 +71,7 @@ void LookAheadParamStore(BackEndFunction &fn, uint16_t pos) {
             return;
         if (t->op == TO_STORE && t->right == p && IsLeaf(t->left) && (t->loc == 0 || t->loc == kCodeNoValue) &&
             (t->loc2 == 0 || t->loc2 == kCodeNoValue)) {
-            if (Opt.tamskX)
-                AsmGenTripleMx(t, t);
-            else if (Opt.mode251)
-                AsmGenTriple251(t, t);
-            else
-                AsmGenTriple(t, t);
+            CodegenPortOf(TargetCore()).storeAhead(t, t);
             t->stackMode |= kStackGeneratedEarly;
             return;
         }

@@ -12,6 +12,7 @@
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -333,9 +334,9 @@ int PopOrder(uint8_t r, uint8_t space, uint8_t out[4]) {
     switch (r) {
     case LOC_CARRY: out[0] = OK_PSW; return 1;
     case kCodeFirstByteR3:
-        out[0] = OK_R0 + (Opt.mode251 ? 3 : 1);
+        out[0] = OK_R0 + (TargetCore().PointerInR1WR2() ? 3 : 1);
         out[1] = OK_R0 + 2;
-        out[2] = OK_R0 + (Opt.mode251 ? 1 : 3);
+        out[2] = OK_R0 + (TargetCore().PointerInR1WR2() ? 1 : 3);
         return 3;
     case LOC_R0_DPTR:
         if (!IsDptrSpace(space)) {
@@ -759,8 +760,18 @@ uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx()
 
 uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next, k251Steps); }
 
+// The ports by CorePort. The 80C251 generates through the plain table; its own driver generates
+// only the stores of incoming parameters that are generated ahead.
+constexpr CodegenPort kCodegenPorts[kCorePortCount] = {
+    {AsmGenTriple, AsmGenTriple, CodegenTable51},
+    {AsmGenTriple, AsmGenTriple251, CodegenTable51},
+    {AsmGenTripleMx, AsmGenTripleMx, CodegenTableMx},
+};
+
+const CodegenPort &CodegenPortOf(const CoreDescription &core) { return kCodegenPorts[static_cast<int>(core.Port())]; }
+
 void GenerateSubTriple(Triple *t) {
-    const CodegenTable &table = Opt.tamskX ? CodegenTableMx() : CodegenTable51();
+    const CodegenTable &table = CodegenPortOf(TargetCore()).nestedTable();
     if (t->op == TO_REGPARM && IsOperation(t->left)) {
         if (t->left->loc != t->loc) t->left->loc = t->loc;
         t = t->left;

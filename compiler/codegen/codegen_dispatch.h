@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "target/core.h"
 
 using CodegenHandler = void (*)();
 
@@ -28,6 +29,17 @@ extern DispatchObserver ObserveDispatch;
 uint16_t AsmGenTriple(Triple *t, Triple *next);
 uint16_t AsmGenTripleMx(Triple *t, Triple *next);
 uint16_t AsmGenTriple251(Triple *t, Triple *next);
+// One core's port of the code generator: the driver of the generation loop, the driver of an
+// incoming parameter's store generated ahead of its place (LookAheadParamStore), and the table of
+// a nested triple generated in place.
+using TripleDriver = uint16_t (*)(Triple *t, Triple *next);
+struct CodegenPort {
+    TripleDriver generate;
+    TripleDriver storeAhead;
+    const CodegenTable &(*nestedTable)();
+};
+// The port of the core: the plain 8051's, the 80C251's or the extended variant's.
+const CodegenPort &CodegenPortOf(const CoreDescription &core);
 // The operation that follows t in the function being generated, past LINE and BLOCK triples
 // (nullptr at the end or for a triple not in the function).
 const Triple *OperationAfter(const Triple *t);

@@ -9,10 +9,10 @@
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
-constexpr uint8_t kModeSource = 1; // Opt.mode251 of MODSRC
 // Operand kinds in the 80C251 names.
 constexpr uint8_t kWr10 = OK_WR0 + 5;          // B:A
 constexpr uint8_t kAtDr0 = OK_AT_PR0;          // through the generic pointer R1:WR2
@@ -131,7 +131,7 @@ bool StoreWord251() {
             if (!edata) return false;
             MoveTo(kWr10, 0, v);
             StoreDirect(var, 0, kWr10);
-        } else if (edata || Opt.mode251 == kModeSource) {
+        } else if (edata || TargetCore().Mcs251Source()) {
             StoreDirect(var, 0, WordRegister(RegCode(*v)));
         } else {
             return false;
@@ -175,7 +175,7 @@ bool StoreLong251() {
 bool StorePtr251() {
     const Triple &t = Gen.current;
     const Triple *var = t.left, *v = t.right;
-    if (Opt.mode251 != kModeSource || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
+    if (!TargetCore().Mcs251Source() || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
         !IsOperation(v) || StackingMode(*v) != kStackNone || RegCode(*v) != LOC_R1R2R3)
         return false;
     StoreDirect(var, 0, OK_R0 + 1);  // the memory type

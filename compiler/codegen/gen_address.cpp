@@ -466,7 +466,7 @@ void GenAddPtr() {
         p = t.right;
         q = t.left;
     }
-    const uint8_t low = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, tag = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
+    const uint8_t low = PtrLowReg(), tag = PtrTagReg();
     if (q->column == TC_PTR) return ReportAsmGenError();
     if (q->column == TC_LONG || q->column == TC_ULONG) {
         for (int k = 3; k >= 1; --k) {

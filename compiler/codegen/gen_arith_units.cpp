@@ -12,6 +12,7 @@
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/reg_values.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 namespace {
@@ -159,8 +160,8 @@ bool MultiplyUnsignedWords() {
 void MultiplyPlacedInts() {
     if (CodegenArithUnit517() && !Opt.eco51) return MultiplyInUnit517();
     if (CodegenArithUnit517()) return MultiplyBySymbol(RT_WAIT24, true);
-    if (Opt.mduR515) return MultiplyBySymbol(RT_WAIT11, false);
-    CallRuntimeRoutine(Opt.mduF120 ? RT_IMUL_F120 : RT_IMUL);
+    if (TargetCore().HasMduR515()) return MultiplyBySymbol(RT_WAIT11, false);
+    CallRuntimeRoutine(TargetCore().HasMduF120() ? RT_IMUL_F120 : RT_IMUL);
 }
 
 bool MultiplyIntValuedLongs() {

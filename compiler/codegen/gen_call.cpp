@@ -9,6 +9,7 @@
 #include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ Triple *Arguments() {
 }
 
 void SwapPtrParamOrder() {
-    const bool differs = (Gen.current.flags2 & kCallAttribute) ? Opt.mode251 == 0 : Opt.mode251 != 0;
+    const bool differs =
+        (Gen.current.flags2 & kCallAttribute) ? !TargetCore().PointerInR1WR2() : TargetCore().PointerInR1WR2();
     for (const Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr) {
         if (p->column != TC_PTR || !differs) continue;
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -67,7 +69,7 @@ void CallFixUps(bool resultInA) {
     if (resultInA && t.space) EmitOp(MN_MOV, OK_R0 + 7, OK_A);
     if ((t.column == TC_CHAR || t.column == TC_UCHAR) && t.loc == LOC_R1) EmitOp(MN_MOV, OK_R0 + 1, OK_R0 + 7);
     const bool attribute = (t.flags2 & kCallAttribute) != 0;
-    if (t.column == TC_PTR && attribute == (Opt.mode251 == 0)) {
+    if (t.column == TC_PTR && attribute == !TargetCore().PointerInR1WR2()) {
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
         EmitOp(MN_XCH, OK_A, OK_R0 + 3);
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -95,7 +97,8 @@ void GenICall() {
     const Triple &t = Gen.current;
     const Triple *f = t.left;
     if (!f) return ReportAsmGenError();
-    const uint8_t low = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, tag = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
+    const uint8_t low = TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1,
+                  tag = TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3;
     const bool generic = IsGenericPointer(f);
     if (Arguments() || t.value) {
         // The function's address goes to DPTR for ?C?ICALL2.
@@ -127,10 +130,10 @@ void GenICall() {
                     SetImmOperand(0);
                 }
             }
-            const uint16_t routine = Opt.contiguousRom          ? RT_ICALL390
-                                     : Opt.romModel == kRomHuge ? RT_ICALLX
-                                     : Opt.mode251              ? RT_ICALL2
-                                                                : RT_ICALL;
+            const uint16_t routine = Opt.contiguousRom                ? RT_ICALL390
+                                     : Opt.romModel == kRomHuge       ? RT_ICALLX
+                                     : TargetCore().Uses251Routines() ? RT_ICALL2
+                                                                      : RT_ICALL;
             CallRuntimeRoutine(routine);
         }
     }

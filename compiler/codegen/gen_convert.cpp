@@ -8,6 +8,7 @@
 #include "module/segments.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -468,7 +469,7 @@ void GenOffs2ToPtr() { GenIntToPtr(); }
 
 void GenLongToPtr() {
     const Triple *v = Source();
-    if (LongGroupOf(v) == kGroupR0 && !Opt.mode251) { // bytes 3 and 1 exchange their registers
+    if (LongGroupOf(v) == kGroupR0 && !TargetCore().PointerInR1WR2()) { // bytes 3 and 1 exchange their registers
         EmitOp(MN_MOV, OK_A, OK_R0 + 1);
         EmitOp(MN_MOV, OK_R0 + 1, OK_R0 + 3);
         EmitOp(MN_MOV, OK_R0 + 3, OK_A);
@@ -500,7 +501,7 @@ void GenPtrToLong() {
     if (!group) return;
     const Triple *v = Source();
     if (group == kGroupR0 && IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) {
-        if (!Opt.mode251) {
+        if (!TargetCore().PointerInR1WR2()) {
             EmitOp(MN_MOV, OK_A, OK_R0 + 1);
             EmitOp(MN_XCH, OK_A, OK_R0 + 3);
             EmitOp(MN_MOV, OK_R0 + 1, OK_A);
@@ -521,7 +522,7 @@ void GenPtrToWord() {
     if (!WordResult(high, low)) return;
     const Triple *v = Source();
     if (Gen.current.loc == LOC_R2R3 && IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) {
-        if (!Opt.mode251) EmitOp(MN_MOV, OK_R0 + 3, OK_R0 + 1);
+        if (!TargetCore().PointerInR1WR2()) EmitOp(MN_MOV, OK_R0 + 3, OK_R0 + 1);
         return;
     }
     StartMov();

@@ -11,6 +11,7 @@
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
 #include "peephole/reg_values.h"
+#include "target/core.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void InterruptPrologue() {
     }
     if (Opt.modC2) SaveSelectorAndClear(OK_DPSEL, kDpselKeep);
     if (Opt.modA2) SaveSelectorAndClear(OK_WMCON, kWmconKeep);
-    if (Opt.mode251 && Opt.intrFrame == kIntrFrame2) Save(OK_PSW1);
+    if (TargetCore().HasWordRegisters() && Opt.intrFrame == kIntrFrame2) Save(OK_PSW1);
     Save(OK_PSW, kMaskPsw);
     if (!OwnBank()) {
         if (BankNumber() != 0 && !Opt.oneRegBank) EmitMovImm(OK_PSW, BankNumber() * 8u, kMaskPswBank);
@@ -240,7 +241,7 @@ void MoveLongByte(uint8_t kind, const Triple *v, int k) {
     LoadLongByte(v, k);
 }
 
-bool PointerConventionDiffers() { return (Opt.parm251 != 0) != (Opt.mode251 != 0); }
+bool PointerConventionDiffers() { return (Opt.parm251 != 0) != TargetCore().PointerInR1WR2(); }
 
 void SwapR1R3() {
     EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -337,7 +338,8 @@ void GenFunctionEntry() {
     SetRegMaskOperand(kMaskBankRegisters);
     if (OwnBank()) {
         if (Fn.interrupt == kNoInterruptNumber) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
-        EmitMovImm(Opt.mode251 ? OK_PSW1 : OK_PSW, static_cast<uint16_t>((BankNumber() * 8) & 0x1F), kMaskPswBank);
+        EmitMovImm(TargetCore().HasWordRegisters() ? OK_PSW1 : OK_PSW, static_cast<uint16_t>((BankNumber() * 8) & 0x1F),
+                   kMaskPswBank);
     }
     if (!Fn.isMain && (Fn.convention == kConventionXdata || Fn.convention == kConventionPdata))
         CallRuntimeRoutine(Fn.convention == kConventionXdata ? RT_CALL_XBP : RT_CALL_PBP);
@@ -406,10 +408,10 @@ void GenReturnFloat() {
 void GenReturnPtr() {
     const Triple *v = ReturnValue();
     if (!(IsOperation(v) && RegCode(*v) == kCodeFirstByteR3)) {
-        MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
+        MoveTo(TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
         MoveTo(OK_R0 + 2, LoadAddrHigh, v);
         StartMov();
-        SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+        SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
         LoadAddrTag(v);
     }
     if (PointerConventionDiffers()) SwapR1R3();
@@ -436,7 +438,7 @@ namespace {
 uint8_t EqualityJump(uint8_t testsA, uint8_t flags251, uint8_t flagsMx) {
     const uint8_t code = Gen.previousCompareCode;
     if (code != kCompareSigned251 && code != kCompareWordEqual) return testsA;
-    return Opt.tamskX ? flagsMx : flags251;
+    return TargetCore().HasMxInstructions() ? flagsMx : flags251;
 }
 
 } // namespace
@@ -534,10 +536,10 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
         return;
     case TC_PTR:
         StartMov();
-        SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+        SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
         LoadAddrTag(v);
         MoveTo(OK_R0 + 2, LoadAddrHigh, v);
-        return MoveTo(Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
+        return MoveTo(TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1, LoadAddrLow, v);
     default: return ReportAsmGenError();
     }
 }

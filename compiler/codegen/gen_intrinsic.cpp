@@ -11,6 +11,7 @@
 #include "expressions/intrinsics.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void GenerateInPlace(const Triple *v) {
 void PointerArgument(const Triple *v) {
     if (!IsColumn(v, {TC_PTR})) return ReportAsmGenError();
     if (IsStacked(v)) {
-        if (Opt.mode251) return Pops({OK_WR0 + 2, OK_R0 + 1});
+        if (TargetCore().PointerInR1WR2()) return Pops({OK_WR0 + 2, OK_R0 + 1});
         return Pops({OK_R0 + 1, OK_R0 + 2, OK_R0 + 3});
     }
     GenerateInPlace(v);
@@ -103,7 +104,9 @@ void Rotate(uint8_t mnemonic, bool word, bool left) {
 }
 
 // memset and memchr: the 80C251 form, else the plain one.
-void CallCopyRoutine(uint16_t plain, uint16_t form251) { CallRuntimeRoutine(Opt.mode251 ? form251 : plain); }
+void CallCopyRoutine(uint16_t plain, uint16_t form251) {
+    CallRuntimeRoutine(TargetCore().Uses251Routines() ? form251 : plain);
+}
 
 // The block routines that have a form for every data-pointer variant, in the order of a family.
 enum BlockRoutine : uint8_t { BR_COPY, BR_MEMMOVE, BR_MEMCMP, BR_STRCMP, BR_STRCPY, kBlockRoutines };
@@ -124,7 +127,7 @@ constexpr BlockFamily kBlock517 = {{RT_COPY517, RT_MEMMOVE517, RT_MEMCMP517, RT_
 // eight pointers selected through ?C?DPSEL (the BSE form or the 80C517 one); else the plain form.
 void CallBlockRoutine(BlockRoutine which) {
     BlockFamily family = kPlainBlock;
-    if (Opt.mode251)
+    if (TargetCore().Uses251Routines())
         family = kBlock251;
     else if (Opt.modAb2)
         family = Family(RT_COPYAB2);
@@ -270,7 +273,7 @@ void CopyBlock() {
     const Triple *count = Gen.current.left;
     const Triple *second = IsOperation(count) ? count->right : nullptr;
     const Triple *first = IsOperation(second) ? second->right : nullptr;
-    if (!Opt.mode2 || !IsOperation(first)) return ReportAsmGenError();
+    if (!TargetCore().HasMode2() || !IsOperation(first)) return ReportAsmGenError();
     const bool addressFirst = which == INTR_COPY_X2I || which == INTR_COPY_X2S || which == INTR_COPY_I2S;
     const Triple *address = addressFirst ? first : second;
     if (address->column != TC_OFFS1) return ReportAsmGenError();

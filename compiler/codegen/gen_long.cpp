@@ -9,6 +9,7 @@
 #include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ void FinishLongResult(uint8_t from) {
 
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
     uint16_t routine = plain;
-    const bool f120 = Opt.mduF120 && variants.f120, r515 = Opt.mduR515 && variants.r515;
+    const bool f120 = TargetCore().HasMduF120() && variants.f120, r515 = TargetCore().HasMduR515() && variants.r515;
     if (Opt.modDa && variants.da)
         routine = variants.da;
     else if (r515 && (variants.r515First || !f120))
@@ -301,7 +302,7 @@ void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
 void LoadPtrTag(const Triple *p) {
     if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> 16));
     if (IsLeaf(p)) return LoadLeafTag(*p, p->sym ? p->sym->mspace : p->space);
-    SetOperand(Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3);
+    SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
 }
 
 void GenLongAdd() {
@@ -392,7 +393,7 @@ void GenPtrSub() {
     if (!n) return ReportAsmGenError();
     const bool byteN = n->column == TC_CHAR || n->column == TC_UCHAR || n->column == TC_OFFS1;
     const bool longN = n->column == TC_LONG || n->column == TC_ULONG;
-    const uint8_t low = Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1, tag = Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3;
+    const uint8_t low = PtrLowReg(), tag = PtrTagReg();
     EmitOp(MN_CLR, OK_C);
     StartMov();
     SetOperandA();
@@ -486,7 +487,7 @@ void LoadPtrByte(const Triple *p, int which) {
     if (IsOperation(p) && RegCode(*p) == kCodeFirstByteR3) {
         static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
         static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
-        return SetOperand(Opt.mode251 ? kBytes251[which] : kBytes51[which]);
+        return SetOperand(TargetCore().PointerInR1WR2() ? kBytes251[which] : kBytes51[which]);
     }
     if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> (8 * (2 - which))));
     if (which == 0) return LoadByte(p);

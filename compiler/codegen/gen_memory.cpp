@@ -13,6 +13,7 @@
 #include "codegen/wide_values.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ bool LoadByRoutineOrCode(int width) {
     }
     if (width > 2) {
         // A pointer comes in R1:WR2 in the 80C251 modes.
-        const uint16_t pointerLoad = Opt.mode251 ? RT_PLDCODE2 : RT_PLDCODE;
+        const uint16_t pointerLoad = TargetCore().Uses251Routines() ? RT_PLDCODE2 : RT_PLDCODE;
         const uint16_t longLoad = intoR0 ? RT_LLDCODE0 : RT_LLDCODE;
         CallRuntimeRoutine(width == 4 ? longLoad : pointerLoad);
         TakeRoutineResult(width);
@@ -785,7 +786,7 @@ void StorePointer() {
     // The 80C251 modes' forms take the pointer from R1:WR2.
     static constexpr uint16_t kStore[4] = {0, RT_PSTIDATA, RT_PSTXDATA, RT_PSTPDATA};
     static constexpr uint16_t kStore251[4] = {0, RT_PSTIDATA2, RT_PSTXDATA2, RT_PSTPDATA2};
-    CallRuntimeRoutine(Opt.mode251 ? kStore251[space] : kStore[space]);
+    CallRuntimeRoutine(TargetCore().Uses251Routines() ? kStore251[space] : kStore[space]);
 }
 
 // The decrement of a DATA byte or of a register variable (DJNZ Rn) whose only use is a compare

@@ -12,14 +12,13 @@
 #include "codegen/runtime_helpers.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
-constexpr uint8_t kMx51p = 2;   // Opt.tamskX under MOD_MX51P
-constexpr uint8_t kMode2pp = 2; // Opt.mode2 under MODE2PP
-constexpr int kMxWordStep = 4;  // ADDW and SUBW add 1..4
+constexpr int kMxWordStep = 4; // ADDW and SUBW add 1..4
 
-bool Mx51p() { return Opt.tamskX == kMx51p; }
+bool Mx51p() { return TargetCore().Mx51p(); }
 
 // A generic pointer value in R1..R3 (PR0).
 bool IsPointerValue(const Triple *t) { return IsOperation(t) && t->column == TC_PTR; }
@@ -240,11 +239,11 @@ uint8_t WordRegister(uint8_t code) {
     }
 }
 
-bool MovesThroughPr0() { return Opt.tamskX != 0 || Opt.mode2 == kMode2pp; }
+bool MovesThroughPr0() { return TargetCore().MovesThroughPr0(); }
 
 bool LoadThroughPr0(int width) {
     const Triple &t = Gen.current;
-    const bool word = width == 2 && Opt.mode2 == kMode2pp;
+    const bool word = width == 2 && TargetCore().Mode2pp();
     if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || (width != 1 && !word)) return false;
     if (IsHdataVariable(t.left)) PointAtHdata(t.left);
     StartOp(MN_EMOV);

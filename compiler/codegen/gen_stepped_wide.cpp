@@ -12,6 +12,7 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -96,11 +97,11 @@ bool SetUpStepWay(StepWay &way) {
 uint16_t Pick(const StepRoutines &r) { return (Gen.current.space & kSpacePreAdd) ? r.pre : r.post; }
 
 const StepRoutines &PointerStepRoutines(StepWay way) {
-    return Opt.mode251 && way < kWayGeneric ? kPointerStep251[way] : kPointerStep[way];
+    return TargetCore().Uses251Routines() && way < kWayGeneric ? kPointerStep251[way] : kPointerStep[way];
 }
 
 const StepRoutines &FloatStepRoutines(StepWay way) {
-    if (Opt.mode251 && way >= kWayGeneric) return kFloatStep251[way - kWayGeneric];
+    if (TargetCore().Uses251Routines() && way >= kWayGeneric) return kFloatStep251[way - kWayGeneric];
     return CodegenArithUnit517() ? kFloatStep517[way] : kFloatStep[way];
 }
 

@@ -11,6 +11,7 @@
 #include "codegen/wide_values.h"
 #include "module/segments.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void EmitCaseTable(const std::vector<Case> &cases, uint16_t defaultLabel, CaseKi
 // The case routine of the ROM model: plain, ROM(HUGE) ("X"), extended variant with ROM(HUGE) ("S").
 void CallCaseRoutine(uint16_t plain, uint16_t huge, uint16_t extendedHuge) {
     uint16_t routine = plain;
-    if (Opt.romModel == kRomHuge) routine = Opt.tamskX ? extendedHuge : huge;
+    if (Opt.romModel == kRomHuge) routine = TargetCore().HasMxInstructions() ? extendedHuge : huge;
     CallRuntimeRoutine(routine);
 }
 

@@ -5,6 +5,7 @@
 #include "codegen/gen_operands.h"
 #include "optimiser/location_codes.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 constexpr int kUnmodifiableLvalue = 183;
@@ -116,7 +117,7 @@ bool IsGenericPointer(const Triple *t) { return IsOperation(t) && t->column == T
 uint8_t PointerByteRegister(int k) {
     static constexpr uint8_t kBytes51[3] = {OK_R0 + 3, OK_R0 + 2, OK_R0 + 1};
     static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
-    return Opt.mode251 ? kBytes251[k] : kBytes51[k];
+    return TargetCore().PointerInR1WR2() ? kBytes251[k] : kBytes51[k];
 }
 
 bool IsHdataVariable(const Triple *var) {

@@ -4,6 +4,7 @@
 
 #include "codegen/asm_builder.h"
 #include "module/segments.h"
+#include "target/core.h"
 
 uint8_t ModuleModelFlags = 0;
 
@@ -426,7 +427,7 @@ void CallRuntime(uint16_t routine, uint8_t kind) {
 void SetRuntimeOperand(uint16_t routine) { CallRuntime(routine, 0); }
 
 void CallRuntimeRoutine(uint16_t routine) {
-    if (Opt.mode2 == 2)
+    if (TargetCore().Mode2pp())
         for (const auto &form : kMode2ppForms)
             if (form[0] == routine) routine = form[1];
     if (Opt.sdata)

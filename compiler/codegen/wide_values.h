@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codegen/asm_builder.h"
+#include "target/core.h"
 
 // Register groups of four-byte values (location codes).
 constexpr uint8_t kGroupR4 = 36; // R4..R7
@@ -37,8 +38,8 @@ void CallRoutineVariant(uint16_t plain, RoutineVariants variants = {});
 
 // The registers of a generic pointer's low and memory-type bytes: R1 and R3 (the 80C251 modes
 // exchange them); its high byte is R2.
-inline uint8_t PtrLowReg() { return Opt.mode251 ? OK_R0 + 3 : OK_R0 + 1; }
-inline uint8_t PtrTagReg() { return Opt.mode251 ? OK_R0 + 1 : OK_R0 + 3; }
+inline uint8_t PtrLowReg() { return TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1; }
+inline uint8_t PtrTagReg() { return TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3; }
 
 // The memory-type byte of a generic pointer operand as the source of a MOV.
 void LoadPtrTag(const Triple *p);

@@ -35,6 +35,7 @@
 #include "parser/symbol_table.h"
 #include "paths.h"
 #include "preprocessor/preprocessor.h"
+#include "target/core.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void BackEndPass() {
     CompileFunctions();
     // The module header tells the linker to add the floating-point library.
     ModelFlags51 = (ModuleModelFlags & kModelFloatUsed) ? omf51::kModelFloat : uint8_t{0};
-    bool extendedPath = Opt.mode251 != 0 || Opt.extObject != 0;
+    bool extendedPath = TargetCore().WritesExtendedObject();
     if (extendedPath) {
         FactorModuleCode();
         SizeCodeOmf2();

@@ -7,6 +7,7 @@
 #include "driver/regfile.h"
 #include "module/segments.h"
 #include "parser/symbol_table.h"
+#include "target/core.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void ReadRegFileFor(Symbol *function, FILE *file) {
         size_t len = static_cast<size_t>(p - start);
         if (len == 0 || len != std::strlen(name) || ::strncasecmp(start, name, len) != 0) continue;
         uint16_t mask = dollar ? static_cast<uint16_t>(ConvertRegMask(value) | 0x8000) : static_cast<uint16_t>(value);
-        if (Opt.mode2 == 2) mask |= 0x1000;
+        if (TargetCore().Mode2pp()) mask |= 0x1000;
         function->type->regMask = mask;
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "base/listing.h"
 #include "parser/symbol_table.h"
+#include "target/core.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const char *ListedSpace(const Symbol *s) {
     if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type)) space = s->type->space;
     if (IsLabel(s)) space = MS_CODE;
     bool constant = s->Has(SF_XCROM_CONST) || (s->type && (s->type->qual & 0x01));
-    if (Opt.extObject && space == MS_XDATA && constant) return "XCONS";
+    if (TargetCore().ExtendedAddressing() && space == MS_XDATA && constant) return "XCONS";
     return space < 8 ? SpaceNames[space] : SpaceNames[0];
 }
 
@@ -189,7 +190,7 @@ void ListModuleInfo() {
     ListInfoLine("   DATA SIZE        =", sizes[DATA].fixed, sizes[DATA].overlayable);
     ListInfoLine("   IDATA SIZE       =", sizes[IDATA].fixed, sizes[IDATA].overlayable);
     ListInfoLine("   BIT SIZE         =", sizes[BIT].fixed, sizes[BIT].overlayable);
-    if (Opt.extObject) {
+    if (TargetCore().ExtendedAddressing()) {
         ListInfoLine("   EDATA SIZE       =", sizes[EDATA].fixed, sizes[EDATA].overlayable);
         ListInfoLine("   HDATA SIZE       =", sizes[HDATA].fixed, 0);
         ListInfoLine("   XDATA CONST SIZE =", sizes[XCONST].fixed, sizes[XCONST].overlayable);

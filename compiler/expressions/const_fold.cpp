@@ -8,6 +8,7 @@
 #include "expressions/float_status.h"
 #include "expressions/narrowing.h"
 #include "expressions/target_arith.h"
+#include "target/core.h"
 #include "triples/triple_gen.h"
 
 uint8_t FoldPass = 0;
@@ -51,7 +52,7 @@ TypeRec *WidenedType(TypeRec *t) {
 // Negation of constant bits in the width of a kind.
 uint32_t NegateBits(uint32_t v, uint8_t kind) {
     if (IsFloatKind(kind)) return FloatToBits(-BitsToFloat(v));
-    if (IsLongKind(kind) || Opt.tamskX) return ToBits(-static_cast<int64_t>(v));
+    if (IsLongKind(kind) || TargetCore().HasMxInstructions()) return ToBits(-static_cast<int64_t>(v));
     return ToBits(-static_cast<int64_t>(v & 0xFFFF)) & 0xFFFF;
 }
 
@@ -420,7 +421,7 @@ void FoldPowerOfTwo(ExprNode **slot) {
         return;
     default: break;
     }
-    if (FoldPass != 2 || Opt.mode251) return;
+    if (FoldPass != 2 || TargetCore().HasWordRegisters()) return;
     switch (node->op) {
     case EO_DIV:
     case EO_DIVASN:
@@ -1086,7 +1087,7 @@ uint16_t ConstantValue16(const ExprNode *tree) {
 }
 
 uint32_t ConstantValue24(const ExprNode *tree) {
-    if (!Opt.extObject) return ConstantValue16(tree);
+    if (!TargetCore().ExtendedAddressing()) return ConstantValue16(tree);
     if (ExprErrorFlag) return 0;
     if (!IsConst(tree)) return NonConstantReport(tree) ? 0 : 1;
     if (IsLongKind(KindOf(tree)) && tree->value > 0xFFFFFF) ReportWarning(219, "long constant truncated", 1);

@@ -8,6 +8,7 @@
 #include "expressions/target_arith.h"
 #include "expressions/type_columns.h"
 #include "parser/symbol_table.h"
+#include "target/core.h"
 
 bool ExprErrorFlag = false;
 bool ReadingInitialiser = false;
@@ -435,7 +436,7 @@ PointerClass PointerClassOf(const ExprNode *node) {
         uint8_t space = 0;
         if (node->value >= 1 && node->value <= 5)
             space = static_cast<uint8_t>(node->value);
-        else if ((Opt.extObject || Opt.tamskX) && node->type)
+        else if (TargetCore().HasFarPointers() && node->type)
             space = node->type->space;
         return {TC_PTR, space};
     }
@@ -582,12 +583,12 @@ void ConstantToPointer(ExprNode *node, TypeRec *pointerType) {
     if (pointerType->size == 3) {
         if (v == 0 && space != MS_HDATA) {
             space = 0;
-        } else if (Opt.extObject || Opt.tamskX) {
+        } else if (TargetCore().HasFarPointers()) {
             if (v > 0xFFFFFF) v &= 0xFFFFFF;
-            if (Opt.tamskX && node->vspace == MS_XDATA && space == MS_HDATA) space = 0;
+            if (TargetCore().HasMxInstructions() && node->vspace == MS_XDATA && space == MS_HDATA) space = 0;
             if (space == 0) space = ownSpace;
             if (space == 0) {
-                if (Opt.tamskX != 2) ReportWarning(196, "mspace probably invalid", 1);
+                if (!TargetCore().Mx51p()) ReportWarning(196, "mspace probably invalid", 1);
                 space = MS_HDATA;
             }
             if (space == MS_HDATA) v |= 1u << 24;

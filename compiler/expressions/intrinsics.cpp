@@ -6,6 +6,7 @@
 
 #include "base/diagnostics.h"
 #include "base/listing.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 namespace {
@@ -58,7 +59,7 @@ int MarkIntrinsic(Symbol *fn) {
         return kIntrinsicHasBody;
     }
     int id = FindIntrinsic(WrittenName(fn));
-    if (id == INTR_SLEEPX && !Opt.mode2) id = -1;
+    if (id == INTR_SLEEPX && !TargetCore().HasMode2()) id = -1;
     if (id < 0) return kNotIntrinsic;
     fn->SetIntrinsicMark(static_cast<uint8_t>(id + 1));
     return id + 1;
@@ -71,7 +72,7 @@ void IntrinsicError(const char *name) {
 }
 
 int FindEepromWriteIntrinsic(const Symbol *fn) {
-    if (!Opt.mode2 || !fn) return 0;
+    if (!TargetCore().HasMode2() || !fn) return 0;
     const char *name = WrittenName(fn);
     if (!name) return 0;
     for (int kind = 1; kind <= 6; ++kind)

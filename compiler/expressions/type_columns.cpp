@@ -4,6 +4,7 @@
 
 #include "base/source_position.h"
 #include "expressions/expr_nodes.h"
+#include "target/core.h"
 
 const uint8_t KindToColumn[24] = {TC_VOID, TC_BIT,   TC_CHAR,  TC_UCHAR, TC_INT,   TC_UINT, TC_INT,  TC_UINT,
                                   TC_LONG, TC_ULONG, TC_FLOAT, TC_FLOAT, TC_VOID,  TC_VOID, TC_PTR,  TC_PTR,
@@ -89,7 +90,7 @@ bool IsAddressColumn(uint8_t column) {
 // A generic pointer constant whose tag (bits 16..23) names a space the offset form can reach.
 bool TagNarrowable(uint8_t tag) {
     if (tag >= MS_IDATA && tag <= MS_CODE) return true;
-    return tag == MS_EDATA && Opt.mode251;
+    return tag == MS_EDATA && TargetCore().HasEdata();
 }
 
 ExprNode *NarrowAddressOperand(ExprNode *node, bool flag) {
@@ -254,7 +255,7 @@ ExprNode *ColumnsOfIndirection(ExprNode *node) {
         return node;
     }
     ExprNode *address = node->left;
-    if (Opt.extObject && IsShortPointerWidening(address) && IsValueNode(address->left)) {
+    if (TargetCore().ExtendedAddressing() && IsShortPointerWidening(address) && IsValueNode(address->left)) {
         // Read through the 1- or 2-byte pointer itself, in the space it points into.
         node->left = address = address->left;
         node->vspace = address->vspace;
@@ -424,7 +425,7 @@ ExprNode *ColumnsOfBinary(ExprNode *node) {
     if (op == EO_SUB && IsLongColumn(node->vkind)) SubtractPointersAsLongs(node);
     node->left = AssignColumns(node->left);
     if (node->right) node->right = AssignColumns(node->right);
-    if (Opt.tamskX && op == EO_ADD && node->vkind == TC_PTR && node->left->vkind == TC_PTR &&
+    if (TargetCore().HasMxInstructions() && op == EO_ADD && node->vkind == TC_PTR && node->left->vkind == TC_PTR &&
         IsLongColumn(node->right->vkind))
         node->right = ConvertColumn(node->right, TC_PTR, node->type, 0);
     if (node->vkind == TC_STRU &&

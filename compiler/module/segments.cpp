@@ -9,6 +9,7 @@
 #include "base/arena.h"
 #include "base/diagnostics.h"
 #include "base/run_info.h"
+#include "target/core.h"
 
 ExtRec *Externals[kMaxExternals];
 int ExternalCount = 0;
@@ -108,7 +109,7 @@ void ResetSegments() {
 
 uint8_t SegmentTypeOfSlot(int slot, bool variable) {
     switch (slot) {
-    case SLOT_CONST: return (variable && Opt.extObject) ? ST_CONST : ST_CODE;
+    case SLOT_CONST: return (variable && TargetCore().ExtendedAddressing()) ? ST_CONST : ST_CODE;
     case SLOT_PDATA: return ST_XDATA;
     case SLOT_CODE: return ST_CODE;
     case SLOT_BDATA: return ST_DATA;
@@ -151,7 +152,7 @@ uint16_t NewSegment(int slot, bool remember, const char *name, bool variable) {
 }
 
 int StringSlot() {
-    if (Opt.tamskX || Opt.extObject) {
+    if (TargetCore().HasFarPointers()) {
         if (Opt.stringPlacement == 1) return SLOT_FAR_CONST;
         if (Opt.stringPlacement == 2) return SLOT_XCONST;
     }
@@ -168,7 +169,7 @@ uint16_t GetClassSegment(int slot) {
 
 uint8_t MemTypeOfSymbol(const Symbol *sym) {
     if (IsBitObject(sym)) return ST_BIT;
-    if (Opt.tamskX || Opt.extObject) {
+    if (TargetCore().HasFarPointers()) {
         if (sym->Has(SF_XCROM_CONST)) return ST_XCONST;
         if (sym->Has(SF_FAR_CONST)) return ST_FARCONST;
     }
@@ -369,7 +370,7 @@ uint16_t MapSegmentRef(uint16_t ref) {
 
 uint8_t MspacePtrTag(uint8_t space) {
     bool contiguous = Opt.contiguousRom != 0;
-    bool extended = Opt.tamskX != 0;
+    bool extended = TargetCore().HasMxInstructions();
     switch (space) {
     case MS_IDATA:
     case MS_DATA:

@@ -19,6 +19,7 @@
 #include "objout/omf2_reloc.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
+#include "target/core.h"
 
 namespace {
 
@@ -229,7 +230,8 @@ void SizeCode51() {
         DropLinesAfterJump(functions[i]);
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));
         const int interrupt = InterruptOf(functions[i]);
-        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src && !Opt.mode251 && !Opt.extObject)
+        if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src &&
+            !TargetCore().WritesExtendedObject())
             WriteVectorSegDef51(VectorAddress(interrupt));
     }
     RegisterBankMask51 |= ModuleEncoder51().BankMask();

@@ -13,6 +13,7 @@
 #include "objout/object_output.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
+#include "target/core.h"
 
 using namespace omf2;
 
@@ -176,7 +177,7 @@ RelocExpr OperandExpr(const AsmRec &rec, int i) {
         e.bitFlag = omf2::BF_BITS;
         e.kind |= kExprHasValue;
     }
-    if (Opt.tamskX && (op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT) && !e.bitFlag &&
+    if (TargetCore().HasExtendedSfrs() && (op.kind == OK_ABS_DIRECT || op.kind == OK_SYM_DIRECT) && !e.bitFlag &&
         !(op.reference & (kSegRefBit | kExtRefBit)) && op.value >= kExtSfrBase)
         e.kind |= kExprExtSfr;
     if (op.reference & kExtRefBit)
@@ -196,7 +197,7 @@ RelocExpr ValueExpr(uint32_t value) {
 
 // Function code in ECODE: every function under the contiguous ROM modes, and the extended
 // variant's under ROM(HUGE).
-bool IsFarCode() { return Opt.contiguousRom != 0 || (Opt.tamskX && Opt.romModel == ROM_HUGE); }
+bool IsFarCode() { return Opt.contiguousRom != 0 || (TargetCore().HasMxInstructions() && Opt.romModel == ROM_HUGE); }
 
 void Add(RelocItem &item, const RelocExpr &e) { item.exprs[item.count++] = e; }
 
@@ -439,7 +440,8 @@ void WriteFunctionItemsOmf2(const CodeFunction51 &fn, const std::function<void(c
 }
 
 void WriteVectorItemsOmf2() {
-    const uint16_t code = Opt.tamskX && Opt.romModel == ROM_HUGE ? RC_FAR_VECTOR_JUMP : RC_VECTOR_JUMP;
+    const uint16_t code =
+        TargetCore().HasMxInstructions() && Opt.romModel == ROM_HUGE ? RC_FAR_VECTOR_JUMP : RC_VECTOR_JUMP;
     for (const CodeFunction51 &fn : ModuleCode51())
         for (const uint16_t segment : {VectorSegmentOmf2(InterruptOf(fn)), SystemVectorSegmentOmf2(fn.symbol)}) {
             if (!segment) continue;

@@ -23,6 +23,7 @@
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "paths.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 using namespace omf2;
@@ -52,14 +53,14 @@ void FlaggedDword(uint32_t value, BitFlag flag) {
 
 uint8_t TargetFlags() {
     uint8_t flags = 0;
-    if (Opt.mode251 == 1) flags |= kTarget251Source;
+    if (TargetCore().Mcs251Source()) flags |= kTarget251Source;
     if (Opt.intrFrame != 0) flags |= kTargetIntrFrame | (Opt.intrFrame == 4 ? kTargetIntrFrame4 : 0);
     bool huge = Opt.romModel == ROM_HUGE;
     if (Opt.contiguousRom != 0)
         flags |= kTargetContiguous;
-    else if (Opt.tamskX == 2)
+    else if (TargetCore().Mx51p())
         flags |= huge ? kTargetMx51pHuge : kTargetMx51p;
-    else if (Opt.tamskX == 1)
+    else if (TargetCore().Mx51Only())
         flags |= huge ? kTargetMxHuge : kTargetMx;
     else
         flags |= kTarget8051;

@@ -8,6 +8,7 @@
 #include "objout/encoder_forms.h"
 #include "objout/omf2_jumps.h"
 #include "objout/omf2_records.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 namespace {
@@ -184,7 +185,7 @@ EncodeTarget51 EncodeTargetFromControls() {
     target.romModel = Opt.romModel;
     target.src = Opt.src != 0;
     target.fixPop = Opt.fixPop != 0;
-    target.extended = Opt.mode251 != 0 || Opt.extObject != 0;
+    target.extended = TargetCore().WritesExtendedObject();
     target.mode251 = Opt.mode251;
     target.mx = Opt.tamskX;
     target.mode2 = Opt.mode2;

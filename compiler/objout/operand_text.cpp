@@ -8,6 +8,7 @@
 
 #include "base/records.h"
 #include "objout/src_writer.h"
+#include "target/core.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string RegisterName(uint8_t kind) {
     if (kind < OK_PR0) return std::snprintf(text, sizeof text, "@WR%u", 2 * low), text;
     if (kind < OK_AT_PR0) return low < 8 ? kPair[low] : "--";
     // The MODE2 core names the generic pointer's indirection (MODE2PP's EMOV operand) @GP0.
-    if (Opt.mode2 != 0 && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) return "@GP0";
+    if (TargetCore().HasMode2() && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) return "@GP0";
     if (kind < OK_AT_PR0_DISP) return low < 10 ? kPointer[low] : "--";
     if (kind >= OK_ACC - 2) return kind < OK_ACC ? "" : kSfr[kind - OK_ACC];
     return low < 8 ? kPointer[low] : low == 0x0E ? "@DPTR" : "--";
@@ -177,9 +178,8 @@ void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, 
 }
 
 const char *MnemonicText(const AsmRec &rec) {
-    constexpr uint8_t kMode2pp = 2, kMx51p = 2;
-    if (rec.mnemonic == MN_EMOV && Opt.mode2 == kMode2pp) return "MOVG ";
-    if (rec.mnemonic == MN_MOVX && Opt.tamskX == kMx51p && Opt.sdata)
+    if (rec.mnemonic == MN_EMOV && TargetCore().Mode2pp()) return "MOVG ";
+    if (rec.mnemonic == MN_MOVX && TargetCore().Mx51p() && Opt.sdata)
         for (int i = 0; i < 2; ++i)
             if (rec.op[i].kind == OK_AT_R0 || rec.op[i].kind == OK_AT_R1) return "MOVE ";
     return MnemonicName(rec.mnemonic);

@@ -17,6 +17,7 @@
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
+#include "target/core.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void WriteAddressItem(const InitRec &r) {
         else if (target->mspace == MS_EDATA)
             WriteSrcText("\tDB\t0%02XH\n", 0);
         else if (target->mspace == MS_HDATA)
-            WriteSrcText("\tDB\t%s %s\n", Opt.tamskX ? "BYTE2" : "MBYTE", name.c_str());
+            WriteSrcText("\tDB\t%s %s\n", TargetCore().HasMxInstructions() ? "BYTE2" : "MBYTE", name.c_str());
         else
             WriteSrcText("\tDB\t0%02XH\n", MspacePtrTag(target->mspace));
         break;
@@ -242,7 +243,7 @@ void WriteSrcRamInitEntry(FILE *file, const Symbol *object) {
             if (object->mspace == MS_EDATA)
                 WriteSrcText("\tDB\t0%02XH\n", 0);
             else
-                WriteSrcText("\tDB\t%s %s\n", Opt.tamskX ? "BYTE2" : "MBYTE", name.c_str());
+                WriteSrcText("\tDB\t%s %s\n", TargetCore().HasMxInstructions() ? "BYTE2" : "MBYTE", name.c_str());
             WriteSrcText("\tDW\tWORD0 %s\n", name.c_str());
         } else {
             if (n > 31) {
@@ -272,7 +273,7 @@ void WriteSrcInitFile(FILE *file, InitFileMode mode, uint16_t constSegment) {
         if (!object) return ReportInternalError(kWhere);
         const bool skip = object->Has(SF_WRITTEN) ||
                           (mode == InitFileMode::Constants && SegmentOf(object) != constSegment) ||
-                          (Opt.extObject && object->Has(SF_XCROM_CONST));
+                          (TargetCore().ExtendedAddressing() && object->Has(SF_XCROM_CONST));
         if (skip) {
             SkipInitRecs(file);
             continue;
@@ -383,7 +384,7 @@ void WriteSrcStaticLocals(uint16_t number, const Symbol *fn) {
     bool placed = false;
     for (const Symbol *s = fn->type->members; s; s = s->next) {
         if (SegmentOf(s) != number || (staticOnly && s->sclass != SC_STATIC)) continue;
-        if (Opt.extObject && s->mspace == MS_CODE && s->HasDefinition()) continue;
+        if (TargetCore().ExtendedAddressing() && s->mspace == MS_CODE && s->HasDefinition()) continue;
         WriteRseg(number);
         if (s->level != level) {
             level = s->level;
@@ -422,7 +423,8 @@ bool IsCodeSegmentOfFunction(const SegRec *seg) {
 
 // A function's code segment that lies anywhere in a large code space (ECODE, INSEG).
 bool IsFarCodeSegment(const SegRec *seg) {
-    return IsCodeSegmentOfFunction(seg) && (InContiguousRom() || (Opt.tamskX && Opt.romModel == ROM_HUGE));
+    return IsCodeSegmentOfFunction(seg) &&
+           (InContiguousRom() || (TargetCore().HasMxInstructions() && Opt.romModel == ROM_HUGE));
 }
 
 // Class and alignment codes of the extended form.
@@ -516,17 +518,18 @@ uint16_t DsCount(const TypeRec *type) {
 }
 
 void WriteSrcControls() {
-    if (Opt.mode251) {
-        WriteSrcText("$%s%s", Opt.mode251 == 1 ? "MODSRC " : "MODBIN ", Opt.caseSetting ? "CASE " : "");
+    const CoreDescription core = TargetCore();
+    if (core.HasWordRegisters()) {
+        WriteSrcText("$%s%s", core.Mcs251Source() ? "MODSRC " : "MODBIN ", Opt.caseSetting ? "CASE " : "");
         if (Opt.intrFrame) WriteSrcText("%s", Opt.intrFrame == 4 ? "INTR4 " : "INTR2 ");
         WriteSrcText("\n");
         return;
     }
     if (InContiguousRom()) WriteSrcText("$MOD_CONT\n");
-    if (Opt.mode2 == 2) WriteSrcText("$MODE2PP\n");
-    if (Opt.mode2 == 1) WriteSrcText("$MODE2\n");
-    if (Opt.tamskX == 1) WriteSrcText("$MOD_MX51\n");
-    if (Opt.tamskX == 2) WriteSrcText("$MOD_MX51P\n");
+    if (core.Mode2pp()) WriteSrcText("$MODE2PP\n");
+    if (core.Mode2Only()) WriteSrcText("$MODE2\n");
+    if (core.Mx51Only()) WriteSrcText("$MOD_MX51\n");
+    if (core.Mx51p()) WriteSrcText("$MOD_MX51P\n");
 }
 
 bool IsSfrDeclaration(const Symbol *s) {
@@ -538,7 +541,7 @@ void WriteSrcSfrDecls() {
     auto moduleName = [&named] {
         if (named) return;
         named = true;
-        if (!Opt.mode251 && !Opt.mode2) WriteSrcText("$NOMOD51\n");
+        if (!TargetCore().HasWordRegisters() && !TargetCore().HasMode2()) WriteSrcText("$NOMOD51\n");
         WriteSrcText("\nNAME\t%s\n\n", SrcNameOf(ModuleName.c_str()).c_str());
     };
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
@@ -548,13 +551,13 @@ void WriteSrcSfrDecls() {
         const std::string name = SrcNameOf(s->name);
         if (s->sclass == SC_SFR) {
             const uint32_t address = SymbolAddress51(s);
-            if (Opt.tamskX && address >= 0x180)
+            if (TargetCore().HasExtendedSfrs() && address >= 0x180)
                 WriteSrcText("ESFR\t%s = 0%03XH\n", name.c_str(), address);
             else
                 WriteSrcText("%s\tDATA\t0%02XH\n", name.c_str(), address);
         } else if (s->bitBase) {
-            WriteSrcText(Opt.tamskX ? "%s\tBIT\t0%03XH.%d\n" : "%s\tEQU\tEBIT 0%02XH.%d\n", name.c_str(), s->bitBase,
-                         s->bitPos);
+            WriteSrcText(TargetCore().HasExtendedSfrs() ? "%s\tBIT\t0%03XH.%d\n" : "%s\tEQU\tEBIT 0%02XH.%d\n",
+                         name.c_str(), s->bitBase, s->bitPos);
         } else {
             const uint32_t b = s->offset;
             WriteSrcText("%s\tBIT\t0%02XH.%d\n", name.c_str(), b <= kLowBitLimit ? b >> 3 : b & 0xF8, b & 7);
@@ -566,7 +569,7 @@ void WriteSrcSfrDecls() {
 void WriteSrcSegDecls() {
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         if (!HasSize(i)) continue;
-        if (Opt.extObject) {
+        if (TargetCore().ExtendedAddressing()) {
             WriteExtendedSegDecl(SegmentTable[i]);
             continue;
         }
@@ -627,7 +630,7 @@ void WriteSrcAbsBits() {
     for (const PubNode *node : PublicsInOrder51()) {
         const PubRec *p = node->rec;
         if (!IsAbsolutePublicBit(p)) continue;
-        const uint32_t byte = p->offset / 8u + (Opt.extObject ? 0 : kBitAreaBase);
+        const uint32_t byte = p->offset / 8u + (TargetCore().ExtendedAddressing() ? 0 : kBitAreaBase);
         WriteSrcText("%s\tEQU\t0%02XH.%d\n", SrcNameOf(p->name, p->nameLength).c_str(), byte, p->offset & 7);
     }
 }

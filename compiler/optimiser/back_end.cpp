@@ -8,6 +8,7 @@
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/calling_convention.h"
+#include "target/core.h"
 #include "triples/work_records.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
@@ -202,7 +203,7 @@ void ResolveLeaves(BackEndFunction &fn) {
 }
 
 void RefreshLeaves(BackEndFunction &fn) {
-    const bool extended = Opt.mode251 != 0 || Opt.extObject != 0 || Opt.objectAdvanced != 0;
+    const bool extended = TargetCore().WritesExtendedObject() || Opt.objectAdvanced != 0;
     for (uint16_t i = 0; i < fn.triples.leafCount; ++i) {
         Triple &t = *fn.triples.leaves[i];
         if (t.kind != kTripleKindLeaf || t.mark != 1 || !t.sym) continue;

@@ -14,6 +14,7 @@
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
 #include "optimiser/triple_sets.h"
+#include "target/core.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ class ValueTable {
 bool NumberValues(BackEndFunction &fn, OptArena &arena, uint32_t first, uint32_t last) {
     ValueTable table(fn, arena);
     if (!table.ok()) return false;
-    const bool extendedMx = Opt.tamskX == 1;
+    const bool extendedMx = TargetCore().Mx51Only();
     for (uint32_t i = first; i < last && i < fn.OpCount(); ++i) {
         Triple &t = *fn.Op(static_cast<uint16_t>(i));
         if (IsRemoved(t)) continue;

@@ -1,6 +1,7 @@
 #include "optimiser/location_codes.h"
 
 #include "base/records.h"
+#include "target/core.h"
 
 RegMask LocationMask(uint8_t code) {
     switch (code) {
@@ -27,7 +28,7 @@ RegMask LocationMask(uint8_t code) {
 RegMask ReleasedRegisters(uint8_t code, uint8_t space) {
     switch (code) {
     case LOC_R0_DPTR: return space == MS_IDATA || space == MS_PDATA || space == MS_DATA ? RegR(0) : kRegDPTR;
-    case LOC_POINTER_PAIR: return Opt.mode251 ? RegR(2) | RegR(3) : RegR(2) | RegR(1);
+    case LOC_POINTER_PAIR: return TargetCore().PointerInR1WR2() ? RegR(2) | RegR(3) : RegR(2) | RegR(1);
     case LOC_A_CARRY:
     case LOC_R2:
     case LOC_R4:

@@ -11,6 +11,7 @@
 #include "optimiser/jump_opt.h"
 #include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
+#include "target/core.h"
 #include "target/registers.h"
 #include "triples/work_records.h"
 
@@ -132,7 +133,7 @@ class Rounds {
             }
         } while (counter >= 1 && counter < kMaxRounds);
         if (counter >= kMaxRounds) FatalCannotOptimize(fn_);
-        if (mode_ == 1 && fn_.level >= 4 && Opt.mode2) CoalesceXdataOffsets();
+        if (mode_ == 1 && fn_.level >= 4 && TargetCore().HasMode2()) CoalesceXdataOffsets();
         if (mode_ == 1 && fn_.header.returnStack) MarkReturnStack();
     }
 
@@ -346,7 +347,7 @@ class Rounds {
     // from B, and the 80C251, extended and MODE2 code (whose XDATA runs step DPTR from access to
     // access) stores otherwise: their results take registers.
     uint8_t IntoStoreChoice(const Triple &t) const {
-        if (mode_ != 1 || fn_.level < 4 || round_ > 1 || Opt.mode251 || Opt.tamskX || Opt.mode2) return 0;
+        if (mode_ != 1 || fn_.level < 4 || round_ > 1 || !TargetCore().IsPlain8051()) return 0;
         if (t.index < intoStoreRefused_.size() && intoStoreRefused_[t.index]) return 0;
         const uint16_t props = OperandProperties(t);
         const bool column = t.column == TC_CHAR || t.column == TC_UCHAR || t.column == TC_INT || t.column == TC_UINT;
@@ -559,8 +560,10 @@ class Rounds {
             values.push_back(c->aux3);
         if (values.empty()) return;
         std::sort(values.begin(), values.end());
-        const uint32_t factor =
-            Opt.optimizeSpeed || Opt.tamskX || Opt.mode2 || Opt.romModel == 1 || Opt.romModel == 2 ? 3 : 10;
+        const uint32_t factor = Opt.optimizeSpeed || TargetCore().HasMxInstructions() || TargetCore().HasMode2() ||
+                                        Opt.romModel == 1 || Opt.romModel == 2
+                                    ? 3
+                                    : 10;
         const uint64_t spread = static_cast<uint64_t>(values.back()) - values.front() + 1;
         sw.flags &= static_cast<uint8_t>(~(kSwitchJumpTable | kSwitchCompareChain));
         sw.flags |= spread <= factor * values.size() && values.size() > 2 ? kSwitchJumpTable : kSwitchCompareChain;
@@ -1001,7 +1004,7 @@ class Rounds {
     // (256 in the extended 80C51MX mode) of the lowest: each records its distance from that base,
     // so that DPTR is stepped instead of loaded again.
     void CoalesceXdataOffsets() {
-        const uint32_t reach = Opt.tamskX == 1 ? 256 : 64;
+        const uint32_t reach = TargetCore().Mx51Only() ? 256 : 64;
         std::vector<Triple *> run;
         uint16_t segment = 0;
         uint32_t low = 0, high = 0;
@@ -1273,9 +1276,9 @@ uint16_t PlainClobbers(const Triple &t) {
 // What the larger cores' forms destroy beyond the plain code: the 80C251 stores carry a leaf value
 // through WR10 (B:A); the 80C51MX steps a word through PR0 with ADD and ADDC.
 uint16_t VariantClobbers(const Triple &t) {
-    if (Opt.mode251 && t.op == TO_STORE) return kRegA | kRegB;
+    if (TargetCore().HasWordRegisters() && t.op == TO_STORE) return kRegA | kRegB;
     const bool throughPointer = t.left && t.left->kind == kTripleKindOp && t.left->column == TC_PTR;
-    if (Opt.tamskX && t.op == TO_ADDTO && throughPointer) return kRegCY;
+    if (TargetCore().HasMxInstructions() && t.op == TO_ADDTO && throughPointer) return kRegCY;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "parser/symbol_table.h"
 #include "parser/types.h"
+#include "target/core.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void EmitTypeNode(TypeRec *type) {
 }
 
 void BuildDebugTypeTable() {
-    if (ErrorCount != 0 || (!Opt.mode251 && !Opt.extObject)) return;
+    if (ErrorCount != 0 || !TargetCore().WritesExtendedObject()) return;
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass == SC_TYPEDEF || s->sclass == SC_TAG) continue;
         if ((s->sclass == SC_EXTERN || s->sclass == SC_ALIEN) && !s->Has(SU_REFERENCED) && !s->HasDefinition())

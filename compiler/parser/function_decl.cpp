@@ -11,6 +11,7 @@
 #include "parser/lexer.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
+#include "target/core.h"
 
 uint8_t ParamCount = 0;
 namespace {
@@ -48,7 +49,7 @@ bool IsIntrinsicFunction(Symbol *fn) {
 void CheckAttributes(const char *name) {
     char text[96];
     if (PendingAcc) {
-        if (Opt.tamskX == 0) {
+        if (!TargetCore().HasMxInstructions()) {
             std::snprintf(text, sizeof text, "%s: invalid function attribute", name);
             ReportError(129, text);
             PendingAcc = false;
@@ -60,8 +61,8 @@ void CheckAttributes(const char *name) {
         }
     }
     if (PendingSyscall) {
-        if (Opt.tamskX == 0) {
-            if (Opt.mode2) {
+        if (!TargetCore().HasMxInstructions()) {
+            if (TargetCore().HasSystemVectors()) {
                 if (PendingSyscallValue > 255 || PendingSyscallValue < 0) {
                     std::snprintf(text, sizeof text, "%s: invalid system vector '%d'", name, PendingSyscallValue);
                     ReportError(129, text);
@@ -84,7 +85,7 @@ void RegisterSystemVector(Symbol *fn) {
     if (!fn->Has(SATTR_SYSCALL)) return;
     int32_t n = fn->sysVector;
     char text[64];
-    if (Opt.mode2) {
+    if (TargetCore().HasSystemVectors()) {
         if (n < 0 || n >= 256) {
             std::snprintf(text, sizeof text, "invalid system vector '%d'", n);
             ReportError(129, text);
@@ -109,7 +110,7 @@ void RegisterSystemVector(Symbol *fn) {
 }
 
 bool CheckSfrAddress(uint32_t address) {
-    bool ok = address >= 128 && address <= 255 && (Opt.mode251 || (address % 8) == 0);
+    bool ok = address >= 128 && address <= 255 && (TargetCore().BitsOfAnySfr() || (address % 8) == 0);
     if (!ok) ReportNameError(142, "SFR", "invalid base address");
     return ok;
 }
@@ -390,7 +391,8 @@ void AddTaskDefinition(Symbol *fn, uint16_t taskId, uint16_t priority, bool prio
 }
 
 void DeclareSfr(bool sixteen, const char *name, uint16_t address) {
-    bool ok = (address >= 128 && address <= 255) || (Opt.tamskX && address >= 384 && address <= 511);
+    bool ok =
+        (address >= 128 && address <= 255) || (TargetCore().HasExtendedSfrs() && address >= 384 && address <= 511);
     if (!ok) {
         ReportNameError(142, "SFR", "invalid base address");
         return;
@@ -399,7 +401,7 @@ void DeclareSfr(bool sixteen, const char *name, uint16_t address) {
     s->mspace = MS_DATA;
     s->offset = address;
     s->declLine = CurLine;
-    if (Opt.extObject) s->Set(SU_REFERENCED);
+    if (TargetCore().ExtendedAddressing()) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 
@@ -438,12 +440,12 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     case BB_SFR: {
         Symbol *sfr = b.sym;
         uint32_t base = sfr->offset;
-        if (!Opt.mode251 && !Opt.tamskX && base % 8) {
+        if (!TargetCore().BitsOfAnySfr() && !TargetCore().HasExtendedSfrs() && base % 8) {
             ReportNameError(146, sfr->plainName, "invalid base address");
             return;
         }
         bool inRange = (base >= 128 && base <= 255) || (base >= 384 && base <= 511);
-        if (!inRange || (Opt.tamskX && base % 8)) {
+        if (!inRange || (TargetCore().HasExtendedSfrs() && base % 8)) {
             ReportNameError(142, sfr->plainName, "invalid base address");
             return;
         }
@@ -468,7 +470,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
             return;
         }
         if (v->Has(SA_AT))
-            bit += 8 * (v->absAddr - (Opt.extObject ? 0 : 32));
+            bit += 8 * (v->absAddr - (TargetCore().ExtendedAddressing() ? 0 : 32));
         else
             s->SetBitBase(v);
         address = static_cast<uint32_t>(bit);
@@ -481,7 +483,7 @@ void DeclareSbit(const char *name, ExprNode *expr) {
     }
     s->offset = static_cast<uint16_t>(address);
     s->bitOffset = static_cast<uint16_t>(pos);
-    if (Opt.extObject) s->Set(SU_REFERENCED);
+    if (TargetCore().ExtendedAddressing()) s->Set(SU_REFERENCED);
     DeclareGlobal(s);
 }
 

@@ -29,6 +29,7 @@ void ResetSpecifierRuns(); // drops specifier keywords read ahead (a new parse s
 #include "parser/symbol_table.h"
 #include "base/records.h"
 #include "parser/types.h"
+#include "target/core.h"
 
 #define YYMAXDEPTH 4096
 #define YYINITDEPTH 4096
@@ -366,7 +367,7 @@ address_expression
     : conditional_expression {
           ExprNode *e = $1;
           FoldExpression(&e, false);
-          $$ = static_cast<int32_t>(Opt.extObject ? ConstantValue24(e) : ConstantValue16(e));
+          $$ = static_cast<int32_t>(TargetCore().ExtendedAddressing() ? ConstantValue24(e) : ConstantValue16(e));
       }
     ;
 

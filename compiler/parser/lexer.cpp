@@ -17,6 +17,7 @@
 #include "parser/expanded_reader.h"
 #include "parser/symbol_table.h"
 #include "parser/types.h"
+#include "target/core.h"
 #include "triples/triple_store.h"
 
 TokenValueRec TokenValue;
@@ -158,9 +159,9 @@ void TextSet(const char *text) {
 }
 
 bool KeywordAvailable(const char *text, int token) {
-    if (token == TOK_FAR) return Opt.extObject != 0;
-    if (token == TOK_SYSCALL) return Opt.mode2 != 0 || Opt.tamskX == 2;
-    if (token == TOK_ACC) return Opt.tamskX == 2;
+    if (token == TOK_FAR) return TargetCore().ExtendedAddressing();
+    if (token == TOK_SYSCALL) return TargetCore().HasSyscall();
+    if (token == TOK_ACC) return TargetCore().Mx51p();
     (void)text;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "parser/declarations.h"
 #include "parser/statements.h"
 #include "parser/types.h"
+#include "target/core.h"
 #include "triples/function_entry.h"
 
 int ScopeLevel = 0;
@@ -216,7 +217,8 @@ void MergeRedeclaration(Symbol *o, Symbol *n) {
 }
 
 void HoldPlacement(Symbol *s) {
-    if (!Opt.mode251 || s->declSpace || s->sclass == SC_SFR || s->mspace < 1 || s->mspace > 4) return;
+    if (!TargetCore().HasWordRegisters() || s->declSpace || s->sclass == SC_SFR || s->mspace < 1 || s->mspace > 4)
+        return;
     uint32_t size = SizeOfType(s->type);
     if (size == 0) return;
     const uint8_t spaces[3] = {MS_DATA, MS_EDATA, MS_XDATA};
@@ -409,7 +411,7 @@ Symbol *GlobalSymbolList() {
 }
 
 void MarkConstPlacement(Symbol *sym) {
-    if (!Opt.extObject || !sym->type || !(sym->type->qual & 1)) return;
+    if (!TargetCore().ExtendedAddressing() || !sym->type || !(sym->type->qual & 1)) return;
     if (sym->sclass == SC_AUTO && sym->mspace == MS_XDATA) return;
     if (!sym->declSpace) sym->declSpace = sym->mspace;
     if (sym->declSpace == MS_XDATA && Opt.xcRom) sym->Set(SF_XCROM_CONST);
@@ -499,7 +501,7 @@ void CheckAbsoluteRange(Symbol *sym) {
     case MS_PDATA: ok = size <= 256 && (addr >> 8) == (last >> 8); break;
     case MS_XDATA:
     case MS_EDATA: ok = last <= 0xFFFF; break;
-    case MS_CODE: ok = last <= (Opt.tamskX ? 0xFFFFFFu : 0xFFFFu); break;
+    case MS_CODE: ok = last <= (TargetCore().HasMxInstructions() ? 0xFFFFFFu : 0xFFFFu); break;
     case MS_HDATA: ok = last <= 0xFFFFFF; break;
     default: break;
     }

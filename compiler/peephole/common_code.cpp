@@ -18,6 +18,7 @@
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
+#include "target/core.h"
 #include "target/registers.h"
 
 bool SameOperand(const AsmOperand &a, const AsmOperand &b) {
@@ -68,7 +69,7 @@ bool Movable(const AsmRec &r) {
 }
 
 // The extended variant and MOD_MX51P under ROM(HUGE) call a factored sequence with ECALL.
-bool FarCommonCall() { return Opt.tamskX != 0 && Opt.romModel == ROM_HUGE; }
+bool FarCommonCall() { return TargetCore().HasMxInstructions() && Opt.romModel == ROM_HUGE; }
 
 // The call a factored sequence becomes: ECALL where it must be far; ACALL with ACALLOPT or in the
 // 512 KB contiguous ROM, and for a common-code piece under ROM(SMALL) too; else LCALL.

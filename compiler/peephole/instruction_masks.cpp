@@ -1,10 +1,9 @@
 #include "peephole/instruction_masks.h"
 
 #include "base/records.h"
+#include "target/core.h"
 
 namespace {
-
-constexpr uint8_t kVariantMx51p = 2; // Opt.tamskX of MOD_MX51P
 
 constexpr RegMask kReadMulDivAB = kRegFlags | kRegA | kRegB;
 
@@ -70,8 +69,8 @@ bool SequenceBoundary(uint8_t m) { return HasInstructionFlag(m, kInsSequenceEnd)
 } // namespace
 
 RegMask OperandRegMask(uint8_t kind) {
-    const bool mode2 = Opt.mode2 != 0;
-    const bool mx51p = Opt.tamskX == kVariantMx51p;
+    const bool mode2 = TargetCore().HasMode2();
+    const bool mx51p = TargetCore().Mx51p();
     switch (kind) {
     case OK_A:
     case OK_R0 + 11:
@@ -111,7 +110,7 @@ RegMask OperandRegMask(uint8_t kind) {
 RegMask AddressRegMask(const AsmOperand &op) {
     constexpr uint8_t kPswAddress = 0xD0;
     const uint8_t kind = op.kind;
-    if (Opt.tamskX == kVariantMx51p) {
+    if (TargetCore().Mx51p()) {
         switch (kind) {
         case OK_AT_PR0_DISP + 2: return OperandRegMask(OK_PR0) | OperandRegMask(op.indexReg);
         case OK_AT_PR0_DISP + 3: return OperandRegMask(OK_PR1) | OperandRegMask(op.indexReg);

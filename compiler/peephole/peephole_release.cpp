@@ -7,6 +7,7 @@
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
 #include "peephole/rename_251.h"
+#include "target/core.h"
 
 bool AbsoluteRegisterUsed = false;
 ReleaseObserver ObserveRelease = nullptr;
@@ -15,7 +16,6 @@ namespace {
 
 // Direct addresses that have a register name of their own.
 constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0xE0;
-constexpr uint8_t kMode251Source = 1;  // Opt.mode251 of MODSRC
 constexpr uint8_t kWideRegisters = 16; // R0..R15, WR0..WR30
 
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
@@ -93,7 +93,7 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
         }
         op[1].kind = OK_ACC;
     }
-    const bool mcs251 = Opt.mode251 != 0;
+    const bool mcs251 = TargetCore().HasWordRegisters();
     switch (r.mnemonic) {
     case MN_ANL:
     case MN_ORL:
@@ -105,7 +105,7 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
         if (IsReg(op[1].kind)) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
         break;
     case MN_MOV:
-        if (Opt.mode2 && (op[0].kind == OK_AT_DPTR_X || op[1].kind == OK_AT_DPTR_X)) {
+        if (TargetCore().HasMode2() && (op[0].kind == OK_AT_DPTR_X || op[1].kind == OK_AT_DPTR_X)) {
             for (int i = 0; i < 2; ++i)
                 if (IsReg(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
         } else if (IsReg(op[0].kind) && IsReg(op[1].kind)) {
@@ -124,7 +124,7 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
     case MN_PUSH:
     case MN_POP:
         if (op[0].kind == OK_A) op[0].kind = OK_ACC;
-        if (IsReg(op[0].kind) && !mcs251 && !Opt.mode2)
+        if (IsReg(op[0].kind) && !mcs251 && !TargetCore().PushesRegistersByName())
             op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         break;
     default: break;
@@ -210,7 +210,7 @@ void ClearByXrl251(AsmRec &r) {
     const uint8_t kind = r.op[0].kind;
     const bool word = kind >= OK_WR0 && kind < OK_WR0 + kWideRegisters;
     const bool byte = kind >= OK_R0 && kind < OK_R0 + kWideRegisters;
-    if (!(word && Opt.mode251 != 0) && !(byte && Opt.mode251 == kMode251Source)) return;
+    if (!(word && TargetCore().HasWordRegisters()) && !(byte && TargetCore().Mcs251Source())) return;
     r.mnemonic = MN_XRL;
     r.op[1] = r.op[0];
 }
@@ -256,7 +256,7 @@ void PeepholeRelease(FunctionCode &code, AsmRec &r) {
     if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
         LabelAddresses[r.op[0].value] = EstimatePendingSize();
     if (ObserveRelease) ObserveRelease(r);
-    if (Opt.mode251 != 0 || Opt.extObject != 0)
+    if (TargetCore().WritesExtendedObject())
         AppendOp(code, r);
     else
         AppendOp51(code, r);

@@ -4,6 +4,7 @@
 #include "objout/code_intake.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_rules.h"
+#include "target/core.h"
 
 AsmRec PeepholeRing[kRingSize];
 uint16_t RingReleasePos = 0;
@@ -48,7 +49,8 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
             r.mnemonic == MN_MOV || r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL;
         if (r.mnemonic == MN_MOV && IsAbsReg(s)) ++size;
         if (movLike && IsAbsReg(d)) ++size;
-        if ((r.mnemonic == MN_PUSH || r.mnemonic == MN_POP) && !Opt.mode2 && IsAbsReg(d)) ++size;
+        if ((r.mnemonic == MN_PUSH || r.mnemonic == MN_POP) && !TargetCore().PushesRegistersByName() && IsAbsReg(d))
+            ++size;
     }
     return size;
 }
@@ -58,7 +60,8 @@ uint16_t EstimatePendingSize() {
     // The 80C251's forms and escape bytes are sized by the encoder itself.
     for (uint16_t pos = RingReleasePos; pos != RingWritePos; ++pos) {
         const AsmRec &r = RingAt(pos);
-        const uint16_t size = Opt.mode251 ? (IsDeleted(r) ? 0 : ModuleEncoder51().SizeOp(r)) : EstimateRecordSize(r);
+        const uint16_t size =
+            TargetCore().HasWordRegisters() ? (IsDeleted(r) ? 0 : ModuleEncoder51().SizeOp(r)) : EstimateRecordSize(r);
         total = static_cast<uint16_t>(total + size);
     }
     return total;

@@ -8,6 +8,7 @@
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
+#include "target/core.h"
 
 namespace {
 
@@ -633,12 +634,14 @@ void TrackPush(const AsmRec &r) {
     MarkRegUse(s);
     RecordRegValue(kSlotPush + PushDepth % kPushDepths, Src);
     ++PushDepth;
-    if (!Opt.aregs && !Opt.mode2 && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8) ForgetRegValue(kSlotA);
+    if (!Opt.aregs && !TargetCore().PushesRegistersByName() && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8)
+        ForgetRegValue(kSlotA);
 }
 
 void ForgetPopped(const AsmRec &r, int d) {
     ForgetRegValue(d);
-    if (!Opt.aregs && !Opt.mode2 && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8) ForgetRegValue(kSlotA);
+    if (!Opt.aregs && !TargetCore().PushesRegistersByName() && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8)
+        ForgetRegValue(kSlotA);
 }
 
 // PUSH x ... POP y where nothing in between, calls included, touches y: y takes x's value at the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/records.h"
+#include "target/core.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void CombinePushPop(AsmRec *first, RegMask modified) {
                 MarkDeleted(*r);
                 break;
             }
-            if (!Opt.mode2) break;
+            if (!TargetCore().HasMode2()) break;
             for (const GroupRun &run : kRuns)
                 if (run.mnemonic == r->mnemonic && CombineRun(*r, run, modified)) break;
             break;

@@ -1,10 +1,10 @@
 #include "peephole/rename_251.h"
 
 #include "base/records.h"
+#include "target/core.h"
 
 namespace {
 
-constexpr uint8_t kModeSource = 1, kModeBinary = 2; // Opt.mode251
 constexpr uint8_t kR10 = OK_R0 + 10, kR11 = OK_R0 + 11;
 // Indirect word and double-word register forms, with and without displacement.
 constexpr uint8_t kFirstAtWord = 0x60, kLastAtWord = 0x7F, kFirstAtDword = 0x90, kLastAtDword = 0xAF;
@@ -48,15 +48,15 @@ void RenameRegisters251(AsmRec &rec) {
     AsmOperand &first = rec.op[0], &second = rec.op[1];
     const bool firstRegister = IsByteRegister(first.kind) || IsAccOrB(first.kind);
     bool both = false;
-    if (Opt.mode251 == kModeSource && IsWordFamily(rec.mnemonic))
+    if (TargetCore().Mcs251Source() && IsWordFamily(rec.mnemonic))
         both = firstRegister && (IsByteRegister(second.kind) || IsAccOrB(second.kind));
-    else if (Opt.mode251 == kModeBinary && IsLogic(rec.mnemonic))
+    else if (TargetCore().Mcs251Binary() && IsLogic(rec.mnemonic))
         both = firstRegister && IsAccOrB(second.kind);
     if (both) {
         Substitute(first);
         Substitute(second);
     }
-    if ((Opt.mode251 == kModeSource || Opt.mode251 == kModeBinary) && IsWordFamily(rec.mnemonic)) {
+    if ((TargetCore().Mcs251Source() || TargetCore().Mcs251Binary()) && IsWordFamily(rec.mnemonic)) {
         if (IsIndirectWide(first)) Substitute(second);
         if (IsIndirectWide(second)) Substitute(first);
     }

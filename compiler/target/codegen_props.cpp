@@ -1,5 +1,7 @@
 #include "target/codegen_props.h"
 
+#include "target/core.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -90,13 +92,13 @@ void ResetCodegenProps() {
 }
 
 void SetLongProps() {
-    const uint8_t v = Opt.mode251 ? 0x00 : 0x63;
+    const uint8_t v = TargetCore().HasWordRegisters() ? 0x00 : 0x63;
     for (uint8_t op : {TO_ADD, TO_SUB})
         for (uint8_t col : {TC_LONG, TC_ULONG}) CodegenPropsTable[op * kPropColumns + col] = v;
 }
 
 void ClearConstStoreProps() {
-    if (Opt.varBanking == 0 && Opt.tamskX == 0) return;
+    if (Opt.varBanking == 0 && !TargetCore().HasMxInstructions()) return;
     for (uint8_t col : {TC_LONG, TC_ULONG, TC_FLOAT})
         CodegenPropsTable[TO_STORE * kPropColumns + col] &= ~kPropConstLeaf;
 }
@@ -106,7 +108,7 @@ uint16_t OperandProperties(const Triple &t) {
     if (t.op == TO_CONV) return ConvProperties(static_cast<uint8_t>(t.rdata), static_cast<uint8_t>(t.rdata >> 8));
     const uint8_t cls = t.column < TC_COUNT ? kClassOfColumn[t.column] : kNoClass;
     if (cls == kNoClass) return 0;
-    if (Opt.mode251 && (t.op == TO_SHR || t.op == TO_SHL) && cls == kWordClass) return 0;
+    if (TargetCore().HasWordRegisters() && (t.op == TO_SHR || t.op == TO_SHL) && cls == kWordClass) return 0;
     for (const PropertyRow &r : PropertyRows)
         if (r.op == t.op) return r.byClass[cls];
     return 0;

@@ -8,6 +8,7 @@
 #include "expressions/type_columns.h"
 #include "module/segments.h"
 #include "target/codegen_props.h"
+#include "target/core.h"
 #include "triples/triple_store.h"
 
 bool FunctionReentrant = false;
@@ -214,8 +215,8 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
         if (IsOffsetProduct(l)) lc = 0;
         if (IsOffsetProduct(r)) rc = 0;
     }
-    if (Opt.mode2 && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) && ColumnBytes(column) <= 2 &&
-        r->vspace == MS_XDATA)
+    if (TargetCore().HasMode2() && (node->op == EO_EQ || node->op == EO_NE || node->op == EO_SUB) &&
+        ColumnBytes(column) <= 2 && r->vspace == MS_XDATA)
         lc += 30;
     if ((op == TO_SUB || op == TO_MOD || op == TO_DIV || op == TO_CMP) &&
         (column == TC_LONG || column == TC_ULONG || column == TC_FLOAT) && l->vspace == MS_HDATA)
@@ -336,7 +337,7 @@ Triple *GenCompoundAssign(ExprNode *node) {
     const bool addLike = op == TO_ADD || (op == TO_SUB && node->right->op == EO_CONST);
     const bool narrow = column <= TC_UINT || column == TC_OFFS1 || column == TC_OFFS2 ||
                         (column == TC_PTR && node->right->vkind != TC_LONG && node->right->vkind != TC_ULONG);
-    if (narrow && addLike && (node->right->op == EO_CONST || !Opt.mode251)) {
+    if (narrow && addLike && (node->right->op == EO_CONST || !TargetCore().HasWordRegisters())) {
         if (op == TO_SUB) NegateConstantInColumn(node->right);
         RaisedDepth depth;
         if (ExprDepth == 1) {
@@ -411,7 +412,7 @@ Triple *LeafOf(const ExprNode *node) {
             v &= 0xFF;
         else if ((column >= TC_CHAR && column <= TC_UINT) || column == TC_OFFS || column == TC_OFFS2)
             v &= 0xFFFF;
-        else if (column == TC_PTR && !Opt.extObject && !Opt.tamskX)
+        else if (column == TC_PTR && !TargetCore().HasFarPointers())
             // A generic pointer constant names its memory space above the address; the code reads
             // the memory-type byte there, as the static initialisers hold it.
             v = (v & 0xFFFF) | static_cast<uint32_t>(MspacePtrTag(static_cast<uint8_t>(v >> 16))) << 16;
