@@ -50,10 +50,19 @@ uint8_t StoreCopyGroup() {
 }
 
 // The STORE that follows has been done here; a stored value that waits on the stack for a later
-// use (an argument while the next ones are made) is still pushed from its copy.
+// use (an argument while the next ones are made) is still pushed from its copy, which the
+// register rounds give such a store: without a four-byte copy there is nothing to push.
 void ConsumeStore() {
     Gen.resultCount = 2;
-    if (StackingMode(Gen.next) == kStackNone) Gen.resultPlaced = true;
+    const uint8_t mode = StackingMode(Gen.next);
+    if (mode == kStackNone) {
+        Gen.resultPlaced = true;
+        return;
+    }
+    if (mode == kStackPushedBit || !StoreCopyGroup()) {
+        ReportAsmGenError();
+        Gen.resultPlaced = true;
+    }
 }
 
 // Byte k (0 most significant) of a four-byte result register group.
