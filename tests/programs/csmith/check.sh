@@ -239,12 +239,15 @@ tamsk_road() {
     fi
     (cd "$t" && timeout "$COMPILE_TIMEOUT" "${FENNIC:-fennic}" "$objects" TO prog NOAMAKE "${link_controls[@]}" >link.log 2>&1)
     status=$?
+    # L18 is a warning (exit code 1) and the program links, but its PDATA segments beyond the page
+    # share their addresses with the page's: a limit, whether or not improper fixups follow.
+    if grep -q '^\*\*\* WARNING L18:' "$t/link.log"; then
+        echo "limit $(grep -m1 '^\*\*\* WARNING L18:' "$t/link.log" | sed -e 's/^\*\*\* //' -e 's/ /_/g')"
+        return
+    fi
     if [ $status -gt 1 ]; then
         local first
         first=$(diagnostics "$t/link.log" | head -1)
-        if grep -q '^\*\*\* WARNING L18:' "$t/link.log"; then
-            first=$(grep -m1 '^\*\*\* WARNING L18:' "$t/link.log" | sed -e 's/^\*\*\* //' -e 's/ /_/g')
-        fi
         case "$first" in
         *"SPACE_OVERFLOW"* | *"DOES_NOT_FIT"*) echo "limit $first" ;;
         *) echo "refused $first" ;;
