@@ -9,7 +9,6 @@
 #include "peephole/rename_251.h"
 #include "target/core.h"
 
-bool AbsoluteRegisterUsed = false;
 ReleaseObserver ObserveRelease = nullptr;
 
 namespace {
@@ -135,7 +134,6 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
 void AccumulateClobberMask(FunctionCode &code, const AsmRec &r) {
     if (r.mnemonic == MN_ENTER) return;
     code.modifyMask |= InstrModifyMask(r);
-    if (IsAbsReg(r.op[0].kind) || IsAbsReg(r.op[1].kind)) AbsoluteRegisterUsed = true;
 }
 
 // Releases one record built from the given mnemonic and operands.
@@ -247,10 +245,7 @@ int NormalizeSfrOperand(AsmOperand &op) {
 }
 
 void PeepholeRelease(FunctionCode &code, AsmRec &r) {
-    if (r.mnemonic == MN_ENTER) {
-        code.modifyMask = 0;
-        AbsoluteRegisterUsed = false;
-    }
+    if (r.mnemonic == MN_ENTER) code.modifyMask = 0;
     AccumulateClobberMask(code, r);
     RenameRegisters251(r);
     if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)

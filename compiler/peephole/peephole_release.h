@@ -10,9 +10,6 @@
 
 struct FunctionCode;
 
-// A released instruction named a bank register by its absolute address (AR0..AR7).
-extern bool AbsoluteRegisterUsed;
-
 // Called with every record handed to the object output (dump tools and tests).
 using ReleaseObserver = void (*)(const AsmRec &rec);
 extern ReleaseObserver ObserveRelease;

@@ -71,7 +71,6 @@ void PeepholeInsert(FunctionCode &code, AsmRec &rec) {
     if (rec.mnemonic == MN_ENTER) {
         RingReleasePos = RingWritePos = 0;
         code.modifyMask = 0;
-        AbsoluteRegisterUsed = false;
     }
     ApplyPeepholeRules(rec);
     RingAt(RingWritePos) = rec;
