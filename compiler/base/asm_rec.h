@@ -94,6 +94,9 @@ enum OperandKind : uint8_t {
     OK_ASM_TEXT = 248      // inline-assembly text reference
 };
 
+// AR0 .. AR7: one of the current bank's registers named by its absolute address.
+inline bool IsAbsoluteRegister(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
+
 inline bool IsRegisterUseKind(uint8_t kind) {
     return kind == OK_REG_USE || (kind >= OK_REG_USE_XPTR && kind <= OK_REG_USE_GPTR);
 }

@@ -10,7 +10,6 @@ constexpr RegMask kReadMulDivAB = kRegFlags | kRegA | kRegB;
 bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 
 bool IsPlainRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 7); }
-bool IsAbsRegister(uint8_t kind) { return InRange(kind, OK_AR0, OK_AR0 + 7); }
 
 // The call part of a call record: the register-use operand's masks, everything
 // without one.
@@ -51,7 +50,8 @@ bool NotMovable(const AsmRec &rec) {
     case MN_XRL:
     case MN_ADDW:
     case MN_SUBW:
-        return !(first == OK_A || first == OK_DPTR || first == OK_B || IsPlainRegister(first) || IsAbsRegister(first));
+        return !(first == OK_A || first == OK_DPTR || first == OK_B || IsPlainRegister(first) ||
+                 IsAbsoluteRegister(first));
     case MN_XCH: return !IsPlainRegister(rec.op[1].kind);
     case MN_CLR:
     case MN_CPL: return first != OK_A && first != OK_C;
@@ -102,7 +102,7 @@ RegMask OperandRegMask(uint8_t kind) {
     default:
         if (InRange(kind, OK_ACC0, OK_ACC0 + 7)) return kRegA;
         if (IsPlainRegister(kind)) return RegR(kind - OK_R0);
-        if (IsAbsRegister(kind)) return RegR(kind - OK_AR0);
+        if (IsAbsoluteRegister(kind)) return RegR(kind - OK_AR0);
         return 0;
     }
 }
@@ -141,7 +141,7 @@ RegMask OperandRegs(const AsmOperand &op) {
 }
 
 uint8_t CanonicalOperand(uint8_t kind) {
-    if (IsAbsRegister(kind)) return OK_R0 + (kind - OK_AR0);
+    if (IsAbsoluteRegister(kind)) return OK_R0 + (kind - OK_AR0);
     if (kind == OK_ACC) return OK_A;
     if (kind == OK_AT_R0) return OK_R0;
     if (kind == OK_AT_R1) return OK_R0 + 1;

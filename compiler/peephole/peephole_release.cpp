@@ -18,7 +18,6 @@ constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0
 constexpr uint8_t kWideRegisters = 16; // R0..R15, WR0..WR30
 
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
-bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
 bool IsBitInstruction(const AsmRec &r) {
     switch (r.mnemonic) {
@@ -154,7 +153,7 @@ AsmOperand Operand(uint8_t kind) {
 
 AsmOperand PlainRegister(const AsmOperand &o) {
     AsmOperand r = o;
-    if (IsAbsReg(r.kind)) r.kind = static_cast<uint8_t>(OK_R0 + (r.kind - OK_AR0));
+    if (IsAbsoluteRegister(r.kind)) r.kind = static_cast<uint8_t>(OK_R0 + (r.kind - OK_AR0));
     return r;
 }
 
@@ -167,19 +166,19 @@ bool ExpandAbsoluteRegisters(FunctionCode &code, const AsmRec &r) {
     case MN_ANL:
     case MN_ORL:
     case MN_XRL:
-        if (!IsAbsReg(d.kind)) return false;
+        if (!IsAbsoluteRegister(d.kind)) return false;
         ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
         ReleaseMade(code, r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
         ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
         return true;
     case MN_MOV:
-        if (IsAbsReg(s.kind)) {
+        if (IsAbsoluteRegister(s.kind)) {
             ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
             ReleaseMade(code, MN_MOV, acc, PlainRegister(s), r.line);
             ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
             return true;
         }
-        if (IsAbsReg(d.kind)) {
+        if (IsAbsoluteRegister(d.kind)) {
             ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
             ReleaseMade(code, MN_MOV, acc, s, r.line);
             ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
@@ -187,12 +186,12 @@ bool ExpandAbsoluteRegisters(FunctionCode &code, const AsmRec &r) {
         }
         return false;
     case MN_POP:
-        if (!IsAbsReg(d.kind)) return false;
+        if (!IsAbsoluteRegister(d.kind)) return false;
         ReleaseMade(code, MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
         ReleaseMade(code, MN_MOV, PlainRegister(d), acc, r.line);
         return true;
     case MN_PUSH:
-        if (!IsAbsReg(d.kind)) return false;
+        if (!IsAbsoluteRegister(d.kind)) return false;
         ReleaseMade(code, MN_MOV, acc, PlainRegister(d), r.line);
         ReleaseMade(code, MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
         return true;
@@ -226,7 +225,7 @@ void PeepholeReleasePhase(FunctionCode &code, AsmRec &r) {
 }
 
 int NormalizeSfrOperand(AsmOperand &op) {
-    if (IsAbsReg(op.kind)) {
+    if (IsAbsoluteRegister(op.kind)) {
         SetRegisterOperand(op, static_cast<uint8_t>(OK_R0 + (op.kind - OK_AR0)));
         return 0;
     }

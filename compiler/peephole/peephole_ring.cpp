@@ -13,7 +13,6 @@ uint16_t RingWritePos = 0;
 namespace {
 
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
-bool IsAbsReg(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
 // Releases the entry at the release position unless a rule deleted it.
 void ReleaseOldest(FunctionCode &code) {
@@ -47,9 +46,10 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     if (!Opt.aregs) {
         const bool movLike =
             r.mnemonic == MN_MOV || r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL;
-        if (r.mnemonic == MN_MOV && IsAbsReg(s)) ++size;
-        if (movLike && IsAbsReg(d)) ++size;
-        if ((r.mnemonic == MN_PUSH || r.mnemonic == MN_POP) && !TargetCore().PushesRegistersByName() && IsAbsReg(d))
+        if (r.mnemonic == MN_MOV && IsAbsoluteRegister(s)) ++size;
+        if (movLike && IsAbsoluteRegister(d)) ++size;
+        if ((r.mnemonic == MN_PUSH || r.mnemonic == MN_POP) && !TargetCore().PushesRegistersByName() &&
+            IsAbsoluteRegister(d))
             ++size;
     }
     return size;
