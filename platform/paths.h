@@ -1,9 +1,14 @@
 // File names as users and files of the tool chain write them: '\' or '/' as separators,
 // case-blind lookup when the exact name does not exist.
 #pragma once
+#include <climits>
+#include <cstddef>
 #include <string>
 
 namespace platform {
+
+// Room for a path name and its terminating zero.
+constexpr size_t kPathRoom = PATH_MAX;
 
 // True for '/' and '\'.
 bool IsPathSeparator(char c);

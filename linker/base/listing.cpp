@@ -136,6 +136,15 @@ void ListDashes(int n) {
 
 void SetContinuationIndent(int blanks) { Lst.continuationIndent = blanks; }
 
+int ListTreeName(const char *name, uint32_t length) {
+    if (length <= kTreeNameLimit) {
+        ListPrint("%.*s", static_cast<int>(length), name);
+        return static_cast<int>(length);
+    }
+    ListPrint("%.*s...", static_cast<int>(kTreeNameCut), name);
+    return static_cast<int>(kTreeNameCut + 3);
+}
+
 void ListBitAddress(uint16_t v) {
     unsigned byte = v < 0x180 ? v / 8 : (v & 0xF8);
     ListPrint("%04XH.%01X", byte, v & 7);

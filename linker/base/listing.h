@@ -17,6 +17,10 @@ void ListSpaces(int n);
 void ListDashes(int n);
 // An address of the DATA/BIT bit scale as "%04XH.%01X".
 void ListBitAddress(uint16_t bitAddress);
+// A name in the call tree and the symbol table: up to kTreeNameLimit characters whole, a longer one
+// cut to kTreeNameCut and "..."; returns the characters printed.
+constexpr uint32_t kTreeNameLimit = 40, kTreeNameCut = 37;
+int ListTreeName(const char *name, uint32_t length);
 
 // Blanks that begin a wrapped line (0, the default: ">> ").
 void SetContinuationIndent(int blanks);

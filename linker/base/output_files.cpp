@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 #include "output_file.h"
+#include "paths.h"
 
 namespace {
 
 // Names kept in fixed arrays so that the signal handler can remove the files without allocating.
-constexpr size_t kPathRoom = 4096;
+using platform::kPathRoom;
 struct PendingOutput {
     char tempName[kPathRoom];
     std::string finalName;

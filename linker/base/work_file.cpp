@@ -10,7 +10,7 @@
 #include "workfile.h"
 
 namespace {
-constexpr size_t kPathRoom = 4096;
+using platform::kPathRoom;
 char WorkFileName[kPathRoom];
 int WorkFd = -1;
 } // namespace

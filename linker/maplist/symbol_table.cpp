@@ -36,21 +36,10 @@ const char kDotLeader[] = " . . . . . . . . . . . . . . . . . . . . . ";
 const char kNameTitle[] = "NAME . . . . . . . . . . . . . . . . . . . ";
 constexpr int kXrefLongName = 40, kXrefColumnMin = 11, kXrefColumnMax = 43, kXrefColumnExtra = 3;
 constexpr int kXrefUsageWidth = 9;
-constexpr size_t kTreeNameLimit = 40, kTreeNameCut = 37;
 const char *const kUsageText[] = {"CODE;    ", "XDATA;   ", "DATA;    ", "IDATA;   ", "BIT;     ", "NUMB;    "};
 
 bool SymbolTableStarted = false; // the symbol table's title is printed
 constexpr uint8_t kUsageTypes = 6;
-
-// A name of up to 40 characters whole, a longer one cut to 37 and "..."; the characters printed.
-int PrintTreeName(const SymbolRec *sym) {
-    if (sym->nameLength <= kTreeNameLimit) {
-        ListPrint("%s", sym->name);
-        return sym->nameLength;
-    }
-    ListPrint("%.*s...", static_cast<int>(kTreeNameCut), sym->name);
-    return static_cast<int>(kTreeNameCut + 3);
-}
 
 // The dot leader from column `from` up to column `to`.
 void PrintDotLeader(int from, int to) {
@@ -227,7 +216,7 @@ void PrintCrossReference() {
         const SymbolRec *sym = SymbolDictionary.entries[i];
         if (!Ctl.xrefGenerated && (sym->nameLength == 0 || sym->name[0] == '?')) continue;
         if (!Ctl.xrefLibraries && sym->fromLibrary) continue;
-        PrintDotLeader(PrintTreeName(sym), w);
+        PrintDotLeader(ListTreeName(sym->name, sym->nameLength), w);
         PrintUsage(sym);
         ModuleRec *const *slots = CrossReferenceSlots + sym->crossReferenceIndex;
         if (slots[0])

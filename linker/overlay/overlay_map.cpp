@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kTreeNameLimit = 40;
-constexpr uint32_t kTreeNameCut = 37;
 constexpr int kNameWidthPad = 10;
 constexpr int kNoGroupRule = 21;
 constexpr int kFurtherGroupRule = 20;
@@ -25,15 +23,6 @@ constexpr const char *kColumnTitle[kOverlaySpaceCount] = {" BIT_GROUP ", "DATA_G
 constexpr uint8_t kOverlaidClassOf[kOverlaySpaceCount] = {kClassOverlaidData, kClassOverlaidXdata, kClassOverlaidPdata,
                                                           kClassOverlaidBit, kClassOverlaidIdata};
 
-int PrintTreeName(const SegmentRec *s) {
-    if (s->nameLength <= kTreeNameLimit) {
-        ListPrint("%s", s->name);
-        return s->nameLength;
-    }
-    ListPrint("%.*s...", static_cast<int>(kTreeNameCut), s->name);
-    return static_cast<int>(kTreeNameCut + 3);
-}
-
 int NameWidth() { return static_cast<int>(std::min(Overlay.longestName, kTreeNameLimit)) + kNameWidthPad; }
 
 void PrintOverlayNode(CallNode *node) {
@@ -41,7 +30,7 @@ void PrintOverlayNode(CallNode *node) {
     node->printed = true;
     if (!node->HasLocals() && node->callees.empty()) return;
     ListOut("\n");
-    int n = PrintTreeName(node->segment);
+    int n = ListTreeName(node->segment->name, node->segment->nameLength);
     bool first = true, afterBit = false;
     for (int c = 0; c < kOverlaySpaceCount; ++c) {
         OverlaySpace sp = kColumns[c];
@@ -62,7 +51,7 @@ void PrintOverlayNode(CallNode *node) {
     }
     for (CallNode *callee : node->callees) {
         ListOut("\n  +--> ");
-        PrintTreeName(callee->segment);
+        ListTreeName(callee->segment->name, callee->segment->nameLength);
     }
     ListOut("\n");
     for (CallNode *callee : node->callees) PrintOverlayNode(callee);
