@@ -146,6 +146,7 @@ static struct made *made_at = &made_value;
 static int xdata minus_300 = -300;
 static signed char xdata minus_5 = -5;
 
+/* SDCC 4.2 cannot return a structure (its error 54): the sdcc road skips this program. */
 static struct made make_from(long x)
 {
     struct made xdata m;
