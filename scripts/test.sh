@@ -19,7 +19,9 @@ cmake --build "$BUILD" --parallel "$(nproc)"
 built=$SECONDS
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --label-exclude full || status=$?
+# Two tests per core: the driver's tests wait more than they compute (s51 looks at its console
+# input every 100 ms), and would hold a core's only slot idle.
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$(($(nproc) * 2))" --label-exclude full || status=$?
 echo "test.sh: build $(((built - start) / 60)) min $(((built - start) % 60)) s, tests $(((SECONDS - built) / 60)) min" \
     "$(((SECONDS - built) % 60)) s, in all $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
 exit $status
