@@ -390,13 +390,7 @@ void ReadModule() {
 void ReadObjectFile() {
     P1.libraryMode = false;
     P1.moduleOffset = 0;
-    ReadRecordHeader();
-    while (Rdr.recordType == omf51::kMakeInfo) {
-        TakeMakeInformation();
-        EndInputRecord();
-        Rdr.unchecked = false;
-        ReadRecordHeader();
-    }
+    ReadHeaderPastMakeInformation(TakeMakeInformation);
     if (Rdr.recordType == omf51::kLibHeader) {
         P1.currentFile->isLibrary = true;
         SearchLibrary();
