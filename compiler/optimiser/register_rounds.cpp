@@ -29,7 +29,7 @@ constexpr int kSettlingRound = 16;
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
 bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
-bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ldata == 0; }
+bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
 uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
 uint8_t ConvTarget(const Triple &t) { return static_cast<uint8_t>(t.rdata); }
@@ -184,7 +184,7 @@ class Rounds {
     // from UCHAR or UINT.
     static bool Fits16(const Triple *o) {
         if (!o) return false;
-        if (o->kind == kTripleKindLeaf) return o->op == LC_CONST && o->ldata < 0x10000;
+        if (o->kind == kTripleKindLeaf) return o->op == LC_CONST && o->ConstBits() < 0x10000;
         return o->op == TO_CONV && (ConvSource(*o) == TC_UCHAR || ConvSource(*o) == TC_UINT);
     }
     // The operand without its widening conversion, when nothing else uses that conversion.
@@ -557,7 +557,7 @@ class Rounds {
     static void ChooseSwitchForm(Triple &sw) {
         std::vector<uint32_t> values;
         for (const Triple *c = sw.right; c && c->right; c = c->right) // the last CASE is the default
-            values.push_back(c->aux3);
+            values.push_back(c->CaseValue());
         if (values.empty()) return;
         std::sort(values.begin(), values.end());
         const uint32_t factor = Opt.optimizeSpeed || TargetCore().HasMxInstructions() || TargetCore().HasMode2() ||
@@ -1193,7 +1193,7 @@ uint16_t BlockFillClobbers(const Triple &t) {
     const uint8_t space = SpaceOf(*address->left);
     uint16_t mask = static_cast<uint16_t>(kAccumulator | (space == MS_XDATA ? kRegDPTR : RegR(0)));
     if (IsRegisterCode(t.right->loc)) mask |= LocationMask(t.right->loc);
-    if (count->left->ldata > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
+    if (count->left->ConstBits() > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
     return mask;
 }
 
