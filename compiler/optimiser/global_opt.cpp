@@ -482,7 +482,7 @@ bool RemoveRedundantValues(BackEndFunction &fn) {
 }
 
 void OptimizeFunction(BackEndFunction &fn) {
-    RegisterRounds(fn, 0);
+    RegisterRounds(fn, RoundsMode::BeforeStages);
     {
         FlowGraph g;
         const uint8_t level = fn.level;
@@ -516,5 +516,5 @@ void OptimizeFunction(BackEndFunction &fn) {
         if (RemoveRedundantValues(fn)) OptimizeJumps(fn);
     } // the optimiser's memory is freed here
     SetLocalFrameSize(fn.Frame());
-    RegisterRounds(fn, 1);
+    RegisterRounds(fn, RoundsMode::AfterStages);
 }

@@ -312,7 +312,7 @@ TEST_F(BackEndTest, SimplifiedOperationsBeforeTheRounds) {
     Op(TO_STORE, TC_LONG, la, toLong);
     Op(TO_RETV, TC_INT, sum);
     Op(TO_FEXIT);
-    RegisterRounds(Function(), 0);
+    RegisterRounds(Function(), RoundsMode::BeforeStages);
     EXPECT_EQ(same->kind, 0) << "a conversion to its own column";
     EXPECT_EQ(shift->kind, 0) << "a shift by 0";
     EXPECT_EQ(sum->left, load) << "the users take the operand";
@@ -396,7 +396,7 @@ TEST_F(BackEndTest, XdataAccessesOfOneSegmentStepFromABase) {
     for (Triple *t : {first, second, far, other}) t->space = MS_XDATA;
     Op(TO_FEXIT);
     Opt.mode2 = 1;
-    RegisterRounds(Function(8), 1);
+    RegisterRounds(Function(8), RoundsMode::AfterStages);
     Opt.mode2 = 0;
     EXPECT_TRUE(first->flags2 & kFlags2Coalesced);
     EXPECT_TRUE(second->flags2 & kFlags2Coalesced);
@@ -543,7 +543,7 @@ TEST_F(BackEndTest, UnsignedLongProductOfWordsIsNarrowed) {
         Triple *product = Op(TO_MUL, TC_ULONG, widen, k);
         Op(TO_RETV, TC_ULONG, product);
         Op(TO_FEXIT);
-        RegisterRounds(Function(), 0);
+        RegisterRounds(Function(), RoundsMode::BeforeStages);
         EXPECT_EQ((product->flags2 & kFlags2Multiply16) != 0, c.marked);
         EXPECT_EQ(product->left == load, c.marked) << "the widening conversion is dropped";
         EXPECT_EQ(widen->kind == 0, c.marked);
@@ -583,8 +583,8 @@ TEST_F(BackEndTest, ReentrantCallArgumentIsComputedIntoItsRegister) {
         param->reg = REG_R5;
         Op(TO_CALL, TC_VOID, callee, param);
         Op(TO_FEXIT);
-        RegisterRounds(Function(c.level), 0);
-        RegisterRounds(Function(c.level), 1);
+        RegisterRounds(Function(c.level), RoundsMode::BeforeStages);
+        RegisterRounds(Function(c.level), RoundsMode::AfterStages);
         EXPECT_EQ(param->loc, REG_R5);
         EXPECT_EQ(sum->loc2 ? sum->loc2 : sum->loc, c.valueLocation);
     }
@@ -618,7 +618,7 @@ TEST_F(BackEndTest, ValuesLiveAcrossACall) {
         Triple *use = Op(TO_ADD, TC_INT, load, Leaf(LC_CONST, TC_INT));
         Op(TO_RETV, TC_INT, use);
         Op(TO_FEXIT);
-        RegisterRounds(Function(), 0);
+        RegisterRounds(Function(), RoundsMode::BeforeStages);
         EXPECT_EQ(load->mark == 1, c.spilled);
         EXPECT_EQ(load->loc, c.loadLocation);
         EXPECT_EQ(use->loc, 22) << "the return value's pair";
@@ -642,7 +642,7 @@ TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
     EXPECT_EXIT(
         {
             dup2(2, 1); // the report goes to the console
-            RegisterRounds(fn, 0);
+            RegisterRounds(fn, RoundsMode::BeforeStages);
         },
         ::testing::ExitedWithCode(3),
         "\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   fails\n  ERROR:      CANNOT "
