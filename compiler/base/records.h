@@ -586,6 +586,16 @@ constexpr uint32_t kFuncHeaderSize = 44;
 // step: yield the old value and add (0x40), add first (0x80).
 constexpr uint8_t kSpacePostAdd = 0x40, kSpacePreAdd = 0x80;
 
+// The bits of Triple::flags2..flags4 that the front end sets for the back end, by operator
+// (the back end's own marks are named beside their stages).
+constexpr uint8_t kFlags2CallAttribute = 0x01; // CALL, INTRINSIC: the other pointer-parameter convention
+constexpr uint8_t kFlags2LabelOrdinary = 0x02; // LABEL: not the top of a do loop or a for loop without a test
+constexpr uint8_t kFlags2EepromParam = 0x10;   // REGPARM of an EEPROM-write routine: keeps its locations
+constexpr uint8_t kFlags3CalleeParm251 = 0x01; // CALL, INTRINSIC: the callee's type has PARM251
+constexpr uint8_t kFlags3FunctionLeaf = 0x20;  // LC_SYMADDR leaf: the address of a function
+constexpr uint8_t kFlags4FarPointer = 0x02;    // CMP of a far pointer
+constexpr uint8_t kFlags4StructFrame = 0x10;   // FRAME: the room of a structure argument
+
 // One intermediate instruction (kind 1) or operand leaf (kind 2). The comments give the byte
 // offsets of the 53-byte work-file record each field is written to.
 struct Triple {
@@ -628,6 +638,38 @@ struct Triple {
     uint16_t xdataStep;  // XDATA access of a coalesced run: its distance from the run's base
     uint8_t stackMode;   // code generation: 0 kept in registers, 1..4 pushed (see kStack*), bit 7 generated early
     uint8_t ptrOffset;   // code generation: the byte an address held in DPTR, R0 or R1 points at
+
+    // What the general fields aux, aux2 and ldata hold, by operator or leaf class (the fields
+    // stay where the work file has them).
+    // LC_CONST leaf: the constant's bits (masked to its column by the front end).
+    uint32_t ConstBits() const { return ldata; }
+    void SetConstBits(uint32_t bits) { ldata = bits; }
+    // LINE: the source line and the number of its file.
+    uint16_t SourceLine() const { return static_cast<uint16_t>(ldata); }
+    uint16_t SourceFileNumber() const { return static_cast<uint16_t>(ldata >> 16); }
+    void SetSourcePosition(uint16_t line, uint16_t fileNumber) { ldata = line | uint32_t{fileNumber} << 16; }
+    // FRAME: the bytes the stack moves by, negative to reserve room and positive to release it;
+    // the high word stays 0.
+    int16_t FrameAmount() const { return static_cast<int16_t>(ldata); }
+    void SetFrameAmount(int16_t amount) { ldata = (ldata & 0xFFFF0000u) | static_cast<uint16_t>(amount); }
+    // CASE: the index of its SWITCH (the high word of ldata) and the case value (aux3; aux2
+    // keeps its low word).
+    uint16_t CaseSwitchIndex() const { return static_cast<uint16_t>(ldata >> 16); }
+    void SetCaseSwitchIndex(uint16_t switchIndex) { ldata = uint32_t{switchIndex} << 16; }
+    uint32_t CaseValue() const { return aux3; }
+    void SetCaseValue(uint32_t v) {
+        aux2 = static_cast<uint16_t>(v);
+        aux3 = v;
+    }
+    // BLOCK: on the end of a block the index of its begin, 0 on the begin (and on the end once
+    // the back end has moved the block's symbols to its begin).
+    uint16_t BlockBeginIndex() const { return aux2; }
+    void SetBlockBeginIndex(uint16_t beginIndex) { aux2 = beginIndex; }
+    // ASM: aux is 1 in the work file (the text itself is lref).
+    void MarkAsmText() { aux = 1; }
+    // The LABEL of the function's return: its label number again in ldata, as the work file
+    // has always carried it (the back end reads the number from value).
+    void SetReturnLabelCopy() { ldata = value; }
 };
 
 // First record of each function in the intermediate work file (44 bytes, little-endian).

@@ -68,7 +68,7 @@ void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
     SetOperand(kind);
 }
 
-void SetConstByte(const Triple &leaf, int byte) { SetImmOperand(static_cast<uint8_t>(leaf.ldata >> (8 * byte))); }
+void SetConstByte(const Triple &leaf, int byte) { SetImmOperand(static_cast<uint8_t>(leaf.ConstBits() >> (8 * byte))); }
 
 // Register code of an operation, the alternate (final) code first.
 uint8_t OperationCode(const Triple &t) { return RegCode(t); }
@@ -266,7 +266,7 @@ void LoadAddrHigh(const Triple *t) {
 }
 
 void LoadAddrTag(const Triple *t) {
-    if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ldata >> 16));
+    if (IsLeaf(t) && t->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(t->ConstBits() >> 16));
     if (IsLeaf(t)) return LoadLeafTag(*t, t->space);
     SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
 }
@@ -375,7 +375,7 @@ void LoadBlockAddress(const Triple *arg) {
     }
     if (!IsLeaf(t)) return ReportAsmGenError();
     if (t->op == LC_CONST) {
-        o.value = static_cast<uint8_t>(t->ldata);
+        o.value = static_cast<uint8_t>(t->ConstBits());
         SetOperand(OK_ABS_DIRECT);
     } else if (IsSymbolLeaf(*t)) {
         SetSymbolOperand(*t, OK_SYM_DIRECT, 0);
@@ -389,7 +389,7 @@ void LoadCallTarget(const Triple *leaf) {
     if (IsLeaf(leaf) && leaf->op == LC_CONST) {
         // A constant made a function pointer: a call of that code address, to an unknown callee.
         CurAsm.flags |= kAsmCalleeUnknown;
-        Slot().value = static_cast<uint16_t>(leaf->ldata);
+        Slot().value = static_cast<uint16_t>(leaf->ConstBits());
         return SetOperand(OK_ABS_DIRECT);
     }
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
@@ -453,6 +453,6 @@ bool GetLeafConst(const Triple *t) {
         return false;
     }
     const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
-    Gen.smallConst = static_cast<uint16_t>((byte ? t->ldata & 0xFF : t->ldata & 0xFFFF) + LeafOffset(*t));
+    Gen.smallConst = static_cast<uint16_t>((byte ? t->ConstBits() & 0xFF : t->ConstBits() & 0xFFFF) + LeafOffset(*t));
     return true;
 }

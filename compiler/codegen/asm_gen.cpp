@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
 constexpr uint8_t kParamValueHanded = 2; // the value was handed to its PARM triple
 constexpr uint8_t kFlags3KeepRegister = 0x08;
-constexpr uint8_t kFlags4StructFrame = 0x10;
 constexpr uint8_t kReleaseToPeephole = 0x40;   // property bit: the triple's dying operands are released
 constexpr uint8_t kSpaceValueInRegister = 255; // register release: the value is now in that register
 
@@ -236,7 +235,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn, FunctionCode &code) {
         if (t.stackMode & kStackGeneratedEarly) continue;
 
         int depth = 0;
-        if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -static_cast<int16_t>(t.ldata);
+        if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -t.FrameAmount();
         if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack)
             depth = t.size ? 0 : ColumnBytes(t.column);
         if (depth) AddDepth(t.space, depth);

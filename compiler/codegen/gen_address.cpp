@@ -25,7 +25,7 @@ bool IsUnsignedByte(const Triple *v) {
     constexpr uint32_t kCharSign = 0x80;
     if (!v) return false;
     if (IsOperation(v) && v->op == TO_CONV && IsOperation(v->left) && (v->rdata >> 8 & 0xFF) == TC_UCHAR) return true;
-    if (IsLeaf(v) && v->op == LC_CONST) return v->ldata < (v->column == TC_CHAR ? kCharSign : kByteLimit);
+    if (IsLeaf(v) && v->op == LC_CONST) return v->ConstBits() < (v->column == TC_CHAR ? kCharSign : kByteLimit);
     return v->column == TC_UCHAR || v->column == TC_OFFS1;
 }
 
@@ -139,7 +139,7 @@ void AddScaledToDptr(const Triple *x, uint16_t k) {
     kConst.kind = kTripleKindLeaf;
     kConst.op = LC_CONST;
     kConst.column = TC_UINT;
-    kConst.ldata = k;
+    kConst.SetConstBits(k);
     // The products that reach the high byte only: hi(x) * lo(k) and lo(x) * hi(k).
     if (!byte && kLow) {
         MulByteBy(x, &kConst, Part::High, false);
@@ -256,12 +256,12 @@ void ComparePointerEqual() {
     // counts against null too: an object at XDATA 0000H or at offset 0 of the PDATA page has the
     // generic address 01:0000 or FE:0000 (the first variable of a LARGE or COMPACT program is
     // there), and a pointer to an object never equals null.
-    if (const Triple *c = ConstantOf(r); c && c->ldata < kByteLimit) {
+    if (const Triple *c = ConstantOf(r); c && c->ConstBits() < kByteLimit) {
         StartMov();
         SetOperandA();
-        PointerByte(l, c->ldata ? 2 : 1);
-        if (c->ldata) EmitImm(MN_XRL, OK_A, static_cast<uint16_t>(c->ldata));
-        for (int which : {c->ldata ? 1 : 2, 0}) Op(MN_ORL, l, which);
+        PointerByte(l, c->ConstBits() ? 2 : 1);
+        if (c->ConstBits()) EmitImm(MN_XRL, OK_A, static_cast<uint16_t>(c->ConstBits()));
+        for (int which : {c->ConstBits() ? 1 : 2, 0}) Op(MN_ORL, l, which);
         return;
     }
     const uint16_t differ = NewCodeLabel();

@@ -74,7 +74,7 @@ void MultiplyBySymbol(uint16_t wait, bool labelBeforeLastRead) {
 // A constant leaf's value as a signed 32-bit number.
 bool ConstValue(const Triple *v, int32_t &value) {
     if (!IsLeaf(v) || v->op != LC_CONST) return false;
-    value = static_cast<int32_t>(v->ldata);
+    value = static_cast<int32_t>(v->ConstBits());
     return true;
 }
 

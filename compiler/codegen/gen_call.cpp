@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kCallAttribute = 0x01;   // flags2: the pointer-parameter convention of the call
 constexpr uint8_t kCallRuntimeFlag = 0x02; // flags: the call record carries kAsmRuntimeCall
 constexpr int kMaxReloadedArguments = 3;
 constexpr uint8_t kRomHuge = 3; // OptionSettings::romModel
@@ -26,7 +25,7 @@ Triple *Arguments() {
 
 void SwapPtrParamOrder() {
     const bool differs =
-        (Gen.current.flags2 & kCallAttribute) ? !TargetCore().PointerInR1WR2() : TargetCore().PointerInR1WR2();
+        (Gen.current.flags2 & kFlags2CallAttribute) ? !TargetCore().PointerInR1WR2() : TargetCore().PointerInR1WR2();
     for (const Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr) {
         if (p->column != TC_PTR || !differs) continue;
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -68,7 +67,7 @@ void CallFixUps(bool resultInA) {
     const Triple &t = Gen.current;
     if (resultInA && t.space) EmitOp(MN_MOV, OK_R0 + 7, OK_A);
     if ((t.column == TC_CHAR || t.column == TC_UCHAR) && t.loc == LOC_R1) EmitOp(MN_MOV, OK_R0 + 1, OK_R0 + 7);
-    const bool attribute = (t.flags2 & kCallAttribute) != 0;
+    const bool attribute = (t.flags2 & kFlags2CallAttribute) != 0;
     if (t.column == TC_PTR && attribute == !TargetCore().PointerInR1WR2()) {
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
         EmitOp(MN_XCH, OK_A, OK_R0 + 3);

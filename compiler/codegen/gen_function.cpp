@@ -285,10 +285,10 @@ uint8_t CodegenDptrSaveMode() { return Fn.dptrSaveMode; }
 void GenPending() { ReportAsmGenError(); }
 
 void GenLine() {
-    CodegenLine = static_cast<uint16_t>(Gen.current.ldata);
+    CodegenLine = Gen.current.SourceLine();
     StartOp(MN_LINE);
     CurAsm.op[0].value = CodegenLine;
-    CurAsm.op[0].sclass = static_cast<uint8_t>(Gen.current.ldata >> 16);
+    CurAsm.op[0].sclass = static_cast<uint8_t>(Gen.current.SourceFileNumber());
     SetOperand(OK_IMMEDIATE);
 }
 
@@ -601,7 +601,7 @@ void GenRegBind() {
 
 void GenFrameAdjust() {
     const Triple &t = Gen.current;
-    const int16_t n = static_cast<int16_t>(t.ldata);
+    const int16_t n = t.FrameAmount();
     const bool atExit = Gen.next.op == TO_FEXIT;
     const bool keepCarry = atExit && Fn.returnsBit;
     if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);

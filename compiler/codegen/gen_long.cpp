@@ -21,7 +21,7 @@ constexpr uint8_t kDefaultFloatFuzzy = 3;
 // A constant operand: the leaf itself or a VALUE of it.
 bool IsConstZero(const Triple *t) {
     if (IsOperation(t) && t->op == TO_VALUE) t = t->left;
-    return IsLeaf(t) && t->op == LC_CONST && t->ldata == 0 && t->value == 0;
+    return IsLeaf(t) && t->op == LC_CONST && t->ConstBits() == 0 && t->value == 0;
 }
 
 uint8_t ResultGroup() {
@@ -309,7 +309,7 @@ void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
 }
 
 void LoadPtrTag(const Triple *p) {
-    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> 16));
+    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ConstBits() >> 16));
     if (IsLeaf(p)) return LoadLeafTag(*p, p->sym ? p->sym->mspace : p->space);
     SetOperand(TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3);
 }
@@ -498,7 +498,7 @@ void LoadPtrByte(const Triple *p, int which) {
         static constexpr uint8_t kBytes251[3] = {OK_R0 + 1, OK_R0 + 2, OK_R0 + 3};
         return SetOperand(TargetCore().PointerInR1WR2() ? kBytes251[which] : kBytes51[which]);
     }
-    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ldata >> (8 * (2 - which))));
+    if (IsLeaf(p) && p->op == LC_CONST) return SetImmOperand(static_cast<uint8_t>(p->ConstBits() >> (8 * (2 - which))));
     if (which == 0) return LoadByte(p);
     LoadLongByte(p, which);
 }

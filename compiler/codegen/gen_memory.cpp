@@ -675,7 +675,7 @@ void AddToPointer() {
 void EmitConstantBytes(const Triple *v) {
     for (int k = 0; k < 4; ++k) {
         StartOp(MN_DB);
-        SetImmOperand(static_cast<uint8_t>(v->ldata >> (24 - 8 * k)));
+        SetImmOperand(static_cast<uint8_t>(v->ConstBits() >> (24 - 8 * k)));
     }
 }
 
@@ -710,7 +710,7 @@ void StoreLong() {
         int fromA = -1;
         if (constant && Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber) {
             uint8_t b[4];
-            for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(v->ldata >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(v->ConstBits() >> (24 - 8 * k));
             for (int k = 0; k < 3 && fromA < 0; ++k)
                 if (b[k] == 0 && b[k + 1] == 0) fromA = 0;
             for (int k = 0; k < 4 && fromA < 0; ++k) {
@@ -724,7 +724,7 @@ void StoreLong() {
         for (int k = 3; k >= 0; --k) {
             StartMov();
             LoadLongByte(var, k);
-            const uint8_t b = static_cast<uint8_t>(v->ldata >> (24 - 8 * k));
+            const uint8_t b = static_cast<uint8_t>(v->ConstBits() >> (24 - 8 * k));
             if (constant && fromA >= 0 && b == fromA)
                 SetOperandA();
             else if (inR4)

@@ -118,7 +118,7 @@ void SteppedLongLoad(bool isFloat) {
     if (!IsLeaf(step) || step->op != LC_CONST) return ReportAsmGenError();
     StepWay way;
     if (!SetUpStepWay(way)) return;
-    const auto c = static_cast<int32_t>(step->ldata);
+    const auto c = static_cast<int32_t>(step->ConstBits());
     if (isFloat) {
         MoveLongTo(kGroupR4, step);
         CallRuntimeRoutine(Pick(FloatStepRoutines(way)));

@@ -33,7 +33,7 @@ uint16_t CaseLabel(const Triple &c) { return c.left ? c.left->value : c.value; }
 std::vector<Case> Cases(uint16_t &defaultLabel) {
     std::vector<Case> cases;
     const Triple *c = Gen.current.right;
-    for (; c && c->right; c = c->right) cases.push_back({c->aux3, JumpLabel(CaseLabel(*c))});
+    for (; c && c->right; c = c->right) cases.push_back({c->CaseValue(), JumpLabel(CaseLabel(*c))});
     defaultLabel = c ? JumpLabel(CaseLabel(*c)) : 0;
     return cases;
 }

@@ -19,8 +19,6 @@ bool PragmaFlag = false;
 bool BeforeFirstToken = false;
 bool LineIgnored = false;
 bool DefineReading = false;
-int CurrentPartner = 0;
-bool CurrentPrimary = false;
 
 namespace {
 
@@ -158,9 +156,9 @@ void ParseControlLine() {
     while (Terminator != '\0' && Terminator != '\n') {
         ScanWord(false);
         if (CurWordLen == 0) break;
-        int id = FindControl();
-        if (id < 0) break;
-        if (ApplyControl(id) != 0 || LineIgnored) break;
+        const ControlRow *row = FindControl();
+        if (!row) break;
+        if (ApplyControl(*row) != 0 || LineIgnored) break;
     }
 }
 
@@ -172,18 +170,16 @@ void PragmaControls(const char *text) {
     PragmaFlag = false;
 }
 
-int FindControl() {
+const ControlRow *FindControl() {
     const ControlRow *row = LookupControl(CurWord);
     if (!row) {
         if (PragmaFlag) {
             ReportWarning(245, "unknown #pragma, line ignored", 0);
-            return -1;
+            return nullptr;
         }
         ControlFatal(CE_UNKNOWN_CONTROL);
     }
-    CurrentPartner = row->partner;
-    CurrentPrimary = row->primary != 0;
-    return row->id;
+    return row;
 }
 
 void RequireOpenParen() {
@@ -324,8 +320,6 @@ void ResetControlScanner() {
     Terminator = '\n';
     std::memset(ControlGiven, 0, sizeof ControlGiven);
     InvocationFlag = PragmaFlag = BeforeFirstToken = LineIgnored = DefineReading = false;
-    CurrentPartner = 0;
-    CurrentPrimary = false;
     ControlTextLen = 0;
     ControlText[0] = '\0';
 }

@@ -19,8 +19,6 @@ extern bool PragmaFlag;
 extern bool BeforeFirstToken;
 extern bool LineIgnored;
 extern bool DefineReading; // DEFINE keeps the case of names and values
-extern int CurrentPartner;
-extern bool CurrentPrimary;
 
 // The normalised control text scanned so far (shown in fatal reports).
 const char *CurrentControlText();
@@ -35,8 +33,8 @@ void ScanWord(bool fileMode);
 void ParseControlLine();
 // Applies the controls of one #pragma line.
 void PragmaControls(const char *text);
-// The control id of the current word; -1 for an unknown word in a #pragma.
-int FindControl();
+// The control row of the current word; null for an unknown word in a #pragma.
+const ControlRow *FindControl();
 
 // Argument readers.
 void RequireOpenParen();

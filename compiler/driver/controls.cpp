@@ -265,17 +265,14 @@ void ApplyAsmBlock(bool open) {
     Opt.asmBlock = open ? 1 : 0;
 }
 
-// The effect of a control; returns non-zero when the rest of the line is to be ignored.
+// The effect of a control that is more than a switch (ControlRow::setting); returns non-zero when the rest of the line is to be ignored.
 int Effect(int id) {
     int result = 0;
     switch (id) {
-    case CTL_DEBUG: Opt.debug = 1; break;
-    case CTL_NODEBUG: Opt.debug = 0; break;
     case CTL_OBJECT:
         ObjectName = ReadFileArg();
         Opt.objectFile = 1;
         break;
-    case CTL_NOOBJECT: Opt.objectFile = 0; break;
     case CTL_OPTIMIZE: ApplyOptimize(result); break;
     case CTL_PAGEWIDTH: Opt.pageWidth = static_cast<uint8_t>(RangedNumberArg(72, 132)); break;
     case CTL_EJECT:
@@ -286,13 +283,6 @@ int Effect(int id) {
         Opt.print = 1;
         ListingName = OptionalFileArg(ListingName);
         break;
-    case CTL_NOPRINT: Opt.print = 0; break;
-    case CTL_COND: Opt.cond = 1; break;
-    case CTL_NOCOND: Opt.cond = 0; break;
-    case CTL_LISTINCLUDE: Opt.listInclude = 1; break;
-    case CTL_NOLISTINCLUDE: Opt.listInclude = 0; break;
-    case CTL_SYMBOLS: Opt.symbols = 1; break;
-    case CTL_NOSYMBOLS: Opt.symbols = 0; break;
     case CTL_PAGELENGTH: Opt.pageLength = static_cast<uint16_t>(RangedNumberArg(18, 32760) + 1); break;
     case CTL_DEFINE: ApplyDefine(); break;
     case CTL_SMALL:
@@ -305,16 +295,10 @@ int Effect(int id) {
         Opt.prePrint = 1;
         PreprintName = OptionalFileArg(PreprintName);
         break;
-    case CTL_NOPREPRINT: Opt.prePrint = 0; break;
-    case CTL_NOCODE: Opt.codeListing = 0; break;
-    case CTL_CODE: Opt.codeListing = 1; break;
     case CTL_REGISTERBANK:
         Opt.registerBank = static_cast<uint8_t>(RangedNumberArg(0, 3));
         ControlGiven[id] = false;
         break;
-    case CTL_TRIPLES: Opt.triples = 1; break;
-    case CTL_PTREE: Opt.ptree = 1; break;
-    case CTL_VERBOSE: Opt.verbose = 1; break;
     case CTL_INTVECTOR: {
         Opt.intVectors = 1;
         unsigned long base = OptionalNumberArg();
@@ -322,7 +306,6 @@ int Effect(int id) {
         Opt.intVectorBase = static_cast<uint16_t>(base);
         break;
     }
-    case CTL_NOINTVECTOR: Opt.intVectors = 0; break;
     case CTL_MOD517:
         ApplyMod517();
         ControlGiven[id] = false;
@@ -331,8 +314,6 @@ int Effect(int id) {
         Opt.dptrVariant = 0;
         ControlGiven[id] = false;
         break;
-    case CTL_DEBUGPUBLICS: Opt.debugPublics = 1; break;
-    case CTL_OBJECTEXTEND: Opt.plainObject = 0; break;
     case CTL_ROM: result = ApplyRom(); break;
     case CTL_AREGS:
         Opt.aregs = 1;
@@ -382,10 +363,7 @@ int Effect(int id) {
         Opt.dptrVariant = 0;
         ControlGiven[id] = false;
         break;
-    case CTL_EXTEND: Opt.extend = 1; break;
-    case CTL_NOEXTEND: Opt.extend = 0; break;
     case CTL_INTERVAL: Opt.interval = static_cast<uint8_t>(RangedNumberArg(3, 64)); break;
-    case CTL_ECO51: Opt.eco51 = 1; break;
     case CTL_SRC:
         Opt.src = 1;
         Opt.debug = 0;
@@ -415,9 +393,6 @@ int Effect(int id) {
         Opt.maxArgs = static_cast<uint16_t>(RangedNumberArg(0, 65535));
         ControlGiven[id] = false;
         break;
-    case CTL_NOAMAKE: Opt.amake = 0; break;
-    case CTL_AMAKE: Opt.amake = 1; break;
-    case CTL_ORDER: Opt.orderKept = 1; break;
     case CTL_REGFILE: RegFileName = ReadFileArg(); break;
     case CTL_MODDP2:
         Opt.dptrVariant = 4;
@@ -447,8 +422,6 @@ int Effect(int id) {
         Opt.caseSetting = 0;
         Opt.caseGiven = true;
         break;
-    case CTL_INTR2: Opt.intrFrame = 2; break;
-    case CTL_INTR4: Opt.intrFrame = 4; break;
     case CTL_MODE2:
         if (Opt.mode2 == 2 || Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.mode2 = 1;
@@ -463,13 +436,7 @@ int Effect(int id) {
         Opt.paramFormGiven = true;
         break;
     case CTL_HOLD: ApplyHold(); break;
-    case CTL_FIXDRK: Opt.fixDrk = 1; break;
     case CTL_INCDIR: ApplyIncDir(); break;
-    case CTL_ASMPARMS: Opt.asmParms = 1; break;
-    case CTL_NOASMPARMS: Opt.asmParms = 0; break;
-    case CTL_FIXPOP: Opt.fixPop = 1; break;
-    case CTL_MODP2: Opt.modP2 = 1; break;
-    case CTL_NOMODP2: Opt.modP2 = 0; break;
     case CTL_MODA2:
         Opt.modA2 = 1;
         Opt.modA2Given = true;
@@ -478,12 +445,6 @@ int Effect(int id) {
         Opt.modA2 = 0;
         Opt.modA2Given = true;
         break;
-    case CTL_CHKXCH: Opt.chkXch = 1; break;
-    case CTL_ONEREGBANK: Opt.oneRegBank = 1; break;
-    case CTL_GD_DEBUG: Opt.gdDebug = 1; break;
-    case CTL_BROWSE: Opt.browse = 1; break;
-    case CTL_GD_PARMS: Opt.gdParms = 1; break;
-    case CTL_GD_NOPARMS: Opt.gdParms = 0; break;
     case CTL_OMF251:
         Opt.extObject = 1;
         Opt.omf2Control = 1;
@@ -494,20 +455,14 @@ int Effect(int id) {
         Opt.varBanking = Terminator == ')' ? 2 : 1;
         break;
     }
-    case CTL_RET_XSTK: Opt.returnStack = 1; break;
-    case CTL_RET_PSTK: Opt.returnStack = 2; break;
-    case CTL_RET_ISTK: Opt.returnStack = 0; break;
     case CTL_OPTLIMIT: Opt.optLimit = static_cast<uint16_t>(RangedNumberArg(0, 32760)); break;
     case CTL_GD_JUMP:
         Opt.gdJump = static_cast<uint16_t>(RangedNumberArg(0, 65535));
         Opt.gdJumpGiven = true;
         break;
-    case CTL_ACALLOPT: Opt.acallOpt = 1; break;
     case CTL_CODEPACK: Opt.codePack = static_cast<uint8_t>(RangedNumberArg(3, 128)); break;
     case CTL_STRING: result = ApplyString(); break;
     case CTL_USERCLASS: result = ApplyUserClass(); break;
-    case CTL_GD_LOCSYMS: Opt.gdLocSyms = 1; break;
-    case CTL_NOFIXPOP: Opt.noFixPop = 1; break;
     case CTL_LIST:
         Opt.list = 1;
         ControlGiven[id] = false;
@@ -516,17 +471,10 @@ int Effect(int id) {
         Opt.list = 0;
         ControlGiven[id] = false;
         break;
-    case CTL_XCROM: Opt.xcRom = 1; break;
     case CTL_OBJECTADVANCED:
         Opt.objectAdvanced = 1;
         Opt.extObject = 1;
         break;
-    case CTL_NOPREPROCESS: Opt.noPreprocess = 1; break;
-    case CTL_NOLINES: Opt.lines = 0; break;
-    case CTL_LINES: Opt.lines = 1; break;
-    case CTL_MODDA: Opt.modDa = 1; break;
-    case CTL_NOMODDA: Opt.modDa = 0; break;
-    case CTL_MODAB2: Opt.modAb2 = 1; break;
     case CTL_MOD_MX51P:
         if (!Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
         Opt.tamskX = 2;
@@ -554,9 +502,6 @@ int Effect(int id) {
         if (Opt.varBanking < 1) Opt.varBanking = 1;
         Opt.romModel = 0;
         break;
-    case CTL_ENUMINT: Opt.enumInt = 1; break;
-    case CTL_MODH2: Opt.modH2 = 1; break;
-    case CTL_NOMODH2: Opt.modH2 = 0; break;
     case CTL_MODC2:
         Opt.modC2 = 1;
         Opt.modC2Given = true;
@@ -565,22 +510,11 @@ int Effect(int id) {
         Opt.modC2 = 0;
         Opt.modC2Given = true;
         break;
-    case CTL_MDU_F120: Opt.mduF120 = 1; break;
-    case CTL_NOMDU_F120: Opt.mduF120 = 0; break;
-    case CTL_MDU_R515: Opt.mduR515 = 1; break;
-    case CTL_NOMDU_R515: Opt.mduR515 = 0; break;
-    case CTL_FARWARNING: Opt.farWarning = 1; break;
-    case CTL_STUBS: Opt.stubs = 1; break;
-    case CTL_BSE: Opt.bse = 1; break;
-    case CTL_P24: Opt.p24 = 1; break;
     case CTL_PSOC:
         Opt.psoc = 1;
         Opt.interval = 2;
         Opt.intVectors = 0;
         break;
-    case CTL_RONDO: Opt.rondo = 1; break;
-    case CTL_FIXXC800: Opt.fixXc800 = 1; break;
-    case CTL_NOCCODE: Opt.noCCode = 1; break;
     default: break;
     }
     return result;
@@ -588,19 +522,23 @@ int Effect(int id) {
 
 } // namespace
 
-int ApplyControl(int id) {
-    if (CurrentPrimary && PragmaFlag && !BeforeFirstToken) {
+int ApplyControl(const ControlRow &row) {
+    if (row.primary && PragmaFlag && !BeforeFirstToken) {
         ReportError(252, "misplaced primary control, line ignored");
         return IgnoreLine();
     }
-    if (CurrentPartner >= kFirstConflictGroup && CurrentPartner <= kLastConflictGroup) {
-        for (int other : ConflictGroup(CurrentPartner))
+    if (row.partner >= kFirstConflictGroup && row.partner <= kLastConflictGroup) {
+        for (int other : ConflictGroup(row.partner))
             if (ControlGiven[other]) ControlFatal(CE_RESPECIFIED);
-    } else if (CurrentPartner != 0 && ControlGiven[CurrentPartner]) {
+    } else if (row.partner != 0 && ControlGiven[row.partner]) {
         return Respecified();
     }
-    ControlGiven[id] = true;
-    return Effect(id);
+    ControlGiven[row.id] = true;
+    if (row.setting) {
+        Opt.*row.setting = row.value;
+        return 0;
+    }
+    return Effect(row.id);
 }
 
 void ResetControls() {

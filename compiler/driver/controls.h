@@ -161,11 +161,17 @@ enum ConflictGroupId : uint16_t {
 };
 constexpr uint16_t kFirstConflictGroup = CG_SMALL, kLastConflictGroup = CG_MODE2PP;
 
+struct OptionSettings;
+
 struct ControlRow {
     uint16_t id;
     uint16_t partner; // 0 none; an opposite control or the control itself; or a ConflictGroupId
     uint8_t primary;
     const char *name;
+    // A plain switch sets this byte of Opt to `value` and does nothing else; null when the
+    // control's effect is code (ApplyControl).
+    uint8_t OptionSettings::*setting = nullptr;
+    uint8_t value = 0;
 };
 
 constexpr int kControlRows = 219;
@@ -178,7 +184,7 @@ const std::vector<int> &ConflictGroup(int group);
 
 // Checks placement and conflicts, marks the control as given and applies it. Returns non-zero
 // when the rest of the line is to be ignored.
-int ApplyControl(int id);
+int ApplyControl(const ControlRow &row);
 
 // DEFINE area: name NUL [0x80 value NUL] ... (1024 bytes).
 constexpr size_t kDefineAreaSize = 1024;

@@ -101,7 +101,7 @@ bool RelinkTriples(BackEndFunction &fn) {
         if (count == 2) t.flags |= t.right->flags & kTripleVolatile;
         switch (t.op) {
         case TO_CASE: {
-            Triple *sw = TripleOfIndex(all, static_cast<uint16_t>(t.ldata >> 16));
+            Triple *sw = TripleOfIndex(all, t.CaseSwitchIndex());
             if (sw && !sw->right) {
                 sw->right = &t;
                 sw->value = static_cast<uint16_t>(t.rdata);
@@ -111,8 +111,8 @@ bool RelinkTriples(BackEndFunction &fn) {
             break;
         }
         case TO_BLOCK:
-            if (t.aux2 != 0) { // the end of a block names its begin
-                Triple *begin = TripleOfIndex(all, t.aux2);
+            if (t.BlockBeginIndex() != 0) { // the end of a block names its begin
+                Triple *begin = TripleOfIndex(all, t.BlockBeginIndex());
                 if (!begin || begin->op != TO_BLOCK) {
                     ReportTripleError(t);
                     return false;
@@ -120,7 +120,7 @@ bool RelinkTriples(BackEndFunction &fn) {
                 if (t.lref) {
                     begin->lref = t.lref;
                     t.lref = nullptr;
-                    t.aux2 = 0;
+                    t.SetBlockBeginIndex(0);
                 } else {
                     begin->kind = 0;
                     t.kind = 0;
@@ -128,10 +128,10 @@ bool RelinkTriples(BackEndFunction &fn) {
             }
             break;
         case TO_FRAME: {
-            uint16_t amount = static_cast<uint16_t>(t.ldata);
-            if (t.value == 1) amount = static_cast<uint16_t>(fn.header.typeSize - fn.header.localSize);
-            if (t.value == 2) amount = fn.header.localSize;
-            t.ldata = (t.ldata & 0xFFFF0000u) | amount;
+            int16_t amount = t.FrameAmount();
+            if (t.value == 1) amount = static_cast<int16_t>(fn.header.typeSize - fn.header.localSize);
+            if (t.value == 2) amount = static_cast<int16_t>(fn.header.localSize);
+            t.SetFrameAmount(amount);
             if (amount == 0) t.kind = 0;
             break;
         }

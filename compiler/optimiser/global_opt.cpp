@@ -177,7 +177,7 @@ void MarkReached(const BackEndFunction &fn, BlockRec *start) {
 uint16_t LineBefore(const BackEndFunction &fn, const Triple &t) {
     for (uint32_t i = t.index; i-- > 0;) {
         const Triple &l = *fn.Op(static_cast<uint16_t>(i));
-        if (l.op == TO_LINE && !IsRemoved(l)) return static_cast<uint16_t>(l.ldata);
+        if (l.op == TO_LINE && !IsRemoved(l)) return l.SourceLine();
     }
     return fn.line;
 }
@@ -324,7 +324,8 @@ class ValueTable {
 
     uint8_t Hash(const Triple &t) {
         uint8_t h = static_cast<uint8_t>(t.kind + t.op + t.column + t.space + t.flags);
-        if (t.kind == kTripleKindLeaf) return static_cast<uint8_t>(h + Bytes(t.op == LC_CONST ? t.ldata : t.index));
+        if (t.kind == kTripleKindLeaf)
+            return static_cast<uint8_t>(h + Bytes(t.op == LC_CONST ? t.ConstBits() : t.index));
         if (t.index < hashes_.size() && hashes_[t.index] >= 0) return static_cast<uint8_t>(hashes_[t.index]);
         const uint8_t count = OperandCount(t);
         if (count >= 1 && t.left) h = static_cast<uint8_t>(h + Hash(*t.left));
@@ -481,7 +482,7 @@ bool RemoveRedundantValues(BackEndFunction &fn) {
 }
 
 void OptimizeFunction(BackEndFunction &fn) {
-    RegisterRounds(fn, 0);
+    RegisterRounds(fn, RoundsMode::BeforeStages);
     {
         FlowGraph g;
         const uint8_t level = fn.level;
@@ -515,5 +516,5 @@ void OptimizeFunction(BackEndFunction &fn) {
         if (RemoveRedundantValues(fn)) OptimizeJumps(fn);
     } // the optimiser's memory is freed here
     SetLocalFrameSize(fn.Frame());
-    RegisterRounds(fn, 1);
+    RegisterRounds(fn, RoundsMode::AfterStages);
 }

@@ -298,7 +298,7 @@ void SweepUnusedTriples(BackEndFunction &fn) {
         if (IsRemoved(t)) continue;
         if (t.op == TO_CASE) {
             count = 1; // its label is its left operand now
-            t.value = static_cast<uint16_t>(t.aux3);
+            t.value = static_cast<uint16_t>(t.CaseValue());
         }
         if (t.uses > 0) {
             Triple *operands[2] = {t.left, count == 2 ? t.right : nullptr};

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kLabelHasCondition = 0x02;        // LABEL flags2: the head of a loop with a condition
 constexpr uint16_t kMoveBudget = kSpareTriples - 1; // triples one inversion may move
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
@@ -18,7 +17,7 @@ bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t-
 
 // The constant as a signed or unsigned number of its column.
 int64_t ConstValue(const Triple &leaf, uint8_t column) {
-    const uint32_t v = leaf.ldata;
+    const uint32_t v = leaf.ConstBits();
     switch (column) {
     case TC_CHAR: return static_cast<int8_t>(v);
     case TC_UCHAR: return static_cast<uint8_t>(v);
@@ -45,7 +44,7 @@ bool JumpTaken(uint8_t jump, int64_t left, int64_t right) {
 // Whether the step is +1 (1) or -1 (-1) in the column, else 0.
 int StepOf(const Triple *step, uint8_t column) {
     if (!IsConstLeaf(step)) return 0;
-    const uint32_t v = step->ldata;
+    const uint32_t v = step->ConstBits();
     switch (column) {
     case TC_CHAR:
     case TC_UCHAR: return v == 1 ? 1 : v == 0xFF ? -1 : 0;
@@ -75,7 +74,7 @@ Triple *NewConstantLeaf(BackEndFunction &fn, uint8_t column, uint32_t value) {
     Triple model{};
     model.op = LC_CONST;
     model.column = column;
-    model.ldata = value;
+    model.SetConstBits(value);
     return NewLeaf(fn, model);
 }
 
@@ -144,7 +143,7 @@ class LoopInversion {
         for (const LoopRec *o = g_.loops; o; o = o->next)
             if (o != &l && o->head == l.head) return false;
         const Triple *label = head.first;
-        if (!IsLabel(label->op) || !(label->flags2 & kLabelHasCondition)) return false;
+        if (!IsLabel(label->op) || !(label->flags2 & kFlags2LabelOrdinary)) return false;
         Triple *latchJump = l.latch->endJump;
         if (!latchJump || latchJump->op != TO_GOTO || latchJump->left != label) return false;
         for (BlockRec *b = l.head; b && b != l.latch->next; b = b->next)
@@ -377,12 +376,13 @@ class CountingLoops {
         if (!f.size) return false;
         if (f.scale) {
             const Triple *read = f.load ? f.load : var;
-            if (f.scale->left != read || !IsConstLeaf(f.scale->right) || f.scale->right->ldata != f.size) return false;
+            if (f.scale->left != read || !IsConstLeaf(f.scale->right) || f.scale->right->ConstBits() != f.size)
+                return false;
         } else if (f.size != 1) {
             return false;
         }
         if (f.load && f.load->uses > 1) return false;
-        if (!IsConstLeaf(f.store->right) || !AllBytesEqual(f.store->right->ldata, f.size)) return false;
+        if (!IsConstLeaf(f.store->right) || !AllBytesEqual(f.store->right->ConstBits(), f.size)) return false;
         f.array = array;
         f.count = fill_.count;
         fill_ = f;
@@ -413,7 +413,7 @@ class CountingLoops {
         const int64_t final = l.jump->op == TO_JGT ? bound + 1 : bound;
         const uint32_t bytes = f.count * f.size;
         // Every new leaf first: without room for them the loop stays as it is.
-        Triple *byte = NewConstantLeaf(fn_, TC_CHAR, f.store->right->ldata & 0xFF);
+        Triple *byte = NewConstantLeaf(fn_, TC_CHAR, f.store->right->ConstBits() & 0xFF);
         Triple *length = byte ? NewConstantLeaf(fn_, bytes < 0x100 ? TC_CHAR : TC_INT, bytes) : nullptr;
         Triple *address = f.array;
         if (length && start != 0) {

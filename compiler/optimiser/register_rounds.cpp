@@ -23,13 +23,13 @@ constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for 
 constexpr int kMaxSpills = 100;
 constexpr int kRegisterPositions = 16;
 // From this round on the rounds settle: every preferred register is forced, and no new value
-// takes DPTR in mode 1.
+// takes DPTR after the stages.
 constexpr int kSettlingRound = 16;
 
 bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
 bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
-bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ldata == 0; }
+bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
 uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
 uint8_t ConvTarget(const Triple &t) { return static_cast<uint8_t>(t.rdata); }
@@ -101,7 +101,7 @@ bool IsReadIntoA(const Triple *t) {
 
 class Rounds {
   public:
-    Rounds(BackEndFunction &fn, int mode) : fn_(fn), mode_(mode) {}
+    Rounds(BackEndFunction &fn, RoundsMode mode) : fn_(fn), mode_(mode) {}
 
     void Run() {
         int counter = 0;
@@ -110,7 +110,7 @@ class Rounds {
             if (counter != 0) ResetRound();
             CountUses();
             MarkLastUses();
-            if (mode_ == 0) SimplifyTriples();
+            if (mode_ == RoundsMode::BeforeStages) SimplifyTriples();
             DefaultLocations();
             OperandPreferences();
             MarkLastUses();
@@ -119,7 +119,7 @@ class Rounds {
             conflict = IntoStoreClashes() || conflict;
             if (conflict) ++counter;
             CountUses();
-            if (mode_ == 1 && fn_.level >= 4) {
+            if (mode_ == RoundsMode::AfterStages && fn_.level >= 4) {
                 BuildBusyMasks();
                 counter = FinalizeRegisterVariables(conflict, counter);
             } else if (!conflict) {
@@ -128,13 +128,13 @@ class Rounds {
             if (fn_.level <= 3) {
                 ClearBusyMasks();
                 PassSecondCodes();
-            } else if (mode_ == 0) {
+            } else if (mode_ == RoundsMode::BeforeStages) {
                 MarkIncomingParamsBusy();
             }
         } while (counter >= 1 && counter < kMaxRounds);
         if (counter >= kMaxRounds) FatalCannotOptimize(fn_);
-        if (mode_ == 1 && fn_.level >= 4 && TargetCore().HasMode2()) CoalesceXdataOffsets();
-        if (mode_ == 1 && fn_.header.returnStack) MarkReturnStack();
+        if (mode_ == RoundsMode::AfterStages && fn_.level >= 4 && TargetCore().HasMode2()) CoalesceXdataOffsets();
+        if (mode_ == RoundsMode::AfterStages && fn_.header.returnStack) MarkReturnStack();
     }
 
   private:
@@ -184,7 +184,7 @@ class Rounds {
     // from UCHAR or UINT.
     static bool Fits16(const Triple *o) {
         if (!o) return false;
-        if (o->kind == kTripleKindLeaf) return o->op == LC_CONST && o->ldata < 0x10000;
+        if (o->kind == kTripleKindLeaf) return o->op == LC_CONST && o->ConstBits() < 0x10000;
         return o->op == TO_CONV && (ConvSource(*o) == TC_UCHAR || ConvSource(*o) == TC_UINT);
     }
     // The operand without its widening conversion, when nothing else uses that conversion.
@@ -347,7 +347,7 @@ class Rounds {
     // from B, and the 80C251, extended and MODE2 code (whose XDATA runs step DPTR from access to
     // access) stores otherwise: their results take registers.
     uint8_t IntoStoreChoice(const Triple &t) const {
-        if (mode_ != 1 || fn_.level < 4 || round_ > 1 || !TargetCore().IsPlain8051()) return 0;
+        if (mode_ != RoundsMode::AfterStages || fn_.level < 4 || round_ > 1 || !TargetCore().IsPlain8051()) return 0;
         if (t.index < intoStoreRefused_.size() && intoStoreRefused_[t.index]) return 0;
         const uint16_t props = OperandProperties(t);
         const bool column = t.column == TC_CHAR || t.column == TC_UCHAR || t.column == TC_INT || t.column == TC_UINT;
@@ -557,7 +557,7 @@ class Rounds {
     static void ChooseSwitchForm(Triple &sw) {
         std::vector<uint32_t> values;
         for (const Triple *c = sw.right; c && c->right; c = c->right) // the last CASE is the default
-            values.push_back(c->aux3);
+            values.push_back(c->CaseValue());
         if (values.empty()) return;
         std::sort(values.begin(), values.end());
         const uint32_t factor = Opt.optimizeSpeed || TargetCore().HasMxInstructions() || TargetCore().HasMode2() ||
@@ -853,7 +853,9 @@ class Rounds {
             if (t.loc2 == t.loc) t.loc2 = 0;
             table_.Take(t, LocationMask(code));
             if (code == t.loc && PointerHolder(code)) TakeCopyRegisters(t);
-            if (mode_ == 1 && code == LOC_DPTR && t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr)) conflict = true;
+            if (mode_ == RoundsMode::AfterStages && code == LOC_DPTR && t.column != TC_OFFS &&
+                !(t.flags4 & kFlags4HadDptr))
+                conflict = true;
         });
         return conflict || readInPlaceSpilled_;
     }
@@ -882,13 +884,13 @@ class Rounds {
         return writes ? static_cast<uint16_t>(RegistersClobbered(*user) & LocationMask(LOC_DPTR)) : 0;
     }
 
-    // In mode 1 a value other than an address that takes DPTR for the first time starts another
-    // round, in which other default registers may leave it a register pair. From the settling
+    // After the stages a value other than an address that takes DPTR for the first time starts
+    // another round, in which other default registers may leave it a register pair. From the settling
     // round on it no longer takes DPTR: it gives way as when no register is free, so that a
     // function whose pairs stay taken round after round still compiles.
     bool NewDptrBarred(const Triple &t, uint8_t code) const {
-        return code == LOC_DPTR && mode_ == 1 && round_ >= kSettlingRound && t.column != TC_OFFS &&
-               !(t.flags4 & kFlags4HadDptr);
+        return code == LOC_DPTR && mode_ == RoundsMode::AfterStages && round_ >= kSettlingRound &&
+               t.column != TC_OFFS && !(t.flags4 & kFlags4HadDptr);
     }
 
     // Every value in a register makes its register busy from its definition to its last user.
@@ -1064,7 +1066,7 @@ class Rounds {
     }
 
     BackEndFunction &fn_;
-    int mode_;
+    RoundsMode mode_;
     int round_ = 0;
     Table table_;
     std::vector<Triple *> replaced_;
@@ -1193,7 +1195,7 @@ uint16_t BlockFillClobbers(const Triple &t) {
     const uint8_t space = SpaceOf(*address->left);
     uint16_t mask = static_cast<uint16_t>(kAccumulator | (space == MS_XDATA ? kRegDPTR : RegR(0)));
     if (IsRegisterCode(t.right->loc)) mask |= LocationMask(t.right->loc);
-    if (count->left->ldata > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
+    if (count->left->ConstBits() > 0xFF && IsByteColumn(t.right->column)) mask |= RegR(6) | RegR(7);
     return mask;
 }
 
@@ -1298,4 +1300,4 @@ void FatalCannotOptimize(const BackEndFunction &fn) {
     std::exit(3);
 }
 
-void RegisterRounds(BackEndFunction &fn, int mode) { Rounds(fn, mode).Run(); }
+void RegisterRounds(BackEndFunction &fn, RoundsMode mode) { Rounds(fn, mode).Run(); }

@@ -17,8 +17,9 @@ constexpr uint8_t kPreferredCode = 0x7F;
 // needed (a spill); the code generator pushes the value when it is made and pops it before use.
 constexpr uint8_t kMarkSpilled = 1;
 
-// Mode 0 before the optimiser's stages, mode 1 after them.
-void RegisterRounds(BackEndFunction &fn, int mode);
+// The two register assignments: before the optimiser's stages and after them.
+enum class RoundsMode : uint8_t { BeforeStages, AfterStages };
+void RegisterRounds(BackEndFunction &fn, RoundsMode mode);
 
 // The default location of a new round, by column.
 uint8_t DefaultLocation(const Triple &t, int round);

@@ -44,16 +44,14 @@ constexpr uint16_t kIntrinsicBlockFill = 1;
 constexpr uint8_t kSwitchCompareChain = 0x04; // SWITCH: compare the cases one by one
 constexpr uint8_t kSwitchJumpTable = 0x08;    // SWITCH: jump through a table
 // flags2 (byte 49) marks of the back end.
-constexpr uint8_t kFlags2Multiply16 = 0x04;  // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
-constexpr uint8_t kFlags2Coalesced = 0x08;   // XDATA access stepped from its run's base
-constexpr uint8_t kFlags2EepromParam = 0x10; // parameter of an EEPROM-write routine: keeps its locations
-constexpr uint8_t kFlags2InRegister = 0x20;  // REGPARM that arrived in its register: no location
-constexpr uint8_t kFlags2UseDptr = 0x40;     // the value is to use DPTR
-constexpr uint8_t kFlags2UseR0 = 0x80;       // the value is to use R0
+constexpr uint8_t kFlags2Multiply16 = 0x04; // MUL of ULONG with two 16-bit operands (80C51MX: ADD..XOR)
+constexpr uint8_t kFlags2Coalesced = 0x08;  // XDATA access stepped from its run's base
+constexpr uint8_t kFlags2InRegister = 0x20; // REGPARM that arrived in its register: no location
+constexpr uint8_t kFlags2UseDptr = 0x40;    // the value is to use DPTR
+constexpr uint8_t kFlags2UseR0 = 0x80;      // the value is to use R0
 // flags3 (byte 50) and flags4 (byte 51).
 constexpr uint8_t kFlags3WideStored = 0x80; // a 32-bit value that a STORE takes
 constexpr uint8_t kFlags4HadDptr = 0x01;    // had DPTR as a location before the final sweep
-constexpr uint8_t kFlags4FarPointer = 0x02; // CMP of a far pointer
 // The parameter-number bits of a parameter's bank byte (usingOrIndex).
 constexpr uint8_t kParamNumberBits = 0x1F;
 

@@ -162,15 +162,14 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
             for (CaseEntry *c = s.cases; c; c = c->next) {
                 Triple *t = AppendStatementTriple(TO_CASE);
                 t->value = c->label;
-                t->aux2 = static_cast<uint16_t>(c->value);
-                t->aux3 = c->value;
+                t->SetCaseValue(c->value);
                 t->rdata = n--;
-                t->ldata = static_cast<uint32_t>(static_cast<uint16_t>(s.anchor)) << 16;
+                t->SetCaseSwitchIndex(static_cast<uint16_t>(s.anchor));
                 t->column = column;
             }
             Triple *last = AppendStatementTriple(TO_CASE);
             last->value = s.defaultFlag ? uint16_t{s.defaultLabel} : static_cast<uint16_t>(BreakLabel);
-            last->ldata = static_cast<uint32_t>(static_cast<uint16_t>(s.anchor)) << 16;
+            last->SetCaseSwitchIndex(static_cast<uint16_t>(s.anchor));
             last->column = column;
             EmitLabel(static_cast<uint16_t>(BreakLabel));
         }
@@ -180,7 +179,7 @@ void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
             Func.statementLine = CurLine;
             EmitLineTriple();
             Triple *end = AppendStatementTriple(TO_BLOCK);
-            end->aux2 = static_cast<uint16_t>(s.anchor);
+            end->SetBlockBeginIndex(static_cast<uint16_t>(s.anchor));
             end->lref = blockSymbols;
         }
         if (ErrorCount == 0) AssignLocalHomes(blockSymbols, false, blockLevel);
@@ -462,7 +461,7 @@ void AsmStatement(const char *text) {
     copy[n] = '\0';
     Triple *t = AppendStatementTriple(TO_ASM);
     t->lref = copy;
-    t->aux = 1;
+    t->MarkAsmText();
     t->value = Func.statementLine;
 }
 

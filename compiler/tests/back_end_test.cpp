@@ -102,7 +102,7 @@ TEST_F(BackEndTest, BlocksAndFramesAreRelinked) {
         Op(TO_FENTRY);
         Triple *begin = Op(TO_BLOCK);
         Triple *end = Op(TO_BLOCK);
-        end->aux2 = begin->index;
+        end->SetBlockBeginIndex(begin->index);
         end->lref = c.declarations ? list : nullptr;
         Triple *entry = Op(TO_FRAME);
         entry->value = 1;
@@ -117,16 +117,16 @@ TEST_F(BackEndTest, BlocksAndFramesAreRelinked) {
         if (c.declarations) {
             EXPECT_EQ(begin->lref, list);
             EXPECT_EQ(end->lref, nullptr);
-            EXPECT_EQ(end->aux2, 0);
+            EXPECT_EQ(end->BlockBeginIndex(), 0);
         }
         if (c.reentrantFrame) {
             const bool entryStays = c.locals != c.params;
             EXPECT_EQ(entry->kind, entryStays ? kTripleKindOp : 0);
             if (entryStays) {
-                EXPECT_EQ(static_cast<int16_t>(entry->ldata), c.params - c.locals);
+                EXPECT_EQ(entry->FrameAmount(), c.params - c.locals);
             }
             EXPECT_EQ(exit->kind, kTripleKindOp);
-            EXPECT_EQ(static_cast<uint16_t>(exit->ldata), c.locals);
+            EXPECT_EQ(exit->FrameAmount(), c.locals);
         }
     }
 }
@@ -137,7 +137,7 @@ TEST_F(BackEndTest, SwitchHeadsTheChainOfItsCases) {
     Triple *cases[3];
     for (int i = 0; i < 3; ++i) {
         cases[i] = Op(TO_CASE, TC_INT);
-        cases[i]->ldata = static_cast<uint32_t>(sw->index) << 16;
+        cases[i]->SetCaseSwitchIndex(sw->index);
         cases[i]->rdata = static_cast<uint32_t>(2 - i); // cases from this one to the last
     }
     ASSERT_TRUE(RelinkTriples(Function()));
@@ -312,7 +312,7 @@ TEST_F(BackEndTest, SimplifiedOperationsBeforeTheRounds) {
     Op(TO_STORE, TC_LONG, la, toLong);
     Op(TO_RETV, TC_INT, sum);
     Op(TO_FEXIT);
-    RegisterRounds(Function(), 0);
+    RegisterRounds(Function(), RoundsMode::BeforeStages);
     EXPECT_EQ(same->kind, 0) << "a conversion to its own column";
     EXPECT_EQ(shift->kind, 0) << "a shift by 0";
     EXPECT_EQ(sum->left, load) << "the users take the operand";
@@ -396,14 +396,14 @@ TEST_F(BackEndTest, XdataAccessesOfOneSegmentStepFromABase) {
     for (Triple *t : {first, second, far, other}) t->space = MS_XDATA;
     Op(TO_FEXIT);
     Opt.mode2 = 1;
-    RegisterRounds(Function(8), 1);
+    RegisterRounds(Function(8), RoundsMode::AfterStages);
     Opt.mode2 = 0;
-    EXPECT_TRUE(first->flags2 & 0x08);
-    EXPECT_TRUE(second->flags2 & 0x08);
+    EXPECT_TRUE(first->flags2 & kFlags2Coalesced);
+    EXPECT_TRUE(second->flags2 & kFlags2Coalesced);
     EXPECT_EQ(first->xdataStep, 0);
     EXPECT_EQ(second->xdataStep, 2);
-    EXPECT_FALSE(far->flags2 & 0x08) << "70 bytes beyond the base start a run of its own";
-    EXPECT_FALSE(other->flags2 & 0x08) << "another segment";
+    EXPECT_FALSE(far->flags2 & kFlags2Coalesced) << "70 bytes beyond the base start a run of its own";
+    EXPECT_FALSE(other->flags2 & kFlags2Coalesced) << "another segment";
 }
 
 TEST_F(BackEndTest, ACompareWithoutItsJumpIsSwept) {
@@ -534,7 +534,7 @@ TEST_F(BackEndTest, UnsignedLongProductOfWordsIsNarrowed) {
         leaves_.clear();
         Symbol *u = MakeTestSymbol("u", IntType, SC_STATIC, MS_DATA);
         Triple *k = Leaf(LC_CONST, TC_ULONG);
-        k->ldata = c.constant;
+        k->SetConstBits(c.constant);
         Op(TO_FENTRY);
         Triple *load = Op(TO_LOAD, c.leftFrom, Leaf(LC_SYMADDR, c.leftFrom, u));
         load->space = MS_DATA;
@@ -543,7 +543,7 @@ TEST_F(BackEndTest, UnsignedLongProductOfWordsIsNarrowed) {
         Triple *product = Op(TO_MUL, TC_ULONG, widen, k);
         Op(TO_RETV, TC_ULONG, product);
         Op(TO_FEXIT);
-        RegisterRounds(Function(), 0);
+        RegisterRounds(Function(), RoundsMode::BeforeStages);
         EXPECT_EQ((product->flags2 & kFlags2Multiply16) != 0, c.marked);
         EXPECT_EQ(product->left == load, c.marked) << "the widening conversion is dropped";
         EXPECT_EQ(widen->kind == 0, c.marked);
@@ -583,8 +583,8 @@ TEST_F(BackEndTest, ReentrantCallArgumentIsComputedIntoItsRegister) {
         param->reg = REG_R5;
         Op(TO_CALL, TC_VOID, callee, param);
         Op(TO_FEXIT);
-        RegisterRounds(Function(c.level), 0);
-        RegisterRounds(Function(c.level), 1);
+        RegisterRounds(Function(c.level), RoundsMode::BeforeStages);
+        RegisterRounds(Function(c.level), RoundsMode::AfterStages);
         EXPECT_EQ(param->loc, REG_R5);
         EXPECT_EQ(sum->loc2 ? sum->loc2 : sum->loc, c.valueLocation);
     }
@@ -618,7 +618,7 @@ TEST_F(BackEndTest, ValuesLiveAcrossACall) {
         Triple *use = Op(TO_ADD, TC_INT, load, Leaf(LC_CONST, TC_INT));
         Op(TO_RETV, TC_INT, use);
         Op(TO_FEXIT);
-        RegisterRounds(Function(), 0);
+        RegisterRounds(Function(), RoundsMode::BeforeStages);
         EXPECT_EQ(load->mark == 1, c.spilled);
         EXPECT_EQ(load->loc, c.loadLocation);
         EXPECT_EQ(use->loc, 22) << "the return value's pair";
@@ -642,7 +642,7 @@ TEST_F(BackEndTest, ThirtyFailedRoundsEndWithTheWorkAround) {
     EXPECT_EXIT(
         {
             dup2(2, 1); // the report goes to the console
-            RegisterRounds(fn, 0);
+            RegisterRounds(fn, RoundsMode::BeforeStages);
         },
         ::testing::ExitedWithCode(3),
         "\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   fails\n  ERROR:      CANNOT "
@@ -684,8 +684,9 @@ TEST_F(BackEndTest, AVariableReadOnceNeedsFewerThanTenLeaves) {
         lv->flags |= kLeafRegisterCandidate;
         Triple *lg = Leaf(LC_SYMADDR, TC_CHAR, g);
         Triple *one = Leaf(LC_CONST, TC_CHAR);
-        one->ldata = 1;
-        while (static_cast<int>(leaves_.size()) < c.leaves) Leaf(LC_CONST, TC_CHAR)->ldata = leaves_.size();
+        one->SetConstBits(1);
+        while (static_cast<int>(leaves_.size()) < c.leaves)
+            Leaf(LC_CONST, TC_CHAR)->SetConstBits(static_cast<uint32_t>(leaves_.size()));
         Op(TO_FENTRY);
         Triple *first = Op(TO_STORE, TC_CHAR, lv, one);
         Op(TO_STORE, TC_CHAR, lg, lv);

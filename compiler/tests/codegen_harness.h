@@ -48,7 +48,7 @@ inline Triple Constant(uint8_t column, uint32_t value) {
     t.kind = kTripleKindLeaf;
     t.op = LC_CONST;
     t.column = column;
-    t.ldata = value;
+    t.SetConstBits(value);
     return t;
 }
 

@@ -100,7 +100,7 @@ TEST_F(OperandOrderTest, ComparisonOfFarPointersIsMarked) {
         e->SetOperandKind(TK_PTR);
         Triple *cmp = GenExprStatement(AssignColumns(e), 0);
         ASSERT_EQ(cmp->op, TO_CMP);
-        EXPECT_EQ((cmp->flags4 & 0x02) != 0, c.marked);
+        EXPECT_EQ((cmp->flags4 & kFlags4FarPointer) != 0, c.marked);
         CloseAndDump();
     }
 }

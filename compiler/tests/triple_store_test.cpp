@@ -32,7 +32,7 @@ class TripleStoreTest : public ExprLayerTest {
     Triple *ConstLeafOf(uint8_t column, uint32_t value, uint8_t space = 0) {
         Triple leaf = LeafTemplateOf(LC_CONST);
         leaf.column = column;
-        leaf.ldata = value;
+        leaf.SetConstBits(value);
         leaf.space = space;
         return FindOrAddLeaf(leaf);
     }
@@ -58,9 +58,9 @@ TEST_F(TripleStoreTest, RegisterVariableMarkDoesNotSplitLeavesOfOneSymbol) {
 }
 
 TEST_F(TripleStoreTest, ConstantLeavesOfZeroAndOne) {
-    EXPECT_EQ(ConstLeaf(TC_INT)->ldata, 0u);
-    EXPECT_EQ(ConstOneLeaf(TC_FLOAT)->ldata, 0x3F800000u);
-    EXPECT_EQ(ConstOneLeaf(TC_UCHAR)->ldata, 1u);
+    EXPECT_EQ(ConstLeaf(TC_INT)->ConstBits(), 0u);
+    EXPECT_EQ(ConstOneLeaf(TC_FLOAT)->ConstBits(), 0x3F800000u);
+    EXPECT_EQ(ConstOneLeaf(TC_UCHAR)->ConstBits(), 1u);
     EXPECT_EQ(FrameBaseLeaf(MS_IDATA)->op, LC_FRAME);
 }
 

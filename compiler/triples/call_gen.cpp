@@ -27,8 +27,8 @@ bool IsEepromWriteName(const char *name) {
 
 // Flags of the call from its node (attribute) and from the callee's type.
 void MarkCallAttributes(Triple *t, const ExprNode *call, const TypeRec *ft) {
-    if (call->callConv & 1) t->flags2 |= 0x01;
-    if (ft && (ft->parm251 & 1)) t->flags3 |= 0x01;
+    if (call->callConv & 1) t->flags2 |= kFlags2CallAttribute;
+    if (ft && (ft->parm251 & 1)) t->flags3 |= kFlags3CalleeParm251;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
 }
 
@@ -141,11 +141,11 @@ Triple *GenIntrinsic(ExprNode *call, Symbol *callee, int id) {
     const TypeRec *ft = callee->type;
     if (ft && ft->base && (ft->base->qual & kQualVolatile)) t->flags |= 0x02;
     if (id != INTR_NOP && id != INTR_TESTBIT && id != INTR_PUSH && id != INTR_POP && ft && (ft->parm251 & 1))
-        t->flags3 |= 0x01;
+        t->flags3 |= kFlags3CalleeParm251;
     const bool fromNode = id == INTR_MEMCPY || id == INTR_MEMMOVE || id == INTR_MEMCMP || id == INTR_MEMSET ||
                           id == INTR_MEMCHR || id == INTR_STRCMP || id == INTR_STRCPY || id == INTR_SLEEPX ||
                           (id >= INTR_COPY_I2X && id <= INTR_COPY_S2I);
-    if (fromNode && (call->callConv & 1)) t->flags2 |= 0x01;
+    if (fromNode && (call->callConv & 1)) t->flags2 |= kFlags2CallAttribute;
     return t;
 }
 
@@ -246,7 +246,7 @@ Triple *GenParams(ExprNode *args, Symbol *callee) {
             transfer->value = static_cast<uint16_t>(1 + a.regIndex);
             transfer->reg = static_cast<uint8_t>(a.reg);
             transfer->flags = 0x10;
-            if (eeprom) transfer->flags2 |= 0x10;
+            if (eeprom) transfer->flags2 |= kFlags2EepromParam;
             heldRegs[order[j]] = transfer;
             ++regHeld;
             continue;
@@ -328,15 +328,15 @@ Triple *GenReentrantParams(ExprNode *args, uint8_t stackSpace, int registerCount
         if (a->vkind == TC_STRU) {
             Triple *frame = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
             frame->space = stackSpace;
-            frame->ldata = static_cast<uint16_t>(-static_cast<int>(size));
-            frame->flags4 |= 0x10;
+            frame->SetFrameAmount(static_cast<int16_t>(-static_cast<int>(size)));
+            frame->flags4 |= kFlags4StructFrame;
             value = CopyStructInto(FrameBaseLeaf(stackSpace), a->left, size);
         } else if (!reg[i]) {
             static const uint8_t sizes[TC_COUNT] = {0, 1, 1, 1, 2, 2, 4, 4, 4, 3, 2, 0, 1, 2};
             Triple *v = GenExpr(a->left, CodegenProps(TO_STORE, c));
             Triple *frame = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
             frame->space = stackSpace;
-            frame->ldata = static_cast<uint16_t>(-static_cast<int>(sizes[c]));
+            frame->SetFrameAmount(static_cast<int16_t>(-static_cast<int>(sizes[c])));
             value = AppendOp(TO_STORE, c, frame, v);
             value->space = stackSpace;
         } else {
@@ -448,7 +448,7 @@ Triple *CopyAddress(Triple *address, uint8_t space) {
 Triple *CopyFromTo(Triple *src, Triple *dst, uint16_t size) {
     Triple leaf = LeafTemplateOf(LC_CONST);
     leaf.column = TC_UINT;
-    leaf.ldata = size;
+    leaf.SetConstBits(size);
     Triple *len = FindOrAddLeaf(leaf);
     Triple *p1 = Parm(1, dst, nullptr, TC_PTR, 0);
     Triple *p2 = Parm(2, src, p1, TC_PTR, 0);
@@ -477,7 +477,7 @@ uint32_t FieldPosition(uint16_t code) { return (code >> 5) & 0x7F; }
 Triple *ConstOf(uint8_t column, uint32_t value) {
     Triple leaf = LeafTemplateOf(LC_CONST);
     leaf.column = column;
-    leaf.ldata = column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF);
+    leaf.SetConstBits(column == TC_LONG || column == TC_ULONG ? value : (value & 0xFFFF));
     return FindOrAddLeaf(leaf);
 }
 

@@ -214,7 +214,7 @@ void EndFunctionTriples(Symbol *f) {
     Triple *label = NewAppendedTriple();
     label->op = TO_LABEL;
     label->value = FunctionReturnLabel();
-    label->ldata = label->value;
+    label->SetReturnLabelCopy();
     if (FunctionReentrant) EmitFrameEntryExit(2);
     Triple *exit = NewAppendedTriple();
     exit->op = TO_FEXIT;
@@ -281,7 +281,7 @@ int GenIncomingRegParams(Symbol *first, bool reentrant) {
             Triple *frame = NewAppendedTriple();
             frame->op = TO_FRAME;
             frame->space = StackSpace;
-            frame->ldata = static_cast<uint16_t>(-size);
+            frame->SetFrameAmount(static_cast<int16_t>(-size));
             frame->value = static_cast<uint16_t>(-size);
             Triple *store = NewAppendedTriple();
             store->op = TO_STORE;

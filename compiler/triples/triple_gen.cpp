@@ -194,7 +194,6 @@ Triple *GenValueOf(ExprNode *node, uint8_t flags, Triple **madeAddress = nullptr
         return WithFrameAddr(LeafOf(addr), addr);
     Triple *t = GenLoadStore(node, nullptr, madeAddress);
     if (Volatile(node)) t->flags |= 0x02;
-    t->flags4 |= node->access & 0x04;
     return t;
 }
 
@@ -249,7 +248,7 @@ Triple *GenBinary(ExprNode *node, uint8_t op, uint8_t column) {
             if (operand->kind == kTripleKindOp && operand->op == TO_FRAMEADDR) operand->column = TC_PTR;
     Triple *t = AppendOp(op, column, lt, rt);
     if (IsOffsetColumn(column) && op != TO_CMP) t->space = node->vspace;
-    if (op == TO_CMP && (IsFarPointer(l) || IsFarPointer(r))) t->flags4 |= 0x02;
+    if (op == TO_CMP && (IsFarPointer(l) || IsFarPointer(r))) t->flags4 |= kFlags4FarPointer;
     return t;
 }
 
@@ -396,7 +395,7 @@ Triple *MakeSymbolLeaf(Symbol *sym, uint8_t leafClass, uint16_t extraOffset) {
         !IsStructOrUnion(type) && !function)
         t.flags |= 0x04;
     if (IsArrayType(type) && type->base && !IsStructOrUnion(type->base)) t.flags |= 0x08;
-    if (function) t.flags3 |= 0x20;
+    if (function) t.flags3 |= kFlags3FunctionLeaf;
     return FindOrAddLeaf(t);
 }
 
@@ -416,7 +415,7 @@ Triple *LeafOf(const ExprNode *node) {
             // A generic pointer constant names its memory space above the address; the code reads
             // the memory-type byte there, as the static initialisers hold it.
             v = (v & 0xFFFF) | static_cast<uint32_t>(MspacePtrTag(static_cast<uint8_t>(v >> 16))) << 16;
-        leaf.ldata = v;
+        leaf.SetConstBits(v);
         return FindOrAddLeaf(leaf);
     }
     case EO_ABSADDR: {
@@ -452,7 +451,7 @@ void EmitFrameAdjust(uint8_t space, int16_t amount) {
     if (amount == 0) return;
     Triple *t = AppendOp(TO_FRAME, TC_VOID, nullptr, nullptr);
     t->space = space;
-    t->ldata = static_cast<uint16_t>(amount);
+    t->SetFrameAmount(amount);
     t->value = static_cast<uint16_t>(amount);
 }
 
@@ -552,7 +551,6 @@ Triple *GenExpr(ExprNode *node, uint8_t flags) {
         if ((castFlags & kPropOwnConv) || from == to) return operand;
         Triple *t = ConvertColumn(operand, from, to, node->vspace);
         t->column = node->vkind;
-        t->flags4 |= operand->flags4 & 0x04;
         return t;
     }
     case EO_POSTINC:

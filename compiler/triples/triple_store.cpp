@@ -184,7 +184,7 @@ Triple *ConstLeaf(uint8_t column) {
 Triple *ConstOneLeaf(uint8_t column) {
     Triple leaf = LeafTemplateOf(LC_CONST);
     leaf.column = column;
-    leaf.ldata = column == TC_FLOAT ? 0x3F800000u : 1u;
+    leaf.SetConstBits(column == TC_FLOAT ? 0x3F800000u : 1u);
     return FindOrAddLeaf(leaf);
 }
 
@@ -206,7 +206,7 @@ void EmitLineTriple() {
     }
     Triple *t = NewAppendedTriple();
     t->op = TO_LINE;
-    t->ldata = static_cast<uint32_t>(Func.statementLine) | static_cast<uint32_t>(Func.fileNumber) << 16;
+    t->SetSourcePosition(Func.statementLine, Func.fileNumber);
     LastLine = Func.statementLine;
     LastLineKnown = true;
 }
@@ -223,7 +223,7 @@ void EmitLabelMaybe(uint16_t label, bool ordinary) {
     Triple *t = NewAppendedTriple();
     t->op = TO_LABEL;
     t->value = label;
-    if (ordinary) t->flags2 |= 0x02;
+    if (ordinary) t->flags2 |= kFlags2LabelOrdinary;
 }
 
 void EmitLabel(uint16_t label) { EmitLabelMaybe(label, true); }

@@ -64,10 +64,6 @@ SymbolRec *EntryPublic(SegmentRec *s) {
     return p ? p : NamelessEntry(s);
 }
 
-void QueueBankMessage(int number, const char *name = nullptr, uint32_t b = 0) {
-    QueueMessage(number, MessageText(name), MessageNumber(b));
-}
-
 uint16_t BankPublic(const char *stem, int bank) {
     char name[16];
     std::snprintf(name, sizeof name, "%s%d", stem, bank);
@@ -97,7 +93,7 @@ void NumberReference(const SegmentRec *referrer, SegmentRec *target, SymbolRec *
 void NumberAddedCall(SegmentRec *callee) {
     if (!Ctl.jumpTable || !IsBanked(callee)) return;
     if (!callee->publics) {
-        QueueBankMessage(kWarnAddedCallWithoutPublic, callee->name);
+        QueueMessageOf(kWarnAddedCallWithoutPublic, callee->name);
         return;
     }
     if (SymbolRec *p = FirstPublicAtZero(callee)) Number(p);
@@ -110,7 +106,7 @@ void SizeInterbankTable() {
     const uint16_t n = Interbank.count;
     if (Ctl.ibanking) {
         static const char kSelect[] = "?BANK?SELECT";
-        if (FindSegment(kSelect, std::strlen(kSelect))) return QueueBankMessage(kErrBankSwitchModule);
+        if (FindSegment(kSelect, std::strlen(kSelect))) return QueueMessageOf(kErrBankSwitchModule);
         Interbank.entrySize = kEntrySizeLjmp;
         if (n == 0) return;
         SegmentDefinition def{};
@@ -124,7 +120,7 @@ void SizeInterbankTable() {
     bool switchSegment = SymbolValue("?B_MODE") == kModeSwitchSegment && !Ctl.noAjmp;
     const char *name = switchSegment ? "?BANK?SWITCH" : "?BANK?SELECT";
     SegmentRec *s = FindSegment(name, std::strlen(name));
-    if (!s || s->type != kSpaceCode) return QueueBankMessage(kErrBankSwitchModule);
+    if (!s || s->type != kSpaceCode) return QueueMessageOf(kErrBankSwitchModule);
     Interbank.table = s;
     Interbank.tableAddress = s->Length();
     if (!Ctl.noAjmp && n * kEntrySizeAjmp + s->Length() <= kAjmpTableLimit && s->ClassNumber() == kClassCode) {
@@ -147,7 +143,7 @@ void IndexInterbankTable() {
                 Interbank.entries[p->interbankNumber] = p;
             if (!Ctl.ibanking && IsFunction(s) && (s->type & kTypeRoot) && !(s->type & kTypeCutByOverlay) &&
                 IsBanked(s))
-                QueueBankMessage(kWarnInterruptInBank, p->nameLength ? p->name : s->name, s->bank);
+                QueueMessageOf(kWarnInterruptInBank, p->nameLength ? p->name : s->name, s->bank);
         }
     }
 }

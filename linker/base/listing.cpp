@@ -162,7 +162,7 @@ void OpenListing(const std::string &invocation) {
         return;
     }
     if (Ctl.noPrint || IsNullName(Ctl.listingName)) return;
-    Lst.fd = BeginOutput(kOutputListing, Ctl.listingName);
+    Lst.fd = BeginOutput(OutputKind::Listing, Ctl.listingName);
     if (Lst.fd < 0) {
         MsgContext.ioError = kIoCannotCreate;
         FatalError(kFatalListingIo);

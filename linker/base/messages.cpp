@@ -234,6 +234,10 @@ void QueueMessage(int number, MessageValue a, MessageValue b, MessageValue c, Me
     QueueTail = rec;
 }
 
+void QueueInModuleMessage(int number, const char *name) {
+    QueueMessageOf(number, MsgContext.detailFile, MsgContext.detailModule, name);
+}
+
 void PrintMessages() {
     SetListingEcho(true);
     for (const MessageRec *m = QueueHead; m; m = m->next) {

@@ -174,6 +174,17 @@ extern uint32_t ErrorCount;
 // uncounted).
 void QueueMessage(int number, MessageValue a = MessageText(nullptr), MessageValue b = MessageText(nullptr),
                   MessageValue c = MessageText(nullptr), MessageValue d = MessageText(nullptr));
+// The value of a message argument by its type: a name or a number.
+inline MessageValue MessageValueOf(const char *text) { return MessageText(text); }
+inline MessageValue MessageValueOf(uint32_t number) { return MessageNumber(number); }
+// Queues message `number` with up to four values given as names and numbers.
+template <typename... Values> void QueueMessageOf(int number, Values... values) {
+    static_assert(sizeof...(Values) <= 4, "a message has at most four values");
+    QueueMessage(number, MessageValueOf(values)...);
+}
+// Queues message `number` naming the input file and module being read (MsgContext's detail
+// names) and `name`.
+void QueueInModuleMessage(int number, const char *name);
 // Prints the queue in order with every detail line (the queue stays).
 void PrintMessages();
 // Prints the queue and the fatal message, closes the listing and the work file, ends the run.

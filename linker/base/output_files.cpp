@@ -20,40 +20,43 @@ struct PendingOutput {
 };
 PendingOutput Pending[kOutputKinds];
 
+PendingOutput &PendingOf(OutputKind kind) { return Pending[static_cast<int>(kind)]; }
+
 } // namespace
 
 int BeginOutput(OutputKind kind, const std::string &finalName) {
-    int fd = platform::CreateTemporaryBeside(finalName, Pending[kind].tempName, kPathRoom);
+    PendingOutput &p = PendingOf(kind);
+    int fd = platform::CreateTemporaryBeside(finalName, p.tempName, kPathRoom);
     if (fd < 0) return -1;
-    Pending[kind].finalName = finalName;
+    p.finalName = finalName;
     return fd;
 }
 
 int ReopenOutput(OutputKind kind) {
-    const PendingOutput &p = Pending[kind];
+    const PendingOutput &p = PendingOf(kind);
     if (!p.tempName[0]) return -1;
     return ::open(p.tempName, O_RDWR);
 }
 
-OutputKind FirstBlockedOutput() {
+std::optional<OutputKind> FirstBlockedOutput() {
     for (int k = 0; k < kOutputKinds; ++k) {
         struct stat st;
         if (Pending[k].tempName[0] && ::stat(Pending[k].finalName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return static_cast<OutputKind>(k);
     }
-    return kOutputKinds;
+    return std::nullopt;
 }
 
-OutputKind CommitAllOutputs() {
+std::optional<OutputKind> CommitAllOutputs() {
     sigset_t interrupts, before;
     sigemptyset(&interrupts);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, s);
     sigprocmask(SIG_BLOCK, &interrupts, &before);
     // The files the outputs replace, set aside; a name that has no file keeps an empty one.
     char setAside[kOutputKinds][kPathRoom] = {};
-    OutputKind failed = kOutputKinds;
+    std::optional<OutputKind> failed;
     int placed = 0;
-    for (int k = 0; k < kOutputKinds && failed == kOutputKinds; ++k) {
+    for (int k = 0; k < kOutputKinds && !failed; ++k) {
         PendingOutput &p = Pending[k];
         if (!p.tempName[0] || ::access(p.finalName.c_str(), F_OK) != 0) continue;
         const int fd = platform::CreateTemporaryBeside(p.finalName, setAside[k], kPathRoom);
@@ -64,14 +67,14 @@ OutputKind CommitAllOutputs() {
             failed = static_cast<OutputKind>(k);
         }
     }
-    for (; placed < kOutputKinds && failed == kOutputKinds; ++placed) {
+    for (; placed < kOutputKinds && !failed; ++placed) {
         PendingOutput &p = Pending[placed];
         if (p.tempName[0] && !platform::CommitTemporary(p.tempName, p.finalName))
             failed = static_cast<OutputKind>(placed);
     }
     for (int k = 0; k < kOutputKinds; ++k) {
         PendingOutput &p = Pending[k];
-        if (failed == kOutputKinds) {
+        if (!failed) {
             p.tempName[0] = '\0';
             if (setAside[k][0]) ::unlink(setAside[k]);
             continue;
@@ -80,16 +83,16 @@ OutputKind CommitAllOutputs() {
         if (k < placed - 1 && p.tempName[0]) ::rename(p.finalName.c_str(), p.tempName);
         if (setAside[k][0]) ::rename(setAside[k], p.finalName.c_str());
     }
-    if (failed == kOutputKinds)
+    if (!failed)
         for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_IGN);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return failed;
 }
 
-const std::string &OutputName(OutputKind kind) { return Pending[kind].finalName; }
+const std::string &OutputName(OutputKind kind) { return PendingOf(kind).finalName; }
 
 void DiscardOutput(OutputKind kind) {
-    PendingOutput &p = Pending[kind];
+    PendingOutput &p = PendingOf(kind);
     if (!p.tempName[0]) return;
     ::unlink(p.tempName);
     p.tempName[0] = '\0';

@@ -42,11 +42,10 @@ void AbortHandler() {
     MsgContext.ioError = kIoCannotCreate;
     MsgContext.currentName = OutputName(kind);
     switch (kind) {
-    case kOutputAbsolute: FatalError(kFatalOutputIo);
-    case kOutputListing: FatalError(kFatalListingIo);
-    case kOutputRegFile:
-    case kOutputSymbolFile: FatalError(kFatalWorkFileIo);
-    case kOutputKinds: break;
+    case OutputKind::Absolute: FatalError(kFatalOutputIo);
+    case OutputKind::Listing: FatalError(kFatalListingIo);
+    case OutputKind::RegFile:
+    case OutputKind::SymbolFile: FatalError(kFatalWorkFileIo);
     }
     FatalError(kFatalInternal);
 }
@@ -106,14 +105,14 @@ int RunPhases(int argc, char **argv) {
 
     int code = WarningCount ? kExitWarnings : kExitClean;
     if (ErrorCount) code = kExitErrors;
-    if (code == kExitErrors) DiscardOutput(kOutputAbsolute);
+    if (code == kExitErrors) DiscardOutput(OutputKind::Absolute);
     // Every output goes in place at the end, all together: a final name that cannot take its
     // file (a folder of that name) ends the run before the summary, with nothing replaced.
-    if (const OutputKind blocked = FirstBlockedOutput(); blocked != kOutputKinds) OutputFailed(blocked);
+    if (const auto blocked = FirstBlockedOutput()) OutputFailed(*blocked);
     PrintRunSummary();
     CloseListing();
     CloseWorkFile();
-    if (const OutputKind failed = CommitAllOutputs(); failed != kOutputKinds) OutputFailed(failed);
+    if (const auto failed = CommitAllOutputs()) OutputFailed(*failed);
     return code;
 }
 

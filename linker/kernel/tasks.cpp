@@ -30,10 +30,6 @@ constexpr char kFloatContextPrefix[] = "?RDO?FTASKCONTEXT?";
 constexpr char kKernelPrefix[] = "?RDO?";
 constexpr size_t kTemplateMinLength = 8;
 
-void QueueTask(int number, const char *a, uint32_t b, const char *bText = nullptr, uint32_t c = 0) {
-    QueueMessage(number, MessageText(a), bText ? MessageText(bText) : MessageNumber(b), MessageNumber(c));
-}
-
 bool Begins(const SegmentRec *s, const char *prefix) {
     size_t n = std::strlen(prefix);
     return s->nameLength >= n && std::memcmp(s->name, prefix, n) == 0;
@@ -172,13 +168,13 @@ void CheckTasks() {
         if (!e.used) continue;
         const char *name = e.segment->name;
         if (Ctl.rondoTiny) {
-            if (e.priority != 0) QueueTask(kErrIllegalPriority, name, n);
-            if (n >= kTinyTaskLimit) QueueTask(kErrTinyTaskNumber, name, n);
+            if (e.priority != 0) QueueMessageOf(kErrIllegalPriority, name, n);
+            if (n >= kTinyTaskLimit) QueueMessageOf(kErrTinyTaskNumber, name, n);
         } else {
-            if (e.priority == kHighestPriority && e.registerBank == 0) QueueTask(kErrPriority3Bank0, name, n);
-            if (e.priority > kHighestPriority) QueueTask(kErrIllegalPriority, name, n);
+            if (e.priority == kHighestPriority && e.registerBank == 0) QueueMessageOf(kErrPriority3Bank0, name, n);
+            if (e.priority > kHighestPriority) QueueMessageOf(kErrIllegalPriority, name, n);
         }
-        if (e.priority < kHighestPriority && e.registerBank != 0) QueueTask(kErrTaskNeedsBank0, name, n);
+        if (e.priority < kHighestPriority && e.registerBank != 0) QueueMessageOf(kErrTaskNeedsBank0, name, n);
     }
 }
 

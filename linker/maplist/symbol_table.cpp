@@ -236,7 +236,7 @@ void PrintCrossReference() {
 }
 
 void WriteRegFile() {
-    SideFile file(kOutputRegFile, Ctl.regFileName);
+    SideFile file(OutputKind::RegFile, Ctl.regFileName);
     for (int i = 0; i < SymbolDictionary.count; ++i) {
         const SymbolRec *sym = SymbolDictionary.entries[i];
         if (HasMask(sym)) file.Line("%04X  %s", sym->registerMask, sym->name);
@@ -245,7 +245,7 @@ void WriteRegFile() {
 }
 
 void WriteGdFile() {
-    SideFile file(kOutputSymbolFile, Ctl.gdFileName);
+    SideFile file(OutputKind::SymbolFile, Ctl.gdFileName);
     // Each module's segments, in segment-list order, found in one walk.
     std::unordered_map<const ModuleRec *, std::vector<const SegmentRec *>> byModule;
     for (const SegmentRec *s = Core.segments; s; s = s->next)

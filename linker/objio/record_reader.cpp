@@ -100,6 +100,17 @@ void SkipRecord() {
     Rdr.unchecked = true;
 }
 
+void ReadHeaderPastMakeInformation(void (*take)()) {
+    Rdr.unchecked = false;
+    ReadRecordHeader();
+    while (Rdr.recordType == omf51::kMakeInfo) {
+        take();
+        EndInputRecord();
+        Rdr.unchecked = false;
+        ReadRecordHeader();
+    }
+}
+
 void SeekInput(uint32_t offset) {
     if (Rdr.fill > 0 && offset >= Rdr.bufferOffset && offset < Rdr.bufferOffset + Rdr.fill) {
         Rdr.position = offset - Rdr.bufferOffset;

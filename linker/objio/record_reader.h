@@ -40,6 +40,10 @@ uint16_t ReadTypeIndex();
 void ReadRecordHeader();
 void EndInputRecord();
 void SkipRecord();
+// Reads record headers from the reader's position, handing each make-information record (any
+// number may lead a module or a library) to `take`, which reads or skips its content; stops with
+// the header of the first other record read.
+void ReadHeaderPastMakeInformation(void (*take)());
 void SeekInput(uint32_t offset);
 // The file offset of the next byte.
 uint32_t InputOffset();

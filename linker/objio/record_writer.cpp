@@ -60,7 +60,8 @@ void WriteAssembled() {
 
 void OpenAbsoluteOutput() {
     // "NUL" (or ":BB:") is the null device: the module is made but kept nowhere.
-    Wtr.fd = IsNullName(Ctl.outputName) ? ::open("/dev/null", O_WRONLY) : BeginOutput(kOutputAbsolute, Ctl.outputName);
+    Wtr.fd =
+        IsNullName(Ctl.outputName) ? ::open("/dev/null", O_WRONLY) : BeginOutput(OutputKind::Absolute, Ctl.outputName);
     if (Wtr.fd < 0) OutputFailure(kIoCannotCreate);
     Wtr.fill = 0;
     Wtr.bytesWritten = 0;
@@ -71,7 +72,7 @@ void OpenAbsoluteOutput() {
 
 bool ReopenAbsoluteOutput(uint32_t position) {
     if (IsNullName(Ctl.outputName)) return false;
-    Wtr.fd = ReopenOutput(kOutputAbsolute);
+    Wtr.fd = ReopenOutput(OutputKind::Absolute);
     if (Wtr.fd < 0 || ::lseek(Wtr.fd, static_cast<off_t>(position), SEEK_SET) < 0) OutputFailure(kIoCannotCreate);
     Wtr.fill = 0;
     Wtr.bytesWritten = position;

@@ -67,10 +67,6 @@ bool EndsWith(const SegmentRec *s, const char *suffix) {
 }
 bool IsCode(const SegmentRec *s) { return (s->type & kTypeSpaceMask) == kSpaceCode; }
 
-void QueueNames(int number, const char *a, const char *b = nullptr, const char *c = nullptr) {
-    QueueMessage(number, MessageText(a), MessageText(b), MessageText(c));
-}
-
 // --- Step 1: nodes ---
 
 enum NodeKind { kKindNone, kKindFunction, kKindMember };
@@ -196,7 +192,7 @@ OverlayName ResolveOverlayName(const char *text, size_t length) {
     std::string tail = !name.empty() && name.back() == '?' ? name : name + "?";
     for (const char *prefix : {"?PR?", "?PR?_", "?PR?_?"})
         if (SegmentRec *s = FirstFunctionNamed(prefix + tail)) return {true, s};
-    QueueNames(kWarnNoSuchName, text);
+    QueueMessageOf(kWarnNoSuchName, text);
     return {};
 }
 
@@ -246,7 +242,7 @@ void ApplyItem(SegmentRec *caller, uint8_t kind, SegmentRec *callee, uint16_t nu
         AddEdge(caller, callee);
         callee->CallTreeNode()->callerGiven = true;
     } else if (!RemoveEdges(from, callee->CallTreeNode())) {
-        QueueNames(kWarnNoReference, callee->name, caller->name);
+        QueueMessageOf(kWarnNoReference, callee->name, caller->name);
     }
 }
 
@@ -278,7 +274,7 @@ void SeparateAddressTakenFunctions() {
         if (!node.addressTaker || node.callerGiven || !(s->flags & kSegFunction) || (s->type & kTypeCutByOverlay) ||
             (s->flags & kSegNoCallers))
             continue;
-        if (node.HasLocals()) QueueNames(kWarnMultipleCall, s->name, node.addressTaker->name, s->name);
+        if (node.HasLocals()) QueueMessageOf(kWarnMultipleCall, s->name, node.addressTaker->name, s->name);
         s->type |= kTypeRoot | kTypeCutByOverlay;
         node.callers = 0;
         node.visit = kVisitNone;
@@ -318,7 +314,7 @@ bool Walk(RecursionWalk &w, CallNode *node) {
             bool locals = false;
             for (int i = from; i < w.depth; ++i) locals = locals || w.path[i]->CallTreeNode()->HasLocals();
             if (locals) {
-                QueueNames(kWarnRecursiveCall, callee->segment->name, node->segment->name);
+                QueueMessageOf(kWarnRecursiveCall, callee->segment->name, node->segment->name);
                 PrintRecursion(w, from);
                 ++Overlay.recursions;
                 if (Ctl.recursionLimit != 0 && Overlay.recursions > Ctl.recursionLimit) w.tooMany = true;
@@ -365,7 +361,7 @@ void CollectRoots() {
         CallNode *node = s->CallTreeNode();
         if (!node || node->callers != 0) continue;
         if (!(s->type & kTypeRoot) && !IsTaskSegment(s)) {
-            QueueNames(kWarnUncalledSegment, nullptr, nullptr, s->name);
+            QueueMessageOf(kWarnUncalledSegment, nullptr, nullptr, s->name);
             continue;
         }
         if (roots.size() >= kRootTableSize) FatalError(kFatalNoMemory);
@@ -426,8 +422,8 @@ void AllocateNode(Allocation &a, CallNode *node, const Offsets &starts) {
     for (int sp = 0; sp < kOverlaySpaceCount; ++sp) node->nextStart[sp] = starts[sp] + 1;
     auto &roots = Overlay.roots;
     if (node->HasLocals() && node->visit < a.current)
-        QueueNames(kWarnMultipleCall, node->segment->name, roots[node->visit]->segment->name,
-                   roots[a.current]->segment->name);
+        QueueMessageOf(kWarnMultipleCall, node->segment->name, roots[node->visit]->segment->name,
+                       roots[a.current]->segment->name);
     node->visit = static_cast<uint16_t>(a.current);
     Offsets ends;
     AllocateLocals(node, starts, ends);
@@ -489,7 +485,7 @@ void AnalyzeCallTree() {
         FatalError(kFatalTooManyRecursions);
     }
     if (Overlay.roots.empty()) {
-        QueueNames(kWarnNoRoot, nullptr);
+        QueueMessageOf(kWarnNoRoot);
         return;
     }
     AllocateOverlayGroups();

@@ -82,14 +82,7 @@ void LoadLibraryModule(uint32_t offset) {
     SeekInput(offset);
     Rdr.remaining = 0;
     P1.moduleOffset = offset;
-    Rdr.unchecked = false;
-    ReadRecordHeader();
-    while (Rdr.recordType == omf51::kMakeInfo) {
-        SkipRecord();
-        EndInputRecord();
-        Rdr.unchecked = false;
-        ReadRecordHeader();
-    }
+    ReadHeaderPastMakeInformation(SkipRecord);
     if (Rdr.recordType != omf51::kModuleHeader) InvalidLibrary();
     ReadModule();
 }

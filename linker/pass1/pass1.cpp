@@ -28,10 +28,6 @@ void SetModuleName(const char *text) {
 const char *ModuleNameText() { return reinterpret_cast<const char *>(P1.moduleName + 1); }
 size_t ModuleNameLength() { return P1.moduleName[0]; }
 
-void QueueModuleMessage(int number, const char *file, const char *module, uint32_t value = 0) {
-    QueueMessage(number, MessageText(file), MessageText(module), MessageNumber(value));
-}
-
 // --- Record handlers, by record type ---
 
 void InvalidRecord() { FatalError(kFatalInvalidModule); }
@@ -334,7 +330,7 @@ ModuleRec *MatchRequestedModule(InputFileRec *file, const char *name, size_t len
             match = m;
         } else if (m->state == kModuleRequested) {
             m->state = kModuleMissing;
-            QueueModuleMessage(kErrCannotFindModule, file->name, m->name);
+            QueueMessageOf(kErrCannotFindModule, file->name, m->name);
         }
         if (P1.libraryMode && match) break;
     }
@@ -352,8 +348,8 @@ void SelectModule() {
     if (!match && requested) return; // an object file whose module was not asked for
     if (!match) {
         if (ModuleRec *found = FindModule(name, length)) {
-            QueueModuleMessage(found->state == kModuleRequested ? kWarnModuleFromOtherFile : kWarnModuleNotUnique,
-                               file->name, found->name);
+            QueueMessageOf(found->state == kModuleRequested ? kWarnModuleFromOtherFile : kWarnModuleNotUnique,
+                           file->name, found->name);
             P1.libraryLoad = false;
             return;
         }
@@ -376,7 +372,7 @@ void ReadModule() {
     SelectModule();
     if (!P1.currentModule) return;
     if (P1.modelMismatch)
-        QueueModuleMessage(kWarnIncompatibleModel, P1.currentFile->name, P1.currentModule->name, P1.modelMismatch);
+        QueueMessageOf(kWarnIncompatibleModel, P1.currentFile->name, P1.currentModule->name, P1.modelMismatch);
     uint8_t type;
     do {
         Rdr.unchecked = false;
@@ -390,13 +386,7 @@ void ReadModule() {
 void ReadObjectFile() {
     P1.libraryMode = false;
     P1.moduleOffset = 0;
-    ReadRecordHeader();
-    while (Rdr.recordType == omf51::kMakeInfo) {
-        TakeMakeInformation();
-        EndInputRecord();
-        Rdr.unchecked = false;
-        ReadRecordHeader();
-    }
+    ReadHeaderPastMakeInformation(TakeMakeInformation);
     if (Rdr.recordType == omf51::kLibHeader) {
         P1.currentFile->isLibrary = true;
         SearchLibrary();

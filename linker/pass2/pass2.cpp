@@ -194,14 +194,7 @@ bool IsFixupRecord(uint8_t type) { return type == omf51::kFixups || type == omf5
 bool IsContentRecord(uint8_t type) { return type == omf51::kContent || type == omf51::kContentWide; }
 
 void Pass2Module(ModuleRec *module) {
-    Rdr.unchecked = false;
-    ReadRecordHeader();
-    while (Rdr.recordType == omf51::kMakeInfo) {
-        SkipRecord();
-        EndInputRecord();
-        Rdr.unchecked = false;
-        ReadRecordHeader();
-    }
+    ReadHeaderPastMakeInformation(SkipRecord);
     if (Rdr.recordType != omf51::kModuleHeader) FatalError(kFatalInvalidModule);
     ClearSegmentIndexTable();
     std::fill(P2.externalIds, P2.externalIds + P2.externalIdsUsed, nullptr);

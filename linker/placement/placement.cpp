@@ -316,17 +316,13 @@ void PlaceCodeSpace() {
 
 // --- Overlap checks ---
 
-void QueueOverlap(int number, uint32_t from, uint32_t to, uint8_t bank) {
-    QueueMessage(number, MessageNumber(from), MessageNumber(to), MessageNumber(bank));
-}
-
 void CheckMapOverlaps(const MemoryMap &map, int warning, uint8_t passBank) {
     uint32_t highest = 0;
     const MapEntry *setter = nullptr;
     for (const MapEntry &e : map.entries) {
         if (setter && SameBankGroup(e.bank, setter->bank) && e.start < highest && !e.exempt && !setter->exempt &&
             (e.bank == passBank || setter->bank == passBank))
-            QueueOverlap(warning, e.start, highest, passBank);
+            QueueMessageOf(warning, e.start, highest, passBank);
         if (e.End() > highest && (e.bank == 0 || e.bank == passBank || passBank == 0)) {
             highest = e.End();
             setter = &e;

@@ -46,13 +46,8 @@ uint8_t AbsoluteClass(const SegmentRec &defined) {
     }
 }
 
-void QueueSegmentMessage(int number, SegmentRec *seg) {
-    QueueMessage(number, MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule),
-                 MessageText(seg->name));
-}
-
 void MakeErroneous(int number, SegmentRec *seg) {
-    QueueSegmentMessage(number, seg);
+    QueueInModuleMessage(number, seg->name);
     seg->memClass = kClassErroneous;
     Core.ignoredSegments = true;
 }

@@ -15,11 +15,6 @@ constexpr uint16_t kMaskAllRegisters = 0x3FFF; // a caller's 0: it assumes every
 constexpr uint16_t kMaskNoRegisters = 0x8000;
 constexpr uint16_t kMaskBankedRegisters = 0x3F80;
 
-void QueueSymbolMessage(int number, const SymbolRec *sym) {
-    QueueMessage(number, MessageText(MsgContext.detailFile), MessageText(MsgContext.detailModule),
-                 MessageText(sym->name));
-}
-
 // An external of type NUMBER takes the public's type and a public of type NUMBER the external's.
 bool TypesAgree(uint8_t &externalType, uint8_t &publicType) {
     if (externalType == kSpaceNumber) externalType = publicType;
@@ -95,13 +90,13 @@ void DefinePublic(uint16_t segmentIndex, const PublicDefinition &def, const char
         sym->state = kSymbolPublic;
         PlacePublic(sym, segmentIndex, value);
     } else if (sym->state == kSymbolPublic) {
-        QueueSymbolMessage(kErrMultiplePublics, sym);
+        QueueInModuleMessage(kErrMultiplePublics, sym->name);
         sym->type = kSymbolTypeIgnored;
         Core.ignoredSymbols = true;
     } else {
         sym->fromLibrary = fromLibrary;
         if (!TypesAgree(sym->type, publicType)) {
-            QueueSymbolMessage(kErrExternalDoesNotMatchPublic, sym);
+            QueueInModuleMessage(kErrExternalDoesNotMatchPublic, sym->name);
             sym->type = kSymbolTypeIgnored;
             return;
         }
@@ -124,7 +119,7 @@ SymbolRec *DefineExternal(uint8_t externalType, const char *name, size_t length)
         sym->state = kSymbolExternal;
         AppendExternal(sym);
     } else if (sym->type != kSymbolTypeIgnored && !TypesAgree(externalType, sym->type)) {
-        QueueSymbolMessage(kErrExternalMismatch, sym);
+        QueueInModuleMessage(kErrExternalMismatch, sym->name);
         sym->type = kSymbolTypeIgnored;
         Core.ignoredSymbols = true;
     }

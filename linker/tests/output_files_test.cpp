@@ -50,9 +50,9 @@ class Outputs : public ::testing::Test {
 };
 
 TEST_F(Outputs, AllPutInPlace) {
-    Pending(kOutputAbsolute, "prog", "old module", "new module");
-    Pending(kOutputListing, "prog.M51", nullptr, "new map");
-    EXPECT_EQ(CommitAllOutputs(), kOutputKinds);
+    Pending(OutputKind::Absolute, "prog", "old module", "new module");
+    Pending(OutputKind::Listing, "prog.M51", nullptr, "new map");
+    EXPECT_EQ(CommitAllOutputs(), std::nullopt);
     EXPECT_EQ(Content(File("prog")), "new module");
     EXPECT_EQ(Content(File("prog.M51")), "new map");
     EXPECT_EQ(FilesInFolder(), 2u) << "no temporary or set-aside file stays";
@@ -61,11 +61,11 @@ TEST_F(Outputs, AllPutInPlace) {
 // The map's name is a folder: the module is not replaced either, and nothing is left behind but
 // the pending temporary files, which the run then discards.
 TEST_F(Outputs, NoneWhenOneCannotBePlaced) {
-    Pending(kOutputAbsolute, "prog", "old module", "new module");
+    Pending(OutputKind::Absolute, "prog", "old module", "new module");
     std::filesystem::create_directory(File("prog.M51"));
-    Pending(kOutputListing, "prog.M51", nullptr, "new map");
-    EXPECT_EQ(FirstBlockedOutput(), kOutputListing);
-    EXPECT_EQ(CommitAllOutputs(), kOutputListing);
+    Pending(OutputKind::Listing, "prog.M51", nullptr, "new map");
+    EXPECT_EQ(FirstBlockedOutput(), OutputKind::Listing);
+    EXPECT_EQ(CommitAllOutputs(), OutputKind::Listing);
     EXPECT_EQ(Content(File("prog")), "old module");
     EXPECT_TRUE(std::filesystem::is_directory(File("prog.M51")));
     DiscardAllOutputs();
@@ -74,11 +74,11 @@ TEST_F(Outputs, NoneWhenOneCannotBePlaced) {
 
 // Once the outputs are in place an interrupt is no abort: the run ends as it would have.
 TEST_F(Outputs, InterruptAfterCommitIgnored) {
-    Pending(kOutputAbsolute, "prog", nullptr, "new module");
+    Pending(OutputKind::Absolute, "prog", nullptr, "new module");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const bool placed = CommitAllOutputs() == kOutputKinds;
+        const bool placed = CommitAllOutputs() == std::nullopt;
         ::raise(SIGINT);
         ::_exit(placed ? 0 : 1);
     }

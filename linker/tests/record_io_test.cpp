@@ -45,7 +45,7 @@ class RecordFiles : public ::testing::Test {
     }
     Bytes FinishOutput() {
         CloseAbsoluteOutput();
-        EXPECT_EQ(CommitAllOutputs(), kOutputKinds);
+        EXPECT_EQ(CommitAllOutputs(), std::nullopt);
         std::ifstream in(Ctl.outputName, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -219,7 +219,7 @@ TEST_F(RecordFiles, NullOutputWritesNoFile) {
     PutWord(1);
     EndOutputRecord();
     CloseAbsoluteOutput();
-    EXPECT_EQ(CommitAllOutputs(), kOutputKinds);
+    EXPECT_EQ(CommitAllOutputs(), std::nullopt);
     EXPECT_NE(::access("NUL", F_OK), 0);
 }
 

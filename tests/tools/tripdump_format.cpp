@@ -56,7 +56,7 @@ std::string Operation(const Triple &t, Source from) {
     case TO_JGE:
     case TO_JGT:
     case TO_JLT: s += Printf(" L%u", label); break;
-    case TO_LABEL: s += Printf(" L%u%s", t.value, (t.flags2 & 2) ? "" : " special"); break;
+    case TO_LABEL: s += Printf(" L%u%s", t.value, (t.flags2 & kFlags2LabelOrdinary) ? "" : " special"); break;
     case TO_FENTRY:
     case TO_FEXIT: s += Printf(" bank=%u int=%u value=%u", Low(t.rdata), High(t.rdata), t.value); break;
     case TO_CONV: s += Printf(" code=%04X", Low(t.rdata)); break;
