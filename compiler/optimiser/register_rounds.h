@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "optimiser/back_end.h"
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 constexpr int kMaxRounds = 30;
 // A triple's preferred register: bit 7 forced, the code below.
