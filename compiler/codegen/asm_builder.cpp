@@ -11,10 +11,10 @@
 #include "objout/code_intake.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 AsmRec CurAsm = [] {
     AsmRec r{};

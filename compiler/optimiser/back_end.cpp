@@ -6,9 +6,9 @@
 #include "module/segments.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
-#include "optimiser/triple_sets.h"
 #include "target/calling_convention.h"
 #include "target/core.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 BackEndObserver ObserveBackEnd = nullptr;

@@ -5,8 +5,8 @@
 #include "base/type_sizes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
 #include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "base/work_files.h"
 #include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
-#include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "target/registers.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "optimiser/later_stages.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
 #include "tests/expr_test_support.h"
 #include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "optimiser/triple_sets.h"
+#include "triples/triple_sets.h"
 
 #include "triples/location_codes.h"
 
