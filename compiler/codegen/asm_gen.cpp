@@ -3,7 +3,6 @@
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "expressions/intrinsics.h"
-#include "optimiser/register_rounds.h"
 #include "peephole/reg_values.h"
 #include "target/codegen_props.h"
 #include "target/core.h"

@@ -9,7 +9,6 @@
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
-#include "optimiser/register_rounds.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"

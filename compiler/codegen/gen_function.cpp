@@ -7,7 +7,6 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "module/segments.h"
-#include "optimiser/register_rounds.h"
 #include "peephole/reg_values.h"
 #include "target/core.h"
 #include "triples/location_codes.h"

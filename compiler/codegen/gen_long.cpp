@@ -6,7 +6,6 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "module/segments.h"
-#include "optimiser/register_rounds.h"
 #include "target/core.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
