@@ -6,15 +6,15 @@
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
 #include "codegen/runtime_helpers.h"
+#include "module/function_records.h"
 #include "module/global_symbols.h"
 #include "module/segments.h"
 #include "objout/code_intake.h"
-#include "optimiser/back_end.h"
-#include "optimiser/func_rec.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 #include "target/core.h"
+#include "triples/back_end_function.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 AsmRec CurAsm = [] {
     AsmRec r{};

@@ -7,8 +7,8 @@
 
 #include "base/asm_rec.h"
 #include "base/records.h"
-#include "optimiser/location_codes.h"
 #include "target/registers.h"
+#include "triples/location_codes.h"
 
 struct FunctionCode;
 

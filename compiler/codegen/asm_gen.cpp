@@ -3,12 +3,11 @@
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
 #include "expressions/intrinsics.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/reg_values.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 StackDepths CodegenStackDepths{};
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "optimiser/back_end.h"
+#include "triples/back_end_function.h"
 
 struct FunctionCode;
 

@@ -3,7 +3,7 @@
 
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 namespace {
 

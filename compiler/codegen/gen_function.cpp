@@ -7,11 +7,10 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "module/segments.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/reg_values.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

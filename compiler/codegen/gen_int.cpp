@@ -6,7 +6,7 @@
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "expressions/intrinsics.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

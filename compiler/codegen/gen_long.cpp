@@ -6,10 +6,9 @@
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
 #include "module/segments.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

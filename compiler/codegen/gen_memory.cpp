@@ -11,9 +11,9 @@
 #include "codegen/memory_access.h"
 #include "codegen/runtime_helpers.h"
 #include "codegen/wide_values.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "module/segments.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "base/diagnostics.h"
 #include "codegen/gen_operands.h"
-#include "optimiser/location_codes.h"
-#include "optimiser/triple_sets.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 constexpr int kUnmodifiableLvalue = 183;

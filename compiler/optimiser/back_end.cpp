@@ -1,14 +1,13 @@
 #include "optimiser/back_end.h"
 
 #include "base/arena.h"
-#include "base/diagnostics.h"
 #include "base/work_files.h"
 #include "module/segments.h"
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
-#include "optimiser/triple_sets.h"
 #include "target/calling_convention.h"
 #include "target/core.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 BackEndObserver ObserveBackEnd = nullptr;
@@ -78,13 +77,6 @@ void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec) {
     fn.bitSegment = f ? f->LocalBitsSegRef() : 0;
     fn.codeSegment = f ? f->segRef : 0;
     fn.line = f ? f->srcLine : 0;
-}
-
-void ReportTripleError(const Triple &t) {
-    char where[40];
-    std::snprintf(where, sizeof where, "ASMGEN - TRIPLE=%03X[%08lX]", t.index,
-                  static_cast<unsigned long>(t.op) << 24 | static_cast<unsigned long>(t.column) << 16 | t.space);
-    ReportInternalError(where);
 }
 
 bool RelinkTriples(BackEndFunction &fn) {

@@ -8,31 +8,11 @@
 
 #include "base/records.h"
 #include "optimiser/func_rec.h"
+#include "triples/back_end_function.h"
 #include "triples/work_reader.h"
 
 // The back end reads a function's operations and leaves into POOL_TRIPLES, freed after it.
 constexpr uint16_t kSpareTriples = 50; // room for what the optimiser inserts
-
-// One function in the back end: its header, its triples, and the settings read from them.
-struct BackEndFunction {
-    FuncHeader header{};
-    FunctionTriples triples;
-    uint16_t opCapacity = 0, leafCapacity = 0;
-    Symbol *function = nullptr;
-    const char *name = nullptr; // the name its segments carry
-    uint16_t dataSegment = 0, bitSegment = 0, codeSegment = 0;
-    uint16_t line = 0; // the function's own source line
-    uint8_t level = 0; // its OPTIMIZE level
-
-    Triple *Op(uint16_t i) const { return triples.ops[i]; }
-    uint16_t OpCount() const { return triples.opCount; }
-    FrameOwner Frame() const {
-        return {function, static_cast<uint8_t>(header.bank & 7), header.eepromFlags, header.reentrant != 0};
-    }
-};
-
-// Error 253, the internal error of the back end, naming the triple.
-void ReportTripleError(const Triple &t);
 
 // The header's settings into the controls, the function's own fields and its FuncRec.
 void RestoreFunctionSettings(BackEndFunction &fn, FuncRec &rec);
@@ -57,9 +37,3 @@ using BackEndObserver = void (*)(const BackEndFunction &fn, BackEndStage stage);
 extern BackEndObserver ObserveBackEnd;
 // Test tools that stop at an earlier stage turn code generation off.
 extern bool CodegenEnabled;
-
-// Flag of a leaf whose operand is named by text (`lref` holds the name).
-constexpr uint8_t kLeafNamedByText = 0x01;
-inline const char *OperandName(const Triple &leaf) {
-    return (leaf.flags3 & kLeafNamedByText) ? static_cast<const char *>(leaf.lref) : nullptr;
-}

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "base/type_sizes.h"
-#include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "base/arena.h"
 #include "base/run_info.h"
 #include "module/segments.h"
-#include "optimiser/triple_sets.h"
 #include "target/registers.h"
+#include "triples/triple_sets.h"
 
 const char *MakeBitByteSegName(const char *name, bool bit) {
     const std::string text = std::string("?") + name + (bit ? "?BIT" : "?BYTE");

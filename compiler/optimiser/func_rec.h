@@ -5,6 +5,7 @@
 
 #include "base/records.h"
 #include "module/function_records.h"
+#include "triples/back_end_function.h"
 
 // "?name?BIT" or "?name?BYTE" in arena pool 1.
 const char *MakeBitByteSegName(const char *name, bool bit);
@@ -20,14 +21,7 @@ inline bool RemovedFromFrame(const Symbol *s) { return s->Has(SK_REGISTER_VAR); 
 // register byte, which shares the register-mask field of function types).
 inline uint16_t &PointerRegister(TypeRec *t) { return t->regMask; }
 
-// The function whose frame the services below change, with its header's parameter-block flags.
-struct FrameOwner {
-    Symbol *function;
-    uint8_t bank;       // register bank 0..3
-    uint8_t paramFlags; // ParamBlockFlags: bit 0 a memory parameter block is needed
-    bool reentrant;
-};
-
+// The services below change the frame of a FrameOwner (triples/back_end_function.h).
 void PlaceVarInRegister(const FrameOwner &f, Symbol *s, uint8_t code);
 void DropLocalFromFrame(const FrameOwner &f, Symbol *s);
 void SetLocalFrameSize(const FrameOwner &f);

@@ -9,12 +9,12 @@
 #include "optimiser/common_subexpr.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
-#include "optimiser/location_codes.h"
 #include "optimiser/loop_transforms.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
 #include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "optimiser/triple_sets.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/arena.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 namespace {

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "base/work_files.h"
 #include "codegen/gen_mx.h"
 #include "optimiser/jump_opt.h"
-#include "optimiser/triple_sets.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
 #include "target/registers.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 namespace {
@@ -1287,17 +1284,5 @@ uint16_t VariantClobbers(const Triple &t) {
 } // namespace
 
 uint16_t RegistersClobbered(const Triple &t) { return PlainClobbers(t) | VariantClobbers(t); }
-
-void FatalCannotOptimize(const BackEndFunction &fn) {
-    const char *name = fn.function ? WrittenName(fn.function) : fn.name;
-    std::printf("\nTAMSK FATAL-ERROR -\n  ACTION:     GOBAL OPTIMIZATION\n  FUNCTION:   %s\n  ERROR:      CANNOT "
-                "OPTIMIZE FUNCTION\nCOMPILATION TERMINATED.\n\nuse the following work-around:\n\n  #pragma "
-                "OPTIMIZE (%d)\n           /* your original function        */\n    %s ()  {\n       ....\n    "
-                "}\n           /* end of your original function */\n  #pragma OPTIMIZE (%d)\n\n",
-                name, fn.level - 1, name, fn.level);
-    std::fflush(stdout);
-    RemoveWorkFiles();
-    std::exit(3);
-}
 
 void RegisterRounds(BackEndFunction &fn, RoundsMode mode) { Rounds(fn, mode).Run(); }

@@ -7,15 +7,12 @@
 #include <cstdint>
 
 #include "optimiser/back_end.h"
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 constexpr int kMaxRounds = 30;
 // A triple's preferred register: bit 7 forced, the code below.
 constexpr uint8_t kPreferredForced = 0x80;
 constexpr uint8_t kPreferredCode = 0x7F;
-// Triple::mark of an operation: its register was taken by other code while the value was still
-// needed (a spill); the code generator pushes the value when it is made and pops it before use.
-constexpr uint8_t kMarkSpilled = 1;
 
 // The two register assignments: before the optimiser's stages and after them.
 enum class RoundsMode : uint8_t { BeforeStages, AfterStages };
@@ -30,6 +27,3 @@ uint8_t FreeRegisterByColumn(const Triple &t, uint16_t busy, uint8_t level);
 uint8_t ReturnLocation(uint8_t column);
 // The registers the code of an operation destroys.
 uint16_t RegistersClobbered(const Triple &t);
-
-// Prints the report with the work-around, removes the work files and exits with code 3.
-[[noreturn]] void FatalCannotOptimize(const BackEndFunction &fn);

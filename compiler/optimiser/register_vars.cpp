@@ -7,10 +7,10 @@
 
 #include "optimiser/func_rec.h"
 #include "optimiser/later_stages.h"
-#include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "target/registers.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 #include "triples/work_records.h"
 
 namespace {

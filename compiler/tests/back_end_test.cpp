@@ -16,11 +16,11 @@
 #include "optimiser/global_opt.h"
 #include "optimiser/jump_opt.h"
 #include "optimiser/later_stages.h"
-#include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
 #include "optimiser/register_vars.h"
-#include "optimiser/triple_sets.h"
 #include "tests/expr_test_support.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "codegen/runtime_helpers.h"
 #include "objout/code_intake.h"
 #include "optimiser/func_rec.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
+#include "triples/triple_sets.h"
 
 namespace codegen_harness {
 

@@ -16,11 +16,11 @@
 #include "codegen/runtime_helpers.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
-#include "optimiser/location_codes.h"
 #include "optimiser/register_rounds.h"
-#include "optimiser/triple_sets.h"
 #include "peephole/peephole_release.h"
 #include "tests/codegen_harness.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "expressions/intrinsics.h"
 #include "optimiser/back_end.h"
 #include "optimiser/func_rec.h"
-#include "optimiser/location_codes.h"
 #include "peephole/peephole_release.h"
 #include "tests/codegen_harness.h"
+#include "triples/location_codes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "optimiser/triple_sets.h"
+#include "triples/triple_sets.h"
 
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 uint8_t InverseJump(uint8_t op) {
     switch (op) {

@@ -64,3 +64,7 @@ RegMask LocationMask(uint8_t code);
 // codes of whole register groups count: a part of a group (LOC_R2, LOC_R4, LOC_R6_OF_PAIR) and A
 // with the carry name nothing.
 RegMask ReleasedRegisters(uint8_t code, uint8_t space);
+
+// Triple::mark of an operation: its register was taken by other code while the value was still
+// needed (a spill); the code generator pushes the value when it is made and pops it before use.
+constexpr uint8_t kMarkSpilled = 1;

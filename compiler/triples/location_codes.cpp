@@ -1,4 +1,4 @@
-#include "optimiser/location_codes.h"
+#include "triples/location_codes.h"
 
 #include "base/records.h"
 #include "target/core.h"

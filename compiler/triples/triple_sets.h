@@ -52,6 +52,11 @@ constexpr uint8_t kFlags2UseR0 = 0x80;      // the value is to use R0
 // flags3 (byte 50) and flags4 (byte 51).
 constexpr uint8_t kFlags3WideStored = 0x80; // a 32-bit value that a STORE takes
 constexpr uint8_t kFlags4HadDptr = 0x01;    // had DPTR as a location before the final sweep
+// flags3 of a leaf whose operand is named by text (`lref` holds the name).
+constexpr uint8_t kLeafNamedByText = 0x01;
+inline const char *OperandName(const Triple &leaf) {
+    return (leaf.flags3 & kLeafNamedByText) ? static_cast<const char *>(leaf.lref) : nullptr;
+}
 // The parameter-number bits of a parameter's bank byte (usingOrIndex).
 constexpr uint8_t kParamNumberBits = 0x1F;
 
