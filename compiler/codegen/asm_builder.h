@@ -12,15 +12,36 @@
 
 struct FunctionCode;
 
-// The work record and the operand slot the next operand goes into.
-extern AsmRec CurAsm;
-extern int OperandCursor;
+// The code generator's work on one function: the builder's record being filled (closed by
+// StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
+// slot, and the function's code that the closed records go to through the peephole. The back end
+// makes one per function and hands it to AsmGenFunction; tests make their own.
+struct CodegenWork {
+    FunctionCode *code = nullptr;
+    AsmRec rec = OpenAsmRec();
+    int cursor = 0;
+    AsmRec savedRec = OpenAsmRec();
+    int savedCursor = 0;
 
-// The function's code that the finished records go to through the peephole (AsmGenFunction sets
-// it for the function it generates, and takes it away at the end; tests set their own), and the
-// symbol of that function (its FuncRec's; null without one).
-void BuildInto(FunctionCode *code);
+    // A record with no instruction begun.
+    static AsmRec OpenAsmRec() {
+        AsmRec r{};
+        r.mnemonic = kMnemonicNone;
+        return r;
+    }
+};
+
+// The work the builder fills (AsmGenFunction hands it the function's, and takes it away at the
+// end), and the symbol of that work's function (its FuncRec's; null without one).
+void BuildInto(CodegenWork *work);
 const Symbol *BuiltFunction();
+// The record being filled, the operand slot under its cursor, and the slot before the cursor (the
+// one the last operand went into, when it went to the next free slot).
+AsmRec &BuiltRec();
+AsmOperand &CursorSlot();
+AsmOperand &SlotBeforeCursor();
+// Drops the record being filled: nothing of it is released.
+void DropBuiltRec();
 
 // Stacking modes of an operation (Triple::stackMode).
 constexpr uint8_t kStackNone = 0;

@@ -547,7 +547,7 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
             SetOperandCode(static_cast<uint8_t>(to + k));
         LoadResultPart(t, from, k, width);
         // A value held by its operand in the very register it is to end in needs no move.
-        if (CurAsm.op[0].kind == CurAsm.op[1].kind) CurAsm.mnemonic = kMnemonicNone;
+        if (BuiltRec().op[0].kind == BuiltRec().op[1].kind) BuiltRec().mnemonic = kMnemonicNone;
     }
 }
 
@@ -593,7 +593,7 @@ int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
 void DropStackBytes(int bytes) {
     for (; bytes > 0; --bytes) {
         StartOp(MN_DEC);
-        CurAsm.op[0].value = kStackPointerAddress;
+        BuiltRec().op[0].value = kStackPointerAddress;
         SetOperand(OK_ABS_DIRECT);
     }
 }
@@ -653,7 +653,7 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     Gen.previousCompareCode = Gen.compareCode;
     Gen.compareCode = 0;
     Gen.resultPlaced = false;
-    CurAsm.mnemonic = kMnemonicNone;
+    BuiltRec().mnemonic = kMnemonicNone;
     const bool jumps = IsConditionalJump(t->op) || t->op == TO_SWITCH;
     const Triple *exitJump = jumps ? t : next != t && IsConditionalJump(next->op) ? next : nullptr;
     PrepareDropStubs(exitJump);

@@ -43,14 +43,14 @@ void LoadWord(const Triple *v) {
 void MoveTo(uint8_t kind, uint16_t displacement, const Triple *v) {
     StartMov();
     SetOperand(kind);
-    CurAsm.op[OperandCursor - 1].value = displacement;
+    SlotBeforeCursor().value = displacement;
     LoadWord(v);
 }
 
 void MoveKind(uint8_t to, uint16_t displacement, uint8_t from) {
     StartMov();
     SetOperand(to);
-    CurAsm.op[OperandCursor - 1].value = displacement;
+    SlotBeforeCursor().value = displacement;
     SetOperand(from);
 }
 

@@ -69,7 +69,7 @@ void MulByteBy(const Triple *left, const Triple *right, Part leftPart, bool righ
     StartMov();
     SetOperand(OK_B);
     if (!LoadPart(right, rightHigh ? Part::High : (IsByteColumn(right->column) ? Part::Only : Part::Low))) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return ReportAsmGenError();
     }
     EmitOp(MN_MUL, OK_AB);
@@ -337,7 +337,7 @@ void GenMulWord() {
         StoreAccPart(Part::Low);
         StartMov();
         if (!LoadResultPart(Part::High)) {
-            CurAsm.mnemonic = kMnemonicNone;
+            BuiltRec().mnemonic = kMnemonicNone;
             return;
         }
         return SetOperand(OK_B);

@@ -58,7 +58,7 @@ void MultiplyInUnit517() {
     MoveReg(OK_R0 + 6, OK_MD0 + 1);
     // Reading MD3 ends the unit's operation although A is not used: the read must stay.
     MoveReg(OK_A, OK_MD0 + 3);
-    CurAsm.op[1].flags |= kOpndTripleBit1;
+    BuiltRec().op[1].flags |= kOpndTripleBit1;
 }
 
 // The unit through the ?C?MD symbols, with the wait routine of its multiply time.

@@ -27,9 +27,9 @@ constexpr uint16_t kBitParamFirst = 0x8000; // number of a function's first bit 
 
 void LoadBitOperand(const Triple *t) {
     if (IsComplement(t)) {
-        const int slot = OperandCursor;
+        AsmOperand &slot = CursorSlot();
         LoadBitOperand(t->left);
-        CurAsm.op[slot].kind = ComplementKind(CurAsm.op[slot].kind);
+        slot.kind = ComplementKind(slot.kind);
         return;
     }
     if (IsOperation(t)) return SetOperand(StackingMode(*t) == kStackPushedBit ? OK_B7 : OK_C);
@@ -82,9 +82,9 @@ void XorCarryWith(const Triple *y) {
     const uint16_t skip = NewCodeLabel();
     StartOp(MN_JNB);
     LoadBitOperand(y);
-    AsmOperand &bit = CurAsm.op[0];
+    AsmOperand &bit = BuiltRec().op[0];
     if (bit.kind == OK_NOT_BIT || bit.kind == OK_NOT_BIT2 || bit.kind == OK_NOT_B7) {
-        CurAsm.mnemonic = MN_JB;
+        BuiltRec().mnemonic = MN_JB;
         bit.kind = bit.kind == OK_NOT_B7 ? OK_B7 : bit.kind == OK_NOT_BIT ? OK_ABS_DIRECT : OK_SYM_DIRECT;
     }
     SetLabelOperand(skip);

@@ -137,7 +137,7 @@ void GenICall() {
             CallRuntimeRoutine(routine);
         }
     }
-    CurAsm.flags |= kAsmCalleeUnknown;
+    BuiltRec().flags |= kAsmCalleeUnknown;
     CallFixUps(false);
 }
 
@@ -151,7 +151,7 @@ void GenCall() {
     SwapPtrParamOrder();
     StartOp(MN_CALL);
     LoadCallTarget(Gen.current.left);
-    if (Gen.current.flags & kCallRuntimeFlag) CurAsm.flags |= kAsmRuntimeCall;
+    if (Gen.current.flags & kCallRuntimeFlag) BuiltRec().flags |= kAsmRuntimeCall;
     CallFixUps(true);
 }
 

@@ -18,7 +18,7 @@ const Triple *Right() { return OperandsExchanged() ? Gen.current.left : Gen.curr
 void StoreConst(uint8_t value) {
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetImmOperand(value);
@@ -43,7 +43,7 @@ void Divide(bool isSigned) {
 void StoreB() {
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperand(OK_B);

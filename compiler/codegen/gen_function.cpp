@@ -112,7 +112,7 @@ void EmitMovImm(uint8_t kind, uint16_t value, uint16_t mask = 0) {
 
 void EmitLabelDef(uint16_t label, uint8_t kind) {
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(kind);
 }
 
@@ -287,8 +287,8 @@ void GenPending() { ReportAsmGenError(); }
 void GenLine() {
     CodegenLine = static_cast<uint16_t>(Gen.current.ldata);
     StartOp(MN_LINE);
-    CurAsm.op[0].value = CodegenLine;
-    CurAsm.op[0].sclass = static_cast<uint8_t>(Gen.current.ldata >> 16);
+    BuiltRec().op[0].value = CodegenLine;
+    BuiltRec().op[0].sclass = static_cast<uint8_t>(Gen.current.ldata >> 16);
     SetOperand(OK_IMMEDIATE);
 }
 
@@ -298,13 +298,11 @@ void GenFunctionEntry() {
     Fn.name = f ? f->name : "";
     if (strcasecmp(Fn.name, "MAIN") == 0) {
         SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        OperandCursor = 0;
+        DropBuiltRec();
         Fn.isMain = true;
     }
     StartOp(MN_ENTER);
-    CurAsm.op[0].name = Fn.name;
+    BuiltRec().op[0].name = Fn.name;
     SetOperand(OK_SYM_IMMEDIATE);
     const Triple &t = Gen.current;
     Fn.bank = static_cast<uint8_t>(t.rdata);
@@ -328,7 +326,7 @@ void GenFunctionEntry() {
         StartOp(MN_JBC);
         SetOperand(OK_EA);
         SetLabelOperand(skip);
-        CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+        BuiltRec().op[1].kind = OK_LABEL_TRANSPARENT;
         EmitOp(MN_CLR, OK_C);
         EmitLabelDef(skip, OK_LABEL_TRANSPARENT);
         EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
@@ -354,8 +352,8 @@ void GenFunctionExit() {
         EmitOp(MN_RETI);
     }
     StartOp(MN_LEAVE);
-    CurAsm.op[0].name = Fn.name;
-    CurAsm.op[0].value = static_cast<uint8_t>(Gen.current.value);
+    BuiltRec().op[0].name = Fn.name;
+    BuiltRec().op[0].value = static_cast<uint8_t>(Gen.current.value);
     SetOperand(OK_SYM_IMMEDIATE);
 }
 
@@ -471,17 +469,17 @@ void GenRegNote() {
     if (StackingMode(Gen.current)) return ReportAsmGenError();
     const Triple *var = Gen.current.left;
     StartOp(MN_RASN);
-    CurAsm.op[0].kind = RegCode(Gen.current);
+    BuiltRec().op[0].kind = RegCode(Gen.current);
     if (var && var->sym) {
-        CurAsm.op[0].symbol = var->sym;
-        CurAsm.op[0].name = var->sym->name;
+        BuiltRec().op[0].symbol = var->sym;
+        BuiltRec().op[0].name = var->sym->name;
     }
 }
 
 void GenInlineAsm() {
     StartOp(MN_TASM);
-    CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
-    CurAsm.op[0].value = Gen.current.value;
+    BuiltRec().op[0].name = static_cast<const char *>(Gen.current.lref);
+    BuiltRec().op[0].value = Gen.current.value;
     SetOperand(OK_ASM_TEXT);
 }
 
@@ -551,10 +549,10 @@ void BindRegisterVariable(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
     const uint8_t r = RegCode(t);
     StartOp(MN_RASN);
-    CurAsm.op[0].kind = r;
+    BuiltRec().op[0].kind = r;
     if (IsLeaf(var) && var->sym) {
-        CurAsm.op[0].symbol = var->sym;
-        CurAsm.op[0].name = var->sym->name;
+        BuiltRec().op[0].symbol = var->sym;
+        BuiltRec().op[0].name = var->sym->name;
     }
     if (!v || r == 0 || r >= kOperandCodes) return ReportAsmGenError();
     if (IsOperation(v) && StackingMode(*v) == kStackPushed) {

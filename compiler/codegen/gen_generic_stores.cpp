@@ -25,7 +25,7 @@ void PushPointerValue(const Triple *v) {
 // the routine destroys) reads its three bytes below SP.
 void PushCopyOfTop() {
     EmitOp(MN_MOV, OK_R0, OK_ABS_DIRECT);
-    CurAsm.op[1].value = kStackPointerAddress;
+    BuiltRec().op[1].value = kStackPointerAddress;
     EmitOp(MN_DEC, OK_R0);
     EmitOp(MN_DEC, OK_R0);
     for (int which : {0, 1, 2}) {

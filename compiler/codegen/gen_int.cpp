@@ -33,7 +33,7 @@ void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
     }
     StartMov();
     if (!LoadResultPart(part)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     if (kind == OK_IMMEDIATE)

@@ -152,7 +152,7 @@ void ResultFromR7() {
     if (code == LOC_R7 || code == LOC_UNUSED || code == LOC_NO_VALUE) return;
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperand(OK_R0 + 7);
@@ -168,10 +168,10 @@ void TestBit() {
     StartOp(MN_JBC);
     LoadByte(bit);
     SetLabelOperand(done);
-    CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+    BuiltRec().op[1].kind = OK_LABEL_TRANSPARENT;
     EmitOp(MN_CLR, OK_C);
     StartOp(MN_LAB);
-    CurAsm.op[0].value = done;
+    BuiltRec().op[0].value = done;
     SetOperand(OK_LABEL_TRANSPARENT);
 }
 

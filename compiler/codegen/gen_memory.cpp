@@ -480,11 +480,11 @@ bool IncrementHeldWord(const Triple *var, uint16_t c) {
     SetOperand(lo);
     SetImmOperand(0);
     SetLabelOperand(skip);
-    CurAsm.op[2].kind = OK_LABEL_TRANSPARENT;
+    BuiltRec().op[2].kind = OK_LABEL_TRANSPARENT;
     EmitOp(MN_INC, hi);
-    CurAsm.flags |= kAsmOnePathOnly;
+    BuiltRec().flags |= kAsmOnePathOnly;
     StartOp(MN_LAB);
-    CurAsm.op[0].value = skip;
+    BuiltRec().op[0].value = skip;
     SetOperand(OK_LABEL_TRANSPARENT);
     return true;
 }
@@ -514,12 +514,12 @@ void AddWordDirect(const Triple *var, const Triple *v, int at) {
         }
         StartOp(MN_JNZ);
         SetLabelOperand(skip);
-        CurAsm.op[0].kind = OK_LABEL_TRANSPARENT;
+        BuiltRec().op[0].kind = OK_LABEL_TRANSPARENT;
         StartOp(step);
         LoadHighByte(var);
-        CurAsm.flags |= kAsmOnePathOnly;
+        BuiltRec().flags |= kAsmOnePathOnly;
         StartOp(MN_LAB);
-        CurAsm.op[0].value = skip;
+        BuiltRec().op[0].value = skip;
         SetOperand(OK_LABEL_TRANSPARENT);
         return;
     }

@@ -36,7 +36,7 @@ bool StoresOnly(const Triple &t) {
 void SetAtPr0(uint16_t d) {
     if (d == 0) return SetOperand(OK_AT_PR0);
     SetOperand(OK_AT_PR0_DISP);
-    CurAsm.op[OperandCursor - 1].value = d;
+    SlotBeforeCursor().value = d;
 }
 
 // EMOV A,@PR0+d / EMOV @PR0+d,A

@@ -95,9 +95,9 @@ void EmitDecDptr() {
     SetOperand(OK_DPL);
     SetLabelOperand(label);
     EmitOp(MN_DEC, OK_DPH);
-    CurAsm.flags |= kAsmOnePathOnly;
+    BuiltRec().flags |= kAsmOnePathOnly;
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(OK_LABEL_TRANSPARENT);
     EmitOp(MN_DEC, OK_DPL);
 }
@@ -194,7 +194,7 @@ void MovePartTo(uint8_t kind, const Triple *v, Part part) {
     StartMov();
     SetOperand(kind);
     if (LoadPart(v, part)) return;
-    CurAsm.mnemonic = kMnemonicNone;
+    BuiltRec().mnemonic = kMnemonicNone;
     LoadAccPart(v, part);
     if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
 }
@@ -276,7 +276,7 @@ void StoreAccPart(Part part) {
     if (IsIntoStoreLocation(RegCode(Gen.current))) return StoreAccIntoStore(part);
     StartMov();
     if (!LoadResultPart(part)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperandA();
@@ -311,7 +311,7 @@ uint16_t NewCodeLabel() { return NewLabel(); }
 
 void DefineLabel(uint16_t label) {
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(OK_LABEL);
 }
 

@@ -40,19 +40,19 @@ std::vector<Case> Cases(uint16_t &defaultLabel) {
 
 void Dispatch(uint8_t mnemonic, uint16_t label) {
     JumpTo(mnemonic, label);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
 }
 
 void TableWord(uint8_t kind, uint16_t value) {
     StartOp(MN_DW);
-    CurAsm.op[0].value = value;
+    BuiltRec().op[0].value = value;
     SetOperand(kind);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
 }
 
 void TableByte(uint8_t value) {
     StartOp(MN_DB);
-    CurAsm.op[0].value = value;
+    BuiltRec().op[0].value = value;
     SetOperand(OK_ABS_DIRECT);
 }
 
@@ -140,14 +140,14 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
         SetOperandA();
         SetImmOperand(static_cast<uint16_t>(n));
         SetLabelOperand(next);
-        CurAsm.flags |= kAsmSwitchDispatch;
+        BuiltRec().flags |= kAsmSwitchDispatch;
         DefineLabel(next);
         Dispatch(MN_XJNC, defaultLabel);
     }
     const uint16_t table = NewCodeLabel();
     StartMov();
     SetOperand(OK_DPTR);
-    CurAsm.op[1].value = table;
+    BuiltRec().op[1].value = table;
     SetOperand(OK_LABEL_IMMEDIATE);
     uint8_t jump = MN_LJMP;
     const int size = EntrySize(jump);
@@ -174,7 +174,7 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
         EmitOp(MN_ADD, OK_A, OK_ACC);
     }
     EmitOp(MN_JMP, OK_AT_A_DPTR);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
     DefineLabel(table);
     size_t k = 0;
     for (int v = first; v < first + n; ++v) {

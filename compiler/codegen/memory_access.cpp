@@ -199,7 +199,7 @@ void TakeRoutineResult(int width) {
         StoreAccPart(Part::High);
         StartMov();
         if (!LoadResultPart(Part::Low)) {
-            CurAsm.mnemonic = kMnemonicNone;
+            BuiltRec().mnemonic = kMnemonicNone;
             return;
         }
         return SetOperand(OK_B);

@@ -184,22 +184,22 @@ TEST_F(CodegenTest, BothRowsOfTheSecondIndirectCallShareOneExternal) {
     const int before = ExternalCount;
     StartOp(MN_CALL);
     SetRuntimeOperand(RT_ICALL2);
-    const uint16_t first = CurAsm.op[0].reference;
+    const uint16_t first = BuiltRec().op[0].reference;
     StartOp(MN_CALL);
     SetRuntimeOperand(RT_ICALL2_SECOND);
-    EXPECT_EQ(CurAsm.op[0].reference, first);
+    EXPECT_EQ(BuiltRec().op[0].reference, first);
     EXPECT_EQ(ExternalCount, before + 1);
     EXPECT_STREQ(Externals[ExternalCount - 1]->name, "?C?ICALL2");
 }
 
 TEST_F(CodegenTest, ACallCarriesTheRoutinesRegisterUse) {
     CallRuntimeRoutine(RT_IMUL);
-    EXPECT_EQ(CurAsm.op[0].kind, OK_SYM_DIRECT);
-    EXPECT_STREQ(CurAsm.op[0].name, "?C?IMUL");
-    EXPECT_TRUE(CurAsm.op[0].reference & 0x8000);
-    EXPECT_EQ(CurAsm.op[1].kind, OK_REG_USE);
-    EXPECT_EQ(CurAsm.op[1].value, 0x000F);
-    EXPECT_EQ(static_cast<uint16_t>(CurAsm.op[1].offset), 0x3483);
+    EXPECT_EQ(BuiltRec().op[0].kind, OK_SYM_DIRECT);
+    EXPECT_STREQ(BuiltRec().op[0].name, "?C?IMUL");
+    EXPECT_TRUE(BuiltRec().op[0].reference & 0x8000);
+    EXPECT_EQ(BuiltRec().op[1].kind, OK_REG_USE);
+    EXPECT_EQ(BuiltRec().op[1].value, 0x000F);
+    EXPECT_EQ(static_cast<uint16_t>(BuiltRec().op[1].offset), 0x3483);
 }
 
 // The changed mask of a routine covers the registers its results come back in (an address step's
@@ -314,7 +314,7 @@ TEST_F(CodegenTest, TheAccumulatorByAddressIsNamedAndMarked) {
         Released.push_back(FormatAsmRec(rec) + ((rec.flags & kAsmAccByAddress) ? "marked" : ""));
     };
     StartOp(MN_PUSH);
-    CurAsm.op[0].value = 0xE0;
+    BuiltRec().op[0].value = 0xE0;
     SetOperand(OK_SYM_DIRECT);
     EXPECT_EQ(Flush(), std::vector<std::string>{"PUSH ACC\nmarked"});
 }
