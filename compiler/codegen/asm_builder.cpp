@@ -16,7 +16,6 @@
 #include "peephole/peephole_release.h"
 #include "target/core.h"
 
-TripleGenState Gen{};
 uint16_t CodegenLine = 0;
 
 uint8_t OperandCodeMap[kOperandCodes] = {
@@ -88,10 +87,10 @@ bool IsAccessedVariable(const Triple &t, const Triple &leaf) {
 // memory access stands for its address: its bytes are #LOW and #HIGH immediates. The variable of
 // the next triple's store, when the current value is computed straight into it, is accessed too.
 bool IsAddressConstant(const Triple &leaf) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (leaf.op != LC_SYMADDR || (t.column != TC_OFFS1 && t.column != TC_OFFS2)) return false;
     if (IsAccessedVariable(t, leaf)) return false;
-    return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen.next, leaf));
+    return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen().next, leaf));
 }
 
 } // namespace
@@ -108,6 +107,8 @@ void BuildInto(CodegenWork *work) { Work = work; }
 const Symbol *BuiltFunction() { return Work && Work->code ? Work->code->rec.function : nullptr; }
 
 AsmRec &BuiltRec() { return Building().rec; }
+
+TripleGenState &Gen() { return Building().gen; }
 
 AsmOperand &CursorSlot() {
     CodegenWork &work = Building();
@@ -135,12 +136,12 @@ void StartOp(uint8_t mnemonic) {
     if (rec.mnemonic == MN_MOVX && TargetCore().HasMode2() &&
         (rec.op[0].kind == OK_AT_DPTR_X || rec.op[1].kind == OK_AT_DPTR_X))
         rec.mnemonic = MN_MOV;
-    if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
+    if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
     if (rec.mnemonic != kMnemonicNone && target) PeepholeAdd(*target, rec, Opt.optimizeLevel < 3);
     rec = AsmRec{};
     rec.line = CodegenLine;
     rec.mnemonic = mnemonic;
-    if (mnemonic == MN_BLOCK && Gen.current.lref) rec.op[0].name = static_cast<const char *>(Gen.current.lref);
+    if (mnemonic == MN_BLOCK && Gen().current.lref) rec.op[0].name = static_cast<const char *>(Gen().current.lref);
     work.cursor = 0;
 }
 
@@ -149,7 +150,7 @@ void SetOperand(uint8_t kind) {
     // the peephole neither deletes the access nor takes the byte as known.
     CodegenWork &work = Building();
     AsmOperand &slot = work.rec.op[work.cursor];
-    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) slot.flags |= Gen.current.flags & kOpndTripleBit1;
+    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) slot.flags |= Gen().current.flags & kOpndTripleBit1;
     slot.kind = kind;
     if (work.cursor == 0)
         work.cursor = work.rec.op[1].kind ? kThirdSlot : 1;
@@ -202,8 +203,8 @@ void RestoreAsmRec() {
 
 void ReportAsmGenError() {
     CurLine = CodegenLine;
-    if (Gen.address)
-        ReportTripleError(*Gen.address);
+    if (Gen().address)
+        ReportTripleError(*Gen().address);
     else
         ReportTripleError(Triple{});
 }
@@ -213,7 +214,7 @@ void DefaultCodegenHandler() { ReportAsmGenError(); }
 void LoadByte(const Triple *t) {
     t = Follow(t);
     if (!t) return ReportAsmGenError();
-    CursorSlot().flags |= Gen.current.flags & kOpndTripleBit1;
+    CursorSlot().flags |= Gen().current.flags & kOpndTripleBit1;
     if (IsOperation(t)) {
         const uint8_t code = OperationCode(*t);
         if (IsDptrCode(code)) return SetOperand(OK_DPL);
@@ -472,10 +473,10 @@ void SetLabelOperand(uint16_t number, const Symbol *named) {
 
 bool GetLeafConst(const Triple *t) {
     if (!IsLeaf(t) || t->op != LC_CONST) {
-        Gen.smallConst = 0x7F7F;
+        Gen().smallConst = 0x7F7F;
         return false;
     }
     const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
-    Gen.smallConst = static_cast<uint16_t>((byte ? t->ldata & 0xFF : t->ldata & 0xFFFF) + LeafOffset(*t));
+    Gen().smallConst = static_cast<uint16_t>((byte ? t->ldata & 0xFF : t->ldata & 0xFFFF) + LeafOffset(*t));
     return true;
 }

@@ -206,7 +206,6 @@ bool IsMadeAgainWhereUsed(const Triple &t) {
 uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
     BuildInto(&work);
     CodegenStackDepths = {};
-    Gen = TripleGenState{};
     SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     NoteSourceLabels(fn.triples.ops, fn.OpCount());

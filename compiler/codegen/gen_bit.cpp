@@ -56,8 +56,8 @@ void LoadCarry(const Triple *t) {
 
 // The operand brought to C first: an operation (its value is in C already), else the left one.
 void PickOperands(const Triple *&x, const Triple *&y) {
-    x = Gen.current.left;
-    y = Gen.current.right;
+    x = Gen().current.left;
+    y = Gen().current.right;
     if (IsInCarry(y) && !IsInCarry(x)) std::swap(x, y);
 }
 
@@ -95,16 +95,16 @@ void XorCarryWith(const Triple *y) {
 } // namespace
 
 void GenBitLoad() {
-    const Triple *l = Gen.current.left;
+    const Triple *l = Gen().current.left;
     uint16_t c = 0;
     if (IsInCarry(l)) return;
     if (ConstOf(l, c)) return EmitOp(c & 1 ? MN_SETB : MN_CLR, OK_C);
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return;
     LoadCarry(l);
 }
 
 void GenBitAssign() {
-    const Triple *var = Gen.current.left, *v = Gen.current.right;
+    const Triple *var = Gen().current.left, *v = Gen().current.right;
     uint16_t c = 0;
     if (ConstOf(v, c)) {
         StartOp(c ? MN_SETB : MN_CLR);
@@ -135,13 +135,13 @@ void GenBitExor() {
 }
 
 void GenBitNot() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
-    LoadCarry(Gen.current.left);
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return;
+    LoadCarry(Gen().current.left);
     EmitOp(MN_CPL, OK_C);
 }
 
 void GenBitCompare() {
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     if (n != TO_JEQ && n != TO_JNE) return ReportAsmGenError();
     const Triple *x, *y;
     PickOperands(x, y);
@@ -164,7 +164,7 @@ void GenBitCompare() {
         XorCarryWith(y);
         StartOp(jumpOnSet ? MN_XJC : MN_XJNC);
     }
-    SetLabelOperand(Gen.next.value);
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    SetLabelOperand(Gen().next.value);
+    Gen().resultCount = 2;
+    Gen().resultPlaced = true;
 }

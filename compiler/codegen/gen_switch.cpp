@@ -32,7 +32,7 @@ uint16_t CaseLabel(const Triple &c) { return c.left ? c.left->value : c.value; }
 // The cases in value order and the default label (the last CASE).
 std::vector<Case> Cases(uint16_t &defaultLabel) {
     std::vector<Case> cases;
-    const Triple *c = Gen.current.right;
+    const Triple *c = Gen().current.right;
     for (; c && c->right; c = c->right) cases.push_back({c->aux3, JumpLabel(CaseLabel(*c))});
     defaultLabel = c ? JumpLabel(CaseLabel(*c)) : 0;
     return cases;
@@ -186,7 +186,7 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
 
 // Chars: the value in A, then the form the register rounds chose, else the case routine.
 void SelectSwitchDispatch(const std::vector<Case> &cases, uint16_t defaultLabel) {
-    const uint8_t flags = Gen.current.flags;
+    const uint8_t flags = Gen().current.flags;
     if (flags & kSwitchCompareChain) return EmitCompareChain(cases, defaultLabel);
     if (flags & kSwitchJumpTable) return EmitJumpTable(cases, defaultLabel);
     CallCaseRoutine(RT_CCASE, RT_CCASEX, RT_CCASES);
@@ -196,7 +196,7 @@ void SelectSwitchDispatch(const std::vector<Case> &cases, uint16_t defaultLabel)
 } // namespace
 
 void GenSwitch() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     uint16_t defaultLabel = 0;
     const std::vector<Case> cases = Cases(defaultLabel);
     if (cases.empty()) return Dispatch(MN_XJMP, defaultLabel);

@@ -72,7 +72,6 @@ class CodegenHarness : public ::testing::Test {
         ReleasedRecs.clear();
         ObserveRelease = Capture;
         ResetRuntimeHelpers();
-        Gen = TripleGenState{};
         Code = FunctionCode{};
         Work = CodegenWork{&Code};
         BuildInto(&Work);

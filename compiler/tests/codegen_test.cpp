@@ -40,9 +40,9 @@ class RelationJumpTest : public CodegenTest, public ::testing::WithParamInterfac
 
 TEST_P(RelationJumpTest, EachRelationBranchesOnItsOwnCondition) {
     const RelationCase &c = GetParam();
-    Gen.previousCompareCode = c.compareCode;
-    Gen.current.op = c.op;
-    Gen.current.value = 7;
+    Gen().previousCompareCode = c.compareCode;
+    Gen().current.op = c.op;
+    Gen().current.value = 7;
     GenJumpCond();
     EXPECT_EQ(Flush(), std::vector<std::string>{c.jump});
 }
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, RelationJumpTest,
                              RelationCase{6, TO_JLE, "BLE ?C0007"}, RelationCase{6, TO_JGT, "BG ?C0007"}));
 
 TEST_F(CodegenTest, EqualityJumpsTestTheAccumulator) {
-    Gen.current.value = 3;
+    Gen().current.value = 3;
     GenJumpEq();
     GenJumpNe();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"xJZ ?C0003", "xJNZ ?C0003"}));
@@ -85,12 +85,12 @@ TEST_F(CodegenTest, AJumpToThePlainExitIsTheExitUpToLevel7) {
     jump.value = label.value = 5;
     const Triple *ops[] = {&jump, &label, &line, &exit};
     SetCodegenFunction(ops, 4);
-    Gen.current.rdata = 255u << 16; // not an interrupt function
+    Gen().current.rdata = 255u << 16; // not an interrupt function
     GenFunctionEntry();
     Released.clear();
     for (uint8_t level : {7, 8}) {
         Opt.optimizeLevel = level;
-        Gen.current = jump;
+        Gen().current = jump;
         GenJump();
     }
     SetCodegenFunction(nullptr, 0);
@@ -124,9 +124,9 @@ TEST_P(InterruptMirrorTest, EpilogueRestoresInReverseOrder) {
     const InterruptCase &c = GetParam();
     Opt.contiguousRom = c.contiguous;
     Opt.disable = c.disable;
-    Gen.current.op = TO_FENTRY;
-    Gen.current.rdata = c.bank | 5u << 16;
-    Gen.current.value = c.flags;
+    Gen().current.op = TO_FENTRY;
+    Gen().current.rdata = c.bank | 5u << 16;
+    Gen().current.value = c.flags;
     GenFunctionEntry();
     GenFunctionExit();
     const std::vector<std::string> code = Flush();
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Options, InterruptMirrorTest,
                                            InterruptCase{"DISABLE", 0x12, 0, 0, 1}));
 
 TEST_F(CodegenTest, InterruptInTheCallersBankSavesEveryBankRegister) {
-    Gen.current.rdata = 0 | 2u << 16;
+    Gen().current.rdata = 0 | 2u << 16;
     GenFunctionEntry();
     const std::vector<std::string> code = Flush();
     const std::vector<std::string> tail(code.end() - 9, code.end());
