@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/work_files.h"
+#include "codegen/asm_builder.h"
 #include "codegen/asm_gen.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -31,7 +32,8 @@ RegMask ExitLive(const Symbol *f) {
 // register-modification mask goes into its type and its list.
 void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     BeginFunctionCode(code, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
-    AsmGenFunction(fn, code);
+    CodegenWork work{&code};
+    AsmGenFunction(fn, work);
     AsmRec *list = code.list->first;
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));

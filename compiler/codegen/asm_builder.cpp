@@ -16,13 +16,6 @@
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
 
-AsmRec CurAsm = [] {
-    AsmRec r{};
-    r.mnemonic = kMnemonicNone;
-    return r;
-}();
-int OperandCursor = 0;
-TripleGenState Gen{};
 uint16_t CodegenLine = 0;
 
 uint8_t OperandCodeMap[kOperandCodes] = {
@@ -46,18 +39,23 @@ constexpr int kThirdSlot = 2;
 uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 
-AsmRec SavedRec{};
-int SavedCursor = 0;
-FunctionCode *Target = nullptr;
+CodegenWork *Work = nullptr;
+
+// The work handed to the builder. Building without one is the internal error; what is built then
+// goes nowhere.
+CodegenWork &Building() {
+    if (Work) return *Work;
+    ReportInternalError("CodegenWork");
+    static CodegenWork unused;
+    return unused;
+}
 
 // The labels of the source in the function being generated, by label number.
 std::unordered_map<uint16_t, const Symbol *> SourceLabels;
 
-AsmOperand &Slot() { return CurAsm.op[OperandCursor]; }
-
 // A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
 void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
-    AsmOperand &o = Slot();
+    AsmOperand &o = CursorSlot();
     o.reference = LeafSegmentRef(leaf);
     o.value = LeafOffset(leaf);
     o.offset = static_cast<int16_t>(leaf.value + add);
@@ -89,10 +87,10 @@ bool IsAccessedVariable(const Triple &t, const Triple &leaf) {
 // memory access stands for its address: its bytes are #LOW and #HIGH immediates. The variable of
 // the next triple's store, when the current value is computed straight into it, is accessed too.
 bool IsAddressConstant(const Triple &leaf) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (leaf.op != LC_SYMADDR || (t.column != TC_OFFS1 && t.column != TC_OFFS2)) return false;
     if (IsAccessedVariable(t, leaf)) return false;
-    return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen.next, leaf));
+    return !(RegCode(t) == kCodeNextTriple && IsAccessedVariable(Gen().next, leaf));
 }
 
 } // namespace
@@ -104,47 +102,73 @@ const Triple *Follow(const Triple *t) {
 
 bool IsDptrCode(uint8_t code) { return code == LOC_DPTR || code == LOC_LAST_REGISTER; }
 
-void BuildInto(FunctionCode *code) { Target = code; }
+void BuildInto(CodegenWork *work) { Work = work; }
 
-const Symbol *BuiltFunction() { return Target ? Target->rec.function : nullptr; }
+const Symbol *BuiltFunction() { return Work && Work->code ? Work->code->rec.function : nullptr; }
+
+AsmRec &BuiltRec() { return Building().rec; }
+
+TripleGenState &Gen() { return Building().gen; }
+
+AsmOperand &CursorSlot() {
+    CodegenWork &work = Building();
+    return work.rec.op[work.cursor];
+}
+
+AsmOperand &SlotBeforeCursor() {
+    CodegenWork &work = Building();
+    return work.rec.op[work.cursor - 1];
+}
+
+void DropBuiltRec() {
+    CodegenWork &work = Building();
+    work.rec = CodegenWork::OpenAsmRec();
+    work.cursor = 0;
+}
 
 void StartOp(uint8_t mnemonic) {
-    if (CurAsm.mnemonic != kMnemonicNone && !Target) ReportInternalError("StartOp");
-    if (CurAsm.flags & kAsmCalleeUnknown)
-        if (Target) Target->rec.flags |= kFuncCallsUnknown;
-    if (CurAsm.mnemonic == MN_MOVX && TargetCore().HasMode2() &&
-        (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
-        CurAsm.mnemonic = MN_MOV;
-    if (CurAsm.mnemonic == MN_MOV && CurAsm.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
-    if (CurAsm.mnemonic != kMnemonicNone && Target) PeepholeAdd(*Target, CurAsm, Opt.optimizeLevel < 3);
-    CurAsm = AsmRec{};
-    CurAsm.line = CodegenLine;
-    CurAsm.mnemonic = mnemonic;
-    if (mnemonic == MN_BLOCK && Gen.current.lref) CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
-    OperandCursor = 0;
+    CodegenWork &work = Building();
+    AsmRec &rec = work.rec;
+    FunctionCode *target = work.code;
+    if (rec.mnemonic != kMnemonicNone && !target) ReportInternalError("StartOp");
+    if (rec.flags & kAsmCalleeUnknown)
+        if (target) target->rec.flags |= kFuncCallsUnknown;
+    if (rec.mnemonic == MN_MOVX && TargetCore().HasMode2() &&
+        (rec.op[0].kind == OK_AT_DPTR_X || rec.op[1].kind == OK_AT_DPTR_X))
+        rec.mnemonic = MN_MOV;
+    if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
+    if (rec.mnemonic != kMnemonicNone && target) PeepholeAdd(*target, rec, Opt.optimizeLevel < 3);
+    rec = AsmRec{};
+    rec.line = CodegenLine;
+    rec.mnemonic = mnemonic;
+    if (mnemonic == MN_BLOCK && Gen().current.lref) rec.op[0].name = static_cast<const char *>(Gen().current.lref);
+    work.cursor = 0;
 }
 
 void SetOperand(uint8_t kind) {
     // A byte reached through a pointer register for a volatile access carries its triple's mark:
     // the peephole neither deletes the access nor takes the byte as known.
-    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) Slot().flags |= Gen.current.flags & kOpndTripleBit1;
-    Slot().kind = kind;
-    if (OperandCursor == 0)
-        OperandCursor = CurAsm.op[1].kind ? kThirdSlot : 1;
+    CodegenWork &work = Building();
+    AsmOperand &slot = work.rec.op[work.cursor];
+    if (kind == OK_AT_R0 || kind == OK_AT_R1 || kind == OK_AT_DPTR) slot.flags |= Gen().current.flags & kOpndTripleBit1;
+    slot.kind = kind;
+    if (work.cursor == 0)
+        work.cursor = work.rec.op[1].kind ? kThirdSlot : 1;
     else
-        OperandCursor = kThirdSlot;
+        work.cursor = kThirdSlot;
 }
 
 void SetOperandCode(uint8_t code) { SetOperand(code < kOperandCodes ? OperandCodeMap[code] : code); }
 
 void SetImmOperand(uint16_t value) {
-    Slot().value = value;
+    CursorSlot().value = value;
     SetOperand(OK_IMMEDIATE);
 }
 
 void SetRegMaskOperand(uint16_t mask) {
-    CurAsm.op[kThirdSlot].kind = OK_REG_MASK;
-    CurAsm.op[kThirdSlot].value = mask;
+    AsmOperand &slot = BuiltRec().op[kThirdSlot];
+    slot.kind = OK_REG_MASK;
+    slot.value = mask;
 }
 
 void EmitOp(uint8_t mnemonic, uint8_t first, uint8_t second) {
@@ -164,23 +188,23 @@ void EmitPopCode(uint8_t code) {
 }
 
 void SaveAsmRec() {
-    SavedRec = CurAsm;
-    SavedCursor = OperandCursor;
-    CurAsm = AsmRec{};
-    CurAsm.mnemonic = kMnemonicNone;
-    OperandCursor = 0;
+    CodegenWork &work = Building();
+    work.savedRec = work.rec;
+    work.savedCursor = work.cursor;
+    DropBuiltRec();
 }
 
 void RestoreAsmRec() {
     StartOp(kMnemonicNone);
-    CurAsm = SavedRec;
-    OperandCursor = SavedCursor;
+    CodegenWork &work = Building();
+    work.rec = work.savedRec;
+    work.cursor = work.savedCursor;
 }
 
 void ReportAsmGenError() {
     CurLine = CodegenLine;
-    if (Gen.address)
-        ReportTripleError(*Gen.address);
+    if (Gen().address)
+        ReportTripleError(*Gen().address);
     else
         ReportTripleError(Triple{});
 }
@@ -190,7 +214,7 @@ void DefaultCodegenHandler() { ReportAsmGenError(); }
 void LoadByte(const Triple *t) {
     t = Follow(t);
     if (!t) return ReportAsmGenError();
-    Slot().flags |= Gen.current.flags & kOpndTripleBit1;
+    CursorSlot().flags |= Gen().current.flags & kOpndTripleBit1;
     if (IsOperation(t)) {
         const uint8_t code = OperationCode(*t);
         if (IsDptrCode(code)) return SetOperand(OK_DPL);
@@ -287,7 +311,7 @@ void LoadLeafTag(const Triple &leaf, uint8_t space) {
                    (space == MS_CODE && (TargetCore().HasMxInstructions() || Opt.stringPlacement != 0)));
     if (!symbolForm) return SetImmOperand(MspacePtrTag(space));
     // The symbol's own memory-type byte, which the linker fills in.
-    AsmOperand &o = Slot();
+    AsmOperand &o = CursorSlot();
     o.reference = LeafSegmentRef(leaf);
     o.value = LeafOffset(leaf);
     o.name = OperandName(leaf);
@@ -310,7 +334,7 @@ void LoadXdataFrameBase() {
     StartMov();
     SetOperand(OK_DPL);
     SetRuntimeOperand(RT_XBP);
-    CurAsm.op[1].offset = 1;
+    BuiltRec().op[1].offset = 1;
 }
 
 bool LoadFramePointer(const Triple *leaf, uint8_t space) {
@@ -366,7 +390,7 @@ void LoadBlockAddress(const Triple *arg) {
     // address constant or a constant address is the block itself, a direct operand.
     const bool throughVariable = IsOperation(arg) && arg->op == TO_LOAD;
     const Triple *t = Follow(arg);
-    AsmOperand &o = Slot();
+    AsmOperand &o = CursorSlot();
     if (IsOperation(t)) {
         const uint8_t code = OperationCode(*t);
         const uint8_t reg = code < kOperandCodes ? OperandCodeMap[code] : uint8_t{0};
@@ -388,8 +412,8 @@ void LoadBlockAddress(const Triple *arg) {
 void LoadCallTarget(const Triple *leaf) {
     if (IsLeaf(leaf) && leaf->op == LC_CONST) {
         // A constant made a function pointer: a call of that code address, to an unknown callee.
-        CurAsm.flags |= kAsmCalleeUnknown;
-        Slot().value = static_cast<uint16_t>(leaf->ConstBits());
+        BuiltRec().flags |= kAsmCalleeUnknown;
+        CursorSlot().value = static_cast<uint16_t>(leaf->ConstBits());
         return SetOperand(OK_ABS_DIRECT);
     }
     if (!IsLeaf(leaf) || !IsSymbolLeaf(*leaf)) return ReportAsmGenError();
@@ -397,9 +421,9 @@ void LoadCallTarget(const Triple *leaf) {
     const char *name = OperandName(*leaf);
     Symbol *callee = name ? LookupGlobalName(name) : nullptr;
     const bool known = !external && callee && callee->type && (callee->type->regMask & kRegKnown);
-    CurAsm.flags |= external ? 0 : kAsmModuleCall;
-    if (!known) CurAsm.flags |= kAsmCalleeUnknown;
-    AsmOperand &o = Slot();
+    BuiltRec().flags |= external ? 0 : kAsmModuleCall;
+    if (!known) BuiltRec().flags |= kAsmCalleeUnknown;
+    AsmOperand &o = CursorSlot();
     o.reference = LeafSegmentRef(*leaf);
     o.value = LeafOffset(*leaf);
     o.name = name;
@@ -433,7 +457,7 @@ void NoteSourceLabels(const Triple *const *ops, uint16_t count) {
 }
 
 void SetLabelOperand(uint16_t number, const Symbol *named) {
-    AsmOperand &o = Slot();
+    AsmOperand &o = CursorSlot();
     o.value = number;
     if (!named) {
         auto source = SourceLabels.find(number);
@@ -449,10 +473,10 @@ void SetLabelOperand(uint16_t number, const Symbol *named) {
 
 bool GetLeafConst(const Triple *t) {
     if (!IsLeaf(t) || t->op != LC_CONST) {
-        Gen.smallConst = 0x7F7F;
+        Gen().smallConst = 0x7F7F;
         return false;
     }
     const bool byte = t->column == TC_CHAR || t->column == TC_UCHAR;
-    Gen.smallConst = static_cast<uint16_t>((byte ? t->ConstBits() & 0xFF : t->ConstBits() & 0xFFFF) + LeafOffset(*t));
+    Gen().smallConst = static_cast<uint16_t>((byte ? t->ConstBits() & 0xFF : t->ConstBits() & 0xFFFF) + LeafOffset(*t));
     return true;
 }

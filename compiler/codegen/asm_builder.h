@@ -12,16 +12,6 @@
 
 struct FunctionCode;
 
-// The work record and the operand slot the next operand goes into.
-extern AsmRec CurAsm;
-extern int OperandCursor;
-
-// The function's code that the finished records go to through the peephole (AsmGenFunction sets
-// it for the function it generates, and takes it away at the end; tests set their own), and the
-// symbol of that function (its FuncRec's; null without one).
-void BuildInto(FunctionCode *code);
-const Symbol *BuiltFunction();
-
 // Stacking modes of an operation (Triple::stackMode).
 constexpr uint8_t kStackNone = 0;
 constexpr uint8_t kStackPushed = 1;          // pushed when made, popped before its use
@@ -66,7 +56,41 @@ struct TripleGenState {
     // its registers (pushed in the last arm, it would be on the stack on one path only).
     const Triple *joinPush;
 };
-extern TripleGenState Gen;
+
+// The code generator's work on one function: the builder's record being filled (closed by
+// StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
+// slot, the function's code that the closed records go to through the peephole, and the state of
+// the triple being generated. The back end makes one per function and hands it to AsmGenFunction;
+// tests make their own.
+struct CodegenWork {
+    FunctionCode *code = nullptr;
+    AsmRec rec = OpenAsmRec();
+    int cursor = 0;
+    AsmRec savedRec = OpenAsmRec();
+    int savedCursor = 0;
+    TripleGenState gen{};
+
+    // A record with no instruction begun.
+    static AsmRec OpenAsmRec() {
+        AsmRec r{};
+        r.mnemonic = kMnemonicNone;
+        return r;
+    }
+};
+
+// The work the builder fills (AsmGenFunction hands it the function's, and takes it away at the
+// end), and the symbol of that work's function (its FuncRec's; null without one).
+void BuildInto(CodegenWork *work);
+const Symbol *BuiltFunction();
+// The record being filled, the operand slot under its cursor, and the slot before the cursor (the
+// one the last operand went into, when it went to the next free slot).
+AsmRec &BuiltRec();
+AsmOperand &CursorSlot();
+AsmOperand &SlotBeforeCursor();
+// Drops the record being filled: nothing of it is released.
+void DropBuiltRec();
+// The state of the triple being generated, which the handlers read.
+TripleGenState &Gen();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
@@ -154,7 +178,7 @@ bool IsDptrCode(uint8_t code);
 // NoteSourceLabels records them from the function's operations before its code is generated.
 void NoteSourceLabels(const Triple *const *ops, uint16_t count);
 void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
-// A leaf's constant (its low 16 bits plus offset) into Gen.smallConst; false for other operands.
+// A leaf's constant (its low 16 bits plus offset) into Gen().smallConst; false for other operands.
 bool GetLeafConst(const Triple *t);
 
 // Source line of the records that follow.

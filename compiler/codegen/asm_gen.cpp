@@ -201,10 +201,9 @@ bool IsMadeAgainWhereUsed(const Triple &t) {
     return t.column == TC_PTR && (t.op == TO_VALUE || directLoad) && IsLeaf(t.left) && !accessedThrough;
 }
 
-uint16_t AsmGenFunction(BackEndFunction &fn, FunctionCode &code) {
-    BuildInto(&code);
+uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
+    BuildInto(&work);
     CodegenStackDepths = {};
-    Gen = TripleGenState{};
     SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
     NoteSourceLabels(fn.triples.ops, fn.OpCount());

@@ -383,7 +383,7 @@ void ReloadOne(Triple *t, uint16_t remaining, const Triple *src) {
     if (remaining == 0) {
         t->flags4 |= kReloadedMark;
         if (t->op == TO_VALUE && IsOperation(t->right)) t->right->flags4 |= kReloadedMark;
-    } else if (t == Gen.lastGenerated) {
+    } else if (t == Gen().lastGenerated) {
         return; // still in its registers
     }
     uint8_t regs[4];
@@ -546,7 +546,7 @@ void MoveResult(const Triple &t, uint8_t from, uint8_t to) {
             SetOperandCode(static_cast<uint8_t>(to + k));
         LoadResultPart(t, from, k, width);
         // A value held by its operand in the very register it is to end in needs no move.
-        if (CurAsm.op[0].kind == CurAsm.op[1].kind) CurAsm.mnemonic = kMnemonicNone;
+        if (BuiltRec().op[0].kind == BuiltRec().op[1].kind) BuiltRec().mnemonic = kMnemonicNone;
     }
 }
 
@@ -592,7 +592,7 @@ int PushedBytesJumpedPast(const Triple *jump, const Triple *target) {
 void DropStackBytes(int bytes) {
     for (; bytes > 0; --bytes) {
         StartOp(MN_DEC);
-        CurAsm.op[0].value = kStackPointerAddress;
+        BuiltRec().op[0].value = kStackPointerAddress;
         SetOperand(OK_ABS_DIRECT);
     }
 }
@@ -638,26 +638,26 @@ void EmitDropStubs() {
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
     if (t->stackMode & kStackGeneratedEarly) return 1;
-    if (Gen.joinPush && !IsLabel(t->op) && t->op != TO_LINE && t->op != TO_BLOCK) {
-        const Triple &joined = *Gen.joinPush;
-        Gen.joinPush = nullptr;
+    if (Gen().joinPush && !IsLabel(t->op) && t->op != TO_LINE && t->op != TO_BLOCK) {
+        const Triple &joined = *Gen().joinPush;
+        Gen().joinPush = nullptr;
         PushResult(joined, RegCode(joined));
         StartOp(kMnemonicNone);
     }
-    Gen.generatedMark = 1;
-    Gen.address = t;
-    Gen.current = *t;
-    Gen.next = *next;
-    Gen.resultCount = 1;
-    Gen.previousCompareCode = Gen.compareCode;
-    Gen.compareCode = 0;
-    Gen.resultPlaced = false;
-    CurAsm.mnemonic = kMnemonicNone;
+    Gen().generatedMark = 1;
+    Gen().address = t;
+    Gen().current = *t;
+    Gen().next = *next;
+    Gen().resultCount = 1;
+    Gen().previousCompareCode = Gen().compareCode;
+    Gen().compareCode = 0;
+    Gen().resultPlaced = false;
+    BuiltRec().mnemonic = kMnemonicNone;
     const bool jumps = IsConditionalJump(t->op) || t->op == TO_SWITCH;
     const Triple *exitJump = jumps ? t : next != t && IsConditionalJump(next->op) ? next : nullptr;
     PrepareDropStubs(exitJump);
-    if (IsConditionalJump(t->op)) Gen.current.value = JumpLabel(Gen.current.value);
-    if (next != t && IsConditionalJump(next->op)) Gen.next.value = JumpLabel(Gen.next.value);
+    if (IsConditionalJump(t->op)) Gen().current.value = JumpLabel(Gen().current.value);
+    if (next != t && IsConditionalJump(next->op)) Gen().next.value = JumpLabel(Gen().next.value);
 
     uint8_t n = OperandCount(*t);
     if (t->op == TO_REGPARM && (t->flags & kRegParmTransfer)) n = 0;
@@ -684,8 +684,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
         if (!t->left || to >= TC_COUNT || from >= TC_COUNT) {
             ReportAsmGenError();
         } else {
-            Gen.castOperand = *t->left;
-            Gen.current.left = &Gen.castOperand;
+            Gen().castOperand = *t->left;
+            Gen().current.left = &Gen().castOperand;
             CallCell(table, true, to * TC_COUNT + from);
         }
     } else if (t->op < TO_COUNT && t->column < TC_COUNT) {
@@ -693,18 +693,18 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     } else {
         ReportAsmGenError();
     }
-    if (!Gen.resultPlaced) steps.placeResult(Gen.resultCount == 2 ? *next : *t);
-    Gen.lastGenerated = Gen.resultCount == 2 ? next : t;
-    if (!Pending.stubs.empty() && (Pending.jump == t || (Pending.jump == next && Gen.resultCount == 2)))
+    if (!Gen().resultPlaced) steps.placeResult(Gen().resultCount == 2 ? *next : *t);
+    Gen().lastGenerated = Gen().resultCount == 2 ? next : t;
+    if (!Pending.stubs.empty() && (Pending.jump == t || (Pending.jump == next && Gen().resultCount == 2)))
         EmitDropStubs();
     StartOp(kMnemonicNone);
-    return Gen.resultCount;
+    return Gen().resultCount;
 }
 
 // After a MOV DPH under a contiguous ROM mode: the address extension byte of an OFFS value.
 void ReloadDpx() {
-    Gen.dphLoaded = false;
-    const Triple *last = Gen.lastGenerated;
+    Gen().dphLoaded = false;
+    const Triple *last = Gen().lastGenerated;
     if (!last || last->column != TC_OFFS) return;
     const bool offsAdd =
         last->op == TO_ADD && last->lastUser && !(last->lastUser->op == TO_ADD && last->lastUser->column == TC_OFFS);
@@ -751,7 +751,7 @@ void SetCodegenFunction(const Triple *const *ops, uint16_t count) {
 
 uint16_t AsmGenTriple(Triple *t, Triple *next) {
     const uint16_t count = Drive(CodegenTable51(), t, next);
-    if (Gen.dphLoaded) ReloadDpx();
+    if (Gen().dphLoaded) ReloadDpx();
     return count;
 }
 
@@ -775,13 +775,13 @@ void GenerateSubTriple(Triple *t) {
         if (t->left->loc != t->loc) t->left->loc = t->loc;
         t = t->left;
     }
-    const Triple saved = Gen.current;
-    Gen.current = *t;
+    const Triple saved = Gen().current;
+    Gen().current = *t;
     if (t->op == TO_CONV) {
         const uint8_t to = static_cast<uint8_t>(t->rdata), from = static_cast<uint8_t>(t->rdata >> 8);
         if (t->left && to < TC_COUNT && from < TC_COUNT) {
-            Gen.castOperand = *t->left;
-            Gen.current.left = &Gen.castOperand;
+            Gen().castOperand = *t->left;
+            Gen().current.left = &Gen().castOperand;
             CallCell(table, true, to * TC_COUNT + from);
         } else {
             ReportAsmGenError();
@@ -791,7 +791,7 @@ void GenerateSubTriple(Triple *t) {
     } else {
         ReportAsmGenError();
     }
-    Gen.current = saved;
+    Gen().current = saved;
 }
 
 namespace {
@@ -807,19 +807,19 @@ void ReloadOperandBy(Triple *t, const Triple *src, void (*reloadOne)(Triple *, u
     // is off.
     std::vector<uint8_t> setAside; // the registers popped into, in pop order
     if (StackingMode(*t) != kStackNone && LiveOps) {
-        const uint16_t until = Gen.address ? Gen.address->index : 0xFFFF;
+        const uint16_t until = Gen().address ? Gen().address->index : 0xFFFF;
         RegMask taken = LocationMask(RegCode(src ? *src : *t));
         for (uint16_t i = LiveOpCount; i-- > 0;) {
             Triple *later = const_cast<Triple *>(LiveOps[i]);
             if (later->index <= t->index || later->index >= until) continue;
             const uint8_t mode = StackingMode(*later);
             if ((mode != kStackPushed && mode != kStackPushedBit) || (later->flags4 & kReloadedMark)) continue;
-            if (mode == kStackPushedBit || later->uses == 0 || !Gen.address) {
+            if (mode == kStackPushedBit || later->uses == 0 || !Gen().address) {
                 ReloadOne(later, later->uses ? static_cast<uint16_t>(later->uses - 1) : 0, nullptr);
                 continue;
             }
             uint8_t regs[4];
-            const int n = SetAsideRegisters(Gen.address, later, taken, regs);
+            const int n = SetAsideRegisters(Gen().address, later, taken, regs);
             if (n == 0) return ReportAsmGenError();
             for (int k = 0; k < n; ++k) {
                 EmitPop(regs[k]);
@@ -855,7 +855,7 @@ void ReloadOne251(Triple *t, uint16_t remaining, const Triple *src) {
     if (StackingMode(*t) != kStackPushed || (code != LOC_R1R2R3 && !reg)) return ReloadOne(t, remaining, src);
     if (remaining == 0)
         t->flags4 |= kReloadedMark;
-    else if (t == Gen.lastGenerated)
+    else if (t == Gen().lastGenerated)
         return; // still in its registers
     if (code == LOC_R1R2R3) {
         EmitPop(OK_WR0 + 1);
@@ -924,7 +924,7 @@ bool LabelReachesExit(uint16_t label) {
 // load put the value straight into the second code's registers.
 void PlaceResult(const Triple &t) {
     if (StackingMode(t) != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) {
-        Gen.joinPush = &t;
+        Gen().joinPush = &t;
         return;
     }
     if (StackingMode(t) != kStackNone) return PushResult(t, RegCode(t));

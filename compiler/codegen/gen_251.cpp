@@ -35,7 +35,7 @@ bool IsWordOperand(const Triple *v) {
 
 void LoadWord(const Triple *v) {
     if (IsOperation(v)) return SetOperand(WordRegister(RegCode(*v)));
-    if (GetLeafConst(v)) return SetImmOperand(Gen.smallConst);
+    if (GetLeafConst(v)) return SetImmOperand(Gen().smallConst);
     LoadByte(v);
 }
 
@@ -43,14 +43,14 @@ void LoadWord(const Triple *v) {
 void MoveTo(uint8_t kind, uint16_t displacement, const Triple *v) {
     StartMov();
     SetOperand(kind);
-    CurAsm.op[OperandCursor - 1].value = displacement;
+    SlotBeforeCursor().value = displacement;
     LoadWord(v);
 }
 
 void MoveKind(uint8_t to, uint16_t displacement, uint8_t from) {
     StartMov();
     SetOperand(to);
-    CurAsm.op[OperandCursor - 1].value = displacement;
+    SlotBeforeCursor().value = displacement;
     SetOperand(from);
 }
 
@@ -93,7 +93,7 @@ uint8_t CopyRegister(const Triple &t, const Triple *v) {
 }
 
 bool StoreWord251() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     if (IsPushedForUse(v) || !IsWordOperand(v)) return false;
     const uint8_t copy = CopyRegister(t, v);
@@ -139,12 +139,12 @@ bool StoreWord251() {
     } else {
         return false;
     }
-    if (copy) Gen.resultPlaced = true;
+    if (copy) Gen().resultPlaced = true;
     return true;
 }
 
 bool StoreLong251() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     if (!IsOperation(v) || StackingMode(*v) != kStackNone) return false;
     const uint8_t dword = DwordRegister(RegCode(*v));
@@ -173,7 +173,7 @@ bool StoreLong251() {
 }
 
 bool StorePtr251() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     if (!TargetCore().Mcs251Source() || SpaceOf(t) != MS_DATA || !IsFixedVariable(var) || IsRegisterVariable(var) ||
         !IsOperation(v) || StackingMode(*v) != kStackNone || RegCode(*v) != LOC_R1R2R3)

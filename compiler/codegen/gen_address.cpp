@@ -69,7 +69,7 @@ void MulByteBy(const Triple *left, const Triple *right, Part leftPart, bool righ
     StartMov();
     SetOperand(OK_B);
     if (!LoadPart(right, rightHigh ? Part::High : (IsByteColumn(right->column) ? Part::Only : Part::Low))) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return ReportAsmGenError();
     }
     EmitOp(MN_MUL, OK_AB);
@@ -159,7 +159,7 @@ void BaseIntoDptr(const Triple *base) {
     if (IsLeaf(base)) {
         StartMov();
         SetOperand(OK_DPTR);
-        if (GetLeafConst(base)) return SetImmOperand(Gen.smallConst);
+        if (GetLeafConst(base)) return SetImmOperand(Gen().smallConst);
         return LoadAddressImm(base, 0);
     }
     MoveTo(OK_DPL, LoadLowByte, base);
@@ -247,7 +247,7 @@ void Op(uint8_t mnemonic, const Triple *v, int which) {
 }
 
 void ComparePointerEqual() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *l = t.left, *r = t.right;
     if (l == r) return EmitOp(MN_CLR, OK_A);
     // Equality is symmetric: a popped left operand is taken as the right one.
@@ -290,12 +290,12 @@ void ComparePointerEqual() {
 }
 
 void ComparePointerOrder() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *l = t.left, *r = t.right;
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     const bool setCarry = n == TO_JLE || n == TO_JGT;
     EmitOp(setCarry ? MN_SETB : MN_CLR, OK_C);
-    Gen.compareCode = setCarry ? kCompareBorrowSet : kCompareBorrowClear;
+    Gen().compareCode = setCarry ? kCompareBorrowSet : kCompareBorrowClear;
     if (l == r) return;
     const bool far = (t.flags4 & kFlags4FarPointer) != 0;
     const bool stacked = IsStackedPointer(r), leftStacked = IsStackedPointer(l);
@@ -321,12 +321,12 @@ void ComparePointerOrder() {
 } // namespace
 
 void GenMulByte() {
-    MulByteBy(Gen.current.left, Gen.current.right, Part::Only, false);
+    MulByteBy(Gen().current.left, Gen().current.right, Part::Only, false);
     StoreAccPart(Part::Only);
 }
 
 void GenMulWord() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *l = t.left, *r = t.right;
     if (IsUnsignedByte(l) && IsUnsignedByte(r) && IsByteColumn(l->column) && IsByteColumn(r->column)) {
         LoadAccPart(l, Part::Only);
@@ -337,7 +337,7 @@ void GenMulWord() {
         StoreAccPart(Part::Low);
         StartMov();
         if (!LoadResultPart(Part::High)) {
-            CurAsm.mnemonic = kMnemonicNone;
+            BuiltRec().mnemonic = kMnemonicNone;
             return;
         }
         return SetOperand(OK_B);
@@ -371,7 +371,7 @@ void GenMulWord() {
 }
 
 void GenScaleOffset() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     uint16_t k = 0;
     if (!ConstOf(t.right, k)) return ReportAsmGenError();
     if (ResultInDptr(t)) return ScaleIntoDptr(t.left, k);
@@ -387,13 +387,13 @@ void GenScaleOffset() {
 }
 
 void GenIndexAddress() {
-    const Triple &t = Gen.current;
-    const Triple &n = Gen.next;
+    const Triple &t = Gen().current;
+    const Triple &n = Gen().next;
     uint16_t k = 0;
     if (!ConstOf(t.right, k) || n.op != TO_ADD || n.column != TC_OFFS) return ReportAsmGenError();
-    Triple *base = n.left == Gen.address ? n.right : n.left;
+    Triple *base = n.left == Gen().address ? n.right : n.left;
     const Triple *x = t.left;
-    Gen.resultCount = 2;
+    Gen().resultCount = 2;
     // The base is an operand of the ADD taken along: pushed while the index was made (an
     // address in DPTR that the index's own load took), it comes back here.
     ReloadOperand(base);
@@ -413,7 +413,7 @@ void GenIndexAddress() {
 }
 
 void GenAddOffset() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *p = t.right, *x = t.left;
     if (IsPointerSide(t.left) &&
         !(IsLeaf(t.right) && t.right->op == LC_SYMADDR && IsOperation(t.left) && t.left->column != TC_OFFS)) {
@@ -459,7 +459,7 @@ void SteppedPointerByte(const Triple *p, int which) {
 } // namespace
 
 void GenAddPtr() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *p = t.left, *q = t.right;
     const bool leftIsPointer = t.left->column == TC_PTR || (IsLeaf(t.left) && t.left->op == LC_SYMADDR);
     if (!leftIsPointer) {
@@ -509,7 +509,7 @@ namespace {
 // A variable's address (the left operand, a leaf) with the offset added or subtracted, byte by
 // byte through A: the low byte by `lowStep`, the high byte by `highStep` with the carry.
 void OffsetAddress(uint8_t lowStep, uint8_t highStep) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     MoveTo(OK_A, LoadAddrLow, t.left);
     StartOp(lowStep);
     SetOperandA();
@@ -525,19 +525,19 @@ void OffsetAddress(uint8_t lowStep, uint8_t highStep) {
 } // namespace
 
 void GenAddOffs2() {
-    if (!IsLeaf(Gen.current.left)) return GenIntAdd();
+    if (!IsLeaf(Gen().current.left)) return GenIntAdd();
     OffsetAddress(MN_ADD, MN_ADDC);
 }
 
 void GenSubOffs2() {
-    if (!IsLeaf(Gen.current.left)) return GenIntSub();
+    if (!IsLeaf(Gen().current.left)) return GenIntSub();
     EmitOp(MN_CLR, OK_C);
     OffsetAddress(MN_SUBB, MN_SUBB);
 }
 
 void GenComparePtr() {
-    Gen.resultPlaced = true;
-    const uint8_t n = Gen.next.op;
+    Gen().resultPlaced = true;
+    const uint8_t n = Gen().next.op;
     if (n == TO_JEQ || n == TO_JNE) return ComparePointerEqual();
     ComparePointerOrder();
 }

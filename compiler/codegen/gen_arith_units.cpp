@@ -58,7 +58,7 @@ void MultiplyInUnit517() {
     MoveReg(OK_R0 + 6, OK_MD0 + 1);
     // Reading MD3 ends the unit's operation although A is not used: the read must stay.
     MoveReg(OK_A, OK_MD0 + 3);
-    CurAsm.op[1].flags |= kOpndTripleBit1;
+    BuiltRec().op[1].flags |= kOpndTripleBit1;
 }
 
 // The unit through the ?C?MD symbols, with the wait routine of its multiply time.
@@ -124,11 +124,11 @@ void MoveUnsignedWord(const Triple *v, uint8_t high) {
 } // namespace
 
 bool MultiplyUnsignedWords() {
-    if (!(Gen.current.flags2 & kFlags2Multiply16)) return false;
+    if (!(Gen().current.flags2 & kFlags2Multiply16)) return false;
     // The words go to R6/R7 and R2/R3 (the product is commutative): the assignment and order
     // chosen so that no move overwrites an operand not yet read.
     constexpr RegMask kHighPair = RegR(6) | RegR(7), kLowPair = RegR(2) | RegR(3);
-    const Triple *l = Gen.current.left, *r = Gen.current.right;
+    const Triple *l = Gen().current.left, *r = Gen().current.right;
     const Triple *first = nullptr, *second = nullptr; // `first` is moved first
     uint8_t firstHigh = 0;
     // An operand already in R6/R7 (or R4..R7) is tried there first.
@@ -165,7 +165,7 @@ void MultiplyPlacedInts() {
 }
 
 bool MultiplyIntValuedLongs() {
-    const Triple *l = Gen.current.left, *r = Gen.current.right;
+    const Triple *l = Gen().current.left, *r = Gen().current.right;
     if (!IsIntValued(l) || !IsIntValued(r)) return false;
     // The operand already in R4..R7 keeps its low word in R6/R7; the other one goes to R4/R5
     // first, so that neither overwrites the other.

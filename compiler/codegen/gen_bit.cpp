@@ -27,9 +27,9 @@ constexpr uint16_t kBitParamFirst = 0x8000; // number of a function's first bit 
 
 void LoadBitOperand(const Triple *t) {
     if (IsComplement(t)) {
-        const int slot = OperandCursor;
+        AsmOperand &slot = CursorSlot();
         LoadBitOperand(t->left);
-        CurAsm.op[slot].kind = ComplementKind(CurAsm.op[slot].kind);
+        slot.kind = ComplementKind(slot.kind);
         return;
     }
     if (IsOperation(t)) return SetOperand(StackingMode(*t) == kStackPushedBit ? OK_B7 : OK_C);
@@ -56,8 +56,8 @@ void LoadCarry(const Triple *t) {
 
 // The operand brought to C first: an operation (its value is in C already), else the left one.
 void PickOperands(const Triple *&x, const Triple *&y) {
-    x = Gen.current.left;
-    y = Gen.current.right;
+    x = Gen().current.left;
+    y = Gen().current.right;
     if (IsInCarry(y) && !IsInCarry(x)) std::swap(x, y);
 }
 
@@ -82,9 +82,9 @@ void XorCarryWith(const Triple *y) {
     const uint16_t skip = NewCodeLabel();
     StartOp(MN_JNB);
     LoadBitOperand(y);
-    AsmOperand &bit = CurAsm.op[0];
+    AsmOperand &bit = BuiltRec().op[0];
     if (bit.kind == OK_NOT_BIT || bit.kind == OK_NOT_BIT2 || bit.kind == OK_NOT_B7) {
-        CurAsm.mnemonic = MN_JB;
+        BuiltRec().mnemonic = MN_JB;
         bit.kind = bit.kind == OK_NOT_B7 ? OK_B7 : bit.kind == OK_NOT_BIT ? OK_ABS_DIRECT : OK_SYM_DIRECT;
     }
     SetLabelOperand(skip);
@@ -95,16 +95,16 @@ void XorCarryWith(const Triple *y) {
 } // namespace
 
 void GenBitLoad() {
-    const Triple *l = Gen.current.left;
+    const Triple *l = Gen().current.left;
     uint16_t c = 0;
     if (IsInCarry(l)) return;
     if (ConstOf(l, c)) return EmitOp(c & 1 ? MN_SETB : MN_CLR, OK_C);
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return;
     LoadCarry(l);
 }
 
 void GenBitAssign() {
-    const Triple *var = Gen.current.left, *v = Gen.current.right;
+    const Triple *var = Gen().current.left, *v = Gen().current.right;
     uint16_t c = 0;
     if (ConstOf(v, c)) {
         StartOp(c ? MN_SETB : MN_CLR);
@@ -135,13 +135,13 @@ void GenBitExor() {
 }
 
 void GenBitNot() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return;
-    LoadCarry(Gen.current.left);
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return;
+    LoadCarry(Gen().current.left);
     EmitOp(MN_CPL, OK_C);
 }
 
 void GenBitCompare() {
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     if (n != TO_JEQ && n != TO_JNE) return ReportAsmGenError();
     const Triple *x, *y;
     PickOperands(x, y);
@@ -164,7 +164,7 @@ void GenBitCompare() {
         XorCarryWith(y);
         StartOp(jumpOnSet ? MN_XJC : MN_XJNC);
     }
-    SetLabelOperand(Gen.next.value);
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    SetLabelOperand(Gen().next.value);
+    Gen().resultCount = 2;
+    Gen().resultPlaced = true;
 }

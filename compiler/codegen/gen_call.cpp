@@ -19,13 +19,13 @@ constexpr uint8_t kRomHuge = 3; // OptionSettings::romModel
 
 // The REGPARM chain of the call's arguments.
 Triple *Arguments() {
-    Triple *chain = Gen.current.right;
+    Triple *chain = Gen().current.right;
     return IsOperation(chain) && chain->op == TO_REGPARM ? chain : nullptr;
 }
 
 void SwapPtrParamOrder() {
     const bool differs =
-        (Gen.current.flags2 & kFlags2CallAttribute) ? !TargetCore().PointerInR1WR2() : TargetCore().PointerInR1WR2();
+        (Gen().current.flags2 & kFlags2CallAttribute) ? !TargetCore().PointerInR1WR2() : TargetCore().PointerInR1WR2();
     for (const Triple *p = Arguments(); p; p = IsOperation(p->right) ? p->right : nullptr) {
         if (p->column != TC_PTR || !differs) continue;
         EmitOp(MN_XCH, OK_A, OK_R0 + 1);
@@ -64,7 +64,7 @@ void ReloadCallOperands() {
 // The result moves after a call: a value returned in A (direct calls only), a byte wanted in
 // R1, a generic pointer in the other byte order.
 void CallFixUps(bool resultInA) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (resultInA && t.space) EmitOp(MN_MOV, OK_R0 + 7, OK_A);
     if ((t.column == TC_CHAR || t.column == TC_UCHAR) && t.loc == LOC_R1) EmitOp(MN_MOV, OK_R0 + 1, OK_R0 + 7);
     const bool attribute = (t.flags2 & kFlags2CallAttribute) != 0;
@@ -93,7 +93,7 @@ bool IsGenericPointer(const Triple *f) { return f->column == TC_PTR || (IsOperat
 } // namespace
 
 void GenICall() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *f = t.left;
     if (!f) return ReportAsmGenError();
     const uint8_t low = TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1,
@@ -136,7 +136,7 @@ void GenICall() {
             CallRuntimeRoutine(routine);
         }
     }
-    CurAsm.flags |= kAsmCalleeUnknown;
+    BuiltRec().flags |= kAsmCalleeUnknown;
     CallFixUps(false);
 }
 
@@ -149,8 +149,8 @@ void GenCall() {
     PrepareArguments();
     SwapPtrParamOrder();
     StartOp(MN_CALL);
-    LoadCallTarget(Gen.current.left);
-    if (Gen.current.flags & kCallRuntimeFlag) CurAsm.flags |= kAsmRuntimeCall;
+    LoadCallTarget(Gen().current.left);
+    if (Gen().current.flags & kCallRuntimeFlag) BuiltRec().flags |= kAsmRuntimeCall;
     CallFixUps(true);
 }
 
@@ -160,7 +160,7 @@ void GenCallFloat() {
 }
 
 void GenArgToParam() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *v = t.left;
     const bool stacked = IsOperation(v) && StackingMode(*v) != kStackNone;
     auto pops = [](std::initializer_list<uint8_t> kinds) {

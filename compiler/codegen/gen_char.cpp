@@ -11,14 +11,14 @@ constexpr uint8_t kSignFlip = 0x80;
 constexpr uint8_t kByteBits = 8;
 
 // The operands as the handler reads them: exchanged when register assignment chose so.
-const Triple *Left() { return OperandsExchanged() ? Gen.current.right : Gen.current.left; }
-const Triple *Right() { return OperandsExchanged() ? Gen.current.left : Gen.current.right; }
+const Triple *Left() { return OperandsExchanged() ? Gen().current.right : Gen().current.left; }
+const Triple *Right() { return OperandsExchanged() ? Gen().current.left : Gen().current.right; }
 
 // MOV result,#value.
 void StoreConst(uint8_t value) {
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetImmOperand(value);
@@ -43,7 +43,7 @@ void Divide(bool isSigned) {
 void StoreB() {
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperand(OK_B);
@@ -93,7 +93,7 @@ void StepSar() {
 // The value already sits in the result register (a shift by 0).
 bool InResult() {
     const Triple *l = Left();
-    return IsOperation(l) && RegCode(*l) == RegCode(Gen.current);
+    return IsOperation(l) && RegCode(*l) == RegCode(Gen().current);
 }
 
 enum class Shift { Left, Right, RightSigned };
@@ -204,7 +204,7 @@ void GenCharShrUnsigned() { GenShift(Shift::Right); }
 void GenCharShrSigned() { GenShift(Shift::RightSigned); }
 
 void GenCharAnd() {
-    if (RegCode(Gen.current) == kCodeHeldByOperand) return LoadAccPart(Left(), Part::Only);
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return LoadAccPart(Left(), Part::Only);
     GenCharLogic(MN_ANL);
 }
 void GenCharOr() { GenCharLogic(MN_ORL); }
@@ -231,7 +231,7 @@ void GenCharCpl() {
 
 bool GenBitTestJump(int width) {
     const Triple *l = Left();
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     if (!IsEqualityJump(n) || !IsOperation(l) || l->op != TO_AND || RegCode(*l) != kCodeHeldByOperand) return false;
     uint16_t mask = 0, r = 0;
     const int bit = ConstOf(l->right, mask) ? SingleBit(mask, width) : -1;
@@ -243,14 +243,14 @@ bool GenBitTestJump(int width) {
     const bool jumpOnSet = (r == mask) == (n == TO_JEQ);
     StartOp(jumpOnSet ? MN_XJB : MN_XJNB);
     SetOperand(static_cast<uint8_t>(OK_ACC0 + bit % kByteBits));
-    SetLabelOperand(Gen.next.value);
+    SetLabelOperand(Gen().next.value);
     ConsumeJump();
     return true;
 }
 
 void GenCharCompareUnsigned() {
     if (TakeSkippedCompare() || GenBitTestJump(kByteBits)) return;
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);
     if (IsRegisterCompare(Left(), Right())) {
@@ -274,7 +274,7 @@ void GenCharCompareUnsigned() {
 }
 
 void GenCharCompareSigned() {
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     if (IsEqualityJump(n)) return GenCharCompareUnsigned();
     if (IsJump(n))
         SetCompareCarry();

@@ -1,6 +1,6 @@
 // Conversions between type columns (the cast cells of the dispatch tables): to and from BIT,
 // widening and narrowing of integers, the float conversions through the run-time routines, and
-// the generic-pointer and OFFS conversions. The operand is the cast operand copy (Gen.current.left).
+// the generic-pointer and OFFS conversions. The operand is the cast operand copy (Gen().current.left).
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
 #include "codegen/runtime_helpers.h"
@@ -16,16 +16,16 @@ constexpr uint8_t kAllOnes = 0xFF;
 constexpr uint8_t kFloatMagnitude = 0x7F; // all bits of a float's high byte but the sign
 constexpr uint8_t kFloatOneHigh = 0x3F;   // 1.0 is 3F800000H: high byte 3FH, next byte 80H
 
-const Triple *Source() { return Gen.current.left; }
+const Triple *Source() { return Gen().current.left; }
 
 bool NoResult() {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     return code == 0 || code == LOC_UNUSED || code == LOC_NO_VALUE || code == kCodeHeldByOperand;
 }
 
 // The register kind of the byte result, 0 (after the report) when there is none.
 uint8_t ByteResult() {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     if (code >= kOperandCodes || OperandCodeMap[code] == 0 || code == LOC_CARRY) {
         ReportAsmGenError();
         return 0;
@@ -35,7 +35,7 @@ uint8_t ByteResult() {
 
 // The register kinds of a word result (high, low).
 bool WordResult(uint8_t &high, uint8_t &low) {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     if (code == LOC_DPTR || code == LOC_LAST_REGISTER) {
         high = OK_DPH;
         low = OK_DPL;
@@ -52,7 +52,7 @@ bool WordResult(uint8_t &high, uint8_t &low) {
 
 // The four-byte result group, kGroupR4 when the value is not kept.
 uint8_t LongResult() {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     if (code == kGroupR4 || code == kGroupR0) return code;
     if (!NoResult()) ReportAsmGenError();
     return 0;
@@ -168,7 +168,7 @@ void NonZeroToCarry() {
     SetImmOperand(kAllOnes);
 }
 
-void MoveTagOfCast() { MoveImm(PtrTagReg(), MspacePtrTag(SpaceOf(Gen.current))); }
+void MoveTagOfCast() { MoveImm(PtrTagReg(), MspacePtrTag(SpaceOf(Gen().current))); }
 
 bool IsDptrOperand(const Triple *v) {
     if (!IsOperation(v)) return false;
@@ -176,7 +176,7 @@ bool IsDptrOperand(const Triple *v) {
     return code == LOC_DPTR || code == LOC_LAST_REGISTER || (code == LOC_R0_DPTR && IsDptrSpace(v->space));
 }
 
-bool CastToDptr() { return IsDptrSpace(Gen.current.space); }
+bool CastToDptr() { return IsDptrSpace(Gen().current.space); }
 
 void FloatFromLong(bool isSigned, uint16_t plain, uint16_t da, uint16_t form517) {
     MarkFloatUsed();
@@ -521,7 +521,7 @@ void GenPtrToWord() {
     uint8_t high, low;
     if (!WordResult(high, low)) return;
     const Triple *v = Source();
-    if (Gen.current.loc == LOC_R2R3 && IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) {
+    if (Gen().current.loc == LOC_R2R3 && IsOperation(v) && RegCode(*v) == kCodeFirstByteR3) {
         if (!TargetCore().PointerInR1WR2()) EmitOp(MN_MOV, OK_R0 + 3, OK_R0 + 1);
         return;
     }

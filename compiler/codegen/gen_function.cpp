@@ -111,7 +111,7 @@ void EmitMovImm(uint8_t kind, uint16_t value, uint16_t mask = 0) {
 
 void EmitLabelDef(uint16_t label, uint8_t kind) {
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(kind);
 }
 
@@ -226,7 +226,7 @@ void PlainExit() {
     }
 }
 
-const Triple *ReturnValue() { return Gen.current.left; }
+const Triple *ReturnValue() { return Gen().current.left; }
 
 void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
     StartMov();
@@ -284,10 +284,10 @@ uint8_t CodegenDptrSaveMode() { return Fn.dptrSaveMode; }
 void GenPending() { ReportAsmGenError(); }
 
 void GenLine() {
-    CodegenLine = Gen.current.SourceLine();
+    CodegenLine = Gen().current.SourceLine();
     StartOp(MN_LINE);
-    CurAsm.op[0].value = CodegenLine;
-    CurAsm.op[0].sclass = static_cast<uint8_t>(Gen.current.SourceFileNumber());
+    BuiltRec().op[0].value = CodegenLine;
+    BuiltRec().op[0].sclass = static_cast<uint8_t>(Gen().current.SourceFileNumber());
     SetOperand(OK_IMMEDIATE);
 }
 
@@ -297,15 +297,13 @@ void GenFunctionEntry() {
     Fn.name = f ? f->name : "";
     if (strcasecmp(Fn.name, "MAIN") == 0) {
         SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
-        OperandCursor = 0;
+        DropBuiltRec();
         Fn.isMain = true;
     }
     StartOp(MN_ENTER);
-    CurAsm.op[0].name = Fn.name;
+    BuiltRec().op[0].name = Fn.name;
     SetOperand(OK_SYM_IMMEDIATE);
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     Fn.bank = static_cast<uint8_t>(t.rdata);
     Fn.interrupt = static_cast<uint8_t>(t.rdata >> 16);
     Fn.flags = static_cast<uint8_t>(t.value);
@@ -327,7 +325,7 @@ void GenFunctionEntry() {
         StartOp(MN_JBC);
         SetOperand(OK_EA);
         SetLabelOperand(skip);
-        CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+        BuiltRec().op[1].kind = OK_LABEL_TRANSPARENT;
         EmitOp(MN_CLR, OK_C);
         EmitLabelDef(skip, OK_LABEL_TRANSPARENT);
         EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
@@ -353,8 +351,8 @@ void GenFunctionExit() {
         EmitOp(MN_RETI);
     }
     StartOp(MN_LEAVE);
-    CurAsm.op[0].name = Fn.name;
-    CurAsm.op[0].value = static_cast<uint8_t>(Gen.current.value);
+    BuiltRec().op[0].name = Fn.name;
+    BuiltRec().op[0].value = static_cast<uint8_t>(Gen().current.value);
     SetOperand(OK_SYM_IMMEDIATE);
 }
 
@@ -379,7 +377,7 @@ void GenReturnBit() {
 void GenReturnChar() {
     const Triple *v = ReturnValue();
     if (!(IsOperation(v) && RegCode(*v) == LOC_R7)) MovePartTo(OK_R0 + 7, v, Part::Only);
-    if (Gen.current.space) MovePartTo(OK_A, v, Part::Only);
+    if (Gen().current.space) MovePartTo(OK_A, v, Part::Only);
     KeepReturnRegisters(RegR(7) | kRegA);
 }
 
@@ -420,13 +418,13 @@ void GenReturnPtr() {
 void GenJump() {
     // Up to level 7 a plain function's jump to its exit is the exit itself.
     constexpr uint8_t kLastLevelExitCopied = 7;
-    DropValuesJumpedPast(Gen.address);
+    DropValuesJumpedPast(Gen().address);
     const bool plain = Fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && Fn.convention == 0;
-    if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen.current.value)) {
+    if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen().current.value)) {
         EmitExitHooks();
         return EmitOp(MN_RET);
     }
-    EmitJumpTo(MN_XJMP, Gen.current.value);
+    EmitJumpTo(MN_XJMP, Gen().current.value);
 }
 
 namespace {
@@ -435,31 +433,31 @@ namespace {
 // extended variant the flags, not A, tell equality: BE and BNE, of the extended set in the
 // extended variant.
 uint8_t EqualityJump(uint8_t testsA, uint8_t flags251, uint8_t flagsMx) {
-    const uint8_t code = Gen.previousCompareCode;
+    const uint8_t code = Gen().previousCompareCode;
     if (code != kCompareSigned251 && code != kCompareWordEqual) return testsA;
     return TargetCore().HasMxInstructions() ? flagsMx : flags251;
 }
 
 } // namespace
 
-void GenJumpEq() { EmitJumpTo(EqualityJump(MN_XJZ, MN_BE, MN_BE_X), Gen.current.value); }
+void GenJumpEq() { EmitJumpTo(EqualityJump(MN_XJZ, MN_BE, MN_BE_X), Gen().current.value); }
 
-void GenJumpNe() { EmitJumpTo(EqualityJump(MN_XJNZ, MN_BNE, MN_BNE_X), Gen.current.value); }
+void GenJumpNe() { EmitJumpTo(EqualityJump(MN_XJNZ, MN_BNE, MN_BNE_X), Gen().current.value); }
 
 void GenJumpCond() {
-    const uint8_t code = Gen.previousCompareCode;
+    const uint8_t code = Gen().previousCompareCode;
     if (code >= 7) return ReportAsmGenError();
-    const RelationJump &j = kRelationJumps[code][RelationOf(Gen.current.op)];
+    const RelationJump &j = kRelationJumps[code][RelationOf(Gen().current.op)];
     StartOp(j.mnemonic);
     if (j.bit) SetOperand(j.bit);
-    SetLabelOperand(Gen.current.value);
+    SetLabelOperand(Gen().current.value);
 }
 
-void GenLabel() { EmitLabelDef(Gen.current.value, OK_LABEL); }
+void GenLabel() { EmitLabelDef(Gen().current.value, OK_LABEL); }
 
 void GenNamedLabel() {
     StartOp(MN_LAB);
-    SetLabelOperand(Gen.current.value, static_cast<const Symbol *>(Gen.current.lref));
+    SetLabelOperand(Gen().current.value, static_cast<const Symbol *>(Gen().current.lref));
 }
 
 void GenNothing() {}
@@ -467,20 +465,20 @@ void GenNothing() {}
 void GenBlock() { StartOp(MN_BLOCK); }
 
 void GenRegNote() {
-    if (StackingMode(Gen.current)) return ReportAsmGenError();
-    const Triple *var = Gen.current.left;
+    if (StackingMode(Gen().current)) return ReportAsmGenError();
+    const Triple *var = Gen().current.left;
     StartOp(MN_RASN);
-    CurAsm.op[0].kind = RegCode(Gen.current);
+    BuiltRec().op[0].kind = RegCode(Gen().current);
     if (var && var->sym) {
-        CurAsm.op[0].symbol = var->sym;
-        CurAsm.op[0].name = var->sym->name;
+        BuiltRec().op[0].symbol = var->sym;
+        BuiltRec().op[0].name = var->sym->name;
     }
 }
 
 void GenInlineAsm() {
     StartOp(MN_TASM);
-    CurAsm.op[0].name = static_cast<const char *>(Gen.current.lref);
-    CurAsm.op[0].value = Gen.current.value;
+    BuiltRec().op[0].name = static_cast<const char *>(Gen().current.lref);
+    BuiltRec().op[0].value = Gen().current.value;
     SetOperand(OK_ASM_TEXT);
 }
 
@@ -508,7 +506,7 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
     case TC_CHAR:
     case TC_UCHAR:
     case TC_OFFS1:
-        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst & 0xFF) == 0) {
+        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen().smallConst & 0xFF) == 0) {
             EmitOp(MN_CLR, OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
         }
@@ -520,8 +518,8 @@ void MoveIntoRegisters(const Triple *v, uint8_t r, uint8_t column) {
             MovePartTo(OK_DPH, v, Part::High);
             return MovePartTo(OK_DPL, v, Part::Low);
         }
-        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen.smallConst >> 8) == (Gen.smallConst & 0xFF)) {
-            EmitMovImm(OK_A, Gen.smallConst & 0xFF);
+        if (Opt.optimizeLevel > 2 && GetLeafConst(v) && (Gen().smallConst >> 8) == (Gen().smallConst & 0xFF)) {
+            EmitMovImm(OK_A, Gen().smallConst & 0xFF);
             EmitOp(MN_MOV, OperandCodeMap[r], OK_A);
             return EmitOp(MN_MOV, OperandCodeMap[r + 1], OK_A);
         }
@@ -550,10 +548,10 @@ void BindRegisterVariable(const Triple &t) {
     const Triple *var = t.left, *v = t.right;
     const uint8_t r = RegCode(t);
     StartOp(MN_RASN);
-    CurAsm.op[0].kind = r;
+    BuiltRec().op[0].kind = r;
     if (IsLeaf(var) && var->sym) {
-        CurAsm.op[0].symbol = var->sym;
-        CurAsm.op[0].name = var->sym->name;
+        BuiltRec().op[0].symbol = var->sym;
+        BuiltRec().op[0].name = var->sym->name;
     }
     if (!v || r == 0 || r >= kOperandCodes) return ReportAsmGenError();
     if (IsOperation(v) && StackingMode(*v) == kStackPushed) {
@@ -579,10 +577,10 @@ void BindRegisterVariable(const Triple &t) {
 } // namespace
 
 void GenRegBind() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *v = t.left;
     if ((t.flags & kRegParmTransfer) && IsOperation(v) && StackingMode(*v)) {
-        Gen.resultPlaced = true;
+        Gen().resultPlaced = true;
         return;
     }
     if (t.flags & kRegParmRegisterVariable) return BindRegisterVariable(t);
@@ -599,9 +597,9 @@ void GenRegBind() {
 }
 
 void GenFrameAdjust() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const int16_t n = t.FrameAmount();
-    const bool atExit = Gen.next.op == TO_FEXIT;
+    const bool atExit = Gen().next.op == TO_FEXIT;
     const bool keepCarry = atExit && Fn.returnsBit;
     if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
     switch (SpaceOf(t)) {
@@ -664,16 +662,16 @@ void GenFrameAdjust() {
     }
     }
     if (keepCarry) EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
-    Gen.resultPlaced = true;
+    Gen().resultPlaced = true;
 }
 
 void GenFrameAddress() {
-    if (!LoadFramePointer(Gen.current.left, Gen.current.space)) ReportAsmGenError();
+    if (!LoadFramePointer(Gen().current.left, Gen().current.space)) ReportAsmGenError();
 }
 
 void GenFramePtr() {
-    const Triple *v = Gen.current.left;
-    const uint8_t space = SpaceOf(Gen.current);
+    const Triple *v = Gen().current.left;
+    const uint8_t space = SpaceOf(Gen().current);
     StartMov();
     SetOperand(OK_R0 + 3);
     if (space == MS_XDATA && Opt.contiguousRom)

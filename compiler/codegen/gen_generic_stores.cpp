@@ -25,7 +25,7 @@ void PushPointerValue(const Triple *v) {
 // the routine destroys) reads its three bytes below SP.
 void PushCopyOfTop() {
     EmitOp(MN_MOV, OK_R0, OK_ABS_DIRECT);
-    CurAsm.op[1].value = kStackPointerAddress;
+    BuiltRec().op[1].value = kStackPointerAddress;
     EmitOp(MN_DEC, OK_R0);
     EmitOp(MN_DEC, OK_R0);
     for (int which : {0, 1, 2}) {
@@ -40,11 +40,11 @@ void PushCopyOfTop() {
 bool IsValueLeftOnStack(const Triple *v) { return IsOperation(v) && StackingMode(*v) == kStackPushed; }
 
 void StorePointerThroughGeneric(bool withOffset) {
-    const Triple *v = Gen.current.right;
+    const Triple *v = Gen().current.right;
     // The value of the assignment used again (a = (*p = q)) is the stored value, which the routine
     // destroys with R0..R3: a copy stays on the stack under the routine's and comes back into the
     // STORE's registers.
-    const uint8_t code = RegCode(Gen.current);
+    const uint8_t code = RegCode(Gen().current);
     const bool kept = code != 0 && code != LOC_UNUSED && code != LOC_NO_VALUE;
     if (kept && code != kCodeFirstByteR3) return ReportAsmGenError();
     // A value pushed when it was made is on the stack already, as the routine wants it.
@@ -55,7 +55,7 @@ void StorePointerThroughGeneric(bool withOffset) {
         PushPointerValue(v);
     }
     // A far variable is reached as a generic pointer that points at it.
-    if (IsHdataVariable(Gen.current.left)) PointAtHdata(Gen.current.left);
+    if (IsHdataVariable(Gen().current.left)) PointAtHdata(Gen().current.left);
     CallRuntimeRoutine(withOffset ? RT_PSTOPTR : RT_PSTPTR);
     if (kept)
         for (uint8_t reg : {PtrLowReg(), uint8_t{OK_R0 + 2}, PtrTagReg()})

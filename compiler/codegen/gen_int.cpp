@@ -15,15 +15,15 @@ constexpr int kWordBits = 16;
 constexpr int kByteBits = 8;
 
 // The operands as the handler reads them: exchanged when register assignment chose so.
-const Triple *Left() { return OperandsExchanged() ? Gen.current.right : Gen.current.left; }
-const Triple *Right() { return OperandsExchanged() ? Gen.current.left : Gen.current.right; }
+const Triple *Left() { return OperandsExchanged() ? Gen().current.right : Gen().current.left; }
+const Triple *Right() { return OperandsExchanged() ? Gen().current.left : Gen().current.right; }
 
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
 
 // MOV result part,<source kind> (an immediate when kind is OK_IMMEDIATE).
 void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
-    if (IsIntoStoreLocation(RegCode(Gen.current))) {
+    if (IsIntoStoreLocation(RegCode(Gen().current))) {
         // Into the STORE's variable the byte goes through A.
         if (kind == OK_IMMEDIATE)
             EmitImm(MN_MOV, OK_A, value);
@@ -33,7 +33,7 @@ void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
     }
     StartMov();
     if (!LoadResultPart(part)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     if (kind == OK_IMMEDIATE)
@@ -46,7 +46,7 @@ void StoreResult(Part part, uint8_t kind, uint8_t value = 0) {
 uint8_t CodeOf(const Triple *v) { return IsOperation(v) ? RegCode(*v) : 0; }
 
 // The value already sits where the result goes.
-bool InResult(const Triple *v) { return IsOperation(v) && RegCode(*v) == RegCode(Gen.current); }
+bool InResult(const Triple *v) { return IsOperation(v) && RegCode(*v) == RegCode(Gen().current); }
 
 // A word whose high byte is zero: a constant below 256 or an unsigned char widened to int. A
 // signed char widened to int is not: its high byte is the sign.
@@ -97,7 +97,7 @@ void PlaceIntArgs(const Triple *first, const Triple *second) {
 
 // The word in the pair R(first) into the result, unless it is there.
 void StorePair(uint8_t first) {
-    if (RegCode(Gen.current) == first) return;
+    if (RegCode(Gen().current) == first) return;
     const uint8_t hi = OperandCodeMap[first];
     StoreResult(Part::High, hi);
     StoreResult(Part::Low, static_cast<uint8_t>(hi + 1));
@@ -109,7 +109,7 @@ void Divide(uint16_t routine, RoutineVariants variants) {
     PlaceIntArgs(Left(), Right());
     CallRoutineVariant(routine, variants);
     // The quotient comes back in R6/R7, the remainder in R4/R5.
-    StorePair(Gen.current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
+    StorePair(Gen().current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
 }
 
 // Char shifts of A by 1..7 within one byte (the bits shifted in are zeros).
@@ -349,11 +349,11 @@ void CompareEqual() {
         JumpIfDiffers(Left(), Part::Low, Low(c));
         return ConsumeJump();
     }
-    if (Gen.next.op == TO_JNE && !IsThroughPointer(Right())) {
+    if (Gen().next.op == TO_JNE && !IsThroughPointer(Right())) {
         // Each byte jumps away as soon as it differs.
         if (constant && High(c) == 0) {
             LoadAccPart(Left(), Part::High);
-            JumpTo(MN_XJNZ, Gen.next.value);
+            JumpTo(MN_XJNZ, Gen().next.value);
         } else {
             LoadAccPart(Left(), Part::Low);
             JumpIfAccDiffers(Right(), Part::Low);
@@ -383,13 +383,13 @@ void CompareEqual() {
 
 // The carry and the low-byte subtraction of an ordered compare.
 void CompareLowBytes() {
-    if (IsJump(Gen.next.op))
+    if (IsJump(Gen().next.op))
         SetCompareCarry();
     else
         EmitOp(MN_CLR, OK_C);
     uint16_t c = 0;
     const bool constant = ConstOf(Right(), c);
-    if (Gen.compareCode == kCompareBorrowClear && constant && Low(c) == 0) return;
+    if (Gen().compareCode == kCompareBorrowClear && constant && Low(c) == 0) return;
     LoadAccPart(Left(), Part::Low);
     AccOpPart(MN_SUBB, Right(), Part::Low);
 }
@@ -452,7 +452,7 @@ void GenIntShrUnsigned() { GenShr(false); }
 
 void GenIntAnd() {
     uint16_t c = 0;
-    if (RegCode(Gen.current) == kCodeHeldByOperand && ConstOf(Right(), c))
+    if (RegCode(Gen().current) == kCodeHeldByOperand && ConstOf(Right(), c))
         return LoadAccPart(Left(), c < 0x100 ? Part::Low : Part::High);
     GenIntLogic(MN_ANL);
 }
@@ -486,14 +486,14 @@ void GenIntCpl() {
 
 void GenIntCompareUnsigned() {
     if (GenBitTestJump(kWordBits)) return;
-    if (IsEqualityJump(Gen.next.op)) return CompareEqual();
+    if (IsEqualityJump(Gen().next.op)) return CompareEqual();
     CompareLowBytes();
     LoadAccPart(Left(), Part::High);
     AccOpPart(MN_SUBB, Right(), Part::High);
 }
 
 void GenIntCompareSigned() {
-    if (IsEqualityJump(Gen.next.op)) return GenIntCompareUnsigned();
+    if (IsEqualityJump(Gen().next.op)) return GenIntCompareUnsigned();
     CompareLowBytes();
     // Flipping both sign bits turns the unsigned borrow into the signed order.
     uint16_t c = 0;

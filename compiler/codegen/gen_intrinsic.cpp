@@ -18,7 +18,7 @@ namespace {
 // The library routine numbers that PARM2 and PARM3 serve beyond the intrinsic ids.
 constexpr uint16_t kParmStackedBlock = 24, kParmPointerToR6R7 = 25;
 
-const Triple *Argument() { return Gen.current.left; }
+const Triple *Argument() { return Gen().current.left; }
 bool IsStacked(const Triple *v) { return IsOperation(v) && StackingMode(*v) == kStackPushedBit; }
 
 void Pops(std::initializer_list<uint8_t> kinds) {
@@ -72,7 +72,7 @@ void ByteArgument(const Triple *v, uint8_t to) {
 
 // Rotations in line: the value in A (and R6 for ints), the count in R0, counted down by DJNZ.
 void Rotate(uint8_t mnemonic, bool word, bool left) {
-    const uint8_t code = RegCode(Gen.current);
+    const uint8_t code = RegCode(Gen().current);
     if (!word && (code == LOC_UNUSED || code == LOC_NO_VALUE)) return;
     const uint16_t loop = NewCodeLabel(), test = NewCodeLabel();
     EmitOp(MN_MOV, OK_A, OK_R0 + 7);
@@ -148,11 +148,11 @@ void CallBlockRoutine(BlockRoutine which) {
 
 // memcmp and strcmp answer in R7.
 void ResultFromR7() {
-    const uint8_t code = RegCode(Gen.current);
+    const uint8_t code = RegCode(Gen().current);
     if (code == LOC_R7 || code == LOC_UNUSED || code == LOC_NO_VALUE) return;
     StartMov();
     if (!LoadResultPart(Part::Only)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperand(OK_R0 + 7);
@@ -168,10 +168,10 @@ void TestBit() {
     StartOp(MN_JBC);
     LoadByte(bit);
     SetLabelOperand(done);
-    CurAsm.op[1].kind = OK_LABEL_TRANSPARENT;
+    BuiltRec().op[1].kind = OK_LABEL_TRANSPARENT;
     EmitOp(MN_CLR, OK_C);
     StartOp(MN_LAB);
-    CurAsm.op[0].value = done;
+    BuiltRec().op[0].value = done;
     SetOperand(OK_LABEL_TRANSPARENT);
 }
 
@@ -199,7 +199,7 @@ bool IsBlockRoutine(uint16_t intrinsic) {
            intrinsic == INTR_STRCMP || intrinsic == INTR_STRCPY;
 }
 void PopFirstPointerAbove(const Triple *v) {
-    if (IsBlockRoutine(Gen.current.value) && IsStacked(v)) PopFirstPointer();
+    if (IsBlockRoutine(Gen().current.value) && IsStacked(v)) PopFirstPointer();
 }
 
 // _push_ and _pop_ of a variable at a direct address.
@@ -217,10 +217,10 @@ void PushPop(uint8_t mnemonic) {
 // variable's high register, or another register (the fill destroys every register but the
 // variable's).
 void GenInlineFill() {
-    const Triple *count = Gen.current.left;
+    const Triple *count = Gen().current.left;
     const Triple *address = IsOperation(count) ? count->right : nullptr;
     const Triple *fill = IsOperation(address) ? address->right : nullptr;
-    const Triple *variable = Gen.current.right;
+    const Triple *variable = Gen().current.right;
     uint16_t bytes = 0, value = 0;
     if (!IsOperation(fill) || !IsOperation(variable) || !ConstOf(count->left, bytes) || !ConstOf(fill->left, value) ||
         bytes == 0)
@@ -269,8 +269,8 @@ void XdataAddressArgument(const Triple *v) {
 // at DPTR (IDATA at R0 for the SFR forms) and the block their one-byte address argument names.
 // The plain 8051 has no MOVB: there they are refused like an unknown number.
 void CopyBlock() {
-    const uint16_t which = Gen.current.value;
-    const Triple *count = Gen.current.left;
+    const uint16_t which = Gen().current.value;
+    const Triple *count = Gen().current.left;
     const Triple *second = IsOperation(count) ? count->right : nullptr;
     const Triple *first = IsOperation(second) ? second->right : nullptr;
     if (!TargetCore().HasMode2() || !IsOperation(first)) return ReportAsmGenError();
@@ -288,7 +288,7 @@ void CopyBlock() {
 } // namespace
 
 void GenIntrinsic() {
-    switch (Gen.current.value) {
+    switch (Gen().current.value) {
     case INTR_MEMCPY: return CallBlockWithFirstPointer(BR_COPY);
     case kIntrinsicBlockFill: return GenInlineFill();
     case INTR_MEMSET: return CallCopyRoutine(RT_MEMSET, RT_MEMSET2);
@@ -303,7 +303,7 @@ void GenIntrinsic() {
     case INTR_IROR: return Rotate(MN_RRC, true, false);
     case INTR_LROL:
     case INTR_LROR:
-        CallRuntimeRoutine(Gen.current.value == INTR_LROL ? RT_LROL : RT_LROR);
+        CallRuntimeRoutine(Gen().current.value == INTR_LROL ? RT_LROL : RT_LROR);
         return FinishLongResult(kGroupR4);
     case INTR_NOP: return EmitOp(MN_NOP);
     case INTR_TESTBIT: return TestBit();
@@ -336,7 +336,7 @@ void GenBlockFirstPointer() {
 void GenParm2() {
     const Triple *v = Argument();
     PopFirstPointerAbove(v);
-    switch (Gen.current.value) {
+    switch (Gen().current.value) {
     case INTR_MEMCPY:
     case INTR_MEMMOVE:
     case INTR_MEMCMP:
@@ -383,7 +383,7 @@ void GenParm2() {
 void GenParm3() {
     const Triple *v = Argument();
     PopFirstPointerAbove(v);
-    switch (Gen.current.value) {
+    switch (Gen().current.value) {
     case INTR_MEMCPY:
     case INTR_MEMSET:
     case INTR_MEMMOVE:

@@ -24,27 +24,27 @@ bool IsConstZero(const Triple *t) {
 }
 
 uint8_t ResultGroup() {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     return code == kGroupR4 || code == kGroupR0 ? code : 0;
 }
 
 bool ResultUnused() {
-    const uint8_t code = Gen.current.loc;
+    const uint8_t code = Gen().current.loc;
     return code == 0 || code == LOC_UNUSED || code == LOC_NO_VALUE;
 }
 
 // The variable of the STORE that takes the current value straight from its computation
 // (location code 25), else null.
 const Triple *InPlaceTarget() {
-    if (Gen.current.loc != LOC_IN_PLACE) return nullptr;
-    if (Gen.next.op != TO_STORE || Gen.next.right != Gen.address || !IsLeaf(Gen.next.left)) return nullptr;
-    return Gen.next.left;
+    if (Gen().current.loc != LOC_IN_PLACE) return nullptr;
+    if (Gen().next.op != TO_STORE || Gen().next.right != Gen().address || !IsLeaf(Gen().next.left)) return nullptr;
+    return Gen().next.left;
 }
 
 // The register group in which the STORE taken along keeps the stored value for a later use
 // (c = (a -= 5)), else 0.
 uint8_t StoreCopyGroup() {
-    const uint8_t code = RegCode(Gen.next);
+    const uint8_t code = RegCode(Gen().next);
     return code == kGroupR4 || code == kGroupR0 ? code : 0;
 }
 
@@ -52,15 +52,15 @@ uint8_t StoreCopyGroup() {
 // use (an argument while the next ones are made) is still pushed from its copy, which the
 // register rounds give such a store: without a four-byte copy there is nothing to push.
 void ConsumeStore() {
-    Gen.resultCount = 2;
-    const uint8_t mode = StackingMode(Gen.next);
+    Gen().resultCount = 2;
+    const uint8_t mode = StackingMode(Gen().next);
     if (mode == kStackNone) {
-        Gen.resultPlaced = true;
+        Gen().resultPlaced = true;
         return;
     }
     if (mode == kStackPushedBit || !StoreCopyGroup()) {
         ReportAsmGenError();
-        Gen.resultPlaced = true;
+        Gen().resultPlaced = true;
     }
 }
 
@@ -69,7 +69,7 @@ uint8_t GroupByte(uint8_t group, int k) { return OperandCodeMap[group + k]; }
 
 // MOV A,byte k of L; m A,byte k of R; the result byte stored, least significant byte first.
 void LongInline(uint8_t mnemonic) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *target = InPlaceTarget();
     uint8_t group = ResultGroup();
     if (!group && !target) {
@@ -96,7 +96,7 @@ void LongInline(uint8_t mnemonic) {
     if (target) ConsumeStore();
 }
 
-bool InlineLong() { return Opt.optimizeSpeed || !IsOperation(Gen.current.left) || !IsOperation(Gen.current.right); }
+bool InlineLong() { return Opt.optimizeSpeed || !IsOperation(Gen().current.left) || !IsOperation(Gen().current.right); }
 
 void LongRoutine(bool commutative, uint16_t plain, RoutineVariants variants = {}) {
     PlaceLongArgs(commutative);
@@ -136,9 +136,9 @@ bool InGroupR4(const Triple *t) {
 }
 
 void LongShift(uint16_t plain, RoutineVariants variants) {
-    const Triple *count = Gen.current.right;
+    const Triple *count = Gen().current.right;
     const bool countFirst = InGroupR4(count);
-    if (countFirst && LongGroupOf(Gen.current.left) == kGroupR0) {
+    if (countFirst && LongGroupOf(Gen().current.left) == kGroupR0) {
         // The count in R4..R7 and the value in R0..R3: the count waits in A while the value moves.
         LoadShiftCount(count, OK_A);
         PlaceLongArg();
@@ -173,23 +173,23 @@ void ZeroTest(const Triple *v, bool isFloat) {
 bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
 
 void LongCompare(bool isSigned) {
-    const Triple &t = Gen.current;
-    const uint8_t next = Gen.next.op;
-    Gen.resultPlaced = true;
+    const Triple &t = Gen().current;
+    const uint8_t next = Gen().next.op;
+    Gen().resultPlaced = true;
     if (IsConstZero(t.right) && IsEqualityJump(next)) return ZeroTest(t.left, false);
     if (isSigned && IsConstZero(t.right) && (next == TO_JLT || next == TO_JGE)) {
         StartMov();
         SetOperandA();
         LoadLongByte(t.left, 0);
         EmitOp(MN_RLC, OK_A);
-        Gen.compareCode = kCompareDirect;
+        Gen().compareCode = kCompareDirect;
         return;
     }
     const bool direct = PlaceLongArgs(true);
     // With C set the routine's carry answers "left <= right" (direct) or "left >= right".
     const bool setCarry = direct ? next == TO_JLE || next == TO_JGT : next == TO_JGE || next == TO_JLT;
     EmitOp(setCarry ? MN_SETB : MN_CLR, OK_C);
-    Gen.compareCode =
+    Gen().compareCode =
         direct ? (setCarry ? kCompareDirectSet : kCompareDirect) : (setCarry ? kCompareSwappedSet : kCompareSwapped);
     CallRoutineVariant(isSigned ? RT_SLCMP : RT_ULCMP);
 }
@@ -220,7 +220,7 @@ void CopyLongGroup(uint8_t to, uint8_t from) {
 }
 
 bool PlaceLongArgs(bool commutative) {
-    const Triple *l = Gen.current.left, *r = Gen.current.right;
+    const Triple *l = Gen().current.left, *r = Gen().current.right;
     const uint8_t gl = LongGroupOf(l), gr = LongGroupOf(r);
     if (gl == kGroupR4 && gr == kGroupR0) return true;
     if (gl == kGroupR0 && gr == kGroupR4) {
@@ -268,7 +268,7 @@ bool PlaceLongArgs(bool commutative) {
 }
 
 void PlaceLongArg() {
-    const Triple *v = Gen.current.left;
+    const Triple *v = Gen().current.left;
     const uint8_t g = LongGroupOf(v);
     if (g == kGroupR4) return;
     if (g == kGroupR0) return CopyLongGroup(kGroupR4, kGroupR0);
@@ -382,12 +382,12 @@ void GenFloatNeg() {
 }
 
 void GenFloatCompare() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     MarkFloatUsed();
-    Gen.resultPlaced = true;
-    if (IsConstZero(t.right) && IsEqualityJump(Gen.next.op)) return ZeroTest(t.left, true);
+    Gen().resultPlaced = true;
+    if (IsConstZero(t.right) && IsEqualityJump(Gen().next.op)) return ZeroTest(t.left, true);
     const bool direct = PlaceLongArgs(true);
-    Gen.compareCode = direct ? kCompareDirect : kCompareSwapped;
+    Gen().compareCode = direct ? kCompareDirect : kCompareSwapped;
     if (Opt.floatFuzzy == kDefaultFloatFuzzy) return CallRuntimeRoutine(RT_FPCMP3);
     StartMov();
     SetOperandA();
@@ -396,7 +396,7 @@ void GenFloatCompare() {
 }
 
 void GenPtrSub() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *p = t.left, *n = t.right;
     if (!n) return ReportAsmGenError();
     const bool byteN = n->column == TC_CHAR || n->column == TC_UCHAR || n->column == TC_OFFS1;
@@ -444,18 +444,18 @@ void GenPtrSub() {
 }
 
 void GenOffsCopy() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (RegCode(t) == kCodeHeldByOperand) return;
     const Triple *v = t.left;
     if (LoadFramePointer(v, t.space)) return;
     StartMov();
     SetOperand(IsDptrSpace(t.space) ? OK_DPTR : OK_R0);
-    if (GetLeafConst(v)) return SetImmOperand(IsDptrSpace(t.space) ? Gen.smallConst : Gen.smallConst & 0xFF);
+    if (GetLeafConst(v)) return SetImmOperand(IsDptrSpace(t.space) ? Gen().smallConst : Gen().smallConst & 0xFF);
     LoadAddressImm(v, 0);
 }
 
 void GenOffsLoad() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (RegCode(t) == kCodeHeldByOperand) return;
     const Triple *v = t.left;
     if (!IsLeaf(v)) return ReportAsmGenError();

@@ -25,7 +25,7 @@ void LoadDirect(const Triple *var, int k) {
 
 // A VALUE of a constant or a variable at a direct address into the result registers.
 void CopyValue(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand) return;
     if (t.loc == 0 || t.loc >= kOperandCodes || !t.left) return ReportAsmGenError();
@@ -48,7 +48,7 @@ void CopyValue(int width) {
 
 // A load's checks; false (after the report) when this form is not built.
 bool LoadForm(uint8_t &space) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     space = AccessSpace();
     if (space == MS_DATA && IsPointerInRegister(t.left, MS_IDATA)) space = MS_IDATA;
     if (!IsVariable(t.left, space) || t.loc == 0 || t.loc >= kOperandCodes) {
@@ -70,7 +70,7 @@ bool LoadForm(uint8_t &space) {
 // The register of byte k of the value loaded (the second location when the first one names the
 // pointer register that reaches the variable).
 void SetLoadDestination(int width, int k) {
-    const uint8_t code = RegCode(Gen.current);
+    const uint8_t code = RegCode(Gen().current);
     if (width <= 2) {
         LoadResultPart(width == 1 ? Part::Only : k == 0 ? Part::High : Part::Low);
         return;
@@ -81,7 +81,7 @@ void SetLoadDestination(int width, int k) {
 
 // The bytes of a value read through R0 into registers that include R0: from the last byte down.
 void LoadIntoR0(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const uint8_t space = AccessSpace() == MS_PDATA ? uint8_t{MS_PDATA} : uint8_t{MS_IDATA};
     for (int k = 0; k < width - 1; ++k) StepAddress(t.left, space);
     for (int k = width - 1; k >= 0; --k) {
@@ -100,7 +100,7 @@ void LoadIntoR0(int width) {
 // An XDATA word loaded into DPTR, which reaches the word: the high byte waits in B until the low
 // byte is read.
 void LoadWordIntoDptr() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     ReadIndirect(MS_XDATA);
     EmitOp(MN_MOV, OK_B, OK_A);
     StepAddress(t.left, MS_XDATA);
@@ -112,7 +112,7 @@ void LoadWordIntoDptr() {
 void LoadBytes(int width) {
     uint8_t space;
     if (!LoadForm(space)) return;
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
     for (int k = 0; k < width; ++k) {
         if (space == MS_DATA) {
@@ -188,11 +188,11 @@ void StoreWordThroughPointer(const Triple *var, const Triple *v, uint8_t space, 
         EmitOp(MN_MOV, OK_A, OK_B);
         WriteIndirect(space);
     }
-    if (StackingMode(Gen.current) == kStackNone) Gen.resultPlaced = true;
+    if (StackingMode(Gen().current) == kStackNone) Gen().resultPlaced = true;
 }
 
 void StoreBytes(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (IsGenericPointer(var) || IsHdataVariable(var)) return StoreThroughGeneric(width, var, v);
@@ -216,7 +216,7 @@ void StoreBytes(int width) {
     }
     // A constant whose bytes are equal (a byte constant: 0) is brought to A once.
     if (Opt.optimizeLevel >= 3 && CodegenInterrupt() == kNoInterruptNumber && GetLeafConst(v)) {
-        const uint8_t lo = static_cast<uint8_t>(Gen.smallConst), hi = static_cast<uint8_t>(Gen.smallConst >> 8);
+        const uint8_t lo = static_cast<uint8_t>(Gen().smallConst), hi = static_cast<uint8_t>(Gen().smallConst >> 8);
         if (width == 1 && lo == 0) {
             EmitOp(MN_CLR, OK_A);
             fromA = true;
@@ -283,13 +283,13 @@ void StoreBytes(int width) {
         WriteIndirect(space);
         if (copyReg) EmitOp(MN_MOV, copyReg, OK_A);
     }
-    if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
+    if (StackingMode(t) == kStackNone) Gen().resultPlaced = true;
 }
 
 // Loads through a generic pointer (R1..R3, with or without an offset in DPTR) or from CODE
 // through DPTR; false when the load is of another form.
 bool LoadByRoutineOrCode(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     // A long wanted in R0..R3 comes from the routine's ...0 form.
     const bool intoR0 = width == 4 && RegCode(t) == LOC_R0TO3;
     if (IsGenericPointer(t.left) || IsHdataVariable(t.left)) {
@@ -343,7 +343,7 @@ uint8_t HeldRegister(const Triple *var) {
 // The result of an in-place addition is wanted (not only the variable changed); a pointer-register
 // code says only through which register the variable is reached.
 bool ResultWanted() {
-    const uint8_t code = RegCode(Gen.current);
+    const uint8_t code = RegCode(Gen().current);
     return code != 0 && code != kCodeHeldByOperand && code != LOC_UNUSED && code != LOC_NO_VALUE &&
            !IsPointerRegisterCode(code);
 }
@@ -362,12 +362,12 @@ void AddThroughA(uint8_t readMnemonic, uint8_t where, const Triple *v, int k, ui
 }
 
 void AddToByte() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     uint16_t c = 0;
     const bool constant = GetLeafConst(v);
-    c = static_cast<uint8_t>(Gen.smallConst);
+    c = static_cast<uint8_t>(Gen().smallConst);
     uint8_t step = MN_INC;
     int k = constant ? c : -1;
     if (constant && (c & 0x80)) {
@@ -480,11 +480,11 @@ bool IncrementHeldWord(const Triple *var, uint16_t c) {
     SetOperand(lo);
     SetImmOperand(0);
     SetLabelOperand(skip);
-    CurAsm.op[2].kind = OK_LABEL_TRANSPARENT;
+    BuiltRec().op[2].kind = OK_LABEL_TRANSPARENT;
     EmitOp(MN_INC, hi);
-    CurAsm.flags |= kAsmOnePathOnly;
+    BuiltRec().flags |= kAsmOnePathOnly;
     StartOp(MN_LAB);
-    CurAsm.op[0].value = skip;
+    BuiltRec().op[0].value = skip;
     SetOperand(OK_LABEL_TRANSPARENT);
     return true;
 }
@@ -494,7 +494,7 @@ bool IncrementHeldWord(const Triple *var, uint16_t c) {
 void AddWordDirect(const Triple *var, const Triple *v, int at) {
     uint16_t c = 0;
     const bool constant = GetLeafConst(v);
-    c = Gen.smallConst;
+    c = Gen().smallConst;
     const bool pair = IsOperation(var);
     if (constant && pair && IncrementHeldWord(var, c)) return;
     if (constant && !pair && at == 0 && Opt.optimizeLevel > 5 && (c == 1 || c == 0xFFFF)) {
@@ -514,12 +514,12 @@ void AddWordDirect(const Triple *var, const Triple *v, int at) {
         }
         StartOp(MN_JNZ);
         SetLabelOperand(skip);
-        CurAsm.op[0].kind = OK_LABEL_TRANSPARENT;
+        BuiltRec().op[0].kind = OK_LABEL_TRANSPARENT;
         StartOp(step);
         LoadHighByte(var);
-        CurAsm.flags |= kAsmOnePathOnly;
+        BuiltRec().flags |= kAsmOnePathOnly;
         StartOp(MN_LAB);
-        CurAsm.op[0].value = skip;
+        BuiltRec().op[0].value = skip;
         SetOperand(OK_LABEL_TRANSPARENT);
         return;
     }
@@ -548,7 +548,7 @@ void AddWordXdataInline(const Triple *var, const Triple *v) {
         SetOperand(OK_DPTR);
         LoadAddressImm(var, at);
     };
-    const bool one = GetLeafConst(v) && Gen.smallConst == 1;
+    const bool one = GetLeafConst(v) && Gen().smallConst == 1;
     pointAt(1);
     EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
     if (one) {
@@ -616,7 +616,7 @@ void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
 }
 
 void AddToWord() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (IsGenericPointer(var) || IsHdataVariable(var) || (space == MS_GENERIC && IsOffsetPointer(var))) {
@@ -647,7 +647,7 @@ void AddToWord() {
 
 // A generic pointer's two address bytes (1 and 2) plus a word.
 void AddToPointer() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
@@ -690,7 +690,7 @@ void LongValueToR4(const Triple *v) {
 }
 
 void StoreLong() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     const bool constant = IsLeaf(v) && v->op == LC_CONST;
@@ -759,7 +759,7 @@ void PointerValueToRegisters(const Triple *v) {
 }
 
 void StorePointer() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     uint8_t space = AccessSpace();
     if (space == MS_CODE) return Unmodifiable();
@@ -796,34 +796,34 @@ void StorePointer() {
 bool CompareSkipped = false;
 
 bool FuseDjnz(const Triple *var, uint8_t step) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool direct = (IsVariableLeaf(var) && !IsFrameLeaf(var)) || IsRegisterVariable(var);
-    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !direct || Gen.address->uses != 1 ||
+    if (Opt.optimizeLevel <= 5 || step != 0xFF || !(t.space & kSpacePreAdd) || !direct || Gen().address->uses != 1 ||
         StackingMode(t) != kStackNone)
         return false;
-    const Triple *cmp = OperationAfter(Gen.address);
+    const Triple *cmp = OperationAfter(Gen().address);
     const Triple *jump = cmp ? OperationAfter(cmp) : nullptr;
     uint16_t zero = 0;
-    if (!cmp || cmp->op != TO_CMP || (cmp->column != TC_CHAR && cmp->column != TC_UCHAR) || cmp->left != Gen.address ||
-        !GetLeafConst(cmp->right) || (zero = Gen.smallConst, static_cast<uint8_t>(zero) != 0) || !jump ||
-        jump->op != TO_JNE)
+    if (!cmp || cmp->op != TO_CMP || (cmp->column != TC_CHAR && cmp->column != TC_UCHAR) ||
+        cmp->left != Gen().address || !GetLeafConst(cmp->right) ||
+        (zero = Gen().smallConst, static_cast<uint8_t>(zero) != 0) || !jump || jump->op != TO_JNE)
         return false;
     StartOp(MN_XDJNZ);
     LoadByte(var);
     SetLabelOperand(jump->value);
     CompareSkipped = true;
-    Gen.resultPlaced = true;
+    Gen().resultPlaced = true;
     return true;
 }
 
 // Byte loads with a step, by space. A step that is not a constant (v = (x += y)) is added from
 // its place, or from B where it was read before the variable's address took its pointer register.
 void SteppedByteLoad(uint8_t space, bool addendInB) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool constant = GetLeafConst(t.right);
-    const uint8_t step = static_cast<uint8_t>(Gen.smallConst);
+    const uint8_t step = static_cast<uint8_t>(Gen().smallConst);
     if (constant && space == MS_DATA && FuseDjnz(var, step)) return;
     const bool unit = constant && (step == 1 || step == 0xFF);
     const uint8_t stepOp = step == 1 ? MN_INC : MN_DEC;
@@ -881,7 +881,7 @@ void SteppedByteLoad(uint8_t space, bool addendInB) {
 
 // Word loads with a step at a direct address (the high byte carries the low byte's overflow).
 void SteppedWordLoadDirect() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     auto loadValue = [&] {
@@ -900,10 +900,10 @@ void SteppedWordLoadDirect() {
 // variable's bytes stepped low first. A step that is not a constant is added from its place.
 // ADDSTACKED: the step was read through R0 before R0 pointed at the variable (StackWordAddend).
 void SteppedWordLoadIndirect(uint8_t space, bool addStacked) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool constant = GetLeafConst(t.right);
-    const uint16_t step = Gen.smallConst;
+    const uint16_t step = Gen().smallConst;
     EmitOp(MN_INC, OK_R0);
     for (int k = 1; k >= 0; --k) {
         const Part part = k == 1 ? Part::Low : Part::High;
@@ -926,7 +926,7 @@ void SteppedWordLoadIndirect(uint8_t space, bool addStacked) {
 // Loads with a step through a generic pointer: the routine takes the step in A (bytes), or A
 // high and B low (words), and returns the old or new value there.
 void SteppedGenericLoad(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     const bool far = IsHdataVariable(t.left);
     const bool offset = !IsGenericPointer(t.left) && !far;
@@ -946,7 +946,7 @@ void SteppedGenericLoad(int width) {
 }
 
 void SteppedLoad(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (width > 2) return ReportAsmGenError();
     if (IsGenericPointer(t.left) || IsHdataVariable(t.left) || (AccessSpace() == MS_GENERIC && IsOffsetPointer(t.left)))
         return SteppedGenericLoad(width);
@@ -981,33 +981,33 @@ void SteppedLoad(int width) {
 
 // A value reached through its pointer register is read where it is used.
 void GenLoadByte() {
-    if (IsHeldByOperand(Gen.current.loc) || IsThroughPointer(Gen.address)) return;
+    if (IsHeldByOperand(Gen().current.loc) || IsThroughPointer(Gen().address)) return;
     if (IsSteppedLoad()) return SteppedLoad(1);
     if (!LoadByRoutineOrCode(1)) LoadBytes(1);
 }
 
 void GenLoadWord() {
-    if (IsHeldByOperand(Gen.current.loc) || IsThroughPointer(Gen.address)) return;
+    if (IsHeldByOperand(Gen().current.loc) || IsThroughPointer(Gen().address)) return;
     if (IsSteppedLoad()) return SteppedLoad(2);
     if (!LoadByRoutineOrCode(2)) LoadBytes(2);
 }
 
 // Stepped long, float and pointer loads go through their runtime routines (gen_stepped_wide).
 void GenLoadLong() {
-    if (IsHeldByOperand(Gen.current.loc)) return;
+    if (IsHeldByOperand(Gen().current.loc)) return;
     if (IsSteppedLoad()) return GenSteppedLongLoad();
     if (!LoadByRoutineOrCode(4)) LoadBytes(4);
 }
 
 void GenLoadFloat() {
     MarkFloatUsed();
-    if (IsSteppedLoad() && !IsHeldByOperand(Gen.current.loc)) return GenSteppedFloatLoad();
+    if (IsSteppedLoad() && !IsHeldByOperand(Gen().current.loc)) return GenSteppedFloatLoad();
     GenLoadLong();
 }
 
 void GenLoadPtr() {
-    if (IsHeldByOperand(Gen.current.loc)) return;
-    if (Gen.current.loc != kCodeFirstByteR3) return ReportAsmGenError();
+    if (IsHeldByOperand(Gen().current.loc)) return;
+    if (Gen().current.loc != kCodeFirstByteR3) return ReportAsmGenError();
     if (IsSteppedLoad()) return GenSteppedPointerLoad();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }
@@ -1032,8 +1032,8 @@ void GenAddToByte() { AddToByte(); }
 bool TakeSkippedCompare() {
     if (!CompareSkipped) return false;
     CompareSkipped = false;
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    Gen().resultCount = 2;
+    Gen().resultPlaced = true;
     return true;
 }
 
@@ -1051,7 +1051,7 @@ void GenStoreFloat() {
 void GenStorePtr() { StorePointer(); }
 
 void GenPtrMove() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *l = t.left;
     if (IsLeaf(l) && l->op == LC_FRAME) return GenFramePtr();
     const uint8_t code = RegCode(t);

@@ -36,7 +36,7 @@ bool StoresOnly(const Triple &t) {
 void SetAtPr0(uint16_t d) {
     if (d == 0) return SetOperand(OK_AT_PR0);
     SetOperand(OK_AT_PR0_DISP);
-    CurAsm.op[OperandCursor - 1].value = d;
+    SlotBeforeCursor().value = d;
 }
 
 // EMOV A,@PR0+d / EMOV @PR0+d,A
@@ -89,7 +89,7 @@ bool IsWordResultAtPr0(uint8_t code) {
 // The word at @PR0+d into the current triple's result, high byte first. A result in the pointer's
 // registers (R2R3) is written once both bytes are read: the low byte waits in B.
 void LoadWordAtPr0(uint16_t d) {
-    if (OverlapsPointer(RegCode(Gen.current))) {
+    if (OverlapsPointer(RegCode(Gen().current))) {
         EmovLoad(static_cast<uint16_t>(d + 1));
         EmitOp(MN_MOV, OK_B, OK_A);
         EmovLoad(d);
@@ -105,7 +105,7 @@ void LoadWordAtPr0(uint16_t d) {
 // value (post-step) or the new one. A result in the pointer's registers (R2R3) waits in R0 (low
 // byte) and DPH (high byte) until the word is written back.
 void SteppedWordAtPr0(uint16_t d) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool pre = (t.space & kSpacePreAdd) != 0, saved = OverlapsPointer(RegCode(t));
     for (int k = 1; k >= 0; --k) {
         const Part part = k == 1 ? Part::Low : Part::High;
@@ -152,14 +152,14 @@ bool StoreWordThroughPr0(const Triple &t) {
         if (copy) EmitOp(MN_MOV, OperandCodeMap[own + k], OK_A);
         EmovStore(static_cast<uint16_t>(k));
     }
-    if (copy && StackingMode(t) == kStackNone) Gen.resultPlaced = true;
+    if (copy && StackingMode(t) == kStackNone) Gen().resultPlaced = true;
     return true;
 }
 
 // ADDW/SUBW of a constant -4..4 other than 0 (MOD_MX51P): true when emitted.
 bool AddWordInMemory(const Triple *var, const Triple *v, uint8_t space) {
     if (!Mx51p() || !GetLeafConst(v) || !IsFixedVariable(var) || IsRegisterVariable(var)) return false;
-    const int16_t k = static_cast<int16_t>(Gen.smallConst);
+    const int16_t k = static_cast<int16_t>(Gen().smallConst);
     if (k == 0 || k < -kMxWordStep || k > kMxWordStep) return false;
     const uint8_t mnemonic = k > 0 ? MN_ADDW : MN_SUBW;
     const uint16_t step = static_cast<uint16_t>(k > 0 ? k : -k);
@@ -178,7 +178,7 @@ bool AddWordInMemory(const Triple *var, const Triple *v, uint8_t space) {
 }
 
 bool StoreLongMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     const uint8_t space = SpaceOf(t);
     if (!Mx51p() || AddsInPlace(t) || !IsFixedVariable(var) || !IsOperation(v) || !StoresOnly(t) ||
@@ -196,7 +196,7 @@ bool StoreLongMx() {
     } else {
         return false;
     }
-    Gen.resultPlaced = true;
+    Gen().resultPlaced = true;
     return true;
 }
 
@@ -208,7 +208,7 @@ bool CanLoadWordInPlace(const Triple *v) {
 }
 
 void LoadWordInPlace(const Triple *v) {
-    if (GetLeafConst(v)) return SetImmOperand(Gen.smallConst);
+    if (GetLeafConst(v)) return SetImmOperand(Gen().smallConst);
     LoadByte(IsLeaf(v) ? v : v->left);
 }
 
@@ -242,7 +242,7 @@ uint8_t WordRegister(uint8_t code) {
 bool MovesThroughPr0() { return TargetCore().MovesThroughPr0(); }
 
 bool LoadThroughPr0(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool word = width == 2 && TargetCore().Mode2pp();
     if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || (width != 1 && !word)) return false;
     if (IsHdataVariable(t.left)) PointAtHdata(t.left);
@@ -256,12 +256,12 @@ bool LoadThroughPr0(int width) {
 // The old value goes to the result before the byte is written back, so the result must not
 // take the pointer's registers.
 bool SteppedByteLoadThroughPr0() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const bool pre = (t.space & kSpacePreAdd) != 0;
     if (!MovesThroughPr0() || !ReachedThroughPr0(t.left) || !GetLeafConst(t.right) ||
         (!pre && OverlapsPointer(RegCode(t))))
         return false;
-    const uint16_t step = static_cast<uint8_t>(Gen.smallConst);
+    const uint16_t step = static_cast<uint8_t>(Gen().smallConst);
     if (IsHdataVariable(t.left)) PointAtHdata(t.left);
     EmovLoad(0);
     if (!pre) StoreAccPart(Part::Only);
@@ -272,7 +272,7 @@ bool SteppedByteLoadThroughPr0() {
 }
 
 bool StoreThroughPr0(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (!MovesThroughPr0() || !ReachedThroughPr0(t.left)) return false;
     if (width == 2) return StoreWordThroughPr0(t);
     // The byte is in A before the address of a far variable takes R1..R3.
@@ -283,7 +283,7 @@ bool StoreThroughPr0(int width) {
 }
 
 bool AddToByteThroughPr0(uint8_t step, int k, bool wanted) {
-    const Triple *var = Gen.current.left, *v = Gen.current.right;
+    const Triple *var = Gen().current.left, *v = Gen().current.right;
     const bool far = IsHdataVariable(var);
     // The addend is added after the byte is read (and after a far variable's address took R1..R3):
     // not one that waits on the stack or in those registers.
@@ -355,21 +355,21 @@ bool IsDirectOperandMx(const Triple *t) {
 }
 
 void GenAddToWordMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     if (IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && StackingMode(*var) == kStackNone && GetLeafConst(v))
-        return AddToWordAtPr0(0, Gen.smallConst);
+        return AddToWordAtPr0(0, Gen().smallConst);
     if (AddWordInMemory(var, v, SpaceOf(t))) return;
     // A far word: its address in PR0, then the word at @PR0.
     if (IsHdataVariable(var) && GetLeafConst(v)) {
         PointAtHdata(var);
-        return AddToWordAtPr0(0, Gen.smallConst);
+        return AddToWordAtPr0(0, Gen().smallConst);
     }
     GenAddToWord();
 }
 
 void GenLoadWordMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left;
     // A word through a generic pointer, or a far word once its address is in PR0; a step takes a
     // constant.
@@ -388,11 +388,11 @@ void GenLoadWordMx() {
 }
 
 void GenStoreWordMx() {
-    if (!StoreWordThroughPr0(Gen.current)) GenStoreWord();
+    if (!StoreWordThroughPr0(Gen().current)) GenStoreWord();
 }
 
 void GenLoadLongMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left;
     const uint8_t reg = DwordRegister(t.loc);
     const uint8_t space = SpaceOf(t);
@@ -420,7 +420,7 @@ void GenStoreFloatMx() {
 }
 
 void GenLoadPtrMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const Triple *var = t.left;
     if (Mx51p() && IsPointerValue(var) && RegCode(*var) == LOC_R1R2R3 && var->op != TO_REGPARM &&
         var->op != TO_REGVAR && !AddsInPlace(t) && t.loc == LOC_R1R2R3)
@@ -429,7 +429,7 @@ void GenLoadPtrMx() {
 }
 
 void GenAddPtrMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     uint16_t k = 0;
     const bool inPr0 = IsOperation(t.left) && RegCode(*t.left) == LOC_R1R2R3 && t.loc == LOC_R1R2R3;
     if (inPr0 && ConstOf(t.right, k) && k >= 1 && k <= kMxWordStep) {
@@ -441,21 +441,21 @@ void GenAddPtrMx() {
 }
 
 void GenAddOffsetMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     // The address stays in PR0.
     if (IsPointerValue(t.left) || IsPointerValue(t.right)) return;
     GenAddOffset();
 }
 
 void GenCmpUintMx() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const uint8_t mnemonic =
         IsOperation(t.right) && t.right->space == MS_XDATA && RegCode(*t.right) == kCodeHeldByOperand ? MN_CMPWX
                                                                                                       : MN_CMPW;
     Triple compare = t;
     // Either operand may also be a word computed into a register pair: CMPW @DPTR,WRj, or the left
     // in its word register (CMPW WRj,v).
-    const int match = IsWordCompareOperand(t.right) ? MatchCompareMx(&compare, &Gen.next, false) : 0;
+    const int match = IsWordCompareOperand(t.right) ? MatchCompareMx(&compare, &Gen().next, false) : 0;
     const bool leftInPlace = IsOperation(t.left) && RegCode(*t.left) == kCodeHeldByOperand;
     if (match == 1 && (leftInPlace || RegCode(*t.left) == LOC_DPTR_XDATA)) {
         if (leftInPlace) PointDptrAt(t.left->left);
@@ -469,10 +469,10 @@ void GenCmpUintMx() {
     } else {
         return GenIntCompareUnsigned();
     }
-    if (Gen.next.op == TO_JEQ || Gen.next.op == TO_JNE) Gen.compareCode = kCompareWordEqual;
+    if (Gen().next.op == TO_JEQ || Gen().next.op == TO_JNE) Gen().compareCode = kCompareWordEqual;
 }
 
 void GenCmpIntMx() {
-    if (Gen.next.op == TO_JEQ || Gen.next.op == TO_JNE) return GenCmpUintMx();
+    if (Gen().next.op == TO_JEQ || Gen().next.op == TO_JNE) return GenCmpUintMx();
     GenIntCompareSigned();
 }

@@ -95,9 +95,9 @@ void EmitDecDptr() {
     SetOperand(OK_DPL);
     SetLabelOperand(label);
     EmitOp(MN_DEC, OK_DPH);
-    CurAsm.flags |= kAsmOnePathOnly;
+    BuiltRec().flags |= kAsmOnePathOnly;
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(OK_LABEL_TRANSPARENT);
     EmitOp(MN_DEC, OK_DPL);
 }
@@ -194,7 +194,7 @@ void MovePartTo(uint8_t kind, const Triple *v, Part part) {
     StartMov();
     SetOperand(kind);
     if (LoadPart(v, part)) return;
-    CurAsm.mnemonic = kMnemonicNone;
+    BuiltRec().mnemonic = kMnemonicNone;
     LoadAccPart(v, part);
     if (kind != OK_A) EmitOp(MN_MOV, kind, OK_A);
 }
@@ -215,18 +215,18 @@ void AccOpPart(uint8_t mnemonic, const Triple *v, Part part) {
 }
 
 bool LoadResultPart(Part part) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const uint8_t code = RegCode(t);
     if (code == kCodeHeldByOperand || code == LOC_UNUSED || code == LOC_NO_VALUE) return false;
     if (code == kCodeNextTriple) {
-        const Triple &n = Gen.next;
-        const bool store = (n.op == TO_STORE || n.op == TO_WRSFR) && n.right == Gen.address;
+        const Triple &n = Gen().next;
+        const bool store = (n.op == TO_STORE || n.op == TO_WRSFR) && n.right == Gen().address;
         const bool direct = SpaceOf(n) == MS_DATA || IsOperation(n.left);
         if (!store || !direct) {
             ReportAsmGenError();
             return false;
         }
-        Gen.resultCount = 2;
+        Gen().resultCount = 2;
         LoadPart(n.left, part);
         return true;
     }
@@ -252,13 +252,13 @@ namespace {
 // address set up afresh for each byte (the low byte of a word at offset 1), MOVX @DPTR,A for
 // XDATA, MOV @R0,A for IDATA, MOVX @R0,A for PDATA.
 void StoreAccIntoStore(Part part) {
-    const Triple &n = Gen.next;
+    const Triple &n = Gen().next;
     const uint8_t space = GetPtrSpace(n);
     const bool variable = IsLeaf(n.left) && n.left->op == LC_SYMADDR;
-    if (n.op != TO_STORE || n.right != Gen.address || !variable ||
+    if (n.op != TO_STORE || n.right != Gen().address || !variable ||
         (space != MS_XDATA && space != MS_IDATA && space != MS_PDATA))
         return ReportAsmGenError();
-    Gen.resultCount = 2;
+    Gen().resultCount = 2;
     StartMov();
     SetOperand(space == MS_XDATA ? uint8_t{OK_DPTR} : uint8_t{OK_R0});
     LoadAddressImm(n.left, PartOffset(part));
@@ -270,22 +270,22 @@ void StoreAccIntoStore(Part part) {
 
 } // namespace
 
-bool OperandsExchanged() { return RegCode(Gen.current) == LOC_INTO_STORE_SWAPPED; }
+bool OperandsExchanged() { return RegCode(Gen().current) == LOC_INTO_STORE_SWAPPED; }
 
 void StoreAccPart(Part part) {
-    if (IsIntoStoreLocation(RegCode(Gen.current))) return StoreAccIntoStore(part);
+    if (IsIntoStoreLocation(RegCode(Gen().current))) return StoreAccIntoStore(part);
     StartMov();
     if (!LoadResultPart(part)) {
-        CurAsm.mnemonic = kMnemonicNone;
+        BuiltRec().mnemonic = kMnemonicNone;
         return;
     }
     SetOperandA();
 }
 
 bool IsInPlaceLeft() {
-    const Triple &t = Gen.current, &n = Gen.next;
+    const Triple &t = Gen().current, &n = Gen().next;
     if (RegCode(t) != kCodeNextTriple) return false;
-    if ((n.op != TO_STORE && n.op != TO_WRSFR) || n.right != Gen.address) return false;
+    if ((n.op != TO_STORE && n.op != TO_WRSFR) || n.right != Gen().address) return false;
     if (!(SpaceOf(n) == MS_DATA || IsOperation(n.left))) return false;
     const Triple *l = t.left;
     if (l == n.left) return true;
@@ -293,11 +293,11 @@ bool IsInPlaceLeft() {
     return IsOperation(l) && l->op == TO_LOAD && RegCode(*l) == kCodeHeldByOperand && l->left == n.left;
 }
 
-bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen.next.left); }
+bool IsInPlaceDirect() { return IsInPlaceLeft() && IsLeaf(Gen().next.left); }
 
 bool ConstOf(const Triple *v, uint16_t &value) {
     if (!GetLeafConst(v)) return false;
-    value = Gen.smallConst;
+    value = Gen().smallConst;
     return true;
 }
 
@@ -311,7 +311,7 @@ uint16_t NewCodeLabel() { return NewLabel(); }
 
 void DefineLabel(uint16_t label) {
     StartOp(MN_LAB);
-    CurAsm.op[0].value = label;
+    BuiltRec().op[0].value = label;
     SetOperand(OK_LABEL);
 }
 
@@ -321,30 +321,30 @@ void JumpTo(uint8_t mnemonic, uint16_t label) {
 }
 
 void SetCompareCarry() {
-    const uint8_t n = Gen.next.op;
+    const uint8_t n = Gen().next.op;
     if (n == TO_JLE || n == TO_JGT) {
         EmitOp(MN_SETB, OK_C);
-        Gen.compareCode = kCompareBorrowSet;
+        Gen().compareCode = kCompareBorrowSet;
         return;
     }
     EmitOp(MN_CLR, OK_C);
-    Gen.compareCode = kCompareBorrowClear;
+    Gen().compareCode = kCompareBorrowClear;
 }
 
 void JumpIfAccDiffers(const Triple *v, Part part) {
     StartOp(MN_XJNE);
     SetOperandA();
     LoadPart(v, part);
-    SetLabelOperand(Gen.next.value);
+    SetLabelOperand(Gen().next.value);
 }
 
 void ConsumeJump() {
-    Gen.resultCount = 2;
-    Gen.resultPlaced = true;
+    Gen().resultCount = 2;
+    Gen().resultPlaced = true;
 }
 
 bool IsRegisterCompare(const Triple *l, const Triple *r) {
-    if (Gen.next.op != TO_JNE || Opt.optimizeLevel <= 5 || !IsOperation(l) || l->op == TO_LOAD) return false;
+    if (Gen().next.op != TO_JNE || Opt.optimizeLevel <= 5 || !IsOperation(l) || l->op == TO_LOAD) return false;
     const uint8_t code = RegCode(*l);
     uint16_t c = 0;
     // CJNE compares a register Rn with an immediate; DPTR and the pointer forms are not registers.
@@ -356,5 +356,5 @@ void JumpIfDiffers(const Triple *l, Part part, uint8_t value) {
     StartOp(MN_XJNE);
     LoadPart(l, part);
     SetImmOperand(value);
-    SetLabelOperand(Gen.next.value);
+    SetLabelOperand(Gen().next.value);
 }

@@ -64,7 +64,7 @@ constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
 // Sets up the address of the current triple's variable and names the way it is reached; false
 // (after the report) for a variable no step routine reaches.
 bool SetUpStepWay(StepWay &way) {
-    const Triple *var = Gen.current.left;
+    const Triple *var = Gen().current.left;
     if (IsGenericPointer(var)) {
         way = kWayGeneric;
         return true;
@@ -94,7 +94,7 @@ bool SetUpStepWay(StepWay &way) {
     return true;
 }
 
-uint16_t Pick(const StepRoutines &r) { return (Gen.current.space & kSpacePreAdd) ? r.pre : r.post; }
+uint16_t Pick(const StepRoutines &r) { return (Gen().current.space & kSpacePreAdd) ? r.pre : r.post; }
 
 const StepRoutines &PointerStepRoutines(StepWay way) {
     return TargetCore().Uses251Routines() && way < kWayGeneric ? kPointerStep251[way] : kPointerStep[way];
@@ -108,13 +108,13 @@ const StepRoutines &FloatStepRoutines(StepWay way) {
 void SteppedPointerLoad() {
     StepWay way;
     if (!SetUpStepWay(way)) return;
-    AddendToAB(Gen.current.right);
+    AddendToAB(Gen().current.right);
     CallRuntimeRoutine(Pick(PointerStepRoutines(way)));
     TakeRoutineResult(3);
 }
 
 void SteppedLongLoad(bool isFloat) {
-    const Triple *step = Gen.current.right;
+    const Triple *step = Gen().current.right;
     if (!IsLeaf(step) || step->op != LC_CONST) return ReportAsmGenError();
     StepWay way;
     if (!SetUpStepWay(way)) return;
@@ -145,6 +145,6 @@ void GenSteppedPointerLoad() { SteppedPointerLoad(); }
 void StepPointerVariable() {
     StepWay way;
     if (!SetUpStepWay(way)) return;
-    AddendToAB(Gen.current.right);
+    AddendToAB(Gen().current.right);
     CallRuntimeRoutine(PointerStepRoutines(way).pre);
 }

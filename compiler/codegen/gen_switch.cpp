@@ -32,7 +32,7 @@ uint16_t CaseLabel(const Triple &c) { return c.left ? c.left->value : c.value; }
 // The cases in value order and the default label (the last CASE).
 std::vector<Case> Cases(uint16_t &defaultLabel) {
     std::vector<Case> cases;
-    const Triple *c = Gen.current.right;
+    const Triple *c = Gen().current.right;
     for (; c && c->right; c = c->right) cases.push_back({c->CaseValue(), JumpLabel(CaseLabel(*c))});
     defaultLabel = c ? JumpLabel(CaseLabel(*c)) : 0;
     return cases;
@@ -40,19 +40,19 @@ std::vector<Case> Cases(uint16_t &defaultLabel) {
 
 void Dispatch(uint8_t mnemonic, uint16_t label) {
     JumpTo(mnemonic, label);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
 }
 
 void TableWord(uint8_t kind, uint16_t value) {
     StartOp(MN_DW);
-    CurAsm.op[0].value = value;
+    BuiltRec().op[0].value = value;
     SetOperand(kind);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
 }
 
 void TableByte(uint8_t value) {
     StartOp(MN_DB);
-    CurAsm.op[0].value = value;
+    BuiltRec().op[0].value = value;
     SetOperand(OK_ABS_DIRECT);
 }
 
@@ -140,14 +140,14 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
         SetOperandA();
         SetImmOperand(static_cast<uint16_t>(n));
         SetLabelOperand(next);
-        CurAsm.flags |= kAsmSwitchDispatch;
+        BuiltRec().flags |= kAsmSwitchDispatch;
         DefineLabel(next);
         Dispatch(MN_XJNC, defaultLabel);
     }
     const uint16_t table = NewCodeLabel();
     StartMov();
     SetOperand(OK_DPTR);
-    CurAsm.op[1].value = table;
+    BuiltRec().op[1].value = table;
     SetOperand(OK_LABEL_IMMEDIATE);
     uint8_t jump = MN_LJMP;
     const int size = EntrySize(jump);
@@ -174,7 +174,7 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
         EmitOp(MN_ADD, OK_A, OK_ACC);
     }
     EmitOp(MN_JMP, OK_AT_A_DPTR);
-    CurAsm.flags |= kAsmSwitchDispatch;
+    BuiltRec().flags |= kAsmSwitchDispatch;
     DefineLabel(table);
     size_t k = 0;
     for (int v = first; v < first + n; ++v) {
@@ -186,7 +186,7 @@ void EmitJumpTable(const std::vector<Case> &cases, uint16_t defaultLabel) {
 
 // Chars: the value in A, then the form the register rounds chose, else the case routine.
 void SelectSwitchDispatch(const std::vector<Case> &cases, uint16_t defaultLabel) {
-    const uint8_t flags = Gen.current.flags;
+    const uint8_t flags = Gen().current.flags;
     if (flags & kSwitchCompareChain) return EmitCompareChain(cases, defaultLabel);
     if (flags & kSwitchJumpTable) return EmitJumpTable(cases, defaultLabel);
     CallCaseRoutine(RT_CCASE, RT_CCASEX, RT_CCASES);
@@ -196,7 +196,7 @@ void SelectSwitchDispatch(const std::vector<Case> &cases, uint16_t defaultLabel)
 } // namespace
 
 void GenSwitch() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     uint16_t defaultLabel = 0;
     const std::vector<Case> cases = Cases(defaultLabel);
     if (cases.empty()) return Dispatch(MN_XJMP, defaultLabel);

@@ -1,5 +1,6 @@
-// The handlers of the dispatch tables. Each reads the code generator's current triple (Gen)
-// and emits instruction records through the builder; none takes arguments or returns a result.
+// The handlers of the dispatch tables. Each reads the code generator's current triple (Gen(), in
+// the function's CodegenWork) and emits instruction records through the builder; none takes
+// arguments or returns a result.
 #pragma once
 
 #include "codegen/asm_builder.h"

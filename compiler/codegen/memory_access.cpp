@@ -42,7 +42,7 @@ bool IsVariable(const Triple *t, uint8_t space) { return IsVariableLeaf(t) || Is
 // Where the current triple's variable is reached; a register variable is read and written in its
 // registers, and a special function register (RDSFR, WRSFR) at its address, as a DATA variable is.
 uint8_t AccessSpace() {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     if (IsRegisterVariable(t.left) || t.op == TO_RDSFR || t.op == TO_WRSFR) return MS_DATA;
     return GetPtrSpace(t);
 }
@@ -192,21 +192,21 @@ bool XdataAddressAndAddend(const Triple *var, int at, const Triple *v) {
 // Where the result of a load through a runtime routine arrives: A (byte), A high and B low
 // (word), R4..R7 (long), R3/R2/R1 (generic pointer); moved on into the result registers.
 void TakeRoutineResult(int width) {
-    const Triple &t = Gen.current;
+    const Triple &t = Gen().current;
     const uint8_t code = RegCode(t);
     if (width == 1) return StoreAccPart(Part::Only);
     if (width == 2) {
         StoreAccPart(Part::High);
         StartMov();
         if (!LoadResultPart(Part::Low)) {
-            CurAsm.mnemonic = kMnemonicNone;
+            BuiltRec().mnemonic = kMnemonicNone;
             return;
         }
         return SetOperand(OK_B);
     }
     if ((width == 4 && (code == LOC_R4TO7 || code == LOC_R0TO3)) || (width == 3 && code == kCodeFirstByteR3)) {
         // The routine left the value where it finally belongs (a second location included).
-        if (StackingMode(t) == kStackNone) Gen.resultPlaced = true;
+        if (StackingMode(t) == kStackNone) Gen().resultPlaced = true;
         return;
     }
     ReportAsmGenError();
@@ -214,4 +214,4 @@ void TakeRoutineResult(int width) {
 
 // A byte or word load that also steps the variable by the right operand's constant: the old
 // value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
-bool IsSteppedLoad() { return (Gen.current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
+bool IsSteppedLoad() { return (Gen().current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }

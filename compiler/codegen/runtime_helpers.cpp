@@ -409,15 +409,16 @@ void CallRuntime(uint16_t routine, uint8_t kind) {
         MarkFloatUsed();
         row.kind = RK_CODE;
     }
-    AsmOperand &slot = CurAsm.op[OperandCursor];
+    AsmOperand &slot = CursorSlot();
     slot.reference = ExternalOf(routine);
     slot.name = row.name;
-    CurAsm.flags = (CurAsm.flags & ~(kAsmRuntimeCall | kAsmRuntimeFlag2)) | ((row.attrA & 1) ? kAsmRuntimeCall : 0) |
-                   ((row.attrB & 1) ? kAsmRuntimeFlag2 : 0);
+    AsmRec &rec = BuiltRec();
+    rec.flags = (rec.flags & ~(kAsmRuntimeCall | kAsmRuntimeFlag2)) | ((row.attrA & 1) ? kAsmRuntimeCall : 0) |
+                ((row.attrB & 1) ? kAsmRuntimeFlag2 : 0);
     const uint8_t fallback = row.kind == RK_ABSOLUTE ? OK_SYM_IMMEDIATE : OK_SYM_DIRECT;
     SetOperand(kind ? kind : fallback);
     if (row.maskKind) {
-        AsmOperand &masks = CurAsm.op[OperandCursor];
+        AsmOperand &masks = CursorSlot();
         masks.value = row.used;
         masks.offset = static_cast<int16_t>(row.changed);
         SetOperand(row.maskKind);

@@ -23,8 +23,9 @@ namespace codegen_harness {
 inline std::vector<std::string> Released;
 inline std::vector<AsmRec> ReleasedRecs;
 // The code the builder's records go to: a function without an instruction list, whose
-// register-modification mask the peephole keeps up.
+// register-modification mask the peephole keeps up; and the builder's work on it.
 inline FunctionCode Code;
+inline CodegenWork Work;
 
 inline void Capture(const AsmRec &rec) {
     ReleasedRecs.push_back(rec);
@@ -71,11 +72,9 @@ class CodegenHarness : public ::testing::Test {
         ReleasedRecs.clear();
         ObserveRelease = Capture;
         ResetRuntimeHelpers();
-        Gen = TripleGenState{};
         Code = FunctionCode{};
-        BuildInto(&Code);
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
+        Work = CodegenWork{&Code};
+        BuildInto(&Work);
         Opt.optimizeLevel = 2;
     }
     void TearDown() override {

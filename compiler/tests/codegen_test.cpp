@@ -40,9 +40,9 @@ class RelationJumpTest : public CodegenTest, public ::testing::WithParamInterfac
 
 TEST_P(RelationJumpTest, EachRelationBranchesOnItsOwnCondition) {
     const RelationCase &c = GetParam();
-    Gen.previousCompareCode = c.compareCode;
-    Gen.current.op = c.op;
-    Gen.current.value = 7;
+    Gen().previousCompareCode = c.compareCode;
+    Gen().current.op = c.op;
+    Gen().current.value = 7;
     GenJumpCond();
     EXPECT_EQ(Flush(), std::vector<std::string>{c.jump});
 }
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, RelationJumpTest,
                              RelationCase{6, TO_JLE, "BLE ?C0007"}, RelationCase{6, TO_JGT, "BG ?C0007"}));
 
 TEST_F(CodegenTest, EqualityJumpsTestTheAccumulator) {
-    Gen.current.value = 3;
+    Gen().current.value = 3;
     GenJumpEq();
     GenJumpNe();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"xJZ ?C0003", "xJNZ ?C0003"}));
@@ -85,12 +85,12 @@ TEST_F(CodegenTest, AJumpToThePlainExitIsTheExitUpToLevel7) {
     jump.value = label.value = 5;
     const Triple *ops[] = {&jump, &label, &line, &exit};
     SetCodegenFunction(ops, 4);
-    Gen.current.rdata = 255u << 16; // not an interrupt function
+    Gen().current.rdata = 255u << 16; // not an interrupt function
     GenFunctionEntry();
     Released.clear();
     for (uint8_t level : {7, 8}) {
         Opt.optimizeLevel = level;
-        Gen.current = jump;
+        Gen().current = jump;
         GenJump();
     }
     SetCodegenFunction(nullptr, 0);
@@ -124,9 +124,9 @@ TEST_P(InterruptMirrorTest, EpilogueRestoresInReverseOrder) {
     const InterruptCase &c = GetParam();
     Opt.contiguousRom = c.contiguous;
     Opt.disable = c.disable;
-    Gen.current.op = TO_FENTRY;
-    Gen.current.rdata = c.bank | 5u << 16;
-    Gen.current.value = c.flags;
+    Gen().current.op = TO_FENTRY;
+    Gen().current.rdata = c.bank | 5u << 16;
+    Gen().current.value = c.flags;
     GenFunctionEntry();
     GenFunctionExit();
     const std::vector<std::string> code = Flush();
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Options, InterruptMirrorTest,
                                            InterruptCase{"DISABLE", 0x12, 0, 0, 1}));
 
 TEST_F(CodegenTest, InterruptInTheCallersBankSavesEveryBankRegister) {
-    Gen.current.rdata = 0 | 2u << 16;
+    Gen().current.rdata = 0 | 2u << 16;
     GenFunctionEntry();
     const std::vector<std::string> code = Flush();
     const std::vector<std::string> tail(code.end() - 9, code.end());
@@ -184,22 +184,22 @@ TEST_F(CodegenTest, BothRowsOfTheSecondIndirectCallShareOneExternal) {
     const int before = ExternalCount;
     StartOp(MN_CALL);
     SetRuntimeOperand(RT_ICALL2);
-    const uint16_t first = CurAsm.op[0].reference;
+    const uint16_t first = BuiltRec().op[0].reference;
     StartOp(MN_CALL);
     SetRuntimeOperand(RT_ICALL2_SECOND);
-    EXPECT_EQ(CurAsm.op[0].reference, first);
+    EXPECT_EQ(BuiltRec().op[0].reference, first);
     EXPECT_EQ(ExternalCount, before + 1);
     EXPECT_STREQ(Externals[ExternalCount - 1]->name, "?C?ICALL2");
 }
 
 TEST_F(CodegenTest, ACallCarriesTheRoutinesRegisterUse) {
     CallRuntimeRoutine(RT_IMUL);
-    EXPECT_EQ(CurAsm.op[0].kind, OK_SYM_DIRECT);
-    EXPECT_STREQ(CurAsm.op[0].name, "?C?IMUL");
-    EXPECT_TRUE(CurAsm.op[0].reference & 0x8000);
-    EXPECT_EQ(CurAsm.op[1].kind, OK_REG_USE);
-    EXPECT_EQ(CurAsm.op[1].value, 0x000F);
-    EXPECT_EQ(static_cast<uint16_t>(CurAsm.op[1].offset), 0x3483);
+    EXPECT_EQ(BuiltRec().op[0].kind, OK_SYM_DIRECT);
+    EXPECT_STREQ(BuiltRec().op[0].name, "?C?IMUL");
+    EXPECT_TRUE(BuiltRec().op[0].reference & 0x8000);
+    EXPECT_EQ(BuiltRec().op[1].kind, OK_REG_USE);
+    EXPECT_EQ(BuiltRec().op[1].value, 0x000F);
+    EXPECT_EQ(static_cast<uint16_t>(BuiltRec().op[1].offset), 0x3483);
 }
 
 // The changed mask of a routine covers the registers its results come back in (an address step's
@@ -314,7 +314,7 @@ TEST_F(CodegenTest, TheAccumulatorByAddressIsNamedAndMarked) {
         Released.push_back(FormatAsmRec(rec) + ((rec.flags & kAsmAccByAddress) ? "marked" : ""));
     };
     StartOp(MN_PUSH);
-    CurAsm.op[0].value = 0xE0;
+    BuiltRec().op[0].value = 0xE0;
     SetOperand(OK_SYM_DIRECT);
     EXPECT_EQ(Flush(), std::vector<std::string>{"PUSH ACC\nmarked"});
 }

@@ -37,8 +37,8 @@ class LargeCoreCodegenTest : public CodegenHarness {
         store.space = space;
         store.left = &var;
         store.right = &value;
-        Gen.current = store;
-        Gen.address = &store;
+        Gen().current = store;
+        Gen().address = &store;
         handler();
         return Flush();
     }
@@ -126,8 +126,8 @@ TEST_F(LargeCoreCodegenTest, FloatStepsThroughAGenericPointerTakeThe80C251Routin
         load.space = static_cast<uint8_t>(MS_GENERIC | c.step);
         load.left = &pointer;
         load.right = &one;
-        Gen.current = load;
-        Gen.address = &load;
+        Gen().current = load;
+        Gen().address = &load;
         GenSteppedFloatLoad();
         // The step 1.0 goes to R4..R7 first (its zero bytes cleared as the mode clears a register).
         const std::vector<std::string> code = Flush();
@@ -175,7 +175,7 @@ TEST_F(LargeCoreCodegenTest, The80C251DriverStepsMoveWordsAndDoubleWords) {
         t.loc2 = c.loc2;
         t.stackMode = c.mode;
         t.uses = c.uses;
-        Gen.lastGenerated = nullptr;
+        Gen().lastGenerated = nullptr;
         if (c.reload)
             ReloadOperand251(&t);
         else
@@ -221,8 +221,8 @@ TEST_F(LargeCoreCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
         add.space = c.space;
         add.left = &var;
         add.right = &k;
-        Gen.current = add;
-        Gen.address = &add;
+        Gen().current = add;
+        Gen().address = &add;
         GenAddToWordMx();
         EXPECT_EQ(Flush(), c.code) << c.addend;
     }
@@ -236,8 +236,8 @@ TEST_F(LargeCoreCodegenTest, Mx51pAddsSmallConstantsToWordsInMemory) {
         add.space = MS_XDATA;
         add.left = &var;
         add.right = &k;
-        Gen.current = add;
-        Gen.address = &add;
+        Gen().current = add;
+        Gen().address = &add;
         GenAddToWordMx();
         for (const std::string &line : Flush()) EXPECT_EQ(line.find("ADDW"), std::string::npos) << line;
     }
@@ -309,10 +309,10 @@ TEST_F(LargeCoreCodegenTest, Mx51pComparesWordsHeldInRegisterPairs) {
         Triple compare = Operation(TO_CMP, c.column, 0);
         compare.left = &left;
         compare.right = c.rightLoc == 0 ? &y : c.rightLoc == kConst ? &k : &value;
-        Gen.current = compare;
-        Gen.address = &compare;
-        Gen.next = Operation(c.jump, TC_VOID, 0);
-        Gen.compareCode = 0;
+        Gen().current = compare;
+        Gen().address = &compare;
+        Gen().next = Operation(c.jump, TC_VOID, 0);
+        Gen().compareCode = 0;
         (c.column == TC_INT ? GenCmpIntMx : GenCmpUintMx)();
         const std::vector<std::string> code = Flush();
         if (c.code.empty()) {
@@ -321,7 +321,7 @@ TEST_F(LargeCoreCodegenTest, Mx51pComparesWordsHeldInRegisterPairs) {
         }
         EXPECT_EQ(code, c.code);
         const bool equality = c.jump == TO_JEQ || c.jump == TO_JNE;
-        EXPECT_EQ(Gen.compareCode == kCompareWordEqual, equality);
+        EXPECT_EQ(Gen().compareCode == kCompareWordEqual, equality);
     }
 }
 
@@ -370,8 +370,8 @@ TEST_F(LargeCoreCodegenTest, FarVariablesAreReachedThroughAGenericPointerToThem)
         t.space = MS_HDATA;
         t.left = &var;
         t.right = c.op == TO_ADDTO ? &k : nullptr;
-        Gen.current = t;
-        Gen.address = &t;
+        Gen().current = t;
+        Gen().address = &t;
         c.handler();
         EXPECT_EQ(Flush(), c.code);
     }
@@ -558,8 +558,8 @@ TEST_F(LargeCoreCodegenTest, GenericPointersAreReadAndWrittenThroughPr0) {
         t.space = static_cast<uint8_t>(MS_GENERIC | c.space);
         t.left = &pointer;
         t.right = c.op == TO_STORE ? &value : c.op == TO_ADDTO || c.space != 0 ? &k : nullptr;
-        Gen.current = t;
-        Gen.address = &t;
+        Gen().current = t;
+        Gen().address = &t;
         c.handler();
         EXPECT_EQ(Flush(), c.code);
     }

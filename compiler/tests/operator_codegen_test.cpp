@@ -44,8 +44,8 @@ TEST_F(OperatorCodegenTest, TheMultiplyShortcutNeedsAZeroHighByte) {
         Triple shift = Operation(TO_SHL, TC_INT, LOC_R6R7);
         shift.left = &widened;
         shift.right = &count;
-        Gen.current = shift;
-        Gen.address = &shift;
+        Gen().current = shift;
+        Gen().address = &shift;
         GenIntShl();
         const std::vector<std::string> code = Flush();
         if (c.multiplies) {
@@ -97,8 +97,8 @@ TEST_F(OperatorCodegenTest, ACodeVariableIsNotModifiable) {
         t.space = MS_CODE | kSpacePreAdd;
         t.left = &var;
         t.right = &one;
-        Gen.current = t;
-        Gen.address = &t;
+        Gen().current = t;
+        Gen().address = &t;
         const uint16_t before = ErrorCount;
         handler();
         EXPECT_EQ(ErrorCount, before + 1);
@@ -130,8 +130,8 @@ TEST_F(OperatorCodegenTest, AValuePushedForItsStoreIsPopped) {
         store.space = c.space;
         store.left = &var;
         store.right = &value;
-        Gen.current = store;
-        Gen.address = &store;
+        Gen().current = store;
+        Gen().address = &store;
         c.column == TC_INT ? GenStoreWord() : GenStoreByte();
         EXPECT_EQ(Flush(), c.code);
     }
@@ -169,8 +169,8 @@ TEST_F(OperatorCodegenTest, LoadsThroughGenericPointersCallTheirRoutine) {
         load.space = MS_GENERIC | c.step;
         load.left = &pointer;
         load.right = &one;
-        Gen.current = load;
-        Gen.address = &load;
+        Gen().current = load;
+        Gen().address = &load;
         c.column == TC_INT ? GenLoadWord() : GenLoadByte();
         EXPECT_EQ(Flush(), c.code);
     }
@@ -200,8 +200,8 @@ TEST_F(OperatorCodegenTest, AWordReadThroughDptrIsReadBeforeTheStore) {
         store.space = c.space;
         store.left = &var;
         store.right = &value;
-        Gen.current = store;
-        Gen.address = &store;
+        Gen().current = store;
+        Gen().address = &store;
         GenStoreWord();
         std::vector<std::string> expected = {"CLR A", "MOVC A,@A+DPTR", "MOV B,A", "MOV A,#01H", "MOVC A,@A+DPTR"};
         expected.insert(expected.end(), c.stores.begin(), c.stores.end());
@@ -238,8 +238,8 @@ TEST_F(OperatorCodegenTest, AByteLoadWithAStepGivesTheOldOrTheNewValue) {
         load.space = c.space | c.step;
         load.left = &var;
         load.right = &three;
-        Gen.current = load;
-        Gen.address = &load;
+        Gen().current = load;
+        Gen().address = &load;
         GenLoadByte();
         EXPECT_EQ(Flush(), c.code);
     }
@@ -292,8 +292,8 @@ TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
     add.space = MS_DATA;
     add.left = &held;
     add.right = &one;
-    Gen.current = add;
-    Gen.address = &add;
+    Gen().current = add;
+    Gen().address = &add;
     GenAddToWord();
     std::vector<std::string> code = CloseFunction();
     ASSERT_EQ(code.size(), 6u);
@@ -307,7 +307,7 @@ TEST_F(OperatorCodegenTest, AHeldIntStepsItsRegisters) {
     Triple three = Constant(TC_INT, 3);
     add.left = &pointer;
     add.right = &three;
-    Gen.current = add;
+    Gen().current = add;
     GenAddToWord();
     EXPECT_EQ(CloseFunction(), (std::vector<std::string>{"ENTER ", "INC DPTR", "INC DPTR", "INC DPTR", "LEAVE "}));
 }
@@ -352,8 +352,8 @@ TEST_F(OperatorCodegenTest, AnAddendReadThroughDptrIsReadBeforeDptrIsTaken) {
             add.space = MS_XDATA;
             add.left = &var;
             add.right = &value;
-            Gen.current = add;
-            Gen.address = &add;
+            Gen().current = add;
+            Gen().address = &add;
             c.handler();
             EXPECT_EQ(Flush(), c.code);
         }

@@ -368,12 +368,11 @@ TEST_F(PeepholeWindow, HoldsTheLast64Instructions) {
 TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
     const OptionSettings saved = Opt;
     ObserveRelease = CaptureWindowOut;
-    BuildInto(&WindowCode);
     for (uint8_t level : {2, 3}) {
         Opt.optimizeLevel = level;
         WindowOut.clear();
-        CurAsm = AsmRec{};
-        CurAsm.mnemonic = kMnemonicNone;
+        CodegenWork work{&WindowCode};
+        BuildInto(&work);
         EmitOp(MN_ENTER);
         for (int i = 0; i < 2; ++i) {
             EmitOp(MN_MOV, OK_R0 + 7);
@@ -389,8 +388,8 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
             level == 2 ? std::vector<std::string>{"MOV R7,#05H", "MOV R7,#05H", "CLR A", "INC A"}
                        : std::vector<std::string>{"MOV R7,#05H", "CLR A", "INC A"};
         EXPECT_EQ(WindowOut, expected) << static_cast<int>(level);
+        BuildInto(nullptr);
     }
-    BuildInto(nullptr);
     ObserveRelease = nullptr;
     Opt = saved;
 }

@@ -32,7 +32,7 @@ class VariantCodegenTest : public CodegenHarness {
         Triple entry = Operation(TO_FENTRY, TC_VOID, 0);
         entry.rdata = static_cast<uint32_t>(kNoInterruptNumber) << 16;
         entry.value = variant;
-        Gen.current = entry;
+        Gen().current = entry;
         GenFunctionEntry();
         StartOp(kMnemonicNone);
         Released.clear();
@@ -70,10 +70,10 @@ TEST_F(VariantCodegenTest, BlockRoutinesFollowTheDataPointers) {
         Enter(c.variant);
         Triple call = Operation(TO_INTRINSIC, TC_VOID, LOC_UNUSED);
         call.value = INTR_MEMCPY;
-        Gen.current = call;
+        Gen().current = call;
         GenIntrinsic();
         call.value = INTR_STRCMP;
-        Gen.current = call;
+        Gen().current = call;
         GenIntrinsic();
         // The first pointer, pushed by its PARM1, comes off the stack into B:DPH:DPL before each call.
         EXPECT_EQ(Flush(), (std::vector<std::string>{"POP DPL", "POP DPH", "POP B", std::string("CALL ") + c.copy,
@@ -117,7 +117,7 @@ TEST_F(VariantCodegenTest, IntMultiplyAndDivideUseTheArithmeticUnit) {
             Triple t = Operation(op, TC_INT, LOC_R6R7);
             t.left = &a;
             t.right = &b;
-            Gen.current = t;
+            Gen().current = t;
             op == TO_MUL ? GenMulWord() : GenIntDivSigned();
             std::vector<std::string> code = Flush();
             for (std::string &line : code)
@@ -138,7 +138,7 @@ TEST_F(VariantCodegenTest, TheInlineUnitMultiplyKeepsItsEndingRead) {
     Triple t = Operation(TO_MUL, TC_INT, LOC_R6R7);
     t.left = &a;
     t.right = &b;
-    Gen.current = t;
+    Gen().current = t;
     ReleasedRecs.clear();
     GenMulWord();
     std::vector<std::string> code = Flush();
@@ -174,7 +174,7 @@ TEST_F(VariantCodegenTest, EachLongRoutineTestsTheUnitsInItsOwnOrder) {
         Triple t = Operation(c.op, TC_LONG, kGroupR4);
         t.left = &a;
         t.right = c.right;
-        Gen.current = t;
+        Gen().current = t;
         c.handler();
         std::vector<std::string> code = Flush();
         EXPECT_NE(std::find(code.begin(), code.end(), c.call), code.end()) << ::testing::PrintToString(code);

@@ -42,17 +42,17 @@ TEST_F(WideCodegenTest, LongCompareCodesFollowWhereTheOperandsSit) {
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.jump) * 100 + c.leftLoc);
         Released.clear();
-        Gen = TripleGenState{};
+        Gen() = TripleGenState{};
         Triple left = Operation(TO_LOAD, TC_LONG, c.leftLoc), right = Operation(TO_LOAD, TC_LONG, c.rightLoc);
         Triple compare = Operation(TO_CMP, TC_LONG, LOC_NO_VALUE);
         compare.left = &left;
         compare.right = &right;
-        Gen.current = compare;
-        Gen.address = &compare;
-        Gen.next = Operation(c.jump, TC_VOID, LOC_NO_VALUE);
+        Gen().current = compare;
+        Gen().address = &compare;
+        Gen().next = Operation(c.jump, TC_VOID, LOC_NO_VALUE);
         GenLongCompareSigned();
         EXPECT_EQ(Flush(), (std::vector<std::string>{c.carry, "CALL ?C?SLCMP"}));
-        EXPECT_EQ(Gen.compareCode, c.code);
+        EXPECT_EQ(Gen().compareCode, c.code);
     }
 }
 
@@ -62,8 +62,8 @@ TEST_F(WideCodegenTest, LongInR0ToR3BecomesAPointerWithoutLosingAByte) {
     Triple value = Operation(TO_LOAD, TC_LONG, LOC_R0TO3);
     Triple cast = Operation(TO_CONV, TC_PTR, LOC_R1R2R3);
     cast.left = &value;
-    Gen.current = cast;
-    Gen.address = &cast;
+    Gen().current = cast;
+    Gen().address = &cast;
     GenLongToPtr();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV A,R1", "MOV R1,AR3", "MOV R3,A"}));
 }
@@ -73,8 +73,8 @@ TEST_F(WideCodegenTest, PointerBecomesALongInR0ToR3) {
     Triple value = Operation(TO_LOAD, TC_PTR, LOC_R1R2R3);
     Triple cast = Operation(TO_CONV, TC_LONG, LOC_R0TO3);
     cast.left = &value;
-    Gen.current = cast;
-    Gen.address = &cast;
+    Gen().current = cast;
+    Gen().address = &cast;
     GenPtrToLong();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV A,R1", "XCH A,R3", "MOV R1,A", "MOV R0,#00H"}));
 }
@@ -86,12 +86,12 @@ TEST_F(WideCodegenTest, ModdaCallsTheDaVariants) {
     Triple product = Operation(TO_MUL, TC_LONG, LOC_R4TO7);
     product.left = &left;
     product.right = &right;
-    Gen.current = product;
-    Gen.address = &product;
+    Gen().current = product;
+    Gen().address = &product;
     GenLongMul();
     Triple remainder = product;
     remainder.op = TO_MOD;
-    Gen.current = remainder;
+    Gen().current = remainder;
     GenLongModSigned();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"CALL ?C?LMULDA", "CALL ?C?SLDIV", "MOV R4,AR0", "MOV R5,AR1",
                                                  "MOV R6,AR2", "MOV R7,AR3"}));
@@ -134,8 +134,8 @@ TEST_F(WideCodegenTest, UnsignedWordProductIsZeroExtendedForTheLongRoutine) {
         product.flags2 = kFlags2Multiply16;
         product.left = &left;
         product.right = &right;
-        Gen.current = product;
-        Gen.address = &product;
+        Gen().current = product;
+        Gen().address = &product;
         GenLongMul();
         std::vector<std::string> want = c.moves;
         want.insert(want.end(), clearHighWords.begin(), clearHighWords.end());
@@ -150,8 +150,8 @@ TEST_F(WideCodegenTest, ASignedCharOffsetCarriesItsSign) {
     Triple sum = Operation(TO_ADD, TC_PTR, LOC_R1R2R3);
     sum.left = &pointer;
     sum.right = &offset;
-    Gen.current = sum;
-    Gen.address = &sum;
+    Gen().current = sum;
+    Gen().address = &sum;
     GenAddPtr();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV A,R7", "RLC A", "SUBB A,ACC", "MOV B,A", "MOV A,R1", "ADD A,R7",
                                                  "MOV R1,A", "MOV A,B", "ADDC A,R2", "MOV R2,A"}));
@@ -166,8 +166,8 @@ TEST_F(WideCodegenTest, APointerReadThroughDptrBecomesDptr) {
     Triple cast = Operation(TO_CONV, TC_OFFS, LOC_DPTR);
     cast.space = MS_XDATA;
     cast.left = &stored;
-    Gen.current = cast;
-    Gen.address = &cast;
+    Gen().current = cast;
+    Gen().address = &cast;
     GenIntToOffs();
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOVX A,@DPTR", "MOV B,A", "INC DPTR", "MOVX A,@DPTR", "MOV DPL,A",
                                                  "MOV DPH,B"}));
