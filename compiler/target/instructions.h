@@ -1,10 +1,11 @@
 // The instruction table: one row per mnemonic of the instruction records (AsmRec::mnemonic), in
 // mnemonic-number order, with what the passes ask of an instruction by its mnemonic alone: its
 // listing name, the 8051's base opcode and operand forms, the peephole's size estimate, its class
-// on the extended encoder's path, its group, its jump, call and sequence flags, and the registers
-// it reads and modifies. Adding a mnemonic is a row here, and an encoder form when none of the
-// operand forms below fits. What its operands add to the registers (peephole/instruction_masks)
-// and the larger cores' forms (objout/omf51_encoder_ext) are their owners'. The compiler's encoder
+// on the extended encoder's path, its group, its jump, call and sequence flags, the registers it
+// reads and modifies, and how a jump relates to its short, long and inverted forms. Adding a
+// mnemonic is a row here, and an encoder form when none of the operand forms below fits. What its
+// operands add to the registers (peephole/instruction_masks) and the larger cores' forms
+// (objout/omf51_encoder_ext) are their owners'. The compiler's encoder
 // (objout/omf51_encoder, SelectForm) and the assembler jvAsm (tools/asm) read the forms.
 #pragma once
 #include <cstdint>
@@ -128,14 +129,13 @@ constexpr uint16_t kInsLabelJump = 0x0004;
 // prefixed JNE, JE and JMPI).
 constexpr uint16_t kInsOtherBranch = 0x0008;
 constexpr uint16_t kInsCompareJump251 = 0x0010; // the 80C251's JSLE .. JNE, opcodes 08H + 10H x n
-constexpr uint16_t kInsBranchMacro251 = 0x0020; // the 80C251's branch macros BSLE .. BNE, in that order
 // Carries bookkeeping (function bounds, lines, blocks, register notes) and stands for no
 // instruction; a label (LAB) is a place in the code and not one of them.
-constexpr uint16_t kInsBookkeeping = 0x0040;
+constexpr uint16_t kInsBookkeeping = 0x0020;
 // Never moved by the register-mask passes, whatever its operands (kAsmNotMovable).
-constexpr uint16_t kInsFixed = 0x0080;
+constexpr uint16_t kInsFixed = 0x0040;
 // Ends a sequence that common-code factoring may take (kAsmSequenceBoundary).
-constexpr uint16_t kInsSequenceEnd = 0x0100;
+constexpr uint16_t kInsSequenceEnd = 0x0080;
 
 // Columns 9 and 10, the operand slots the instruction writes and reads: their registers are added to
 // the masks of columns 11 and 12 (peephole/instruction_masks).
@@ -149,209 +149,266 @@ constexpr RegMask kModifyArithA = kModifyArith | kRegA; // DA, RLC, RRC, ADD8
 constexpr RegMask kModifyMulDiv = kModifyArithA | kRegB;
 constexpr RegMask kModifyR0ToR7 = RegR(0) | RegR(1) | RegR(2) | RegR(3) | RegR(4) | RegR(5) | RegR(6) | RegR(7);
 
+// Column 13, the jump relations: for a jump macro its short form, the single jump it becomes when
+// the target is in reach (xJLE and xJGT take two); for a conditional jump the jump on the opposite
+// condition, which skips a macro's long form, the span-dependent macro that the optimisers put in
+// its place when they retarget it, and MODE2's 16-bit relative jump on the same condition. Unrelated
+// mnemonics are kMnemonicNone.
+constexpr uint8_t kMnemonicNone = 255; // no mnemonic; for a record, the work record between instructions
+struct JumpRelations {
+    uint8_t shortJump;
+    uint8_t inverse;
+    uint8_t spanMacro;
+    uint8_t relative16;
+};
+constexpr JumpRelations kNoJumps{kMnemonicNone, kMnemonicNone, kMnemonicNone, kMnemonicNone};
+constexpr JumpRelations JumpMacro(uint8_t shortJump) {
+    return {shortJump, kMnemonicNone, kMnemonicNone, kMnemonicNone};
+}
+// A jump without a condition to reverse (SJMP, LJMP, AJMP) or whose jump has an effect (JBC, CJNE, DJNZ).
+constexpr JumpRelations SpanJump(uint8_t spanMacro) { return {kMnemonicNone, kMnemonicNone, spanMacro, kMnemonicNone}; }
+constexpr JumpRelations ConditionalJump(uint8_t inverse, uint8_t spanMacro = kMnemonicNone,
+                                        uint8_t relative16 = kMnemonicNone) {
+    return {kMnemonicNone, inverse, spanMacro, relative16};
+}
+
 constexpr int kMnemonicWidth = 6; // listing name: five characters padded with blanks, then NUL
 
 // X(NAME, listing name, base opcode, operand forms, size estimate, dispatch class, group, flags,
-//   written slots, read slots, read registers, modified registers): MN_NAME is the row's number.
+//   written slots, read slots, read registers, modified registers, jump relations): MN_NAME is the
+//   row's number.
 // Names that the table holds twice get a suffix on their second row (DW_REL, JNE_X, ...).
 #define TAMSK_INSTRUCTIONS(X)                                                                                          \
-    X(ACALL, "ACALL", 0x11, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)            \
+    X(ACALL, "ACALL", 0x11, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps)  \
     X(ADD, "ADD  ", 0x20, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kModifyArith)                                                                                                    \
+      kModifyArith, kNoJumps)                                                                                          \
     X(ADDC, "ADDC ", 0x30, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
-      kModifyArith)                                                                                                    \
+      kModifyArith, kNoJumps)                                                                                          \
     X(AJMP, "AJMP ", 0x01, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, 0, 0)                                                                                                      \
+      0, 0, 0, 0, SpanJump(MN_XJMP))                                                                                   \
     X(ANL, "ANL  ", 0x50, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kRegFlags)                                                                                                       \
-    X(CALL, "CALL ", 0x12, kFormsCall, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0)                \
+      kRegFlags, kNoJumps)                                                                                             \
+    X(CALL, "CALL ", 0x12, kFormsCall, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps)      \
     X(CJNE, "CJNE ", 0xB0, kFormsCompareJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0, kModifyArith)                                        \
-    X(CLR, "CLR  ", 0xC2, kFormsBitOrAcc, 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags)                 \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0, kModifyArith, SpanJump(MN_XJNE))                     \
+    X(CLR, "CLR  ", 0xC2, kFormsBitOrAcc, 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags, kNoJumps)       \
     X(CPL, "CPL  ", 0xB2, kFormsBitOrAcc, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,    \
-      kRegFlags)                                                                                                       \
-    X(DA, "DA   ", 0xD4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegFlags | kRegCY, kModifyArithA)  \
+      kRegFlags, kNoJumps)                                                                                             \
+    X(DA, "DA   ", 0xD4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegFlags | kRegCY, kModifyArithA,  \
+      kNoJumps)                                                                                                        \
     X(DEC, "DEC  ", 0x10, kFormsStep, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,        \
-      kRegFlags)                                                                                                       \
-    X(DIV, "DIV  ", 0x84, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)           \
+      kRegFlags, kNoJumps)                                                                                             \
+    X(DIV, "DIV  ", 0x84, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv, kNoJumps) \
     X(DJNZ, "DJNZ ", 0xD0, kFormsCountJump, kSizeTwoOperands, DC_INSTRUCTION, kGroup8051,                              \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, kRegFlags)                                   \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, kRegFlags, SpanJump(MN_XDJNZ))               \
     X(INC, "INC  ", 0x00, kFormsStepWithDptr, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst,   \
-      0, kRegFlags)                                                                                                    \
+      0, kRegFlags, kNoJumps)                                                                                          \
     X(JB, "JB   ", 0x20, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                             \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JNB, MN_XJB))                 \
     X(JBC, "JBC  ", 0x10, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, 0)                                           \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, 0, SpanJump(MN_XJBC))                        \
     X(JC, "JC   ", 0x40, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegCY, 0)                                                                                                 \
+      0, 0, kRegCY, 0, ConditionalJump(MN_JNC, MN_XJC, MN_RJC))                                                        \
     X(JMP, "JMP  ", 0x73, kFormsIndirectJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, kNoJumps)                                        \
     X(JNB, "JNB  ", 0x30, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0)                                                  \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JB, MN_XJNB))                 \
     X(JNC, "JNC  ", 0x50, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegCY, 0)                                                                                                 \
+      0, 0, kRegCY, 0, ConditionalJump(MN_JC, MN_XJNC, MN_RJNC))                                                       \
     X(JNZ, "JNZ  ", 0x70, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegA, 0)                                                                                                  \
+      0, 0, kRegA, 0, ConditionalJump(MN_JZ, MN_XJNZ, MN_RJNZ))                                                        \
     X(JZ, "JZ   ", 0x60, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegA, 0)                                                                                                  \
-    X(LCALL, "LCALL", 0x12, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, kOpFirst, 0, 0)        \
+      0, 0, kRegA, 0, ConditionalJump(MN_JNZ, MN_XJZ, MN_RJZ))                                                         \
+    X(LCALL, "LCALL", 0x12, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, kOpFirst, 0, 0,        \
+      kNoJumps)                                                                                                        \
     X(LJMP, "LJMP ", 0x02, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,  \
-      kOpFirst, 0, 0)                                                                                                  \
-    X(MOV, "MOV  ", 0xE0, kFormsMove, kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)              \
-    X(MOVC, "MOVC ", 0x83, kFormsMoveCode, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA)               \
-    X(MOVX, "MOVX ", 0xE0, kFormsMoveExternal, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0)            \
-    X(MUL, "MUL  ", 0xA4, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv)           \
-    X(NOP, "NOP  ", 0x00, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)         \
+      kOpFirst, 0, 0, SpanJump(MN_XJMP))                                                                               \
+    X(MOV, "MOV  ", 0xE0, kFormsMove, kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps)    \
+    X(MOVC, "MOVC ", 0x83, kFormsMoveCode, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA, kNoJumps)     \
+    X(MOVX, "MOVX ", 0xE0, kFormsMoveExternal, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps)  \
+    X(MUL, "MUL  ", 0xA4, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv, kNoJumps) \
+    X(NOP, "NOP  ", 0x00, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,         \
+      kNoJumps)                                                                                                        \
     X(ORL, "ORL  ", 0x40, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kRegFlags)                                                                                                       \
-    X(POP, "POP  ", 0xD0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, kOpFirst, 0, 0, 0)  \
-    X(PUSH, "PUSH ", 0xC0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0) \
+      kRegFlags, kNoJumps)                                                                                             \
+    X(POP, "POP  ", 0xD0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, kOpFirst, 0, 0, 0,  \
+      kNoJumps)                                                                                                        \
+    X(PUSH, "PUSH ", 0xC0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, \
+      kNoJumps)                                                                                                        \
     X(RET, "RET  ", 0x22, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      0, 0)                                                                                                            \
+      0, 0, kNoJumps)                                                                                                  \
     X(RETI, "RETI ", 0x32, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0, \
-      0, 0)                                                                                                            \
-    X(RL, "RL   ", 0x23, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)               \
-    X(RLC, "RLC  ", 0x33, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)             \
-    X(RR, "RR   ", 0x03, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)               \
-    X(RRC, "RRC  ", 0x13, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA)             \
-    X(SETB, "SETB ", 0xD2, kFormsBit, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, 0)            \
+      0, 0, kNoJumps)                                                                                                  \
+    X(RL, "RL   ", 0x23, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps)     \
+    X(RLC, "RLC  ", 0x33, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA, kNoJumps)   \
+    X(RR, "RR   ", 0x03, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps)     \
+    X(RRC, "RRC  ", 0x13, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA, kNoJumps)   \
+    X(SETB, "SETB ", 0xD2, kFormsBit, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, 0, kNoJumps)  \
     X(SJMP, "SJMP ", 0x80, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, kOpFirst, 0, 0)                                                                                               \
+      0, kOpFirst, 0, 0, SpanJump(MN_XJMP))                                                                            \
     X(SUBB, "SUBB ", 0x90, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
-      kModifyArith)                                                                                                    \
-    X(SWAP, "SWAP ", 0xC4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags)             \
-    X(XCH, "XCH  ", 0xC0, kFormsExchange, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpBoth, kOpBoth, 0, 0)        \
-    X(XCHD, "XCHD ", 0xD0, kFormsDigitExchange, 2, DC_INSTRUCTION, kGroup8051, kInsFixed, kOpBoth, kOpBoth, 0, 0)      \
-    X(XRL, "XRL  ", 0x60, kFormsLogic, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags)   \
-    X(DB, "DB   ", 0, kFormsByte, 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)              \
-    X(DW, "DW   ", 0, kFormsWord, 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)              \
+      kModifyArith, kNoJumps)                                                                                          \
+    X(SWAP, "SWAP ", 0xC4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps)   \
+    X(XCH, "XCH  ", 0xC0, kFormsExchange, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpBoth, kOpBoth, 0, 0,        \
+      kNoJumps)                                                                                                        \
+    X(XCHD, "XCHD ", 0xD0, kFormsDigitExchange, 2, DC_INSTRUCTION, kGroup8051, kInsFixed, kOpBoth, kOpBoth, 0, 0,      \
+      kNoJumps)                                                                                                        \
+    X(XRL, "XRL  ", 0x60, kFormsLogic, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags,   \
+      kNoJumps)                                                                                                        \
+    X(DB, "DB   ", 0, kFormsByte, 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps)    \
+    X(DW, "DW   ", 0, kFormsWord, 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps)    \
     X(INT, "INT  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0,   \
-      0)                                                                                                               \
+      0, kNoJumps)                                                                                                     \
     X(USING, "USING", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0, \
-      0)                                                                                                               \
-    X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0)                            \
+      0, kNoJumps)                                                                                                     \
+    X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0, kNoJumps)                  \
     X(XDJNZ, "xDJNZ", 0, kFormsNone, 7, DC_INSTRUCTION, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      kOpFirst, kOpFirst, kRegFlags, kRegFlags)                                                                        \
+      kOpFirst, kOpFirst, kRegFlags, kRegFlags, JumpMacro(MN_DJNZ))                                                    \
     X(XJB, "xJB  ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,       \
-      kOpFirst, 0, 0)                                                                                                  \
+      kOpFirst, 0, 0, JumpMacro(MN_JB))                                                                                \
     X(XJBC, "xJBC ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,         \
-      kOpFirst, kOpFirst, 0, 0)                                                                                        \
+      kOpFirst, kOpFirst, 0, 0, JumpMacro(MN_JBC))                                                                     \
     X(XJC, "xJC  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegCY, 0)                                                                                                       \
+      kRegCY, 0, JumpMacro(MN_JC))                                                                                     \
     X(XJNB, "xJNB ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpFirst, 0, 0)                                                                                                  \
+      kOpFirst, 0, 0, JumpMacro(MN_JNB))                                                                               \
     X(XJNC, "xJNC ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegCY, 0)                                                                                                       \
+      kRegCY, 0, JumpMacro(MN_JNC))                                                                                    \
     X(XJNZ, "xJNZ ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegA, 0)                                                                                                        \
+      kRegA, 0, JumpMacro(MN_JNZ))                                                                                     \
     X(XJMP, "xJMP ", 0, kFormsNone, 3, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      0, 0)                                                                                                            \
+      0, 0, JumpMacro(MN_SJMP))                                                                                        \
     X(XJZ, "xJZ  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegA, 0)                                                                                                        \
+      kRegA, 0, JumpMacro(MN_JZ))                                                                                      \
     X(XJNE, "xJNE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpBoth, 0, kModifyArith)                                                                                        \
+      kOpBoth, 0, kModifyArith, JumpMacro(MN_CJNE))                                                                    \
     X(XJLE, "xJLE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
+      kRegFlags | kRegCY | kRegA, 0, kNoJumps)                                                                         \
     X(XJGE, "xJGE ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0)                                                                                           \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JNC))                                                                        \
     X(XJGT, "xJGT ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0)                                                                                   \
+      kRegFlags | kRegCY | kRegA, 0, kNoJumps)                                                                         \
     X(XJLT, "xJLT ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0)                                                                                           \
-    X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                           \
-    X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                          \
-    X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                          \
-    X(LAB, "LAB  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                \
-    X(ADD8, "ADD8 ", 0, kFormsNone, kSizeBySource, DC_PSEUDO, kGroupPseudo, 0, kOpFirst, kOpBoth, 0, kModifyArithA)    \
-    X(RASN, "RASN ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0)                           \
-    X(TASM, "TASM ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, kRegEverything)  \
-    X(SUB, "SUB  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpBoth, 0, kModifyArith)        \
-    X(SLL, "SLL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
-    X(SRA, "SRA  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
-    X(SRL, "SRL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith)       \
-    X(MOVH, "MOVH ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
-    X(MOVS, "MOVS ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
-    X(MOVZ, "MOVZ ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0)                \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JC))                                                                         \
+    X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps)                 \
+    X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps)                \
+    X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps)                \
+    X(LAB, "LAB  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps)      \
+    X(ADD8, "ADD8 ", 0, kFormsNone, kSizeBySource, DC_PSEUDO, kGroupPseudo, 0, kOpFirst, kOpBoth, 0, kModifyArithA,    \
+      kNoJumps)                                                                                                        \
+    X(RASN, "RASN ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps)                 \
+    X(TASM, "TASM ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, kRegEverything,  \
+      kNoJumps)                                                                                                        \
+    X(SUB, "SUB  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpBoth, 0, kModifyArith,        \
+      kNoJumps)                                                                                                        \
+    X(SLL, "SLL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
+      kNoJumps)                                                                                                        \
+    X(SRA, "SRA  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
+      kNoJumps)                                                                                                        \
+    X(SRL, "SRL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
+      kNoJumps)                                                                                                        \
+    X(MOVH, "MOVH ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps)      \
+    X(MOVS, "MOVS ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps)      \
+    X(MOVZ, "MOVZ ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps)      \
     X(JSLE, "JSLE ", 0x08, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JSG))                                                                                         \
     X(JSG, "JSG  ", 0x18, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JSLE))                                                                                        \
     X(JLE, "JLE  ", 0x28, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JG))                                                                                          \
     X(JG, "JG   ", 0x38, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JLE))                                                                                         \
     X(JSL, "JSL  ", 0x48, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JSGE))                                                                                        \
     X(JSGE, "JSGE ", 0x58, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
+      ConditionalJump(MN_JSL))                                                                                         \
     X(JE, "JE   ", 0x68, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE))   \
     X(JNE, "JNE  ", 0x78, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
-    X(BSLE, "BSLE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                    \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BSG, "BSG  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BLE, "BLE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BG, "BG   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                      \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BSL, "BSL  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BSGE, "BSGE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                    \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0)                   \
-    X(BE, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                      \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
-    X(BNE, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251,                                                     \
-      kInsLabelJump | kInsBranchMacro251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                            \
-    X(TRAP, "TRAP ", 0xB9, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)  \
+      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE))    \
+    X(BSLE, "BSLE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSLE))                                                                       \
+    X(BSG, "BSG  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSG))                                                                        \
+    X(BLE, "BLE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JLE))                                                                        \
+    X(BG, "BG   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JG))                                                                         \
+    X(BSL, "BSL  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSL))                                                                        \
+    X(BSGE, "BSGE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSGE))                                                                       \
+    X(BE, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
+      kRegFlags, 0, JumpMacro(MN_JE))                                                                                  \
+    X(BNE, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
+      kRegFlags, 0, JumpMacro(MN_JNE))                                                                                 \
+    X(TRAP, "TRAP ", 0xB9, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,  \
+      kNoJumps)                                                                                                        \
     X(EJMP, "EJMP ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, 0, 0, 0)                                                                                                      \
-    X(ECALL, "ECALL", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsCall | kInsFixed, 0, 0, 0, 0)           \
-    X(ERET, "ERET ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsReturn | kInsFixed, 0, 0, 0, 0)          \
+      0, 0, 0, 0, kNoJumps)                                                                                            \
+    X(ECALL, "ECALL", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps) \
+    X(ERET, "ERET ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsReturn | kInsFixed, 0, 0, 0, 0,          \
+      kNoJumps)                                                                                                        \
     X(CMP, "CMP  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, 0, kOpBoth, kRegFlags | kRegCY,            \
-      kModifyArith)                                                                                                    \
+      kModifyArith, kNoJumps)                                                                                          \
     X(RJZ, "RJZ  ", 0x61, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
-      0, kRegFlags, 0)                                                                                                 \
+      0, kRegFlags, 0, ConditionalJump(MN_RJNZ))                                                                       \
     X(RJNZ, "RJNZ ", 0x71, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegFlags, 0)                                                                                              \
+      0, 0, kRegFlags, 0, ConditionalJump(MN_RJZ))                                                                     \
     X(RJC, "RJC  ", 0x41, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
-      0, kRegCY, 0)                                                                                                    \
+      0, kRegCY, 0, ConditionalJump(MN_RJNC))                                                                          \
     X(RJNC, "RJNC ", 0x51, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegCY, 0)                                                                                                 \
+      0, 0, kRegCY, 0, ConditionalJump(MN_RJC))                                                                        \
     X(MOVB, "MOVB ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, kOpFirst,       \
-      kOpBoth, kRegA, 0)                                                                                               \
+      kOpBoth, kRegA, 0, kNoJumps)                                                                                     \
     X(JMPI, "JMPI ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                              \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)                                                       \
-    X(SYNC, "SYNC ", 0xA5, kFormsAlone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)      \
-    X(PUSHA, "PUSHA", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)         \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps)                                             \
+    X(SYNC, "SYNC ", 0xA5, kFormsAlone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,      \
+      kNoJumps)                                                                                                        \
+    X(PUSHA, "PUSHA", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,         \
+      kNoJumps)                                                                                                        \
     X(POPA, "POPA ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0,             \
-      kModifyR0ToR7)                                                                                                   \
-    X(DW_REL, "DW   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0)        \
-    X(EMOV, "EMOV ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)           \
-    X(MOVXW, "MOVXW", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0)          \
-    X(INC2, "INC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)         \
+      kModifyR0ToR7, kNoJumps)                                                                                         \
+    X(DW_REL, "DW   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,        \
+      kNoJumps)                                                                                                        \
+    X(EMOV, "EMOV ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps) \
+    X(MOVXW, "MOVXW", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0,          \
+      kNoJumps)                                                                                                        \
+    X(INC2, "INC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags,         \
+      kNoJumps)                                                                                                        \
     X(JNE_X, "JNE  ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                             \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                                               \
-    X(DEC2, "DEC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags)         \
-    X(CMPW, "CMPW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)         \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE_X))                     \
+    X(DEC2, "DEC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags,         \
+      kNoJumps)                                                                                                        \
+    X(CMPW, "CMPW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith,         \
+      kNoJumps)                                                                                                        \
     X(JE_X, "JE   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                              \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0)                                               \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE_X))                    \
     X(JMPI_X, "JMPI ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                            \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0)                                                   \
-    X(ADDW, "ADDW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)  \
-    X(SUBW, "SUBW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith)  \
-    X(MOVE, "MOVE ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpSecond, 0, kRegFlags)        \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0, kNoJumps)                                         \
+    X(ADDW, "ADDW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith,  \
+      kNoJumps)                                                                                                        \
+    X(SUBW, "SUBW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith,  \
+      kNoJumps)                                                                                                        \
+    X(MOVE, "MOVE ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpSecond, 0, kRegFlags,        \
+      kNoJumps)                                                                                                        \
     X(MOVX_X, "MOVX ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpBoth, kOpBoth, kRegDPTR,        \
-      kRegFlags)                                                                                                       \
+      kRegFlags, kNoJumps)                                                                                             \
     X(BNE_X, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, 0, kRegFlags, 0)                                                                                              \
+      0, 0, kRegFlags, 0, JumpMacro(MN_JNE_X))                                                                         \
     X(BE_X, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags, 0)                                                                                              \
-    X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith)
+      0, 0, kRegFlags, 0, JumpMacro(MN_JE_X))                                                                          \
+    X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith, kNoJumps)
 
 enum Mnemonic : uint8_t {
-#define TAMSK_MNEMONIC_NUMBER(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify) \
+#define TAMSK_MNEMONIC_NUMBER(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, \
+                              jumps)                                                                                   \
     MN_##name,
     TAMSK_INSTRUCTIONS(TAMSK_MNEMONIC_NUMBER)
 #undef TAMSK_MNEMONIC_NUMBER
@@ -369,19 +426,21 @@ struct InstructionRow {
     uint8_t readOps;
     RegMask read;
     RegMask modify;
+    JumpRelations jumps;
 };
 
 inline constexpr InstructionRow kInstructionTable[] = {
-#define TAMSK_INSTRUCTION_ROW(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify) \
-    {text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify},
+#define TAMSK_INSTRUCTION_ROW(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, \
+                              jumps)                                                                                   \
+    {text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, jumps},
     TAMSK_INSTRUCTIONS(TAMSK_INSTRUCTION_ROW)
 #undef TAMSK_INSTRUCTION_ROW
 };
 
 constexpr int kMnemonicCount = static_cast<int>(std::size(kInstructionTable));
+static_assert(kMnemonicCount < kMnemonicNone, "the work record's number lies outside the instruction table");
 
-// The groups keep their places: the 80C251's compare jumps and branch macros are computed from
-// their distance to JSLE and BSLE.
+// The groups keep their places: the extended encoder's internal error names a mnemonic by its number.
 static_assert(MN_XRL == 44 && MN_BLOCK == 49 && MN_XJLT == 63 && MN_TASM == 70 && MN_JNE == 85 && MN_BNE == 93 &&
               MN_DW_REL == 108 && MN_CMPWX == 123 && kMnemonicCount == 124);
 
@@ -402,6 +461,23 @@ inline OperandForms FormsOf(uint8_t mnemonic) {
 }
 inline uint8_t BaseOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].opcode; }
 inline const OperandShape &ShapeOf(uint8_t mnemonic) { return kOperandShapes[FormsOf(mnemonic)]; }
+
+// The jump relations of column 13; kMnemonicNone for a number outside the table.
+inline const JumpRelations &JumpsOf(uint8_t mnemonic) {
+    return mnemonic < kMnemonicCount ? kInstructionTable[mnemonic].jumps : kNoJumps;
+}
+inline uint8_t ShortJumpOf(uint8_t macro) { return JumpsOf(macro).shortJump; }
+inline uint8_t InverseJumpOf(uint8_t jump) { return JumpsOf(jump).inverse; }
+inline uint8_t SpanMacroOf(uint8_t jump) { return JumpsOf(jump).spanMacro; }
+inline uint8_t Relative16JumpOf(uint8_t jump) { return JumpsOf(jump).relative16; }
+
+// The operand slot of a jump's target: that of a relative jump or of a macro's short form, the first
+// for the others.
+inline int JumpTargetSlot(uint8_t mnemonic) {
+    const uint8_t shortJump = ShortJumpOf(mnemonic);
+    const int slot = ShapeOf(shortJump != kMnemonicNone ? shortJump : mnemonic).relativeSlot;
+    return slot > 0 ? slot : 0;
+}
 
 inline bool IsJumpMacro(uint8_t mnemonic) { return InInstructionGroup(mnemonic, kGroupJumpMacro); }
 inline bool IsBookkeepingMnemonic(uint8_t mnemonic) { return HasInstructionFlag(mnemonic, kInsBookkeeping); }
