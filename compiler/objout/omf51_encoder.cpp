@@ -37,8 +37,6 @@ constexpr uint8_t kColumnStepA = 0x04;                                  // INC A
 constexpr uint8_t kColumnMovxRi = 0x02;                                 // MOVX A,@Ri
 constexpr uint8_t kRowStore = 0x10;                                     // MOVX @DPTR,A and @Ri,A
 constexpr uint8_t kRowMovcDptr = 0x10;                                  // MOVC A,@A+DPTR
-// The forms of a family outside its columns.
-constexpr uint8_t kOpClrA = 0xE4, kOpCplA = 0xF4, kOpIncDptr = 0xA3;
 
 // Fixed addresses of the named special-function registers and bits, kinds 178..214.
 constexpr uint8_t kSfrAddress[OK_DPTC - OK_ACC + 1] = {
@@ -319,7 +317,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     case kFormsBit:
     case kFormsBitOrAcc:
         if (isReg(c1, k1, RC_A) && forms == kFormsBitOrAcc)
-            f.Set(m == MN_CLR ? kOpClrA : kOpCplA, 1);
+            f.Set(OtherOpcode(m), 1);
         else if (isReg(c1, k1, RC_C))
             f.Set(op + kColumnCarry, 1);
         else if (c1 == SCLASS_DIRECT)
@@ -336,7 +334,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         else if (c1 == SCLASS_DIRECT)
             f.Set(op + kColumnDirect, 2).Add(0, FieldKind::Direct);
         else if (isReg(c1, k1, RC_DPTR) && forms == kFormsStepWithDptr)
-            f.Set(kOpIncDptr, 1);
+            f.Set(OtherOpcode(m), 1);
         break;
     case kFormsCountJump:
         if (isRn(c1, k1))
@@ -356,32 +354,32 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
             else if (c2 == SCLASS_DIRECT)
                 f.Set(op + kColumnDirect, 2).Add(1, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x74, 2).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + kColumnImmediate, 2).Add(1, FieldKind::Imm8);
         } else if (isReg(c1, k1, RC_C)) {
-            if (c2 == SCLASS_DIRECT) f.Set(0xA2, 2).Add(1, FieldKind::Bit);
+            if (c2 == SCLASS_DIRECT) f.Set(kMoveRows.carryFromBit, 2).Add(1, FieldKind::Bit);
         } else if (isReg(c1, k1, RC_DPTR)) {
-            if (c2 == SCLASS_IMMEDIATE) f.Set(0x90, 3).Add(1, FieldKind::Imm16);
+            if (c2 == SCLASS_IMMEDIATE) f.Set(kMoveRows.dptrImmediate, 3).Add(1, FieldKind::Imm16);
         } else if (isRn(c1, k1) || isRi(c1, k1)) {
-            const uint8_t reg = isRn(c1, k1) ? kColumnRn + (k1 - RC_R0) : kColumnAtRi + k1; // in the 0x?0 row
+            const uint8_t reg = isRn(c1, k1) ? kColumnRn + (k1 - RC_R0) : kColumnAtRi + k1;
             if (isReg(c2, k2, RC_A))
-                f.Set(0xF0 + reg, 1);
+                f.Set(kMoveRows.fromA + reg, 1);
             else if (c2 == SCLASS_DIRECT)
-                f.Set(0xA0 + reg, 2).Add(1, FieldKind::Direct);
+                f.Set(kMoveRows.fromDirect + reg, 2).Add(1, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x70 + reg, 2).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + reg, 2).Add(1, FieldKind::Imm8);
         } else if (c1 == SCLASS_DIRECT) {
             if (isReg(c2, k2, RC_A))
-                f.Set(0xF5, 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.fromA + kColumnDirect, 2).Add(0, FieldKind::Direct);
             else if (isReg(c2, k2, RC_C))
-                f.Set(0x92, 2).Add(0, FieldKind::Bit);
+                f.Set(kMoveRows.bitFromCarry, 2).Add(0, FieldKind::Bit);
             else if (isRn(c2, k2))
-                f.Set(0x88 + (k2 - RC_R0), 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnRn + (k2 - RC_R0), 2).Add(0, FieldKind::Direct);
             else if (isRi(c2, k2))
-                f.Set(0x86 + k2, 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnAtRi + k2, 2).Add(0, FieldKind::Direct);
             else if (c2 == SCLASS_DIRECT)
-                f.Set(0x85, 3).Add(1, FieldKind::Direct).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnDirect, 3).Add(1, FieldKind::Direct).Add(0, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x75, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + kColumnDirect, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
         }
         break;
     }
