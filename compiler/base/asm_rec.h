@@ -6,9 +6,8 @@
 #include "base/records.h"
 #include "target/instructions.h"
 
-// Mnemonic numbers (enum Mnemonic) and what they mean: the instruction table, target/instructions.h.
-constexpr uint8_t kMnemonicNone = 255; // the work record between instructions
-static_assert(kMnemonicCount < kMnemonicNone, "the work record's number lies outside the instruction table");
+// Mnemonic numbers (enum Mnemonic, kMnemonicNone) and what they mean: the instruction table,
+// target/instructions.h.
 
 // ---------------------------------------------------------------------------------------------
 // Operand kinds. 48..214 are registers and special-function registers (the listing's name

@@ -37,8 +37,6 @@ constexpr uint8_t kColumnStepA = 0x04;                                  // INC A
 constexpr uint8_t kColumnMovxRi = 0x02;                                 // MOVX A,@Ri
 constexpr uint8_t kRowStore = 0x10;                                     // MOVX @DPTR,A and @Ri,A
 constexpr uint8_t kRowMovcDptr = 0x10;                                  // MOVC A,@A+DPTR
-// The forms of a family outside its columns.
-constexpr uint8_t kOpClrA = 0xE4, kOpCplA = 0xF4, kOpIncDptr = 0xA3;
 
 // Fixed addresses of the named special-function registers and bits, kinds 178..214.
 constexpr uint8_t kSfrAddress[OK_DPTC - OK_ACC + 1] = {
@@ -58,70 +56,17 @@ bool IsPseudo(uint8_t m) { return m == MN_LAB || IsBookkeepingMnemonic(m); }
 
 bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2; }
 
-// The plain conditional jump of a two-byte jump macro, and back.
-uint8_t ShortJumpOf(uint8_t macro) {
-    switch (macro) {
-    case MN_XJC:
-    case MN_XJLT: return MN_JC;
-    case MN_XJNC:
-    case MN_XJGE: return MN_JNC;
-    case MN_XJZ: return MN_JZ;
-    case MN_XJNZ: return MN_JNZ;
-    case MN_XJB: return MN_JB;
-    case MN_XJNB: return MN_JNB;
-    case MN_XJBC: return MN_JBC;
-    case MN_XJNE: return MN_CJNE;
-    case MN_XDJNZ: return MN_DJNZ;
-    case MN_BNE_X: return MN_JNE_X;
-    case MN_BE_X: return MN_JE_X;
-    default: // the 80C251 branches BSLE .. BNE and their conditional jumps JSLE .. JNE
-        return HasInstructionFlag(macro, kInsBranchMacro251) ? static_cast<uint8_t>(macro - MN_BSLE + MN_JSLE)
-                                                             : kMnemonicNone;
-    }
-}
+// The operand that names a jump's target.
+const AsmOperand &JumpTarget(const AsmRec &rec) { return rec.op[JumpTargetSlot(rec.mnemonic)]; }
 
-// The operand that names a jump's target: that of a relative jump, or of a macro's short jump; the
-// first for the others.
-const AsmOperand &JumpTarget(const AsmRec &rec) {
-    const uint8_t m = IsJumpMacro(rec.mnemonic) ? ShortJumpOf(rec.mnemonic) : rec.mnemonic;
-    const int slot = ShapeOf(m).relativeSlot;
-    return rec.op[slot > 0 ? slot : 0];
-}
-
+// A conditional jump whose only operand is its target, which sizing turns back into its macro.
 uint8_t MacroOfShortJump(uint8_t mnemonic) {
-    switch (mnemonic) {
-    case MN_JC: return MN_XJC;
-    case MN_JNC: return MN_XJNC;
-    case MN_JZ: return MN_XJZ;
-    case MN_JNZ: return MN_XJNZ;
-    default: return kMnemonicNone;
-    }
+    const bool targetOnly = ShapeOf(mnemonic).relativeSlot == 0 && InverseJumpOf(mnemonic) != kMnemonicNone;
+    return targetOnly ? SpanMacroOf(mnemonic) : kMnemonicNone;
 }
 
 // The reversed jump that skips the long jump of a far form.
-uint8_t ReversedJumpOf(uint8_t macro) {
-    switch (macro) {
-    case MN_XJC:
-    case MN_XJLT: return MN_JNC;
-    case MN_XJNC:
-    case MN_XJGE: return MN_JC;
-    case MN_XJZ: return MN_JNZ;
-    case MN_XJNZ: return MN_JZ;
-    case MN_XJB: return MN_JNB;
-    case MN_XJNB: return MN_JB;
-    case MN_BNE_X: return MN_JE_X;
-    case MN_BE_X: return MN_JNE_X;
-    case MN_BSLE: return MN_JSG;
-    case MN_BSG: return MN_JSLE;
-    case MN_BLE: return MN_JG;
-    case MN_BG: return MN_JLE;
-    case MN_BSL: return MN_JSGE;
-    case MN_BSGE: return MN_JSL;
-    case MN_BE: return MN_JNE;
-    case MN_BNE: return MN_JE;
-    default: return kMnemonicNone;
-    }
-}
+uint8_t ReversedJumpOf(uint8_t macro) { return InverseJumpOf(ShortJumpOf(macro)); }
 
 bool IsPrefixedBranch(uint8_t macro) { return macro == MN_BNE_X || macro == MN_BE_X; }
 
@@ -143,19 +88,6 @@ omf2::JumpGroup JumpGroupOf(uint8_t macro) {
     case MN_XJGE:
     case MN_XJLT: return omf2::JumpGroup::Conditional;
     default: return omf2::JumpGroup::Signed; // BSLE .. BNE and the prefixed BNE, BE
-    }
-}
-
-// The 16-bit relative jump of MODE2 that replaces a conditional macro's long form.
-uint8_t RelativeJump16Of(uint8_t macro) {
-    switch (macro) {
-    case MN_XJC:
-    case MN_XJLT: return MN_RJC;
-    case MN_XJNC:
-    case MN_XJGE: return MN_RJNC;
-    case MN_XJZ: return MN_RJZ;
-    case MN_XJNZ: return MN_RJNZ;
-    default: return kMnemonicNone;
     }
 }
 
@@ -385,7 +317,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
     case kFormsBit:
     case kFormsBitOrAcc:
         if (isReg(c1, k1, RC_A) && forms == kFormsBitOrAcc)
-            f.Set(m == MN_CLR ? kOpClrA : kOpCplA, 1);
+            f.Set(OtherOpcode(m), 1);
         else if (isReg(c1, k1, RC_C))
             f.Set(op + kColumnCarry, 1);
         else if (c1 == SCLASS_DIRECT)
@@ -402,7 +334,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
         else if (c1 == SCLASS_DIRECT)
             f.Set(op + kColumnDirect, 2).Add(0, FieldKind::Direct);
         else if (isReg(c1, k1, RC_DPTR) && forms == kFormsStepWithDptr)
-            f.Set(kOpIncDptr, 1);
+            f.Set(OtherOpcode(m), 1);
         break;
     case kFormsCountJump:
         if (isRn(c1, k1))
@@ -422,32 +354,32 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
             else if (c2 == SCLASS_DIRECT)
                 f.Set(op + kColumnDirect, 2).Add(1, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x74, 2).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + kColumnImmediate, 2).Add(1, FieldKind::Imm8);
         } else if (isReg(c1, k1, RC_C)) {
-            if (c2 == SCLASS_DIRECT) f.Set(0xA2, 2).Add(1, FieldKind::Bit);
+            if (c2 == SCLASS_DIRECT) f.Set(kMoveRows.carryFromBit, 2).Add(1, FieldKind::Bit);
         } else if (isReg(c1, k1, RC_DPTR)) {
-            if (c2 == SCLASS_IMMEDIATE) f.Set(0x90, 3).Add(1, FieldKind::Imm16);
+            if (c2 == SCLASS_IMMEDIATE) f.Set(kMoveRows.dptrImmediate, 3).Add(1, FieldKind::Imm16);
         } else if (isRn(c1, k1) || isRi(c1, k1)) {
-            const uint8_t reg = isRn(c1, k1) ? kColumnRn + (k1 - RC_R0) : kColumnAtRi + k1; // in the 0x?0 row
+            const uint8_t reg = isRn(c1, k1) ? kColumnRn + (k1 - RC_R0) : kColumnAtRi + k1;
             if (isReg(c2, k2, RC_A))
-                f.Set(0xF0 + reg, 1);
+                f.Set(kMoveRows.fromA + reg, 1);
             else if (c2 == SCLASS_DIRECT)
-                f.Set(0xA0 + reg, 2).Add(1, FieldKind::Direct);
+                f.Set(kMoveRows.fromDirect + reg, 2).Add(1, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x70 + reg, 2).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + reg, 2).Add(1, FieldKind::Imm8);
         } else if (c1 == SCLASS_DIRECT) {
             if (isReg(c2, k2, RC_A))
-                f.Set(0xF5, 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.fromA + kColumnDirect, 2).Add(0, FieldKind::Direct);
             else if (isReg(c2, k2, RC_C))
-                f.Set(0x92, 2).Add(0, FieldKind::Bit);
+                f.Set(kMoveRows.bitFromCarry, 2).Add(0, FieldKind::Bit);
             else if (isRn(c2, k2))
-                f.Set(0x88 + (k2 - RC_R0), 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnRn + (k2 - RC_R0), 2).Add(0, FieldKind::Direct);
             else if (isRi(c2, k2))
-                f.Set(0x86 + k2, 2).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnAtRi + k2, 2).Add(0, FieldKind::Direct);
             else if (c2 == SCLASS_DIRECT)
-                f.Set(0x85, 3).Add(1, FieldKind::Direct).Add(0, FieldKind::Direct);
+                f.Set(kMoveRows.toDirect + kColumnDirect, 3).Add(1, FieldKind::Direct).Add(0, FieldKind::Direct);
             else if (c2 == SCLASS_IMMEDIATE)
-                f.Set(0x75, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
+                f.Set(kMoveRows.immediate + kColumnDirect, 3).Add(0, FieldKind::Direct).Add(1, FieldKind::Imm8);
         }
         break;
     }
@@ -502,7 +434,8 @@ void Omf51Encoder::ReportNoForm(const AsmRec &rec) const {
 
 bool Omf51Encoder::IsMacro(uint8_t mnemonic) const {
     if (IsJumpMacro(mnemonic)) return true;
-    return target_.extended && (HasInstructionFlag(mnemonic, kInsBranchMacro251) || IsPrefixedBranch(mnemonic));
+    // The 80C251's branches and the prefixed BNE, BE: the larger cores' macros.
+    return target_.extended && ShortJumpOf(mnemonic) != kMnemonicNone;
 }
 
 // The size of a macro's short form: that of its short instruction on the macro's operands (two
@@ -1037,7 +970,7 @@ int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]
     case MN_XJMP: break;
     default: // the xJC group, the 80C251 branches and the prefixed BNE, BE
         if (jump == omf2::LongJump::Mode2Relative) {
-            part(RelativeJump16Of(rec.mnemonic), &target);
+            part(Relative16JumpOf(ShortJumpOf(rec.mnemonic)), &target);
             return count;
         }
         part(ReversedJumpOf(rec.mnemonic), &overLong);

@@ -303,7 +303,8 @@ bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form
     case SCLASS_REGISTER:
         if (dn != RC_DPTR) return false;
         // The contiguous ROM modes load DPTR with a 24-bit address.
-        if (s == SCLASS_IMMEDIATE && target_.contiguous) return f.Set(0x90, 4).Add(1, FieldKind::Imm24), true;
+        if (s == SCLASS_IMMEDIATE && target_.contiguous)
+            return f.Set(kMoveRows.dptrImmediate, 4).Add(1, FieldKind::Imm24), true;
         if (s == SCLASS_REGISTER && sn == RC_AT_DPTR16) return f.Set(kEscF1, 2).Byte(0x67), true;
         if (s == SCLASS_REGISTER && sn == RC_AB) return f.Set(kEscF1, 2).Byte(0x54), true;
         if (s == SCLASS_DIRECT) return f.SetPrefixed(kPrefix, 0x9C, 3).Add(1, FieldKind::Direct), true;
@@ -666,8 +667,8 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     const uint8_t d = o.cls[0], dn = o.code[0];
     if (HasInstructionFlag(m, kInsCompareJump251)) return f.Set(BaseOpcode(m), 2).Add(0, FieldKind::Rel), true;
     switch (m) {
-    case MN_JNE_X: f.SetPrefixed(kPrefix, 0x60, 3).Add(0, FieldKind::Rel); return true;
-    case MN_JE_X: f.SetPrefixed(kPrefix, 0x80, 3).Add(0, FieldKind::Rel); return true;
+    case MN_JNE_X:
+    case MN_JE_X: f.SetPrefixed(kPrefix, BaseOpcode(m), 3).Add(0, FieldKind::Rel); return true;
     case MN_RJZ:
     case MN_RJNZ:
     case MN_RJC:
@@ -684,7 +685,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
         f.SetPrefixed(kPrefix, 0x22, 2); // ERET
         return true;
     case MN_JMPI: f.Set(kEscF1, 2).Byte(0x51); return true;
-    case MN_JMPI_X: f.SetPrefixed(kPrefix, 0x83, 4).Add(0, FieldKind::Addr16); return true;
+    case MN_JMPI_X: f.SetPrefixed(kPrefix, BaseOpcode(m), 4).Add(0, FieldKind::Addr16); return true;
     case MN_EJMP:
     case MN_ECALL: {
         const bool call = m == MN_ECALL;

@@ -57,25 +57,9 @@ bool IsPureConditional(uint8_t m) {
     }
 }
 
-// The span-dependent macro of a jump, which the encoder sizes to its new target; 0 when the
-// jump has none (80C251 and extended forms are left alone).
-uint8_t SpanMacro(uint8_t m) {
-    switch (m) {
-    case MN_CJNE: return MN_XJNE;
-    case MN_DJNZ: return MN_XDJNZ;
-    case MN_JB: return MN_XJB;
-    case MN_JBC: return MN_XJBC;
-    case MN_JC: return MN_XJC;
-    case MN_JNB: return MN_XJNB;
-    case MN_JNC: return MN_XJNC;
-    case MN_JNZ: return MN_XJNZ;
-    case MN_JZ: return MN_XJZ;
-    case MN_AJMP:
-    case MN_LJMP:
-    case MN_SJMP: return MN_XJMP;
-    default: return IsJumpMacro(m) ? m : 0;
-    }
-}
+// The span-dependent macro of a jump, which the encoder sizes to its new target; kMnemonicNone
+// when the jump has none (80C251 and extended forms are left alone).
+uint8_t SpanMacro(uint8_t m) { return IsJumpMacro(m) ? m : SpanMacroOf(m); }
 
 // A jump or branch to a numbered label of this function that the optimiser may retarget or
 // delete; the jumps of a switch dispatch keep their form and place.
@@ -256,7 +240,7 @@ class BlockOptimiser {
             }
             const uint16_t final = FinalTarget(target.value);
             const uint8_t macro = SpanMacro(r->mnemonic);
-            if (final == target.value || macro == 0) continue;
+            if (final == target.value || macro == kMnemonicNone) continue;
             r->mnemonic = macro;
             // The jump names its new target as the target's label record does (a C label by
             // its name, which the assembler source prints).

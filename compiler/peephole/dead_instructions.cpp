@@ -91,21 +91,7 @@ bool IsBranchRecord(const AsmRec &rec) {
     return HasInstructionFlag(rec.mnemonic, kInsLabelJump);
 }
 
-const AsmOperand &BranchTarget(const AsmRec &rec) {
-    switch (rec.mnemonic) {
-    case MN_CJNE:
-    case MN_XJNE: return rec.op[2];
-    case MN_DJNZ:
-    case MN_XDJNZ:
-    case MN_JB:
-    case MN_JBC:
-    case MN_JNB:
-    case MN_XJB:
-    case MN_XJBC:
-    case MN_XJNB: return rec.op[1];
-    default: return rec.op[0];
-    }
-}
+const AsmOperand &BranchTarget(const AsmRec &rec) { return rec.op[JumpTargetSlot(rec.mnemonic)]; }
 
 void RemoveDeadInstructions(AsmRec *first, RegMask exitLive) {
     AsmRec *last = first;

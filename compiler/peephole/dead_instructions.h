@@ -20,8 +20,8 @@ bool IsUnconditionalJump(uint8_t mnemonic);
 bool IsReturnMnemonic(uint8_t mnemonic);
 // Branches of every core, jump-table entries included: their target ends the block.
 bool IsBranchRecord(const AsmRec &rec);
-// The operand that names a branch's target (third for CJNE and its macro, second for DJNZ and
-// the bit tests with their macros, first otherwise).
+// The operand that names a branch's target (the instruction table's JumpTargetSlot: third for
+// CJNE and its macro, second for DJNZ and the bit tests with their macros, first otherwise).
 const AsmOperand &BranchTarget(const AsmRec &rec);
 inline AsmOperand &BranchTarget(AsmRec &rec) {
     return const_cast<AsmOperand &>(BranchTarget(static_cast<const AsmRec &>(rec)));

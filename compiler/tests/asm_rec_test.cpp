@@ -55,6 +55,46 @@ TEST(InstructionTable, EveryInstructionOfThe8051HasOperandForms) {
     EXPECT_EQ(FormsOf(kMnemonicNone), kFormsNone);
 }
 
+// A jump's relations lead back: the opposite of the opposite condition, the short form of a
+// conditional jump's macro, and MODE2's relative jump on the opposite condition.
+TEST(InstructionTable, JumpRelationsLeadBackToTheJump) {
+    int inverses = 0, macros = 0;
+    for (int m = 0; m < kMnemonicCount; ++m) {
+        if (const uint8_t inverse = InverseJumpOf(m); inverse != kMnemonicNone) {
+            ++inverses;
+            EXPECT_EQ(InverseJumpOf(inverse), m) << MnemonicName(m);
+            EXPECT_EQ(InInstructionGroup(inverse, kGroup8051), InInstructionGroup(m, kGroup8051)) << MnemonicName(m);
+            if (Relative16JumpOf(m) != kMnemonicNone)
+                EXPECT_EQ(Relative16JumpOf(inverse), InverseJumpOf(Relative16JumpOf(m))) << MnemonicName(m);
+        }
+        const uint8_t macro = SpanMacroOf(m);
+        if (macro == kMnemonicNone) continue;
+        ++macros;
+        EXPECT_TRUE(IsJumpMacro(macro)) << MnemonicName(m);
+        EXPECT_TRUE(HasInstructionFlag(m, kInsLabelJump)) << MnemonicName(m);
+        // SJMP stands for the unconditional jumps: AJMP and LJMP are the macro's long forms.
+        if (macro != MN_XJMP) EXPECT_EQ(ShortJumpOf(macro), m) << MnemonicName(m);
+    }
+    EXPECT_EQ(inverses, 20);
+    EXPECT_EQ(macros, 12);
+}
+
+// Every macro with a short form is a jump to a label, and so is its short form, which takes its
+// target where the macro does.
+TEST(InstructionTable, MacrosJumpWhereTheirShortFormsJump) {
+    for (int m = 0; m < kMnemonicCount; ++m) {
+        const uint8_t shortJump = ShortJumpOf(m);
+        if (shortJump == kMnemonicNone) continue;
+        EXPECT_TRUE(HasInstructionFlag(m, kInsLabelJump)) << MnemonicName(m);
+        EXPECT_TRUE(HasInstructionFlag(shortJump, kInsLabelJump | kInsOtherBranch)) << MnemonicName(m);
+    }
+    EXPECT_EQ(JumpTargetSlot(MN_XJNE), 2);
+    EXPECT_EQ(JumpTargetSlot(MN_XJBC), 1);
+    EXPECT_EQ(JumpTargetSlot(MN_DJNZ), 1);
+    EXPECT_EQ(JumpTargetSlot(MN_BSLE), 0);
+    EXPECT_EQ(JumpTargetSlot(MN_XJLE), 0);
+}
+
 TEST(AsmRec, DeletionKeepsTheMnemonic) {
     AsmRec rec{};
     rec.mnemonic = MN_MOV;
