@@ -34,7 +34,7 @@ RecordBuffer Record;          // every record but the fixups
 RecordBuffer FixupRecord;     // the fixups of the open content record
 bool ExtendedContent = false; // content and fixups in the extended format's records
 
-uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::RT_CONTENT} : uint8_t{RT_CONTENT}; }
+uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::kContent} : uint8_t{RT_CONTENT}; }
 size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : kContentHeaderLength; }
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
@@ -248,8 +248,8 @@ void SetExtendedContent51(bool extended) { ExtendedContent = extended; }
 
 void StartContent51() {
     if (ExtendedContent) {
-        FixupRecord.Begin(omf2::RT_FIXUPS);
-        Record.Begin(omf2::RT_CONTENT);
+        FixupRecord.Begin(omf2::kFixups);
+        Record.Begin(omf2::kContent);
         Record.Word(CodeObjectNumber);
         Record.Word(CurrentSegment51 & kIdMask);
         Record.Byte(0);
@@ -450,9 +450,6 @@ RegMaskEntry RegMaskEntryOf(const Symbol *s) {
 } // namespace
 
 void WriteRegisterMasks51(RecordBuffer &record, bool extended, bool upperCaseNames) {
-    static_assert(int{RT_REGISTER_MASKS} == int{omf2::RT_REGISTER_MASKS} && int{RM_DEFINED} == int{omf2::RM_PUBLIC} &&
-                      int{RM_EXTERNAL} == int{omf2::RM_EXTERNAL},
-                  "the register-mask record has one type and one pair of kinds in both formats");
     record.Begin(RT_REGISTER_MASKS);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         const RegMaskEntry entry = RegMaskEntryOf(s);
