@@ -246,8 +246,8 @@ void EmitPsocTable51() {
         CurrentSegment51 = 0;
         CodeAddress = PsocRowAddress(row.number);
         StartContent51();
-        EmitReference51(omf51::FX_LOW_BYTE, row.function->segment, 0);
-        EmitReference51(omf51::FX_HIGH_BYTE, row.function->segment, 0);
+        EmitReference51(omf51::kFixupLow, row.function->segment, 0);
+        EmitReference51(omf51::kFixupHigh, row.function->segment, 0);
         FlushContent51();
     }
 }

@@ -7,16 +7,6 @@
 #include "base/asm_rec.h"
 #include "objout/omf51_records.h"
 
-// Fixup types of the OMF-51 fixup record, one definition with the writer's records.
-using omf51::FX_BIT;
-using omf51::FX_BYTE;
-using omf51::FX_CONVERTED_BIT;
-using omf51::FX_HIGH_BYTE;
-using omf51::FX_IN_BLOCK;
-using omf51::FX_LOW_BYTE;
-using omf51::FX_RELATIVE;
-using omf51::FX_WORD;
-
 // One relocatable field. The reference is an AsmOperand reference: kSegRefBit + segment number
 // (this module's part of the segment; the writer maps it to the object number) or
 // kExtRefBit + external id. The value of the field is the reference's address plus offset.
@@ -29,7 +19,7 @@ struct CodeFixup51 {
     bool wholeSegment = false;
 };
 
-inline bool FixupIsWide(uint8_t type) { return type == FX_WORD || type == FX_IN_BLOCK; }
+inline bool FixupIsWide(uint8_t type) { return type == omf51::kFixupWord || type == omf51::kFixupInBlock; }
 
 class ObjectSink51 {
   public:
@@ -38,7 +28,7 @@ class ObjectSink51 {
     // the given offset on.
     virtual void StartContent(uint16_t segment, uint16_t location) = 0;
     virtual void EmitByte(uint8_t byte) = 0;
-    // A relocatable field: two bytes (high first) for FX_WORD and FX_IN_BLOCK, else the low
+    // A relocatable field: two bytes (high first) for a word or in-block fixup, else the low
     // byte of value; the fixup patches them.
     virtual void EmitFixed(uint16_t value, const CodeFixup51 &fixup) = 0;
     // The current content and its fixups are complete.

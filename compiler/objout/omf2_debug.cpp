@@ -116,7 +116,7 @@ void BitFieldDescriptor(const TypeRec *type) {
 }
 
 void WriteDescriptor(const TypeNode &node) {
-    Record.Begin(RT_TYPE_DEF);
+    Record.Begin(kTypeDef);
     Record.Byte(node.kind);
     switch (node.kind) {
     case TN_MEMBER: MemberDescriptor(static_cast<const Symbol *>(node.pointer)); break;
@@ -144,7 +144,7 @@ bool DebugWanted() { return Opt.objectFile && Opt.debug; }
 
 void CloseAtLimit() {
     if (Record.PastLimit()) FlushRecord51(Record);
-    if (Record.ContentLength() == 0) Record.Begin(RT_DEBUG_SYMBOLS);
+    if (Record.ContentLength() == 0) Record.Begin(kDebugSymbols);
 }
 
 void DebugSymbol(const Symbol *s) {
@@ -162,7 +162,7 @@ void DebugSymbol(const Symbol *s) {
 }
 
 void FlushSymbols() {
-    if (Record.Type() == RT_DEBUG_SYMBOLS && Record.ContentLength() > 0) FlushRecord51(Record);
+    if (Record.Type() == kDebugSymbols && Record.ContentLength() > 0) FlushRecord51(Record);
     Record.Begin(0);
 }
 
@@ -184,7 +184,7 @@ void WriteTypeDefsOmf2() {
 
 void WriteModuleSymbolsOmf2() {
     if (!DebugWanted()) return;
-    Record.Begin(RT_SFR_SYMBOLS);
+    Record.Begin(kSfrSymbols);
     for (const Symbol *s = GlobalSymbols; s; s = s->next) {
         if ((s->sclass != SC_SFR && s->sclass != SC_ABSBIT) || !s->Has(SU_REFERENCED)) continue;
         if (s->sclass == SC_ABSBIT && s->HasDefinition()) continue; // a bit of a variable has its segment
@@ -196,11 +196,11 @@ void WriteModuleSymbolsOmf2() {
         Record.Name(s->name, std::min(std::strlen(s->name), kMaxSfrNameLength), UpperCaseSymbolsOmf2());
         if (Record.PastLimit()) {
             FlushRecord51(Record);
-            Record.Begin(RT_SFR_SYMBOLS);
+            Record.Begin(kSfrSymbols);
         }
     }
     if (Record.ContentLength() > 0) FlushRecord51(Record);
-    Record.Begin(RT_DEBUG_SYMBOLS);
+    Record.Begin(kDebugSymbols);
     for (const Symbol *s = GlobalSymbols; s; s = s->next)
         if (s->sclass == SC_STATIC) DebugSymbol(s);
     FlushSymbols();
@@ -209,7 +209,7 @@ void WriteModuleSymbolsOmf2() {
 void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
     if (!first || !DebugWanted()) return;
     FlushContent51();
-    Record.Begin(RT_DEBUG_SYMBOLS);
+    Record.Begin(kDebugSymbols);
     for (const Symbol *s = first; s && s != end && s->level == first->level; s = s->next)
         if (s->sclass == SC_STATIC || s->sclass == SC_AUTO || s->sclass == SC_PARAM || s->sclass == SC_LABEL)
             DebugSymbol(s);
@@ -220,7 +220,7 @@ void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
 void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment) {
     if (!DebugWanted()) return;
     FlushContent51();
-    Record.Begin(RT_DEBUG_SYMBOLS);
+    Record.Begin(kDebugSymbols);
     Record.Word(segment);
     FlaggedDword(0, BF_BYTES);
     Record.Word(MC_CODE);

@@ -1,35 +1,15 @@
 // The extended object format (OMF2) as tamsk writes it for the 80C251 modes, the extended
-// variant and the controls that ask for it: record types, memory class codes and field values.
+// variant and the controls that ask for it: memory class codes and field values; the record
+// types are the format's (omf2_format.h).
 // Its records are framed like OMF-51 records (omf51::RecordBuffer); every 32-bit offset, address
 // or size follows a flag byte that marks a bit address or bit size.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-namespace omf2 {
+#include "omf2_format.h"
 
-enum RecordType : uint8_t {
-    RT_TASK = 0x31,
-    RT_REGISTER_MASKS = 0x72,
-    RT_TRANSLATOR = 0x80,
-    RT_USER_CLASS = 0x82,
-    RT_SEGMENT_DEF = 0x84,
-    RT_OVERLAY_GROUP = 0x86,
-    RT_PUBLIC_DEFS = 0x88,
-    RT_EXTERNAL_DEFS = 0x8A,
-    RT_DEBUG_SYMBOLS = 0x8C,
-    RT_SCOPE_BEGIN = 0x8E,
-    RT_SCOPE_END = 0x90,
-    RT_LINE_NUMBERS = 0x92,
-    RT_TYPE_DEF = 0x98,
-    RT_SOURCE_FILE = 0x9A,
-    RT_CONTENT = 0x94,
-    RT_FIXUPS = 0x96,
-    RT_MODULE_NAME = 0xC0,
-    RT_MODULE_END = 0xC6,
-    RT_MODULE_INFO = 0xC8,
-    RT_SFR_SYMBOLS = 0xD0
-};
+namespace omf2 {
 
 // Content record: u16 code-object number, u16 segment, a 0 byte, flag and u32 offset.
 constexpr size_t kContentHeaderLength = 10;
@@ -147,8 +127,8 @@ constexpr uint8_t kTargetMx51pHuge = 0x70;
 constexpr uint8_t kInfoFloatUsed = 2;
 constexpr uint8_t kInfoLastByte = 1;
 
-// Register masks (make information): entry kinds and the mapping of the 16-bit function mask.
-enum RegisterMaskKind : uint8_t { RM_PUBLIC = 0, RM_EXTERNAL = 1 };
+// Register masks (make information): the mapping of the 16-bit function mask; the entry kinds
+// are OMF-51's (omf51::RegisterMaskKind).
 constexpr uint32_t kMaskUnknown = 0xFFFFFFFF; // from a mask of 0 or 0xFFFF
 constexpr uint32_t kMaskEmpty = 0x80000000;
 constexpr uint32_t kMaskValid = 0x08000000;

@@ -19,8 +19,6 @@ using namespace omf2;
 
 namespace {
 
-constexpr uint8_t RT_RELOC_NAMES = 0x71;
-constexpr uint8_t RT_RELOC_ITEMS = 0x73;
 constexpr size_t kRelocRecordLimit = 0xFE00; // a relocation record is closed at this content length
 constexpr uint32_t kExprSubCodeShift = 8;    // the kind word: the operand's kind, its sub-code above
 constexpr uint16_t kExtSfrBase = 0x180;      // extended SFRs of the 80C51MX lie from here
@@ -204,7 +202,7 @@ void Add(RelocItem &item, const RelocExpr &e) { item.exprs[item.count++] = e; }
 // The relocation record of the items that follow: the items before it, the code-object number of
 // its first item, its segment.
 void StartRelocRecord(uint32_t codeObject, uint16_t segment) {
-    Record.Begin(RT_RELOC_ITEMS);
+    Record.Begin(kRelocItems);
     Record.Dword(ItemsBefore);
     Record.Word(static_cast<uint16_t>(codeObject));
     Record.Word(segment);
@@ -214,7 +212,7 @@ void StartRelocRecord(uint32_t codeObject, uint16_t segment) {
 }
 
 void FlushRelocRecord() {
-    if (Record.Type() == RT_RELOC_ITEMS && ItemsHere > 0) FlushRecord51(Record);
+    if (Record.Type() == kRelocItems && ItemsHere > 0) FlushRecord51(Record);
     ItemsBefore += ItemsHere;
     ItemsHere = 0;
     Record.Begin(0);
@@ -232,12 +230,12 @@ void WriteItem(const RelocItem &item, uint32_t codeObject, uint16_t segment) {
 }
 
 void WriteRelocNames() {
-    Record.Begin(RT_RELOC_NAMES);
+    Record.Begin(kRelocNames);
     for (size_t i = 1; i < RelocNames.size(); ++i) {
         Record.Name(RelocNames[i].data(), RelocNames[i].size(), false);
         if (Record.PastLimit()) {
             FlushRecord51(Record);
-            Record.Begin(RT_RELOC_NAMES);
+            Record.Begin(kRelocNames);
         }
     }
     if (Record.ContentLength() > 0) FlushRecord51(Record);

@@ -68,13 +68,13 @@ uint8_t TargetFlags() {
 }
 
 void WriteModuleName() {
-    Record.Begin(RT_MODULE_NAME);
+    Record.Begin(kModuleName);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     FlushRecord51(Record);
 }
 
 void WriteModuleInfo() {
-    Record.Begin(RT_MODULE_INFO);
+    Record.Begin(kModuleInfo);
     Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
     Record.Byte(0);
     Record.Byte(TargetFlags());
@@ -94,7 +94,7 @@ void WriteSourceFiles() {
         size_t slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        Record.Begin(RT_SOURCE_FILE);
+        Record.Begin(kSourceFile);
         Record.Word(static_cast<uint16_t>(f->id));
         Record.Byte(0);
         Record.Name(folder.data(), folder.size(), false);
@@ -106,7 +106,7 @@ void WriteSourceFiles() {
 
 void WriteTranslator() {
     std::string name = std::string("TAMSK") + (Opt.tamskX ? "X" : "") + " V" + FileVersion;
-    Record.Begin(RT_TRANSLATOR);
+    Record.Begin(kTranslator);
     Record.Byte(0);
     Record.Name(name.data(), name.size(), false);
     FlushRecord51(Record);
@@ -124,7 +124,7 @@ void WriteUserClasses() {
         UserClassIndexes[i] = 0;
         if (!UserClassNames[i]) continue;
         const std::string name = std::string(UserClassKeys[i]) + "_" + UserClassNames[i];
-        Record.Begin(RT_USER_CLASS);
+        Record.Begin(kUserClass);
         Record.Word(kUserClassBase[i]);
         Record.Name(name.data(), name.size(), false);
         FlushRecord51(Record);
@@ -179,7 +179,7 @@ uint8_t SegmentAlignment(const SegRec *seg, uint16_t memoryClass) {
 uint16_t SegmentDef(uint8_t attributes, uint8_t alignment, uint32_t base, uint32_t size, uint16_t memoryClass,
                     const char *name, size_t nameLength) {
     BitFlag flag = memoryClass == MC_BIT ? BF_BITS : BF_BYTES;
-    Record.Begin(RT_SEGMENT_DEF);
+    Record.Begin(kSegmentDef);
     Record.Byte(attributes);
     Record.Byte(alignment);
     FlaggedDword(base, flag);
@@ -241,7 +241,7 @@ void WriteOverlayGroups() {
         if (group == partners.end()) continue;
         std::string name(seg->name, seg->nameLength);
         name[name.rfind('?')] = '/';
-        Record.Begin(RT_OVERLAY_GROUP);
+        Record.Begin(kOverlayGroup);
         Record.Word(SegmentNumbers[i]);
         FlaggedDword(0, BF_BYTES);
         FlaggedDword(seg->size, BF_BYTES);
@@ -332,7 +332,7 @@ uint16_t ExternalTypeIndex(uint16_t memoryClass) {
 
 void WriteExternals() {
     bool upper = UpperCaseSymbolsOmf2();
-    Record.Begin(RT_EXTERNAL_DEFS);
+    Record.Begin(kExternalDefs);
     for (int i = 0; i < ExternalCount; ++i) {
         const ExtRec *e = Externals[i];
         uint16_t memoryClass = MemoryClassOmf2(e->sym, e->memType);
@@ -347,7 +347,7 @@ void WriteExternals() {
 
 void WritePublics() {
     bool upper = UpperCaseSymbolsOmf2();
-    Record.Begin(RT_PUBLIC_DEFS);
+    Record.Begin(kPublicDefs);
     for (const PubNode *node : PublicsInOrder51()) {
         PublicPlace51 place;
         if (!PlaceOfPublic51(node, &place)) continue;
@@ -372,7 +372,7 @@ void WritePublics() {
 }
 
 void WriteModuleEnd() {
-    Record.Begin(RT_MODULE_END);
+    Record.Begin(kModuleEnd);
     Record.Byte(0);
     FlushRecord51(Record);
 }
@@ -473,7 +473,7 @@ void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t code
                          uint32_t offset) {
     FlushContent51();
     const uint16_t typeIndex = function ? TypeIndexOmf2(function->type) : 0;
-    Record.Begin(RT_SCOPE_BEGIN);
+    Record.Begin(kScopeBegin);
     Record.Word(codeObject);
     Record.Word(typeIndex ? typeIndex : kTypeIndexCode);
     Record.Word(segment);
@@ -487,7 +487,7 @@ void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t code
 
 void WriteScopeEndOmf2(uint32_t endOffset) {
     FlushContent51();
-    Record.Begin(RT_SCOPE_END);
+    Record.Begin(kScopeEnd);
     FlaggedDword(endOffset, BF_BYTES);
     FlushRecord51(Record);
 }
@@ -497,7 +497,7 @@ namespace {
 constexpr size_t kLineHeadLength = 4; // u16 file, u16 segment
 uint16_t LineFile = 0, LineSegment = 0;
 
-bool LineRecordOpen() { return Record.Type() == RT_LINE_NUMBERS && Record.ContentLength() > kLineHeadLength; }
+bool LineRecordOpen() { return Record.Type() == kLineNumbers && Record.ContentLength() > kLineHeadLength; }
 
 } // namespace
 
@@ -508,10 +508,10 @@ uint16_t PrimarySourceFileOmf2() {
 }
 
 void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset) {
-    const bool open = Record.Type() == RT_LINE_NUMBERS;
+    const bool open = Record.Type() == kLineNumbers;
     if (!open || file != LineFile || segment != LineSegment || Record.PastLimit()) {
         FlushLineItemsOmf2();
-        Record.Begin(RT_LINE_NUMBERS);
+        Record.Begin(kLineNumbers);
         Record.Word(file);
         Record.Word(segment);
         LineFile = file;
@@ -545,7 +545,7 @@ void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
     FlushContent51();
-    Record.Begin(RT_TASK);
+    Record.Begin(kTask);
     Record.Word(segment);
     Record.Byte(0);
     Record.Dword(0);

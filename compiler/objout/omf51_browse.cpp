@@ -9,14 +9,6 @@ using namespace omf51;
 
 namespace {
 
-enum BrowseRecordType : uint8_t {
-    RT_BROWSE_HEADER = 0x60,
-    RT_BROWSE_FILE = 0x61,
-    RT_BROWSE_NAME = 0x62,
-    RT_BROWSE_NODE = 0x63,
-    RT_BROWSE_REFS = 0x64
-};
-
 constexpr uint16_t kBrowseVersion = 0x0200;
 constexpr uint16_t kBrowseHeaderOne = 1;
 constexpr uint32_t kRefsPerRecord = 100;
@@ -29,7 +21,7 @@ RecordBuffer Browse;
 void Name(const char *text) { Browse.Name(text, std::strlen(text), false); }
 
 void WriteHeader() {
-    Browse.Begin(RT_BROWSE_HEADER);
+    Browse.Begin(kBrowseHeader);
     Browse.Word(kBrowseVersion);
     Browse.Word(kBrowseHeaderOne);
     Browse.Dword(BrowseNodeCount);
@@ -40,7 +32,7 @@ void WriteHeader() {
 
 void WriteFiles() {
     for (const BrowseFile *f = BrowseFiles; f; f = f->next) {
-        Browse.Begin(RT_BROWSE_FILE);
+        Browse.Begin(kBrowseFile);
         Browse.Dword(f->timeStamp);
         Browse.Word(f->kind);
         Browse.Name(f->name, f->nameLength, false);
@@ -51,7 +43,7 @@ void WriteFiles() {
 // A node and its references, at most 100 to a record; the last record may hold none.
 void WriteNode(const BrowseNode *k) {
     const uint32_t records = k->count / kRefsPerRecord + 1;
-    Browse.Begin(RT_BROWSE_NODE);
+    Browse.Begin(kBrowseNode);
     Browse.Word(k->kind);
     Browse.Word(k->mspace);
     Browse.Word(k->typeCode);
@@ -61,7 +53,7 @@ void WriteNode(const BrowseNode *k) {
     for (uint32_t r = 0; r < records; ++r) {
         const uint32_t first = r * kRefsPerRecord;
         const uint32_t count = r + 1 < records ? kRefsPerRecord : k->count - first;
-        Browse.Begin(RT_BROWSE_REFS);
+        Browse.Begin(kBrowseRefs);
         Browse.Dword(count);
         for (uint32_t i = first; i < first + count; ++i) {
             const BrowseRef &ref = k->refs[i];
@@ -85,7 +77,7 @@ void WriteBrowseRecords() {
             if (!n->nodes || n->nodes->scope == BS_NOT_WRITTEN) continue;
             uint32_t nodes = 0;
             for (const BrowseNode *k = n->nodes; k; k = k->next) ++nodes;
-            Browse.Begin(RT_BROWSE_NAME);
+            Browse.Begin(kBrowseName);
             Browse.Dword(nodes);
             Name(n->text);
             FlushRecord51(Browse);

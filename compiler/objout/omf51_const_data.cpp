@@ -37,7 +37,7 @@ void EmitValueBytes(uint32_t value, unsigned bytes) {
 // A bit variable's ?C_INITSEG entry: the entry mark, then its bit address with the value in bit 7.
 void EmitBitEntry(const Symbol *object, uint32_t value) {
     EmitByte51(kInitBitEntry);
-    EmitSymbolReference(object, value ? kInitBitValue : 0, FX_BIT);
+    EmitSymbolReference(object, value ? kInitBitValue : 0, kFixupBit);
 }
 
 void EmitValue(const InitRec &r) {
@@ -68,8 +68,8 @@ void EmitString(const InitRec &r) {
     const uint16_t segment = ConstSegment | kSegRefBit;
     switch (r.column) {
     case TC_PTR: EmitByte51(MspacePtrTag(MS_CODE)); [[fallthrough]];
-    case TC_OFFS2: EmitReference51(FX_WORD, segment, s->offset); break;
-    case TC_OFFS1: EmitReference51(FX_LOW_BYTE, segment, s->offset); break;
+    case TC_OFFS2: EmitReference51(kFixupWord, segment, s->offset); break;
+    case TC_OFFS1: EmitReference51(kFixupLow, segment, s->offset); break;
     case TC_VOID: // the characters themselves; zeros beyond the text (its terminating zero)
         for (uint32_t i = 0; i < r.count; ++i) EmitByte51(i < s->length ? static_cast<uint8_t>(s->text[i]) : 0);
         break;
@@ -87,7 +87,7 @@ void EmitAddress(const InitRec &r) {
     default: break;
     }
     bool oneByte = r.column == TC_CHAR || r.column == TC_UCHAR || r.column == TC_OFFS1;
-    EmitSymbolReference(target, r.count, oneByte ? FX_LOW_BYTE : FX_WORD);
+    EmitSymbolReference(target, r.count, oneByte ? kFixupLow : kFixupWord);
 }
 
 void EmitInitRec(const InitRec &r, const Symbol *object) {
@@ -202,7 +202,7 @@ void EmitInitSegEntry(const Symbol *object, const std::vector<InitRec> &records)
         EmitByte51(static_cast<uint8_t>(((count >> 8) & 0x1F) | space | kInitLongCount));
         EmitByte51(static_cast<uint8_t>(count & 0xFF));
     }
-    EmitSymbolReference(object, 0, object->mspace == MS_XDATA ? FX_WORD : FX_LOW_BYTE);
+    EmitSymbolReference(object, 0, object->mspace == MS_XDATA ? kFixupWord : kFixupLow);
     for (const InitRec &r : records) EmitInitRec(r, object);
 }
 

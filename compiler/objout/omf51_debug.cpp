@@ -97,7 +97,7 @@ uint16_t BeginDescriptor(uint8_t code) {
 }
 
 void RestartTypes() {
-    Types.Begin(RT_TYPE_DEFS);
+    Types.Begin(kTypeDefs);
     TypesFull = false;
     DescriptorCount = 0;
     for (std::vector<RememberedType> &list : Remembered) list.clear();
@@ -254,7 +254,7 @@ uint16_t BitFieldDescriptor(const TypeRec *type) {
 bool DebugItemsWanted() { return Opt.objectFile && (Opt.debug || Opt.debugPublics); }
 
 void BeginDebugItems51(uint8_t kind) {
-    Items.Begin(RT_DEBUG_ITEMS);
+    Items.Begin(kExtDebugItemsWide);
     Items.Byte(kind);
     ItemKind = kind;
     ItemCount = 0;
@@ -380,7 +380,7 @@ void WriteBlockSymbols51(Symbol *first, const Symbol *end) {
     if (!s) return;
     // Content bytes still open are written first: the debug records follow them in the file.
     FlushContent51();
-    if (Types.Type() != RT_TYPE_DEFS) RestartTypes();
+    if (Types.Type() != kTypeDefs) RestartTypes();
     BeginDebugItems51(ItemKindOf(s));
     for (; s && s->level == level; s = NextDebugSymbol(s->next, end)) {
         if ((s->sclass == SC_SFR || s->sclass == SC_ABSBIT) && !s->Has(SU_REFERENCED)) continue;

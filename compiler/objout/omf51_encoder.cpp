@@ -760,10 +760,10 @@ uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const 
     default: break;
     }
     switch (field.kind) {
-    case FieldKind::Bit: return FX_BIT;
-    case FieldKind::Imm16: return FX_WORD;
-    case FieldKind::Addr16: return target_.extended ? uint8_t{omf2::FT_CODE16} : uint8_t{FX_WORD};
-    case FieldKind::InBlock: return FX_IN_BLOCK;
+    case FieldKind::Bit: return omf51::kFixupBit;
+    case FieldKind::Imm16: return omf51::kFixupWord;
+    case FieldKind::Addr16: return target_.extended ? uint8_t{omf2::FT_CODE16} : uint8_t{omf51::kFixupWord};
+    case FieldKind::InBlock: return omf51::kFixupInBlock;
     case FieldKind::Dir16: return omf2::FT_DIR16;
     case FieldKind::Addr24: return omf2::FT_ADDR24;
     case FieldKind::Imm24: return omf2::FT_IMM24;
@@ -771,9 +771,10 @@ uint8_t Omf51Encoder::FixupType(const AsmOperand &op, const Field &field) const 
     case FieldKind::Page19: return omf2::FT_PAGE19;
     case FieldKind::DwordImm: return omf2::FT_DWORD_REG;
     default:
-        if (op.kind == OK_HIGH) return FX_HIGH_BYTE;
-        if (op.kind == OK_LOW) return FX_LOW_BYTE;
-        return target_.extended && field.kind == FieldKind::Direct ? uint8_t{omf2::FT_DIR8} : uint8_t{FX_BYTE};
+        if (op.kind == OK_HIGH) return omf51::kFixupHigh;
+        if (op.kind == OK_LOW) return omf51::kFixupLow;
+        return target_.extended && field.kind == FieldKind::Direct ? uint8_t{omf2::FT_DIR8}
+                                                                   : uint8_t{omf51::kFixupByte};
     }
 }
 
@@ -878,16 +879,16 @@ void Omf51Encoder::EmitField(const AsmRec &rec, const Field &field, uint8_t opco
     }
     if (!reference) {
         if (field.kind == FieldKind::DwordImm) PutByte(field.aux);
-        if (type == FX_HIGH_BYTE) value >>= 8;
+        if (type == omf51::kFixupHigh) value >>= 8;
         if (type == omf2::FT_MBYTE || type == omf2::FT_BYTE2 || type == omf2::FT_WORD2) value >>= 16;
         const int bytes = field.kind == FieldKind::DwordImm ? 2 : width;
         for (int i = bytes - 1; i >= 0; --i) PutByte(static_cast<uint8_t>(value >> (8 * i)));
         return;
     }
-    if (type == FX_BIT && (reference & kSegRefBit)) {
+    if (type == omf51::kFixupBit && (reference & kSegRefBit)) {
         const uint16_t number = reference & ~(kSegRefBit | kExtRefBit);
         const SegRec *seg = number < kMaxSegments ? SegmentTable[number] : nullptr;
-        if (seg && seg->reloc == REL_BITADDRESSABLE) type = FX_CONVERTED_BIT;
+        if (seg && seg->reloc == REL_BITADDRESSABLE) type = omf51::kFixupConvertedBit;
     }
     mark_ = reference & kExtRefBit ? 'E' : 'R';
     // A relocatable field is one fixup byte (two for the OMF-51 word fixups) and zeros up to its
@@ -1028,10 +1029,11 @@ void Omf51Encoder::EmitRecord(AsmRec &rec, const CodeFunction51 &fn, int fn_inde
 void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, ObjectSink51 &sink) {
     sink.StartContent(0, address);
     if (target_.romModel == ROM_SMALL) {
-        sink.EmitFixed(static_cast<uint16_t>(BaseOpcode(MN_AJMP) << 8), CodeFixup51{FX_IN_BLOCK, fn.segment, 0, true});
+        sink.EmitFixed(static_cast<uint16_t>(BaseOpcode(MN_AJMP) << 8),
+                       CodeFixup51{omf51::kFixupInBlock, fn.segment, 0, true});
     } else {
         sink.EmitByte(BaseOpcode(MN_LJMP));
-        sink.EmitFixed(0, CodeFixup51{FX_WORD, fn.segment, 0, true});
+        sink.EmitFixed(0, CodeFixup51{omf51::kFixupWord, fn.segment, 0, true});
     }
     sink.FlushContent();
 }

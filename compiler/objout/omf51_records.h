@@ -1,6 +1,7 @@
-// The OMF-51 object module as tamsk writes it: the records and codes it uses of the format
-// (omf51_format.h), its field codes and limits, and the record buffer that frames every record
-// (type, u16 length, content, checksum) in one place.
+// The OMF-51 object module as tamsk writes it: the field codes and limits it uses beyond the
+// format's record types, fixup types and reference kinds (omf51_format.h), and the record buffer
+// that frames every record (type, u16 length, content, checksum) in one place. Of the records that
+// carry segment or external ids tamsk always writes the wide forms (u16 ids).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,36 +10,6 @@
 #include "omf51_format.h"
 
 namespace omf51 {
-
-// The record types the compiler writes: always the wide forms (u16 segment and external ids) of
-// the records that carry ids.
-inline constexpr RecordType RT_MODULE_HEADER = kModuleHeader;
-inline constexpr RecordType RT_MODULE_END = kModuleEnd;
-inline constexpr RecordType RT_CONTENT = kContentWide;
-inline constexpr RecordType RT_FIXUPS = kFixupsWide;
-inline constexpr RecordType RT_SEGMENT_DEFS = kSegmentDefsWide;
-inline constexpr RecordType RT_SCOPE = kScope;
-inline constexpr RecordType RT_PUBLIC_DEFS = kPublicDefsWide;
-inline constexpr RecordType RT_EXTERNAL_DEFS = kExternalDefsWide;
-inline constexpr RecordType RT_TYPE_DEFS = kTypeDefs;
-inline constexpr RecordType RT_DEBUG_ITEMS = kExtDebugItemsWide;
-inline constexpr RecordType RT_SOURCE_NAME = kSourceName;
-inline constexpr RecordType RT_TASK = kTaskWide;
-inline constexpr RecordType RT_MAKE_INFO = kMakeInfo;
-inline constexpr RecordType RT_REGISTER_MASKS = kRegisterMasks;
-
-// The fixup types and reference kinds the compiler writes, by the names its writer and encoder use.
-inline constexpr FixupType FX_LOW_BYTE = kFixupLow;
-inline constexpr FixupType FX_BYTE = kFixupByte;
-inline constexpr FixupType FX_RELATIVE = kFixupRelative;
-inline constexpr FixupType FX_HIGH_BYTE = kFixupHigh;
-inline constexpr FixupType FX_WORD = kFixupWord;
-inline constexpr FixupType FX_IN_BLOCK = kFixupInBlock;
-inline constexpr FixupType FX_BIT = kFixupBit;
-inline constexpr FixupType FX_CONVERTED_BIT = kFixupConvertedBit;
-inline constexpr ReferenceKind RK_WHOLE_SEGMENT = kRefSegment;
-inline constexpr ReferenceKind RK_MODULE_SEGMENT = kRefSegmentPart;
-inline constexpr ReferenceKind RK_EXTERNAL = kRefExternal;
 
 // Scope record block types.
 enum BlockType : uint8_t {
@@ -98,10 +69,6 @@ enum ItemMemoryType : uint8_t {
 
 // Kinds of the files listed in the make-information record.
 enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2 };
-
-// Kinds of register-mask entries.
-inline constexpr RegisterMaskKind RM_DEFINED = kMaskDefined;
-inline constexpr RegisterMaskKind RM_EXTERNAL = kMaskCalled;
 
 // Relocation type of the definition of an absolute segment or variable.
 constexpr uint8_t kRelocAbsolute = 0;

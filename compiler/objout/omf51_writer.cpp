@@ -34,7 +34,7 @@ RecordBuffer Record;          // every record but the fixups
 RecordBuffer FixupRecord;     // the fixups of the open content record
 bool ExtendedContent = false; // content and fixups in the extended format's records
 
-uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::RT_CONTENT} : uint8_t{RT_CONTENT}; }
+uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::kContent} : uint8_t{kContentWide}; }
 size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : kContentHeaderLength; }
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
@@ -69,7 +69,7 @@ void WriteMakeInfo51() {
     SourceFileRec *objectEntry = SourceFiles;
     if (objectEntry && ObjectFileOpen()) objectEntry->timeStamp = ObjectFileTime();
     std::string text = ProgramName() + " \"" + SourceName + "\" " + InvocationArgs;
-    Record.Begin(RT_MAKE_INFO);
+    Record.Begin(kMakeInfo);
     Record.Byte(kMakeMarker);
     if (text.size() < kMakeTextShortLimit) {
         Record.Name(text.data(), text.size(), false);
@@ -95,7 +95,7 @@ void WriteMakeInfo51() {
 namespace {
 
 void WriteModuleHeader51() {
-    Record.Begin(RT_MODULE_HEADER);
+    Record.Begin(kModuleHeader);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Byte(kTranslatorCompiler);
     Record.Byte(static_cast<uint8_t>(Opt.modelNumber | ModelFlags51));
@@ -116,7 +116,7 @@ std::vector<uint8_t> CodeSegmentFlags() {
 
 void WriteSegDefs51() {
     const std::vector<uint8_t> flags = CodeSegmentFlags();
-    Record.Begin(RT_SEGMENT_DEFS);
+    Record.Begin(kSegmentDefsWide);
     for (uint16_t i = 1; i <= SegmentCount; ++i) {
         const SegRec *seg = SegmentTable[i];
         if (!seg || seg->size == 0) continue;
@@ -148,7 +148,7 @@ void WriteSegDefs51() {
 void WriteAbsVarSegDefs51() {
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (!s->Has(SA_AT) || !s->type || IsFunctionKind(s->type->kind)) continue;
-        Record.Begin(RT_SEGMENT_DEFS);
+        Record.Begin(kSegmentDefsWide);
         Record.Word(0);
         Record.Byte(MemTypeOfSymbol(s));
         Record.Byte(kRelocAbsolute);
@@ -161,7 +161,7 @@ void WriteAbsVarSegDefs51() {
 }
 
 void WriteExterns51() {
-    Record.Begin(RT_EXTERNAL_DEFS);
+    Record.Begin(kExternalDefsWide);
     for (int i = 0; i < ExternalCount; ++i) {
         const ExtRec *e = Externals[i];
         Record.Byte(kExternalBlockId);
@@ -175,7 +175,7 @@ void WriteExterns51() {
 }
 
 void WritePublics51() {
-    Record.Begin(RT_PUBLIC_DEFS);
+    Record.Begin(kPublicDefsWide);
     for (const PubNode *node : PublicsInOrder51()) {
         PublicPlace51 place;
         if (!PlaceOfPublic51(node, &place)) continue;
@@ -191,7 +191,7 @@ void WritePublics51() {
 }
 
 void WriteSourceName51() {
-    Record.Begin(RT_SOURCE_NAME);
+    Record.Begin(kSourceName);
     Record.Byte(0);
     Record.Word(0);
     std::string name = platform::BaseName(SourceName);
@@ -200,7 +200,7 @@ void WriteSourceName51() {
 }
 
 void WriteModuleEnd51() {
-    Record.Begin(RT_MODULE_END);
+    Record.Begin(kModuleEnd);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Word(0);
     Record.Byte(RegisterBankMask51);
@@ -248,8 +248,8 @@ void SetExtendedContent51(bool extended) { ExtendedContent = extended; }
 
 void StartContent51() {
     if (ExtendedContent) {
-        FixupRecord.Begin(omf2::RT_FIXUPS);
-        Record.Begin(omf2::RT_CONTENT);
+        FixupRecord.Begin(omf2::kFixups);
+        Record.Begin(omf2::kContent);
         Record.Word(CodeObjectNumber);
         Record.Word(CurrentSegment51 & kIdMask);
         Record.Byte(0);
@@ -257,8 +257,8 @@ void StartContent51() {
         Record.Dword(CodeAddress);
         return;
     }
-    FixupRecord.Begin(RT_FIXUPS);
-    Record.Begin(RT_CONTENT);
+    FixupRecord.Begin(kFixupsWide);
+    Record.Begin(kContentWide);
     Record.Word(CurrentSegment51 & kIdMask);
     Record.Word(static_cast<uint16_t>(CodeAddress));
 }
@@ -282,10 +282,10 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
     Fixup51.offset = fixup.offset;
     Fixup51.pending = true;
     if (fixup.reference & kExtRefBit) {
-        Fixup51.refKind = omf51::RK_EXTERNAL;
+        Fixup51.refKind = omf51::kRefExternal;
         Fixup51.refId = fixup.reference & omf51::kIdMask;
     } else {
-        Fixup51.refKind = fixup.wholeSegment ? omf51::RK_WHOLE_SEGMENT : omf51::RK_MODULE_SEGMENT;
+        Fixup51.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
         Fixup51.refId = segmentId;
     }
     EmitFixedByte51(value);
@@ -293,7 +293,7 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
 
 void EmitFixedByte51(uint16_t value) {
     Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
-    if (Fixup51.type == FX_WORD || Fixup51.type == FX_IN_BLOCK) {
+    if (Fixup51.type == kFixupWord || Fixup51.type == kFixupInBlock) {
         Record.Byte(static_cast<uint8_t>(value >> 8));
         ++CodeAddress;
     }
@@ -311,10 +311,10 @@ void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
     Fixup51.offset = value;
     Fixup51.pending = true;
     if (reference & kExtRefBit) {
-        Fixup51.refKind = RK_EXTERNAL;
+        Fixup51.refKind = kRefExternal;
         Fixup51.refId = reference & kIdMask;
     } else if (reference & kSegRefBit) {
-        Fixup51.refKind = RK_MODULE_SEGMENT;
+        Fixup51.refKind = kRefSegmentPart;
         Fixup51.refId = SegmentId51(reference);
     } else {
         Fixup51.pending = false;
@@ -325,7 +325,7 @@ void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
 
 void AddFixup51() {
     if (ExtendedContent) {
-        bool bit = Fixup51.type == FX_BIT || Fixup51.type == FX_CONVERTED_BIT;
+        bool bit = Fixup51.type == kFixupBit || Fixup51.type == kFixupConvertedBit;
         FixupRecord.Word(Fixup51.location);
         FixupRecord.Byte(Fixup51.type);
         FixupRecord.Byte(Fixup51.refKind);
@@ -343,7 +343,7 @@ void AddFixup51() {
 }
 
 void WriteScope51(const char *name, uint8_t blockType) {
-    Record.Begin(RT_SCOPE);
+    Record.Begin(kScope);
     Record.Byte(blockType);
     Record.Name(name ? name : "", name ? std::strlen(name) : 0, true);
     FlushRecord51(Record);
@@ -352,7 +352,7 @@ void WriteScope51(const char *name, uint8_t blockType) {
 
 void StartLineItems51() {
     FlushContent51();
-    Record.Begin(RT_DEBUG_ITEMS);
+    Record.Begin(kExtDebugItemsWide);
     Record.Byte(DK_LINE_NUMBERS);
 }
 
@@ -372,7 +372,7 @@ void FlushLineItems51() {
 void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
-    Record.Begin(RT_TASK);
+    Record.Begin(kTaskWide);
     Record.Word(segment & kIdMask);
     Record.Word(0); // the task function starts its segment
     Record.Byte(static_cast<uint8_t>(task->taskId));
@@ -385,7 +385,7 @@ void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
 
 void WriteVectorSegDef51(uint16_t address) {
     const uint16_t size = Opt.romModel == ROM_SMALL ? 2 : 3;
-    Record.Begin(RT_SEGMENT_DEFS);
+    Record.Begin(kSegmentDefsWide);
     Record.Word(0);
     Record.Byte(ST_CODE | kSegInterrupt);
     Record.Byte(kRelocAbsolute);
@@ -450,14 +450,11 @@ RegMaskEntry RegMaskEntryOf(const Symbol *s) {
 } // namespace
 
 void WriteRegisterMasks51(RecordBuffer &record, bool extended, bool upperCaseNames) {
-    static_assert(int{RT_REGISTER_MASKS} == int{omf2::RT_REGISTER_MASKS} && int{RM_DEFINED} == int{omf2::RM_PUBLIC} &&
-                      int{RM_EXTERNAL} == int{omf2::RM_EXTERNAL},
-                  "the register-mask record has one type and one pair of kinds in both formats");
-    record.Begin(RT_REGISTER_MASKS);
+    record.Begin(kRegisterMasks);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         const RegMaskEntry entry = RegMaskEntryOf(s);
         if (entry == RegMaskEntry::None) continue;
-        const uint8_t kind = entry == RegMaskEntry::Defined ? RM_DEFINED : RM_EXTERNAL;
+        const uint8_t kind = entry == RegMaskEntry::Defined ? kMaskDefined : kMaskCalled;
         const char *name = FunctionSegmentName(s);
         record.Byte(kind);
         if (extended)

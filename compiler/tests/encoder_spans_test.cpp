@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace omf51;
+
 AsmOperand Bit(uint16_t address) {
     AsmOperand op{};
     op.kind = OK_ABS_DIRECT;
@@ -281,7 +283,7 @@ TEST_F(EncoderTest, FarJumpUnderSmallRomIsAnInBlockAjmpToItsOwnSegment) {
     p.Line("t:");
     const Encoded e = Encode(p, ROM_SMALL, {0x100});
     ASSERT_EQ(e.module.fixups.size(), 1u);
-    EXPECT_EQ(e.module.fixups[0].fixup.type, FX_IN_BLOCK);
+    EXPECT_EQ(e.module.fixups[0].fixup.type, kFixupInBlock);
     EXPECT_EQ(e.module.fixups[0].fixup.reference, p.SegmentOf(0));
     EXPECT_EQ(e.module.fixups[0].fixup.offset, 302);
     EXPECT_EQ(e.At(0x100, 2), "412E"); // 0x100 + 302 = 0x22E
@@ -309,11 +311,10 @@ TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
     AsmOperand symDirect = Kind(OK_SYM_DIRECT, 0, kExtRefBit + 1);
     symDirect.offset = 2;
     const FixupCase cases[] = {
-        {"LCALL external", MN_LCALL, ext, {}, "120000", 1, FX_WORD, kExt3, 0, 'E'},
-        {"MOV A,external+2", MN_MOV, Kind(OK_A), symDirect, "E500", 1, FX_BYTE, kExtRefBit + 1, 2, 'E'},
-        {"MOV A,#HIGH sym", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x10, kSeg2), "7400", 1, FX_HIGH_BYTE, kSeg2, 0x10, 'R'},
-        {"MOV R7,#LOW sym", MN_MOV, Kind(OK_R0 + 7), Kind(OK_LOW, 0x10, kSeg2), "7F00", 1, FX_LOW_BYTE, kSeg2, 0x10,
-         'R'},
+        {"LCALL external", MN_LCALL, ext, {}, "120000", 1, kFixupWord, kExt3, 0, 'E'},
+        {"MOV A,external+2", MN_MOV, Kind(OK_A), symDirect, "E500", 1, kFixupByte, kExtRefBit + 1, 2, 'E'},
+        {"MOV A,#HIGH sym", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x10, kSeg2), "7400", 1, kFixupHigh, kSeg2, 0x10, 'R'},
+        {"MOV R7,#LOW sym", MN_MOV, Kind(OK_R0 + 7), Kind(OK_LOW, 0x10, kSeg2), "7F00", 1, kFixupLow, kSeg2, 0x10, 'R'},
         {"MOV A,#HIGH 1234H", MN_MOV, Kind(OK_A), Kind(OK_HIGH, 0x1234), "7412", 0, 0, 0, 0, ' '},
         {"SETB bit of a bit-addressable segment",
          MN_SETB,
@@ -321,11 +322,11 @@ TEST_F(EncoderTest, RelocatableOperandsCarryTheirFixups) {
          {},
          "D200",
          1,
-         FX_CONVERTED_BIT,
+         kFixupConvertedBit,
          kSegBits,
          3,
          'R'},
-        {"SETB bit of a bit segment", MN_SETB, Kind(OK_SYM_DIRECT, 3, kSeg2), {}, "D200", 1, FX_BIT, kSeg2, 3, 'R'},
+        {"SETB bit of a bit segment", MN_SETB, Kind(OK_SYM_DIRECT, 3, kSeg2), {}, "D200", 1, kFixupBit, kSeg2, 3, 'R'},
         {"SETB F0", MN_SETB, Kind(OK_F0), {}, "D2D5", 0, 0, 0, 0, ' '},
         {"MOV direct,direct", MN_MOV, Kind(OK_DPL), Kind(OK_AR0 + 7), "850782", 0, 0, 0, 0, ' '},
     };
@@ -372,7 +373,7 @@ TEST_F(EncoderTest, CodeAddressesMoveWithTheirSegment) {
     EXPECT_EQ(e.At(0x1000, 7), "00021001901001");
     ASSERT_EQ(e.module.fixups.size(), 2u);
     for (const MemoryModule51::Placed &f : e.module.fixups) {
-        EXPECT_EQ(f.fixup.type, FX_WORD);
+        EXPECT_EQ(f.fixup.type, kFixupWord);
         EXPECT_EQ(f.fixup.reference, p.SegmentOf(0));
         EXPECT_EQ(f.fixup.offset, 1);
     }

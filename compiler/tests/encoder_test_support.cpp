@@ -42,18 +42,18 @@ std::map<uint32_t, uint8_t> MemoryModule51::Link(const std::map<uint16_t, uint32
         const uint32_t value = (base == bases.end() ? 0 : base->second) + p.fixup.offset;
         char text[96];
         switch (p.fixup.type) {
-        case FX_LOW_BYTE: image[at] = value & 0xFF; break;
-        case FX_HIGH_BYTE: image[at] = (value >> 8) & 0xFF; break;
-        case FX_BYTE:
-        case FX_BIT:
+        case omf51::kFixupLow: image[at] = value & 0xFF; break;
+        case omf51::kFixupHigh: image[at] = (value >> 8) & 0xFF; break;
+        case omf51::kFixupByte:
+        case omf51::kFixupBit:
             if (value > 0xFF) errors.push_back("byte out of range");
             image[at] = value & 0xFF;
             break;
-        case FX_WORD:
+        case omf51::kFixupWord:
             image[at] = (value >> 8) & 0xFF;
             image[at + 1] = value & 0xFF;
             break;
-        case FX_IN_BLOCK:
+        case omf51::kFixupInBlock:
             if (((at + 2) & ~0x7FFu) != (value & ~0x7FFu)) {
                 std::snprintf(text, sizeof text, "in-block target %04X from %04X", value, at);
                 errors.push_back(text);

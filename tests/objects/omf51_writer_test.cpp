@@ -69,19 +69,19 @@ TEST_F(Omf51Writer, ContentCarriesItsFixupsCountedFromItsFirstDataByte) {
     CodeAddress = 0x10;
     StartContent51();
     EmitByte51(0x12); // LCALL external 5
-    SetFixup(FX_WORD, RK_EXTERNAL, 5, 0);
+    SetFixup(kFixupWord, kRefExternal, 5, 0);
     EmitFixedByte51(0);
     EmitByte51(0x74); // MOV A,#low byte of segment 2 + 0x1234
-    SetFixup(FX_LOW_BYTE, RK_MODULE_SEGMENT, 2, 0x1234);
+    SetFixup(kFixupLow, kRefSegmentPart, 2, 0x1234);
     EmitFixedByte51(0);
     FlushContent51();
     EmitByte51(0x00); // two NOPs: content without fixups
     EmitByte51(0x00);
     FlushContent51();
     FlushContent51();                                    // nothing held: no record
-    SetFixup(FX_IN_BLOCK, RK_MODULE_SEGMENT, 3, 0x0123); // AJMP at the first data byte
+    SetFixup(kFixupInBlock, kRefSegmentPart, 3, 0x0123); // AJMP at the first data byte
     EmitFixedByte51(0x0100);
-    Fixup51.type = FX_WORD; // an absolute word: no fixup entry
+    Fixup51.type = kFixupWord; // an absolute word: no fixup entry
     EmitFixedByte51(0xABCD);
     EXPECT_EQ(CodeAddress, 0x1Bu);
     EXPECT_EQ(Finish(), Expected(R"(
@@ -101,10 +101,10 @@ TEST_F(Omf51Writer, ReferencesBecomeFixupsAgainstObjectNumbersOrExternalsOrStayA
     NumberSegments();
     CurrentSegment51 = 1;
     StartContent51();
-    EmitReference51(FX_WORD, xdata | kSegRefBit, 2); // object number 1
-    EmitReference51(FX_LOW_BYTE, kExtRefBit | 9, 3);
-    EmitReference51(FX_WORD, 0, 0x1234); // absolute
-    EmitReference51(FX_HIGH_BYTE, xdata | kSegRefBit, 0x10);
+    EmitReference51(kFixupWord, xdata | kSegRefBit, 2); // object number 1
+    EmitReference51(kFixupLow, kExtRefBit | 9, 3);
+    EmitReference51(kFixupWord, 0, 0x1234); // absolute
+    EmitReference51(kFixupHigh, xdata | kSegRefBit, 0x10);
     FlushContent51();
     EXPECT_EQ(Finish(), Expected(R"(
 07  0100 0000  00 00  00  12 34  00

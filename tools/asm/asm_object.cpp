@@ -141,7 +141,7 @@ void Assembler::Resolve(PendingOperand &p) {
 bool Assembler::WriteObject() {
     CreateObjectFile(ObjectName());
     omf51::RecordBuffer r;
-    r.Begin(omf51::RT_MODULE_HEADER);
+    r.Begin(omf51::kModuleHeader);
     Name(r, moduleName_);
     r.Byte(kTranslatorAssembler);
     r.Byte(0);
@@ -150,7 +150,7 @@ bool Assembler::WriteObject() {
     // Relocatable segments get ids from 1 in declaration order; absolute ones are id 0.
     std::vector<uint16_t> ids(segments_.size(), 0);
     uint16_t nextId = 1;
-    r.Begin(omf51::RT_SEGMENT_DEFS);
+    r.Begin(omf51::kSegmentDefsWide);
     for (size_t i = 0; i < segments_.size(); ++i) {
         const SegmentInfo &seg = segments_[i];
         if (seg.absolute && seg.size == 0) continue;
@@ -168,7 +168,7 @@ bool Assembler::WriteObject() {
     }
     if (r.ContentLength() > 0) FlushRecord51(r);
 
-    r.Begin(omf51::RT_EXTERNAL_DEFS);
+    r.Begin(omf51::kExternalDefsWide);
     for (size_t i = 0; i < externals_.size(); ++i) {
         r.Byte(omf51::kExternalBlockId);
         r.Word(static_cast<uint16_t>(i));
@@ -179,7 +179,7 @@ bool Assembler::WriteObject() {
     }
     if (r.ContentLength() > 0) FlushRecord51(r);
 
-    r.Begin(omf51::RT_PUBLIC_DEFS);
+    r.Begin(omf51::kPublicDefsWide);
     for (const std::string &name : publicOrder_) {
         const SymbolInfo &sym = symbols_.at(name);
         const bool inSegment = sym.value.base == Value::Segment;
@@ -204,7 +204,7 @@ bool Assembler::WriteObject() {
     ReportingOn = true;
     for (size_t line = 0; line < listing_.size(); ++line) listing_[line].bytes = std::move(bytesByLine[line]);
 
-    r.Begin(omf51::RT_MODULE_END);
+    r.Begin(omf51::kModuleEnd);
     Name(r, moduleName_);
     r.Word(0);
     r.Byte(usedBanks_);

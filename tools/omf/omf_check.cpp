@@ -87,7 +87,7 @@ class FileChecker {
     }
 
     void Handle(const RawRecord &rec) {
-        bool extended = module_ ? omf2_ : rec.type == kX2ModuleName;
+        bool extended = module_ ? omf2_ : rec.type == omf2::kModuleName;
         const Layout *layout = extended ? FindOmf2Layout(rec.type) : FindLayout(rec.type);
         DecodedRecord d;
         if (layout) {
@@ -124,7 +124,7 @@ class FileChecker {
             return;
         }
         if (type == kModuleHeader) return BeginModule(rec, d);
-        if (type == kX2ModuleName) return BeginOmf2Module(rec, d);
+        if (type == omf2::kModuleName) return BeginOmf2Module(rec, d);
         if (type == kLibHeader) {
             if (!recordsBeforeHeaderAreMake_)
                 throw FormatError{rec.offset, "library header not at the start of the file"};
@@ -198,17 +198,17 @@ class FileChecker {
 
     void InOmf2Module(const RawRecord &rec, const Layout &layout, const DecodedRecord &d) {
         uint8_t type = rec.type;
-        if (type == kX2ModuleName)
+        if (type == omf2::kModuleName)
             throw FormatError{rec.offset, "module name record inside module " + QuoteName(module_->name) +
                                               " (it has no module end record)"};
         if (type == kMakeInfo) throw FormatError{rec.offset, "record AMAKE inside a module"};
-        if (type == kX2Fixups && !lastContentSize_)
+        if (type == omf2::kFixups && !lastContentSize_)
             throw FormatError{rec.offset, "fixup record does not directly follow a content record"};
-        if (type != kX2RelocItems && !d.tail.empty())
+        if (type != omf2::kRelocItems && !d.tail.empty())
             throw FormatError{rec.ContentOffset() + rec.content.size() - d.tail.size(),
                               std::to_string(d.tail.size()) + " byte(s) after the fields of the record"};
-        if (type == kX2UserClass) UserClass(rec, d);
-        if (type == kX2SegmentDef) {
+        if (type == omf2::kUserClass) UserClass(rec, d);
+        if (type == omf2::kSegmentDef) {
             if (segmentCount_ == kX2MaxSegments)
                 throw FormatError{rec.offset, "more than " + std::to_string(kX2MaxSegments) + " segments"};
             segments_[++segmentCount_] = true;
@@ -221,23 +221,23 @@ class FileChecker {
         CheckFields(layout, layout.head, d.head, rec.ContentOffset());
         for (const DecodedEntry &e : d.entries)
             CheckFields(layout, e.fields, e.values, rec.ContentOffset() + e.position);
-        if (type == kX2OverlayGroup && d.head.back().number != d.entries.size())
+        if (type == omf2::kOverlayGroup && d.head.back().number != d.entries.size())
             throw FormatError{rec.offset, "overlay group counts " + std::to_string(d.head.back().number) +
                                               " partner(s) but lists " + std::to_string(d.entries.size())};
-        if (type == kX2ExternalDefs)
+        if (type == omf2::kExternalDefs)
             for (size_t i = 0; i < d.entries.size(); ++i) {
                 if (externalCount_ == kX2MaxExternals)
                     throw FormatError{rec.ContentOffset() + d.entries[i].position,
                                       "more than " + std::to_string(kX2MaxExternals) + " externals"};
                 externals_[externalCount_++] = true;
             }
-        if (type == kX2RelocItems) RelocItems(rec, d);
+        if (type == omf2::kRelocItems) RelocItems(rec, d);
 
         lastContentSize_.reset();
-        if (type == kX2Content) lastContentSize_ = d.head.back().text.size();
-        if (type == kX2PublicDefs)
+        if (type == omf2::kContent) lastContentSize_ = d.head.back().text.size();
+        if (type == omf2::kPublicDefs)
             for (const DecodedEntry &e : d.entries) module_->publics.push_back(e.values.back().text);
-        if (type == kX2ModuleEnd) {
+        if (type == omf2::kModuleEnd) {
             module_->end = pos_;
             moduleAt_[module_->start] = summary_.modules.size();
             moduleAt_[module_->header] = summary_.modules.size();
@@ -520,7 +520,7 @@ class FileChecker {
         line += layout->name;
         AppendFieldText(line, layout->head, d.head);
         // The items of an extended relocation record are printed one by one (RelocItems).
-        bool relocItems = omf2_ && rec.type == kX2RelocItems;
+        bool relocItems = omf2_ && rec.type == omf2::kRelocItems;
         if (!d.tail.empty() && !relocItems) line += " !tail=" + HexBytes(d.tail);
         *dump_ << line << "\n";
         for (const DecodedEntry &e : d.entries) {

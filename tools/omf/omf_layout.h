@@ -8,41 +8,15 @@
 #include <span>
 #include <string_view>
 
+#include "omf2_format.h"
 #include "omf51_format.h"
 
 namespace omf {
 
 // The OMF-51 record types, framing, ids, translator ids and fixup codes (omf51_format.h) are the
-// tools' own names too.
+// tools' own names too; the extended format's record types keep their namespace (omf2_format.h).
 using namespace omf51;
 
-// Record types of the extended object format (OMF2). It shares the framing, the make
-// information (0x70) and the browse records (0x60..0x64); its register masks (0x72) hold u32
-// masks. A module begins with its module name record.
-enum Omf2RecordType : uint8_t {
-    kX2Task = 0x31,
-    kX2RelocNames = 0x71,
-    kX2RegisterMasks = 0x72,
-    kX2RelocItems = 0x73,
-    kX2Translator = 0x80,
-    kX2UserClass = 0x82,
-    kX2SegmentDef = 0x84,
-    kX2OverlayGroup = 0x86,
-    kX2PublicDefs = 0x88,
-    kX2ExternalDefs = 0x8A,
-    kX2DebugSymbols = 0x8C,
-    kX2ScopeBegin = 0x8E,
-    kX2ScopeEnd = 0x90,
-    kX2LineNumbers = 0x92,
-    kX2Content = 0x94,
-    kX2Fixups = 0x96,
-    kX2TypeDef = 0x98,
-    kX2SourceFile = 0x9A,
-    kX2ModuleName = 0xC0,
-    kX2ModuleEnd = 0xC6,
-    kX2ModuleInfo = 0xC8,
-    kX2SfrSymbols = 0xD0,
-};
 // Every 32-bit offset, address or size of the extended format follows a flag byte: 1 for a bit
 // address or bit size, else 0.
 inline constexpr uint32_t kX2MaxBitFlag = 1;
