@@ -36,7 +36,6 @@ COMPILER_ADMITTED=(
   "parser driver"
   "optimiser parser"
   "codegen optimiser"
-  "peephole objout"
   "triples parser"
   "expressions parser"
   "expressions triples"

@@ -33,10 +33,10 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     BeginFunctionCode(code, fn.name, fn.codeSegment, fn.level, static_cast<uint8_t>(fn.header.bank & 3));
     AsmGenFunction(fn, code);
     AsmRec *list = code.list->first;
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.modifyMask);
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
-    const RegMask mask = static_cast<RegMask>(code.modifyMask | kRegKnown);
+    const RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
 }

@@ -116,7 +116,11 @@ void StartOp(uint8_t mnemonic) {
         (CurAsm.op[0].kind == OK_AT_DPTR_X || CurAsm.op[1].kind == OK_AT_DPTR_X))
         CurAsm.mnemonic = MN_MOV;
     if (CurAsm.mnemonic == MN_MOV && CurAsm.op[0].kind == OK_DPH && Opt.contiguousRom) Gen.dphLoaded = true;
-    if (CurAsm.mnemonic != kMnemonicNone && Target) PeepholeAdd(*Target, CurAsm, Opt.optimizeLevel < 3);
+    // The record passes the peephole, and what that releases goes on to the object output.
+    if (CurAsm.mnemonic != kMnemonicNone && Target) {
+        PeepholeAdd(Target->released, CurAsm, Opt.optimizeLevel < 3);
+        TakeReleasedCode(*Target);
+    }
     CurAsm = AsmRec{};
     CurAsm.line = CodegenLine;
     CurAsm.mnemonic = mnemonic;
