@@ -35,7 +35,6 @@ COMPILER_ADMITTED=(
   "preprocessor driver"     # #pragma lines and the DEFINE and INCDIR controls
   "parser driver"
   "optimiser parser"
-  "peephole objout"
   "triples parser"
   "expressions parser"
   "expressions triples"

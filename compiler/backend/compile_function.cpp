@@ -35,10 +35,10 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     CodegenWork work{&code};
     AsmGenFunction(fn, work);
     AsmRec *list = code.list->first;
-    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.modifyMask);
+    if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
     if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
-    const RegMask mask = static_cast<RegMask>(code.modifyMask | kRegKnown);
+    const RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;
     EndFunctionCode(code, mask);
 }

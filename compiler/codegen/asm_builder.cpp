@@ -137,7 +137,11 @@ void StartOp(uint8_t mnemonic) {
         (rec.op[0].kind == OK_AT_DPTR_X || rec.op[1].kind == OK_AT_DPTR_X))
         rec.mnemonic = MN_MOV;
     if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
-    if (rec.mnemonic != kMnemonicNone && target) PeepholeAdd(*target, rec, Opt.optimizeLevel < 3);
+    // The record passes the peephole, and what that releases goes on to the object output.
+    if (rec.mnemonic != kMnemonicNone && target) {
+        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3);
+        TakeReleasedCode(*target);
+    }
     rec = AsmRec{};
     rec.line = CodegenLine;
     rec.mnemonic = mnemonic;

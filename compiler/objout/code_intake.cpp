@@ -2,8 +2,6 @@
 
 #include <memory>
 
-uint32_t CurrentCodeOffset = 0;
-
 namespace {
 
 constexpr uint16_t kFirstVector = 3; // address of interrupt vector 0 above the vector base
@@ -14,11 +12,12 @@ constexpr uint16_t kSystemVectorStep = 8;
 std::vector<CodeFunction51> Functions;
 std::unique_ptr<Omf51Encoder> Encoder;
 
-// What the FuncRec learns from each linked record.
-void NoteLinked(FuncRec &f, AsmRec *linked) {
+// What the FuncRec learns from each linked record; the code offset grows by its size.
+void NoteLinked(FunctionCode &code, AsmRec *linked) {
     if (!linked) return;
+    FuncRec &f = code.rec;
     if (!f.firstOp) f.firstOp = linked;
-    CurrentCodeOffset += linked->size;
+    code.released.codeOffset += linked->size;
     switch (linked->mnemonic) {
     case MN_LAB:
         if (!f.firstLabel) f.firstLabel = linked;
@@ -28,18 +27,22 @@ void NoteLinked(FuncRec &f, AsmRec *linked) {
         break;
     case MN_LEAVE:
         f.leaveRec = linked;
-        f.codeSize = CurrentCodeOffset;
+        f.codeSize = code.released.codeOffset;
         break;
     default: break;
     }
 }
 
+// The encoded size of a record as the module's encoder selects its form.
+uint8_t EncodedSize51(const AsmRec &rec) { return ModuleEncoder51().SizeOp(rec); }
+
 } // namespace
+
+FunctionCode::FunctionCode() { released.encodedSize = EncodedSize51; }
 
 void ResetModuleCode() {
     Functions.clear();
     Encoder = std::make_unique<Omf51Encoder>(EncodeTargetFromControls());
-    CurrentCodeOffset = 0;
 }
 
 std::vector<CodeFunction51> &ModuleCode51() { return Functions; }
@@ -59,20 +62,18 @@ void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, u
     fn.bank = bank;
     Functions.push_back(fn);
     code.list = &Functions.back();
-    CurrentCodeOffset = 0;
 }
 
 void EndFunctionCode(FunctionCode &code, RegMask mask) { code.list->regMask = mask; }
 
-void AppendOp51(FunctionCode &code, const AsmRec &rec) {
-    if (!code.list) return;
-    const int index = static_cast<int>(code.list - Functions.data());
-    NoteLinked(code.rec, ModuleEncoder51().Append(rec, *code.list, index));
+void TakeReleasedCode(FunctionCode &code) {
+    if (code.list) {
+        const int index = static_cast<int>(code.list - Functions.data());
+        for (const AsmRec &rec : code.released.records)
+            NoteLinked(code, ModuleEncoder51().Append(rec, *code.list, index));
+    }
+    code.released.records.clear();
 }
-
-// The encoder selects the extended path's forms from the controls, so both paths take a record
-// in the same way.
-void AppendOp(FunctionCode &code, const AsmRec &rec) { AppendOp51(code, rec); }
 
 bool FunctionHasNoLines(const Symbol *function) {
     for (const FuncRec *f = FuncRecHead; f; f = f->next)

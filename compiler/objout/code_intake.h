@@ -1,7 +1,7 @@
-// The object output's intake of released instruction records: each function's records are
-// encoded once (pass 1 of the OMF-51 encoder) and linked into the function's instruction list,
-// and the function's FuncRec learns its first instruction, LEAVE record, size and first label
-// and line records.
+// The object output's intake of the instruction records the peephole releases: each function's
+// records are encoded once (pass 1 of the OMF-51 encoder) and linked into the function's
+// instruction list, and the function's FuncRec learns its first instruction, LEAVE record, size
+// and first label and line records.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,21 +9,22 @@
 #include "base/asm_rec.h"
 #include "module/function_records.h"
 #include "objout/omf51_encoder.h"
+#include "peephole/peephole_release.h"
 #include "target/registers.h"
-
-// Code offset reached by the instructions handed over so far in the current function.
-extern uint32_t CurrentCodeOffset;
 
 // One function's code on its way through the back end, made by CompileFunctions and handed to each
 // stage: the working copy of its FuncRec (copied over its entry in the module's FuncRec list when
 // the function is done), from BeginFunctionCode on its instruction list for the encoder (the
 // last entry of ModuleCode51, valid until the next function begins; without it the intake takes
-// nothing), and the registers modified by the instructions released since its ENTER.
+// nothing), and the peephole's hand-over: the records it released and the registers they modify
+// since the function's ENTER, and the code offset the intake has reached with them.
 struct FunctionCode {
+    // The hand-over sizes records by the module's encoder.
+    FunctionCode();
     FuncRec *entry = nullptr;
     FuncRec rec{};
     CodeFunction51 *list = nullptr;
-    RegMask modifyMask = 0;
+    ReleasedCode released;
 };
 
 // A new module: forgets the functions' code and makes a new encoder from the controls.
@@ -33,10 +34,10 @@ void ResetModuleCode();
 void BeginFunctionCode(FunctionCode &code, const char *name, uint16_t segment, uint8_t level, uint8_t bank);
 // The function's code is complete: its register-modification mask goes into its list.
 void EndFunctionCode(FunctionCode &code, RegMask mask);
-// A finished record of the function's code, encoded and linked into its list: the OMF-51 path of
-// the plain 8051, and the extended path.
-void AppendOp51(FunctionCode &code, const AsmRec &rec);
-void AppendOp(FunctionCode &code, const AsmRec &rec);
+// Takes the records the peephole has released for the function, in their order: each is encoded
+// and linked into its list (the encoder selects the extended path's forms from the controls, so
+// both paths take a record in the same way), and the list of released records is emptied.
+void TakeReleasedCode(FunctionCode &code);
 
 // The module's functions in the order they were compiled, and their encoder.
 std::vector<CodeFunction51> &ModuleCode51();

@@ -2,7 +2,6 @@
 
 #include "base/records.h"
 #include "module/segments.h"
-#include "objout/code_intake.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
@@ -130,19 +129,19 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
     return true;
 }
 
-void AccumulateClobberMask(FunctionCode &code, const AsmRec &r) {
+void AccumulateClobberMask(ReleasedCode &out, const AsmRec &r) {
     if (r.mnemonic == MN_ENTER) return;
-    code.modifyMask |= InstrModifyMask(r);
+    out.modifyMask |= InstrModifyMask(r);
 }
 
 // Releases one record built from the given mnemonic and operands.
-void ReleaseMade(FunctionCode &code, uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
+void ReleaseMade(ReleasedCode &out, uint8_t mnemonic, const AsmOperand &a, const AsmOperand &b, uint16_t line) {
     AsmRec made{};
     made.mnemonic = mnemonic;
     made.op[0] = a;
     made.op[1] = b;
     made.line = line;
-    PeepholeRelease(code, made);
+    PeepholeRelease(out, made);
 }
 
 AsmOperand Operand(uint8_t kind) {
@@ -159,7 +158,7 @@ AsmOperand PlainRegister(const AsmOperand &o) {
 
 // NOAREGS: absolute register addresses may not be used; the accumulator carries the value and
 // keeps its own. True when the record was replaced by its expansion.
-bool ExpandAbsoluteRegisters(FunctionCode &code, const AsmRec &r) {
+bool ExpandAbsoluteRegisters(ReleasedCode &out, const AsmRec &r) {
     const AsmOperand &d = r.op[0], &s = r.op[1];
     const AsmOperand acc = Operand(OK_A);
     switch (r.mnemonic) {
@@ -167,33 +166,33 @@ bool ExpandAbsoluteRegisters(FunctionCode &code, const AsmRec &r) {
     case MN_ORL:
     case MN_XRL:
         if (!IsAbsoluteRegister(d.kind)) return false;
-        ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
-        ReleaseMade(code, r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
-        ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+        ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
+        ReleaseMade(out, r.mnemonic, acc, s.kind == OK_A ? PlainRegister(d) : s, r.line);
+        ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
         return true;
     case MN_MOV:
         if (IsAbsoluteRegister(s.kind)) {
-            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
-            ReleaseMade(code, MN_MOV, acc, PlainRegister(s), r.line);
-            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(out, MN_MOV, acc, PlainRegister(s), r.line);
+            ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
             return true;
         }
         if (IsAbsoluteRegister(d.kind)) {
-            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
-            ReleaseMade(code, MN_MOV, acc, s, r.line);
-            ReleaseMade(code, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
+            ReleaseMade(out, MN_MOV, acc, s, r.line);
+            ReleaseMade(out, MN_XCH, acc, PlainRegister(d), r.line);
             return true;
         }
         return false;
     case MN_POP:
         if (!IsAbsoluteRegister(d.kind)) return false;
-        ReleaseMade(code, MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
-        ReleaseMade(code, MN_MOV, PlainRegister(d), acc, r.line);
+        ReleaseMade(out, MN_POP, Operand(OK_ACC), AsmOperand{}, r.line);
+        ReleaseMade(out, MN_MOV, PlainRegister(d), acc, r.line);
         return true;
     case MN_PUSH:
         if (!IsAbsoluteRegister(d.kind)) return false;
-        ReleaseMade(code, MN_MOV, acc, PlainRegister(d), r.line);
-        ReleaseMade(code, MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
+        ReleaseMade(out, MN_MOV, acc, PlainRegister(d), r.line);
+        ReleaseMade(out, MN_PUSH, Operand(OK_ACC), AsmOperand{}, r.line);
         return true;
     default: return false;
     }
@@ -217,11 +216,11 @@ bool ReleasingAtOnce = false;
 
 } // namespace
 
-void PeepholeReleasePhase(FunctionCode &code, AsmRec &r) {
+void PeepholeReleasePhase(ReleasedCode &out, AsmRec &r) {
     if (!Canonicalise(r, true)) return;
-    if (!Opt.aregs && ExpandAbsoluteRegisters(code, r)) return;
+    if (!Opt.aregs && ExpandAbsoluteRegisters(out, r)) return;
     ClearByXrl251(r);
-    PeepholeRelease(code, r);
+    PeepholeRelease(out, r);
 }
 
 int NormalizeSfrOperand(AsmOperand &op) {
@@ -243,25 +242,22 @@ int NormalizeSfrOperand(AsmOperand &op) {
     }
 }
 
-void PeepholeRelease(FunctionCode &code, AsmRec &r) {
-    if (r.mnemonic == MN_ENTER) code.modifyMask = 0;
-    AccumulateClobberMask(code, r);
+void PeepholeRelease(ReleasedCode &out, AsmRec &r) {
+    if (r.mnemonic == MN_ENTER) out.modifyMask = 0;
+    AccumulateClobberMask(out, r);
     RenameRegisters251(r);
     if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
-        LabelAddresses[r.op[0].value] = EstimatePendingSize();
+        LabelAddresses[r.op[0].value] = EstimatePendingSize(out);
     if (ObserveRelease) ObserveRelease(r);
-    if (TargetCore().WritesExtendedObject())
-        AppendOp(code, r);
-    else
-        AppendOp51(code, r);
+    out.records.push_back(r);
 }
 
-void PeepholeAdd(FunctionCode &code, AsmRec rec, bool releaseAtOnce) {
+void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce) {
     if (releaseAtOnce) {
         ReleasingAtOnce = true;
-        PeepholeReleasePhase(code, rec);
+        PeepholeReleasePhase(out, rec);
         ReleasingAtOnce = false;
         return;
     }
-    if (Canonicalise(rec, false)) PeepholeInsert(code, rec);
+    if (Canonicalise(rec, false)) PeepholeInsert(out, rec);
 }

@@ -1,7 +1,7 @@
 #include "peephole/peephole_ring.h"
 
+#include "base/diagnostics.h"
 #include "base/records.h"
-#include "objout/code_intake.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_rules.h"
 #include "target/core.h"
@@ -15,11 +15,11 @@ namespace {
 bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
 
 // Releases the entry at the release position unless a rule deleted it.
-void ReleaseOldest(FunctionCode &code) {
+void ReleaseOldest(ReleasedCode &out) {
     AsmRec entry = RingAt(RingReleasePos);
     ++RingReleasePos;
     if (IsDeleted(entry)) return;
-    PeepholeReleasePhase(code, entry);
+    PeepholeReleasePhase(out, entry);
 }
 
 } // namespace
@@ -55,29 +55,32 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     return size;
 }
 
-uint16_t EstimatePendingSize() {
-    uint16_t total = static_cast<uint16_t>(CurrentCodeOffset);
-    // The 80C251's forms and escape bytes are sized by the encoder itself.
+uint16_t EstimatePendingSize(const ReleasedCode &out) {
+    uint16_t total = static_cast<uint16_t>(out.codeOffset);
+    const bool encoderSizes = TargetCore().HasWordRegisters();
+    if (encoderSizes && !out.encodedSize) {
+        ReportInternalError("EstimatePendingSize");
+        return total;
+    }
     for (uint16_t pos = RingReleasePos; pos != RingWritePos; ++pos) {
         const AsmRec &r = RingAt(pos);
-        const uint16_t size =
-            TargetCore().HasWordRegisters() ? (IsDeleted(r) ? 0 : ModuleEncoder51().SizeOp(r)) : EstimateRecordSize(r);
+        const uint16_t size = encoderSizes ? (IsDeleted(r) ? 0 : out.encodedSize(r)) : EstimateRecordSize(r);
         total = static_cast<uint16_t>(total + size);
     }
     return total;
 }
 
-void PeepholeInsert(FunctionCode &code, AsmRec &rec) {
+void PeepholeInsert(ReleasedCode &out, AsmRec &rec) {
     if (rec.mnemonic == MN_ENTER) {
         RingReleasePos = RingWritePos = 0;
-        code.modifyMask = 0;
+        out.modifyMask = 0;
     }
-    ApplyPeepholeRules(rec);
+    ApplyPeepholeRules(rec, out);
     RingAt(RingWritePos) = rec;
     ++RingWritePos;
     if (!IsDeleted(rec) && rec.mnemonic == MN_LEAVE) {
-        while (RingReleasePos != RingWritePos) ReleaseOldest(code);
+        while (RingReleasePos != RingWritePos) ReleaseOldest(out);
     } else if (static_cast<uint16_t>(RingWritePos - RingReleasePos) >= kRingSize) {
-        ReleaseOldest(code);
+        ReleaseOldest(out);
     }
 }

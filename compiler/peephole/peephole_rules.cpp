@@ -706,8 +706,8 @@ void TrackXch(const AsmRec &r) {
         InvalidateAliases(Src);
 }
 
-void TrackLabel(const AsmRec &r) {
-    if (r.op[0].kind == OK_LABEL && LabelAddresses) LabelAddresses[r.op[0].value] = EstimatePendingSize();
+void TrackLabel(const AsmRec &r, const ReleasedCode &out) {
+    if (r.op[0].kind == OK_LABEL && LabelAddresses) LabelAddresses[r.op[0].value] = EstimatePendingSize(out);
     if (PendingJump && r.op[0].value == PendingJumpLabel) {
         FreezeRegValues(r);
         PendingJump = false;
@@ -793,7 +793,7 @@ void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
 
 } // namespace
 
-void ApplyPeepholeRules(AsmRec &r) {
+void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
     if (r.mnemonic == MN_ENTER) {
         ResetTracking();
         return;
@@ -930,7 +930,7 @@ void ApplyPeepholeRules(AsmRec &r) {
     case MN_BLOCK:
     case MN_LINE:
     case MN_RASN: break;
-    case MN_LAB: TrackLabel(r); break;
+    case MN_LAB: TrackLabel(r, out); break;
     default: ResetRegValues(); break;
     }
 }

@@ -4,4 +4,7 @@
 #pragma once
 #include "base/asm_rec.h"
 
-void ApplyPeepholeRules(AsmRec &rec);
+struct ReleasedCode;
+
+// The function's released records give the label address estimates their base.
+void ApplyPeepholeRules(AsmRec &rec, const ReleasedCode &out);

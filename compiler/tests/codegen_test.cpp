@@ -340,12 +340,12 @@ TEST_F(CodegenTest, TheModificationMaskCollectsEveryReleasedInstruction) {
         if (s.first) SetOperand(s.first);
         if (s.second) SetOperand(s.second);
         StartOp(kMnemonicNone);
-        EXPECT_EQ(Code.modifyMask, s.after) << static_cast<int>(s.mnemonic);
+        EXPECT_EQ(Code.released.modifyMask, s.after) << static_cast<int>(s.mnemonic);
     }
     StartOp(MN_CALL);
     SetRuntimeOperand(RT_IMUL);
     StartOp(kMnemonicNone);
-    EXPECT_EQ(Code.modifyMask, 0x7380 | 0x3483);
+    EXPECT_EQ(Code.released.modifyMask, 0x7380 | 0x3483);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -61,7 +61,10 @@ class PeepholeWindow : public ::testing::Test {
         ObserveRelease = nullptr;
         Opt = saved_;
     }
-    static void Feed(const AsmRec &rec) { PeepholeAdd(WindowCode, rec, false); }
+    static void Feed(const AsmRec &rec) {
+        PeepholeAdd(WindowCode.released, rec, false);
+        TakeReleasedCode(WindowCode);
+    }
     // Every instruction through the window, then LEAVE empties it.
     static std::vector<std::string> Run(const std::vector<AsmRec> &code) {
         for (const AsmRec &r : code) Feed(r);
@@ -312,7 +315,8 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         WindowOut.clear();
-        PeepholeAdd(WindowCode, c.rec, true);
+        PeepholeAdd(WindowCode.released, c.rec, true);
+        TakeReleasedCode(WindowCode);
         EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
     }
 }
@@ -394,13 +398,34 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
     Opt = saved;
 }
 
+// What leaves the window waits in the function's hand-over, in the order it left, until the
+// object output's intake takes it, which empties the list.
+TEST_F(PeepholeWindow, ReleasedRecordsWaitInTheirOrderForTheIntake) {
+    for (const AsmRec &r : {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_LEAVE)})
+        PeepholeAdd(WindowCode.released, r, false);
+    std::vector<std::string> handed;
+    for (const AsmRec &r : WindowCode.released.records) {
+        if (r.mnemonic == MN_ENTER || r.mnemonic == MN_LEAVE) continue;
+        std::string line = FormatAsmRec(r);
+        line.pop_back();
+        handed.push_back(line);
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"MOV R7,#05H", "MOV R6,#01H"}));
+    // The window holds ENTER until LEAVE empties it.
+    ASSERT_FALSE(WindowCode.released.records.empty());
+    EXPECT_EQ(WindowCode.released.records.front().mnemonic, MN_ENTER);
+    EXPECT_EQ(WindowCode.released.records.back().mnemonic, MN_LEAVE);
+    TakeReleasedCode(WindowCode);
+    EXPECT_TRUE(WindowCode.released.records.empty());
+}
+
 TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
-    const uint16_t start = EstimatePendingSize();
+    const uint16_t start = EstimatePendingSize(WindowCode.released);
     Feed(Instr(MN_MOV, R(7), Imm(5)));
     Feed(Instr(MN_MOV, R(7), Imm(5)));
     Feed(Instr(MN_MOV, A, R(7)));
     Feed(Instr(MN_SJMP, Lab(3)));
-    EXPECT_EQ(EstimatePendingSize(), start + 2 + 1 + 2);
+    EXPECT_EQ(EstimatePendingSize(WindowCode.released), start + 2 + 1 + 2);
     Run({});
 }
 
