@@ -158,7 +158,7 @@ bool MultiplyUnsignedWords() {
 }
 
 void MultiplyPlacedInts() {
-    if (CodegenArithUnit517() && !Opt.eco51) return MultiplyInUnit517();
+    if (CodegenArithUnit517() && !TargetCore().HasMduEco51()) return MultiplyInUnit517();
     if (CodegenArithUnit517()) return MultiplyBySymbol(RT_WAIT24, true);
     if (TargetCore().HasMduR515()) return MultiplyBySymbol(RT_WAIT11, false);
     CallRuntimeRoutine(TargetCore().HasMduF120() ? RT_IMUL_F120 : RT_IMUL);

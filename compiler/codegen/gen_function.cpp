@@ -147,8 +147,8 @@ void InterruptPrologue() {
     }
     Save(OK_ACC, kMaskAcc);
     Save(OK_B, kMaskB);
-    if (Opt.modP2) SaveDptrAndSwitch(OK_AUXR1);
-    if (Opt.modH2) SaveDptrAndSwitch(OK_DPTC);
+    if (TargetCore().HasDptrSwitch(DptrSwitch::Auxr1)) SaveDptrAndSwitch(OK_AUXR1);
+    if (TargetCore().HasDptrSwitch(DptrSwitch::Dptc)) SaveDptrAndSwitch(OK_DPTC);
     const bool multiple = (Fn.flags & kFnMultipleDptr) != 0;
     if (!(multiple && OwnBank())) {
         if (Opt.contiguousRom) Save(OK_DPX);
@@ -167,15 +167,15 @@ void InterruptPrologue() {
         Save(OK_DPS);
         EmitMovImm(OK_DPS, 0);
     }
-    if (Opt.modAb2) {
+    if (TargetCore().HasDptrSwitch(DptrSwitch::Dpcon)) {
         Toggle(MN_INC, OK_DPCON, 0, -1);
         Save(OK_DPH, kMaskDph);
         Save(OK_DPL, kMaskDpl);
         Save(OK_DPCON);
         EmitMovImm(OK_DPCON, 0);
     }
-    if (Opt.modC2) SaveSelectorAndClear(OK_DPSEL, kDpselKeep);
-    if (Opt.modA2) SaveSelectorAndClear(OK_WMCON, kWmconKeep);
+    if (TargetCore().HasDptrSwitch(DptrSwitch::Dpsel)) SaveSelectorAndClear(OK_DPSEL, kDpselKeep);
+    if (TargetCore().HasDptrSwitch(DptrSwitch::Wmcon)) SaveSelectorAndClear(OK_WMCON, kWmconKeep);
     if (TargetCore().HasWordRegisters() && Opt.intrFrame == kIntrFrame2) Save(OK_PSW1);
     Save(OK_PSW, kMaskPsw);
     if (!OwnBank()) {

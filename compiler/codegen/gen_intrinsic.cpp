@@ -129,20 +129,20 @@ void CallBlockRoutine(BlockRoutine which) {
     BlockFamily family = kPlainBlock;
     if (TargetCore().Uses251Routines())
         family = kBlock251;
-    else if (Opt.modAb2)
+    else if (TargetCore().HasDptrSwitch(DptrSwitch::Dpcon))
         family = Family(RT_COPYAB2);
-    else if (Opt.modA2)
+    else if (TargetCore().HasDptrSwitch(DptrSwitch::Wmcon))
         family = Family(RT_COPYA2);
-    else if (Opt.modC2)
+    else if (TargetCore().HasDptrSwitch(DptrSwitch::Dpsel))
         family = Family(RT_COPYE2);
-    else if (Opt.modH2)
+    else if (TargetCore().HasDptrSwitch(DptrSwitch::Dptc))
         family = Family(RT_COPYH2);
-    else if (Opt.modP2)
+    else if (TargetCore().HasDptrSwitch(DptrSwitch::Auxr1))
         family = Family(RT_COPYP2);
     else if (CodegenDptrSaveMode())
         family = Family(RT_COPYAMD);
     else if (CodegenMultipleDptr())
-        family = Opt.bse ? Family(RT_COPYX2) : kBlock517;
+        family = TargetCore().EightDptrsBseForm() ? Family(RT_COPYX2) : kBlock517;
     CallRuntimeRoutine(family.routine[which]);
 }
 

@@ -296,7 +296,7 @@ void FinishLongResult(uint8_t from) {
 void CallRoutineVariant(uint16_t plain, RoutineVariants variants) {
     uint16_t routine = plain;
     const bool f120 = TargetCore().HasMduF120() && variants.f120, r515 = TargetCore().HasMduR515() && variants.r515;
-    if (Opt.modDa && variants.da)
+    if (TargetCore().HasMduDa() && variants.da)
         routine = variants.da;
     else if (r515 && (variants.r515First || !f120))
         routine = variants.r515;

@@ -117,10 +117,8 @@ EncodeTarget51 EncodeTargetFromControls() {
     target.romModel = Opt.romModel;
     target.src = Opt.src != 0;
     target.fixPop = Opt.fixPop != 0;
-    target.extended = TargetCore().WritesExtendedObject();
-    target.mode251 = Opt.mode251;
-    target.mx = Opt.tamskX;
-    target.mode2 = Opt.mode2;
+    target.core = TargetCore();
+    target.extended = target.core.WritesExtendedObject();
     target.contiguous = Opt.contiguousRom;
     target.sdata = Opt.sdata != 0;
     target.advanced = Opt.objectAdvanced != 0;
@@ -417,7 +415,7 @@ Omf51Encoder::Form Omf51Encoder::SelectForm(AsmRec &rec) {
 Omf51Encoder::Form Omf51Encoder::Escape251(Form f, bool extendedForm) const {
     constexpr uint8_t kSharedColumns = 0x06;
     constexpr uint8_t kEscape = 0xA5;
-    const bool escaped = target_.mode251 == 2 ? extendedForm : target_.mode251 == 1 && !extendedForm;
+    const bool escaped = target_.core.Mcs251Binary() ? extendedForm : target_.core.Mcs251Source() && !extendedForm;
     if (!escaped || f.size == 0 || f.prefix || f.noOpcode || (f.opcode & 0x0F) < kSharedColumns) return f;
     f.prefix = kEscape;
     ++f.size;
@@ -455,9 +453,9 @@ uint8_t Omf51Encoder::ShortSize(const AsmRec &rec) {
 
 omf2::JumpTarget Omf51Encoder::JumpControls() const {
     omf2::JumpTarget jt;
-    jt.extendedHuge = target_.extended && target_.mx != 0 && target_.romModel == ROM_HUGE;
+    jt.extendedHuge = target_.extended && target_.core.HasMxInstructions() && target_.romModel == ROM_HUGE;
     jt.contiguous = target_.extended && target_.contiguous != 0;
-    jt.mode2 = target_.mode2 != 0;
+    jt.mode2 = target_.core.HasMode2();
     jt.romLarge = target_.romModel == ROM_LARGE || target_.romModel == ROM_HUGE;
     jt.advanced = target_.extended && target_.advanced;
     return jt;
@@ -513,7 +511,7 @@ void Omf51Encoder::EnterPseudo(AsmRec &rec, CodeFunction51 &fn, int fn_index, bo
 // binary mode.
 uint8_t Omf51Encoder::TasmSize() const {
     constexpr uint8_t kPlain = 3;
-    return static_cast<uint8_t>(kPlain + (target_.mode251 == 1 ? 1 : target_.mode251 == 2 ? 2 : 0));
+    return static_cast<uint8_t>(kPlain + (target_.core.Mcs251Source() ? 1 : target_.core.Mcs251Binary() ? 2 : 0));
 }
 
 uint8_t Omf51Encoder::SizeOp(const AsmRec &rec) {
@@ -1040,7 +1038,7 @@ void Omf51Encoder::EmitVectorJump(const CodeFunction51 &fn, uint16_t address, Ob
 
 AsmRec Omf51Encoder::VectorJump(const CodeFunction51 &fn) {
     AsmRec rec{};
-    if (target_.mx != 0 && target_.romModel == ROM_HUGE)
+    if (target_.core.HasMxInstructions() && target_.romModel == ROM_HUGE)
         rec.mnemonic = MN_EJMP;
     else if (target_.romModel == ROM_SMALL || target_.contiguous == 1)
         rec.mnemonic = MN_AJMP;

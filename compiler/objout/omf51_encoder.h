@@ -14,6 +14,7 @@
 #include "base/records.h"
 #include "objout/object_sink51.h"
 #include "objout/omf2_jumps.h"
+#include "target/core.h"
 
 // Operand storage classes of the OMF-51 path (AsmOperand::sclass after selection).
 enum OperandClass51 : uint8_t {
@@ -60,9 +61,9 @@ struct EncodeTarget51 {
     bool fixPop = false; // a NOP follows every run of POP instructions
     // The extended object path: the larger cores' forms and the extended format's fixup types.
     bool extended = false;
-    uint8_t mode251 = 0;    // 1 MODSRC, 2 MODBIN
-    uint8_t mx = 0;         // 1 the extended variant (80C51MX), 2 MOD_MX51P
-    uint8_t mode2 = 0;      // 1 MODE2, 2 MODE2PP (its forms in either object format)
+    // The core whose forms are encoded: the 80C251 modes, the extended variant and MOD_MX51P,
+    // MODE2 and MODE2PP (its forms in either object format).
+    CoreDescription core{};
     uint8_t contiguous = 0; // 1 ROM(D512K), 2 ROM(D16M)
     bool sdata = false;     // SDATA (with MOD_MX51P): MOVX through R0/R1 reaches SDATA (MOVE)
     bool advanced = false;  // OBJECTADVANCED: jump macros take their largest size at any distance
@@ -163,7 +164,7 @@ class Omf51Encoder {
     uint8_t DwordRegAddress(uint8_t kind) const;
     bool IsMacro(uint8_t mnemonic) const;
     // The larger cores' forms: on the extended path, and for the MODE2 core in either format.
-    bool CoreForms() const { return target_.extended || target_.mode2 != 0; }
+    bool CoreForms() const { return target_.extended || target_.core.HasMode2(); }
     void ReportNoForm(const AsmRec &rec) const;
     uint8_t TasmSize() const;
     uint8_t ShortSize(const AsmRec &rec);

@@ -24,12 +24,10 @@ constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord
 constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
 constexpr uint8_t kDptrOffsetMask = 0x3F; // offset of the second @DPTR kind
 constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in the 80C251 names)
-constexpr uint8_t kMx51p = 2;             // EncodeTarget51::mx of MOD_MX51P
 // MOVE (MOVX under SDATA) A,@Ri and @Ri,A after the prefix, plus i.
 constexpr uint8_t kMoveFromSdata = 0xC6, kMoveToSdata = 0xB6;
 // MODE2PP's pointer moves (EMOV through @PR0+d, listed MOVG): the opcode (that of AJMP on page 1),
 // then the displacement in the low six bits with the form in the top two.
-constexpr uint8_t kMode2pp = 2; // EncodeTarget51::mode2 of MODE2PP
 constexpr uint8_t kMode2ppEmov = 0x21;
 constexpr uint8_t kMode2ppMaxDisp = 0x3F;
 constexpr uint8_t kMode2ppLoadA = 0x00, kMode2ppLoadAB = 0x40, kMode2ppStoreA = 0x80;
@@ -90,18 +88,19 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
         cls = SCLASS_AT_WORD;
     } else if (InRange(kind, OK_AT_WR0_DISP, OK_AT_WR0_DISP + 15)) {
         cls = SCLASS_AT_WORD_DISP;
-    } else if (kind == OK_R21 && target_.mode251 == 0) {
+    } else if (kind == OK_R21 && !target_.core.HasWordRegisters()) {
         cls = SCLASS_R21;
     } else if (InRange(kind, OK_PR0, OK_PR0 + 15)) {
         cls = SCLASS_DWORD_REG;
-    } else if (target_.mode2 == kMode2pp && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) {
+    } else if (target_.core.Mode2pp() && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) {
         cls = SCLASS_MODE2PP_POINTER;
     } else if (InRange(kind, OK_AT_PR0, OK_AT_PR0 + 15)) {
         // The post-increment names of the 80C51MX set are pointer operands of MOD_MX51P.
-        cls = target_.mx == 2 && target_.mode251 == 0 && InRange(low, 2, 9) ? SCLASS_POST_INC : SCLASS_AT_DWORD;
+        const bool postIncrement = target_.core.Mx51p() && !target_.core.HasWordRegisters() && InRange(low, 2, 9);
+        cls = postIncrement ? SCLASS_POST_INC : SCLASS_AT_DWORD;
     } else if (InRange(kind, OK_AT_PR0_DISP, OK_AT_PR0_DISP + 15)) {
         // Kind 174 is @DR56+d in the 80C251 names and the second @DPTR kind elsewhere.
-        cls = kind == OK_AT_DPTR_X && target_.mode251 == 0 ? SCLASS_AT_DPTR_OFFSET : SCLASS_AT_DWORD_DISP;
+        cls = kind == OK_AT_DPTR_X && !target_.core.HasWordRegisters() ? SCLASS_AT_DPTR_OFFSET : SCLASS_AT_DWORD_DISP;
     } else if (InRange(kind, OK_WORD0, OK_MBYTE)) {
         cls = SCLASS_IMMEDIATE; // a byte select of an address
     } else {
@@ -151,7 +150,8 @@ bool Omf51Encoder::SelectExtended(AsmRec &rec, const Operands &o, Form &f) const
 
 bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
-    const bool is251 = target_.mode251 != 0, source = target_.mode251 == 1, mx51p = target_.mx == 2;
+    const bool is251 = target_.core.HasWordRegisters(), source = target_.core.Mcs251Source(),
+               mx51p = target_.core.Mx51p();
     auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
     auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
     // The register-direct forms: register byte with the 8-bit or 16-bit address mode.
@@ -316,7 +316,7 @@ bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form
 bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t m = rec.mnemonic;
     const uint8_t d = o.cls[0], s = o.cls[1], dn = o.code[0], sn = o.code[1];
-    const bool is251 = target_.mode251 != 0, mx51p = target_.mx == 2;
+    const bool is251 = target_.core.HasWordRegisters(), mx51p = target_.core.Mx51p();
     auto byteReg = [&](int slot) { return o.cls[slot] == SCLASS_REGISTER && InRange(o.code[slot], RC_R0, RC_R0 + 15); };
     auto number = [&](int slot) { return static_cast<uint8_t>(o.code[slot] - RC_R0); };
     const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value & kDptrOffsetMask);
@@ -382,7 +382,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
         return true;
     }
     // The 80C51MX pointer add: ADD PRi,#k with k of 1..4 (4 written as 0).
-    if (m == MN_ADD && d == SCLASS_DWORD_REG && s == SCLASS_IMMEDIATE && target_.mx != 0 && dn <= 1) {
+    if (m == MN_ADD && d == SCLASS_DWORD_REG && s == SCLASS_IMMEDIATE && target_.core.HasMxInstructions() && dn <= 1) {
         const uint8_t k = static_cast<uint8_t>((rec.op[1].value + rec.op[1].offset) & 3);
         f.SetPrefixed(kPrefix, static_cast<uint8_t>(0x68 + dn * 4 + k), 2);
         return true;
@@ -455,7 +455,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     switch (m) {
     case MN_PUSH:
     case MN_POP: {
-        if (target_.mode251) {
+        if (target_.core.HasWordRegisters()) {
             // The 80C251's own register stack forms; the F1 forms below are the MODE2 core's.
             const uint8_t op = m == MN_PUSH ? 0xCA : 0xDA;
             if (byteReg(0))
@@ -528,7 +528,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
                 f.Set(kMode2ppEmov, 2).Byte(static_cast<uint8_t>(form | disp));
             return true;
         }
-        if (target_.mx == 0 || (!store && !isReg(0, RC_A))) return true; // the 80C51MX's forms
+        if (!target_.core.HasMxInstructions() || (!store && !isReg(0, RC_A))) return true; // the 80C51MX's forms
         if (pc == SCLASS_POST_INC) {
             const AsmOperand &p = rec.op[pointerSlot];
             const uint8_t op = PostIncrementOpcode(p.kind, p.indexReg, store);
@@ -539,7 +539,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
         const uint8_t disp = pc == SCLASS_AT_DWORD ? 0 : static_cast<uint8_t>(rec.op[pointerSlot].value);
         if (disp <= 3)
             f.SetPrefixed(kPrefix, static_cast<uint8_t>((store ? 0x58 : 0x48) + pn * 4 + disp), 2);
-        else if (target_.mx == 2)
+        else if (target_.core.Mx51p())
             f.SetPrefixed(kPrefix, static_cast<uint8_t>((store ? 0xD8 : 0xC8) + pn * 2), 3).Byte(disp);
         return true;
     }
@@ -547,7 +547,7 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     }
     // MOVX: the 8051 forms, then the 80C51MX and MODE2 forms. Under MOD_MX51P with SDATA a move
     // through R0 or R1 reaches SDATA (listed MOVE).
-    if (target_.mx == kMx51p && target_.sdata) {
+    if (target_.core.Mx51p() && target_.sdata) {
         if (isReg(0, RC_A) && (isReg(1, RC_AT_R0) || isReg(1, RC_AT_R1)))
             return f.SetPrefixed(kPrefix, static_cast<uint8_t>(kMoveFromSdata + sn), 2), true;
         if ((isReg(0, RC_AT_R0) || isReg(0, RC_AT_R1)) && isReg(1, RC_A))
@@ -662,7 +662,7 @@ bool Omf51Encoder::SelectWordCompare(AsmRec &rec, const Operands &o, Form &f) co
 
 bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form &f) const {
     const uint8_t m = rec.mnemonic;
-    const bool huge = target_.mx != 0 && target_.romModel == ROM_HUGE;
+    const bool huge = target_.core.HasMxInstructions() && target_.romModel == ROM_HUGE;
     const bool far = huge && !(rec.flags & kAsmNearOnly);
     const uint8_t d = o.cls[0], dn = o.code[0];
     if (HasInstructionFlag(m, kInsCompareJump251)) return f.Set(BaseOpcode(m), 2).Add(0, FieldKind::Rel), true;
@@ -675,7 +675,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     case MN_RJNC: f.Set(BaseOpcode(m), 3).Add(0, FieldKind::Rel16); return true;
     case MN_TRAP: f.Set(BaseOpcode(m), 1); return true;
     case MN_ERET:
-        if (target_.mx != 0)
+        if (target_.core.HasMxInstructions())
             f.SetPrefixed(kPrefix, 0x22, 2);
         else
             f.Set(0xAA, 1);
@@ -690,7 +690,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     case MN_ECALL: {
         const bool call = m == MN_ECALL;
         if (d == SCLASS_AT_DWORD) return f.Set(call ? 0x99 : 0x89, 2).Byte(Nibbles(dn, 8)), true;
-        if (target_.mx != 0)
+        if (target_.core.HasMxInstructions())
             f.SetPrefixed(kPrefix, call ? 0x12 : 0x02, 5).Add(0, FieldKind::Addr24);
         else
             f.Set(call ? 0x9A : 0x8A, 4).Add(0, FieldKind::Addr24);
@@ -741,7 +741,7 @@ uint8_t Omf51Encoder::DwordRegAddress(uint8_t kind) const {
 // once also when both addresses of MOV dir,dir are extended SFRs; an extended SFR moved to or from
 // another SFR has no encoding.
 Omf51Encoder::Form Omf51Encoder::PrefixExtendedSfr(const AsmRec &rec, Form f) const {
-    if (target_.mx == 0 || target_.mode251 != 0 || f.size == 0 || f.prefix) return f;
+    if (!target_.core.HasExtendedSfrs() || target_.core.HasWordRegisters() || f.size == 0 || f.prefix) return f;
     bool extended = false, otherSfr = false;
     for (int i = 0; i < f.count; ++i) {
         const Field &field = f.fields[i];

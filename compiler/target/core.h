@@ -1,6 +1,6 @@
 // The core a module is compiled for, as one record: the plain 8051, the 80C251 in source or
 // binary mode, the extended variant (80C51MX, and MOD_MX51P), MODE2 and MODE2PP, with the
-// multiply/divide units and the data-pointer variant. The controls choose it; the passes ask it
+// multiply/divide units and the data-pointer variants. The controls choose it; the passes ask it
 // what the core has by name (`TargetCore().HasWordRegisters()`), never the controls themselves.
 #pragma once
 #include <cstdint>
@@ -16,13 +16,19 @@ enum class Mode2Variant : uint8_t { None = 0, Mode2 = 1, Mode2pp = 2 };
 // The code generator's port for the core (codegen/codegen_dispatch.h, `CodegenPortOf`).
 enum class CorePort : uint8_t { Plain8051 = 0, Mcs251 = 1, Mx51 = 2 };
 constexpr int kCorePortCount = 3;
+// A second data pointer, switched to through an SFR of its own: AUXR1 (MODP2), DPTC (MODH2),
+// DPCON (MODAB2), DPSEL (MODC2), WMCON (MODA2). The controls allow several at once.
+enum class DptrSwitch : uint8_t { Auxr1, Dptc, Dpcon, Dpsel, Wmcon };
+constexpr uint8_t DptrSwitchBit(DptrSwitch s) { return static_cast<uint8_t>(1u << static_cast<unsigned>(s)); }
 
 struct CoreDescription {
     Mode251 mode251 = Mode251::None;
     MxVariant mx = MxVariant::None;
     Mode2Variant mode2 = Mode2Variant::None;
     bool extendedAddressing = false; // the extended object format's 24-bit address space
-    bool mduF120 = false, mduR515 = false;
+    bool mduF120 = false, mduR515 = false, mduDa = false, mduEco51 = false;
+    uint8_t dptrSwitches = 0;   // DptrSwitchBit of each second data pointer
+    bool eightDptrsBse = false; // BSE
 
     // --- the 80C251 ---
     // The 80C251's word and double-word registers (WR0.., DR0..), its PSW1 and its instructions.
@@ -77,6 +83,17 @@ struct CoreDescription {
     // --- arithmetic units ---
     bool HasMduF120() const { return mduF120; }
     bool HasMduR515() const { return mduR515; }
+    // The unit of MODDA: its own forms of the divide and long multiply routines.
+    bool HasMduDa() const { return mduDa; }
+    // The 80C517 unit reached through its ?C?MD registers (ECO51), not in line.
+    bool HasMduEco51() const { return mduEco51; }
+
+    // --- data pointers ---
+    // The second data pointer that `s` switches to (an interrupt function saves the pointer and
+    // switches; the block routines take the variant's form).
+    bool HasDptrSwitch(DptrSwitch s) const { return (dptrSwitches & DptrSwitchBit(s)) != 0; }
+    // The eight data pointers' block routines in the BSE form (?C?COPYX2 ..), not the 80C517's.
+    bool EightDptrsBseForm() const { return eightDptrsBse; }
 
     // The plain 8051's instruction set: no 80C251, extended-variant or MODE2 forms.
     bool IsPlain8051() const { return !HasWordRegisters() && !HasMxInstructions() && !HasMode2(); }
@@ -98,10 +115,23 @@ inline CoreDescription DescribeCore(const OptionSettings &controls) {
     core.extendedAddressing = controls.extObject != 0;
     core.mduF120 = controls.mduF120 != 0;
     core.mduR515 = controls.mduR515 != 0;
+    core.mduDa = controls.modDa != 0;
+    core.mduEco51 = controls.eco51 != 0;
+    const struct {
+        uint8_t control;
+        DptrSwitch dptr;
+    } switches[] = {{controls.modP2, DptrSwitch::Auxr1},
+                    {controls.modH2, DptrSwitch::Dptc},
+                    {controls.modAb2, DptrSwitch::Dpcon},
+                    {controls.modC2, DptrSwitch::Dpsel},
+                    {controls.modA2, DptrSwitch::Wmcon}};
+    for (const auto &s : switches)
+        if (s.control) core.dptrSwitches |= DptrSwitchBit(s.dptr);
+    core.eightDptrsBse = controls.bse != 0;
     return core;
 }
 
 // The core of the controls in force. The primary controls may still change by #pragma before
-// the first token, and the arithmetic-unit controls change per function, so the record is read
-// from the controls where it is asked (a few bytes, folded away by the compiler).
+// the first token, and the arithmetic-unit and data-pointer controls change per function, so the
+// record is read from the controls where it is asked (a few bytes, folded away by the compiler).
 inline CoreDescription TargetCore() { return DescribeCore(Opt); }

@@ -31,22 +31,22 @@ EncodeTarget51 TargetOf(Core core) {
     EncodeTarget51 t;
     t.extended = true;
     switch (core) {
-    case Core::Source251: t.mode251 = 1; break;
-    case Core::Binary251: t.mode251 = 2; break;
-    case Core::Mx: t.mx = 1; break;
+    case Core::Source251: t.core.mode251 = Mode251::Source; break;
+    case Core::Binary251: t.core.mode251 = Mode251::Binary; break;
+    case Core::Mx: t.core.mx = MxVariant::Mx51; break;
     case Core::MxHuge:
-        t.mx = 1;
+        t.core.mx = MxVariant::Mx51;
         t.romModel = ROM_HUGE;
         break;
-    case Core::Mx51p: t.mx = 2; break;
-    case Core::Mode2: t.mode2 = 1; break;
+    case Core::Mx51p: t.core.mx = MxVariant::Mx51p; break;
+    case Core::Mode2: t.core.mode2 = Mode2Variant::Mode2; break;
     case Core::Mode2Omf51:
         t.extended = false;
-        t.mode2 = 1;
+        t.core.mode2 = Mode2Variant::Mode2;
         break;
     case Core::Mode2pp:
         t.extended = false;
-        t.mode2 = 2;
+        t.core.mode2 = Mode2Variant::Mode2pp;
         break;
     case Core::Contiguous: t.contiguous = 1; break;
     case Core::Advanced: t.advanced = true; break;
