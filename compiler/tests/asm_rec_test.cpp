@@ -64,8 +64,9 @@ TEST(InstructionTable, JumpRelationsLeadBackToTheJump) {
             ++inverses;
             EXPECT_EQ(InverseJumpOf(inverse), m) << MnemonicName(m);
             EXPECT_EQ(InInstructionGroup(inverse, kGroup8051), InInstructionGroup(m, kGroup8051)) << MnemonicName(m);
-            if (Relative16JumpOf(m) != kMnemonicNone)
+            if (Relative16JumpOf(m) != kMnemonicNone) {
                 EXPECT_EQ(Relative16JumpOf(inverse), InverseJumpOf(Relative16JumpOf(m))) << MnemonicName(m);
+            }
         }
         const uint8_t macro = SpanMacroOf(m);
         if (macro == kMnemonicNone) continue;
@@ -73,7 +74,9 @@ TEST(InstructionTable, JumpRelationsLeadBackToTheJump) {
         EXPECT_TRUE(IsJumpMacro(macro)) << MnemonicName(m);
         EXPECT_TRUE(HasInstructionFlag(m, kInsLabelJump)) << MnemonicName(m);
         // SJMP stands for the unconditional jumps: AJMP and LJMP are the macro's long forms.
-        if (macro != MN_XJMP) EXPECT_EQ(ShortJumpOf(macro), m) << MnemonicName(m);
+        if (macro != MN_XJMP) {
+            EXPECT_EQ(ShortJumpOf(macro), m) << MnemonicName(m);
+        }
     }
     EXPECT_EQ(inverses, 20);
     EXPECT_EQ(macros, 12);
