@@ -34,7 +34,6 @@ COMPILER_ADMITTED=(
   "base target"             # target/instructions.h numbers the mnemonics of base/asm_rec.h
   "preprocessor driver"     # #pragma lines and the DEFINE and INCDIR controls
   "parser driver"
-  "optimiser parser"
   "triples parser"
   "expressions parser"
   "expressions triples"
