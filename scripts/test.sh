@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI: builds the tool chain with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and
-# runs the tests, the fuzz targets' seeds among them, in about 15 minutes on eight cores. The large
+# runs the tests, the fuzz targets' seeds among them, in about 14 minutes on two cores. The large
 # matrices run as a rotating sample (every program and fixture, the model, the OPTIMIZE level and
 # the emphasis rotating from day to day; the rotation is printed, -DTOOLCHAIN_ROTATION=N repeats
 # it); scripts/test-full.sh runs them whole, with SDCC's road and long fuzzing. The programs the
