@@ -21,6 +21,7 @@ uint8_t LongSize(JumpGroup group, uint8_t s, uint8_t k) {
     case JumpGroup::NotEqual: return static_cast<uint8_t>(s + 2 + k);
     case JumpGroup::Jump: return k;
     case JumpGroup::LessEqual: return static_cast<uint8_t>(4 + k);
+    case JumpGroup::None: break; // not a jump macro
     }
     ReportInternalError("JUMP GROUP");
     return 0;

@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace omf2 {
+#include "target/instructions.h"
 
-// Jump macros grouped by how they expand (their rows of the size table).
-enum class JumpGroup : uint8_t {
-    Conditional, // xJC, xJNC, xJNZ, xJZ, xJGE, xJLT: reversed short jump over the long jump
-    Bit,         // xJB, xJNB
-    BitClear,    // xJBC: JBC over SJMP over the long jump
-    Jump,        // xJMP
-    LessEqual,   // xJLE, xJGT: two short jumps over the long jump
-    NotEqual,    // xJNE: CJNE over SJMP over the long jump
-    Signed       // the BSLE group of the 80C251
-};
+// The jump macros' groups (JumpGroup) are a column of the instruction table.
+namespace omf2 {
 
 // The long jump a macro falls back to, in the order the controls are tested.
 enum class LongJump : uint8_t {

@@ -68,27 +68,9 @@ uint8_t MacroOfShortJump(uint8_t mnemonic) {
 // The reversed jump that skips the long jump of a far form.
 uint8_t ReversedJumpOf(uint8_t macro) { return InverseJumpOf(ShortJumpOf(macro)); }
 
-bool IsPrefixedBranch(uint8_t macro) { return macro == MN_BNE_X || macro == MN_BE_X; }
-
-// How a jump macro expands (its row of the size table).
-omf2::JumpGroup JumpGroupOf(uint8_t macro) {
-    switch (macro) {
-    case MN_XJB:
-    case MN_XJNB: return omf2::JumpGroup::Bit;
-    case MN_XJBC: return omf2::JumpGroup::BitClear;
-    case MN_XJMP: return omf2::JumpGroup::Jump;
-    case MN_XJLE:
-    case MN_XJGT: return omf2::JumpGroup::LessEqual;
-    case MN_XJNE:
-    case MN_XDJNZ: return omf2::JumpGroup::NotEqual;
-    case MN_XJC:
-    case MN_XJNC:
-    case MN_XJZ:
-    case MN_XJNZ:
-    case MN_XJGE:
-    case MN_XJLT: return omf2::JumpGroup::Conditional;
-    default: return omf2::JumpGroup::Signed; // BSLE .. BNE and the prefixed BNE, BE
-    }
+// The extended variant's BNE and BE, whose long jump follows the ROM model alone.
+bool IsPrefixedBranch(uint8_t macro) {
+    return JumpGroupOf(macro) != JumpGroup::None && InInstructionGroup(macro, kGroupExtended);
 }
 
 AsmOperand Relative(uint8_t displacement) {

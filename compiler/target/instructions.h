@@ -163,26 +163,40 @@ constexpr RegMask kModifyMulDiv = kModifyArithA | kRegB;
 constexpr RegMask kModifyR0ToR7 = RegR(0) | RegR(1) | RegR(2) | RegR(3) | RegR(4) | RegR(5) | RegR(6) | RegR(7);
 
 // Column 13, the jump relations: for a jump macro its short form, the single jump it becomes when
-// the target is in reach (xJLE and xJGT take two); for a conditional jump the jump on the opposite
+// the target is in reach (xJLE and xJGT take two), and its group, how it expands when the target is
+// not (objout/omf2_jumps sizes each group); for a conditional jump the jump on the opposite
 // condition, which skips a macro's long form, the span-dependent macro that the optimisers put in
 // its place when they retarget it, and MODE2's 16-bit relative jump on the same condition. Unrelated
-// mnemonics are kMnemonicNone.
+// mnemonics are kMnemonicNone and JumpGroup::None.
 constexpr uint8_t kMnemonicNone = 255; // no mnemonic; for a record, the work record between instructions
+enum class JumpGroup : uint8_t {
+    None,        // not a jump macro
+    Conditional, // xJC, xJNC, xJNZ, xJZ, xJGE, xJLT: reversed short jump over the long jump
+    Bit,         // xJB, xJNB: the reversed bit jump over the long jump
+    BitClear,    // xJBC: JBC over SJMP over the long jump
+    Jump,        // xJMP: the long jump alone
+    LessEqual,   // xJLE, xJGT: two short jumps over the long jump
+    NotEqual,    // xJNE, xDJNZ: CJNE or DJNZ over SJMP over the long jump
+    Signed       // the 80C251's BSLE .. BNE, the extended variant's BNE, BE: reversed jump over the long jump
+};
 struct JumpRelations {
     uint8_t shortJump;
     uint8_t inverse;
     uint8_t spanMacro;
     uint8_t relative16;
+    JumpGroup group;
 };
-constexpr JumpRelations kNoJumps{kMnemonicNone, kMnemonicNone, kMnemonicNone, kMnemonicNone};
-constexpr JumpRelations JumpMacro(uint8_t shortJump) {
-    return {shortJump, kMnemonicNone, kMnemonicNone, kMnemonicNone};
+constexpr JumpRelations kNoJumps{kMnemonicNone, kMnemonicNone, kMnemonicNone, kMnemonicNone, JumpGroup::None};
+constexpr JumpRelations JumpMacro(uint8_t shortJump, JumpGroup group) {
+    return {shortJump, kMnemonicNone, kMnemonicNone, kMnemonicNone, group};
 }
 // A jump without a condition to reverse (SJMP, LJMP, AJMP) or whose jump has an effect (JBC, CJNE, DJNZ).
-constexpr JumpRelations SpanJump(uint8_t spanMacro) { return {kMnemonicNone, kMnemonicNone, spanMacro, kMnemonicNone}; }
+constexpr JumpRelations SpanJump(uint8_t spanMacro) {
+    return {kMnemonicNone, kMnemonicNone, spanMacro, kMnemonicNone, JumpGroup::None};
+}
 constexpr JumpRelations ConditionalJump(uint8_t inverse, uint8_t spanMacro = kMnemonicNone,
                                         uint8_t relative16 = kMnemonicNone) {
-    return {kMnemonicNone, inverse, spanMacro, relative16};
+    return {kMnemonicNone, inverse, spanMacro, relative16, JumpGroup::None};
 }
 
 // Column 14, the opcode of the one 8051 form outside the family's opcode columns: A of CLR and CPL,
@@ -287,33 +301,33 @@ constexpr int kMnemonicWidth = 6; // listing name: five characters padded with b
       0, kNoJumps, 0)                                                                                                  \
     X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)               \
     X(XDJNZ, "xDJNZ", 0, kFormsNone, 7, DC_INSTRUCTION, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      kOpFirst, kOpFirst, kRegFlags, kRegFlags, JumpMacro(MN_DJNZ), 0)                                                 \
+      kOpFirst, kOpFirst, kRegFlags, kRegFlags, JumpMacro(MN_DJNZ, JumpGroup::NotEqual), 0)                            \
     X(XJB, "xJB  ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,       \
-      kOpFirst, 0, 0, JumpMacro(MN_JB), 0)                                                                             \
+      kOpFirst, 0, 0, JumpMacro(MN_JB, JumpGroup::Bit), 0)                                                             \
     X(XJBC, "xJBC ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,         \
-      kOpFirst, kOpFirst, 0, 0, JumpMacro(MN_JBC), 0)                                                                  \
+      kOpFirst, kOpFirst, 0, 0, JumpMacro(MN_JBC, JumpGroup::BitClear), 0)                                             \
     X(XJC, "xJC  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegCY, 0, JumpMacro(MN_JC), 0)                                                                                  \
+      kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0)                                                          \
     X(XJNB, "xJNB ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpFirst, 0, 0, JumpMacro(MN_JNB), 0)                                                                            \
+      kOpFirst, 0, 0, JumpMacro(MN_JNB, JumpGroup::Bit), 0)                                                            \
     X(XJNC, "xJNC ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegCY, 0, JumpMacro(MN_JNC), 0)                                                                                 \
+      kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0)                                                         \
     X(XJNZ, "xJNZ ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegA, 0, JumpMacro(MN_JNZ), 0)                                                                                  \
+      kRegA, 0, JumpMacro(MN_JNZ, JumpGroup::Conditional), 0)                                                          \
     X(XJMP, "xJMP ", 0, kFormsNone, 3, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      0, 0, JumpMacro(MN_SJMP), 0)                                                                                     \
+      0, 0, JumpMacro(MN_SJMP, JumpGroup::Jump), 0)                                                                    \
     X(XJZ, "xJZ  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegA, 0, JumpMacro(MN_JZ), 0)                                                                                   \
+      kRegA, 0, JumpMacro(MN_JZ, JumpGroup::Conditional), 0)                                                           \
     X(XJNE, "xJNE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpBoth, 0, kModifyArith, JumpMacro(MN_CJNE), 0)                                                                 \
+      kOpBoth, 0, kModifyArith, JumpMacro(MN_CJNE, JumpGroup::NotEqual), 0)                                            \
     X(XJLE, "xJLE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0, kNoJumps, 0)                                                                      \
+      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0)                                \
     X(XJGE, "xJGE ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JNC), 0)                                                                     \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0)                                             \
     X(XJGT, "xJGT ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0, kNoJumps, 0)                                                                      \
+      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0)                                \
     X(XJLT, "xJLT ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JC), 0)                                                                      \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0)                                              \
     X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)              \
     X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)             \
     X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)             \
@@ -358,21 +372,21 @@ constexpr int kMnemonicWidth = 6; // listing name: five characters padded with b
     X(JNE, "JNE  ", 0x78, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
       kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE), 0) \
     X(BSLE, "BSLE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSLE), 0)                                                                    \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSLE, JumpGroup::Signed), 0)                                                 \
     X(BSG, "BSG  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSG), 0)                                                                     \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSG, JumpGroup::Signed), 0)                                                  \
     X(BLE, "BLE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JLE), 0)                                                                     \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JLE, JumpGroup::Signed), 0)                                                  \
     X(BG, "BG   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JG), 0)                                                                      \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JG, JumpGroup::Signed), 0)                                                   \
     X(BSL, "BSL  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSL), 0)                                                                     \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSL, JumpGroup::Signed), 0)                                                  \
     X(BSGE, "BSGE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSGE), 0)                                                                    \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSGE, JumpGroup::Signed), 0)                                                 \
     X(BE, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags, 0, JumpMacro(MN_JE), 0)                                                                               \
+      kRegFlags, 0, JumpMacro(MN_JE, JumpGroup::Signed), 0)                                                            \
     X(BNE, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags, 0, JumpMacro(MN_JNE), 0)                                                                              \
+      kRegFlags, 0, JumpMacro(MN_JNE, JumpGroup::Signed), 0)                                                           \
     X(TRAP, "TRAP ", 0xB9, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,  \
       kNoJumps, 0)                                                                                                     \
     X(EJMP, "EJMP ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
@@ -428,9 +442,9 @@ constexpr int kMnemonicWidth = 6; // listing name: five characters padded with b
     X(MOVX_X, "MOVX ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpBoth, kOpBoth, kRegDPTR,        \
       kRegFlags, kNoJumps, 0)                                                                                          \
     X(BNE_X, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, 0, kRegFlags, 0, JumpMacro(MN_JNE_X), 0)                                                                      \
+      0, 0, kRegFlags, 0, JumpMacro(MN_JNE_X, JumpGroup::Signed), 0)                                                   \
     X(BE_X, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags, 0, JumpMacro(MN_JE_X), 0)                                                                       \
+      0, 0, kRegFlags, 0, JumpMacro(MN_JE_X, JumpGroup::Signed), 0)                                                    \
     X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith, kNoJumps, 0)
 
 enum Mnemonic : uint8_t {
@@ -499,6 +513,7 @@ inline uint8_t ShortJumpOf(uint8_t macro) { return JumpsOf(macro).shortJump; }
 inline uint8_t InverseJumpOf(uint8_t jump) { return JumpsOf(jump).inverse; }
 inline uint8_t SpanMacroOf(uint8_t jump) { return JumpsOf(jump).spanMacro; }
 inline uint8_t Relative16JumpOf(uint8_t jump) { return JumpsOf(jump).relative16; }
+inline JumpGroup JumpGroupOf(uint8_t macro) { return JumpsOf(macro).group; }
 
 // The operand slot of a jump's target: that of a relative jump or of a macro's short form, the first
 // for the others.

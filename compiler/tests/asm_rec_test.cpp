@@ -1,5 +1,5 @@
-// The instruction table's mnemonic numbering, listing names and operand forms, and the deleted mark
-// of a record.
+// The instruction table's mnemonic numbering, listing names, operand forms and jump relations, and
+// the deleted mark of a record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -96,6 +96,38 @@ TEST(InstructionTable, MacrosJumpWhereTheirShortFormsJump) {
     EXPECT_EQ(JumpTargetSlot(MN_DJNZ), 1);
     EXPECT_EQ(JumpTargetSlot(MN_BSLE), 0);
     EXPECT_EQ(JumpTargetSlot(MN_XJLE), 0);
+}
+
+// Every jump macro, and every other row with a short form (the larger cores' branches), has a group,
+// and no other row: the group says what stands before the long jump, so it must agree with the short
+// form. A reversed short jump needs an opposite condition; a short jump with an effect (JBC, CJNE,
+// DJNZ) is its own macro's and is skipped over by SJMP; xJMP falls back to the long jump alone.
+TEST(InstructionTable, JumpGroupsAgreeWithTheShortForms) {
+    for (int m = 0; m < kMnemonicCount; ++m) {
+        const JumpGroup group = JumpGroupOf(m);
+        const uint8_t shortJump = ShortJumpOf(m);
+        EXPECT_EQ(group != JumpGroup::None, IsJumpMacro(m) || shortJump != kMnemonicNone) << MnemonicName(m);
+        if (group == JumpGroup::None) continue;
+        // The larger cores' branches are the signed group, the 8051's macros the others.
+        EXPECT_EQ(group == JumpGroup::Signed, !IsJumpMacro(m)) << MnemonicName(m);
+        switch (group) {
+        case JumpGroup::Conditional:
+        case JumpGroup::Signed:
+        case JumpGroup::Bit:
+            EXPECT_NE(InverseJumpOf(shortJump), kMnemonicNone) << MnemonicName(m);
+            EXPECT_EQ(group == JumpGroup::Bit, FormsOf(shortJump) == kFormsBitRelative) << MnemonicName(m);
+            break;
+        case JumpGroup::BitClear:
+        case JumpGroup::NotEqual:
+        case JumpGroup::Jump:
+            EXPECT_EQ(InverseJumpOf(shortJump), kMnemonicNone) << MnemonicName(m);
+            EXPECT_EQ(SpanMacroOf(shortJump), m) << MnemonicName(m);
+            EXPECT_EQ(group == JumpGroup::Jump, JumpTargetSlot(shortJump) == 0) << MnemonicName(m);
+            break;
+        case JumpGroup::LessEqual: EXPECT_EQ(shortJump, kMnemonicNone) << MnemonicName(m); break;
+        case JumpGroup::None: break;
+        }
+    }
 }
 
 TEST(AsmRec, DeletionKeepsTheMnemonic) {

@@ -8,7 +8,6 @@
 #include "base/diagnostics.h"
 #include "objout/omf2_jumps.h"
 
-using omf2::JumpGroup;
 using omf2::JumpTarget;
 
 namespace {
