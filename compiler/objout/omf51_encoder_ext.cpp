@@ -12,8 +12,6 @@
 namespace {
 
 constexpr uint8_t kPrefix = 0xA5; // the 80C51MX and 80C251 escape byte
-// The MODE2 core's escape bytes.
-constexpr uint8_t kEscF1 = 0xF1, kEscC1 = 0xC1, kEscD1 = 0xD1, kEscE1 = 0xE1;
 // Mode nibbles of the 80C251 register byte with a direct address or an immediate.
 constexpr uint8_t kModeImm8 = 0x0, kModeDir8 = 0x1, kModeDir16 = 0x3, kModeImm16 = 0x4, kModeWordDir8 = 0x5,
                   kModeWordDir16 = 0x7, kModeDwordImm = 0x8, kModeDwordImmExt = 0xC, kModeDwordDir8 = 0xD,
@@ -22,6 +20,9 @@ constexpr uint8_t kModeImm8 = 0x0, kModeDir8 = 0x1, kModeDir16 = 0x3, kModeImm16
 constexpr uint8_t kModeAtWordByte = 0x9, kModeAtDwordByte = 0xB, kModeAtWordWord = 0x8, kModeAtDwordWord = 0xA;
 // Mode nibbles of the 80C251's PUSH and POP of a register.
 constexpr uint8_t kStackByteReg = 0x8, kStackWordReg = 0x9, kStackDwordReg = 0xB;
+// Mode nibbles of the 80C251's shifts of a byte and a word register.
+constexpr uint8_t kShiftByte = 0x0, kShiftWord = 0x4;
+constexpr uint8_t kMultiplyWords = 0x01;  // MUL and DIV of word registers: the bytes' opcode + 1
 constexpr uint8_t kDptrOffsetMask = 0x3F; // offset of the second @DPTR kind
 constexpr uint8_t kDr56 = 14;             // register number of DR56 (@DR56+d in the 80C251 names)
 // MOVE (MOVX under SDATA) A,@Ri and @Ri,A after the prefix, plus i.
@@ -111,41 +112,29 @@ bool Omf51Encoder::ClassifyExtended(AsmOperand &op, uint8_t &code) const {
 }
 
 bool Omf51Encoder::SelectExtended(AsmRec &rec, const Operands &o, Form &f) const {
-    switch (rec.mnemonic) {
-    case MN_MOV: return SelectExtendedMove(rec, o, f);
-    case MN_ADD:
-    case MN_ADDC:
-    case MN_SUBB:
-    case MN_SUB:
-    case MN_CMP:
-    case MN_ANL:
-    case MN_ORL:
-    case MN_XRL:
-    case MN_INC:
-    case MN_DEC:
-    case MN_MUL:
-    case MN_DIV:
-    case MN_SLL:
-    case MN_SRA:
-    case MN_SRL:
-    case MN_CJNE: return SelectExtendedArithmetic(rec, o, f);
-    case MN_CMPW:
-    case MN_CMPWX:
-    case MN_ADDW:
-    case MN_SUBW: return SelectWordCompare(rec, o, f);
-    case MN_MOVX:
-    case MN_MOVX_X:
-    case MN_EMOV:
-    case MN_MOVB:
-    case MN_PUSH:
-    case MN_POP:
-    case MN_PUSHA:
-    case MN_POPA:
-    case MN_MOVS:
-    case MN_MOVZ:
-    case MN_MOVH: return SelectExtendedMemory(rec, o, f);
-    default: return SelectExtendedJump(rec, o, f);
+    const uint8_t m = rec.mnemonic;
+    const WideForms &w = WideFormsOf(m);
+    switch (w.form) {
+    case kWideNone: return false;
+    case kWideMove: return SelectExtendedMove(rec, o, f);
+    case kWideAccumulator:
+    case kWideRegister:
+    case kWideShift:
+    case kWideMultiply: return SelectExtendedArithmetic(rec, o, f);
+    case kWideWord: return SelectWordCompare(rec, o, f);
+    case kWideStack:
+    case kWideExtend:
+    case kWideMemory: return SelectExtendedMemory(rec, o, f);
+    case kWideEscaped: f.Set(w.escape, 2).Byte(w.escaped); return true;
+    case kWideRelative: f.Set(BaseOpcode(m), 2).Add(0, FieldKind::Rel); return true;
+    case kWidePrefixedRelative: f.SetPrefixed(kPrefix, BaseOpcode(m), 3).Add(0, FieldKind::Rel); return true;
+    case kWideRelative16: f.Set(BaseOpcode(m), 3).Add(0, FieldKind::Rel16); return true;
+    case kWideAlone: f.Set(BaseOpcode(m), 1); return true;
+    case kWidePrefixedLong: f.SetPrefixed(kPrefix, BaseOpcode(m), 4).Add(0, FieldKind::Addr16); return true;
+    case kWideJump: return SelectExtendedJump(rec, o, f);
     }
+    ReportInternalError("WIDE FORM");
+    return false;
 }
 
 bool Omf51Encoder::SelectExtendedMove(const AsmRec &rec, const Operands &o, Form &f) const {
@@ -322,23 +311,17 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
     const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value & kDptrOffsetMask);
     const uint8_t offset1 = static_cast<uint8_t>(rec.op[1].value & kDptrOffsetMask);
     const bool accFirst = d == SCLASS_REGISTER && dn == RC_A;
+    const WideForms &w = WideFormsOf(m);
 
-    // The MODE2 forms on @DPTR+offset.
-    if (accFirst && s == SCLASS_AT_DPTR_OFFSET) {
-        switch (m) {
-        case MN_ADD: f.Set(kEscC1, 2).Byte(0x80 + offset1); return true;
-        case MN_ADDC: f.Set(kEscC1, 2).Byte(0xC0 + offset1); return true;
-        case MN_SUBB: f.Set(kEscE1, 2).Byte(0x40 + offset1); return true;
-        case MN_ORL: f.Set(kEscD1, 2).Byte(offset1); return true;
-        case MN_ANL: f.Set(kEscD1, 2).Byte(0x40 + offset1); return true;
-        case MN_XRL: f.Set(kEscD1, 2).Byte(0x80 + offset1); return true;
-        case MN_CJNE: f.Set(kEscE1, 3).Byte(0xC0 + offset1).Add(2, FieldKind::Rel); return true;
-        default: return true; // refused
+    // The MODE2 forms on @DPTR+offset: the offset of the only operand (INC, DEC) or of the second
+    // after A, and CJNE's target after it; the others refuse the operand.
+    if ((accFirst && s == SCLASS_AT_DPTR_OFFSET) || d == SCLASS_AT_DPTR_OFFSET) {
+        const OperandShape &shape = ShapeOf(m);
+        const bool onOnly = shape.count == 1;
+        if (w.escape && (onOnly ? d == SCLASS_AT_DPTR_OFFSET : accFirst)) {
+            f.Set(w.escape, shape.relativeSlot < 0 ? 2 : 3).Byte(w.escaped + (onOnly ? offset0 : offset1));
+            if (shape.relativeSlot >= 0) f.Add(static_cast<uint8_t>(shape.relativeSlot), FieldKind::Rel);
         }
-    }
-    if (d == SCLASS_AT_DPTR_OFFSET) {
-        if (m == MN_INC) f.Set(kEscC1, 2).Byte(offset0);
-        if (m == MN_DEC) f.Set(kEscC1, 2).Byte(0x40 + offset0);
         return true;
     }
     if (m == MN_DEC && d == SCLASS_REGISTER && dn == RC_DPTR) return f.Set(kEscF1, 2).Byte(0x56), true;
@@ -365,20 +348,19 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
         }
         return true;
     }
-    if (m == MN_MUL || m == MN_DIV) {
+    if (w.form == kWideMultiply) {
         if (!is251 || o.cls[1] == SCLASS_NONE) return false; // the one-operand MUL AB, DIV AB
         if (byteReg(0) && byteReg(1))
-            f.Set(m == MN_MUL ? 0xAC : 0x8C, 2).Byte(Nibbles(number(0), number(1)));
+            f.Set(w.opcode, 2).Byte(Nibbles(number(0), number(1)));
         else if (d == SCLASS_WORD_REG && s == SCLASS_WORD_REG)
-            f.Set(m == MN_MUL ? 0xAD : 0x8D, 2).Byte(Nibbles(dn, sn));
+            f.Set(w.opcode + kMultiplyWords, 2).Byte(Nibbles(dn, sn));
         return true;
     }
-    if (m == MN_SLL || m == MN_SRA || m == MN_SRL) {
-        const uint8_t op = m == MN_SLL ? 0x3E : m == MN_SRA ? 0x0E : 0x1E;
+    if (w.form == kWideShift) {
         if (byteReg(0))
-            f.Set(op, 2).Byte(Nibbles(number(0), 0));
+            f.Set(w.opcode, 2).Byte(Nibbles(number(0), kShiftByte));
         else if (d == SCLASS_WORD_REG)
-            f.Set(op, 2).Byte(Nibbles(dn, 4));
+            f.Set(w.opcode, 2).Byte(Nibbles(dn, kShiftWord));
         return true;
     }
     // The 80C51MX pointer add: ADD PRi,#k with k of 1..4 (4 written as 0).
@@ -390,17 +372,10 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
     // The 80C251 register families: the immediate/direct/indirect opcode, then register-register
     // by width (byte, word, double word) below and above it. The accumulator and direct forms of
     // ADD, ANL, ORL and XRL are the 8051's; SUB and CMP have no others.
-    uint8_t base = 0;
-    switch (m) {
-    case MN_ADD: base = 0x2E; break;
-    case MN_SUB: base = 0x9E; break;
-    case MN_CMP: base = 0xBE; break;
-    case MN_ORL: base = 0x4E; break;
-    case MN_ANL: base = 0x5E; break;
-    case MN_XRL: base = 0x6E; break;
-    default: return byteReg(0) && number(0) >= 8;
-    }
-    const bool only251 = m == MN_SUB || m == MN_CMP, logic = m == MN_ORL || m == MN_ANL || m == MN_XRL;
+    if (w.form != kWideRegister) return byteReg(0) && number(0) >= 8;
+    const uint8_t base = w.opcode;
+    const OperandForms forms = FormsOf(m);
+    const bool only251 = forms == kFormsNone, logic = forms == kFormsLogic || forms == kFormsLogicWithBit;
     if (!is251) return only251;
     if (logic && d == SCLASS_DWORD_REG) return true; // no double-word logic
     auto regDirect = [&](uint8_t reg, uint8_t mode8, uint8_t mode16) {
@@ -452,12 +427,11 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
     auto isReg = [&](int slot, uint8_t code) { return o.cls[slot] == SCLASS_REGISTER && o.code[slot] == code; };
     const uint8_t offset0 = static_cast<uint8_t>(rec.op[0].value), offset1 = static_cast<uint8_t>(rec.op[1].value);
 
-    switch (m) {
-    case MN_PUSH:
-    case MN_POP: {
+    const WideForms &w = WideFormsOf(m);
+    if (w.form == kWideStack) {
         if (target_.core.HasWordRegisters()) {
-            // The 80C251's own register stack forms; the F1 forms below are the MODE2 core's.
-            const uint8_t op = m == MN_PUSH ? 0xCA : 0xDA;
+            // The 80C251's own register stack forms; the escaped forms below are the MODE2 core's.
+            const uint8_t op = w.opcode;
             if (byteReg(0))
                 f.Set(op, 2).Byte(Nibbles(number(0), kStackByteReg));
             else if (d == SCLASS_WORD_REG)
@@ -468,23 +442,22 @@ bool Omf51Encoder::SelectExtendedMemory(const AsmRec &rec, const Operands &o, Fo
                 return false;
             return true;
         }
-        const uint8_t base = m == MN_PUSH ? 0x48 : 0x58;
+        const uint8_t base = w.escaped;
         if (byteReg(0))
-            f.Set(kEscF1, 2).Byte(base + number(0));
+            f.Set(w.escape, 2).Byte(base + number(0));
         else if (d == SCLASS_WORD_REG)
-            f.Set(kEscF1, 2).Byte(base + 0x24 + dn);
+            f.Set(w.escape, 2).Byte(base + 0x24 + dn);
         else if (d == SCLASS_DWORD_REG)
-            f.Set(kEscF1, 2).Byte(base + 0x21 + dn);
+            f.Set(w.escape, 2).Byte(base + 0x21 + dn);
         else
             return false; // the 8051's PUSH and POP of a direct address
         return true;
     }
-    case MN_PUSHA: f.Set(kEscF1, 2).Byte(0x6B); return true;
-    case MN_POPA: f.Set(kEscF1, 2).Byte(0x7B); return true;
-    case MN_MOVS:
-    case MN_MOVZ:
-        if (d == SCLASS_WORD_REG && byteReg(1)) f.Set(m == MN_MOVS ? 0x1A : 0x0A, 2).Byte(Nibbles(dn, number(1)));
+    if (w.form == kWideExtend) {
+        if (d == SCLASS_WORD_REG && byteReg(1)) f.Set(w.opcode, 2).Byte(Nibbles(dn, number(1)));
         return true;
+    }
+    switch (m) {
     case MN_MOVH:
         if (d == SCLASS_DWORD_REG && s == SCLASS_IMMEDIATE)
             f.Set(0x7A, 4).Byte(Nibbles(dn, kModeDwordImmExt)).Add(1, FieldKind::Imm16);
@@ -665,15 +638,7 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
     const bool huge = target_.core.HasMxInstructions() && target_.romModel == ROM_HUGE;
     const bool far = huge && !(rec.flags & kAsmNearOnly);
     const uint8_t d = o.cls[0], dn = o.code[0];
-    if (HasInstructionFlag(m, kInsCompareJump251)) return f.Set(BaseOpcode(m), 2).Add(0, FieldKind::Rel), true;
     switch (m) {
-    case MN_JNE_X:
-    case MN_JE_X: f.SetPrefixed(kPrefix, BaseOpcode(m), 3).Add(0, FieldKind::Rel); return true;
-    case MN_RJZ:
-    case MN_RJNZ:
-    case MN_RJC:
-    case MN_RJNC: f.Set(BaseOpcode(m), 3).Add(0, FieldKind::Rel16); return true;
-    case MN_TRAP: f.Set(BaseOpcode(m), 1); return true;
     case MN_ERET:
         if (target_.core.HasMxInstructions())
             f.SetPrefixed(kPrefix, 0x22, 2);
@@ -684,8 +649,6 @@ bool Omf51Encoder::SelectExtendedJump(const AsmRec &rec, const Operands &o, Form
         if (!huge) return false;
         f.SetPrefixed(kPrefix, 0x22, 2); // ERET
         return true;
-    case MN_JMPI: f.Set(kEscF1, 2).Byte(0x51); return true;
-    case MN_JMPI_X: f.SetPrefixed(kPrefix, BaseOpcode(m), 4).Add(0, FieldKind::Addr16); return true;
     case MN_EJMP:
     case MN_ECALL: {
         const bool call = m == MN_ECALL;

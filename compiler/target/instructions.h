@@ -2,11 +2,11 @@
 // mnemonic-number order, with what the passes ask of an instruction by its mnemonic alone: its
 // listing name, the 8051's base opcode and operand forms, the peephole's size estimate, its class
 // on the extended encoder's path, its group, its jump, call and sequence flags, the registers it
-// reads and modifies, and how a jump relates to its short, long and inverted forms. Adding a
-// mnemonic is a row here, and an encoder form when none of the operand forms below fits. What its
-// operands add to the registers (peephole/instruction_masks) and the larger cores' forms
-// (objout/omf51_encoder_ext) are their owners'. The compiler's encoder
-// (objout/omf51_encoder, SelectForm) and the assembler jvAsm (tools/asm) read the forms.
+// reads and modifies, how a jump relates to its short, long and inverted forms, and the larger
+// cores' forms. Adding a mnemonic is a row here, and an encoder form when none of the operand forms
+// below fits. What its operands add to the registers (peephole/instruction_masks) and how each of
+// the larger cores' forms is encoded (objout/omf51_encoder_ext) are their owners'. The compiler's
+// encoder (objout/omf51_encoder, SelectForm) and the assembler jvAsm (tools/asm) read the forms.
 #pragma once
 #include <cstdint>
 #include <iterator>
@@ -14,8 +14,8 @@
 #include "target/registers.h"
 
 // Column 3, the base opcode: the 8051 instruction's opcode from which the opcodes of its operand
-// forms follow (column 4); for a row of the larger cores the opcode that the extended encoder
-// (objout/omf51_encoder_ext) reads from it, 0 where it makes the opcodes itself.
+// forms follow (column 4); for a row of the larger cores the opcode that its form of column 15
+// reads, 0 where the form takes its opcodes elsewhere.
 
 // Column 4, the 8051 operand forms of the instruction: which operands it takes and how the encoder
 // (objout/omf51_encoder, SelectForm) makes each form's opcode from the base opcode of column 3.
@@ -141,7 +141,6 @@ constexpr uint16_t kInsLabelJump = 0x0004;
 // A branch whose target the dead-instruction pass does not follow (JMPI; the extended variant's
 // prefixed JNE, JE and JMPI).
 constexpr uint16_t kInsOtherBranch = 0x0008;
-constexpr uint16_t kInsCompareJump251 = 0x0010; // the 80C251's JSLE .. JNE, opcodes 08H + 10H x n
 // Carries bookkeeping (function bounds, lines, blocks, register notes) and stands for no
 // instruction; a label (LAB) is a place in the code and not one of them.
 constexpr uint16_t kInsBookkeeping = 0x0020;
@@ -202,254 +201,306 @@ constexpr JumpRelations ConditionalJump(uint8_t inverse, uint8_t spanMacro = kMn
 // Column 14, the opcode of the one 8051 form outside the family's opcode columns: A of CLR and CPL,
 // DPTR of INC; 0 for the others.
 
+// Column 15, the larger cores' forms (objout/omf51_encoder_ext, SelectExtended): which of the
+// extended encoder's forms takes the instruction, with the 80C251 opcode of its register forms and
+// MODE2's form behind an escape byte. The forms that take no opcode here read column 3.
+enum WideForm : uint8_t {
+    kWideNone,             // the 8051 forms alone
+    kWideMove,             // MOV's forms
+    kWideAccumulator,      // MODE2's form on @DPTR+offset alone (ADDC, SUBB, INC, DEC, CJNE)
+    kWideRegister,         // the same, and the 80C251's register family at the opcode (ADD, SUB, CMP, ANL, ORL, XRL)
+    kWideShift,            // Rm / WRj: the opcode, register byte (SLL, SRA, SRL)
+    kWideMultiply,         // Rm,Rm at the opcode, WRj,WRj +1 (MUL, DIV)
+    kWideWord,             // the word compares and adds of MOD_MX51P (CMPW, CMPWX, ADDW, SUBW)
+    kWideStack,            // Rm / WRj / DRk: the 80C251's at the opcode, MODE2's behind the escape (PUSH, POP)
+    kWideExtend,           // WRj,Rm: the opcode, register byte (MOVS, MOVZ)
+    kWideMemory,           // the external and pointer moves, each its own forms (MOVX, EMOV, MOVB, MOVH)
+    kWideEscaped,          // no operand: the escape byte and the byte after it (PUSHA, POPA, JMPI)
+    kWideRelative,         // rel: the opcode of column 3, displacement (JSLE .. JNE)
+    kWidePrefixedRelative, // rel: prefix 0A5H, the opcode of column 3, displacement (the extended JNE, JE)
+    kWideRelative16,       // rel16: the opcode of column 3, 16-bit displacement (RJZ, RJNZ, RJC, RJNC)
+    kWideAlone,            // no operand: the opcode of column 3 (TRAP)
+    kWidePrefixedLong,     // addr16: prefix 0A5H, the opcode of column 3, address (the extended JMPI)
+    kWideJump              // the larger cores' calls, jumps and returns (far, page, indirect)
+};
+// MODE2's escape bytes, each opening a page of its forms.
+constexpr uint8_t kEscF1 = 0xF1, kEscC1 = 0xC1, kEscD1 = 0xD1, kEscE1 = 0xE1;
+struct WideForms {
+    WideForm form;
+    uint8_t opcode;  // the 80C251 opcode of the register forms (kWideRegister .. kWideExtend)
+    uint8_t escape;  // MODE2's escape byte of the form, 0 none
+    uint8_t escaped; // the byte after it, to which the form adds an offset or a register's number
+};
+constexpr WideForms kNoWide{kWideNone, 0, 0, 0};
+constexpr WideForms Wide(WideForm form, uint8_t opcode = 0, uint8_t escape = 0, uint8_t escaped = 0) {
+    return {form, opcode, escape, escaped};
+}
+
 constexpr int kMnemonicWidth = 6; // listing name: five characters padded with blanks, then NUL
 
 // X(NAME, listing name, base opcode, operand forms, size estimate, dispatch class, group, flags,
-//   written slots, read slots, read registers, modified registers, jump relations, other opcode):
+//   written slots, read slots, read registers, modified registers, jump relations, other opcode,
+//   larger cores' forms):
 //   MN_NAME is the row's number.
 // Names that the table holds twice get a suffix on their second row (DW_REL, JNE_X, ...).
 #define TAMSK_INSTRUCTIONS(X)                                                                                          \
     X(ACALL, "ACALL", 0x11, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps,  \
-      0)                                                                                                               \
+      0, Wide(kWideJump))                                                                                              \
     X(ADD, "ADD  ", 0x20, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kModifyArith, kNoJumps, 0)                                                                                       \
+      kModifyArith, kNoJumps, 0, Wide(kWideRegister, 0x2E, kEscC1, 0x80))                                              \
     X(ADDC, "ADDC ", 0x30, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
-      kModifyArith, kNoJumps, 0)                                                                                       \
+      kModifyArith, kNoJumps, 0, Wide(kWideAccumulator, 0, kEscC1, 0xC0))                                              \
     X(AJMP, "AJMP ", 0x01, kFormsInBlock, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, 0, 0, SpanJump(MN_XJMP), 0)                                                                                \
+      0, 0, 0, 0, SpanJump(MN_XJMP), 0, Wide(kWideJump))                                                               \
     X(ANL, "ANL  ", 0x50, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kRegFlags, kNoJumps, 0)                                                                                          \
-    X(CALL, "CALL ", 0x12, kFormsCall, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps, 0)   \
+      kRegFlags, kNoJumps, 0, Wide(kWideRegister, 0x5E, kEscD1, 0x40))                                                 \
+    X(CALL, "CALL ", 0x12, kFormsCall, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps, 0,   \
+      Wide(kWideJump))                                                                                                 \
     X(CJNE, "CJNE ", 0xB0, kFormsCompareJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0, kModifyArith, SpanJump(MN_XJNE), 0)                  \
-    X(CLR, "CLR  ", 0xC2, kFormsBitOrAcc, 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags, kNoJumps, 0xE4) \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpBoth, 0, kModifyArith, SpanJump(MN_XJNE), 0,                  \
+      Wide(kWideAccumulator, 0, kEscE1, 0xC0))                                                                         \
+    X(CLR, "CLR  ", 0xC2, kFormsBitOrAcc, 2, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, kRegFlags, kNoJumps, 0xE4, \
+      kNoWide)                                                                                                         \
     X(CPL, "CPL  ", 0xB2, kFormsBitOrAcc, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,    \
-      kRegFlags, kNoJumps, 0xF4)                                                                                       \
+      kRegFlags, kNoJumps, 0xF4, kNoWide)                                                                              \
     X(DA, "DA   ", 0xD4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegFlags | kRegCY, kModifyArithA,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(DEC, "DEC  ", 0x10, kFormsStep, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst, 0,        \
-      kRegFlags, kNoJumps, 0)                                                                                          \
+      kRegFlags, kNoJumps, 0, Wide(kWideAccumulator, 0, kEscC1, 0x40))                                                 \
     X(DIV, "DIV  ", 0x84, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv, kNoJumps, \
-      0)                                                                                                               \
+      0, Wide(kWideMultiply, 0x8C))                                                                                    \
     X(DJNZ, "DJNZ ", 0xD0, kFormsCountJump, kSizeTwoOperands, DC_INSTRUCTION, kGroup8051,                              \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, kRegFlags, SpanJump(MN_XDJNZ), 0)            \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, kRegFlags, SpanJump(MN_XDJNZ), 0, kNoWide)   \
     X(INC, "INC  ", 0x00, kFormsStepWithDptr, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpFirst,   \
-      0, kRegFlags, kNoJumps, 0xA3)                                                                                    \
+      0, kRegFlags, kNoJumps, 0xA3, Wide(kWideAccumulator, 0, kEscC1, 0x00))                                           \
     X(JB, "JB   ", 0x20, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                             \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JNB, MN_XJB), 0)              \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JNB, MN_XJB), 0, kNoWide)     \
     X(JBC, "JBC  ", 0x10, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, 0, SpanJump(MN_XJBC), 0)                     \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, kOpFirst, kOpFirst, 0, 0, SpanJump(MN_XJBC), 0, kNoWide)            \
     X(JC, "JC   ", 0x40, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegCY, 0, ConditionalJump(MN_JNC, MN_XJC, MN_RJC), 0)                                                     \
+      0, 0, kRegCY, 0, ConditionalJump(MN_JNC, MN_XJC, MN_RJC), 0, kNoWide)                                            \
     X(JMP, "JMP  ", 0x73, kFormsIndirectJump, 3, DC_INSTRUCTION, kGroup8051,                                           \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, kNoJumps, 0)                                     \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, kNoJumps, 0, Wide(kWideJump))                    \
     X(JNB, "JNB  ", 0x30, kFormsBitRelative, 3, DC_INSTRUCTION, kGroup8051,                                            \
-      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JB, MN_XJNB), 0)              \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, ConditionalJump(MN_JB, MN_XJNB), 0, kNoWide)     \
     X(JNC, "JNC  ", 0x50, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegCY, 0, ConditionalJump(MN_JC, MN_XJNC, MN_RJNC), 0)                                                    \
+      0, 0, kRegCY, 0, ConditionalJump(MN_JC, MN_XJNC, MN_RJNC), 0, kNoWide)                                           \
     X(JNZ, "JNZ  ", 0x70, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegA, 0, ConditionalJump(MN_JZ, MN_XJNZ, MN_RJNZ), 0)                                                     \
+      0, 0, kRegA, 0, ConditionalJump(MN_JZ, MN_XJNZ, MN_RJNZ), 0, kNoWide)                                            \
     X(JZ, "JZ   ", 0x60, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegA, 0, ConditionalJump(MN_JNZ, MN_XJZ, MN_RJZ), 0)                                                      \
+      0, 0, kRegA, 0, ConditionalJump(MN_JNZ, MN_XJZ, MN_RJZ), 0, kNoWide)                                             \
     X(LCALL, "LCALL", 0x12, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsCall | kInsFixed, 0, kOpFirst, 0, 0,        \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideJump))                                                                                    \
     X(LJMP, "LJMP ", 0x02, kFormsLong, 3, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,  \
-      kOpFirst, 0, 0, SpanJump(MN_XJMP), 0)                                                                            \
-    X(MOV, "MOV  ", 0xE0, kFormsMove, kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0) \
-    X(MOVC, "MOVC ", 0x83, kFormsMoveCode, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA, kNoJumps, 0)  \
+      kOpFirst, 0, 0, SpanJump(MN_XJMP), 0, Wide(kWideJump))                                                           \
+    X(MOV, "MOV  ", 0xE0, kFormsMove, kSizeMov, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0, \
+      Wide(kWideMove))                                                                                                 \
+    X(MOVC, "MOVC ", 0x83, kFormsMoveCode, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpSecond, kRegA, kRegA, kNoJumps, 0,  \
+      kNoWide)                                                                                                         \
     X(MOVX, "MOVX ", 0xE0, kFormsMoveExternal, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps,  \
-      0)                                                                                                               \
+      0, Wide(kWideMemory))                                                                                            \
     X(MUL, "MUL  ", 0xA4, kFormsOnAB, 1, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kModifyMulDiv, kNoJumps, \
-      0)                                                                                                               \
+      0, Wide(kWideMultiply, 0xAC))                                                                                    \
     X(NOP, "NOP  ", 0x00, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,         \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(ORL, "ORL  ", 0x40, kFormsLogicWithBit, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0,       \
-      kRegFlags, kNoJumps, 0)                                                                                          \
+      kRegFlags, kNoJumps, 0, Wide(kWideRegister, 0x4E, kEscD1, 0x00))                                                 \
     X(POP, "POP  ", 0xD0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, kOpFirst, 0, 0, 0,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideStack, 0xDA, kEscF1, 0x58))                                                               \
     X(PUSH, "PUSH ", 0xC0, kFormsStack, 2, DC_INSTRUCTION, kGroup8051, kInsFixed | kInsSequenceEnd, 0, kOpFirst, 0, 0, \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideStack, 0xCA, kEscF1, 0x48))                                                               \
     X(RET, "RET  ", 0x22, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      0, 0, kNoJumps, 0)                                                                                               \
+      0, 0, kNoJumps, 0, Wide(kWideJump))                                                                              \
     X(RETI, "RETI ", 0x32, kFormsAlone, 1, DC_INSTRUCTION, kGroup8051, kInsReturn | kInsFixed | kInsSequenceEnd, 0, 0, \
-      0, 0, kNoJumps, 0)                                                                                               \
-    X(RL, "RL   ", 0x23, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps, 0)  \
+      0, 0, kNoJumps, 0, kNoWide)                                                                                      \
+    X(RL, "RL   ", 0x23, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps, 0,  \
+      kNoWide)                                                                                                         \
     X(RLC, "RLC  ", 0x33, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA, kNoJumps,   \
-      0)                                                                                                               \
-    X(RR, "RR   ", 0x03, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps, 0)  \
+      0, kNoWide)                                                                                                      \
+    X(RR, "RR   ", 0x03, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps, 0,  \
+      kNoWide)                                                                                                         \
     X(RRC, "RRC  ", 0x13, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, kRegCY, kModifyArithA, kNoJumps,   \
-      0)                                                                                                               \
+      0, kNoWide)                                                                                                      \
     X(SETB, "SETB ", 0xD2, kFormsBit, kSizeByDestination, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, 0, 0, 0, kNoJumps,  \
-      0)                                                                                                               \
+      0, kNoWide)                                                                                                      \
     X(SJMP, "SJMP ", 0x80, kFormsRelative, 2, DC_INSTRUCTION, kGroup8051, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, kOpFirst, 0, 0, SpanJump(MN_XJMP), 0)                                                                         \
+      0, kOpFirst, 0, 0, SpanJump(MN_XJMP), 0, kNoWide)                                                                \
     X(SUBB, "SUBB ", 0x90, kFormsAccumulator, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, kRegCY, \
-      kModifyArith, kNoJumps, 0)                                                                                       \
+      kModifyArith, kNoJumps, 0, Wide(kWideAccumulator, 0, kEscE1, 0x40))                                              \
     X(SWAP, "SWAP ", 0xC4, kFormsOnA, 1, DC_INSTRUCTION, kGroup8051, 0, 0, kOpFirst, 0, kRegA | kRegFlags, kNoJumps,   \
-      0)                                                                                                               \
+      0, kNoWide)                                                                                                      \
     X(XCH, "XCH  ", 0xC0, kFormsExchange, kSizeBySource, DC_INSTRUCTION, kGroup8051, 0, kOpBoth, kOpBoth, 0, 0,        \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(XCHD, "XCHD ", 0xD0, kFormsDigitExchange, 2, DC_INSTRUCTION, kGroup8051, kInsFixed, kOpBoth, kOpBoth, 0, 0,      \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(XRL, "XRL  ", 0x60, kFormsLogic, kSizeByLogic, DC_INSTRUCTION, kGroup8051, 0, kOpFirst, kOpBoth, 0, kRegFlags,   \
-      kNoJumps, 0)                                                                                                     \
-    X(DB, "DB   ", 0, kFormsByte, 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0) \
-    X(DW, "DW   ", 0, kFormsWord, 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0) \
+      kNoJumps, 0, Wide(kWideRegister, 0x6E, kEscD1, 0x80))                                                            \
+    X(DB, "DB   ", 0, kFormsByte, 1, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0, \
+      kNoWide)                                                                                                         \
+    X(DW, "DW   ", 0, kFormsWord, 2, DC_INSTRUCTION, kGroupData, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0, \
+      kNoWide)                                                                                                         \
     X(INT, "INT  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0,   \
-      0, kNoJumps, 0)                                                                                                  \
+      0, kNoJumps, 0, kNoWide)                                                                                         \
     X(USING, "USING", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping | kInsFixed | kInsSequenceEnd, 0, 0, 0, \
-      0, kNoJumps, 0)                                                                                                  \
-    X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)               \
+      0, kNoJumps, 0, kNoWide)                                                                                         \
+    X(BLOCK, "BLOCK", 0, kFormsNone, 0, DC_PSEUDO, kGroupData, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0, kNoWide)      \
     X(XDJNZ, "xDJNZ", 0, kFormsNone, 7, DC_INSTRUCTION, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      kOpFirst, kOpFirst, kRegFlags, kRegFlags, JumpMacro(MN_DJNZ, JumpGroup::NotEqual), 0)                            \
+      kOpFirst, kOpFirst, kRegFlags, kRegFlags, JumpMacro(MN_DJNZ, JumpGroup::NotEqual), 0, kNoWide)                   \
     X(XJB, "xJB  ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,       \
-      kOpFirst, 0, 0, JumpMacro(MN_JB, JumpGroup::Bit), 0)                                                             \
+      kOpFirst, 0, 0, JumpMacro(MN_JB, JumpGroup::Bit), 0, kNoWide)                                                    \
     X(XJBC, "xJBC ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd,         \
-      kOpFirst, kOpFirst, 0, 0, JumpMacro(MN_JBC, JumpGroup::BitClear), 0)                                             \
+      kOpFirst, kOpFirst, 0, 0, JumpMacro(MN_JBC, JumpGroup::BitClear), 0, kNoWide)                                    \
     X(XJC, "xJC  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0)                                                          \
+      kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0, kNoWide)                                                 \
     X(XJNB, "xJNB ", 0, kFormsNone, 6, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpFirst, 0, 0, JumpMacro(MN_JNB, JumpGroup::Bit), 0)                                                            \
+      kOpFirst, 0, 0, JumpMacro(MN_JNB, JumpGroup::Bit), 0, kNoWide)                                                   \
     X(XJNC, "xJNC ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0)                                                         \
+      kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0, kNoWide)                                                \
     X(XJNZ, "xJNZ ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegA, 0, JumpMacro(MN_JNZ, JumpGroup::Conditional), 0)                                                          \
+      kRegA, 0, JumpMacro(MN_JNZ, JumpGroup::Conditional), 0, kNoWide)                                                 \
     X(XJMP, "xJMP ", 0, kFormsNone, 3, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      0, 0, JumpMacro(MN_SJMP, JumpGroup::Jump), 0)                                                                    \
+      0, 0, JumpMacro(MN_SJMP, JumpGroup::Jump), 0, kNoWide)                                                           \
     X(XJZ, "xJZ  ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,    \
-      kRegA, 0, JumpMacro(MN_JZ, JumpGroup::Conditional), 0)                                                           \
+      kRegA, 0, JumpMacro(MN_JZ, JumpGroup::Conditional), 0, kNoWide)                                                  \
     X(XJNE, "xJNE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0,      \
-      kOpBoth, 0, kModifyArith, JumpMacro(MN_CJNE, JumpGroup::NotEqual), 0)                                            \
+      kOpBoth, 0, kModifyArith, JumpMacro(MN_CJNE, JumpGroup::NotEqual), 0, kNoWide)                                   \
     X(XJLE, "xJLE ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0)                                \
+      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0, kNoWide)                       \
     X(XJGE, "xJGE ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0)                                             \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JNC, JumpGroup::Conditional), 0, kNoWide)                                    \
     X(XJGT, "xJGT ", 0, kFormsNone, 7, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0)                                \
+      kRegFlags | kRegCY | kRegA, 0, JumpMacro(kMnemonicNone, JumpGroup::LessEqual), 0, kNoWide)                       \
     X(XJLT, "xJLT ", 0, kFormsNone, 5, DC_MACRO, kGroupJumpMacro, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0)                                              \
-    X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)              \
-    X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)             \
-    X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)             \
-    X(LAB, "LAB  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0)   \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JC, JumpGroup::Conditional), 0, kNoWide)                                     \
+    X(LINE, "LINE ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0, kNoWide)     \
+    X(ENTER, "ENTER", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0, kNoWide)    \
+    X(LEAVE, "LEAVE", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0, kNoWide)    \
+    X(LAB, "LAB  ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0,   \
+      kNoWide)                                                                                                         \
     X(ADD8, "ADD8 ", 0, kFormsNone, kSizeBySource, DC_PSEUDO, kGroupPseudo, 0, kOpFirst, kOpBoth, 0, kModifyArithA,    \
-      kNoJumps, 0)                                                                                                     \
-    X(RASN, "RASN ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0)              \
+      kNoJumps, 0, kNoWide)                                                                                            \
+    X(RASN, "RASN ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsBookkeeping, 0, 0, 0, 0, kNoJumps, 0, kNoWide)     \
     X(TASM, "TASM ", 0, kFormsNone, 0, DC_PSEUDO, kGroupPseudo, kInsFixed | kInsSequenceEnd, 0, 0, 0, kRegEverything,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(SUB, "SUB  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpBoth, 0, kModifyArith,        \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideRegister, 0x9E))                                                                          \
     X(SLL, "SLL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideShift, 0x3E))                                                                             \
     X(SRA, "SRA  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideShift, 0x0E))                                                                             \
     X(SRL, "SRL  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpFirst, 0, kModifyArith,       \
-      kNoJumps, 0)                                                                                                     \
-    X(MOVH, "MOVH ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0)   \
-    X(MOVS, "MOVS ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0)   \
-    X(MOVZ, "MOVZ ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0)   \
+      kNoJumps, 0, Wide(kWideShift, 0x1E))                                                                             \
+    X(MOVH, "MOVH ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0,   \
+      Wide(kWideMemory))                                                                                               \
+    X(MOVS, "MOVS ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0,   \
+      Wide(kWideExtend, 0x1A))                                                                                         \
+    X(MOVZ, "MOVZ ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, 0,   \
+      Wide(kWideExtend, 0x0A))                                                                                         \
     X(JSLE, "JSLE ", 0x08, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JSG), 0)                                                                                      \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JSG), 0,            \
+      Wide(kWideRelative))                                                                                             \
     X(JSG, "JSG  ", 0x18, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JSLE), 0)                                                                                     \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JSLE), 0,           \
+      Wide(kWideRelative))                                                                                             \
     X(JLE, "JLE  ", 0x28, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JG), 0)                                                                                       \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JG), 0,             \
+      Wide(kWideRelative))                                                                                             \
     X(JG, "JG   ", 0x38, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JLE), 0)                                                                                      \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JLE), 0,            \
+      Wide(kWideRelative))                                                                                             \
     X(JSL, "JSL  ", 0x48, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JSGE), 0)                                                                                     \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JSGE), 0,           \
+      Wide(kWideRelative))                                                                                             \
     X(JSGE, "JSGE ", 0x58, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                           \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0,                   \
-      ConditionalJump(MN_JSL), 0)                                                                                      \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags | kRegCY, 0, ConditionalJump(MN_JSL), 0,            \
+      Wide(kWideRelative))                                                                                             \
     X(JE, "JE   ", 0x68, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                             \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE),   \
-      0)                                                                                                               \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE), 0,                     \
+      Wide(kWideRelative))                                                                                             \
     X(JNE, "JNE  ", 0x78, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                            \
-      kInsLabelJump | kInsCompareJump251 | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE), 0) \
+      kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE), 0, Wide(kWideRelative)) \
     X(BSLE, "BSLE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSLE, JumpGroup::Signed), 0)                                                 \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSLE, JumpGroup::Signed), 0, kNoWide)                                        \
     X(BSG, "BSG  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSG, JumpGroup::Signed), 0)                                                  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSG, JumpGroup::Signed), 0, kNoWide)                                         \
     X(BLE, "BLE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JLE, JumpGroup::Signed), 0)                                                  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JLE, JumpGroup::Signed), 0, kNoWide)                                         \
     X(BG, "BG   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JG, JumpGroup::Signed), 0)                                                   \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JG, JumpGroup::Signed), 0, kNoWide)                                          \
     X(BSL, "BSL  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSL, JumpGroup::Signed), 0)                                                  \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSL, JumpGroup::Signed), 0, kNoWide)                                         \
     X(BSGE, "BSGE ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0, \
-      kRegFlags | kRegCY, 0, JumpMacro(MN_JSGE, JumpGroup::Signed), 0)                                                 \
+      kRegFlags | kRegCY, 0, JumpMacro(MN_JSGE, JumpGroup::Signed), 0, kNoWide)                                        \
     X(BE, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,   \
-      kRegFlags, 0, JumpMacro(MN_JE, JumpGroup::Signed), 0)                                                            \
+      kRegFlags, 0, JumpMacro(MN_JE, JumpGroup::Signed), 0, kNoWide)                                                   \
     X(BNE, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, 0,  \
-      kRegFlags, 0, JumpMacro(MN_JNE, JumpGroup::Signed), 0)                                                           \
+      kRegFlags, 0, JumpMacro(MN_JNE, JumpGroup::Signed), 0, kNoWide)                                                  \
     X(TRAP, "TRAP ", 0xB9, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideAlone))                                                                                   \
     X(EJMP, "EJMP ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, 0, 0, 0, kNoJumps, 0)                                                                                         \
+      0, 0, 0, 0, kNoJumps, 0, Wide(kWideJump))                                                                        \
     X(ECALL, "ECALL", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsCall | kInsFixed, 0, 0, 0, 0, kNoJumps, \
-      0)                                                                                                               \
+      0, Wide(kWideJump))                                                                                              \
     X(ERET, "ERET ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsReturn | kInsFixed, 0, 0, 0, 0,          \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideJump))                                                                                    \
     X(CMP, "CMP  ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, 0, 0, kOpBoth, kRegFlags | kRegCY,            \
-      kModifyArith, kNoJumps, 0)                                                                                       \
+      kModifyArith, kNoJumps, 0, Wide(kWideRegister, 0xBE))                                                            \
     X(RJZ, "RJZ  ", 0x61, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
-      0, kRegFlags, 0, ConditionalJump(MN_RJNZ), 0)                                                                    \
+      0, kRegFlags, 0, ConditionalJump(MN_RJNZ), 0, Wide(kWideRelative16))                                             \
     X(RJNZ, "RJNZ ", 0x71, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegFlags, 0, ConditionalJump(MN_RJZ), 0)                                                                  \
+      0, 0, kRegFlags, 0, ConditionalJump(MN_RJZ), 0, Wide(kWideRelative16))                                           \
     X(RJC, "RJC  ", 0x41, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd, 0, \
-      0, kRegCY, 0, ConditionalJump(MN_RJNC), 0)                                                                       \
+      0, kRegCY, 0, ConditionalJump(MN_RJNC), 0, Wide(kWideRelative16))                                                \
     X(RJNC, "RJNC ", 0x51, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsLabelJump | kInsFixed | kInsSequenceEnd,   \
-      0, 0, kRegCY, 0, ConditionalJump(MN_RJC), 0)                                                                     \
+      0, 0, kRegCY, 0, ConditionalJump(MN_RJC), 0, Wide(kWideRelative16))                                              \
     X(MOVB, "MOVB ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251, kInsFixed | kInsSequenceEnd, kOpFirst,       \
-      kOpBoth, kRegA, 0, kNoJumps, 0)                                                                                  \
+      kOpBoth, kRegA, 0, kNoJumps, 0, Wide(kWideMemory))                                                               \
     X(JMPI, "JMPI ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroup251,                                              \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0)                                          \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, 0, 0, kNoJumps, 0, Wide(kWideEscaped, 0, kEscF1, 0x51))     \
     X(SYNC, "SYNC ", 0xA5, kFormsAlone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,      \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(PUSHA, "PUSHA", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,         \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideEscaped, 0, kEscF1, 0x6B))                                                                \
     X(POPA, "POPA ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0,             \
-      kModifyR0ToR7, kNoJumps, 0)                                                                                      \
+      kModifyR0ToR7, kNoJumps, 0, Wide(kWideEscaped, 0, kEscF1, 0x7B))                                                 \
     X(DW_REL, "DW   ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroup251, kInsFixed | kInsSequenceEnd, 0, 0, 0, 0,        \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(EMOV, "EMOV ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0, kNoJumps, \
-      0)                                                                                                               \
+      0, Wide(kWideMemory))                                                                                            \
     X(MOVXW, "MOVXW", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpSecond, 0, 0,          \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(INC2, "INC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags,         \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(JNE_X, "JNE  ", 0x60, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                          \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE_X), 0)                  \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JE_X), 0,                  \
+      Wide(kWidePrefixedRelative))                                                                                     \
     X(DEC2, "DEC2 ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpFirst, 0, kRegFlags,         \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(CMPW, "CMPW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith,         \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideWord))                                                                                    \
     X(JE_X, "JE   ", 0x80, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                           \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE_X), 0)                 \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegFlags, 0, ConditionalJump(MN_JNE_X), 0,                 \
+      Wide(kWidePrefixedRelative))                                                                                     \
     X(JMPI_X, "JMPI ", 0x83, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended,                                         \
-      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0, kNoJumps, 0)                                      \
+      kInsOtherBranch | kInsFixed | kInsSequenceEnd, 0, 0, kRegA, 0, kNoJumps, 0, Wide(kWidePrefixedLong))             \
     X(ADDW, "ADDW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideWord))                                                                                    \
     X(SUBW, "SUBW ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpFirst, kOpBoth, 0, kModifyArith,  \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, Wide(kWideWord))                                                                                    \
     X(MOVE, "MOVE ", 0, kFormsNone, kSizeWide, DC_PSEUDO, kGroupExtended, 0, kOpFirst, kOpSecond, 0, kRegFlags,        \
-      kNoJumps, 0)                                                                                                     \
+      kNoJumps, 0, kNoWide)                                                                                            \
     X(MOVX_X, "MOVX ", 0, kFormsNone, kSizeWide, DC_INSTRUCTION, kGroupExtended, 0, kOpBoth, kOpBoth, kRegDPTR,        \
-      kRegFlags, kNoJumps, 0)                                                                                          \
+      kRegFlags, kNoJumps, 0, Wide(kWideMemory))                                                                       \
     X(BNE_X, "BNE  ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd, \
-      0, 0, kRegFlags, 0, JumpMacro(MN_JNE_X, JumpGroup::Signed), 0)                                                   \
+      0, 0, kRegFlags, 0, JumpMacro(MN_JNE_X, JumpGroup::Signed), 0, kNoWide)                                          \
     X(BE_X, "BE   ", 0, kFormsNone, kSizeWide, DC_MACRO, kGroupExtended, kInsLabelJump | kInsFixed | kInsSequenceEnd,  \
-      0, 0, kRegFlags, 0, JumpMacro(MN_JE_X, JumpGroup::Signed), 0)                                                    \
-    X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith, kNoJumps, 0)
+      0, 0, kRegFlags, 0, JumpMacro(MN_JE_X, JumpGroup::Signed), 0, kNoWide)                                           \
+    X(CMPWX, "CMPWX", 0, kFormsNone, 0, DC_INSTRUCTION, kGroupExtended, 0, 0, kOpBoth, 0, kModifyArith, kNoJumps, 0,   \
+      Wide(kWideWord))
 
 enum Mnemonic : uint8_t {
 #define TAMSK_MNEMONIC_NUMBER(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, \
-                              jumps, otherOpcode)                                                                      \
+                              jumps, otherOpcode, wide)                                                                \
     MN_##name,
     TAMSK_INSTRUCTIONS(TAMSK_MNEMONIC_NUMBER)
 #undef TAMSK_MNEMONIC_NUMBER
@@ -469,12 +520,13 @@ struct InstructionRow {
     RegMask modify;
     JumpRelations jumps;
     uint8_t otherOpcode;
+    WideForms wide;
 };
 
 inline constexpr InstructionRow kInstructionTable[] = {
 #define TAMSK_INSTRUCTION_ROW(name, text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, \
-                              jumps, otherOpcode)                                                                      \
-    {text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, jumps, otherOpcode},
+                              jumps, otherOpcode, wide)                                                                \
+    {text, opcode, forms, size, dispatch, group, flags, written, readOps, read, modify, jumps, otherOpcode, wide},
     TAMSK_INSTRUCTIONS(TAMSK_INSTRUCTION_ROW)
 #undef TAMSK_INSTRUCTION_ROW
 };
@@ -504,6 +556,8 @@ inline OperandForms FormsOf(uint8_t mnemonic) {
 inline uint8_t BaseOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].opcode; }
 inline uint8_t OtherOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].otherOpcode; }
 inline const OperandShape &ShapeOf(uint8_t mnemonic) { return kOperandShapes[FormsOf(mnemonic)]; }
+// The larger cores' forms of a mnemonic number below kMnemonicCount.
+inline const WideForms &WideFormsOf(uint8_t mnemonic) { return kInstructionTable[mnemonic].wide; }
 
 // The jump relations of column 13; kMnemonicNone for a number outside the table.
 inline const JumpRelations &JumpsOf(uint8_t mnemonic) {

@@ -1,8 +1,10 @@
-// The instruction table's mnemonic numbering, listing names, operand forms and jump relations, and
-// the deleted mark of a record.
+// The instruction table's mnemonic numbering, listing names, operand forms, jump relations and the
+// larger cores' forms, and the deleted mark of a record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/asm_rec.h"
 
@@ -126,6 +128,40 @@ TEST(InstructionTable, JumpGroupsAgreeWithTheShortForms) {
             break;
         case JumpGroup::LessEqual: EXPECT_EQ(shortJump, kMnemonicNone) << MnemonicName(m); break;
         case JumpGroup::None: break;
+        }
+    }
+}
+
+// The larger cores' forms find their opcodes in the row: the 80C251 register forms in their own
+// column, the jump and single forms in column 3, which no 8051 form of theirs needs; MODE2's forms
+// open with one of its escape bytes. A relative form is a conditional jump whose opposite jump has
+// the same form.
+TEST(InstructionTable, WideFormsFindTheirOpcodesInTheRow) {
+    const uint8_t escapes[] = {kEscF1, kEscC1, kEscD1, kEscE1};
+    for (int m = 0; m < kMnemonicCount; ++m) {
+        const WideForms &w = WideFormsOf(m);
+        const bool registerForm = w.form == kWideRegister || w.form == kWideShift || w.form == kWideMultiply ||
+                                  w.form == kWideStack || w.form == kWideExtend;
+        EXPECT_EQ(w.opcode != 0, registerForm) << MnemonicName(m);
+        const bool escaped = w.form == kWideEscaped || w.form == kWideStack || w.form == kWideAccumulator;
+        if (escaped) {
+            EXPECT_NE(w.escape, 0) << MnemonicName(m);
+        }
+        if (w.escape != 0) {
+            EXPECT_TRUE(escaped || w.form == kWideRegister) << MnemonicName(m);
+            EXPECT_NE(std::find(std::begin(escapes), std::end(escapes), w.escape), std::end(escapes))
+                << MnemonicName(m);
+        } else {
+            EXPECT_EQ(w.escaped, 0) << MnemonicName(m);
+        }
+        const bool relative = w.form == kWideRelative || w.form == kWidePrefixedRelative || w.form == kWideRelative16;
+        if (relative || w.form == kWideAlone || w.form == kWidePrefixedLong) {
+            EXPECT_NE(BaseOpcode(m), 0) << MnemonicName(m);
+            EXPECT_EQ(FormsOf(m), kFormsNone) << MnemonicName(m);
+        }
+        if (relative) {
+            ASSERT_NE(InverseJumpOf(m), kMnemonicNone) << MnemonicName(m);
+            EXPECT_EQ(WideFormsOf(InverseJumpOf(m)).form, w.form) << MnemonicName(m);
         }
     }
 }
