@@ -262,15 +262,15 @@ constexpr Field kX2StructFields[] = {
     {"kind", K::U8, S::Dec}, {"size", K::U32}, {"members", K::U16, S::Dec}, {"tag", K::Name}};
 constexpr Field kX2BitFieldFields[] = {{"base", K::U16, S::Dec}, {"b11_5", K::U8}, {"b4_0", K::U8}};
 
-constexpr Variant kX2Member{"MEMBER", 0x20, kX2MemberFields};
+constexpr Variant kX2Member{"MEMBER", omf2::TD_MEMBER, kX2MemberFields};
 constexpr Variant kX2Index{"INDEX", std::nullopt, kX2IndexFields};
-constexpr Variant kX2List{"LIST", 0x21, kX2ListFields, &kX2Index, nullptr, kX2ListCountMask};
-constexpr Variant kX2Pointer{"POINTER", 0x22, kX2PointerFields};
+constexpr Variant kX2List{"LIST", omf2::TD_LIST, kX2ListFields, &kX2Index, nullptr, omf2::kListCountMask};
+constexpr Variant kX2Pointer{"POINTER", omf2::TD_POINTER, kX2PointerFields};
 constexpr Variant kX2Dimension{"DIM", std::nullopt, kX2DimensionFields};
-constexpr Variant kX2Array{"ARRAY", 0x23, kX2ArrayFields, &kX2Dimension};
-constexpr Variant kX2Function{"FUNCTION", 0x24, kX2FunctionFields};
-constexpr Variant kX2Struct{"STRUCT", 0x25, kX2StructFields};
-constexpr Variant kX2BitField{"BITFIELD", 0x26, kX2BitFieldFields};
+constexpr Variant kX2Array{"ARRAY", omf2::TD_ARRAY, kX2ArrayFields, &kX2Dimension};
+constexpr Variant kX2Function{"FUNCTION", omf2::TD_FUNCTION, kX2FunctionFields};
+constexpr Variant kX2Struct{"STRUCT", omf2::TD_STRUCT, kX2StructFields};
+constexpr Variant kX2BitField{"BITFIELD", omf2::TD_BIT_FIELD, kX2BitFieldFields};
 constexpr const Variant *kX2TypeDescriptors[] = {&kX2Member, &kX2List,     &kX2Index,  &kX2Pointer, &kX2Dimension,
                                                  &kX2Array,  &kX2Function, &kX2Struct, &kX2BitField};
 
