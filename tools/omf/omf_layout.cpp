@@ -107,13 +107,13 @@ constexpr Field kPointerFields[] = {
 constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
 constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
 constexpr Variant kElement{"ELEMENT", std::nullopt, kElementFields};
-constexpr Variant kMemberList{"MEMBERS", 0x20, kMemberListFields, &kMember};
-constexpr Variant kArray{"ARRAY", 0x22, kArrayFields, &kDimension, &kElement};
-constexpr Variant kFunction{"FUNCTION", 0x23, kFunctionFields};
-constexpr Variant kTag{"TAG", 0x24, kTagFields};
-constexpr Variant kStruct{"STRUCT", 0x25, kStructFields};
-constexpr Variant kBitField{"BITFIELD", 0x26, kBitFieldFields};
-constexpr Variant kPointer{"POINTER", 0x28, kPointerFields};
+constexpr Variant kMemberList{"MEMBERS", TD_MEMBER_LIST, kMemberListFields, &kMember};
+constexpr Variant kArray{"ARRAY", TD_ARRAY, kArrayFields, &kDimension, &kElement};
+constexpr Variant kFunction{"FUNCTION", TD_FUNCTION, kFunctionFields};
+constexpr Variant kTag{"TAG", TD_TAG, kTagFields};
+constexpr Variant kStruct{"STRUCT", TD_STRUCT, kStructFields};
+constexpr Variant kBitField{"BITFIELD", TD_BIT_FIELD, kBitFieldFields};
+constexpr Variant kPointer{"POINTER", TD_POINTER, kPointerFields};
 constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember, &kArray,  &kDimension, &kElement,
                                                &kFunction,   &kTag,    &kStruct, &kBitField,  &kPointer};
 
@@ -343,7 +343,7 @@ const Variant *FindVariant(const Layout &layout, std::string_view name) {
 }
 
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
-    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines) return layout.lineEntry;
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == DK_LINE_NUMBERS) return layout.lineEntry;
     return layout.entry;
 }
 

@@ -26,11 +26,6 @@ inline constexpr uint32_t kMaxId = 8191;
 // The bits of a wide id outside omf51::kIdMask, always clear.
 inline constexpr uint32_t kWideIdReservedBits = uint16_t(~kIdMask);
 
-// Item kind of a debug-items record whose items are line numbers (the reader keeps the low two
-// bits of the kind byte).
-inline constexpr uint8_t kDebugKindMask = 0x03;
-inline constexpr uint8_t kDebugKindLines = 3;
-
 // Fixup types above this one are ignored by the linker.
 inline constexpr uint8_t kFixupLastKnown = kFixupNegatedSixBit;
 
