@@ -1,5 +1,6 @@
 // The OMF-51 object module format: record types, the framing of a record, segment and external
-// ids, names, translator ids, the model byte, scope block types, debug item kinds, descriptor
+// ids, names, translator ids, the model byte, memory types, the segment type byte and relocation
+// types, scope block types, debug item kinds, descriptor
 // codes, make-file kinds, fixup types, reference kinds and register-mask kinds.
 // The compiler's writer, the linker's reader and writer and the object-module tools take every
 // record type and code from here; the extended format's record types are in omf2_format.h.
@@ -77,6 +78,24 @@ inline constexpr uint8_t kTranslatorFirst8051 = kTranslatorAssembler;
 // mark for a module that uses floating point.
 inline constexpr uint8_t kModelMask = 0x07;
 inline constexpr uint8_t kModelFloat = 0x10;
+
+// Memory types: the space of a segment (the low bits of its type byte), of a public, an external
+// or a debug item.
+enum MemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4 };
+
+// Segment definitions: the type byte (the memory type and these marks) and the relocation type.
+inline constexpr uint8_t kSegTypeMemoryMask = 0x07;
+inline constexpr uint8_t kSegTypeOverlayable = 0x20;
+inline constexpr uint8_t kSegTypeInterrupt = 0x40; // an interrupt function's code
+inline constexpr uint8_t kSegTypeEmpty = 0x80;     // a size of 0 is no bytes, not 64 KB
+enum RelocationType : uint8_t {
+    kRelocAbsolute = 0,
+    kRelocUnit = 1,
+    kRelocBitAddressable = 2,
+    kRelocInpage = 3,
+    kRelocInblock = 4,
+    kRelocPage = 5,
+};
 
 // Scope records: the block type byte; a reader keeps its low three bits.
 enum BlockType : uint8_t {

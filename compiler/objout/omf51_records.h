@@ -1,8 +1,8 @@
 // The OMF-51 object module as tamsk writes it: the field codes and limits it uses beyond the
-// format's record types, fixup types, reference kinds, scope block types, debug item kinds,
-// descriptor codes and make-file kinds (omf51_format.h), and the record buffer
-// that frames every record (type, u16 length, content, checksum) in one place. Of the records that
-// carry segment or external ids tamsk always writes the wide forms (u16 ids).
+// format's record types, fixup types, reference kinds, memory and relocation types, scope block
+// types, debug item kinds, descriptor codes and make-file kinds (omf51_format.h), and the record
+// buffer that frames every record (type, u16 length, content, checksum) in one place. Of the
+// records that carry segment or external ids tamsk always writes the wide forms (u16 ids).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,18 +34,10 @@ enum PointerKind : uint8_t { PK_GENERIC = 1, PK_SPECIFIC = 2, PK_GENERIC_ATTRIBU
 enum PointerTarget : uint8_t { PT_DATA = 1, PT_FUNCTION = 2 };
 constexpr uint8_t kGenericPointerSize = 3;
 
-// Memory type of a symbol in debug items, public and external definitions.
-enum ItemMemoryType : uint8_t {
-    MT_CODE = 0,
-    MT_XDATA = 1,
-    MT_DATA = 2,
-    MT_IDATA = 3,
-    MT_BIT = 4,
-    MT_NUMBER = 12 // an external that stands for a number (a run-time value used as an immediate)
-};
+// Memory type (beside the format's, omf51::MemoryType) of an external that stands for a number (a
+// run-time value used as an immediate).
+constexpr uint8_t MT_NUMBER = 12;
 
-// Relocation type of the definition of an absolute segment or variable.
-constexpr uint8_t kRelocAbsolute = 0;
 // Bank and flags byte of a function's code segment: the register bank in use at its end, and
 // whether it addresses registers by absolute address (AR0..AR7).
 constexpr uint8_t kBankMask = 0x03;
