@@ -7,11 +7,11 @@
 #include "omf51_format.h"
 
 // Limits that several parts of the linker check.
-constexpr int kMaxNameLength = 255;              // names and file names, without the length byte
-constexpr int kSegmentIdCount = 8192;            // segment ids 0..8191 of one module
-constexpr int kExternalIdCount = 8192;           // external ids 0..8191 of one module
-constexpr int kBankIndexCount = 33;              // 0 the common area, 1 + n code bank n (n = 0..31)
-constexpr uint32_t kSegmentFullLength = 0x10000; // a whole 64 KB space
+constexpr int kMaxNameLength = 255;                 // names and file names, without the length byte
+constexpr int kSegmentIdCount = omf51::kMaxId + 1;  // segment ids 0..8191 of one module
+constexpr int kExternalIdCount = omf51::kMaxId + 1; // external ids 0..8191 of one module
+constexpr int kBankIndexCount = 33;                 // 0 the common area, 1 + n code bank n (n = 0..31)
+constexpr uint32_t kSegmentFullLength = 0x10000;    // a whole 64 KB space
 
 struct ModuleRec;
 struct SegmentRec;

@@ -58,6 +58,8 @@ inline constexpr uint32_t kMaxRecordLength = UINT16_MAX;
 inline constexpr size_t kContentLimit = 65023;
 // Segment and external ids in the wide form; the top two bits are always clear.
 inline constexpr uint16_t kIdMask = 0x3FFF;
+// The highest segment or external id of a module: readers index tables of kMaxId + 1 ids.
+inline constexpr uint16_t kMaxId = 8191;
 // A name is a length byte and at most this many characters.
 inline constexpr size_t kMaxNameLength = 255;
 // A type index above 255 is this byte followed by the index's high and low byte.

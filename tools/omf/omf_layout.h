@@ -21,8 +21,6 @@ using namespace omf51;
 inline constexpr uint32_t kX2MaxSegments = 0x4000;
 inline constexpr uint32_t kX2MaxExternals = 0x4000;
 
-// Segment and external ids index tables of this many entries.
-inline constexpr uint32_t kMaxId = 8191;
 // The bits of a wide id outside omf51::kIdMask, always clear.
 inline constexpr uint32_t kWideIdReservedBits = uint16_t(~kIdMask);
 
