@@ -1,9 +1,9 @@
 // The OMF-51 object module format: record types, the framing of a record, segment and external
 // ids, names, translator ids, the model byte, memory types, the segment type byte and relocation
-// types, scope block types, debug item kinds, descriptor
-// codes, make-file kinds, fixup types, reference kinds and register-mask kinds.
-// The compiler's writer, the linker's reader and writer and the object-module tools take every
-// record type and code from here; the extended format's record types are in omf2_format.h.
+// types, scope block types, debug item kinds, descriptor codes, make-file kinds, fixup types,
+// reference kinds and register-mask kinds. The compiler's writer, the linker's reader and writer
+// and the object-module tools take every record type and code from here; the extended format's
+// are in omf2_format.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -13,8 +13,9 @@
 
 namespace omf {
 
-// The OMF-51 record types, framing, ids, translator ids and fixup codes (omf51_format.h) are the
-// tools' own names too; the extended format's record types keep their namespace (omf2_format.h).
+// The OMF-51 record types, framing, ids, translator ids and field codes (omf51_format.h) are the
+// tools' own names too; the extended format's record types and codes keep their namespace
+// (omf2_format.h).
 using namespace omf51;
 
 // Segment and external tables of an extended module.
