@@ -4,12 +4,14 @@
 #pragma once
 #include <cstdint>
 
+#include "omf51_format.h"
+
 // Limits that several parts of the linker check.
-constexpr int kMaxNameLength = 255;              // names and file names, without the length byte
-constexpr int kSegmentIdCount = 8192;            // segment ids 0..8191 of one module
-constexpr int kExternalIdCount = 8192;           // external ids 0..8191 of one module
-constexpr int kBankIndexCount = 33;              // 0 the common area, 1 + n code bank n (n = 0..31)
-constexpr uint32_t kSegmentFullLength = 0x10000; // a whole 64 KB space
+constexpr int kMaxNameLength = 255;                 // names and file names, without the length byte
+constexpr int kSegmentIdCount = omf51::kMaxId + 1;  // segment ids 0..8191 of one module
+constexpr int kExternalIdCount = omf51::kMaxId + 1; // external ids 0..8191 of one module
+constexpr int kBankIndexCount = 33;                 // 0 the common area, 1 + n code bank n (n = 0..31)
+constexpr uint32_t kSegmentFullLength = 0x10000;    // a whole 64 KB space
 
 struct ModuleRec;
 struct SegmentRec;
@@ -86,27 +88,22 @@ constexpr uint8_t kClassAbsolute = 0x80;       // absolute, or a placeholder giv
 
 // Segment and symbol memory spaces (bits 0-2 of SegmentRec::type, SymbolRec::type).
 enum MemorySpace : uint8_t {
-    kSpaceCode = 0,
-    kSpaceXdata = 1,
-    kSpaceData = 2,
-    kSpaceIdata = 3,
-    kSpaceBit = 4,
+    kSpaceCode = omf51::MT_CODE,
+    kSpaceXdata = omf51::MT_XDATA,
+    kSpaceData = omf51::MT_DATA,
+    kSpaceIdata = omf51::MT_IDATA,
+    kSpaceBit = omf51::MT_BIT,
     kSpaceNumber = 5, // symbols only: agrees with any space
 };
-constexpr uint8_t kTypeSpaceMask = 0x07;
+// The space and the overlayable and empty marks are the segment type byte's (omf51_format.h).
+constexpr uint8_t kTypeSpaceMask = omf51::kSegTypeMemoryMask;
 constexpr uint8_t kTypeRoot = 0x10;
-constexpr uint8_t kTypeOverlayable = 0x20;
+constexpr uint8_t kTypeOverlayable = omf51::kSegTypeOverlayable;
 constexpr uint8_t kTypeCutByOverlay = 0x40;
-constexpr uint8_t kTypeEmpty = 0x80; // a length of 0 means 0 bytes, not 65536
+constexpr uint8_t kTypeEmpty = omf51::kSegTypeEmpty; // a length of 0 means 0 bytes, not 65536
 
-enum RelocationType : uint8_t {
-    kRelocAbsolute = 0,
-    kRelocUnit = 1,
-    kRelocBitAddressable = 2,
-    kRelocInpage = 3,
-    kRelocInblock = 4,
-    kRelocPage = 5,
-};
+// Segment relocation types are the format's (SegmentRec::relocation).
+using enum omf51::RelocationType;
 
 // SegmentRec::flags
 constexpr uint8_t kSegFunction = 0x01;

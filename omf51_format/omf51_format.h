@@ -1,7 +1,9 @@
 // The OMF-51 object module format: record types, the framing of a record, segment and external
-// ids, names, translator ids, the model byte, fixup types, reference kinds and register-mask kinds.
-// The compiler's writer, the linker's reader and writer and the object-module tools take every
-// record type and code from here; the extended format's record types are in omf2_format.h.
+// ids, names, translator ids, the model byte, memory types, the segment type byte and relocation
+// types, scope block types, debug item kinds, descriptor codes, make-file kinds, fixup types,
+// reference kinds and register-mask kinds. The compiler's writer, the linker's reader and writer
+// and the object-module tools take every record type and code from here; the extended format's
+// are in omf2_format.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +58,16 @@ inline constexpr uint32_t kMaxRecordLength = UINT16_MAX;
 inline constexpr size_t kContentLimit = 65023;
 // Segment and external ids in the wide form; the top two bits are always clear.
 inline constexpr uint16_t kIdMask = 0x3FFF;
+// The highest segment or external id of a module: readers index tables of kMaxId + 1 ids.
+inline constexpr uint16_t kMaxId = 8191;
 // A name is a length byte and at most this many characters.
 inline constexpr size_t kMaxNameLength = 255;
 // A type index above 255 is this byte followed by the index's high and low byte.
 inline constexpr uint8_t kTypeIndexEscape = 0x1F;
-// The make-information record begins with this byte.
+// The make-information record begins with this byte, then the invocation text: a name, or the
+// long form, kLongTextMarker, a u16 length and the characters.
 inline constexpr uint8_t kMakeMarker = 0xFF;
+inline constexpr uint8_t kLongTextMarker = 0;
 // Library positions: file offset = block * kLibraryBlockSize + byte.
 inline constexpr uint32_t kLibraryBlockSize = 128;
 
@@ -74,6 +80,55 @@ inline constexpr uint8_t kTranslatorFirst8051 = kTranslatorAssembler;
 // mark for a module that uses floating point.
 inline constexpr uint8_t kModelMask = 0x07;
 inline constexpr uint8_t kModelFloat = 0x10;
+
+// Memory types: the space of a segment (the low bits of its type byte), of a public, an external
+// or a debug item.
+enum MemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4 };
+
+// Segment definitions: the type byte (the memory type and these marks) and the relocation type.
+inline constexpr uint8_t kSegTypeMemoryMask = 0x07;
+inline constexpr uint8_t kSegTypeOverlayable = 0x20;
+inline constexpr uint8_t kSegTypeInterrupt = 0x40; // an interrupt function's code
+inline constexpr uint8_t kSegTypeEmpty = 0x80;     // a size of 0 is no bytes, not 64 KB
+enum RelocationType : uint8_t {
+    kRelocAbsolute = 0,
+    kRelocUnit = 1,
+    kRelocBitAddressable = 2,
+    kRelocInpage = 3,
+    kRelocInblock = 4,
+    kRelocPage = 5,
+};
+
+// Scope records: the block type byte; a reader keeps its low three bits.
+enum BlockType : uint8_t {
+    BT_BEGIN_MODULE = 0,
+    BT_BEGIN_BLOCK = 1,
+    BT_BEGIN_FUNCTION = 2,
+    BT_END_MODULE = 3,
+    BT_END_BLOCK = 4,
+    BT_END_FUNCTION = 5
+};
+inline constexpr uint8_t kBlockTypeMask = 0x07;
+
+// Debug-items records: the item kind byte that heads the record, of which a reader keeps the low
+// two bits. Line-number items have their own layout (segment id, offset, line).
+enum DebugItemKind : uint8_t { DK_LOCALS = 0, DK_PUBLICS = 1, DK_SEGMENTS = 2, DK_LINE_NUMBERS = 3 };
+inline constexpr uint8_t kDebugKindMask = 0x03;
+
+// Codes of the descriptors in a type-definitions record.
+enum DescriptorCode : uint8_t {
+    TD_MEMBER_LIST = 0x20, // followed by its members
+    TD_ARRAY = 0x22,       // followed by its dimensions, then its element type
+    TD_FUNCTION = 0x23,
+    TD_TAG = 0x24,
+    TD_STRUCT = 0x25,
+    TD_BIT_FIELD = 0x26,
+    TD_POINTER = 0x28
+};
+
+// Kinds of the files listed in the make-information record: the module's object file (a
+// linker's output), its source and include files, a linker's command file and input files.
+enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2, MF_COMMAND = 3, MF_INPUT = 4 };
 
 // Fixup types: how a fixup's value is written into the content bytes at its location.
 enum FixupType : uint8_t {

@@ -23,5 +23,4 @@ std::string ModuleName;
 std::string InvocationRecord;
 std::string InvocationArgs;
 
-const char *const UserClassKeys[kUserClassCount] = {"XDATA", "XCONST", "CODE", "CONST", "HDATA", "HCONST", "ECODE"};
 const char *UserClassNames[kUserClassCount];

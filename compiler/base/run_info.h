@@ -2,7 +2,10 @@
 // headings, the time of the run, the option settings, and the file and module names that the
 // invocation derives. Set by the driver, read by every pass.
 #pragma once
+#include <iterator>
 #include <string>
+
+#include "omf2_format.h"
 
 extern char ProductLine[16]; // "TAMSK COMPILER" or "TAMSKX COMPILER"
 extern const char *FileVersion;
@@ -21,8 +24,8 @@ extern std::string ModuleName;
 extern std::string InvocationRecord; // normalised control text of the invocation
 extern std::string InvocationArgs;   // the part after the source name (make record)
 
-// User class names (USERCLASS) by the memory class they rename: XDATA, XCONST, CODE, CONST, HDATA,
-// HCONST, ECODE; null where none was given. Read by the extended object writer.
-constexpr int kUserClassCount = 7;
-extern const char *const UserClassKeys[kUserClassCount];
+// User class names (USERCLASS) by the memory class they rename, in the order of the extended
+// format's renamed classes (omf2::kRenamedClasses: XDATA, XCONST, CODE, CONST, HDATA, HCONST,
+// ECODE, also the control's keywords); null where none was given. Read by the extended object writer.
+constexpr int kUserClassCount = static_cast<int>(std::size(omf2::kRenamedClasses));
 extern const char *UserClassNames[kUserClassCount];

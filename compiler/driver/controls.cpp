@@ -10,6 +10,7 @@
 #include "base/run_info.h"
 #include "driver/control_scanner.h"
 #include "driver/invocation.h"
+#include "omf2_format.h"
 
 char DefineArea[kDefineAreaSize];
 size_t DefineAreaUsed = 0;
@@ -203,7 +204,7 @@ int ApplyUserClass() {
     ScanWord(false);
     int cls = -1;
     for (int i = 0; i < kUserClassCount; ++i)
-        if (WordIs(UserClassKeys[i])) cls = i;
+        if (CurWord == omf2::kRenamedClasses[i].name) cls = i;
     if (cls < 0 || Terminator != '=') return UnknownWord(CurWord);
     ScanWord(false);
     CheckIdentifier(CurWord[0]);

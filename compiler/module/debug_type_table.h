@@ -5,17 +5,19 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "omf2_format.h"
 
 constexpr int16_t kVoidTypeIndex = 11;
 
+// A node's kind is the code of the descriptor the object writer makes of it.
 enum TypeNodeKind : uint8_t {
-    TN_MEMBER = 32,   // ' ': a member or parameter Symbol
-    TN_LIST = 33,     // '!': an index list
-    TN_POINTER = 34,  // '"': a pointer TypeRec; ref1 the pointed-to index
-    TN_ARRAY = 35,    // '#': an array TypeRec
-    TN_FUNCTION = 36, // '$': a function TypeRec; ref1 return, ref2 parameter list (or 11)
-    TN_STRUCT = 37,   // '%': a struct or union TypeRec; ref1 the member list
-    TN_FIELD = 38     // '&': a bit-field TypeRec
+    TN_MEMBER = omf2::TD_MEMBER,     // a member or parameter Symbol
+    TN_LIST = omf2::TD_LIST,         // an index list
+    TN_POINTER = omf2::TD_POINTER,   // a pointer TypeRec; ref1 the pointed-to index
+    TN_ARRAY = omf2::TD_ARRAY,       // an array TypeRec
+    TN_FUNCTION = omf2::TD_FUNCTION, // a function TypeRec; ref1 return, ref2 parameter list (or 11)
+    TN_STRUCT = omf2::TD_STRUCT,     // a struct or union TypeRec; ref1 the member list
+    TN_FIELD = omf2::TD_BIT_FIELD    // a bit-field TypeRec
 };
 
 struct TypeNode {
@@ -24,7 +26,7 @@ struct TypeNode {
     uint16_t index;
     uint16_t ref1;
     uint16_t ref2;
-    void *pointer; // Symbol, TypeRec, or for a list: 16-bit count (bit 15: list of lists), indexes
+    void *pointer; // Symbol, TypeRec, or for a list: 16-bit count (omf2::kListOfLists), indexes
 };
 
 extern TypeNode *TypeNodes; // in creation order

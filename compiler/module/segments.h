@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "omf51_format.h"
 
 constexpr int kSlotCount = 260;
 constexpr int kMaxExternals = 0x4000;
@@ -44,13 +45,14 @@ enum SegmentSlot : int {
     SLOT_CT = 259
 };
 
-// Memory classes (segment types).
+// Memory classes (segment types): the OMF-51 memory types, and the classes only the extended
+// format tells apart. SegRec::type is the OMF-51 segment type byte.
 enum SegmentType : uint8_t {
-    ST_CODE = 0,
-    ST_XDATA = 1,
-    ST_DATA = 2,
-    ST_IDATA = 3,
-    ST_BIT = 4,
+    ST_CODE = omf51::MT_CODE,
+    ST_XDATA = omf51::MT_XDATA,
+    ST_DATA = omf51::MT_DATA,
+    ST_IDATA = omf51::MT_IDATA,
+    ST_BIT = omf51::MT_BIT,
     ST_CONST = 11,
     ST_EDATA = 14,
     ST_HDATA = 15,
@@ -58,10 +60,15 @@ enum SegmentType : uint8_t {
     ST_FARCONST = 17
 };
 constexpr uint8_t kSegClassMask = 0x1F; // the memory class bits of SegRec::type
-constexpr uint8_t kSegOverlayable = 0x20;
-constexpr uint8_t kSegInterrupt = 0x40;
+constexpr uint8_t kSegOverlayable = omf51::kSegTypeOverlayable;
+constexpr uint8_t kSegInterrupt = omf51::kSegTypeInterrupt;
 
-enum Relocation : uint8_t { REL_UNIT = 1, REL_BITADDRESSABLE = 2, REL_INPAGE = 3, REL_INBLOCK = 4 };
+enum Relocation : uint8_t {
+    REL_UNIT = omf51::kRelocUnit,
+    REL_BITADDRESSABLE = omf51::kRelocBitAddressable,
+    REL_INPAGE = omf51::kRelocInpage,
+    REL_INBLOCK = omf51::kRelocInblock
+};
 
 struct ExtRec {
     Symbol *sym;

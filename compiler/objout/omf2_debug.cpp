@@ -25,7 +25,6 @@ constexpr unsigned kBitFieldCodeShift = 12; // bit-field code: base size code in
 constexpr unsigned kBitFieldHighShift = 5;  // then bits 11..5
 constexpr uint8_t kBitFieldHighMask = 0x7F; // and bits 4..0
 constexpr uint8_t kBitFieldLowMask = 0x1F;
-constexpr uint16_t kListCountMask = 0x7FFF; // bit 15 marks a list of lists
 
 void Name(const char *name) {
     if (!name) return Record.Byte(0);

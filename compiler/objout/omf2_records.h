@@ -1,6 +1,6 @@
 // The extended object format (OMF2) as tamsk writes it for the 80C251 modes, the extended
-// variant and the controls that ask for it: memory class codes and field values; the record
-// types are the format's (omf2_format.h).
+// variant and the controls that ask for it: the field values it writes; the record types, memory
+// and user classes, bit flags and descriptor codes are the format's (omf2_format.h).
 // Its records are framed like OMF-51 records (omf51::RecordBuffer); every 32-bit offset, address
 // or size follows a flag byte that marks a bit address or bit size.
 #pragma once
@@ -14,29 +14,6 @@ namespace omf2 {
 // Content record: u16 code-object number, u16 segment, a 0 byte, flag and u32 offset.
 constexpr size_t kContentHeaderLength = 10;
 
-// Memory classes of segments, publics and externals.
-enum MemoryClass : uint16_t {
-    MC_NONE = 0,
-    MC_XDATA = 1,
-    MC_DATA = 2,
-    MC_IDATA = 3,
-    MC_BIT = 4,
-    MC_CODE = 5,
-    MC_ECODE = 6,
-    MC_EDATA = 7,
-    MC_HDATA = 8,
-    MC_PDATA = 9,
-    MC_CONST = 0x0B,
-    MC_HCONST = 0x0C,
-    MC_XCONST = 0x10,
-    MC_SDATA = 0x11 // INPAGE segments and PDATA symbols under the SDATA control
-};
-
-// User classes (the USERCLASS control): the memory class each row of the user-class table
-// (UserClassKeys: XDATA, XCONST, CODE, CONST, HDATA, HCONST, ECODE) renames, and the index the
-// first user-class record takes; the next ones follow in the order they are written.
-constexpr uint16_t kUserClassBase[] = {MC_XDATA, MC_XCONST, MC_CODE, MC_CONST, MC_HDATA, MC_HCONST, MC_ECODE};
-constexpr uint16_t kFirstUserClass = 0x80;
 // The user's name of a memory class (USERCLASS), or null when the class keeps its own.
 const char *UserClassName(uint16_t memoryClass);
 
@@ -64,9 +41,6 @@ enum FixupType : uint8_t {
     FT_IMM24 = 26      // MOV DPTR,#data of the contiguous ROM modes
 };
 
-// The flag byte before a 32-bit field.
-enum BitFlag : uint8_t { BF_BYTES = 0, BF_BITS = 1 };
-
 // Segment definition: attributes and alignment codes.
 constexpr uint8_t kSegAttrPlain = 0x02;
 constexpr uint8_t kSegAttrBit = 0x01;
@@ -88,16 +62,7 @@ constexpr uint16_t kTypeIndexData = 14;
 // Type index of a debug symbol without DEBUG.
 constexpr uint16_t kTypeIndexUndescribed = 11;
 
-// Type-definition descriptors, one per record.
-enum TypeDescriptor : uint8_t {
-    TD_MEMBER = 0x20,
-    TD_LIST = 0x21,
-    TD_POINTER = 0x22,
-    TD_ARRAY = 0x23,
-    TD_FUNCTION = 0x24,
-    TD_STRUCT = 0x25,
-    TD_BIT_FIELD = 0x26
-};
+// Fields of the type-definition descriptors (omf2::TypeDescriptor): the struct descriptor's kind.
 constexpr uint8_t kStructKindStruct = 1;
 constexpr uint8_t kStructKindUnion = 2;
 constexpr uint32_t kArrayCountOpen = 0xFFFFFFFF; // a dimension declared without a count

@@ -355,7 +355,7 @@ void AppendRelocItem(std::string &bytes, const RelocItem &item) {
         const RelocExpr &e = item.exprs[i];
         const uint32_t kind = e.kind | (e.value != 0 ? kExprHasValue : 0);
         put(kind, 4);
-        if (kind & (0xFu << kExprClassShift)) put(e.base, 4);
+        if (kind & kExprClassMask) put(e.base, 4);
         if (kind & kExprHasValue) {
             put(e.bitFlag, 1);
             put(e.value, 4);

@@ -9,6 +9,7 @@
 
 #include "base/asm_rec.h"
 #include "objout/omf51_encoder.h"
+#include "omf2_format.h"
 
 namespace omf2 {
 
@@ -33,14 +34,8 @@ constexpr uint16_t kRelocRuntimeFlag2 = 0x0002;
 // ENTER item flags: the function's optimisation level and its marker.
 constexpr uint16_t kRelocLevelMask = 0x1F;
 
-// An operand expression: the kind word and the fields its bits announce.
-constexpr uint32_t kExprClassShift = 16; // bits 16..19: the class; a u32 base follows
-enum ExprClass : uint32_t { EC_ABSOLUTE = 0, EC_SEGMENT = 1, EC_EXTERNAL = 2, EC_CODE_OBJECT = 3 };
-constexpr uint32_t kExprHasValue = 1u << 20; // a bit flag and a u32 value follow
-constexpr uint32_t kExprHasName = 1u << 21;  // a u32 offset and a u32 relocation name index follow
-constexpr uint32_t kExprExtSfr = 1u << 30;   // an extended SFR of the 80C51MX
-constexpr int kMaxRelocExprs = 3;
-
+// An operand expression: the kind word (its class and field bits are the format's, omf2_format.h)
+// and the fields its bits announce.
 struct RelocExpr {
     uint32_t kind = 0;
     uint32_t base = 0;

@@ -112,20 +112,20 @@ void WriteTranslator() {
     FlushRecord51(Record);
 }
 
-// One record per memory class the USERCLASS control renamed, in the table's order: the class and
-// the name "CLASS_NAME". The records take the user-class indexes from kFirstUserClass on, which
-// the relocatable segments of a renamed class give as their class.
+// One record per memory class the USERCLASS control renamed, in the format's order of the renamed
+// classes: the class and the name "CLASS_NAME". The records take the user-class indexes from
+// kFirstUserClass on, which the relocatable segments of a renamed class give as their class.
 std::array<uint16_t, kUserClassCount> UserClassIndexes; // 0: the class keeps its name
-static_assert(std::size(kUserClassBase) == kUserClassCount);
 
 void WriteUserClasses() {
     uint16_t next = kFirstUserClass;
     for (int i = 0; i < kUserClassCount; ++i) {
         UserClassIndexes[i] = 0;
         if (!UserClassNames[i]) continue;
-        const std::string name = std::string(UserClassKeys[i]) + "_" + UserClassNames[i];
+        const RenamedClass &renamed = kRenamedClasses[i];
+        const std::string name = std::string(renamed.name) + kUserClassSeparator + UserClassNames[i];
         Record.Begin(kUserClass);
-        Record.Word(kUserClassBase[i]);
+        Record.Word(renamed.memoryClass);
         Record.Name(name.data(), name.size(), false);
         FlushRecord51(Record);
         UserClassIndexes[i] = next++;
@@ -135,7 +135,7 @@ void WriteUserClasses() {
 // The class a relocatable segment of the memory class is defined with: its user class, if any.
 uint16_t UserClassOr(uint16_t memoryClass) {
     for (int i = 0; i < kUserClassCount; ++i)
-        if (kUserClassBase[i] == memoryClass && UserClassIndexes[i] != 0) return UserClassIndexes[i];
+        if (kRenamedClasses[i].memoryClass == memoryClass && UserClassIndexes[i] != 0) return UserClassIndexes[i];
     return memoryClass;
 }
 
@@ -427,7 +427,7 @@ namespace omf2 {
 
 const char *UserClassName(uint16_t memoryClass) {
     for (int i = 0; i < kUserClassCount; ++i)
-        if (kUserClassBase[i] == memoryClass) return UserClassNames[i];
+        if (kRenamedClasses[i].memoryClass == memoryClass) return UserClassNames[i];
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The OMF-51 object module as tamsk writes it: the field codes and limits it uses beyond the
-// format's record types, fixup types and reference kinds (omf51_format.h), and the record buffer
-// that frames every record (type, u16 length, content, checksum) in one place. Of the records that
-// carry segment or external ids tamsk always writes the wide forms (u16 ids).
+// format's record types, fixup types, reference kinds, memory and relocation types, scope block
+// types, debug item kinds, descriptor codes and make-file kinds (omf51_format.h), and the record
+// buffer that frames every record (type, u16 length, content, checksum) in one place. Of the
+// records that carry segment or external ids tamsk always writes the wide forms (u16 ids).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +11,6 @@
 #include "omf51_format.h"
 
 namespace omf51 {
-
-// Scope record block types.
-enum BlockType : uint8_t {
-    BT_BEGIN_MODULE = 0,
-    BT_BEGIN_BLOCK = 1,
-    BT_BEGIN_FUNCTION = 2,
-    BT_END_MODULE = 3,
-    BT_END_BLOCK = 4,
-    BT_END_FUNCTION = 5
-};
-
-// Item kinds of debug-items records.
-enum DebugItemKind : uint8_t { DK_LOCALS = 0, DK_PUBLICS = 1, DK_SEGMENTS = 2, DK_LINE_NUMBERS = 3 };
 
 // Fixed type indexes of debug items and type descriptors; built descriptors number from
 // kFirstDescriptorIndex in the order they stand in their type-definitions record.
@@ -41,46 +29,24 @@ enum FixedTypeIndex : uint16_t {
 };
 constexpr uint16_t kFirstDescriptorIndex = 0x20;
 
-// Codes of the descriptors in a type-definitions record.
-enum DescriptorCode : uint8_t {
-    TD_MEMBER_LIST = 0x20,
-    TD_ARRAY = 0x22,
-    TD_FUNCTION = 0x23,
-    TD_TAG = 0x24,
-    TD_STRUCT = 0x25,
-    TD_BIT_FIELD = 0x26,
-    TD_POINTER = 0x28
-};
-
 // Pointer descriptor fields: the pointer kind, and what the pointer points at.
 enum PointerKind : uint8_t { PK_GENERIC = 1, PK_SPECIFIC = 2, PK_GENERIC_ATTRIBUTE = 3 };
 enum PointerTarget : uint8_t { PT_DATA = 1, PT_FUNCTION = 2 };
 constexpr uint8_t kGenericPointerSize = 3;
 
-// Memory type of a symbol in debug items, public and external definitions.
-enum ItemMemoryType : uint8_t {
-    MT_CODE = 0,
-    MT_XDATA = 1,
-    MT_DATA = 2,
-    MT_IDATA = 3,
-    MT_BIT = 4,
-    MT_NUMBER = 12 // an external that stands for a number (a run-time value used as an immediate)
-};
+// Memory type (beside the format's, omf51::MemoryType) of an external that stands for a number (a
+// run-time value used as an immediate).
+constexpr uint8_t MT_NUMBER = 12;
 
-// Kinds of the files listed in the make-information record.
-enum MakeFileKind : uint8_t { MF_OBJECT = 0, MF_SOURCE = 1, MF_INCLUDE = 2 };
-
-// Relocation type of the definition of an absolute segment or variable.
-constexpr uint8_t kRelocAbsolute = 0;
 // Bank and flags byte of a function's code segment: the register bank in use at its end, and
 // whether it addresses registers by absolute address (AR0..AR7).
 constexpr uint8_t kBankMask = 0x03;
 constexpr uint8_t kSegAbsRegisters = 0x04;
 constexpr uint8_t kExternalBlockId = 2;
-constexpr size_t kTypeRecordLimit = 65485;  // pending type definitions past this end the run
-constexpr size_t kMakeTextShortLimit = 256; // invocation texts from this length use the long form
-constexpr size_t kMakeTextMaxLength = 4080; // long invocation texts are cut here
-constexpr size_t kContentHeaderLength = 4;  // content record: u16 segment id, u16 offset
+constexpr size_t kTypeRecordLimit = 65485;                 // pending type definitions past this end the run
+constexpr size_t kMakeTextShortLimit = kMaxNameLength + 1; // invocation texts from this length use the long form
+constexpr size_t kMakeTextMaxLength = 4080;                // long invocation texts are cut here
+constexpr size_t kContentHeaderLength = 4;                 // content record: u16 segment id, u16 offset
 
 // ?C_INITSEG entry headers: the memory code of the variable's space and the count forms.
 constexpr uint8_t kInitSpaceData = 0x00; // IDATA and DATA

@@ -75,7 +75,7 @@ void WriteMakeInfo51() {
         Record.Name(text.data(), text.size(), false);
     } else {
         if (text.size() > kMakeTextMaxLength) text.resize(kMakeTextMaxLength);
-        Record.Byte(0);
+        Record.Byte(kLongTextMarker);
         Record.Word(static_cast<uint16_t>(text.size()));
         Record.Bytes(reinterpret_cast<const uint8_t *>(text.data()), text.size());
     }

@@ -100,7 +100,7 @@ uint16_t EmitIndexList(const std::vector<uint16_t> &indexes) {
     const std::vector<uint16_t> &items = ofLists ? entries : indexes;
     uint16_t *block = static_cast<uint16_t *>(
         ArenaAllocAligned((items.size() + 1) * sizeof(uint16_t), alignof(uint16_t), POOL_MODULE));
-    block[0] = static_cast<uint16_t>(items.size() | (ofLists ? 0x8000u : 0u));
+    block[0] = static_cast<uint16_t>(items.size() | (ofLists ? omf2::kListOfLists : 0u));
     std::copy(items.begin(), items.end(), block + 1);
     return NewTypeNode(TN_LIST, block)->index;
 }

@@ -47,9 +47,9 @@ void TakeMakeInformation() {
 
 // --- Definitions ---
 
-constexpr uint8_t kTypeKeptBits = 0xAF;      // segment type bits 0-3, 5 and 7 are taken over
-constexpr uint8_t kTypeInterruptCode = 0x40; // an interrupt function: a root of the call tree
-constexpr uint16_t kVectorOffset = 3;        // vector n sits at 3 + 8 * n
+constexpr uint8_t kTypeKeptBits = 0xAF;                          // segment type bits 0-3, 5 and 7 are taken over
+constexpr uint8_t kTypeInterruptCode = omf51::kSegTypeInterrupt; // a root of the call tree
+constexpr uint16_t kVectorOffset = 3;                            // vector n sits at 3 + 8 * n
 constexpr uint16_t kVectorSpacing = 8;
 constexpr uint16_t kLastVectorDistance = 0xFB;
 // An in-block fixup this near its segment's end belongs to the segment's last instruction.

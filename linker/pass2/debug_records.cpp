@@ -16,29 +16,15 @@
 
 namespace {
 
-enum ScopeBlock : uint8_t {
-    kBlockBeginModule = 0,
-    kBlockBeginProcedure = 2,
-    kBlockEndModule = 3,
-};
-constexpr uint8_t kBlockTypeMask = 0x07;
-constexpr uint8_t kDebugKindMask = 0x03;
 constexpr uint8_t kCodeItemMask = 0x1F; // memory type bits that are all 0 for a code item
 constexpr size_t kScopeFixedBytes = 3;  // length field of a scope record: name length + 3
 constexpr size_t kProcedureSegmentNameLimit = 40;
-
-enum DebugKind : uint8_t {
-    kDebugLocals = 0,
-    kDebugPublics = 1,
-    kDebugSegments = 2,
-    kDebugLines = 3,
-};
 
 bool AnyListed() { return Ctl.listSymbols || Ctl.listLines || Ctl.listPublics; }
 
 // The block type of a procedure scope in a banked program: 0x10 + bank of its code segment.
 uint8_t ProcedureBlockType(const uint8_t *procedure) {
-    if (P1.translator != omf51::kTranslatorCompiler) return kBlockBeginProcedure;
+    if (P1.translator != omf51::kTranslatorCompiler) return omf51::BT_BEGIN_FUNCTION;
     std::string name;
     const char *module = reinterpret_cast<const char *>(P1.moduleName + 1);
     if ((P1.modelByte & omf51::kModelMask) == 0)
@@ -47,22 +33,22 @@ uint8_t ProcedureBlockType(const uint8_t *procedure) {
         name = std::string("?PR?") + reinterpret_cast<const char *>(procedure + 1) + "?" + module;
     if (name.size() > kProcedureSegmentNameLimit) name.resize(kProcedureSegmentNameLimit);
     SegmentRec *seg = FindSegment(name.data(), name.size());
-    if (!seg || seg->bank == 0) return kBlockBeginProcedure;
+    if (!seg || seg->bank == 0) return omf51::BT_BEGIN_FUNCTION;
     return BankSegmentByte(seg->bank);
 }
 
-bool IsProcedureBlock(uint8_t block) { return block == kBlockBeginProcedure || block >= kBankPrefixBase; }
+bool IsProcedureBlock(uint8_t block) { return block == omf51::BT_BEGIN_FUNCTION || block >= kBankPrefixBase; }
 
 } // namespace
 
 bool AnyDebugControl() { return Ctl.debugSymbols || Ctl.debugLines || Ctl.debugPublics; }
 
 void Pass2ScopeRec() {
-    uint8_t block = ReadRecordByte() & kBlockTypeMask;
+    uint8_t block = ReadRecordByte() & omf51::kBlockTypeMask;
     uint8_t name[kMaxNameLength + 2];
     ReadName(name, kMaxNameLength);
-    if (Ctl.banking && block == kBlockBeginProcedure) block = ProcedureBlockType(name);
-    bool moduleScope = block == kBlockBeginModule || block == kBlockEndModule;
+    if (Ctl.banking && block == omf51::BT_BEGIN_FUNCTION) block = ProcedureBlockType(name);
+    bool moduleScope = block == omf51::BT_BEGIN_MODULE || block == omf51::BT_END_MODULE;
     bool write = moduleScope ? AnyDebugControl() : Ctl.debugSymbols;
     bool list = moduleScope ? AnyListed() : Ctl.listSymbols;
     if (write) {
@@ -75,7 +61,7 @@ void Pass2ScopeRec() {
     if (list) {
         SymbolRow row;
         row.kind = static_cast<uint8_t>(kRowModule + block);
-        if (IsProcedureBlock(block) && block != kBlockBeginProcedure)
+        if (IsProcedureBlock(block) && block != omf51::BT_BEGIN_FUNCTION)
             row.kind = static_cast<uint8_t>(kRowBankedProcedure + block - kBankPrefixBase);
         row.name = name;
         PrintSymbolRow(row);
@@ -83,18 +69,18 @@ void Pass2ScopeRec() {
 }
 
 template <bool Extended, bool Wide> void DebugRec() {
-    uint8_t kind = ReadRecordByte() & kDebugKindMask;
+    uint8_t kind = ReadRecordByte() & omf51::kDebugKindMask;
     bool write, list;
     switch (kind) {
-    case kDebugLocals:
+    case omf51::DK_LOCALS:
         write = Ctl.debugSymbols;
         list = Ctl.listSymbols;
         break;
-    case kDebugPublics:
+    case omf51::DK_PUBLICS:
         write = Ctl.debugPublics;
         list = Ctl.listPublics;
         break;
-    case kDebugSegments:
+    case omf51::DK_SEGMENTS:
         write = Ctl.debugPublics || Ctl.debugSymbols;
         list = Ctl.listPublics || Ctl.listSymbols;
         break;
@@ -115,11 +101,11 @@ template <bool Extended, bool Wide> void DebugRec() {
     while (Rdr.remaining > 0) {
         uint8_t segmentByte = 0;
         uint16_t id = ReadIndex(Wide);
-        uint8_t memoryType = kind == kDebugLines ? 0 : ReadRecordByte();
+        uint8_t memoryType = kind == omf51::DK_LINE_NUMBERS ? 0 : ReadRecordByte();
         uint16_t offset = ReadWord();
         uint16_t line = 0;
         uint16_t typeIndex = 0;
-        if (kind == kDebugLines) {
+        if (kind == omf51::DK_LINE_NUMBERS) {
             line = ReadWord();
         } else {
             if (Extended)
@@ -132,7 +118,7 @@ template <bool Extended, bool Wide> void DebugRec() {
             if (id >= kSegmentIdCount) FatalError(kFatalInvalidModule);
             SegmentRec *seg = MappedSegment(id, "DebugRec");
             if (Ctl.banking && (memoryType & kCodeItemMask) == 0) segmentByte = BankSegmentByte(seg->bank);
-            uint16_t base = kind == kDebugSegments ? seg->base : SegmentIndexTable[id].partStart;
+            uint16_t base = kind == omf51::DK_SEGMENTS ? seg->base : SegmentIndexTable[id].partStart;
             bool bitSegment = (seg->type & kTypeSpaceMask) == kSpaceBit;
             bool bitItem = memoryType == kSpaceBit;
             if (bitSegment && !bitItem)
@@ -143,9 +129,9 @@ template <bool Extended, bool Wide> void DebugRec() {
         }
         if (write) {
             PutByte(segmentByte);
-            if (kind != kDebugLines) PutByte(memoryType);
+            if (kind != omf51::DK_LINE_NUMBERS) PutByte(memoryType);
             PutWord(offset);
-            if (kind == kDebugLines) {
+            if (kind == omf51::DK_LINE_NUMBERS) {
                 PutWord(line);
             } else {
                 if (Extended)

@@ -34,14 +34,9 @@ constexpr size_t kEndFixedBytes = 6;     // of the module end: name length + 6
 constexpr size_t kContentFixedBytes = 4; // of the linker's own content records: count + 4
 
 // The linker's make-information record: marker, invocation text, then one entry per file.
-constexpr size_t kMakeShortTextLimit = 255; // a longer text has the length byte 0 and a u16
-constexpr size_t kMakeEntryRoom = 20;       // an entry's fixed fields, with room to spare
+constexpr size_t kMakeShortTextLimit = omf51::kMaxNameLength; // from this length a text takes the long form
+constexpr size_t kMakeEntryRoom = 20;                         // an entry's fixed fields, with room to spare
 constexpr size_t kMakeTextLimit = kRecordContentLimit - 2 * kMakeEntryRoom;
-enum MakeFileKind : uint8_t {
-    kMakeKindOutput = 0,
-    kMakeKindCommand = 3,
-    kMakeKindInput = 4,
-};
 constexpr uint8_t kRetranslationFlags = kRetranslationSuggested | kRetranslationRequired;
 
 void InvalidRecord() { FatalError(kFatalInvalidModule); }
@@ -291,12 +286,12 @@ void WriteAmakeRecord() {
     if (text.size() < kMakeShortTextLimit) {
         PutByte(static_cast<uint8_t>(text.size()));
     } else {
-        PutByte(0);
+        PutByte(omf51::kLongTextMarker);
         PutWord(static_cast<uint16_t>(text.size()));
     }
     for (char c : text) PutByte(static_cast<uint8_t>(c));
-    PutMakeEntry(kMakeKindOutput, 0, Ctl.outputName.c_str(), Ctl.outputName.size());
-    if (!CommandFileName.empty()) PutMakeEntry(kMakeKindCommand, 0, CommandFileName.c_str(), CommandFileName.size());
+    PutMakeEntry(omf51::MF_OBJECT, 0, Ctl.outputName.c_str(), Ctl.outputName.size());
+    if (!CommandFileName.empty()) PutMakeEntry(omf51::MF_COMMAND, 0, CommandFileName.c_str(), CommandFileName.size());
     // A file named again (a library read again) is listed once, with the flags of all its reads.
     std::unordered_map<std::string, uint8_t> flags;
     for (const InputFileRec *f = Core.inputFiles; f; f = f->next)
@@ -305,7 +300,7 @@ void WriteAmakeRecord() {
     for (const InputFileRec *f = Core.inputFiles; f; f = f->next) {
         std::string key = LowerCase(f->name, f->nameLength);
         if (!listed.insert(key).second) continue;
-        PutMakeEntry(kMakeKindInput, flags[key], f->name, f->nameLength);
+        PutMakeEntry(omf51::MF_INPUT, flags[key], f->name, f->nameLength);
     }
     EndOutputRecord();
 }

@@ -16,10 +16,7 @@ namespace asm51 {
 
 namespace {
 
-constexpr uint8_t kTranslatorAssembler = 0xFD; // module header: written by an assembler
-constexpr uint8_t kOverlayableType = 0x20;     // segment type byte: overlayable
-constexpr uint8_t kEmptyType = 0x80;           // segment type byte: a size of 0 is no bytes, not 64 KB
-constexpr uint16_t kInBlockMask = 0xF800;      // AJMP/ACALL reach: one 2 KB block
+constexpr uint16_t kInBlockMask = 0xF800; // AJMP/ACALL reach: one 2 KB block
 constexpr int32_t kByteMax = 0xFF, kWordMax = 0xFFFF;
 // Numbers are 16-bit words: a byte of data may be written as a negative number or as the word
 // that number is (-4 or 0FFFCH), so a word whose high byte is all ones fits a byte too.
@@ -143,7 +140,7 @@ bool Assembler::WriteObject() {
     omf51::RecordBuffer r;
     r.Begin(omf51::kModuleHeader);
     Name(r, moduleName_);
-    r.Byte(kTranslatorAssembler);
+    r.Byte(omf51::kTranslatorAssembler);
     r.Byte(0);
     FlushRecord51(r);
 
@@ -157,8 +154,8 @@ bool Assembler::WriteObject() {
         if (!seg.absolute) ids[i] = nextId++;
         r.Word(ids[i]);
         // A relocatable segment that reserves nothing (DS 0) is still defined, for its labels.
-        r.Byte(static_cast<uint8_t>(seg.memClass | (seg.overlayable ? kOverlayableType : 0) |
-                                    (seg.size == 0 ? kEmptyType : 0)));
+        r.Byte(static_cast<uint8_t>(seg.memClass | (seg.overlayable ? omf51::kSegTypeOverlayable : 0) |
+                                    (seg.size == 0 ? omf51::kSegTypeEmpty : 0)));
         r.Byte(seg.reloc);
         r.Byte(0);
         r.Word(static_cast<uint16_t>(seg.base));

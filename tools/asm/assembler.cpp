@@ -11,8 +11,9 @@ namespace asm51 {
 
 namespace {
 
-constexpr uint32_t kMaxModuleSegments = 8191; // the linker's id tables
-constexpr uint32_t kMaxExternals = 8191;
+// The module's segments and externals, within the ids a reader takes (omf51::kMaxId).
+constexpr uint32_t kMaxModuleSegments = omf51::kMaxId;
+constexpr uint32_t kMaxExternals = omf51::kMaxId;
 constexpr int32_t kSegmentLimit = 65536;
 
 // The 8051's special-function registers and bits. The compiler writes its named registers (ACC,

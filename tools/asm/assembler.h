@@ -16,20 +16,29 @@
 #include "base/asm_rec.h"
 #include "base/records.h"
 #include "objout/omf51_encoder.h"
+#include "omf51_format.h"
 
 namespace asm51 {
 
-// Memory classes of segments and symbols, as the object module numbers them.
-enum MemClass : uint8_t { MC_CODE = 0, MC_XDATA = 1, MC_DATA = 2, MC_IDATA = 3, MC_BIT = 4, MC_NUMBER = 5 };
+// Memory classes of segments and symbols: the object module's memory types (omf51_format.h), and
+// a number.
+enum MemClass : uint8_t {
+    MC_CODE = omf51::MT_CODE,
+    MC_XDATA = omf51::MT_XDATA,
+    MC_DATA = omf51::MT_DATA,
+    MC_IDATA = omf51::MT_IDATA,
+    MC_BIT = omf51::MT_BIT,
+    MC_NUMBER = 5
+};
 
-// Relocation types of a segment definition.
+// Relocation types of a segment definition (the format's).
 enum Reloc : uint8_t {
-    RL_ABSOLUTE = 0,
-    RL_UNIT = 1,
-    RL_BITADDRESSABLE = 2,
-    RL_INPAGE = 3,
-    RL_INBLOCK = 4,
-    RL_PAGE = 5
+    RL_ABSOLUTE = omf51::kRelocAbsolute,
+    RL_UNIT = omf51::kRelocUnit,
+    RL_BITADDRESSABLE = omf51::kRelocBitAddressable,
+    RL_INPAGE = omf51::kRelocInpage,
+    RL_INBLOCK = omf51::kRelocInblock,
+    RL_PAGE = omf51::kRelocPage
 };
 
 // A value: a number, or an offset from a segment's start or from an external. `select` is HIGH

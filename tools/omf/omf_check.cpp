@@ -213,7 +213,7 @@ class FileChecker {
                 throw FormatError{rec.offset, "more than " + std::to_string(kX2MaxSegments) + " segments"};
             segments_[++segmentCount_] = true;
             const uint32_t cls = d.head[6].number;
-            if (cls >= kX2FirstUserClass && cls - kX2FirstUserClass >= userClassCount_)
+            if (cls >= omf2::kFirstUserClass && cls - omf2::kFirstUserClass >= userClassCount_)
                 throw FormatError{rec.offset, "segment class " + Hex(cls, 2) +
                                                   " names no user class defined before it (" +
                                                   std::to_string(userClassCount_) + " defined)"};
@@ -251,13 +251,13 @@ class FileChecker {
     void UserClass(const RawRecord &rec, const DecodedRecord &d) {
         const uint32_t base = d.head[0].number;
         const std::string &name = d.head[1].text;
-        const X2RenamedClass *renamed = nullptr;
-        for (const X2RenamedClass &c : kX2RenamedClasses)
-            if (c.code == base) renamed = &c;
+        const omf2::RenamedClass *renamed = nullptr;
+        for (const omf2::RenamedClass &c : omf2::kRenamedClasses)
+            if (c.memoryClass == base) renamed = &c;
         if (!renamed)
             throw FormatError{rec.offset,
                               "user class of memory class " + Hex(base, 2) + ", which no user class may rename"};
-        const std::string prefix = std::string(renamed->name) + "_";
+        const std::string prefix = std::string(renamed->name) + omf2::kUserClassSeparator;
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             throw FormatError{rec.offset, "user class name " + QuoteName(name) + " is not " + QuoteName(prefix) +
                                               " and a name of its own"};
@@ -286,22 +286,22 @@ class FileChecker {
         while (at < bytes.size()) {
             uint64_t itemAt = base + at;
             uint32_t code = take(2), flags = take(2), count = take(1);
-            if (count > kX2MaxRelocExprs)
+            if (count > omf2::kMaxRelocExprs)
                 throw FormatError{itemAt,
                                   "relocation item with " + std::to_string(count) + " expressions (0 to 3 allowed)"};
             if (dump_) *dump_ << "  code=" << code << " flags=" << Hex(flags, 4) << " exprs=" << count << "\n";
             for (uint32_t i = 0; i < count; ++i) {
                 uint32_t kind = take(4);
                 std::string line = "    EXPR kind=" + Hex(kind, 8);
-                if (kind & kX2ExprClassBits) line += " base=" + std::to_string(take(4));
-                if (kind & kX2ExprHasValue) {
+                if (kind & omf2::kExprClassMask) line += " base=" + std::to_string(take(4));
+                if (kind & omf2::kExprHasValue) {
                     uint32_t bit = take(1);
-                    if (bit > kX2MaxBitFlag)
+                    if (bit > omf2::BF_BITS)
                         throw FormatError{base + at - 1, "bit flag " + std::to_string(bit) + " is not 0 or 1"};
                     line += " bit=" + std::to_string(bit);
                     line += " value=" + Hex(take(4), 8);
                 }
-                if (kind & kX2ExprHasName) {
+                if (kind & omf2::kExprHasName) {
                     line += " off=" + Hex(take(4), 8);
                     line += " rname=" + std::to_string(take(4));
                 }
@@ -402,7 +402,7 @@ class FileChecker {
             case Role::FixupType: fixupType = v; break;
             case Role::FixupLocation: location = v; break;
             case Role::BitFlag:
-                if (v > kX2MaxBitFlag)
+                if (v > omf2::BF_BITS)
                     throw FormatError{offset,
                                       "flag " + SingleQuoted(f.key) + " is " + std::to_string(v) + ", not 0 or 1"};
                 break;

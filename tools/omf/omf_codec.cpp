@@ -7,8 +7,6 @@ namespace {
 
 // Bytes of a Reserved8 field.
 constexpr size_t kReserved8Size = 8;
-// A text whose length byte is 0 is in the long form: a u16 length and the characters follow.
-constexpr uint8_t kLongTextMarker = 0;
 
 // Reads little-endian fields from a record's content; running past its end is a FormatError.
 class ContentReader {

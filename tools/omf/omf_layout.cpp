@@ -107,13 +107,13 @@ constexpr Field kPointerFields[] = {
 constexpr Variant kMember{"MEMBER", std::nullopt, kMemberFields};
 constexpr Variant kDimension{"DIM", std::nullopt, kDimensionFields};
 constexpr Variant kElement{"ELEMENT", std::nullopt, kElementFields};
-constexpr Variant kMemberList{"MEMBERS", 0x20, kMemberListFields, &kMember};
-constexpr Variant kArray{"ARRAY", 0x22, kArrayFields, &kDimension, &kElement};
-constexpr Variant kFunction{"FUNCTION", 0x23, kFunctionFields};
-constexpr Variant kTag{"TAG", 0x24, kTagFields};
-constexpr Variant kStruct{"STRUCT", 0x25, kStructFields};
-constexpr Variant kBitField{"BITFIELD", 0x26, kBitFieldFields};
-constexpr Variant kPointer{"POINTER", 0x28, kPointerFields};
+constexpr Variant kMemberList{"MEMBERS", TD_MEMBER_LIST, kMemberListFields, &kMember};
+constexpr Variant kArray{"ARRAY", TD_ARRAY, kArrayFields, &kDimension, &kElement};
+constexpr Variant kFunction{"FUNCTION", TD_FUNCTION, kFunctionFields};
+constexpr Variant kTag{"TAG", TD_TAG, kTagFields};
+constexpr Variant kStruct{"STRUCT", TD_STRUCT, kStructFields};
+constexpr Variant kBitField{"BITFIELD", TD_BIT_FIELD, kBitFieldFields};
+constexpr Variant kPointer{"POINTER", TD_POINTER, kPointerFields};
 constexpr const Variant *kTypeDescriptors[] = {&kMemberList, &kMember, &kArray,  &kDimension, &kElement,
                                                &kFunction,   &kTag,    &kStruct, &kBitField,  &kPointer};
 
@@ -262,15 +262,15 @@ constexpr Field kX2StructFields[] = {
     {"kind", K::U8, S::Dec}, {"size", K::U32}, {"members", K::U16, S::Dec}, {"tag", K::Name}};
 constexpr Field kX2BitFieldFields[] = {{"base", K::U16, S::Dec}, {"b11_5", K::U8}, {"b4_0", K::U8}};
 
-constexpr Variant kX2Member{"MEMBER", 0x20, kX2MemberFields};
+constexpr Variant kX2Member{"MEMBER", omf2::TD_MEMBER, kX2MemberFields};
 constexpr Variant kX2Index{"INDEX", std::nullopt, kX2IndexFields};
-constexpr Variant kX2List{"LIST", 0x21, kX2ListFields, &kX2Index, nullptr, kX2ListCountMask};
-constexpr Variant kX2Pointer{"POINTER", 0x22, kX2PointerFields};
+constexpr Variant kX2List{"LIST", omf2::TD_LIST, kX2ListFields, &kX2Index, nullptr, omf2::kListCountMask};
+constexpr Variant kX2Pointer{"POINTER", omf2::TD_POINTER, kX2PointerFields};
 constexpr Variant kX2Dimension{"DIM", std::nullopt, kX2DimensionFields};
-constexpr Variant kX2Array{"ARRAY", 0x23, kX2ArrayFields, &kX2Dimension};
-constexpr Variant kX2Function{"FUNCTION", 0x24, kX2FunctionFields};
-constexpr Variant kX2Struct{"STRUCT", 0x25, kX2StructFields};
-constexpr Variant kX2BitField{"BITFIELD", 0x26, kX2BitFieldFields};
+constexpr Variant kX2Array{"ARRAY", omf2::TD_ARRAY, kX2ArrayFields, &kX2Dimension};
+constexpr Variant kX2Function{"FUNCTION", omf2::TD_FUNCTION, kX2FunctionFields};
+constexpr Variant kX2Struct{"STRUCT", omf2::TD_STRUCT, kX2StructFields};
+constexpr Variant kX2BitField{"BITFIELD", omf2::TD_BIT_FIELD, kX2BitFieldFields};
 constexpr const Variant *kX2TypeDescriptors[] = {&kX2Member, &kX2List,     &kX2Index,  &kX2Pointer, &kX2Dimension,
                                                  &kX2Array,  &kX2Function, &kX2Struct, &kX2BitField};
 
@@ -343,7 +343,7 @@ const Variant *FindVariant(const Layout &layout, std::string_view name) {
 }
 
 Fields EntryFields(const Layout &layout, uint32_t firstHeadValue) {
-    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == kDebugKindLines) return layout.lineEntry;
+    if (!layout.lineEntry.empty() && (firstHeadValue & kDebugKindMask) == DK_LINE_NUMBERS) return layout.lineEntry;
     return layout.entry;
 }
 

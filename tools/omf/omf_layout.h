@@ -13,44 +13,17 @@
 
 namespace omf {
 
-// The OMF-51 record types, framing, ids, translator ids and fixup codes (omf51_format.h) are the
-// tools' own names too; the extended format's record types keep their namespace (omf2_format.h).
+// The OMF-51 record types, framing, ids, translator ids and field codes (omf51_format.h) are the
+// tools' own names too; the extended format's record types and codes keep their namespace
+// (omf2_format.h).
 using namespace omf51;
 
-// Every 32-bit offset, address or size of the extended format follows a flag byte: 1 for a bit
-// address or bit size, else 0.
-inline constexpr uint32_t kX2MaxBitFlag = 1;
 // Segment and external tables of an extended module.
 inline constexpr uint32_t kX2MaxSegments = 0x4000;
 inline constexpr uint32_t kX2MaxExternals = 0x4000;
-// Relocation items: at most three expressions; the kind word's bits that announce fields.
-inline constexpr uint32_t kX2MaxRelocExprs = 3;
-inline constexpr uint32_t kX2ExprClassBits = 0x000F0000; // a u32 base follows
-inline constexpr uint32_t kX2ExprHasValue = 1u << 20;    // a bit-flag byte and a u32 value follow
-inline constexpr uint32_t kX2ExprHasName = 1u << 21;     // a u32 offset and a u32 name index follow
-// User classes: a user-class record renames one of these memory classes, and its name is the
-// class's name, '_' and the user's text. The records take the class indexes from
-// kX2FirstUserClass on, in the order they are defined; a segment definition may give one.
-struct X2RenamedClass {
-    uint32_t code;
-    std::string_view name;
-};
-inline constexpr X2RenamedClass kX2RenamedClasses[] = {{0x01, "XDATA"}, {0x10, "XCONST"}, {0x05, "CODE"},
-                                                       {0x0B, "CONST"}, {0x08, "HDATA"},  {0x0C, "HCONST"},
-                                                       {0x06, "ECODE"}};
-inline constexpr uint32_t kX2FirstUserClass = 0x80;
-// A list descriptor's count carries a mark in bit 15.
-inline constexpr uint32_t kX2ListCountMask = 0x7FFF;
 
-// Segment and external ids index tables of this many entries.
-inline constexpr uint32_t kMaxId = 8191;
 // The bits of a wide id outside omf51::kIdMask, always clear.
 inline constexpr uint32_t kWideIdReservedBits = uint16_t(~kIdMask);
-
-// Item kind of a debug-items record whose items are line numbers (the reader keeps the low two
-// bits of the kind byte).
-inline constexpr uint8_t kDebugKindMask = 0x03;
-inline constexpr uint8_t kDebugKindLines = 3;
 
 // Fixup types above this one are ignored by the linker.
 inline constexpr uint8_t kFixupLastKnown = kFixupNegatedSixBit;
