@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "objout/omf51_records.h"
 #include "omf2_format.h"
 
 namespace omf2 {
@@ -66,6 +67,11 @@ enum FixupType : uint8_t {
 
 // The flag byte before a 32-bit field.
 enum BitFlag : uint8_t { BF_BYTES = 0, BF_BITS = 1 };
+// A 32-bit field with its flag byte.
+inline void FlaggedDword(omf51::RecordBuffer &record, uint32_t value, BitFlag flag) {
+    record.Byte(flag);
+    record.Dword(value);
+}
 
 // Segment definition: attributes and alignment codes.
 constexpr uint8_t kSegAttrPlain = 0x02;
