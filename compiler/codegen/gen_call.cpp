@@ -81,6 +81,7 @@ void PrepareArguments() {
     ReloadCallOperands();
 }
 
+// A generic pointer: a triple of the pointer column, or an operation held in R1..R3.
 bool IsGenericPointerValue(const Triple *f) {
     return f->column == TC_PTR || (IsOperation(f) && RegCode(*f) == LOC_R1R2R3);
 }

@@ -25,6 +25,7 @@ constexpr size_t kLiveBitCount = 16;       // candidates that get a live bit of 
 
 uint16_t LeafNumber(const Triple *leaf) { return leaf->index & static_cast<uint16_t>(~kLeafIndexBit); }
 
+// The live operation before `index`, the function's entry counting as live.
 Triple *PrevLiveOrEntry(const BackEndFunction &fn, uint32_t index) {
     while (index-- > 0) {
         Triple *t = fn.Op(static_cast<uint16_t>(index));

@@ -243,6 +243,8 @@ uint8_t ElementColumn(const TypeRec *t) {
     }
 }
 
+// The columns of an address that a string literal may initialise (a generic or a memory-specific
+// pointer).
 bool IsAddressColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
