@@ -93,6 +93,10 @@ enum OperandKind : uint8_t {
     OK_ASM_TEXT = 248      // inline-assembly text reference
 };
 
+// True when v lies in lo..hi, both included (a stretch of operand kinds or register codes).
+inline bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
+// R0 .. R7: one of the current bank's registers by its name.
+inline bool IsPlainRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 7); }
 // AR0 .. AR7: one of the current bank's registers named by its absolute address.
 inline bool IsAbsoluteRegister(uint8_t kind) { return kind >= OK_AR0 && kind <= OK_AR0 + 7; }
 
@@ -187,4 +191,5 @@ struct AsmRec {
 };
 
 inline bool IsDeleted(const AsmRec &rec) { return rec.deleted; }
+inline void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
 inline void MarkDeleted(AsmRec &rec) { rec.deleted = true; }

@@ -154,8 +154,6 @@ uint16_t SpaceOfSymbol(const Symbol *s) {
     return s->mspace;
 }
 
-bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
-
 // A function's name without the decoration of register parameters ("_") or of a reentrant
 // function with register parameters ("_?").
 const char *DisplayName(const Symbol *f) {

@@ -115,7 +115,7 @@ void WarnUnreferenced(uint16_t line, const char *name, const char *what) {
 
 void ReportInternalError(const char *where) {
     std::string text = std::string("INTERNAL ERROR (") + where + ")";
-    ReportError(253, text.c_str());
+    ReportError(kInternalErrorNumber, text.c_str());
 }
 
 void ReportFatal(const char *argument, int index, FatalType type) {

@@ -7,6 +7,8 @@ extern uint16_t WarningCount;
 extern uint16_t MessageCount;
 // Off for the rest of the run once error 129 has been reported.
 extern bool ReportingOn;
+// True while reporting is on and no error has been counted: what the passes make still counts.
+inline bool ErrorFreeSoFar() { return ReportingOn && ErrorCount == 0; }
 
 // Errors a run reports before it ends with the fatal "MORE THAN 100 ERRORS IN SOURCE-FILE": a
 // flood (an exponentially expanding macro gives millions) stays bounded in time and output.
@@ -25,6 +27,7 @@ void WarnUnreferenced(uint16_t line, const char *name, const char *what);
 // An impossible state of the compiler: error 253 "INTERNAL ERROR (where)". Compilation goes on
 // to its end without an output module; the caller continues with a harmless value.
 void ReportInternalError(const char *where);
+constexpr int kInternalErrorNumber = 253;
 
 // Kinds of fatal error: the action the report names and what it adds to it.
 enum FatalType : int {

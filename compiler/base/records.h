@@ -81,6 +81,8 @@ struct OptionSettings {
 
 // Values of OptionSettings::romModel.
 enum RomModel : uint8_t { ROM_LARGE = 0, ROM_COMPACT = 1, ROM_SMALL = 2, ROM_HUGE = 3 };
+// Values of OptionSettings::contiguousRom.
+enum ContiguousRom : uint8_t { ROM_NOT_CONTIGUOUS = 0, ROM_D512K = 1, ROM_D16M = 2 };
 
 extern OptionSettings Opt;
 
@@ -349,6 +351,9 @@ struct TypeRec {
 };
 
 inline bool IsFunctionKind(uint8_t kind) { return kind == TK_PROC || kind == TK_PROC2; }
+// A symbol of a function type; a symbol of type bit.
+inline bool IsFunctionSymbol(const Symbol *s) { return s && s->type && IsFunctionKind(s->type->kind); }
+inline bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 // ---------------------------------------------------------------------------------------------
 // Type predicates and predefined types used by the expression layer. These follow the names the
@@ -678,7 +683,7 @@ struct FuncHeader {
     uint16_t tripleCount;      // 4-5
     uint16_t leafCount;        // 6-7
     uint8_t bank;              // 8
-    uint8_t interrupt;         // 9
+    uint8_t interrupt;         // 9: kNoInterruptNumber for a function that is no interrupt handler
     uint8_t dptrMode;          // 10
     uint8_t reentrant;         // 11
     uint16_t localSize;        // 12-13
@@ -697,6 +702,7 @@ struct FuncHeader {
     uint32_t flagWord;         // 36-39
     uint32_t symbolWord;       // 40-43
 };
+constexpr uint8_t kNoInterruptNumber = 255;
 
 // ---------------------------------------------------------------------------------------------
 // Sizes of types for storage, bit-field codes and pointer columns.

@@ -1,5 +1,6 @@
 // Work files of the parse pass and the preprocessor listing (.I).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 // Work files, in creation order.
@@ -29,3 +30,17 @@ void SetWorkDir();
 void CreateWorkFile(char *buffer);
 // Closes the work streams and removes every work file created so far.
 void RemoveWorkFiles();
+
+// Little-endian field access in a work-file record image, whatever the host's byte order.
+inline uint16_t Get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+inline void Put16(uint8_t *p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Put32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}

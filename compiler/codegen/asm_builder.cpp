@@ -36,9 +36,6 @@ namespace {
 
 constexpr int kThirdSlot = 2;
 
-uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
-uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
-
 CodegenWork *Work = nullptr;
 
 // The work handed to the builder. Building without one is the internal error; what is built then

@@ -9,6 +9,7 @@
 #include "base/records.h"
 #include "target/registers.h"
 #include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 
 struct FunctionCode;
 
@@ -100,9 +101,6 @@ inline bool IsPointerRegisterCode(uint8_t code) {
     return code == 12 || code == 13 || code == 15 || code == 19 || code == 21 || code == 23 ||
            (code >= 26 && code <= 35);
 }
-inline bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
-inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
-inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
 
 // Record building.
 void StartOp(uint8_t mnemonic);
@@ -123,6 +121,12 @@ void RestoreAsmRec();
 void EmitOp(uint8_t mnemonic, uint8_t first = 0, uint8_t second = 0);
 // PUSH or POP of a special register with its register mask in the third operand.
 void EmitSavedRegister(uint8_t mnemonic, uint8_t kind, uint16_t mask);
+// MOV kind,v with v's operand filled by `load` (LoadByte, LoadLowByte, ...).
+inline void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
+    StartMov();
+    SetOperand(kind);
+    load(v);
+}
 
 // Error 253 naming the current triple; generation goes on.
 void ReportAsmGenError();

@@ -20,7 +20,7 @@ constexpr uint8_t kReleaseToPeephole = 0x40;   // property bit: the triple's dyi
 constexpr uint8_t kSpaceValueInRegister = 255; // register release: the value is now in that register
 
 // The column's size in bytes as the loop counts stack depths.
-uint8_t ColumnBytes(uint8_t column) {
+uint8_t StackBytes(uint8_t column) {
     static constexpr uint8_t kBytes[TC_COUNT] = {0, 0, 1, 1, 2, 2, 4, 4, 4, 3, 0, 0, 1, 2};
     return column < TC_COUNT ? kBytes[column] : 0;
 }
@@ -51,7 +51,7 @@ uint16_t NextLivePosition(const BackEndFunction &fn, uint16_t from, bool skipMar
 void ReleaseParamDepth(const Triple *chain) {
     for (const Triple *p = chain; IsOperation(p) && p->op == TO_REGPARM; p = p->right)
         if ((p->flags & kRegParmOnStack) == kRegParmOnStack)
-            AddDepth(p->space, -(p->size ? p->size : ColumnBytes(p->column)));
+            AddDepth(p->space, -(p->size ? p->size : StackBytes(p->column)));
 }
 
 uint16_t GenerateTriple(Triple *t, Triple *next) { return CodegenPortOf(TargetCore()).generate(t, next); }
@@ -235,7 +235,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         int depth = 0;
         if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -t.FrameAmount();
         if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack)
-            depth = t.size ? 0 : ColumnBytes(t.column);
+            depth = t.size ? 0 : StackBytes(t.column);
         if (depth) AddDepth(t.space, depth);
         if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(t.right);
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left))

@@ -608,14 +608,14 @@ struct DropStub {
 struct DropStubs {
     const Triple *jump = nullptr;
     std::vector<DropStub> stubs;
-} Pending;
+} PendingDrops;
 
 void PrepareDropStubs(const Triple *jump) {
-    if (!jump || jump == Pending.jump) return;
-    Pending = {jump, {}};
+    if (!jump || jump == PendingDrops.jump) return;
+    PendingDrops = {jump, {}};
     auto add = [jump](const Triple *label) {
         const int bytes = PushedBytesJumpedPast(jump, label);
-        if (bytes > 0) Pending.stubs.push_back({label->value, NewCodeLabel(), bytes});
+        if (bytes > 0) PendingDrops.stubs.push_back({label->value, NewCodeLabel(), bytes});
     };
     if (IsConditionalJump(jump->op)) add(jump->left);
     if (jump->op == TO_SWITCH)
@@ -625,15 +625,15 @@ void PrepareDropStubs(const Triple *jump) {
 
 // Behind the jump (a JMP over them when the jump may fall through): the stubs.
 void EmitDropStubs() {
-    const uint16_t over = Pending.jump->op == TO_SWITCH ? 0 : NewCodeLabel();
+    const uint16_t over = PendingDrops.jump->op == TO_SWITCH ? 0 : NewCodeLabel();
     if (over) JumpTo(MN_XJMP, over);
-    for (const DropStub &d : Pending.stubs) {
+    for (const DropStub &d : PendingDrops.stubs) {
         DefineLabel(d.label);
         DropStackBytes(d.bytes);
         JumpTo(MN_XJMP, d.target);
     }
     if (over) DefineLabel(over);
-    Pending = {};
+    PendingDrops = {};
 }
 
 uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverSteps &steps = kPlainSteps) {
@@ -695,7 +695,8 @@ uint16_t Drive(const CodegenTable &table, Triple *t, Triple *next, const DriverS
     }
     if (!Gen().resultPlaced) steps.placeResult(Gen().resultCount == 2 ? *next : *t);
     Gen().lastGenerated = Gen().resultCount == 2 ? next : t;
-    if (!Pending.stubs.empty() && (Pending.jump == t || (Pending.jump == next && Gen().resultCount == 2)))
+    if (!PendingDrops.stubs.empty() &&
+        (PendingDrops.jump == t || (PendingDrops.jump == next && Gen().resultCount == 2)))
         EmitDropStubs();
     StartOp(kMnemonicNone);
     return Gen().resultCount;
@@ -746,7 +747,7 @@ const Triple *OperationAfter(const Triple *t) {
 void SetCodegenFunction(const Triple *const *ops, uint16_t count) {
     LiveOps = ops;
     LiveOpCount = count;
-    Pending = {};
+    PendingDrops = {};
 }
 
 uint16_t AsmGenTriple(Triple *t, Triple *next) {
@@ -901,7 +902,7 @@ void DropValuesJumpedPast(const Triple *jump) {
 }
 
 uint16_t JumpLabel(uint16_t label) {
-    for (const DropStub &d : Pending.stubs)
+    for (const DropStub &d : PendingDrops.stubs)
         if (d.target == label) return d.label;
     return label;
 }

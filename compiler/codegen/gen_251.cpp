@@ -22,7 +22,7 @@ constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14;    // through DPTR
 constexpr uint8_t kAtDr56Disp = OK_AT_PR0_DISP + 14;
 
 // The double-word register of a long held in R4..R7 or R0..R3, and its high and low words.
-uint8_t DwordRegister(uint8_t code) { return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : 0; }
+uint8_t DwordRegister251(uint8_t code) { return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : 0; }
 uint8_t HighWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 2 : OK_WR0; }
 uint8_t LowWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 3 : OK_WR0 + 1; }
 
@@ -40,7 +40,7 @@ void LoadWord(const Triple *v) {
 }
 
 // MOV destination,v with the destination given by one kind and an optional displacement.
-void MoveTo(uint8_t kind, uint16_t displacement, const Triple *v) {
+void MoveWord(uint8_t kind, uint16_t displacement, const Triple *v) {
     StartMov();
     SetOperand(kind);
     SlotBeforeCursor().value = displacement;
@@ -100,13 +100,13 @@ bool StoreWord251() {
     // A leaf value goes through WR10: there is no store of an immediate through a pointer.
     auto storeThrough = [&](uint8_t kind, uint16_t displacement) {
         if (IsLeaf(v)) {
-            MoveTo(kWr10, 0, v);
+            MoveWord(kWr10, 0, v);
             MoveKind(kind, displacement, kWr10);
         } else if (copy) {
-            MoveTo(copy, 0, v);
+            MoveWord(copy, 0, v);
             MoveKind(kind, displacement, copy);
         } else {
-            MoveTo(kind, displacement, v);
+            MoveWord(kind, displacement, v);
         }
     };
     if (IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3) {
@@ -125,11 +125,11 @@ bool StoreWord251() {
     } else if (SpaceOf(t) == MS_DATA || SpaceOf(t) == MS_EDATA) {
         const bool edata = SpaceOf(t) == MS_EDATA;
         if (copy) {
-            MoveTo(copy, 0, v);
+            MoveWord(copy, 0, v);
             StoreDirect(var, 0, copy);
         } else if (IsLeaf(v)) {
             if (!edata) return false;
-            MoveTo(kWr10, 0, v);
+            MoveWord(kWr10, 0, v);
             StoreDirect(var, 0, kWr10);
         } else if (edata || TargetCore().Mcs251Source()) {
             StoreDirect(var, 0, WordRegister(RegCode(*v)));
@@ -147,7 +147,7 @@ bool StoreLong251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left, *v = t.right;
     if (!IsOperation(v) || StackingMode(*v) != kStackNone) return false;
-    const uint8_t dword = DwordRegister(RegCode(*v));
+    const uint8_t dword = DwordRegister251(RegCode(*v));
     if (!dword) return false;
     // Through the generic pointer R1:WR2, or a far variable set up there (a value in DR0 shares
     // its registers and is left to the plain form).

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint16_t kByteLimit = 256;
-constexpr uint8_t kCompareBorrowClear = 0, kCompareBorrowSet = 1;
 
 // A byte operand whose value is its unsigned byte. A constant of the CHAR column (a signed char
 // variable's value that copy propagation put in the variable's place) is one only when it is
@@ -37,12 +36,6 @@ void LoadLow(const Triple *v) {
 void LoadHigh(const Triple *v) {
     if (v && IsByteColumn(v->column)) return SetImmOperand(0);
     LoadHighByte(v);
-}
-
-void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
-    StartMov();
-    SetOperand(kind);
-    load(v);
 }
 
 // A = the chosen byte of left times the chosen byte of right (high: the high byte of right's

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint8_t kCallRuntimeFlag = 0x02; // flags: the call record carries kAsmRuntimeCall
 constexpr int kMaxReloadedArguments = 3;
-constexpr uint8_t kRomHuge = 3; // OptionSettings::romModel
 
 // The REGPARM chain of the call's arguments.
 Triple *Arguments() {
@@ -82,13 +81,10 @@ void PrepareArguments() {
     ReloadCallOperands();
 }
 
-void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
-    StartMov();
-    SetOperand(kind);
-    load(v);
+// A generic pointer: a triple of the pointer column, or an operation held in R1..R3.
+bool IsGenericPointerValue(const Triple *f) {
+    return f->column == TC_PTR || (IsOperation(f) && RegCode(*f) == LOC_R1R2R3);
 }
-
-bool IsGenericPointer(const Triple *f) { return f->column == TC_PTR || (IsOperation(f) && RegCode(*f) == LOC_R1R2R3); }
 
 } // namespace
 
@@ -98,21 +94,21 @@ void GenICall() {
     if (!f) return ReportAsmGenError();
     const uint8_t low = TargetCore().PointerInR1WR2() ? OK_R0 + 3 : OK_R0 + 1,
                   tag = TargetCore().PointerInR1WR2() ? OK_R0 + 1 : OK_R0 + 3;
-    const bool generic = IsGenericPointer(f);
+    const bool generic = IsGenericPointerValue(f);
     if (Arguments() || t.value) {
         // The function's address goes to DPTR for ?C?ICALL2.
         if (generic) {
             EmitOp(MN_MOV, OK_DPL, low);
             EmitOp(MN_MOV, OK_DPH, OK_R0 + 2);
             if (Opt.contiguousRom) EmitOp(MN_MOV, OK_DPX, tag);
-            if (Opt.romModel == kRomHuge) EmitOp(MN_MOV, OK_B, tag);
+            if (Opt.romModel == ROM_HUGE) EmitOp(MN_MOV, OK_B, tag);
         } else {
             MoveTo(OK_DPL, LoadLowByte, f);
             MoveTo(OK_DPH, LoadHighByte, f);
         }
         PrepareArguments();
         SwapPtrParamOrder();
-        CallRuntimeRoutine(Opt.romModel == kRomHuge || Opt.contiguousRom ? RT_ICALLX2 : RT_ICALL2);
+        CallRuntimeRoutine(Opt.romModel == ROM_HUGE || Opt.contiguousRom ? RT_ICALLX2 : RT_ICALL2);
     } else {
         ReloadCallOperands();
         SwapPtrParamOrder();
@@ -130,7 +126,7 @@ void GenICall() {
                 }
             }
             const uint16_t routine = Opt.contiguousRom                ? RT_ICALL390
-                                     : Opt.romModel == kRomHuge       ? RT_ICALLX
+                                     : Opt.romModel == ROM_HUGE       ? RT_ICALLX
                                      : TargetCore().Uses251Routines() ? RT_ICALL2
                                                                       : RT_ICALL;
             CallRuntimeRoutine(routine);

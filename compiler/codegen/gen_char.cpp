@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kSignFlip = 0x80;
-constexpr uint8_t kByteBits = 8;
-
-// The operands as the handler reads them: exchanged when register assignment chose so.
-const Triple *Left() { return OperandsExchanged() ? Gen().current.right : Gen().current.left; }
-const Triple *Right() { return OperandsExchanged() ? Gen().current.left : Gen().current.right; }
-
 // MOV result,#value.
 void StoreConst(uint8_t value) {
     StartMov();
@@ -27,12 +20,12 @@ void StoreConst(uint8_t value) {
 // A is the left operand, the divisor goes to B; the quotient is left in A, the remainder in B. A
 // divisor read through A (MOVX, MOVC) goes to B first.
 void Divide(bool isSigned) {
-    if (IsThroughPointerIntoA(Right())) {
-        MovePartTo(OK_B, Right(), Part::Only);
-        LoadAccPart(Left(), Part::Only);
+    if (IsThroughPointerIntoA(RightOperand())) {
+        MovePartTo(OK_B, RightOperand(), Part::Only);
+        LoadAccPart(LeftOperand(), Part::Only);
     } else {
-        LoadAccPart(Left(), Part::Only);
-        MovePartTo(OK_B, Right(), Part::Only);
+        LoadAccPart(LeftOperand(), Part::Only);
+        MovePartTo(OK_B, RightOperand(), Part::Only);
     }
     if (isSigned)
         CallRuntimeRoutine(RT_SCDIV);
@@ -54,13 +47,13 @@ void StoreB() {
 void ShiftLoop(void (*step)(), bool constantCount, uint8_t count) {
     if (constantCount) {
         EmitImm(MN_MOV, OK_R0, count);
-    } else if (IsThroughPointerIntoA(Right())) {
+    } else if (IsThroughPointerIntoA(RightOperand())) {
         // The count is read through A: the value waits in B.
         EmitOp(MN_MOV, OK_B, OK_A);
-        MovePartTo(OK_R0, Right(), Part::Only);
+        MovePartTo(OK_R0, RightOperand(), Part::Only);
         EmitOp(MN_MOV, OK_A, OK_B);
     } else {
-        MovePartTo(OK_R0, Right(), Part::Only);
+        MovePartTo(OK_R0, RightOperand(), Part::Only);
     }
     const uint16_t loop = NewCodeLabel();
     uint16_t test = 0;
@@ -92,18 +85,16 @@ void StepSar() {
 
 // The value already sits in the result register (a shift by 0).
 bool InResult() {
-    const Triple *l = Left();
+    const Triple *l = LeftOperand();
     return IsOperation(l) && RegCode(*l) == RegCode(Gen().current);
 }
 
-enum class Shift { Left, Right, RightSigned };
-
 void GenShift(Shift kind) {
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
+    const bool constant = ConstOf(RightOperand(), c);
     if (constant && c == 0 && InResult()) return;
     if (constant && c >= kByteBits && kind != Shift::RightSigned) return StoreConst(0);
-    LoadAccPart(Left(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
     if (kind == Shift::RightSigned) {
         if (constant && c <= 2) {
             for (uint16_t k = 0; k < c; ++k) StepSar();
@@ -139,8 +130,8 @@ void GenShift(Shift kind) {
 void GenCharLogic(uint8_t mnemonic) {
     uint16_t c = 0;
     if (IsInPlaceDirect()) {
-        const bool constant = ConstOf(Right(), c);
-        if (!constant) LoadAccPart(Right(), Part::Only);
+        const bool constant = ConstOf(RightOperand(), c);
+        if (!constant) LoadAccPart(RightOperand(), Part::Only);
         StartOp(mnemonic);
         LoadResultPart(Part::Only);
         if (constant)
@@ -149,8 +140,8 @@ void GenCharLogic(uint8_t mnemonic) {
             SetOperandA();
         return;
     }
-    LoadAccPart(Left(), Part::Only);
-    AccOpPart(mnemonic, Right(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
+    AccOpPart(mnemonic, RightOperand(), Part::Only);
     StoreAccPart(Part::Only);
 }
 
@@ -161,21 +152,18 @@ int SingleBit(uint16_t mask, int width) {
     return -1;
 }
 
-bool IsJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
-bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
-
 } // namespace
 
 void GenCharAdd() {
-    LoadAccPart(Left(), Part::Only);
-    AccOpPart(MN_ADD8, Right(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
+    AccOpPart(MN_ADD8, RightOperand(), Part::Only);
     StoreAccPart(Part::Only);
 }
 
 void GenCharSub() {
     EmitOp(MN_CLR, OK_C);
-    LoadAccPart(Left(), Part::Only);
-    AccOpPart(MN_SUBB, Right(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
+    AccOpPart(MN_SUBB, RightOperand(), Part::Only);
     StoreAccPart(Part::Only);
 }
 
@@ -204,14 +192,14 @@ void GenCharShrUnsigned() { GenShift(Shift::Right); }
 void GenCharShrSigned() { GenShift(Shift::RightSigned); }
 
 void GenCharAnd() {
-    if (RegCode(Gen().current) == kCodeHeldByOperand) return LoadAccPart(Left(), Part::Only);
+    if (RegCode(Gen().current) == kCodeHeldByOperand) return LoadAccPart(LeftOperand(), Part::Only);
     GenCharLogic(MN_ANL);
 }
 void GenCharOr() { GenCharLogic(MN_ORL); }
 void GenCharXor() { GenCharLogic(MN_XRL); }
 
 void GenCharNeg() {
-    LoadAccPart(Left(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
     EmitOp(MN_CPL, OK_A);
     EmitOp(MN_INC, OK_A);
     StoreAccPart(Part::Only);
@@ -224,18 +212,18 @@ void GenCharCpl() {
         SetImmOperand(0xFF);
         return;
     }
-    LoadAccPart(Left(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
     EmitOp(MN_CPL, OK_A);
     StoreAccPart(Part::Only);
 }
 
 bool GenBitTestJump(int width) {
-    const Triple *l = Left();
+    const Triple *l = LeftOperand();
     const uint8_t n = Gen().next.op;
     if (!IsEqualityJump(n) || !IsOperation(l) || l->op != TO_AND || RegCode(*l) != kCodeHeldByOperand) return false;
     uint16_t mask = 0, r = 0;
     const int bit = ConstOf(l->right, mask) ? SingleBit(mask, width) : -1;
-    if (bit < 0 || !ConstOf(Right(), r) || (r != 0 && r != mask)) {
+    if (bit < 0 || !ConstOf(RightOperand(), r) || (r != 0 && r != mask)) {
         ReportAsmGenError();
         return true;
     }
@@ -252,48 +240,48 @@ void GenCharCompareUnsigned() {
     if (TakeSkippedCompare() || GenBitTestJump(kByteBits)) return;
     const uint8_t n = Gen().next.op;
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
-    if (IsRegisterCompare(Left(), Right())) {
-        JumpIfDiffers(Left(), Part::Only, static_cast<uint8_t>(c));
+    const bool constant = ConstOf(RightOperand(), c);
+    if (IsRegisterCompare(LeftOperand(), RightOperand())) {
+        JumpIfDiffers(LeftOperand(), Part::Only, static_cast<uint8_t>(c));
         return ConsumeJump();
     }
-    LoadAccPart(Left(), Part::Only);
+    LoadAccPart(LeftOperand(), Part::Only);
     if (IsEqualityJump(n)) {
         if (constant && static_cast<uint8_t>(c) == 0) return;
-        if (n == TO_JNE && !IsThroughPointer(Right())) {
-            JumpIfAccDiffers(Right(), Part::Only);
+        if (n == TO_JNE && !IsThroughPointer(RightOperand())) {
+            JumpIfAccDiffers(RightOperand(), Part::Only);
             return ConsumeJump();
         }
-        return AccOpPart(MN_XRL, Right(), Part::Only);
+        return AccOpPart(MN_XRL, RightOperand(), Part::Only);
     }
-    if (IsJump(n))
+    if (IsConditionalJump(n))
         SetCompareCarry();
     else
         EmitOp(MN_CLR, OK_C);
-    AccOpPart(MN_SUBB, Right(), Part::Only);
+    AccOpPart(MN_SUBB, RightOperand(), Part::Only);
 }
 
 void GenCharCompareSigned() {
     const uint8_t n = Gen().next.op;
     if (IsEqualityJump(n)) return GenCharCompareUnsigned();
-    if (IsJump(n))
+    if (IsConditionalJump(n))
         SetCompareCarry();
     else
         EmitOp(MN_CLR, OK_C);
     uint16_t c = 0;
-    if (ConstOf(Right(), c)) {
-        LoadAccPart(Left(), Part::Only);
+    if (ConstOf(RightOperand(), c)) {
+        LoadAccPart(LeftOperand(), Part::Only);
         EmitImm(MN_XRL, OK_A, kSignFlip);
         EmitImm(MN_SUBB, OK_A, static_cast<uint8_t>(c ^ kSignFlip));
         return;
     }
     // Flipping both sign bits turns the unsigned borrow into the signed order.
-    const Triple *l = Left();
+    const Triple *l = LeftOperand();
     const uint8_t lc = IsOperation(l) ? RegCode(*l) : 0;
     const bool r0Busy = lc == LOC_R0 || lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
-                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(Right());
+                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(RightOperand());
     const uint8_t scratch = r0Busy ? OK_B : OK_R0;
-    LoadAccPart(Right(), Part::Only);
+    LoadAccPart(RightOperand(), Part::Only);
     EmitImm(MN_XRL, OK_A, kSignFlip);
     EmitOp(MN_MOV, scratch, OK_A);
     LoadAccPart(l, Part::Only);

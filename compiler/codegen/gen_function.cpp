@@ -44,7 +44,7 @@ struct UndoStep {
 constexpr int kMaxUndo = 40; // every saving step of the prologue at once needs 36
 
 // Per-function state, reset at the entry.
-struct FunctionState {
+struct EntryState {
     bool isMain;
     bool returnsBit;
     uint8_t dptrSaveMode;
@@ -60,7 +60,7 @@ struct FunctionState {
     UndoStep undo[kMaxUndo];
     int undoCount;
 };
-FunctionState Fn{};
+EntryState Fn{};
 
 bool OwnBank() { return (Fn.bank & kOwnBank) != 0; }
 uint8_t BankNumber() { return Fn.bank & kBankBits; }
@@ -228,12 +228,6 @@ void PlainExit() {
 
 const Triple *ReturnValue() { return Gen().current.left; }
 
-void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
-    StartMov();
-    SetOperand(kind);
-    load(v);
-}
-
 void MoveLongByte(uint8_t kind, const Triple *v, int k) {
     StartMov();
     SetOperand(kind);
@@ -292,7 +286,7 @@ void GenLine() {
 }
 
 void GenFunctionEntry() {
-    Fn = FunctionState{};
+    Fn = EntryState{};
     const Symbol *f = BuiltFunction();
     Fn.name = f ? f->name : "";
     if (strcasecmp(Fn.name, "MAIN") == 0) {

@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr uint8_t kSignFlip = 0x80;
 constexpr int kWordBits = 16;
-constexpr int kByteBits = 8;
-
-// The operands as the handler reads them: exchanged when register assignment chose so.
-const Triple *Left() { return OperandsExchanged() ? Gen().current.right : Gen().current.left; }
-const Triple *Right() { return OperandsExchanged() ? Gen().current.left : Gen().current.right; }
 
 uint8_t High(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 uint8_t Low(uint16_t v) { return static_cast<uint8_t>(v); }
@@ -60,9 +54,9 @@ bool IsByteSizedOperand(const Triple *v) {
 
 // The result := the left operand, unchanged.
 void CopyLeft() {
-    if (InResult(Left())) return;
+    if (InResult(LeftOperand())) return;
     for (Part part : {Part::Low, Part::High}) {
-        LoadAccPart(Left(), part);
+        LoadAccPart(LeftOperand(), part);
         StoreAccPart(part);
     }
 }
@@ -106,7 +100,7 @@ void StorePair(uint8_t first) {
 namespace {
 
 void Divide(uint16_t routine, RoutineVariants variants) {
-    PlaceIntArgs(Left(), Right());
+    PlaceIntArgs(LeftOperand(), RightOperand());
     CallRoutineVariant(routine, variants);
     // The quotient comes back in R6/R7, the remainder in R4/R5.
     StorePair(Gen().current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
@@ -135,8 +129,6 @@ void ShiftAccRight(uint16_t c) {
     for (uint16_t k = 0; k < (c == 3 ? 3 : c - 4); ++k) EmitOp(MN_RRC, OK_A);
     EmitImm(MN_ANL, OK_A, static_cast<uint8_t>(0xFF >> c));
 }
-
-enum class Shift { Left, Right, RightSigned };
 
 void LoopStep(Shift kind) {
     const uint8_t r6 = OK_R0 + 6;
@@ -170,17 +162,17 @@ void LoopStep(Shift kind) {
 // (a[i] <<= n of an int in DATA or IDATA) is read before R0 takes the count; a variable count
 // waits in B meanwhile (it may be held in R6).
 void ShiftLoop(Shift kind, bool constant, uint16_t count) {
-    const bool valueAtR0 = IsThroughR0(Left());
+    const bool valueAtR0 = IsThroughR0(LeftOperand());
     const uint8_t countFirst = valueAtR0 ? uint8_t{OK_B} : uint8_t{OK_R0};
     if (constant && !valueAtR0)
         EmitImm(MN_MOV, OK_R0, count);
     else if (!constant)
-        MovePartTo(countFirst, Right(), Part::Only);
-    if (CodeOf(Left()) != LOC_R6R7) {
-        LoadAccPart(Left(), Part::High);
+        MovePartTo(countFirst, RightOperand(), Part::Only);
+    if (CodeOf(LeftOperand()) != LOC_R6R7) {
+        LoadAccPart(LeftOperand(), Part::High);
         EmitOp(MN_MOV, OK_R0 + 6, OK_A);
     }
-    LoadAccPart(Left(), Part::Low);
+    LoadAccPart(LeftOperand(), Part::Low);
     if (constant && valueAtR0)
         EmitImm(MN_MOV, OK_R0, count);
     else if (!constant && valueAtR0)
@@ -205,7 +197,7 @@ void ShiftLoop(Shift kind, bool constant, uint16_t count) {
 
 // The register that keeps the nibbles moving between the bytes of a shift by 4: R0, or B when
 // the value is read through R0.
-uint8_t NibbleScratch() { return IsThroughR0(Left()) ? uint8_t{OK_B} : uint8_t{OK_R0}; }
+uint8_t NibbleScratch() { return IsThroughR0(LeftOperand()) ? uint8_t{OK_B} : uint8_t{OK_R0}; }
 
 void ClearResult() {
     StoreResult(Part::High, OK_IMMEDIATE, 0);
@@ -214,12 +206,12 @@ void ClearResult() {
 
 void GenShl() {
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
+    const bool constant = ConstOf(RightOperand(), c);
     if (!constant) return ShiftLoop(Shift::Left, false, 0);
     if (c == 0) return CopyLeft();
     if (c >= kWordBits) return ClearResult();
-    if (c >= 2 && c <= 7 && IsByteSizedOperand(Left())) {
-        LoadAccPart(Left(), Part::Low);
+    if (c >= 2 && c <= 7 && IsByteSizedOperand(LeftOperand())) {
+        LoadAccPart(LeftOperand(), Part::Low);
         EmitImm(MN_MOV, OK_B, static_cast<uint8_t>(1u << c));
         EmitOp(MN_MUL, OK_AB);
         StoreAccPart(Part::Low);
@@ -227,21 +219,21 @@ void GenShl() {
     }
     if (c == 4) {
         const uint8_t scratch = NibbleScratch();
-        LoadAccPart(Left(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
         EmitOp(MN_SWAP, OK_A);
         EmitOp(MN_MOV, scratch, OK_A);
         EmitImm(MN_ANL, OK_A, 0x0F);
         EmitOp(MN_XCH, OK_A, scratch);
         EmitOp(MN_XRL, OK_A, scratch);
         StoreAccPart(Part::Low);
-        LoadAccPart(Left(), Part::High);
+        LoadAccPart(LeftOperand(), Part::High);
         EmitOp(MN_SWAP, OK_A);
         EmitImm(MN_ANL, OK_A, 0xF0);
         EmitOp(MN_ORL, OK_A, scratch);
         return StoreAccPart(Part::High);
     }
     if (c >= kByteBits) {
-        LoadAccPart(Left(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
         ShiftAccLeft(static_cast<uint16_t>(c - kByteBits));
         StoreAccPart(Part::High);
         return StoreResult(Part::Low, OK_IMMEDIATE, 0);
@@ -251,13 +243,13 @@ void GenShl() {
 
 void GenShr(bool isSigned) {
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
+    const bool constant = ConstOf(RightOperand(), c);
     const Shift kind = isSigned ? Shift::RightSigned : Shift::Right;
     if (!constant) return ShiftLoop(kind, false, 0);
     if (c == 0) return CopyLeft();
     if (isSigned) {
         if (c == kByteBits) {
-            LoadAccPart(Left(), Part::High);
+            LoadAccPart(LeftOperand(), Part::High);
             StoreAccPart(Part::Low);
             EmitOp(MN_RLC, OK_A);
             EmitOp(MN_SUBB, OK_A, OK_ACC);
@@ -269,21 +261,21 @@ void GenShr(bool isSigned) {
     if (c >= kWordBits) return ClearResult();
     if (c == 4) {
         const uint8_t scratch = NibbleScratch();
-        LoadAccPart(Left(), Part::High);
+        LoadAccPart(LeftOperand(), Part::High);
         EmitOp(MN_SWAP, OK_A);
         EmitOp(MN_MOV, scratch, OK_A);
         EmitImm(MN_ANL, OK_A, 0xF0);
         EmitOp(MN_XCH, OK_A, scratch);
         EmitOp(MN_XRL, OK_A, scratch);
         StoreAccPart(Part::High);
-        LoadAccPart(Left(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
         EmitOp(MN_SWAP, OK_A);
         EmitImm(MN_ANL, OK_A, 0x0F);
         EmitOp(MN_ORL, OK_A, scratch);
         return StoreAccPart(Part::Low);
     }
     if (c >= kByteBits) {
-        LoadAccPart(Left(), Part::High);
+        LoadAccPart(LeftOperand(), Part::High);
         ShiftAccRight(static_cast<uint16_t>(c - kByteBits));
         StoreAccPart(Part::Low);
         return StoreResult(Part::High, OK_IMMEDIATE, 0);
@@ -293,17 +285,17 @@ void GenShr(bool isSigned) {
 
 // A byte that the operation leaves as it is: copied when the result is elsewhere.
 void KeepByte(Part part) {
-    if (InResult(Left()) || IsInPlaceLeft()) return;
-    LoadAccPart(Left(), part);
+    if (InResult(LeftOperand()) || IsInPlaceLeft()) return;
+    LoadAccPart(LeftOperand(), part);
     StoreAccPart(part);
 }
 
 void GenIntLogic(uint8_t mnemonic) {
     uint16_t c = 0;
-    if (!ConstOf(Right(), c)) {
+    if (!ConstOf(RightOperand(), c)) {
         for (Part part : {Part::Low, Part::High}) {
-            LoadAccPart(Left(), part);
-            AccOpPart(mnemonic, Right(), part);
+            LoadAccPart(LeftOperand(), part);
+            AccOpPart(mnemonic, RightOperand(), part);
             StoreAccPart(part);
         }
         return;
@@ -325,79 +317,76 @@ void GenIntLogic(uint8_t mnemonic) {
         } else if (sets) {
             StoreResult(part, OK_IMMEDIATE, b);
         } else {
-            LoadAccPart(Left(), part);
+            LoadAccPart(LeftOperand(), part);
             EmitImm(mnemonic, OK_A, b);
             StoreAccPart(part);
         }
     }
 }
 
-bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
-bool IsJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
-
 // A := 0 exactly when the two words are equal, for the equality jump that follows; a jump on
 // not equal is taken here, byte by byte.
 void CompareEqual() {
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
+    const bool constant = ConstOf(RightOperand(), c);
     if (constant && c == 0) {
-        LoadAccPart(Left(), Part::Low);
-        return AccOpPart(MN_ORL, Left(), Part::High);
+        LoadAccPart(LeftOperand(), Part::Low);
+        return AccOpPart(MN_ORL, LeftOperand(), Part::High);
     }
-    if (IsRegisterCompare(Left(), Right()) && High(c) != 0 && Low(c) != 0) {
-        JumpIfDiffers(Left(), Part::High, High(c));
-        JumpIfDiffers(Left(), Part::Low, Low(c));
+    if (IsRegisterCompare(LeftOperand(), RightOperand()) && High(c) != 0 && Low(c) != 0) {
+        JumpIfDiffers(LeftOperand(), Part::High, High(c));
+        JumpIfDiffers(LeftOperand(), Part::Low, Low(c));
         return ConsumeJump();
     }
-    if (Gen().next.op == TO_JNE && !IsThroughPointer(Right())) {
+    if (Gen().next.op == TO_JNE && !IsThroughPointer(RightOperand())) {
         // Each byte jumps away as soon as it differs.
         if (constant && High(c) == 0) {
-            LoadAccPart(Left(), Part::High);
+            LoadAccPart(LeftOperand(), Part::High);
             JumpTo(MN_XJNZ, Gen().next.value);
         } else {
-            LoadAccPart(Left(), Part::Low);
-            JumpIfAccDiffers(Right(), Part::Low);
-            LoadAccPart(Left(), Part::High);
-            JumpIfAccDiffers(Right(), Part::High);
+            LoadAccPart(LeftOperand(), Part::Low);
+            JumpIfAccDiffers(RightOperand(), Part::Low);
+            LoadAccPart(LeftOperand(), Part::High);
+            JumpIfAccDiffers(RightOperand(), Part::High);
             return ConsumeJump();
         }
-        LoadAccPart(Left(), Part::Low);
-        JumpIfAccDiffers(Right(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
+        JumpIfAccDiffers(RightOperand(), Part::Low);
         return ConsumeJump();
     }
     const uint16_t done = NewCodeLabel();
     if (constant && High(c) == 0) {
-        LoadAccPart(Left(), Part::High);
+        LoadAccPart(LeftOperand(), Part::High);
         JumpTo(MN_JNZ, done);
-        LoadAccPart(Left(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
         EmitImm(MN_XRL, OK_A, Low(c));
     } else {
-        LoadAccPart(Left(), Part::Low);
-        AccOpPart(MN_XRL, Right(), Part::Low);
+        LoadAccPart(LeftOperand(), Part::Low);
+        AccOpPart(MN_XRL, RightOperand(), Part::Low);
         JumpTo(MN_JNZ, done);
-        LoadAccPart(Left(), Part::High);
-        AccOpPart(MN_XRL, Right(), Part::High);
+        LoadAccPart(LeftOperand(), Part::High);
+        AccOpPart(MN_XRL, RightOperand(), Part::High);
     }
     DefineLabel(done);
 }
 
 // The carry and the low-byte subtraction of an ordered compare.
 void CompareLowBytes() {
-    if (IsJump(Gen().next.op))
+    if (IsConditionalJump(Gen().next.op))
         SetCompareCarry();
     else
         EmitOp(MN_CLR, OK_C);
     uint16_t c = 0;
-    const bool constant = ConstOf(Right(), c);
+    const bool constant = ConstOf(RightOperand(), c);
     if (Gen().compareCode == kCompareBorrowClear && constant && Low(c) == 0) return;
-    LoadAccPart(Left(), Part::Low);
-    AccOpPart(MN_SUBB, Right(), Part::Low);
+    LoadAccPart(LeftOperand(), Part::Low);
+    AccOpPart(MN_SUBB, RightOperand(), Part::Low);
 }
 
 } // namespace
 
 void GenIntAssign() {
-    const Triple *var = Left(), *v = Right();
+    const Triple *var = LeftOperand(), *v = RightOperand();
     uint16_t c = 0;
     const bool fromA = Opt.optimizeLevel > 2 && ConstOf(v, c) && High(c) == Low(c);
     if (fromA) EmitImm(MN_MOV, OK_A, Low(c));
@@ -412,33 +401,33 @@ void GenIntAssign() {
 }
 
 void GenIntAdd() {
-    const bool twice = Left() == Right();
-    LoadAccPart(Left(), Part::Low);
+    const bool twice = LeftOperand() == RightOperand();
+    LoadAccPart(LeftOperand(), Part::Low);
     if (twice)
         EmitOp(MN_ADD, OK_A, OK_ACC);
     else
-        AccOpPart(MN_ADD, Right(), Part::Low);
+        AccOpPart(MN_ADD, RightOperand(), Part::Low);
     StoreAccPart(Part::Low);
-    LoadAccPart(Left(), Part::High);
+    LoadAccPart(LeftOperand(), Part::High);
     if (twice)
         EmitOp(MN_RLC, OK_A);
     else
-        AccOpPart(MN_ADDC, Right(), Part::High);
+        AccOpPart(MN_ADDC, RightOperand(), Part::High);
     StoreAccPart(Part::High);
 }
 
 void GenIntSub() {
-    if (Left() == Right()) {
+    if (LeftOperand() == RightOperand()) {
         EmitOp(MN_CLR, OK_A);
         StoreAccPart(Part::Low);
         return StoreAccPart(Part::High);
     }
     EmitOp(MN_CLR, OK_C);
-    LoadAccPart(Left(), Part::Low);
-    AccOpPart(MN_SUBB, Right(), Part::Low);
+    LoadAccPart(LeftOperand(), Part::Low);
+    AccOpPart(MN_SUBB, RightOperand(), Part::Low);
     StoreAccPart(Part::Low);
-    LoadAccPart(Left(), Part::High);
-    AccOpPart(MN_SUBB, Right(), Part::High);
+    LoadAccPart(LeftOperand(), Part::High);
+    AccOpPart(MN_SUBB, RightOperand(), Part::High);
     StoreAccPart(Part::High);
 }
 
@@ -452,8 +441,8 @@ void GenIntShrUnsigned() { GenShr(false); }
 
 void GenIntAnd() {
     uint16_t c = 0;
-    if (RegCode(Gen().current) == kCodeHeldByOperand && ConstOf(Right(), c))
-        return LoadAccPart(Left(), c < 0x100 ? Part::Low : Part::High);
+    if (RegCode(Gen().current) == kCodeHeldByOperand && ConstOf(RightOperand(), c))
+        return LoadAccPart(LeftOperand(), c < 0x100 ? Part::Low : Part::High);
     GenIntLogic(MN_ANL);
 }
 void GenIntOr() { GenIntLogic(MN_ORL); }
@@ -463,7 +452,7 @@ void GenIntNeg() {
     EmitOp(MN_CLR, OK_C);
     for (Part part : {Part::Low, Part::High}) {
         EmitOp(MN_CLR, OK_A);
-        AccOpPart(MN_SUBB, Left(), part);
+        AccOpPart(MN_SUBB, LeftOperand(), part);
         StoreAccPart(part);
     }
 }
@@ -478,7 +467,7 @@ void GenIntCpl() {
         return;
     }
     for (Part part : {Part::Low, Part::High}) {
-        LoadAccPart(Left(), part);
+        LoadAccPart(LeftOperand(), part);
         EmitOp(MN_CPL, OK_A);
         StoreAccPart(part);
     }
@@ -488,8 +477,8 @@ void GenIntCompareUnsigned() {
     if (GenBitTestJump(kWordBits)) return;
     if (IsEqualityJump(Gen().next.op)) return CompareEqual();
     CompareLowBytes();
-    LoadAccPart(Left(), Part::High);
-    AccOpPart(MN_SUBB, Right(), Part::High);
+    LoadAccPart(LeftOperand(), Part::High);
+    AccOpPart(MN_SUBB, RightOperand(), Part::High);
 }
 
 void GenIntCompareSigned() {
@@ -497,20 +486,20 @@ void GenIntCompareSigned() {
     CompareLowBytes();
     // Flipping both sign bits turns the unsigned borrow into the signed order.
     uint16_t c = 0;
-    if (ConstOf(Right(), c)) {
-        LoadAccPart(Left(), Part::High);
+    if (ConstOf(RightOperand(), c)) {
+        LoadAccPart(LeftOperand(), Part::High);
         EmitImm(MN_XRL, OK_A, kSignFlip);
         EmitImm(MN_SUBB, OK_A, static_cast<uint8_t>(High(c) ^ kSignFlip));
         return;
     }
-    const uint8_t lc = CodeOf(Left());
+    const uint8_t lc = CodeOf(LeftOperand());
     const bool r0Busy = lc == LOC_R0 || lc == LOC_R0_PDATA || lc == LOC_R0_DATA || lc == LOC_R0_PDATA_LOADED ||
-                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(Right());
+                        lc == LOC_R0_DATA_LOADED || IsThroughPointer(RightOperand());
     const uint8_t scratch = r0Busy ? OK_B : OK_R0;
-    LoadAccPart(Right(), Part::High);
+    LoadAccPart(RightOperand(), Part::High);
     EmitImm(MN_XRL, OK_A, kSignFlip);
     EmitOp(MN_MOV, scratch, OK_A);
-    LoadAccPart(Left(), Part::High);
+    LoadAccPart(LeftOperand(), Part::High);
     EmitImm(MN_XRL, OK_A, kSignFlip);
     EmitOp(MN_SUBB, OK_A, scratch);
 }

@@ -25,12 +25,6 @@ void Pops(std::initializer_list<uint8_t> kinds) {
     for (uint8_t k : kinds) EmitOp(MN_POP, k);
 }
 
-void MoveTo(uint8_t kind, void (*load)(const Triple *), const Triple *v) {
-    StartMov();
-    SetOperand(kind);
-    load(v);
-}
-
 bool IsColumn(const Triple *v, std::initializer_list<uint8_t> columns) {
     for (uint8_t c : columns)
         if (v && v->column == c) return true;

@@ -18,7 +18,7 @@ constexpr uint8_t kCompareDirect = 0, kCompareDirectSet = 1, kCompareSwapped = 3
 constexpr uint8_t kDefaultFloatFuzzy = 3;
 
 // A constant operand: the leaf itself or a VALUE of it.
-bool IsConstZero(const Triple *t) {
+bool IsZeroConstOperand(const Triple *t) {
     if (IsOperation(t) && t->op == TO_VALUE) t = t->left;
     return IsLeaf(t) && t->op == LC_CONST && t->ConstBits() == 0 && t->value == 0;
 }
@@ -170,14 +170,12 @@ void ZeroTest(const Triple *v, bool isFloat) {
     }
 }
 
-bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
-
 void LongCompare(bool isSigned) {
     const Triple &t = Gen().current;
     const uint8_t next = Gen().next.op;
     Gen().resultPlaced = true;
-    if (IsConstZero(t.right) && IsEqualityJump(next)) return ZeroTest(t.left, false);
-    if (isSigned && IsConstZero(t.right) && (next == TO_JLT || next == TO_JGE)) {
+    if (IsZeroConstOperand(t.right) && IsEqualityJump(next)) return ZeroTest(t.left, false);
+    if (isSigned && IsZeroConstOperand(t.right) && (next == TO_JLT || next == TO_JGE)) {
         StartMov();
         SetOperandA();
         LoadLongByte(t.left, 0);
@@ -385,7 +383,7 @@ void GenFloatCompare() {
     const Triple &t = Gen().current;
     MarkFloatUsed();
     Gen().resultPlaced = true;
-    if (IsConstZero(t.right) && IsEqualityJump(Gen().next.op)) return ZeroTest(t.left, true);
+    if (IsZeroConstOperand(t.right) && IsEqualityJump(Gen().next.op)) return ZeroTest(t.left, true);
     const bool direct = PlaceLongArgs(true);
     Gen().compareCode = direct ? kCompareDirect : kCompareSwapped;
     if (Opt.floatFuzzy == kDefaultFloatFuzzy) return CallRuntimeRoutine(RT_FPCMP3);

@@ -7,6 +7,11 @@
 
 // Which byte of a value: the only byte of a char, or the high or low byte of a word.
 enum class Part : uint8_t { Only, High, Low };
+// The shift operators: left, right (unsigned) and right keeping the sign.
+enum class Shift { Left, Right, RightSigned };
+// The bits of a byte; the sign bit, which XRL flips so that a signed compare runs unsigned.
+constexpr int kByteBits = 8;
+constexpr uint8_t kSignFlip = 0x80;
 
 // True for a value pushed for its consumer, which pops it itself (high byte first).
 bool IsPushedForUse(const Triple *v);
@@ -40,6 +45,9 @@ bool LoadResultPart(Part part);
 void StoreAccPart(Part part);
 // The current triple takes its operands exchanged (code 35): its handler reads them swapped.
 bool OperandsExchanged();
+// The operands as the handler reads them: exchanged when register assignment chose so.
+inline const Triple *LeftOperand() { return OperandsExchanged() ? Gen().current.right : Gen().current.left; }
+inline const Triple *RightOperand() { return OperandsExchanged() ? Gen().current.left : Gen().current.right; }
 // x = x op y: the current triple's value goes straight into the variable that is its left operand.
 bool IsInPlaceLeft();
 // The same into a directly addressed variable (ANL x,#c and the like need a direct operand).

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kRomCompact = 1, kRomSmall = 2, kRomHuge = 3; // OptionSettings::romModel
-constexpr uint8_t kRomD512K = 1, kRomD16M = 2;                  // OptionSettings::contiguousRom
 constexpr int kByteValues = 256;
 // Table lengths from which the entry offset is multiplied rather than added up.
 constexpr int kMulFromThreeByteEntries = 85, kMulFromFourByteEntries = 64, kCarryFromTwoByteEntries = 128;
@@ -79,7 +77,7 @@ void EmitCaseTable(const std::vector<Case> &cases, uint16_t defaultLabel, CaseKi
 // The case routine of the ROM model: plain, ROM(HUGE) ("X"), extended variant with ROM(HUGE) ("S").
 void CallCaseRoutine(uint16_t plain, uint16_t huge, uint16_t extendedHuge) {
     uint16_t routine = plain;
-    if (Opt.romModel == kRomHuge) routine = TargetCore().HasMxInstructions() ? extendedHuge : huge;
+    if (Opt.romModel == ROM_HUGE) routine = TargetCore().HasMxInstructions() ? extendedHuge : huge;
     CallRuntimeRoutine(routine);
 }
 
@@ -101,15 +99,15 @@ void EmitCompareChain(const std::vector<Case> &cases, uint16_t defaultLabel) {
 
 // Bytes per table entry and the jump of an entry, by ROM model.
 int EntrySize(uint8_t &jump) {
-    if (Opt.contiguousRom == kRomD512K) {
+    if (Opt.contiguousRom == ROM_D512K) {
         jump = MN_AJMP;
         return 3;
     }
-    if (Opt.contiguousRom == kRomD16M) {
+    if (Opt.contiguousRom == ROM_D16M) {
         jump = MN_LJMP;
         return 4;
     }
-    if (Opt.romModel == kRomSmall || Opt.romModel == kRomCompact) {
+    if (Opt.romModel == ROM_SMALL || Opt.romModel == ROM_COMPACT) {
         jump = MN_AJMP;
         return 2;
     }

@@ -6,7 +6,6 @@
 #include "codegen/asm_builder.h"
 
 // The interrupt number of the function being generated (kNoInterruptNumber for a plain one).
-constexpr uint8_t kNoInterruptNumber = 255;
 uint8_t CodegenInterrupt();
 // The data-pointer variant of the function being generated (the value of its entry triple):
 // MOD517 with its arithmetic unit, with its eight data pointers selected through ?C?DPSEL, and

@@ -146,7 +146,7 @@ int ApplyRom() {
         Opt.romModel = 3;
     } else if (WordIs("D512K") || WordIs("D16M")) {
         if (Opt.tamskX) ControlFatal(CE_INCOMPATIBLE);
-        Opt.contiguousRom = WordIs("D512K") ? 1 : 2;
+        Opt.contiguousRom = WordIs("D512K") ? ROM_D512K : ROM_D16M;
         Opt.varBanking = 1;
     } else {
         ControlFatal(CE_UNKNOWN_CONTROL);

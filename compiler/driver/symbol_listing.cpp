@@ -28,7 +28,7 @@ constexpr uint8_t kLabelTypeName = 23;
 // Reentrant-stack spaces given for debug output: 9 xdata stack, 10 pdata stack, 11 idata stack.
 constexpr uint8_t kXdataStack = 9, kPdataStack = 10, kIdataStack = 11;
 
-bool IsLabel(const Symbol *s) { return s->sclass == SC_LABEL || s->sclass == SC_LABELREF; }
+bool IsLabelSymbol(const Symbol *s) { return s->sclass == SC_LABEL || s->sclass == SC_LABELREF; }
 
 bool NeedsReference(const Symbol *s) {
     return s->sclass == SC_EXTERN || s->sclass == SC_ALIEN || s->sclass == SC_SFR || s->sclass == SC_ABSBIT;
@@ -46,14 +46,14 @@ const char *ListedSpace(const Symbol *s) {
     if (space == kPdataStack) space = MS_PDATA;
     if (space == kIdataStack) space = MS_IDATA;
     if (s->sclass == SC_TYPEDEF && space == MS_GENERIC && s->type && IsPointerType(s->type)) space = s->type->space;
-    if (IsLabel(s)) space = MS_CODE;
+    if (IsLabelSymbol(s)) space = MS_CODE;
     bool constant = s->Has(SF_XCROM_CONST) || (s->type && (s->type->qual & 0x01));
     if (TargetCore().ExtendedAddressing() && space == MS_XDATA && constant) return "XCONS";
     return space < 8 ? SpaceNames[space] : SpaceNames[0];
 }
 
 const char *ListedType(const Symbol *s) {
-    if (IsLabel(s)) return TypeNames[kLabelTypeName];
+    if (IsLabelSymbol(s)) return TypeNames[kLabelTypeName];
     if (!s->type) return TypeNames[TK_VOID];
     if (IsArrayType(s->type)) return TypeNames[kArrayTypeName];
     return s->type->kind <= TK_SFR ? TypeNames[s->type->kind] : TypeNames[TK_VOID];
@@ -79,7 +79,7 @@ std::string ListedOffset(const Symbol *s, uint8_t listedClass) {
 std::string ListedSize(const Symbol *s) {
     char text[24];
     const TypeRec *t = s->type;
-    if (IsLabel(s) || (t && IsFunctionKind(t->kind))) return "";
+    if (IsLabelSymbol(s) || (t && IsFunctionKind(t->kind))) return "";
     if (t && t->kind == TK_FIELD) {
         std::snprintf(text, sizeof text, "%u.%u", FieldWidth(t), FieldPosition(t));
         return text;

@@ -4,8 +4,6 @@
 
 namespace {
 
-uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-
 // An integer constant that may be part of an address offset.
 bool IsOffsetConstant(const ExprNode *n) {
     if (!n || n->op != EO_CONST) return false;

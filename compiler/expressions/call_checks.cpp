@@ -51,8 +51,6 @@ TypeRec *FunctionTypeOf(const ExprNode *fn) {
     return nullptr;
 }
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-
 uint16_t ParamSize(const TypeRec *t) { return IsArrayType(t) ? 3 : t->size; }
 
 } // namespace
@@ -131,7 +129,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
     // parameter as well.
     if (arg->type && IsFunctionKind(arg->type->kind)) arg = FunctionToPointer(arg);
     if (!paramType) {
-        if (arg->op == EO_CONST && Kind(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
+        if (arg->op == EO_CONST && KindOf(arg) < TK_LONG && !(arg->qual & kQualFixed) && (arg->value & 0xFFFF) < 256)
             ConvertConstant(arg, UCharType);
         if (IsPointerType(arg->type) || IsArrayType(arg->type)) paramType = GenericPtrType;
     }
@@ -139,7 +137,7 @@ ExprNode *CheckArgument(ExprNode *arg) {
         c->error267 = true;
         ReportNameError(267, c->name, "requires ANSI-style prototype");
     }
-    if (Kind(arg) == TK_VOID) {
+    if (KindOf(arg) == TK_VOID) {
         if (!ExprErrorFlag) ReportNameError(193, "parameter", "bad operand type");
         ExprErrorFlag = true;
         return arg;
@@ -206,13 +204,12 @@ int CountArguments(const ExprNode *a) {
 uint8_t AsmParmsLayout(const ExprNode *args) {
     const int n = CountArguments(args);
     if (n < 2 || n > 3) return 0;
-    auto kind = [](const ExprNode *a) { return a->type ? a->type->kind : a->vkind; };
     auto generic = [](const ExprNode *a) {
         return (IsPointerType(a->type) || IsArrayType(a->type)) && a->type->size == 3;
     };
     const ExprNode *a1 = args, *a2 = args->right, *a3 = n == 3 ? a2->right : nullptr;
     if (n == 2) {
-        const uint8_t k1 = kind(a1), k2 = kind(a2);
+        const uint8_t k1 = KindOf(a1), k2 = KindOf(a2);
         const bool wide1 = k1 == TK_LONG || k1 == TK_ULONG || k1 == TK_FLOAT;
         const bool wide2 = k2 == TK_LONG || k2 == TK_ULONG || k2 == TK_FLOAT;
         if (wide1 && wide2) return 1;
@@ -220,7 +217,7 @@ uint8_t AsmParmsLayout(const ExprNode *args) {
     }
     if (!generic(a1) || !generic(a2)) return 0;
     if (generic(a3)) return 2;
-    const uint8_t k3 = kind(a3);
+    const uint8_t k3 = KindOf(a3);
     const bool ptr = IsPointerType(a3->type);
     if ((k3 >= TK_INT && k3 <= TK_USHORT) || (ptr && a3->type->size == 2)) return 4;
     if (k3 == TK_CHAR || k3 == TK_UCHAR || (ptr && a3->type->size == 1)) return 5;

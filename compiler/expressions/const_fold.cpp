@@ -17,7 +17,6 @@ bool FoldSuppressed = false;
 
 namespace {
 
-uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 bool IsFloatKind(uint8_t k) { return k == TK_FLOAT || k == TK_DOUBLE; }
 bool IsConst(const ExprNode *n) { return n && n->op == EO_CONST; }
 
@@ -984,7 +983,7 @@ namespace {
 
 bool IsNegOrNot(const ExprNode *n) { return n && (n->op == EO_NEG || n->op == EO_NOT); }
 
-void ToInt(ExprNode *n) {
+void RetypeInt(ExprNode *n) {
     n->type = IntType;
     n->vkind = TK_INT;
 }
@@ -992,7 +991,7 @@ void ToInt(ExprNode *n) {
 // The operand of an unsigned char negation or "!" computed in int: it is converted to int.
 void RetypeNegation(ExprNode *n) {
     if (n->left && KindOf(n->left) < TK_INT) n->left = ConvertTo(n->left, IntType);
-    ToInt(n);
+    RetypeInt(n);
 }
 
 } // namespace
@@ -1013,7 +1012,7 @@ void RetypeByteDivisions(ExprNode *n) {
             else if (KindOf(*operand) < TK_INT)
                 *operand = ConvertTo(*operand, IntType);
         }
-        ToInt(d);
+        RetypeInt(d);
         n->code = static_cast<uint16_t>(TC_INT << 8 | TC_INT);
         return;
     }

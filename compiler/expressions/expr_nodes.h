@@ -42,6 +42,8 @@ inline bool IsValueNode(const ExprNode *n) {
     return n && (n->op == EO_VALUE || n->op == EO_VALUE1 || n->op == EO_VALUE2);
 }
 inline bool IsCallNode(const ExprNode *n) { return n->op == EO_CALL || n->op == EO_ICALL; }
+// The type kind of a node: its type's, or the kind it carries without a type.
+inline uint8_t KindOf(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 inline bool IsLongKind(uint8_t kind) { return kind == TK_LONG || kind == TK_ULONG; }
 bool BothConstants(const ExprNode *n);
 bool IsBitTyped(const ExprNode *n);

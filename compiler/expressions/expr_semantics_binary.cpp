@@ -12,14 +12,13 @@
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 bool IsPtr(const ExprNode *n) { return IsPointerType(n->type) || IsArrayType(n->type); }
 bool IsStruct(const ExprNode *n) { return IsStructOrUnion(n->type); }
-bool IsConstOne(const ExprNode *n) { return n->op == EO_CONST && Kind(n) < TK_FLOAT && ConstValueOf(n) == 1; }
+bool IsConstOne(const ExprNode *n) { return n->op == EO_CONST && KindOf(n) < TK_FLOAT && ConstValueOf(n) == 1; }
 
 // Constants 0 and 1 that are bits for bitwise operators, bit values, and ?: of such.
 bool BitLike(ExprNode *n) {
-    if (n->op == EO_CONST) return Kind(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
+    if (n->op == EO_CONST) return KindOf(n) != TK_FLOAT && !(n->qual & kQualFixed) && (ConstValueOf(n) & ~1LL) == 0;
     if (IsBitTyped(n)) return true;
     if (n->op == EO_COND && n->right && n->right->op == EO_SEQ)
         return BitLike(n->right->left) && BitLike(n->right->right);
@@ -31,7 +30,7 @@ void MakeBit(ExprNode *n) {
 }
 
 void BitConstToUChar(ExprNode *n) {
-    if (n->op == EO_CONST && Kind(n) == TK_BIT) ConvertConstant(n, UCharType);
+    if (n->op == EO_CONST && KindOf(n) == TK_BIT) ConvertConstant(n, UCharType);
 }
 
 bool RequireLvalue(ExprNode *target) {
@@ -83,7 +82,7 @@ void PointerArith(ExprNode *node, uint8_t op) {
         OperandTypeError(op, "two pointers");
         return;
     }
-    const uint8_t rk = Kind(r);
+    const uint8_t rk = KindOf(r);
     if (rk >= TK_CHAR && rk <= TK_ULONG) {
         if (size > 1) {
             ExprNode *scaled = MakeBinary(EO_MUL, r, MakeIntConstant(size, IntType));
@@ -184,10 +183,10 @@ void CompareCheck(ExprNode *node, uint8_t op) {
                                                       : (RequireArithmetic(op, l) || RequireArithmetic(op, r));
         if (bad) return;
         LargerOperandType(node);
-        node->SetOperandKind(Kind(node));
+        node->SetOperandKind(KindOf(node));
     } else if (IsPtr(r)) {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
-        node->SetOperandKind(Kind(l));
+        node->SetOperandKind(KindOf(l));
     } else {
         if (IsHdataPointer(l->type)) node->right = ConvertTo(r, l->type);
         node->SetOperandKind(TK_PTR);
@@ -195,8 +194,8 @@ void CompareCheck(ExprNode *node, uint8_t op) {
     }
     // A long variable against an unsigned long constant decides nothing.
     if (op >= EO_LE && op <= EO_LT) {
-        const bool lr = Kind(l) == TK_LONG && l->op != EO_CONST && r->op == EO_CONST && Kind(r) == TK_ULONG;
-        const bool rl = Kind(r) == TK_LONG && r->op != EO_CONST && l->op == EO_CONST && Kind(l) == TK_ULONG;
+        const bool lr = KindOf(l) == TK_LONG && l->op != EO_CONST && r->op == EO_CONST && KindOf(r) == TK_ULONG;
+        const bool rl = KindOf(r) == TK_LONG && r->op != EO_CONST && l->op == EO_CONST && KindOf(l) == TK_ULONG;
         if (lr || rl) {
             ExprNameError(292, ExprOpName(op), "meaningless use of an expression");
             return;
@@ -208,8 +207,8 @@ void CompareCheck(ExprNode *node, uint8_t op) {
 void FloatAssignOp(ExprNode *node, uint8_t op, bool &rewritten) {
     rewritten = false;
     if (!RequireLvalue(node->left)) return;
-    const uint8_t tk = Kind(node->left);
-    if (Kind(node->right) == TK_FLOAT && tk >= TK_BIT && tk < TK_FLOAT) {
+    const uint8_t tk = KindOf(node->left);
+    if (KindOf(node->right) == TK_FLOAT && tk >= TK_BIT && tk < TK_FLOAT) {
         static const uint8_t inner[] = {EO_ADD, EO_SUB, EO_MUL, EO_DIV};
         ExprNode *value = MakeBinary(inner[op - EO_ADDASN], CopyTree(node->left), node->right);
         LargerOperandType(value);
@@ -227,7 +226,7 @@ void CheckPointerValue(const TypeRec *target, const ExprNode *value) {
         return;
     }
     if (IsPtr(value)) CheckPointerTargets(target, value->type);
-    if (IsMspacePointer(target) && value->op == EO_VALUE && Kind(value) >= TK_CHAR && Kind(value) <= TK_UINT) {
+    if (IsMspacePointer(target) && value->op == EO_VALUE && KindOf(value) >= TK_CHAR && KindOf(value) <= TK_UINT) {
         ReportNameWarning(289, "=", "converting non-pointer to pointer", 1);
     } else {
         CheckAssignedMspace(target, ValueSpace(value));
@@ -235,7 +234,7 @@ void CheckPointerValue(const TypeRec *target, const ExprNode *value) {
 }
 
 void LargerOperandType(ExprNode *node) {
-    const uint8_t lk = Kind(node->left), rk = Kind(node->right);
+    const uint8_t lk = KindOf(node->left), rk = KindOf(node->right);
     SetType(node, rk > lk ? node->right->type : node->left->type);
 }
 
@@ -243,7 +242,7 @@ void BalanceCharOperand(ExprNode *node) {
     ExprNode *l = node->left, *r = node->right;
     const bool lChar = IsCharKind(l->type), rChar = IsCharKind(r->type);
     if (!lChar && !rChar) return;
-    if (Kind(l) > TK_USHORT || Kind(r) > TK_USHORT) return;
+    if (KindOf(l) > TK_USHORT || KindOf(r) > TK_USHORT) return;
     ExprNode *charSide = lChar ? l : r, *other = lChar ? r : l;
     if (charSide->op != EO_CONST && other->op != EO_CONST) return;
     ExprNode *c = charSide->op == EO_CONST ? charSide : other;
@@ -282,7 +281,7 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         SetType(node, right->type);
         return FoldNodeUnlessSuppressed(node);
     }
-    if (Kind(left) == TK_VOID || Kind(right) == TK_VOID) {
+    if (KindOf(left) == TK_VOID || KindOf(right) == TK_VOID) {
         OperandTypeError(op, "illegal type conversion from/to 'void'");
         return left;
     }
@@ -383,7 +382,7 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
 ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePart) {
     // A syntax error in place of the second operand leaves only the condition.
     if (ExprErrorFlag || !thenPart || !elsePart) return condition;
-    if (Kind(condition) == TK_VOID || IsStruct(condition)) {
+    if (KindOf(condition) == TK_VOID || IsStruct(condition)) {
         ExprError(215, "illegal type conversion");
         return condition;
     }
@@ -395,7 +394,7 @@ ExprNode *Conditional(ExprNode *condition, ExprNode *thenPart, ExprNode *elsePar
         ConvertConstant(elsePart, SmallestTypeForConstant(elsePart));
     ExprNode *branches = MakeBinary(EO_SEQ, thenPart, elsePart);
     ExprNode *node = MakeBinary(EO_COND, condition, branches);
-    if (Kind(thenPart) == TK_VOID || Kind(elsePart) == TK_VOID) {
+    if (KindOf(thenPart) == TK_VOID || KindOf(elsePart) == TK_VOID) {
         SetType(branches, VoidType);
     } else if (IsStruct(thenPart) || IsStruct(elsePart)) {
         CheckStructOperands(thenPart, elsePart, EO_COND);

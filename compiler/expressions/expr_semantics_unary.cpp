@@ -37,8 +37,6 @@ TypeRec *PointerOfClass(TypeRec *target, AddressClass cls) {
     return p;
 }
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
-
 } // namespace
 
 AddressClass PointerClassOfAddress(const ExprNode *node) {
@@ -254,7 +252,7 @@ ExprNode *Subscript(ExprNode *array, ExprNode *index) {
         ExprError(216, "subscript on non-array or too many dimensions");
         return array;
     }
-    const uint8_t ik = Kind(index);
+    const uint8_t ik = KindOf(index);
     if (ik < TK_BIT || ik > TK_ULONG) {
         ExprError(217, "non-integral index");
         return array;
@@ -422,7 +420,7 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
     case EO_UPLUS: RequireArithmetic(op, operand); return operand;
     case EO_NEG:
         if (RequireArithmetic(op, operand)) return operand;
-        if (operand->op == EO_NOT && Kind(operand) == TK_UCHAR && operand->left && Kind(operand->left) == TK_INT) {
+        if (operand->op == EO_NOT && KindOf(operand) == TK_UCHAR && operand->left && KindOf(operand->left) == TK_INT) {
             operand->type = IntType;
             operand->vkind = TK_INT;
             operand->qual |= kQualFixed;
@@ -430,7 +428,7 @@ ExprNode *UnaryOp(uint8_t op, ExprNode *operand) {
         result = MakeUnary(op, operand);
         break;
     case EO_NOT: {
-        if (Kind(operand) == TK_VOID) {
+        if (KindOf(operand) == TK_VOID) {
             OperandTypeError(op, "illegal type conversion from/to 'void'");
             return operand;
         }
@@ -483,7 +481,7 @@ ExprNode *FunctionToPointer(ExprNode *node) {
 
 ExprNode *Cast(ExprNode *node, TypeRec *type, bool explicitCast) {
     if (ExprErrorFlag) return node;
-    const uint8_t from = Kind(node), to = type->kind;
+    const uint8_t from = KindOf(node), to = type->kind;
     if (to == TK_VOID) {
         if (node->op == EO_CALL || node->op == EO_ICALL) {
             node->vkind = TK_VOID;

@@ -10,7 +10,6 @@
 
 namespace {
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 bool Fixed(const ExprNode *n) { return (n->qual & kQualFixed) != 0; }
 bool IsPtr(const TypeRec *t) { return IsPointerType(t) || IsArrayType(t); }
 bool IsNumberKind(uint8_t k) { return k >= TK_BIT && k <= TK_FLOAT; }
@@ -35,7 +34,7 @@ int Rank(uint8_t k) {
 }
 
 // Retypes a node; the type it had before narrowing is kept for the column walk.
-void SetType(ExprNode *n, TypeRec *t) {
+void RetypeNarrowed(ExprNode *n, TypeRec *t) {
     if (!n->preNarrowType && n->type != t) n->preNarrowType = n->type;
     n->type = t;
     n->vkind = t->kind;
@@ -108,7 +107,7 @@ TypeRec *PointerStepType(const TypeRec *p) {
 // The value added to a pointer by += and -=: a byte for 1-byte pointers, else 16 bits; a generic
 // pointer under P24 takes 32 bits; a long value stays long on an HDATA pointer and under P24.
 TypeRec *PointerIncrementType(const TypeRec *p, const ExprNode *value) {
-    const bool longValue = IsLongKind(Kind(value));
+    const bool longValue = IsLongKind(KindOf(value));
     if (IsMspacePointer(p)) {
         if (IsHdataPointer(p) && longValue) return value->type;
         return p->size == 1 ? UCharType : UIntType;
@@ -148,7 +147,7 @@ TypeRec *OffsetType(const ExprNode *sum, uint8_t space, bool folded) {
     default: break;
     }
     const ExprNode *index = sum->right;
-    const uint8_t ik = Kind(index);
+    const uint8_t ik = KindOf(index);
     // A long index into HDATA keeps its 32 bits, also beside a folded offset.
     if (space == MS_HDATA && IsLongKind(ik)) return index->type;
     if (folded) return IntType;
@@ -181,7 +180,7 @@ void NarrowAddressChain(ExprNode *sum, TypeRec *offset, bool callsWalked) {
         if (!(callsWalked && IsCallNode(base))) base = NarrowTo(base, base->type, false, false);
         if (IsStructOrUnion(base->type)) base = ToGenericPointer(base);
     }
-    if (!IsPtr(sum->type)) SetType(sum, offset);
+    if (!IsPtr(sum->type)) RetypeNarrowed(sum, offset);
 }
 
 // The constant parts of an address's index move into its base's offset (or combine on the right
@@ -256,7 +255,7 @@ ExprNode *NarrowPointerConversion(ExprNode *node, TypeRec *t) {
 // A value read: its address gets the offset width of its space; a pointer read through a 1- or
 // 2-byte pointer is addressed in the generic pointer form.
 ExprNode *NarrowValue(ExprNode *node, TypeRec *t) {
-    const uint8_t k = Kind(node);
+    const uint8_t k = KindOf(node);
     NarrowAddressArithmetic(&node->left, k >= TK_BIT && k <= TK_ULONG);
     ExprNode *address = node->left;
     if (node->op == EO_VALUE && (address->op == EO_VALUE1 || address->op == EO_VALUE2))
@@ -273,7 +272,7 @@ bool IsByteBitwise(const ExprNode *node) {
     const ExprNode *l = node->left, *r = node->right;
     if (l->op != EO_VALUE || !IsCharKind(l->type)) return false;
     if (r->op == EO_VALUE) return r->type && r->type->kind == l->type->kind;
-    if (r->op != EO_CONST || Kind(r) >= TK_FLOAT) return false;
+    if (r->op != EO_CONST || KindOf(r) >= TK_FLOAT) return false;
     const int64_t v = ConstValueOf(r);
     return l->type->kind == TK_CHAR ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
 }
@@ -292,7 +291,7 @@ ExprNode *NarrowAssignment(ExprNode *node) {
         // The pointer object is read directly as the char or int the conversion asks for.
         ExprNode *conv = target;
         node->left = target = StripConversion(conv);
-        SetType(target, conv->type);
+        RetypeNarrowed(target, conv->type);
     }
     TypeRec *tt = target->type;
     TypeRec *valueType = tt;
@@ -324,14 +323,14 @@ ExprNode *NarrowAssignment(ExprNode *node) {
         value = Deliver(NarrowTo(value, value->type, false, false), BitType);
     } else {
         value = NarrowTo(value, valueType, impose, false);
-        if (!IsPtr(value->type) && Kind(value) != valueType->kind && Kind(value) < TK_PROC)
+        if (!IsPtr(value->type) && KindOf(value) != valueType->kind && KindOf(value) < TK_PROC)
             value = Deliver(value, valueType);
         else if (IsPtr(value->type) && IsPtr(valueType) && !IsHdataPointer(value->type) && value->type != valueType)
             value = ToPointerType(value, valueType);
     }
     node->right = value;
     node->vspace = target->vspace;
-    SetType(node, tt);
+    RetypeNarrowed(node, tt);
     return node;
 }
 
@@ -348,7 +347,7 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
                                                                                           : UIntType;
         node->left = Deliver(NarrowTo(node->left, ot, true, false), ot);
         node->right = Deliver(NarrowTo(node->right, ot, true, false), ot);
-        SetType(node, ot);
+        RetypeNarrowed(node, ot);
         return Deliver(node, t);
     }
     if (Fixed(node)) {
@@ -356,11 +355,11 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
         node->right = NarrowTo(node->right, node->type, true, false);
         return Deliver(node, t);
     }
-    if (impose ||
-        (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(Kind(node)) && Kind(node) != TK_FLOAT)) {
+    if (impose || (IsNumberKind(t->kind) && t->kind != TK_BIT && Rank(t->kind) < Rank(KindOf(node)) &&
+                   KindOf(node) != TK_FLOAT)) {
         node->left = Deliver(NarrowTo(node->left, t, true, false), t);
         node->right = Deliver(NarrowTo(node->right, t, true, false), t);
-        SetType(node, t);
+        RetypeNarrowed(node, t);
         return node;
     }
     return Deliver(ChooseOperandType(node, t), t);
@@ -368,13 +367,13 @@ ExprNode *NarrowAddSub(ExprNode *node, TypeRec *t, bool impose) {
 
 ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
-    const uint8_t nk = Kind(node);
+    const uint8_t nk = KindOf(node);
     const bool charNode = nk == TK_CHAR || nk == TK_UCHAR;
     if (charNode && !Fixed(node) && Opt.intPromote && Rank(t->kind) > 1 &&
         (node->op == EO_SHL || IsCharArith(node->left))) {
         TypeRec *w = nk == TK_UCHAR ? UIntType : IntType;
         node->left = Deliver(NarrowTo(node->left, w, false, false), w);
-        SetType(node, w);
+        RetypeNarrowed(node, w);
         return Deliver(node, t);
     }
     node->left = NarrowTo(node->left, node->type, false, false);
@@ -394,16 +393,16 @@ ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     // promotes them: a byte division of either signedness gives another (253 / -3 is -84).
     if (Opt.intPromote && IsCharKind(node->type) && MixedSignBytes(node)) opType = IntType;
     const bool promotedOperand = Opt.intPromote && (IsCharArith(node->left) || IsCharArith(node->right));
-    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(Kind(node)) < Rank(t->kind)) opType = t;
+    if (Rank(t->kind) >= 2 && Rank(t->kind) <= 3 && promotedOperand && Rank(KindOf(node)) < Rank(t->kind)) opType = t;
     if (IsCharKind(node->type) && !Fixed(node) && promotedOperand) {
         const ExprNode *d = node->right;
         const bool smallPower =
             d->op == EO_CONST && Log2Exact(static_cast<uint32_t>(ConstValueOf(d))) > 0 && ConstValueOf(d) <= 256;
-        if (node->op == EO_DIV || !smallPower) opType = Kind(node) == TK_CHAR ? IntType : UIntType;
+        if (node->op == EO_DIV || !smallPower) opType = KindOf(node) == TK_CHAR ? IntType : UIntType;
     }
     node->left = Deliver(NarrowTo(node->left, opType, false, false), opType);
     node->right = Deliver(NarrowTo(node->right, opType, false, false), opType);
-    SetType(node, opType);
+    RetypeNarrowed(node, opType);
     return Deliver(node, t);
 }
 
@@ -420,7 +419,7 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         other = Unconverted(const_cast<ExprNode *>(other));
         return c->op != EO_CONST || other->op == EO_CONST || FitsByteType(c, other->type);
     };
-    if (IsByteValue(node->left) && IsByteValue(node->right) && Kind(node) != TK_FLOAT &&
+    if (IsByteValue(node->left) && IsByteValue(node->right) && KindOf(node) != TK_FLOAT &&
         constantFits(node->left, node->right) && constantFits(node->right, node->left)) {
         ExprNode *l = NarrowTo(Unconverted(node->left), Unconverted(node->left)->type, false, false);
         ExprNode *r = NarrowTo(Unconverted(node->right), Unconverted(node->right)->type, false, false);
@@ -430,8 +429,8 @@ ExprNode *NarrowMultiply(ExprNode *node, TypeRec *t) {
         node->right = r;
         const uint8_t tk = t->kind;
         // Widened further, a product with a signed char operand is an int (its sign extends).
-        TypeRec *product = Kind(l) == TK_CHAR || Kind(r) == TK_CHAR ? IntType : UIntType;
-        SetType(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
+        TypeRec *product = KindOf(l) == TK_CHAR || KindOf(r) == TK_CHAR ? IntType : UIntType;
+        RetypeNarrowed(node, tk == TK_CHAR || tk == TK_UCHAR || tk == TK_UINT || tk == TK_USHORT ? t : product);
         if (Rank(tk) == 1 && node->left->type != node->type) node->left = Deliver(node->left, node->type);
         if (Rank(tk) == 1 && node->right->type != node->type) node->right = Deliver(node->right, node->type);
         return Deliver(node, t);
@@ -444,7 +443,7 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
     ExprNode *branches = node->right;
     if (IsStructOrUnion(t)) t = GenericPtrType;
     TypeRec *bt = IsPtr(node->type) || IsPtr(t) ? node->type : t;
-    if (Kind(branches->left) == TK_VOID || Kind(branches->right) == TK_VOID) {
+    if (KindOf(branches->left) == TK_VOID || KindOf(branches->right) == TK_VOID) {
         branches->left = NarrowTo(branches->left, branches->left->type, false, false);
         branches->right = NarrowTo(branches->right, branches->right->type, false, false);
         return node;
@@ -462,16 +461,16 @@ ExprNode *NarrowConditional(ExprNode *node, TypeRec *t) {
         const auto simple = [](const ExprNode *n) {
             return n->op == EO_CONST || (n->op >= EO_VALUE && n->op <= EO_VALUE2) || IsCallNode(n);
         };
-        if (Rank(t->kind) >= Rank(Kind(node)) || !simple(l) || !simple(r)) {
+        if (Rank(t->kind) >= Rank(KindOf(node)) || !simple(l) || !simple(r)) {
             ChooseOperandType(branches, t);
-            SetType(node, branches->type);
+            RetypeNarrowed(node, branches->type);
             return Deliver(node, t);
         }
     }
     branches->left = Deliver(NarrowTo(branches->left, bt, true, false), bt);
     branches->right = Deliver(NarrowTo(branches->right, bt, true, false), bt);
-    SetType(branches, bt);
-    SetType(node, bt);
+    RetypeNarrowed(branches, bt);
+    RetypeNarrowed(node, bt);
     return Deliver(node, t);
 }
 
@@ -566,7 +565,7 @@ ExprNode *BalancePointerOperands(ExprNode *node) {
 // against an unsigned constant (1U) compares as unsigned char, since C converts a negative char to
 // an unsigned value above every constant from 0 to 127.
 TypeRec *ByteAgainstConstant(TypeRec *byteType, const ExprNode *constant) {
-    return byteType->kind == TK_CHAR && IsUnsignedKind(Kind(constant)) ? UCharType : byteType;
+    return byteType->kind == TK_CHAR && IsUnsignedKind(KindOf(constant)) ? UCharType : byteType;
 }
 
 } // namespace
@@ -575,9 +574,9 @@ TypeRec *ComparisonOperandType(const ExprNode *relation) {
     ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);
     TypeRec *lt = l->type, *rt = r->type;
     // A byte value against a constant of its range, or two bytes of one signedness.
-    if (IsCharKind(lt) && r->op == EO_CONST && Kind(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l))
+    if (IsCharKind(lt) && r->op == EO_CONST && KindOf(r) < TK_FLOAT && FitsByteType(r, lt) && !IsCharArith(l))
         return ByteAgainstConstant(lt, r);
-    if (IsCharKind(rt) && l->op == EO_CONST && Kind(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r))
+    if (IsCharKind(rt) && l->op == EO_CONST && KindOf(l) < TK_FLOAT && FitsByteType(l, rt) && !IsCharArith(r))
         return ByteAgainstConstant(rt, l);
     if (IsCharKind(lt) && IsCharKind(rt) && lt->kind == rt->kind && !IsCharArith(l) && !IsCharArith(r)) return lt;
     if (IsBitTyped(l) && r->op == EO_CONST && (ConstValueOf(r) & ~1LL) == 0) return BitType;
@@ -593,7 +592,7 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     TypeRec *candidate = OperandCandidate(node->left);
     if (!unary) candidate = Larger(candidate, OperandCandidate(node->right));
     TypeRec *result = node->type;
-    const uint8_t nk = Kind(node);
+    const uint8_t nk = KindOf(node);
     if (nk == TK_BIT) {
         result = node->type;
     } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
@@ -602,8 +601,8 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.
         if (IsUnsignedIntKind(nk) && Rank(result->kind) > Rank(nk) &&
-            (IsUnsignedIntKind(Kind(Unconverted(node->left))) ||
-             (!unary && IsUnsignedIntKind(Kind(Unconverted(node->right))))))
+            (IsUnsignedIntKind(KindOf(Unconverted(node->left))) ||
+             (!unary && IsUnsignedIntKind(KindOf(Unconverted(node->right))))))
             result = node->type;
         // An operand made from a pointer (a pointer difference, (int)p + 1) is that pointer's
         // address in the operation's type: a pointer widened to long would bring its memory type
@@ -630,7 +629,7 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
         node->right = Deliver(NarrowTo(Unconverted(node->right), result, false, false), result);
     else if (node->right)
         node->right = Deliver(NarrowTo(node->right, UCharType, false, false), UCharType);
-    SetType(node, result);
+    RetypeNarrowed(node, result);
     return node;
 }
 
@@ -677,7 +676,7 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         if (node->left->op == EO_CONST) return Deliver(node->left, t);
         if (IsRelationOp(node->left->op)) {
             ExprNode *rel = NarrowRelation(node->left, condition);
-            if (t->kind == TK_BIT) SetType(rel, BitType);
+            if (t->kind == TK_BIT) RetypeNarrowed(rel, BitType);
             return rel;
         }
         if (IsCallNode(node->left) || (node->left->op >= EO_VALUE && node->left->op <= EO_VALUE2))
@@ -691,10 +690,10 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
         node->left = NarrowTo(node->left, node->left->type, false, true);
         if (t->kind == TK_BIT) {
             node->left = Deliver(node->left, BitType);
-            SetType(node, BitType);
+            RetypeNarrowed(node, BitType);
             return node;
         }
-        if (!Fixed(node)) SetType(node, UCharType);
+        if (!Fixed(node)) RetypeNarrowed(node, UCharType);
         return condition ? node : Deliver(node, t);
     case EO_COND: return NarrowConditional(node, t);
     case EO_ANDAND:
@@ -707,14 +706,14 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             !Fixed(node)) {
             ExprNode *v = NarrowTo(node->left, node->left->type, false, false);
             if (v->op == EO_VALUE) {
-                SetType(v, UCharType);
+                RetypeNarrowed(v, UCharType);
                 return Deliver(v, t);
             }
         }
         [[fallthrough]];
     case EO_OR:
     case EO_XOR:
-        if (Kind(node) == TK_BIT) {
+        if (KindOf(node) == TK_BIT) {
             node->left = NarrowTo(node->left, BitType, false, false);
             node->right = NarrowTo(node->right, BitType, false, false);
             return Deliver(node, t);
@@ -723,13 +722,13 @@ ExprNode *NarrowTo(ExprNode *node, TypeRec *t, bool impose, bool condition) {
             TypeRec *bt = node->left->type;
             node->left = NarrowTo(node->left, bt, false, false);
             node->right = Deliver(NarrowTo(node->right, bt, false, false), bt);
-            SetType(node, bt);
+            RetypeNarrowed(node, bt);
             return Deliver(node, t);
         }
         if (impose) {
             node->left = Deliver(NarrowTo(node->left, t, true, false), t);
             node->right = Deliver(NarrowTo(node->right, t, true, false), t);
-            SetType(node, t);
+            RetypeNarrowed(node, t);
             return node;
         }
         return Deliver(ChooseOperandType(node, t), t);
@@ -778,12 +777,12 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling) {
     if (!root || ExprErrorFlag) return root;
     while (root->op == EO_UPLUS && root->left && !IsRelationOp(root->left->op)) root = root->left;
     if (root->op == EO_UPLUS && root->left) root = root->left;
-    if (root->op == EO_CONV && Fixed(root) && Kind(root) == TK_CHAR && root->left->op == EO_DIV &&
-        Kind(root->left) == TK_CHAR) {
+    if (root->op == EO_CONV && Fixed(root) && KindOf(root) == TK_CHAR && root->left->op == EO_DIV &&
+        KindOf(root->left) == TK_CHAR) {
         ExprNode *div = root->left;
         div->left = Deliver(div->left, root->type);
         div->right = Deliver(div->right, root->type);
-        SetType(div, root->type);
+        RetypeNarrowed(div, root->type);
         root = div;
     }
     // Equality of a widened byte &, | or ^ with a constant: in char when the constant is in the

@@ -12,7 +12,6 @@ namespace {
 
 std::unordered_map<std::string, Symbol *> BitSymbols;
 
-uint8_t Kind(const ExprNode *n) { return n->type ? n->type->kind : n->vkind; }
 bool IsByteKind(uint8_t k) { return k == TK_CHAR || k == TK_UCHAR; }
 
 // An index operand in int. A byte constant keeps its 16 bits: folding leaves x - k as x + (-k)
@@ -22,7 +21,7 @@ void ToInt(ExprNode *&n) {
         n = ConvertTo(n, IntType);
         return;
     }
-    if (Kind(n) == TK_CHAR && n->value < 0x100) n->value = static_cast<uint32_t>(Sext8(n->value)) & 0xFFFF;
+    if (KindOf(n) == TK_CHAR && n->value < 0x100) n->value = static_cast<uint32_t>(Sext8(n->value)) & 0xFFFF;
     n->value &= 0xFFFF;
     n->type = IntType;
     n->vkind = TK_INT;
@@ -34,12 +33,12 @@ void WidenIndexOf(ExprNode *addr) {
     if (!addr || addr->op != EO_ADD || addr->arrayCount == 0 || !IsAddressNode(addr->left)) return;
     if (addr->left->type && IsArrayType(addr->left->type) && PointerSizeOfSpace(addr->vspace) == 1) return;
     ExprNode *index = addr->right, *scale = nullptr;
-    if (index->op == EO_MUL && Kind(index) < TK_INT) {
+    if (index->op == EO_MUL && KindOf(index) < TK_INT) {
         scale = index;
         index = index->left;
     }
     while (index->op == EO_CONV && !(index->qual & kQualFixed)) index = index->left;
-    if ((index->op != EO_SUB && index->op != EO_ADD) || !IsByteKind(Kind(index))) return;
+    if ((index->op != EO_SUB && index->op != EO_ADD) || !IsByteKind(KindOf(index))) return;
     ToInt(index->left);
     ToInt(index->right);
     index->type = IntType;
@@ -145,7 +144,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     TypeRec *byteType;
     uint16_t offset = static_cast<uint16_t>(addr->value);
     if (container == 0) {
-        byteType = Kind(field) == TK_CHAR ? CharType : UCharType;
+        byteType = KindOf(field) == TK_CHAR ? CharType : UCharType;
     } else if (container == 1) {
         if (info.assign && object->mspace == MS_DATA && !object->Has(SK_BIT_ADDRESSABLE)) return field;
         byteType = field->type && IsSignedKind(field->type->kind) ? CharType : UCharType;

@@ -3,25 +3,7 @@
 #include <cstring>
 
 #include "base/record_store.h"
-
-namespace {
-
-// Work-file fields are little-endian whatever the host's byte order.
-void Put16(uint8_t *p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t *p, uint32_t v) {
-    Put16(p, static_cast<uint16_t>(v));
-    Put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-
-uint16_t Get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Get32(const uint8_t *p) { return Get16(p) | (uint32_t{Get16(p + 2)} << 16); }
-
-} // namespace
+#include "base/work_files.h"
 
 void EncodeInitHeader(Symbol *object, uint8_t out[kInitHeaderSize]) { Put32(out, SymbolStoreIndex(object)); }
 

@@ -14,12 +14,6 @@ namespace {
 constexpr int kCodeByteColumns = 6; // byte slots of the code column, shown or blank
 constexpr char kLineIndent[] = "                                           "; // before a source-line mark
 
-void AddFormatted(std::string &out, const char *format, unsigned value) {
-    char piece[48];
-    std::snprintf(piece, sizeof piece, format, value);
-    out += piece;
-}
-
 // "%04X " with the address, the code bytes in hex padded to six slots, the relocation mark; all
 // blank under OBJECTADVANCED.
 void AddCodePart(std::string &line, uint32_t address, const uint8_t *bytes, int count, char mark) {

@@ -10,33 +10,25 @@
 #include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
+#include "target/registers.h"
 
 using namespace omf2;
 
 namespace {
 
-omf51::RecordBuffer Record;
+omf51::RecordBuffer DebugRecord;
 
 constexpr unsigned kBitsPerByte = 8;
 constexpr uint16_t kNoUsing = 0xFF;         // a function declared without a body keeps this bank byte
-constexpr uint32_t kLowBitLimit = 0x7F;     // bit addresses up to here lie in the bit-addressable bytes
-constexpr uint32_t kBitAreaBase = 0x20;     // the first bit-addressable byte
 constexpr unsigned kBitFieldCodeShift = 12; // bit-field code: base size code in bits 15..12,
 constexpr unsigned kBitFieldHighShift = 5;  // then bits 11..5
 constexpr uint8_t kBitFieldHighMask = 0x7F; // and bits 4..0
 constexpr uint8_t kBitFieldLowMask = 0x1F;
 
 void Name(const char *name) {
-    if (!name) return Record.Byte(0);
-    Record.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
+    if (!name) return DebugRecord.Byte(0);
+    DebugRecord.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
 }
-
-void FlaggedDword(uint32_t value, BitFlag flag) {
-    Record.Byte(flag);
-    Record.Dword(value);
-}
-
-bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 // The memory class a pointer's target lies in; a generic pointer's has none.
 uint16_t ClassOfSpace(uint8_t space) {
@@ -48,25 +40,25 @@ uint16_t ClassOfSpace(uint8_t space) {
 
 void MemberDescriptor(const Symbol *m) {
     const bool bit = IsBitTyped(m);
-    FlaggedDword(bit ? m->bitOffset : m->offset, bit ? BF_BITS : BF_BYTES);
-    Record.Word(bit ? MC_BIT : MC_NONE);
-    Record.Word(TypeIndexOmf2(m->type));
+    FlaggedDword(DebugRecord, bit ? m->bitOffset : m->offset, bit ? BF_BITS : BF_BYTES);
+    DebugRecord.Word(bit ? MC_BIT : MC_NONE);
+    DebugRecord.Word(TypeIndexOmf2(m->type));
     Name(m->name);
 }
 
 void ListDescriptor(const uint16_t *list) {
     const uint16_t count = list[0] & kListCountMask;
-    Record.Word(list[0]);
-    for (uint16_t i = 1; i <= count; ++i) Record.Word(list[i]);
+    DebugRecord.Word(list[0]);
+    for (uint16_t i = 1; i <= count; ++i) DebugRecord.Word(list[i]);
 }
 
 void PointerDescriptor(const TypeRec *type, uint16_t target) {
-    Record.Byte(static_cast<uint8_t>(type->size * kBitsPerByte));
-    Record.Byte(0);
-    Record.Word(0);
-    Record.Word(type->kind == TK_VOIDPTR ? static_cast<uint16_t>(MC_NONE) : ClassOfSpace(type->space));
-    Record.Word(0);
-    Record.Word(target);
+    DebugRecord.Byte(static_cast<uint8_t>(type->size * kBitsPerByte));
+    DebugRecord.Byte(0);
+    DebugRecord.Word(0);
+    DebugRecord.Word(type->kind == TK_VOIDPTR ? static_cast<uint16_t>(MC_NONE) : ClassOfSpace(type->space));
+    DebugRecord.Word(0);
+    DebugRecord.Word(target);
 }
 
 void ArrayDescriptor(const TypeRec *type) {
@@ -75,10 +67,10 @@ void ArrayDescriptor(const TypeRec *type) {
     for (; IsArrayType(element); element = element->base)
         counts.push_back(element->size ? element->size : kArrayCountOpen);
     if (counts.size() > 0xFF) ReportInternalError("ARRAY DIMENSIONS");
-    Record.Byte(static_cast<uint8_t>(counts.size()));
-    Record.Byte(0);
-    Record.Word(TypeIndexOmf2(element));
-    for (uint32_t count : counts) Record.Dword(count);
+    DebugRecord.Byte(static_cast<uint8_t>(counts.size()));
+    DebugRecord.Byte(0);
+    DebugRecord.Word(TypeIndexOmf2(element));
+    for (uint32_t count : counts) DebugRecord.Dword(count);
 }
 
 // The register bank of each function the module declares, by its type.
@@ -89,34 +81,34 @@ void FunctionDescriptor(const TypeRec *type, uint16_t result, uint16_t parameter
     const uint8_t registerBank = bank == FunctionBanks.end() ? 0 : bank->second;
     uint8_t attributes = static_cast<uint8_t>((registerBank + 1) & kFunctionBankMask) | kFunctionAlways;
     if (type->protoFlags & kProtoReentrant) attributes |= kFunctionReentrant;
-    Record.Byte(0);
-    Record.Byte(attributes);
-    FlaggedDword(0, BF_BYTES);
-    FlaggedDword(0, BF_BYTES);
-    Record.Dword(0);
-    Record.Word(kFunctionFixedWord);
-    Record.Word(result);
-    Record.Word(parameters);
+    DebugRecord.Byte(0);
+    DebugRecord.Byte(attributes);
+    FlaggedDword(DebugRecord, 0, BF_BYTES);
+    FlaggedDword(DebugRecord, 0, BF_BYTES);
+    DebugRecord.Dword(0);
+    DebugRecord.Word(kFunctionFixedWord);
+    DebugRecord.Word(result);
+    DebugRecord.Word(parameters);
 }
 
 void StructDescriptor(const TypeRec *type, uint16_t members) {
-    Record.Byte(type->kind == TK_UNION ? kStructKindUnion : kStructKindStruct);
-    Record.Dword(type->size);
-    Record.Word(members);
+    DebugRecord.Byte(type->kind == TK_UNION ? kStructKindUnion : kStructKindStruct);
+    DebugRecord.Dword(type->size);
+    DebugRecord.Word(members);
     Name(type->tagName);
 }
 
 void BitFieldDescriptor(const TypeRec *type) {
     const unsigned code = type->size >> kBitFieldCodeShift;
     if (code >= std::size(kBitFieldBase)) ReportInternalError("BIT FIELD BASE");
-    Record.Word(kBitFieldBase[std::min<size_t>(code, std::size(kBitFieldBase) - 1)]);
-    Record.Byte(static_cast<uint8_t>((type->size >> kBitFieldHighShift) & kBitFieldHighMask));
-    Record.Byte(static_cast<uint8_t>(type->size & kBitFieldLowMask));
+    DebugRecord.Word(kBitFieldBase[std::min<size_t>(code, std::size(kBitFieldBase) - 1)]);
+    DebugRecord.Byte(static_cast<uint8_t>((type->size >> kBitFieldHighShift) & kBitFieldHighMask));
+    DebugRecord.Byte(static_cast<uint8_t>(type->size & kBitFieldLowMask));
 }
 
 void WriteDescriptor(const TypeNode &node) {
-    Record.Begin(kTypeDef);
-    Record.Byte(node.kind);
+    DebugRecord.Begin(kTypeDef);
+    DebugRecord.Byte(node.kind);
     switch (node.kind) {
     case TN_MEMBER: MemberDescriptor(static_cast<const Symbol *>(node.pointer)); break;
     case TN_LIST: ListDescriptor(static_cast<const uint16_t *>(node.pointer)); break;
@@ -127,7 +119,7 @@ void WriteDescriptor(const TypeNode &node) {
     case TN_FIELD: BitFieldDescriptor(static_cast<const TypeRec *>(node.pointer)); break;
     default: ReportInternalError("TYPE DESCRIPTOR");
     }
-    FlushRecord51(Record);
+    FlushRecord51(DebugRecord);
 }
 
 // The address of an SFR, or of an absolute bit as its byte address times 8 plus its bit number.
@@ -142,8 +134,8 @@ uint32_t SfrSymbolAddress(const Symbol *s) {
 bool DebugWanted() { return Opt.objectFile && Opt.debug; }
 
 void CloseAtLimit() {
-    if (Record.PastLimit()) FlushRecord51(Record);
-    if (Record.ContentLength() == 0) Record.Begin(kDebugSymbols);
+    if (DebugRecord.PastLimit()) FlushRecord51(DebugRecord);
+    if (DebugRecord.ContentLength() == 0) DebugRecord.Begin(kDebugSymbols);
 }
 
 void DebugSymbol(const Symbol *s) {
@@ -152,17 +144,17 @@ void DebugSymbol(const Symbol *s) {
     const bool bit = IsBitTyped(s);
     const bool function = s->type && IsFunctionKind(s->type->kind);
     const bool label = s->sclass == SC_LABEL;
-    Record.Word(segment);
-    FlaggedDword(function ? 0 : SymbolAddress51(s), bit ? BF_BITS : BF_BYTES);
-    Record.Word(label ? static_cast<uint16_t>(MC_CODE) : MemoryClassOmf2(s, MemTypeOfSymbol(s)));
-    Record.Word(label ? kTypeIndexCode : TypeIndexOmf2(s->type));
+    DebugRecord.Word(segment);
+    FlaggedDword(DebugRecord, function ? 0 : SymbolAddress51(s), bit ? BF_BITS : BF_BYTES);
+    DebugRecord.Word(label ? static_cast<uint16_t>(MC_CODE) : MemoryClassOmf2(s, MemTypeOfSymbol(s)));
+    DebugRecord.Word(label ? kTypeIndexCode : TypeIndexOmf2(s->type));
     Name(s->name);
     CloseAtLimit();
 }
 
 void FlushSymbols() {
-    if (Record.Type() == kDebugSymbols && Record.ContentLength() > 0) FlushRecord51(Record);
-    Record.Begin(0);
+    if (DebugRecord.Type() == kDebugSymbols && DebugRecord.ContentLength() > 0) FlushRecord51(DebugRecord);
+    DebugRecord.Begin(0);
 }
 
 } // namespace
@@ -183,23 +175,23 @@ void WriteTypeDefsOmf2() {
 
 void WriteModuleSymbolsOmf2() {
     if (!DebugWanted()) return;
-    Record.Begin(kSfrSymbols);
+    DebugRecord.Begin(kSfrSymbols);
     for (const Symbol *s = GlobalSymbols; s; s = s->next) {
         if ((s->sclass != SC_SFR && s->sclass != SC_ABSBIT) || !s->Has(SU_REFERENCED)) continue;
         if (s->sclass == SC_ABSBIT && s->HasDefinition()) continue; // a bit of a variable has its segment
         const bool bit = s->sclass == SC_ABSBIT;
-        Record.Word(0);
-        FlaggedDword(SfrSymbolAddress(s), bit ? BF_BITS : BF_BYTES);
-        Record.Word(kSfrSymbolKind);
-        Record.Word(TypeIndexOmf2(s->type));
-        Record.Name(s->name, std::min(std::strlen(s->name), kMaxSfrNameLength), UpperCaseSymbolsOmf2());
-        if (Record.PastLimit()) {
-            FlushRecord51(Record);
-            Record.Begin(kSfrSymbols);
+        DebugRecord.Word(0);
+        FlaggedDword(DebugRecord, SfrSymbolAddress(s), bit ? BF_BITS : BF_BYTES);
+        DebugRecord.Word(kSfrSymbolKind);
+        DebugRecord.Word(TypeIndexOmf2(s->type));
+        DebugRecord.Name(s->name, std::min(std::strlen(s->name), kMaxSfrNameLength), UpperCaseSymbolsOmf2());
+        if (DebugRecord.PastLimit()) {
+            FlushRecord51(DebugRecord);
+            DebugRecord.Begin(kSfrSymbols);
         }
     }
-    if (Record.ContentLength() > 0) FlushRecord51(Record);
-    Record.Begin(kDebugSymbols);
+    if (DebugRecord.ContentLength() > 0) FlushRecord51(DebugRecord);
+    DebugRecord.Begin(kDebugSymbols);
     for (const Symbol *s = GlobalSymbols; s; s = s->next)
         if (s->sclass == SC_STATIC) DebugSymbol(s);
     FlushSymbols();
@@ -208,7 +200,7 @@ void WriteModuleSymbolsOmf2() {
 void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
     if (!first || !DebugWanted()) return;
     FlushContent51();
-    Record.Begin(kDebugSymbols);
+    DebugRecord.Begin(kDebugSymbols);
     for (const Symbol *s = first; s && s != end && s->level == first->level; s = s->next)
         if (s->sclass == SC_STATIC || s->sclass == SC_AUTO || s->sclass == SC_PARAM || s->sclass == SC_LABEL)
             DebugSymbol(s);
@@ -219,11 +211,11 @@ void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
 void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment) {
     if (!DebugWanted()) return;
     FlushContent51();
-    Record.Begin(kDebugSymbols);
-    Record.Word(segment);
-    FlaggedDword(0, BF_BYTES);
-    Record.Word(MC_CODE);
-    Record.Word(kTypeIndexCode);
+    DebugRecord.Begin(kDebugSymbols);
+    DebugRecord.Word(segment);
+    FlaggedDword(DebugRecord, 0, BF_BYTES);
+    DebugRecord.Word(MC_CODE);
+    DebugRecord.Word(kTypeIndexCode);
     Name(name);
     FlushSymbols();
     FlushContent51();

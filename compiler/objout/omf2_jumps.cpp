@@ -7,10 +7,6 @@
 namespace omf2 {
 namespace {
 
-constexpr int32_t kForwardReach = 127;
-constexpr int32_t kBackwardReach = 128;
-constexpr int kErrorInternal = 253;
-
 // Size of the long expansion by group: the size of the long jump k plus what goes before it.
 uint8_t LongSize(JumpGroup group, uint8_t s, uint8_t k) {
     switch (group) {
@@ -77,7 +73,7 @@ bool IsOutOfShortRange(uint32_t target, uint32_t location, uint8_t shortSize) {
 
 uint8_t RelativeDisplacement8(uint32_t target, uint32_t end, const char *function) {
     if (IsOutOfShortRange(target, end, 0)) {
-        ReportNameError(kErrorInternal, function, "INTERNAL ERROR (BRANCH TARGET OUT OF RANGE)");
+        ReportNameError(kInternalErrorNumber, function, "INTERNAL ERROR (BRANCH TARGET OUT OF RANGE)");
         return 0;
     }
     return static_cast<uint8_t>(int64_t(target) - int64_t(end));

@@ -35,6 +35,9 @@ JumpForm LongForm(LongJump jump);
 // Size of a macro whose short form has `shortSize` bytes, in range or not.
 uint8_t JumpMacroSize(const JumpTarget &target, JumpGroup group, uint8_t shortSize, bool inRange);
 
+// The reach of an 8-bit relative jump: bytes ahead of the next instruction, and behind it.
+constexpr int32_t kForwardReach = 127;
+constexpr int32_t kBackwardReach = 128;
 // Address of a label that is not defined yet: always out of range.
 constexpr uint32_t kUndefinedLabel = 0xFFFF;
 // True when an 8-bit relative jump of `shortSize` bytes at `location` does not reach `target`.

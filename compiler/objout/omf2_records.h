@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "objout/omf51_records.h"
 #include "omf2_format.h"
 
 namespace omf2 {
@@ -40,6 +41,12 @@ enum FixupType : uint8_t {
     FT_CODE24 = 25,    // far call and jump
     FT_IMM24 = 26      // MOV DPTR,#data of the contiguous ROM modes
 };
+
+// A 32-bit field with its flag byte.
+inline void FlaggedDword(omf51::RecordBuffer &record, uint32_t value, BitFlag flag) {
+    record.Byte(flag);
+    record.Dword(value);
+}
 
 // Segment definition: attributes and alignment codes.
 constexpr uint8_t kSegAttrPlain = 0x02;

@@ -35,7 +35,7 @@ std::unordered_map<const AsmRec *, uint32_t> RecordObjects;
 std::unordered_map<uint16_t, const AsmRec *> NumberedLabels;
 std::unordered_map<const Symbol *, const AsmRec *> NamedLabels;
 
-omf51::RecordBuffer Record;
+omf51::RecordBuffer RelocRecord;
 uint32_t ItemsBefore = 0; // items in the relocation records written before the current one
 uint32_t ItemsHere = 0;
 
@@ -50,8 +50,6 @@ std::string LabelName(uint16_t number) {
     std::snprintf(name, sizeof name, "?C%04u?%s", number, ModuleName.c_str());
     return name;
 }
-
-bool IsFunctionSymbol(const Symbol *s) { return s && s->type && IsFunctionKind(s->type->kind); }
 
 // The name an operand refers to: a numbered label's built name, a function's name with the
 // module's, else the operand's own name.
@@ -202,20 +200,20 @@ void Add(RelocItem &item, const RelocExpr &e) { item.exprs[item.count++] = e; }
 // The relocation record of the items that follow: the items before it, the code-object number of
 // its first item, its segment.
 void StartRelocRecord(uint32_t codeObject, uint16_t segment) {
-    Record.Begin(kRelocItems);
-    Record.Dword(ItemsBefore);
-    Record.Word(static_cast<uint16_t>(codeObject));
-    Record.Word(segment);
-    Record.Word(0);
-    Record.Word(0);
+    RelocRecord.Begin(kRelocItems);
+    RelocRecord.Dword(ItemsBefore);
+    RelocRecord.Word(static_cast<uint16_t>(codeObject));
+    RelocRecord.Word(segment);
+    RelocRecord.Word(0);
+    RelocRecord.Word(0);
     ItemsHere = 0;
 }
 
 void FlushRelocRecord() {
-    if (Record.Type() == kRelocItems && ItemsHere > 0) FlushRecord51(Record);
+    if (RelocRecord.Type() == kRelocItems && ItemsHere > 0) FlushRecord51(RelocRecord);
     ItemsBefore += ItemsHere;
     ItemsHere = 0;
-    Record.Begin(0);
+    RelocRecord.Begin(0);
 }
 
 // Writes one item in a relocation record of its own.
@@ -223,23 +221,23 @@ void WriteItem(const RelocItem &item, uint32_t codeObject, uint16_t segment) {
     StartRelocRecord(codeObject, segment);
     std::string bytes;
     AppendRelocItem(bytes, item);
-    for (char c : bytes) Record.Byte(static_cast<uint8_t>(c));
+    for (char c : bytes) RelocRecord.Byte(static_cast<uint8_t>(c));
     ++ItemsHere;
-    if (Record.ContentLength() > kRelocRecordLimit) ReportInternalError("RELOCATION ITEM");
+    if (RelocRecord.ContentLength() > kRelocRecordLimit) ReportInternalError("RELOCATION ITEM");
     FlushRelocRecord();
 }
 
 void WriteRelocNames() {
-    Record.Begin(kRelocNames);
+    RelocRecord.Begin(kRelocNames);
     for (size_t i = 1; i < RelocNames.size(); ++i) {
-        Record.Name(RelocNames[i].data(), RelocNames[i].size(), false);
-        if (Record.PastLimit()) {
-            FlushRecord51(Record);
-            Record.Begin(kRelocNames);
+        RelocRecord.Name(RelocNames[i].data(), RelocNames[i].size(), false);
+        if (RelocRecord.PastLimit()) {
+            FlushRecord51(RelocRecord);
+            RelocRecord.Begin(kRelocNames);
         }
     }
-    if (Record.ContentLength() > 0) FlushRecord51(Record);
-    Record.Begin(0);
+    if (RelocRecord.ContentLength() > 0) FlushRecord51(RelocRecord);
+    RelocRecord.Begin(0);
 }
 
 // The instruction's item: its mnemonic, the run-time call marks, and its operands.

@@ -30,26 +30,12 @@ using namespace omf2;
 
 namespace {
 
-omf51::RecordBuffer Record;
+omf51::RecordBuffer Omf2Record;
 // Variables at absolute addresses and the segments written for them.
 std::unordered_map<const Symbol *, uint16_t> AbsoluteSegments;
 uint16_t SegmentsWritten = 0; // segment definitions count from 1
 
 // Symbol names keep their case unless NOCASE is in force; segment names are always upper case.
-
-void FlushListRecord() {
-    if (Record.ContentLength() > 0) FlushRecord51(Record);
-}
-
-void CloseListRecordAtLimit() {
-    if (Record.PastLimit()) FlushRecord51(Record);
-}
-
-// A 32-bit field with its flag byte.
-void FlaggedDword(uint32_t value, BitFlag flag) {
-    Record.Byte(flag);
-    Record.Dword(value);
-}
 
 uint8_t TargetFlags() {
     uint8_t flags = 0;
@@ -68,21 +54,21 @@ uint8_t TargetFlags() {
 }
 
 void WriteModuleName() {
-    Record.Begin(kModuleName);
-    Record.Name(ModuleName.data(), ModuleName.size(), false);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kModuleName);
+    Omf2Record.Name(ModuleName.data(), ModuleName.size(), false);
+    FlushRecord51(Omf2Record);
 }
 
 void WriteModuleInfo() {
-    Record.Begin(kModuleInfo);
-    Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
-    Record.Byte(0);
-    Record.Byte(TargetFlags());
-    Record.Byte((ModelFlags51 & omf51::kModelFloat) ? kInfoFloatUsed : 0);
-    Record.Byte(0);
-    Record.Byte(RegisterBankMask51);
-    Record.Byte(kInfoLastByte);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kModuleInfo);
+    Omf2Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
+    Omf2Record.Byte(0);
+    Omf2Record.Byte(TargetFlags());
+    Omf2Record.Byte((ModelFlags51 & omf51::kModelFloat) ? kInfoFloatUsed : 0);
+    Omf2Record.Byte(0);
+    Omf2Record.Byte(RegisterBankMask51);
+    Omf2Record.Byte(kInfoLastByte);
+    FlushRecord51(Omf2Record);
 }
 
 // One record per source file of the module (the object file's entry, number 0, has none): its
@@ -94,22 +80,22 @@ void WriteSourceFiles() {
         size_t slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        Record.Begin(kSourceFile);
-        Record.Word(static_cast<uint16_t>(f->id));
-        Record.Byte(0);
-        Record.Name(folder.data(), folder.size(), false);
-        Record.Name(name.data(), name.size(), false);
-        Record.Dword(f->timeStamp);
-        FlushRecord51(Record);
+        Omf2Record.Begin(kSourceFile);
+        Omf2Record.Word(static_cast<uint16_t>(f->id));
+        Omf2Record.Byte(0);
+        Omf2Record.Name(folder.data(), folder.size(), false);
+        Omf2Record.Name(name.data(), name.size(), false);
+        Omf2Record.Dword(f->timeStamp);
+        FlushRecord51(Omf2Record);
     }
 }
 
 void WriteTranslator() {
     std::string name = std::string("TAMSK") + (Opt.tamskX ? "X" : "") + " V" + FileVersion;
-    Record.Begin(kTranslator);
-    Record.Byte(0);
-    Record.Name(name.data(), name.size(), false);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kTranslator);
+    Omf2Record.Byte(0);
+    Omf2Record.Name(name.data(), name.size(), false);
+    FlushRecord51(Omf2Record);
 }
 
 // One record per memory class the USERCLASS control renamed, in the format's order of the renamed
@@ -124,10 +110,10 @@ void WriteUserClasses() {
         if (!UserClassNames[i]) continue;
         const RenamedClass &renamed = kRenamedClasses[i];
         const std::string name = std::string(renamed.name) + kUserClassSeparator + UserClassNames[i];
-        Record.Begin(kUserClass);
-        Record.Word(renamed.memoryClass);
-        Record.Name(name.data(), name.size(), false);
-        FlushRecord51(Record);
+        Omf2Record.Begin(kUserClass);
+        Omf2Record.Word(renamed.memoryClass);
+        Omf2Record.Name(name.data(), name.size(), false);
+        FlushRecord51(Omf2Record);
         UserClassIndexes[i] = next++;
     }
 }
@@ -179,14 +165,14 @@ uint8_t SegmentAlignment(const SegRec *seg, uint16_t memoryClass) {
 uint16_t SegmentDef(uint8_t attributes, uint8_t alignment, uint32_t base, uint32_t size, uint16_t memoryClass,
                     const char *name, size_t nameLength) {
     BitFlag flag = memoryClass == MC_BIT ? BF_BITS : BF_BYTES;
-    Record.Begin(kSegmentDef);
-    Record.Byte(attributes);
-    Record.Byte(alignment);
-    FlaggedDword(base, flag);
-    FlaggedDword(size, flag);
-    Record.Word(memoryClass);
-    Record.Name(name, nameLength, true);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kSegmentDef);
+    Omf2Record.Byte(attributes);
+    Omf2Record.Byte(alignment);
+    FlaggedDword(Omf2Record, base, flag);
+    FlaggedDword(Omf2Record, size, flag);
+    Omf2Record.Word(memoryClass);
+    Omf2Record.Name(name, nameLength, true);
+    FlushRecord51(Omf2Record);
     return ++SegmentsWritten;
 }
 
@@ -241,14 +227,14 @@ void WriteOverlayGroups() {
         if (group == partners.end()) continue;
         std::string name(seg->name, seg->nameLength);
         name[name.rfind('?')] = '/';
-        Record.Begin(kOverlayGroup);
-        Record.Word(SegmentNumbers[i]);
-        FlaggedDword(0, BF_BYTES);
-        FlaggedDword(seg->size, BF_BYTES);
-        Record.Name(name.data(), name.size(), true);
-        Record.Word(static_cast<uint16_t>(group->second.size()));
-        for (uint16_t partner : group->second) Record.Word(partner);
-        FlushRecord51(Record);
+        Omf2Record.Begin(kOverlayGroup);
+        Omf2Record.Word(SegmentNumbers[i]);
+        FlaggedDword(Omf2Record, 0, BF_BYTES);
+        FlaggedDword(Omf2Record, seg->size, BF_BYTES);
+        Omf2Record.Name(name.data(), name.size(), true);
+        Omf2Record.Word(static_cast<uint16_t>(group->second.size()));
+        for (uint16_t partner : group->second) Omf2Record.Word(partner);
+        FlushRecord51(Omf2Record);
     }
 }
 
@@ -332,22 +318,22 @@ uint16_t ExternalTypeIndex(uint16_t memoryClass) {
 
 void WriteExternals() {
     bool upper = UpperCaseSymbolsOmf2();
-    Record.Begin(kExternalDefs);
+    Omf2Record.Begin(kExternalDefs);
     for (int i = 0; i < ExternalCount; ++i) {
         const ExtRec *e = Externals[i];
         uint16_t memoryClass = MemoryClassOmf2(e->sym, e->memType);
         const uint16_t typeIndex = e->sym ? TypeIndexOmf2(e->sym->type) : 0;
-        Record.Word(memoryClass);
-        Record.Word(typeIndex ? typeIndex : ExternalTypeIndex(memoryClass));
-        Record.Name(e->name, e->nameLength, upper);
-        CloseListRecordAtLimit();
+        Omf2Record.Word(memoryClass);
+        Omf2Record.Word(typeIndex ? typeIndex : ExternalTypeIndex(memoryClass));
+        Omf2Record.Name(e->name, e->nameLength, upper);
+        CloseListRecordAtLimit51(Omf2Record);
     }
-    FlushListRecord();
+    FlushListRecord51(Omf2Record);
 }
 
 void WritePublics() {
     bool upper = UpperCaseSymbolsOmf2();
-    Record.Begin(kPublicDefs);
+    Omf2Record.Begin(kPublicDefs);
     for (const PubNode *node : PublicsInOrder51()) {
         PublicPlace51 place;
         if (!PlaceOfPublic51(node, &place)) continue;
@@ -360,21 +346,21 @@ void WritePublics() {
         }
         uint16_t memoryClass = MemoryClassOmf2(node->sym, p->memType);
         bool bit = memoryClass == MC_BIT;
-        Record.Word(place.segment);
-        FlaggedDword(place.offset, bit ? BF_BITS : BF_BYTES);
-        Record.Word(memoryClass);
+        Omf2Record.Word(place.segment);
+        FlaggedDword(Omf2Record, place.offset, bit ? BF_BITS : BF_BYTES);
+        Omf2Record.Word(memoryClass);
         const uint16_t typeIndex = node->sym ? TypeIndexOmf2(node->sym->type) : 0;
-        Record.Word(typeIndex ? typeIndex : bit ? kTypeIndexBit : kTypeIndexData);
-        Record.Name(p->name, p->nameLength, upper);
-        CloseListRecordAtLimit();
+        Omf2Record.Word(typeIndex ? typeIndex : bit ? kTypeIndexBit : kTypeIndexData);
+        Omf2Record.Name(p->name, p->nameLength, upper);
+        CloseListRecordAtLimit51(Omf2Record);
     }
-    FlushListRecord();
+    FlushListRecord51(Omf2Record);
 }
 
 void WriteModuleEnd() {
-    Record.Begin(kModuleEnd);
-    Record.Byte(0);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kModuleEnd);
+    Omf2Record.Byte(0);
+    FlushRecord51(Omf2Record);
 }
 
 } // namespace
@@ -473,23 +459,23 @@ void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t code
                          uint32_t offset) {
     FlushContent51();
     const uint16_t typeIndex = function ? TypeIndexOmf2(function->type) : 0;
-    Record.Begin(kScopeBegin);
-    Record.Word(codeObject);
-    Record.Word(typeIndex ? typeIndex : kTypeIndexCode);
-    Record.Word(segment);
-    FlaggedDword(offset, BF_BYTES);
+    Omf2Record.Begin(kScopeBegin);
+    Omf2Record.Word(codeObject);
+    Omf2Record.Word(typeIndex ? typeIndex : kTypeIndexCode);
+    Omf2Record.Word(segment);
+    FlaggedDword(Omf2Record, offset, BF_BYTES);
     if (name)
-        Record.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
+        Omf2Record.Name(name, std::strlen(name), UpperCaseSymbolsOmf2());
     else
-        Record.Byte(0);
-    FlushRecord51(Record);
+        Omf2Record.Byte(0);
+    FlushRecord51(Omf2Record);
 }
 
 void WriteScopeEndOmf2(uint32_t endOffset) {
     FlushContent51();
-    Record.Begin(kScopeEnd);
-    FlaggedDword(endOffset, BF_BYTES);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kScopeEnd);
+    FlaggedDword(Omf2Record, endOffset, BF_BYTES);
+    FlushRecord51(Omf2Record);
 }
 
 namespace {
@@ -497,7 +483,7 @@ namespace {
 constexpr size_t kLineHeadLength = 4; // u16 file, u16 segment
 uint16_t LineFile = 0, LineSegment = 0;
 
-bool LineRecordOpen() { return Record.Type() == kLineNumbers && Record.ContentLength() > kLineHeadLength; }
+bool LineRecordOpen() { return Omf2Record.Type() == kLineNumbers && Omf2Record.ContentLength() > kLineHeadLength; }
 
 } // namespace
 
@@ -508,22 +494,22 @@ uint16_t PrimarySourceFileOmf2() {
 }
 
 void AddLineItemOmf2(uint16_t file, uint16_t segment, uint16_t line, uint32_t offset) {
-    const bool open = Record.Type() == kLineNumbers;
-    if (!open || file != LineFile || segment != LineSegment || Record.PastLimit()) {
+    const bool open = Omf2Record.Type() == kLineNumbers;
+    if (!open || file != LineFile || segment != LineSegment || Omf2Record.PastLimit()) {
         FlushLineItemsOmf2();
-        Record.Begin(kLineNumbers);
-        Record.Word(file);
-        Record.Word(segment);
+        Omf2Record.Begin(kLineNumbers);
+        Omf2Record.Word(file);
+        Omf2Record.Word(segment);
         LineFile = file;
         LineSegment = segment;
     }
-    Record.Word(line);
-    FlaggedDword(offset, BF_BYTES);
+    Omf2Record.Word(line);
+    FlaggedDword(Omf2Record, offset, BF_BYTES);
 }
 
 void FlushLineItemsOmf2() {
-    if (LineRecordOpen()) FlushRecord51(Record);
-    Record.Begin(0);
+    if (LineRecordOpen()) FlushRecord51(Omf2Record);
+    Omf2Record.Begin(0);
 }
 
 uint16_t VectorSegmentOmf2(int interrupt) {
@@ -545,15 +531,15 @@ void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
     FlushContent51();
-    Record.Begin(kTask);
-    Record.Word(segment);
-    Record.Byte(0);
-    Record.Dword(0);
-    Record.Byte(static_cast<uint8_t>(task->taskId));
-    Record.Byte(static_cast<uint8_t>(task->priority));
-    Record.Byte(static_cast<uint8_t>(task->registerBank));
-    Record.Dword(0);
-    FlushRecord51(Record);
+    Omf2Record.Begin(kTask);
+    Omf2Record.Word(segment);
+    Omf2Record.Byte(0);
+    Omf2Record.Dword(0);
+    Omf2Record.Byte(static_cast<uint8_t>(task->taskId));
+    Omf2Record.Byte(static_cast<uint8_t>(task->priority));
+    Omf2Record.Byte(static_cast<uint8_t>(task->registerBank));
+    Omf2Record.Dword(0);
+    FlushRecord51(Omf2Record);
     StartContent51();
 }
 
@@ -563,7 +549,7 @@ void EndObjectOmf2() {
         DiscardObjectFile();
         return;
     }
-    if (Opt.amake) WriteRegisterMasks51(Record, true, UpperCaseSymbolsOmf2());
+    if (Opt.amake) WriteRegisterMasks51(Omf2Record, true, UpperCaseSymbolsOmf2());
     if (Opt.browse) {
         NumberBrowseRefs();
         WriteBrowseRecords();

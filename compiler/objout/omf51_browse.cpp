@@ -18,15 +18,15 @@ const char *const kSpaceNames[] = {"", "idata", "xdata", "pdata", "data", "code"
 
 RecordBuffer Browse;
 
-void Name(const char *text) { Browse.Name(text, std::strlen(text), false); }
+void PutName(const char *text) { Browse.Name(text, std::strlen(text), false); }
 
-void WriteHeader() {
+void WriteBrowseHeader() {
     Browse.Begin(kBrowseHeader);
     Browse.Word(kBrowseVersion);
     Browse.Word(kBrowseHeaderOne);
     Browse.Dword(BrowseNodeCount);
     Browse.Word(sizeof kSpaceNames / sizeof kSpaceNames[0]);
-    for (const char *space : kSpaceNames) Name(space);
+    for (const char *space : kSpaceNames) PutName(space);
     FlushRecord51(Browse);
 }
 
@@ -70,7 +70,7 @@ void WriteNode(const BrowseNode *k) {
 } // namespace
 
 void WriteBrowseRecords() {
-    WriteHeader();
+    WriteBrowseHeader();
     WriteFiles();
     for (const BrowseName *bucket : BrowseTable)
         for (const BrowseName *n = bucket; n; n = n->next) {
@@ -79,7 +79,7 @@ void WriteBrowseRecords() {
             for (const BrowseNode *k = n->nodes; k; k = k->next) ++nodes;
             Browse.Begin(kBrowseName);
             Browse.Dword(nodes);
-            Name(n->text);
+            PutName(n->text);
             FlushRecord51(Browse);
             for (const BrowseNode *k = n->nodes; k; k = k->next) WriteNode(k);
         }

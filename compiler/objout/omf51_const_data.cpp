@@ -18,7 +18,7 @@ using namespace omf51;
 
 namespace {
 
-constexpr const char *kWhere = "INITIALIZER RECORD"; // internal errors of the initialiser records
+constexpr const char *kInitRecordWhere = "INITIALIZER RECORD"; // internal errors of the initialiser records
 
 bool IsBitVariable(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
@@ -57,14 +57,14 @@ void EmitValue(const InitRec &r) {
         EmitByte51(MspacePtrTag(static_cast<uint8_t>(r.value >> 16)));
         EmitValueBytes(r.value & 0xFFFF, 2);
         break;
-    default: ReportInternalError(kWhere); break;
+    default: ReportInternalError(kInitRecordWhere); break;
     }
 }
 
 // A pointer to a string literal of the constant segment, or the literal's characters.
 void EmitString(const InitRec &r) {
     const StringLit *s = StringFromIndex(r.value);
-    if (!s) return ReportInternalError(kWhere);
+    if (!s) return ReportInternalError(kInitRecordWhere);
     const uint16_t segment = ConstSegment | kSegRefBit;
     switch (r.column) {
     case TC_PTR: EmitByte51(MspacePtrTag(MS_CODE)); [[fallthrough]];
@@ -73,13 +73,13 @@ void EmitString(const InitRec &r) {
     case TC_VOID: // the characters themselves; zeros beyond the text (its terminating zero)
         for (uint32_t i = 0; i < r.count; ++i) EmitByte51(i < s->length ? static_cast<uint8_t>(s->text[i]) : 0);
         break;
-    default: ReportInternalError(kWhere); break;
+    default: ReportInternalError(kInitRecordWhere); break;
     }
 }
 
 void EmitAddress(const InitRec &r) {
     const Symbol *target = SymbolFromIndex(r.value);
-    if (!target) return ReportInternalError(kWhere);
+    if (!target) return ReportInternalError(kInitRecordWhere);
     switch (r.column) {
     case TC_LONG:
     case TC_ULONG: EmitByte51(0); [[fallthrough]];
@@ -103,7 +103,7 @@ void EmitInitRec(const InitRec &r, const Symbol *object) {
     case IR_FILL:
         for (uint32_t i = 0; i < r.count; ++i) EmitByte51(static_cast<uint8_t>(r.value >> 16));
         break;
-    default: ReportInternalError(kWhere); break;
+    default: ReportInternalError(kInitRecordWhere); break;
     }
 }
 
@@ -129,7 +129,7 @@ bool ReadObjectRecords(FILE *file, std::vector<InitRec> *records) {
 }
 
 // Starts content at `address` of the current segment unless the stream is already there.
-void MoveTo(uint16_t address) {
+void MoveContentTo(uint16_t address) {
     if (CodeAddress == address) return;
     CodeAddress = address;
     FlushContent51();
@@ -154,9 +154,9 @@ void EmitConstantSegment(std::vector<InitRec> &records) {
     std::rewind(ConstInitFile);
     Symbol *object = nullptr;
     while (ReadInitHeader(ConstInitFile, &object)) {
-        if (!ReadObjectRecords(ConstInitFile, &records) || !object) return ReportInternalError(kWhere);
+        if (!ReadObjectRecords(ConstInitFile, &records) || !object) return ReportInternalError(kInitRecordWhere);
         if ((object->segRef & kExtRefBit) || (object->segRef & kIdMask) != ConstSegment) continue;
-        MoveTo(object->offset);
+        MoveContentTo(object->offset);
         for (const InitRec &r : records) EmitInitRec(r, object);
     }
     FlushContent51();
@@ -168,13 +168,13 @@ void EmitPlacedConstants(Symbol *first, uint16_t segment, std::vector<InitRec> &
     CodeAddress = 0;
     StartContent51();
     for (Symbol *v = first; v; v = v->constNext) {
-        MoveTo(v->offset);
+        MoveContentTo(v->offset);
         if (!v->HasDefinition()) {
             for (uint32_t i = TypeStorageSize(v->type); i > 0; --i) EmitByte51(0);
             continue;
         }
         std::fseek(ConstInitFile, static_cast<long>(v->InitFilePosition()), SEEK_SET);
-        if (!ReadObjectRecords(ConstInitFile, &records)) return ReportInternalError(kWhere);
+        if (!ReadObjectRecords(ConstInitFile, &records)) return ReportInternalError(kInitRecordWhere);
         for (const InitRec &r : records) EmitInitRec(r, v);
     }
     FlushContent51();
@@ -193,7 +193,7 @@ void EmitInitSegEntry(const Symbol *object, const std::vector<InitRec> &records)
     case MS_DATA: space = kInitSpaceData; break;
     case MS_XDATA: space = kInitSpaceXdata; break;
     case MS_PDATA: space = kInitSpacePdata; break;
-    default: return ReportInternalError(kWhere);
+    default: return ReportInternalError(kInitRecordWhere);
     }
     uint32_t count = DataBytes(records);
     if (count < kInitShortCountLimit) {
@@ -214,7 +214,7 @@ void EmitInitSegment(std::vector<InitRec> &records) {
     std::rewind(RamInitFile);
     Symbol *object = nullptr;
     while (ReadInitHeader(RamInitFile, &object)) {
-        if (!ReadObjectRecords(RamInitFile, &records) || !object) return ReportInternalError(kWhere);
+        if (!ReadObjectRecords(RamInitFile, &records) || !object) return ReportInternalError(kInitRecordWhere);
         EmitInitSegEntry(object, records);
     }
     FlushContent51();

@@ -240,7 +240,7 @@ uint16_t StructDescriptor(TypeRec *type) {
     return index;
 }
 
-uint16_t BitFieldDescriptor(const TypeRec *type) {
+uint16_t NewBitFieldDescriptor(const TypeRec *type) {
     uint16_t index = BeginDescriptor(TD_BIT_FIELD);
     TypeByte51(static_cast<uint8_t>((type->size >> 12) & 0x0F));
     TypeByte51(static_cast<uint8_t>((type->size >> 5) & 0x7F));
@@ -298,8 +298,6 @@ uint8_t ItemKindOf(const Symbol *s) {
     default: return DK_PUBLICS;
     }
 }
-
-bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 
 // The memory type byte of a symbol's memory space; spaces above CODE keep their own numbers.
 uint8_t MemoryType51(const Symbol *s) {
@@ -361,7 +359,7 @@ uint16_t TypeIndex51(TypeRec *type) {
     case TK_VOIDPTR: return PointerDescriptorTo(type, TI_VOID);
     case TK_UNION:
     case TK_STRUCT: return StructDescriptor(type);
-    case TK_FIELD: return BitFieldDescriptor(type);
+    case TK_FIELD: return NewBitFieldDescriptor(type);
     default: return TI_NONE; // SFR types and the listing's own kinds have no descriptor
     }
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kInternalError = 253;
 constexpr int kAsmNeedsSrc = 272;
 constexpr char kBadOperand[] = "SCLASS - BAD OPERAND"; // internal errors
 constexpr char kAddressSync[] = "ADDRESS SYNC ERROR";
@@ -22,10 +21,8 @@ constexpr char kTooBig[] = "FUNCTION EXCEEDS 64K CODE SIZE";
 constexpr char kAsmText[] = "'__asm' requires src-control to be active";
 
 constexpr uint32_t kMaxFunctionSize = 65536;
-constexpr uint32_t kForwardReach = 127;  // relative jump: bytes ahead of the next instruction
-constexpr uint32_t kBackwardReach = 128; // and behind it
-constexpr int kShrinkingRounds = 32;     // sizing rounds after which jumps only grow
-constexpr uint8_t kAccAddress = 0xE0;    // A taken as a direct address (DJNZ A)
+constexpr int kShrinkingRounds = 32;  // sizing rounds after which jumps only grow
+constexpr uint8_t kAccAddress = 0xE0; // A taken as a direct address (DJNZ A)
 
 // The 8051's opcode map: the forms of a family lie at fixed offsets from its base opcode (the
 // instruction table's column), in the columns of the operand.
@@ -45,8 +42,6 @@ constexpr uint8_t kSfrAddress[OK_DPTC - OK_ACC + 1] = {
     0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7,                          // ACC.0 .. ACC.7
     0xAF, 0x84, 0x85, 0x86, 0xD1, 0xAF, 0xA2, 0x96, 0x93, 0xA7, 0x95, 0x85}; // EA .. DPTC
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
-
 bool IsLabelKind(uint8_t kind) {
     return kind == OK_LABEL || kind == OK_LABEL_TRANSPARENT || kind == OK_LABEL_IMMEDIATE;
 }
@@ -57,7 +52,7 @@ bool IsPseudo(uint8_t m) { return m == MN_LAB || IsBookkeepingMnemonic(m); }
 bool IsNegatedBit(uint8_t kind) { return kind == OK_NOT_B7 || kind == OK_NOT_BIT || kind == OK_NOT_BIT2; }
 
 // The operand that names a jump's target.
-const AsmOperand &JumpTarget(const AsmRec &rec) { return rec.op[JumpTargetSlot(rec.mnemonic)]; }
+const AsmOperand &JumpTargetOperand(const AsmRec &rec) { return rec.op[JumpTargetSlot(rec.mnemonic)]; }
 
 // A conditional jump whose only operand is its target, which sizing turns back into its macro.
 uint8_t MacroOfShortJump(uint8_t mnemonic) {
@@ -83,7 +78,7 @@ AsmOperand Relative(uint8_t displacement) {
 void ReportLabelError(uint16_t number) {
     char name[16];
     std::snprintf(name, sizeof name, "?L%04d", number);
-    ReportNameError(kInternalError, name, kUndefinedLabel);
+    ReportNameError(kInternalErrorNumber, name, kUndefinedLabel);
 }
 
 } // namespace
@@ -154,8 +149,7 @@ bool Omf51Encoder::TargetIsFar(const AsmOperand &target, int fn_index, uint32_t 
     const LabelSlot *slot = FindLabel(target);
     if (!slot || slot->function != fn_index) return true;
     const int32_t distance = LabelDistance(target, end);
-    return distance >= 0 ? distance > static_cast<int32_t>(kForwardReach)
-                         : -distance > static_cast<int32_t>(kBackwardReach);
+    return distance >= 0 ? distance > omf2::kForwardReach : -distance > omf2::kBackwardReach;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,7 +447,7 @@ omf2::LongJump Omf51Encoder::LongJumpOf(uint8_t macro) const {
 uint8_t Omf51Encoder::JumpMacroSize(AsmRec &rec, int fn_index, uint32_t location) {
     const uint8_t m = rec.mnemonic;
     const uint8_t shortSize = ShortSize(rec);
-    const AsmOperand &target = JumpTarget(rec);
+    const AsmOperand &target = JumpTargetOperand(rec);
     // The short xJLE jumps to the target twice: its first jump must reach a target ahead too.
     bool far = TargetIsFar(target, fn_index, location + shortSize);
     if (m == MN_XJLE && !far) far = TargetIsFar(target, fn_index, location + 2);
@@ -659,7 +653,7 @@ void Omf51Encoder::FinalAddressing(CodeFunction51 &fn, int fn_index) {
         location_ += rec->size;
     }
     fn.size = location_;
-    if (fn.size > kMaxFunctionSize) ReportNameError(kInternalError, fn.name, kTooBig);
+    if (fn.size > kMaxFunctionSize) ReportNameError(kInternalErrorNumber, fn.name, kTooBig);
 }
 
 void Omf51Encoder::SizeFunction(CodeFunction51 &fn, int fn_index, bool quiet) {
@@ -890,7 +884,7 @@ void Omf51Encoder::EmitForm(const AsmRec &rec, const Form &form, int fn_index) {
 // The parts of a jump macro that did not become a single instruction. The skipping jumps land
 // on the first byte after what they skip.
 int Omf51Encoder::ExpandJumpMacro(const AsmRec &rec, AsmRec parts[kMaxJumpParts]) {
-    const AsmOperand &target = JumpTarget(rec);
+    const AsmOperand &target = JumpTargetOperand(rec);
     const omf2::LongJump jump = LongJumpOf(rec.mnemonic);
     const bool ajmp = omf2::LongForm(jump) == omf2::JF_LONG1;
     const uint8_t longJump = ajmp ? MN_AJMP : MN_LJMP;

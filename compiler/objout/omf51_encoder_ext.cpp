@@ -8,6 +8,7 @@
 #include "base/records.h"
 #include "objout/encoder_forms.h"
 #include "objout/omf51_encoder.h"
+#include "target/registers.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ constexpr uint8_t kMode2ppEmov = 0x21;
 constexpr uint8_t kMode2ppMaxDisp = 0x3F;
 constexpr uint8_t kMode2ppLoadA = 0x00, kMode2ppLoadAB = 0x40, kMode2ppStoreA = 0x80;
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
-
 uint8_t Nibbles(uint8_t high, uint8_t low) { return static_cast<uint8_t>((high << 4) | (low & 0x0F)); }
 
 // An address that needs the 16-bit direct form: EDATA, or an absolute address above 0FFH.
@@ -44,7 +43,6 @@ bool IsDirect16(const AsmOperand &op) {
 }
 
 constexpr uint16_t kFirstExtendedSfr = 0x180; // the 80C51MX's SFRs behind the prefix byte
-constexpr uint16_t kFirstSfr = 0x80;
 
 uint16_t DirectAddress(const AsmOperand &op) { return static_cast<uint16_t>(op.value + op.offset); }
 

@@ -35,18 +35,10 @@ RecordBuffer FixupRecord;     // the fixups of the open content record
 bool ExtendedContent = false; // content and fixups in the extended format's records
 
 uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::kContent} : uint8_t{kContentWide}; }
-size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : kContentHeaderLength; }
+size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : omf51::kContentHeaderLength; }
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
 // passes the limit after an entry; the next entries go into a new record of the same type.
-void CloseListRecordAtLimit() {
-    if (Record.PastLimit()) FlushRecord51(Record);
-}
-
-void FlushListRecord() {
-    if (Record.ContentLength() > 0) FlushRecord51(Record);
-}
-
 // A file's full path for the make information: names from the invocation may be relative.
 std::string FullPath(const char *name) {
     std::string path = platform::NormalizeSeparators(name);
@@ -127,7 +119,7 @@ void WriteSegDefs51() {
         Record.Word(0); // relocatable: no base
         Record.Word(static_cast<uint16_t>(seg->size & 0xFFFF));
         Record.Name(seg->name, seg->nameLength, true);
-        CloseListRecordAtLimit();
+        CloseListRecordAtLimit51(Record);
     }
     // The rows of the PSOC vector table: absolute code of two bytes each, without a name.
     for (const PsocRow &row : PsocTable()) {
@@ -138,9 +130,9 @@ void WriteSegDefs51() {
         Record.Word(PsocRowAddress(row.number));
         Record.Word(kPsocRowSize);
         Record.Name("", 0, false);
-        CloseListRecordAtLimit();
+        CloseListRecordAtLimit51(Record);
     }
-    FlushListRecord();
+    FlushListRecord51(Record);
 }
 
 // Each variable declared at an absolute address occupies its memory through a definition of its
@@ -169,9 +161,9 @@ void WriteExterns51() {
         Record.Byte(e->memType);
         Record.Byte(0);
         Record.Name(e->name, e->nameLength, true);
-        CloseListRecordAtLimit();
+        CloseListRecordAtLimit51(Record);
     }
-    FlushListRecord();
+    FlushListRecord51(Record);
 }
 
 void WritePublics51() {
@@ -185,9 +177,9 @@ void WritePublics51() {
         Record.Word(place.offset);
         Record.Byte(0);
         Record.Name(p->name, p->nameLength, true);
-        CloseListRecordAtLimit();
+        CloseListRecordAtLimit51(Record);
     }
-    FlushListRecord();
+    FlushListRecord51(Record);
 }
 
 void WriteSourceName51() {
@@ -200,7 +192,7 @@ void WriteSourceName51() {
 }
 
 void WriteModuleEnd51() {
-    Record.Begin(kModuleEnd);
+    Record.Begin(omf51::kModuleEnd);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Word(0);
     Record.Byte(RegisterBankMask51);
@@ -237,6 +229,14 @@ uint16_t SymbolAddress51(const Symbol *s) {
     if (s->Has(SA_AT)) return static_cast<uint16_t>(s->absAddr);
     if (s->type && IsFunctionKind(s->type->kind)) return 0;
     return s->offset;
+}
+
+void CloseListRecordAtLimit51(RecordBuffer &buffer) {
+    if (buffer.PastLimit()) FlushRecord51(buffer);
+}
+
+void FlushListRecord51(RecordBuffer &buffer) {
+    if (buffer.ContentLength() > 0) FlushRecord51(buffer);
 }
 
 void FlushRecord51(RecordBuffer &buffer) {
@@ -450,7 +450,7 @@ RegMaskEntry RegMaskEntryOf(const Symbol *s) {
 } // namespace
 
 void WriteRegisterMasks51(RecordBuffer &record, bool extended, bool upperCaseNames) {
-    record.Begin(kRegisterMasks);
+    record.Begin(omf51::kRegisterMasks);
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         const RegMaskEntry entry = RegMaskEntryOf(s);
         if (entry == RegMaskEntry::None) continue;

@@ -50,6 +50,10 @@ struct PublicPlace51 {
 bool PlaceOfPublic51(const PubNode *node, PublicPlace51 *place);
 // Completes the record in `buffer` and writes it when OBJECT is on; the buffer is reused clean.
 void FlushRecord51(omf51::RecordBuffer &buffer);
+// A list record (names, segments, symbols) written once it is past its limit, or at its end when
+// it holds anything.
+void CloseListRecordAtLimit51(omf51::RecordBuffer &buffer);
+void FlushListRecord51(omf51::RecordBuffer &buffer);
 // Number of the function whose code the extended format's content records carry (0 for data).
 extern uint16_t CodeObjectNumber;
 // Switches the content stream between OMF-51 records and the extended format's content and

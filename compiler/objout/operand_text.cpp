@@ -15,12 +15,6 @@ namespace {
 constexpr uint8_t kKindTableFirst = OK_A;   // first kind of the register-name table
 constexpr uint8_t kKindTableLast = OK_DPTC; // its last kind
 
-void AddFormatted(std::string &out, const char *format, unsigned value) {
-    char piece[32];
-    std::snprintf(piece, sizeof piece, format, value);
-    out += piece;
-}
-
 // The 8051 name of a register kind (OK_A .. OK_DPTC); "" for a kind the table leaves empty.
 std::string RegisterName(uint8_t kind) {
     static const char *const kFirst[] = {"A",     "C",       "AB",    "DPTR",   "PC",      "@R0",   "@R1",
@@ -73,6 +67,12 @@ bool IsPlainName(const std::string &text) {
 }
 
 } // namespace
+
+void AddFormatted(std::string &out, const char *format, unsigned value) {
+    char piece[48];
+    std::snprintf(piece, sizeof piece, format, value);
+    out += piece;
+}
 
 std::vector<std::pair<std::string, uint8_t>> NamedSfrKinds() {
     std::vector<std::pair<std::string, uint8_t>> named;

@@ -22,6 +22,8 @@ void AppendOperandText(std::string &out, const AsmOperand &op, uint8_t recordSiz
 // a register mask.
 void AppendOperandList(std::string &out, const AsmRec &rec, OperandStyle style, const std::string &function);
 // The mnemonic an instruction line shows (five characters, blank-padded): the table's name, but
+// Appends `value` printed by `format` (one number, at most 47 characters) to `out`.
+void AddFormatted(std::string &out, const char *format, unsigned value);
 // EMOV under MODE2PP is MOVG, and MOVX through R0 or R1 under MOD_MX51P with SDATA is MOVE.
 const char *MnemonicText(const AsmRec &rec);
 // Whether a name equals (ignoring case) a register or register bit that operands print by name

@@ -18,14 +18,13 @@
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
 #include "target/core.h"
+#include "target/registers.h"
 
 namespace {
 
-constexpr const char *kWhere = "SRC DATA"; // internal errors of the data sections
-constexpr size_t kNarrowNameColumn = 20;   // relocatable segment names up to this length
-constexpr unsigned kItemsPerLine = 10;     // items of a DB line of fills and strings
-constexpr uint32_t kBitAreaBase = 0x20;    // first byte of the bit-addressable area
-constexpr uint32_t kLowBitLimit = 0x7F;    // bit addresses inside the bit-addressable area
+constexpr const char *kSrcDataWhere = "SRC DATA"; // internal errors of the data sections
+constexpr size_t kNarrowNameColumn = 20;          // relocatable segment names up to this length
+constexpr unsigned kItemsPerLine = 10;            // items of a DB line of fills and strings
 
 const char *SegmentTypeName(uint8_t type) {
     switch (type & kSegClassMask) {
@@ -66,7 +65,6 @@ uint16_t SegmentOf(const Symbol *s) {
     return (s->segRef & kSegRefBit) && !(s->segRef & kExtRefBit) ? s->segRef & omf51::kIdMask : 0;
 }
 
-bool IsBitTyped(const Symbol *s) { return s->type && s->type->kind == TK_BIT; }
 bool IsFunction(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 bool InContiguousRom() { return Opt.contiguousRom != 0; }
 
@@ -146,7 +144,7 @@ void WriteValue(const InitRec &r, const Symbol *object) {
 
 void WriteStringItem(const InitRec &r) {
     const StringLit *s = StringFromIndex(r.value);
-    if (!s) return ReportInternalError(kWhere);
+    if (!s) return ReportInternalError(kSrcDataWhere);
     switch (r.column) {
     case TC_PTR:
         WriteSrcText("\tDB\t0%02XH\t ; ptr3\n", MspacePtrTag(Opt.stringPlacement == 2 ? MS_XDATA : MS_CODE));
@@ -165,7 +163,7 @@ void WriteStringItem(const InitRec &r) {
 
 void WriteAddressItem(const InitRec &r) {
     const Symbol *target = SymbolFromIndex(r.value);
-    if (!target) return ReportInternalError(kWhere);
+    if (!target) return ReportInternalError(kSrcDataWhere);
     const std::string name = SrcNameOf(target->name);
     switch (r.column) {
     case TC_PTR:
@@ -207,7 +205,7 @@ void WriteSrcInitRecs(FILE *file, const Symbol *object, bool label) {
             break;
         }
         case IR_END: WriteSrcText("\n"); return;
-        default: return ReportInternalError(kWhere);
+        default: return ReportInternalError(kSrcDataWhere);
         }
     }
 }
@@ -270,7 +268,7 @@ void WriteSrcInitFile(FILE *file, InitFileMode mode, uint16_t constSegment) {
     std::rewind(file);
     Symbol *object = nullptr;
     while (ReadInitHeader(file, &object)) {
-        if (!object) return ReportInternalError(kWhere);
+        if (!object) return ReportInternalError(kSrcDataWhere);
         const bool skip = object->Has(SF_WRITTEN) ||
                           (mode == InitFileMode::Constants && SegmentOf(object) != constSegment) ||
                           (TargetCore().ExtendedAddressing() && object->Has(SF_XCROM_CONST));

@@ -74,7 +74,7 @@ constexpr const char *kReservedWords[] = {"MOD",      "SHR",    "SHL",
 // code prints for the register.
 std::unordered_set<std::string> SfrNames;
 
-FILE *Source = nullptr;
+FILE *SourceFile = nullptr;
 uint32_t EchoedLines = 0; // source lines echoed so far
 const AsmBlockRec *NextAsmBlock = nullptr;
 
@@ -89,7 +89,7 @@ void EchoSourceLine(const char *prefix) {
     std::memcpy(line, prefix, prefixLength);
     bool first = true;
     for (;;) {
-        if (!std::fgets(line + prefixLength, kEchoPieceLength + 1, Source)) {
+        if (!std::fgets(line + prefixLength, kEchoPieceLength + 1, SourceFile)) {
             if (first) WriteSrcText("; *** sync lost ***\n");
             break;
         }
@@ -101,16 +101,16 @@ void EchoSourceLine(const char *prefix) {
         WriteRaw("\n", 1);
         // A line that ends just behind a full piece, or the source's last line without a line
         // end, is complete here.
-        const int next = std::fgetc(Source);
+        const int next = std::fgetc(SourceFile);
         if (next == '\n' || next == EOF) break;
-        std::ungetc(next, Source);
+        std::ungetc(next, SourceFile);
     }
     ++EchoedLines;
 }
 
 void OpenSource() {
-    Source = std::fopen(SourceName.c_str(), "r");
-    if (!Source) {
+    SourceFile = std::fopen(SourceName.c_str(), "r");
+    if (!SourceFile) {
         DiscardObjectFile();
         ReportFatal(SourceName.c_str(), 0, FT_NO_INPUT);
     }
@@ -183,8 +183,8 @@ void WriteSrcFile() {
     WriteSrcCode();
     WriteSrcPsocTable();
     WriteSrcText("\tEND\n");
-    std::fclose(Source);
-    Source = nullptr;
+    std::fclose(SourceFile);
+    SourceFile = nullptr;
     // A file of a compilation with errors is never completed; the temporary file goes.
     if (ErrorCount == 0)
         CommitObjectFile();

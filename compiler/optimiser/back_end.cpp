@@ -15,14 +15,9 @@ bool CodegenEnabled = true;
 
 namespace {
 
-// The 16-bit offset and segment reference of a symbol leaf (its right field).
-uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
 void SetLeafPlace(Triple &t, uint16_t offset, uint16_t segmentRef) {
     t.rdata = static_cast<uint32_t>(offset) | static_cast<uint32_t>(segmentRef) << 16;
 }
-uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
-
-bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
 
 bool IsLocalClass(uint8_t sclass) { return sclass == SC_AUTO || sclass == SC_PARAM; }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
-bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
 bool IsPointerColumn(uint8_t c) { return c == TC_PTR || c == TC_OFFS || c == TC_OFFS1 || c == TC_OFFS2; }
 
 template <typename F> void ForEachOperand(const Triple &t, F f) {
@@ -26,7 +24,7 @@ bool IsRead(const Triple &t) {
 }
 
 bool HasSideEffectLoad(const Triple &t) {
-    if (!IsOp(&t)) return false;
+    if (!IsOperation(&t)) return false;
     if (t.op == TO_LOAD && (AddsInPlace(t) || ((t.flags & kTripleVolatile) && OperandCount(t) == 2))) return true;
     if (IsRegisterVariable(t)) return false; // its operands are its first assignment, not a read
     bool found = false;
@@ -37,8 +35,8 @@ bool HasSideEffectLoad(const Triple &t) {
 // Whether the tree reads memory through a computed address (a pointer, an array element): a
 // write through any other address may reach the same bytes.
 bool ReadsThroughAddress(const Triple &t) {
-    if (!IsOp(&t) || IsRegisterVariable(t)) return false;
-    if ((t.op == TO_LOAD || t.op == TO_RDBIT) && IsOp(t.left) && !IsRegisterVariable(t.left)) return true;
+    if (!IsOperation(&t) || IsRegisterVariable(t)) return false;
+    if ((t.op == TO_LOAD || t.op == TO_RDBIT) && IsOperation(t.left) && !IsRegisterVariable(t.left)) return true;
     bool found = false;
     ForEachOperand(t, [&](const Triple &o) { found = found || ReadsThroughAddress(o); });
     return found;
@@ -70,17 +68,17 @@ bool SameAddressOperation(const Triple &a, const Triple &b) {
 }
 
 bool MayAlias(const Triple &address, const std::vector<const Triple *> &list, uint8_t column) {
-    if (IsOp(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
+    if (IsOperation(&address) && address.op == TO_ADD && IsLeaf(address.left) && (address.left->flags & kLeafArray))
         return MayAlias(*address.left, list, column) || (address.right && MayAlias(*address.right, list, column));
     for (const Triple *o : list) {
         if (o == &address) return true;
         if (IsLeaf(&address) && IsLeaf(o) && LeavesOverlap(address, column, *o)) return true;
-        if (IsOp(&address) && IsOp(o) && SameAddressOperation(address, *o)) return true;
+        if (IsOperation(&address) && IsOperation(o) && SameAddressOperation(address, *o)) return true;
     }
     return false;
 }
 
-bool IsPointerLoad(const Triple *t) { return IsOp(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
+bool IsPointerLoad(const Triple *t) { return IsOperation(t) && t->op == TO_LOAD && IsPointerColumn(t->column); }
 
 // A WRBIT of a bit that lies in a variable (an sbit over a BDATA variable, a one-bit field): it
 // changes that variable's byte, which no leaf of the write names.
@@ -93,7 +91,7 @@ bool WritesBitOfVariable(const Triple &t) {
 } // namespace
 
 uint32_t TreeSize(const Triple &t) {
-    if (!IsOp(&t) || IsRegisterVariable(t)) return 1;
+    if (!IsOperation(&t) || IsRegisterVariable(t)) return 1;
     uint32_t size = 1;
     ForEachOperand(t, [&](const Triple &o) { size += TreeSize(o); });
     return size;
@@ -106,7 +104,7 @@ bool CollectLeafOperands(const Triple &t, std::vector<const Triple *> &list) {
         list.push_back(&t);
         return true;
     }
-    if (!IsOp(&t)) return true;
+    if (!IsOperation(&t)) return true;
     if (IsRead(t)) {
         if (list.size() >= kMaxLeafOperands) return false;
         list.push_back(&t);
@@ -239,7 +237,7 @@ class BlockCse {
     void DropSelfStores() {
         ForEachInBlock(first_, [this](Triple &t) {
             const Triple *v = t.right;
-            if (t.op == TO_STORE && t.uses == 0 && IsOp(v) && v->op == TO_LOAD && v->uses <= 1 &&
+            if (t.op == TO_STORE && t.uses == 0 && IsOperation(v) && v->op == TO_LOAD && v->uses <= 1 &&
                 !(v->flags & kTripleVolatile) && !AddsInPlace(*v) && v->left == t.left &&
                 !(t.flags & kTripleVolatile)) {
                 Remove(t);
@@ -291,7 +289,7 @@ class BlockCse {
     }
 
     static bool MayReuse(const Triple &f, const Triple &d) {
-        if (!IsOp(&d) || d.mark || f.mark || f.loc == LOC_MEMORY) return false;
+        if (!IsOperation(&d) || d.mark || f.mark || f.loc == LOC_MEMORY) return false;
         if (f.op == TO_RDBIT || f.op == TO_RDSFR) return false;
         if (f.op != TO_LOAD) return true;
         if (IsRegisterVariable(f.left) || AddsInPlace(f)) return false;
@@ -344,7 +342,7 @@ class BlockCse {
     // A read of a scalar variable stored earlier in the block takes the stored value.
     void ForwardStores() {
         ForEachInBlock(first_, [&](Triple &u) {
-            if (u.op == TO_STORE && IsOp(u.right) && u.right->op == TO_LOAD && u.right->left == u.left) return;
+            if (u.op == TO_STORE && IsOperation(u.right) && u.right->op == TO_LOAD && u.right->left == u.left) return;
             ForEachOperand(u, [&](Triple &o) {
                 if (!IsForwardableLoad(o)) return;
                 Triple *store = StoreBefore(o);
@@ -356,7 +354,7 @@ class BlockCse {
                     if (address) return;
                     Replace(u, o, *value);
                     changed_ = true;
-                } else if (IsOp(value) && !IsValueKilled(fn_, *value, value->index + 1u, o.index)) {
+                } else if (IsOperation(value) && !IsValueKilled(fn_, *value, value->index + 1u, o.index)) {
                     Stretch s = StartStretch(*value);
                     ReuseValue(s, o);
                 }
@@ -365,7 +363,7 @@ class BlockCse {
     }
 
     static bool IsForwardableLoad(const Triple &o) {
-        if (!IsOp(&o) || o.op != TO_LOAD || AddsInPlace(o) || (o.flags & kTripleVolatile) || !IsLeaf(o.left))
+        if (!IsOperation(&o) || o.op != TO_LOAD || AddsInPlace(o) || (o.flags & kTripleVolatile) || !IsLeaf(o.left))
             return false;
         const uint8_t c = o.column;
         const bool scalar = c == TC_BIT || c == TC_PTR || (c >= TC_CHAR && c <= TC_UINT) || c == TC_OFFS ||
@@ -382,7 +380,7 @@ class BlockCse {
             if (t.kind != kTripleKindOp) continue;
             if (t.op == TO_CALL || t.op == TO_ICALL || t.op == TO_INTRINSIC) return nullptr;
             if (t.op == TO_STORE || t.op == TO_ADDTO || t.op == TO_WRBIT || (t.op == TO_LOAD && AddsInPlace(t))) {
-                if (IsOp(t.left) || WritesBitOfVariable(t)) return nullptr; // may be the variable
+                if (IsOperation(t.left) || WritesBitOfVariable(t)) return nullptr; // may be the variable
                 if (t.left == load.left)
                     return t.op == TO_STORE && t.column == load.column && SpaceOf(t) == SpaceOf(load) ? &t : nullptr;
             }

@@ -12,9 +12,6 @@ namespace {
 
 constexpr uint16_t kMoveBudget = kSpareTriples - 1; // triples one inversion may move
 
-bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
-bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
-
 // The constant as a signed or unsigned number of its column.
 int64_t ConstValue(const Triple &leaf, uint8_t column) {
     const uint32_t v = leaf.ConstBits();
@@ -134,7 +131,8 @@ class LoopInversion {
 
     bool ReadsControl(const Triple *t, const Triple *control) const {
         if (t == control) return true;
-        return IsOp(t) && t->op == TO_LOAD && !AddsInPlace(*t) && t->left == control && !IsRegisterVariable(control);
+        return IsOperation(t) && t->op == TO_LOAD && !AddsInPlace(*t) && t->left == control &&
+               !IsRegisterVariable(control);
     }
 
     bool Check(LoopRec &l) {
@@ -151,7 +149,7 @@ class LoopInversion {
         // The control variable: the one stepped before the test, or the one assigned before the loop.
         if (!l.control) {
             const Triple *before = Prev(label->index);
-            if (!IsOp(before) || (before->op != TO_ADDTO && before->op != TO_STORE) || !before->left ||
+            if (!IsOperation(before) || (before->op != TO_ADDTO && before->op != TO_STORE) || !before->left ||
                 before->left->kind != kTripleKindLeaf)
                 return false;
             l.control = before->left;
@@ -164,7 +162,7 @@ class LoopInversion {
         if (JumpTaken(l.jump->op, start, bound)) return false; // the loop might not run
         if (JumpsInto(label->index, latchJump->index)) return false;
         const Triple *step = Prev(latchJump->index);
-        if (!IsOp(step) || step->op != TO_ADDTO || step->left != l.control) return false;
+        if (!IsOperation(step) || step->op != TO_ADDTO || step->left != l.control) return false;
         step_ = StepOf(step->right, step->column);
         if (step_ == 0 || (step_ < 0 && bound >= start)) return false;
         return l.movedCount < kMoveBudget;
@@ -173,19 +171,19 @@ class LoopInversion {
     // The head's test: [VALUE] [LOAD of the variable] CMP with a constant, the conditional jump.
     bool FindTest(LoopRec &l, const Triple &label) {
         Triple *t = Next(label.index + 1u);
-        if (IsOp(t) && t->op == TO_VALUE) t = Next(t->index + 1u);
+        if (IsOperation(t) && t->op == TO_VALUE) t = Next(t->index + 1u);
         l.initLoad = nullptr;
-        if (IsOp(t) && t->op == TO_LOAD && ReadsControl(t, l.control)) {
+        if (IsOperation(t) && t->op == TO_LOAD && ReadsControl(t, l.control)) {
             l.initLoad = t;
             t = Next(t->index + 1u);
         }
-        if (!IsOp(t) || t->op != TO_CMP || !IsConstLeaf(t->right) || t->uses >= 2) return false;
+        if (!IsOperation(t) || t->op != TO_CMP || !IsConstLeaf(t->right) || t->uses >= 2) return false;
         if (!(l.initLoad ? t->left == l.initLoad : t->left == l.control)) return false;
         if (l.initLoad && l.initLoad->uses >= 2) return false;
         l.compare = t;
         l.bound = t->right;
         Triple *j = Next(t->index + 1u);
-        if (!IsOp(j) || !IsConditionalJump(j->op) || j != l.head->endJump) return false;
+        if (!IsOperation(j) || !IsConditionalJump(j->op) || j != l.head->endJump) return false;
         if (j->index - label.index >= kMoveBudget) return false;
         l.jump = j;
         l.movedCount = static_cast<uint8_t>(j->index - label.index);
@@ -318,7 +316,7 @@ class CountingLoops {
     };
 
     bool IsVariableRead(const Triple *t, const Triple *var) const {
-        return t == var || (IsOp(t) && t->op == TO_LOAD && !AddsInPlace(*t) && t->left == var);
+        return t == var || (IsOperation(t) && t->op == TO_LOAD && !AddsInPlace(*t) && t->left == var);
     }
 
     bool Matches(LoopRec &l) {
@@ -330,9 +328,9 @@ class CountingLoops {
         Triple *jump = head.endJump;
         if (!jump || (jump->op != TO_JGE && jump->op != TO_JGT)) return false;
         Triple *cmp = NextLive(fn_, head.first->index + 1u);
-        if (!IsOp(cmp) || cmp->op != TO_CMP || NextLive(fn_, cmp->index + 1u) != jump) return false;
+        if (!IsOperation(cmp) || cmp->op != TO_CMP || NextLive(fn_, cmp->index + 1u) != jump) return false;
         if (cmp->column < TC_CHAR || cmp->column > TC_UINT || !IsConstLeaf(cmp->right)) return false;
-        Triple *var = IsRegisterVariable(cmp->left) ? cmp->left : IsOp(cmp->left) ? cmp->left->left : nullptr;
+        Triple *var = IsRegisterVariable(cmp->left) ? cmp->left : IsOperation(cmp->left) ? cmp->left->left : nullptr;
         if (!IsRegisterVariable(var) || !IsVariableRead(cmp->left, var)) return false;
         l.control = var;
         if (!FindStart(fn_, l, head.first->index)) return false;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kNoInterrupt = 0xFF;    // header interrupt byte of an ordinary function
 constexpr uint8_t kBankGiven = 0x10;      // header bank byte: `using` was written
 constexpr uint8_t kOpIndexScale = TO_MOD; // a MUL of OFFS scaling an index for its ADD
 constexpr int kMaxSpills = 100;
@@ -23,9 +22,6 @@ constexpr int kRegisterPositions = 16;
 // takes DPTR after the stages.
 constexpr int kSettlingRound = 16;
 
-bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
-
-bool IsConstLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf && t->op == LC_CONST; }
 bool IsConstZero(const Triple *t) { return IsConstLeaf(t) && t->ConstBits() == 0; }
 
 uint8_t ConvSource(const Triple &t) { return static_cast<uint8_t>(t.rdata >> 8); }
@@ -35,7 +31,6 @@ void SetConvCode(Triple &t, uint8_t from, uint8_t to) {
 }
 
 bool IsWide(uint8_t column) { return column == TC_LONG || column == TC_ULONG || column == TC_FLOAT; }
-bool IsByteColumn(uint8_t column) { return column == TC_CHAR || column == TC_UCHAR || column == TC_OFFS1; }
 bool IsWordColumn(uint8_t column) { return column == TC_INT || column == TC_UINT || column == TC_OFFS2; }
 bool IsInternalSpace(uint8_t space) { return space == MS_IDATA || space == MS_PDATA || space == MS_DATA; }
 
@@ -76,14 +71,14 @@ template <typename F> void ForEachOperand(Triple &t, F f) {
 const Triple *NextCodeOperation(const BackEndFunction &fn, uint16_t i) {
     for (uint16_t k = static_cast<uint16_t>(i + 1); k < fn.OpCount(); ++k) {
         const Triple *t = fn.Op(k);
-        if (IsOp(t) && t->op != TO_LINE && t->op != TO_BLOCK) return t;
+        if (IsOperation(t) && t->op != TO_LINE && t->op != TO_BLOCK) return t;
     }
     return nullptr;
 }
 
 // A value read through a pointer register by MOVX or MOVC, which read into A only.
 bool IsReadIntoA(const Triple *t) {
-    if (!IsOp(t)) return false;
+    if (!IsOperation(t)) return false;
     switch (t->loc) {
     case LOC_DPTR_CODE:
     case LOC_DPTR_XDATA:
@@ -162,7 +157,7 @@ class Rounds {
         ForEachLive([](Triple &t) {
             ForEachOperand(t, [&t](Triple &o) { o.lastUser = &t; });
             if (t.op == TO_CALL || t.op == TO_ICALL)
-                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) p->lastUser = &t;
+                for (Triple *p = t.right; IsOperation(p) && p->op == TO_REGPARM; p = p->right) p->lastUser = &t;
         });
     }
 
@@ -186,7 +181,7 @@ class Rounds {
     }
     // The operand without its widening conversion, when nothing else uses that conversion.
     Triple *Narrowed(Triple *o) {
-        if (!IsOp(o) || o->uses != 1) return o;
+        if (!IsOperation(o) || o->uses != 1) return o;
         Replace(*o, o->left);
         return o->left;
     }
@@ -205,7 +200,7 @@ class Rounds {
                 } else if (from == TC_UCHAR && (to == TC_INT || to == TC_UINT) && t.uses == 1 && user &&
                            user->column == TC_OFFS) {
                     Replace(t, t.left);
-                } else if ((from == TC_CHAR || from == TC_UCHAR) && to == TC_INT && t.uses == 1 && IsOp(user) &&
+                } else if ((from == TC_CHAR || from == TC_UCHAR) && to == TC_INT && t.uses == 1 && IsOperation(user) &&
                            user->op == TO_CONV && user->left == &t && ConvSource(*user) == TC_INT &&
                            IsWide(ConvTarget(*user))) {
                     SetConvCode(*user, from, ConvTarget(*user));
@@ -221,7 +216,7 @@ class Rounds {
             case TO_OR: {
                 // A DATA variable read once is used in place as a memory operand.
                 Triple *load = t.left;
-                if (IsOp(load) && load->op == TO_LOAD && load->uses == 1 && !AddsInPlace(*load) &&
+                if (IsOperation(load) && load->op == TO_LOAD && load->uses == 1 && !AddsInPlace(*load) &&
                     !(load->flags & kTripleVolatile) && SpaceOf(*load) == MS_DATA && load->left &&
                     load->left->kind == kTripleKindLeaf) {
                     t.left = load->left;
@@ -234,13 +229,13 @@ class Rounds {
                     t.flags2 |= kFlags2Multiply16;
                     t.left = Narrowed(t.left);
                     t.right = Narrowed(t.right);
-                } else if (t.column == TC_OFFS && IsOp(user) && user->op == TO_ADD && user->column == TC_OFFS) {
+                } else if (t.column == TC_OFFS && IsOperation(user) && user->op == TO_ADD && user->column == TC_OFFS) {
                     t.op = kOpIndexScale;
                 }
                 break;
             case TO_ADD:
             case TO_SUB:
-                if (fn_.level >= 7 && t.column == TC_ULONG && IsOp(t.right) && t.right->op == TO_VALUE &&
+                if (fn_.level >= 7 && t.column == TC_ULONG && IsOperation(t.right) && t.right->op == TO_VALUE &&
                     t.right->left && t.right->left->kind == kTripleKindLeaf && t.right->left->op == LC_CONST) {
                     Triple *value = t.right;
                     t.right = value->left;
@@ -257,7 +252,7 @@ class Rounds {
                     t.column = space == MS_XDATA || space == MS_CODE ? TC_OFFS2 : TC_OFFS1;
                 }
                 // A constant returned in a narrower column (its cast folded away) is made in it.
-                if (IsOp(t.left) && t.left->op == TO_VALUE && !t.left->right && t.left->uses == 1 &&
+                if (IsOperation(t.left) && t.left->op == TO_VALUE && !t.left->right && t.left->uses == 1 &&
                     IsConstLeaf(t.left->left) && IsByteColumn(t.column) && IsWordColumn(t.left->column))
                     t.left->column = t.column;
                 break;
@@ -277,7 +272,7 @@ class Rounds {
     // register still computes its c = c / d).
     bool StoredToDataOnly(const Triple &t) const {
         const Triple *user = t.lastUser;
-        if (t.uses != 1 || !IsOp(user) || user->op != TO_STORE || user->right != &t || !user->left) return false;
+        if (t.uses != 1 || !IsOperation(user) || user->op != TO_STORE || user->right != &t || !user->left) return false;
         if (IsRegisterVariable(user->left))
             return user->uses == 0 && (IsByteColumn(t.column) || IsWordColumn(t.column)) &&
                    user == NextCodeOperation(fn_, t.index);
@@ -309,7 +304,7 @@ class Rounds {
         if (t.op != TO_LOAD && t.op != TO_STORE && t.op != TO_ADDTO) return false;
         const bool stored = (IsWide(t.column) || t.column == TC_PTR) && t.op != TO_LOAD;
         const bool sized = IsByteColumn(t.column) || IsWordColumn(t.column) || stored;
-        return sized && IsOp(t.left) && !IsRegisterVariable(t.left);
+        return sized && IsOperation(t.left) && !IsRegisterVariable(t.left);
     }
 
     // An access through a computed address reads or writes through a pointer register: R0 or R1
@@ -351,8 +346,8 @@ class Rounds {
         if (!(props & kResultIntoStore) || !column || t.op == TO_SHR || t.op == TO_SHL || t.uses != 1) return 0;
         const Triple *store = t.lastUser;
         // A STORE whose value is used again (a = b = c + d) hands it on in registers.
-        if (!IsOp(store) || store != NextCodeOperation(fn_, t.index) || store->op != TO_STORE || store->right != &t ||
-            store->uses != 0 || IsByteColumn(store->column) != IsByteColumn(t.column) ||
+        if (!IsOperation(store) || store != NextCodeOperation(fn_, t.index) || store->op != TO_STORE ||
+            store->right != &t || store->uses != 0 || IsByteColumn(store->column) != IsByteColumn(t.column) ||
             IsWordColumn(store->column) != IsWordColumn(t.column))
             return 0;
         const Triple *var = store->left;
@@ -376,7 +371,8 @@ class Rounds {
             if (!IsIntoStoreLocation(t.loc) || !store || IsByteColumn(t.column)) return;
             const uint16_t address = LocationMask(SpaceOf(*store) == MS_XDATA ? LOC_DPTR : LOC_R0);
             ForEachOperand(t, [&](Triple &o) {
-                if (IsOp(&o) && (LocationMask(FinalLocation(o)) & address)) clash = intoStoreRefused_[t.index] = true;
+                if (IsOperation(&o) && (LocationMask(FinalLocation(o)) & address))
+                    clash = intoStoreRefused_[t.index] = true;
             });
         });
         return clash;
@@ -429,7 +425,7 @@ class Rounds {
                     t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
                 } else if (t.op == TO_LOAD && !AddsInPlace(t)) {
-                    if (IsOp(t.left) && t.left->uses > 0) --t.left->uses;
+                    if (IsOperation(t.left) && t.left->uses > 0) --t.left->uses;
                     Remove(t);
                 } else {
                     t.loc = LOC_UNUSED;
@@ -454,7 +450,7 @@ class Rounds {
     }
 
     void SetLocation(Triple *t, uint8_t code) {
-        if (!IsOp(t)) return;
+        if (!IsOperation(t)) return;
         if (t->preferred & kPreferredForced)
             code = t->preferred & kPreferredCode;
         else if ((round_ >= 5 && round_ <= 14) || round_ >= 20)
@@ -477,7 +473,8 @@ class Rounds {
     }
 
     static bool IsBitAreaRead(const Triple *t) {
-        return IsOp(t) && t->op == TO_RDBIT && t->left && t->left->kind == kTripleKindLeaf && t->left->op == LC_BITADDR;
+        return IsOperation(t) && t->op == TO_RDBIT && t->left && t->left->kind == kTripleKindLeaf &&
+               t->left->op == LC_BITADDR;
     }
 
     void OperandPreferences() {
@@ -502,7 +499,8 @@ class Rounds {
                 break;
             case TO_MUL:
                 if (c == TC_INT || c == TC_UINT) {
-                    if ((IsOp(t.left) && t.left->loc == LOC_R4R5) || (IsOp(t.right) && t.right->loc == LOC_R6R7))
+                    if ((IsOperation(t.left) && t.left->loc == LOC_R4R5) ||
+                        (IsOperation(t.right) && t.right->loc == LOC_R6R7))
                         std::swap(t.left, t.right);
                     SetLocation(t.left, LOC_R6R7);
                     SetLocation(t.right, LOC_R4R5);
@@ -517,14 +515,14 @@ class Rounds {
                 break;
             case TO_RETV: SetLocation(t.left, ReturnLocation(c)); break;
             case TO_STORE:
-                if (IsWide(c) && IsOp(t.right)) {
+                if (IsWide(c) && IsOperation(t.right)) {
                     t.right->flags3 |= kFlags3WideStored;
                     SetLocation(t.right, ReturnLocation(c));
                 }
                 break;
             case TO_CONV:
                 if (const uint8_t code = CastLocation(ConvTarget(t), ConvSource(t)))
-                    if (IsOp(t.left) && (code == LOC_R1R2R3 || code == LOC_R4TO7 || t.left->op != TO_STORE))
+                    if (IsOperation(t.left) && (code == LOC_R1R2R3 || code == LOC_R4TO7 || t.left->op != TO_STORE))
                         SetLocation(t.left, code);
                 break;
             case TO_AND:
@@ -537,8 +535,8 @@ class Rounds {
                 break;
             case TO_SWITCH:
                 // A byte the switch can read at its direct address (a DATA variable) stays there.
-                if ((c == TC_CHAR || c == TC_UCHAR) && IsOp(t.left) && t.left->op == TO_LOAD && t.left->uses == 1 &&
-                    !t.left->loc && SpaceOf(*t.left) == MS_DATA && t.left->left &&
+                if ((c == TC_CHAR || c == TC_UCHAR) && IsOperation(t.left) && t.left->op == TO_LOAD &&
+                    t.left->uses == 1 && !t.left->loc && SpaceOf(*t.left) == MS_DATA && t.left->left &&
                     t.left->left->kind == kTripleKindLeaf)
                     t.left->loc = LOC_MEMORY;
                 if (fn_.level >= 4) ChooseSwitchForm(t);
@@ -606,7 +604,7 @@ class Rounds {
 
     uint8_t ChooseRegister(uint16_t busy, int flag, const Triple &t) const {
         // An address made from a value that already sits in DPTR or R0 stays there.
-        if (t.op == TO_CONV && t.column == TC_OFFS && IsOp(t.left)) {
+        if (t.op == TO_CONV && t.column == TC_OFFS && IsOperation(t.left)) {
             const uint8_t from = FinalLocation(*t.left);
             if (from == LOC_DPTR || from == LOC_R0) return from;
         }
@@ -616,7 +614,7 @@ class Rounds {
         // A four-byte value is read into registers of its own: its consumers take it from there.
         const bool wideRead = t.op == TO_LOAD && holder && IsWide(t.column);
         // (A value that a second code places in registers of its own holds those registers.)
-        if (t.op == TO_LOAD && unloadedPointer && !wideRead && !t.loc2 && IsOp(t.left) &&
+        if (t.op == TO_LOAD && unloadedPointer && !wideRead && !t.loc2 && IsOperation(t.left) &&
             FinalLocation(*t.left) == holder)
             return t.loc;
         if (flag == 1) busy |= table_.Busy();
@@ -668,7 +666,7 @@ class Rounds {
     void CollectJumps() {
         jumps_.clear();
         ForEachLive([this](Triple &t) {
-            if (IsJump(t.op) && IsOp(t.left) && IsLabel(t.left->op)) jumps_.push_back(&t);
+            if (IsJump(t.op) && IsOperation(t.left) && IsLabel(t.left->op)) jumps_.push_back(&t);
         });
     }
 
@@ -733,7 +731,7 @@ class Rounds {
         if (FinalLocation(h) != LOC_R1R2R3) return false;
         uint16_t busy = table_.Busy();
         ForEachOperand(t, [&busy](Triple &o) {
-            if (IsOp(&o)) busy |= LocationMask(FinalLocation(o));
+            if (IsOperation(&o)) busy |= LocationMask(FinalLocation(o));
         });
         return (busy & kRegDPTR) == 0;
     }
@@ -801,7 +799,7 @@ class Rounds {
                 if (o.lastUser == &t && HeldUntil(o) <= t.index) table_.Free(o);
             });
             if (t.op == TO_CALL || t.op == TO_ICALL)
-                for (Triple *p = t.right; IsOp(p) && p->op == TO_REGPARM; p = p->right) table_.Free(*p);
+                for (Triple *p = t.right; IsOperation(p) && p->op == TO_REGPARM; p = p->right) table_.Free(*p);
             const uint16_t clobbered = RegistersClobbered(t);
             used |= clobbered;
             // Values live across the operation lose the registers its code destroys. The block fill
@@ -813,8 +811,8 @@ class Rounds {
                     Spill(*h);
                     ++spills;
                 }
-            if (t.op == TO_ADD && t.column == TC_PTR && IsOp(t.left) && IsOp(t.right) && t.left->mark == kMarkSpilled &&
-                t.right->mark == kMarkSpilled) {
+            if (t.op == TO_ADD && t.column == TC_PTR && IsOperation(t.left) && IsOperation(t.right) &&
+                t.left->mark == kMarkSpilled && t.right->mark == kMarkSpilled) {
                 t.left->mark = t.right->mark = 0;
                 conflict = true;
             }
@@ -824,7 +822,7 @@ class Rounds {
             // A register variable made from an incoming register parameter takes the parameter's
             // register over: the parameter's value is the variable's first value, and the
             // parameter chain after it reads nothing.
-            if (IsRegisterVariable(t) && IsOp(t.right) && IsIncomingRegisterParam(*t.right) &&
+            if (IsRegisterVariable(t) && IsOperation(t.right) && IsIncomingRegisterParam(*t.right) &&
                 FinalLocation(*t.right) == t.loc)
                 table_.Free(*t.right);
             // The current code stays when it is still free; otherwise one is chosen again, and
@@ -866,7 +864,7 @@ class Rounds {
             if (h && IsArmValue(*h) && h->index < jump.index) table_.Free(*h);
     }
     static bool IsArmValue(const Triple &t) {
-        return IsOp(t.lastUser) && t.lastUser->op == TO_VALUE && t.lastUser->right == &t;
+        return IsOperation(t.lastUser) && t.lastUser->op == TO_VALUE && t.lastUser->right == &t;
     }
 
     // The registers that the last user of a value sets up before it reads the value: a store or
@@ -876,7 +874,7 @@ class Rounds {
     // pointer register where it is used is read before the address is set up.
     static uint16_t SetUpBeforeRead(const Triple &t) {
         const Triple *user = t.lastUser;
-        if (!IsOp(user) || user->left == &t || t.column == TC_OFFS || PointerHolder(t.loc)) return 0;
+        if (!IsOperation(user) || user->left == &t || t.column == TC_OFFS || PointerHolder(t.loc)) return 0;
         const bool writes = user->op == TO_STORE || user->op == TO_ADDTO || (user->op == TO_LOAD && AddsInPlace(*user));
         return writes ? static_cast<uint16_t>(RegistersClobbered(*user) & LocationMask(LOC_DPTR)) : 0;
     }
@@ -920,9 +918,10 @@ class Rounds {
         ForEachLive([&](Triple &t) {
             const uint8_t code = t.loc2 ? t.loc2 : t.loc;
             if (IsRegisterVariable(t) && t.left && t.left->sym) PlaceVarInRegister(fn_.Frame(), t.left->sym, code);
-            if (t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill && IsOp(t.right) && t.right->loc == LOC_UNUSED)
+            if (t.op == TO_INTRINSIC && t.value == kIntrinsicBlockFill && IsOperation(t.right) &&
+                t.right->loc == LOC_UNUSED)
                 t.right->loc = IsByteColumn(t.right->column) ? uint8_t{LOC_R7} : uint8_t{LOC_R6R7};
-            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
+            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left) && t.left->loc2)
                 t.left->loc2 = t.loc;
             const uint8_t preferred = t.preferred & kPreferredCode;
             if (t.mark == kMarkSpilled && preferred && !(t.preferred & kPreferredForced)) {
@@ -941,7 +940,7 @@ class Rounds {
     }
 
     static bool IsReentrantCall(const Triple *call) {
-        if (!IsOp(call) || call->op != TO_CALL || !call->left || !call->left->sym) return false;
+        if (!IsOperation(call) || call->op != TO_CALL || !call->left || !call->left->sym) return false;
         const TypeRec *type = call->left->sym->type;
         return type && (type->protoFlags & kProtoReentrant);
     }
@@ -953,7 +952,8 @@ class Rounds {
         if (p.op != TO_REGPARM || (p.flags & kRegParmOnStack) != kRegParmTransfer || !IsReentrantCall(p.lastUser))
             return;
         Triple *v = p.left;
-        if (!IsOp(v) || v->uses != 1 || IsRegisterVariable(*v) || v->mark == kMarkSpilled || !IsRegisterCode(p.loc))
+        if (!IsOperation(v) || v->uses != 1 || IsRegisterVariable(*v) || v->mark == kMarkSpilled ||
+            !IsRegisterCode(p.loc))
             return;
         const uint8_t from = FinalLocation(*v);
         if (!IsRegisterCode(from) || from == p.loc || v->column != p.column ||
@@ -979,7 +979,7 @@ class Rounds {
     // A parameter transfer takes over the register its value finally moves to.
     void PassSecondCodes() {
         ForEachLive([](Triple &t) {
-            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOp(t.left) && t.left->loc2)
+            if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left) && t.left->loc2)
                 t.loc2 = t.left->loc2;
         });
     }
@@ -1043,8 +1043,8 @@ class Rounds {
         bool calls = false;
         ForEachLive([&](Triple &t) { calls = calls || t.op == TO_CALL || t.op == TO_ICALL; });
         const TypeRec *result = f && f->type ? f->type->base : nullptr;
-        if (!calls || fn_.header.interrupt != kNoInterrupt || (fn_.header.bank & kBankGiven) || fn_.header.disable ||
-            (result && result->kind == TK_BIT))
+        if (!calls || fn_.header.interrupt != kNoInterruptNumber || (fn_.header.bank & kBankGiven) ||
+            fn_.header.disable || (result && result->kind == TK_BIT))
             return;
         const uint8_t kind = fn_.header.returnStack;
         const uint8_t stackSpace = kind == 1 ? MS_XDATA : MS_PDATA;
@@ -1171,8 +1171,9 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
     if (direct || IsRegisterVariable(t.left)) return 0;
     const bool constant = t.right && t.right->kind == kTripleKindLeaf && t.right->op == LC_CONST;
     if (t.op == TO_STORE && IsWide(t.column) && constant) return kRoutineScratch | kLongRegisters;
-    if (t.op == TO_STORE && IsWide(t.column) && !(IsOp(t.right) && t.right->loc == LOC_R4TO7)) return kLongRegisters;
-    if (t.op == TO_STORE && t.column == TC_PTR && !(IsOp(t.right) && t.right->loc == LOC_R1R2R3))
+    if (t.op == TO_STORE && IsWide(t.column) && !(IsOperation(t.right) && t.right->loc == LOC_R4TO7))
+        return kLongRegisters;
+    if (t.op == TO_STORE && t.column == TC_PTR && !(IsOperation(t.right) && t.right->loc == LOC_R1R2R3))
         return kPointerRegisters;
     if (t.op == TO_ADDTO || (t.op == TO_LOAD && AddsInPlace(t))) {
         if (SpaceOf(t) == MS_GENERIC || IsWordColumn(t.column) || t.column == TC_PTR) return kRoutineScratch;
@@ -1186,9 +1187,9 @@ uint16_t IndirectAccessClobbers(const Triple &t) {
 // variable's register, with a second counter beside a byte variable for more than 255 bytes.
 uint16_t BlockFillClobbers(const Triple &t) {
     constexpr RegMask kAccumulator = kRegA | kRegFlags;
-    const Triple *count = t.left;                                 // PARM3
-    const Triple *address = IsOp(count) ? count->right : nullptr; // PARM2
-    if (!IsOp(address) || !address->left || !IsConstLeaf(count->left) || !IsOp(t.right)) return kRegAll;
+    const Triple *count = t.left;                                        // PARM3
+    const Triple *address = IsOperation(count) ? count->right : nullptr; // PARM2
+    if (!IsOperation(address) || !address->left || !IsConstLeaf(count->left) || !IsOperation(t.right)) return kRegAll;
     const uint8_t space = SpaceOf(*address->left);
     uint16_t mask = static_cast<uint16_t>(kAccumulator | (space == MS_XDATA ? kRegDPTR : RegR(0)));
     if (IsRegisterCode(t.right->loc)) mask |= LocationMask(t.right->loc);

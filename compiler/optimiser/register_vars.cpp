@@ -25,10 +25,8 @@ constexpr size_t kLiveBitCount = 16;       // candidates that get a live bit of 
 
 uint16_t LeafNumber(const Triple *leaf) { return leaf->index & static_cast<uint16_t>(~kLeafIndexBit); }
 
-bool IsOp(const Triple *t) { return t && t->kind == kTripleKindOp; }
-bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
-
-Triple *PrevLive(const BackEndFunction &fn, uint32_t index) {
+// The live operation before `index`, the function's entry counting as live.
+Triple *PrevLiveOrEntry(const BackEndFunction &fn, uint32_t index) {
     while (index-- > 0) {
         Triple *t = fn.Op(static_cast<uint16_t>(index));
         if (t->op == TO_FENTRY || (!IsRemoved(*t) && t->op != TO_LINE)) return t;
@@ -47,11 +45,11 @@ void AddWeight(Triple *t) {
 void WeightLoopControl(const BackEndFunction &fn, LoopRec &loop) {
     const Triple *end = loop.latch->endJump;
     if (!end) return;
-    Triple *t = PrevLive(fn, end->index);
-    if (IsOp(t) && t->op == TO_CMP && IsCandidateLeaf(t->left)) t = PrevLive(fn, t->index);
-    if (!IsOp(t) || t->op != TO_ADDTO) return;
+    Triple *t = PrevLiveOrEntry(fn, end->index);
+    if (IsOperation(t) && t->op == TO_CMP && IsCandidateLeaf(t->left)) t = PrevLiveOrEntry(fn, t->index);
+    if (!IsOperation(t) || t->op != TO_ADDTO) return;
     Triple *step = t->right;
-    if (IsOp(step) && step->op == TO_LOAD) step = step->left;
+    if (IsOperation(step) && step->op == TO_LOAD) step = step->left;
     AddWeight(step);
     if (IsCandidateLeaf(t->left)) {
         loop.control = t->left;
@@ -394,12 +392,12 @@ class RegisterVariables {
 
     static void NoteReloads(const Triple &t, std::vector<ReloadRoom> &reloads) {
         for (const Triple *o : {t.left, t.right}) {
-            if (!IsOp(o) || o->mark != kMarkSpilled || o->lastUser != &t) continue;
+            if (!IsOperation(o) || o->mark != kMarkSpilled || o->lastUser != &t) continue;
             const std::span<const uint8_t> groups = ReloadGroups(o->loc2 ? o->loc2 : o->loc);
             if (groups.empty()) continue;
             uint16_t held = t.busy;
             for (const Triple *other : {t.left, t.right})
-                if (IsOp(other) && other != o) held |= LocationMask(other->loc2 ? other->loc2 : other->loc);
+                if (IsOperation(other) && other != o) held |= LocationMask(other->loc2 ? other->loc2 : other->loc);
             reloads.push_back({groups, held});
         }
     }
@@ -423,11 +421,11 @@ class RegisterVariables {
             // variable made from it).
             if (IsJump(t.op) || IsIncomingRegisterParam(t)) continue;
             for (const Triple *o : {t.left, t.right})
-                if (IsOp(o)) mask |= LocationMask(o->loc2 ? o->loc2 : o->loc);
+                if (IsOperation(o)) mask |= LocationMask(o->loc2 ? o->loc2 : o->loc);
         }
         uint8_t code = 0;
         const Triple *arriving = s.right;
-        if (IsOp(arriving) && arriving->op == TO_REGPARM && arriving->reg) {
+        if (IsOperation(arriving) && arriving->op == TO_REGPARM && arriving->reg) {
             // A parameter stays in the register it arrives in when nothing else needs it.
             const uint16_t own = LocationMask(arriving->reg);
             const uint16_t others = static_cast<uint16_t>(~own | (mask & own));
@@ -487,7 +485,7 @@ uint16_t RegisterNeeds(const Triple &t) {
     if (t.op == TO_ADD && t.column == TC_OFFS && held) needs |= kPointerRegisters;
     if ((t.column == TC_LONG || t.column == TC_ULONG || t.column == TC_FLOAT) && held) needs |= kRuntimeOperands;
     if (t.op == TO_MUL && (t.column == TC_INT || t.column == TC_UINT)) needs |= kMultiplyOperands;
-    if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack && IsOp(t.left))
+    if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack && IsOperation(t.left))
         needs |= LocationMask(t.left->loc);
     return needs;
 }

@@ -53,12 +53,8 @@ DeclaratorGroup Spare; // used while no group is open, so that actions never wri
 uint8_t ModelStack[kModelDepth];
 int ModelTop = 0;
 
-DeclaratorGroup &Top() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
-
-uint8_t ModelDefaultSpace() {
-    uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
-    return DefaultSpaceOfModel(model);
-}
+// The innermost open declarator group, or the spare one.
+DeclaratorGroup &CurrentGroup() { return GroupTop > 0 ? Groups[GroupTop - 1] : Spare; }
 
 TypeRec *CopySpecifier(TypeRec *t) {
     TypeRec *c = CopyType(t);
@@ -68,6 +64,11 @@ TypeRec *CopySpecifier(TypeRec *t) {
 }
 
 } // namespace
+
+uint8_t ModelDefaultSpace() {
+    uint8_t model = InFunctionBody ? CurrentFunctionModel : Opt.memoryModel;
+    return DefaultSpaceOfModel(model);
+}
 
 const char *DeclName() {
     if (CurDecl && CurDecl->plainName) return CurDecl->plainName;
@@ -167,12 +168,12 @@ void BeginDeclaratorGroup(TypeRec *specifier) {
 }
 
 void QualifyGroupSpecifier(uint8_t qualifiers) {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     if (g.specifier) g.specifier->qual |= qualifiers & (kQualConst | kQualVolatile);
 }
 
 void NextDeclarator() {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     g.head = g.specifier;
     g.slot = &g.head;
     g.parenTop = 0;
@@ -191,9 +192,9 @@ void PopDeclaratorGroup() {
     --GroupTop;
 }
 
-TypeRec *DeclaratorHead() { return Top().head; }
-TypeRec **DeclaratorSlot() { return Top().slot; }
-TypeRec *GroupSpecifier() { return Top().specifier; }
+TypeRec *DeclaratorHead() { return CurrentGroup().head; }
+TypeRec **DeclaratorSlot() { return CurrentGroup().slot; }
+TypeRec *GroupSpecifier() { return CurrentGroup().specifier; }
 
 Symbol *NewDeclaratorName(const char *name) {
     Symbol *s = NewSymbol();
@@ -205,7 +206,7 @@ Symbol *NewDeclaratorName(const char *name) {
 }
 
 void AddPointerDeclarator(uint8_t spaceByte) {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     uint8_t space = spaceByte & 0x0F;
     TypeRec *target = *g.slot;
     if (target && target->fromTypedef && target->space && !IsPointerKind(target->kind) &&
@@ -226,7 +227,7 @@ void AddPointerDeclarator(uint8_t spaceByte) {
 }
 
 void AddArrayDeclarator(ExprNode *dimension) {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     uint16_t count = 0;
     if (dimension) {
         FoldExpression(&dimension, false);
@@ -253,7 +254,7 @@ void AddArrayDeclarator(ExprNode *dimension) {
 }
 
 void OpenParenDeclarator() {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     if (g.parenTop >= kParenDepth) {
         ReportDeclaratorTooComplex();
         ++g.parenRefused;
@@ -264,7 +265,7 @@ void OpenParenDeclarator() {
 }
 
 void CloseParenDeclarator() {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     if (g.parenRefused > 0) {
         --g.parenRefused;
         return;
@@ -285,7 +286,7 @@ void CloseParenDeclarator() {
 }
 
 void RetargetPointerAtSlot() {
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     for (TypeRec *t = g.head; t; t = t->base) {
         if (&t->base != g.slot) continue;
         if (t->kind == TK_VOIDPTR && t->base && t->base->kind != TK_VOID) t->kind = TK_PTR;
@@ -367,7 +368,7 @@ void CheckTypeValidity(TypeRec *type) {
 void FinishDeclarator(int validate) {
     Symbol *s = CurDecl;
     if (!s) return;
-    DeclaratorGroup &g = Top();
+    DeclaratorGroup &g = CurrentGroup();
     if (!g.head) g.head = IntType;
     TypeRec *t = g.head;
     DeclLevel &lv = CurLevel();
@@ -593,7 +594,7 @@ void EndInitialiser() {
     }
     InitObject = nullptr;
     // An array sized by its initialiser keeps that size when the declarator is finished again.
-    Top().head = s->type;
+    CurrentGroup().head = s->type;
     s->Clear(SF_DEFINING);
     if (s->sclass == SC_AUTO || (s->sclass == SC_STATIC && ScopeLevel > 0)) {
         if (s->sclass == SC_AUTO) AllocateAuto(s);
@@ -622,6 +623,6 @@ void LowerDeclLevel() {
     if (DeclTop > 0) --DeclTop;
 }
 
-bool SlotIsHead() { return Top().slot == &Top().head; }
+bool SlotIsHead() { return CurrentGroup().slot == &CurrentGroup().head; }
 
-void SetDeclaratorSlot(TypeRec **slot) { Top().slot = slot; }
+void SetDeclaratorSlot(TypeRec **slot) { CurrentGroup().slot = slot; }

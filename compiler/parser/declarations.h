@@ -36,6 +36,8 @@ extern bool Initialising;     // an array of unknown size is accepted
 extern bool MissingSemicolon; // error 129 was reported
 
 inline DeclLevel &CurLevel() { return DeclLevels[DeclTop]; }
+// The default memory space of the model in force (the function's own inside its body).
+uint8_t ModelDefaultSpace();
 
 void ResetDeclaration();
 void PushDeclLevel(uint8_t context);

@@ -31,8 +31,6 @@ int32_t PendingSyscallValue = 0;
 bool PendingAcc = false;
 int32_t PendingAccValue = 0;
 
-uint8_t ModelDefaultSpace() { return DefaultSpaceOfModel(InFunctionBody ? CurrentFunctionModel : Opt.memoryModel); }
-
 const char *Decorate(const char *format, const char *name) {
     char buf[300];
     int n = std::snprintf(buf, sizeof buf, format, name);

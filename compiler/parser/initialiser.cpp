@@ -78,7 +78,7 @@ void WriteRecord(uint8_t kind, uint8_t column, uint32_t value, uint16_t count) {
     WriteBytes(bytes, sizeof bytes);
 }
 
-void WriteHeader(Symbol *object) {
+void WriteInitHeader(Symbol *object) {
     uint8_t bytes[kInitHeaderSize];
     EncodeInitHeader(object, bytes);
     WriteBytes(bytes, sizeof bytes);
@@ -123,7 +123,7 @@ void StopNoName(int number, const char *text) {
     S.stopped = true;
 }
 
-const char *ObjectName() { return S.object && S.object->name ? S.object->name : ""; }
+const char *InitialisedName() { return S.object && S.object->name ? S.object->name : ""; }
 
 // ----- levels ---------------------------------------------------------------------------------
 
@@ -145,7 +145,8 @@ bool IsAggregateForm(uint8_t form) {
 }
 bool IsArrayForm(uint8_t form) { return form == LF_ARRAY || form == LF_CHAR_ARRAY; }
 
-Level &Top() { return S.levels[S.levelCount - 1]; }
+// The innermost brace level of the initialiser being read.
+Level &CurrentLevel() { return S.levels[S.levelCount - 1]; }
 
 void PushLevel(TypeRec *type, uint32_t base, int braces) {
     if (S.levelCount == kInitLevels) ReportFatal(nullptr, SE_TYPE_TOO_COMPLEX, FT_SOURCE);
@@ -207,13 +208,13 @@ void CloseLevel(Level &l) {
 }
 
 void PopLevel() {
-    CloseLevel(Top());
+    CloseLevel(CurrentLevel());
     --S.levelCount;
 }
 
 // Levels that no brace opened end when they are complete.
 void PopCompleteLevels() {
-    while (S.levelCount > 1 && Top().braces == 0 && Complete(Top())) PopLevel();
+    while (S.levelCount > 1 && CurrentLevel().braces == 0 && Complete(CurrentLevel())) PopLevel();
 }
 
 const char *LevelName(const Level &l) {
@@ -242,7 +243,9 @@ uint8_t ElementColumn(const TypeRec *t) {
     }
 }
 
-bool IsPointerColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
+// The columns of an address that a string literal may initialise (a generic or a memory-specific
+// pointer).
+bool IsAddressColumn(uint8_t column) { return column == TC_PTR || column == TC_OFFS1 || column == TC_OFFS2; }
 
 // A floating value as an integer of 32 bits (truncated toward zero; beyond range saturated).
 uint32_t FloatToBits32(double x) {
@@ -279,7 +282,7 @@ bool ConvertConstant(const InitValue &v, uint8_t column, uint32_t *bits) {
         break;
     default: return false;
     }
-    return !(isFloat && IsPointerColumn(column));
+    return !(isFloat && IsAddressColumn(column));
 }
 
 void PlaceField(const TypeRec *field, uint32_t unitOffset, const InitValue &v) {
@@ -307,7 +310,7 @@ void StoreScalar(const TypeRec *type, uint32_t offset, const InitValue &v) {
     uint32_t bits;
     switch (v.form) {
     case IV_STRING:
-        if (!IsPointerColumn(column)) return Stop(242, ObjectName(), "too many initializers");
+        if (!IsAddressColumn(column)) return Stop(242, InitialisedName(), "too many initializers");
         ShareString(v.string);
         return PutItem(IR_STRING, column, offset, StringStoreIndex(v.string), 0, ColumnSize(column));
     case IV_ADDRESS:
@@ -349,7 +352,7 @@ bool Placing() { return S.levelCount > 0 && !S.stopped && !S.closed && ErrorCoun
 
 // Size checks, the initialised size and the ?C_INITSEG count of a finished block.
 void AccountBlock() {
-    std::string name = ObjectName();
+    std::string name = InitialisedName();
     if (S.size >= kMaxObjectSize) {
         ReportError(249, ("'" + name + "': ALLOCATION EXCEEDS 64K").c_str());
         return;
@@ -424,14 +427,14 @@ InitMode StartInitialiser(Symbol *object) {
         hidden->sclass = SC_STATIC;
         hidden->mspace = MS_CODE;
         S.target = hidden;
-        WriteHeader(hidden);
+        WriteInitHeader(hidden);
     } else if (mode == IM_STATIC) {
         S.ram = object->mspace != MS_CODE && !object->Has(SF_PLACED_CONST);
         if (S.ram) {
             ++InitRamObjects;
             object->Set(SF_INITIALISED_RAM);
         }
-        WriteHeader(object);
+        WriteInitHeader(object);
     }
     return mode;
 }
@@ -442,7 +445,7 @@ void InitBraceOpen() {
     ++S.depth;
     if (!Placing()) return;
     PopCompleteLevels();
-    Level &l = Top();
+    Level &l = CurrentLevel();
     if (S.levelCount == 1 && l.braces == 0) {
         l.braces = 1; // the outermost brace
         return;
@@ -461,8 +464,8 @@ void InitBraceClose() {
     if (S.depth == 0) return;
     --S.depth;
     if (!Placing()) return;
-    while (S.levelCount > 1 && Top().braces == 0) PopLevel(); // levels that this brace encloses
-    Level &l = Top();
+    while (S.levelCount > 1 && CurrentLevel().braces == 0) PopLevel(); // levels that this brace encloses
+    Level &l = CurrentLevel();
     if (l.braces > 0) --l.braces;
     if (l.braces > 0) return;
     if (S.levelCount > 1) {
@@ -483,7 +486,7 @@ InitAction InitFromExpression(const InitValue &v) {
     if (S.mode != IM_AUTO_SCALAR && v.form == IV_OTHER)
         return StopNoName(247, "non-address/-constant initializer"), IA_NONE;
     for (;;) {
-        Level &l = Top();
+        Level &l = CurrentLevel();
         if (Complete(l)) {
             if (S.levelCount > 1 && l.braces == 0) {
                 PopLevel();
@@ -500,7 +503,7 @@ InitAction InitFromExpression(const InitValue &v) {
         Advance(l);
         if (v.form == IV_STRING && InitialisesCharArray(slot)) {
             PushLevel(slot, offset, 0);
-            FillCharArray(Top(), v.string);
+            FillCharArray(CurrentLevel(), v.string);
             return IA_NONE;
         }
         if (IsAggregateForm(FormOf(slot))) {
@@ -540,7 +543,7 @@ void ZeroInitialise(Symbol *symbol) {
     ResetState();
     S.object = S.target = symbol;
     S.mode = IM_STATIC;
-    WriteHeader(symbol);
+    WriteInitHeader(symbol);
     FillTo(TypeStorageSize(symbol->type));
     WriteRecord(IR_END, kEndColumn, 0, 0);
     AccountBlock();

@@ -12,6 +12,7 @@
 #include "base/browse.h"
 #include "base/diagnostics.h"
 #include "base/listing.h"
+#include "base/source_chars.h"
 #include "driver/control_scanner.h"
 #include "expressions/expr_nodes.h"
 #include "parser/expanded_reader.h"
@@ -92,7 +93,7 @@ KeywordEntry *KeywordHash[kKeywordBuckets];
 size_t Pos = 0;
 size_t Len = 0;
 bool AtEnd = false;
-int Cur = ' '; // current character (0 at end of input)
+int CurrentChar = ' '; // current character (0 at end of input)
 bool FirstToken = true;
 size_t TextLen = 0;
 
@@ -131,14 +132,12 @@ int ReadChar(bool raw) {
     }
 }
 
-void Advance(bool raw = false) { Cur = ReadChar(raw); }
+void NextChar(bool raw = false) { CurrentChar = ReadChar(raw); }
 // The character after the current one, without consuming anything (0 at a line end).
 int PeekNext() { return Pos < Len ? static_cast<unsigned char>(ExpandedLine[Pos]) : 0; }
 int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(int c) { return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
 int HexValue(int c) { return IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10; }
-bool IsNameChar(int c) { return c == '_' || IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z'); }
 
 void TextStart(int c) {
     TokenText[0] = static_cast<char>(c);
@@ -169,42 +168,42 @@ bool KeywordAvailable(const char *text, int token) {
 // Escape sequence after a backslash (current character is the one after it). Answers the value,
 // or -1 for an invalid escape.
 long ReadEscape() {
-    int c = Cur;
+    int c = CurrentChar;
     switch (c) {
-    case 'a': Advance(true); return 7;
-    case 'b': Advance(true); return 8;
-    case 'f': Advance(true); return 12;
-    case 'n': Advance(true); return 10;
-    case 'r': Advance(true); return 13;
-    case 't': Advance(true); return 9;
-    case 'v': Advance(true); return 11;
+    case 'a': NextChar(true); return 7;
+    case 'b': NextChar(true); return 8;
+    case 'f': NextChar(true); return 12;
+    case 'n': NextChar(true); return 10;
+    case 'r': NextChar(true); return 13;
+    case 't': NextChar(true); return 9;
+    case 'v': NextChar(true); return 11;
     case '\n':
     case 0: return -1;
     default: break;
     }
     if (c >= '0' && c <= '7') {
         long v = 0;
-        for (int i = 0; i < 3 && Cur >= '0' && Cur <= '7'; ++i) {
-            v = v * 8 + (Cur - '0');
-            Advance(true);
+        for (int i = 0; i < 3 && CurrentChar >= '0' && CurrentChar <= '7'; ++i) {
+            v = v * 8 + (CurrentChar - '0');
+            NextChar(true);
         }
         return v;
     }
     if (c == '8' || c == '9') return -1;
     if (c == 'x' || c == 'X') {
-        Advance(true);
-        if (!IsHexDigit(Cur)) {
+        NextChar(true);
+        if (!IsHexDigit(CurrentChar)) {
             ReportError(281, "illegal hex constant");
             return -1;
         }
         long v = 0;
-        for (int i = 0; i < 3 && IsHexDigit(Cur); ++i) {
-            v = v * 16 + HexValue(Cur);
-            Advance(true);
+        for (int i = 0; i < 3 && IsHexDigit(CurrentChar); ++i) {
+            v = v * 16 + HexValue(CurrentChar);
+            NextChar(true);
         }
         return v;
     }
-    Advance(true);
+    NextChar(true);
     return c;
 }
 
@@ -252,31 +251,31 @@ NumberText MakeText(const char *start) {
 
 // Floating constant; `text` holds the digits read so far, the current character continues it.
 int FloatConstant(NumberText text) {
-    if (Cur == '.') {
+    if (CurrentChar == '.') {
         text += '.';
         TextAdd('.');
-        Advance();
-        while (IsDigit(Cur)) {
-            text += Cur;
-            TextAdd(Cur);
-            Advance();
+        NextChar();
+        while (IsDigit(CurrentChar)) {
+            text += CurrentChar;
+            TextAdd(CurrentChar);
+            NextChar();
         }
     }
     bool bad = false;
-    if (Upper(Cur) == 'E') {
+    if (Upper(CurrentChar) == 'E') {
         text += 'e';
-        TextAdd(Cur);
-        Advance();
-        if (Cur == '+' || Cur == '-') {
-            text += Cur;
-            TextAdd(Cur);
-            Advance();
+        TextAdd(CurrentChar);
+        NextChar();
+        if (CurrentChar == '+' || CurrentChar == '-') {
+            text += CurrentChar;
+            TextAdd(CurrentChar);
+            NextChar();
         }
-        if (!IsDigit(Cur)) bad = true;
-        while (IsDigit(Cur)) {
-            text += Cur;
-            TextAdd(Cur);
-            Advance();
+        if (!IsDigit(CurrentChar)) bad = true;
+        while (IsDigit(CurrentChar)) {
+            text += CurrentChar;
+            TextAdd(CurrentChar);
+            NextChar();
         }
     }
     double d = 1.0;
@@ -291,9 +290,9 @@ int FloatConstant(NumberText text) {
         }
     }
     // A suffix F or L is accepted; float and double are the same 32-bit type.
-    if (Upper(Cur) == 'F' || Upper(Cur) == 'L') {
-        TextAdd(Cur);
-        Advance();
+    if (Upper(CurrentChar) == 'F' || Upper(CurrentChar) == 'L') {
+        TextAdd(CurrentChar);
+        NextChar();
     }
     float f = static_cast<float>(d);
     uint32_t bits;
@@ -306,30 +305,30 @@ int Number() {
     uint32_t value = 0;
     bool octalOrHex = false;
     NumberText digits = MakeText("");
-    if (Cur == '0') {
-        Advance();
-        if (Upper(Cur) == 'X') {
-            TextAdd(Cur);
-            Advance();
+    if (CurrentChar == '0') {
+        NextChar();
+        if (Upper(CurrentChar) == 'X') {
+            TextAdd(CurrentChar);
+            NextChar();
             octalOrHex = true;
-            if (!IsHexDigit(Cur)) {
+            if (!IsHexDigit(CurrentChar)) {
                 ReportError(281, "illegal hex constant");
                 TokenValue.expr = MakeConstNode(0, IntType);
                 return TOK_CONSTANT;
             }
-            while (IsHexDigit(Cur)) {
-                value = value * 16 + static_cast<uint32_t>(HexValue(Cur));
-                TextAdd(Cur);
-                Advance();
+            while (IsHexDigit(CurrentChar)) {
+                value = value * 16 + static_cast<uint32_t>(HexValue(CurrentChar));
+                TextAdd(CurrentChar);
+                NextChar();
             }
         } else {
             digits = MakeText("0");
-            while (IsDigit(Cur)) {
-                digits += Cur;
-                TextAdd(Cur);
-                Advance();
+            while (IsDigit(CurrentChar)) {
+                digits += CurrentChar;
+                TextAdd(CurrentChar);
+                NextChar();
             }
-            if (Cur == '.' || Upper(Cur) == 'E') return FloatConstant(digits);
+            if (CurrentChar == '.' || Upper(CurrentChar) == 'E') return FloatConstant(digits);
             octalOrHex = true;
             bool reported = false;
             for (size_t i = 1; i < digits.size(); ++i) {
@@ -342,64 +341,64 @@ int Number() {
             }
         }
     } else {
-        while (IsDigit(Cur)) {
-            digits += Cur;
-            value = value * 10 + static_cast<uint32_t>(Cur - '0');
-            Advance();
-            if (IsDigit(Cur)) TextAdd(Cur);
+        while (IsDigit(CurrentChar)) {
+            digits += CurrentChar;
+            value = value * 10 + static_cast<uint32_t>(CurrentChar - '0');
+            NextChar();
+            if (IsDigit(CurrentChar)) TextAdd(CurrentChar);
         }
-        if (Cur == '.' || Upper(Cur) == 'E') return FloatConstant(digits);
+        if (CurrentChar == '.' || Upper(CurrentChar) == 'E') return FloatConstant(digits);
     }
     bool u = false, l = false;
-    while (Upper(Cur) == 'U' || Upper(Cur) == 'L') {
-        if (Upper(Cur) == 'U') {
+    while (Upper(CurrentChar) == 'U' || Upper(CurrentChar) == 'L') {
+        if (Upper(CurrentChar) == 'U') {
             if (u) break;
             u = true;
         } else {
             if (l) break;
             l = true;
         }
-        TextAdd(Cur);
-        Advance();
+        TextAdd(CurrentChar);
+        NextChar();
     }
     TokenValue.expr = IntegerConstant(value, octalOrHex, u, l);
     return TOK_CONSTANT;
 }
 
 int CharConstant() {
-    Advance(true);
+    NextChar(true);
     long value = -1;
     bool bad = false;
-    if (Cur == '\\') {
-        TextAdd(Cur);
-        Advance(true);
-        if (Cur != '\n' && Cur != 0) TextAdd(Cur);
+    if (CurrentChar == '\\') {
+        TextAdd(CurrentChar);
+        NextChar(true);
+        if (CurrentChar != '\n' && CurrentChar != 0) TextAdd(CurrentChar);
         value = ReadEscape();
         if (value < 0) bad = true;
-    } else if (Cur == '\n' || Cur == 0 || Cur == '\'') {
+    } else if (CurrentChar == '\n' || CurrentChar == 0 || CurrentChar == '\'') {
         bad = true;
     } else {
-        value = Cur;
-        TextAdd(Cur);
-        Advance(true);
+        value = CurrentChar;
+        TextAdd(CurrentChar);
+        NextChar(true);
     }
-    if (!bad && Cur != '\'') bad = true;
+    if (!bad && CurrentChar != '\'') bad = true;
     if (bad) {
         ReportNameError(101, TokenText, "invalid character constant");
         // Resynchronise after the closing quote, or at the line end.
-        while (Cur != '\'' && Cur != '\n' && Cur != 0) Advance(true);
-        if (Cur == '\'') Advance();
+        while (CurrentChar != '\'' && CurrentChar != '\n' && CurrentChar != 0) NextChar(true);
+        if (CurrentChar == '\'') NextChar();
         TokenValue.expr = MakeConstNode(0, UCharType);
         return TOK_CONSTANT;
     }
     TextAdd('\'');
-    Advance();
+    NextChar();
     TokenValue.expr = MakeConstNode(static_cast<uint32_t>(value), value <= 255 ? UCharType : IntType);
     return TOK_CONSTANT;
 }
 
-void SkipBlanks() {
-    while (Cur == ' ' || Cur == '\t' || Cur == '\n') Advance();
+void SkipWhiteSpace() {
+    while (CurrentChar == ' ' || CurrentChar == '\t' || CurrentChar == '\n') NextChar();
 }
 
 int StringLiteral() {
@@ -407,21 +406,21 @@ int StringLiteral() {
     for (;;) {
         // Current character is the opening quote.
         bool tooLong = false;
-        Advance(true);
+        NextChar(true);
         for (;;) {
-            if (Cur == '"') {
-                Advance();
+            if (CurrentChar == '"') {
+                NextChar();
                 break;
             }
-            if (Cur == '\n' || Cur == 0) {
+            if (CurrentChar == '\n' || CurrentChar == 0) {
                 ReportNameError(103, "<string>", "unclosed string");
                 break;
             }
             long v;
-            if (Cur == '\\') {
-                Advance(true);
-                if (Cur == '\n') { // a backslash before the line break continues the literal
-                    Advance(true);
+            if (CurrentChar == '\\') {
+                NextChar(true);
+                if (CurrentChar == '\n') { // a backslash before the line break continues the literal
+                    NextChar(true);
                     continue;
                 }
                 v = ReadEscape();
@@ -431,8 +430,8 @@ int StringLiteral() {
                     v &= 0xFF;
                 }
             } else {
-                v = Cur;
-                Advance(true);
+                v = CurrentChar;
+                NextChar(true);
             }
             if (text.size() < kMaxStringLength)
                 text += static_cast<char>(v);
@@ -441,8 +440,8 @@ int StringLiteral() {
                 tooLong = true;
             }
         }
-        SkipBlanks();
-        if (Cur != '"') break;
+        SkipWhiteSpace();
+        if (CurrentChar != '"') break;
     }
     size_t count = text.size() + 1;
     char *block = static_cast<char *>(ArenaAlloc(count + 2, POOL_NAMES));
@@ -462,13 +461,13 @@ bool FirstOnLine(size_t pos) {
 }
 
 int Name(bool tagName) {
-    char name[kMaxNameLength + 1];
+    char name[kMaxIdentifierLength + 1];
     size_t n = 0;
     const size_t start = Pos - 1; // where the name begins on the current line
     TokenLine = CurLine;
-    while (IsNameChar(Cur)) {
-        if (n < kMaxNameLength) name[n++] = static_cast<char>(Cur);
-        Advance();
+    while (IsIdentChar(CurrentChar)) {
+        if (n < kMaxIdentifierLength) name[n++] = static_cast<char>(CurrentChar);
+        NextChar();
     }
     name[n] = '\0';
     TextSet(name);
@@ -482,9 +481,9 @@ int Name(bool tagName) {
     if (keyword == TOK_ASM) {
         // The rest of the line is assembler text and is not tokenised.
         std::string rest;
-        while (Cur != '\n' && Cur != 0) {
-            rest += static_cast<char>(Cur);
-            Cur = ReadChar(true);
+        while (CurrentChar != '\n' && CurrentChar != 0) {
+            rest += static_cast<char>(CurrentChar);
+            CurrentChar = ReadChar(true);
         }
         char *copy = static_cast<char *>(ArenaAlloc(rest.size() + 1, POOL_FUNCTION));
         std::memcpy(copy, rest.c_str(), rest.size() + 1);
@@ -547,7 +546,7 @@ const char *TokenName(int token) {
 
 int NextToken() {
     for (;;) {
-        SkipBlanks();
+        SkipWhiteSpace();
         if (StatementLatch) {
             Func.statementLine = CurLine;
             StatementLatch = false;
@@ -558,33 +557,33 @@ int NextToken() {
             StartListing();
         }
         TokenLine = CurLine;
-        TextStart(Cur);
-        if (Cur == 0) {
+        TextStart(CurrentChar);
+        if (CurrentChar == 0) {
             TextSet("<EOF>");
             return 0;
         }
-        int c = Cur;
+        int c = CurrentChar;
         bool tagName = TagNameNext;
         TagNameNext = false;
         if (IsDigit(c)) return Number();
-        if (IsNameChar(c)) return Name(tagName);
+        if (IsIdentChar(c)) return Name(tagName);
         switch (c) {
         case '"': return StringLiteral();
         case '\'': return CharConstant();
         case '.':
-            Advance();
-            if (Cur == '.' && PeekNext() == '.') {
-                Advance();
-                Advance();
+            NextChar();
+            if (CurrentChar == '.' && PeekNext() == '.') {
+                NextChar();
+                NextChar();
                 TextSet("...");
                 return TOK_ELLIPSIS;
             }
-            if (IsDigit(Cur)) {
+            if (IsDigit(CurrentChar)) {
                 NumberText text = MakeText("0.");
-                while (IsDigit(Cur)) {
-                    text += Cur;
-                    TextAdd(Cur);
-                    Advance();
+                while (IsDigit(CurrentChar)) {
+                    text += CurrentChar;
+                    TextAdd(CurrentChar);
+                    NextChar();
                 }
                 return FloatConstant(text);
             }
@@ -592,15 +591,15 @@ int NextToken() {
             return '.';
         case '/':
             if (PeekNext() == '/') {
-                while (Cur != '\n' && Cur != 0) Advance(true);
+                while (CurrentChar != '\n' && CurrentChar != 0) NextChar(true);
                 StatementLatch = true;
                 continue;
             }
             break;
         case '\\':
             if (PeekNext() == '\n') {
-                Advance();
-                Advance();
+                NextChar();
+                NextChar();
                 continue;
             }
             break;
@@ -610,12 +609,12 @@ int NextToken() {
             if (op.text[0] != c || PeekNext() != op.text[1]) continue;
             if (op.text[2] && !(Pos + 1 < Len && ExpandedLine[Pos + 1] == op.text[2])) continue;
             size_t n = std::strlen(op.text);
-            for (size_t i = 0; i < n; ++i) Advance();
+            for (size_t i = 0; i < n; ++i) NextChar();
             TextSet(op.text);
             if (op.token == 261) TypedefNameFlag = false;
             return op.token;
         }
-        Advance();
+        NextChar();
         if (c == '(' || c == ',' || c == ';' || c == '{') TypedefNameFlag = true;
         return c;
     }
@@ -624,7 +623,7 @@ int NextToken() {
 void ResetLexer() {
     Pos = Len = 0;
     AtEnd = false;
-    Cur = ' ';
+    CurrentChar = ' ';
     FirstToken = true;
     TypedefNameFlag = true;
     TagNameNext = false;

@@ -10,7 +10,7 @@
 struct ExprNode;
 
 constexpr int kTokenTextSize = 511; // token text kept for diagnostics (510 characters)
-constexpr int kMaxNameLength = 255;
+constexpr int kMaxIdentifierLength = 255;
 constexpr size_t kMaxStringLength = 65530;
 constexpr int kKeywordBuckets = 127;
 constexpr int kKeywordCount = 57;

@@ -13,8 +13,6 @@ Symbol *LastClosedBlock = nullptr;
 
 namespace {
 
-bool Generating() { return ReportingOn && ErrorCount == 0; }
-
 // The label symbol of a name in the function, entered as used-but-undefined when new.
 Symbol *LabelOf(const char *name) {
     Symbol *label = LookupLabel(name);
@@ -48,7 +46,7 @@ void GotoStatement(const char *name) {
     if (Opt.browse) BrowseSymbol(label, CurLine, false, 0);
     label->Set(SU_REFERENCED);
     EmitLineTriple();
-    if (Generating()) EmitGoto(label->labelNo);
+    if (ErrorFreeSoFar()) EmitGoto(label->labelNo);
 }
 
 void LabelStatement(const char *name) {
@@ -60,7 +58,7 @@ void LabelStatement(const char *name) {
     label->sclass = SC_LABEL;
     label->declLine = CurLine;
     if (Opt.browse) BrowseSymbol(label, CurLine, true, 0);
-    if (Generating()) {
+    if (ErrorFreeSoFar()) {
         EmitLineTriple();
         EmitSourceLabel(label->labelNo, label);
     }

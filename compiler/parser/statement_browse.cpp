@@ -9,8 +9,6 @@ namespace {
 
 uint32_t UseLine() { return Func.statementLine; }
 
-bool IsFunctionSymbol(const Symbol *s) { return s->type && IsFunctionKind(s->type->kind); }
-
 bool IsPointerValue(const ExprNode *n) { return n && n->type && (IsPointerType(n->type) || IsArrayType(n->type)); }
 
 void RecordArguments(const ExprNode *arg) {

@@ -26,9 +26,8 @@ StatementContext Stack[kStatementStackSize];
 int Depth = 0; // entries in use above the base
 TypeRec *ReturnType = nullptr;
 
-bool Generating() { return ReportingOn && ErrorCount == 0; }
-
-StatementContext &Top() { return Stack[Depth]; }
+// The innermost open statement (the base when none is open).
+StatementContext &CurrentStatement() { return Stack[Depth]; }
 
 // The innermost open statement of one of the kinds, or nullptr.
 StatementContext *Innermost(uint16_t kind1, uint16_t kind2 = 0, uint16_t kind3 = 0, uint16_t kind4 = 0) {
@@ -88,7 +87,7 @@ void CheckPrototypeStyle(const Symbol *function) {
 void BeginStatement(uint16_t kind) {
     if (Depth + 1 >= kStatementStackSize) ReportFatal(nullptr, SE_PARSE_STACK, FT_SOURCE);
     ++Depth;
-    StatementContext &s = Top();
+    StatementContext &s = CurrentStatement();
     s = StatementContext{};
     s.kind = kind;
     s.savedBreak = BreakLabel;
@@ -102,7 +101,7 @@ void BeginStatement(uint16_t kind) {
         ContinueLabel = static_cast<int16_t>(NewLabel());
         BreakLabel = static_cast<int16_t>(NewLabel());
         s.anchor = static_cast<int16_t>(NewLabel());
-        if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), false);
+        if (ErrorFreeSoFar()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), false);
         break;
     case SK_FOR:
         s.anchor = static_cast<int16_t>(NewLabel());
@@ -129,8 +128,8 @@ void BeginStatement(uint16_t kind) {
 
 void EndStatement(Symbol *blockSymbols, uint8_t blockLevel) {
     if (Depth == 0) return;
-    StatementContext &s = Top();
-    const bool gen = Generating();
+    StatementContext &s = CurrentStatement();
+    const bool gen = ErrorFreeSoFar();
     switch (s.kind) {
     case SK_WHILE:
         if (gen) {
@@ -204,7 +203,7 @@ ExprNode *PrepareExpression(ExprNode *e, bool condition) {
 void ExpressionStatement(ExprNode *e, int depth) {
     e = PrepareExpression(e, false);
     EmitLineTriple();
-    if (e && Generating()) {
+    if (e && ErrorFreeSoFar()) {
         if (e->op == EO_ANDAND || e->op == EO_OROR)
             GenLogicalStatement(e);
         else
@@ -264,7 +263,7 @@ void GenCondJump(ExprNode *condition, uint16_t label, bool jumpIfTrue) {
     ExprNode *e = PrepareExpression(condition, true);
     if (e) {
         CheckCondition(e);
-        if (Generating()) {
+        if (ErrorFreeSoFar()) {
             if (jumpIfTrue)
                 GenJumpIfTrue(e, label);
             else
@@ -282,7 +281,7 @@ uint16_t IfCondition(ExprNode *condition) {
 
 uint16_t ElsePart(uint16_t falseLabel) {
     const uint16_t e = NewLabel();
-    if (Generating()) {
+    if (ErrorFreeSoFar()) {
         EmitGoto(e);
         EmitLabel(falseLabel);
     }
@@ -290,23 +289,23 @@ uint16_t ElsePart(uint16_t falseLabel) {
 }
 
 void EndIf(uint16_t label) {
-    if (Generating()) EmitLabel(label);
+    if (ErrorFreeSoFar()) EmitLabel(label);
 }
 
 void WhileCondition(ExprNode *condition) {
-    if (Generating()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
+    if (ErrorFreeSoFar()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
     GenCondJump(condition, static_cast<uint16_t>(BreakLabel), false);
 }
 
 void DoWhileCondition(ExprNode *condition) {
-    if (Generating()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
-    GenCondJump(condition, static_cast<uint16_t>(Top().anchor), true);
+    if (ErrorFreeSoFar()) EmitLabel(static_cast<uint16_t>(ContinueLabel));
+    GenCondJump(condition, static_cast<uint16_t>(CurrentStatement().anchor), true);
 }
 
 void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     const uint16_t firstLine = Func.statementLine;
     BeginStatement(SK_FOR);
-    StatementContext &s = Top();
+    StatementContext &s = CurrentStatement();
     // All three expressions were built in the node store, which the first and the second reset
     // when they are done: the later ones are moved out first, so that preparing one part cannot
     // take the nodes of the next.
@@ -314,7 +313,7 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
     third = CopyExprTree(third);
     if (first) ExpressionStatement(first, 0);
     if (third) ContinueLabel = static_cast<int16_t>(NewLabel());
-    if (Generating()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
+    if (ErrorFreeSoFar()) EmitLabelMaybe(static_cast<uint16_t>(s.anchor), second != nullptr);
     if (second) GenCondJump(second, static_cast<uint16_t>(BreakLabel), false);
     s.defaultFlag = firstLine;
     s.defaultLabel = Func.statementLine;
@@ -329,7 +328,7 @@ void ForStatement(ExprNode *first, ExprNode *second, ExprNode *third) {
 
 void BeginSwitch(ExprNode *selector) {
     BeginStatement(SK_SWITCH);
-    StatementContext &s = Top();
+    StatementContext &s = CurrentStatement();
     if (ErrorCount > 0 || !selector) {
         ResetExprPool();
         return;
@@ -382,7 +381,7 @@ void CaseStatement(ExprNode *expression) {
     entry->next = *slot;
     *slot = entry;
     ++s->caseCount;
-    if (Generating()) EmitLabel(entry->label);
+    if (ErrorFreeSoFar()) EmitLabel(entry->label);
 }
 
 void DefaultStatement() {
@@ -398,7 +397,7 @@ void DefaultStatement() {
     s->defaultFlag = 1;
     EmitLineTriple();
     s->defaultLabel = NewLabel();
-    if (Generating()) EmitLabel(s->defaultLabel);
+    if (ErrorFreeSoFar()) EmitLabel(s->defaultLabel);
 }
 
 void BreakStatement() {
@@ -407,7 +406,7 @@ void BreakStatement() {
         ReportNameError(171, "break", "missing enclosing loop");
         return;
     }
-    if (Generating()) EmitGoto(static_cast<uint16_t>(BreakLabel));
+    if (ErrorFreeSoFar()) EmitGoto(static_cast<uint16_t>(BreakLabel));
 }
 
 void ContinueStatement() {
@@ -416,7 +415,7 @@ void ContinueStatement() {
         ReportNameError(171, "continue", "missing enclosing loop");
         return;
     }
-    if (Generating()) EmitGoto(static_cast<uint16_t>(ContinueLabel));
+    if (ErrorFreeSoFar()) EmitGoto(static_cast<uint16_t>(ContinueLabel));
 }
 
 void ReturnStatement(ExprNode *expression) {
@@ -432,14 +431,14 @@ void ReturnStatement(ExprNode *expression) {
                                                       : Cast(expression, returnType, false);
             e = PrepareExpression(e, false);
             EmitLineTriple();
-            if (e && Generating()) GenReturnValue(e, ColumnOfType(returnType));
+            if (e && ErrorFreeSoFar()) GenReturnValue(e, ColumnOfType(returnType));
         }
         ResetExprPool();
     } else if (returnKind != TK_VOID && returnKind != TK_INT) {
         ReportWarning(173, "missing return-expression", 1);
     }
     // A return without a value is code of its line as well (its jump to the exit).
-    if (Generating()) {
+    if (ErrorFreeSoFar()) {
         EmitLineTriple();
         EmitGoto(FunctionReturnLabel());
     }
@@ -452,7 +451,7 @@ void WarnMissingReturn() {
 }
 
 void AsmStatement(const char *text) {
-    if (!Generating()) return;
+    if (!ErrorFreeSoFar()) return;
     size_t n = std::strlen(text);
     if (n > 2048) n = 2048;
     if (n > 0 && text[n - 1] == '\n') --n;

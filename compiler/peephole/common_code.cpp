@@ -47,7 +47,6 @@ constexpr int kMaxSteps = 64;        // subroutines per function without OPTLIMI
 // Later members of an equality chain each instruction is compared with: keeps long functions
 // with many equal instructions from a quadratic search.
 constexpr std::size_t kMaxPartners = 32;
-constexpr uint8_t kRomD512K = 1; // OptionSettings::contiguousRom
 
 bool NamesStackPointer(const AsmOperand &op) {
     return (op.kind == OK_SYM_DIRECT || op.kind == OK_ABS_DIRECT) && op.reference == 0 &&
@@ -75,7 +74,7 @@ bool FarCommonCall() { return TargetCore().HasMxInstructions() && Opt.romModel =
 // 512 KB contiguous ROM, and for a common-code piece under ROM(SMALL) too; else LCALL.
 uint8_t CallMnemonic(bool local) {
     if (FarCommonCall()) return MN_ECALL;
-    if (Opt.acallOpt || Opt.contiguousRom == kRomD512K || (!local && Opt.romModel == ROM_SMALL)) return MN_ACALL;
+    if (Opt.acallOpt || Opt.contiguousRom == ROM_D512K || (!local && Opt.romModel == ROM_SMALL)) return MN_ACALL;
     return MN_LCALL;
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 bool IsRegisterByte(uint8_t kind) { return kind >= OK_R0 && kind < OK_R0 + 16; }
 
-bool IsImmediateKind(uint8_t kind) {
+// An immediate operand of a byte or a word.
+bool IsImmediateByteOrWord(uint8_t kind) {
     switch (kind) {
     case OK_SYM_IMMEDIATE:
     case OK_IMMEDIATE:
@@ -27,7 +28,7 @@ bool IsImmediateKind(uint8_t kind) {
 uint8_t StayingFlags(const AsmRec &r) {
     if (r.mnemonic == MN_MOV && !(r.flags & kAsmAccByAddress) &&
         (r.op[0].kind == OK_A || IsRegisterByte(r.op[0].kind)) &&
-        (r.op[1].kind == OK_A || IsRegisterByte(r.op[1].kind) || IsImmediateKind(r.op[1].kind)))
+        (r.op[1].kind == OK_A || IsRegisterByte(r.op[1].kind) || IsImmediateByteOrWord(r.op[1].kind)))
         return 0;
     return static_cast<uint8_t>(r.op[0].flags | r.op[1].flags | r.op[2].flags);
 }

@@ -7,10 +7,6 @@ namespace {
 
 constexpr RegMask kReadMulDivAB = kRegFlags | kRegA | kRegB;
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
-
-bool IsPlainRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 7); }
-
 // The call part of a call record: the register-use operand's masks, everything
 // without one.
 bool CallMasks(const AsmRec &rec, RegMask &read, RegMask &modify) {

@@ -16,8 +16,6 @@ namespace {
 constexpr uint16_t kAddrDPL = 0x82, kAddrDPH = 0x83, kAddrB = 0xF0, kAddrACC = 0xE0;
 constexpr uint8_t kWideRegisters = 16; // R0..R15, WR0..WR30
 
-bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
-
 bool IsBitInstruction(const AsmRec &r) {
     switch (r.mnemonic) {
     case MN_CLR: return r.op[0].kind != OK_A;
@@ -31,8 +29,6 @@ bool IsBitInstruction(const AsmRec &r) {
     default: return false;
     }
 }
-
-void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
 
 void SetRegisterOperand(AsmOperand &op, uint8_t kind) {
     const uint8_t flags = op.flags;
@@ -95,33 +91,33 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
     case MN_ANL:
     case MN_ORL:
     case MN_XRL:
-        if (IsReg(op[0].kind) && !mcs251) op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
+        if (IsPlainRegister(op[0].kind) && !mcs251) op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         break;
     case MN_CJNE:
     case MN_XJNE:
-        if (IsReg(op[1].kind)) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
+        if (IsPlainRegister(op[1].kind)) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
         break;
     case MN_MOV:
         if (TargetCore().HasMode2() && (op[0].kind == OK_AT_DPTR_X || op[1].kind == OK_AT_DPTR_X)) {
             for (int i = 0; i < 2; ++i)
-                if (IsReg(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
-        } else if (IsReg(op[0].kind) && IsReg(op[1].kind)) {
+                if (IsPlainRegister(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
+        } else if (IsPlainRegister(op[0].kind) && IsPlainRegister(op[1].kind)) {
             if (op[0].kind == op[1].kind && releasePhase) return false;
             if (!mcs251) op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
-        } else if ((op[0].kind == OK_AT_R0 || op[0].kind == OK_AT_R1) && IsReg(op[1].kind)) {
+        } else if ((op[0].kind == OK_AT_R0 || op[0].kind == OK_AT_R1) && IsPlainRegister(op[1].kind)) {
             op[1].kind = static_cast<uint8_t>(OK_AR0 + (op[1].kind - OK_R0));
-        } else if ((op[1].kind == OK_AT_R0 || op[1].kind == OK_AT_R1) && IsReg(op[0].kind)) {
+        } else if ((op[1].kind == OK_AT_R0 || op[1].kind == OK_AT_R1) && IsPlainRegister(op[0].kind)) {
             op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         }
         break;
     case MN_MOVB: // a register holding a block's address is named by its address
         for (int i = 0; i < 2; ++i)
-            if (IsReg(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
+            if (IsPlainRegister(op[i].kind)) op[i].kind = static_cast<uint8_t>(OK_AR0 + (op[i].kind - OK_R0));
         break;
     case MN_PUSH:
     case MN_POP:
         if (op[0].kind == OK_A) op[0].kind = OK_ACC;
-        if (IsReg(op[0].kind) && !mcs251 && !TargetCore().PushesRegistersByName())
+        if (IsPlainRegister(op[0].kind) && !mcs251 && !TargetCore().PushesRegistersByName())
             op[0].kind = static_cast<uint8_t>(OK_AR0 + (op[0].kind - OK_R0));
         break;
     default: break;

@@ -12,8 +12,6 @@ uint16_t RingWritePos = 0;
 
 namespace {
 
-bool IsReg(uint8_t kind) { return kind >= OK_R0 && kind <= OK_R0 + 7; }
-
 // Releases the entry at the release position unless a rule deleted it.
 void ReleaseOldest(ReleasedCode &out) {
     AsmRec entry = RingAt(RingReleasePos);
@@ -32,15 +30,15 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     case kSizeMov:
         if (s == OK_A && d >= OK_R0)
             size = 1;
-        else if (d == OK_A && IsReg(s))
+        else if (d == OK_A && IsPlainRegister(s))
             size = 1;
         else
-            size = (!IsReg(s) && !IsReg(d)) ? 3 : 2;
+            size = (!IsPlainRegister(s) && !IsPlainRegister(d)) ? 3 : 2;
         break;
     case kSizeTwoOperands:
-    case kSizeByLogic: size = static_cast<uint16_t>(1 + !IsReg(d) + !IsReg(s)); break;
-    case kSizeBySource: size = IsReg(s) ? 1 : 2; break;
-    case kSizeByDestination: size = IsReg(d) ? 1 : 2; break;
+    case kSizeByLogic: size = static_cast<uint16_t>(1 + !IsPlainRegister(d) + !IsPlainRegister(s)); break;
+    case kSizeBySource: size = IsPlainRegister(s) ? 1 : 2; break;
+    case kSizeByDestination: size = IsPlainRegister(d) ? 1 : 2; break;
     default: size = kInstructionTable[r.mnemonic].size; break;
     }
     if (!Opt.aregs) {

@@ -21,8 +21,6 @@ ValueDescriptor Dst, Src;
 
 void Delete(AsmRec &r) { MarkDeleted(r); }
 
-void ClearOperand(AsmOperand &op) { op = AsmOperand{}; }
-
 bool IsKnownConstant(const ValueDescriptor &d) {
     return d.known == kValueKnown && d.state == VS_CONST && d.reference == 0;
 }
@@ -120,14 +118,6 @@ bool UseAccumulatorIfSame(AsmRec &r, int s) {
     return true;
 }
 
-// A value that no load stands behind any more.
-ValueDescriptor SpentValue() {
-    ValueDescriptor d = OpaqueValue(VS_CONST);
-    d.uses = 1;
-    d.live = kValueLive;
-    return d;
-}
-
 // R0..R7 by either name: its number, else -1.
 int BankRegister(uint8_t kind) {
     if (kind >= OK_R0 && kind < OK_R0 + 8) return kind - OK_R0;
@@ -140,7 +130,8 @@ bool IsNamedRegister(uint8_t kind) {
     return BankRegister(kind) >= 0 || kind == OK_B || kind == OK_DPL || kind == OK_DPH;
 }
 bool IsIndirect(uint8_t kind) { return kind == OK_AT_R0 || kind == OK_AT_R1; }
-bool IsImmediateKind(uint8_t kind) {
+// An immediate operand of one byte.
+bool IsImmediateByte(uint8_t kind) {
     return kind == OK_IMMEDIATE || kind == OK_SYM_IMMEDIATE || kind == OK_HIGH || kind == OK_LOW || kind == OK_BYTE2 ||
            kind == OK_MBYTE;
 }
@@ -148,7 +139,7 @@ bool IsImmediateKind(uint8_t kind) {
 // The loader sources a use may take over: immediates, direct addresses, the bank registers, A,
 // @R0/@R1 and the registers B, DPL and DPH that have direct addresses.
 bool IsPlainSource(uint8_t kind) {
-    return IsImmediateKind(kind) || kind == OK_SYM_DIRECT || kind == OK_ABS_DIRECT || BankRegister(kind) >= 0 ||
+    return IsImmediateByte(kind) || kind == OK_SYM_DIRECT || kind == OK_ABS_DIRECT || BankRegister(kind) >= 0 ||
            kind == OK_A || kind == OK_ACC || IsIndirect(kind) || kind == OK_B || kind == OK_DPL || kind == OK_DPH;
 }
 
@@ -163,7 +154,7 @@ bool SourceFits(const AsmRec &r, const AsmOperand &src) {
         return true;
     case MN_CJNE:
     case MN_XJNE:
-        if (dst != OK_A) return IsImmediateKind(src.kind);
+        if (dst != OK_A) return IsImmediateByte(src.kind);
         return !IsIndirect(src.kind);
     default: return dst == OK_A;
     }
@@ -274,9 +265,9 @@ bool AccTransfer(AsmRec &r) {
     re.cur = re.prev;
     rd.cur = held;
     rd.cur.loader = l;
-    rd.prev = SpentValue();
-    RegValueTable[kSlotA].cur = SpentValue();
-    RegValueTable[kSlotA].prev = SpentValue();
+    rd.prev = SpentValue(kValueLive);
+    RegValueTable[kSlotA].cur = SpentValue(kValueLive);
+    RegValueTable[kSlotA].prev = SpentValue(kValueLive);
     return true;
 }
 

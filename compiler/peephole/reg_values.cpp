@@ -56,7 +56,6 @@ constexpr SfrAddress kSfrAddresses[] = {{OK_PSW, 0xD0, false},     {OK_OV, 0xD2,
                                         {OK_AUXR1, 0xA2, false},   {OK_WMCON, 0x96, false},   {OK_DPX, 0x93, false},
                                         {OK_DPCON, 0xA7, false},   {OK_DPX1, 0x95, false},    {OK_DPTC, 0x85, false}};
 constexpr uint16_t kBitAddressBias = 0x100;
-constexpr uint16_t kFirstSfr = 0x80;
 
 bool IsConstantState(uint8_t s) { return s == VS_LOW || s == VS_HIGH || s == VS_CONST || s == VS_BYTE2; }
 // Direct and pointer accesses of internal data are one memory class.
@@ -270,6 +269,13 @@ ValueDescriptor OpaqueValue(uint8_t state) {
     return d;
 }
 
+ValueDescriptor SpentValue(uint8_t live) {
+    ValueDescriptor d = OpaqueValue(VS_CONST);
+    d.uses = 1;
+    d.live = live;
+    return d;
+}
+
 void ResetRegValues() {
     for (RegSlot &s : RegValueTable) {
         s.cur = OpaqueValue(VS_NONE);
@@ -427,12 +433,6 @@ bool DeadLoad(const ValueDescriptor &d) {
            !BranchBetween(static_cast<uint16_t>(d.loader + 1));
 }
 
-ValueDescriptor SpentValue() {
-    ValueDescriptor d = OpaqueValue(VS_CONST);
-    d.uses = 1;
-    return d;
-}
-
 } // namespace
 
 void MarkRegsLive(RegMask group, bool live) {
@@ -458,10 +458,10 @@ void DropDeadLoads(bool drop) {
         if (DeadLoad(s.cur)) {
             MarkDeleted(RingAt(s.cur.loader));
             s.cur = s.prev;
-            s.prev = SpentValue();
+            s.prev = SpentValue(kValueDead);
         } else if (DeadLoad(s.prev)) {
             MarkDeleted(RingAt(s.prev.loader));
-            s.prev = SpentValue();
+            s.prev = SpentValue(kValueDead);
         }
     }
     SettleTakenOverUses();

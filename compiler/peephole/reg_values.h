@@ -83,6 +83,8 @@ void NoteStoredCopies(const ValueDescriptor &held, const ValueDescriptor &locati
 // +1 or -1 when b's constant is a's plus or minus one, else 0.
 int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed);
 ValueDescriptor OpaqueValue(uint8_t state);
+// A value that no load stands behind any more, dead or live (kValueDead, kValueLive).
+ValueDescriptor SpentValue(uint8_t live);
 void InvalidateAliases(const ValueDescriptor &written);
 void InvalidateMemoryValues();
 void InvalidateExternalValues();

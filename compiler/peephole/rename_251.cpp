@@ -9,7 +9,6 @@ constexpr uint8_t kR10 = OK_R0 + 10, kR11 = OK_R0 + 11;
 // Indirect word and double-word register forms, with and without displacement.
 constexpr uint8_t kFirstAtWord = 0x60, kLastAtWord = 0x7F, kFirstAtDword = 0x90, kLastAtDword = 0xAF;
 
-bool InRange(uint8_t v, uint8_t lo, uint8_t hi) { return v >= lo && v <= hi; }
 bool IsAccumulator(uint8_t kind) { return kind == OK_A || kind == OK_ACC; }
 bool IsAccOrB(uint8_t kind) { return IsAccumulator(kind) || kind == OK_B; }
 bool IsByteRegister(uint8_t kind) { return InRange(kind, OK_R0, OK_R0 + 15); }

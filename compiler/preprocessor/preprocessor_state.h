@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/source_chars.h"
+
 // ---------------------------------------------------------------------------------------------
 // Limits and marker bytes.
 // ---------------------------------------------------------------------------------------------
@@ -148,9 +150,6 @@ void SkipComment();
 void ResetInput();
 
 inline bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-inline bool IsIdentStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-inline bool IsIdentChar(int c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Reads a name starting at Cur (at most 256 characters kept) into `name`.
 void ReadName(std::string &name);

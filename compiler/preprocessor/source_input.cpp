@@ -44,8 +44,8 @@ const char kTrigraphValues[] = "#[\\]^{|}~";
 
 uint32_t LastLineNo = 0; // line counter of the last file popped
 unsigned OwedBreaks = 0; // line breaks removed by splicing, written after the next one
-char *OutBuffer = nullptr;
-size_t OutFill = 0;
+char *OutputBuffer = nullptr;
+size_t OutputFill = 0;
 bool AnyOutput = false;
 std::vector<std::string> MessageQueue;
 size_t ExpansionTextRead = 0; // text the current macro use of the file text has pushed
@@ -120,8 +120,8 @@ int TrigraphOrSplice(InputFrame &f, int c) {
 }
 
 void PutRaw(char c) {
-    if (OutFill == kOutputBufferSize) FlushOutput();
-    OutBuffer[OutFill++] = c;
+    if (OutputFill == kOutputBufferSize) FlushOutput();
+    OutputBuffer[OutputFill++] = c;
 }
 
 void SavePendingChar() {
@@ -363,10 +363,10 @@ void ReadName(std::string &name) {
 // ---------------------------------------------------------------------------------------------
 
 void FlushOutput() {
-    if (OutFill == 0) return;
-    size_t n = std::fwrite(OutBuffer, 1, OutFill, ExpandedSourceFile);
-    bool failed = n != OutFill;
-    OutFill = 0;
+    if (OutputFill == 0) return;
+    size_t n = std::fwrite(OutputBuffer, 1, OutputFill, ExpandedSourceFile);
+    bool failed = n != OutputFill;
+    OutputFill = 0;
     if (failed) ReportFatal("FILE WRITE ERROR", 0, FT_WRITE);
 }
 
@@ -429,14 +429,14 @@ void WriteMessageQueue() {
 
 void StartExpandedText() {
     ResetInput();
-    OutBuffer = static_cast<char *>(AllocOrFail(kOutputBufferSize));
+    OutputBuffer = static_cast<char *>(AllocOrFail(kOutputBufferSize));
 }
 
 void EndExpandedText() {
     WriteMessageQueue();
     FlushOutput();
-    FreeMem(OutBuffer);
-    OutBuffer = nullptr;
+    FreeMem(OutputBuffer);
+    OutputBuffer = nullptr;
 }
 
 void ResetInput() {
@@ -449,7 +449,7 @@ void ResetInput() {
     InDefine = false;
     LastLineNo = 0;
     OwedBreaks = 0;
-    OutFill = 0;
+    OutputFill = 0;
     AnyOutput = false;
     LastOut = '\n';
     MessageQueue.clear();

@@ -5,6 +5,9 @@
 #include <span>
 
 constexpr uint8_t kStackPointerAddress = 0x81; // SP, the 8051 stack pointer, as a direct address
+constexpr uint16_t kFirstSfr = 0x80;           // the first special-function register's address
+constexpr uint32_t kBitAreaBase = 0x20;        // the first bit-addressable byte
+constexpr uint32_t kLowBitLimit = 0x7F;        // bit addresses up to here lie in the bit-addressable bytes
 
 // Register codes: a register or register group that holds a value. The single registers R1..R7
 // are their own numbers; a group is named by its first register code.

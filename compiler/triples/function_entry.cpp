@@ -44,7 +44,7 @@ uint16_t RenamedLocals = 0;  // running number of the locals renamed for assembl
 // Default data space of a memory model (0 SMALL, 1 COMPACT, 2 LARGE).
 uint8_t ModelDataSpace(uint8_t model) { return model == 1 ? MS_PDATA : model == 2 ? MS_XDATA : MS_DATA; }
 
-void WriteHeader() {
+void WriteFunctionHeader() {
     uint8_t image[kFuncHeaderSize];
     PackFuncHeader(CurFuncHeader, image);
     WriteWork(image, sizeof image);
@@ -150,7 +150,7 @@ void BeginFunctionTriples(Symbol *f) {
     h.reentrant = FunctionReentrant ? 1 : 0;
 
     HeaderPosition = IntermediateFile ? std::ftell(IntermediateFile) : 0;
-    WriteHeader();
+    WriteFunctionHeader();
     ExprDepth = 0;
 
     Triple *entry = NewAppendedTriple();
@@ -227,7 +227,7 @@ void EndFunctionTriples(Symbol *f) {
     h.leafCount = LeafCount;
     const long end = std::ftell(IntermediateFile);
     std::fseek(IntermediateFile, HeaderPosition, SEEK_SET);
-    WriteHeader();
+    WriteFunctionHeader();
     std::fseek(IntermediateFile, end, SEEK_SET);
 
     CloseTripleLists();

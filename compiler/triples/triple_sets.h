@@ -6,9 +6,17 @@
 #include "base/records.h"
 
 inline bool IsConditionalJump(uint8_t op) { return op >= TO_JEQ && op <= TO_JLT; }
+inline bool IsEqualityJump(uint8_t op) { return op == TO_JEQ || op == TO_JNE; }
 inline bool IsJump(uint8_t op) { return op >= TO_GOTO && op <= TO_JLT; }
 inline bool IsLabel(uint8_t op) { return op == TO_LABEL || op == TO_ULABEL; }
 inline bool IsRemoved(const Triple &t) { return t.kind == 0; }
+inline bool IsOperation(const Triple *t) { return t && t->kind == kTripleKindOp; }
+inline bool IsLeaf(const Triple *t) { return t && t->kind == kTripleKindLeaf; }
+inline bool IsConstLeaf(const Triple *t) { return IsLeaf(t) && t->op == LC_CONST; }
+inline bool IsByteColumn(uint8_t c) { return c == TC_CHAR || c == TC_UCHAR || c == TC_OFFS1; }
+// The 16-bit offset and segment reference of a symbol leaf (its right field).
+inline uint16_t LeafOffset(const Triple &t) { return static_cast<uint16_t>(t.rdata); }
+inline uint16_t LeafSegmentRef(const Triple &t) { return static_cast<uint16_t>(t.rdata >> 16); }
 inline void Remove(Triple &t) { t.kind = 0; }
 // A removed operand comes back as an operation or a leaf, by its index.
 inline void Revive(Triple &t) { t.kind = (t.index & 0x8000) ? kTripleKindLeaf : kTripleKindOp; }

@@ -77,7 +77,7 @@ void CloseTripleLists() {
 
 bool TripleListsOpen() { return HeldList != nullptr; }
 
-bool GeneratingTriples() { return HeldList && ReportingOn && ErrorCount == 0; }
+bool GeneratingTriples() { return HeldList && ErrorFreeSoFar(); }
 
 namespace {
 
