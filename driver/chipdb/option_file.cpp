@@ -2,6 +2,7 @@
 // sections. The load is all or nothing: a file that fails to load or is malformed leaves the
 // record as it was, with "FILE:LINE: what" in loadError.
 #include <algorithm>
+#include <iterator>
 
 #include "chipdb/chip_check.h"
 #include "chipdb/ic_info.h"
@@ -234,6 +235,17 @@ std::vector<std::string> OneLine(CTinText &t, const std::string &section, bool &
     return SplitTokens(next.first);
 }
 
+// A key of three bytes (byte index, mask, value) into its record's three values: each value is a byte
+// (kNoByteIndex among them), and one the key's line leaves out keeps what it held. False, the values
+// untouched, when the key is absent.
+bool SectionByteTriple(CTinText &t, const std::string &section, uint32_t (&values)[3]) {
+    uint8_t bytes[3];
+    for (size_t i = 0; i < std::size(bytes); ++i) bytes[i] = static_cast<uint8_t>(values[i]);
+    if (!t.SectionBytes(section, bytes, std::size(bytes))) return false;
+    std::copy(std::begin(bytes), std::end(bytes), values);
+    return true;
+}
+
 // The text keys of the option file, in their reading order. False with `error` for a malformed value.
 bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
     t.SectionValue("[OPT_SADDR]", c.unOPT_SADDR, 16);
@@ -254,12 +266,8 @@ bool ReadTextKeys(CTinText &t, IC_INFO &c, std::string &error) {
                        : c.unOPT_SIZE_FORCE > 0    ? c.unOPT_SIZE_FORCE
                                                    : c.unOPT_SIZE;
 
-    uint8_t three[3];
-    std::copy(std::begin(c.unW_LVR), std::end(c.unW_LVR), three);
-    if (t.SectionBytes("[W_LVR]", three, 3)) std::copy(three, three + 3, c.unW_LVR);
-    std::copy(std::begin(c.unW_LKMOVC), std::end(c.unW_LKMOVC), three);
-    c.bW_LKMOVC = t.SectionBytes("[W_LKMOVC]", three, 3) ? 1 : 0;
-    if (c.bW_LKMOVC) std::copy(three, three + 3, c.unW_LKMOVC);
+    SectionByteTriple(t, "[W_LVR]", c.unW_LVR);
+    c.bW_LKMOVC = SectionByteTriple(t, "[W_LKMOVC]", c.unW_LKMOVC) ? 1 : 0;
 
     int at = t.FindSection("[ICROM_TYPE]");
     if (at >= 0)

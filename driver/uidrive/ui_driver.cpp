@@ -188,8 +188,10 @@ bool CUiDriver::Open(const std::vector<std::string> &args) {
         tool_.Line("RESULT open -1");
         return false;
     }
+    // The slot holds the host's option text as far as the driver reads it (RQ36_CAP_OPTIONS_MIN).
     std::vector<char> optionText(RQ36_CAP_OPTIONS_MIN, '\0');
-    std::snprintf(optionText.data(), optionText.size(), "%s", tool_.ide.targetOptions);
+    std::snprintf(optionText.data(), optionText.size(), "%.*s", static_cast<int>(optionText.size() - 1),
+                  tool_.ide.targetOptions);
     std::string driverPath = tool_.options.driver, project = tool_.options.project;
     RQ36CapabilityRecord record = {};
     record.slot[RQ36_CAP_SLOT_TOOL_PATH] = &driverPath[0];
