@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "base/records.h"
-#include "module/segments.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"
@@ -706,8 +705,7 @@ void TrackXch(const AsmRec &r) {
         InvalidateAliases(Src);
 }
 
-void TrackLabel(const AsmRec &r, const ReleasedCode &out) {
-    if (r.op[0].kind == OK_LABEL && LabelAddresses) LabelAddresses[r.op[0].value] = EstimatePendingSize(out);
+void TrackLabel(const AsmRec &r) {
     if (PendingJump && r.op[0].value == PendingJumpLabel) {
         FreezeRegValues(r);
         PendingJump = false;
@@ -793,7 +791,7 @@ void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
 
 } // namespace
 
-void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
+void ApplyPeepholeRules(AsmRec &r) {
     if (r.mnemonic == MN_ENTER) {
         ResetTracking();
         return;
@@ -930,7 +928,7 @@ void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
     case MN_BLOCK:
     case MN_LINE:
     case MN_RASN: break;
-    case MN_LAB: TrackLabel(r, out); break;
+    case MN_LAB: TrackLabel(r); break;
     default: ResetRegValues(); break;
     }
 }

@@ -4,7 +4,4 @@
 #pragma once
 #include "base/asm_rec.h"
 
-struct ReleasedCode;
-
-// The function's released records give the label address estimates their base.
-void ApplyPeepholeRules(AsmRec &rec, const ReleasedCode &out);
+void ApplyPeepholeRules(AsmRec &rec);

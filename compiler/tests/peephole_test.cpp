@@ -419,16 +419,6 @@ TEST_F(PeepholeWindow, ReleasedRecordsWaitInTheirOrderForTheIntake) {
     EXPECT_TRUE(WindowCode.released.records.empty());
 }
 
-TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
-    const uint16_t start = EstimatePendingSize(WindowCode.released);
-    Feed(Instr(MN_MOV, R(7), Imm(5)));
-    Feed(Instr(MN_MOV, R(7), Imm(5)));
-    Feed(Instr(MN_MOV, A, R(7)));
-    Feed(Instr(MN_SJMP, Lab(3)));
-    EXPECT_EQ(EstimatePendingSize(WindowCode.released), start + 2 + 1 + 2);
-    Run({});
-}
-
 // The code generator's liveness calls: a register whose value dies unused loses its load.
 TEST_F(PeepholeWindow, ALoadWhoseValueDiesUnusedIsDropped) {
     Feed(Instr(MN_MOV, R(7), Imm(5)));
