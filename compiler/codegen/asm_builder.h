@@ -4,6 +4,7 @@
 // code generator that the handlers read.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/asm_rec.h"
 #include "base/records.h"
@@ -59,9 +60,10 @@ struct TripleGenState {
 
 // The code generator's work on one function: the builder's record being filled (closed by
 // StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
-// slot, the function's code that the closed records go to through the peephole, and the state of
-// the triple being generated. The back end makes one per function and hands it to AsmGenFunction;
-// tests make their own.
+// slot, the function's code that the closed records go to through the peephole, the state of
+// the triple being generated, the source line the records get, and the labels of the source by
+// label number. The back end makes one per function and hands it to AsmGenFunction; tests make
+// their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
     AsmRec rec = OpenAsmRec();
@@ -69,6 +71,8 @@ struct CodegenWork {
     AsmRec savedRec = OpenAsmRec();
     int savedCursor = 0;
     TripleGenState gen{};
+    uint16_t line = 0;
+    std::unordered_map<uint16_t, const Symbol *> sourceLabels{};
 
     // A record with no instruction begun.
     static AsmRec OpenAsmRec() {
@@ -175,11 +179,12 @@ bool IsDptrSpace(uint8_t space);
 bool IsDptrCode(uint8_t code);
 
 // Labels. A jump to a label of the source names it (its label symbol), as its definition does:
-// NoteSourceLabels records them from the function's operations before its code is generated.
-void NoteSourceLabels(const Triple *const *ops, uint16_t count);
+// NoteSourceLabels records them from the function's operations in its work before its code is
+// generated.
+void NoteSourceLabels(CodegenWork &work, const Triple *const *ops, uint16_t count);
 void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
 // A leaf's constant (its low 16 bits plus offset) into Gen().smallConst; false for other operands.
 bool GetLeafConst(const Triple *t);
 
-// Source line of the records that follow.
-extern uint16_t CodegenLine;
+// The source line of the records that follow.
+void SetSourceLine(uint16_t line);

@@ -206,7 +206,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
     CodegenStackDepths = {};
     SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
-    NoteSourceLabels(fn.triples.ops, fn.OpCount());
+    NoteSourceLabels(work, fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) {
         BuildInto(nullptr);
         return 0;

@@ -284,9 +284,10 @@ uint8_t CodegenDptrSaveMode() { return Fn.dptrSaveMode; }
 void GenPending() { ReportAsmGenError(); }
 
 void GenLine() {
-    CodegenLine = Gen().current.SourceLine();
+    const uint16_t line = Gen().current.SourceLine();
+    SetSourceLine(line);
     StartOp(MN_LINE);
-    BuiltRec().op[0].value = CodegenLine;
+    BuiltRec().op[0].value = line;
     BuiltRec().op[0].sclass = static_cast<uint8_t>(Gen().current.SourceFileNumber());
     SetOperand(OK_IMMEDIATE);
 }
