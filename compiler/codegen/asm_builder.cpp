@@ -341,10 +341,11 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     space &= 0x0F;
     // The function's own frame lies above the arguments pushed since; the frame base leaf (no
     // symbol) is the block pushed last, at the frame pointer itself.
+    const StackDepths &depths = Building().stackDepths;
     const int16_t depth = !leaf->sym          ? 0
-                          : space == MS_XDATA ? CodegenStackDepths.xdata
-                          : space == MS_PDATA ? CodegenStackDepths.pdata
-                                              : CodegenStackDepths.idata;
+                          : space == MS_XDATA ? depths.xdata
+                          : space == MS_PDATA ? depths.pdata
+                                              : depths.idata;
     // A frame leaf's offset already holds its extra offset (an element or member), which its
     // value repeats: counted once.
     const int n = LeafOffset(*leaf) + depth;

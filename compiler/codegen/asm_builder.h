@@ -58,12 +58,17 @@ struct TripleGenState {
     const Triple *joinPush;
 };
 
+// Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.
+struct StackDepths {
+    int16_t idata, xdata, pdata;
+};
+
 // The code generator's work on one function: the builder's record being filled (closed by
 // StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
 // slot, the function's code that the closed records go to through the peephole, the state of
-// the triple being generated, the source line the records get, and the labels of the source by
-// label number. The back end makes one per function and hands it to AsmGenFunction; tests make
-// their own.
+// the triple being generated, the source line the records get, the labels of the source by
+// label number, and the reentrant-stack depths the code-generation loop keeps up. The back end
+// makes one per function and hands it to AsmGenFunction; tests make their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
     AsmRec rec = OpenAsmRec();
@@ -73,6 +78,7 @@ struct CodegenWork {
     TripleGenState gen{};
     uint16_t line = 0;
     std::unordered_map<uint16_t, const Symbol *> sourceLabels{};
+    StackDepths stackDepths{};
 
     // A record with no instruction begun.
     static AsmRec OpenAsmRec() {
