@@ -103,6 +103,8 @@ AsmRec &BuiltRec() { return Building().rec; }
 
 TripleGenState &Gen() { return Building().gen; }
 
+FunctionState &BuiltFunctionState() { return Building().function; }
+
 void SetSourceLine(uint16_t line) { Building().line = line; }
 
 AsmOperand &CursorSlot() {

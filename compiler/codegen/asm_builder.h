@@ -8,6 +8,7 @@
 
 #include "base/asm_rec.h"
 #include "base/records.h"
+#include "codegen/function_state.h"
 #include "target/registers.h"
 #include "triples/location_codes.h"
 
@@ -67,8 +68,9 @@ struct StackDepths {
 // StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
 // slot, the function's code that the closed records go to through the peephole, the state of
 // the triple being generated, the source line the records get, the labels of the source by
-// label number, and the reentrant-stack depths the code-generation loop keeps up. The back end
-// makes one per function and hands it to AsmGenFunction; tests make their own.
+// label number, the reentrant-stack depths the code-generation loop keeps up, and the state of the
+// function from its entry on. The back end makes one per function and hands it to AsmGenFunction
+// (and reads the function's interrupt number from it afterwards); tests make their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
     AsmRec rec = OpenAsmRec();
@@ -79,6 +81,7 @@ struct CodegenWork {
     uint16_t line = 0;
     std::unordered_map<uint16_t, const Symbol *> sourceLabels{};
     StackDepths stackDepths{};
+    FunctionState function{};
 
     // A record with no instruction begun.
     static AsmRec OpenAsmRec() {
@@ -101,6 +104,8 @@ AsmOperand &SlotBeforeCursor();
 void DropBuiltRec();
 // The state of the triple being generated, which the handlers read.
 TripleGenState &Gen();
+// The state of the function being generated, which its entry sets.
+FunctionState &BuiltFunctionState();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
