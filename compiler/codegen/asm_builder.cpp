@@ -136,7 +136,7 @@ void StartOp(uint8_t mnemonic) {
     if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
     // The record passes the peephole, and what that releases goes on to the object output.
     if (rec.mnemonic != kMnemonicNone && target) {
-        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3);
+        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3, work.accTransferAllowed);
         TakeReleasedCode(*target);
     }
     rec = AsmRec{};

@@ -68,8 +68,9 @@ struct StackDepths {
 // StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
 // slot, the function's code that the closed records go to through the peephole, the state of
 // the triple being generated, the source line the records get, the labels of the source by
-// label number, the reentrant-stack depths the code-generation loop keeps up, and the state of the
-// function from its entry on. The back end makes one per function and hands it to AsmGenFunction
+// label number, the reentrant-stack depths the code-generation loop keeps up, whether the
+// peephole's accumulator-transfer rule may rewrite the records of the triple being generated, and
+// the state of the function from its entry on. The back end makes one per function and hands it to AsmGenFunction
 // (and reads the function's interrupt number from it afterwards); tests make their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
@@ -81,6 +82,7 @@ struct CodegenWork {
     uint16_t line = 0;
     std::unordered_map<uint16_t, const Symbol *> sourceLabels{};
     StackDepths stackDepths{};
+    bool accTransferAllowed = false;
     FunctionState function{};
 
     // A record with no instruction begun.

@@ -243,7 +243,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         const Dying dying = CountUses(t, next);
         const bool release = ReleasesOperands(t);
         // The accumulator-transfer rule may run while a word or pointer STORE is generated.
-        AccTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
+        work.accTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
         if (release) ReleaseDyingOperands(t, dying.left, dying.right, pos);
 
         const bool fused = GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount();
@@ -255,7 +255,6 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         if (fused) MarkResultLive(*next);
         DropDeadLoads(release);
     }
-    AccTransferAllowed = false;
     SetCodegenFunction(nullptr, 0);
     BuildInto(nullptr);
     return fn.OpCount();

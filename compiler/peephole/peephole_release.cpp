@@ -246,10 +246,10 @@ void PeepholeRelease(ReleasedCode &out, AsmRec &r) {
     out.records.push_back(r);
 }
 
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce) {
+void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed) {
     if (releaseAtOnce) {
         PeepholeReleasePhase(out, rec);
         return;
     }
-    if (Canonicalise(rec, false)) PeepholeInsert(out, rec);
+    if (Canonicalise(rec, false)) PeepholeInsert(out, rec, accTransferAllowed);
 }

@@ -25,8 +25,10 @@ using ReleaseObserver = void (*)(const AsmRec &rec);
 extern ReleaseObserver ObserveRelease;
 
 // Takes a finished record of the code generator. With releaseAtOnce the record leaves at once
-// through the release-time rewrites; otherwise it is canonicalised and enters the peephole window.
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce);
+// through the release-time rewrites; otherwise it is canonicalised and enters the peephole window,
+// where the accumulator-transfer rule may rewrite it if accTransferAllowed (the code generator
+// allows it while it generates the store of a word or pointer).
+void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed);
 // The release-time rewrites of a record leaving the window, then PeepholeRelease.
 void PeepholeReleasePhase(ReleasedCode &out, AsmRec &rec);
 // Appends a released record to the function's released records.

@@ -54,12 +54,12 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     return size;
 }
 
-void PeepholeInsert(ReleasedCode &out, AsmRec &rec) {
+void PeepholeInsert(ReleasedCode &out, AsmRec &rec, bool accTransferAllowed) {
     if (rec.mnemonic == MN_ENTER) {
         RingReleasePos = RingWritePos = 0;
         out.modifyMask = 0;
     }
-    ApplyPeepholeRules(rec);
+    ApplyPeepholeRules(rec, accTransferAllowed);
     RingAt(RingWritePos) = rec;
     ++RingWritePos;
     if (!IsDeleted(rec) && rec.mnemonic == MN_LEAVE) {

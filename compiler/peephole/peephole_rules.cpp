@@ -229,8 +229,8 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
 // MOV Re,A (at l) ... MOV Rd,A (at b, the newest move out of A) ... MOV A,Re entering, with Re
 // and Rd both dying: Rd takes A at l, the move at b goes, and the entering MOV becomes XCH A,Rd,
 // which leaves the same A and Rd one byte shorter.
-bool AccTransfer(AsmRec &r) {
-    if (!AccTransferAllowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
+bool AccTransfer(AsmRec &r, bool allowed) {
+    if (!allowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
     const int e = BankRegister(r.op[1].kind);
     if (e < 0) return false;
     uint16_t b = RingWritePos;
@@ -791,7 +791,7 @@ void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
 
 } // namespace
 
-void ApplyPeepholeRules(AsmRec &r) {
+void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
     if (r.mnemonic == MN_ENTER) {
         ResetTracking();
         return;
@@ -803,7 +803,7 @@ void ApplyPeepholeRules(AsmRec &r) {
         ResetRegValues();
         return;
     }
-    if (r.mnemonic == MN_MOV) AccTransfer(r);
+    if (r.mnemonic == MN_MOV) AccTransfer(r, accTransferAllowed);
     switch (r.mnemonic) {
     case MN_ACALL:
     case MN_CALL:

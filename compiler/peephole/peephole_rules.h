@@ -4,4 +4,5 @@
 #pragma once
 #include "base/asm_rec.h"
 
-void ApplyPeepholeRules(AsmRec &rec);
+// accTransferAllowed: the accumulator-transfer rule may rewrite the record (PeepholeAdd).
+void ApplyPeepholeRules(AsmRec &rec, bool accTransferAllowed);
