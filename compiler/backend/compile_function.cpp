@@ -19,13 +19,14 @@
 
 namespace {
 
-// The registers the caller reads after the function returns. A returned type without a column
-// of its own counts as every register.
-RegMask ExitLive(const Symbol *f) {
+// The registers the caller reads after the function returns; `interrupt` is the function's
+// interrupt number from its code generation (kNoInterruptNumber for a plain one). A returned type
+// without a column of its own counts as every register.
+RegMask ExitLive(const Symbol *f, uint8_t interrupt) {
     const TypeRec *returned = f && f->type ? f->type->base : nullptr;
     const uint8_t column = ColumnOfType(returned);
     if (column == TC_VOID && returned && returned->kind != TK_VOID) return kRegAll;
-    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, CodegenInterrupt() != kNoInterruptNumber);
+    return ExitLiveMask(column, f && f->sclass == SC_ALIEN, interrupt != kNoInterruptNumber);
 }
 
 // Code generation of the function and the peephole passes over its finished list; its
@@ -36,7 +37,7 @@ void GenerateFunctionCode(BackEndFunction &fn, FunctionCode &code) {
     AsmGenFunction(fn, work);
     AsmRec *list = code.list->first;
     if (Opt.optimizeLevel >= kFirstPushPopLevel) CombinePushPop(list, code.released.modifyMask);
-    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function));
+    if (Opt.optimizeLevel >= kFirstBlockLevel) OptimizeBlocks(list, ExitLive(fn.function, work.function.interrupt));
     if (Opt.optimizeLevel >= kFirstLocalFactoringLevel) FactorLocalCode(list);
     const RegMask mask = static_cast<RegMask>(code.released.modifyMask | kRegKnown);
     if (fn.function && fn.function->type) fn.function->type->regMask = mask;

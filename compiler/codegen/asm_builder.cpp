@@ -1,7 +1,5 @@
 #include "codegen/asm_builder.h"
 
-#include <unordered_map>
-
 #include "base/diagnostics.h"
 #include "base/source_position.h"
 #include "codegen/asm_gen.h"
@@ -15,8 +13,6 @@
 #include "triples/back_end_function.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
-
-uint16_t CodegenLine = 0;
 
 uint8_t OperandCodeMap[kOperandCodes] = {
     OK_R0,   OK_R0 + 1, OK_R0 + 2, OK_R0 + 3, OK_R0 + 4, OK_R0 + 5, OK_R0 + 6, OK_R0 + 7, // 0..7
@@ -46,9 +42,6 @@ CodegenWork &Building() {
     static CodegenWork unused;
     return unused;
 }
-
-// The labels of the source in the function being generated, by label number.
-std::unordered_map<uint16_t, const Symbol *> SourceLabels;
 
 // A symbol leaf as a direct address (or, with `kind`, an address immediate) plus `add`.
 void SetSymbolOperand(const Triple &leaf, uint8_t kind, int add) {
@@ -107,6 +100,10 @@ AsmRec &BuiltRec() { return Building().rec; }
 
 TripleGenState &Gen() { return Building().gen; }
 
+EntryState &BuiltEntryState() { return Building().function; }
+
+void SetSourceLine(uint16_t line) { Building().line = line; }
+
 AsmOperand &CursorSlot() {
     CodegenWork &work = Building();
     return work.rec.op[work.cursor];
@@ -136,11 +133,11 @@ void StartOp(uint8_t mnemonic) {
     if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
     // The record passes the peephole, and what that releases goes on to the object output.
     if (rec.mnemonic != kMnemonicNone && target) {
-        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3);
+        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3, work.accTransferAllowed);
         TakeReleasedCode(*target);
     }
     rec = AsmRec{};
-    rec.line = CodegenLine;
+    rec.line = work.line;
     rec.mnemonic = mnemonic;
     if (mnemonic == MN_BLOCK && Gen().current.lref) rec.op[0].name = static_cast<const char *>(Gen().current.lref);
     work.cursor = 0;
@@ -203,7 +200,7 @@ void RestoreAsmRec() {
 }
 
 void ReportAsmGenError() {
-    CurLine = CodegenLine;
+    CurLine = Building().line;
     if (Gen().address)
         ReportTripleError(*Gen().address);
     else
@@ -343,10 +340,11 @@ bool LoadFramePointer(const Triple *leaf, uint8_t space) {
     space &= 0x0F;
     // The function's own frame lies above the arguments pushed since; the frame base leaf (no
     // symbol) is the block pushed last, at the frame pointer itself.
+    const StackDepths &depths = Building().stackDepths;
     const int16_t depth = !leaf->sym          ? 0
-                          : space == MS_XDATA ? CodegenStackDepths.xdata
-                          : space == MS_PDATA ? CodegenStackDepths.pdata
-                                              : CodegenStackDepths.idata;
+                          : space == MS_XDATA ? depths.xdata
+                          : space == MS_PDATA ? depths.pdata
+                                              : depths.idata;
     // A frame leaf's offset already holds its extra offset (an element or member), which its
     // value repeats: counted once.
     const int n = LeafOffset(*leaf) + depth;
@@ -450,19 +448,20 @@ bool IsDptrSpace(uint8_t space) {
     }
 }
 
-void NoteSourceLabels(const Triple *const *ops, uint16_t count) {
-    SourceLabels.clear();
+void NoteSourceLabels(CodegenWork &work, const Triple *const *ops, uint16_t count) {
+    work.sourceLabels.clear();
     for (uint16_t i = 0; i < count; ++i)
         if (ops[i]->kind == kTripleKindOp && ops[i]->op == TO_ULABEL)
-            SourceLabels[ops[i]->value] = static_cast<const Symbol *>(ops[i]->lref);
+            work.sourceLabels[ops[i]->value] = static_cast<const Symbol *>(ops[i]->lref);
 }
 
 void SetLabelOperand(uint16_t number, const Symbol *named) {
     AsmOperand &o = CursorSlot();
     o.value = number;
     if (!named) {
-        auto source = SourceLabels.find(number);
-        if (source != SourceLabels.end()) named = source->second;
+        const auto &labels = Building().sourceLabels;
+        auto source = labels.find(number);
+        if (source != labels.end()) named = source->second;
     }
     if (named) {
         o.symbol = const_cast<Symbol *>(named);

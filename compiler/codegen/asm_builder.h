@@ -4,9 +4,11 @@
 // code generator that the handlers read.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/asm_rec.h"
 #include "base/records.h"
+#include "codegen/function_state.h"
 #include "target/registers.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
@@ -58,11 +60,19 @@ struct TripleGenState {
     const Triple *joinPush;
 };
 
+// Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.
+struct StackDepths {
+    int16_t idata, xdata, pdata;
+};
+
 // The code generator's work on one function: the builder's record being filled (closed by
 // StartOp), the operand slot the next operand goes into, the record SaveAsmRec parks with its
-// slot, the function's code that the closed records go to through the peephole, and the state of
-// the triple being generated. The back end makes one per function and hands it to AsmGenFunction;
-// tests make their own.
+// slot, the function's code that the closed records go to through the peephole, the state of
+// the triple being generated, the source line the records get, the labels of the source by
+// label number, the reentrant-stack depths the code-generation loop keeps up, whether the
+// peephole's accumulator-transfer rule may rewrite the records of the triple being generated, and
+// the state of the function from its entry on. The back end makes one per function and hands it to AsmGenFunction
+// (and reads the function's interrupt number from it afterwards); tests make their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
     AsmRec rec = OpenAsmRec();
@@ -70,6 +80,11 @@ struct CodegenWork {
     AsmRec savedRec = OpenAsmRec();
     int savedCursor = 0;
     TripleGenState gen{};
+    uint16_t line = 0;
+    std::unordered_map<uint16_t, const Symbol *> sourceLabels{};
+    StackDepths stackDepths{};
+    bool accTransferAllowed = false;
+    EntryState function{};
 
     // A record with no instruction begun.
     static AsmRec OpenAsmRec() {
@@ -92,6 +107,8 @@ AsmOperand &SlotBeforeCursor();
 void DropBuiltRec();
 // The state of the triple being generated, which the handlers read.
 TripleGenState &Gen();
+// The state of the function being generated, which its entry sets.
+EntryState &BuiltEntryState();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }
@@ -179,11 +196,12 @@ bool IsDptrSpace(uint8_t space);
 bool IsDptrCode(uint8_t code);
 
 // Labels. A jump to a label of the source names it (its label symbol), as its definition does:
-// NoteSourceLabels records them from the function's operations before its code is generated.
-void NoteSourceLabels(const Triple *const *ops, uint16_t count);
+// NoteSourceLabels records them from the function's operations in its work before its code is
+// generated.
+void NoteSourceLabels(CodegenWork &work, const Triple *const *ops, uint16_t count);
 void SetLabelOperand(uint16_t number, const Symbol *named = nullptr);
 // A leaf's constant (its low 16 bits plus offset) into Gen().smallConst; false for other operands.
 bool GetLeafConst(const Triple *t);
 
-// Source line of the records that follow.
-extern uint16_t CodegenLine;
+// The source line of the records that follow.
+void SetSourceLine(uint16_t line);

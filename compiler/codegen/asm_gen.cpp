@@ -9,8 +9,6 @@
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
 
-StackDepths CodegenStackDepths{};
-
 namespace {
 
 constexpr uint8_t kParamValueMark = 1;   // byte 36 of a parameter value
@@ -25,12 +23,12 @@ uint8_t StackBytes(uint8_t column) {
     return column < TC_COUNT ? kBytes[column] : 0;
 }
 
-void AddDepth(uint8_t space, int amount) {
+void AddDepth(StackDepths &depths, uint8_t space, int amount) {
     switch (space & kSpaceBits) {
     case MS_IDATA:
-    case MS_DATA: CodegenStackDepths.idata = static_cast<int16_t>(CodegenStackDepths.idata + amount); break;
-    case MS_XDATA: CodegenStackDepths.xdata = static_cast<int16_t>(CodegenStackDepths.xdata + amount); break;
-    case MS_PDATA: CodegenStackDepths.pdata = static_cast<int16_t>(CodegenStackDepths.pdata + amount); break;
+    case MS_DATA: depths.idata = static_cast<int16_t>(depths.idata + amount); break;
+    case MS_XDATA: depths.xdata = static_cast<int16_t>(depths.xdata + amount); break;
+    case MS_PDATA: depths.pdata = static_cast<int16_t>(depths.pdata + amount); break;
     default: break;
     }
 }
@@ -48,10 +46,10 @@ uint16_t NextLivePosition(const BackEndFunction &fn, uint16_t from, bool skipMar
     return fn.OpCount();
 }
 
-void ReleaseParamDepth(const Triple *chain) {
+void ReleaseParamDepth(StackDepths &depths, const Triple *chain) {
     for (const Triple *p = chain; IsOperation(p) && p->op == TO_REGPARM; p = p->right)
         if ((p->flags & kRegParmOnStack) == kRegParmOnStack)
-            AddDepth(p->space, -(p->size ? p->size : StackBytes(p->column)));
+            AddDepth(depths, p->space, -(p->size ? p->size : StackBytes(p->column)));
 }
 
 uint16_t GenerateTriple(Triple *t, Triple *next) { return CodegenPortOf(TargetCore()).generate(t, next); }
@@ -203,10 +201,9 @@ bool IsMadeAgainWhereUsed(const Triple &t) {
 
 uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
     BuildInto(&work);
-    CodegenStackDepths = {};
     SelectOperandCodeMap();
     SetCodegenFunction(fn.triples.ops, fn.OpCount());
-    NoteSourceLabels(fn.triples.ops, fn.OpCount());
+    NoteSourceLabels(work, fn.triples.ops, fn.OpCount());
     if (fn.OpCount() == 0) {
         BuildInto(nullptr);
         return 0;
@@ -236,8 +233,8 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -t.FrameAmount();
         if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack)
             depth = t.size ? 0 : StackBytes(t.column);
-        if (depth) AddDepth(t.space, depth);
-        if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(t.right);
+        if (depth) AddDepth(work.stackDepths, t.space, depth);
+        if ((t.op == TO_CALL || t.op == TO_ICALL) && IsOperation(t.right)) ReleaseParamDepth(work.stackDepths, t.right);
         if (t.op == TO_REGPARM && (t.flags & kRegParmTransfer) && IsOperation(t.left))
             t.left->flags3 |= kFlags3KeepRegister;
         // The block pointer of memset and memchr waits in R1..R3 for the routine's call.
@@ -246,7 +243,7 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         const Dying dying = CountUses(t, next);
         const bool release = ReleasesOperands(t);
         // The accumulator-transfer rule may run while a word or pointer STORE is generated.
-        AccTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
+        work.accTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
         if (release) ReleaseDyingOperands(t, dying.left, dying.right, pos);
 
         const bool fused = GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount();
@@ -258,7 +255,6 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         if (fused) MarkResultLive(*next);
         DropDeadLoads(release);
     }
-    AccTransferAllowed = false;
     SetCodegenFunction(nullptr, 0);
     BuildInto(nullptr);
     return fn.OpCount();

@@ -16,8 +16,3 @@ bool IsMadeAgainWhereUsed(const Triple &t);
 uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work);
 // The function whose operations the reloads look through (set by AsmGenFunction; tests).
 void SetCodegenFunction(const Triple *const *ops, uint16_t count);
-// Reentrant-stack depths of the function being generated: DATA/IDATA, XDATA, PDATA.
-struct StackDepths {
-    int16_t idata, xdata, pdata;
-};
-extern StackDepths CodegenStackDepths;

@@ -32,42 +32,13 @@ constexpr uint16_t kGdJumpLast = 9;   // GD_JUMP1 .. GD_JUMP9; other values call
 constexpr uint16_t kMaskAcc = 0x2000, kMaskB = 0x0400, kMaskDph = 0x0100, kMaskDpl = 0x0200, kMaskPsw = 0x1800,
                    kMaskPswBank = 0x18FF, kMaskBankRegisters = 0xFF;
 
-// One step that the epilogue takes to undo a step of the prologue.
-struct UndoStep {
-    uint8_t mnemonic;
-    uint8_t kind;     // operand kind, or 0 for a runtime symbol
-    uint16_t routine; // runtime symbol when kind is 0
-    uint16_t mask;    // register mask of a POP
-    int16_t imm;      // immediate second operand, -1 for none
-};
-
-constexpr int kMaxUndo = 40; // every saving step of the prologue at once needs 36
-
-// Per-function state, reset at the entry.
-struct EntryState {
-    bool isMain;
-    bool returnsBit;
-    uint8_t dptrSaveMode;
-    uint8_t bank;
-    uint8_t interrupt;
-    uint8_t flags;
-    uint8_t convention;
-    bool debugHook;
-    bool hooks;       // entry and exit hook calls (STUBS)
-    bool gdJumpGiven; // GD_JUMP given for this function
-    uint16_t gdJump;  // its value
-    const char *name;
-    UndoStep undo[kMaxUndo];
-    int undoCount;
-};
-EntryState Fn{};
-
-bool OwnBank() { return (Fn.bank & kOwnBank) != 0; }
-uint8_t BankNumber() { return Fn.bank & kBankBits; }
+bool OwnBank() { return (BuiltEntryState().bank & kOwnBank) != 0; }
+uint8_t BankNumber() { return BuiltEntryState().bank & kBankBits; }
 
 void PushUndo(const UndoStep &s) {
-    if (Fn.undoCount >= kMaxUndo) return ReportAsmGenError();
-    Fn.undo[Fn.undoCount++] = s;
+    EntryState &fn = BuiltEntryState();
+    if (fn.undoCount >= kMaxUndo) return ReportAsmGenError();
+    fn.undo[fn.undoCount++] = s;
 }
 
 void EmitStep(uint8_t mnemonic, uint8_t kind, uint16_t routine, uint16_t mask, int16_t imm) {
@@ -96,8 +67,9 @@ void Toggle(uint8_t mnemonic, uint8_t kind, uint16_t routine, int16_t imm) {
 }
 
 void EmitUndo() {
-    while (Fn.undoCount > 0) {
-        const UndoStep &s = Fn.undo[--Fn.undoCount];
+    EntryState &fn = BuiltEntryState();
+    while (fn.undoCount > 0) {
+        const UndoStep &s = fn.undo[--fn.undoCount];
         EmitStep(s.mnemonic, s.kind, s.routine, s.mask, s.imm);
     }
 }
@@ -139,8 +111,9 @@ void SaveSelectorAndClear(uint8_t selector, uint16_t keep) {
 // The interrupt prologue; every saving step records its undo for the epilogue, which so
 // restores in exactly the reverse order whatever data-pointer options are combined.
 void InterruptPrologue() {
+    const EntryState &fn = BuiltEntryState();
     StartOp(MN_INT);
-    SetImmOperand(Fn.interrupt);
+    SetImmOperand(fn.interrupt);
     if (Opt.disable) {
         EmitOp(MN_CLR, OK_EA);
         PushUndo({MN_SETB, OK_EA, 0, 0, -1});
@@ -149,7 +122,7 @@ void InterruptPrologue() {
     Save(OK_B, kMaskB);
     if (TargetCore().HasDptrSwitch(DptrSwitch::Auxr1)) SaveDptrAndSwitch(OK_AUXR1);
     if (TargetCore().HasDptrSwitch(DptrSwitch::Dptc)) SaveDptrAndSwitch(OK_DPTC);
-    const bool multiple = (Fn.flags & kFnMultipleDptr) != 0;
+    const bool multiple = (fn.flags & kFnMultipleDptr) != 0;
     if (!(multiple && OwnBank())) {
         if (Opt.contiguousRom) Save(OK_DPX);
         Save(OK_DPH, kMaskDph);
@@ -160,7 +133,7 @@ void InterruptPrologue() {
         SetRuntimeOperand(RT_DPSEL);
         SetImmOperand(static_cast<uint16_t>((BankNumber() * 2) & 7));
     }
-    if (Fn.dptrSaveMode == kDptrSaveSecond) {
+    if (fn.dptrSaveMode == kDptrSaveSecond) {
         if (Opt.contiguousRom) Save(OK_DPX1);
         Save(OK_DPH1);
         Save(OK_DPL1);
@@ -193,32 +166,35 @@ void InterruptPrologue() {
 // The function's entry hooks: CALL ?C?FENTRY under STUBS, and the GD_JUMP call when GD_JUMP was
 // given for this function (MOV A,#value; CALL GD_JUMPn for a value n of 1 to 9, else GD_JUMP0).
 void EmitEntryHooks() {
-    if (Fn.hooks) CallRuntimeRoutine(RT_FENTRY);
-    if (!Fn.gdJumpGiven) return;
+    const EntryState &fn = BuiltEntryState();
+    if (fn.hooks) CallRuntimeRoutine(RT_FENTRY);
+    if (!fn.gdJumpGiven) return;
     StartMov();
     SetOperand(OK_A);
-    SetImmOperand(static_cast<uint8_t>(Fn.gdJump));
-    const uint16_t n = Fn.gdJump >= 1 && Fn.gdJump <= kGdJumpLast ? Fn.gdJump : 0;
+    SetImmOperand(static_cast<uint8_t>(fn.gdJump));
+    const uint16_t n = fn.gdJump >= 1 && fn.gdJump <= kGdJumpLast ? fn.gdJump : 0;
     CallRuntimeRoutine(static_cast<uint16_t>(RT_GD_JUMP0 + n));
 }
 
 void EmitExitHooks() {
-    if (Fn.debugHook) CallRuntimeRoutine(RT_GD_DEBUG);
-    if (Fn.hooks) CallRuntimeRoutine(RT_FEXIT);
+    const EntryState &fn = BuiltEntryState();
+    if (fn.debugHook) CallRuntimeRoutine(RT_GD_DEBUG);
+    if (fn.hooks) CallRuntimeRoutine(RT_FEXIT);
 }
 
 // The exit of a plain function, also where a jump to the exit is made the exit itself.
 void PlainExit() {
+    const EntryState &fn = BuiltEntryState();
     if (OwnBank()) EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
     if (Opt.disable) {
         EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
         EmitOp(MN_MOV, OK_EA, OK_C);
     }
     EmitExitHooks();
-    if (!Fn.isMain && Fn.convention == kConventionXdata) {
+    if (!fn.isMain && fn.convention == kConventionXdata) {
         StartOp(MN_LJMP);
         SetRuntimeOperand(RT_RET_XBP);
-    } else if (!Fn.isMain && Fn.convention == kConventionPdata) {
+    } else if (!fn.isMain && fn.convention == kConventionPdata) {
         StartOp(MN_LJMP);
         SetRuntimeOperand(RT_RET_PBP);
     } else {
@@ -270,48 +246,50 @@ Relation RelationOf(uint8_t op) {
 
 } // namespace
 
-uint8_t CodegenInterrupt() { return Fn.interrupt; }
-bool CodegenArithUnit517() { return (Fn.flags & kFnArithUnit517) != 0; }
-bool CodegenMultipleDptr() { return (Fn.flags & kFnMultipleDptr) != 0; }
-uint8_t CodegenDptrSaveMode() { return Fn.dptrSaveMode; }
+uint8_t CodegenInterrupt() { return BuiltEntryState().interrupt; }
+bool CodegenArithUnit517() { return (BuiltEntryState().flags & kFnArithUnit517) != 0; }
+bool CodegenMultipleDptr() { return (BuiltEntryState().flags & kFnMultipleDptr) != 0; }
+uint8_t CodegenDptrSaveMode() { return BuiltEntryState().dptrSaveMode; }
 
 void GenPending() { ReportAsmGenError(); }
 
 void GenLine() {
-    CodegenLine = Gen().current.SourceLine();
+    const uint16_t line = Gen().current.SourceLine();
+    SetSourceLine(line);
     StartOp(MN_LINE);
-    BuiltRec().op[0].value = CodegenLine;
+    BuiltRec().op[0].value = line;
     BuiltRec().op[0].sclass = static_cast<uint8_t>(Gen().current.SourceFileNumber());
     SetOperand(OK_IMMEDIATE);
 }
 
 void GenFunctionEntry() {
-    Fn = EntryState{};
+    EntryState &fn = BuiltEntryState();
+    fn = EntryState{};
     const Symbol *f = BuiltFunction();
-    Fn.name = f ? f->name : "";
-    if (strcasecmp(Fn.name, "MAIN") == 0) {
+    fn.name = f ? f->name : "";
+    if (strcasecmp(fn.name, "MAIN") == 0) {
         SetRuntimeOperand(RT_STARTUP); // declared only: the record stays empty
         DropBuiltRec();
-        Fn.isMain = true;
+        fn.isMain = true;
     }
     StartOp(MN_ENTER);
-    BuiltRec().op[0].name = Fn.name;
+    BuiltRec().op[0].name = fn.name;
     SetOperand(OK_SYM_IMMEDIATE);
     const Triple &t = Gen().current;
-    Fn.bank = static_cast<uint8_t>(t.rdata);
-    Fn.interrupt = static_cast<uint8_t>(t.rdata >> 16);
-    Fn.flags = static_cast<uint8_t>(t.value);
-    if (Fn.flags > 3) {
-        Fn.dptrSaveMode = Fn.flags & kDptrSaveBits;
-        Fn.flags = 0;
+    fn.bank = static_cast<uint8_t>(t.rdata);
+    fn.interrupt = static_cast<uint8_t>(t.rdata >> 16);
+    fn.flags = static_cast<uint8_t>(t.value);
+    if (fn.flags > 3) {
+        fn.dptrSaveMode = fn.flags & kDptrSaveBits;
+        fn.flags = 0;
     }
-    Fn.convention = (t.flags4 >> kConventionShift) & 3;
-    Fn.debugHook = (t.flags4 & kEntryDebugHook) != 0;
-    Fn.hooks = Opt.stubs != 0;
-    Fn.gdJumpGiven = Opt.gdJumpGiven;
-    Fn.gdJump = Opt.gdJump;
+    fn.convention = (t.flags4 >> kConventionShift) & 3;
+    fn.debugHook = (t.flags4 & kEntryDebugHook) != 0;
+    fn.hooks = Opt.stubs != 0;
+    fn.gdJumpGiven = Opt.gdJumpGiven;
+    fn.gdJump = Opt.gdJump;
     EmitEntryHooks();
-    if (Fn.interrupt != kNoInterruptNumber) {
+    if (fn.interrupt != kNoInterruptNumber) {
         InterruptPrologue();
     } else if (Opt.disable) {
         const uint16_t skip = NewLabel();
@@ -328,16 +306,17 @@ void GenFunctionEntry() {
     SetImmOperand(BankNumber());
     SetRegMaskOperand(kMaskBankRegisters);
     if (OwnBank()) {
-        if (Fn.interrupt == kNoInterruptNumber) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
+        if (fn.interrupt == kNoInterruptNumber) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
         EmitMovImm(TargetCore().HasWordRegisters() ? OK_PSW1 : OK_PSW, static_cast<uint16_t>((BankNumber() * 8) & 0x1F),
                    kMaskPswBank);
     }
-    if (!Fn.isMain && (Fn.convention == kConventionXdata || Fn.convention == kConventionPdata))
-        CallRuntimeRoutine(Fn.convention == kConventionXdata ? RT_CALL_XBP : RT_CALL_PBP);
+    if (!fn.isMain && (fn.convention == kConventionXdata || fn.convention == kConventionPdata))
+        CallRuntimeRoutine(fn.convention == kConventionXdata ? RT_CALL_XBP : RT_CALL_PBP);
 }
 
 void GenFunctionExit() {
-    if (Fn.interrupt == kNoInterruptNumber) {
+    const EntryState &fn = BuiltEntryState();
+    if (fn.interrupt == kNoInterruptNumber) {
         PlainExit();
     } else {
         EmitUndo();
@@ -345,7 +324,7 @@ void GenFunctionExit() {
         EmitOp(MN_RETI);
     }
     StartOp(MN_LEAVE);
-    BuiltRec().op[0].name = Fn.name;
+    BuiltRec().op[0].name = fn.name;
     BuiltRec().op[0].value = static_cast<uint8_t>(Gen().current.value);
     SetOperand(OK_SYM_IMMEDIATE);
 }
@@ -364,7 +343,7 @@ void KeepReturnRegisters(RegMask held) {
 void GenReturnVoid() {}
 
 void GenReturnBit() {
-    Fn.returnsBit = true;
+    BuiltEntryState().returnsBit = true;
     KeepReturnRegisters(kRegCY);
 }
 
@@ -410,10 +389,11 @@ void GenReturnPtr() {
 }
 
 void GenJump() {
+    const EntryState &fn = BuiltEntryState();
     // Up to level 7 a plain function's jump to its exit is the exit itself.
     constexpr uint8_t kLastLevelExitCopied = 7;
     DropValuesJumpedPast(Gen().address);
-    const bool plain = Fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && Fn.convention == 0;
+    const bool plain = fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && fn.convention == 0;
     if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen().current.value)) {
         EmitExitHooks();
         return EmitOp(MN_RET);
@@ -591,14 +571,15 @@ void GenRegBind() {
 }
 
 void GenFrameAdjust() {
+    const EntryState &fn = BuiltEntryState();
     const Triple &t = Gen().current;
     const int16_t n = t.FrameAmount();
     const bool atExit = Gen().next.op == TO_FEXIT;
-    const bool keepCarry = atExit && Fn.returnsBit;
+    const bool keepCarry = atExit && fn.returnsBit;
     if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
     switch (SpaceOf(t)) {
     case MS_XDATA:
-        if (Fn.convention == kConventionXdata) {
+        if (fn.convention == kConventionXdata) {
             EmitMovImm(OK_DPTR, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
             if (atExit) {
                 StartOp(MN_LJMP);
@@ -612,7 +593,7 @@ void GenFrameAdjust() {
         }
         break;
     case MS_PDATA:
-        if (Fn.convention == kConventionPdata) {
+        if (fn.convention == kConventionPdata) {
             EmitMovImm(OK_A, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
             if (atExit) {
                 StartOp(MN_LJMP);

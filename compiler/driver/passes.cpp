@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -88,8 +87,6 @@ void CreateWorkFiles() {
     CreateWorkFile(WorkFileNames[WF_EXPANDED]);
     LabelSegments = static_cast<uint16_t *>(AllocOrFail(kLabelTableBytes));
     CreateWorkFile(WorkFileNames[WF_INTERMEDIATE]);
-    LabelAddresses = static_cast<uint16_t *>(AllocOrFail(kLabelTableBytes));
-    std::memset(LabelAddresses, 0xFF, kLabelTableBytes);
     CreateWorkFile(WorkFileNames[WF_CONSTINIT]);
     CreateWorkFile(WorkFileNames[WF_RAMINIT]);
 }

@@ -22,7 +22,6 @@ uint16_t ConstSegment = 0;
 uint16_t InitSegment = 0;
 bool StringSharingOff = false;
 uint16_t *LabelSegments = nullptr;
-uint16_t *LabelAddresses = nullptr;
 
 namespace {
 

@@ -18,10 +18,9 @@ uint16_t NewLabel();
 // The counter behind NewLabel (the next number to give).
 uint16_t &NextLabelNumber();
 
-// Label tables: the code segment of each label number, and its address (preset to 0xFF bytes).
+// Label table: the code segment of each label number.
 constexpr size_t kLabelTableBytes = 32 * 1024;
 extern uint16_t *LabelSegments;
-extern uint16_t *LabelAddresses;
 constexpr uint16_t kSegRefBit = 0x4000;
 constexpr uint16_t kExtRefBit = 0x8000;
 

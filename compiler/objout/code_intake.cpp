@@ -33,12 +33,7 @@ void NoteLinked(FunctionCode &code, AsmRec *linked) {
     }
 }
 
-// The encoded size of a record as the module's encoder selects its form.
-uint8_t EncodedSize51(const AsmRec &rec) { return ModuleEncoder51().SizeOp(rec); }
-
 } // namespace
-
-FunctionCode::FunctionCode() { released.encodedSize = EncodedSize51; }
 
 void ResetModuleCode() {
     Functions.clear();

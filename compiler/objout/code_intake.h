@@ -19,8 +19,6 @@
 // nothing), and the peephole's hand-over: the records it released and the registers they modify
 // since the function's ENTER, and the code offset the intake has reached with them.
 struct FunctionCode {
-    // The hand-over sizes records by the module's encoder.
-    FunctionCode();
     FuncRec *entry = nullptr;
     FuncRec rec{};
     CodeFunction51 *list = nullptr;

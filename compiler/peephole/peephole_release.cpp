@@ -1,7 +1,6 @@
 #include "peephole/peephole_release.h"
 
 #include "base/records.h"
-#include "module/segments.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 #include "peephole/reg_values.h"
@@ -207,9 +206,6 @@ void ClearByXrl251(AsmRec &r) {
     r.op[1] = r.op[0];
 }
 
-// Set while records leave without passing the window: their labels get their address here.
-bool ReleasingAtOnce = false;
-
 } // namespace
 
 void PeepholeReleasePhase(ReleasedCode &out, AsmRec &r) {
@@ -242,18 +238,14 @@ void PeepholeRelease(ReleasedCode &out, AsmRec &r) {
     if (r.mnemonic == MN_ENTER) out.modifyMask = 0;
     AccumulateClobberMask(out, r);
     RenameRegisters251(r);
-    if (ReleasingAtOnce && r.mnemonic == MN_LAB && r.op[0].kind == OK_LABEL && LabelAddresses)
-        LabelAddresses[r.op[0].value] = EstimatePendingSize(out);
     if (ObserveRelease) ObserveRelease(r);
     out.records.push_back(r);
 }
 
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce) {
+void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed) {
     if (releaseAtOnce) {
-        ReleasingAtOnce = true;
         PeepholeReleasePhase(out, rec);
-        ReleasingAtOnce = false;
         return;
     }
-    if (Canonicalise(rec, false)) PeepholeInsert(out, rec);
+    if (Canonicalise(rec, false)) PeepholeInsert(out, rec, accTransferAllowed);
 }

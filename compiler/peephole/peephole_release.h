@@ -1,7 +1,7 @@
 // The road of every finished instruction record of a function's code out of the peephole:
 // brought into canonical form on its way in and again on its way out, the function's
-// register-modification mask and the label address estimates kept up, and appended to the
-// function's released records, which the caller hands on to the object output.
+// register-modification mask kept up, and appended to the function's released records, which the
+// caller hands on to the object output.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,14 +12,12 @@
 // One function's hand-over from the peephole to the object output, passed to every call of the
 // peephole: the records released and not yet taken, in the order they left (the caller hands them
 // on to the object output's intake, which empties the list); the registers modified by the records
-// released since ENTER; and what the object output tells back for the label address estimates:
-// the code offset reached by the records it has taken, and its exact size of a record (the
-// 80C251's forms and escape bytes are sized by the encoder itself).
+// released since ENTER; and the code offset reached by the records the object output has taken
+// (the function's code size once it has taken LEAVE).
 struct ReleasedCode {
     std::vector<AsmRec> records;
     RegMask modifyMask = 0;
     uint32_t codeOffset = 0;
-    uint8_t (*encodedSize)(const AsmRec &rec) = nullptr;
 };
 
 // Called with every record released (dump tools and tests).
@@ -27,14 +25,13 @@ using ReleaseObserver = void (*)(const AsmRec &rec);
 extern ReleaseObserver ObserveRelease;
 
 // Takes a finished record of the code generator. With releaseAtOnce the record leaves at once
-// through the release-time rewrites; otherwise it is canonicalised and enters the peephole window.
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce);
+// through the release-time rewrites; otherwise it is canonicalised and enters the peephole window,
+// where the accumulator-transfer rule may rewrite it if accTransferAllowed (the code generator
+// allows it while it generates the store of a word or pointer).
+void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed);
 // The release-time rewrites of a record leaving the window, then PeepholeRelease.
 void PeepholeReleasePhase(ReleasedCode &out, AsmRec &rec);
 // Appends a released record to the function's released records.
 void PeepholeRelease(ReleasedCode &out, AsmRec &rec);
 // Rewrites one operand to its canonical register form; 1 when it was A by direct address 0E0H.
 int NormalizeSfrOperand(AsmOperand &op);
-// The code offset the object output has reached plus the estimated size of the records still
-// held back.
-uint16_t EstimatePendingSize(const ReleasedCode &out);

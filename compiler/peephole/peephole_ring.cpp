@@ -1,6 +1,5 @@
 #include "peephole/peephole_ring.h"
 
-#include "base/diagnostics.h"
 #include "base/records.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_rules.h"
@@ -53,27 +52,12 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     return size;
 }
 
-uint16_t EstimatePendingSize(const ReleasedCode &out) {
-    uint16_t total = static_cast<uint16_t>(out.codeOffset);
-    const bool encoderSizes = TargetCore().HasWordRegisters();
-    if (encoderSizes && !out.encodedSize) {
-        ReportInternalError("EstimatePendingSize");
-        return total;
-    }
-    for (uint16_t pos = RingReleasePos; pos != RingWritePos; ++pos) {
-        const AsmRec &r = RingAt(pos);
-        const uint16_t size = encoderSizes ? (IsDeleted(r) ? 0 : out.encodedSize(r)) : EstimateRecordSize(r);
-        total = static_cast<uint16_t>(total + size);
-    }
-    return total;
-}
-
-void PeepholeInsert(ReleasedCode &out, AsmRec &rec) {
+void PeepholeInsert(ReleasedCode &out, AsmRec &rec, bool accTransferAllowed) {
     if (rec.mnemonic == MN_ENTER) {
         RingReleasePos = RingWritePos = 0;
         out.modifyMask = 0;
     }
-    ApplyPeepholeRules(rec, out);
+    ApplyPeepholeRules(rec, accTransferAllowed);
     RingAt(RingWritePos) = rec;
     ++RingWritePos;
     if (!IsDeleted(rec) && rec.mnemonic == MN_LEAVE) {

@@ -22,6 +22,6 @@ inline bool InRing(uint16_t pos) {
 }
 
 // Runs the rules on a canonical record, stores it in the window and releases what leaves.
-void PeepholeInsert(ReleasedCode &out, AsmRec &rec);
+void PeepholeInsert(ReleasedCode &out, AsmRec &rec, bool accTransferAllowed);
 // Upper estimate of the encoded size of one record as it stands in the window.
 uint16_t EstimateRecordSize(const AsmRec &rec);

@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "base/records.h"
-#include "module/segments.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_release.h"
 #include "peephole/peephole_ring.h"
@@ -221,8 +220,8 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
 // MOV Re,A (at l) ... MOV Rd,A (at b, the newest move out of A) ... MOV A,Re entering, with Re
 // and Rd both dying: Rd takes A at l, the move at b goes, and the entering MOV becomes XCH A,Rd,
 // which leaves the same A and Rd one byte shorter.
-bool AccTransfer(AsmRec &r) {
-    if (!AccTransferAllowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
+bool AccTransfer(AsmRec &r, bool allowed) {
+    if (!allowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
     const int e = BankRegister(r.op[1].kind);
     if (e < 0) return false;
     uint16_t b = RingWritePos;
@@ -697,8 +696,7 @@ void TrackXch(const AsmRec &r) {
         InvalidateAliases(Src);
 }
 
-void TrackLabel(const AsmRec &r, const ReleasedCode &out) {
-    if (r.op[0].kind == OK_LABEL && LabelAddresses) LabelAddresses[r.op[0].value] = EstimatePendingSize(out);
+void TrackLabel(const AsmRec &r) {
     if (PendingJump && r.op[0].value == PendingJumpLabel) {
         FreezeRegValues(r);
         PendingJump = false;
@@ -784,7 +782,7 @@ void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
 
 } // namespace
 
-void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
+void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
     if (r.mnemonic == MN_ENTER) {
         ResetTracking();
         return;
@@ -796,7 +794,7 @@ void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
         ResetRegValues();
         return;
     }
-    if (r.mnemonic == MN_MOV) AccTransfer(r);
+    if (r.mnemonic == MN_MOV) AccTransfer(r, accTransferAllowed);
     switch (r.mnemonic) {
     case MN_ACALL:
     case MN_CALL:
@@ -921,7 +919,7 @@ void ApplyPeepholeRules(AsmRec &r, const ReleasedCode &out) {
     case MN_BLOCK:
     case MN_LINE:
     case MN_RASN: break;
-    case MN_LAB: TrackLabel(r, out); break;
+    case MN_LAB: TrackLabel(r); break;
     default: ResetRegValues(); break;
     }
 }

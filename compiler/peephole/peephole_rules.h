@@ -4,7 +4,5 @@
 #pragma once
 #include "base/asm_rec.h"
 
-struct ReleasedCode;
-
-// The function's released records give the label address estimates their base.
-void ApplyPeepholeRules(AsmRec &rec, const ReleasedCode &out);
+// accTransferAllowed: the accumulator-transfer rule may rewrite the record (PeepholeAdd).
+void ApplyPeepholeRules(AsmRec &rec, bool accTransferAllowed);

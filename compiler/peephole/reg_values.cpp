@@ -11,7 +11,6 @@ uint16_t PushDepth = 0;
 uint16_t LastMemoryWrite = 0;
 bool PendingJump = false;
 uint16_t PendingJumpLabel = 0;
-bool AccTransferAllowed = false;
 
 namespace {
 

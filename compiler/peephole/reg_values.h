@@ -59,9 +59,6 @@ extern uint16_t PushDepth;
 extern uint16_t LastMemoryWrite;
 extern bool PendingJump;
 extern uint16_t PendingJumpLabel;
-// Set by the code-generation loop for the triples whose code the accumulator-transfer rule may
-// rewrite (the stores of words and pointers).
-extern bool AccTransferAllowed;
 
 // Clears everything at ENTER.
 void ResetTracking();

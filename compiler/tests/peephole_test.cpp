@@ -61,8 +61,8 @@ class PeepholeWindow : public ::testing::Test {
         ObserveRelease = nullptr;
         Opt = saved_;
     }
-    static void Feed(const AsmRec &rec) {
-        PeepholeAdd(WindowCode.released, rec, false);
+    static void Feed(const AsmRec &rec, bool accTransferAllowed = false) {
+        PeepholeAdd(WindowCode.released, rec, false, accTransferAllowed);
         TakeReleasedCode(WindowCode);
     }
     // Every instruction through the window, then LEAVE empties it.
@@ -315,7 +315,7 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         WindowOut.clear();
-        PeepholeAdd(WindowCode.released, c.rec, true);
+        PeepholeAdd(WindowCode.released, c.rec, true, false);
         TakeReleasedCode(WindowCode);
         EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
     }
@@ -402,7 +402,7 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
 // object output's intake takes it, which empties the list.
 TEST_F(PeepholeWindow, ReleasedRecordsWaitInTheirOrderForTheIntake) {
     for (const AsmRec &r : {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_LEAVE)})
-        PeepholeAdd(WindowCode.released, r, false);
+        PeepholeAdd(WindowCode.released, r, false, false);
     std::vector<std::string> handed;
     for (const AsmRec &r : WindowCode.released.records) {
         if (r.mnemonic == MN_ENTER || r.mnemonic == MN_LEAVE) continue;
@@ -417,16 +417,6 @@ TEST_F(PeepholeWindow, ReleasedRecordsWaitInTheirOrderForTheIntake) {
     EXPECT_EQ(WindowCode.released.records.back().mnemonic, MN_LEAVE);
     TakeReleasedCode(WindowCode);
     EXPECT_TRUE(WindowCode.released.records.empty());
-}
-
-TEST_F(PeepholeWindow, DeletedEntriesAddNothingToTheSizeEstimate) {
-    const uint16_t start = EstimatePendingSize(WindowCode.released);
-    Feed(Instr(MN_MOV, R(7), Imm(5)));
-    Feed(Instr(MN_MOV, R(7), Imm(5)));
-    Feed(Instr(MN_MOV, A, R(7)));
-    Feed(Instr(MN_SJMP, Lab(3)));
-    EXPECT_EQ(EstimatePendingSize(WindowCode.released), start + 2 + 1 + 2);
-    Run({});
 }
 
 // The code generator's liveness calls: a register whose value dies unused loses its load.
@@ -489,21 +479,13 @@ struct DyingCase {
     std::vector<std::string> released;
 };
 
-class DyingRegisters : public PeepholeWindow, public ::testing::WithParamInterface<DyingCase> {
-  protected:
-    void TearDown() override {
-        AccTransferAllowed = false;
-        PeepholeWindow::TearDown();
-    }
-};
+class DyingRegisters : public PeepholeWindow, public ::testing::WithParamInterface<DyingCase> {};
 
 TEST_P(DyingRegisters, ReadsTakeOverTheLoad) {
     const DyingCase &c = GetParam();
     for (const AsmRec &r : c.before) Feed(r);
     MarkRegsLive(c.dying, false);
-    AccTransferAllowed = c.transfer;
-    for (const AsmRec &r : c.after) Feed(r);
-    AccTransferAllowed = false;
+    for (const AsmRec &r : c.after) Feed(r, c.transfer);
     DropDeadLoads(true);
     EXPECT_EQ(Run({}), c.released);
 }
