@@ -147,7 +147,7 @@ uint16_t FunctionDescriptor(TypeRec *type) {
             }
     uint16_t list = TI_NONE;
     if (!named.empty()) {
-        list = BeginDescriptor(TD_MEMBER_LIST);
+        list = BeginDescriptor(omf51::TD_MEMBER_LIST);
         TypeWord51(static_cast<uint16_t>(named.size()));
         for (size_t i = 0; i < named.size(); ++i) {
             TypeWord51(named[i]->offset);
@@ -156,7 +156,7 @@ uint16_t FunctionDescriptor(TypeRec *type) {
         }
     }
     uint16_t result = TypeIndex51(type->base);
-    uint16_t index = BeginDescriptor(TD_FUNCTION);
+    uint16_t index = BeginDescriptor(omf51::TD_FUNCTION);
     TypeIndexBytes51(result);
     TypeIndexBytes51(list);
     return index;
@@ -170,7 +170,7 @@ uint16_t ArrayDescriptor(TypeRec *type) {
     for (; IsArrayType(element); element = element->base) counts.push_back(element->size);
     if (counts.size() > kMaxArrayDimensions) ReportInternalError("ArrayDescriptor");
     uint16_t elementIndex = TypeIndex51(element);
-    index = BeginDescriptor(TD_ARRAY);
+    index = BeginDescriptor(omf51::TD_ARRAY);
     TypeByte51(static_cast<uint8_t>(counts.size()));
     for (uint16_t count : counts) TypeWord51(count);
     TypeIndexBytes51(elementIndex);
@@ -181,7 +181,7 @@ uint16_t ArrayDescriptor(TypeRec *type) {
 uint16_t PointerDescriptorTo(const TypeRec *type, uint16_t target) {
     const bool generic = type->size == kGenericPointerSize && type->space == MS_GENERIC;
     const uint8_t attribute = type->qual;
-    uint16_t index = BeginDescriptor(TD_POINTER);
+    uint16_t index = BeginDescriptor(omf51::TD_POINTER);
     TypeByte51(generic ? (attribute ? PK_GENERIC_ATTRIBUTE : PK_GENERIC) : PK_SPECIFIC);
     TypeByte51(generic ? kGenericPointerSize : static_cast<uint8_t>(type->size));
     TypeByte51(generic ? static_cast<uint8_t>(MS_GENERIC) : type->space);
@@ -217,7 +217,7 @@ uint16_t StructDescriptor(TypeRec *type) {
     StructuresInProgress.push_back(type);
     std::vector<uint16_t> indexes;
     for (Symbol *m = type->members; m; m = m->next) indexes.push_back(TypeIndex51(m->type));
-    uint16_t list = BeginDescriptor(TD_MEMBER_LIST);
+    uint16_t list = BeginDescriptor(omf51::TD_MEMBER_LIST);
     TypeWord51(static_cast<uint16_t>(indexes.size()));
     size_t i = 0;
     for (Symbol *m = type->members; m; m = m->next, ++i) {
@@ -227,11 +227,11 @@ uint16_t StructDescriptor(TypeRec *type) {
     }
     uint16_t tag = TI_NONE;
     if (type->tagName) {
-        tag = BeginDescriptor(TD_TAG);
+        tag = BeginDescriptor(omf51::TD_TAG);
         TypeIndexBytes51(TI_NONE);
         TypeName51(type->tagName);
     }
-    index = BeginDescriptor(TD_STRUCT);
+    index = BeginDescriptor(omf51::TD_STRUCT);
     TypeWord51(type->size);
     TypeIndexBytes51(list);
     TypeIndexBytes51(tag);
@@ -241,7 +241,7 @@ uint16_t StructDescriptor(TypeRec *type) {
 }
 
 uint16_t NewBitFieldDescriptor(const TypeRec *type) {
-    uint16_t index = BeginDescriptor(TD_BIT_FIELD);
+    uint16_t index = BeginDescriptor(omf51::TD_BIT_FIELD);
     TypeByte51(static_cast<uint8_t>((type->size >> 12) & 0x0F));
     TypeByte51(static_cast<uint8_t>((type->size >> 5) & 0x7F));
     TypeByte51(static_cast<uint8_t>(type->size & 0x1F));
