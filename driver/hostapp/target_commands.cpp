@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kSpaceMask = 0xFF000000u;
 constexpr uint32_t kMaxReadBytes = 0x10000;
 
 // The project's HEX file as the host's segments: one per data record run.

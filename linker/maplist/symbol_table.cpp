@@ -63,7 +63,7 @@ bool HasMask(const SymbolRec *sym) {
 // A side file written line by line through one bounded buffer; a line never exceeds it.
 class SideFile {
   public:
-    SideFile(OutputKind kind, const std::string &name) : kind_(kind), name_(name) {
+    SideFile(OutputKind kind, const std::string &name) : name_(name) {
         fd_ = BeginOutput(kind, name);
         if (fd_ < 0) Fail(kIoCannotCreate);
     }
@@ -114,7 +114,6 @@ class SideFile {
         FatalError(kFatalWorkFileIo);
     }
 
-    OutputKind kind_;
     std::string name_;
     int fd_ = -1;
     char buffer_[kBufferSize];

@@ -67,8 +67,8 @@ int CChannelBarView::HitTest(int x, int y) {
     return y >= bar_.lineY - kLineHalfHeight && y < bar_.lineY + kLineHalfHeight ? kBarHitLine : kBarHitNothing;
 }
 
-void CChannelBarView::Draw(QPainter &p, const QPen &pen, int value, bool hasValue, bool singleByte,
-                           bool showNoiseLines) {
+void CChannelBarView::DrawBar(QPainter &p, const QPen &pen, int value, bool hasValue, bool singleByte,
+                              bool showNoiseLines) {
     CDrawnBox::Draw(p);
     if (!valid) return;
     p.setPen(pen);

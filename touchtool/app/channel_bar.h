@@ -37,7 +37,7 @@ class CChannelBarView : public CDrawnBox {
     // The hit code of a point; the label's hover flag follows the mouse.
     int HitTest(int x, int y);
     // Draws the frame with the pen, the value (`hasValue`: a record exists) and the labels.
-    void Draw(QPainter &p, const QPen &pen, int value, bool hasValue, bool singleByte, bool showNoiseLines);
+    void DrawBar(QPainter &p, const QPen &pen, int value, bool hasValue, bool singleByte, bool showNoiseLines);
 
     bool valid = true;
     CDrawnButton label;

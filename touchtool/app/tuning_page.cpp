@@ -230,8 +230,8 @@ void CPannelTuning::DrawChart() {
         view.rect = BarFrame(chart, shown, i);
         view.Take(bar);
         p.setPen(Qt::white);
-        view.Draw(p, bar.adjustEnabled ? normalPen_ : plainPen_,
-                  current > 0 ? store->GetChannelValue(current - 1, i) : 0, current > 0, single, showNoise);
+        view.DrawBar(p, bar.adjustEnabled ? normalPen_ : plainPen_,
+                     current > 0 ? store->GetChannelValue(current - 1, i) : 0, current > 0, single, showNoise);
     }
 }
 

@@ -90,7 +90,7 @@ TEST(ChannelBar, Screenshot) {
         bar.labelSelected = i == 1;
         bar.labelCaption = "CH" + std::to_string(i);
         view.Take(bar);
-        view.Draw(p, QPen(Qt::white), values[i], true, true, true);
+        view.DrawBar(p, QPen(Qt::white), values[i], true, true, true);
     }
     p.end();
     test::SaveImage(image, "channelbars");
