@@ -164,4 +164,10 @@ void *AllocOrFail(size_t size) {
     return p;
 }
 
+void *AllocUnclearedOrFail(size_t size) {
+    void *p = std::malloc(size ? size : 1);
+    if (!p) FatalNoMemory();
+    return p;
+}
+
 void FreeMem(void *p) { std::free(p); }

@@ -54,6 +54,9 @@ TypeRec *NewTempType(uint8_t kind, uint16_t size, TypeRec *base);
 
 // Zeroed heap memory; fatal "MEMORY SPACE EXHAUSTED" on failure.
 void *AllocOrFail(size_t size);
+// The same without the clearing, for a table that is written before it is read: clearing one
+// that is allocated per function and used in its first entries only costs more than filling it.
+void *AllocUnclearedOrFail(size_t size);
 void FreeMem(void *p);
 
 // Current source line, stamped into every new Symbol (kept by the expanded-text reader).

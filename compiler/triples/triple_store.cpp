@@ -61,9 +61,10 @@ std::string LeafKey(const Triple &leaf) {
 
 } // namespace
 
+// Both lists are read below their counts only, where every entry has been written.
 void OpenTripleLists() {
-    HeldList = static_cast<Triple **>(AllocOrFail(kMaxHeld * sizeof(Triple *)));
-    LeafList = static_cast<Triple **>(AllocOrFail(kMaxLeaves * sizeof(Triple *)));
+    HeldList = static_cast<Triple **>(AllocUnclearedOrFail(kMaxHeld * sizeof(Triple *)));
+    LeafList = static_cast<Triple **>(AllocUnclearedOrFail(kMaxLeaves * sizeof(Triple *)));
     HeldCount = 0;
 }
 
