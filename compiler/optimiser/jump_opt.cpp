@@ -24,20 +24,34 @@ class VisitedLabels {
     std::vector<const Triple *> labels_;
 };
 
-// The first LABEL or ULABEL of each label number, from index 0.
+// The first LABEL or ULABEL of each label number, from index 0. Label numbers count through the
+// module, so the table covers only the span of the function's own numbers.
 class LabelIndex {
   public:
     explicit LabelIndex(const BackEndFunction &fn) {
+        uint16_t lowest = UINT16_MAX, highest = 0;
+        for (uint16_t i = 0; i < fn.OpCount(); ++i) {
+            const Triple *t = fn.Op(i);
+            if (IsRemoved(*t) || !IsLabel(t->op)) continue;
+            lowest = std::min(lowest, t->value);
+            highest = std::max(highest, t->value);
+        }
+        if (lowest > highest) return;
+        lowest_ = lowest;
+        first_.assign(highest - lowest + 1u, nullptr);
         for (uint16_t i = 0; i < fn.OpCount(); ++i) {
             Triple *t = fn.Op(i);
             if (IsRemoved(*t) || !IsLabel(t->op)) continue;
-            if (t->value >= first_.size()) first_.resize(t->value + 1u, nullptr);
-            if (!first_[t->value]) first_[t->value] = t;
+            if (!first_[t->value - lowest_]) first_[t->value - lowest_] = t;
         }
     }
-    Triple *Find(uint16_t label) const { return label < first_.size() ? first_[label] : nullptr; }
+    Triple *Find(uint16_t label) const {
+        const size_t slot = static_cast<size_t>(label) - lowest_;
+        return label >= lowest_ && slot < first_.size() ? first_[slot] : nullptr;
+    }
 
   private:
+    uint16_t lowest_ = 0;
     std::vector<Triple *> first_;
 };
 
