@@ -2,7 +2,7 @@
 # Compares what two builds of the tool chain write, byte for byte, over the corpus the tests use:
 # a restructuring of tamsk, fennic or jvAsm must leave every output as it was.
 #
-#   scripts/compare-builds.sh [-j JOBS] [--quick] [--only REGEX] [--keep DIR] BUILD_A BUILD_B
+#   scripts/compare-builds.sh [-j JOBS] [--quick] [--only REGEX] [--keep DIR [--reuse-a]] BUILD_A BUILD_B
 #
 # BUILD_A and BUILD_B are build trees (or installed layouts) with bin/ (tamsk, fennic, omflib,
 # jvHexo), inc/ (the compiler's headers) and lib/ (the run-time libraries); Release builds are
@@ -20,7 +20,9 @@
 # The tools' messages and exit codes are compared too. --quick takes OPTIMIZE(0), (11) and the
 # default level with SPEED only, the fixtures in one model per level, and the other cores at the
 # default level on the programs and the code fixtures (a sample for CI); --only takes the cases
-# whose name matches REGEX (grep -E; the names are printed with --keep in DIR/cases).
+# whose name matches REGEX (grep -E; the names are printed with --keep in DIR/cases). --reuse-a
+# keeps the side-A outputs an earlier run with the same BUILD_A left in the --keep DIR and builds
+# only the cases it lacks: one reference, compared against several builds, is built once.
 #
 # Both builds run in the same folder one after the other, from copies of their tools at paths of
 # the same length (the standard headers from one copy of BUILD_A's inc/, named by ZADERORE, as the
@@ -150,6 +152,7 @@ run_case() {
         ;;
     esac
     for side in A B; do
+        [ $side = A ] && [ -n "$reuse_a" ] && [ -d "$out/A/$id" ] && continue
         run="$base/run"
         rm -rf "$run"
         cp -a "$base/in" "$run"
@@ -216,6 +219,7 @@ jobs=2
 quick=
 keep=
 only=
+reuse_a=
 while [ $# -gt 0 ]; do
     case "$1" in
     -j) jobs="$2"; shift 2 ;;
@@ -223,11 +227,13 @@ while [ $# -gt 0 ]; do
     --quick) quick=1; shift ;;
     --keep) keep="$2"; shift 2 ;;
     --only) only="$2"; shift 2 ;;
+    --reuse-a) reuse_a=1; shift ;;
     -*) usage ;;
     *) break ;;
     esac
 done
 [ $# -eq 2 ] || usage
+[ -z "$reuse_a" ] || [ -n "$keep" ] || usage
 build_a="$(cd "$1" && pwd)" || usage
 build_b="$(cd "$2" && pwd)" || usage
 for build in "$build_a" "$build_b"; do
@@ -239,7 +245,15 @@ for build in "$build_a" "$build_b"; do
     done
 done
 
-if [ -n "$keep" ]; then
+if [ -n "$reuse_a" ] && [ -d "$keep/A" ]; then
+    out="$(cd "$keep" && pwd)"
+    # Side A's outputs hold the folder's path, so they are kept only for the same tools.
+    for t in tamsk fennic omflib jvHexo; do
+        cmp -s "$build_a/bin/$t" "$out/tools/A/bin/$t" || { echo "compare-builds: $keep/A is not from $build_a" >&2; exit 2; }
+    done
+    diff -r -q "$build_a/lib" "$out/tools/A/lib" >/dev/null || { echo "compare-builds: $keep/A is not from $build_a" >&2; exit 2; }
+    rm -rf "$out/B" "$out/result" "$out/work" "$out/tools" "$out/inc"
+elif [ -n "$keep" ]; then
     rm -rf "$keep"
     mkdir -p "$keep"
     out="$(cd "$keep" && pwd)"
@@ -291,7 +305,7 @@ EOF
 "${CC:-cc}" -shared -fPIC -O2 -o "$out/fixed_time.so" "$out/fixed_time.c" -ldl || exit 2
 
 program_names="$(cd "$root/tests/programs" && for f in *.c; do [ -f "${f%.c}.expected" ] && echo "${f%.c}"; done) fibonacci"
-export out root program_names support_modules
+export out root program_names support_modules reuse_a
 
 # The cases, one a line.
 levels=$all_levels
@@ -349,7 +363,7 @@ for f in "$build_a"/lib/* "$build_a"/inc/*; do
     fi
 done
 
-xargs -P "$jobs" -d '\n' -n 1 "$self" --run-case <"$out/cases" || {
+xargs -r -P "$jobs" -d '\n' -n 1 "$self" --run-case <"$out/cases" || {
     echo "compare-builds: a case failed to run" >&2
     exit 2
 }
