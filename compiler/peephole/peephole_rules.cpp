@@ -16,8 +16,6 @@ constexpr uint16_t kAccBits = 0xE0, kBBits = 0xF0;
 constexpr uint8_t kByteMask = 0xFF;
 constexpr uint8_t kAccTransferLevel = 4; // the accumulator-transfer rule runs from this level
 
-ValueDescriptor Dst, Src;
-
 void Delete(AsmRec &r) { MarkDeleted(r); }
 
 bool IsKnownConstant(const ValueDescriptor &d) {
@@ -67,7 +65,8 @@ void SetConstant(int slot, uint8_t value, uint8_t live) {
 }
 
 void TrackSetBit(AsmRec &r, uint8_t value) {
-    const int d = DescribeOperand(r.op[0], Dst);
+    ValueDescriptor dst;
+    const int d = DescribeOperand(r.op[0], dst);
     if (d == kSlotA || d == kSlotC) {
         const ValueDescriptor &cur = RegValueTable[d].cur;
         if (IsKnownConstant(cur) && ConstantByte(cur) == value) {
@@ -77,7 +76,7 @@ void TrackSetBit(AsmRec &r, uint8_t value) {
         SetConstant(d, value, kValueLive);
         return;
     }
-    WriteBit(r.op[0], Dst);
+    WriteBit(r.op[0], dst);
 }
 
 // MOV DPH,#h then MOV DPL,#l (either order) become one MOV DPTR.
@@ -107,9 +106,9 @@ void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescr
     hi.state = VS_HIGH;
 }
 
-// A register that already holds the source value replaces the source (the shorter form).
-bool UseAccumulatorIfSame(AsmRec &r, int s) {
-    if (s == kSlotA || !RegHolds(kSlotA, Src)) return false;
+// A that already holds the source's value `src` replaces the source (the shorter form).
+bool UseAccumulatorIfSame(AsmRec &r, int s, const ValueDescriptor &src) {
+    if (s == kSlotA || !RegHolds(kSlotA, src)) return false;
     TakeBackRegUse(s);
     ClearOperand(r.op[1]);
     r.op[1].kind = OK_A;
@@ -167,8 +166,9 @@ int LoadedSlot(const AsmOperand &op) {
 }
 
 // A use of register `rs` in operand `which` of r, whose value dies here, reads instead what the
-// MOV that loaded the register read, so that the MOV becomes dead and DropDeadLoads removes it.
-bool SubstituteSource(AsmRec &r, int which, int rs) {
+// MOV that loaded the register read, so that the MOV becomes dead and DropDeadLoads removes it
+// (`dst`: the value of r's destination).
+bool SubstituteSource(AsmRec &r, int which, int rs, const ValueDescriptor &dst) {
     // An earlier rule may have replaced the operand already.
     if (rs < 0 || rs >= kRegSlots || LoadedSlot(r.op[which]) != rs) return false;
     ValueDescriptor &v = RegValueTable[rs].cur;
@@ -187,7 +187,7 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
     bool ok = false;
     if (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST || v.state == VS_DATA || v.state == VS_BYTE2 ||
         (v.state == VS_IDATA && toAccOrMemory)) {
-        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && Dst.state == VS_SFR)
+        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && dst.state == VS_SFR)
             return false;
         if (sReloaded) {
             if (v.known != kValueKnown || v.state != VS_CONST || v.reference != 0) return false;
@@ -270,15 +270,15 @@ bool AccTransfer(AsmRec &r, bool allowed) {
     return true;
 }
 
-// A bank register's source whose value is a plain known constant becomes that constant, so that
-// the load of the source may go (A, whose move is shorter, stays).
-void RebuildAsImmediate(AsmOperand &op, int s) {
+// A bank register's source whose value `src` is a plain known constant becomes that constant, so
+// that the load of the source may go (A, whose move is shorter, stays).
+void RebuildAsImmediate(AsmOperand &op, int s, const ValueDescriptor &src) {
     const uint8_t flags = op.flags;
     op = AsmOperand{};
     op.kind = OK_IMMEDIATE;
     op.flags = flags;
-    op.value = Src.value;
-    op.offset = Src.offset;
+    op.value = src.value;
+    op.offset = src.offset;
     TakeBackRegUse(s);
 }
 
@@ -302,14 +302,15 @@ void PropagateToCopies(const ValueDescriptor &held, const ValueDescriptor &locat
 
 void TrackMov(AsmRec &r) {
     MergeDptrLoad(r);
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(r.op[0], dst);
+    const int s = DescribeOperand(r.op[1], src);
     if (d == kSlotAtR0 || d == kSlotAtR1) MarkRegUse(d);
     MarkRegUse(s);
     if (d == kSlotDPTR) {
-        if (Src.known == kValueKnown && Src.state == VS_CONST) {
+        if (src.known == kValueKnown && src.state == VS_CONST) {
             ValueDescriptor lo, hi;
-            SplitDptrConstant(Src, lo, hi);
+            SplitDptrConstant(src, lo, hi);
             const RegSlot &dpl = RegValueTable[kSlotDPL], &dph = RegValueTable[kSlotDPH];
             if (SameValue(dpl.cur, lo) && SameValue(dph.cur, hi)) {
                 Delete(r);
@@ -317,8 +318,8 @@ void TrackMov(AsmRec &r) {
             }
             ValueDescriptor old;
             DescribeOperand(r.op[0], old);
-            if (old.known == kValueKnown && old.reference == Src.reference && old.symbol == Src.symbol &&
-                static_cast<uint16_t>(old.value + old.offset + 1) == static_cast<uint16_t>(Src.value + Src.offset)) {
+            if (old.known == kValueKnown && old.reference == src.reference && old.symbol == src.symbol &&
+                static_cast<uint16_t>(old.value + old.offset + 1) == static_cast<uint16_t>(src.value + src.offset)) {
                 r.mnemonic = MN_INC;
                 ClearOperand(r.op[1]);
                 MarkRegUse(kSlotDPTR);
@@ -332,66 +333,66 @@ void TrackMov(AsmRec &r) {
         return;
     }
     if (d == kSlotC || s == kSlotC) {
-        UseBitOwner(r.op[1], Src);
+        UseBitOwner(r.op[1], src);
         if (d == kSlotC) {
-            if (Src.known == kValueKnown && Src.value + Src.offset == kBitCY) {
+            if (src.known == kValueKnown && src.value + src.offset == kBitCY) {
                 Delete(r);
                 return;
             }
             ForgetRegValue(kSlotC);
         } else {
-            if (Dst.known == kValueKnown && Dst.value + Dst.offset == kBitCY) {
+            if (dst.known == kValueKnown && dst.value + dst.offset == kBitCY) {
                 Delete(r);
                 return;
             }
-            WriteBit(r.op[0], Dst);
+            WriteBit(r.op[0], dst);
         }
         return;
     }
     if (d >= kRegSlots || d < 0) {
         // A register stored back into the location whose value it holds changes nothing (a
         // marked location is opaque and stays written).
-        if (s >= 0 && s < kRegSlots && Dst.known == kValueKnown && (Dst.state == VS_DATA || Dst.state == VS_IDATA) &&
-            RegHolds(s, Dst)) {
+        if (s >= 0 && s < kRegSlots && dst.known == kValueKnown && (dst.state == VS_DATA || dst.state == VS_IDATA) &&
+            RegHolds(s, dst)) {
             TakeBackRegUse(s);
             Delete(r);
             return;
         }
-        if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
-        InvalidateAliases(Dst);
-        const int from = DescribeOperand(r.op[1], Src);
-        if (from >= 0 && from < kRegSlots && Dst.known == kValueKnown &&
-            (Dst.state == VS_DATA || Dst.state == VS_IDATA)) {
-            if (Src.known == kValueOpaque)
-                PropagateToCopies(Src, Dst);
+        if (!UseAccumulatorIfSame(r, s, src)) SubstituteSource(r, 1, s, dst);
+        InvalidateAliases(dst);
+        const int from = DescribeOperand(r.op[1], src);
+        if (from >= 0 && from < kRegSlots && dst.known == kValueKnown &&
+            (dst.state == VS_DATA || dst.state == VS_IDATA)) {
+            if (src.known == kValueOpaque)
+                PropagateToCopies(src, dst);
             else
-                NoteStoredCopies(Src, Dst);
+                NoteStoredCopies(src, dst);
         }
         return;
     }
-    RegSlot &dst = RegValueTable[d];
-    if (RegHolds(d, Src)) {
+    RegSlot &target = RegValueTable[d];
+    if (RegHolds(d, src)) {
         Delete(r);
         TakeBackRegUse(s);
-        if (dst.cur.live == kValueDead) dst.cur.live = kValueLive;
+        if (target.cur.live == kValueDead) target.cur.live = kValueLive;
         return;
     }
-    const int step = ValueStep(dst.cur, Src, false);
-    if (step != 0 && (dst.cur.uses != 0 || dst.cur.live != kValueDead)) {
+    const int step = ValueStep(target.cur, src, false);
+    if (step != 0 && (target.cur.uses != 0 || target.cur.live != kValueDead)) {
         r.mnemonic = step > 0 ? MN_INC : MN_DEC;
         ClearOperand(r.op[1]);
-        const uint16_t uses = static_cast<uint16_t>(dst.cur.uses + 1);
-        RecordRegValue(d, Src);
+        const uint16_t uses = static_cast<uint16_t>(target.cur.uses + 1);
+        RecordRegValue(d, src);
         RegValueTable[d].cur.uses = uses;
         return;
     }
-    if (!UseAccumulatorIfSame(r, s)) {
-        if (d >= kSlotR0 && s != kSlotOther && s != kSlotA && IsKnownConstant(Src) && Src.symbol == nullptr)
-            RebuildAsImmediate(r.op[1], s);
+    if (!UseAccumulatorIfSame(r, s, src)) {
+        if (d >= kSlotR0 && s != kSlotOther && s != kSlotA && IsKnownConstant(src) && src.symbol == nullptr)
+            RebuildAsImmediate(r.op[1], s, src);
         else
-            SubstituteSource(r, 1, s);
+            SubstituteSource(r, 1, s, dst);
     }
-    RecordRegValue(d, Src);
+    RecordRegValue(d, src);
     if (r.op[0].kind >= OK_AR0 && r.op[0].kind < OK_AR0 + 8 && !(r.op[1].kind >= OK_R0 && r.op[1].kind < OK_R0 + 8) &&
         r.op[1].kind != OK_AT_R0 && r.op[1].kind != OK_AT_R1)
         r.op[0].kind = static_cast<uint8_t>(OK_R0 + (r.op[0].kind - OK_AR0));
@@ -489,7 +490,7 @@ bool NewestEntry(uint16_t &found) {
 // (ADD, ADDC, ANL, ORL, XRL): when A held src's value before that MOV, the MOV goes and its source
 // becomes the operand; a constant 0 operand trades places with the MOV's source (the MOV A,#0
 // then leaves as CLR A).
-void FoldIntoPrevLoad(AsmRec &r, int s) {
+void FoldIntoPrevLoad(AsmRec &r, int s, const ValueDescriptor &src) {
     uint16_t pos;
     if (!NewestEntry(pos)) return;
     AsmRec &n = RingAt(pos);
@@ -497,7 +498,7 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
     if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
     // The MOV's source becomes the operand: a register, or what a value of state 5 or lower is
     // read from (a direct address, an immediate, @R0/@R1).
-    if (SameValue(a.prev, Src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
+    if (SameValue(a.prev, src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
         ValueDescriptor moved;
         const int m = DescribeOperand(n.op[1], moved);
         MarkDeleted(n);
@@ -513,12 +514,12 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
         MarkRegUse(m);
         return;
     }
-    if (IsKnownConstant(Src) && ConstantByte(Src) == 0 && Src.value + Src.offset == 0 && s != kSlotA) {
+    if (IsKnownConstant(src) && ConstantByte(src) == 0 && src.value + src.offset == 0 && s != kSlotA) {
         const AsmOperand x = n.op[1];
         n.op[1] = r.op[1];
         r.op[1] = x;
         const uint16_t loader = a.cur.loader;
-        a.cur = Src;
+        a.cur = src;
         a.cur.loader = loader;
         // The entering instruction reads what the MOV now loads.
         a.cur.live = kValueLive;
@@ -527,47 +528,50 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
 }
 
 void TrackLogic(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(r.op[0], dst);
+    const int s = DescribeOperand(r.op[1], src);
     MarkRegUse(d);
     MarkRegUse(s);
-    UseBitOwner(r.op[1], Src);
+    UseBitOwner(r.op[1], src);
     if (d == kSlotA) {
-        FoldIntoPrevLoad(r, s);
-        SubstituteSource(r, 1, s);
+        FoldIntoPrevLoad(r, s, src);
+        SubstituteSource(r, 1, s, dst);
         ForgetRegValue(kSlotA);
         return;
     }
     if (d < kRegSlots && d >= 0)
         ForgetRegValue(d);
     else
-        InvalidateAliases(Dst);
+        InvalidateAliases(dst);
 }
 
 void TrackArith(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(r.op[0], dst);
+    const int s = DescribeOperand(r.op[1], src);
     MarkRegUse(d);
     MarkRegUse(s);
     if (r.mnemonic == MN_ADDC) {
         MarkRegUse(kSlotC);
-        if (s != kSlotA && d == kSlotA && SameValue(RegValueTable[kSlotA].cur, Src)) {
+        if (s != kSlotA && d == kSlotA && SameValue(RegValueTable[kSlotA].cur, src)) {
             r.mnemonic = MN_RLC;
             ClearOperand(r.op[1]);
             TakeBackRegUse(s);
         }
     }
-    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s);
-    if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(r, 1, s);
+    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s, src);
+    if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(r, 1, s, dst);
     ForgetRegValue(kSlotA);
     ForgetRegValue(kSlotC);
 }
 
 void TrackIncDec(AsmRec &r, int step) {
-    const int d = DescribeOperand(r.op[0], Dst);
+    ValueDescriptor dst;
+    const int d = DescribeOperand(r.op[0], dst);
     MarkRegUse(d);
-    if (d >= kRegSlots && d != kSlotDPTR) InvalidateAliases(Dst);
-    ValueDescriptor v = Dst;
+    if (d >= kRegSlots && d != kSlotDPTR) InvalidateAliases(dst);
+    ValueDescriptor v = dst;
     const bool stepped = !(r.flags & kAsmOnePathOnly) && v.known == kValueKnown &&
                          (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST);
     if (stepped)
@@ -620,9 +624,10 @@ void TrackCall(const AsmRec &r) {
 }
 
 void TrackPush(const AsmRec &r) {
-    const int s = DescribeOperand(r.op[0], Src);
+    ValueDescriptor src;
+    const int s = DescribeOperand(r.op[0], src);
     MarkRegUse(s);
-    RecordRegValue(kSlotPush + PushDepth % kPushDepths, Src);
+    RecordRegValue(kSlotPush + PushDepth % kPushDepths, src);
     ++PushDepth;
     if (!Opt.aregs && !TargetCore().PushesRegistersByName() && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8)
         ForgetRegValue(kSlotA);
@@ -657,9 +662,10 @@ bool MovePushedIntoPopped(AsmRec &pop, int d, uint16_t p) {
 
 void TrackPop(AsmRec &r) {
     --PushDepth;
-    const int d = DescribeOperand(r.op[0], Dst);
+    ValueDescriptor dst;
+    const int d = DescribeOperand(r.op[0], dst);
     if (d < 0 || d >= kRegSlots) {
-        InvalidateAliases(Dst);
+        InvalidateAliases(dst);
         return;
     }
     const ValueDescriptor &pushed = RegValueTable[kSlotPush + PushDepth % kPushDepths].cur;
@@ -684,16 +690,17 @@ void TrackPop(AsmRec &r) {
 }
 
 void TrackXch(const AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(r.op[0], dst);
+    const int s = DescribeOperand(r.op[1], src);
     MarkRegUse(d);
     MarkRegUse(s);
-    const ValueDescriptor oldDst = Dst;
-    if (d >= 0 && d < kRegSlots) RecordRegValue(d, Src);
+    const ValueDescriptor oldDst = dst;
+    if (d >= 0 && d < kRegSlots) RecordRegValue(d, src);
     if (s >= 0 && s < kRegSlots)
         RecordRegValue(s, oldDst);
     else
-        InvalidateAliases(Src);
+        InvalidateAliases(src);
 }
 
 void TrackLabel(const AsmRec &r) {
@@ -719,9 +726,10 @@ void TrackLabel(const AsmRec &r) {
 // known constants).
 void TrackMovc(const AsmRec &r) {
     MarkRegUse(kSlotA);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor src;
+    const int s = DescribeOperand(r.op[1], src);
     MarkRegUse(s);
-    ValueDescriptor read = Src;
+    ValueDescriptor read = src;
     read.state = VS_CODE;
     RecordRegValue(kSlotA, read);
 }
@@ -739,11 +747,12 @@ ValueDescriptor ExternalLocation(const AsmOperand &op, int slot, const ValueDesc
 // MOVX A,@DPTR/@Ri: a read of the byte that A already holds from the same address is deleted;
 // MOVX @DPTR/@Ri,A: the external data at that address changes.
 void TrackMovx(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(r.op[0], dst);
+    const int s = DescribeOperand(r.op[1], src);
     MarkRegUse(s);
     if (s != kSlotA) {
-        const ValueDescriptor read = ExternalLocation(r.op[1], s, Src);
+        const ValueDescriptor read = ExternalLocation(r.op[1], s, src);
         if (d == kSlotA && r.op[1].flags == 0 && RegHolds(kSlotA, read)) {
             TakeBackRegUse(s);
             Delete(r);
@@ -753,7 +762,7 @@ void TrackMovx(AsmRec &r) {
         return;
     }
     MarkRegUse(d);
-    const ValueDescriptor written = ExternalLocation(r.op[0], d, Dst);
+    const ValueDescriptor written = ExternalLocation(r.op[0], d, dst);
     if (written.known == kValueKnown) {
         InvalidateAliases(written);
         NoteStoredCopies(RegValueTable[kSlotA].cur, written);
@@ -814,11 +823,12 @@ void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
             TrackSetBit(r, r.mnemonic == MN_SETB);
             break;
         }
-        const int d = DescribeOperand(r.op[0], Dst);
+        ValueDescriptor dst;
+        const int d = DescribeOperand(r.op[0], dst);
         if (d == kSlotA || d == kSlotC)
             ForgetRegValue(d);
         else
-            WriteBit(r.op[0], Dst);
+            WriteBit(r.op[0], dst);
         break;
     }
     case MN_DEC: TrackIncDec(r, -1); break;
@@ -862,10 +872,11 @@ void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
         break;
     case MN_XJB:
     case MN_XJNB: {
-        if (DescribeOperand(r.op[0], Src) == kSlotC)
+        ValueDescriptor src;
+        if (DescribeOperand(r.op[0], src) == kSlotC)
             MarkRegUse(kSlotC);
         else
-            UseBitOwner(r.op[0], Src);
+            UseBitOwner(r.op[0], src);
         PendJump(r.op[1]);
         break;
     }
@@ -878,10 +889,11 @@ void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
     case MN_CJNE:
     case MN_XJNE: {
         // Never deleted even when both operands hold one value: it also clears the carry.
-        MarkRegUse(DescribeOperand(r.op[0], Dst));
-        const int s = DescribeOperand(r.op[1], Src);
+        ValueDescriptor dst, src;
+        MarkRegUse(DescribeOperand(r.op[0], dst));
+        const int s = DescribeOperand(r.op[1], src);
         MarkRegUse(s);
-        SubstituteSource(r, 1, s);
+        SubstituteSource(r, 1, s, dst);
         ForgetRegValue(kSlotC);
         PendJump(r.op[2]);
         break;
