@@ -102,6 +102,8 @@ TripleGenState &Gen() { return Building().gen; }
 
 EntryState &BuiltEntryState() { return Building().function; }
 
+PeepholeState &BuiltPeephole() { return Building().peephole; }
+
 void SetSourceLine(uint16_t line) { Building().line = line; }
 
 AsmOperand &CursorSlot() {
@@ -133,7 +135,7 @@ void StartOp(uint8_t mnemonic) {
     if (rec.mnemonic == MN_MOV && rec.op[0].kind == OK_DPH && Opt.contiguousRom) Gen().dphLoaded = true;
     // The record passes the peephole, and what that releases goes on to the object output.
     if (rec.mnemonic != kMnemonicNone && target) {
-        PeepholeAdd(target->released, rec, Opt.optimizeLevel < 3, work.accTransferAllowed);
+        PeepholeAdd(work.peephole, target->released, rec, Opt.optimizeLevel < 3, work.accTransferAllowed);
         TakeReleasedCode(*target);
     }
     rec = AsmRec{};

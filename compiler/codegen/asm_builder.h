@@ -9,6 +9,7 @@
 #include "base/asm_rec.h"
 #include "base/records.h"
 #include "codegen/function_state.h"
+#include "peephole/peephole_ring.h"
 #include "target/registers.h"
 #include "triples/location_codes.h"
 #include "triples/triple_sets.h"
@@ -70,9 +71,11 @@ struct StackDepths {
 // slot, the function's code that the closed records go to through the peephole, the state of
 // the triple being generated, the source line the records get, the labels of the source by
 // label number, the reentrant-stack depths the code-generation loop keeps up, whether the
-// peephole's accumulator-transfer rule may rewrite the records of the triple being generated, and
-// the state of the function from its entry on. The back end makes one per function and hands it to AsmGenFunction
-// (and reads the function's interrupt number from it afterwards); tests make their own.
+// peephole's accumulator-transfer rule may rewrite the records of the triple being generated, the
+// state of the function from its entry on, and the function's peephole (its window and register
+// tracking), which the closed records pass and the code-generation loop tells which registers die.
+// The back end makes one per function and hands it to AsmGenFunction (and reads the function's
+// interrupt number from it afterwards); tests make their own.
 struct CodegenWork {
     FunctionCode *code = nullptr;
     AsmRec rec = OpenAsmRec();
@@ -85,6 +88,7 @@ struct CodegenWork {
     StackDepths stackDepths{};
     bool accTransferAllowed = false;
     EntryState function{};
+    PeepholeState peephole{};
 
     // A record with no instruction begun.
     static AsmRec OpenAsmRec() {
@@ -109,6 +113,8 @@ void DropBuiltRec();
 TripleGenState &Gen();
 // The state of the function being generated, which its entry sets.
 EntryState &BuiltEntryState();
+// The peephole of the function being generated.
+PeepholeState &BuiltPeephole();
 
 // The operation's final register code: the second location when set, else the first.
 inline uint8_t RegCode(const Triple &t) { return t.loc2 ? t.loc2 : t.loc; }

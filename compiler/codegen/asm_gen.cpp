@@ -168,22 +168,22 @@ uint8_t DyingRegister(const Triple &t, const Triple *v, uint16_t pos, bool isLef
 
 // Tells the peephole's register tracking which operand registers die with this triple, so that
 // a load whose value the triple takes from where it came can go.
-void ReleaseDyingOperands(const Triple &t, const Triple *left, const Triple *right, uint16_t pos) {
+void ReleaseDyingOperands(PeepholeState &ph, const Triple &t, const Triple *left, const Triple *right, uint16_t pos) {
     // A store's value dies into memory, where the register tracking follows it itself.
     if ((t.op == TO_STORE || t.op == TO_WRSFR) && t.loc != LOC_UNUSED) return;
     const uint8_t c = OperandCount(t);
     auto release = [&](const Triple *v, bool isLeft) {
         if (!IsOperation(v) || (v->flags3 & kFlags3KeepRegister)) return;
         const uint8_t g = DyingRegister(t, v, pos, isLeft);
-        if (g != LOC_UNUSED) MarkRegsLive(ReleasedRegisters(g, SpaceOf(t)), false);
+        if (g != LOC_UNUSED) MarkRegsLive(ph, ReleasedRegisters(g, SpaceOf(t)), false);
     };
     if (c == 2) release(right, false);
     if (c >= 1) release(left, true);
 }
 
-void MarkResultLive(const Triple &t) {
+void MarkResultLive(PeepholeState &ph, const Triple &t) {
     const uint8_t code = RegCode(t);
-    if (code && code <= LOC_LAST_REGISTER) MarkRegsLive(ReleasedRegisters(code, kSpaceValueInRegister), true);
+    if (code && code <= LOC_LAST_REGISTER) MarkRegsLive(ph, ReleasedRegisters(code, kSpaceValueInRegister), true);
 }
 
 } // namespace
@@ -244,16 +244,16 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
         const bool release = ReleasesOperands(t);
         // The accumulator-transfer rule may run while a word or pointer STORE is generated.
         work.accTransferAllowed = (OperandProperties(t) & kAccTransferStore) != 0;
-        if (release) ReleaseDyingOperands(t, dying.left, dying.right, pos);
+        if (release) ReleaseDyingOperands(work.peephole, t, dying.left, dying.right, pos);
 
         const bool fused = GenerateTriple(&t, next) == 2 && nextPos < fn.OpCount();
         if (fused) i = static_cast<uint16_t>(nextPos + 1);
         if (Opt.optimizeLevel < kRegisterTrackingLevel) continue;
         // The value made is in its registers now, also where the triple left an operand's byte
         // in place (a conversion, a mask that keeps a byte): its loads stay.
-        MarkResultLive(t);
-        if (fused) MarkResultLive(*next);
-        DropDeadLoads(release);
+        MarkResultLive(work.peephole, t);
+        if (fused) MarkResultLive(work.peephole, *next);
+        DropDeadLoads(work.peephole, release);
     }
     SetCodegenFunction(nullptr, 0);
     BuildInto(nullptr);

@@ -51,7 +51,7 @@ void MultiplyInUnit517() {
     MoveReg(OK_MD0 + 5, OK_R0 + 6);
     // The unit's loads end the record; loads that died before them may go now.
     StartOp(kMnemonicNone);
-    if (Opt.optimizeLevel >= kRegisterTrackingLevel) DropDeadLoads(true);
+    if (Opt.optimizeLevel >= kRegisterTrackingLevel) DropDeadLoads(BuiltPeephole(), true);
     for (int k = 0; k < 4; ++k) EmitOp(MN_NOP);
     DefineLabel(NewCodeLabel());
     MoveReg(OK_R0 + 7, OK_MD0 + 0);

@@ -335,7 +335,7 @@ namespace {
 void KeepReturnRegisters(RegMask held) {
     if (Opt.optimizeLevel < kRegisterTrackingLevel) return;
     StartOp(kMnemonicNone);
-    MarkRegsLive(held, true);
+    MarkRegsLive(BuiltPeephole(), held, true);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ void SetRegisterOperand(AsmOperand &op, uint8_t kind) {
 }
 
 // Steps common to both phases; false when the record is dropped altogether.
-bool Canonicalise(AsmRec &r, bool releasePhase) {
+bool Canonicalise(PeepholeState &ph, AsmRec &r, bool releasePhase) {
     AsmOperand *op = r.op;
     if (r.mnemonic == MN_MOV && op[0].kind == OK_A && op[1].kind == OK_IMMEDIATE && op[1].value == 0 &&
         op[1].offset == 0) {
@@ -79,8 +79,8 @@ bool Canonicalise(AsmRec &r, bool releasePhase) {
         if (r.mnemonic == MN_MOV) {
             // The accumulator named by its address: the load of A still held keeps its operand
             // as written.
-            if ((r.flags & kAsmAccByAddress) && InRing(AccLoaderPos()))
-                RingAt(AccLoaderPos()).op[0].flags = kOpndSfrByAddress;
+            if ((r.flags & kAsmAccByAddress) && InRing(ph.ring, AccLoaderPos(ph)))
+                RingAt(ph.ring, AccLoaderPos(ph)).op[0].flags = kOpndSfrByAddress;
             return false;
         }
         op[1].kind = OK_ACC;
@@ -208,8 +208,8 @@ void ClearByXrl251(AsmRec &r) {
 
 } // namespace
 
-void PeepholeReleasePhase(ReleasedCode &out, AsmRec &r) {
-    if (!Canonicalise(r, true)) return;
+void PeepholeReleasePhase(PeepholeState &ph, ReleasedCode &out, AsmRec &r) {
+    if (!Canonicalise(ph, r, true)) return;
     if (!Opt.aregs && ExpandAbsoluteRegisters(out, r)) return;
     ClearByXrl251(r);
     PeepholeRelease(out, r);
@@ -242,10 +242,10 @@ void PeepholeRelease(ReleasedCode &out, AsmRec &r) {
     out.records.push_back(r);
 }
 
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed) {
+void PeepholeAdd(PeepholeState &ph, ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed) {
     if (releaseAtOnce) {
-        PeepholeReleasePhase(out, rec);
+        PeepholeReleasePhase(ph, out, rec);
         return;
     }
-    if (Canonicalise(rec, false)) PeepholeInsert(out, rec, accTransferAllowed);
+    if (Canonicalise(ph, rec, false)) PeepholeInsert(ph, out, rec, accTransferAllowed);
 }

@@ -24,13 +24,16 @@ struct ReleasedCode {
 using ReleaseObserver = void (*)(const AsmRec &rec);
 extern ReleaseObserver ObserveRelease;
 
-// Takes a finished record of the code generator. With releaseAtOnce the record leaves at once
-// through the release-time rewrites; otherwise it is canonicalised and enters the peephole window,
-// where the accumulator-transfer rule may rewrite it if accTransferAllowed (the code generator
-// allows it while it generates the store of a word or pointer).
-void PeepholeAdd(ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed);
+struct PeepholeState;
+
+// Takes a finished record of the code generator into the function's peephole `ph`. With
+// releaseAtOnce the record leaves at once through the release-time rewrites; otherwise it is
+// canonicalised and enters the peephole window, where the accumulator-transfer rule may rewrite it
+// if accTransferAllowed (the code generator allows it while it generates the store of a word or
+// pointer).
+void PeepholeAdd(PeepholeState &ph, ReleasedCode &out, AsmRec rec, bool releaseAtOnce, bool accTransferAllowed);
 // The release-time rewrites of a record leaving the window, then PeepholeRelease.
-void PeepholeReleasePhase(ReleasedCode &out, AsmRec &rec);
+void PeepholeReleasePhase(PeepholeState &ph, ReleasedCode &out, AsmRec &rec);
 // Appends a released record to the function's released records.
 void PeepholeRelease(ReleasedCode &out, AsmRec &rec);
 // Rewrites one operand to its canonical register form; 1 when it was A by direct address 0E0H.

@@ -5,18 +5,14 @@
 #include "peephole/peephole_rules.h"
 #include "target/core.h"
 
-AsmRec PeepholeRing[kRingSize];
-uint16_t RingReleasePos = 0;
-uint16_t RingWritePos = 0;
-
 namespace {
 
 // Releases the entry at the release position unless a rule deleted it.
-void ReleaseOldest(ReleasedCode &out) {
-    AsmRec entry = RingAt(RingReleasePos);
-    ++RingReleasePos;
+void ReleaseOldest(PeepholeState &ph, ReleasedCode &out) {
+    AsmRec entry = RingAt(ph.ring, ph.ring.releasePos);
+    ++ph.ring.releasePos;
     if (IsDeleted(entry)) return;
-    PeepholeReleasePhase(out, entry);
+    PeepholeReleasePhase(ph, out, entry);
 }
 
 } // namespace
@@ -52,17 +48,17 @@ uint16_t EstimateRecordSize(const AsmRec &r) {
     return size;
 }
 
-void PeepholeInsert(ReleasedCode &out, AsmRec &rec, bool accTransferAllowed) {
+void PeepholeInsert(PeepholeState &ph, ReleasedCode &out, AsmRec &rec, bool accTransferAllowed) {
     if (rec.mnemonic == MN_ENTER) {
-        RingReleasePos = RingWritePos = 0;
+        ph.ring.releasePos = ph.ring.writePos = 0;
         out.modifyMask = 0;
     }
-    ApplyPeepholeRules(rec, accTransferAllowed);
-    RingAt(RingWritePos) = rec;
-    ++RingWritePos;
+    ApplyPeepholeRules(ph, rec, accTransferAllowed);
+    RingAt(ph.ring, ph.ring.writePos) = rec;
+    ++ph.ring.writePos;
     if (!IsDeleted(rec) && rec.mnemonic == MN_LEAVE) {
-        while (RingReleasePos != RingWritePos) ReleaseOldest(out);
-    } else if (static_cast<uint16_t>(RingWritePos - RingReleasePos) >= kRingSize) {
-        ReleaseOldest(out);
+        while (ph.ring.releasePos != ph.ring.writePos) ReleaseOldest(ph, out);
+    } else if (static_cast<uint16_t>(ph.ring.writePos - ph.ring.releasePos) >= kRingSize) {
+        ReleaseOldest(ph, out);
     }
 }

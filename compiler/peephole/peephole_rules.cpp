@@ -16,8 +16,6 @@ constexpr uint16_t kAccBits = 0xE0, kBBits = 0xF0;
 constexpr uint8_t kByteMask = 0xFF;
 constexpr uint8_t kAccTransferLevel = 4; // the accumulator-transfer rule runs from this level
 
-ValueDescriptor Dst, Src;
-
 void Delete(AsmRec &r) { MarkDeleted(r); }
 
 bool IsKnownConstant(const ValueDescriptor &d) {
@@ -40,51 +38,52 @@ int BitOwner(const AsmOperand &op, const ValueDescriptor &d) {
 }
 
 // A read of a bit of A or B reads that register.
-void UseBitOwner(const AsmOperand &op, const ValueDescriptor &d) {
+void UseBitOwner(PeepholeState &ph, const AsmOperand &op, const ValueDescriptor &d) {
     const int owner = BitOwner(op, d);
-    if (owner >= 0) MarkRegUse(owner);
+    if (owner >= 0) MarkRegUse(ph, owner);
 }
 
 // A write to a bit that is not C: the owning register changes, and so may memory.
-void WriteBit(const AsmOperand &op, const ValueDescriptor &d) {
+void WriteBit(PeepholeState &ph, const AsmOperand &op, const ValueDescriptor &d) {
     const int owner = BitOwner(op, d);
     if (owner >= 0) {
-        ForgetRegValue(owner);
+        ForgetRegValue(ph, owner);
         return;
     }
     // A bit of the bit-addressable data or of a special-function register is also part of a
     // byte that a register may hold: every memory value is forgotten.
-    InvalidateMemoryValues();
+    InvalidateMemoryValues(ph);
 }
 
-void SetConstant(int slot, uint8_t value, uint8_t live) {
+void SetConstant(PeepholeState &ph, int slot, uint8_t value, uint8_t live) {
     ValueDescriptor d{};
     d.state = VS_CONST;
     d.known = kValueKnown;
     d.offset = value;
-    RecordRegValue(slot, d);
-    RegValueTable[slot].cur.live = live;
+    RecordRegValue(ph, slot, d);
+    ph.regs.slots[slot].cur.live = live;
 }
 
-void TrackSetBit(AsmRec &r, uint8_t value) {
-    const int d = DescribeOperand(r.op[0], Dst);
+void TrackSetBit(PeepholeState &ph, AsmRec &r, uint8_t value) {
+    ValueDescriptor dst;
+    const int d = DescribeOperand(ph, r.op[0], dst);
     if (d == kSlotA || d == kSlotC) {
-        const ValueDescriptor &cur = RegValueTable[d].cur;
+        const ValueDescriptor &cur = ph.regs.slots[d].cur;
         if (IsKnownConstant(cur) && ConstantByte(cur) == value) {
             Delete(r);
             return;
         }
-        SetConstant(d, value, kValueLive);
+        SetConstant(ph, d, value, kValueLive);
         return;
     }
-    WriteBit(r.op[0], Dst);
+    WriteBit(ph, r.op[0], dst);
 }
 
 // MOV DPH,#h then MOV DPL,#l (either order) become one MOV DPTR.
-bool MergeDptrLoad(AsmRec &r) {
+bool MergeDptrLoad(PeepholeState &ph, AsmRec &r) {
     if (r.op[1].kind != OK_IMMEDIATE || (r.op[0].kind != OK_DPH && r.op[0].kind != OK_DPL)) return false;
-    if (RingWritePos == RingReleasePos) return false;
-    AsmRec &n = RingAt(static_cast<uint16_t>(RingWritePos - 1));
+    if (ph.ring.writePos == ph.ring.releasePos) return false;
+    AsmRec &n = RingAt(ph.ring, static_cast<uint16_t>(ph.ring.writePos - 1));
     const uint8_t other = r.op[0].kind == OK_DPH ? OK_DPL : OK_DPH;
     if (IsDeleted(n) || n.mnemonic != MN_MOV || n.op[0].kind != other || n.op[1].kind != OK_IMMEDIATE) return false;
     const AsmOperand &hi = r.op[0].kind == OK_DPH ? r.op[1] : n.op[1];
@@ -107,13 +106,13 @@ void SplitDptrConstant(const ValueDescriptor &c, ValueDescriptor &lo, ValueDescr
     hi.state = VS_HIGH;
 }
 
-// A register that already holds the source value replaces the source (the shorter form).
-bool UseAccumulatorIfSame(AsmRec &r, int s) {
-    if (s == kSlotA || !RegHolds(kSlotA, Src)) return false;
-    TakeBackRegUse(s);
+// A that already holds the source's value `src` replaces the source (the shorter form).
+bool UseAccumulatorIfSame(PeepholeState &ph, AsmRec &r, int s, const ValueDescriptor &src) {
+    if (s == kSlotA || !RegHolds(ph, kSlotA, src)) return false;
+    TakeBackRegUse(ph, s);
     ClearOperand(r.op[1]);
     r.op[1].kind = OK_A;
-    MarkRegUse(kSlotA);
+    MarkRegUse(ph, kSlotA);
     return true;
 }
 
@@ -160,34 +159,36 @@ bool SourceFits(const AsmRec &r, const AsmOperand &src) {
 }
 
 // The slot a loader's first operand loads, or -1.
-int LoadedSlot(const AsmOperand &op) {
+int LoadedSlot(PeepholeState &ph, const AsmOperand &op) {
     ValueDescriptor ignored;
-    const int slot = DescribeOperand(op, ignored);
+    const int slot = DescribeOperand(ph, op, ignored);
     return slot >= 0 && slot < kRegSlots ? slot : -1;
 }
 
 // A use of register `rs` in operand `which` of r, whose value dies here, reads instead what the
-// MOV that loaded the register read, so that the MOV becomes dead and DropDeadLoads removes it.
-bool SubstituteSource(AsmRec &r, int which, int rs) {
+// MOV that loaded the register read, so that the MOV becomes dead and DropDeadLoads removes it
+// (`dst`: the value of r's destination).
+bool SubstituteSource(PeepholeState &ph, AsmRec &r, int which, int rs, const ValueDescriptor &dst) {
     // An earlier rule may have replaced the operand already.
-    if (rs < 0 || rs >= kRegSlots || LoadedSlot(r.op[which]) != rs) return false;
-    ValueDescriptor &v = RegValueTable[rs].cur;
-    if (v.live != kValueDead || v.uses > 1 || !InRing(v.loader)) return false;
-    const AsmRec &loader = RingAt(v.loader);
-    if (IsDeleted(loader) || loader.mnemonic != MN_MOV || LoadedSlot(loader.op[0]) != rs) return false;
+    if (rs < 0 || rs >= kRegSlots || LoadedSlot(ph, r.op[which]) != rs) return false;
+    ValueDescriptor &v = ph.regs.slots[rs].cur;
+    if (v.live != kValueDead || v.uses > 1 || !InRing(ph.ring, v.loader)) return false;
+    const AsmRec &loader = RingAt(ph.ring, v.loader);
+    if (IsDeleted(loader) || loader.mnemonic != MN_MOV || LoadedSlot(ph, loader.op[0]) != rs) return false;
     const AsmOperand &from = loader.op[1];
     if (!IsPlainSource(from.kind) || from.flags != 0) return false;
     ValueDescriptor fromValue;
-    const int s = DescribeOperand(from, fromValue);
+    const int s = DescribeOperand(ph, from, fromValue);
     const bool sRegister = s >= 0 && s < kRegSlots;
-    const uint16_t sLoader = sRegister ? RegValueTable[s].cur.loader : v.loader;
-    const bool sReloaded = sRegister && !LoadedBefore(sLoader, v.loader);
-    const bool toAccOrMemory = r.op[0].kind == OK_A || (which == 1 && r.mnemonic == MN_MOV && LoadedSlot(r.op[0]) < 0);
+    const uint16_t sLoader = sRegister ? ph.regs.slots[s].cur.loader : v.loader;
+    const bool sReloaded = sRegister && !LoadedBefore(ph, sLoader, v.loader);
+    const bool toAccOrMemory =
+        r.op[0].kind == OK_A || (which == 1 && r.mnemonic == MN_MOV && LoadedSlot(ph, r.op[0]) < 0);
     AsmOperand replacement = from;
     bool ok = false;
     if (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST || v.state == VS_DATA || v.state == VS_BYTE2 ||
         (v.state == VS_IDATA && toAccOrMemory)) {
-        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && Dst.state == VS_SFR)
+        if (Opt.fixXc800 && (from.kind == OK_B || from.kind == OK_DPL || from.kind == OK_DPH) && dst.state == VS_SFR)
             return false;
         if (sReloaded) {
             if (v.known != kValueKnown || v.state != VS_CONST || v.reference != 0) return false;
@@ -196,67 +197,67 @@ bool SubstituteSource(AsmRec &r, int which, int rs) {
             replacement.value = static_cast<uint16_t>(static_cast<uint8_t>(v.value + v.offset));
             ok = true;
         } else {
-            ok = v.known == kValueKnown || LoadedBefore(LastMemoryWrite, sLoader);
+            ok = v.known == kValueKnown || LoadedBefore(ph, ph.regs.lastMemoryWrite, sLoader);
             if (v.state == VS_DATA) ok = v.known == kValueKnown && !sRegister;
             if (v.state == VS_IDATA) {
                 const int pointer = s == kSlotAtR0 ? kSlotR0 : s == kSlotAtR1 ? kSlotR0 + 1 : -1;
-                ok = pointer >= 0 && LoadedBefore(RegValueTable[pointer].cur.loader, v.loader) &&
-                     LoadedBefore(LastMemoryWrite, v.loader);
+                ok = pointer >= 0 && LoadedBefore(ph, ph.regs.slots[pointer].cur.loader, v.loader) &&
+                     LoadedBefore(ph, ph.regs.lastMemoryWrite, v.loader);
             }
         }
     } else if (r.op[0].kind == OK_A) {
-        ok = IsNamedRegister(from.kind) && sRegister && LoadedBefore(sLoader, v.loader) &&
-             LoadedBefore(LastMemoryWrite, v.loader);
+        ok = IsNamedRegister(from.kind) && sRegister && LoadedBefore(ph, sLoader, v.loader) &&
+             LoadedBefore(ph, ph.regs.lastMemoryWrite, v.loader);
     }
     if (!ok || !SourceFits(r, replacement) ||
-        !NoteTakenOverUse(RingWritePos, which, v.loader, r.op[which], replacement))
+        !NoteTakenOverUse(ph, ph.ring.writePos, which, v.loader, r.op[which], replacement))
         return false;
     r.op[which] = replacement;
     if (v.uses) --v.uses;
-    if (sRegister && !sReloaded) MarkRegUse(s);
+    if (sRegister && !sReloaded) MarkRegUse(ph, s);
     return true;
 }
 
 // MOV Re,A (at l) ... MOV Rd,A (at b, the newest move out of A) ... MOV A,Re entering, with Re
 // and Rd both dying: Rd takes A at l, the move at b goes, and the entering MOV becomes XCH A,Rd,
 // which leaves the same A and Rd one byte shorter.
-bool AccTransfer(AsmRec &r, bool allowed) {
+bool AccTransfer(PeepholeState &ph, AsmRec &r, bool allowed) {
     if (!allowed || Opt.optimizeLevel < kAccTransferLevel || r.op[0].kind != OK_A) return false;
     const int e = BankRegister(r.op[1].kind);
     if (e < 0) return false;
-    uint16_t b = RingWritePos;
+    uint16_t b = ph.ring.writePos;
     bool found = false;
-    while (b != RingReleasePos) {
+    while (b != ph.ring.releasePos) {
         --b;
-        const AsmRec &n = RingAt(b);
+        const AsmRec &n = RingAt(ph.ring, b);
         if (!IsDeleted(n) && n.mnemonic == MN_MOV && (n.op[1].kind == OK_A || n.op[1].kind == OK_ACC)) {
             found = true;
             break;
         }
     }
     if (!found) return false;
-    const int d = BankRegister(RingAt(b).op[0].kind);
+    const int d = BankRegister(RingAt(ph.ring, b).op[0].kind);
     if (d < 0 || d == e) return false;
-    RegSlot &rd = RegValueTable[kSlotR0 + d], &re = RegValueTable[kSlotR0 + e];
-    if (!LoadedBefore(RegValueTable[kSlotA].cur.loader, b)) return false;
+    RegSlot &rd = ph.regs.slots[kSlotR0 + d], &re = ph.regs.slots[kSlotR0 + e];
+    if (!LoadedBefore(ph, ph.regs.slots[kSlotA].cur.loader, b)) return false;
     if (rd.cur.loader != b || rd.cur.live != kValueDead || rd.cur.uses != 0) return false;
     const uint16_t l = re.cur.loader;
-    if (!InRing(l) || re.cur.live != kValueDead || re.cur.uses != 0 || !LoadedBefore(l, b)) return false;
-    AsmRec &lRec = RingAt(l);
+    if (!InRing(ph.ring, l) || re.cur.live != kValueDead || re.cur.uses != 0 || !LoadedBefore(ph, l, b)) return false;
+    AsmRec &lRec = RingAt(ph.ring, l);
     if (IsDeleted(lRec) || lRec.mnemonic != MN_MOV || BankRegister(lRec.op[0].kind) != e ||
         (lRec.op[1].kind != OK_A && lRec.op[1].kind != OK_ACC))
         return false;
-    if (!LoadedBefore(rd.prev.loader, l)) return false;
+    if (!LoadedBefore(ph, rd.prev.loader, l)) return false;
     const RegMask rdMask = RegR(d);
     for (uint16_t pos = static_cast<uint16_t>(l + 1); pos != b; ++pos) {
-        const AsmRec &n = RingAt(pos);
+        const AsmRec &n = RingAt(ph.ring, pos);
         if (IsDeleted(n)) continue;
         if ((InstrReadMask(n) | InstrModifyMask(n)) & rdMask) return false;
         for (const AsmOperand &op : n.op)
             if (OperandRegs(op) & rdMask) return false;
     }
     lRec.op[0].kind = static_cast<uint8_t>(OK_R0 + d);
-    Delete(RingAt(b));
+    Delete(RingAt(ph.ring, b));
     r.mnemonic = MN_XCH;
     r.op[1] = AsmOperand{};
     r.op[1].kind = static_cast<uint8_t>(OK_R0 + d);
@@ -264,29 +265,29 @@ bool AccTransfer(AsmRec &r, bool allowed) {
     re.cur = re.prev;
     rd.cur = held;
     rd.cur.loader = l;
-    rd.prev = SpentValue(kValueLive);
-    RegValueTable[kSlotA].cur = SpentValue(kValueLive);
-    RegValueTable[kSlotA].prev = SpentValue(kValueLive);
+    rd.prev = SpentValue(ph, kValueLive);
+    ph.regs.slots[kSlotA].cur = SpentValue(ph, kValueLive);
+    ph.regs.slots[kSlotA].prev = SpentValue(ph, kValueLive);
     return true;
 }
 
-// A bank register's source whose value is a plain known constant becomes that constant, so that
-// the load of the source may go (A, whose move is shorter, stays).
-void RebuildAsImmediate(AsmOperand &op, int s) {
+// A bank register's source whose value `src` is a plain known constant becomes that constant, so
+// that the load of the source may go (A, whose move is shorter, stays).
+void RebuildAsImmediate(PeepholeState &ph, AsmOperand &op, int s, const ValueDescriptor &src) {
     const uint8_t flags = op.flags;
     op = AsmOperand{};
     op.kind = OK_IMMEDIATE;
     op.flags = flags;
-    op.value = Src.value;
-    op.offset = Src.offset;
-    TakeBackRegUse(s);
+    op.value = src.value;
+    op.offset = src.offset;
+    TakeBackRegUse(ph, s);
 }
 
 // A memory location received the opaque value that these registers hold: from now on they hold
 // the location's value, until either changes.
-void PropagateToCopies(const ValueDescriptor &held, const ValueDescriptor &location) {
+void PropagateToCopies(PeepholeState &ph, const ValueDescriptor &held, const ValueDescriptor &location) {
     for (int slot = kSlotA; slot < kTrackedSlots; ++slot) {
-        for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev}) {
+        for (ValueDescriptor *v : {&ph.regs.slots[slot].cur, &ph.regs.slots[slot].prev}) {
             if (v->known != kValueOpaque || v->state != held.state || v->value != held.value ||
                 v->reference != held.reference || v->offset != held.offset)
                 continue;
@@ -300,107 +301,108 @@ void PropagateToCopies(const ValueDescriptor &held, const ValueDescriptor &locat
     }
 }
 
-void TrackMov(AsmRec &r) {
-    MergeDptrLoad(r);
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
-    if (d == kSlotAtR0 || d == kSlotAtR1) MarkRegUse(d);
-    MarkRegUse(s);
+void TrackMov(PeepholeState &ph, AsmRec &r) {
+    MergeDptrLoad(ph, r);
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    if (d == kSlotAtR0 || d == kSlotAtR1) MarkRegUse(ph, d);
+    MarkRegUse(ph, s);
     if (d == kSlotDPTR) {
-        if (Src.known == kValueKnown && Src.state == VS_CONST) {
+        if (src.known == kValueKnown && src.state == VS_CONST) {
             ValueDescriptor lo, hi;
-            SplitDptrConstant(Src, lo, hi);
-            const RegSlot &dpl = RegValueTable[kSlotDPL], &dph = RegValueTable[kSlotDPH];
+            SplitDptrConstant(src, lo, hi);
+            const RegSlot &dpl = ph.regs.slots[kSlotDPL], &dph = ph.regs.slots[kSlotDPH];
             if (SameValue(dpl.cur, lo) && SameValue(dph.cur, hi)) {
                 Delete(r);
                 return;
             }
             ValueDescriptor old;
-            DescribeOperand(r.op[0], old);
-            if (old.known == kValueKnown && old.reference == Src.reference && old.symbol == Src.symbol &&
-                static_cast<uint16_t>(old.value + old.offset + 1) == static_cast<uint16_t>(Src.value + Src.offset)) {
+            DescribeOperand(ph, r.op[0], old);
+            if (old.known == kValueKnown && old.reference == src.reference && old.symbol == src.symbol &&
+                static_cast<uint16_t>(old.value + old.offset + 1) == static_cast<uint16_t>(src.value + src.offset)) {
                 r.mnemonic = MN_INC;
                 ClearOperand(r.op[1]);
-                MarkRegUse(kSlotDPTR);
+                MarkRegUse(ph, kSlotDPTR);
             }
-            RecordRegValue(kSlotDPH, hi);
-            RecordRegValue(kSlotDPL, lo);
+            RecordRegValue(ph, kSlotDPH, hi);
+            RecordRegValue(ph, kSlotDPL, lo);
         } else {
-            ForgetRegValue(kSlotDPH);
-            ForgetRegValue(kSlotDPL);
+            ForgetRegValue(ph, kSlotDPH);
+            ForgetRegValue(ph, kSlotDPL);
         }
         return;
     }
     if (d == kSlotC || s == kSlotC) {
-        UseBitOwner(r.op[1], Src);
+        UseBitOwner(ph, r.op[1], src);
         if (d == kSlotC) {
-            if (Src.known == kValueKnown && Src.value + Src.offset == kBitCY) {
+            if (src.known == kValueKnown && src.value + src.offset == kBitCY) {
                 Delete(r);
                 return;
             }
-            ForgetRegValue(kSlotC);
+            ForgetRegValue(ph, kSlotC);
         } else {
-            if (Dst.known == kValueKnown && Dst.value + Dst.offset == kBitCY) {
+            if (dst.known == kValueKnown && dst.value + dst.offset == kBitCY) {
                 Delete(r);
                 return;
             }
-            WriteBit(r.op[0], Dst);
+            WriteBit(ph, r.op[0], dst);
         }
         return;
     }
     if (d >= kRegSlots || d < 0) {
         // A register stored back into the location whose value it holds changes nothing (a
         // marked location is opaque and stays written).
-        if (s >= 0 && s < kRegSlots && Dst.known == kValueKnown && (Dst.state == VS_DATA || Dst.state == VS_IDATA) &&
-            RegHolds(s, Dst)) {
-            TakeBackRegUse(s);
+        if (s >= 0 && s < kRegSlots && dst.known == kValueKnown && (dst.state == VS_DATA || dst.state == VS_IDATA) &&
+            RegHolds(ph, s, dst)) {
+            TakeBackRegUse(ph, s);
             Delete(r);
             return;
         }
-        if (!UseAccumulatorIfSame(r, s)) SubstituteSource(r, 1, s);
-        InvalidateAliases(Dst);
-        const int from = DescribeOperand(r.op[1], Src);
-        if (from >= 0 && from < kRegSlots && Dst.known == kValueKnown &&
-            (Dst.state == VS_DATA || Dst.state == VS_IDATA)) {
-            if (Src.known == kValueOpaque)
-                PropagateToCopies(Src, Dst);
+        if (!UseAccumulatorIfSame(ph, r, s, src)) SubstituteSource(ph, r, 1, s, dst);
+        InvalidateAliases(ph, dst);
+        const int from = DescribeOperand(ph, r.op[1], src);
+        if (from >= 0 && from < kRegSlots && dst.known == kValueKnown &&
+            (dst.state == VS_DATA || dst.state == VS_IDATA)) {
+            if (src.known == kValueOpaque)
+                PropagateToCopies(ph, src, dst);
             else
-                NoteStoredCopies(Src, Dst);
+                NoteStoredCopies(ph, src, dst);
         }
         return;
     }
-    RegSlot &dst = RegValueTable[d];
-    if (RegHolds(d, Src)) {
+    RegSlot &target = ph.regs.slots[d];
+    if (RegHolds(ph, d, src)) {
         Delete(r);
-        TakeBackRegUse(s);
-        if (dst.cur.live == kValueDead) dst.cur.live = kValueLive;
+        TakeBackRegUse(ph, s);
+        if (target.cur.live == kValueDead) target.cur.live = kValueLive;
         return;
     }
-    const int step = ValueStep(dst.cur, Src, false);
-    if (step != 0 && (dst.cur.uses != 0 || dst.cur.live != kValueDead)) {
+    const int step = ValueStep(target.cur, src, false);
+    if (step != 0 && (target.cur.uses != 0 || target.cur.live != kValueDead)) {
         r.mnemonic = step > 0 ? MN_INC : MN_DEC;
         ClearOperand(r.op[1]);
-        const uint16_t uses = static_cast<uint16_t>(dst.cur.uses + 1);
-        RecordRegValue(d, Src);
-        RegValueTable[d].cur.uses = uses;
+        const uint16_t uses = static_cast<uint16_t>(target.cur.uses + 1);
+        RecordRegValue(ph, d, src);
+        ph.regs.slots[d].cur.uses = uses;
         return;
     }
-    if (!UseAccumulatorIfSame(r, s)) {
-        if (d >= kSlotR0 && s != kSlotOther && s != kSlotA && IsKnownConstant(Src) && Src.symbol == nullptr)
-            RebuildAsImmediate(r.op[1], s);
+    if (!UseAccumulatorIfSame(ph, r, s, src)) {
+        if (d >= kSlotR0 && s != kSlotOther && s != kSlotA && IsKnownConstant(src) && src.symbol == nullptr)
+            RebuildAsImmediate(ph, r.op[1], s, src);
         else
-            SubstituteSource(r, 1, s);
+            SubstituteSource(ph, r, 1, s, dst);
     }
-    RecordRegValue(d, Src);
+    RecordRegValue(ph, d, src);
     if (r.op[0].kind >= OK_AR0 && r.op[0].kind < OK_AR0 + 8 && !(r.op[1].kind >= OK_R0 && r.op[1].kind < OK_R0 + 8) &&
         r.op[1].kind != OK_AT_R0 && r.op[1].kind != OK_AT_R1)
         r.op[0].kind = static_cast<uint8_t>(OK_R0 + (r.op[0].kind - OK_AR0));
 }
 
 // True when a descriptor other than A's current value names the instruction at this position.
-bool LoaderSharedWith(uint16_t pos) {
+bool LoaderSharedWith(PeepholeState &ph, uint16_t pos) {
     for (int slot = 0; slot < kRegSlots; ++slot) {
-        const RegSlot &v = RegValueTable[slot];
+        const RegSlot &v = ph.regs.slots[slot];
         if ((slot != kSlotA && v.cur.loader == pos) || v.prev.loader == pos) return true;
     }
     return false;
@@ -409,27 +411,27 @@ bool LoaderSharedWith(uint16_t pos) {
 // A is about to be overwritten by a MOV: its current value, loaded by a plain MOV and never used,
 // need not be loaded at all. A load from a special-function register or of a marked operand is
 // kept, since reading it may matter by itself.
-void DropPrevAccLoad() {
-    RegSlot &a = RegValueTable[kSlotA];
+void DropPrevAccLoad(PeepholeState &ph) {
+    RegSlot &a = ph.regs.slots[kSlotA];
     const uint16_t pos = a.cur.loader;
-    if (a.cur.uses != 0 || !InRing(pos) || LoaderSharedWith(pos)) return;
+    if (a.cur.uses != 0 || !InRing(ph.ring, pos) || LoaderSharedWith(ph, pos)) return;
     // A jump after the load may lead where A is read.
-    if (BranchBetween(static_cast<uint16_t>(pos + 1))) return;
-    AsmRec &loader = RingAt(pos);
+    if (BranchBetween(ph, static_cast<uint16_t>(pos + 1))) return;
+    AsmRec &loader = RingAt(ph.ring, pos);
     if (IsDeleted(loader) || loader.mnemonic != MN_MOV || loader.op[1].flags != 0) return;
     if (a.cur.state == VS_SFR || a.cur.state == VS_SFR_BIT) return;
     MarkDeleted(loader);
     a.cur = a.prev;
-    a.prev = OpaqueValue(VS_CONST);
+    a.prev = OpaqueValue(ph, VS_CONST);
     a.prev.uses = 1;
 }
 
 // ANL/ORL/XRL on known constants: an operation that changes nothing is deleted, one whose result
 // is the source becomes a MOV. False when the instruction was deleted.
-bool FoldLogicConstant(AsmRec &r) {
+bool FoldLogicConstant(PeepholeState &ph, AsmRec &r) {
     ValueDescriptor c, k;
-    DescribeOperand(r.op[0], c);
-    DescribeOperand(r.op[1], k);
+    DescribeOperand(ph, r.op[0], c);
+    DescribeOperand(ph, r.op[1], k);
     const bool cKnown = IsKnownConstant(c), kKnown = IsKnownConstant(k);
     const int cv = cKnown ? ConstantByte(c) : -1, kv = kKnown ? ConstantByte(k) : -1;
     const bool cNonZero = cKnown ? cv != 0 : c.known == kValueOpaque;
@@ -467,17 +469,17 @@ bool FoldLogicConstant(AsmRec &r) {
     case Move:
         // The result is the source operand itself.
         r.mnemonic = MN_MOV;
-        if (r.op[0].kind == OK_A) DropPrevAccLoad();
+        if (r.op[0].kind == OK_A) DropPrevAccLoad(ph);
         return true;
     default: return true;
     }
 }
 
 // Position of the newest instruction in the window that no rule deleted; false when none.
-bool NewestEntry(uint16_t &found) {
-    for (uint16_t pos = RingWritePos; pos != RingReleasePos;) {
+bool NewestEntry(PeepholeState &ph, uint16_t &found) {
+    for (uint16_t pos = ph.ring.writePos; pos != ph.ring.releasePos;) {
         --pos;
-        if (!IsDeleted(RingAt(pos))) {
+        if (!IsDeleted(RingAt(ph.ring, pos))) {
             found = pos;
             return true;
         }
@@ -489,36 +491,36 @@ bool NewestEntry(uint16_t &found) {
 // (ADD, ADDC, ANL, ORL, XRL): when A held src's value before that MOV, the MOV goes and its source
 // becomes the operand; a constant 0 operand trades places with the MOV's source (the MOV A,#0
 // then leaves as CLR A).
-void FoldIntoPrevLoad(AsmRec &r, int s) {
+void FoldIntoPrevLoad(PeepholeState &ph, AsmRec &r, int s, const ValueDescriptor &src) {
     uint16_t pos;
-    if (!NewestEntry(pos)) return;
-    AsmRec &n = RingAt(pos);
-    RegSlot &a = RegValueTable[kSlotA];
+    if (!NewestEntry(ph, pos)) return;
+    AsmRec &n = RingAt(ph.ring, pos);
+    RegSlot &a = ph.regs.slots[kSlotA];
     if (n.mnemonic != MN_MOV || a.cur.loader != pos) return;
     // The MOV's source becomes the operand: a register, or what a value of state 5 or lower is
     // read from (a direct address, an immediate, @R0/@R1).
-    if (SameValue(a.prev, Src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
+    if (SameValue(a.prev, src) && (a.cur.state <= VS_IDATA || IsNamedRegister(n.op[1].kind))) {
         ValueDescriptor moved;
-        const int m = DescribeOperand(n.op[1], moved);
+        const int m = DescribeOperand(ph, n.op[1], moved);
         MarkDeleted(n);
-        TakeBackRegUse(s);
+        TakeBackRegUse(ph, s);
         r.op[1] = n.op[1];
         if (r.op[1].kind == OK_NONE) {
             r.op[1].kind = OK_IMMEDIATE;
             r.op[1].value = 0;
         }
         a.cur = a.prev;
-        a.prev = OpaqueValue(VS_CONST);
+        a.prev = OpaqueValue(ph, VS_CONST);
         a.prev.uses = 1;
-        MarkRegUse(m);
+        MarkRegUse(ph, m);
         return;
     }
-    if (IsKnownConstant(Src) && ConstantByte(Src) == 0 && Src.value + Src.offset == 0 && s != kSlotA) {
+    if (IsKnownConstant(src) && ConstantByte(src) == 0 && src.value + src.offset == 0 && s != kSlotA) {
         const AsmOperand x = n.op[1];
         n.op[1] = r.op[1];
         r.op[1] = x;
         const uint16_t loader = a.cur.loader;
-        a.cur = Src;
+        a.cur = src;
         a.cur.loader = loader;
         // The entering instruction reads what the MOV now loads.
         a.cur.live = kValueLive;
@@ -526,75 +528,78 @@ void FoldIntoPrevLoad(AsmRec &r, int s) {
     }
 }
 
-void TrackLogic(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
-    MarkRegUse(d);
-    MarkRegUse(s);
-    UseBitOwner(r.op[1], Src);
+void TrackLogic(PeepholeState &ph, AsmRec &r) {
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    MarkRegUse(ph, d);
+    MarkRegUse(ph, s);
+    UseBitOwner(ph, r.op[1], src);
     if (d == kSlotA) {
-        FoldIntoPrevLoad(r, s);
-        SubstituteSource(r, 1, s);
-        ForgetRegValue(kSlotA);
+        FoldIntoPrevLoad(ph, r, s, src);
+        SubstituteSource(ph, r, 1, s, dst);
+        ForgetRegValue(ph, kSlotA);
         return;
     }
     if (d < kRegSlots && d >= 0)
-        ForgetRegValue(d);
+        ForgetRegValue(ph, d);
     else
-        InvalidateAliases(Dst);
+        InvalidateAliases(ph, dst);
 }
 
-void TrackArith(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
-    MarkRegUse(d);
-    MarkRegUse(s);
+void TrackArith(PeepholeState &ph, AsmRec &r) {
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    MarkRegUse(ph, d);
+    MarkRegUse(ph, s);
     if (r.mnemonic == MN_ADDC) {
-        MarkRegUse(kSlotC);
-        if (s != kSlotA && d == kSlotA && SameValue(RegValueTable[kSlotA].cur, Src)) {
+        MarkRegUse(ph, kSlotC);
+        if (s != kSlotA && d == kSlotA && SameValue(ph.regs.slots[kSlotA].cur, src)) {
             r.mnemonic = MN_RLC;
             ClearOperand(r.op[1]);
-            TakeBackRegUse(s);
+            TakeBackRegUse(ph, s);
         }
     }
-    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(r, s);
-    if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(r, 1, s);
-    ForgetRegValue(kSlotA);
-    ForgetRegValue(kSlotC);
+    if (d == kSlotA && r.mnemonic != MN_SUBB && r.mnemonic != MN_RLC) FoldIntoPrevLoad(ph, r, s, src);
+    if (d == kSlotA && r.mnemonic != MN_RLC) SubstituteSource(ph, r, 1, s, dst);
+    ForgetRegValue(ph, kSlotA);
+    ForgetRegValue(ph, kSlotC);
 }
 
-void TrackIncDec(AsmRec &r, int step) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    MarkRegUse(d);
-    if (d >= kRegSlots && d != kSlotDPTR) InvalidateAliases(Dst);
-    ValueDescriptor v = Dst;
+void TrackIncDec(PeepholeState &ph, AsmRec &r, int step) {
+    ValueDescriptor dst;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    MarkRegUse(ph, d);
+    if (d >= kRegSlots && d != kSlotDPTR) InvalidateAliases(ph, dst);
+    ValueDescriptor v = dst;
     const bool stepped = !(r.flags & kAsmOnePathOnly) && v.known == kValueKnown &&
                          (v.state == VS_LOW || v.state == VS_HIGH || v.state == VS_CONST);
     if (stepped)
         v.offset = static_cast<int16_t>(v.offset + step);
     else
-        v = OpaqueValue(VS_CONST);
+        v = OpaqueValue(ph, VS_CONST);
     if (d >= 0 && d < kRegSlots) {
-        RecordRegValue(d, v);
+        RecordRegValue(ph, d, v);
     } else if (d == kSlotDPTR) {
         if (stepped) {
             ValueDescriptor lo, hi;
             SplitDptrConstant(v, lo, hi);
-            RecordRegValue(kSlotDPH, hi);
-            RecordRegValue(kSlotDPL, lo);
+            RecordRegValue(ph, kSlotDPH, hi);
+            RecordRegValue(ph, kSlotDPL, lo);
         } else {
-            ForgetRegValue(kSlotDPH);
-            ForgetRegValue(kSlotDPL);
+            ForgetRegValue(ph, kSlotDPH);
+            ForgetRegValue(ph, kSlotDPL);
         }
     }
 }
 
-void PendJump(const AsmOperand &label) {
-    PendingJump = true;
-    PendingJumpLabel = label.value;
+void PendJump(PeepholeState &ph, const AsmOperand &label) {
+    ph.regs.pendingJump = true;
+    ph.regs.pendingJumpLabel = label.value;
 }
 
-void TrackCall(const AsmRec &r) {
+void TrackCall(PeepholeState &ph, const AsmRec &r) {
     const AsmOperand &use = r.op[1];
     RegMask modify = static_cast<RegMask>(use.offset) & static_cast<RegMask>(~kRegKnown);
     RegMask read = use.value & static_cast<RegMask>(~kRegKnown);
@@ -603,75 +608,77 @@ void TrackCall(const AsmRec &r) {
     if (!IsRegisterUseKind(use.kind) && ModuleCalleeModifies(r, modify)) {
         read = kRegAll;
     } else if (!IsRegisterUseKind(use.kind) || (read == kRegAll && modify == kRegAll)) {
-        ResetRegValues();
+        ResetRegValues(ph);
         return;
     }
     for (int s = kSlotFlags; s < kRegSlots; ++s) {
         const RegMask bit = static_cast<RegMask>(1u << (15 - s));
-        if (read & bit) MarkRegUse(s);
+        if (read & bit) MarkRegUse(ph, s);
     }
     for (int s = kSlotFlags; s < kRegSlots; ++s) {
         const RegMask bit = static_cast<RegMask>(1u << (15 - s));
-        if (modify & bit) ForgetRegValue(s);
+        if (modify & bit) ForgetRegValue(ph, s);
     }
     // What the callee writes in memory is not told by every mask kind (a register-only mask of a
     // routine may still write its own variables): every memory value is forgotten.
-    InvalidateMemoryValues();
+    InvalidateMemoryValues(ph);
 }
 
-void TrackPush(const AsmRec &r) {
-    const int s = DescribeOperand(r.op[0], Src);
-    MarkRegUse(s);
-    RecordRegValue(kSlotPush + PushDepth % kPushDepths, Src);
-    ++PushDepth;
+void TrackPush(PeepholeState &ph, const AsmRec &r) {
+    ValueDescriptor src;
+    const int s = DescribeOperand(ph, r.op[0], src);
+    MarkRegUse(ph, s);
+    RecordRegValue(ph, kSlotPush + ph.regs.pushDepth % kPushDepths, src);
+    ++ph.regs.pushDepth;
     if (!Opt.aregs && !TargetCore().PushesRegistersByName() && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8)
-        ForgetRegValue(kSlotA);
+        ForgetRegValue(ph, kSlotA);
 }
 
-void ForgetPopped(const AsmRec &r, int d) {
-    ForgetRegValue(d);
+void ForgetPopped(PeepholeState &ph, const AsmRec &r, int d) {
+    ForgetRegValue(ph, d);
     if (!Opt.aregs && !TargetCore().PushesRegistersByName() && r.op[0].kind >= OK_R0 && r.op[0].kind < OK_R0 + 8)
-        ForgetRegValue(kSlotA);
+        ForgetRegValue(ph, kSlotA);
 }
 
 // PUSH x ... POP y where nothing in between, calls included, touches y: y takes x's value at the
 // push, as a move in place of the push.
-bool MovePushedIntoPopped(AsmRec &pop, int d, uint16_t p) {
-    AsmRec &push = RingAt(p);
+bool MovePushedIntoPopped(PeepholeState &ph, AsmRec &pop, int d, uint16_t p) {
+    AsmRec &push = RingAt(ph.ring, p);
     if (IsDeleted(push) || push.mnemonic != MN_PUSH || push.op[2].kind == OK_REG_MASK) return false;
     ValueDescriptor pushed;
-    const int s = DescribeOperand(push.op[0], pushed);
+    const int s = DescribeOperand(ph, push.op[0], pushed);
     if (s < kSlotA || s >= kRegSlots || s == kSlotC || s == kSlotF0) return false;
-    if (RegUsedBetween(pop.op[0].kind, static_cast<uint16_t>(p + 1), true)) return false;
-    const uint16_t loader = RegValueTable[d].cur.loader;
-    if (static_cast<uint16_t>(RingWritePos - loader) < static_cast<uint16_t>(RingWritePos - p)) return false;
+    if (RegUsedBetween(ph, pop.op[0].kind, static_cast<uint16_t>(p + 1), true)) return false;
+    const uint16_t loader = ph.regs.slots[d].cur.loader;
+    if (static_cast<uint16_t>(ph.ring.writePos - loader) < static_cast<uint16_t>(ph.ring.writePos - p)) return false;
     push.mnemonic = MN_MOV;
     push.op[1] = push.op[0];
     push.op[0] = pop.op[0];
     push.op[2] = AsmOperand{};
     Delete(pop);
-    ForgetRegValue(d);
-    RegValueTable[d].cur.loader = p;
+    ForgetRegValue(ph, d);
+    ph.regs.slots[d].cur.loader = p;
     return true;
 }
 
-void TrackPop(AsmRec &r) {
-    --PushDepth;
-    const int d = DescribeOperand(r.op[0], Dst);
+void TrackPop(PeepholeState &ph, AsmRec &r) {
+    --ph.regs.pushDepth;
+    ValueDescriptor dst;
+    const int d = DescribeOperand(ph, r.op[0], dst);
     if (d < 0 || d >= kRegSlots) {
-        InvalidateAliases(Dst);
+        InvalidateAliases(ph, dst);
         return;
     }
-    const ValueDescriptor &pushed = RegValueTable[kSlotPush + PushDepth % kPushDepths].cur;
+    const ValueDescriptor &pushed = ph.regs.slots[kSlotPush + ph.regs.pushDepth % kPushDepths].cur;
     const uint16_t p = pushed.loader;
     // A jump in between may lead to another POP of the same push: both must stay.
-    if (!InRing(p) || RegUsedBetween(r.op[0].kind, static_cast<uint16_t>(p + 1), false) ||
-        BranchBetween(static_cast<uint16_t>(p + 1))) {
-        ForgetPopped(r, d);
+    if (!InRing(ph.ring, p) || RegUsedBetween(ph, r.op[0].kind, static_cast<uint16_t>(p + 1), false) ||
+        BranchBetween(ph, static_cast<uint16_t>(p + 1))) {
+        ForgetPopped(ph, r, d);
         return;
     }
-    if (SameValue(RegValueTable[d].cur, pushed)) {
-        AsmRec &push = RingAt(p);
+    if (SameValue(ph.regs.slots[d].cur, pushed)) {
+        AsmRec &push = RingAt(ph.ring, p);
         if (!IsDeleted(push) && push.mnemonic == MN_PUSH &&
             CanonicalOperand(push.op[0].kind) == CanonicalOperand(r.op[0].kind)) {
             Delete(push);
@@ -679,58 +686,60 @@ void TrackPop(AsmRec &r) {
             return;
         }
     }
-    if (MovePushedIntoPopped(r, d, p)) return;
-    ForgetPopped(r, d);
+    if (MovePushedIntoPopped(ph, r, d, p)) return;
+    ForgetPopped(ph, r, d);
 }
 
-void TrackXch(const AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
-    MarkRegUse(d);
-    MarkRegUse(s);
-    const ValueDescriptor oldDst = Dst;
-    if (d >= 0 && d < kRegSlots) RecordRegValue(d, Src);
+void TrackXch(PeepholeState &ph, const AsmRec &r) {
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    MarkRegUse(ph, d);
+    MarkRegUse(ph, s);
+    const ValueDescriptor oldDst = dst;
+    if (d >= 0 && d < kRegSlots) RecordRegValue(ph, d, src);
     if (s >= 0 && s < kRegSlots)
-        RecordRegValue(s, oldDst);
+        RecordRegValue(ph, s, oldDst);
     else
-        InvalidateAliases(Src);
+        InvalidateAliases(ph, src);
 }
 
-void TrackLabel(const AsmRec &r) {
-    if (PendingJump && r.op[0].value == PendingJumpLabel) {
-        FreezeRegValues(r);
-        PendingJump = false;
+void TrackLabel(PeepholeState &ph, const AsmRec &r) {
+    if (ph.regs.pendingJump && r.op[0].value == ph.regs.pendingJumpLabel) {
+        FreezeRegValues(ph, r);
+        ph.regs.pendingJump = false;
     }
     if (r.op[0].kind == OK_LABEL_TRANSPARENT) return;
     if (r.op[0].kind == OK_LABEL_IMMEDIATE) {
-        RegSlot &a = RegValueTable[kSlotA];
-        a.cur = OpaqueValue(VS_NONE);
+        RegSlot &a = ph.regs.slots[kSlotA];
+        a.cur = OpaqueValue(ph, VS_NONE);
         a.cur.uses = 1;
-        a.cur.loader = RingWritePos;
-        a.prev = OpaqueValue(VS_NONE);
+        a.cur.loader = ph.ring.writePos;
+        a.prev = OpaqueValue(ph, VS_NONE);
         a.prev.uses = 1;
-        LastMemoryWrite = RingWritePos;
+        ph.regs.lastMemoryWrite = ph.ring.writePos;
         return;
     }
-    ResetRegValues();
+    ResetRegValues(ph);
 }
 
 // MOVC A,@A+DPTR or @A+PC: A holds that byte of code memory (a known one when DPTR and A were
 // known constants).
-void TrackMovc(const AsmRec &r) {
-    MarkRegUse(kSlotA);
-    const int s = DescribeOperand(r.op[1], Src);
-    MarkRegUse(s);
-    ValueDescriptor read = Src;
+void TrackMovc(PeepholeState &ph, const AsmRec &r) {
+    MarkRegUse(ph, kSlotA);
+    ValueDescriptor src;
+    const int s = DescribeOperand(ph, r.op[1], src);
+    MarkRegUse(ph, s);
+    ValueDescriptor read = src;
     read.state = VS_CODE;
-    RecordRegValue(kSlotA, read);
+    RecordRegValue(ph, kSlotA, read);
 }
 
 // The external data that a MOVX operand addresses. Only a known DPTR names a known location: a
 // marked operand is read for its own sake, and @R0/@R1 address the page that P2 selects, which
 // the tracking does not follow.
-ValueDescriptor ExternalLocation(const AsmOperand &op, int slot, const ValueDescriptor &address) {
-    if (op.flags != 0 || slot != kSlotAtDPTR || address.known != kValueKnown) return OpaqueValue(VS_XDATA_READ);
+ValueDescriptor ExternalLocation(PeepholeState &ph, const AsmOperand &op, int slot, const ValueDescriptor &address) {
+    if (op.flags != 0 || slot != kSlotAtDPTR || address.known != kValueKnown) return OpaqueValue(ph, VS_XDATA_READ);
     ValueDescriptor d = address;
     d.state = VS_XDATA_READ;
     return d;
@@ -738,27 +747,28 @@ ValueDescriptor ExternalLocation(const AsmOperand &op, int slot, const ValueDesc
 
 // MOVX A,@DPTR/@Ri: a read of the byte that A already holds from the same address is deleted;
 // MOVX @DPTR/@Ri,A: the external data at that address changes.
-void TrackMovx(AsmRec &r) {
-    const int d = DescribeOperand(r.op[0], Dst);
-    const int s = DescribeOperand(r.op[1], Src);
-    MarkRegUse(s);
+void TrackMovx(PeepholeState &ph, AsmRec &r) {
+    ValueDescriptor dst, src;
+    const int d = DescribeOperand(ph, r.op[0], dst);
+    const int s = DescribeOperand(ph, r.op[1], src);
+    MarkRegUse(ph, s);
     if (s != kSlotA) {
-        const ValueDescriptor read = ExternalLocation(r.op[1], s, Src);
-        if (d == kSlotA && r.op[1].flags == 0 && RegHolds(kSlotA, read)) {
-            TakeBackRegUse(s);
+        const ValueDescriptor read = ExternalLocation(ph, r.op[1], s, src);
+        if (d == kSlotA && r.op[1].flags == 0 && RegHolds(ph, kSlotA, read)) {
+            TakeBackRegUse(ph, s);
             Delete(r);
             return;
         }
-        if (d >= 0 && d < kRegSlots) RecordRegValue(d, read);
+        if (d >= 0 && d < kRegSlots) RecordRegValue(ph, d, read);
         return;
     }
-    MarkRegUse(d);
-    const ValueDescriptor written = ExternalLocation(r.op[0], d, Dst);
+    MarkRegUse(ph, d);
+    const ValueDescriptor written = ExternalLocation(ph, r.op[0], d, dst);
     if (written.known == kValueKnown) {
-        InvalidateAliases(written);
-        NoteStoredCopies(RegValueTable[kSlotA].cur, written);
+        InvalidateAliases(ph, written);
+        NoteStoredCopies(ph, ph.regs.slots[kSlotA].cur, written);
     } else {
-        InvalidateExternalValues();
+        InvalidateExternalValues(ph);
     }
 }
 
@@ -774,144 +784,147 @@ bool IsWideForm(const AsmRec &r) {
     return r.op[0].kind == OK_DPTR && r.mnemonic != MN_MOV && r.mnemonic != MN_INC;
 }
 
-void TrackJumpOnCarry(const AsmRec &r, uint8_t carryIfFallen) {
-    MarkRegUse(kSlotC);
-    PendJump(r.op[0]);
-    SetConstant(kSlotC, carryIfFallen, kValueFrozen);
+void TrackJumpOnCarry(PeepholeState &ph, const AsmRec &r, uint8_t carryIfFallen) {
+    MarkRegUse(ph, kSlotC);
+    PendJump(ph, r.op[0]);
+    SetConstant(ph, kSlotC, carryIfFallen, kValueFrozen);
 }
 
 } // namespace
 
-void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
+void ApplyPeepholeRules(PeepholeState &ph, AsmRec &r, bool accTransferAllowed) {
     if (r.mnemonic == MN_ENTER) {
-        ResetTracking();
+        ResetTracking(ph);
         return;
     }
     if ((r.mnemonic == MN_ANL || r.mnemonic == MN_ORL || r.mnemonic == MN_XRL) && !IsWideForm(r) &&
-        !FoldLogicConstant(r))
+        !FoldLogicConstant(ph, r))
         return;
     if (IsWideForm(r)) {
-        ResetRegValues();
+        ResetRegValues(ph);
         return;
     }
-    if (r.mnemonic == MN_MOV) AccTransfer(r, accTransferAllowed);
+    if (r.mnemonic == MN_MOV) AccTransfer(ph, r, accTransferAllowed);
     switch (r.mnemonic) {
     case MN_ACALL:
     case MN_CALL:
     case MN_LCALL:
-    case MN_ECALL: TrackCall(r); break;
+    case MN_ECALL: TrackCall(ph, r); break;
     case MN_ADD:
     case MN_ADDC:
-    case MN_SUBB: TrackArith(r); break;
+    case MN_SUBB: TrackArith(ph, r); break;
     case MN_ANL:
     case MN_ORL:
-    case MN_XRL: TrackLogic(r); break;
-    case MN_MOV: TrackMov(r); break;
+    case MN_XRL: TrackLogic(ph, r); break;
+    case MN_MOV: TrackMov(ph, r); break;
     case MN_CPL:
     case MN_CLR:
     case MN_SETB: {
         if (r.mnemonic != MN_CPL) {
-            TrackSetBit(r, r.mnemonic == MN_SETB);
+            TrackSetBit(ph, r, r.mnemonic == MN_SETB);
             break;
         }
-        const int d = DescribeOperand(r.op[0], Dst);
+        ValueDescriptor dst;
+        const int d = DescribeOperand(ph, r.op[0], dst);
         if (d == kSlotA || d == kSlotC)
-            ForgetRegValue(d);
+            ForgetRegValue(ph, d);
         else
-            WriteBit(r.op[0], Dst);
+            WriteBit(ph, r.op[0], dst);
         break;
     }
-    case MN_DEC: TrackIncDec(r, -1); break;
-    case MN_INC: TrackIncDec(r, 1); break;
+    case MN_DEC: TrackIncDec(ph, r, -1); break;
+    case MN_INC: TrackIncDec(ph, r, 1); break;
     case MN_DJNZ:
     case MN_XDJNZ:
-        TrackIncDec(r, -1);
-        FreezeRegValues(r);
+        TrackIncDec(ph, r, -1);
+        FreezeRegValues(ph, r);
         break;
     case MN_DIV:
     case MN_MUL:
-        MarkRegUse(kSlotA);
-        MarkRegUse(kSlotB);
-        ForgetRegValue(kSlotA);
-        ForgetRegValue(kSlotB);
-        ForgetRegValue(kSlotC);
+        MarkRegUse(ph, kSlotA);
+        MarkRegUse(ph, kSlotB);
+        ForgetRegValue(ph, kSlotA);
+        ForgetRegValue(ph, kSlotB);
+        ForgetRegValue(ph, kSlotC);
         break;
     case MN_AJMP:
     case MN_JMP:
     case MN_LJMP:
     case MN_SJMP:
     case MN_XJMP:
-    case MN_JMPI: FreezeRegValues(r); break;
+    case MN_JMPI: FreezeRegValues(ph, r); break;
     case MN_JC:
     case MN_XJC:
-    case MN_XJLT: TrackJumpOnCarry(r, 0); break;
+    case MN_XJLT: TrackJumpOnCarry(ph, r, 0); break;
     case MN_JNC:
     case MN_XJNC:
-    case MN_XJGE: TrackJumpOnCarry(r, 1); break;
+    case MN_XJGE: TrackJumpOnCarry(ph, r, 1); break;
     case MN_JNZ:
     case MN_XJNZ:
-        MarkRegUse(kSlotA);
-        PendJump(r.op[0]);
+        MarkRegUse(ph, kSlotA);
+        PendJump(ph, r.op[0]);
         if (r.op[0].kind != OK_LABEL_TRANSPARENT && r.op[0].kind != OK_LABEL_IMMEDIATE)
-            SetConstant(kSlotA, 0, kValueFrozen);
+            SetConstant(ph, kSlotA, 0, kValueFrozen);
         break;
     case MN_JZ:
     case MN_XJZ:
-        MarkRegUse(kSlotA);
-        PendJump(r.op[0]);
+        MarkRegUse(ph, kSlotA);
+        PendJump(ph, r.op[0]);
         break;
     case MN_XJB:
     case MN_XJNB: {
-        if (DescribeOperand(r.op[0], Src) == kSlotC)
-            MarkRegUse(kSlotC);
+        ValueDescriptor src;
+        if (DescribeOperand(ph, r.op[0], src) == kSlotC)
+            MarkRegUse(ph, kSlotC);
         else
-            UseBitOwner(r.op[0], Src);
-        PendJump(r.op[1]);
+            UseBitOwner(ph, r.op[0], src);
+        PendJump(ph, r.op[1]);
         break;
     }
     case MN_XJLE:
     case MN_XJGT:
-        MarkRegUse(kSlotA);
-        MarkRegUse(kSlotC);
-        PendJump(r.op[0]);
+        MarkRegUse(ph, kSlotA);
+        MarkRegUse(ph, kSlotC);
+        PendJump(ph, r.op[0]);
         break;
     case MN_CJNE:
     case MN_XJNE: {
         // Never deleted even when both operands hold one value: it also clears the carry.
-        MarkRegUse(DescribeOperand(r.op[0], Dst));
-        const int s = DescribeOperand(r.op[1], Src);
-        MarkRegUse(s);
-        SubstituteSource(r, 1, s);
-        ForgetRegValue(kSlotC);
-        PendJump(r.op[2]);
+        ValueDescriptor dst, src;
+        MarkRegUse(ph, DescribeOperand(ph, r.op[0], dst));
+        const int s = DescribeOperand(ph, r.op[1], src);
+        MarkRegUse(ph, s);
+        SubstituteSource(ph, r, 1, s, dst);
+        ForgetRegValue(ph, kSlotC);
+        PendJump(ph, r.op[2]);
         break;
     }
-    case MN_MOVC: TrackMovc(r); break;
-    case MN_MOVX: TrackMovx(r); break;
+    case MN_MOVC: TrackMovc(ph, r); break;
+    case MN_MOVX: TrackMovx(ph, r); break;
     case MN_NOP:
     case MN_SYNC:
-        if (r.op[0].kind == OK_REG_USE_GPTR) ResetRegValues();
+        if (r.op[0].kind == OK_REG_USE_GPTR) ResetRegValues(ph);
         break;
-    case MN_POP: TrackPop(r); break;
-    case MN_PUSH: TrackPush(r); break;
+    case MN_POP: TrackPop(ph, r); break;
+    case MN_PUSH: TrackPush(ph, r); break;
     case MN_RL:
     case MN_RR:
-        MarkRegUse(kSlotA);
-        ForgetRegValue(kSlotA);
-        ForgetRegValue(kSlotC);
+        MarkRegUse(ph, kSlotA);
+        ForgetRegValue(ph, kSlotA);
+        ForgetRegValue(ph, kSlotC);
         break;
     case MN_RLC:
     case MN_RRC:
-        MarkRegUse(kSlotA);
-        MarkRegUse(kSlotC);
-        ForgetRegValue(kSlotA);
-        ForgetRegValue(kSlotC);
+        MarkRegUse(ph, kSlotA);
+        MarkRegUse(ph, kSlotC);
+        ForgetRegValue(ph, kSlotA);
+        ForgetRegValue(ph, kSlotC);
         break;
     case MN_SWAP:
-        MarkRegUse(kSlotA);
-        ForgetRegValue(kSlotA);
+        MarkRegUse(ph, kSlotA);
+        ForgetRegValue(ph, kSlotA);
         break;
-    case MN_XCH: TrackXch(r); break;
+    case MN_XCH: TrackXch(ph, r); break;
     case MN_DB:
     case MN_DW:
     case MN_INT:
@@ -919,7 +932,7 @@ void ApplyPeepholeRules(AsmRec &r, bool accTransferAllowed) {
     case MN_BLOCK:
     case MN_LINE:
     case MN_RASN: break;
-    case MN_LAB: TrackLabel(r); break;
-    default: ResetRegValues(); break;
+    case MN_LAB: TrackLabel(ph, r); break;
+    default: ResetRegValues(ph); break;
     }
 }

@@ -4,5 +4,7 @@
 #pragma once
 #include "base/asm_rec.h"
 
+struct PeepholeState;
+
 // accTransferAllowed: the accumulator-transfer rule may rewrite the record (PeepholeAdd).
-void ApplyPeepholeRules(AsmRec &rec, bool accTransferAllowed);
+void ApplyPeepholeRules(PeepholeState &ph, AsmRec &rec, bool accTransferAllowed);

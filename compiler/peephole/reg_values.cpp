@@ -6,39 +6,22 @@
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
 
-RegSlot RegValueTable[kTrackedSlots];
-uint16_t PushDepth = 0;
-uint16_t LastMemoryWrite = 0;
-bool PendingJump = false;
-uint16_t PendingJumpLabel = 0;
-
 namespace {
 
-uint16_t ValueNumbers = 0;
-
-struct TakenOverUse {
-    uint16_t pos, loader;
-    int which;
-    AsmOperand original, now;
-};
-constexpr int kMaxTakenOverUses = 16;
-TakenOverUse TakenOver[kMaxTakenOverUses];
-int TakenOverCount = 0;
-
 // Each use taken over from a load that stayed reads its register again.
-void SettleTakenOverUses() {
-    for (int i = 0; i < TakenOverCount; ++i) {
-        const TakenOverUse &u = TakenOver[i];
-        if (!InRing(u.pos) || !InRing(u.loader) || IsDeleted(RingAt(u.loader))) continue;
-        AsmRec &r = RingAt(u.pos);
+void SettleTakenOverUses(PeepholeState &ph) {
+    for (int i = 0; i < ph.regs.takenOverCount; ++i) {
+        const TakenOverUse &u = ph.regs.takenOver[i];
+        if (!InRing(ph.ring, u.pos) || !InRing(ph.ring, u.loader) || IsDeleted(RingAt(ph.ring, u.loader))) continue;
+        AsmRec &r = RingAt(ph.ring, u.pos);
         if (IsDeleted(r) || !SameOperand(r.op[u.which], u.now)) continue;
         r.op[u.which] = u.original;
         // The load is read again: it is no dead load any more.
         for (int slot = 0; slot < kRegSlots; ++slot)
-            for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
+            for (ValueDescriptor *v : {&ph.regs.slots[slot].cur, &ph.regs.slots[slot].prev})
                 if (v->loader == u.loader) ++v->uses;
     }
-    TakenOverCount = 0;
+    ph.regs.takenOverCount = 0;
 }
 
 // Fixed addresses of the special-function registers that have an operand kind of their own.
@@ -60,11 +43,11 @@ bool IsConstantState(uint8_t s) { return s == VS_LOW || s == VS_HIGH || s == VS_
 // Direct and pointer accesses of internal data are one memory class.
 uint8_t MemoryClass(uint8_t s) { return s == VS_IDATA ? static_cast<uint8_t>(VS_DATA) : s; }
 
-uint16_t NewValueNumber() { return ++ValueNumbers; }
+uint16_t NewValueNumber(PeepholeState &ph) { return ++ph.regs.valueNumbers; }
 
-void MakeOpaque(ValueDescriptor &d) {
+void MakeOpaque(PeepholeState &ph, ValueDescriptor &d) {
     d.known = kValueOpaque;
-    d.value = NewValueNumber();
+    d.value = NewValueNumber(ph);
 }
 
 // The register slot of a register operand kind, or -1.
@@ -86,8 +69,8 @@ int RegisterSlot(uint8_t kind) {
 }
 
 // The value of DPTR: the constant when DPL and DPH hold the halves of one, else opaque.
-ValueDescriptor DptrValue() {
-    const ValueDescriptor &lo = RegValueTable[kSlotDPL].cur, &hi = RegValueTable[kSlotDPH].cur;
+ValueDescriptor DptrValue(PeepholeState &ph) {
+    const ValueDescriptor &lo = ph.regs.slots[kSlotDPL].cur, &hi = ph.regs.slots[kSlotDPH].cur;
     ValueDescriptor d = lo;
     if (lo.known == kValueKnown && hi.known == kValueKnown && lo.state == VS_LOW && hi.state == VS_HIGH &&
         lo.value == hi.value && lo.reference == hi.reference && lo.offset == hi.offset && lo.symbol == hi.symbol) {
@@ -96,38 +79,28 @@ ValueDescriptor DptrValue() {
     }
     d = ValueDescriptor{};
     d.state = VS_CONST;
-    MakeOpaque(d);
+    MakeOpaque(ph, d);
     return d;
 }
 
-ValueDescriptor PointerTarget(int regSlot) {
-    ValueDescriptor d = RegValueTable[regSlot].cur;
+ValueDescriptor PointerTarget(PeepholeState &ph, int regSlot) {
+    ValueDescriptor d = ph.regs.slots[regSlot].cur;
     if (d.known == kValueKnown && d.state == VS_CONST) {
         d.state = VS_IDATA;
         return d;
     }
     d = ValueDescriptor{};
     d.state = VS_IDATA;
-    MakeOpaque(d);
+    MakeOpaque(ph, d);
     return d;
 }
 
-// Memory locations that hold a register's current value because it was stored there: valid while
-// the register still holds the value described by `of`, and until the location is written.
-struct StoredCopy {
-    int slot;
-    ValueDescriptor of, location;
-};
-constexpr int kMaxStoredCopies = 8;
-StoredCopy StoredCopies[kMaxStoredCopies];
-int StoredCopyCount = 0, NextStoredCopy = 0;
-
-template <typename F> void ForEachMemoryHalf(F f) {
+template <typename F> void ForEachMemoryHalf(PeepholeState &ph, F f) {
     for (int s = kSlotA; s < kTrackedSlots; ++s) {
-        f(RegValueTable[s].cur);
-        f(RegValueTable[s].prev);
+        f(ph.regs.slots[s].cur);
+        f(ph.regs.slots[s].prev);
     }
-    for (int i = 0; i < StoredCopyCount; ++i) f(StoredCopies[i].location);
+    for (int i = 0; i < ph.regs.storedCopyCount; ++i) f(ph.regs.storedCopies[i].location);
 }
 
 // The same value from the same load: the current value a stored copy was noted for.
@@ -138,38 +111,38 @@ bool SameLoad(const ValueDescriptor &a, const ValueDescriptor &b) {
 
 } // namespace
 
-void ResetTracking() {
-    ValueNumbers = 0;
-    TakenOverCount = 0;
-    PushDepth = 0;
-    PendingJump = false;
-    ResetRegValues();
+void ResetTracking(PeepholeState &ph) {
+    ph.regs.valueNumbers = 0;
+    ph.regs.takenOverCount = 0;
+    ph.regs.pushDepth = 0;
+    ph.regs.pendingJump = false;
+    ResetRegValues(ph);
 }
 
-int DescribeOperand(const AsmOperand &op, ValueDescriptor &d) {
+int DescribeOperand(PeepholeState &ph, const AsmOperand &op, ValueDescriptor &d) {
     d = ValueDescriptor{};
     const int reg = RegisterSlot(op.kind);
     if (reg >= 0) {
-        d = RegValueTable[reg].cur;
+        d = ph.regs.slots[reg].cur;
         return reg;
     }
     switch (op.kind) {
-    case OK_DPTR: d = DptrValue(); return kSlotDPTR;
+    case OK_DPTR: d = DptrValue(ph); return kSlotDPTR;
     case OK_AT_DPTR:
-    case OK_AT_DPTR_X: d = DptrValue(); return kSlotAtDPTR;
+    case OK_AT_DPTR_X: d = DptrValue(ph); return kSlotAtDPTR;
     case OK_AT_A_DPTR: {
-        d = DptrValue();
-        const ValueDescriptor &a = RegValueTable[kSlotA].cur;
+        d = DptrValue(ph);
+        const ValueDescriptor &a = ph.regs.slots[kSlotA].cur;
         if (d.known == kValueKnown && a.known == kValueKnown && a.state == VS_CONST && a.reference == 0)
             d.offset = static_cast<int16_t>(d.offset + a.value + a.offset);
         return kSlotAtADPTR;
     }
     case OK_AT_A_PC:
         d.state = VS_CODE;
-        MakeOpaque(d);
+        MakeOpaque(ph, d);
         return kSlotAtAPC;
-    case OK_AT_R0: d = PointerTarget(kSlotR0); return kSlotAtR0;
-    case OK_AT_R1: d = PointerTarget(kSlotR0 + 1); return kSlotAtR1;
+    case OK_AT_R0: d = PointerTarget(ph, kSlotR0); return kSlotAtR0;
+    case OK_AT_R1: d = PointerTarget(ph, kSlotR0 + 1); return kSlotAtR1;
     default: break;
     }
     for (const SfrAddress &s : kSfrAddresses) {
@@ -198,38 +171,38 @@ int DescribeOperand(const AsmOperand &op, ValueDescriptor &d) {
         d.state = absolute && static_cast<uint16_t>(op.value + op.offset) >= kFirstSfr ? VS_SFR : VS_DATA;
         if (op.flags != 0) {
             d = ValueDescriptor{};
-            MakeOpaque(d);
+            MakeOpaque(ph, d);
         }
         break;
     }
     default:
         d = ValueDescriptor{};
-        MakeOpaque(d);
+        MakeOpaque(ph, d);
         break;
     }
     return kSlotOther;
 }
 
-void MarkRegUse(int slot) {
+void MarkRegUse(PeepholeState &ph, int slot) {
     switch (slot) {
-    case kSlotAtR0: ++RegValueTable[kSlotR0].cur.uses; return;
-    case kSlotAtR1: ++RegValueTable[kSlotR0 + 1].cur.uses; return;
-    case kSlotAtADPTR: ++RegValueTable[kSlotA].cur.uses; [[fallthrough]];
+    case kSlotAtR0: ++ph.regs.slots[kSlotR0].cur.uses; return;
+    case kSlotAtR1: ++ph.regs.slots[kSlotR0 + 1].cur.uses; return;
+    case kSlotAtADPTR: ++ph.regs.slots[kSlotA].cur.uses; [[fallthrough]];
     case kSlotDPTR:
     case kSlotAtDPTR:
-        ++RegValueTable[kSlotDPL].cur.uses;
-        ++RegValueTable[kSlotDPH].cur.uses;
+        ++ph.regs.slots[kSlotDPL].cur.uses;
+        ++ph.regs.slots[kSlotDPH].cur.uses;
         return;
-    case kSlotAtAPC: ++RegValueTable[kSlotA].cur.uses; return;
+    case kSlotAtAPC: ++ph.regs.slots[kSlotA].cur.uses; return;
     default:
-        if (slot >= 0 && slot < kRegSlots) ++RegValueTable[slot].cur.uses;
+        if (slot >= 0 && slot < kRegSlots) ++ph.regs.slots[slot].cur.uses;
         return;
     }
 }
 
-void TakeBackRegUse(int slot) {
-    auto back = [](int s) {
-        if (RegValueTable[s].cur.uses) --RegValueTable[s].cur.uses;
+void TakeBackRegUse(PeepholeState &ph, int slot) {
+    auto back = [&ph](int s) {
+        if (ph.regs.slots[s].cur.uses) --ph.regs.slots[s].cur.uses;
     };
     switch (slot) {
     case kSlotAtR0: back(kSlotR0); return;
@@ -247,50 +220,50 @@ void TakeBackRegUse(int slot) {
     }
 }
 
-void RecordRegValue(int slot, const ValueDescriptor &d) {
-    RegSlot &s = RegValueTable[slot];
+void RecordRegValue(PeepholeState &ph, int slot, const ValueDescriptor &d) {
+    RegSlot &s = ph.regs.slots[slot];
     s.prev = s.cur;
     s.cur = d;
     s.cur.live = kValueLive;
-    s.cur.loader = RingWritePos;
+    s.cur.loader = ph.ring.writePos;
     s.cur.uses = 0;
 }
 
-void ForgetRegValue(int slot) {
+void ForgetRegValue(PeepholeState &ph, int slot) {
     if (slot < 0 || slot >= kRegSlots) return;
-    RecordRegValue(slot, OpaqueValue(VS_CONST));
+    RecordRegValue(ph, slot, OpaqueValue(ph, VS_CONST));
 }
 
-ValueDescriptor OpaqueValue(uint8_t state) {
+ValueDescriptor OpaqueValue(PeepholeState &ph, uint8_t state) {
     ValueDescriptor d{};
     d.state = state;
-    MakeOpaque(d);
+    MakeOpaque(ph, d);
     return d;
 }
 
-ValueDescriptor SpentValue(uint8_t live) {
-    ValueDescriptor d = OpaqueValue(VS_CONST);
+ValueDescriptor SpentValue(PeepholeState &ph, uint8_t live) {
+    ValueDescriptor d = OpaqueValue(ph, VS_CONST);
     d.uses = 1;
     d.live = live;
     return d;
 }
 
-void ResetRegValues() {
-    for (RegSlot &s : RegValueTable) {
-        s.cur = OpaqueValue(VS_NONE);
-        s.cur.loader = RingWritePos;
+void ResetRegValues(PeepholeState &ph) {
+    for (RegSlot &s : ph.regs.slots) {
+        s.cur = OpaqueValue(ph, VS_NONE);
+        s.cur.loader = ph.ring.writePos;
         s.cur.uses = 1;
         s.prev = ValueDescriptor{};
         s.prev.uses = 1;
     }
-    StoredCopyCount = NextStoredCopy = 0;
-    LastMemoryWrite = RingWritePos;
+    ph.regs.storedCopyCount = ph.regs.nextStoredCopy = 0;
+    ph.regs.lastMemoryWrite = ph.ring.writePos;
 }
 
-void FreezeRegValues(const AsmRec &rec) {
+void FreezeRegValues(PeepholeState &ph, const AsmRec &rec) {
     for (const AsmOperand &op : rec.op)
         if (op.kind == OK_LABEL_TRANSPARENT) return;
-    for (RegSlot &s : RegValueTable) s.cur.live = s.prev.live = kValueFrozen;
+    for (RegSlot &s : ph.regs.slots) s.cur.live = s.prev.live = kValueFrozen;
 }
 
 bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b) {
@@ -303,27 +276,27 @@ bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b) {
     return static_cast<uint16_t>(a.value + a.offset) == static_cast<uint16_t>(b.value + b.offset);
 }
 
-bool RegHolds(int slot, const ValueDescriptor &v) {
-    const ValueDescriptor &cur = RegValueTable[slot].cur;
+bool RegHolds(const PeepholeState &ph, int slot, const ValueDescriptor &v) {
+    const ValueDescriptor &cur = ph.regs.slots[slot].cur;
     if (SameValue(cur, v)) return true;
-    for (int i = 0; i < StoredCopyCount; ++i) {
-        const StoredCopy &c = StoredCopies[i];
+    for (int i = 0; i < ph.regs.storedCopyCount; ++i) {
+        const StoredCopy &c = ph.regs.storedCopies[i];
         if (c.slot == slot && SameLoad(c.of, cur) && c.location.known == kValueKnown && SameValue(c.location, v))
             return true;
     }
     return false;
 }
 
-void NoteStoredCopies(const ValueDescriptor &held, const ValueDescriptor &location) {
+void NoteStoredCopies(PeepholeState &ph, const ValueDescriptor &held, const ValueDescriptor &location) {
     if (location.known != kValueKnown || location.flags != 0 ||
         (location.state != VS_DATA && location.state != VS_IDATA && location.state != VS_XDATA_READ))
         return;
     for (int slot = kSlotA; slot < kRegSlots; ++slot) {
-        const ValueDescriptor &cur = RegValueTable[slot].cur;
+        const ValueDescriptor &cur = ph.regs.slots[slot].cur;
         if (!SameValue(cur, held)) continue;
-        StoredCopies[NextStoredCopy] = StoredCopy{slot, cur, location};
-        NextStoredCopy = (NextStoredCopy + 1) % kMaxStoredCopies;
-        if (StoredCopyCount < kMaxStoredCopies) ++StoredCopyCount;
+        ph.regs.storedCopies[ph.regs.nextStoredCopy] = StoredCopy{slot, cur, location};
+        ph.regs.nextStoredCopy = (ph.regs.nextStoredCopy + 1) % kMaxStoredCopies;
+        if (ph.regs.storedCopyCount < kMaxStoredCopies) ++ph.regs.storedCopyCount;
     }
 }
 
@@ -338,42 +311,42 @@ int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllow
     return 0;
 }
 
-void InvalidateAliases(const ValueDescriptor &w) {
+void InvalidateAliases(PeepholeState &ph, const ValueDescriptor &w) {
     if (w.known == kValueOpaque) {
         const uint8_t cls = MemoryClass(w.state);
-        ForEachMemoryHalf([cls](ValueDescriptor &d) {
+        ForEachMemoryHalf(ph, [&ph, cls](ValueDescriptor &d) {
             if (IsConstantState(d.state)) return;
-            if (d.known == kValueKnown || MemoryClass(d.state) == cls) MakeOpaque(d);
+            if (d.known == kValueKnown || MemoryClass(d.state) == cls) MakeOpaque(ph, d);
         });
     } else {
-        ForEachMemoryHalf([&w](ValueDescriptor &d) {
+        ForEachMemoryHalf(ph, [&ph, &w](ValueDescriptor &d) {
             if (d.known == kValueKnown && !IsConstantState(d.state) && MemoryClass(d.state) == MemoryClass(w.state) &&
                 d.reference == w.reference &&
                 static_cast<uint16_t>(d.value + d.offset) == static_cast<uint16_t>(w.value + w.offset))
-                MakeOpaque(d);
+                MakeOpaque(ph, d);
         });
     }
-    LastMemoryWrite = RingWritePos;
+    ph.regs.lastMemoryWrite = ph.ring.writePos;
 }
 
-void InvalidateMemoryValues() {
-    ForEachMemoryHalf([](ValueDescriptor &d) {
-        if (!IsConstantState(d.state) && d.known == kValueKnown) MakeOpaque(d);
+void InvalidateMemoryValues(PeepholeState &ph) {
+    ForEachMemoryHalf(ph, [&ph](ValueDescriptor &d) {
+        if (!IsConstantState(d.state) && d.known == kValueKnown) MakeOpaque(ph, d);
     });
-    LastMemoryWrite = RingWritePos;
+    ph.regs.lastMemoryWrite = ph.ring.writePos;
 }
 
-void InvalidateExternalValues() {
-    ForEachMemoryHalf([](ValueDescriptor &d) {
-        if (d.state == VS_XDATA_READ) MakeOpaque(d);
+void InvalidateExternalValues(PeepholeState &ph) {
+    ForEachMemoryHalf(ph, [&ph](ValueDescriptor &d) {
+        if (d.state == VS_XDATA_READ) MakeOpaque(ph, d);
     });
-    LastMemoryWrite = RingWritePos;
+    ph.regs.lastMemoryWrite = ph.ring.writePos;
 }
 
-bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
+bool RegUsedBetween(PeepholeState &ph, uint8_t kind, uint16_t start, bool countCalls) {
     const RegMask mask = OperandRegMask(kind);
-    for (uint16_t pos = start; pos != RingWritePos; ++pos) {
-        const AsmRec &r = RingAt(pos);
+    for (uint16_t pos = start; pos != ph.ring.writePos; ++pos) {
+        const AsmRec &r = RingAt(ph.ring, pos);
         if (IsDeleted(r)) continue;
         // Counting calls, what an instruction reads or changes without naming it counts too (a
         // call's masks, A tested by JZ).
@@ -386,17 +359,17 @@ bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls) {
     return false;
 }
 
-uint16_t AccLoaderPos() { return RegValueTable[kSlotA].cur.loader; }
+uint16_t AccLoaderPos(const PeepholeState &ph) { return ph.regs.slots[kSlotA].cur.loader; }
 
-bool LoadedBefore(uint16_t a, uint16_t b) {
-    return static_cast<uint16_t>(RingWritePos - a) > static_cast<uint16_t>(RingWritePos - b);
+bool LoadedBefore(const PeepholeState &ph, uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>(ph.ring.writePos - a) > static_cast<uint16_t>(ph.ring.writePos - b);
 }
 
 bool IsBranchMnemonic(uint8_t m) { return HasInstructionFlag(m, kInsLabelJump | kInsOtherBranch); }
 
-bool BranchBetween(uint16_t start) {
-    for (uint16_t pos = start; pos != RingWritePos; ++pos)
-        if (!IsDeleted(RingAt(pos)) && IsBranchMnemonic(RingAt(pos).mnemonic)) return true;
+bool BranchBetween(PeepholeState &ph, uint16_t start) {
+    for (uint16_t pos = start; pos != ph.ring.writePos; ++pos)
+        if (!IsDeleted(RingAt(ph.ring, pos)) && IsBranchMnemonic(RingAt(ph.ring, pos).mnemonic)) return true;
     return false;
 }
 
@@ -406,9 +379,9 @@ namespace {
 RegMask SlotBit(int slot) { return static_cast<RegMask>(1u << (15 - slot)); }
 
 // True when no descriptor of slots 0..15 but `self` names the instruction at this position.
-bool OnlyLoaderOf(uint16_t pos, const ValueDescriptor *self) {
+bool OnlyLoaderOf(PeepholeState &ph, uint16_t pos, const ValueDescriptor *self) {
     for (int slot = 0; slot < kRegSlots; ++slot) {
-        const RegSlot &v = RegValueTable[slot];
+        const RegSlot &v = ph.regs.slots[slot];
         if ((&v.cur != self && v.cur.loader == pos) || (&v.prev != self && v.prev.loader == pos)) return false;
     }
     return true;
@@ -426,18 +399,18 @@ bool IsDeletableLoad(const AsmRec &r) {
 }
 
 // A jump after the load may lead where the value is still read: such a load stays.
-bool DeadLoad(const ValueDescriptor &d) {
-    return d.live == kValueDead && d.uses == 0 && InRing(d.loader) && !IsDeleted(RingAt(d.loader)) &&
-           OnlyLoaderOf(d.loader, &d) && IsDeletableLoad(RingAt(d.loader)) &&
-           !BranchBetween(static_cast<uint16_t>(d.loader + 1));
+bool DeadLoad(PeepholeState &ph, const ValueDescriptor &d) {
+    return d.live == kValueDead && d.uses == 0 && InRing(ph.ring, d.loader) && !IsDeleted(RingAt(ph.ring, d.loader)) &&
+           OnlyLoaderOf(ph, d.loader, &d) && IsDeletableLoad(RingAt(ph.ring, d.loader)) &&
+           !BranchBetween(ph, static_cast<uint16_t>(d.loader + 1));
 }
 
 } // namespace
 
-void MarkRegsLive(RegMask group, bool live) {
+void MarkRegsLive(PeepholeState &ph, RegMask group, bool live) {
     for (int slot = 0; slot < kRegSlots; ++slot) {
         if (!(group & SlotBit(slot))) continue;
-        ValueDescriptor &v = RegValueTable[slot].cur;
+        ValueDescriptor &v = ph.regs.slots[slot].cur;
         if (live && v.live == kValueDead)
             v.live = kValueLive;
         else if (!live && v.live == kValueLive && v.uses == 0)
@@ -445,30 +418,31 @@ void MarkRegsLive(RegMask group, bool live) {
     }
 }
 
-bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now) {
-    if (TakenOverCount == kMaxTakenOverUses) return false;
-    TakenOver[TakenOverCount++] = TakenOverUse{pos, loader, which, original, now};
+bool NoteTakenOverUse(PeepholeState &ph, uint16_t pos, int which, uint16_t loader, const AsmOperand &original,
+                      const AsmOperand &now) {
+    if (ph.regs.takenOverCount == kMaxTakenOverUses) return false;
+    ph.regs.takenOver[ph.regs.takenOverCount++] = TakenOverUse{pos, loader, which, original, now};
     return true;
 }
 
-void DropDeadLoads(bool drop) {
+void DropDeadLoads(PeepholeState &ph, bool drop) {
     for (int slot = 0; drop && slot < kRegSlots; ++slot) {
-        RegSlot &s = RegValueTable[slot];
-        if (DeadLoad(s.cur)) {
-            MarkDeleted(RingAt(s.cur.loader));
+        RegSlot &s = ph.regs.slots[slot];
+        if (DeadLoad(ph, s.cur)) {
+            MarkDeleted(RingAt(ph.ring, s.cur.loader));
             s.cur = s.prev;
-            s.prev = SpentValue(kValueDead);
-        } else if (DeadLoad(s.prev)) {
-            MarkDeleted(RingAt(s.prev.loader));
-            s.prev = SpentValue(kValueDead);
+            s.prev = SpentValue(ph, kValueDead);
+        } else if (DeadLoad(ph, s.prev)) {
+            MarkDeleted(RingAt(ph.ring, s.prev.loader));
+            s.prev = SpentValue(ph, kValueDead);
         }
     }
-    SettleTakenOverUses();
+    SettleTakenOverUses(ph);
     for (int slot = 0; slot < kRegSlots; ++slot)
-        for (ValueDescriptor *v : {&RegValueTable[slot].cur, &RegValueTable[slot].prev})
+        for (ValueDescriptor *v : {&ph.regs.slots[slot].cur, &ph.regs.slots[slot].prev})
             if (v->live == kValueDead) v->live = kValueLive;
-    if (PendingJump) {
-        PendingJump = false;
-        FreezeRegValues(AsmRec{});
+    if (ph.regs.pendingJump) {
+        ph.regs.pendingJump = false;
+        FreezeRegValues(ph, AsmRec{});
     }
 }

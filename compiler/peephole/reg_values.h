@@ -54,57 +54,87 @@ constexpr int kPushDepths = 16;
 // The peephole tracks register values, and the code generator tells it which die, from this level.
 constexpr uint8_t kRegisterTrackingLevel = 3;
 
-extern RegSlot RegValueTable[kTrackedSlots];
-extern uint16_t PushDepth;
-extern uint16_t LastMemoryWrite;
-extern bool PendingJump;
-extern uint16_t PendingJumpLabel;
+// A use of a dying register that reads what loaded the register instead (NoteTakenOverUse).
+struct TakenOverUse {
+    uint16_t pos, loader;
+    int which;
+    AsmOperand original, now;
+};
+constexpr int kMaxTakenOverUses = 16;
+
+// A memory location that holds a register's current value because it was stored there: valid
+// while the register still holds the value described by `of`, and until the location is written.
+struct StoredCopy {
+    int slot;
+    ValueDescriptor of, location;
+};
+constexpr int kMaxStoredCopies = 8;
+
+// One function's register tracking, part of its peephole state (PeepholeState, peephole_ring.h):
+// the value of each slot, the depth of the push stack, the ring position of the newest memory
+// write, the jump whose label has not come yet, the number of the newest opaque value, the
+// uses taken over since the last DropDeadLoads and the newest stored copies.
+struct RegTracking {
+    RegSlot slots[kTrackedSlots]{};
+    uint16_t pushDepth = 0;
+    uint16_t lastMemoryWrite = 0;
+    bool pendingJump = false;
+    uint16_t pendingJumpLabel = 0;
+    uint16_t valueNumbers = 0;
+    TakenOverUse takenOver[kMaxTakenOverUses]{};
+    int takenOverCount = 0;
+    StoredCopy storedCopies[kMaxStoredCopies]{};
+    int storedCopyCount = 0, nextStoredCopy = 0;
+};
+
+struct PeepholeState;
 
 // Clears everything at ENTER.
-void ResetTracking();
+void ResetTracking(PeepholeState &ph);
 // Slot of the operand and its value.
-int DescribeOperand(const AsmOperand &op, ValueDescriptor &d);
-void MarkRegUse(int slot);
-void TakeBackRegUse(int slot);
-void RecordRegValue(int slot, const ValueDescriptor &d);
-void ForgetRegValue(int slot);
-void ResetRegValues();
-void FreezeRegValues(const AsmRec &rec);
+int DescribeOperand(PeepholeState &ph, const AsmOperand &op, ValueDescriptor &d);
+void MarkRegUse(PeepholeState &ph, int slot);
+void TakeBackRegUse(PeepholeState &ph, int slot);
+void RecordRegValue(PeepholeState &ph, int slot, const ValueDescriptor &d);
+void ForgetRegValue(PeepholeState &ph, int slot);
+void ResetRegValues(PeepholeState &ph);
+void FreezeRegValues(PeepholeState &ph, const AsmRec &rec);
 bool SameValue(const ValueDescriptor &a, const ValueDescriptor &b);
 // True when register slot `slot` holds the value v: its current value, or a memory location it
 // was stored into while it held that value (the newest such stores are remembered).
-bool RegHolds(int slot, const ValueDescriptor &v);
+bool RegHolds(const PeepholeState &ph, int slot, const ValueDescriptor &v);
 // A register was stored into a memory location: every register holding that value now also holds
 // the location's contents, until either changes.
-void NoteStoredCopies(const ValueDescriptor &held, const ValueDescriptor &location);
+void NoteStoredCopies(PeepholeState &ph, const ValueDescriptor &held, const ValueDescriptor &location);
 // +1 or -1 when b's constant is a's plus or minus one, else 0.
 int ValueStep(const ValueDescriptor &a, const ValueDescriptor &b, bool highAllowed);
-ValueDescriptor OpaqueValue(uint8_t state);
+ValueDescriptor OpaqueValue(PeepholeState &ph, uint8_t state);
 // A value that no load stands behind any more, dead or live (kValueDead, kValueLive).
-ValueDescriptor SpentValue(uint8_t live);
-void InvalidateAliases(const ValueDescriptor &written);
-void InvalidateMemoryValues();
-void InvalidateExternalValues();
+ValueDescriptor SpentValue(PeepholeState &ph, uint8_t live);
+void InvalidateAliases(PeepholeState &ph, const ValueDescriptor &written);
+void InvalidateMemoryValues(PeepholeState &ph);
+void InvalidateExternalValues(PeepholeState &ph);
 // True when an instruction from start to the newest names a register of the operand.
-bool RegUsedBetween(uint8_t kind, uint16_t start, bool countCalls);
+bool RegUsedBetween(PeepholeState &ph, uint8_t kind, uint16_t start, bool countCalls);
 // Jumps and branches of every core.
 bool IsBranchMnemonic(uint8_t mnemonic);
 // True when an instruction from start to the newest may jump.
-bool BranchBetween(uint16_t start);
+bool BranchBetween(PeepholeState &ph, uint16_t start);
 // Position of the instruction that loaded A.
-uint16_t AccLoaderPos();
+uint16_t AccLoaderPos(const PeepholeState &ph);
 // True when ring position a holds an older instruction than position b.
-bool LoadedBefore(uint16_t a, uint16_t b);
+bool LoadedBefore(const PeepholeState &ph, uint16_t a, uint16_t b);
 // The code generator's liveness call for the registers of `group` (a RegMask): with live, each of
 // them whose value is dead becomes live again; otherwise each whose value is live and was never
 // used becomes dead, so that its load may go.
-void MarkRegsLive(RegMask group, bool live);
+void MarkRegsLive(PeepholeState &ph, RegMask group, bool live);
 // A use of a dying register that now reads what loaded the register (at ring position `pos`,
 // operand `which`, from `original` to `now`): when the next DropDeadLoads keeps that load after
 // all, the use reads the register again, which is never longer. False when no more uses can be
 // noted (the use must then stay as it is).
-bool NoteTakenOverUse(uint16_t pos, int which, uint16_t loader, const AsmOperand &original, const AsmOperand &now);
+bool NoteTakenOverUse(PeepholeState &ph, uint16_t pos, int which, uint16_t loader, const AsmOperand &original,
+                      const AsmOperand &now);
 // Deletes the loads of dead values that nobody used while they are still in the window (with
 // drop; without it only the live flags are renewed), then every value is live again and a
 // pending jump is settled.
-void DropDeadLoads(bool drop);
+void DropDeadLoads(PeepholeState &ph, bool drop);

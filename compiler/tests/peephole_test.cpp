@@ -61,17 +61,19 @@ class PeepholeWindow : public ::testing::Test {
         ObserveRelease = nullptr;
         Opt = saved_;
     }
-    static void Feed(const AsmRec &rec, bool accTransferAllowed = false) {
-        PeepholeAdd(WindowCode.released, rec, false, accTransferAllowed);
+    void Feed(const AsmRec &rec, bool accTransferAllowed = false) {
+        PeepholeAdd(peephole_, WindowCode.released, rec, false, accTransferAllowed);
         TakeReleasedCode(WindowCode);
     }
     // Every instruction through the window, then LEAVE empties it.
-    static std::vector<std::string> Run(const std::vector<AsmRec> &code) {
+    std::vector<std::string> Run(const std::vector<AsmRec> &code) {
         for (const AsmRec &r : code) Feed(r);
         Feed(Instr(MN_LEAVE));
         return WindowOut;
     }
     OptionSettings saved_;
+    // The function's window and register tracking.
+    PeepholeState peephole_;
 };
 
 struct RuleCase {
@@ -315,7 +317,7 @@ TEST_F(PeepholeWindow, The80C251ClearsARegisterByXrl) {
         SCOPED_TRACE(c.what);
         Opt.mode251 = c.mode251;
         WindowOut.clear();
-        PeepholeAdd(WindowCode.released, c.rec, true, false);
+        PeepholeAdd(peephole_, WindowCode.released, c.rec, true, false);
         TakeReleasedCode(WindowCode);
         EXPECT_EQ(WindowOut, std::vector<std::string>{c.released});
     }
@@ -402,7 +404,7 @@ TEST(PeepholeLevels, TheWindowAndItsRulesStartAtLevel3) {
 // object output's intake takes it, which empties the list.
 TEST_F(PeepholeWindow, ReleasedRecordsWaitInTheirOrderForTheIntake) {
     for (const AsmRec &r : {Instr(MN_MOV, R(7), Imm(5)), Instr(MN_MOV, R(6), Imm(1)), Instr(MN_LEAVE)})
-        PeepholeAdd(WindowCode.released, r, false, false);
+        PeepholeAdd(peephole_, WindowCode.released, r, false, false);
     std::vector<std::string> handed;
     for (const AsmRec &r : WindowCode.released.records) {
         if (r.mnemonic == MN_ENTER || r.mnemonic == MN_LEAVE) continue;
@@ -424,8 +426,8 @@ TEST_F(PeepholeWindow, ALoadWhoseValueDiesUnusedIsDropped) {
     Feed(Instr(MN_MOV, R(7), Imm(5)));
     Feed(Instr(MN_MOV, A, R(7)));
     Feed(Instr(MN_MOV, R(7), Imm(1)));
-    MarkRegsLive(RegR(7), false);
-    DropDeadLoads(true);
+    MarkRegsLive(peephole_, RegR(7), false);
+    DropDeadLoads(peephole_, true);
     // R7 holds 5 again: loading it is redundant.
     Feed(Instr(MN_MOV, R(7), Imm(5)));
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#05H", "MOV A,R7"}));
@@ -434,8 +436,8 @@ TEST_F(PeepholeWindow, ALoadWhoseValueDiesUnusedIsDropped) {
 TEST_F(PeepholeWindow, ALoadBeforeAJumpStays) {
     Feed(Instr(MN_MOV, R(7), Imm(1)));
     Feed(Instr(MN_JZ, Lab(1)));
-    MarkRegsLive(RegR(7), false);
-    DropDeadLoads(true);
+    MarkRegsLive(peephole_, RegR(7), false);
+    DropDeadLoads(peephole_, true);
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#01H", "JZ ?C0001"}));
 }
 
@@ -443,9 +445,9 @@ TEST_F(PeepholeWindow, ALoadOfAUsedOrRevivedValueStays) {
     Feed(Instr(MN_MOV, R(6), Imm(1)));
     Feed(Instr(MN_MOV, A, R(6)));
     Feed(Instr(MN_MOV, R(5), Imm(2)));
-    MarkRegsLive(RegR(6) | RegR(5), false);
-    MarkRegsLive(RegR(5), true);
-    DropDeadLoads(true);
+    MarkRegsLive(peephole_, RegR(6) | RegR(5), false);
+    MarkRegsLive(peephole_, RegR(5), true);
+    DropDeadLoads(peephole_, true);
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R6,#01H", "MOV A,R6", "MOV R5,#02H"}));
 }
 
@@ -454,16 +456,16 @@ TEST_F(PeepholeWindow, LoadsThatDoMoreThanLoadStay) {
     Feed(Instr(MN_POP, AR(6)));
     Feed(Instr(MN_XCH, A, R(5)));
     Feed(Instr(MN_LCALL, Named("f"), Callee(0, RegR(4))));
-    MarkRegsLive(kRegDPTR | kRegA | RegR(4) | RegR(5) | RegR(6), false);
-    DropDeadLoads(true);
+    MarkRegsLive(peephole_, kRegDPTR | kRegA | RegR(4) | RegR(5) | RegR(6), false);
+    DropDeadLoads(peephole_, true);
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV DPTR,#01234H", "POP AR6", "XCH A,R5", "LCALL f"}));
 }
 
 TEST_F(PeepholeWindow, WithoutDroppingTheValuesLiveAgain) {
     Feed(Instr(MN_MOV, R(7), Imm(1)));
-    MarkRegsLive(RegR(7), false);
-    DropDeadLoads(false);
-    DropDeadLoads(true);
+    MarkRegsLive(peephole_, RegR(7), false);
+    DropDeadLoads(peephole_, false);
+    DropDeadLoads(peephole_, true);
     EXPECT_EQ(Run({}), (std::vector<std::string>{"MOV R7,#01H"}));
 }
 
@@ -484,9 +486,9 @@ class DyingRegisters : public PeepholeWindow, public ::testing::WithParamInterfa
 TEST_P(DyingRegisters, ReadsTakeOverTheLoad) {
     const DyingCase &c = GetParam();
     for (const AsmRec &r : c.before) Feed(r);
-    MarkRegsLive(c.dying, false);
+    MarkRegsLive(peephole_, c.dying, false);
     for (const AsmRec &r : c.after) Feed(r, c.transfer);
-    DropDeadLoads(true);
+    DropDeadLoads(peephole_, true);
     EXPECT_EQ(Run({}), c.released);
 }
 
