@@ -33,6 +33,14 @@ void ReportNoMemory(const BackEndFunction &fn) {
 
 bool EndsBlock(uint8_t op) { return op == TO_SWITCH || IsJump(op); }
 
+// The operands whose use counts an operation that stays raises once the jumps are resolved: its
+// operand links, and besides them a jump's label (its left operand) and a CASE's label and the
+// next CASE of its SWITCH (its right operand).
+uint8_t LiveOperandCount(const Triple &t) {
+    if (t.op == TO_CASE) return t.right ? 2 : 1;
+    return IsJump(t.op) ? 1 : OperandLinkCount(t);
+}
+
 } // namespace
 
 struct OptArena::Block {
@@ -424,20 +432,7 @@ void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool
             if (t.loc == LOC_DPTR || t.loc2 == LOC_DPTR) t.flags4 |= kFlags4HadDptr;
             if (!(t.loc == 1 && t.loc2 == 1) && !(t.flags2 & kFlags2EepromParam)) t.loc = t.loc2 = 0;
         }
-        uint8_t count;
-        switch (t.op) {
-        case TO_INTRINSIC: count = t.left ? 1 : 0; break;
-        case TO_REGPARM: count = !t.left ? 0 : t.right ? 2 : 1; break;
-        case TO_VALUE:
-        case TO_CALL:
-        case TO_ICALL:
-        case TO_CASE:
-        case TO_PARM1:
-        case TO_PARM2:
-        case TO_PARM3:
-        case TO_OP47: count = t.right ? 2 : 1; break;
-        default: count = IsJump(t.op) ? 1 : BaseOperandCount(t); break;
-        }
+        const uint8_t count = LiveOperandCount(t);
         bool stays = t.uses > 0;
         if (!stays) {
             if (t.op == TO_LOAD)

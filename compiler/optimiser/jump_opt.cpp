@@ -156,30 +156,18 @@ bool CountJumpTarget(BackEndFunction &fn, Triple &jump) {
     return true;
 }
 
+// The operands whose use counts the sweep raises: the operand links. On the way a CMP without its
+// conditional jump goes, and a jump counts its label itself (CountJumpTarget), not as an operand.
 uint8_t SweepOperandCount(BackEndFunction &fn, Triple &t) {
-    switch (t.op) {
-    case TO_CMP: {
+    if (t.op == TO_CMP) {
         const uint32_t next = t.index + 1u;
         if (next >= fn.OpCount() || !IsConditionalJump(fn.Op(static_cast<uint16_t>(next))->op)) Remove(t);
-        return 2;
+    } else if (IsJump(t.op)) {
+        if (IsConditionalJump(t.op)) InvertJumpOverGoto(fn, t);
+        CountJumpTarget(fn, t);
+        return 0;
     }
-    case TO_INTRINSIC: return t.left ? 1 : 0;
-    case TO_REGPARM: return !t.left ? 0 : t.right ? 2 : 1;
-    case TO_VALUE:
-    case TO_CALL:
-    case TO_ICALL:
-    case TO_PARM1:
-    case TO_PARM2:
-    case TO_PARM3:
-    case TO_OP47: return t.right ? 2 : 1;
-    default:
-        if (IsJump(t.op)) {
-            if (IsConditionalJump(t.op)) InvertJumpOverGoto(fn, t);
-            CountJumpTarget(fn, t);
-            return 0;
-        }
-        return BaseOperandCount(t);
-    }
+    return OperandLinkCount(t);
 }
 
 // Whether an operation nobody uses stays (and then counts as used once).

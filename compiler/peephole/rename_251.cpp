@@ -26,20 +26,14 @@ void Substitute(AsmOperand &op) {
     op.kind = kind;
 }
 
-bool IsWordFamily(uint8_t mnemonic) {
-    switch (mnemonic) {
-    case MN_ADD:
-    case MN_ANL:
-    case MN_MOV:
-    case MN_ORL:
-    case MN_XRL:
-    case MN_SUB:
-    case MN_CMP: return true;
-    default: return false;
-    }
+// The instructions with the 80C251's byte-register forms beside another register or an indirect
+// word or double-word register: MOV's forms and the register family (ADD, SUB, CMP, ANL, ORL, XRL)
+// in the instruction table's larger cores' forms.
+bool HasRegisterForms251(uint8_t mnemonic) {
+    if (mnemonic >= kMnemonicCount) return false;
+    const WideForm form = WideFormsOf(mnemonic).form;
+    return form == kWideMove || form == kWideRegister;
 }
-
-bool IsLogic(uint8_t mnemonic) { return mnemonic == MN_ANL || mnemonic == MN_ORL || mnemonic == MN_XRL; }
 
 } // namespace
 
@@ -47,15 +41,15 @@ void RenameRegisters251(AsmRec &rec) {
     AsmOperand &first = rec.op[0], &second = rec.op[1];
     const bool firstRegister = IsByteRegister(first.kind) || IsAccOrB(first.kind);
     bool both = false;
-    if (TargetCore().Mcs251Source() && IsWordFamily(rec.mnemonic))
+    if (TargetCore().Mcs251Source() && HasRegisterForms251(rec.mnemonic))
         both = firstRegister && (IsByteRegister(second.kind) || IsAccOrB(second.kind));
-    else if (TargetCore().Mcs251Binary() && IsLogic(rec.mnemonic))
+    else if (TargetCore().Mcs251Binary() && IsLogicMnemonic(rec.mnemonic))
         both = firstRegister && IsAccOrB(second.kind);
     if (both) {
         Substitute(first);
         Substitute(second);
     }
-    if ((TargetCore().Mcs251Source() || TargetCore().Mcs251Binary()) && IsWordFamily(rec.mnemonic)) {
+    if ((TargetCore().Mcs251Source() || TargetCore().Mcs251Binary()) && HasRegisterForms251(rec.mnemonic)) {
         if (IsIndirectWide(first)) Substitute(second);
         if (IsIndirectWide(second)) Substitute(first);
     }

@@ -553,6 +553,11 @@ inline bool InInstructionGroup(uint8_t mnemonic, InstructionGroup group) {
 inline OperandForms FormsOf(uint8_t mnemonic) {
     return mnemonic < kMnemonicCount ? kInstructionTable[mnemonic].forms : kFormsNone;
 }
+// The logic instructions ANL, ORL and XRL, by their 8051 forms.
+inline bool IsLogicMnemonic(uint8_t mnemonic) {
+    const OperandForms forms = FormsOf(mnemonic);
+    return forms == kFormsLogic || forms == kFormsLogicWithBit;
+}
 inline uint8_t BaseOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].opcode; }
 inline uint8_t OtherOpcode(uint8_t mnemonic) { return kInstructionTable[mnemonic].otherOpcode; }
 inline const OperandShape &ShapeOf(uint8_t mnemonic) { return kOperandShapes[FormsOf(mnemonic)]; }

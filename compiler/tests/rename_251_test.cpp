@@ -23,6 +23,8 @@ TEST(Rename251, AccumulatorAndBBecomeR11AndR10WhereTheModeAsks) {
         {1, MN_MOV, kR7, OK_A, kR7, kR11},
         {1, MN_ADD, OK_A, OK_B, kR11, kR10},
         {1, MN_XRL, OK_ACC, kR7, kR11, kR7},
+        {1, MN_SUB, OK_B, kR7, kR10, kR7},
+        {1, MN_CMP, kR7, OK_A, kR7, kR11},
         {1, MN_MOV, OK_A, OK_IMMEDIATE, OK_A, OK_IMMEDIATE}, // an immediate keeps the 8051 form
         {1, MN_MOVX, OK_A, OK_AT_DPTR, OK_A, OK_AT_DPTR},    // not a register family
         {1, MN_SUBB, OK_A, kR7, OK_A, kR7},                  //
@@ -30,6 +32,8 @@ TEST(Rename251, AccumulatorAndBBecomeR11AndR10WhereTheModeAsks) {
         {2, MN_ANL, kR7, OK_A, kR7, kR11},
         {2, MN_MOV, OK_A, kR7, OK_A, kR7},
         {2, MN_ORL, OK_A, kR7, OK_A, kR7},
+        {2, MN_XRL, kR7, OK_B, kR7, kR10},
+        {2, MN_ADD, kR7, OK_A, kR7, OK_A},
         // Both modes: beside an indirect word or double-word register.
         {2, MN_MOV, OK_AT_WR0 + 2, OK_A, OK_AT_WR0 + 2, kR11},
         {1, MN_MOV, OK_B, OK_AT_PR0_DISP, kR10, OK_AT_PR0_DISP},

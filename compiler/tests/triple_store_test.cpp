@@ -7,6 +7,8 @@
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "tests/expr_test_support.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
 #include "triples/triple_store.h"
 #include "triples/work_reader.h"
 #include "triples/work_records.h"
@@ -117,7 +119,46 @@ TEST_F(TripleStoreTest, OperandCountsFollowTheOperator) {
         t.space = c.space;
         t.left = c.left ? &dummy : nullptr;
         t.right = c.right ? &dummy : nullptr;
-        EXPECT_EQ(TripleOperandCount(t), c.count) << TripleOpName[c.op];
+        EXPECT_EQ(OperandLinkCount(t), c.count) << TripleOpName[c.op];
+    }
+}
+
+// The operands read as values are the links but where a link only chains, where the value is
+// already in place, and for the block fill.
+TEST_F(TripleStoreTest, OperandsReadDifferFromTheLinks) {
+    struct Case {
+        uint8_t op;
+        uint8_t flags;
+        uint16_t value;
+        bool left, right;
+        uint8_t rightLoc;
+        uint8_t links, reads;
+    };
+    const Case cases[] = {{TO_VALUE, 0, 0, true, true, 0, 2, 1},
+                          {TO_PARM2, 0, 0, true, true, 0, 2, 1},
+                          {TO_OP47, 0, 0, true, true, 0, 2, 1},
+                          {TO_CALL, 0, 0, true, true, 0, 2, 2},
+                          {TO_ICALL, 0, 0, true, false, 0, 1, 1},
+                          {TO_INTRINSIC, 0, 0, true, false, 0, 1, 0},
+                          {TO_INTRINSIC, 0, kIntrinsicBlockFill, true, true, 0, 1, 2},
+                          {TO_REGPARM, kRegParmOnStack, 0, true, true, 0, 2, 0},
+                          {TO_REGPARM, kRegParmOnStack | kRegParmRegisterVariable, 0, true, true, 0, 2, 2},
+                          {TO_REGPARM, kRegParmTransfer, 0, true, false, 0, 1, 1},
+                          {TO_STORE, 0, 0, true, true, LOC_INTO_STORE, 2, 0},
+                          {TO_STORE, 0, 0, true, true, LOC_INTO_STORE_SWAPPED, 2, 0},
+                          {TO_STORE, 0, 0, true, true, 0, 2, 2}};
+    for (const Case &c : cases) {
+        Triple left{}, right{};
+        right.loc = c.rightLoc;
+        Triple t{};
+        t.kind = kTripleKindOp;
+        t.op = c.op;
+        t.flags = c.flags;
+        t.value = c.value;
+        t.left = c.left ? &left : nullptr;
+        t.right = c.right ? &right : nullptr;
+        EXPECT_EQ(OperandLinkCount(t), c.links) << TripleOpName[c.op];
+        EXPECT_EQ(OperandCount(t), c.reads) << TripleOpName[c.op];
     }
 }
 

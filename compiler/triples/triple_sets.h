@@ -1,5 +1,5 @@
 // Operator sets of the back end over the intermediate code: jumps, labels, the operations that
-// stay when their value is unused, and the base operand counts.
+// stay when their value is unused, and the operand counts.
 #pragma once
 #include <cstdint>
 
@@ -72,8 +72,14 @@ constexpr uint8_t kParamNumberBits = 0x1F;
 uint8_t InverseJump(uint8_t op);
 // Operations that stay even when their value is not used.
 bool KeptWhenUnused(uint8_t op);
-// The operand count by operator alone (LOAD: by its space).
-uint8_t BaseOperandCount(const Triple &t);
+// How many of an operation's left and right fields link operands (0, 1 or 2): the links that the
+// work file writes as indices (PackTriple) and the optimiser's use counts follow. A jump or CASE
+// names its label by number and links none: the optimiser's jump resolution links the label later.
+uint8_t OperandLinkCount(const Triple &t);
 
-// How many operands an operation reads, as the optimiser counts them.
+// How many operands an operation reads as values (value numbering, common subexpressions, the code
+// generator). It is the link count but where a link only chains (the PARM before, the arm that a
+// VALUE joins, an intrinsic's last PARM), where the value is already in place (computed into its
+// STORE, an argument on the reentrant stack), and for the block fill, which also reads the control
+// variable in its right field.
 uint8_t OperandCount(const Triple &t);

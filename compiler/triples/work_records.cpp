@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/record_store.h"
+#include "triples/triple_sets.h"
 
 const char *const TripleOpName[TO_COUNT] = {
     "NOP",   "RDBIT",  "RDSFR",  "LOAD",  "WRBIT",   "WRSFR",  "STORE",     "VALUE",  "CALL", "ICALL", "ADD",
@@ -14,48 +15,6 @@ const char *const TripleOpName[TO_COUNT] = {
 
 const char *const TypeColumnName[TC_COUNT] = {"VOID",  "BIT",   "CHAR", "UCHAR", "INT",  "UINT",  "LONG",
                                               "ULONG", "FLOAT", "PTR",  "OFFS",  "STRU", "OFFS1", "OFFS2"};
-
-uint8_t TripleOperandCount(const Triple &t) {
-    const bool hasRight = t.right != nullptr;
-    switch (t.op) {
-    case TO_RDBIT:
-    case TO_NEG:
-    case TO_CPL:
-    case TO_OP22:
-    case TO_OP23:
-    case TO_SWITCH:
-    case TO_CONV:
-    case TO_RETV:
-    case TO_FRAMEADDR: return 1;
-    case TO_WRBIT:
-    case TO_WRSFR:
-    case TO_STORE:
-    case TO_ADD:
-    case TO_SUB:
-    case TO_MOD:
-    case TO_MUL:
-    case TO_DIV:
-    case TO_SHR:
-    case TO_SHL:
-    case TO_AND:
-    case TO_OR:
-    case TO_XOR:
-    case TO_CMP:
-    case TO_ADDTO: return 2;
-    case TO_RDSFR:
-    case TO_LOAD: return (t.space & 0xC0) ? 2 : 1;
-    case TO_VALUE:
-    case TO_CALL:
-    case TO_ICALL:
-    case TO_PARM1:
-    case TO_PARM2:
-    case TO_PARM3:
-    case TO_OP47: return hasRight ? 2 : 1;
-    case TO_INTRINSIC: return t.left ? 1 : 0;
-    case TO_REGPARM: return !t.left ? 0 : (hasRight ? 2 : 1);
-    default: return 0; // NOP, the jumps and markers 26-39, FRAME, REGVAR, ASM
-    }
-}
 
 bool LeftHoldsRecord(const Triple &t) {
     if (t.kind == kTripleKindLeaf) return t.op != LC_CONST;
@@ -86,7 +45,7 @@ void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]) {
     out[kFlags3] = t.flags3;
     out[kFlags4] = t.flags4;
     if (t.kind != kTripleKindOp) return;
-    const uint8_t count = TripleOperandCount(t);
+    const uint8_t count = OperandLinkCount(t);
     if (count >= 1 && t.left) Put16(out + kLeft, t.left->index);
     if (count == 2 && t.right) Put16(out + kRight, t.right->index);
     out[kCount] = count;

@@ -40,15 +40,12 @@ constexpr uint16_t kLeafIndexBit = 0x8000;
 extern const char *const TripleOpName[TO_COUNT];
 extern const char *const TypeColumnName[TC_COUNT];
 
-// How many operand references of an operation are written as indices (0, 1 or 2).
-uint8_t TripleOperandCount(const Triple &t);
-
 // Whether bytes 24-27 of the record hold a record handle (a Symbol, text or symbol list) rather
 // than data or an operand: the symbol and string leaves, ULABEL, BLOCK and ASM.
 bool LeftHoldsRecord(const Triple &t);
 
-// The work-file image of a triple or leaf; operations get their references as indices and the
-// count in byte 36.
+// The work-file image of a triple or leaf; operations get their operand links as indices and their
+// count (OperandLinkCount, triples/triple_sets.h) in byte 36.
 void PackTriple(const Triple &t, uint8_t out[kTripleRecordSize]);
 void PackFuncHeader(const FuncHeader &h, uint8_t out[kFuncHeaderSize]);
 void UnpackFuncHeader(const uint8_t in[kFuncHeaderSize], FuncHeader &h);
