@@ -372,8 +372,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
     // ADD, ANL, ORL and XRL are the 8051's; SUB and CMP have no others.
     if (w.form != kWideRegister) return byteReg(0) && number(0) >= 8;
     const uint8_t base = w.opcode;
-    const OperandForms forms = FormsOf(m);
-    const bool only251 = forms == kFormsNone, logic = forms == kFormsLogic || forms == kFormsLogicWithBit;
+    const bool only251 = FormsOf(m) == kFormsNone, logic = IsLogicMnemonic(m);
     if (!is251) return only251;
     if (logic && d == SCLASS_DWORD_REG) return true; // no double-word logic
     auto regDirect = [&](uint8_t reg, uint8_t mode8, uint8_t mode16) {
