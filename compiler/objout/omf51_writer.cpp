@@ -22,7 +22,6 @@
 
 using namespace omf51;
 
-PendingFixup51 Fixup51;
 uint16_t CurrentSegment51 = 0;
 uint8_t ModelFlags51 = 0;
 uint8_t RegisterBankMask51 = 0;
@@ -36,6 +35,27 @@ bool ExtendedContent = false; // content and fixups in the extended format's rec
 
 uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::kContent} : uint8_t{kContentWide}; }
 size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : omf51::kContentHeaderLength; }
+
+// Appends the entry of a field's fixup to the fixup record; `location` is the field's position
+// among the content record's data.
+void AddFixup51(const FieldFixup51 &fixup, uint16_t location) {
+    if (ExtendedContent) {
+        bool bit = fixup.type == kFixupBit || fixup.type == kFixupConvertedBit;
+        FixupRecord.Word(location);
+        FixupRecord.Byte(fixup.type);
+        FixupRecord.Byte(fixup.refKind);
+        FixupRecord.Word(fixup.refId & kIdMask);
+        FixupRecord.Byte(0); // no word-register field in data
+        FixupRecord.Byte(bit ? omf2::BF_BITS : omf2::BF_BYTES);
+        FixupRecord.Dword(fixup.offset);
+        return;
+    }
+    FixupRecord.Word(location);
+    FixupRecord.Byte(fixup.type);
+    FixupRecord.Byte(fixup.refKind);
+    FixupRecord.Word(fixup.refId & kIdMask);
+    FixupRecord.Word(fixup.offset);
+}
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
 // passes the limit after an entry; the next entries go into a new record of the same type.
@@ -278,68 +298,42 @@ void EmitByte51(uint8_t value) {
 }
 
 void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
-    Fixup51.type = fixup.type;
-    Fixup51.offset = fixup.offset;
-    Fixup51.pending = true;
+    FieldFixup51 field{fixup.type, 0, 0, fixup.offset, true};
     if (fixup.reference & kExtRefBit) {
-        Fixup51.refKind = omf51::kRefExternal;
-        Fixup51.refId = fixup.reference & omf51::kIdMask;
+        field.refKind = omf51::kRefExternal;
+        field.refId = fixup.reference & omf51::kIdMask;
     } else {
-        Fixup51.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
-        Fixup51.refId = segmentId;
+        field.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
+        field.refId = segmentId;
     }
-    EmitFixedByte51(value);
+    EmitFixedByte51(value, field);
 }
 
-void EmitFixedByte51(uint16_t value) {
-    Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
-    if (Fixup51.type == kFixupWord || Fixup51.type == kFixupInBlock) {
+void EmitFixedByte51(uint16_t value, const FieldFixup51 &fixup) {
+    const auto location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
+    if (fixup.type == kFixupWord || fixup.type == kFixupInBlock) {
         Record.Byte(static_cast<uint8_t>(value >> 8));
         ++CodeAddress;
     }
     Record.Byte(static_cast<uint8_t>(value & 0xFF));
     ++CodeAddress;
-    if (Fixup51.pending) {
-        AddFixup51();
-        Fixup51.pending = false;
-    }
+    if (fixup.relocated) AddFixup51(fixup, location);
     if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51();
 }
 
 void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
-    Fixup51.type = fixupType;
-    Fixup51.offset = value;
-    Fixup51.pending = true;
+    FieldFixup51 field{fixupType, 0, 0, value, true};
     if (reference & kExtRefBit) {
-        Fixup51.refKind = kRefExternal;
-        Fixup51.refId = reference & kIdMask;
+        field.refKind = kRefExternal;
+        field.refId = reference & kIdMask;
     } else if (reference & kSegRefBit) {
-        Fixup51.refKind = kRefSegmentPart;
-        Fixup51.refId = SegmentId51(reference);
+        field.refKind = kRefSegmentPart;
+        field.refId = SegmentId51(reference);
     } else {
-        Fixup51.pending = false;
-        return EmitFixedByte51(value);
+        field.relocated = false;
+        return EmitFixedByte51(value, field);
     }
-    EmitFixedByte51(0);
-}
-
-void AddFixup51() {
-    if (ExtendedContent) {
-        bool bit = Fixup51.type == kFixupBit || Fixup51.type == kFixupConvertedBit;
-        FixupRecord.Word(Fixup51.location);
-        FixupRecord.Byte(Fixup51.type);
-        FixupRecord.Byte(Fixup51.refKind);
-        FixupRecord.Word(Fixup51.refId & kIdMask);
-        FixupRecord.Byte(0); // no word-register field in data
-        FixupRecord.Byte(bit ? omf2::BF_BITS : omf2::BF_BYTES);
-        FixupRecord.Dword(Fixup51.offset);
-        return;
-    }
-    FixupRecord.Word(Fixup51.location);
-    FixupRecord.Byte(Fixup51.type);
-    FixupRecord.Byte(Fixup51.refKind);
-    FixupRecord.Word(Fixup51.refId & kIdMask);
-    FixupRecord.Word(Fixup51.offset);
+    EmitFixedByte51(0, field);
 }
 
 void WriteScope51(const char *name, uint8_t blockType) {

@@ -14,17 +14,16 @@
 #include "objout/object_sink51.h"
 #include "objout/omf51_records.h"
 
-// The fixup that the next EmitFixedByte51 carries. The emitters fill it; `pending` marks it set.
-struct PendingFixup51 {
-    uint16_t location; // set by EmitFixedByte51: the byte's position among the record's data
-    uint8_t type;      // omf51::FixupType
-    uint8_t refKind;   // omf51::ReferenceKind
-    uint16_t refId;    // segment object number or external id
-    uint16_t offset;   // added to the reference's address
-    bool pending;
+// The fixup of a relocatable field: its type sizes the field (two bytes for word and in-block
+// fixups, else one); `relocated` false leaves an absolute value, which gets no fixup entry.
+struct FieldFixup51 {
+    uint8_t type;    // omf51::FixupType
+    uint8_t refKind; // omf51::ReferenceKind
+    uint16_t refId;  // segment object number or external id
+    uint16_t offset; // added to the reference's address
+    bool relocated;
 };
 
-extern PendingFixup51 Fixup51;
 // Object number of the segment being emitted (0: absolute). The location counter is CodeAddress.
 extern uint16_t CurrentSegment51;
 // Flags of the module header's model byte (omf51::kModelFloat once any code needs floating
@@ -66,9 +65,9 @@ void StartContent51();
 void FlushContent51();
 // One byte of code or data at the location counter.
 void EmitByte51(uint8_t value);
-// A value with the pending fixup: two bytes (high first) for word and in-block fixups, else its
-// low byte; the fixup entry goes behind the content record.
-void EmitFixedByte51(uint16_t value);
+// A value with its fixup: two bytes (high first) for word and in-block fixups, else its low byte;
+// the fixup entry goes behind the content record.
+void EmitFixedByte51(uint16_t value, const FieldFixup51 &fixup);
 // The register-mask record of either object format into `record`: the functions the module
 // defines publicly (kind 0) and the external functions it calls (kind 1), each with the registers
 // it changes (a word; the extended format's 32-bit mask when `extended`) and its name. A mask that
@@ -82,8 +81,6 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
 // this module's part of it) or an external (kExtRefBit + id) it emits 0 with a fixup whose offset
 // is `value`; with reference 0 it emits `value` itself (an absolute address), with no fixup.
 void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value);
-// Appends the pending fixup entry to the fixup record.
-void AddFixup51();
 // A scope record of the block type with the name upper-cased (an empty name when null).
 void WriteScope51(const char *name, uint8_t blockType);
 

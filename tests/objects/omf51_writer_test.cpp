@@ -34,7 +34,6 @@ class Omf51Writer : public testing::Test {
         ObjectName = dir_.File("u.OBJ");
         CodeAddress = 0;
         CurrentSegment51 = 0;
-        Fixup51 = PendingFixup51{};
         OpenObject51();
     }
 
@@ -57,8 +56,8 @@ class Omf51Writer : public testing::Test {
         return testsupport::OmfRecordLines(testsupport::ParseExpectedRecords(text));
     }
 
-    static void SetFixup(uint8_t type, uint8_t kind, uint16_t id, uint16_t offset) {
-        Fixup51 = PendingFixup51{0, type, kind, id, offset, true};
+    static FieldFixup51 Fixup(uint8_t type, uint8_t kind, uint16_t id, uint16_t offset) {
+        return FieldFixup51{type, kind, id, offset, true};
     }
 
     testsupport::TempDir dir_;
@@ -69,20 +68,16 @@ TEST_F(Omf51Writer, ContentCarriesItsFixupsCountedFromItsFirstDataByte) {
     CodeAddress = 0x10;
     StartContent51();
     EmitByte51(0x12); // LCALL external 5
-    SetFixup(kFixupWord, kRefExternal, 5, 0);
-    EmitFixedByte51(0);
+    EmitFixedByte51(0, Fixup(kFixupWord, kRefExternal, 5, 0));
     EmitByte51(0x74); // MOV A,#low byte of segment 2 + 0x1234
-    SetFixup(kFixupLow, kRefSegmentPart, 2, 0x1234);
-    EmitFixedByte51(0);
+    EmitFixedByte51(0, Fixup(kFixupLow, kRefSegmentPart, 2, 0x1234));
     FlushContent51();
     EmitByte51(0x00); // two NOPs: content without fixups
     EmitByte51(0x00);
     FlushContent51();
-    FlushContent51();                                    // nothing held: no record
-    SetFixup(kFixupInBlock, kRefSegmentPart, 3, 0x0123); // AJMP at the first data byte
-    EmitFixedByte51(0x0100);
-    Fixup51.type = kFixupWord; // an absolute word: no fixup entry
-    EmitFixedByte51(0xABCD);
+    FlushContent51();                                                          // nothing held: no record
+    EmitFixedByte51(0x0100, Fixup(kFixupInBlock, kRefSegmentPart, 3, 0x0123)); // AJMP at the first data byte
+    EmitFixedByte51(0xABCD, FieldFixup51{kFixupWord, 0, 0, 0, false});         // an absolute word: no fixup entry
     EXPECT_EQ(CodeAddress, 0x1Bu);
     EXPECT_EQ(Finish(), Expected(R"(
 07  0300 1000  12 00 00 74 00
