@@ -15,7 +15,6 @@
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "break_signals.h"
-#include "codegen/runtime_helpers.h"
 #include "driver/banner.h"
 #include "driver/control_scanner.h"
 #include "driver/controls.h"
@@ -131,9 +130,9 @@ void BackEndPass() {
         }
     }
     if (Opt.objectAdvanced) AdvancedEncoding = true;
-    CompileFunctions();
+    const CompiledModule compiled = CompileFunctions();
     // The module header tells the linker to add the floating-point library.
-    ModelFlags51 = (ModuleModelFlags & kModelFloatUsed) ? omf51::kModelFloat : uint8_t{0};
+    ModelFlags51 = compiled.floatUsed ? omf51::kModelFloat : uint8_t{0};
     bool extendedPath = TargetCore().WritesExtendedObject();
     if (extendedPath) {
         FactorModuleCode();
