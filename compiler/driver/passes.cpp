@@ -129,25 +129,26 @@ void BackEndPass() {
             std::fclose(f);
         }
     }
-    if (Opt.objectAdvanced) AdvancedEncoding = true;
+    ObjectModule51 module;
+    module.advancedEncoding = Opt.objectAdvanced != 0;
     const CompiledModule compiled = CompileFunctions();
     // The module header tells the linker to add the floating-point library.
-    ModelFlags51 = compiled.floatUsed ? omf51::kModelFloat : uint8_t{0};
+    module.modelFlags = compiled.floatUsed ? omf51::kModelFloat : uint8_t{0};
     bool extendedPath = TargetCore().WritesExtendedObject();
     if (extendedPath) {
         FactorModuleCode();
-        SizeCodeOmf2();
+        SizeCodeOmf2(module);
         NumberSegments();
         if (!Opt.src) {
-            OpenObjectOmf2();
+            OpenObjectOmf2(module);
             EmitConstSegsOmf2();
-            EmitCodeOmf2();
+            EmitCodeOmf2(module);
             EndObjectOmf2();
         }
     } else {
-        if (!Opt.src) OpenObject51();
+        if (!Opt.src) OpenObject51(module);
         FactorModuleCode();
-        SizeCode51();
+        SizeCode51(module);
         CodeAddress = 0;
         if (!Opt.src) {
             NumberSegments();
@@ -159,8 +160,8 @@ void BackEndPass() {
                 WriteDebugSymbols51(nullptr);
                 WriteDebugSymbols51(GlobalSymbols);
             }
-            EmitCode51();
-            EndObject51();
+            EmitCode51(module);
+            EndObject51(module);
         }
     }
     ListSymbols();

@@ -78,7 +78,7 @@ void WriteBlockScopeOmf2(const AsmRec &rec) {
 // a BLOCK record writes its scope in the module's format.
 class ContentSink51 : public ObjectSink51 {
   public:
-    explicit ContentSink51(bool extended = false) : extended_(extended) {}
+    ContentSink51(const ObjectModule51 &module, bool extended) : module_(module), extended_(extended) {}
     void StartContent(uint16_t segment, uint16_t location) override {
         CurrentSegment51 = segment ? SegmentId51(segment) : 0;
         CodeAddress = location;
@@ -91,7 +91,7 @@ class ContentSink51 : public ObjectSink51 {
     }
     void FlushContent() override { FlushContent51(); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override {
-        ListAsmRec(rec, rec.address, bytes, count, mark);
+        ListAsmRec(rec, rec.address, bytes, count, mark, module_.advancedEncoding);
         if (rec.mnemonic != MN_BLOCK) return;
         if (extended_)
             WriteBlockScopeOmf2(rec);
@@ -100,6 +100,7 @@ class ContentSink51 : public ObjectSink51 {
     }
 
   private:
+    const ObjectModule51 &module_;
     bool extended_;
 };
 
@@ -217,13 +218,12 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 } // namespace
 
 uint32_t CodeAddress = 0;
-bool AdvancedEncoding = false;
 
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
 // code emission read them), its unreachable line records are dropped, and its code segment gets
 // its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
-void SizeCode51() {
+void SizeCode51(ObjectModule51 &module) {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
@@ -234,7 +234,7 @@ void SizeCode51() {
             !TargetCore().WritesExtendedObject())
             WriteVectorSegDef51(VectorAddress(interrupt));
     }
-    RegisterBankMask51 |= ModuleEncoder51().BankMask();
+    module.bankMask |= ModuleEncoder51().BankMask();
 }
 
 namespace {
@@ -254,8 +254,8 @@ void EmitPsocTable51() {
 
 } // namespace
 
-void EmitCode51() {
-    ContentSink51 sink;
+void EmitCode51(const ObjectModule51 &module) {
+    ContentSink51 sink(module, false);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
@@ -274,8 +274,8 @@ void EmitCode51() {
 // The extended path sizes as the OMF-51 path does; its content records carry the number of the
 // function whose code they hold (functions count from 1, data is 0). In object-advanced mode the
 // functions and records are numbered as code objects instead.
-void SizeCodeOmf2() {
-    SizeCode51();
+void SizeCodeOmf2(ObjectModule51 &module) {
+    SizeCode51(module);
     if (Opt.objectAdvanced) NumberCodeObjectsOmf2();
 }
 namespace {
@@ -335,13 +335,13 @@ void EmitCodeAdvancedOmf2() {
 
 } // namespace
 
-void EmitCodeOmf2() {
+void EmitCodeOmf2(const ObjectModule51 &module) {
     if (Opt.objectAdvanced) {
         EmitCodeAdvancedOmf2();
         EmitPsocTableOmf2();
         return;
     }
-    ContentSink51 sink(true);
+    ContentSink51 sink(module, true);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {

@@ -10,13 +10,23 @@
 
 // Encoder state that the listing reads.
 extern uint32_t CodeAddress;
-extern bool AdvancedEncoding;
+
+// The object module being written, made by the back-end driver and handed to the calls below:
+// the module header's model flags (omf51::kModelFloat once any code needs floating point), the
+// register banks its code uses (bit n: bank n; SizeCode51 collects them from the encoder) and
+// whether its code is encoded as relocation items (OBJECTADVANCED: the code listing shows no
+// code bytes).
+struct ObjectModule51 {
+    uint8_t modelFlags = 0;
+    uint8_t bankMask = 0;
+    bool advancedEncoding = false;
+};
 
 // Extended (OMF2) path.
-void SizeCodeOmf2();
-void OpenObjectOmf2();
+void SizeCodeOmf2(ObjectModule51 &module);
+void OpenObjectOmf2(const ObjectModule51 &module);
 void EmitConstSegsOmf2();
-void EmitCodeOmf2();
+void EmitCodeOmf2(const ObjectModule51 &module);
 void EndObjectOmf2();
 // The segment id of an interrupt's vector segment that OpenObjectOmf2 defined (0: none).
 uint16_t VectorSegmentOmf2(int interrupt);
@@ -39,14 +49,14 @@ void FlushLineItemsOmf2();
 uint16_t PrimarySourceFileOmf2();
 
 // OMF-51 path.
-void SizeCode51();
-void OpenObject51();
+void SizeCode51(ObjectModule51 &module);
+void OpenObject51(const ObjectModule51 &module);
 void WriteModuleDefs51();
 void EmitConstSegs51();
 void WriteDebugPublics51();
 void WriteDebugSymbols51(Symbol *listHead);
-void EmitCode51();
-void EndObject51();
+void EmitCode51(const ObjectModule51 &module);
+void EndObject51(const ObjectModule51 &module);
 
 // Assembler source (SRC control).
 void WriteSrcFile();

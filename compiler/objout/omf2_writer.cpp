@@ -59,14 +59,14 @@ void WriteModuleName() {
     FlushRecord51(Omf2Record);
 }
 
-void WriteModuleInfo() {
+void WriteModuleInfo(const ObjectModule51 &module) {
     Omf2Record.Begin(kModuleInfo);
     Omf2Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
     Omf2Record.Byte(0);
     Omf2Record.Byte(TargetFlags());
-    Omf2Record.Byte((ModelFlags51 & omf51::kModelFloat) ? kInfoFloatUsed : 0);
+    Omf2Record.Byte((module.modelFlags & omf51::kModelFloat) ? kInfoFloatUsed : 0);
     Omf2Record.Byte(0);
-    Omf2Record.Byte(RegisterBankMask51);
+    Omf2Record.Byte(module.bankMask);
     Omf2Record.Byte(kInfoLastByte);
     FlushRecord51(Omf2Record);
 }
@@ -431,14 +431,14 @@ uint32_t RegisterMask32(uint16_t mask) {
 
 } // namespace omf2
 
-void OpenObjectOmf2() {
+void OpenObjectOmf2(const ObjectModule51 &module) {
     SetExtendedContent51(true);
     if (ErrorCount != 0) Opt.objectFile = 0;
     if (!Opt.objectFile) return;
     CreateObjectFile(ObjectName);
     if (Opt.amake) WriteMakeInfo51();
     WriteModuleName();
-    WriteModuleInfo();
+    WriteModuleInfo(module);
     WriteSourceFiles();
     WriteTranslator();
     WriteUserClasses();

@@ -23,8 +23,6 @@
 using namespace omf51;
 
 uint16_t CurrentSegment51 = 0;
-uint8_t ModelFlags51 = 0;
-uint8_t RegisterBankMask51 = 0;
 uint16_t CodeObjectNumber = 0;
 
 namespace {
@@ -106,11 +104,11 @@ void WriteMakeInfo51() {
 
 namespace {
 
-void WriteModuleHeader51() {
+void WriteModuleHeader51(uint8_t modelFlags) {
     Record.Begin(kModuleHeader);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Byte(kTranslatorCompiler);
-    Record.Byte(static_cast<uint8_t>(Opt.modelNumber | ModelFlags51));
+    Record.Byte(static_cast<uint8_t>(Opt.modelNumber | modelFlags));
     FlushRecord51(Record);
 }
 
@@ -211,11 +209,11 @@ void WriteSourceName51() {
     FlushRecord51(Record);
 }
 
-void WriteModuleEnd51() {
+void WriteModuleEnd51(uint8_t bankMask) {
     Record.Begin(omf51::kModuleEnd);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Word(0);
-    Record.Byte(RegisterBankMask51);
+    Record.Byte(bankMask);
     Record.Byte(0);
     FlushRecord51(Record);
 }
@@ -392,10 +390,10 @@ void WriteVectorSegDef51(uint16_t address) {
     StartContent51();
 }
 
-void OpenObject51() {
+void OpenObject51(const ObjectModule51 &module) {
     if (Opt.objectFile) CreateObjectFile(ObjectName);
     if (Opt.amake) WriteMakeInfo51();
-    WriteModuleHeader51();
+    WriteModuleHeader51(module.modelFlags);
     StartContent51();
 }
 
@@ -411,7 +409,7 @@ void WriteModuleDefs51() {
     StartContent51();
 }
 
-void EndObject51() {
+void EndObject51(const ObjectModule51 &module) {
     FlushContent51();
     if (Opt.debug) WriteScope51(ModuleName.c_str(), BT_END_MODULE);
     if (Opt.amake) WriteRegisterMasks51(Record, false, true);
@@ -419,7 +417,7 @@ void EndObject51() {
         NumberBrowseRefs();
         WriteBrowseRecords();
     }
-    WriteModuleEnd51();
+    WriteModuleEnd51(module.bankMask);
     // A module of a compilation with errors is never completed; the main program then removes
     // the object file of this name.
     if (ErrorCount == 0 && ObjectFileOpen())

@@ -26,11 +26,6 @@ struct FieldFixup51 {
 
 // Object number of the segment being emitted (0: absolute). The location counter is CodeAddress.
 extern uint16_t CurrentSegment51;
-// Flags of the module header's model byte (omf51::kModelFloat once any code needs floating
-// point); the code generator sets them.
-extern uint8_t ModelFlags51;
-// Register banks the module's code uses (bit n: bank n), collected by the code generator and USING.
-extern uint8_t RegisterBankMask51;
 
 // The id of a segment reference (bit 0x4000 and the segment number) in the records: the
 // segment's object number, 0 for a segment without content.

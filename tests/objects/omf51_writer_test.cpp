@@ -34,12 +34,12 @@ class Omf51Writer : public testing::Test {
         ObjectName = dir_.File("u.OBJ");
         CodeAddress = 0;
         CurrentSegment51 = 0;
-        OpenObject51();
+        OpenObject51(module_);
     }
 
     // Completes the module and answers its records between the header and the end.
     std::vector<std::string> Finish() {
-        EndObject51();
+        EndObject51(module_);
         std::ifstream in(ObjectName, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
@@ -61,6 +61,7 @@ class Omf51Writer : public testing::Test {
     }
 
     testsupport::TempDir dir_;
+    ObjectModule51 module_;
 };
 
 TEST_F(Omf51Writer, ContentCarriesItsFixupsCountedFromItsFirstDataByte) {
