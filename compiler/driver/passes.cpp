@@ -141,24 +141,23 @@ void BackEndPass() {
         NumberSegments();
         if (!Opt.src) {
             OpenObjectOmf2(module);
-            EmitConstSegsOmf2();
+            EmitConstSegsOmf2(module.content);
             EmitCodeOmf2(module);
-            EndObjectOmf2();
+            EndObjectOmf2(module.content);
         }
     } else {
         if (!Opt.src) OpenObject51(module);
         FactorModuleCode();
         SizeCode51(module);
-        CodeAddress = 0;
         if (!Opt.src) {
             NumberSegments();
-            WriteModuleDefs51();
-            EmitConstSegs51();
+            WriteModuleDefs51(module.content);
+            EmitConstSegs51(module.content);
             if (Opt.debugPublics) {
-                WriteDebugPublics51();
+                WriteDebugPublics51(module.content);
             } else {
-                WriteDebugSymbols51(nullptr);
-                WriteDebugSymbols51(GlobalSymbols);
+                WriteDebugSymbols51(module.content, nullptr);
+                WriteDebugSymbols51(module.content, GlobalSymbols);
             }
             EmitCode51(module);
             EndObject51(module);

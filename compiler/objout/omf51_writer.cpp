@@ -22,9 +22,6 @@
 
 using namespace omf51;
 
-uint16_t CurrentSegment51 = 0;
-uint16_t CodeObjectNumber = 0;
-
 namespace {
 
 RecordBuffer Record;          // every record but the fixups
@@ -264,38 +261,38 @@ void FlushRecord51(RecordBuffer &buffer) {
 
 void SetExtendedContent51(bool extended) { ExtendedContent = extended; }
 
-void StartContent51() {
+void StartContent51(const ContentPlace51 &content) {
     if (ExtendedContent) {
         FixupRecord.Begin(omf2::kFixups);
         Record.Begin(omf2::kContent);
-        Record.Word(CodeObjectNumber);
-        Record.Word(CurrentSegment51 & kIdMask);
+        Record.Word(content.codeObject);
+        Record.Word(content.segment & kIdMask);
         Record.Byte(0);
         Record.Byte(omf2::BF_BYTES);
-        Record.Dword(CodeAddress);
+        Record.Dword(content.address);
         return;
     }
     FixupRecord.Begin(kFixupsWide);
     Record.Begin(kContentWide);
-    Record.Word(CurrentSegment51 & kIdMask);
-    Record.Word(static_cast<uint16_t>(CodeAddress));
+    Record.Word(content.segment & kIdMask);
+    Record.Word(static_cast<uint16_t>(content.address));
 }
 
-void FlushContent51() {
+void FlushContent51(const ContentPlace51 &content) {
     if (Record.Type() == ContentType() && Record.ContentLength() > ContentHeaderLength()) {
         FlushRecord51(Record);
         if (FixupRecord.ContentLength() > 0) FlushRecord51(FixupRecord);
     }
-    StartContent51();
+    StartContent51(content);
 }
 
-void EmitByte51(uint8_t value) {
-    ++CodeAddress;
+void EmitByte51(ContentPlace51 &content, uint8_t value) {
+    ++content.address;
     Record.Byte(value);
-    if (Record.PastLimit()) FlushContent51();
+    if (Record.PastLimit()) FlushContent51(content);
 }
 
-void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
+void EmitCodeField51(ContentPlace51 &content, uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
     FieldFixup51 field{fixup.type, 0, 0, fixup.offset, true};
     if (fixup.reference & kExtRefBit) {
         field.refKind = omf51::kRefExternal;
@@ -304,22 +301,22 @@ void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentI
         field.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
         field.refId = segmentId;
     }
-    EmitFixedByte51(value, field);
+    EmitFixedByte51(content, value, field);
 }
 
-void EmitFixedByte51(uint16_t value, const FieldFixup51 &fixup) {
+void EmitFixedByte51(ContentPlace51 &content, uint16_t value, const FieldFixup51 &fixup) {
     const auto location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
     if (fixup.type == kFixupWord || fixup.type == kFixupInBlock) {
         Record.Byte(static_cast<uint8_t>(value >> 8));
-        ++CodeAddress;
+        ++content.address;
     }
     Record.Byte(static_cast<uint8_t>(value & 0xFF));
-    ++CodeAddress;
+    ++content.address;
     if (fixup.relocated) AddFixup51(fixup, location);
-    if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51();
+    if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51(content);
 }
 
-void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
+void EmitReference51(ContentPlace51 &content, uint8_t fixupType, uint16_t reference, uint16_t value) {
     FieldFixup51 field{fixupType, 0, 0, value, true};
     if (reference & kExtRefBit) {
         field.refKind = kRefExternal;
@@ -329,39 +326,39 @@ void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
         field.refId = SegmentId51(reference);
     } else {
         field.relocated = false;
-        return EmitFixedByte51(value, field);
+        return EmitFixedByte51(content, value, field);
     }
-    EmitFixedByte51(0, field);
+    EmitFixedByte51(content, 0, field);
 }
 
-void WriteScope51(const char *name, uint8_t blockType) {
+void WriteScope51(const ContentPlace51 &content, const char *name, uint8_t blockType) {
     Record.Begin(kScope);
     Record.Byte(blockType);
     Record.Name(name ? name : "", name ? std::strlen(name) : 0, true);
     FlushRecord51(Record);
-    FlushContent51();
+    FlushContent51(content);
 }
 
-void StartLineItems51() {
-    FlushContent51();
+void StartLineItems51(const ContentPlace51 &content) {
+    FlushContent51(content);
     Record.Begin(kExtDebugItemsWide);
     Record.Byte(DK_LINE_NUMBERS);
 }
 
-void AddLineItem51(uint16_t line, uint16_t address) {
-    Record.Word(CurrentSegment51 & kIdMask);
+void AddLineItem51(const ContentPlace51 &content, uint16_t line, uint16_t address) {
+    Record.Word(content.segment & kIdMask);
     Record.Word(address);
     Record.Word(line);
-    if (Record.PastLimit()) FlushLineItems51();
+    if (Record.PastLimit()) FlushLineItems51(content);
 }
 
-void FlushLineItems51() {
+void FlushLineItems51(const ContentPlace51 &content) {
     if (Record.ContentLength() <= 1) return; // the item kind alone
     FlushRecord51(Record);
-    StartLineItems51();
+    StartLineItems51(content);
 }
 
-void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
+void WriteTaskRecord51(const ContentPlace51 &content, const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
     Record.Begin(kTaskWide);
@@ -372,10 +369,10 @@ void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
     Record.Byte(static_cast<uint8_t>(task->registerBank));
     Record.Dword(0);
     FlushRecord51(Record);
-    StartContent51();
+    StartContent51(content);
 }
 
-void WriteVectorSegDef51(uint16_t address) {
+void WriteVectorSegDef51(const ContentPlace51 &content, uint16_t address) {
     const uint16_t size = Opt.romModel == ROM_SMALL ? 2 : 3;
     Record.Begin(kSegmentDefsWide);
     Record.Word(0);
@@ -387,31 +384,31 @@ void WriteVectorSegDef51(uint16_t address) {
     Record.Name("", 0, false);
     FlushRecord51(Record);
     ModuleCodeSize += size;
-    StartContent51();
+    StartContent51(content);
 }
 
-void OpenObject51(const ObjectModule51 &module) {
+void OpenObject51(ObjectModule51 &module) {
     if (Opt.objectFile) CreateObjectFile(ObjectName);
     if (Opt.amake) WriteMakeInfo51();
     WriteModuleHeader51(module.modelFlags);
-    StartContent51();
+    StartContent51(module.content);
 }
 
-void WriteModuleDefs51() {
+void WriteModuleDefs51(const ContentPlace51 &content) {
     WriteSegDefs51();
     WriteAbsVarSegDefs51();
     WriteExterns51();
     WritePublics51();
     if (Opt.debug) {
-        WriteScope51(ModuleName.c_str(), BT_BEGIN_MODULE);
+        WriteScope51(content, ModuleName.c_str(), BT_BEGIN_MODULE);
         if (!Opt.plainObject) WriteSourceName51();
     }
-    StartContent51();
+    StartContent51(content);
 }
 
-void EndObject51(const ObjectModule51 &module) {
-    FlushContent51();
-    if (Opt.debug) WriteScope51(ModuleName.c_str(), BT_END_MODULE);
+void EndObject51(ObjectModule51 &module) {
+    FlushContent51(module.content);
+    if (Opt.debug) WriteScope51(module.content, ModuleName.c_str(), BT_END_MODULE);
     if (Opt.amake) WriteRegisterMasks51(Record, false, true);
     if (Opt.browse) {
         NumberBrowseRefs();
