@@ -61,8 +61,9 @@ bool CompileFunction(BackEndFunction &fn, FunctionCode &code) {
     return true;
 }
 
-void CompileFunctions() {
-    if (!IntermediateFile) return;
+CompiledModule CompileFunctions() {
+    CompiledModule module;
+    if (!IntermediateFile) return module;
     std::fflush(IntermediateFile);
     std::fseek(IntermediateFile, 0, SEEK_SET);
     BackEndFunction fn;
@@ -72,11 +73,14 @@ void CompileFunctions() {
         FunctionCode code;
         code.entry = NewFuncRec(fn.header.function);
         code.rec = *code.entry;
-        if (!CompileFunction(fn, code)) break;
+        const bool compiled = CompileFunction(fn, code);
+        module.floatUsed = module.floatUsed || code.floatUsed;
+        if (!compiled) break;
         fn = BackEndFunction{};
     }
     // Later passes append to the work file no more; leave it at its end as the writer did.
     std::fseek(IntermediateFile, 0, SEEK_END);
+    return module;
 }
 
 void FactorModuleCode() {

@@ -8,7 +8,11 @@
 #include "objout/code_intake.h"
 #include "optimiser/back_end.h"
 
-void CompileFunctions();
+// What the module's compiled functions tell its object module: whether any needs floating point.
+struct CompiledModule {
+    bool floatUsed = false;
+};
+CompiledModule CompileFunctions();
 
 // One function whose header has been read: its settings restored, its triples read back,
 // optimised and given their location codes (the optimiser), its instructions generated (the code

@@ -96,6 +96,14 @@ void BuildInto(CodegenWork *work) { Work = work; }
 
 const Symbol *BuiltFunction() { return Work && Work->code ? Work->code->rec.function : nullptr; }
 
+FunctionCode &BuiltCode() {
+    CodegenWork &work = Building();
+    if (work.code) return *work.code;
+    ReportInternalError("CodegenWork");
+    static FunctionCode unused;
+    return unused;
+}
+
 AsmRec &BuiltRec() { return Building().rec; }
 
 TripleGenState &Gen() { return Building().gen; }

@@ -102,6 +102,8 @@ struct CodegenWork {
 // end), and the symbol of that work's function (its FuncRec's; null without one).
 void BuildInto(CodegenWork *work);
 const Symbol *BuiltFunction();
+// The function's code that the builder's work fills.
+FunctionCode &BuiltCode();
 // The record being filled, the operand slot under its cursor, and the slot before the cursor (the
 // one the last operand went into, when it went to the next free slot).
 AsmRec &BuiltRec();

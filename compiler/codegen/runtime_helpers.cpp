@@ -4,9 +4,8 @@
 
 #include "codegen/asm_builder.h"
 #include "module/segments.h"
+#include "objout/code_intake.h"
 #include "target/core.h"
-
-uint8_t ModuleModelFlags = 0;
 
 namespace {
 
@@ -396,12 +395,9 @@ uint16_t ExternalOf(uint16_t routine) {
 
 RuntimeHelper RuntimeHelperTable[kRuntimeHelperCount];
 
-void ResetRuntimeHelpers() {
-    std::memcpy(RuntimeHelperTable, kInitialRows, sizeof kInitialRows);
-    ModuleModelFlags = 0;
-}
+void ResetRuntimeHelpers() { std::memcpy(RuntimeHelperTable, kInitialRows, sizeof kInitialRows); }
 
-void MarkFloatUsed() { ModuleModelFlags |= kModelFloatUsed; }
+void MarkFloatUsed() { BuiltCode().floatUsed = true; }
 
 void CallRuntime(uint16_t routine, uint8_t kind) {
     RuntimeHelper &row = RuntimeHelperTable[routine];

@@ -306,10 +306,6 @@ enum RuntimeRoutine : uint16_t {
     RT_MD2 = 349
 };
 
-// The module's model byte flags that the object header carries.
-constexpr uint8_t kModelFloatUsed = 0x10;
-extern uint8_t ModuleModelFlags;
-
 // The row as an operand of the current instruction under the cursor (operand kind 0: 224 for
 // absolute values, 225 for the others), with its register-use operand in the next slot.
 void CallRuntime(uint16_t routine, uint8_t kind);
@@ -317,7 +313,7 @@ void SetRuntimeOperand(uint16_t routine);
 // CALL of the routine (MODE2PP names its generic-pointer forms instead, and the SDATA control the
 // SDATA forms of its PDATA routines).
 void CallRuntimeRoutine(uint16_t routine);
-// Marks the module as using floating point.
+// Marks the function's code being built as using floating point (FunctionCode::floatUsed).
 void MarkFloatUsed();
 // Back to the table's first state (a new module, tests).
 void ResetRuntimeHelpers();

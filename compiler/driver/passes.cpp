@@ -15,7 +15,6 @@
 #include "base/source_position.h"
 #include "base/work_files.h"
 #include "break_signals.h"
-#include "codegen/runtime_helpers.h"
 #include "driver/banner.h"
 #include "driver/control_scanner.h"
 #include "driver/controls.h"
@@ -130,38 +129,38 @@ void BackEndPass() {
             std::fclose(f);
         }
     }
-    if (Opt.objectAdvanced) AdvancedEncoding = true;
-    CompileFunctions();
+    ObjectModule51 module;
+    module.advancedEncoding = Opt.objectAdvanced != 0;
+    const CompiledModule compiled = CompileFunctions();
     // The module header tells the linker to add the floating-point library.
-    ModelFlags51 = (ModuleModelFlags & kModelFloatUsed) ? omf51::kModelFloat : uint8_t{0};
+    module.modelFlags = compiled.floatUsed ? omf51::kModelFloat : uint8_t{0};
     bool extendedPath = TargetCore().WritesExtendedObject();
     if (extendedPath) {
         FactorModuleCode();
-        SizeCodeOmf2();
+        SizeCodeOmf2(module);
         NumberSegments();
         if (!Opt.src) {
-            OpenObjectOmf2();
-            EmitConstSegsOmf2();
-            EmitCodeOmf2();
-            EndObjectOmf2();
+            OpenObjectOmf2(module);
+            EmitConstSegsOmf2(module.content);
+            EmitCodeOmf2(module);
+            EndObjectOmf2(module.content);
         }
     } else {
-        if (!Opt.src) OpenObject51();
+        if (!Opt.src) OpenObject51(module);
         FactorModuleCode();
-        SizeCode51();
-        CodeAddress = 0;
+        SizeCode51(module);
         if (!Opt.src) {
             NumberSegments();
-            WriteModuleDefs51();
-            EmitConstSegs51();
+            WriteModuleDefs51(module.content);
+            EmitConstSegs51(module.content);
             if (Opt.debugPublics) {
-                WriteDebugPublics51();
+                WriteDebugPublics51(module.content);
             } else {
-                WriteDebugSymbols51(nullptr);
-                WriteDebugSymbols51(GlobalSymbols);
+                WriteDebugSymbols51(module.content, nullptr);
+                WriteDebugSymbols51(module.content, GlobalSymbols);
             }
-            EmitCode51();
-            EndObject51();
+            EmitCode51(module);
+            EndObject51(module);
         }
     }
     ListSymbols();

@@ -16,13 +16,15 @@
 // stage: the working copy of its FuncRec (copied over its entry in the module's FuncRec list when
 // the function is done), from BeginFunctionCode on its instruction list for the encoder (the
 // last entry of ModuleCode51, valid until the next function begins; without it the intake takes
-// nothing), and the peephole's hand-over: the records it released and the registers they modify
-// since the function's ENTER, and the code offset the intake has reached with them.
+// nothing), the peephole's hand-over: the records it released and the registers they modify
+// since the function's ENTER, and the code offset the intake has reached with them; and whether
+// the code generator called a floating-point routine for it.
 struct FunctionCode {
     FuncRec *entry = nullptr;
     FuncRec rec{};
     CodeFunction51 *list = nullptr;
     ReleasedCode released;
+    bool floatUsed = false;
 };
 
 // A new module: forgets the functions' code and makes a new encoder from the controls.

@@ -15,15 +15,15 @@ constexpr int kCodeByteColumns = 6; // byte slots of the code column, shown or b
 constexpr char kLineIndent[] = "                                           "; // before a source-line mark
 
 // "%04X " with the address, the code bytes in hex padded to six slots, the relocation mark; all
-// blank under OBJECTADVANCED.
-void AddCodePart(std::string &line, uint32_t address, const uint8_t *bytes, int count, char mark) {
+// blank with `blankCode`.
+void AddCodePart(std::string &line, uint32_t address, const uint8_t *bytes, int count, char mark, bool blankCode) {
     std::string part;
     AddFormatted(part, "%04X ", address & 0xFFFF);
     const int shown = count < kListedCodeBytes ? count : kListedCodeBytes;
     for (int i = 0; i < shown; ++i) AddFormatted(part, "%02X", bytes[i]);
     for (int i = shown; i < kCodeByteColumns; ++i) part += "  ";
     part += mark == ' ' || mark == '\0' ? std::string("   ") : std::string(1, mark) + "  ";
-    line += AdvancedEncoding ? std::string(part.size(), ' ') : part;
+    line += blankCode ? std::string(part.size(), ' ') : part;
 }
 
 void AddMnemonic(std::string &line, const char *name) {
@@ -40,7 +40,7 @@ void AddMovbOperand(std::string &line, const AsmOperand &op, uint8_t size) {
 
 } // namespace
 
-void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark) {
+void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark, bool blankCode) {
     if (!Opt.codeListing || IsDeleted(rec)) return;
     std::string line;
     switch (rec.mnemonic) {
@@ -66,9 +66,9 @@ void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int c
         if (count == 0) {
             AddFormatted(line, "%04X", address & 0xFFFF);
             line += "        ";
-            if (AdvancedEncoding) line = std::string(line.size(), ' ');
+            if (blankCode) line = std::string(line.size(), ' ');
         } else {
-            AddCodePart(line, address, bytes, count, mark);
+            AddCodePart(line, address, bytes, count, mark, blankCode);
         }
         switch (rec.mnemonic) {
         case MN_LAB:

@@ -10,5 +10,6 @@
 constexpr int kListedCodeBytes = 5;
 
 // Lists an encoded record when the CODE listing is on: `address` is where its code starts,
-// `bytes` its `count` code bytes and `mark` 'R' (segment), 'E' (external) or ' '.
-void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark);
+// `bytes` its `count` code bytes and `mark` 'R' (segment), 'E' (external) or ' '; `blankCode`
+// (OBJECTADVANCED) blanks the address and code columns.
+void ListAsmRec(const AsmRec &rec, uint32_t address, const uint8_t *bytes, int count, char mark, bool blankCode);

@@ -48,28 +48,28 @@ const Symbol *BlockEnd(const Symbol *first) {
 
 // The block scopes of the extended debug form: a BLOCK record that names the first symbol of
 // its block opens the block, one without a symbol closes it.
-void WriteBlockScope51(const AsmRec &rec) {
-    FlushContent51();
+void WriteBlockScope51(const ContentPlace51 &content, const AsmRec &rec) {
+    FlushContent51(content);
     if (!DebugOutput()) return;
     if (Symbol *first = BlockFirstSymbol(rec)) {
-        WriteScope51(nullptr, omf51::BT_BEGIN_BLOCK);
-        WriteBlockSymbols51(first, BlockEnd(first));
+        WriteScope51(content, nullptr, omf51::BT_BEGIN_BLOCK);
+        WriteBlockSymbols51(content, first, BlockEnd(first));
     } else {
-        WriteScope51(nullptr, omf51::BT_END_BLOCK);
+        WriteScope51(content, nullptr, omf51::BT_END_BLOCK);
     }
 }
 
 // The extended format's block scopes: a BLOCK record that names the first symbol of its block
 // opens a scope at its address and writes the block's debug symbols, one without a symbol closes
 // the scope.
-void WriteBlockScopeOmf2(const AsmRec &rec) {
-    FlushContent51();
+void WriteBlockScopeOmf2(const ContentPlace51 &content, const AsmRec &rec) {
+    FlushContent51(content);
     if (!DebugOutput()) return;
     if (Symbol *first = BlockFirstSymbol(rec)) {
-        WriteScopeBeginOmf2(nullptr, nullptr, CodeObjectNumber, CurrentSegment51, rec.address);
-        WriteLocalSymbolsOmf2(first, BlockEnd(first));
+        WriteScopeBeginOmf2(content, nullptr, nullptr, content.codeObject, content.segment, rec.address);
+        WriteLocalSymbolsOmf2(content, first, BlockEnd(first));
     } else {
-        WriteScopeEndOmf2(rec.address);
+        WriteScopeEndOmf2(content, rec.address);
     }
 }
 
@@ -78,28 +78,29 @@ void WriteBlockScopeOmf2(const AsmRec &rec) {
 // a BLOCK record writes its scope in the module's format.
 class ContentSink51 : public ObjectSink51 {
   public:
-    explicit ContentSink51(bool extended = false) : extended_(extended) {}
+    ContentSink51(ObjectModule51 &module, bool extended) : module_(module), extended_(extended) {}
     void StartContent(uint16_t segment, uint16_t location) override {
-        CurrentSegment51 = segment ? SegmentId51(segment) : 0;
-        CodeAddress = location;
-        StartContent51();
+        module_.content.segment = segment ? SegmentId51(segment) : 0;
+        module_.content.address = location;
+        StartContent51(module_.content);
     }
-    void EmitByte(uint8_t byte) override { EmitByte51(byte); }
+    void EmitByte(uint8_t byte) override { EmitByte51(module_.content, byte); }
     void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
         const uint16_t segmentId = (fixup.reference & kSegRefBit) ? SegmentId51(fixup.reference) : 0;
-        EmitCodeField51(value, fixup, segmentId);
+        EmitCodeField51(module_.content, value, fixup, segmentId);
     }
-    void FlushContent() override { FlushContent51(); }
+    void FlushContent() override { FlushContent51(module_.content); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char mark) override {
-        ListAsmRec(rec, rec.address, bytes, count, mark);
+        ListAsmRec(rec, rec.address, bytes, count, mark, module_.advancedEncoding);
         if (rec.mnemonic != MN_BLOCK) return;
         if (extended_)
-            WriteBlockScopeOmf2(rec);
+            WriteBlockScopeOmf2(module_.content, rec);
         else if (!Opt.plainObject)
-            WriteBlockScope51(rec);
+            WriteBlockScope51(module_.content, rec);
     }
 
   private:
+    ObjectModule51 &module_;
     bool extended_;
 };
 
@@ -113,28 +114,28 @@ Symbol *ParametersOf(const CodeFunction51 &fn) {
 }
 
 // The debug items of the function's C labels, each where its label record stands.
-void WriteLabelItems51(const CodeFunction51 &fn) {
+void WriteLabelItems51(const ContentPlace51 &content, const CodeFunction51 &fn) {
     for (const AsmRec *rec = fn.first; rec; rec = rec->next)
         if (!IsDeleted(*rec) && rec->mnemonic == MN_LAB && rec->op[0].kind == OK_NAMED_LABEL && rec->op[0].symbol &&
             rec->op[0].symbol->sclass == SC_LABEL)
-            WriteLabelItem51(rec->op[0].symbol, SegmentId51(fn.segment), static_cast<uint16_t>(rec->address));
+            WriteLabelItem51(content, rec->op[0].symbol, SegmentId51(fn.segment), static_cast<uint16_t>(rec->address));
 }
 
 // What the function's code begins with: its kernel task record, its interrupt vector, and with
 // debug output its label items, its scope and the items of its parameters (its own block's
 // scope is opened by that block's BLOCK record, as any other block's).
-void StartFunction51(const CodeFunction51 &fn, ContentSink51 &sink) {
+void StartFunction51(ContentPlace51 &content, const CodeFunction51 &fn, ContentSink51 &sink) {
     const uint16_t segmentId = SegmentId51(fn.segment);
-    if (fn.symbol) WriteTaskRecord51(fn.symbol, segmentId);
+    if (fn.symbol) WriteTaskRecord51(content, fn.symbol, segmentId);
     const int interrupt = InterruptOf(fn);
     if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc)
         ModuleEncoder51().EmitVectorJump(fn, VectorAddress(interrupt), sink);
     if (!DebugOutput()) return;
-    if (fn.sharedCode) WriteCommonCodeItem51(fn.name, segmentId);
-    WriteLabelItems51(fn);
-    WriteScope51(fn.name, omf51::BT_BEGIN_FUNCTION);
-    if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(parameters);
-    if (Opt.plainObject) WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+    if (fn.sharedCode) WriteCommonCodeItem51(content, fn.name, segmentId);
+    WriteLabelItems51(content, fn);
+    WriteScope51(content, fn.name, omf51::BT_BEGIN_FUNCTION);
+    if (Symbol *parameters = ParametersOf(fn)) WriteDebugSymbols51(content, parameters);
+    if (Opt.plainObject) WriteScope51(content, fn.name, omf51::BT_END_FUNCTION);
 }
 
 bool HasNoLines(const CodeFunction51 &fn) { return FunctionHasNoLines(fn.symbol); }
@@ -161,22 +162,22 @@ template <typename F> void ForEachLineItem(const CodeFunction51 &fn, F item) {
     }
 }
 
-void WriteLineNumbers51(const CodeFunction51 &fn) {
-    FlushContent51();
+void WriteLineNumbers51(const ContentPlace51 &content, const CodeFunction51 &fn) {
+    FlushContent51(content);
     bool started = false;
     ForEachLineItem(fn, [&](const AsmRec &rec) {
-        if (!started) StartLineItems51();
+        if (!started) StartLineItems51(content);
         started = true;
-        AddLineItem51(rec.op[0].value, static_cast<uint16_t>(rec.address));
+        AddLineItem51(content, rec.op[0].value, static_cast<uint16_t>(rec.address));
     });
-    if (started) FlushLineItems51();
-    FlushContent51();
+    if (started) FlushLineItems51(content);
+    FlushContent51(content);
 }
 
 // The extended format's line numbers name each line's source file: the LINE record's source
 // byte, where 0 stands for the compiled file.
-void WriteLineNumbersOmf2(const CodeFunction51 &fn) {
-    FlushContent51();
+void WriteLineNumbersOmf2(const ContentPlace51 &content, const CodeFunction51 &fn) {
+    FlushContent51(content);
     const uint16_t segment = SegmentId51(fn.segment), primary = PrimarySourceFileOmf2();
     ForEachLineItem(fn, [&](const AsmRec &rec) {
         AddLineItemOmf2(rec.op[0].sclass ? rec.op[0].sclass : primary, segment, rec.op[0].value, rec.address);
@@ -216,14 +217,11 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 
 } // namespace
 
-uint32_t CodeAddress = 0;
-bool AdvancedEncoding = false;
-
 // Every function's instructions get their final forms, sizes and addresses (the SRC file and the
 // code emission read them), its unreachable line records are dropped, and its code segment gets
 // its size. An interrupt function's vector takes
 // an absolute code segment of its own, defined ahead of the module's segments.
-void SizeCode51() {
+void SizeCode51(ObjectModule51 &module) {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
@@ -232,75 +230,76 @@ void SizeCode51() {
         const int interrupt = InterruptOf(functions[i]);
         if (interrupt != kNoInterrupt && Opt.intVectors && !Opt.psoc && !Opt.src &&
             !TargetCore().WritesExtendedObject())
-            WriteVectorSegDef51(VectorAddress(interrupt));
+            WriteVectorSegDef51(module.content, VectorAddress(interrupt));
     }
-    RegisterBankMask51 |= ModuleEncoder51().BankMask();
+    module.bankMask |= ModuleEncoder51().BankMask();
 }
 
 namespace {
 
 // The PSOC vector table's rows: the low and the high byte of the start of each function's code.
-void EmitPsocTable51() {
+void EmitPsocTable51(ContentPlace51 &content) {
     if (ErrorCount > 0) return;
     for (const PsocRow &row : PsocTable()) {
-        CurrentSegment51 = 0;
-        CodeAddress = PsocRowAddress(row.number);
-        StartContent51();
-        EmitReference51(omf51::kFixupLow, row.function->segment, 0);
-        EmitReference51(omf51::kFixupHigh, row.function->segment, 0);
-        FlushContent51();
+        content.segment = 0;
+        content.address = PsocRowAddress(row.number);
+        StartContent51(content);
+        EmitReference51(content, omf51::kFixupLow, row.function->segment, 0);
+        EmitReference51(content, omf51::kFixupHigh, row.function->segment, 0);
+        FlushContent51(content);
     }
 }
 
 } // namespace
 
-void EmitCode51() {
-    ContentSink51 sink;
+void EmitCode51(ObjectModule51 &module) {
+    ContentPlace51 &content = module.content;
+    ContentSink51 sink(module, false);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         const CodeFunction51 &fn = functions[i];
         NoteBlockStarts(fn);
-        StartFunction51(fn, sink);
+        StartFunction51(content, fn, sink);
         ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
         if (!DebugOutput()) continue;
-        WriteLineNumbers51(fn);
+        WriteLineNumbers51(content, fn);
         if (Opt.plainObject) continue;
-        WriteScope51(fn.name, omf51::BT_END_FUNCTION);
+        WriteScope51(content, fn.name, omf51::BT_END_FUNCTION);
     }
-    EmitPsocTable51();
+    EmitPsocTable51(content);
 }
 
 // The extended path sizes as the OMF-51 path does; its content records carry the number of the
 // function whose code they hold (functions count from 1, data is 0). In object-advanced mode the
 // functions and records are numbered as code objects instead.
-void SizeCodeOmf2() {
-    SizeCode51();
+void SizeCodeOmf2(ObjectModule51 &module) {
+    SizeCode51(module);
     if (Opt.objectAdvanced) NumberCodeObjectsOmf2();
 }
 namespace {
 
 // A jump to the start of the function's code, alone in the content of a vector's absolute segment.
-void EmitVectorJumpOmf2(const CodeFunction51 &fn, uint16_t segment, ContentSink51 &sink) {
-    FlushContent51();
-    CurrentSegment51 = segment;
-    CodeAddress = 0;
-    StartContent51();
+void EmitVectorJumpOmf2(ContentPlace51 &content, const CodeFunction51 &fn, uint16_t segment, ContentSink51 &sink) {
+    FlushContent51(content);
+    content.segment = segment;
+    content.address = 0;
+    StartContent51(content);
     ModuleEncoder51().EmitAlone(ModuleEncoder51().VectorJump(fn), sink);
-    FlushContent51();
+    FlushContent51(content);
 }
 
 // The PSOC vector table's rows, each alone in its absolute segment: the low and the high byte of
 // the start of the function's code.
-void EmitPsocTableOmf2() {
+void EmitPsocTableOmf2(ContentPlace51 &content) {
     for (const PsocRow &row : PsocTable()) {
-        FlushContent51();
-        CurrentSegment51 = PsocSegmentOmf2(row.number);
-        CodeAddress = 0;
-        StartContent51();
-        EmitReference51(omf2::FT_LOW_BYTE, row.function->segment, 0);
-        EmitReference51(omf2::FT_HIGH_BYTE, row.function->segment, 0);
-        FlushContent51();
+        FlushContent51(content);
+        content.segment = PsocSegmentOmf2(row.number);
+        content.address = 0;
+        StartContent51(content);
+        EmitReference51(content, omf2::FT_LOW_BYTE, row.function->segment, 0);
+        EmitReference51(content, omf2::FT_HIGH_BYTE, row.function->segment, 0);
+        FlushContent51(content);
     }
 }
 
@@ -310,60 +309,61 @@ namespace {
 
 // Object-advanced mode: each function as relocation items, with DEBUG between its scope records
 // with its parameters' and blocks' debug symbols.
-void EmitCodeAdvancedOmf2() {
+void EmitCodeAdvancedOmf2(ContentPlace51 &content) {
     BeginItemsOmf2();
     for (const CodeFunction51 &fn : ModuleCode51()) {
-        CodeObjectNumber = static_cast<uint16_t>(FunctionObjectOmf2(fn.symbol));
-        CurrentSegment51 = SegmentId51(fn.segment);
+        content.codeObject = static_cast<uint16_t>(FunctionObjectOmf2(fn.symbol));
+        content.segment = SegmentId51(fn.segment);
         WriteTaskItemOmf2(fn);
         if (DebugOutput()) {
             NoteBlockStarts(fn);
-            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(fn.name, CurrentSegment51);
-            WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, CurrentSegment51, 0);
-            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
+            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(content, fn.name, content.segment);
+            WriteScopeBeginOmf2(content, fn.symbol, fn.name, content.codeObject, content.segment, 0);
+            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(content, parameters, nullptr);
         }
-        WriteFunctionItemsOmf2(fn, [](const AsmRec &block) {
-            CodeObjectNumber = static_cast<uint16_t>(RecordObjectOmf2(block));
-            WriteBlockScopeOmf2(block);
+        WriteFunctionItemsOmf2(fn, [&content](const AsmRec &block) {
+            content.codeObject = static_cast<uint16_t>(RecordObjectOmf2(block));
+            WriteBlockScopeOmf2(content, block);
         });
-        if (DebugOutput()) WriteScopeEndOmf2(fn.size ? fn.size - 1 : 0);
+        if (DebugOutput()) WriteScopeEndOmf2(content, fn.size ? fn.size - 1 : 0);
     }
     WriteVectorItemsOmf2();
-    CodeObjectNumber = 0;
-    CurrentSegment51 = 0;
+    content.codeObject = 0;
+    content.segment = 0;
 }
 
 } // namespace
 
-void EmitCodeOmf2() {
+void EmitCodeOmf2(ObjectModule51 &module) {
+    ContentPlace51 &content = module.content;
     if (Opt.objectAdvanced) {
-        EmitCodeAdvancedOmf2();
-        EmitPsocTableOmf2();
+        EmitCodeAdvancedOmf2(content);
+        EmitPsocTableOmf2(content);
         return;
     }
-    ContentSink51 sink(true);
+    ContentSink51 sink(module, true);
     if (Opt.codeListing) StartCodeListing();
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
         const CodeFunction51 &fn = functions[i];
-        CodeObjectNumber = static_cast<uint16_t>(i + 1);
-        if (fn.symbol) WriteTaskRecordOmf2(fn.symbol, SegmentId51(fn.segment));
+        content.codeObject = static_cast<uint16_t>(i + 1);
+        if (fn.symbol) WriteTaskRecordOmf2(content, fn.symbol, SegmentId51(fn.segment));
         // An interrupt function's vector jump and a system-vector function's jump, each in the
         // vector's own absolute segment.
-        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(fn))) EmitVectorJumpOmf2(fn, vector, sink);
-        if (const uint16_t vector = SystemVectorSegmentOmf2(fn.symbol)) EmitVectorJumpOmf2(fn, vector, sink);
+        if (const uint16_t vector = VectorSegmentOmf2(InterruptOf(fn))) EmitVectorJumpOmf2(content, fn, vector, sink);
+        if (const uint16_t vector = SystemVectorSegmentOmf2(fn.symbol)) EmitVectorJumpOmf2(content, fn, vector, sink);
         if (DebugOutput()) {
             NoteBlockStarts(fn);
-            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(fn.name, SegmentId51(fn.segment));
-            WriteScopeBeginOmf2(fn.symbol, fn.name, CodeObjectNumber, SegmentId51(fn.segment), 0);
-            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(parameters, nullptr);
+            if (fn.sharedCode) WriteCommonCodeSymbolOmf2(content, fn.name, SegmentId51(fn.segment));
+            WriteScopeBeginOmf2(content, fn.symbol, fn.name, content.codeObject, SegmentId51(fn.segment), 0);
+            if (Symbol *parameters = ParametersOf(fn)) WriteLocalSymbolsOmf2(content, parameters, nullptr);
         }
         ModuleEncoder51().EmitFunction(fn, static_cast<int>(i), sink);
         if (!DebugOutput()) continue;
-        WriteLineNumbersOmf2(fn);
-        WriteScopeEndOmf2(fn.size ? fn.size - 1 : 0);
+        WriteLineNumbersOmf2(content, fn);
+        WriteScopeEndOmf2(content, fn.size ? fn.size - 1 : 0);
     }
-    FlushContent51();
-    CodeObjectNumber = 0;
-    EmitPsocTableOmf2();
+    FlushContent51(content);
+    content.codeObject = 0;
+    EmitPsocTableOmf2(content);
 }

@@ -197,20 +197,20 @@ void WriteModuleSymbolsOmf2() {
     FlushSymbols();
 }
 
-void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end) {
+void WriteLocalSymbolsOmf2(const ContentPlace51 &content, Symbol *first, const Symbol *end) {
     if (!first || !DebugWanted()) return;
-    FlushContent51();
+    FlushContent51(content);
     DebugRecord.Begin(kDebugSymbols);
     for (const Symbol *s = first; s && s != end && s->level == first->level; s = s->next)
         if (s->sclass == SC_STATIC || s->sclass == SC_AUTO || s->sclass == SC_PARAM || s->sclass == SC_LABEL)
             DebugSymbol(s);
     FlushSymbols();
-    FlushContent51();
+    FlushContent51(content);
 }
 
-void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment) {
+void WriteCommonCodeSymbolOmf2(const ContentPlace51 &content, const char *name, uint16_t segment) {
     if (!DebugWanted()) return;
-    FlushContent51();
+    FlushContent51(content);
     DebugRecord.Begin(kDebugSymbols);
     DebugRecord.Word(segment);
     FlaggedDword(DebugRecord, 0, BF_BYTES);
@@ -218,5 +218,5 @@ void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment) {
     DebugRecord.Word(kTypeIndexCode);
     Name(name);
     FlushSymbols();
-    FlushContent51();
+    FlushContent51(content);
 }

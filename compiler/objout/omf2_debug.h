@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/records.h"
+#include "objout/omf51_writer.h"
 
 // The memory class of a symbol (bits BIT, functions CODE, variables by their memory space), or of
 // the memory or segment type of an entry without a symbol (omf2_writer.cpp).
@@ -25,7 +26,7 @@ void WriteModuleSymbolsOmf2();
 // With DEBUG: the debug symbols of one scope, from `first` along the chain while the scope level
 // stays that of `first`, ending before `end` (null for none): statics, automatic variables,
 // parameters and labels.
-void WriteLocalSymbolsOmf2(Symbol *first, const Symbol *end);
+void WriteLocalSymbolsOmf2(const ContentPlace51 &content, Symbol *first, const Symbol *end);
 // With DEBUG: the debug symbol of the common-code function, a CODE symbol at the start of its
 // segment (object number `segment`).
-void WriteCommonCodeSymbolOmf2(const char *name, uint16_t segment);
+void WriteCommonCodeSymbolOmf2(const ContentPlace51 &content, const char *name, uint16_t segment);

@@ -59,14 +59,14 @@ void WriteModuleName() {
     FlushRecord51(Omf2Record);
 }
 
-void WriteModuleInfo() {
+void WriteModuleInfo(const ObjectModule51 &module) {
     Omf2Record.Begin(kModuleInfo);
     Omf2Record.Byte(static_cast<uint8_t>(kModelCodeBase + Opt.memoryModel));
     Omf2Record.Byte(0);
     Omf2Record.Byte(TargetFlags());
-    Omf2Record.Byte((ModelFlags51 & omf51::kModelFloat) ? kInfoFloatUsed : 0);
+    Omf2Record.Byte((module.modelFlags & omf51::kModelFloat) ? kInfoFloatUsed : 0);
     Omf2Record.Byte(0);
-    Omf2Record.Byte(RegisterBankMask51);
+    Omf2Record.Byte(module.bankMask);
     Omf2Record.Byte(kInfoLastByte);
     FlushRecord51(Omf2Record);
 }
@@ -431,14 +431,14 @@ uint32_t RegisterMask32(uint16_t mask) {
 
 } // namespace omf2
 
-void OpenObjectOmf2() {
+void OpenObjectOmf2(const ObjectModule51 &module) {
     SetExtendedContent51(true);
     if (ErrorCount != 0) Opt.objectFile = 0;
     if (!Opt.objectFile) return;
     CreateObjectFile(ObjectName);
     if (Opt.amake) WriteMakeInfo51();
     WriteModuleName();
-    WriteModuleInfo();
+    WriteModuleInfo(module);
     WriteSourceFiles();
     WriteTranslator();
     WriteUserClasses();
@@ -453,11 +453,11 @@ void OpenObjectOmf2() {
     WriteModuleSymbolsOmf2();
 }
 
-void EmitConstSegsOmf2() { EmitConstSegs51(); }
+void EmitConstSegsOmf2(ContentPlace51 &content) { EmitConstSegs51(content); }
 
-void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t codeObject, uint16_t segment,
-                         uint32_t offset) {
-    FlushContent51();
+void WriteScopeBeginOmf2(const ContentPlace51 &content, const Symbol *function, const char *name, uint16_t codeObject,
+                         uint16_t segment, uint32_t offset) {
+    FlushContent51(content);
     const uint16_t typeIndex = function ? TypeIndexOmf2(function->type) : 0;
     Omf2Record.Begin(kScopeBegin);
     Omf2Record.Word(codeObject);
@@ -471,8 +471,8 @@ void WriteScopeBeginOmf2(const Symbol *function, const char *name, uint16_t code
     FlushRecord51(Omf2Record);
 }
 
-void WriteScopeEndOmf2(uint32_t endOffset) {
-    FlushContent51();
+void WriteScopeEndOmf2(const ContentPlace51 &content, uint32_t endOffset) {
+    FlushContent51(content);
     Omf2Record.Begin(kScopeEnd);
     FlaggedDword(Omf2Record, endOffset, BF_BYTES);
     FlushRecord51(Omf2Record);
@@ -527,10 +527,10 @@ uint16_t PsocSegmentOmf2(int row) {
     return it == PsocSegments.end() ? 0 : it->second;
 }
 
-void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment) {
+void WriteTaskRecordOmf2(const ContentPlace51 &content, const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
-    FlushContent51();
+    FlushContent51(content);
     Omf2Record.Begin(kTask);
     Omf2Record.Word(segment);
     Omf2Record.Byte(0);
@@ -540,10 +540,10 @@ void WriteTaskRecordOmf2(const Symbol *function, uint16_t segment) {
     Omf2Record.Byte(static_cast<uint8_t>(task->registerBank));
     Omf2Record.Dword(0);
     FlushRecord51(Omf2Record);
-    StartContent51();
+    StartContent51(content);
 }
 
-void EndObjectOmf2() {
+void EndObjectOmf2(const ContentPlace51 &content) {
     if (ErrorCount != 0) Opt.objectFile = 0;
     if (!Opt.objectFile || !ObjectFileOpen()) {
         DiscardObjectFile();
@@ -554,7 +554,7 @@ void EndObjectOmf2() {
         NumberBrowseRefs();
         WriteBrowseRecords();
     }
-    FlushContent51();
+    FlushContent51(content);
     WriteModuleEnd();
     CommitObjectFile();
 }

@@ -24,84 +24,86 @@ bool IsBitVariable(const Symbol *s) { return s->type && s->type->kind == TK_BIT;
 
 // Emits `addend` bytes past a symbol's address with a fixup of the given type against the
 // symbol's segment or external; an absolute symbol's address is written as it is.
-void EmitSymbolReference(const Symbol *s, uint16_t addend, uint8_t fixupType) {
+void EmitSymbolReference(ContentPlace51 &content, const Symbol *s, uint16_t addend, uint8_t fixupType) {
     const bool external = (s->segRef & kExtRefBit) != 0;
-    EmitReference51(fixupType, s->segRef, static_cast<uint16_t>(external ? addend : SymbolAddress51(s) + addend));
+    EmitReference51(content, fixupType, s->segRef,
+                    static_cast<uint16_t>(external ? addend : SymbolAddress51(s) + addend));
 }
 
 // A value of `bytes` bytes, most significant first.
-void EmitValueBytes(uint32_t value, unsigned bytes) {
-    for (unsigned i = bytes; i-- > 0;) EmitByte51(static_cast<uint8_t>(value >> (8 * i)));
+void EmitValueBytes(ContentPlace51 &content, uint32_t value, unsigned bytes) {
+    for (unsigned i = bytes; i-- > 0;) EmitByte51(content, static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // A bit variable's ?C_INITSEG entry: the entry mark, then its bit address with the value in bit 7.
-void EmitBitEntry(const Symbol *object, uint32_t value) {
-    EmitByte51(kInitBitEntry);
-    EmitSymbolReference(object, value ? kInitBitValue : 0, kFixupBit);
+void EmitBitEntry(ContentPlace51 &content, const Symbol *object, uint32_t value) {
+    EmitByte51(content, kInitBitEntry);
+    EmitSymbolReference(content, object, value ? kInitBitValue : 0, kFixupBit);
 }
 
-void EmitValue(const InitRec &r) {
+void EmitValue(ContentPlace51 &content, const InitRec &r) {
     switch (r.column) {
     case TC_VOID:
     case TC_BIT:
     case TC_CHAR:
     case TC_UCHAR:
-    case TC_OFFS1: EmitValueBytes(r.value, 1); break;
+    case TC_OFFS1: EmitValueBytes(content, r.value, 1); break;
     case TC_INT:
     case TC_UINT:
-    case TC_OFFS2: EmitValueBytes(r.value, 2); break;
+    case TC_OFFS2: EmitValueBytes(content, r.value, 2); break;
     case TC_LONG:
     case TC_ULONG:
-    case TC_FLOAT: EmitValueBytes(r.value, 4); break;
+    case TC_FLOAT: EmitValueBytes(content, r.value, 4); break;
     case TC_PTR: // memory space in the high half, address in the low half
-        EmitByte51(MspacePtrTag(static_cast<uint8_t>(r.value >> 16)));
-        EmitValueBytes(r.value & 0xFFFF, 2);
+        EmitByte51(content, MspacePtrTag(static_cast<uint8_t>(r.value >> 16)));
+        EmitValueBytes(content, r.value & 0xFFFF, 2);
         break;
     default: ReportInternalError(kInitRecordWhere); break;
     }
 }
 
 // A pointer to a string literal of the constant segment, or the literal's characters.
-void EmitString(const InitRec &r) {
+void EmitString(ContentPlace51 &content, const InitRec &r) {
     const StringLit *s = StringFromIndex(r.value);
     if (!s) return ReportInternalError(kInitRecordWhere);
     const uint16_t segment = ConstSegment | kSegRefBit;
     switch (r.column) {
-    case TC_PTR: EmitByte51(MspacePtrTag(MS_CODE)); [[fallthrough]];
-    case TC_OFFS2: EmitReference51(kFixupWord, segment, s->offset); break;
-    case TC_OFFS1: EmitReference51(kFixupLow, segment, s->offset); break;
+    case TC_PTR: EmitByte51(content, MspacePtrTag(MS_CODE)); [[fallthrough]];
+    case TC_OFFS2: EmitReference51(content, kFixupWord, segment, s->offset); break;
+    case TC_OFFS1: EmitReference51(content, kFixupLow, segment, s->offset); break;
     case TC_VOID: // the characters themselves; zeros beyond the text (its terminating zero)
-        for (uint32_t i = 0; i < r.count; ++i) EmitByte51(i < s->length ? static_cast<uint8_t>(s->text[i]) : 0);
+        for (uint32_t i = 0; i < r.count; ++i)
+            EmitByte51(content, i < s->length ? static_cast<uint8_t>(s->text[i]) : 0);
         break;
     default: ReportInternalError(kInitRecordWhere); break;
     }
 }
 
-void EmitAddress(const InitRec &r) {
+void EmitAddress(ContentPlace51 &content, const InitRec &r) {
     const Symbol *target = SymbolFromIndex(r.value);
     if (!target) return ReportInternalError(kInitRecordWhere);
     switch (r.column) {
     case TC_LONG:
-    case TC_ULONG: EmitByte51(0); [[fallthrough]];
-    case TC_PTR: EmitByte51(MspacePtrTag(target->mspace)); break;
+    case TC_ULONG: EmitByte51(content, 0); [[fallthrough]];
+    case TC_PTR: EmitByte51(content, MspacePtrTag(target->mspace)); break;
     default: break;
     }
     bool oneByte = r.column == TC_CHAR || r.column == TC_UCHAR || r.column == TC_OFFS1;
-    EmitSymbolReference(target, r.count, oneByte ? kFixupLow : kFixupWord);
+    EmitSymbolReference(content, target, r.count, oneByte ? kFixupLow : kFixupWord);
 }
 
-void EmitInitRec(const InitRec &r, const Symbol *object) {
+void EmitInitRec(ContentPlace51 &content, const InitRec &r, const Symbol *object) {
     switch (r.kind) {
     case IR_VALUE:
         if (IsBitVariable(object))
-            EmitBitEntry(object, r.value);
+            EmitBitEntry(content, object, r.value);
         else
-            EmitValue(r);
+            EmitValue(content, r);
         break;
-    case IR_STRING: EmitString(r); break;
-    case IR_ADDRESS: EmitAddress(r); break;
+    case IR_STRING: EmitString(content, r); break;
+    case IR_ADDRESS: EmitAddress(content, r); break;
     case IR_FILL:
-        for (uint32_t i = 0; i < r.count; ++i) EmitByte51(static_cast<uint8_t>(r.value >> 16));
+        for (uint32_t i = 0; i < r.count; ++i) EmitByte51(content, static_cast<uint8_t>(r.value >> 16));
         break;
     default: ReportInternalError(kInitRecordWhere); break;
     }
@@ -129,62 +131,62 @@ bool ReadObjectRecords(FILE *file, std::vector<InitRec> *records) {
 }
 
 // Starts content at `address` of the current segment unless the stream is already there.
-void MoveContentTo(uint16_t address) {
-    if (CodeAddress == address) return;
-    CodeAddress = address;
-    FlushContent51();
+void MoveContentTo(ContentPlace51 &content, uint16_t address) {
+    if (content.address == address) return;
+    content.address = address;
+    FlushContent51(content);
 }
 
-void EmitStringLiterals() {
+void EmitStringLiterals(ContentPlace51 &content) {
     for (const StringLit *s = StringList; s; s = s->next) {
         if (!s->ownCopy) continue;
-        for (uint16_t i = 0; i < s->length; ++i) EmitByte51(static_cast<uint8_t>(s->text[i]));
-        EmitByte51(0);
+        for (uint16_t i = 0; i < s->length; ++i) EmitByte51(content, static_cast<uint8_t>(s->text[i]));
+        EmitByte51(content, 0);
     }
 }
 
 // The constant segment: its string literals, then every constant of ConstInitFile that lives in
 // it (xdata and far constants have segments of their own).
-void EmitConstantSegment(std::vector<InitRec> &records) {
-    CurrentSegment51 = SegmentId51(ConstSegment | kSegRefBit);
-    CodeAddress = 0;
-    StartContent51();
-    EmitStringLiterals();
+void EmitConstantSegment(ContentPlace51 &content, std::vector<InitRec> &records) {
+    content.segment = SegmentId51(ConstSegment | kSegRefBit);
+    content.address = 0;
+    StartContent51(content);
+    EmitStringLiterals(content);
     std::fflush(ConstInitFile);
     std::rewind(ConstInitFile);
     Symbol *object = nullptr;
     while (ReadInitHeader(ConstInitFile, &object)) {
         if (!ReadObjectRecords(ConstInitFile, &records) || !object) return ReportInternalError(kInitRecordWhere);
         if ((object->segRef & kExtRefBit) || (object->segRef & kIdMask) != ConstSegment) continue;
-        MoveContentTo(object->offset);
-        for (const InitRec &r : records) EmitInitRec(r, object);
+        MoveContentTo(content, object->offset);
+        for (const InitRec &r : records) EmitInitRec(content, r, object);
     }
-    FlushContent51();
+    FlushContent51(content);
 }
 
 // An xdata or far constant segment: each variable's values, or zeros when it has none.
-void EmitPlacedConstants(Symbol *first, uint16_t segment, std::vector<InitRec> &records) {
-    CurrentSegment51 = SegmentId51(segment | kSegRefBit);
-    CodeAddress = 0;
-    StartContent51();
+void EmitPlacedConstants(ContentPlace51 &content, Symbol *first, uint16_t segment, std::vector<InitRec> &records) {
+    content.segment = SegmentId51(segment | kSegRefBit);
+    content.address = 0;
+    StartContent51(content);
     for (Symbol *v = first; v; v = v->constNext) {
-        MoveContentTo(v->offset);
+        MoveContentTo(content, v->offset);
         if (!v->HasDefinition()) {
-            for (uint32_t i = TypeStorageSize(v->type); i > 0; --i) EmitByte51(0);
+            for (uint32_t i = TypeStorageSize(v->type); i > 0; --i) EmitByte51(content, 0);
             continue;
         }
         std::fseek(ConstInitFile, static_cast<long>(v->InitFilePosition()), SEEK_SET);
         if (!ReadObjectRecords(ConstInitFile, &records)) return ReportInternalError(kInitRecordWhere);
-        for (const InitRec &r : records) EmitInitRec(r, v);
+        for (const InitRec &r : records) EmitInitRec(content, r, v);
     }
-    FlushContent51();
+    FlushContent51(content);
 }
 
 // One ?C_INITSEG entry: header with the byte count and the memory code, the variable's address,
 // its values. A bit variable's entry is its bit address with the value.
-void EmitInitSegEntry(const Symbol *object, const std::vector<InitRec> &records) {
+void EmitInitSegEntry(ContentPlace51 &content, const Symbol *object, const std::vector<InitRec> &records) {
     if (IsBitVariable(object)) {
-        for (const InitRec &r : records) EmitInitRec(r, object);
+        for (const InitRec &r : records) EmitInitRec(content, r, object);
         return;
     }
     uint8_t space;
@@ -197,39 +199,40 @@ void EmitInitSegEntry(const Symbol *object, const std::vector<InitRec> &records)
     }
     uint32_t count = DataBytes(records);
     if (count < kInitShortCountLimit) {
-        EmitByte51(static_cast<uint8_t>(count | space));
+        EmitByte51(content, static_cast<uint8_t>(count | space));
     } else {
-        EmitByte51(static_cast<uint8_t>(((count >> 8) & 0x1F) | space | kInitLongCount));
-        EmitByte51(static_cast<uint8_t>(count & 0xFF));
+        EmitByte51(content, static_cast<uint8_t>(((count >> 8) & 0x1F) | space | kInitLongCount));
+        EmitByte51(content, static_cast<uint8_t>(count & 0xFF));
     }
-    EmitSymbolReference(object, 0, object->mspace == MS_XDATA ? kFixupWord : kFixupLow);
-    for (const InitRec &r : records) EmitInitRec(r, object);
+    EmitSymbolReference(content, object, 0, object->mspace == MS_XDATA ? kFixupWord : kFixupLow);
+    for (const InitRec &r : records) EmitInitRec(content, r, object);
 }
 
-void EmitInitSegment(std::vector<InitRec> &records) {
-    CurrentSegment51 = SegmentId51(InitSegment | kSegRefBit);
-    CodeAddress = 0;
-    StartContent51();
+void EmitInitSegment(ContentPlace51 &content, std::vector<InitRec> &records) {
+    content.segment = SegmentId51(InitSegment | kSegRefBit);
+    content.address = 0;
+    StartContent51(content);
     std::fflush(RamInitFile);
     std::rewind(RamInitFile);
     Symbol *object = nullptr;
     while (ReadInitHeader(RamInitFile, &object)) {
         if (!ReadObjectRecords(RamInitFile, &records) || !object) return ReportInternalError(kInitRecordWhere);
-        EmitInitSegEntry(object, records);
+        EmitInitSegEntry(content, object, records);
     }
-    FlushContent51();
+    FlushContent51(content);
 }
 
 bool HasContent(uint16_t segment) { return segment && SegmentTable[segment] && SegmentTable[segment]->size; }
 
 } // namespace
 
-void EmitConstSegs51() {
+void EmitConstSegs51(ContentPlace51 &content) {
     std::vector<InitRec> records;
-    if (HasContent(ConstSegment) && ConstInitFile) EmitConstantSegment(records);
+    if (HasContent(ConstSegment) && ConstInitFile) EmitConstantSegment(content, records);
     for (int slot : {SLOT_XCONST, SLOT_FAR_CONST}) {
         const SlotRec &placed = Slots[slot];
-        if (placed.first && HasContent(placed.segment)) EmitPlacedConstants(placed.first, placed.segment, records);
+        if (placed.first && HasContent(placed.segment))
+            EmitPlacedConstants(content, placed.first, placed.segment, records);
     }
-    if (HasContent(InitSegment) && RamInitFile) EmitInitSegment(records);
+    if (HasContent(InitSegment) && RamInitFile) EmitInitSegment(content, records);
 }

@@ -369,15 +369,15 @@ void FlushDebugItems51() {
     WriteItemsRecord51();
 }
 
-void WriteDebugSymbols51(Symbol *first) { WriteBlockSymbols51(first, nullptr); }
+void WriteDebugSymbols51(const ContentPlace51 &content, Symbol *first) { WriteBlockSymbols51(content, first, nullptr); }
 
-void WriteBlockSymbols51(Symbol *first, const Symbol *end) {
+void WriteBlockSymbols51(const ContentPlace51 &content, Symbol *first, const Symbol *end) {
     if (!first || !DebugItemsWanted()) return;
     const uint8_t level = first->level;
     Symbol *s = NextDebugSymbol(first, end);
     if (!s) return;
     // Content bytes still open are written first: the debug records follow them in the file.
-    FlushContent51();
+    FlushContent51(content);
     if (Types.Type() != kTypeDefs) RestartTypes();
     BeginDebugItems51(ItemKindOf(s));
     for (; s && s->level == level; s = NextDebugSymbol(s->next, end)) {
@@ -391,11 +391,11 @@ void WriteBlockSymbols51(Symbol *first, const Symbol *end) {
         WriteSymbolItem51(s);
     }
     FlushDebugItems51();
-    FlushContent51();
+    FlushContent51(content);
 }
 
-void WriteDebugPublics51() {
-    WriteScope51(ModuleName.c_str(), BT_BEGIN_MODULE);
+void WriteDebugPublics51(const ContentPlace51 &content) {
+    WriteScope51(content, ModuleName.c_str(), BT_BEGIN_MODULE);
     if (DebugItemsWanted()) {
         BeginDebugItems51(DK_PUBLICS);
         for (const PubNode *node : PublicsInOrder51()) {
@@ -412,17 +412,18 @@ void WriteDebugPublics51() {
         }
         WriteItemsRecord51();
     }
-    FlushContent51();
-    WriteScope51(ModuleName.c_str(), BT_END_MODULE);
+    FlushContent51(content);
+    WriteScope51(content, ModuleName.c_str(), BT_END_MODULE);
 }
 
 namespace {
 
 // One item of code in a debug-items record of its own: segment, memory type CODE, address, type
 // index, name.
-void WriteCodeItem(const char *name, uint16_t segment, uint16_t address, uint16_t typeIndex) {
+void WriteCodeItem(const ContentPlace51 &content, const char *name, uint16_t segment, uint16_t address,
+                   uint16_t typeIndex) {
     if (!DebugItemsWanted()) return;
-    FlushContent51();
+    FlushContent51(content);
     BeginDebugItems51(DK_LOCALS);
     Items.Word(segment & kIdMask);
     Items.Byte(MT_CODE);
@@ -431,13 +432,15 @@ void WriteCodeItem(const char *name, uint16_t segment, uint16_t address, uint16_
     Items.Name(name, std::strlen(name), Opt.plainObject);
     ++ItemCount;
     FlushDebugItems51();
-    FlushContent51();
+    FlushContent51(content);
 }
 
 } // namespace
 
-void WriteLabelItem51(const Symbol *label, uint16_t segment, uint16_t address) {
-    WriteCodeItem(label->name, segment, address, Opt.plainObject ? 0 : TI_NO_TYPE);
+void WriteLabelItem51(const ContentPlace51 &content, const Symbol *label, uint16_t segment, uint16_t address) {
+    WriteCodeItem(content, label->name, segment, address, Opt.plainObject ? 0 : TI_NO_TYPE);
 }
 
-void WriteCommonCodeItem51(const char *name, uint16_t segment) { WriteCodeItem(name, segment, 0, 0); }
+void WriteCommonCodeItem51(const ContentPlace51 &content, const char *name, uint16_t segment) {
+    WriteCodeItem(content, name, segment, 0, 0);
+}

@@ -22,12 +22,6 @@
 
 using namespace omf51;
 
-PendingFixup51 Fixup51;
-uint16_t CurrentSegment51 = 0;
-uint8_t ModelFlags51 = 0;
-uint8_t RegisterBankMask51 = 0;
-uint16_t CodeObjectNumber = 0;
-
 namespace {
 
 RecordBuffer Record;          // every record but the fixups
@@ -36,6 +30,27 @@ bool ExtendedContent = false; // content and fixups in the extended format's rec
 
 uint8_t ContentType() { return ExtendedContent ? uint8_t{omf2::kContent} : uint8_t{kContentWide}; }
 size_t ContentHeaderLength() { return ExtendedContent ? omf2::kContentHeaderLength : omf51::kContentHeaderLength; }
+
+// Appends the entry of a field's fixup to the fixup record; `location` is the field's position
+// among the content record's data.
+void AddFixup51(const FieldFixup51 &fixup, uint16_t location) {
+    if (ExtendedContent) {
+        bool bit = fixup.type == kFixupBit || fixup.type == kFixupConvertedBit;
+        FixupRecord.Word(location);
+        FixupRecord.Byte(fixup.type);
+        FixupRecord.Byte(fixup.refKind);
+        FixupRecord.Word(fixup.refId & kIdMask);
+        FixupRecord.Byte(0); // no word-register field in data
+        FixupRecord.Byte(bit ? omf2::BF_BITS : omf2::BF_BYTES);
+        FixupRecord.Dword(fixup.offset);
+        return;
+    }
+    FixupRecord.Word(location);
+    FixupRecord.Byte(fixup.type);
+    FixupRecord.Byte(fixup.refKind);
+    FixupRecord.Word(fixup.refId & kIdMask);
+    FixupRecord.Word(fixup.offset);
+}
 
 // Writes a list record (segment, external, public definitions, register masks) once its content
 // passes the limit after an entry; the next entries go into a new record of the same type.
@@ -86,11 +101,11 @@ void WriteMakeInfo51() {
 
 namespace {
 
-void WriteModuleHeader51() {
+void WriteModuleHeader51(uint8_t modelFlags) {
     Record.Begin(kModuleHeader);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Byte(kTranslatorCompiler);
-    Record.Byte(static_cast<uint8_t>(Opt.modelNumber | ModelFlags51));
+    Record.Byte(static_cast<uint8_t>(Opt.modelNumber | modelFlags));
     FlushRecord51(Record);
 }
 
@@ -191,11 +206,11 @@ void WriteSourceName51() {
     FlushRecord51(Record);
 }
 
-void WriteModuleEnd51() {
+void WriteModuleEnd51(uint8_t bankMask) {
     Record.Begin(omf51::kModuleEnd);
     Record.Name(ModuleName.data(), ModuleName.size(), false);
     Record.Word(0);
-    Record.Byte(RegisterBankMask51);
+    Record.Byte(bankMask);
     Record.Byte(0);
     FlushRecord51(Record);
 }
@@ -246,130 +261,104 @@ void FlushRecord51(RecordBuffer &buffer) {
 
 void SetExtendedContent51(bool extended) { ExtendedContent = extended; }
 
-void StartContent51() {
+void StartContent51(const ContentPlace51 &content) {
     if (ExtendedContent) {
         FixupRecord.Begin(omf2::kFixups);
         Record.Begin(omf2::kContent);
-        Record.Word(CodeObjectNumber);
-        Record.Word(CurrentSegment51 & kIdMask);
+        Record.Word(content.codeObject);
+        Record.Word(content.segment & kIdMask);
         Record.Byte(0);
         Record.Byte(omf2::BF_BYTES);
-        Record.Dword(CodeAddress);
+        Record.Dword(content.address);
         return;
     }
     FixupRecord.Begin(kFixupsWide);
     Record.Begin(kContentWide);
-    Record.Word(CurrentSegment51 & kIdMask);
-    Record.Word(static_cast<uint16_t>(CodeAddress));
+    Record.Word(content.segment & kIdMask);
+    Record.Word(static_cast<uint16_t>(content.address));
 }
 
-void FlushContent51() {
+void FlushContent51(const ContentPlace51 &content) {
     if (Record.Type() == ContentType() && Record.ContentLength() > ContentHeaderLength()) {
         FlushRecord51(Record);
         if (FixupRecord.ContentLength() > 0) FlushRecord51(FixupRecord);
     }
-    StartContent51();
+    StartContent51(content);
 }
 
-void EmitByte51(uint8_t value) {
-    ++CodeAddress;
+void EmitByte51(ContentPlace51 &content, uint8_t value) {
+    ++content.address;
     Record.Byte(value);
-    if (Record.PastLimit()) FlushContent51();
+    if (Record.PastLimit()) FlushContent51(content);
 }
 
-void EmitCodeField51(uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
-    Fixup51.type = fixup.type;
-    Fixup51.offset = fixup.offset;
-    Fixup51.pending = true;
+void EmitCodeField51(ContentPlace51 &content, uint16_t value, const CodeFixup51 &fixup, uint16_t segmentId) {
+    FieldFixup51 field{fixup.type, 0, 0, fixup.offset, true};
     if (fixup.reference & kExtRefBit) {
-        Fixup51.refKind = omf51::kRefExternal;
-        Fixup51.refId = fixup.reference & omf51::kIdMask;
+        field.refKind = omf51::kRefExternal;
+        field.refId = fixup.reference & omf51::kIdMask;
     } else {
-        Fixup51.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
-        Fixup51.refId = segmentId;
+        field.refKind = fixup.wholeSegment ? omf51::kRefSegment : omf51::kRefSegmentPart;
+        field.refId = segmentId;
     }
-    EmitFixedByte51(value);
+    EmitFixedByte51(content, value, field);
 }
 
-void EmitFixedByte51(uint16_t value) {
-    Fixup51.location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
-    if (Fixup51.type == kFixupWord || Fixup51.type == kFixupInBlock) {
+void EmitFixedByte51(ContentPlace51 &content, uint16_t value, const FieldFixup51 &fixup) {
+    const auto location = static_cast<uint16_t>(Record.ContentLength() - ContentHeaderLength());
+    if (fixup.type == kFixupWord || fixup.type == kFixupInBlock) {
         Record.Byte(static_cast<uint8_t>(value >> 8));
-        ++CodeAddress;
+        ++content.address;
     }
     Record.Byte(static_cast<uint8_t>(value & 0xFF));
-    ++CodeAddress;
-    if (Fixup51.pending) {
-        AddFixup51();
-        Fixup51.pending = false;
-    }
-    if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51();
+    ++content.address;
+    if (fixup.relocated) AddFixup51(fixup, location);
+    if (FixupRecord.PastLimit() || Record.PastLimit()) FlushContent51(content);
 }
 
-void EmitReference51(uint8_t fixupType, uint16_t reference, uint16_t value) {
-    Fixup51.type = fixupType;
-    Fixup51.offset = value;
-    Fixup51.pending = true;
+void EmitReference51(ContentPlace51 &content, uint8_t fixupType, uint16_t reference, uint16_t value) {
+    FieldFixup51 field{fixupType, 0, 0, value, true};
     if (reference & kExtRefBit) {
-        Fixup51.refKind = kRefExternal;
-        Fixup51.refId = reference & kIdMask;
+        field.refKind = kRefExternal;
+        field.refId = reference & kIdMask;
     } else if (reference & kSegRefBit) {
-        Fixup51.refKind = kRefSegmentPart;
-        Fixup51.refId = SegmentId51(reference);
+        field.refKind = kRefSegmentPart;
+        field.refId = SegmentId51(reference);
     } else {
-        Fixup51.pending = false;
-        return EmitFixedByte51(value);
+        field.relocated = false;
+        return EmitFixedByte51(content, value, field);
     }
-    EmitFixedByte51(0);
+    EmitFixedByte51(content, 0, field);
 }
 
-void AddFixup51() {
-    if (ExtendedContent) {
-        bool bit = Fixup51.type == kFixupBit || Fixup51.type == kFixupConvertedBit;
-        FixupRecord.Word(Fixup51.location);
-        FixupRecord.Byte(Fixup51.type);
-        FixupRecord.Byte(Fixup51.refKind);
-        FixupRecord.Word(Fixup51.refId & kIdMask);
-        FixupRecord.Byte(0); // no word-register field in data
-        FixupRecord.Byte(bit ? omf2::BF_BITS : omf2::BF_BYTES);
-        FixupRecord.Dword(Fixup51.offset);
-        return;
-    }
-    FixupRecord.Word(Fixup51.location);
-    FixupRecord.Byte(Fixup51.type);
-    FixupRecord.Byte(Fixup51.refKind);
-    FixupRecord.Word(Fixup51.refId & kIdMask);
-    FixupRecord.Word(Fixup51.offset);
-}
-
-void WriteScope51(const char *name, uint8_t blockType) {
+void WriteScope51(const ContentPlace51 &content, const char *name, uint8_t blockType) {
     Record.Begin(kScope);
     Record.Byte(blockType);
     Record.Name(name ? name : "", name ? std::strlen(name) : 0, true);
     FlushRecord51(Record);
-    FlushContent51();
+    FlushContent51(content);
 }
 
-void StartLineItems51() {
-    FlushContent51();
+void StartLineItems51(const ContentPlace51 &content) {
+    FlushContent51(content);
     Record.Begin(kExtDebugItemsWide);
     Record.Byte(DK_LINE_NUMBERS);
 }
 
-void AddLineItem51(uint16_t line, uint16_t address) {
-    Record.Word(CurrentSegment51 & kIdMask);
+void AddLineItem51(const ContentPlace51 &content, uint16_t line, uint16_t address) {
+    Record.Word(content.segment & kIdMask);
     Record.Word(address);
     Record.Word(line);
-    if (Record.PastLimit()) FlushLineItems51();
+    if (Record.PastLimit()) FlushLineItems51(content);
 }
 
-void FlushLineItems51() {
+void FlushLineItems51(const ContentPlace51 &content) {
     if (Record.ContentLength() <= 1) return; // the item kind alone
     FlushRecord51(Record);
-    StartLineItems51();
+    StartLineItems51(content);
 }
 
-void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
+void WriteTaskRecord51(const ContentPlace51 &content, const Symbol *function, uint16_t segment) {
     const TaskRec *task = TaskOf(function);
     if (!task) return;
     Record.Begin(kTaskWide);
@@ -380,10 +369,10 @@ void WriteTaskRecord51(const Symbol *function, uint16_t segment) {
     Record.Byte(static_cast<uint8_t>(task->registerBank));
     Record.Dword(0);
     FlushRecord51(Record);
-    StartContent51();
+    StartContent51(content);
 }
 
-void WriteVectorSegDef51(uint16_t address) {
+void WriteVectorSegDef51(const ContentPlace51 &content, uint16_t address) {
     const uint16_t size = Opt.romModel == ROM_SMALL ? 2 : 3;
     Record.Begin(kSegmentDefsWide);
     Record.Word(0);
@@ -395,37 +384,37 @@ void WriteVectorSegDef51(uint16_t address) {
     Record.Name("", 0, false);
     FlushRecord51(Record);
     ModuleCodeSize += size;
-    StartContent51();
+    StartContent51(content);
 }
 
-void OpenObject51() {
+void OpenObject51(ObjectModule51 &module) {
     if (Opt.objectFile) CreateObjectFile(ObjectName);
     if (Opt.amake) WriteMakeInfo51();
-    WriteModuleHeader51();
-    StartContent51();
+    WriteModuleHeader51(module.modelFlags);
+    StartContent51(module.content);
 }
 
-void WriteModuleDefs51() {
+void WriteModuleDefs51(const ContentPlace51 &content) {
     WriteSegDefs51();
     WriteAbsVarSegDefs51();
     WriteExterns51();
     WritePublics51();
     if (Opt.debug) {
-        WriteScope51(ModuleName.c_str(), BT_BEGIN_MODULE);
+        WriteScope51(content, ModuleName.c_str(), BT_BEGIN_MODULE);
         if (!Opt.plainObject) WriteSourceName51();
     }
-    StartContent51();
+    StartContent51(content);
 }
 
-void EndObject51() {
-    FlushContent51();
-    if (Opt.debug) WriteScope51(ModuleName.c_str(), BT_END_MODULE);
+void EndObject51(ObjectModule51 &module) {
+    FlushContent51(module.content);
+    if (Opt.debug) WriteScope51(module.content, ModuleName.c_str(), BT_END_MODULE);
     if (Opt.amake) WriteRegisterMasks51(Record, false, true);
     if (Opt.browse) {
         NumberBrowseRefs();
         WriteBrowseRecords();
     }
-    WriteModuleEnd51();
+    WriteModuleEnd51(module.bankMask);
     // A module of a compilation with errors is never completed; the main program then removes
     // the object file of this name.
     if (ErrorCount == 0 && ObjectFileOpen())

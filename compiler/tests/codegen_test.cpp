@@ -243,11 +243,11 @@ TEST_F(CodegenTest, SymbolsAreImmediatesOrAddressesByTheirKind) {
     EXPECT_EQ(Flush(), (std::vector<std::string>{"MOV DPX,#?C?XDATASEG", "MOV R0,?C_IBP"}));
 }
 
-TEST_F(CodegenTest, FloatingPointRoutinesMarkTheModule) {
+TEST_F(CodegenTest, FloatingPointRoutinesMarkTheFunctionsCode) {
     CallRuntimeRoutine(RT_LADD);
-    EXPECT_EQ(ModuleModelFlags & kModelFloatUsed, 0);
+    EXPECT_FALSE(Code.floatUsed);
     CallRuntimeRoutine(RT_FPADD);
-    EXPECT_EQ(ModuleModelFlags & kModelFloatUsed, kModelFloatUsed);
+    EXPECT_TRUE(Code.floatUsed);
     EXPECT_EQ(RuntimeHelperTable[RT_FPADD].kind, RK_CODE);
 }
 

@@ -32,15 +32,12 @@ class Omf51Writer : public testing::Test {
         ModuleCodeSize = 0;
         ModuleName = "U";
         ObjectName = dir_.File("u.OBJ");
-        CodeAddress = 0;
-        CurrentSegment51 = 0;
-        Fixup51 = PendingFixup51{};
-        OpenObject51();
+        OpenObject51(module_);
     }
 
     // Completes the module and answers its records between the header and the end.
     std::vector<std::string> Finish() {
-        EndObject51();
+        EndObject51(module_);
         std::ifstream in(ObjectName, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
@@ -57,33 +54,31 @@ class Omf51Writer : public testing::Test {
         return testsupport::OmfRecordLines(testsupport::ParseExpectedRecords(text));
     }
 
-    static void SetFixup(uint8_t type, uint8_t kind, uint16_t id, uint16_t offset) {
-        Fixup51 = PendingFixup51{0, type, kind, id, offset, true};
+    static FieldFixup51 Fixup(uint8_t type, uint8_t kind, uint16_t id, uint16_t offset) {
+        return FieldFixup51{type, kind, id, offset, true};
     }
 
     testsupport::TempDir dir_;
+    ObjectModule51 module_;
+    ContentPlace51 &place_ = module_.content;
 };
 
 TEST_F(Omf51Writer, ContentCarriesItsFixupsCountedFromItsFirstDataByte) {
-    CurrentSegment51 = 3;
-    CodeAddress = 0x10;
-    StartContent51();
-    EmitByte51(0x12); // LCALL external 5
-    SetFixup(kFixupWord, kRefExternal, 5, 0);
-    EmitFixedByte51(0);
-    EmitByte51(0x74); // MOV A,#low byte of segment 2 + 0x1234
-    SetFixup(kFixupLow, kRefSegmentPart, 2, 0x1234);
-    EmitFixedByte51(0);
-    FlushContent51();
-    EmitByte51(0x00); // two NOPs: content without fixups
-    EmitByte51(0x00);
-    FlushContent51();
-    FlushContent51();                                    // nothing held: no record
-    SetFixup(kFixupInBlock, kRefSegmentPart, 3, 0x0123); // AJMP at the first data byte
-    EmitFixedByte51(0x0100);
-    Fixup51.type = kFixupWord; // an absolute word: no fixup entry
-    EmitFixedByte51(0xABCD);
-    EXPECT_EQ(CodeAddress, 0x1Bu);
+    place_.segment = 3;
+    place_.address = 0x10;
+    StartContent51(place_);
+    EmitByte51(place_, 0x12); // LCALL external 5
+    EmitFixedByte51(place_, 0, Fixup(kFixupWord, kRefExternal, 5, 0));
+    EmitByte51(place_, 0x74); // MOV A,#low byte of segment 2 + 0x1234
+    EmitFixedByte51(place_, 0, Fixup(kFixupLow, kRefSegmentPart, 2, 0x1234));
+    FlushContent51(place_);
+    EmitByte51(place_, 0x00); // two NOPs: content without fixups
+    EmitByte51(place_, 0x00);
+    FlushContent51(place_);
+    FlushContent51(place_);                                                            // nothing held: no record
+    EmitFixedByte51(place_, 0x0100, Fixup(kFixupInBlock, kRefSegmentPart, 3, 0x0123)); // AJMP at the first data byte
+    EmitFixedByte51(place_, 0xABCD, FieldFixup51{kFixupWord, 0, 0, 0, false}); // an absolute word: no fixup entry
+    EXPECT_EQ(place_.address, 0x1Bu);
     EXPECT_EQ(Finish(), Expected(R"(
 07  0300 1000  12 00 00 74 00
 09  0100 04 02 0500 0000
@@ -99,13 +94,13 @@ TEST_F(Omf51Writer, ReferencesBecomeFixupsAgainstObjectNumbersOrExternalsOrStayA
     const uint16_t xdata = NewSegment(SLOT_XDATA, false, "?XD?U");
     SegmentTable[xdata]->size = 4;
     NumberSegments();
-    CurrentSegment51 = 1;
-    StartContent51();
-    EmitReference51(kFixupWord, xdata | kSegRefBit, 2); // object number 1
-    EmitReference51(kFixupLow, kExtRefBit | 9, 3);
-    EmitReference51(kFixupWord, 0, 0x1234); // absolute
-    EmitReference51(kFixupHigh, xdata | kSegRefBit, 0x10);
-    FlushContent51();
+    place_.segment = 1;
+    StartContent51(place_);
+    EmitReference51(place_, kFixupWord, xdata | kSegRefBit, 2); // object number 1
+    EmitReference51(place_, kFixupLow, kExtRefBit | 9, 3);
+    EmitReference51(place_, kFixupWord, 0, 0x1234); // absolute
+    EmitReference51(place_, kFixupHigh, xdata | kSegRefBit, 0x10);
+    FlushContent51(place_);
     EXPECT_EQ(Finish(), Expected(R"(
 07  0100 0000  00 00  00  12 34  00
 09  0000 04 01 0100 0200
@@ -115,18 +110,18 @@ TEST_F(Omf51Writer, ReferencesBecomeFixupsAgainstObjectNumbersOrExternalsOrStayA
 }
 
 TEST_F(Omf51Writer, LineNumbersNameTheSegmentAndTheAddressWithinIt) {
-    CurrentSegment51 = 2;
-    CodeAddress = 0x40;
-    StartContent51();
-    EmitByte51(0x22);
-    StartLineItems51();
-    AddLineItem51(10, 0x0040);
-    AddLineItem51(12, 0x0041);
-    FlushLineItems51();
-    FlushContent51();
-    StartLineItems51(); // a function without lines: no record
-    FlushLineItems51();
-    FlushContent51();
+    place_.segment = 2;
+    place_.address = 0x40;
+    StartContent51(place_);
+    EmitByte51(place_, 0x22);
+    StartLineItems51(place_);
+    AddLineItem51(place_, 10, 0x0040);
+    AddLineItem51(place_, 12, 0x0041);
+    FlushLineItems51(place_);
+    FlushContent51(place_);
+    StartLineItems51(place_); // a function without lines: no record
+    FlushLineItems51(place_);
+    FlushContent51(place_);
     EXPECT_EQ(Finish(), Expected(R"(
 07  0200 4000  22
 23  03  0200 4000 0A00  0200 4100 0C00
@@ -137,15 +132,15 @@ TEST_F(Omf51Writer, TaskRecordOnlyForATaskFunction) {
     Symbol task{}, plain{};
     TaskRec entry{nullptr, &task, 7, 2, 1};
     TaskList = &entry;
-    WriteTaskRecord51(&plain, 3);
-    WriteTaskRecord51(&task, 4);
+    WriteTaskRecord51(place_, &plain, 3);
+    WriteTaskRecord51(place_, &task, 4);
     EXPECT_EQ(Finish(), Expected("33  0400 0000 07 02 01 00000000"));
 }
 
 TEST_F(Omf51Writer, InterruptVectorIsAnAbsoluteCodeSegmentOfTheJumpsSize) {
-    WriteVectorSegDef51(0x000B);
+    WriteVectorSegDef51(place_, 0x000B);
     Opt.romModel = ROM_SMALL;
-    WriteVectorSegDef51(0x0013);
+    WriteVectorSegDef51(place_, 0x0013);
     EXPECT_EQ(ModuleCodeSize, 5u);
     EXPECT_EQ(Finish(), Expected(R"(
 0F  0000 40 00 00 0B00 0300 00
@@ -184,7 +179,7 @@ TEST_F(Omf51Writer, ScopeItemsAreLocalsUpToTheNextScopeLevel) {
     a.next = &x;
     x.next = &label;
     label.next = &inner;
-    WriteDebugSymbols51(&a);
+    WriteDebugSymbols51(place_, &a);
     EXPECT_EQ(Finish(), Expected(R"(
 # Parameter, automatic and label: kind 0; a label has no type (10); the inner block's y is not
 # of this scope.
@@ -210,7 +205,7 @@ TEST_F(Omf51Writer, EachItemsRecordFollowsTheTypeDefinitionsItsIndexesNumber) {
     Symbol p3 = ScopeSymbol("p3", SC_PUBLIC, 0, &pointer, data, 6);
     p1.next = &p2;
     p2.next = &p3;
-    WriteDebugSymbols51(&p1);
+    WriteDebugSymbols51(place_, &p1);
     EXPECT_EQ(Finish(), Expected(R"(
 # One pointer descriptor (0x20) for p1 and p2; p3 opens a public record, and its descriptor,
 # written again, takes 0x20 of the next type definitions record.

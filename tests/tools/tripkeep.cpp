@@ -72,7 +72,8 @@ void DumpFunction(const BackEndFunction &fn, BackEndStage stage) {
 
 void DumpSizedCode() {
     FactorModuleCode();
-    SizeCode51();
+    ObjectModule51 module;
+    SizeCode51(module);
     for (const CodeFunction51 &fn : ModuleCode51())
         for (const AsmRec *rec = fn.first; rec; rec = rec->next)
             if (!IsDeleted(*rec)) BackEndDump += FormatAsmRec(*rec);

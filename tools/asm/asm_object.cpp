@@ -35,15 +35,16 @@ class ModuleSink : public ObjectSink51 {
         start_ = start;
     }
     void StartContent(uint16_t, uint16_t location) override {
-        CurrentSegment51 = id_;
-        CodeAddress = start_ + location;
-        StartContent51();
+        content_.segment = id_;
+        content_.address = start_ + location;
+        StartContent51(content_);
     }
-    void EmitByte(uint8_t byte) override { EmitByte51(byte); }
+    void EmitByte(uint8_t byte) override { EmitByte51(content_, byte); }
     void EmitFixed(uint16_t value, const CodeFixup51 &fixup) override {
-        EmitCodeField51(value, fixup, (fixup.reference & kSegRefBit) ? ids_[fixup.reference & omf51::kIdMask] : 0);
+        EmitCodeField51(content_, value, fixup,
+                        (fixup.reference & kSegRefBit) ? ids_[fixup.reference & omf51::kIdMask] : 0);
     }
-    void FlushContent() override { FlushContent51(); }
+    void FlushContent() override { FlushContent51(content_); }
     void ListInstruction(const AsmRec &rec, const uint8_t *bytes, int count, char) override {
         auto it = lineOf_.find(&rec);
         if (it == lineOf_.end()) return; // ENTER and LEAVE, which the assembler adds
@@ -61,6 +62,7 @@ class ModuleSink : public ObjectSink51 {
     std::vector<std::string> &bytesByLine_;
     uint16_t id_ = 0;
     uint32_t start_ = 0;
+    ContentPlace51 content_;
 };
 
 void Name(omf51::RecordBuffer &r, const std::string &name) { r.Name(name.data(), name.size(), true); }
