@@ -25,7 +25,6 @@
 #include "module/segments.h"
 #include "objout/object_output.h"
 #include "objout/omf51_records.h"
-#include "objout/omf51_writer.h"
 #include "parser/allocation.h"
 #include "parser/debug_types.h"
 #include "parser/expanded_reader.h"
