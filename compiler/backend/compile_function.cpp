@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/work_files.h"
 #include "codegen/asm_builder.h"
@@ -69,11 +70,17 @@ CompiledModule CompileFunctions() {
     BackEndFunction fn;
     ResetModuleCode();
     ResetRuntimeHelpers();
+    // The buffer of released records passes from function to function (the intake empties it
+    // after every instruction): grown once, it spares each function its allocations.
+    std::vector<AsmRec> releaseBuffer;
     while (ReadFuncHeader(IntermediateFile, fn.header)) {
         FunctionCode code;
         code.entry = NewFuncRec(fn.header.function);
         code.rec = *code.entry;
+        code.released.records = std::move(releaseBuffer);
         const bool compiled = CompileFunction(fn, code);
+        releaseBuffer = std::move(code.released.records);
+        releaseBuffer.clear();
         module.floatUsed = module.floatUsed || code.floatUsed;
         if (!compiled) break;
         fn = BackEndFunction{};
