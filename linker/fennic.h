@@ -93,7 +93,7 @@ enum MemorySpace : uint8_t {
     kSpaceData = omf51::MT_DATA,
     kSpaceIdata = omf51::MT_IDATA,
     kSpaceBit = omf51::MT_BIT,
-    kSpaceNumber = 5, // symbols only: agrees with any space
+    kSpaceNumber = omf51::MT_NUMBER, // symbols only: agrees with any space
 };
 // The space and the overlayable and empty marks are the segment type byte's (omf51_format.h).
 constexpr uint8_t kTypeSpaceMask = omf51::kSegTypeMemoryMask;

@@ -82,8 +82,8 @@ inline constexpr uint8_t kModelMask = 0x07;
 inline constexpr uint8_t kModelFloat = 0x10;
 
 // Memory types: the space of a segment (the low bits of its type byte), of a public, an external
-// or a debug item.
-enum MemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4 };
+// or a debug item; a public or external may also be a number, which agrees with any type.
+enum MemoryType : uint8_t { MT_CODE = 0, MT_XDATA = 1, MT_DATA = 2, MT_IDATA = 3, MT_BIT = 4, MT_NUMBER = 5 };
 
 // Segment definitions: the type byte (the memory type and these marks) and the relocation type.
 inline constexpr uint8_t kSegTypeMemoryMask = 0x07;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "module/segments.h"
+
 struct RuntimeHelper {
     uint16_t externalId; // 0 until first used; then the external id with bit 15 set
     uint8_t attrA;       // bit 0: the call carries kAsmRuntimeCall
@@ -17,10 +19,10 @@ struct RuntimeHelper {
 
 // RuntimeHelper::kind.
 enum RuntimeKind : uint8_t {
-    RK_CODE = 0,     // a routine
-    RK_DATA = 2,     // a data symbol (frame pointers, special registers)
-    RK_FLOAT = 6,    // a floating-point routine: the module is marked as using floating point
-    RK_ABSOLUTE = 12 // an absolute value used as an immediate
+    RK_CODE = 0,            // a routine
+    RK_DATA = 2,            // a data symbol (frame pointers, special registers)
+    RK_FLOAT = 6,           // a floating-point routine: the module is marked as using floating point
+    RK_ABSOLUTE = ST_NUMBER // an absolute value used as an immediate
 };
 
 constexpr int kRuntimeHelperCount = 351;

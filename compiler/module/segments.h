@@ -53,6 +53,7 @@ enum SegmentType : uint8_t {
     ST_IDATA = omf51::MT_IDATA,
     ST_BIT = omf51::MT_BIT,
     ST_CONST = 11,
+    ST_NUMBER = 12, // an external that stands for a number (a run-time value used as an immediate)
     ST_EDATA = 14,
     ST_HDATA = 15,
     ST_XCONST = 16,

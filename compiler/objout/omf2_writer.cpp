@@ -377,7 +377,7 @@ static uint16_t ClassOfMemType(uint8_t memType) {
     case omf51::MT_DATA: return MC_DATA;
     case omf51::MT_IDATA: return MC_IDATA;
     case omf51::MT_BIT: return MC_BIT;
-    case omf51::MT_NUMBER: return MC_NONE;
+    case ST_NUMBER: return MC_NONE;
     case ST_CONST: return MC_CONST;
     case ST_EDATA: return MC_EDATA;
     case ST_HDATA: return MC_HDATA;

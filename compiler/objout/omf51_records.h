@@ -34,10 +34,6 @@ enum PointerKind : uint8_t { PK_GENERIC = 1, PK_SPECIFIC = 2, PK_GENERIC_ATTRIBU
 enum PointerTarget : uint8_t { PT_DATA = 1, PT_FUNCTION = 2 };
 constexpr uint8_t kGenericPointerSize = 3;
 
-// Memory type (beside the format's, omf51::MemoryType) of an external that stands for a number (a
-// run-time value used as an immediate).
-constexpr uint8_t MT_NUMBER = 12;
-
 // Bank and flags byte of a function's code segment: the register bank in use at its end, and
 // whether it addresses registers by absolute address (AR0..AR7).
 constexpr uint8_t kBankMask = 0x03;

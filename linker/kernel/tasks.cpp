@@ -24,7 +24,6 @@ enum KernelMessage : int {
 
 constexpr uint8_t kHighestPriority = 3;
 constexpr int kTinyTaskLimit = 16;
-constexpr uint8_t kSpaceNumberType = kSpaceNumber;
 constexpr char kContextPrefix[] = "?RDO?TASKCONTEXT?";
 constexpr char kFloatContextPrefix[] = "?RDO?FTASKCONTEXT?";
 constexpr char kKernelPrefix[] = "?RDO?";
@@ -46,7 +45,7 @@ void DefineKernelSymbols() {
         Kernel.reentrant = true;
         ClearSegmentIndexTable();
         SegmentIndexTable[1] = SegmentIndexEntry{pbp->segment, pbp->segment->PublicTail(), 0};
-        DefinePublic(1, PublicDefinition{kSpaceNumberType, pbp->Value(), 1}, "?RDO_PBP", 8);
+        DefinePublic(1, PublicDefinition{kSpaceNumber, pbp->Value(), 1}, "?RDO_PBP", 8);
         EndModuleSegments();
     } else {
         Kernel.reentrant = pbp != nullptr;
@@ -81,7 +80,7 @@ SegmentRec *CopyKernelSegment(const SegmentRec *templ, int number) {
     SegmentRec *copy = DefineSegment(1, def, name.data(), name.size());
     std::string publicName = name;
     publicName[4] = '_';
-    DefinePublic(1, PublicDefinition{kSpaceNumberType, 0, 1}, publicName.data(), publicName.size());
+    DefinePublic(1, PublicDefinition{kSpaceNumber, 0, 1}, publicName.data(), publicName.size());
     EndModuleSegments();
     return copy;
 }

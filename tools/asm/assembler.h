@@ -20,15 +20,14 @@
 
 namespace asm51 {
 
-// Memory classes of segments and symbols: the object module's memory types (omf51_format.h), and
-// a number.
+// Memory classes of segments and symbols: the object module's memory types (omf51_format.h).
 enum MemClass : uint8_t {
     MC_CODE = omf51::MT_CODE,
     MC_XDATA = omf51::MT_XDATA,
     MC_DATA = omf51::MT_DATA,
     MC_IDATA = omf51::MT_IDATA,
     MC_BIT = omf51::MT_BIT,
-    MC_NUMBER = 5
+    MC_NUMBER = omf51::MT_NUMBER
 };
 
 // Relocation types of a segment definition (the format's).
