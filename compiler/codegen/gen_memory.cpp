@@ -891,9 +891,11 @@ void SteppedWordLoadDirect() {
             LoadLongByte(var, k);
         }
     };
+    const bool shared = SharesSteppedVariable();
+    if (shared && !pre) return;
     if (!pre) loadValue();
     AddWordDirect(var, t.right, 0);
-    if (pre) loadValue();
+    if (pre && !shared) loadValue();
 }
 
 // Word loads with a step through R0 (IDATA, PDATA): the old or new value into the result, the

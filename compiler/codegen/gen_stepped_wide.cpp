@@ -65,6 +65,11 @@ constexpr int32_t kByteStepMin = -128, kByteStepMax = 127;
 // (after the report) for a variable no step routine reaches.
 bool SetUpStepWay(StepWay &way) {
     const Triple *var = Gen().current.left;
+    // A register variable is no address: no routine steps it.
+    if (IsRegisterVariable(var)) {
+        ReportAsmGenError();
+        return false;
+    }
     if (IsGenericPointer(var)) {
         way = kWayGeneric;
         return true;
@@ -105,7 +110,23 @@ const StepRoutines &FloatStepRoutines(StepWay way) {
     return CodegenArithUnit517() ? kFloatStep517[way] : kFloatStep[way];
 }
 
+// A generic pointer variable in registers, stepped in place by the word addend: its low and high
+// address bytes (the memory type stays).
+void StepPointerInRegisters() {
+    const Triple *v = Gen().current.right;
+    const uint8_t addressByte[2] = {OK_R0 + 2, PtrLowReg()};
+    for (int k = 1; k >= 0; --k) {
+        ValueByteToA(v, 2, k);
+        EmitOp(k == 1 ? MN_ADD : MN_ADDC, OK_A, addressByte[k]);
+        EmitOp(MN_MOV, addressByte[k], OK_A);
+    }
+}
+
 void SteppedPointerLoad() {
+    if (SharesSteppedVariable()) {
+        if (Gen().current.space & kSpacePreAdd) StepPointerInRegisters();
+        return;
+    }
     StepWay way;
     if (!SetUpStepWay(way)) return;
     AddendToAB(Gen().current.right);

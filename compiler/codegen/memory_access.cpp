@@ -215,3 +215,16 @@ void TakeRoutineResult(int width) {
 // A byte or word load that also steps the variable by the right operand's constant: the old
 // value (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
 bool IsSteppedLoad() { return (Gen().current.space & (kSpacePostAdd | kSpacePreAdd)) != 0; }
+
+bool SharesSteppedVariable() {
+    const Triple &t = Gen().current;
+    if (!IsRegisterVariable(t.left)) return false;
+    const uint8_t value = RegCode(t), variable = RegCode(*t.left);
+    if (!(LocationMask(value) & LocationMask(variable))) return false;
+    if (value != variable) {
+        ReportAsmGenError();
+        return true;
+    }
+    if (StackingMode(t) == kStackNone) Gen().resultPlaced = true;
+    return true;
+}

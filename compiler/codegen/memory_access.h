@@ -58,3 +58,8 @@ void TakeRoutineResult(int width);
 // A load that also steps the variable by the right operand's constant: the old value
 // (kSpacePostAdd) or the new one (kSpacePreAdd) is the result.
 bool IsSteppedLoad();
+// Whether the current stepped load's value takes the registers of the register variable it
+// steps. The register rounds give them to it only where the variable dies, so a post-step's value
+// is the variable as it stands (the step is dead) and a pre-step steps the registers in place;
+// the value is then placed. Error 253 for a value that takes only some of them.
+bool SharesSteppedVariable();

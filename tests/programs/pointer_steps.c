@@ -1,7 +1,8 @@
 /* Pointer variables stepped in place: a pointer into XDATA kept in DATA (and one kept where the
  * memory model puts variables), and a generic pointer, each advanced by ++, by += of an int
  * variable, of a char and of a constant, and by p = p + i. The pointer variable is read and written
- * where it lies, and the int added is the variable's value, not its address. */
+ * where it lies, and the int added is the variable's value, not its address. Parameters kept in
+ * registers are stepped where their value is used. */
 #include "prog.h"
 
 static unsigned char xdata xbytes[40];
@@ -77,11 +78,51 @@ static void generic_pointer(void)
     group_end();
 }
 
+/* Parameters kept in registers and stepped where their value is used, their last use: the value
+ * is the one from before (post) or after (pre) the step, and where they point stays as it was. */
+static unsigned char xdata walk[4] = {10, 20, 30, 40};
+
+static unsigned char generic_post(unsigned char *p) { return *p++; }
+static unsigned char generic_pre(unsigned char *p) { return *++p; }
+static unsigned char generic_added(unsigned char *p)
+{
+    unsigned char c;
+    c = *(p += 2);
+    return c;
+}
+/* The form of a va_arg: the pointer stepped past the value, the value read from before it. */
+static unsigned char generic_taken(unsigned char *ap) { return *(unsigned char *)((ap += 1) - 1); }
+static unsigned char *generic_value_post(unsigned char *p) { return p++; }
+static unsigned char *generic_value_pre(unsigned char *p) { return ++p; }
+static unsigned char xdata_post(unsigned char xdata *p) { return *p++; }
+static unsigned char xdata_pre(unsigned char xdata *p) { return *++p; }
+static int int_post(int n) { return n++; }
+static int int_pre(int n) { return ++n; }
+
+static void steps_of_register_parameters(void)
+{
+    group_begin("register parameters stepped where used");
+    CHECK(generic_post(walk), 10);
+    CHECK(generic_pre(walk), 20);
+    CHECK(generic_added(walk), 30);
+    CHECK(generic_taken(walk + 1), 20);
+    CHECK(generic_value_post(walk) == (unsigned char *)walk, 1);
+    CHECK(generic_value_pre(walk) == (unsigned char *)walk + 1, 1);
+    CHECK(xdata_post(walk), 10);
+    CHECK(xdata_pre(walk), 20);
+    CHECK(int_post(500), 500);
+    CHECK(int_pre(500), 501);
+    CHECK(walk[0] + walk[1] + walk[2] + walk[3], 100);
+    CHECK(walk[0], 10);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointer_steps: pointer variables stepped in place");
     xdata_pointer_in_data();
     xdata_pointer_in_model_space();
     generic_pointer();
+    steps_of_register_parameters();
     prog_end();
 }
