@@ -51,7 +51,8 @@ bool LoadForm(uint8_t &space) {
     const Triple &t = Gen().current;
     space = AccessSpace();
     if (space == MS_DATA && IsPointerInRegister(t.left, MS_IDATA)) space = MS_IDATA;
-    if (!IsVariable(t.left, space) || t.loc == 0 || t.loc >= kOperandCodes) {
+    const bool unused = t.loc == LOC_UNUSED; // a volatile read for its effect (LoadBytes)
+    if (!IsVariable(t.left, space) || t.loc == 0 || (t.loc >= kOperandCodes && !unused)) {
         ReportAsmGenError();
         return false;
     }
@@ -114,10 +115,15 @@ void LoadBytes(int width) {
     if (!LoadForm(space)) return;
     const Triple &t = Gen().current;
     if (!SetUpAddress(t.left, space)) return ReportAsmGenError();
+    // A volatile read whose value nobody uses (`x;`): its bytes are read into A and left there.
+    const bool unused = RegCode(t) == LOC_UNUSED;
     for (int k = 0; k < width; ++k) {
         if (space == MS_DATA) {
             StartMov();
-            SetLoadDestination(width, k);
+            if (unused)
+                SetOperandA();
+            else
+                SetLoadDestination(width, k);
             if (width == 1)
                 LoadByte(t.left);
             else
@@ -130,6 +136,7 @@ void LoadBytes(int width) {
             return LoadWordIntoDptr();
         if (k) StepAddress(t.left, space);
         ReadIndirect(space);
+        if (unused) continue;
         StartMov();
         SetLoadDestination(width, k);
         SetOperandA();
@@ -1009,7 +1016,7 @@ void GenLoadFloat() {
 
 void GenLoadPtr() {
     if (IsHeldByOperand(Gen().current.loc)) return;
-    if (Gen().current.loc != kCodeFirstByteR3) return ReportAsmGenError();
+    if (Gen().current.loc != kCodeFirstByteR3 && Gen().current.loc != LOC_UNUSED) return ReportAsmGenError();
     if (IsSteppedLoad()) return GenSteppedPointerLoad();
     if (!LoadByRoutineOrCode(3)) LoadBytes(3);
 }

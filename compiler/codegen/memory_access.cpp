@@ -194,6 +194,7 @@ bool XdataAddressAndAddend(const Triple *var, int at, const Triple *v) {
 void TakeRoutineResult(int width) {
     const Triple &t = Gen().current;
     const uint8_t code = RegCode(t);
+    if (code == LOC_UNUSED) return; // a volatile read for its effect
     if (width == 1) return StoreAccPart(Part::Only);
     if (width == 2) {
         StoreAccPart(Part::High);

@@ -435,8 +435,8 @@ void MarkLiveOperations(BackEndFunction &fn, uint32_t first, uint32_t last, bool
         const uint8_t count = LiveOperandCount(t);
         bool stays = t.uses > 0;
         if (!stays) {
-            if (t.op == TO_LOAD)
-                stays = (t.flags & kTripleVolatile) || AddsInPlace(t);
+            if (t.op == TO_LOAD || t.op == TO_RDSFR)
+                stays = IsVolatileRead(t) || AddsInPlace(t);
             else if (t.op == TO_VALUE)
                 stays = !(t.flags & kValueLinked);
             else

@@ -183,7 +183,8 @@ bool StaysUnused(Triple &t) {
             }
             return true;
         }
-        return (t.flags & kTripleVolatile) != 0;
+        return IsVolatileRead(t);
+    case TO_RDSFR: return IsVolatileRead(t);
     case TO_VALUE:
     case TO_LABEL:
     case TO_ULABEL: return false;

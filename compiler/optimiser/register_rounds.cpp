@@ -419,12 +419,13 @@ class Rounds {
             if (t.uses == 0) {
                 // A stepped load nobody reads becomes the in-place addition of its width; the
                 // 32-bit and structure columns have none and keep their LOAD (as the jump
-                // optimiser does), whose step routine then runs with its value unused.
+                // optimiser does), whose step routine then runs with its value unused. A read
+                // nobody uses goes, but for a volatile read, which is made with its value unused.
                 if (t.op == TO_LOAD && AddsInPlace(t) && !IsWide(t.column) && t.column != TC_STRU) {
                     t.op = TO_ADDTO;
                     t.space &= kAddToSpaceBits;
                     t.loc = LOC_NO_VALUE;
-                } else if (t.op == TO_LOAD && !AddsInPlace(t)) {
+                } else if (t.op == TO_LOAD && !AddsInPlace(t) && !IsVolatileRead(t)) {
                     if (IsOperation(t.left) && t.left->uses > 0) --t.left->uses;
                     Remove(t);
                 } else {

@@ -35,6 +35,11 @@ constexpr uint8_t kRegParmRegisterVariable = 0x04; // REGPARM: a register variab
 constexpr uint8_t kRegParmTransfer = 0x10;         // REGPARM: an outgoing parameter
 constexpr uint8_t kRegParmIncoming = 0x20;         // REGPARM: an incoming register parameter
 constexpr uint8_t kRegParmOnStack = 0x30;          // REGPARM: an argument on the reentrant stack
+// A read of a volatile object or of a special function register: it stays where nobody uses its
+// value (`x;`, `SBUF;`), as the read itself may be what the program wants (a flag cleared).
+inline bool IsVolatileRead(const Triple &t) {
+    return (t.op == TO_LOAD || t.op == TO_RDSFR) && (t.flags & kTripleVolatile) != 0;
+}
 // A register variable: a REGPARM made from a variable's first STORE, or an entry slot that holds
 // the variable's value at function entry. Its value field is the end of the variable's range.
 inline bool IsRegisterVariable(const Triple &t) {
