@@ -103,6 +103,11 @@ ExprNode *TestOf(ExprNode *field, OneBitInfo &info) {
 
 void ResetBitSymbols() { BitSymbols.clear(); }
 
+void ForEachFieldBitOverVariable(void (*place)(Symbol *bit)) {
+    for (auto &entry : BitSymbols)
+        if (entry.second->BitBase()) place(entry.second);
+}
+
 ExprNode *WidenByteIndexes(ExprNode *expression) {
     WidenWalk(expression);
     return expression;
@@ -123,8 +128,9 @@ Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uin
     const bool inBitArea = object->Has(SATTR_BIT_IN_BDATA);
     if (!inBitArea) s->SetBitBase(object);
     const uint32_t address = object->offset;
+    // Over a variable the bit's number within it: the segment allocation places it there.
     const uint32_t bitAddress = inBitArea ? (address + byteOffset) * 8 + position - 256
-                                          : address + static_cast<uint32_t>(byteOffset) * 8 + position;
+                                          : static_cast<uint32_t>(byteOffset) * 8 + position;
     s->offset = static_cast<uint16_t>(bitAddress);
     s->bitOffset = static_cast<uint16_t>(bitAddress);
     s->Set(SU_REFERENCED);

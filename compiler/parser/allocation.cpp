@@ -9,6 +9,7 @@
 #include "base/work_files.h"
 #include "expressions/expr_semantics.h"
 #include "expressions/intrinsics.h"
+#include "expressions/one_bit_fields.h"
 #include "module/segments.h"
 #include "parser/initialiser.h"
 #include "parser/symbol_table.h"
@@ -152,6 +153,17 @@ void AllocateStaticLocal(Symbol *sym) {
     sym->Set(SATTR_ALLOCATED);
 }
 
+namespace {
+
+// A bit over a variable (its bit base), numbered within it, placed in the variable's segment.
+void PlaceBitInBase(Symbol *bit) {
+    const Symbol *base = bit->BitBase();
+    SetSymbolSegment(bit, base->segRef);
+    bit->offset = static_cast<uint16_t>(base->offset * 8 + bit->offset);
+}
+
+} // namespace
+
 void AllocateSegments() {
     PlaceStrings();
     // The table that initialises RAM variables at start-up.
@@ -190,15 +202,12 @@ void AllocateSegments() {
         AllocateVariable(s);
         if (s->sclass == SC_PUBLIC && s->Has(SA_AT)) NewPublic(-1, MemTypeOfSymbol(s), s, s->plainName);
     }
-    // A bit declared over a BDATA variable lies in that variable's segment, at the variable's place
-    // there: the variables are placed first (the symbol list, in hash order, may hold the bit first).
-    for (Symbol *s = GlobalSymbols; s; s = s->next) {
-        if (s->sclass != SC_ABSBIT || s->Has(SATTR_ALLOCATED)) continue;
-        if (Symbol *base = s->BitBase()) {
-            SetSymbolSegment(s, base->segRef);
-            s->offset = static_cast<uint16_t>(base->offset * 8 + s->offset);
-        }
-    }
+    // A bit declared over a BDATA variable, and a one-bit field of a BDATA structure, lies in that
+    // variable's segment, at the variable's place there: the variables are placed first (the symbol
+    // list, in hash order, may hold the bit first).
+    for (Symbol *s = GlobalSymbols; s; s = s->next)
+        if (s->sclass == SC_ABSBIT && !s->Has(SATTR_ALLOCATED) && s->BitBase()) PlaceBitInBase(s);
+    ForEachFieldBitOverVariable(PlaceBitInBase);
     uint8_t overlay = Opt.optimizeLevel >= 2 ? kSegOverlayable : 0;
     for (int slot = SLOT_CLASS_FIRST; slot <= SLOT_CLASS_LAST; ++slot) {
         SlotRec &s = Slots[slot];

@@ -41,7 +41,9 @@ TEST_F(OneBitTest, FieldOfABitAddressableObjectBecomesABitSymbol) {
     ASSERT_NE(bit, nullptr);
     EXPECT_STREQ(bit->name, "?flags_o0_f3_w1_b3");
     EXPECT_EQ(bit->sclass, SC_ABSBIT);
-    EXPECT_EQ(bit->offset, 0x20 + 3);
+    // The bit's number within its variable: the segment allocation places it beside the variable.
+    EXPECT_EQ(bit->BitBase(), flags);
+    EXPECT_EQ(bit->offset, 3);
     EXPECT_EQ(MakeBitSymbol(0, flags, 3, 1, 3), bit);
 }
 

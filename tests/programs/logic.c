@@ -31,6 +31,19 @@ sbit status7 = b_status ^ 7;
 sbit pair11 = b_pair[1] ^ 3;
 #endif
 
+/* One-bit fields of a bit-addressable structure, which tamsk sets, clears and tests as bits. */
+struct bit_flags {
+    unsigned char ready : 1;
+    unsigned char error : 1;
+    unsigned char rest : 6;
+};
+#ifdef __SDCC
+__data __at(0x2B) struct bit_flags b_flags;
+#else
+struct bit_flags bdata b_flags;
+#endif
+#define FLAGS_BYTE (*(unsigned char data *)&b_flags)
+
 /* Counts its calls, so that a skipped operand of && or || shows. */
 static int counted(int value)
 {
@@ -227,6 +240,31 @@ static void bits_of_variables(void)
     group_end();
 }
 
+static void bit_fields_of_bit_addressable_structure(void)
+{
+    group_begin("one-bit fields of a bit-addressable structure");
+    b_pad = 0x01;
+    b_status = 0;
+    FLAGS_BYTE = 0;
+    b_flags.error = 1;
+    CHECK(FLAGS_BYTE, 0x02);
+    b_flags.ready = 1;
+    CHECK(FLAGS_BYTE, 0x03);
+    b_flags.error = 0;
+    CHECK(FLAGS_BYTE, 0x01);
+    CHECK(b_flags.ready, 1);
+    CHECK(b_flags.error, 0);
+    CHECK(b_flags.ready ? 5 : 6, 5);
+    b_flags.ready = 0;
+    CHECK(FLAGS_BYTE, 0);
+    FLAGS_BYTE = 0x02;
+    CHECK(b_flags.error, 1);
+    CHECK(b_flags.ready, 0);
+    CHECK(b_pad, 0x01);
+    CHECK(b_status, 0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("logic: && || ! & | ^ ~, bits and ?:");
@@ -236,5 +274,6 @@ void main(void)
     assignments();
     bits_and_conditionals();
     bits_of_variables();
+    bit_fields_of_bit_addressable_structure();
     prog_end();
 }
