@@ -549,6 +549,10 @@ void ConvertConstant(ExprNode *node, TypeRec *type) {
             v = FloatToBits(isUnsigned ? static_cast<float>(w) : static_cast<float>(AsSigned32(w)));
         }
         break;
+    case TK_BIT:
+        // A bit is 1 for every value that does not compare equal to 0: 0.5 too.
+        if (fromFloat) v = BitsToFloat(v) != 0.0f;
+        break;
     default:
         if (fromFloat)
             v = FloatToSigned32(BitsToFloat(v));

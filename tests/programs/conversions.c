@@ -155,6 +155,27 @@ static void calls(void)
     group_end();
 }
 
+/* A floating value converted to a bit is 1 unless it compares equal to 0. */
+static bit flag;
+static float half = 0.5f;
+
+static void floats_to_bits(void)
+{
+    group_begin("floating values to bits");
+    flag = 0.5;
+    CHECK(flag, 1);
+    flag = 0.0;
+    CHECK(flag, 0);
+    flag = -0.25;
+    CHECK(flag, 1);
+    flag = 1e-20;
+    CHECK(flag, 1);
+    flag = 0;
+    flag = half;
+    CHECK(flag, 1);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("conversions: char, int and long of both signs");
@@ -162,5 +183,6 @@ void main(void)
     narrowing();
     signedness();
     calls();
+    floats_to_bits();
     prog_end();
 }
