@@ -381,12 +381,6 @@ ExprNode *NarrowShift(ExprNode *node, TypeRec *t) {
     return Deliver(node, t);
 }
 
-// A signed char and an unsigned char operand (a constant by its type, as cast or fitted).
-bool MixedSignBytes(ExprNode *node) {
-    const TypeRec *l = Unconverted(node->left)->type, *r = Unconverted(node->right)->type;
-    return IsCharKind(l) && IsCharKind(r) && l->kind != r->kind;
-}
-
 ExprNode *NarrowDivMod(ExprNode *node, TypeRec *t) {
     TypeRec *opType = node->type;
     // A quotient or remainder of a signed and an unsigned byte is that of their int values, as C
@@ -569,6 +563,12 @@ TypeRec *ByteAgainstConstant(TypeRec *byteType, const ExprNode *constant) {
 }
 
 } // namespace
+
+// A signed char and an unsigned char operand (a constant by its type, as cast or fitted).
+bool MixedSignBytes(ExprNode *node) {
+    const TypeRec *l = Unconverted(node->left)->type, *r = Unconverted(node->right)->type;
+    return IsCharKind(l) && IsCharKind(r) && l->kind != r->kind;
+}
 
 TypeRec *ComparisonOperandType(const ExprNode *relation) {
     ExprNode *l = Unconverted(relation->left), *r = Unconverted(relation->right);

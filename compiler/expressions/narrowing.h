@@ -8,6 +8,9 @@ ExprNode *NarrowExpression(ExprNode *root, bool controlling = false);
 ExprNode *NarrowTo(ExprNode *node, TypeRec *required, bool impose, bool condition);
 ExprNode *ChooseOperandType(ExprNode *node, TypeRec *required);
 TypeRec *ComparisonOperandType(const ExprNode *relation);
+// A signed char and an unsigned char operand (a constant by its type, as cast or fitted): their
+// quotient and remainder are those of their int values.
+bool MixedSignBytes(ExprNode *node);
 // The address in *address (the operand of a value, "&" or "*", or a pointer sum itself) with its
 // constant offsets folded into the base and its index in the offset width of its memory space.
 // For the address of an integer value, calls under its sum are walked first.

@@ -228,6 +228,24 @@ static void constant_operands(void)
     group_end();
 }
 
+/* A quotient or remainder of an unsigned and a signed char is that of their int values, folded from
+ * constants as computed from variables: (unsigned char)244 / (signed char)-3 is -81. */
+static void mixed_sign_constants(void)
+{
+    group_begin("mixed-sign char constants divided");
+    CHECK((unsigned char)244 / (signed char)-3, -81);
+    CHECK((unsigned char)12 / (signed char)-3, -4);
+    CHECK((unsigned char)239 % (signed char)-11, 8);
+    CHECK((unsigned char)17 % (signed char)-11, 6);
+    CHECK((signed char)-100 / (unsigned char)7, -14);
+    CHECK((signed char)-100 % (unsigned char)7, -2);
+    ua = 244;
+    a = -3;
+    CHECK(ua / a, -81);
+    CHECK(ua % a, 1);
+    group_end();
+}
+
 static long take_long(long v)
 {
     return v;
@@ -305,6 +323,7 @@ void main(void)
     compound_assignments();
     element_sums();
     constant_operands();
+    mixed_sign_constants();
     byte_casts();
     propagated_products();
     prog_end();
