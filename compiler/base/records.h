@@ -374,6 +374,8 @@ inline bool IsMspacePointer(const TypeRec *t) {
     if (!IsPointerType(t)) return false;
     return t->size == 1 || t->size == 2 || (t->size == 3 && t->space >= 1 && t->space <= 7);
 }
+// A number: bit, the integer kinds and float.
+inline bool IsNumberKind(uint8_t kind) { return kind >= TK_BIT && kind <= TK_FLOAT; }
 inline bool IsSmallIntKind(uint8_t kind) { return kind >= TK_INT && kind <= TK_USHORT; }
 inline bool IsCharIntKind(const TypeRec *t) { return t && t->kind >= TK_CHAR && t->kind <= TK_UINT; }
 inline bool IsCharKind(const TypeRec *t) { return t && (t->kind == TK_CHAR || t->kind == TK_UCHAR); }

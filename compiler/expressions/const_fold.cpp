@@ -292,6 +292,17 @@ ExprNode *FoldNodeUnlessSuppressed(ExprNode *node) {
     return slot;
 }
 
+ExprNode *IdentityOperand(ExprNode *x, const ExprNode *node) {
+    TypeRec *t = node->type;
+    if (!t || !IsNumberKind(t->kind) || !IsNumberKind(KindOf(x))) return x;
+    ExprNode *converted = x->type == t ? x : ConvertTo(x, t);
+    // A signed value made unsigned (here, or by the narrowing before) keeps its conversion as a
+    // cast does: a consumer that widens the value widens the unsigned one.
+    if (converted->op == EO_CONV && IsSignedKind(KindOf(converted->left)) && IsUnsignedKind(t->kind))
+        converted->qual |= kQualFixed;
+    return converted;
+}
+
 ConstClassNo ConstantClass(const ExprNode *node) {
     if (!IsConst(node)) return CC_NONE;
     const uint8_t kind = KindOf(node);
@@ -328,11 +339,11 @@ void FoldBitwise(ExprNode **slot) {
     else if (op == EO_AND && bit && cls == CC_ONE)
         *slot = x;
     else if (op == EO_OR && cls == CC_ZERO)
-        *slot = x;
+        *slot = IdentityOperand(x, node);
     else if (op == EO_OR && bit && cls == CC_ONE)
         *slot = ConstantKeepingEffects(x, node, 1);
     else if (op == EO_XOR && cls == CC_ZERO)
-        *slot = x;
+        *slot = IdentityOperand(x, node);
 }
 
 void FoldAddSub(ExprNode **slot) {
@@ -348,7 +359,7 @@ void FoldAddSub(ExprNode **slot) {
                 *slot = r;
             }
         } else if (plus) {
-            *slot = r;
+            *slot = IdentityOperand(r, node);
         } else {
             ExprNode *neg = MakeUnary(EO_NEG, r);
             neg->type = node->type;
@@ -373,7 +384,7 @@ void FoldAddSub(ExprNode **slot) {
             l->type = node->type;
         else if (IsArrayType(node->type) && !IsArrayType(l->type))
             return;
-        *slot = l;
+        *slot = IdentityOperand(l, node);
         return;
     }
     if (IsAddressNode(l)) {
@@ -466,7 +477,7 @@ void FoldDivMulMod(ExprNode **slot) {
     if (!IsConst(c) || IsConst(x)) return;
     const ConstClassNo cls = ConstantClass(c);
     if (op == EO_DIV && cls == CC_ONE) {
-        *slot = x;
+        *slot = IdentityOperand(x, node);
         return;
     }
     if (op == EO_MUL) {
@@ -475,7 +486,7 @@ void FoldDivMulMod(ExprNode **slot) {
             return;
         }
         if (cls == CC_ONE) {
-            *slot = x;
+            *slot = IdentityOperand(x, node);
             return;
         }
         if (x->op == EO_MUL && IsConst(x->right)) { // (y * c1) * c2 becomes y * (c1 * c2)

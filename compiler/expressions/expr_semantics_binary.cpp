@@ -354,7 +354,11 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         if (!RequireInteger(op, left)) RequireInteger(op, right);
         break;
     case EO_DIV:
-        if (IsConstOne(right)) return left;
+        if (IsConstOne(right)) {
+            LargerOperandType(node);
+            BalanceCharOperand(node);
+            return IdentityOperand(left, node);
+        }
         if (!RequireArithmetic(op, left)) RequireArithmetic(op, right);
         break;
     case EO_MUL:
@@ -362,8 +366,12 @@ ExprNode *BinaryOp(uint8_t op, ExprNode *left, ExprNode *right) {
         LargerOperandType(node);
         if (IsConstOne(left) || IsConstOne(right)) {
             ExprNode *other = IsConstOne(right) ? left : right;
-            if (other->op == EO_CONST) ConvertConstant(other, node->type);
-            return other;
+            if (other->op == EO_CONST) {
+                ConvertConstant(other, node->type);
+                return other;
+            }
+            BalanceCharOperand(node);
+            return IdentityOperand(other, node);
         }
         break;
     default: break;

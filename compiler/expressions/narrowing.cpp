@@ -12,7 +12,6 @@ namespace {
 
 bool Fixed(const ExprNode *n) { return (n->qual & kQualFixed) != 0; }
 bool IsPtr(const TypeRec *t) { return IsPointerType(t) || IsArrayType(t); }
-bool IsNumberKind(uint8_t k) { return k >= TK_BIT && k <= TK_FLOAT; }
 bool IsImplicitConv(const ExprNode *n) { return n->op == EO_CONV && !Fixed(n); }
 
 // Size rank of a numeric kind for "wider" and "narrower" (signedness aside).

@@ -155,6 +155,27 @@ static void calls(void)
     group_end();
 }
 
+/* An operation with an unsigned constant that leaves the value as it is (| 0U, + 0U, * 1U, / 1U)
+ * still converts a signed operand to unsigned: -1 becomes 65535. */
+static void unsigned_identities(void)
+{
+    group_begin("identities with unsigned constants");
+    i = -1;
+    CHECK((long)(i | 0U), 65535L);
+    CHECK((long)(i ^ 0U), 65535L);
+    CHECK((long)(i + 0U), 65535L);
+    CHECK((long)(0U + i), 65535L);
+    CHECK((long)(i - 0U), 65535L);
+    CHECK((long)(i * 1U), 65535L);
+    CHECK((long)(i / 1U), 65535L);
+    CHECK((long)(i + 1U - 1U), 65535L);
+    CHECK((i | 0U) >= 1, 1);
+    CHECK((i + 0U) / 2, 32767);
+    CHECK((long)(i << 0U), -1L);
+    CHECK((long)(i | 0), -1L);
+    group_end();
+}
+
 /* A floating value converted to a bit is 1 unless it compares equal to 0. */
 static bit flag;
 static float half = 0.5f;
@@ -183,6 +204,7 @@ void main(void)
     narrowing();
     signedness();
     calls();
+    unsigned_identities();
     floats_to_bits();
     prog_end();
 }
