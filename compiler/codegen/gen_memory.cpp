@@ -879,11 +879,17 @@ void SteppedByteLoad(uint8_t space, bool addendInB) {
     write();
 }
 
-// Word loads with a step at a direct address (the high byte carries the low byte's overflow).
+// Word loads with a step at a direct address (the high byte carries the low byte's overflow). A
+// register variable whose range ends here may leave its registers to the value: the old value is
+// the variable itself then, unstepped (nothing reads the stepped variable).
 void SteppedWordLoadDirect() {
     const Triple &t = Gen().current;
     const Triple *var = t.left;
     const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (IsRegisterVariable(var) && RegCode(t) == RegCode(*var)) {
+        if (var->value > Gen().address->index) return ReportAsmGenError();
+        if (!pre) return;
+    }
     auto loadValue = [&] {
         for (int k = 0; k < 2; ++k) {
             StartMov();

@@ -1142,9 +1142,14 @@ constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
 
 // The routines that step a long (?C?LLDIIDATA and the like: A, C, R4..R7, and the address
 // register), a float (?C?FLDIIDATA and the like, which add with ?C?FPADD: A, B, C, DPTR,
-// R0..R7) or a generic pointer (?C?PLDIIDATA and the like: A, B, C, DPTR, R0..R3).
+// R0..R7) or a generic pointer (?C?PLDIIDATA and the like: A, B, C, DPTR, R0..R3). A long or
+// float register variable is stepped in its own registers R4..R7 (`SteppedRegisterLoad`): an ADD
+// chain through A and C, or ?C?FPADD with the step in R0..R3.
 uint16_t SteppedLoadClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF; // R0..R7
+    constexpr RegMask kFloatStep = RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    if (IsRegisterVariable(t.left) && IsWide(t.column))
+        return t.column == TC_FLOAT ? kRegB | kRegCY | kRegDPTR | kFloatStep : kRegCY;
     if (t.column == TC_FLOAT) return kRegB | kRegCY | kRegDPTR | kBank;
     if (t.column == TC_PTR) return kRegB | kRegCY | kRegDPTR | RegR(0) | kPointerRegisters;
     // DATA, IDATA and PDATA are reached through R0, XDATA and generic pointers through DPTR.
