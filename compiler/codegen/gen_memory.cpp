@@ -654,7 +654,8 @@ void AddToPointer() {
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     switch (space) {
     case MS_DATA:
-        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        // A DATA variable's address bytes, or those of a register variable in R1..R3 (R2, R1).
+        if (!IsVariableLeaf(var) && !IsRegisterVariable(var)) return ReportAsmGenError();
         return AddWordDirect(var, v, 1);
     case MS_IDATA:
     case MS_PDATA:

@@ -1160,9 +1160,9 @@ uint16_t SteppedLoadClobbers(const Triple &t) {
 
 // A generic pointer added to in place (ADDTO) that the code generator steps with the pointer step
 // routine: through a generic pointer (or as a far variable), or in XDATA where it is no variable
-// of its own (an address register, a frame place).
+// of its own (an address register, a frame place). A register variable is stepped in R1..R3.
 bool StepsPointerByRoutine(const Triple &t) {
-    if (t.op != TO_ADDTO || t.column != TC_PTR) return false;
+    if (t.op != TO_ADDTO || t.column != TC_PTR || IsRegisterVariable(t.left)) return false;
     const uint8_t space = SpaceOf(t);
     const bool ownVariable = t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
     return space == MS_GENERIC || space == MS_HDATA || (space == MS_XDATA && !ownVariable);

@@ -1,7 +1,8 @@
 // Everyday C forms that once stopped tamsk with an internal error (253) or the fatal "CANNOT
 // OPTIMIZE FUNCTION" (tests/fixtures/everyday_forms, one file per cause): each compiles in every
 // memory model at every level that switches the optimiser's or the code generator's choices,
-// without a diagnostic and with its object module written.
+// with its object module written and no diagnostic but a warning (`*p++;` draws "expression with
+// possibly no effect").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +38,9 @@ TEST_P(EverydayForms, CompileInEveryModelAndLevel) {
             std::vector<std::string> args{"t.c", model};
             if (*level) args.push_back(level);
             const ToolResult r = RunTool({TAMSK_PATH, args, "", dir.path(), {{"TMP", tmp.path()}}, {}});
-            EXPECT_EQ(r.exitCode, 0) << r.output;
-            EXPECT_EQ(DiagnosticLines(r.output), std::vector<std::string>{}) << r.output;
+            EXPECT_LE(r.exitCode, 1) << r.output;
+            for (const std::string &line : DiagnosticLines(r.output))
+                EXPECT_EQ(line.rfind("*** WARNING", 0), 0u) << r.output;
             EXPECT_TRUE(dir.Exists("t.OBJ"));
         }
     }
