@@ -307,6 +307,14 @@ class Rounds {
         return sized && IsOperation(t.left) && !IsRegisterVariable(t.left);
     }
 
+    // The index that an address computation (an ADD, a scaling MUL or MOD of an offset or a
+    // generic pointer) takes as its operand.
+    static bool IsAddressIndex(const Triple &t) {
+        const Triple *user = t.lastUser;
+        if (!IsOperation(user) || (user->column != TC_OFFS && user->column != TC_PTR)) return false;
+        return user->op == TO_ADD || user->op == TO_SUB || user->op == TO_MUL || user->op == TO_MOD;
+    }
+
     // An access through a computed address reads or writes through a pointer register: R0 or R1
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
     // same register is still live.
@@ -397,11 +405,13 @@ class Rounds {
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
             // A store whose value is used again, and a load that steps its variable (++*p), need
-            // registers for that value instead.
+            // registers for that value instead; so does the index of an address computation
+            // (m[v[i]]), whose handlers read it as a byte or word operand of ADD and MUL while the
+            // address they make takes a pointer register.
             const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
             if (ThroughPointer(t) && !storedValueUsed &&
-                (t.op != TO_LOAD ||
-                 (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
+                (t.op != TO_LOAD || (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled &&
+                                     !ReadIntoRegisters(t) && !IsAddressIndex(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
