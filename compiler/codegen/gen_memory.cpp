@@ -600,8 +600,9 @@ void StackWordAddend(const Triple *v) {
     EmitOp(MN_MOV, OK_B, OK_A);
 }
 
-// A word addend read through R0 added into an IDATA or PDATA variable.
-void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+// A word addend read first (through R0, which the variable's address takes, or by MOVX or MOVC,
+// which no ADD reaches) and added into an IDATA or PDATA variable.
+void AddWordReadFirst(const Triple *var, uint8_t space, const Triple *v) {
     StackWordAddend(v);
     if (!PointR0At(var, space, 1)) return ReportAsmGenError();
     const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
@@ -632,7 +633,7 @@ void AddToWord() {
         return AddWordDirect(var, v, 0);
     case MS_IDATA:
     case MS_PDATA:
-        if (IsThroughR0(v)) return AddWordFromR0(var, space, v);
+        if (IsThroughR0(v) || IsThroughPointerIntoA(v)) return AddWordReadFirst(var, space, v);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
