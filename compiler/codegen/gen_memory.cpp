@@ -607,8 +607,9 @@ void StackWordAddend(const Triple *v) {
     EmitOp(MN_MOV, OK_B, OK_A);
 }
 
-// A word addend read through R0 added into an IDATA or PDATA variable.
-void AddWordFromR0(const Triple *var, uint8_t space, const Triple *v) {
+// A word addend read first (through R0, which the variable's address takes, or by MOVX or MOVC,
+// which no ADD reaches) and added into an IDATA or PDATA variable.
+void AddWordReadFirst(const Triple *var, uint8_t space, const Triple *v) {
     StackWordAddend(v);
     if (!PointR0At(var, space, 1)) return ReportAsmGenError();
     const uint8_t m = space == MS_PDATA ? MN_MOVX : MN_MOV;
@@ -639,7 +640,7 @@ void AddToWord() {
         return AddWordDirect(var, v, 0);
     case MS_IDATA:
     case MS_PDATA:
-        if (IsThroughR0(v)) return AddWordFromR0(var, space, v);
+        if (IsThroughR0(v) || IsThroughPointerIntoA(v)) return AddWordReadFirst(var, space, v);
         if (!PointR0At(var, space, 1)) return ReportAsmGenError();
         return AddWordIndirect(space == MS_PDATA, v);
     case MS_XDATA:
@@ -661,7 +662,8 @@ void AddToPointer() {
     if (space == MS_DATA && (IsFrameLeaf(var) || IsPointerInRegister(var, MS_IDATA))) space = MS_IDATA;
     switch (space) {
     case MS_DATA:
-        if (!IsVariableLeaf(var)) return ReportAsmGenError();
+        // A DATA variable's address bytes, or those of a register variable in R1..R3 (R2, R1).
+        if (!IsVariableLeaf(var) && !IsRegisterVariable(var)) return ReportAsmGenError();
         return AddWordDirect(var, v, 1);
     case MS_IDATA:
     case MS_PDATA:
@@ -886,11 +888,17 @@ void SteppedByteLoad(uint8_t space, bool addendInB) {
     write();
 }
 
-// Word loads with a step at a direct address (the high byte carries the low byte's overflow).
+// Word loads with a step at a direct address (the high byte carries the low byte's overflow). A
+// register variable whose range ends here may leave its registers to the value: the old value is
+// the variable itself then, unstepped (nothing reads the stepped variable).
 void SteppedWordLoadDirect() {
     const Triple &t = Gen().current;
     const Triple *var = t.left;
     const bool pre = (t.space & kSpacePreAdd) != 0;
+    if (IsRegisterVariable(var) && RegCode(t) == RegCode(*var)) {
+        if (var->value > Gen().address->index) return ReportAsmGenError();
+        if (!pre) return;
+    }
     auto loadValue = [&] {
         for (int k = 0; k < 2; ++k) {
             StartMov();

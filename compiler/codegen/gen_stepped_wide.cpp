@@ -3,7 +3,8 @@
 // form reaches, its value unused). The routine is chosen by the way the variable is
 // reached (through R0 for IDATA, PDATA and DATA, through DPTR for XDATA, through a generic
 // pointer with or without an offset in DPTR) and by the step; the 80C251 modes take the forms
-// that hold a generic pointer in R1:WR2 where the routine takes or returns one.
+// that hold a generic pointer in R1:WR2 where the routine takes or returns one. A long or float
+// register variable is stepped in its own registers instead.
 #include "codegen/gen_stepped_wide.h"
 
 #include "codegen/gen_operands.h"
@@ -134,9 +135,53 @@ void SteppedPointerLoad() {
     TakeRoutineResult(3);
 }
 
+// The step of a long or float register variable in R4..R7, in place: an ADD chain of the
+// constant's bytes, or ?C?FPADD with the float step in R0..R3.
+void StepRegisterGroup(const Triple *step, bool isFloat) {
+    if (isFloat) {
+        MoveLongTo(kGroupR0, step);
+        return CallRoutineVariant(RT_FPADD, {0, 0, 0, RT_FPADD517});
+    }
+    for (int k = 3; k >= 0; --k) {
+        const uint8_t reg = OperandCodeMap[kGroupR4 + k];
+        EmitOp(MN_MOV, OK_A, reg);
+        StartOp(k == 3 ? MN_ADD : MN_ADDC);
+        SetOperandA();
+        LoadLongByte(step, k);
+        EmitOp(MN_MOV, reg, OK_A);
+    }
+}
+
+// A long or float register variable (always in R4..R7) stepped where its value is used. The new
+// value is the variable stepped in place; the old one is moved out first, a float's onto the
+// stack, as ?C?FPADD destroys every register. Where the variable's range ends here nothing
+// reads the stepped variable: the register rounds may then give the value the variable's own
+// registers, and the old value is the variable itself, unstepped.
+void SteppedRegisterLoad(bool isFloat) {
+    const Triple &t = Gen().current;
+    const Triple *var = t.left;
+    const bool pre = (t.space & kSpacePreAdd) != 0;
+    const bool readAfter = var->value > Gen().address->index;
+    if (LongGroupOf(var) != kGroupR4 || (readAfter && RegCode(t) == kGroupR4)) return ReportAsmGenError();
+    if (pre) {
+        StepRegisterGroup(t.right, isFloat);
+        return FinishLongResult(kGroupR4);
+    }
+    if (!readAfter) return FinishLongResult(kGroupR4);
+    if (!isFloat) {
+        FinishLongResult(kGroupR4);
+        return StepRegisterGroup(t.right, false);
+    }
+    for (int k = 0; k < 4; ++k) EmitOp(MN_PUSH, static_cast<uint8_t>(OK_AR0 + 4 + k));
+    StepRegisterGroup(t.right, true);
+    for (int k = 3; k >= 0; --k) EmitOp(MN_POP, static_cast<uint8_t>(OK_AR0 + k));
+    FinishLongResult(kGroupR0);
+}
+
 void SteppedLongLoad(bool isFloat) {
     const Triple *step = Gen().current.right;
     if (!IsLeaf(step) || step->op != LC_CONST) return ReportAsmGenError();
+    if (IsRegisterVariable(Gen().current.left)) return SteppedRegisterLoad(isFloat);
     StepWay way;
     if (!SetUpStepWay(way)) return;
     const auto c = static_cast<int32_t>(step->ConstBits());

@@ -595,7 +595,10 @@ ExprNode *ChooseOperandType(ExprNode *node, TypeRec *t) {
     if (nk == TK_BIT) {
         result = node->type;
     } else if (Rank(t->kind) >= 3 || Rank(candidate->kind) >= 3) {
-        result = Rank(t->kind) >= Rank(candidate->kind) && IsNumberKind(t->kind) ? t : candidate;
+        // An integer operation converted to float is computed in its integer type first, as C
+        // says: (float)(d & 0xFFFFFF) has no float AND, and (float)(ul + 1) wraps in 32 bits.
+        const bool integerTarget = IsNumberKind(t->kind) && Rank(t->kind) < Rank(TK_FLOAT);
+        result = Rank(t->kind) >= Rank(candidate->kind) && integerTarget ? t : candidate;
         if (Rank(nk) > Rank(result->kind)) result = node->type;
         // An operation on an unsigned int operand wraps in 16 bits (or works on zero-extended
         // operands), so it is not computed in a wider type and converted afterwards.

@@ -307,6 +307,14 @@ class Rounds {
         return sized && IsOperation(t.left) && !IsRegisterVariable(t.left);
     }
 
+    // The index that an address computation (an ADD, a scaling MUL or MOD of an offset or a
+    // generic pointer) takes as its operand.
+    static bool IsAddressIndex(const Triple &t) {
+        const Triple *user = t.lastUser;
+        if (!IsOperation(user) || (user->column != TC_OFFS && user->column != TC_PTR)) return false;
+        return user->op == TO_ADD || user->op == TO_SUB || user->op == TO_MUL || user->op == TO_MOD;
+    }
+
     // An access through a computed address reads or writes through a pointer register: R0 or R1
     // into IDATA, DATA and PDATA, DPTR into XDATA and CODE; none while another pointer of the
     // same register is still live.
@@ -397,11 +405,13 @@ class Rounds {
             // pointer register another address may take between its uses), is loaded into
             // registers of its own instead.
             // A store whose value is used again, and a load that steps its variable (++*p), need
-            // registers for that value instead.
+            // registers for that value instead; so does the index of an address computation
+            // (m[v[i]]), whose handlers read it as a byte or word operand of ADD and MUL while the
+            // address they make takes a pointer register.
             const bool storedValueUsed = t.op == TO_STORE && t.uses > 0;
             if (ThroughPointer(t) && !storedValueUsed &&
-                (t.op != TO_LOAD ||
-                 (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled && !ReadIntoRegisters(t)))) {
+                (t.op != TO_LOAD || (t.uses == 1 && !AddsInPlace(t) && t.mark != kMarkSpilled &&
+                                     !ReadIntoRegisters(t) && !IsAddressIndex(t)))) {
                 if (const uint8_t code = PickPointerRegister(t)) {
                     t.loc = code;
                     return;
@@ -1143,9 +1153,14 @@ constexpr RegMask kLongRegisters = RegR(4) | RegR(5) | RegR(6) | RegR(7);
 
 // The routines that step a long (?C?LLDIIDATA and the like: A, C, R4..R7, and the address
 // register), a float (?C?FLDIIDATA and the like, which add with ?C?FPADD: A, B, C, DPTR,
-// R0..R7) or a generic pointer (?C?PLDIIDATA and the like: A, B, C, DPTR, R0..R3).
+// R0..R7) or a generic pointer (?C?PLDIIDATA and the like: A, B, C, DPTR, R0..R3). A long or
+// float register variable is stepped in its own registers R4..R7 (`SteppedRegisterLoad`): an ADD
+// chain through A and C, or ?C?FPADD with the step in R0..R3.
 uint16_t SteppedLoadClobbers(const Triple &t) {
     constexpr RegMask kBank = 0x00FF; // R0..R7
+    constexpr RegMask kFloatStep = RegR(0) | RegR(1) | RegR(2) | RegR(3);
+    if (IsRegisterVariable(t.left) && IsWide(t.column))
+        return t.column == TC_FLOAT ? kRegB | kRegCY | kRegDPTR | kFloatStep : kRegCY;
     if (t.column == TC_FLOAT) return kRegB | kRegCY | kRegDPTR | kBank;
     if (t.column == TC_PTR) return kRegB | kRegCY | kRegDPTR | RegR(0) | kPointerRegisters;
     // DATA, IDATA and PDATA are reached through R0, XDATA and generic pointers through DPTR.
@@ -1156,9 +1171,9 @@ uint16_t SteppedLoadClobbers(const Triple &t) {
 
 // A generic pointer added to in place (ADDTO) that the code generator steps with the pointer step
 // routine: through a generic pointer (or as a far variable), or in XDATA where it is no variable
-// of its own (an address register, a frame place).
+// of its own (an address register, a frame place). A register variable is stepped in R1..R3.
 bool StepsPointerByRoutine(const Triple &t) {
-    if (t.op != TO_ADDTO || t.column != TC_PTR) return false;
+    if (t.op != TO_ADDTO || t.column != TC_PTR || IsRegisterVariable(t.left)) return false;
     const uint8_t space = SpaceOf(t);
     const bool ownVariable = t.left && t.left->kind == kTripleKindLeaf && t.left->op != LC_FRAME;
     return space == MS_GENERIC || space == MS_HDATA || (space == MS_XDATA && !ownVariable);

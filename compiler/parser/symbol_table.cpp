@@ -75,7 +75,9 @@ void CheckParameterLists(Symbol *oldSym, Symbol *newSym, bool newIsDefinition) {
     if (od == kNoProtoDescriptor)
         match = true;
     else if (od == kVoidDescriptor)
-        match = (nd & 0x1F) == 0 && !(nd & kEllipsisFlag);
+        // An empty list without a prototype (void f() {...}) has no parameters either; its
+        // descriptor, 32, is no variadic list of none.
+        match = nd == kNoProtoDescriptor || ((nd & 0x1F) == 0 && !(nd & kEllipsisFlag));
     else if (od & kEllipsisFlag)
         match = (nd & 0x1F) >= (od & 0x1F);
     else

@@ -71,6 +71,8 @@ const RuleCase kRules[] = {
     {"ParameterTypeDiffers", "int f(int a);\nint f(char a) { return a; }\n", "W235@2"},
     {"VoidListThenDefinition", "int f(void);\nint f(int a) { return a; }\n", "C236@2"},
     {"VoidListThenPrototype", "int f(void);\nint f(int a);\n", "W236@2"},
+    {"VoidListThenEmptyDefinition", "void f(void);\nvoid f() {}\nint g(void);\nint g() { return 1; }\n", ""},
+    {"VoidListThenEmptyDeclaration", "int f(void);\nint f();\n", ""},
     {"NoPrototypeMatchesAny", "int f();\nint f(int a, int b) { return a + b; }\n", ""},
     {"VariadicPrototype", "int f(int a, ...);\nint f(int a, int b);\n", ""},
     {"TwoBodies", "int f(void) { return 0; }\nint f(void) { return 1; }\n", "C237@2"},

@@ -2,7 +2,8 @@
  * every relation, and conversions to and from char, int and long of both signs. Results that
  * are not exact are given by their bits, computed on the host in single precision with
  * round-to-nearest-even. Conversions to integers truncate toward zero. x++, x--, ++x and --x of
- * a float step it by 1.0 in every memory space and through pointers.
+ * a float step it by 1.0 in every memory space and through pointers. An integer operation converted
+ * to float is done in its integer type first.
  * SDCC 4.2 gets 1 - 0.9f wrong: the difference of two floats within a factor of two of each other
  * is exact (0.10000002384185791, bits 3DCCCCD0), SDCC gives 3DCCCCCD, 3 units in the last place
  * off: it drops the low bits of the smaller operand before subtracting (sdcc-known-failures). */
@@ -217,6 +218,26 @@ static void steps(void)
     group_end();
 }
 
+/* An integer operation converted to float is done in its integer type first: the mask of a
+ * 24-bit ADC reading, a sum that wraps in 32 bits, bitwise operations of two longs. */
+static float volts(unsigned long d) { return ((float)(d & 0xFFFFFF) / (1l << 24)) * 2.5; }
+static float masked_sum(unsigned long d) { return (float)(d + 1); }
+
+static void integer_operations(void)
+{
+    group_begin("integer operations converted to float");
+    ul = 0x12800000UL;
+    CHECKF(volts(ul), 1.25);
+    CHECKF(masked_sum(0xFFFFFFFFUL), 0.0);
+    ul = 0x0F0F0F0FUL;
+    l = 0x00FF00FFL;
+    CHECKF((float)(ul & l), 983055.0);
+    CHECKF((float)(ul ^ 5), 252645136.0);
+    a = ul | 1;
+    CHECKF(a, 252645136.0);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("floats: + - * /, relations and conversions");
@@ -224,5 +245,6 @@ void main(void)
     relations();
     conversions();
     steps();
+    integer_operations();
     prog_end();
 }

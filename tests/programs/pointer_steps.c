@@ -2,7 +2,8 @@
  * memory model puts variables), and a generic pointer, each advanced by ++, by += of an int
  * variable, of a char and of a constant, and by p = p + i. The pointer variable is read and written
  * where it lies, and the int added is the variable's value, not its address. Parameters kept in
- * registers are stepped where their value is used. */
+ * registers are stepped where their value is used, and generic pointer parameters by a statement
+ * before their one use. */
 #include "prog.h"
 
 static unsigned char xdata xbytes[40];
@@ -117,6 +118,42 @@ static void steps_of_register_parameters(void)
     group_end();
 }
 
+/* A generic pointer parameter (kept in R1..R3 from OPTIMIZE(4)) stepped by a statement of its own
+ * before its one use. */
+static unsigned char *skip_one(unsigned char *p)
+{
+    p++;
+    return p;
+}
+static int *skip_int(int *p)
+{
+    p += 1;
+    return p;
+}
+static unsigned char next_byte(unsigned char *p)
+{
+    ++p;
+    return *p;
+}
+static long next_long(long *p)
+{
+    p += 1;
+    return *p;
+}
+
+static void pointer_parameters(void)
+{
+    static long xdata longs[2] = {-1L, 0x12345678L};
+    group_begin("generic pointer parameters stepped before use");
+    xbytes[21] = 0x5A;
+    CHECK(offset((unsigned char xdata *)skip_one(xbytes + 20)), 21);
+    CHECK((unsigned char xdata *)skip_int((int *)(xbytes + 20)) - xbytes, 22);
+    CHECK(next_byte(xbytes + 20), 0x5A);
+    CHECK(next_long(longs), 0x12345678L);
+    CHECK(longs[0], -1L);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("pointer_steps: pointer variables stepped in place");
@@ -124,5 +161,6 @@ void main(void)
     xdata_pointer_in_model_space();
     generic_pointer();
     steps_of_register_parameters();
+    pointer_parameters();
     prog_end();
 }

@@ -1,6 +1,6 @@
 /* Reentrant recursion: each activation keeps its own parameters and locals (char, int, long and a
- * local array) across the calls it makes; mutual recursion; results checked against values
- * worked out by hand. */
+ * local array) across the calls it makes; mutual recursion; local arrays of wide elements
+ * indexed by a variable; results checked against values worked out by hand. */
 #include "prog.h"
 
 static long factorial(unsigned char n) reentrant
@@ -62,8 +62,48 @@ static unsigned char digit_sum(unsigned long v) reentrant
     return v < 10 ? (unsigned char)v : (unsigned char)(v % 10) + digit_sum(v / 10);
 }
 
+/* Local arrays of wide elements indexed by a variable: in LARGE the frame lies in XDATA and the
+ * index is read from it through DPTR, which the element's address takes next. */
+struct pair {
+    char c;
+    int v;
+};
+static int int_element(char i) reentrant
+{
+    int a[3];
+    a[i] = 1000 + i;
+    return a[i];
+}
+static long long_element(char i) reentrant
+{
+    long a[3];
+    a[i] = -70000L - i;
+    return a[i];
+}
+static float float_element(char i) reentrant
+{
+    float a[3];
+    a[i] = 1.5;
+    return a[i] * 2;
+}
+static char *pointer_element(int i, char *q) reentrant
+{
+    char *x[4];
+    char **p = &x[i];
+    *p = q;
+    return x[i];
+}
+static int struct_element(char i) reentrant
+{
+    struct pair s[2];
+    s[i].v = 5 + i;
+    s[i].c = 1;
+    return s[i].v + s[i].c;
+}
+
 void main(void)
 {
+    static char target;
     prog_begin("recursion: reentrant functions");
     group_begin("recursive results");
     CHECK(factorial(0), 1);
@@ -86,6 +126,13 @@ void main(void)
     group_begin("activations keep their locals");
     CHECK(locals_survive(0), 1);
     CHECK(locals_survive(4), 5);
+    group_end();
+    group_begin("local arrays indexed by a variable");
+    CHECK(int_element(2), 1002);
+    CHECK(long_element(1), -70001L);
+    CHECKF(float_element(2), 3.0);
+    CHECK(pointer_element(3, &target) == &target, 1);
+    CHECK(struct_element(1), 7);
     group_end();
     prog_end();
 }

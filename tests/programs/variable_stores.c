@@ -48,6 +48,42 @@ static void words_through_pointer(int a)
     pi = a - *wp;
 }
 
+/* Words read through an XDATA or CODE pointer and added into a local (in PDATA in COMPACT, in
+ * DATA or XDATA otherwise) and into an IDATA and a PDATA variable: the addend is read first, as
+ * ADD reaches no MOVX or MOVC operand and the variable's address takes R0. */
+static int code cwords[3] = {1000, -3, 7};
+static int xdata xwords[3] = {-500, 20, 32000};
+static int sum_xdata(int xdata *p)
+{
+    int s = 0;
+    s += *p++;
+    s += *p++;
+    return s;
+}
+static int sum_code(int code *p)
+{
+    int s = 0;
+    s += *p++;
+    s += *p++;
+    return s;
+}
+
+static void words_added_from_pointers(void)
+{
+    int xdata *xp = xwords + 1;
+    int code *cq = cwords;
+    group_begin("words added from XDATA and CODE");
+    CHECK(sum_xdata(xwords), -480);
+    CHECK(sum_code(cwords), 997);
+    ii = 5;
+    ii += *xp;
+    CHECK(ii, 25);
+    pi = 1;
+    pi += *cq;
+    CHECK(pi, 1001);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("variable_stores: results stored straight into variables");
@@ -81,5 +117,6 @@ void main(void)
     CHECK(xi, 0x1232);
     CHECK(pi, -0x1236);
     group_end();
+    words_added_from_pointers();
     prog_end();
 }
