@@ -80,6 +80,15 @@ inline constexpr uint8_t kTranslatorFirst8051 = kTranslatorAssembler;
 // mark for a module that uses floating point.
 inline constexpr uint8_t kModelMask = 0x07;
 inline constexpr uint8_t kModelFloat = 0x10;
+// The memory models the low three bits name, by name: the compiler's controls, and the
+// "$MODEL(name[,FLOAT])" line of its assembler source, from which the assembler writes the byte.
+inline constexpr const char *kModelNames[] = {"SMALL", "COMPACT", "LARGE"};
+inline constexpr uint8_t kFirstModel = 1;
+inline constexpr uint8_t kModelCount = sizeof kModelNames / sizeof kModelNames[0];
+// The name of model 1..3; nullptr for any other number.
+inline constexpr const char *ModelName(uint8_t model) {
+    return model >= kFirstModel && model < kFirstModel + kModelCount ? kModelNames[model - kFirstModel] : nullptr;
+}
 
 // Memory types: the space of a segment (the low bits of its type byte), of a public, an external
 // or a debug item; a public or external may also be a number, which agrees with any type.

@@ -346,7 +346,7 @@ void GenParm2() {
     case INTR_MEMSET:
     case INTR_MEMCHR:
         if (!IsColumn(v, {TC_CHAR, TC_UCHAR})) return ReportAsmGenError();
-        return ByteArgument(v, OK_R0 + 5);
+        return ByteArgument(v, OK_R0 + kBlockByteRegister);
     case INTR_CROL:
     case INTR_IROL:
     case INTR_LROL:

@@ -120,7 +120,7 @@ void ParsePass() {
     BuildDebugTypeTable();
 }
 
-void BackEndPass() {
+uint8_t BackEndPass() {
     if (!RegFileName.empty()) {
         std::string name = platform::ResolveCaseBlind(RegFileName);
         if (FILE *f = std::fopen(name.c_str(), "r")) {
@@ -164,6 +164,7 @@ void BackEndPass() {
     }
     ListSymbols();
     ListModuleInfo();
+    return module.modelFlags;
 }
 
 void StartRun(int argc, char **argv) {
@@ -201,8 +202,8 @@ int TamskMain(int argc, char **argv) {
     StartRun(argc, argv);
     FrontEndPasses();
     if (ErrorCount == 0) {
-        BackEndPass();
-        if (ErrorCount == 0 && Opt.src) WriteSrcFile();
+        const uint8_t modelFlags = BackEndPass();
+        if (ErrorCount == 0 && Opt.src) WriteSrcFile(modelFlags);
     }
     ReportCompletion();
     // A failed compilation leaves no output module; a file this run did not write is kept.

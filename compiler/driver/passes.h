@@ -1,5 +1,6 @@
 // The compiler's main program: run set-up, work files, the passes in order, completion and exit.
 #pragma once
+#include <cstdint>
 
 int TamskMain(int argc, char **argv);
 
@@ -14,6 +15,7 @@ void CreateWorkFiles();
 // Opens the preprocessor listing (PREPRINT) and work files 2 to 4.
 void OpenWorkFiles();
 void ParsePass();
-void BackEndPass();
+// Answers the flags of the module header's model byte (floating point used).
+uint8_t BackEndPass();
 // The completion line on the console and at the end of the listing; closes the listing.
 void ReportCompletion();

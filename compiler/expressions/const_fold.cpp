@@ -379,11 +379,14 @@ void FoldAddSub(ExprNode **slot) {
             return;
         }
         // The sum keeps its own type, as with a non-zero offset below: the first member of a
-        // structure is an array (st.arr, ps->arr), not the structure itself.
-        if (IsAddressNode(l))
+        // structure is an array (st.arr, ps->arr), not the structure itself, and row 0 of a
+        // two-dimensional array reached through a pointer (ps->map[0]) is a row, not the array.
+        if (IsAddressNode(l)) {
             l->type = node->type;
-        else if (IsArrayType(node->type) && !IsArrayType(l->type))
-            return;
+        } else if (IsArrayType(node->type)) {
+            if (!IsArrayType(l->type)) return;
+            l->type = node->type;
+        }
         *slot = IdentityOperand(l, node);
         return;
     }

@@ -34,6 +34,10 @@ enum IntrinsicId : int {
 };
 
 constexpr int kIntrinsicCount = 25;
+// The register (R5) that the byte argument of memset and memchr (the fill value, the byte sought)
+// is passed to the run-time routine in; the block's length follows in R6/R7, so whatever is still
+// needed at that argument must not lie in R5.
+constexpr uint8_t kBlockByteRegister = 5;
 
 // The id of an intrinsic name (case-blind); -1 for other names.
 int FindIntrinsic(const char *name);

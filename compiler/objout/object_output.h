@@ -57,5 +57,6 @@ void WriteDebugSymbols51(const ContentPlace51 &content, Symbol *listHead);
 void EmitCode51(ObjectModule51 &module);
 void EndObject51(ObjectModule51 &module);
 
-// Assembler source (SRC control).
-void WriteSrcFile();
+// Assembler source (SRC control); the model flags are those the object module's header would
+// carry (omf51::kModelFloat).
+void WriteSrcFile(uint8_t modelFlags);

@@ -12,6 +12,7 @@
 #include "base/type_sizes.h"
 #include "base/work_files.h"
 #include "module/global_symbols.h"
+#include "omf51_format.h"
 #include "module/init_records.h"
 #include "module/segments.h"
 #include "objout/omf2_records.h"
@@ -515,7 +516,7 @@ uint16_t DsCount(const TypeRec *type) {
     return type->size;
 }
 
-void WriteSrcControls() {
+void WriteSrcControls(uint8_t modelFlags) {
     const CoreDescription core = TargetCore();
     if (core.HasWordRegisters()) {
         WriteSrcText("$%s%s", core.Mcs251Source() ? "MODSRC " : "MODBIN ", Opt.caseSetting ? "CASE " : "");
@@ -528,6 +529,9 @@ void WriteSrcControls() {
     if (core.Mode2Only()) WriteSrcText("$MODE2\n");
     if (core.Mx51Only()) WriteSrcText("$MOD_MX51\n");
     if (core.Mx51p()) WriteSrcText("$MOD_MX51P\n");
+    const char *model = omf51::ModelName(Opt.modelNumber);
+    if (!model) return ReportInternalError("WriteSrcControls");
+    WriteSrcText("$MODEL(%s%s)\n", model, (modelFlags & omf51::kModelFloat) ? ",FLOAT" : "");
 }
 
 bool IsSfrDeclaration(const Symbol *s) {

@@ -161,7 +161,7 @@ std::string SrcNameOf(const char *name, size_t length) {
 
 std::string SrcNameOf(const char *name) { return SrcNameOf(name, std::strlen(name)); }
 
-void WriteSrcFile() {
+void WriteSrcFile(uint8_t modelFlags) {
     CreateObjectFile(SrcName);
     WriteSrcText("; %s generated from: %s\n", SrcName.c_str(), SourceName.c_str());
     WriteSrcText("; COMPILER INVOKED BY:\n;        %s\n\n", InvocationRecord.c_str());
@@ -171,7 +171,7 @@ void WriteSrcFile() {
         if (IsSfrDeclaration(s)) SfrNames.insert(s->name);
     EchoedLines = 0;
     NextAsmBlock = AsmBlocks;
-    WriteSrcControls();
+    WriteSrcControls(modelFlags);
     WriteSrcSfrDecls();
     WriteSrcSegDecls();
     WriteSrcExterns();

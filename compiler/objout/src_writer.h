@@ -38,8 +38,12 @@ void WriteSrcPsocTable();
 // not declared on a variable.
 bool IsSfrDeclaration(const Symbol *s);
 
-// The declarations and data sections (src_declarations.cpp), in the order of the file.
-void WriteSrcControls();
+// The declarations and data sections (src_declarations.cpp), in the order of the file. The
+// controls end, for the OMF-51 cores, with the module's memory model and floating-point use,
+// "$MODEL(SMALL)" or "$MODEL(LARGE,FLOAT)": what the object module's header tells the linker (which
+// run-time library to take, that the module is C whose local data it overlays), and what the
+// assembler writes into the header of the module it makes of the file.
+void WriteSrcControls(uint8_t modelFlags);
 void WriteSrcSfrDecls();
 void WriteSrcSegDecls();
 void WriteSrcExterns();

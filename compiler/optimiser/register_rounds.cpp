@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/gen_mx.h"
+#include "expressions/intrinsics.h"
 #include "optimiser/jump_opt.h"
 #include "target/codegen_props.h"
 #include "target/core.h"
@@ -1272,9 +1273,13 @@ uint16_t PlainClobbers(const Triple &t) {
         return mask | IndirectAccessClobbers(t);
     }
     case TO_VALUE: return kArithmetic; // a copy into its own registers, through A at most
+    case TO_PARM2:
+        // memset's and memchr's byte goes into its register while their length is still to come.
+        if (t.value == INTR_MEMSET || t.value == INTR_MEMCHR)
+            return static_cast<uint16_t>(kArithmetic | RegR(kBlockByteRegister));
+        return IsWide(c) ? kLongArithmetic : kArithmetic;
     case TO_RETV:
     case TO_PARM1:
-    case TO_PARM2:
     case TO_PARM3:
     case TO_NEG:
     case TO_CPL:

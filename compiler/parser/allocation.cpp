@@ -108,15 +108,20 @@ void AllocateVariable(Symbol *sym) {
     if (sym->sclass == SC_PUBLIC) NewPublic(seg | kSegRefBit, memType, sym, sym->plainName);
 }
 
+bool IsOverlayableSpace(uint8_t space) {
+    return space == MS_DATA || space == MS_IDATA || space == MS_PDATA || space == MS_XDATA;
+}
+
 uint32_t PlaceInClassSegment(Symbol *local, const char *function) {
     const char *prefix = "?DT?";
     switch (local->mspace) {
     case MS_IDATA: prefix = "?ID?"; break;
     case MS_XDATA: prefix = "?XD?"; break;
     case MS_PDATA: prefix = "?PD?"; break;
-    default:
+    case MS_DATA:
         if (local->Has(SK_BIT_ADDRESSABLE)) prefix = "?BA?";
         break;
+    default: ReportInternalError("PlaceInClassSegment"); return 0;
     }
     char name[64];
     std::snprintf(name, sizeof name, "%s%s?%s", prefix, function, ModuleName.c_str());

@@ -107,6 +107,26 @@ TEST_F(SemanticsTest, RelationsRefuseBitOperations) {
     EXPECT_EQ(EndCapture().find("C193"), std::string::npos);
 }
 
+// A bit with a char (README, "Where tamsk differs from standard C"): *, the bitwise operators and
+// the equalities take the bit as 0 or 1; +, -, /, %, the shifts and the relations refuse it.
+TEST_F(SemanticsTest, BitWithACharOperand) {
+    const struct {
+        uint8_t op;
+        bool refused;
+    } cases[] = {{EO_MUL, false}, {EO_AND, false}, {EO_OR, false},  {EO_XOR, false}, {EO_EQ, false},
+                 {EO_NE, false},  {EO_ADD, true},  {EO_SUB, true},  {EO_DIV, true},  {EO_MOD, true},
+                 {EO_SHL, true},  {EO_SHR, true},  {EO_LT, true},   {EO_GE, true}};
+    Symbol *b = MakeTestSymbol("b", BitType, SC_STATIC, MS_DATA);
+    Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.op));
+        ResetExprPool();
+        StartCapture();
+        BinaryOp(k.op, StaticVar(b), StaticVar(c));
+        EXPECT_EQ(EndCapture().find("bad operand type") != std::string::npos, k.refused);
+    }
+}
+
 TEST_F(SemanticsTest, DivisionAndMultiplicationByOneReturnTheOperand) {
     Symbol *x = MakeTestSymbol("x", IntType, SC_STATIC, MS_DATA);
     ExprNode *v = StaticVar(x);

@@ -405,6 +405,9 @@ bool CheckOverlayedLocal(Symbol *s) {
     const TypeRec *ft = Func.function->type;
     if (s->mspace == ModelDataSpace(ft ? ft->model & 7 : 0)) return false;
     if (s->Has(SATTR_ALLOCATED)) return true; // placed when its block closed
+    // Only the RAM spaces that the linker overlays have a local segment; a local in CODE is a
+    // constant whose values the constant segment holds, and stays a static local there.
+    if (!IsOverlayableSpace(s->mspace)) return false;
     PlaceInClassSegment(s, FunctionSegmentName(Func.function));
     s->Set(SATTR_ALLOCATED);
     if (FunctionReentrant) ReportNameWarning(284, s->name, "in overlayable space, function no longer reentrant", 1);

@@ -30,6 +30,7 @@ const Module kMainUsingFloat{"main.c", "extern void func(void);\nfloat x;\nvoid 
                                        "    func();\n}\n"};
 const Module kFunc{"func.c", "void func(void) {\n}\n"};
 const Module kFunc2{"func2.c", "void func(void) {\n}\n"};
+const Module kFuncInCapitals{"func2.c", "void FUNC(void) {\n}\n"};
 const Module kUnused{"unused.c", "void unused(void) {\n}\n"};
 const Module kFuncCallsG{"funcg.c", "extern void g(void);\nvoid func(void) {\n    g();\n}\n"};
 const Module kG{"gmod.c", "void g(void) {\n}\n"};
@@ -157,6 +158,20 @@ std::string Unresolved(const char *name) {
            "\n    MODULE:  main.OBJ (MAIN)\n";
 }
 
+// The map of main.OBJ, func.OBJ and func2.OBJ when func2.OBJ defines FUNC again: L104, and MAIN's
+// LCALL FUNC refers to the ignored symbol.
+std::string FuncDefinedTwice() {
+    return kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n  func2.OBJ (FUNC2)\n" + kStartupLibrary +
+           kMainStartupFunc + Row("0008H", "0001H", "?PR?FUNC?FUNC2") + "\n\n\nIGNORED SYMBOLS:\n   FUNC\n" +
+           "\n*** ERROR L104: MULTIPLE PUBLIC DEFINITIONS\n    SYMBOL:  FUNC\n"
+           "    MODULE:  func2.OBJ (FUNC2)\n" +
+           // MAIN's LCALL FUNC: the operand at 0001H refers to the ignored symbol.
+           "\n*** ERROR L118: REFERENCE MADE TO ERRONEOUS EXTERNAL\n    SYMBOL:  FUNC\n"
+           "    MODULE:  main.OBJ (MAIN)\n    ADDRESS: 0001H\n" +
+           "\nProgram Size: data=8.0 xdata=0 code=9" +
+           "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  2 ERROR(S)\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Programs, TamskLinkMap,
     ::testing::Values(
@@ -174,15 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"main.OBJ", {kMain}}, {"func.OBJ", {kFunc}}, {"func2.OBJ", {kFunc2}}, kDefaultLibrary},
                  {"main.OBJ,func.OBJ,func2.OBJ"},
                  2,
-                 kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n  func2.OBJ (FUNC2)\n" + kStartupLibrary +
-                     kMainStartupFunc + Row("0008H", "0001H", "?PR?FUNC?FUNC2") + "\n\n\nIGNORED SYMBOLS:\n   FUNC\n" +
-                     "\n*** ERROR L104: MULTIPLE PUBLIC DEFINITIONS\n    SYMBOL:  FUNC\n"
-                     "    MODULE:  func2.OBJ (FUNC2)\n" +
-                     // MAIN's LCALL FUNC: the operand at 0001H refers to the ignored symbol.
-                     "\n*** ERROR L118: REFERENCE MADE TO ERRONEOUS EXTERNAL\n    SYMBOL:  FUNC\n"
-                     "    MODULE:  main.OBJ (MAIN)\n    ADDRESS: 0001H\n" +
-                     "\nProgram Size: data=8.0 xdata=0 code=9" +
-                     "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  2 ERROR(S)\n"},
+                 FuncDefinedTwice()},
+        // Public names are case-blind: FUNC of func2.c is func of func.c.
+        LinkCase{"PublicNamesDifferingInCaseOnly",
+                 {},
+                 {{"main.OBJ", {kMain}}, {"func.OBJ", {kFunc}}, {"func2.OBJ", {kFuncInCapitals}}, kDefaultLibrary},
+                 {"main.OBJ,func.OBJ,func2.OBJ"},
+                 2,
+                 FuncDefinedTwice()},
         // Dictionary order: '?' sorts before the letters.
         LinkCase{"UnresolvedExternals",
                  {},

@@ -343,6 +343,19 @@ TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
     }
 }
 
+// A far local is a static of the module's far data segment at every level: from OPTIMIZE(2) too,
+// where the locals of other spaces move into per-function overlayable segments, which the far
+// space has none of (it used to land in a second DATA segment named like the function's own).
+TEST(ExtendedModuleSegments, AFarLocalLiesInTheFarDataSegment) {
+    for (const char *level : {"OPTIMIZE(0)", "OPTIMIZE(2)", "OPTIMIZE(11)"}) {
+        SCOPED_TRACE(level);
+        testsupport::TempDir dir;
+        const std::string dump = CompileAndDump(dir, {level}, "omf2_far_local", true);
+        EXPECT_NE(dump.find("size=0x00000004 class=0x0008 name=\"?FD?T\""), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("size=0x00000004 class=0x0002"), std::string::npos) << dump;
+    }
+}
+
 // MOD_MX51P with SDATA: PDATA lies in SDATA (the INPAGE segment and the PDATA symbols take the
 // SDATA class), a move through R0 or R1 is MOVE (A5 C6+i to A, A5 B6+i from A), and the PDATA
 // routines take their SDATA forms.

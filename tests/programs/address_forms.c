@@ -4,7 +4,8 @@
  * pointers stepped where they are reached through another pointer; ints read through a pointer
  * into CODE at an offset and combined with other ints; the address of an element stored in a
  * pointer variable and through a pointer to it; the address of an element with a constant index
- * stepped by a variable. */
+ * stepped by a variable; the rows of a two-dimensional member reached through a pointer to the
+ * structure, row 0 among them, read and written. */
 #include "prog.h"
 
 unsigned char xdata grid[10][20];
@@ -230,6 +231,48 @@ static void element_addresses_stepped(void)
     group_end();
 }
 
+/* A two-dimensional member first in its structure and one behind another member, reached through
+ * a generic and an xdata pointer: row 0 is a row of four bytes (the zero index and the zero
+ * offset fold away, the row's type stays). */
+struct board {
+    unsigned char map[4][4];
+    unsigned char tag;
+    int cells[2][3];
+};
+struct board xdata boards[2];
+struct board *g_board = &boards[0];
+struct board xdata *x_board = &boards[1];
+
+static unsigned char map_at(unsigned char i) { return g_board->map[0][i]; }
+static int cell_at(unsigned char i) { return x_board->cells[0][i]; }
+
+static void member_rows(void)
+{
+    unsigned char i;
+    group_begin("rows of a two-dimensional member through a pointer");
+    for (i = 0; i < 4; i++) {
+        g_board->map[0][i] = i + 1;
+        g_board->map[1][i] = i + 5;
+    }
+    for (i = 0; i < 3; i++) {
+        x_board->cells[0][i] = -100 * i;
+        x_board->cells[1][i] = 1000 + i;
+    }
+    i = 3;
+    CHECK(map_at(0), 1);
+    CHECK(map_at(3), 4);
+    CHECK(g_board->map[0][i], 4);
+    CHECK(g_board->map[1][i - 3], 5);
+    CHECK(boards[0].map[0][2], 3);
+    CHECK(sizeof g_board->map[0], 4);
+    CHECK(&g_board->map[0][i] - &boards[0].map[0][0], 3);
+    CHECK(cell_at(2), -200);
+    CHECK(x_board->cells[0][i - 2], -100);
+    CHECK(x_board->cells[1][i - 1], 1002);
+    CHECK(boards[1].cells[0][1], -100);
+    group_end();
+}
+
 void main(void)
 {
     prog_begin("address_forms: addresses made in one form and used in another");
@@ -239,5 +282,6 @@ void main(void)
     code_reads();
     element_addresses_stored();
     element_addresses_stepped();
+    member_rows();
     prog_end();
 }

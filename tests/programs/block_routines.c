@@ -2,7 +2,9 @@
  * its block routines with the pointers and the count in registers: copies between memory spaces,
  * an overlapping move in both directions, comparisons that differ in their first, a middle or no
  * byte (taken unsigned), a string copy whose result is the destination, and fills and searches
- * whose pointer argument is loaded for them after another routine left a pointer in R1..R3. */
+ * whose pointer argument is loaded for them after another routine left a pointer in R1..R3, and
+ * fills and searches of blocks whose pointers an array holds, with a byte computed from the index
+ * (the byte's register must not hold the length meanwhile). */
 #include "prog.h"
 
 #ifdef __SDCC
@@ -98,6 +100,37 @@ static void strings(void)
     CHECK(SIGN(strcmp("abcd", x_text)), 1);
 }
 
+static unsigned char xdata pool[32];
+static unsigned char used;
+
+static char *take(void)
+{
+    char *r = (char *)(pool + used);
+    used += 8;
+    return r;
+}
+
+static void indexed_fills(void)
+{
+    unsigned char i;
+    char *p[4];
+    char *found[4];
+    for (i = 0; i < 4; i++) {
+        p[i] = take();
+        memset(p[i], 'a' + i, 4);
+    }
+    for (i = 0; i < 4; i++)
+        found[i] = memchr(p[i], 'a' + i, 8);
+    CHECK(pool[0], 'a');
+    CHECK(pool[3], 'a');
+    CHECK(pool[4], 0);
+    CHECK(pool[8], 'b');
+    CHECK(pool[27], 'd');
+    CHECK(found[0] == p[0], 1);
+    CHECK(found[3] == p[3], 1);
+    CHECK(memchr(p[1], 'a' + 1 + used, 8) == (void *)0, 1);
+}
+
 void main(void)
 {
     prog_begin("block_routines: memcpy, memmove, memcmp, strcmp, strcpy, memset and memchr");
@@ -112,6 +145,9 @@ void main(void)
     group_end();
     group_begin("fills and searches");
     fills();
+    group_end();
+    group_begin("fills of blocks an array points at");
+    indexed_fills();
     group_end();
     prog_end();
 }

@@ -1,6 +1,7 @@
 /* Initialised data in every memory space (data, idata, xdata, pdata, code): scalars of each
  * width, arrays (partly initialised: the rest is zero), strings, structures, pointers holding
- * addresses, static locals initialised once; and uninitialised data, which starts as zero. */
+ * addresses, static locals initialised once, local tables in code; and uninitialised data, which
+ * starts as zero. */
 #include "prog.h"
 
 struct pair {
@@ -58,6 +59,34 @@ static long first_elements(void)
     return x_first + x_char + c_first + p_first + i_first;
 }
 
+/* Local tables in code with initialisers, written without static as firmware writes them: they
+ * are constants of the module's code, whatever the level, never local data without their values
+ * (a function with other locals, one without, one in a nested block). */
+static unsigned char reload_value(unsigned char baud)
+{
+    unsigned char code reloads[] = { 0x100 - 0, 0x100 - 3, 0x100 - 13, 0x100 - 26 };
+    return reloads[baud];
+}
+
+static unsigned char count_of(char wanted)
+{
+    const char code text[] = "MAX/MIN:";
+    unsigned char i, n = 0;
+    for (i = 0; text[i]; i++)
+        n += text[i] == wanted;
+    return n;
+}
+
+static int step_of(unsigned char i)
+{
+    int step = 0;
+    if (i < 3) {
+        const int code steps[3] = { 1000, -2000, 30000 };
+        step = steps[i];
+    }
+    return step;
+}
+
 void main(void)
 {
     prog_begin("initdata: initialised data in every space");
@@ -110,6 +139,16 @@ void main(void)
     group_end();
     group_begin("automatic locals from array elements");
     CHECK(first_elements(), MIN_INT + 'x' + 2147483647L - 1 + 1);
+    group_end();
+    group_begin("local tables in code");
+    CHECK(reload_value(1), 253);
+    CHECK(reload_value(2), 243);
+    CHECK(reload_value(3), 230);
+    CHECK(count_of('M'), 2);
+    CHECK(count_of(':'), 1);
+    CHECK(step_of(1), -2000);
+    CHECK(step_of(2), 30000);
+    CHECK(step_of(3), 0);
     group_end();
     prog_end();
 }

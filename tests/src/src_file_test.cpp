@@ -198,8 +198,11 @@ TEST(SrcRegisterNames, SourceNamesEqualToRegistersStayApartFromTheRegisters) {
 
 // Every program of the simulator suite in the memory models and at the OPTIMIZE levels of the
 // program road, compiled as that road compiles it: its SRC file assembled by jvAsm gives the
-// segments and code of the module tamsk writes directly, and linked with the support library the
-// same way both give the same HEX bytes (or the same link errors, where the program's data does not fit).
+// segments and code of the module tamsk writes directly, and linked with the support library made
+// the same way (the support modules' SRC files assembled too, so that no module of the link comes
+// straight from tamsk) both give the same HEX bytes (or the same link errors, where the program's
+// data does not fit): the assembled modules tell fennic the memory model, the floating point and
+// that their local data is overlaid, as the direct ones do.
 using ProgramCase = std::tuple<std::string, std::string, std::string>; // program, model, OPTIMIZE level
 class ProgramRoundTrip : public testing::TestWithParam<ProgramCase> {};
 
@@ -241,11 +244,14 @@ Linked LinkWithSupport(const testsupport::TempDir &dir, const std::string &modul
     return linked;
 }
 
-// Into `library`, PROGIO.LIB of the support modules compiled with `controls`, made once per test
-// process for each set of controls: the modules compile alike for every program.
-void SupportLibrary(const std::vector<std::string> &controls, std::string &library) {
-    static std::map<std::vector<std::string>, std::string> made;
-    if (auto found = made.find(controls); found != made.end()) {
+// How a module reaches its object file: tamsk writes it, or jvAsm assembles tamsk's SRC file.
+enum class Road { Direct, Assembled };
+
+// Into `library`, PROGIO.LIB of the support modules compiled with `controls` by the road, made once
+// per test process for each set of controls and road: the modules compile alike for every program.
+void SupportLibrary(const std::vector<std::string> &controls, Road road, std::string &library) {
+    static std::map<std::pair<std::vector<std::string>, Road>, std::string> made;
+    if (auto found = made.find({controls, road}); found != made.end()) {
         library = found->second;
         return;
     }
@@ -255,13 +261,18 @@ void SupportLibrary(const std::vector<std::string> &controls, std::string &libra
         dir.Write(m + ".c", testsupport::ReadFile(std::string(PROGRAM_SOURCES) + "/support/" + m + ".c"));
         std::vector<std::string> args = {m + ".c"};
         args.insert(args.end(), controls.begin(), controls.end());
+        if (road == Road::Assembled) args.push_back("SRC");
         testsupport::ToolResult io = RunIn(dir, TAMSK_BINARY, args);
         ASSERT_LE(io.exitCode, 1) << io.output;
+        if (road == Road::Assembled) {
+            testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {m + ".SRC", "NOPRINT"});
+            ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
+        }
         members.push_back(m + ".OBJ");
     }
     testsupport::ToolResult lib = RunIn(dir, OMFLIB_BINARY, members);
     ASSERT_EQ(lib.exitCode, 0) << lib.output;
-    library = made[controls] = dir.Read("PROGIO.LIB");
+    library = made[{controls, road}] = dir.Read("PROGIO.LIB");
 }
 
 // "arith_char_SMALL_o0", "arith_char_SMALL_odefault".
@@ -289,11 +300,13 @@ TEST_P(ProgramRoundTrip, AssembledSrcLinksIntoTheHexOfTheDirectModule) {
     testsupport::ToolResult assembled = RunIn(dir, JVASM_BINARY, {"t.SRC", "OBJECT(assembled.OBJ)", "NOPRINT"});
     ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
     EXPECT_EQ(SegmentsAndCode(dir, "assembled.OBJ"), SegmentsAndCode(dir, "direct.OBJ"));
-    std::string library;
-    ASSERT_NO_FATAL_FAILURE(SupportLibrary(controls, library));
-    dir.Write("PROGIO.LIB", library);
     const std::vector<std::string> linkControls = ProgramLinkControls(program);
+    std::string library;
+    ASSERT_NO_FATAL_FAILURE(SupportLibrary(controls, Road::Direct, library));
+    dir.Write("PROGIO.LIB", library);
     const Linked direct = LinkWithSupport(dir, "direct", linkControls);
+    ASSERT_NO_FATAL_FAILURE(SupportLibrary(controls, Road::Assembled, library));
+    dir.Write("PROGIO.LIB", library);
     const Linked fromSrc = LinkWithSupport(dir, "assembled", linkControls);
     EXPECT_EQ(fromSrc.link.exitCode, direct.link.exitCode) << fromSrc.link.output << direct.link.output;
     EXPECT_EQ(testsupport::DiagnosticLines(fromSrc.link.output), testsupport::DiagnosticLines(direct.link.output));

@@ -142,8 +142,8 @@ bool Assembler::WriteObject() {
     omf51::RecordBuffer r;
     r.Begin(omf51::kModuleHeader);
     Name(r, moduleName_);
-    r.Byte(omf51::kTranslatorAssembler);
-    r.Byte(0);
+    r.Byte(compilerModel_ ? omf51::kTranslatorCompiler : omf51::kTranslatorAssembler);
+    r.Byte(compilerModel_);
     FlushRecord51(r);
 
     // Relocatable segments get ids from 1 in declaration order; absolute ones are id 0.

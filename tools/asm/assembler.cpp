@@ -204,6 +204,8 @@ void Assembler::Line(int number, const std::string &text) {
         std::vector<Token> toks = Tokenize(std::string_view(text).substr(first + 1));
         if (toks[0].kind == Tok::Name && toks[0].text == "NOMOD51") {
             for (const Predefined &p : kPredefined) symbols_.erase(p.name);
+        } else if (toks[0].kind == Tok::Name && toks[0].text == "MODEL") {
+            if (!ModelControl(toks)) diags_.Report(D_SYNTAX, number);
         } else {
             diags_.Report(D_IGNORED_CONTROL, number, toks[0].text);
         }
@@ -220,6 +222,24 @@ void Assembler::Line(int number, const std::string &text) {
         return;
     }
     if (!Statement(toks, 0)) diags_.Report(D_SYNTAX, number);
+}
+
+bool Assembler::ModelControl(const std::vector<Token> &toks) {
+    // MODEL ( name [, FLOAT] ) and the end of the line.
+    if (toks.size() < 5 || !IsPunct(toks[1], '(') || toks[2].kind != Tok::Name) return false;
+    uint8_t model = 0;
+    for (uint8_t m = omf51::kFirstModel; m < omf51::kFirstModel + omf51::kModelCount; ++m)
+        if (toks[2].text == omf51::ModelName(m)) model = m;
+    if (model == 0) return false;
+    size_t pos = 3;
+    if (IsPunct(toks[pos], ',')) {
+        if (toks[pos + 1].kind != Tok::Name || toks[pos + 1].text != "FLOAT") return false;
+        model |= omf51::kModelFloat;
+        pos += 2;
+    }
+    if (pos + 1 >= toks.size() || !IsPunct(toks[pos], ')') || toks[pos + 1].kind != Tok::End) return false;
+    compilerModel_ = model;
+    return true;
 }
 
 // A branch is assembled when its IF's number is not 0 (ELSE: when it is 0) and the lines around

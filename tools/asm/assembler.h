@@ -185,6 +185,9 @@ class Assembler {
     // Second pass and output.
     void Resolve(PendingOperand &p);
     bool WriteObject();
+    // $MODEL(name[,FLOAT]): the source is a compiler's module of that memory model; false for a
+    // line of another form.
+    bool ModelControl(const std::vector<Token> &toks);
     // The listing: every source line with its location and the bytes it assembled to, the
     // diagnostics below their lines, and the closing count.
     void WriteListing(const std::string &text);
@@ -194,6 +197,11 @@ class Assembler {
     Options options_;
     Omf51Encoder encoder_;
     std::string moduleName_;
+    // The model byte of a compiler's module ($MODEL), which the header then carries with the
+    // compiler's translator id, so that the linker treats the module as the object module the
+    // compiler would have written (its run-time library, overlaying its local data); 0 for an
+    // assembler module.
+    uint8_t compilerModel_ = 0;
     std::unordered_map<std::string, SymbolInfo> symbols_;
     std::vector<std::string> publicOrder_;
     std::vector<SegmentInfo> segments_;

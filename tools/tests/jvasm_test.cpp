@@ -118,6 +118,11 @@ const DiagCase kDiagCases[] = {
      {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error", "*** ERROR A1 IN LINE 4 OF t.a51: syntax error",
       "*** ERROR A1 IN LINE 5 OF t.a51: syntax error"}},
     {"Syntax", "\tMOV A,\n\tEND\n", {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error"}},
+    // $MODEL names one of the three memory models, optionally FLOAT, and nothing more.
+    {"MalformedModel",
+     "$MODEL(HUGE)\n$MODEL(SMALL\n$MODEL(SMALL,FIXED)\n$MODEL(LARGE) X\n\tEND\n",
+     {"*** ERROR A1 IN LINE 3 OF t.a51: syntax error", "*** ERROR A1 IN LINE 4 OF t.a51: syntax error",
+      "*** ERROR A1 IN LINE 5 OF t.a51: syntax error", "*** ERROR A1 IN LINE 6 OF t.a51: syntax error"}},
     {"NoEnd", "\tRET\n", {"*** WARNING A16 IN LINE 3 OF t.a51: missing END statement"}},
     // The END of a branch not taken is not read: its IF stays open to the end of the text.
     {"UnpairedConditions",

@@ -1,0 +1,115 @@
+/* The rules of README's "Where tamsk differs from standard C", each with the example the README
+ * gives: RULE(tamsk, c) is the value tamsk's rule gives (the check on the tamsk road) and the value
+ * standard C gives (the check on the SDCC road, SDCC computing as C does), so that the program
+ * states both; a rule that agrees with C has one value. The operands are globals so that no
+ * compiler folds them. */
+#include "prog.h"
+
+#ifdef __SDCC
+#define RULE(tamsk, c) (c)
+#else
+#define RULE(tamsk, c) (tamsk)
+#endif
+
+unsigned char u1 = 250, u2 = 251, u3 = 252, uc = 0, u200 = 200, u244 = 244, u253 = 253;
+signed char s100 = 100, s_128 = -128, s_1 = -1, s_3 = -3;
+int i300 = 300;
+bit flag;
+
+struct fields {
+    signed int seven : 7;
+    signed int one : 1;
+};
+struct fields f;
+
+unsigned char xdata *xnull;
+unsigned char *generic;
+
+/* Unsigned char operands are computed in unsigned int: C's int value where the result is converted
+ * or compared, unsigned where it is divided, shifted right or tested below zero after ~, and a
+ * product widened to long is not sign-extended (C's int product of 200 * 200 wraps). */
+static void unsigned_char_arithmetic(void)
+{
+    group_begin("unsigned char arithmetic");
+    CHECK((long)(u1 - u2), -1);
+    CHECK(u1 - u2 < 0, 1);
+    CHECK(100 / (u2 - u3), RULE(0, -100));
+    CHECK((u2 - u3) / 2, RULE(32767, 0));
+    CHECK((u2 - u3) >> 1, RULE(32767, -1));
+    CHECK(~uc < 0, RULE(0, 1));
+    CHECK((long)~uc, -1);
+    CHECK((long)(u200 * u200), RULE(40000L, -25536L));
+    CHECK((int)(u200 * u200), -25536);
+    group_end();
+}
+
+/* Quotients and remainders of chars: an unsigned char by a negative int constant takes the
+ * constant's low byte; two signed chars divide in 8 bits; a signed and an unsigned char divide
+ * their int values; a compound assignment divides in the target's type. */
+static void char_quotients(void)
+{
+    signed char c = s100;
+    group_begin("char quotients");
+    CHECK(u244 / -3, RULE(0, -81));
+    CHECK(u244 % -3, RULE(244, 1));
+    CHECK(u244 / 3, 81);
+    CHECK(s_128 / s_1, RULE(-128, 128));
+    CHECK(s_128 % s_1, 0);
+    CHECK(u253 / s_3, -84);
+    CHECK(u253 % s_3, 1);
+    c /= i300;
+    CHECK(c, RULE(2, 0));
+    group_end();
+}
+
+/* Bit-fields read back unsigned; character constants are unsigned chars. */
+static void fields_and_characters(void)
+{
+    group_begin("bit-fields and character constants");
+    f.seven = 0xF0;
+    f.one = 1;
+    CHECK(f.seven, RULE(112, -16));
+    CHECK(f.one, RULE(1, -1));
+    CHECK('\200', RULE(128, -128));
+    CHECK(~'\200', RULE(-129, 127));
+    group_end();
+}
+
+/* A bit with a number: * and the bitwise operators take it as 0 or 1 (+, -, /, %, the shifts and
+ * the relations refuse it: error 193, compiler/tests/semantics_test.cpp); cast for a sum. */
+static void bits_with_numbers(void)
+{
+    unsigned char five = 5;
+    group_begin("bits with numbers");
+    flag = 1;
+    CHECK(flag * five, 5);
+    CHECK(flag & five, 1);
+    CHECK(flag ^ five, 4);
+    CHECK(flag == 1, 1);
+    CHECK((unsigned char)flag + five, 6);
+    flag = 0;
+    CHECK(flag * five, 0);
+    group_end();
+}
+
+/* A null xdata pointer made generic at run time keeps its memory-type byte: not null. */
+static void null_pointers(void)
+{
+    group_begin("null pointers made generic");
+    xnull = 0;
+    CHECK(xnull == 0, 1);
+    generic = xnull;
+    CHECK(generic == 0, RULE(0, 1));
+    group_end();
+}
+
+void main(void)
+{
+    prog_begin("dialect_rules: where tamsk differs from standard C");
+    unsigned_char_arithmetic();
+    char_quotients();
+    fields_and_characters();
+    bits_with_numbers();
+    null_pointers();
+    prog_end();
+}
