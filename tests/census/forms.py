@@ -179,14 +179,14 @@ class Place:
             kind = "" if storage == "pgen" else SPACE[target] + " "
             self.decls.append(("global:" + name, "%s %s %s;" % (t, SPACE[target], name)))
             self.params.append("%s %s*p" % (t, kind))
-            self.place = "*p"
+            self.place = "(*p)"
             self.before.append("%s = %s;" % (name, value))
             self.args.append("&" + name)
             self.after = name
             self.data_bytes += 3 if storage == "pgen" else 2
         elif storage == "pcode":
             self.params.append("const %s code *p" % t)
-            self.place = "*p"
+            self.place = "(*p)"
             self.args.append("&%s[ci]" % a_name)
             self.data_bytes += 2
         elif storage == "arr":
