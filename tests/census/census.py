@@ -3,12 +3,13 @@
 compares what each function gives with the programs' build for the host; or only compiles them.
 
     census.py [--compile-only] [--models "small compact large"] [--levels "0 3 default 11"]
-              [--sample N [--sample-offset K]] [--known FILE] [--write-known FILE] [-j JOBS]
-              [--work DIR]
+              [--sample N [--sample-offset K]] [--only PATTERN] [--known FILE]
+              [--write-known FILE] [-j JOBS] [--work DIR]
 
 --levels takes 0 to 11, "default" and "9s" (OPTIMIZE(9,SIZE)); without it the run takes 0, 3,
 the default level and 11, the compile-only pass 0, 3, 4, the default, 9s and 11. --sample N takes
-every N-th function only (a fixed sample; the one numbered K first). A program that does not compile is searched for the
+every N-th function only (a fixed sample; the one numbered K first), --only the cases whose id
+matches the pattern (fnmatch: "op.*.s32.static"). A program that does not compile is searched for the
 functions that do not (halves compiled apart), which are then left out; a program whose link
 fails (SMALL without overlaying has 128 bytes of DATA) is built in halves. A function whose
 checksum differs is run again with every value printed, and its first differing values are
@@ -174,7 +175,8 @@ class Census:
 
     def compiled(self, folder, title, cases, model, level):
         """Compiles the cases as one program; the cases that do not compile are reported and left
-        out (found by compiling halves apart). Returns the cases that compiled."""
+        out (found by compiling halves apart). Returns the cases that compiled (a program too
+        large for the model's memory compiles in parts, link_and_run)."""
         self.write(folder, title, cases)
         problem = self.tamsk(folder, title + ".c", model, level)
         if not problem:
@@ -185,11 +187,14 @@ class Census:
         half = len(cases) // 2
         kept = self.compiled(folder, title + "a", cases[:half], model, level)
         kept += self.compiled(folder, title + "b", cases[half:], model, level)
+        if too_large(problem):
+            return kept
         self.write(folder, title, kept)
-        if kept and self.tamsk(folder, title + ".c", model, level):
-            # Functions that compile alone but not together: each is reported by itself.
+        together = self.tamsk(folder, title + ".c", model, level) if kept else None
+        if together and not too_large(together):
+            # Functions that compile apart but not together: each is reported.
             for case in kept:
-                self.fail(case, model, level, "error", "compiles alone, not beside the others")
+                self.fail(case, model, level, together[0], "only beside the others: " + together[1])
             return []
         return kept
 
@@ -198,9 +203,8 @@ class Census:
         os.makedirs(folder, exist_ok=True)
         selected = [c for c in cases if not self.known.find(c.id, model, level, "build")]
         # The listed ones apart, so that one that compiles now is seen.
-        listed_cases = [c for c in cases if c not in selected]
-        if listed_cases:
-            self.compiled(folder, title + "x", listed_cases, model, level)
+        for index, case in enumerate(c for c in cases if c not in selected):
+            self.compiled(folder, "%sx%d" % (title, index), [case], model, level)
         kept = self.compiled(folder, title, selected, model, level)
         return folder, kept
 
@@ -208,15 +212,18 @@ class Census:
         """Links and runs the cases' program (built in halves when it does not link): the
         output per function number, or a failure text per case."""
         self.write(folder, title, cases)
-        if self.tamsk(folder, title + ".c", model, level):
-            return {}, {c.number: "does not compile beside the others" for c in cases}
-        support = os.path.join(self.config_folder(model, level), "")
-        io = "census_detail.OBJ" if detail else "census_io.OBJ"
-        modules = "%s.OBJ,%s%s,%sprogio.OBJ" % (title, support, io, support)
-        link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"], cwd=folder,
-                              capture_output=True, text=True, timeout=COMPILE_TIMEOUT)
-        warnings = [l for l in link.stdout.splitlines() if "WARNING L" in l and "WARNING L16:" not in l]
-        if link.returncode > 1 or warnings:
+        problem = self.tamsk(folder, title + ".c", model, level)
+        if problem and not (too_large(problem) and len(cases) > 1):
+            return {}, {c.number: "does not compile beside the others: " + problem[1] for c in cases}
+        link = None
+        if not problem:
+            support = os.path.join(self.config_folder(model, level), "")
+            io = "census_detail.OBJ" if detail else "census_io.OBJ"
+            modules = "%s.OBJ,%s%s,%sprogio.OBJ" % (title, support, io, support)
+            link = subprocess.run([self.tools["fennic"], modules, "TO", title, "NOAMAKE", "RAMSIZE(256)"],
+                                  cwd=folder, capture_output=True, text=True, timeout=COMPILE_TIMEOUT)
+            warnings = [l for l in link.stdout.splitlines() if "WARNING L" in l and "WARNING L16:" not in l]
+        if problem or link.returncode > 1 or warnings:
             if len(cases) > 1:
                 half = len(cases) // 2
                 first = self.link_and_run(folder, title + "a", cases[:half], model, level, detail)
@@ -257,6 +264,10 @@ class Census:
                 self.fail(missing[0], model, level, "no-output", "the program stops in it (or runs away)")
             kept = missing[1:]
             title += "r"
+        # The known ones are not looked at value by value.
+        for case in [c for c in differing if self.known.find(c.id, model, level, "wrong")]:
+            differing.remove(case)
+            self.fail(case, model, level, "wrong", "checksum differs")
         if not differing:
             return
         detail, _ = self.link_and_run(folder, title + "d", differing, model, level, detail=True)
@@ -270,6 +281,11 @@ class Census:
 
     def compile_only(self, title, cases, model, level):
         self.compile_program(title, cases, model, level)
+
+
+def too_large(problem):
+    """Whether tamsk refused a program for the model's memory (a segment of more than it holds)."""
+    return problem[0] == "error" and "SEGMENT TOO LARGE" in problem[1]
 
 
 def failure_kind(what):
@@ -298,6 +314,7 @@ def main():
     parser.add_argument("--levels")
     parser.add_argument("--sample", type=int, default=1)
     parser.add_argument("--sample-offset", type=int, default=0)
+    parser.add_argument("--only", metavar="PATTERN", help="the cases whose id matches (fnmatch) only")
     parser.add_argument("--write-known", metavar="FILE", help="write the new failures as known-faults lines")
     parser.add_argument("--known", default=os.path.join(HERE, "known-faults.txt"))
     parser.add_argument("-j", "--jobs", type=int, default=2)
@@ -306,7 +323,8 @@ def main():
     tools = find_tools()
     levels = (args.levels or " ".join(COMPILE_LEVELS if args.compile_only else RUN_LEVELS)).split()
     models = args.models.split()
-    cases = [c for c in forms.all_cases() if c.number % args.sample == args.sample_offset % args.sample]
+    cases = [c for c in forms.all_cases() if c.number % args.sample == args.sample_offset % args.sample and
+             (not args.only or fnmatch.fnmatchcase(c.id, args.only))]
     packed = forms.programs(cases, grouped=args.sample == 1)
     keep = args.work is not None
     args.work = args.work or tempfile.mkdtemp(prefix="census-")
@@ -369,21 +387,24 @@ def stale_entries(census, cases, configs, args):
 
 
 def write_known(path, failures):
-    """The new failures as lines of known-faults.txt, a line per case and kind, its cause to
-    be written."""
-    lines = {}
+    """The new failures as lines of known-faults.txt, a line per case, kind and set of levels
+    (the models that fail at the same levels together), the cause to be written."""
+    configs = {}
     for case, model, level, what, detail, _ in failures:
         key = (case.number, case.id, failure_kind(what))
-        models, levels, whats = lines.setdefault(key, (set(), set(), set()))
-        models.add(model)
-        levels.add(level)
+        pairs, whats = configs.setdefault(key, (set(), set()))
+        pairs.add((model, level))
         whats.add(what)
-    order = {name: index for index, name in enumerate(MODELS + COMPILE_LEVELS)}
+    level_order = {name: index for index, name in enumerate(COMPILE_LEVELS)}
     with open(path, "w") as out:
-        for (number, case_id, kind), (models, levels, whats) in sorted(lines.items()):
-            out.write("%s %s %s %s (%s)\n" % (case_id, ",".join(sorted(models, key=order.get)),
-                                               ",".join(sorted(levels, key=lambda l: order.get(l, 99))), kind,
-                                               ",".join(sorted(whats))))
+        for (number, case_id, kind), (pairs, whats) in sorted(configs.items()):
+            models_of = {}
+            for model in MODELS:
+                levels = sorted((l for m, l in pairs if m == model), key=lambda l: level_order.get(l, 99))
+                if levels:
+                    models_of.setdefault(",".join(levels), []).append(model)
+            for levels, models in models_of.items():
+                out.write("%s %s %s %s (%s)\n" % (case_id, ",".join(models), levels, kind, ",".join(sorted(whats))))
 
 
 if __name__ == "__main__":

@@ -442,7 +442,8 @@ def make_mix(left, right, name, op):
             expr = "~a - b"
         else:
             expr = "a %s b" % op
-        host = expr
+        # Every pair promotes to int, 16 bits wide on the 8051.
+        host = "(s16)(%s)" % expr
         if name == "div" and left == right == "s8":
             host = "(s8)(a / b)"
         text = "\n".join([
