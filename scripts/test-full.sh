@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Everything CI leaves out (hours, not run by CI): the tests' whole matrices (every program and
 # fixture in every model at every level and extended mode, the operator corpus's every dispatch
-# cell), SDCC's road of the simulator programs, every program at every OPTIMIZE level with both
-# emphases (tests/programs/run-all.sh), each fuzz target for FUZZ_SECONDS (default 600), and
-# AddressSanitizer's leak check in every program the tests start.
+# cell, the whole census of C forms of tests/census), SDCC's road of the simulator programs, every
+# program at every OPTIMIZE level with both emphases (tests/programs/run-all.sh), each fuzz target
+# for FUZZ_SECONDS (default 600), and AddressSanitizer's leak check in every program the tests
+# start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
