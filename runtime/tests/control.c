@@ -215,6 +215,17 @@ static void run_dptr(void (*routine)(void), unsigned int dptr)
     invoke();
 }
 
+/* The PDATA frame routines take their amount in A. */
+static void run_a(void (*routine)(void), unsigned char a)
+{
+    clear_regs();
+    rimg[REG_A] = a;
+    rimg[REG_R7] = 0x77;
+    rimg[REG_PSW] = PSW_CY;
+    routine_target = routine;
+    invoke();
+}
+
 static void frames(void)
 {
     group_begin("reentrant frames");
@@ -249,17 +260,14 @@ static void frames(void)
     CHECK(qc_pbp, 0x7E);
     CHECK(xstack[0x7E], 0x80);
     CHECK(xstack[0x7F], 0x00);
-    clear_regs();
-    rimg[REG_A] = 0x100 - 10;
-    rimg[REG_R7] = 0x77;
-    routine_target = qc_qcall_pbpv;
-    invoke();
+    run_a(qc_qcall_pbpv, 0x100 - 10);
     CHECK(qc_pbp, 0x74);
     CHECK(xstack[0x74], 0x7E);
     CHECK(rimg[REG_R7], 0x77);
-    run_dptr(qc_qret_pbpv, 0);
+    run_a(qc_qret_pbpv, 10);
     CHECK(qc_pbp, 0x7E);
     CHECK((rimg[REG_PSW] & PSW_CY) != 0, 1);
+    CHECK(rimg[REG_R7], 0x77);
     run_dptr(qc_qret_pbp, 0);
     CHECK(qc_pbp, 0x80);
     P2_PAGE = 0;
