@@ -5,13 +5,13 @@
 ;   ?C?CALL_XBPV   DPTR = -(frame size + 2): moves ?C_XBP down by it and stores the link there
 ;   ?C?RET_XBP     reached by LJMP at the function's exit: drops the link (DPTR = 2, then as the V form)
 ;   ?C?RET_XBPV    DPTR = frame size + 2: ?C_XBP += DPTR, dropping the frame with its link, then RET;
-;                  changes A (and DPTR); C kept
+;                  changes DPTR; A and C kept
 ;   ?C?ADDXBP      ?C_XBP = ?C_XBP + DPTR (signed), DPTR = the new ?C_XBP           changes A, C
 ;   ?C?XBPOFF      DPTR = ?C_XBP + DPTR (a frame variable's address)               changes A, C
 ;   ?C?CALL_PBP    as ?C?CALL_XBP for ?C_PBP                                        changes A, C, R0
 ;   ?C?CALL_PBPV   A = -(frame size + 2)
-;   ?C?RET_PBP ?C?RET_PBPV  as ?C?RET_XBP and its V form for ?C_PBP, the V form with A = frame
-;                  size + 2; changes A; C kept
+;   ?C?RET_PBP     as ?C?RET_XBP for ?C_PBP; changes nothing else
+;   ?C?RET_PBPV    A = frame size + 2: as ?C?RET_XBPV for ?C_PBP; changes A; C kept
 ; R1..R7 (the arguments and return values) are kept by all of them.
 $NOMOD51
 
@@ -56,12 +56,14 @@ NAME	FRAME
 	MOV  	DPTR,#2			; the link only
 ?C?RET_XBPV:
 	PUSH 	PSW			; the carry may be the result
+	PUSH 	ACC			; so may A (a function that returns in A)
 	MOV  	A,?C_XBP+1
 	ADD  	A,DPL
 	MOV  	?C_XBP+1,A
 	MOV  	A,?C_XBP
 	ADDC 	A,DPH
 	MOV  	?C_XBP,A
+	POP  	ACC
 	POP  	PSW
 	RET  	
 
@@ -100,7 +102,9 @@ NAME	FRAME
 	RET  	
 
 ?C?RET_PBP:
-	MOV  	A,#2			; the link only
+	INC  	?C_PBP			; the link only; A and the flags kept
+	INC  	?C_PBP
+	RET  	
 ?C?RET_PBPV:
 	PUSH 	PSW			; the carry may be the result
 	ADD  	A,?C_PBP
