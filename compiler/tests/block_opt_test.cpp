@@ -459,10 +459,17 @@ TEST_P(MovDirDir, WarnsOfMovesBetweenSpecialFunctionRegisters) {
         Instr(MN_ENTER), Instr(MN_LINE, Imm(7)), Instr(MN_MOV, R(7), Dir(0x80)), Instr(MN_LINE, Imm(12)), c.mov,
         Instr(MN_RET),   Instr(MN_LEAVE)};
     for (std::size_t i = 0; i < body.size(); ++i) body[i].next = i + 1 < body.size() ? &body[i + 1] : nullptr;
+    // A warning after an error (which other cases of this program may have counted) is not given.
+    const uint16_t errors = ErrorCount;
+    const bool reporting = ReportingOn;
+    ErrorCount = 0;
+    ReportingOn = true;
     const uint16_t warnings = WarningCount;
     ::testing::internal::CaptureStdout();
     CheckMovDirDir(&body[0], "f");
     const std::string out = ::testing::internal::GetCapturedStdout();
+    ErrorCount = errors;
+    ReportingOn = reporting;
     EXPECT_EQ(WarningCount - warnings, c.warned ? 1 : 0) << out;
     if (c.warned) {
         EXPECT_NE(out.find("WARNING C253 IN LINE 12"), std::string::npos) << out;
