@@ -10,6 +10,10 @@ struct SegRec;
 // Option settings. Plain values with their defaults; set by the controls (command line,
 // '@' command files, #pragma lines) and read by every pass.
 // ---------------------------------------------------------------------------------------------
+// Where a function that calls others keeps its return: RET_ISTK on the internal stack alone,
+// RET_XSTK and RET_PSTK through the XDATA and PDATA reentrant stacks' entry and exit routines.
+enum ReturnStackKind : uint8_t { RS_ISTK = 0, RS_XSTK = 1, RS_PSTK = 2 };
+
 struct OptionSettings {
     uint8_t optimizeLevel = 8; // 0..11
     uint8_t optimizeSpeed = 1; // 0 SIZE, 1 SPEED
@@ -60,7 +64,7 @@ struct OptionSettings {
     uint8_t codePack = 6;
     uint8_t stringPlacement = 0; // 0 CODE, 1 FAR, 2 XDATA
     uint8_t varBanking = 0;
-    uint8_t returnStack = 0; // 1 XSTK, 2 PSTK, 0 ISTK
+    uint8_t returnStack = 0; // ReturnStackKind
     uint16_t optLimit = 0;
     uint16_t gdJump = 0;
     bool gdJumpGiven = false; // GD_JUMP given since the last function began (taken by the next one)

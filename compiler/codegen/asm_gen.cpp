@@ -2,6 +2,7 @@
 
 #include "codegen/asm_builder.h"
 #include "codegen/codegen_dispatch.h"
+#include "codegen/runtime_helpers.h"
 #include "expressions/intrinsics.h"
 #include "peephole/reg_values.h"
 #include "target/codegen_props.h"
@@ -231,6 +232,8 @@ uint16_t AsmGenFunction(BackEndFunction &fn, CodegenWork &work) {
 
         int depth = 0;
         if (t.op == TO_FRAME && (t.flags4 & kFlags4StructFrame)) depth = -t.FrameAmount();
+        // The frame its return-stack routine made holds the link below the function's variables.
+        if (t.op == TO_FRAME && t.value == kFrameEntry && ReturnStackOf(t) != RS_ISTK) depth = kReturnStackLinkBytes;
         if (t.op == TO_REGPARM && (t.flags & kRegParmOnStack) == kRegParmOnStack)
             depth = t.size ? 0 : StackBytes(t.column);
         if (depth) AddDepth(work.stackDepths, t.space, depth);

@@ -22,7 +22,8 @@ struct EntryState {
     uint8_t bank;
     uint8_t interrupt;
     uint8_t flags;
-    uint8_t convention;
+    uint8_t returnStack; // the entry's ReturnStackKind: CALL ?C?CALL_XBP or _PBP, LJMP ?C?RET_XBP or _PBP
+    bool exitTaken;      // the FRAME before the exit has returned (LJMP ?C?RET_XBPV or _PBPV)
     bool debugHook;
     bool hooks;       // entry and exit hook calls (STUBS)
     bool gdJumpGiven; // GD_JUMP given for this function

@@ -21,12 +21,10 @@ constexpr uint8_t kFnArithUnit517 = 0x02; // function flag byte: the 80C517 arit
 constexpr uint8_t kDptrSaveBits = 0x05;   // a flag byte above 3 is the DPTR-save mode
 constexpr uint8_t kDptrSaveSecond = 4;    // save the second data pointer and DPS
 constexpr uint8_t kEntryDebugHook = 0x01; // FENTRY flags4: call GD_DEBUG at the exit
-constexpr uint8_t kConventionShift = 1;   // FENTRY flags4 bits 1..2: reentrant frame convention
-constexpr uint8_t kConventionXdata = 1, kConventionPdata = 2;
-constexpr uint16_t kDpselKeep = 0xFE; // ANL DPSEL: the first data pointer selected
-constexpr uint16_t kWmconKeep = 0xFB; // ANL WMCON: the first data pointer selected
-constexpr uint8_t kIntrFrame2 = 2;    // INTR2: the interrupt frame saves PSW1 too
-constexpr uint16_t kGdJumpLast = 9;   // GD_JUMP1 .. GD_JUMP9; other values call GD_JUMP0
+constexpr uint16_t kDpselKeep = 0xFE;     // ANL DPSEL: the first data pointer selected
+constexpr uint16_t kWmconKeep = 0xFB;     // ANL WMCON: the first data pointer selected
+constexpr uint8_t kIntrFrame2 = 2;        // INTR2: the interrupt frame saves PSW1 too
+constexpr uint16_t kGdJumpLast = 9;       // GD_JUMP1 .. GD_JUMP9; other values call GD_JUMP0
 
 // Register masks carried by saved registers.
 constexpr uint16_t kMaskAcc = 0x2000, kMaskB = 0x0400, kMaskDph = 0x0100, kMaskDpl = 0x0200, kMaskPsw = 0x1800,
@@ -190,11 +188,12 @@ void PlainExit() {
         EmitSavedRegister(MN_POP, OK_PSW, kMaskPsw);
         EmitOp(MN_MOV, OK_EA, OK_C);
     }
+    if (fn.exitTaken) return; // the FRAME before the exit has returned
     EmitExitHooks();
-    if (!fn.isMain && fn.convention == kConventionXdata) {
+    if (!fn.isMain && fn.returnStack == RS_XSTK) {
         StartOp(MN_LJMP);
         SetRuntimeOperand(RT_RET_XBP);
-    } else if (!fn.isMain && fn.convention == kConventionPdata) {
+    } else if (!fn.isMain && fn.returnStack == RS_PSTK) {
         StartOp(MN_LJMP);
         SetRuntimeOperand(RT_RET_PBP);
     } else {
@@ -283,7 +282,7 @@ void GenFunctionEntry() {
         fn.dptrSaveMode = fn.flags & kDptrSaveBits;
         fn.flags = 0;
     }
-    fn.convention = (t.flags4 >> kConventionShift) & 3;
+    fn.returnStack = ReturnStackOf(t);
     fn.debugHook = (t.flags4 & kEntryDebugHook) != 0;
     fn.hooks = Opt.stubs != 0;
     fn.gdJumpGiven = Opt.gdJumpGiven;
@@ -310,8 +309,8 @@ void GenFunctionEntry() {
         EmitMovImm(TargetCore().HasWordRegisters() ? OK_PSW1 : OK_PSW, static_cast<uint16_t>((BankNumber() * 8) & 0x1F),
                    kMaskPswBank);
     }
-    if (!fn.isMain && (fn.convention == kConventionXdata || fn.convention == kConventionPdata))
-        CallRuntimeRoutine(fn.convention == kConventionXdata ? RT_CALL_XBP : RT_CALL_PBP);
+    if (!fn.isMain && fn.returnStack != RS_ISTK)
+        CallRuntimeRoutine(fn.returnStack == RS_XSTK ? RT_CALL_XBP : RT_CALL_PBP);
 }
 
 void GenFunctionExit() {
@@ -393,7 +392,7 @@ void GenJump() {
     // Up to level 7 a plain function's jump to its exit is the exit itself.
     constexpr uint8_t kLastLevelExitCopied = 7;
     DropValuesJumpedPast(Gen().address);
-    const bool plain = fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && fn.convention == 0;
+    const bool plain = fn.interrupt == kNoInterruptNumber && !OwnBank() && !Opt.disable && fn.returnStack == RS_ISTK;
     if (plain && Opt.optimizeLevel <= kLastLevelExitCopied && LabelReachesExit(Gen().current.value)) {
         EmitExitHooks();
         return EmitOp(MN_RET);
@@ -570,40 +569,47 @@ void GenRegBind() {
     MoveIntoRegisters(v, t.loc, t.column);
 }
 
+namespace {
+
+// A FRAME that makes or releases the function's own frame on the stack that its return-stack
+// setting names: the V form of the routine keeps the link as well (the amount counts its
+// bytes), and at the exit, reached by LJMP, it returns for the function.
+void ReturnStackFrame(const Triple &t) {
+    EntryState &fn = BuiltEntryState();
+    const int16_t n = t.FrameAmount();
+    const bool exit = t.value == kFrameExit;
+    const bool xdata = SpaceOf(t) == MS_XDATA;
+    if (exit) EmitExitHooks();
+    const uint16_t amount = static_cast<uint16_t>(exit ? n + kReturnStackLinkBytes : n - kReturnStackLinkBytes);
+    if (xdata)
+        EmitMovImm(OK_DPTR, amount);
+    else
+        EmitMovImm(OK_A, static_cast<uint8_t>(amount));
+    if (!exit) return CallRuntimeRoutine(xdata ? RT_CALL_XBPV : RT_CALL_PBPV);
+    StartOp(MN_LJMP);
+    SetRuntimeOperand(xdata ? RT_RET_XBPV : RT_RET_PBPV);
+    fn.exitTaken = true;
+}
+
+} // namespace
+
 void GenFrameAdjust() {
     const EntryState &fn = BuiltEntryState();
     const Triple &t = Gen().current;
     const int16_t n = t.FrameAmount();
     const bool atExit = Gen().next.op == TO_FEXIT;
     const bool keepCarry = atExit && fn.returnsBit;
+    if (ReturnStackOf(t) != RS_ISTK) {
+        ReturnStackFrame(t);
+        Gen().resultPlaced = true;
+        return;
+    }
     if (keepCarry) EmitSavedRegister(MN_PUSH, OK_PSW, kMaskPsw);
     switch (SpaceOf(t)) {
     case MS_XDATA:
-        if (fn.convention == kConventionXdata) {
-            EmitMovImm(OK_DPTR, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
-            if (atExit) {
-                StartOp(MN_LJMP);
-                SetRuntimeOperand(RT_RET_XBPV);
-            } else {
-                CallRuntimeRoutine(RT_CALL_XBPV);
-            }
-        } else {
-            EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
-            CallRuntimeRoutine(RT_ADDXBP); // leaves the new frame base in DPTR
-        }
+        EmitMovImm(OK_DPTR, static_cast<uint16_t>(n));
+        CallRuntimeRoutine(RT_ADDXBP); // leaves the new frame base in DPTR
         break;
-    case MS_PDATA:
-        if (fn.convention == kConventionPdata) {
-            EmitMovImm(OK_A, static_cast<uint16_t>(atExit ? n + 2 : n - 2));
-            if (atExit) {
-                StartOp(MN_LJMP);
-                SetRuntimeOperand(RT_RET_PBPV);
-            } else {
-                CallRuntimeRoutine(RT_CALL_PBPV);
-            }
-            break;
-        }
-        [[fallthrough]];
     default: {
         const uint16_t pointer = SpaceOf(t) == MS_PDATA ? RT_PBP : RT_IBP;
         if (n >= 1 && n <= 3) {

@@ -308,6 +308,10 @@ enum RuntimeRoutine : uint16_t {
     RT_MD2 = 349
 };
 
+// The link that ?C?CALL_XBP, ?C?CALL_PBP and their V forms keep at the bottom of the frame they
+// make: a frame made so has its variables above it.
+constexpr int16_t kReturnStackLinkBytes = 2;
+
 // The row as an operand of the current instruction under the cursor (operand kind 0: 224 for
 // absolute values, 225 for the others), with its register-use operand in the next slot.
 void CallRuntime(uint16_t routine, uint8_t kind);

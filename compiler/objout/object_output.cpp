@@ -19,6 +19,7 @@
 #include "objout/omf2_reloc.h"
 #include "objout/omf51_debug.h"
 #include "objout/omf51_writer.h"
+#include "peephole/block_opt.h"
 #include "target/core.h"
 
 namespace {
@@ -224,6 +225,7 @@ void DropLinesAfterJump(CodeFunction51 &fn) {
 void SizeCode51(ObjectModule51 &module) {
     std::vector<CodeFunction51> &functions = ModuleCode51();
     for (size_t i = 0; i < functions.size(); ++i) {
+        if (Opt.fixXc800) CheckMovDirDir(functions[i].first, functions[i].name);
         ModuleEncoder51().SizeFunction(functions[i], static_cast<int>(i));
         DropLinesAfterJump(functions[i]);
         SetSegmentSize(functions[i].segment, static_cast<uint16_t>(functions[i].size));

@@ -116,8 +116,8 @@ bool RelinkTriples(BackEndFunction &fn) {
             break;
         case TO_FRAME: {
             int16_t amount = t.FrameAmount();
-            if (t.value == 1) amount = static_cast<int16_t>(fn.header.typeSize - fn.header.localSize);
-            if (t.value == 2) amount = static_cast<int16_t>(fn.header.localSize);
+            if (t.value == kFrameEntry) amount = static_cast<int16_t>(fn.header.typeSize - fn.header.localSize);
+            if (t.value == kFrameExit) amount = static_cast<int16_t>(fn.header.localSize);
             t.SetFrameAmount(amount);
             if (amount == 0) t.kind = 0;
             break;

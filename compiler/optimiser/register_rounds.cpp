@@ -1050,6 +1050,9 @@ class Rounds {
         close();
     }
 
+    // A function that calls others keeps its return through the routines of the stack that
+    // RET_XSTK or RET_PSTK names: at its entry and exit, or, where the function has its own frame
+    // on that stack, in the FRAMEs that make and release it.
     void MarkReturnStack() {
         const Symbol *f = fn_.function;
         bool calls = false;
@@ -1059,19 +1062,22 @@ class Rounds {
             fn_.header.disable || (result && result->kind == TK_BIT))
             return;
         const uint8_t kind = fn_.header.returnStack;
-        const uint8_t stackSpace = kind == 1 ? MS_XDATA : MS_PDATA;
+        const uint8_t stackSpace = kind == RS_XSTK ? MS_XDATA : MS_PDATA;
         Triple *entry = nullptr, *exit = nullptr, *lastFrame = nullptr;
         ForEachLive([&](Triple &t) {
             if (t.op == TO_FENTRY) entry = &t;
-            if (t.op == TO_FRAME && t.value == 1 && SpaceOf(t) == stackSpace && entry && entry->op == TO_FENTRY)
+            if (t.op == TO_FRAME && t.value == kFrameEntry && SpaceOf(t) == stackSpace && entry &&
+                entry->op == TO_FENTRY)
                 entry = &t;
             if (t.op == TO_FRAME) lastFrame = &t;
             if (t.op == TO_FEXIT)
-                exit =
-                    lastFrame && lastFrame->index + 1u == t.index && SpaceOf(*lastFrame) == stackSpace ? lastFrame : &t;
+                exit = lastFrame && lastFrame->value == kFrameExit && lastFrame->index + 1u == t.index &&
+                               SpaceOf(*lastFrame) == stackSpace
+                           ? lastFrame
+                           : &t;
         });
         for (Triple *t : {entry, exit})
-            if (t) t->flags3 |= static_cast<uint8_t>(kind << 1);
+            if (t) SetReturnStack(*t, kind);
     }
 
     BackEndFunction &fn_;

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "base/arena.h"
+#include "base/diagnostics.h"
 #include "base/records.h"
+#include "base/source_position.h"
 #include "module/segments.h"
 #include "peephole/common_code.h"
 #include "peephole/dead_instructions.h"
 #include "peephole/instruction_masks.h"
 #include "peephole/peephole_ring.h"
+#include "target/registers.h"
 
 uint8_t TailJump(const AsmRec &call) {
     if (call.mnemonic == MN_ACALL) return MN_AJMP;
@@ -379,4 +382,59 @@ void OptimizeBlocks(AsmRec *first, RegMask exitLive) {
     BlockOptimiser blocks(first);
     for (int sweep = 0; sweep < kMaxSweeps && blocks.Sweep(); ++sweep) {}
     blocks.ConvertTailCalls();
+}
+
+namespace {
+
+constexpr int kMovDirDirWarning = 253;
+constexpr char kMovDirDirText[] = "MOV dir,dir may cause incorrect values";
+constexpr int kMovDirDirLevel = 0; // a wrong value on the chip: given at every warning level
+constexpr uint8_t kOperandR10 = OK_R0 + 10;
+constexpr int kMdRegisters = 6; // MD0 .. MD5
+
+// A special-function register as an operand: a direct address at 80H or above (absolute, or a
+// symbol's without reference), or a register the code generator names.
+bool IsSfrOperand(const AsmOperand &op) {
+    switch (op.kind) {
+    case OK_SYM_DIRECT:
+        if (op.reference != 0) return false;
+        [[fallthrough]];
+    case OK_ABS_DIRECT: return op.value + op.offset >= static_cast<int>(kFirstSfr);
+    case kOperandR10:
+    case OK_B:
+    case OK_PSW:
+    case OK_DPH:
+    case OK_DPL:
+    case OK_ARCON:
+    case OK_DPSEL:
+    case OK_DPS:
+    case OK_PSW1:
+    case OK_PDN:
+    case OK_AUXR1:
+    case OK_WMCON:
+    case OK_DPX:
+    case OK_DPCON:
+    case OK_DPX1:
+    case OK_DPTC: return true;
+    default: return op.kind >= OK_MD0 && op.kind < OK_MD0 + kMdRegisters;
+    }
+}
+
+// MOV DPL,ACC, MOV DPL,B, MOV DPH,ACC and MOV DPH,B.
+bool IsSafeDptrMove(const AsmRec &r) {
+    return (r.op[0].kind == OK_DPL || r.op[0].kind == OK_DPH) && (r.op[1].kind == OK_ACC || r.op[1].kind == OK_B);
+}
+
+} // namespace
+
+void CheckMovDirDir(const AsmRec *first, const char *functionName) {
+    const uint16_t saved = CurLine;
+    for (const AsmRec *r = first; r; r = r->next) {
+        if (IsDeleted(*r)) continue;
+        if (r->mnemonic == MN_LINE) CurLine = r->op[0].value;
+        if (r->mnemonic == MN_LEAVE) break;
+        if (r->mnemonic != MN_MOV || !IsSfrOperand(r->op[0]) || !IsSfrOperand(r->op[1]) || IsSafeDptrMove(*r)) continue;
+        ReportNameWarning(kMovDirDirWarning, functionName, kMovDirDirText, kMovDirDirLevel);
+    }
+    CurLine = saved;
 }

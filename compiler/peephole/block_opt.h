@@ -16,3 +16,9 @@ void OptimizeBlocks(AsmRec *first, RegMask exitLive);
 // The jump a call followed by a return becomes. The generic CALL is an ACALL in the small ROM
 // model (unless it names an absolute address) and an LCALL otherwise; its jump likewise.
 uint8_t TailJump(const AsmRec &call);
+
+// FIXXC800: the XC800 may read a wrong value in a MOV between two special-function registers.
+// Every such MOV of the function's list (ENTER .. LEAVE) draws warning 253 "'name': MOV dir,dir
+// may cause incorrect values" at the line of the LINE record before it; the moves of ACC or B
+// into DPL or DPH are safe.
+void CheckMovDirDir(const AsmRec *first, const char *functionName);

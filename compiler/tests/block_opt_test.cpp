@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asmdump_format.h"
+#include "base/diagnostics.h"
 #include "base/records.h"
 #include "module/segments.h"
 #include "peephole/block_opt.h"
@@ -438,5 +439,71 @@ INSTANTIATE_TEST_SUITE_P(
                    6,
                    1}),
     [](const ::testing::TestParamInfo<ModuleCase> &p) { return std::string(p.param.name); });
+
+// FIXXC800: a MOV between two special-function registers draws warning 253 naming the function,
+// at the line of the LINE record before it; the moves of ACC or B into DPL or DPH, moves with an
+// operand below 80H and deleted records do not.
+struct MovDirDirCase {
+    const char *name;
+    AsmRec mov;
+    bool warned;
+};
+
+class MovDirDir : public ::testing::TestWithParam<MovDirDirCase> {};
+
+AsmOperand Sfr(uint8_t kind) { return Opnd(kind); }
+
+TEST_P(MovDirDir, WarnsOfMovesBetweenSpecialFunctionRegisters) {
+    const MovDirDirCase &c = GetParam();
+    std::vector<AsmRec> body = {
+        Instr(MN_ENTER), Instr(MN_LINE, Imm(7)), Instr(MN_MOV, R(7), Dir(0x80)), Instr(MN_LINE, Imm(12)), c.mov,
+        Instr(MN_RET),   Instr(MN_LEAVE)};
+    for (std::size_t i = 0; i < body.size(); ++i) body[i].next = i + 1 < body.size() ? &body[i + 1] : nullptr;
+    // A warning after an error (which other cases of this program may have counted) is not given.
+    const uint16_t errors = ErrorCount;
+    const bool reporting = ReportingOn;
+    ErrorCount = 0;
+    ReportingOn = true;
+    const uint16_t warnings = WarningCount;
+    ::testing::internal::CaptureStdout();
+    CheckMovDirDir(&body[0], "f");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ErrorCount = errors;
+    ReportingOn = reporting;
+    EXPECT_EQ(WarningCount - warnings, c.warned ? 1 : 0) << out;
+    if (c.warned) {
+        EXPECT_NE(out.find("WARNING C253 IN LINE 12"), std::string::npos) << out;
+        EXPECT_NE(out.find("'f': MOV dir,dir may cause incorrect values"), std::string::npos) << out;
+    }
+}
+
+AsmRec Deleted(AsmRec r) {
+    MarkDeleted(r);
+    return r;
+}
+
+AsmOperand SymbolDirect(uint16_t address, uint16_t reference) {
+    AsmOperand op = Opnd(OK_SYM_DIRECT, address);
+    op.reference = reference;
+    return op;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovDirDir,
+    ::testing::Values(
+        MovDirDirCase{"TwoPortsByAddress", Instr(MN_MOV, Dir(0x90), Dir(0x80)), true},
+        MovDirDirCase{"BIntoAPort", Instr(MN_MOV, Dir(0x90), Sfr(OK_B)), true},
+        MovDirDirCase{"DplIntoDph", Instr(MN_MOV, Sfr(OK_DPH), Sfr(OK_DPL)), true},
+        MovDirDirCase{"PswIntoAnAbsoluteSfr", Instr(MN_MOV, Dir(0xA8), Sfr(OK_PSW)), true},
+        MovDirDirCase{"AnAbsoluteSymbolAt80HOrAbove", Instr(MN_MOV, SymbolDirect(0x98, 0), Sfr(OK_DPS)), true},
+        MovDirDirCase{"DplFromB", Instr(MN_MOV, Sfr(OK_DPL), Sfr(OK_B)), false},
+        MovDirDirCase{"DphFromB", Instr(MN_MOV, Sfr(OK_DPH), Sfr(OK_B)), false},
+        MovDirDirCase{"DplFromAcc", Instr(MN_MOV, Sfr(OK_DPL), Sfr(OK_ACC)), false},
+        MovDirDirCase{"DphFromAcc", Instr(MN_MOV, Sfr(OK_DPH), Sfr(OK_ACC)), false},
+        MovDirDirCase{"ADataByteIsNoSfr", Instr(MN_MOV, Dir(0x30), Dir(0x80)), false},
+        MovDirDirCase{"ASegmentSymbolIsNoSfr", Instr(MN_MOV, SymbolDirect(0x90, 0x8001), Dir(0x80)), false},
+        MovDirDirCase{"ADeletedMove", Deleted(Instr(MN_MOV, Dir(0x90), Dir(0x80))), false},
+        MovDirDirCase{"NoMove", Instr(MN_XCH, Dir(0x90), Dir(0x80)), false}),
+    [](const ::testing::TestParamInfo<MovDirDirCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "target/codegen_props.h"
 #include "target/registers.h"
 #include "triples/triple_gen.h"
+#include "triples/triple_sets.h"
 #include "triples/triple_store.h"
 #include "triples/work_records.h"
 
@@ -168,7 +169,7 @@ void BeginFunctionTriples(Symbol *f) {
 
     if (FunctionReentrant) {
         GenIncomingRegParams(params && params->name ? params : nullptr, true);
-        EmitFrameEntryExit(1);
+        EmitFrameEntryExit(kFrameEntry);
     } else if (Opt.regparms && params && params->name && f->sclass != SC_ALIEN) {
         GenIncomingRegParams(params, false);
     }
@@ -215,7 +216,7 @@ void EndFunctionTriples(Symbol *f) {
     label->op = TO_LABEL;
     label->value = FunctionReturnLabel();
     label->SetReturnLabelCopy();
-    if (FunctionReentrant) EmitFrameEntryExit(2);
+    if (FunctionReentrant) EmitFrameEntryExit(kFrameExit);
     Triple *exit = NewAppendedTriple();
     exit->op = TO_FEXIT;
     exit->rdata = BankAndInterrupt(h);

@@ -65,6 +65,19 @@ constexpr uint8_t kFlags2UseR0 = 0x80;      // the value is to use R0
 // flags3 (byte 50) and flags4 (byte 51).
 constexpr uint8_t kFlags3WideStored = 0x80; // a 32-bit value that a STORE takes
 constexpr uint8_t kFlags4HadDptr = 0x01;    // had DPTR as a location before the final sweep
+// flags3 bits 1..2 of FENTRY, FEXIT and the FRAMEs that make and release the function's own frame:
+// the return-stack kind (ReturnStackKind) whose routines these take on (RET_XSTK, RET_PSTK).
+constexpr uint8_t kFlags3ReturnStackShift = 1, kFlags3ReturnStackBits = 0x06;
+inline uint8_t ReturnStackOf(const Triple &t) {
+    return static_cast<uint8_t>((t.flags3 & kFlags3ReturnStackBits) >> kFlags3ReturnStackShift);
+}
+inline void SetReturnStack(Triple &t, uint8_t kind) {
+    t.flags3 = static_cast<uint8_t>((t.flags3 & ~kFlags3ReturnStackBits) |
+                                    ((kind << kFlags3ReturnStackShift) & kFlags3ReturnStackBits));
+}
+// The value of the FRAME that makes the function's own frame at its entry, and of the one that
+// releases it at its exit (the back end fills in their amounts from the function header).
+constexpr uint16_t kFrameEntry = 1, kFrameExit = 2;
 // flags3 of a leaf whose operand is named by text (`lref` holds the name).
 constexpr uint8_t kLeafNamedByText = 0x01;
 inline const char *OperandName(const Triple &leaf) {

@@ -3,14 +3,15 @@
 ; byte first; PDATA: the pointer, then a byte 0), so the function's variables begin at offset 2.
 ;   ?C?CALL_XBP    function entry without a frame: pushes the link                changes A, B, C, DPTR, R0
 ;   ?C?CALL_XBPV   DPTR = -(frame size + 2): moves ?C_XBP down by it and stores the link there
-;   ?C?RET_XBP ?C?RET_XBPV  reached by LJMP at the function's exit: ?C_XBP = the link, then RET
-;                  (DPTR, the frame size + 2, is not needed); changes A, B, DPTR; C kept
+;   ?C?RET_XBP     reached by LJMP at the function's exit: drops the link (DPTR = 2, then as the V form)
+;   ?C?RET_XBPV    DPTR = frame size + 2: ?C_XBP += DPTR, dropping the frame with its link, then RET;
+;                  changes DPTR; A and C kept
 ;   ?C?ADDXBP      ?C_XBP = ?C_XBP + DPTR (signed), DPTR = the new ?C_XBP           changes A, C
 ;   ?C?XBPOFF      DPTR = ?C_XBP + DPTR (a frame variable's address)               changes A, C
 ;   ?C?CALL_PBP    as ?C?CALL_XBP for ?C_PBP                                        changes A, C, R0
 ;   ?C?CALL_PBPV   A = -(frame size + 2)
-;   ?C?RET_PBP ?C?RET_PBPV  ?C_PBP = the link, then RET (A, the frame size + 2, not needed);
-;                  changes A, R0; C kept
+;   ?C?RET_PBP     as ?C?RET_XBP for ?C_PBP; changes nothing else
+;   ?C?RET_PBPV    A = frame size + 2: as ?C?RET_XBPV for ?C_PBP; changes A; C kept
 ; R1..R7 (the arguments and return values) are kept by all of them.
 $NOMOD51
 
@@ -52,15 +53,18 @@ NAME	FRAME
 	RET  	
 
 ?C?RET_XBP:
+	MOV  	DPTR,#2			; the link only
 ?C?RET_XBPV:
-	MOV  	DPH,?C_XBP
-	MOV  	DPL,?C_XBP+1
-	MOVX 	A,@DPTR
-	MOV  	B,A
-	INC  	DPTR
-	MOVX 	A,@DPTR
+	PUSH 	PSW			; the carry may be the result
+	PUSH 	ACC			; so may A (a function that returns in A)
+	MOV  	A,?C_XBP+1
+	ADD  	A,DPL
 	MOV  	?C_XBP+1,A
-	MOV  	?C_XBP,B
+	MOV  	A,?C_XBP
+	ADDC 	A,DPH
+	MOV  	?C_XBP,A
+	POP  	ACC
+	POP  	PSW
 	RET  	
 
 ?C?ADDXBP:
@@ -98,9 +102,13 @@ NAME	FRAME
 	RET  	
 
 ?C?RET_PBP:
+	INC  	?C_PBP			; the link only; A and the flags kept
+	INC  	?C_PBP
+	RET  	
 ?C?RET_PBPV:
-	MOV  	R0,?C_PBP
-	MOVX 	A,@R0
+	PUSH 	PSW			; the carry may be the result
+	ADD  	A,?C_PBP
 	MOV  	?C_PBP,A
+	POP  	PSW
 	RET  	
 	END

@@ -215,6 +215,30 @@ static void run_dptr(void (*routine)(void), unsigned int dptr)
     invoke();
 }
 
+/* As run_dptr, with a value in A that the return routines keep (a function may return in A). */
+static void run_dptr_a(void (*routine)(void), unsigned int dptr)
+{
+    clear_regs();
+    rimg[REG_DPH] = (unsigned char)(dptr >> 8);
+    rimg[REG_DPL] = (unsigned char)dptr;
+    rimg[REG_A] = 0x5A;
+    rimg[REG_R7] = 0x77;
+    rimg[REG_PSW] = PSW_CY;
+    routine_target = routine;
+    invoke();
+}
+
+/* The PDATA frame routines take their amount in A. */
+static void run_a(void (*routine)(void), unsigned char a)
+{
+    clear_regs();
+    rimg[REG_A] = a;
+    rimg[REG_R7] = 0x77;
+    rimg[REG_PSW] = PSW_CY;
+    routine_target = routine;
+    invoke();
+}
+
 static void frames(void)
 {
     group_begin("reentrant frames");
@@ -232,11 +256,13 @@ static void frames(void)
     CHECK(xstack[0xF3], 0xF4);
     run_dptr(qc_qxbpoff, 5);
     CHECK(((unsigned int)rimg[REG_DPH] << 8) | rimg[REG_DPL], 0x10F7);
-    run_dptr(qc_qret_xbp, 0);
+    run_dptr_a(qc_qret_xbp, 0);
     CHECK(xbp(), 0x10F4);
     CHECK((rimg[REG_PSW] & PSW_CY) != 0, 1);
     CHECK(rimg[REG_R7], 0x77);
-    run_dptr(qc_qret_xbpv, 12);
+    CHECK(rimg[REG_A], 0x5A);
+    run_dptr_a(qc_qret_xbpv, 12);
+    CHECK(rimg[REG_A], 0x5A);
     CHECK(xbp(), 0x1100);
     run_dptr(qc_qaddxbp, 0x10000UL - 0x200);
     CHECK(xbp(), 0x0F00);
@@ -249,19 +275,17 @@ static void frames(void)
     CHECK(qc_pbp, 0x7E);
     CHECK(xstack[0x7E], 0x80);
     CHECK(xstack[0x7F], 0x00);
-    clear_regs();
-    rimg[REG_A] = 0x100 - 10;
-    rimg[REG_R7] = 0x77;
-    routine_target = qc_qcall_pbpv;
-    invoke();
+    run_a(qc_qcall_pbpv, 0x100 - 10);
     CHECK(qc_pbp, 0x74);
     CHECK(xstack[0x74], 0x7E);
     CHECK(rimg[REG_R7], 0x77);
-    run_dptr(qc_qret_pbpv, 0);
+    run_a(qc_qret_pbpv, 10);
     CHECK(qc_pbp, 0x7E);
     CHECK((rimg[REG_PSW] & PSW_CY) != 0, 1);
-    run_dptr(qc_qret_pbp, 0);
+    CHECK(rimg[REG_R7], 0x77);
+    run_dptr_a(qc_qret_pbp, 0);
     CHECK(qc_pbp, 0x80);
+    CHECK(rimg[REG_A], 0x5A);
     P2_PAGE = 0;
     group_end();
 }

@@ -229,6 +229,7 @@ const FixtureCase kListingCases[] = {
     {"code_listing", ""},
     {"endless_loop", ""},
     {"goto_label", ""},
+    {"return_stack", "OPTIMIZE(7)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
