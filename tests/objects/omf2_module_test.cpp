@@ -514,4 +514,29 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
     }
 }
 
+// Every simulator program compiles in both 80C251 modes, whose every triple goes through the
+// 80C251 table, at OPTIMIZE(0), (3), the default level and (11) without an error (an operand form
+// that no handler covers ends in error 253): each program at one level and mode, rotating (every
+// cell in scripts/test-full.sh).
+TEST(ExtendedModulePrograms, EveryProgramCompilesInThe80C251ModesAtEachLevel) {
+    const char *const modes[] = {"MODSRC", "MODBIN"};
+    const char *const levels[] = {"OPTIMIZE(0)", "OPTIMIZE(3)", "", "OPTIMIZE(11)"};
+    const std::string programs = PROGRAMS_DIR;
+    const std::vector<std::string> names = testsupport::FixtureNames(programs, ".c");
+    for (size_t n = 0; n < names.size(); ++n) {
+        for (size_t cell : testsupport::SampledCells(n, std::size(modes) * std::size(levels))) {
+            const char *mode = modes[cell / std::size(levels)], *level = levels[cell % std::size(levels)];
+            SCOPED_TRACE(names[n] + " " + mode + " " + level);
+            testsupport::TempDir dir;
+            for (const char *header : {"prog.h", "sfr51.h"})
+                dir.Write(header, testsupport::ReadFile(programs + "/support/" + header));
+            dir.Write("t.c", testsupport::ReadFile(programs + "/" + names[n] + ".c"));
+            std::vector<std::string> args = {"t.c", "LARGE", "NOPRINT", mode};
+            if (*level) args.push_back(level);
+            const testsupport::ToolResult compiled = RunIn(TAMSK_BINARY, dir, args);
+            EXPECT_EQ(compiled.exitCode, 0) << compiled.output;
+        }
+    }
+}
+
 } // namespace
