@@ -2,6 +2,8 @@
 // WR4, WR6 (R2:R3, R4:R5, R6:R7, the high byte first), the sign extensions by MOVS, the word and
 // double-word compares by CMP, and the address arithmetic of a generic pointer in R1:WR2. Each
 // runs the plain table's handler of its cell where its 80C251 form does not apply.
+#include <utility>
+
 #include "codegen/codegen_dispatch.h"
 #include "codegen/gen_251.h"
 #include "codegen/gen_mx.h"
@@ -340,6 +342,53 @@ bool Offs2Arith251(uint8_t mnemonic) {
     return WordOp251(mnemonic, mnemonic == MN_ADD);
 }
 
+// The one-bit shifts of a word register that are written out in line: up to 3, 4 with SPEED or
+// in source mode, up to 7 with SPEED; a longer shift is the plain form's loop.
+bool ShiftsInLine(int n) {
+    constexpr int kAlways = 3, kSourceMode = 4;
+    return n <= kAlways || Opt.optimizeSpeed || (n == kSourceMode && TargetCore().Mcs251Source());
+}
+
+// A word shifted by a constant count on its result register: MOV WRj,left, a count of 8 or more
+// by a byte move first (SLL: MOV rhi,rlo, MOV rlo,#0; SRA: MOVS WRj,rhi; SRL: MOVZ WRj,rhi), then
+// the remaining one-bit shifts SLL, SRA or SRL written out.
+bool Shift251(Shift kind) {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultWordReg();
+    constexpr uint16_t kWordBitsCount = 16, kByteShift = 8;
+    WordOperand left;
+    uint16_t k = 0;
+    if (!r || !WordOperandOf(t.left, left) || !ConstOf(t.right, k) || k == 0 || k >= kWordBitsCount) return false;
+    const bool byteMove = k >= kByteShift;
+    const int n = byteMove ? k - kByteShift : k;
+    if (!ShiftsInLine(n)) return false;
+    if (left.reg != r) EmitWordOp(MN_MOV, r, left);
+    const uint8_t high = static_cast<uint8_t>(OK_R0 + 2 * (r - OK_WR0)), low = static_cast<uint8_t>(high + 1);
+    if (byteMove) {
+        if (kind == Shift::Left) {
+            EmitOp(MN_MOV, high, low);
+            EmitImm(MN_MOV, low, 0);
+        } else {
+            EmitOp(kind == Shift::RightSigned ? MN_MOVS : MN_MOVZ, r, high);
+        }
+    }
+    const uint8_t step = kind == Shift::Left ? MN_SLL : kind == Shift::RightSigned ? MN_SRA : MN_SRL;
+    for (int i = 0; i < n; ++i) EmitOp(step, r);
+    return true;
+}
+
+// The int product or unsigned quotient by the 80C251's word instructions: the operands placed as
+// for the int routines (the first in WR6, the second in WR4), then MUL WR4,WR6 (the product in
+// DR4, its low word in WR6) or DIV WR6,WR4 (the quotient in WR6, the remainder in WR4).
+void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic) {
+    PlaceIntArgs(first, second);
+    if (mnemonic == MN_MUL)
+        EmitOp(MN_MUL, kWr4Kind251, kWr6Kind251);
+    else
+        EmitOp(MN_DIV, kWr6Kind251, kWr4Kind251);
+    StorePair(Gen().current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
+}
+
 } // namespace
 
 void GenAddWord251() {
@@ -453,11 +502,25 @@ void GenSubLong251() {
 void GenSubOffs2_251() {
     if (!Offs2Arith251(MN_SUB)) GenPlainCell();
 }
-void GenDivWord251() { GenPlainCell(); }
-void GenMulWord251() { GenPlainCell(); }
-void GenShrInt251() { GenPlainCell(); }
-void GenShrUint251() { GenPlainCell(); }
-void GenShlWord251() { GenPlainCell(); }
+void GenDivWord251() {
+    MulDivWords251(LeftOperand(), RightOperand(), MN_DIV);
+}
+void GenMulWord251() {
+    const Triple *l = Gen().current.left, *r = Gen().current.right;
+    if (IsByteColumn(l->column) || IsByteColumn(r->column)) return GenPlainCell();
+    // The product does not depend on the order: operands already in the other pair are exchanged.
+    if (WordRegOf(l) == kWr4Kind251 || WordRegOf(r) == kWr6Kind251) std::swap(l, r);
+    MulDivWords251(l, r, MN_MUL);
+}
+void GenShrInt251() {
+    if (!Shift251(Shift::RightSigned)) GenPlainCell();
+}
+void GenShrUint251() {
+    if (!Shift251(Shift::Right)) GenPlainCell();
+}
+void GenShlWord251() {
+    if (!Shift251(Shift::Left)) GenPlainCell();
+}
 void GenAndLong251() {
     if (!DwordOp251(MN_ANL, true, true)) GenPlainCell();
 }
@@ -490,4 +553,14 @@ void GenLongToWord251() {
     if (LowWord251(from) != r) EmitOp(MN_MOV, r, LowWord251(from));
 }
 void GenPtrToWord251() { GenPlainCell(); }
-void GenBitToLong251() { GenPlainCell(); }
+void GenBitToLong251() {
+    const Triple *v = Gen().current.left;
+    const Triple *h = HolderOf(v);
+    if (!TargetCore().Mcs251Source() || !ResultInDr4() || !h || RegCode(*h) != LOC_CARRY) return GenPlainCell();
+    // The bit in the carry goes into bit 0 of R7 through A; the other bytes are cleared.
+    EmitWordOp(MN_MOV, kWr4Kind251, WordOperand{});
+    EmitImm(MN_MOV, OK_R0 + 6, 0);
+    EmitOp(MN_CLR, OK_A);
+    EmitOp(MN_RLC, OK_A);
+    EmitOp(MN_MOV, OK_R0 + 7, OK_A);
+}
