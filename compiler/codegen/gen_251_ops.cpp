@@ -389,6 +389,44 @@ void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic)
     StorePair(Gen().current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
 }
 
+// x += v on a word in memory through WR10: MOV WR10,x, ADD WR10,v, MOV x,WR10, with x the word
+// at @DR0 (through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var (XDATA), or the
+// variable itself (EDATA; DATA in source mode, where a step by 1 or -1 stays the plain INC form).
+bool AddToWord251() {
+    const Triple &t = Gen().current;
+    const Triple *var = t.left;
+    WordOperand v;
+    if (!WordOperandOf(t.right, v)) return false;
+    uint8_t at = 0; // the indirect kind, 0 for the variable itself
+    if (IsGenericPointer(var)) {
+        const Triple *p = HolderOf(var);
+        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+        at = kAtDr0Kind251;
+    } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        PointDptrAt(var);
+        at = kAtDr56Kind251;
+    } else if (AccessSpace() == MS_DATA) {
+        const bool step = !v.reg && (v.value == 1 || v.value == 0xFFFF);
+        if (!TargetCore().Mcs251Source() || step) return false;
+    } else if (AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    auto memory = [&] {
+        if (at) return SetOperand(at);
+        LoadByte(var);
+    };
+    StartMov();
+    SetOperand(kWr10Kind251);
+    memory();
+    EmitWordOp(MN_ADD, kWr10Kind251, v);
+    StartMov();
+    memory();
+    SetOperand(kWr10Kind251);
+    return true;
+}
+
 } // namespace
 
 void GenAddWord251() {
@@ -542,7 +580,9 @@ void GenCmpLong251() {
 void GenCmpUlong251() {
     if (!CompareDword251(false)) GenPlainCell();
 }
-void GenAddToWord251() { GenPlainCell(); }
+void GenAddToWord251() {
+    if (!AddToWord251()) GenPlainCell();
+}
 void GenAddToPtr251() { GenPlainCell(); }
 void GenRegParm251() {
     if (!TransferParam251()) GenPlainCell();
