@@ -427,6 +427,45 @@ bool AddToWord251() {
     return true;
 }
 
+// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+1
+// (the variable reached through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var+1
+// (XDATA), or the variable itself at offset 1 (DATA, EDATA). The addend an int.
+bool AddToPointer251() {
+    const Triple &t = Gen().current;
+    const Triple *var = t.left;
+    WordOperand v;
+    if (!t.right || (t.right->column != TC_INT && t.right->column != TC_UINT) || !WordOperandOf(t.right, v))
+        return false;
+    uint8_t at = 0; // the indirect kind, 0 for the variable itself
+    if (IsGenericPointer(var)) {
+        const Triple *p = HolderOf(var);
+        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+        at = kAtDr0DispKind251;
+    } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, 1);
+        at = kAtDr56Kind251;
+    } else if (AccessSpace() != MS_DATA && AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    auto addressWord = [&] {
+        if (!at) return LoadLongByte(var, 1);
+        SetOperand(at);
+        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = 1;
+    };
+    StartMov();
+    SetOperand(kWr10Kind251);
+    addressWord();
+    EmitWordOp(MN_ADD, kWr10Kind251, v);
+    StartMov();
+    addressWord();
+    SetOperand(kWr10Kind251);
+    return true;
+}
+
 } // namespace
 
 void GenAddWord251() {
@@ -583,7 +622,9 @@ void GenCmpUlong251() {
 void GenAddToWord251() {
     if (!AddToWord251()) GenPlainCell();
 }
-void GenAddToPtr251() { GenPlainCell(); }
+void GenAddToPtr251() {
+    if (!AddToPointer251()) GenPlainCell();
+}
 void GenRegParm251() {
     if (!TransferParam251()) GenPlainCell();
 }
