@@ -607,7 +607,13 @@ void GenOrLong251() {
 void GenXorLong251() {
     if (!DwordOp251(MN_XRL, true, true)) GenPlainCell();
 }
-void GenNegWord251() { GenPlainCell(); }
+void GenNegWord251() {
+    const uint8_t r = ResultWordReg();
+    if (!TargetCore().Mcs251Source() || !r || WordRegOf(Gen().current.left) != r) return GenPlainCell();
+    // The two's complement in place: every bit flipped, then one added.
+    EmitWordOp(MN_XRL, r, WordOperand{0, 0xFFFF});
+    EmitWordOp(MN_ADD, r, WordOperand{0, 1});
+}
 void GenCplWord251() {
     const uint8_t r = ResultWordReg();
     if (!r || WordRegOf(Gen().current.left) != r) return GenPlainCell();
@@ -633,7 +639,17 @@ void GenLongToWord251() {
     if (!r || !from) return GenPlainCell();
     if (LowWord251(from) != r) EmitOp(MN_MOV, r, LowWord251(from));
 }
-void GenPtrToWord251() { GenPlainCell(); }
+void GenPtrToWord251() {
+    // The address word of a symbol's address that a VALUE holds where it is used.
+    const Triple *v = Gen().current.left;
+    const uint8_t r = ResultWordReg();
+    if (!TargetCore().Mcs251Source() || !r || !IsOperation(v) || v->op != TO_VALUE ||
+        RegCode(*v) != kCodeHeldByOperand || !IsFixedVariable(v->left) || IsRegisterVariable(v->left))
+        return GenPlainCell();
+    StartMov();
+    SetOperand(r);
+    LoadAddrWord0(v->left);
+}
 void GenBitToLong251() {
     const Triple *v = Gen().current.left;
     const Triple *h = HolderOf(v);
