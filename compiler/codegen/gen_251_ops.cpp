@@ -36,10 +36,11 @@ const Triple *HolderOf(const Triple *v) {
     return h;
 }
 
-// The word register that holds v; 0 when none does.
+// The word register that holds v; 0 when none does (a byte given a register pair lives in its
+// first register only).
 uint8_t WordRegOf(const Triple *v) {
     const Triple *h = HolderOf(v);
-    return h ? WordRegister(RegCode(*h)) : 0;
+    return h && !IsByteColumn(h->column) ? WordRegister(RegCode(*h)) : 0;
 }
 
 // v as a word operand: its word register or its constant; false for anything else.
@@ -163,9 +164,11 @@ bool PointerArith251(uint8_t mnemonic) {
     return true;
 }
 
+// The double-word register that holds a long v; 0 when none does.
 uint8_t DwordRegOf(const Triple *v) {
     const Triple *h = HolderOf(v);
-    return h ? DwordRegister251(RegCode(*h)) : 0;
+    const bool fourBytes = h && (h->column == TC_LONG || h->column == TC_ULONG || h->column == TC_FLOAT);
+    return fourBytes ? DwordRegister251(RegCode(*h)) : 0;
 }
 
 // The double-word register the current long is computed into (kept there); 0 otherwise.
