@@ -37,6 +37,8 @@ constexpr int kOperandCodes = 46;
 // The 80C251's double-word registers DR0 (R0..R3) and DR4 (R4..R7) as operand kinds.
 constexpr uint8_t kDr0Kind251 = OK_PR0;
 constexpr uint8_t kDr4Kind251 = OK_PR0 + 1;
+// B:A as the 80C251's word register WR10.
+constexpr uint8_t kWr10Kind251 = OK_WR0 + 5;
 // Register codes 0..45 as operand kinds; entries 9 and 11 are exchanged in the 80C251 modes.
 extern uint8_t OperandCodeMap[kOperandCodes];
 // Gives entries 9 and 11 of OperandCodeMap the memory-type and low byte of a generic pointer as

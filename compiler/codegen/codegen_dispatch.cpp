@@ -312,10 +312,15 @@ CodegenTable BuildTable251() {
     return t;
 }
 
-// Calls one cell of a table (a conversion cell when cast), telling the observer first.
+// Calls one cell of a table (a conversion cell when cast), telling the observer first. In the
+// 80C251 table a cell it leaves empty where the plain table has a handler (a conversion between
+// columns of one width, which the 80C251 forms need none for) runs the plain table's handler.
 void CallCell(const CodegenTable &table, bool cast, unsigned index) {
-    if (ObserveDispatch) ObserveDispatch(table, cast, static_cast<uint16_t>(index));
-    (cast ? table.casts : table.handlers)[index]();
+    const CodegenTable *in = &table;
+    if (in == &CodegenTable251() && (cast ? in->casts : in->handlers)[index] == DefaultCodegenHandler)
+        in = &CodegenTable51();
+    if (ObserveDispatch) ObserveDispatch(*in, cast, static_cast<uint16_t>(index));
+    (cast ? in->casts : in->handlers)[index]();
 }
 
 const Triple *const *LiveOps = nullptr; // the function being generated, for the reloads
@@ -758,13 +763,29 @@ uint16_t AsmGenTriple(Triple *t, Triple *next) {
 
 uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
 
-uint16_t AsmGenTriple251(Triple *t, Triple *next) { return Drive(CodegenTable251(), t, next, k251Steps); }
 
-// The ports by CorePort. The 80C251 generates through the plain table; its own driver generates
-// only the stores of incoming parameters that are generated ahead.
+uint16_t AsmGenTriple251(Triple *t, Triple *next) {
+    const uint16_t count = Drive(CodegenTable251(), t, next, k251Steps);
+    if (Gen().dphLoaded) ReloadDpx();
+    return count;
+}
+
+void GenPlainCell() {
+    const Triple &t = Gen().current;
+    const CodegenTable &table = CodegenTable51();
+    if (t.op == TO_CONV) {
+        const uint8_t to = static_cast<uint8_t>(t.rdata), from = static_cast<uint8_t>(t.rdata >> 8);
+        return table.casts[to * TC_COUNT + from]();
+    }
+    table.handlers[t.op * TC_COUNT + t.column]();
+}
+
+// The ports by CorePort. The 80C251 generates every triple through its own table, whose handlers
+// fall back to the plain table's where their forms do not apply; nested triples (the arguments a
+// call or an intrinsic embeds) go through the plain table.
 constexpr CodegenPort kCodegenPorts[kCorePortCount] = {
     {AsmGenTriple, AsmGenTriple, CodegenTable51},
-    {AsmGenTriple, AsmGenTriple251, CodegenTable51},
+    {AsmGenTriple251, AsmGenTriple251, CodegenTable51},
     {AsmGenTripleMx, AsmGenTripleMx, CodegenTableMx},
 };
 
@@ -881,6 +902,8 @@ void ReloadOperand251(Triple *t, const Triple *src) { ReloadOperandBy(t, src, Re
 void PlaceResult251(const Triple &t) {
     const uint8_t mode = StackingMode(t);
     const uint8_t code = RegCode(t), reg = StackRegister251(code);
+    // A pushed value joining a conditional's arms is pushed behind the join label.
+    if (mode != kStackNone && t.op == TO_VALUE && IsOperation(t.right)) return PlaceResult(t);
     if (mode != kStackNone) {
         if (code == LOC_R1R2R3) {
             EmitPush(OK_R0 + 1);

@@ -43,6 +43,9 @@ const CodegenPort &CodegenPortOf(const CoreDescription &core);
 // The operation that follows t in the function being generated, past LINE and BLOCK triples
 // (nullptr at the end or for a triple not in the function).
 const Triple *OperationAfter(const Triple *t);
+// The plain table's handler of the current triple's cell: an 80C251 handler whose form does not
+// apply runs it.
+void GenPlainCell();
 // A nested triple generated in place (no reload, no result placing).
 void GenerateSubTriple(Triple *t);
 // Brings a pushed operand back into its registers (src: a triple whose codes are used instead).

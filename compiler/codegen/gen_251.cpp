@@ -3,6 +3,7 @@
 // DR4 in the 80C251 names), DPTR as the indirect double-word register DR56, B:A as WR10 and a far
 // (HDATA) variable through the generic pointer R1:WR2 (@DR0) set up to point at it. Each
 // falls back to the plain handler of its cell when its 80C251 form does not apply.
+#include "codegen/gen_251.h"
 #include "codegen/gen_mx.h"
 #include "codegen/gen_operands.h"
 #include "codegen/handlers.h"
@@ -12,19 +13,6 @@
 #include "triples/triple_sets.h"
 
 namespace {
-
-// Operand kinds in the 80C251 names.
-constexpr uint8_t kWr10 = OK_WR0 + 5;          // B:A
-constexpr uint8_t kAtDr0 = OK_AT_PR0;          // through the generic pointer R1:WR2
-constexpr uint8_t kAtDr0Disp = OK_AT_PR0_DISP; // the same with a displacement
-constexpr uint8_t kWr2 = OK_WR0 + 1;           // R2:R3, the address part of a generic pointer
-constexpr uint8_t kAtDr56 = OK_AT_PR0 + 14;    // through DPTR
-constexpr uint8_t kAtDr56Disp = OK_AT_PR0_DISP + 14;
-
-// The double-word register of a long held in R4..R7 or R0..R3, and its high and low words.
-uint8_t DwordRegister251(uint8_t code) { return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : 0; }
-uint8_t HighWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 2 : OK_WR0; }
-uint8_t LowWord(uint8_t dword) { return dword == kDr4Kind251 ? OK_WR0 + 3 : OK_WR0 + 1; }
 
 // The value as one word operand: its word register, a 16-bit constant or a variable's address;
 // false for any other value.
@@ -72,7 +60,7 @@ void PointDr0AtHdata(const Triple *var) {
     SetOperand(OK_R0 + 1);
     LoadAddrTag(var);
     StartMov();
-    SetOperand(kWr2);
+    SetOperand(kWr2Kind251);
     LoadAddrWord0(var);
 }
 
@@ -100,8 +88,8 @@ bool StoreWord251() {
     // A leaf value goes through WR10: there is no store of an immediate through a pointer.
     auto storeThrough = [&](uint8_t kind, uint16_t displacement) {
         if (IsLeaf(v)) {
-            MoveWord(kWr10, 0, v);
-            MoveKind(kind, displacement, kWr10);
+            MoveWord(kWr10Kind251, 0, v);
+            MoveKind(kind, displacement, kWr10Kind251);
         } else if (copy) {
             MoveWord(copy, 0, v);
             MoveKind(kind, displacement, copy);
@@ -110,18 +98,18 @@ bool StoreWord251() {
         }
     };
     if (IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3) {
-        storeThrough(kAtDr0, 0);
+        storeThrough(kAtDr0Kind251, 0);
     } else if (IsHdataThroughDr0(t)) {
         // The address takes R1 and WR2: a value or copy there is left to the plain form.
-        if ((IsOperation(v) && RegCode(*v) == LOC_R2R3) || copy == kWr2) return false;
+        if ((IsOperation(v) && RegCode(*v) == LOC_R2R3) || copy == kWr2Kind251) return false;
         PointDr0AtHdata(var);
-        storeThrough(kAtDr0, 0);
+        storeThrough(kAtDr0Kind251, 0);
     } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
         return false;
     } else if (SpaceOf(t) == MS_XDATA) {
         if (IsOperation(v) && IsPointerRegisterCode(RegCode(*v))) return false;
         PointDptrAt(var);
-        storeThrough(kAtDr56, 0);
+        storeThrough(kAtDr56Kind251, 0);
     } else if (SpaceOf(t) == MS_DATA || SpaceOf(t) == MS_EDATA) {
         const bool edata = SpaceOf(t) == MS_EDATA;
         if (copy) {
@@ -129,8 +117,8 @@ bool StoreWord251() {
             StoreDirect(var, 0, copy);
         } else if (IsLeaf(v)) {
             if (!edata) return false;
-            MoveWord(kWr10, 0, v);
-            StoreDirect(var, 0, kWr10);
+            MoveWord(kWr10Kind251, 0, v);
+            StoreDirect(var, 0, kWr10Kind251);
         } else if (edata || TargetCore().Mcs251Source()) {
             StoreDirect(var, 0, WordRegister(RegCode(*v)));
         } else {
@@ -154,8 +142,8 @@ bool StoreLong251() {
     const bool throughPointer = IsOperation(var) && var->column == TC_PTR && RegCode(*var) == LOC_R1R2R3;
     if ((throughPointer || IsHdataThroughDr0(t)) && dword == kDr4Kind251) {
         PointDr0AtHdata(var);
-        MoveKind(kAtDr0, 0, HighWord(dword));
-        MoveKind(kAtDr0Disp, 2, LowWord(dword));
+        MoveKind(kAtDr0Kind251, 0, HighWord251(dword));
+        MoveKind(kAtDr0DispKind251, 2, LowWord251(dword));
         return true;
     }
     if (!IsFixedVariable(var) || IsRegisterVariable(var)) return false;
@@ -163,8 +151,8 @@ bool StoreLong251() {
     case MS_XDATA:
         if (!Opt.optimizeSpeed) return false;
         PointDptrAt(var);
-        MoveKind(kAtDr56, 0, HighWord(dword));
-        MoveKind(kAtDr56Disp, 2, LowWord(dword));
+        MoveKind(kAtDr56Kind251, 0, HighWord251(dword));
+        MoveKind(kAtDr56DispKind251, 2, LowWord251(dword));
         return true;
     case MS_DATA:
     case MS_EDATA: StoreDirect(var, 0, dword); return true;

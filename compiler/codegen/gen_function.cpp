@@ -250,8 +250,6 @@ bool CodegenArithUnit517() { return (BuiltEntryState().flags & kFnArithUnit517) 
 bool CodegenMultipleDptr() { return (BuiltEntryState().flags & kFnMultipleDptr) != 0; }
 uint8_t CodegenDptrSaveMode() { return BuiltEntryState().dptrSaveMode; }
 
-void GenPending() { ReportAsmGenError(); }
-
 void GenLine() {
     const uint16_t line = Gen().current.SourceLine();
     SetSourceLine(line);
@@ -328,16 +326,11 @@ void GenFunctionExit() {
     SetOperand(OK_SYM_IMMEDIATE);
 }
 
-namespace {
-
-// The return value's registers are read by the caller: the register tracking keeps their loads.
 void KeepReturnRegisters(RegMask held) {
     if (Opt.optimizeLevel < kRegisterTrackingLevel) return;
     StartOp(kMnemonicNone);
     MarkRegsLive(BuiltPeephole(), held, true);
 }
-
-} // namespace
 
 void GenReturnVoid() {}
 

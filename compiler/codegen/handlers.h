@@ -13,6 +13,8 @@ uint8_t CodegenInterrupt();
 bool CodegenArithUnit517();
 bool CodegenMultipleDptr();
 uint8_t CodegenDptrSaveMode();
+// The return value's registers are read by the caller: the register tracking keeps their loads.
+void KeepReturnRegisters(RegMask held);
 
 // Handlers built so far.
 void GenLine();
@@ -53,11 +55,6 @@ void GenLoadByte();
 void GenLoadWord();
 void GenStoreByte();
 void GenStoreWord();
-
-// Handlers that come with the operator handlers: until then their cells report the internal
-// error (error 253) like an empty cell, so that no triple is silently left without code.
-void GenPending();
-using PendingHandler = void (*)();
 
 // Memory, arithmetic, compare and switch handlers (table 3).
 void GenBitLoad();
@@ -211,53 +208,54 @@ void GenCmpIntMx();
 void GenCmpUintMx();
 void GenAddToWordMx();
 
-// 80C251 handlers (table 1): the stores are reached (the look-ahead store of an incoming register
-// parameter); the others are in the table for its completeness and are never selected.
+// 80C251 handlers (table 1). Each generates its cell's 80C251 form (word and double-word registers,
+// the 24-bit indirect addressing through R1:WR2 and DPTR) where it applies, and the plain table's
+// handler of its cell otherwise.
 void GenStoreWord251();
 void GenStoreLong251();
 void GenStoreFloat251();
 void GenStorePtr251();
-inline constexpr PendingHandler GenLoadWord251 = GenPending;
-inline constexpr PendingHandler GenLoadLong251 = GenPending;
-inline constexpr PendingHandler GenLoadFloat251 = GenPending;
-inline constexpr PendingHandler GenLoadPtr251 = GenPending;
-inline constexpr PendingHandler GenValueWord251 = GenPending;
-inline constexpr PendingHandler GenValueLong251 = GenPending;
-inline constexpr PendingHandler GenValueFloat251 = GenPending;
-inline constexpr PendingHandler GenValuePtr251 = GenPending;
-inline constexpr PendingHandler GenAddWord251 = GenPending;
-inline constexpr PendingHandler GenAddLong251 = GenPending;
-inline constexpr PendingHandler GenAddPtr251 = GenPending;
-inline constexpr PendingHandler GenAddOffset251 = GenPending;
-inline constexpr PendingHandler GenAddOffs2_251 = GenPending;
-inline constexpr PendingHandler GenSubWord251 = GenPending;
-inline constexpr PendingHandler GenSubLong251 = GenPending;
-inline constexpr PendingHandler GenSubPtr251 = GenPending;
-inline constexpr PendingHandler GenSubOffs2_251 = GenPending;
-inline constexpr PendingHandler GenDivWord251 = GenPending;
-inline constexpr PendingHandler GenMulWord251 = GenPending;
-inline constexpr PendingHandler GenShrInt251 = GenPending;
-inline constexpr PendingHandler GenShrUint251 = GenPending;
-inline constexpr PendingHandler GenShlWord251 = GenPending;
-inline constexpr PendingHandler GenAndWord251 = GenPending;
-inline constexpr PendingHandler GenAndLong251 = GenPending;
-inline constexpr PendingHandler GenOrWord251 = GenPending;
-inline constexpr PendingHandler GenOrLong251 = GenPending;
-inline constexpr PendingHandler GenXorWord251 = GenPending;
-inline constexpr PendingHandler GenXorLong251 = GenPending;
-inline constexpr PendingHandler GenNegWord251 = GenPending;
-inline constexpr PendingHandler GenCplWord251 = GenPending;
-inline constexpr PendingHandler GenCmpWord251 = GenPending;
-inline constexpr PendingHandler GenCmpUword251 = GenPending;
-inline constexpr PendingHandler GenCmpLong251 = GenPending;
-inline constexpr PendingHandler GenCmpUlong251 = GenPending;
-inline constexpr PendingHandler GenRetWord251 = GenPending;
-inline constexpr PendingHandler GenAddToWord251 = GenPending;
-inline constexpr PendingHandler GenAddToPtr251 = GenPending;
-inline constexpr PendingHandler GenRegParm251 = GenPending;
-inline constexpr PendingHandler GenCharToWord251 = GenPending;
-inline constexpr PendingHandler GenLongToWord251 = GenPending;
-inline constexpr PendingHandler GenPtrToWord251 = GenPending;
-inline constexpr PendingHandler GenBitToLong251 = GenPending;
-inline constexpr PendingHandler GenCharToLong251 = GenPending;
-inline constexpr PendingHandler GenWordToLong251 = GenPending;
+void GenLoadWord251();
+void GenLoadLong251();
+void GenLoadFloat251();
+void GenLoadPtr251();
+void GenValueWord251();
+void GenValueLong251();
+void GenValueFloat251();
+void GenValuePtr251();
+void GenAddWord251();
+void GenAddLong251();
+void GenAddPtr251();
+void GenAddOffset251();
+void GenAddOffs2_251();
+void GenSubWord251();
+void GenSubLong251();
+void GenSubPtr251();
+void GenSubOffs2_251();
+void GenDivWord251();
+void GenMulWord251();
+void GenShrInt251();
+void GenShrUint251();
+void GenShlWord251();
+void GenAndWord251();
+void GenAndLong251();
+void GenOrWord251();
+void GenOrLong251();
+void GenXorWord251();
+void GenXorLong251();
+void GenNegWord251();
+void GenCplWord251();
+void GenCmpWord251();
+void GenCmpUword251();
+void GenCmpLong251();
+void GenCmpUlong251();
+void GenRetWord251();
+void GenAddToWord251();
+void GenAddToPtr251();
+void GenRegParm251();
+void GenCharToWord251();
+void GenLongToWord251();
+void GenPtrToWord251();
+void GenBitToLong251();
+void GenCharToLong251();
+void GenWordToLong251();

@@ -33,6 +33,10 @@ std::string RegisterName(uint8_t kind) {
     if (kind < OK_R0) return std::snprintf(text, sizeof text, "WR%u", 2 * low), text;
     if (kind < OK_AT_WR0) return std::snprintf(text, sizeof text, "R%u", low), text;
     if (kind < OK_PR0) return std::snprintf(text, sizeof text, "@WR%u", 2 * low), text;
+    // The 80C251 names its double-word registers DRk by their first byte register (k = 4 x the
+    // kind's number: DR0, DR4, DR56 for DPTR) and reaches memory through them as @DRk.
+    if (TargetCore().HasWordRegisters() && kind < OK_ACC - 2)
+        return std::snprintf(text, sizeof text, kind < OK_AT_PR0 ? "DR%u" : "@DR%u", 4 * low), text;
     if (kind < OK_AT_PR0) return low < 8 ? kPair[low] : "--";
     // The MODE2 core names the generic pointer's indirection (MODE2PP's EMOV operand) @GP0.
     if (TargetCore().HasMode2() && (kind == OK_AT_PR0 || kind == OK_AT_PR0_DISP)) return "@GP0";

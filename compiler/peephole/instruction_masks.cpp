@@ -67,6 +67,7 @@ bool SequenceBoundary(uint8_t m) { return HasInstructionFlag(m, kInsSequenceEnd)
 RegMask OperandRegMask(uint8_t kind) {
     const bool mode2 = TargetCore().HasMode2();
     const bool mx51p = TargetCore().Mx51p();
+    const bool words251 = TargetCore().HasWordRegisters();
     switch (kind) {
     case OK_A:
     case OK_R0 + 11:
@@ -85,8 +86,10 @@ RegMask OperandRegMask(uint8_t kind) {
     case OK_B:
     case OK_B7:
     case OK_NOT_B7: return kRegB;
-    case OK_PR0: return mode2 ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : RegR(1) | RegR(2) | RegR(3);
-    case OK_PR1: return mode2 ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : RegR(5) | RegR(6) | RegR(7);
+    // PR0 and PR1 of the 80C51MX (R1..R3, R5..R7); in the 80C251 names the double-word registers
+    // DR0 and DR4, R0..R3 and R4..R7, as MODE2's PR0 and PR1.
+    case OK_PR0: return mode2 || words251 ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : RegR(1) | RegR(2) | RegR(3);
+    case OK_PR1: return mode2 || words251 ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : RegR(5) | RegR(6) | RegR(7);
     case OK_DR0: return mx51p ? RegR(0) | RegR(1) | RegR(2) | RegR(3) : 0;
     case OK_DR4: return mx51p ? RegR(4) | RegR(5) | RegR(6) | RegR(7) : 0;
     case OK_PSW:

@@ -196,7 +196,8 @@ TEST(ObjectDebugItems, CommonCodeFunctionHasItsItem) {
 
 // ---------------------------------------------------------------------------------------------
 // The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
-// between the section's heading (and the two empty lines after it) and the module information.
+// between the section's heading (and the two empty lines after it) and the module information; a
+// case with controls has NAME.CONTROL.lst, named by its first control.
 // ---------------------------------------------------------------------------------------------
 std::vector<std::string> CodeSection(const std::string &listing) {
     std::vector<std::string> lines = Lines(listing, false);
@@ -222,7 +223,8 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
     for (std::string control; controls >> control;) args.push_back(control);
     Compiled out = Compile(dir, args);
     ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
-    EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + ".lst"), true));
+    const std::string control = std::string(c.controls).substr(0, std::string(c.controls).find(' '));
+    EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + (control.empty() ? "" : "." + control) + ".lst"), true));
 }
 
 const FixtureCase kListingCases[] = {
@@ -230,10 +232,16 @@ const FixtureCase kListingCases[] = {
     {"endless_loop", ""},
     {"goto_label", ""},
     {"return_stack", "OPTIMIZE(7)"},
+    {"c251_code", "MODSRC"},
+    {"c251_code", "MODBIN"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
-                         [](const testing::TestParamInfo<FixtureCase> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<FixtureCase> &i) {
+                             std::string name = i.param.name;
+                             if (*i.param.controls) name += std::string("_") + i.param.controls;
+                             return name;
+                         });
 
 // The module information counts the functions' code and the jumps at interrupt vectors.
 TEST(ModuleInformation, CodeSizeCountsFunctionsAndVectorJumps) {

@@ -182,14 +182,17 @@ TEST(ExtendedModuleCode, EachTargetsFormsInContentAndFixups) {
           "X2FIXUPS", "  loc=0x0002 fix=9 ref=SEGMENT id=3 flags=0x00 bit=0 value=0x00000000",
           "  loc=0x0008 fix=0 ref=SEGMENT id=3 flags=0x00 bit=0 value=0x00000000"},
          "omf2_compare"},
-        {"80C251 source mode: MOV Rm,dir8 as 7E, m x 16 + 1",
+        {"80C251 source mode: a long loaded by MOV DRk,dir8 as 7E, k/4 x 16 + 0DH (DR4: 1DH)",
          {"MODSRC"},
          false,
-         {"X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=7E41007E51007E61007E710022", "X2FIXUPS",
-          "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000",
-          "  loc=0x0005 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000001",
-          "  loc=0x0008 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000002",
-          "  loc=0x000B fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000003"}},
+         {"X2CONTENT obj=2 seg=2 rsv=0x00 bit=0 off=0x00000000 data=7E1D0022", "X2FIXUPS",
+          "  loc=0x0002 fix=9 ref=SEGMENT id=4 flags=0x00 bit=0 value=0x00000000"}},
+        {"80C251 source mode: an XDATA word compared by MOV DPTR,#ux, MOV WR6,@DR56 (0B EA 30) and CMP "
+         "WR6,#7 (BE 34 0007), then JNE (78)",
+         {"MODSRC"},
+         false,
+         {"X2CONTENT obj=3 seg=3 rsv=0x00 bit=0 off=0x00000000 data=9000000BEA30BE34000778047E7001226C7722",
+          "X2FIXUPS", "  loc=0x0001 fix=4 ref=SEGMENT id=5 flags=0x00 bit=0 value=0x00000000"}},
         {"MODE2PP: a byte stored through a generic pointer by EMOV @GP0,A (21H, 80H)",
          {"MODE2PP", "OMF2", "ORDER"},
          false,
@@ -269,9 +272,9 @@ TEST(ExtendedModuleCode, DebugWritesScopesAndLineNumbers) {
         "X2LINES file=1 seg=1",
         "  line=2 bit=0 off=0x00000000",
         "  line=4 bit=0 off=0x00000000",
-        "  line=5 bit=0 off=0x00000006",
-        "  line=6 bit=0 off=0x0000000E", // the closing brace, at the RET
-        "X2SCOPEEND bit=0 end=0x0000000E",
+        "  line=5 bit=0 off=0x00000003", // after MOV g,WR6
+        "  line=6 bit=0 off=0x0000000B", // the closing brace, at the RET
+        "X2SCOPEEND bit=0 end=0x0000000B",
     };
     std::vector<std::string> found;
     for (size_t b = 0, e; b < dump.size(); b = e + 1) {
@@ -520,6 +523,31 @@ TEST(ExtendedModulePrograms, EveryProgramWritesAModuleOmfdumpAccepts) {
             ASSERT_EQ(compiled.exitCode, 0) << compiled.output;
             const testsupport::ToolResult dumped = RunIn(OMFDUMP_BINARY, dir, {dir.File("t.OBJ")});
             EXPECT_EQ(dumped.exitCode, 0) << dumped.output.substr(0, 2000);
+        }
+    }
+}
+
+// Every simulator program compiles in both 80C251 modes, whose every triple goes through the
+// 80C251 table, at OPTIMIZE(0), (3), the default level and (11) without an error (an operand form
+// that no handler covers ends in error 253): each program at one level and mode, rotating (every
+// cell in scripts/test-full.sh).
+TEST(ExtendedModulePrograms, EveryProgramCompilesInThe80C251ModesAtEachLevel) {
+    const char *const modes[] = {"MODSRC", "MODBIN"};
+    const char *const levels[] = {"OPTIMIZE(0)", "OPTIMIZE(3)", "", "OPTIMIZE(11)"};
+    const std::string programs = PROGRAMS_DIR;
+    const std::vector<std::string> names = testsupport::FixtureNames(programs, ".c");
+    for (size_t n = 0; n < names.size(); ++n) {
+        for (size_t cell : testsupport::SampledCells(n, std::size(modes) * std::size(levels))) {
+            const char *mode = modes[cell / std::size(levels)], *level = levels[cell % std::size(levels)];
+            SCOPED_TRACE(names[n] + " " + mode + " " + level);
+            testsupport::TempDir dir;
+            for (const char *header : {"prog.h", "sfr51.h"})
+                dir.Write(header, testsupport::ReadFile(programs + "/support/" + header));
+            dir.Write("t.c", testsupport::ReadFile(programs + "/" + names[n] + ".c"));
+            std::vector<std::string> args = {"t.c", "LARGE", "NOPRINT", mode};
+            if (*level) args.push_back(level);
+            const testsupport::ToolResult compiled = RunIn(TAMSK_BINARY, dir, args);
+            EXPECT_EQ(compiled.exitCode, 0) << compiled.output;
         }
     }
 }

@@ -1,0 +1,22 @@
+// The 80C251's register and pointer names that the table-1 handlers share (gen_251, the stores;
+// gen_251_ops, the operations), as operand kinds.
+#pragma once
+#include <cstdint>
+
+#include "codegen/asm_builder.h"
+
+inline constexpr uint8_t kWr2Kind251 = OK_WR0 + 1;               // R2:R3, a generic pointer's address
+inline constexpr uint8_t kWr4Kind251 = OK_WR0 + 2;               // R4:R5
+inline constexpr uint8_t kWr6Kind251 = OK_WR0 + 3;               // R6:R7
+inline constexpr uint8_t kAtDr0Kind251 = OK_AT_PR0;              // through the generic pointer R1:WR2
+inline constexpr uint8_t kAtDr0DispKind251 = OK_AT_PR0_DISP;     // the same with a displacement
+inline constexpr uint8_t kAtDr56Kind251 = OK_AT_PR0 + 14;        // through DPTR
+inline constexpr uint8_t kAtDr56DispKind251 = OK_AT_PR0_DISP + 14;
+
+// The double-word register of a long held in R4..R7 (DR4) or R0..R3 (DR0); 0 for any other code.
+inline uint8_t DwordRegister251(uint8_t code) {
+    return code == LOC_R4TO7 ? kDr4Kind251 : code == LOC_R0TO3 ? kDr0Kind251 : uint8_t{0};
+}
+// The high and low word registers of a double-word register.
+inline uint8_t HighWord251(uint8_t dword) { return dword == kDr4Kind251 ? kWr4Kind251 : uint8_t{OK_WR0}; }
+inline uint8_t LowWord251(uint8_t dword) { return dword == kDr4Kind251 ? kWr6Kind251 : kWr2Kind251; }

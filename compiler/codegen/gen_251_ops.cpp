@@ -1,0 +1,666 @@
+// The 80C251 handlers of table 1 beside the stores: word operations on the word registers WR2,
+// WR4, WR6 (R2:R3, R4:R5, R6:R7, the high byte first), the sign extensions by MOVS, the word and
+// double-word compares by CMP, and the address arithmetic of a generic pointer in R1:WR2. Each
+// runs the plain table's handler of its cell where its 80C251 form does not apply.
+#include <utility>
+
+#include "codegen/codegen_dispatch.h"
+#include "codegen/gen_251.h"
+#include "codegen/gen_mx.h"
+#include "codegen/gen_operands.h"
+#include "codegen/handlers.h"
+#include "codegen/memory_access.h"
+#include "codegen/runtime_helpers.h"
+#include "target/core.h"
+#include "triples/location_codes.h"
+#include "triples/triple_sets.h"
+
+namespace {
+
+
+// A word operand of an 80C251 instruction: a word register, or an immediate.
+struct WordOperand {
+    uint8_t reg = 0; // the word register's kind; 0 for the immediate
+    uint16_t value = 0;
+};
+
+// The operation whose registers hold v's value: v itself, or for a read held by its operand (a
+// register variable's read) the operation it reads; null when the value lies elsewhere.
+const Triple *HolderOf(const Triple *v) {
+    if (!IsOperation(v) || IsPushedForUse(v)) return nullptr;
+    const Triple *h = Follow(v);
+    if (!IsOperation(h)) return nullptr;
+    const uint8_t mode = StackingMode(*h);
+    // A value pushed when it was made has been taken back into its registers by the driver.
+    if (mode != kStackNone && !(h == v && mode == kStackPushed)) return nullptr;
+    return h;
+}
+
+// The word register that holds v; 0 when none does (a byte given a register pair lives in its
+// first register only).
+uint8_t WordRegOf(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    return h && !IsByteColumn(h->column) ? WordRegister(RegCode(*h)) : 0;
+}
+
+// v as a word operand: its word register or its constant; false for anything else.
+bool WordOperandOf(const Triple *v, WordOperand &o) {
+    if (IsLeaf(v)) {
+        o.reg = 0;
+        return ConstOf(v, o.value);
+    }
+    o.reg = WordRegOf(v);
+    return o.reg != 0;
+}
+
+void SetWordOperand(const WordOperand &o) {
+    if (o.reg)
+        SetOperand(o.reg);
+    else
+        SetImmOperand(o.value);
+}
+
+void EmitWordOp(uint8_t mnemonic, uint8_t reg, const WordOperand &o) {
+    StartOp(mnemonic);
+    SetOperand(reg);
+    SetWordOperand(o);
+}
+
+// The word register the current triple's value is computed into: its own register pair, when the
+// value stays there (not moved on to a second location); 0 otherwise.
+uint8_t ResultWordReg() {
+    const Triple &t = Gen().current;
+    if (t.loc2 && t.loc2 != t.loc) return 0;
+    return WordRegister(t.loc);
+}
+
+// The two-operand word form `m r,right` after `MOV r,left` (not needed when left is in r; with a
+// commutative operation, right in r takes left as its operand). False, emitting nothing, when an
+// operand or the result is not a word operand, or the right operand sits in the result register
+// of an operation that does not commute.
+bool WordOp251(uint8_t mnemonic, bool commutative) {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultWordReg();
+    WordOperand left, right;
+    if (!r || !WordOperandOf(t.left, left) || !WordOperandOf(t.right, right)) return false;
+    if (left.reg == r) {
+        EmitWordOp(mnemonic, r, right);
+    } else if (right.reg == r) {
+        if (!commutative) return false;
+        EmitWordOp(mnemonic, r, left);
+    } else {
+        EmitWordOp(MN_MOV, r, left);
+        EmitWordOp(mnemonic, r, right);
+    }
+    return true;
+}
+
+// CMP left,right for the conditional jump that follows, the left a word register (or a constant
+// first moved into WR10), the right a word operand; the jump reads the relation from the flags
+// (signed: compare code 5, unsigned 6). False when the compare does not end in such a jump or an
+// operand is no word operand.
+bool CompareWord251(bool isSigned) {
+    const Triple &t = Gen().current;
+    if (!IsConditionalJump(Gen().next.op)) return false;
+    WordOperand left, right;
+    if (!WordOperandOf(t.left, left) || !WordOperandOf(t.right, right)) return false;
+    uint8_t reg = left.reg;
+    if (!reg) {
+        reg = kWr10Kind251;
+        EmitWordOp(MN_MOV, reg, left);
+    }
+    EmitWordOp(MN_CMP, reg, right);
+    Gen().compareCode = isSigned && !IsEqualityJump(Gen().next.op) ? kCompareSigned251 : kCompareWordEqual;
+    return true;
+}
+
+// The byte register that holds a char operation's value; 0 for none.
+uint8_t ByteRegOf(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    if (!h) return 0;
+    const uint8_t code = RegCode(*h);
+    return code >= 1 && code <= 7 ? OperandCodeMap[code] : 0;
+}
+
+// MOVS WRj,Rm: the char in Rm sign-extended into WRj; a constant as its sign-extended immediate.
+bool SignExtend(uint8_t reg, const Triple *v) {
+    uint16_t c = 0;
+    if (IsLeaf(v)) {
+        if (!ConstOf(v, c)) return false;
+        EmitWordOp(MN_MOV, reg, WordOperand{0, static_cast<uint16_t>(static_cast<int8_t>(c & 0xFF))});
+        return true;
+    }
+    const uint8_t from = ByteRegOf(v);
+    if (!from) return false;
+    EmitOp(MN_MOVS, reg, from);
+    return true;
+}
+
+// A long result in R4..R7 (DR4), kept there.
+bool ResultInDr4() {
+    const Triple &t = Gen().current;
+    return t.loc == LOC_R4TO7 && (!t.loc2 || t.loc2 == t.loc) && StackingMode(t) != kStackPushedForUse &&
+           StackingMode(t) != kStackPushedForUseLow;
+}
+
+// The high word of DR4 made the sign of R6 (the high byte of its low word): MOVS WR4,R6, then
+// MOV R5,R4.
+void ExtendLowWordSign() {
+    EmitOp(MN_MOVS, kWr4Kind251, OK_R0 + 6);
+    EmitOp(MN_MOV, OK_R0 + 5, OK_R0 + 4);
+}
+
+// ADD WR2,v / SUB WR2,v on the address word of a generic pointer that stays in R1:WR2: the addend
+// a constant or an int in a word register (a char is widened by the plain form).
+bool PointerArith251(uint8_t mnemonic) {
+    const Triple &t = Gen().current;
+    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc)) return false;
+    const Triple *p = HolderOf(t.left);
+    if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+    if (IsOperation(t.right) && t.right->column != TC_INT && t.right->column != TC_UINT) return false;
+    WordOperand v;
+    if (!WordOperandOf(t.right, v)) return false;
+    EmitWordOp(mnemonic, OK_WR0 + 1, v);
+    return true;
+}
+
+// The double-word register that holds a long v; 0 when none does.
+uint8_t DwordRegOf(const Triple *v) {
+    const Triple *h = HolderOf(v);
+    const bool fourBytes = h && (h->column == TC_LONG || h->column == TC_ULONG || h->column == TC_FLOAT);
+    return fourBytes ? DwordRegister251(RegCode(*h)) : 0;
+}
+
+// The double-word register the current long is computed into (kept there); 0 otherwise.
+uint8_t ResultDwordReg() {
+    const Triple &t = Gen().current;
+    if (t.loc2 && t.loc2 != t.loc) return 0;
+    return DwordRegister251(t.loc);
+}
+
+// A long operand: its double-word register, or its constant.
+struct DwordOperand {
+    uint8_t reg = 0;
+    uint32_t value = 0;
+};
+
+bool DwordOperandOf(const Triple *v, DwordOperand &o) {
+    if (IsLeaf(v)) {
+        o.reg = 0;
+        if (v->op != LC_CONST) return false;
+        o.value = v->ConstBits();
+        return true;
+    }
+    o.reg = DwordRegOf(v);
+    return o.reg != 0;
+}
+
+// The high or low word of a long operand as a word operand.
+WordOperand WordOf(const DwordOperand &o, bool high) {
+    if (o.reg) return WordOperand{high ? HighWord251(o.reg) : LowWord251(o.reg), 0};
+    return WordOperand{0, static_cast<uint16_t>(high ? o.value >> 16 : o.value)};
+}
+
+// MOV r,v of a long: one double-word move from a register, a constant whose high word is 0 as
+// MOV DRk,#data16, any other constant as two word moves.
+void MoveDword(uint8_t r, const DwordOperand &v) {
+    if (v.reg == r) return;
+    if (v.reg) return EmitOp(MN_MOV, r, v.reg);
+    if (v.value >> 16 == 0) return EmitWordOp(MN_MOV, r, WordOperand{0, static_cast<uint16_t>(v.value)});
+    EmitWordOp(MN_MOV, LowWord251(r), WordOf(v, false));
+    EmitWordOp(MN_MOV, HighWord251(r), WordOf(v, true));
+}
+
+// The two-operand long form: `m r,right` on the double word (ADD, SUB) or word by word (the logic,
+// which has no double-word form) after `MOV r,left` where needed; the double-word forms take a
+// register operand only.
+bool DwordOp251(uint8_t mnemonic, bool commutative, bool wordwise) {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultDwordReg();
+    DwordOperand left, right;
+    if (!r || !DwordOperandOf(t.left, left) || !DwordOperandOf(t.right, right)) return false;
+    const DwordOperand *other = &right;
+    if (left.reg != r) {
+        if (right.reg == r && commutative) {
+            other = &left;
+        } else if (right.reg == r) {
+            return false;
+        }
+    }
+    if (!wordwise && !other->reg) return false;
+    if (left.reg != r && other == &right) MoveDword(r, left);
+    if (!wordwise) return EmitOp(mnemonic, r, other->reg), true;
+    EmitWordOp(mnemonic, HighWord251(r), WordOf(*other, true));
+    EmitWordOp(mnemonic, LowWord251(r), WordOf(*other, false));
+    return true;
+}
+
+// CMP DRk,DRk' for the conditional jump that follows (compare codes as for words).
+bool CompareDword251(bool isSigned) {
+    const Triple &t = Gen().current;
+    if (!IsConditionalJump(Gen().next.op)) return false;
+    const uint8_t left = DwordRegOf(t.left), right = DwordRegOf(t.right);
+    if (!left || !right) return false;
+    EmitOp(MN_CMP, left, right);
+    Gen().compareCode = isSigned && !IsEqualityJump(Gen().next.op) ? kCompareSigned251 : kCompareWordEqual;
+    return true;
+}
+
+// A plain word or long load of a variable at a fixed address (not stepped, not read where it is
+// used): MOV WRj,var or MOV DRk,var for DATA and EDATA, MOV WRj,@DR56 (and @DR56+2 for the low word
+// of a long) after MOV DPTR,#var for XDATA.
+bool LoadFixed251(bool dword) {
+    const Triple &t = Gen().current;
+    const uint8_t r = dword ? ResultDwordReg() : ResultWordReg();
+    if (!r || IsSteppedLoad() || IsThroughPointer(Gen().address) || !IsFixedVariable(t.left) ||
+        IsRegisterVariable(t.left))
+        return false;
+    switch (AccessSpace()) {
+    case MS_DATA:
+    case MS_EDATA:
+        StartMov();
+        SetOperand(r);
+        LoadByte(t.left);
+        return true;
+    case MS_XDATA:
+        PointDptrAt(t.left);
+        if (!dword) return EmitOp(MN_MOV, r, kAtDr56Kind251), true;
+        EmitOp(MN_MOV, HighWord251(r), kAtDr56Kind251);
+        StartMov();
+        SetOperand(LowWord251(r));
+        SetOperand(kAtDr56DispKind251);
+        SlotBeforeCursor().value = 2;
+        return true;
+    default: return false;
+    }
+}
+
+// An outgoing register parameter moved into its word or double-word register by one move: a word
+// (a constant 0 in MODBIN is left to the plain form, which clears it through A) or a long.
+bool TransferParam251() {
+    const Triple &t = Gen().current;
+    const Triple *v = t.left;
+    if ((t.flags & kRegParmOnStack) != kRegParmTransfer || (t.flags & kRegParmRegisterVariable)) return false;
+    if (IsOperation(v) && StackingMode(*v) != kStackNone) return false;
+    if (t.column == TC_INT || t.column == TC_UINT || t.column == TC_OFFS2) {
+        const uint8_t r = WordRegister(t.loc);
+        WordOperand w;
+        if (!r || !WordOperandOf(v, w) || (!w.reg && w.value == 0 && TargetCore().Mcs251Binary())) return false;
+        if (w.reg != r) EmitWordOp(MN_MOV, r, w);
+        return true;
+    }
+    if (t.column == TC_LONG || t.column == TC_ULONG || t.column == TC_FLOAT) {
+        const uint8_t r = DwordRegister251(t.loc);
+        DwordOperand d;
+        if (!r || !DwordOperandOf(v, d)) return false;
+        MoveDword(r, d);
+        return true;
+    }
+    return false;
+}
+
+// A generic pointer (the result in R1:WR2) loaded from a variable at a fixed address: MOV R1,var
+// and MOV WR2,var+1 for DATA and EDATA; for XDATA the memory type through A (MOVX), then the
+// address by MOV WR2,@DR56.
+bool LoadPointer251() {
+    const Triple &t = Gen().current;
+    if (t.loc != LOC_R1R2R3 || (t.loc2 && t.loc2 != t.loc) || IsSteppedLoad() || IsThroughPointer(Gen().address) ||
+        !IsFixedVariable(t.left) || IsRegisterVariable(t.left))
+        return false;
+    switch (AccessSpace()) {
+    case MS_DATA:
+    case MS_EDATA:
+        StartMov();
+        SetOperand(OK_R0 + 1);
+        LoadByte(t.left);
+        StartMov();
+        SetOperand(kWr2Kind251);
+        LoadLongByte(t.left, 1);
+        return true;
+    case MS_XDATA:
+        PointDptrAt(t.left);
+        EmitOp(MN_MOVX, OK_A, OK_AT_DPTR);
+        EmitOp(MN_MOV, OK_R0 + 1, OK_A);
+        EmitOp(MN_INC, OK_DPTR);
+        EmitOp(MN_MOV, kWr2Kind251, kAtDr56Kind251);
+        return true;
+    default: return false;
+    }
+}
+
+// A two-byte address plus or minus a word: a symbol's address as MOV WRj,#WORD0 sym, then the
+// operation with the word; other operands as the word form.
+bool Offs2Arith251(uint8_t mnemonic) {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultWordReg();
+    WordOperand right;
+    if (r && IsFixedVariable(t.left) && !IsRegisterVariable(t.left) && WordOperandOf(t.right, right) &&
+        right.reg != r) {
+        StartMov();
+        SetOperand(r);
+        LoadAddrWord0(t.left);
+        EmitWordOp(mnemonic, r, right);
+        return true;
+    }
+    return WordOp251(mnemonic, mnemonic == MN_ADD);
+}
+
+// The one-bit shifts of a word register that are written out in line: up to 3, 4 with SPEED or
+// in source mode, up to 7 with SPEED; a longer shift is the plain form's loop.
+bool ShiftsInLine(int n) {
+    constexpr int kAlways = 3, kSourceMode = 4;
+    return n <= kAlways || Opt.optimizeSpeed || (n == kSourceMode && TargetCore().Mcs251Source());
+}
+
+// A word shifted by a constant count on its result register: MOV WRj,left, a count of 8 or more
+// by a byte move first (SLL: MOV rhi,rlo, MOV rlo,#0; SRA: MOVS WRj,rhi; SRL: MOVZ WRj,rhi), then
+// the remaining one-bit shifts SLL, SRA or SRL written out.
+bool Shift251(Shift kind) {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultWordReg();
+    constexpr uint16_t kWordBitsCount = 16, kByteShift = 8;
+    WordOperand left;
+    uint16_t k = 0;
+    if (!r || !WordOperandOf(t.left, left) || !ConstOf(t.right, k) || k == 0 || k >= kWordBitsCount) return false;
+    const bool byteMove = k >= kByteShift;
+    const int n = byteMove ? k - kByteShift : k;
+    if (!ShiftsInLine(n)) return false;
+    if (left.reg != r) EmitWordOp(MN_MOV, r, left);
+    const uint8_t high = static_cast<uint8_t>(OK_R0 + 2 * (r - OK_WR0)), low = static_cast<uint8_t>(high + 1);
+    if (byteMove) {
+        if (kind == Shift::Left) {
+            EmitOp(MN_MOV, high, low);
+            EmitImm(MN_MOV, low, 0);
+        } else {
+            EmitOp(kind == Shift::RightSigned ? MN_MOVS : MN_MOVZ, r, high);
+        }
+    }
+    const uint8_t step = kind == Shift::Left ? MN_SLL : kind == Shift::RightSigned ? MN_SRA : MN_SRL;
+    for (int i = 0; i < n; ++i) EmitOp(step, r);
+    return true;
+}
+
+// The int product or unsigned quotient by the 80C251's word instructions: the operands placed as
+// for the int routines (the first in WR6, the second in WR4), then MUL WR4,WR6 (the product in
+// DR4, its low word in WR6) or DIV WR6,WR4 (the quotient in WR6, the remainder in WR4).
+void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic) {
+    PlaceIntArgs(first, second);
+    if (mnemonic == MN_MUL)
+        EmitOp(MN_MUL, kWr4Kind251, kWr6Kind251);
+    else
+        EmitOp(MN_DIV, kWr6Kind251, kWr4Kind251);
+    StorePair(Gen().current.op == TO_MOD ? LOC_R4R5 : LOC_R6R7);
+}
+
+// x += v on a word in memory through WR10: MOV WR10,x, ADD WR10,v, MOV x,WR10, with x the word
+// at @DR0 (through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var (XDATA), or the
+// variable itself (EDATA; DATA in source mode, where a step by 1 or -1 stays the plain INC form).
+bool AddToWord251() {
+    const Triple &t = Gen().current;
+    const Triple *var = t.left;
+    WordOperand v;
+    if (!WordOperandOf(t.right, v)) return false;
+    uint8_t at = 0; // the indirect kind, 0 for the variable itself
+    if (IsGenericPointer(var)) {
+        const Triple *p = HolderOf(var);
+        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+        at = kAtDr0Kind251;
+    } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        PointDptrAt(var);
+        at = kAtDr56Kind251;
+    } else if (AccessSpace() == MS_DATA) {
+        const bool step = !v.reg && (v.value == 1 || v.value == 0xFFFF);
+        if (!TargetCore().Mcs251Source() || step) return false;
+    } else if (AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    auto memory = [&] {
+        if (at) return SetOperand(at);
+        LoadByte(var);
+    };
+    StartMov();
+    SetOperand(kWr10Kind251);
+    memory();
+    EmitWordOp(MN_ADD, kWr10Kind251, v);
+    StartMov();
+    memory();
+    SetOperand(kWr10Kind251);
+    return true;
+}
+
+// p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+1
+// (the variable reached through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var+1
+// (XDATA), or the variable itself at offset 1 (DATA, EDATA). The addend an int.
+bool AddToPointer251() {
+    const Triple &t = Gen().current;
+    const Triple *var = t.left;
+    WordOperand v;
+    if (!t.right || (t.right->column != TC_INT && t.right->column != TC_UINT) || !WordOperandOf(t.right, v))
+        return false;
+    uint8_t at = 0; // the indirect kind, 0 for the variable itself
+    if (IsGenericPointer(var)) {
+        const Triple *p = HolderOf(var);
+        if (!p || RegCode(*p) != LOC_R1R2R3) return false;
+        at = kAtDr0DispKind251;
+    } else if (!IsFixedVariable(var) || IsRegisterVariable(var)) {
+        return false;
+    } else if (AccessSpace() == MS_XDATA) {
+        StartMov();
+        SetOperand(OK_DPTR);
+        LoadAddressImm(var, 1);
+        at = kAtDr56Kind251;
+    } else if (AccessSpace() != MS_DATA && AccessSpace() != MS_EDATA) {
+        return false;
+    }
+    auto addressWord = [&] {
+        if (!at) return LoadLongByte(var, 1);
+        SetOperand(at);
+        if (at == kAtDr0DispKind251) SlotBeforeCursor().value = 1;
+    };
+    StartMov();
+    SetOperand(kWr10Kind251);
+    addressWord();
+    EmitWordOp(MN_ADD, kWr10Kind251, v);
+    StartMov();
+    addressWord();
+    SetOperand(kWr10Kind251);
+    return true;
+}
+
+} // namespace
+
+void GenAddWord251() {
+    if (!WordOp251(MN_ADD, true)) GenPlainCell();
+}
+void GenSubWord251() {
+    if (!WordOp251(MN_SUB, false)) GenPlainCell();
+}
+void GenAndWord251() {
+    if (!WordOp251(MN_ANL, true)) GenPlainCell();
+}
+void GenOrWord251() {
+    if (!WordOp251(MN_ORL, true)) GenPlainCell();
+}
+void GenXorWord251() {
+    if (!WordOp251(MN_XRL, true)) GenPlainCell();
+}
+
+void GenCmpWord251() {
+    if (!CompareWord251(true)) GenPlainCell();
+}
+void GenCmpUword251() {
+    if (!CompareWord251(false)) GenPlainCell();
+}
+
+void GenRetWord251() {
+    const Triple *v = Gen().current.left;
+    const uint8_t reg = WordRegOf(v);
+    if (!reg) return GenPlainCell();
+    if (reg != kWr6Kind251) EmitOp(MN_MOV, kWr6Kind251, reg);
+    KeepReturnRegisters(RegR(6) | RegR(7));
+}
+
+void GenValueWord251() {
+    const Triple &t = Gen().current;
+    const uint8_t r = ResultWordReg();
+    WordOperand v;
+    if (!TargetCore().Mcs251Source() || !r || !WordOperandOf(t.left, v)) return GenPlainCell();
+    if (v.reg != r) EmitWordOp(MN_MOV, r, v);
+}
+
+void GenCharToWord251() {
+    const uint8_t r = ResultWordReg();
+    if (!r || !SignExtend(r, Gen().current.left)) GenPlainCell();
+}
+
+void GenCharToLong251() {
+    if (!ResultInDr4() || !SignExtend(kWr6Kind251, Gen().current.left)) return GenPlainCell();
+    ExtendLowWordSign();
+}
+
+void GenWordToLong251() {
+    const uint8_t reg = WordRegOf(Gen().current.left);
+    if (!ResultInDr4() || !reg) return GenPlainCell();
+    if (reg != kWr6Kind251) EmitOp(MN_MOV, kWr6Kind251, reg);
+    ExtendLowWordSign();
+}
+
+void GenAddPtr251() {
+    if (!PointerArith251(MN_ADD)) GenPlainCell();
+}
+void GenSubPtr251() {
+    if (!PointerArith251(MN_SUB)) GenPlainCell();
+}
+
+void GenLoadWord251() {
+    if (!LoadFixed251(false)) GenPlainCell();
+}
+void GenLoadLong251() {
+    if (!LoadFixed251(true)) GenPlainCell();
+}
+void GenLoadFloat251() {
+    MarkFloatUsed();
+    if (!LoadFixed251(true)) GenPlainCell();
+}
+void GenLoadPtr251() {
+    if (!LoadPointer251()) GenPlainCell();
+}
+void GenValueLong251() {
+    const uint8_t r = ResultDwordReg();
+    DwordOperand v;
+    if (!r || !DwordOperandOf(Gen().current.left, v)) return GenPlainCell();
+    MoveDword(r, v);
+}
+void GenValueFloat251() {
+    MarkFloatUsed();
+    GenValueLong251();
+}
+void GenValuePtr251() {
+    const Triple &t = Gen().current;
+    const bool own = t.loc == LOC_R1R2R3 && (!t.loc2 || t.loc2 == t.loc);
+    if (!TargetCore().Mcs251Source() || !own || !IsFixedVariable(t.left) || IsRegisterVariable(t.left))
+        return GenPlainCell();
+    StartMov();
+    SetOperand(OK_R0 + 1);
+    LoadAddrTag(t.left);
+    StartMov();
+    SetOperand(kWr2Kind251);
+    LoadAddrWord0(t.left);
+}
+void GenAddLong251() {
+    if (!DwordOp251(MN_ADD, true, false)) GenPlainCell();
+}
+void GenAddOffset251() { GenPlainCell(); }
+void GenAddOffs2_251() {
+    if (!Offs2Arith251(MN_ADD)) GenPlainCell();
+}
+void GenSubLong251() {
+    if (!DwordOp251(MN_SUB, false, false)) GenPlainCell();
+}
+void GenSubOffs2_251() {
+    if (!Offs2Arith251(MN_SUB)) GenPlainCell();
+}
+void GenDivWord251() {
+    MulDivWords251(LeftOperand(), RightOperand(), MN_DIV);
+}
+void GenMulWord251() {
+    const Triple *l = Gen().current.left, *r = Gen().current.right;
+    if (IsByteColumn(l->column) || IsByteColumn(r->column)) return GenPlainCell();
+    // The product does not depend on the order: operands already in the other pair are exchanged.
+    if (WordRegOf(l) == kWr4Kind251 || WordRegOf(r) == kWr6Kind251) std::swap(l, r);
+    MulDivWords251(l, r, MN_MUL);
+}
+void GenShrInt251() {
+    if (!Shift251(Shift::RightSigned)) GenPlainCell();
+}
+void GenShrUint251() {
+    if (!Shift251(Shift::Right)) GenPlainCell();
+}
+void GenShlWord251() {
+    if (!Shift251(Shift::Left)) GenPlainCell();
+}
+void GenAndLong251() {
+    if (!DwordOp251(MN_ANL, true, true)) GenPlainCell();
+}
+void GenOrLong251() {
+    if (!DwordOp251(MN_ORL, true, true)) GenPlainCell();
+}
+void GenXorLong251() {
+    if (!DwordOp251(MN_XRL, true, true)) GenPlainCell();
+}
+void GenNegWord251() {
+    const uint8_t r = ResultWordReg();
+    if (!TargetCore().Mcs251Source() || !r || WordRegOf(Gen().current.left) != r) return GenPlainCell();
+    // The two's complement in place: every bit flipped, then one added.
+    EmitWordOp(MN_XRL, r, WordOperand{0, 0xFFFF});
+    EmitWordOp(MN_ADD, r, WordOperand{0, 1});
+}
+void GenCplWord251() {
+    const uint8_t r = ResultWordReg();
+    if (!r || WordRegOf(Gen().current.left) != r) return GenPlainCell();
+    EmitWordOp(MN_XRL, r, WordOperand{0, 0xFFFF});
+}
+void GenCmpLong251() {
+    if (!CompareDword251(true)) GenPlainCell();
+}
+void GenCmpUlong251() {
+    if (!CompareDword251(false)) GenPlainCell();
+}
+void GenAddToWord251() {
+    if (!AddToWord251()) GenPlainCell();
+}
+void GenAddToPtr251() {
+    if (!AddToPointer251()) GenPlainCell();
+}
+void GenRegParm251() {
+    if (!TransferParam251()) GenPlainCell();
+}
+void GenLongToWord251() {
+    const uint8_t r = ResultWordReg(), from = DwordRegOf(Gen().current.left);
+    if (!r || !from) return GenPlainCell();
+    if (LowWord251(from) != r) EmitOp(MN_MOV, r, LowWord251(from));
+}
+void GenPtrToWord251() {
+    // The address word of a symbol's address that a VALUE holds where it is used.
+    const Triple *v = Gen().current.left;
+    const uint8_t r = ResultWordReg();
+    if (!TargetCore().Mcs251Source() || !r || !IsOperation(v) || v->op != TO_VALUE ||
+        RegCode(*v) != kCodeHeldByOperand || !IsFixedVariable(v->left) || IsRegisterVariable(v->left))
+        return GenPlainCell();
+    StartMov();
+    SetOperand(r);
+    LoadAddrWord0(v->left);
+}
+void GenBitToLong251() {
+    const Triple *v = Gen().current.left;
+    const Triple *h = HolderOf(v);
+    if (!TargetCore().Mcs251Source() || !ResultInDr4() || !h || RegCode(*h) != LOC_CARRY) return GenPlainCell();
+    // The bit in the carry goes into bit 0 of R7 through A; the other bytes are cleared.
+    EmitWordOp(MN_MOV, kWr4Kind251, WordOperand{});
+    EmitImm(MN_MOV, OK_R0 + 6, 0);
+    EmitOp(MN_CLR, OK_A);
+    EmitOp(MN_RLC, OK_A);
+    EmitOp(MN_MOV, OK_R0 + 7, OK_A);
+}
