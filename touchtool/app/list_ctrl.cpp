@@ -66,6 +66,20 @@ int ScaledHeaderHeight(int defaultHeight, double factor) { return static_cast<in
 
 int GradientComponent(int start, int step, int row) { return std::max(0, start - step * row); }
 
+void C3DListCtrl::FitColumnsToWidth() {
+    const int available = viewport()->width();
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c) total += columnWidth(c);
+    if (total <= available || total == 0) return;
+    int used = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int width = c + 1 == columnCount() ? available - used
+                                                 : static_cast<int>(static_cast<long long>(columnWidth(c)) * available / total);
+        setColumnWidth(c, width);
+        used += width;
+    }
+}
+
 CHeaderCtrlCl::CHeaderCtrlCl(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(false);
     setHighlightSections(false);
