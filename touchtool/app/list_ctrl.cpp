@@ -73,8 +73,9 @@ void C3DListCtrl::FitColumnsToWidth() {
     if (total <= available || total == 0) return;
     int used = 0;
     for (int c = 0; c < columnCount(); ++c) {
-        const int width = c + 1 == columnCount() ? available - used
-                                                 : static_cast<int>(static_cast<long long>(columnWidth(c)) * available / total);
+        const int width = c + 1 == columnCount()
+                              ? available - used
+                              : static_cast<int>(static_cast<long long>(columnWidth(c)) * available / total);
         setColumnWidth(c, width);
         used += width;
     }

@@ -75,11 +75,10 @@ void CPannelPackage::OnChipClick() {
     const touchtool::SoftPackageChip &chip =
         frame_.Objects().packages.chips[static_cast<size_t>(chips_->indexOfTopLevelItem(row))];
     for (const touchtool::SoftPackage &package : chip.packages)
-        new QTreeWidgetItem(packages_,
-                            {QString::fromStdString(package.name),
-                             QString::fromStdString(PackageVersionText(package.version)),
-                             QString::fromStdString(package.genDate),
-                             QString::fromStdString(frame_.Frame().Text(package.description))});
+        new QTreeWidgetItem(packages_, {QString::fromStdString(package.name),
+                                        QString::fromStdString(PackageVersionText(package.version)),
+                                        QString::fromStdString(package.genDate),
+                                        QString::fromStdString(frame_.Frame().Text(package.description))});
 }
 
 void CPannelPackage::OnPackageDblClick() {

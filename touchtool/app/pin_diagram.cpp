@@ -238,8 +238,8 @@ void CPinDiagram::DrawAssignmentBox(QPainter &p, const QFont &font, const CChipT
     const std::string text = kind == kPinKind ? AssignmentText(type, pin) : r.text;
     TextIn(p, font, box, QString::fromStdString(text), Qt::black, Qt::AlignCenter);
     if (kind == kLegendKind)
-        TextIn(p, font, box.translated(box.width(), 0), QString::number(LegendCount(type, rule)), QColor::fromRgba(kGreen),
-               Qt::AlignLeft | Qt::AlignVCenter);
+        TextIn(p, font, box.translated(box.width(), 0), QString::number(LegendCount(type, rule)),
+               QColor::fromRgba(kGreen), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void CPinDiagram::DrawRuleLinks(QPainter &p, const QFont &font, const CChipType &type) {

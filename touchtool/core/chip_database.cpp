@@ -303,9 +303,10 @@ bool LoadDatabaseFile(const std::string &path, std::string &error,
 
 bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error) {
     CChipInfo loaded;
-    if (!LoadDatabaseFile(JoinPath(appFolder, kChipDatabaseFile), error, [&](const JsonFile &json, const Json::Value &root) {
-            ChipDatabaseReader(json, appFolder).Read(root, loaded);
-        }))
+    if (!LoadDatabaseFile(JoinPath(appFolder, kChipDatabaseFile), error,
+                          [&](const JsonFile &json, const Json::Value &root) {
+                              ChipDatabaseReader(json, appFolder).Read(root, loaded);
+                          }))
         return false;
     info.Clear();
     info.hdMode = loaded.hdMode;

@@ -294,7 +294,7 @@ class MarkerExpander {
     CMainFrame &f_;
     CChipType &t_;
     const std::vector<std::string> &a_;
-    std::vector<int> thresholds_; // the tuning page's thresholds of its shown channels
+    std::vector<int> thresholds_;            // the tuning page's thresholds of its shown channels
     std::array<int, kChannelBarCount> held_; // the threshold every bar of the tuning page holds
 };
 

@@ -67,7 +67,8 @@ namespace {
 std::string PlaceOf(const std::string &text, size_t offset) {
     const size_t lineStart = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
     const size_t column = lineStart == std::string::npos ? offset + 1 : offset - lineStart;
-    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    const size_t line =
+        1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -102,8 +103,8 @@ size_t TooDeepAt(const std::string &text) {
 bool ParseJsonText(const std::string &text, Json::Value &root, std::string &messages) {
     const size_t deep = TooDeepAt(text);
     if (deep != std::string::npos) {
-        messages = "* " + PlaceOf(text, deep) + "\n  arrays and objects nested deeper than " + std::to_string(kJsonNestingLimit) +
-                   " levels\n";
+        messages = "* " + PlaceOf(text, deep) + "\n  arrays and objects nested deeper than " +
+                   std::to_string(kJsonNestingLimit) + " levels\n";
         return false;
     }
     Json::CharReaderBuilder builder;

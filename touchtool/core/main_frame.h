@@ -40,7 +40,7 @@ enum HeaderResult {
     kHeadersWritten = 0,
     kHeadersNoFolder = 1,
     kHeadersCannotCreate = 2,
-    kHeadersMarkerFailed = 3, // a marker could not be expanded; nothing of that header was written
+    kHeadersMarkerFailed = 3,    // a marker could not be expanded; nothing of that header was written
     kHeadersTemplateMissing = 4, // no template of the type was there; no header was written
 };
 

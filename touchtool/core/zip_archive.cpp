@@ -76,7 +76,8 @@ class ZipReader {
 
 // An entry name that would land outside the target folder.
 bool UnsafeName(const std::string &name) {
-    if (name.empty() || name.find('\0') != std::string::npos || name[0] == '/' || (name.size() > 1 && name[1] == ':')) return true;
+    if (name.empty() || name.find('\0') != std::string::npos || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
+        return true;
     size_t start = 0;
     while (start < name.size()) {
         size_t end = name.find('/', start);

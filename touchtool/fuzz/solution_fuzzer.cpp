@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string error;
     if (!LoadChipInfo(TOUCHTOOL_DATA_FOLDER, info, error)) std::abort(); // the shipped database must load
     const std::string path = fuzz::WriteInput("design.jvtkpro", data, size);
-    LoadSolution(info, path, [] {}, error);
+    LoadSolution(
+        info, path, [] {}, error);
     return 0;
 }

@@ -79,7 +79,7 @@ TEST_F(BuildRunner, CleanBuildRunsEveryStageWithItsArguments) {
               std::string::npos);
     EXPECT_NE(
         calls.find("../T/jvFen\n\"../T"
-                           "/jv51.lib\",\"main.obj\",\"start.obj\" TO \"_output_\" PRINT(\".\\_output_.m51\") RAMSIZE(256)\n"),
+                   "/jv51.lib\",\"main.obj\",\"start.obj\" TO \"_output_\" PRINT(\".\\_output_.m51\") RAMSIZE(256)\n"),
         std::string::npos)
         << calls;
     EXPECT_NE(calls.find("../T/jvHexo\ntouch\ncwd="), std::string::npos);

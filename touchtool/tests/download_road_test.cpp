@@ -225,10 +225,21 @@ TEST_P(DownloadRoadKinds, AssemblerProjectsAreNotBuiltAndOtherKindsDoNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadRoadKinds,
-    ::testing::Values(RoadCase{"Assembler", kFinish, false, Burn::File, true, kCompileError, nullptr, true, kOffer, {},
-                               "download successfully!", kProjectAsm},
-                      RoadCase{"NoKind", kFinish, false, Burn::File, true, kCompileError, nullptr, false, {}, {},
-                               nullptr, kProjectNone}),
+    ::testing::Values(
+        RoadCase{"Assembler",
+                 kFinish,
+                 false,
+                 Burn::File,
+                 true,
+                 kCompileError,
+                 nullptr,
+                 true,
+                 kOffer,
+                 {},
+                 "download successfully!",
+                 kProjectAsm},
+        RoadCase{
+            "NoKind", kFinish, false, Burn::File, true, kCompileError, nullptr, false, {}, {}, nullptr, kProjectNone}),
     [](const auto &param) { return std::string(param.param.name); });
 
 class DownloadRoadMessages : public DownloadRoadTest {};

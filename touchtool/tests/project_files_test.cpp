@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ZipCase{"BackslashParent", {{"ok.txt", "1"}, {"a\\..\\..\\x.txt", "2"}}, "a/../../x.txt"},
                       ZipCase{"Link", {{"ok.txt", "1"}, {"l", "../../x.txt", 0120777}}, "l"},
                       // A name longer than a kilobyte is read whole, with its length.
-                      ZipCase{"LongParentName", {{"ok.txt", "1"}, {"../" + std::string(1500, 'n'), "2"}},
+                      ZipCase{"LongParentName",
+                              {{"ok.txt", "1"}, {"../" + std::string(1500, 'n'), "2"}},
                               "../" + std::string(1500, 'n')}),
     [](const auto &param) { return std::string(param.param.name); });
 

@@ -61,23 +61,29 @@ TEST_P(PackageListTest, ReplacesTheListOnlyWhenAWholeOneArrived) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageListTest,
-    ::testing::Values(ListCase{"Served", {200, Zip({{"SoftPackage.cfg", kNewList}})}, false, true},
-                      ListCase{"ReadOnlyOldList", {200, Zip({{"SoftPackage.cfg", kNewList}})}, true, true},
-                      ListCase{"NotFound", {404, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
-                      ListCase{"ServerError", {500, "busy"}, false, false},
-                      ListCase{"NotAnArchive", {200, "<html>maintenance</html>"}, false, false},
-                      ListCase{"TwoFiles", {200, Zip({{"SoftPackage.cfg", kNewList}, {"x", "y"}})}, false, false},
-                      ListCase{"CutShort", {200, Zip({{"SoftPackage.cfg", kNewList}}).substr(0, 40)}, false, false},
-                      ListCase{"ListNotJson", {200, Zip({{"SoftPackage.cfg", "<html>maintenance</html>"}})}, false, false},
-                      ListCase{"ListNestedTooDeep",
-                               {200, Zip({{"SoftPackage.cfg", "{\"Chips\": " + std::string(1200, '[') +
-                                                                  std::string(1200, ']') + "}"}})},
-                               false, false},
-                      ListCase{"ListInflatesBeyondItsLimit",
-                               {200, Zip({{"SoftPackage.cfg", std::string(kPackageListLimit + 1, ' ')}})}, false, false},
-                      ListCase{"ArchiveBeyondItsLimit", {200, std::string(kPackageListArchiveLimit + 1, 'z')}, false, false},
-                      ListCase{"ArchiveBeyondItsLimitUnannounced", {200, std::string(kPackageListArchiveLimit + 1, 'z'), false},
-                               false, false}),
+    ::testing::Values(
+        ListCase{"Served", {200, Zip({{"SoftPackage.cfg", kNewList}})}, false, true},
+        ListCase{"ReadOnlyOldList", {200, Zip({{"SoftPackage.cfg", kNewList}})}, true, true},
+        ListCase{"NotFound", {404, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
+        ListCase{"ServerError", {500, "busy"}, false, false},
+        ListCase{"NotAnArchive", {200, "<html>maintenance</html>"}, false, false},
+        ListCase{"TwoFiles", {200, Zip({{"SoftPackage.cfg", kNewList}, {"x", "y"}})}, false, false},
+        ListCase{"CutShort", {200, Zip({{"SoftPackage.cfg", kNewList}}).substr(0, 40)}, false, false},
+        ListCase{"ListNotJson", {200, Zip({{"SoftPackage.cfg", "<html>maintenance</html>"}})}, false, false},
+        ListCase{
+            "ListNestedTooDeep",
+            {200, Zip({{"SoftPackage.cfg", "{\"Chips\": " + std::string(1200, '[') + std::string(1200, ']') + "}"}})},
+            false,
+            false},
+        ListCase{"ListInflatesBeyondItsLimit",
+                 {200, Zip({{"SoftPackage.cfg", std::string(kPackageListLimit + 1, ' ')}})},
+                 false,
+                 false},
+        ListCase{"ArchiveBeyondItsLimit", {200, std::string(kPackageListArchiveLimit + 1, 'z')}, false, false},
+        ListCase{"ArchiveBeyondItsLimitUnannounced",
+                 {200, std::string(kPackageListArchiveLimit + 1, 'z'), false},
+                 false,
+                 false}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(PackageList, UnreachableServerKeepsTheOldList) {
