@@ -2,15 +2,15 @@
 // PALMORA_HOME (with the driver's folder beside the program, as installed) and the simulated link
 // device PALMORA_LINK.
 //
-// First every page is saved in English and in Chinese into $PALMORA_SHOTS. Then a whole design of
-// the shipped mode-select type: family and type, two mode lists and one attribute through its
-// editor, the touch-key rule dragged from the legend onto three pins, one key linked to an output
-// pin with Ctrl, Next (the check), the tuning page with a reference channel chosen, and on the
-// finish page, one after the other: the solution saved as OUTDIR/design.jvtkpro, the headers
-// exported to OUTDIR/headers, the IDE project exported to OUTDIR/project, the download into
-// rq36sim through the driver, the offered burn file saved as OUTDIR/firmware.jorv and the flash
-// read back into OUTDIR/readback.bin. Last, a shorter walk takes the STK type through the STK page
-// to a header export into OUTDIR/stk-headers.
+// First every page is saved in English, Chinese and Traditional Chinese (which reads English) into
+// $PALMORA_SHOTS. Then a whole design of the shipped mode-select type: family and type, two mode
+// lists and one attribute through its editor, the touch-key rule dragged from the legend onto three
+// pins, one key linked to an output pin with Ctrl, Next (the check), the tuning page with a
+// reference channel chosen, and on the finish page, one after the other: the solution saved as
+// OUTDIR/design.jvtkpro, the headers exported to OUTDIR/headers, the IDE project exported to
+// OUTDIR/project, the download into rq36sim through the driver, the offered burn file saved as
+// OUTDIR/firmware.jorv and the flash read back into OUTDIR/readback.bin. Last, a shorter walk takes
+// the STK type through the STK page to a header export into OUTDIR/stk-headers.
 //
 // Questions and file dialogs are answered from a table the walk writes (PALMORA_ANSWERS); every
 // message box is recorded in OUTDIR/notices.txt (PALMORA_NOTICES) and checked. Each step prints
@@ -354,6 +354,8 @@ int Walk(const std::string &out) {
     ::setenv("PALMORA_ANSWERS", answers.c_str(), 1);
     SavePages(touchtool::kLangEnglish, false, "-en");
     SavePages(touchtool::kLangChinese, true, "-cn");
+    // Traditional Chinese, which the language file does not offer, shows English.
+    SavePages(touchtool::kLangTaiwan, false, "-tw");
     // The pages' boxes are not part of the walk's record.
     touchtool::DeleteFileForced(notices);
     WalkModeSelectDesign(out);
