@@ -9,7 +9,8 @@ extern "C" {
 // Unpacks the single file of `archive` to `target`; 0 done, 1 failed.
 __attribute__((visibility("default"))) int GundraUnzip(const char *archive, const char *target) {
     std::string error;
-    return archive && target && touchtool::ExtractSingleFile(archive, target, error) ? 0 : 1;
+    return archive && target && touchtool::ExtractSingleFile(archive, target, touchtool::kZipNoSizeLimit, error) ? 0
+                                                                                                                 : 1;
 }
 
 } // extern "C"

@@ -47,6 +47,12 @@ CHintWnd::CHintWnd(QWidget *parent) : QWidget(parent, Qt::ToolTip | Qt::Frameles
 
 void CHintWnd::AddTool(QWidget *control, const QString &text, const QPixmap &icon) { tools_[control] = {text, icon}; }
 
+QStringList CHintWnd::ToolTexts() const {
+    QStringList texts;
+    for (const auto &[control, entry] : tools_) texts.append(entry.text);
+    return texts;
+}
+
 void CHintWnd::Watch(QWidget *page) {
     page->installEventFilter(this);
     for (QWidget *child : page->findChildren<QWidget *>()) {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +35,8 @@ class CHintWnd : public QWidget {
     void Show(const QString &text, QPoint anchor);
 
     const QString &HintText() const { return text_; }
+    // The hint texts of every control (what the walk checks for ids and placeholders).
+    QStringList ToolTexts() const;
     static constexpr int kShowDelayMs = 500;
 
   protected:

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 #include "draw_support.h"
 
@@ -65,6 +66,28 @@ Qt::Alignment FormatOfAlignment(char alignment) {
 int ScaledHeaderHeight(int defaultHeight, double factor) { return static_cast<int>(defaultHeight * factor); }
 
 int GradientComponent(int start, int step, int row) { return std::max(0, start - step * row); }
+
+void C3DListCtrl::FitColumnsToWidth() {
+    // The list's inside, as its new geometry gives it (the viewport follows only later).
+    const int available = contentsRect().width();
+    std::vector<int> widths;
+    for (int c = 0; c < columnCount(); ++c) widths.push_back(columnWidth(c));
+    int total = 0;
+    for (int w : widths) total += w;
+    if (total <= available || widths.empty()) return;
+    // The widest columns give way first: every column is cut to one cap, the largest that fits, so
+    // narrow columns (version, date) keep their width as long as the wide ones can give.
+    std::vector<int> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    int cap = 0, narrower = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const int wider = static_cast<int>(sorted.size() - i);
+        cap = (available - narrower) / wider;
+        if (cap <= sorted[i]) break;
+        narrower += sorted[i];
+    }
+    for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, std::min(widths[static_cast<size_t>(c)], cap));
+}
 
 CHeaderCtrlCl::CHeaderCtrlCl(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(false);

@@ -1,4 +1,8 @@
 // Palmora, the touch-key tool's window program.
+#include "files.h"
 #include "start_up.h"
 
-int main(int argc, char **argv) { return palmora::RunPalmora(argc, argv); }
+int main(int argc, char **argv) {
+    touchtool::RemoveTemporaryFoldersOnSignal();
+    return palmora::RunPalmora(argc, argv);
+}

@@ -1,7 +1,9 @@
 #include "main_frame_wnd.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 
 #include "acquisition.h"
 #include "files.h"
@@ -33,6 +35,10 @@ constexpr int kStripModeSelect = 164;
 constexpr int kStripTuning = 165;
 constexpr int kStripVersion = 166;
 constexpr int kStripPackage = 180;
+// The window's own size before it is maximised (a window manager that does not maximise keeps it),
+// centred on its screen.
+constexpr int kDefaultWidth = 1060;
+constexpr int kDefaultHeight = 640;
 // The program's own name, which the updater is told to restart.
 constexpr const char *kProgramName = "Palmora";
 } // namespace
@@ -47,6 +53,12 @@ CMainFrameWnd::CMainFrameWnd(ProgramObjects &objects)
             this, [this] { PumpWorkerMessages(); }, Qt::QueuedConnection);
     });
     CreateClient();
+    resize(kDefaultWidth, kDefaultHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(0, 0), size());
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
 }
 
 CMainFrameWnd::~CMainFrameWnd() {

@@ -62,6 +62,12 @@ CPannelPackage::CPannelPackage(CViewMain *view, CMainFrameWnd &frame)
     connect(packages_, &QTreeWidget::itemDoubleClicked, this, [this] { OnPackageDblClick(); });
 }
 
+void CPannelPackage::Redraw() {
+    CPannelBase::Redraw();
+    // The columns' widths sum to more than a list of a 1060x640 window shows.
+    packages_->FitColumnsToWidth();
+}
+
 void CPannelPackage::OnChipClick() {
     packages_->clear();
     QTreeWidgetItem *row = chips_->SelectedRow();
@@ -69,10 +75,10 @@ void CPannelPackage::OnChipClick() {
     const touchtool::SoftPackageChip &chip =
         frame_.Objects().packages.chips[static_cast<size_t>(chips_->indexOfTopLevelItem(row))];
     for (const touchtool::SoftPackage &package : chip.packages)
-        new QTreeWidgetItem(packages_,
-                            {QString::fromStdString(package.name),
-                             QString::fromStdString(PackageVersionText(package.version)),
-                             QString::fromStdString(package.genDate), QString::fromStdString(package.description)});
+        new QTreeWidgetItem(packages_, {QString::fromStdString(package.name),
+                                        QString::fromStdString(PackageVersionText(package.version)),
+                                        QString::fromStdString(package.genDate),
+                                        QString::fromStdString(frame_.Frame().Text(package.description))});
 }
 
 void CPannelPackage::OnPackageDblClick() {

@@ -26,6 +26,8 @@ class CPannelPackage : public CPannelBase {
     void OnPackageDblClick();
     C3DListCtrl &ChipList() { return *chips_; }
     C3DListCtrl &PackageList() { return *packages_; }
+    // The page's layout, then the package list's columns fitted to its width.
+    void Redraw() override;
 
   private:
     CMainFrameWnd &frame_;

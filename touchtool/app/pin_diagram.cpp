@@ -209,8 +209,13 @@ void CPinDiagram::DrawPackage(QPainter &p, const QFont &font, const CChipType &t
         }
     }
     for (int r = 0; r < type.RuleCount(); ++r)
-        if (type.rules[static_cast<size_t>(r)].remainingCount > 0)
-            DrawAssignmentBox(p, font, type, kLegendKind, -1, r, LegendBox(r));
+        if (LegendCount(type, r) > 0) DrawAssignmentBox(p, font, type, kLegendKind, -1, r, LegendBox(r));
+}
+
+int CPinDiagram::LegendCount(const CChipType &type, int rule) const {
+    // The rule being dragged is out of the legend from the press on (a pin's rule came back to the
+    // model's count when its drag started; a legend rule is taken from it only at the drop).
+    return type.rules[static_cast<size_t>(rule)].remainingCount - (!linkDrag && draggedRule == rule ? 1 : 0);
 }
 
 void CPinDiagram::DrawAssignmentBox(QPainter &p, const QFont &font, const CChipType &type, int kind, int pin, int rule,
@@ -233,8 +238,8 @@ void CPinDiagram::DrawAssignmentBox(QPainter &p, const QFont &font, const CChipT
     const std::string text = kind == kPinKind ? AssignmentText(type, pin) : r.text;
     TextIn(p, font, box, QString::fromStdString(text), Qt::black, Qt::AlignCenter);
     if (kind == kLegendKind)
-        TextIn(p, font, box.translated(box.width(), 0), QString::number(r.remainingCount), QColor::fromRgba(kGreen),
-               Qt::AlignLeft | Qt::AlignVCenter);
+        TextIn(p, font, box.translated(box.width(), 0), QString::number(LegendCount(type, rule)),
+               QColor::fromRgba(kGreen), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void CPinDiagram::DrawRuleLinks(QPainter &p, const QFont &font, const CChipType &type) {

@@ -61,6 +61,8 @@ class CPinDiagram {
     int HoverCode() const { return hoverCode_; }
     int LabelCount() const { return static_cast<int>(labelModes_.size()); }
     int LabelMode(int k) const { return labelModes_[static_cast<size_t>(k)]; }
+    // The count the legend shows for a rule: its remaining count, less the one being dragged.
+    int LegendCount(const touchtool::CChipType &type, int rule) const;
 
   private:
     bool Accepts(const touchtool::CChipType &type, int pin, int rule) const;

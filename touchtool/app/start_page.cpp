@@ -216,7 +216,10 @@ void CPannelBaseSetting::OnTypeClick() {
     }
     if (!core.chips.SelectType(core.chips.selectedFamily, types_->indexOfTopLevelItem(row), promptSave)) return;
     TakeChipKindOf(row->text(0));
-    if (touchtool::TuningBars *bars = core.tuningPage) bars->TakeChipType(core.CurrentType(), core.texts);
+    if (touchtool::TuningBars *bars = core.tuningPage) {
+        bars->TakeChipType(core.CurrentType(), core.texts);
+        bars->ResetBars();
+    }
     FillRecentProjects();
     next_->setEnabled(true);
 }
@@ -256,6 +259,8 @@ int CPannelBaseSetting::OpenSolution(const std::string &path) {
         return 0;
     }
     touchtool::ApplyPageValues(*core.CurrentType(), core.texts);
+    // The bars keep their thresholds unless the file is of another type than they were set for.
+    if (touchtool::TuningBars *bars = core.tuningPage) bars->TakeChipType(core.CurrentType(), core.texts);
     const int family = core.chips.selectedFamily, type = core.chips.selectedType;
     families_->clearSelection();
     families_->setCurrentItem(families_->topLevelItem(family));

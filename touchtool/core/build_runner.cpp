@@ -90,6 +90,15 @@ bool CMainFrame::RunToolStep(const std::string &mask, const std::string &folder,
     return true;
 }
 
+std::string CMainFrame::ToolFolderFrom(const std::string &workFolder, const std::string &toolFolder) {
+    const std::string path = RelativePath(workFolder, toolFolder);
+    const size_t bad = path.find_first_of(kCharactersToolsCannotRead);
+    if (bad == std::string::npos) return path;
+    ++errorCount;
+    LogOutput(kLevelFatal, "the tools cannot read the character '%c' of the tool folder %s", path[bad], path.c_str());
+    return std::string();
+}
+
 // The command line as the runner shows it: quoted program path, quoted file, the arguments.
 static std::string CommandLineText(const std::string &program, const std::string &file, const std::string &args) {
     return file.empty() ? StrFormat("\"%s\" %s", program.c_str(), args.c_str())
@@ -99,12 +108,18 @@ static std::string CommandLineText(const std::string &program, const std::string
 bool CMainFrame::RunToolProcess(const std::string &toolFolder, const std::string &program, const std::string &file,
                                 const std::string &args, const std::string &workFolder) {
     std::string programPath = JoinPath(toolFolder, program);
-    std::string commandLine = CommandLineText(programPath, file, args);
-    std::vector<std::string> argv = {programPath};
+    // The tools read their folder lists and command lines without quoting (';' separates folders,
+    // '&' continues a line; the compiler reads its own path with its controls), so they get the
+    // tool folder, and themselves, relative to where they run: the names of the folders the two
+    // share never reach them.
+    const std::string tools = ToolFolderFrom(workFolder, toolFolder);
+    if (tools.empty()) return false;
+    std::vector<std::string> argv = {JoinPath(tools, program)};
     if (!file.empty()) argv.push_back(file);
     if (!args.empty()) argv.push_back(args);
+    std::string commandLine = CommandLineText(programPath, file, args);
     if (DebugMode()) LogText(kLevelCommand, commandLine);
-    ToolRun run = RunTool(argv, workFolder, {{"ZADERORE", toolFolder}, {"TAMSKLIB", toolFolder}}, toolTimeLimitSeconds);
+    ToolRun run = RunTool(argv, workFolder, {{"ZADERORE", tools}, {"TAMSKLIB", tools}}, toolTimeLimitSeconds);
     if (!run.started) {
         LogOutput(kLevelError, "Launch application Failed with Error: %08X", static_cast<unsigned>(run.spawnError));
         LogText(kLevelError, commandLine);
@@ -193,7 +208,9 @@ bool CMainFrame::PrepareProjectFolder(const std::string &folder) {
     std::string error;
     int unpacked = ExtractZipArchive(JoinPath(appFolder, type->srcMedia), folder, nullptr, error);
     if (unpacked != kZipDone) {
-        const char *id = unpacked == kZipCannotOpen ? "T_MEDIA_ERROR" : "T_INUSE_ERROR";
+        const char *id = unpacked == kZipCannotOpen ? "T_MEDIA_ERROR"
+                         : unpacked == kZipDiskFull ? "T_DISK_FULL"
+                                                    : "T_INUSE_ERROR";
         if (!error.empty()) LogText(kLevelError, error);
         ui.Notify(id, Text(id), Text("ID_WIN_TITLE"), NoticeIcon::Error);
         return false;

@@ -26,13 +26,14 @@ bool ParseJsonFile(const std::string &path, Json::Value &root, bool &missing, st
     if (missing) return false;
     std::string messages;
     if (!ParseJsonText(text, root, messages)) {
-        error = std::string(kChipInfoFileError) + messages;
+        error = std::string(kChipInfoFileError) + path + ":\n" + messages;
         return false;
     }
     return true;
 }
 
-// A template's output name must stay inside the folder the headers go to.
+// A template's name must stay inside the program folder, its output name inside the folder the
+// headers go to.
 bool LeavesFolder(const std::string &name) {
     if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return true;
     size_t start = 0;
@@ -191,9 +192,13 @@ class ChipDatabaseReader {
         TemplateFile file;
         file.name = j_.Text(f, path, "name", width::kName);
         file.outputName = j_.Text(f, path, "to", width::kName);
+        if (LeavesFolder(file.name)) j_.Fail(path + ".name", "the template lies outside the program folder");
         if (LeavesFolder(file.outputName)) j_.Fail(path + ".to", "the header would be written outside its folder");
         std::string text;
-        if (!ReadTextFile(JoinPath(appFolder_, file.name), text)) return; // a missing template is dropped
+        if (!ReadTextFile(JoinPath(appFolder_, file.name), text)) {
+            type.missingTemplates.push_back(file.name); // dropped; the headers cannot be made
+            return;
+        }
         if (text.size() > kMaxTemplateLength)
             j_.Fail(path + ".name",
                     file.name + " is longer than " + std::to_string(kMaxTemplateLength) + " characters");
@@ -274,12 +279,11 @@ class ChipDatabaseReader {
     std::string appFolder_;
 };
 
-// Reads the database file `fileName` of the program folder with `read` (which throws
-// MalformedFile on a bad value); false with `error` on a missing, malformed or bad file.
-bool LoadDatabaseFile(const std::string &appFolder, const char *fileName, std::string &error,
+// Reads the database file at `path` with `read` (which throws MalformedFile on a bad value);
+// false with `error` on a missing, malformed or bad file.
+bool LoadDatabaseFile(const std::string &path, std::string &error,
                       const std::function<void(const JsonFile &, const Json::Value &)> &read) {
     error.clear();
-    std::string path = JoinPath(appFolder, fileName);
     Json::Value root;
     bool missing = false;
     if (!ParseJsonFile(path, root, missing, error)) return false;
@@ -299,9 +303,10 @@ bool LoadDatabaseFile(const std::string &appFolder, const char *fileName, std::s
 
 bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error) {
     CChipInfo loaded;
-    if (!LoadDatabaseFile(appFolder, kChipDatabaseFile, error, [&](const JsonFile &json, const Json::Value &root) {
-            ChipDatabaseReader(json, appFolder).Read(root, loaded);
-        }))
+    if (!LoadDatabaseFile(JoinPath(appFolder, kChipDatabaseFile), error,
+                          [&](const JsonFile &json, const Json::Value &root) {
+                              ChipDatabaseReader(json, appFolder).Read(root, loaded);
+                          }))
         return false;
     info.Clear();
     info.hdMode = loaded.hdMode;
@@ -310,8 +315,12 @@ bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &er
 }
 
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error) {
+    return LoadSoftPackageFile(JoinPath(appFolder, kSoftPackageFile), list, error);
+}
+
+bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::string &error) {
     CSoftPackageList loaded;
-    if (!LoadDatabaseFile(appFolder, kSoftPackageFile, error, [&](const JsonFile &j, const Json::Value &root) {
+    if (!LoadDatabaseFile(path, error, [&](const JsonFile &j, const Json::Value &root) {
             loaded.hdMode = j.Int(root, "$", "HD MODE");
             j.Array(root, "$", "Chips", kMaxPackageChips, [&](const Json::Value &c, const std::string &p) {
                 SoftPackageChip chip;

@@ -16,6 +16,8 @@ extern const char *const kChipInfoFileError;
 bool LoadChipInfo(const std::string &appFolder, CChipInfo &info, std::string &error);
 // The same for the software-package list.
 bool LoadSoftPackageList(const std::string &appFolder, CSoftPackageList &list, std::string &error);
+// The same for a software-package list at `path` (a new list is checked so before it is taken).
+bool LoadSoftPackageFile(const std::string &path, CSoftPackageList &list, std::string &error);
 
 // The two files below the program folder.
 constexpr const char *kChipDatabaseFile = "data/JorvChips.cfg";

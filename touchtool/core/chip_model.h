@@ -205,6 +205,7 @@ class CChipType {
     std::vector<AttributeRule> rules;
     std::vector<PinInfo> pins;
     std::vector<TemplateFile> templates;
+    std::vector<std::string> missingTemplates; // "Files" names whose template file was not there
     std::vector<CfgAttribute> attributes;
     std::vector<ModeAttribute> ctkAttributes;
     std::vector<ModeAttribute> stkAttributes;

@@ -11,13 +11,102 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <signal.h>
 
 namespace touchtool {
+
+namespace {
+
+// The temporary folders held now, which a terminating signal removes.
+struct HeldFolders {
+    std::mutex lock;
+    std::set<std::string> paths;
+    std::set<int> childGroups;
+};
+HeldFolders &Held() {
+    static HeldFolders held;
+    return held;
+}
+void Hold(const std::string &path) {
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().paths.insert(path);
+}
+void LetGo(const std::string &path) {
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().paths.erase(path);
+}
+
+// How long the ended child groups get before their folders are removed.
+constexpr auto kChildEndWait = std::chrono::milliseconds(100);
+
+} // namespace
+
+void HoldChildGroup(int pid) {
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().childGroups.insert(pid);
+}
+
+void LetGoChildGroup(int pid) {
+    std::lock_guard<std::mutex> guard(Held().lock);
+    Held().childGroups.erase(pid);
+}
+
+TemporaryFolder::TemporaryFolder(std::string path) : path_(std::move(path)) { Hold(path_); }
+
+void TemporaryFolder::Remove() {
+    if (path_.empty()) return;
+    DeleteFolder(path_);
+    LetGo(path_);
+    path_.clear();
+}
+
+void TemporaryFolder::Reset(std::string path) {
+    Remove();
+    path_ = std::move(path);
+    Hold(path_);
+}
+
+void TemporaryFolder::Release() {
+    LetGo(path_);
+    path_.clear();
+}
+
+void RemoveTemporaryFoldersOnSignal() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::thread([ending] {
+        int caught = 0;
+        if (sigwait(&ending, &caught) != 0) return;
+        {
+            std::lock_guard<std::mutex> guard(Held().lock);
+            for (int group : Held().childGroups) ::kill(-group, SIGKILL);
+            if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
+            for (const std::string &path : Held().paths) DeleteFolder(path);
+            Held().paths.clear();
+        }
+        // The signal's own end of the program, so the caller sees how it ended.
+        ::signal(caught, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, caught);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(caught);
+    }).detach();
+}
 
 // The longest line the debugger trace writes.
 constexpr size_t kTraceLineLimit = 512;
@@ -223,6 +312,31 @@ std::string FirstMatchingFile(const std::string &folder, const std::string &patt
     std::vector<FolderEntry> entries = ListFolder(folder, pattern);
     if (entries.empty() || entries.front().isFolder || entries.front().isLink) return std::string();
     return JoinPath(folder, entries.front().name);
+}
+
+std::string RelativePath(const std::string &from, const std::string &target) {
+    char fromReal[PATH_MAX], targetReal[PATH_MAX];
+    if (!::realpath(from.c_str(), fromReal) || !::realpath(target.c_str(), targetReal)) return target;
+    auto components = [](const std::string &path) {
+        std::vector<std::string> parts;
+        size_t start = 1;
+        while (start < path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            parts.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    };
+    const std::vector<std::string> a = components(fromReal), b = components(targetReal);
+    size_t shared = 0;
+    while (shared < a.size() && shared < b.size() && a[shared] == b[shared]) ++shared;
+    std::string out;
+    for (size_t i = shared; i < a.size(); ++i) out += "../";
+    for (size_t i = shared; i < b.size(); ++i) out += b[i] + "/";
+    if (out.empty()) return ".";
+    out.pop_back();
+    return out;
 }
 
 bool IsRegularFile(const std::string &path) {

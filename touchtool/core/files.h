@@ -62,33 +62,43 @@ std::string FirstMatchingFile(const std::string &folder, const std::string &patt
 // Case-blind wildcard match.
 bool WildcardMatch(const std::string &pattern, const std::string &name);
 
+// The path of `target` as seen from the folder `from`, relative ("../x/y") when both resolve, so
+// that no name of a folder the two share appears in it; `target` itself when either does not.
+std::string RelativePath(const std::string &from, const std::string &target);
+
 bool IsRegularFile(const std::string &path);
 bool IsFolder(const std::string &path);
 
-// A folder that is deleted when the object ends.
+// A folder that is deleted when the object ends, or when SIGINT or SIGTERM ends the program
+// (RemoveTemporaryFoldersOnSignal).
 class TemporaryFolder {
   public:
     TemporaryFolder() = default;
-    explicit TemporaryFolder(std::string path) : path_(std::move(path)) {}
+    explicit TemporaryFolder(std::string path);
     ~TemporaryFolder() { Remove(); }
     TemporaryFolder(const TemporaryFolder &) = delete;
     TemporaryFolder &operator=(const TemporaryFolder &) = delete;
     const std::string &path() const { return path_; }
     bool ok() const { return !path_.empty(); }
-    void Remove() {
-        if (!path_.empty()) DeleteFolder(path_);
-        path_.clear();
-    }
+    void Remove();
     // Removes the folder held so far and takes `path` instead.
-    void Reset(std::string path) {
-        Remove();
-        path_ = std::move(path);
-    }
+    void Reset(std::string path);
     // The folder stays when the object ends.
-    void Release() { path_.clear(); }
+    void Release();
 
   private:
     std::string path_;
 };
+
+// A process group the program started and waits for, which a terminating signal ends before the
+// folders are removed (its tools may still write into them).
+void HoldChildGroup(int pid);
+void LetGoChildGroup(int pid);
+
+// From now on SIGINT and SIGTERM end the child groups held, remove every temporary folder held at
+// that moment and then end the program as the signal does. Call it before any other thread starts: the signals are blocked
+// in the calling thread (which the threads started later inherit) and taken by a thread of their
+// own; processes the program starts get them unblocked.
+void RemoveTemporaryFoldersOnSignal();
 
 } // namespace touchtool

@@ -5,6 +5,7 @@
 #include "checked_format.h"
 #include "files.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -119,7 +120,13 @@ class MarkerExpander {
   public:
     MarkerExpander(CMainFrame &frame, CChipType &type, const std::vector<std::string> &args)
         : f_(frame), t_(type), a_(args) {
-        if (TuningBars *page = frame.tuningPage) thresholds_ = page->ShownThresholds();
+        if (TuningBars *page = frame.tuningPage) {
+            thresholds_ = page->ShownThresholds();
+            held_ = page->HeldThresholds();
+        } else {
+            // Without a tuning page the bars are as a type click leaves them.
+            held_.fill(type.initialThreshold);
+        }
     }
 
     size_t ArgCount() const { return a_.size(); }
@@ -252,7 +259,7 @@ class MarkerExpander {
             else
                 value = fallback;
         } else {
-            value = TuningThreshold(channel);
+            value = channel >= 0 && channel < kChannelBarCount ? held_[static_cast<size_t>(channel)] : 0;
         }
         return StrFormat("#define kCH%dTH\t0x%x", channel, static_cast<unsigned>(value));
     }
@@ -287,7 +294,8 @@ class MarkerExpander {
     CMainFrame &f_;
     CChipType &t_;
     const std::vector<std::string> &a_;
-    std::vector<int> thresholds_; // the tuning page's thresholds of its shown channels
+    std::vector<int> thresholds_;            // the tuning page's thresholds of its shown channels
+    std::array<int, kChannelBarCount> held_; // the threshold every bar of the tuning page holds
 };
 
 // One row of the marker table: name, required argument count (-1 any, -2 an even count) and
@@ -557,6 +565,13 @@ int CMainFrame::WriteHeaderFiles(const std::string &folderPath) {
     if (folderPath.empty()) return kHeadersNoFolder;
     CChipType *type = CurrentType();
     if (!type) return kHeadersNoFolder;
+    if (type->templates.empty() && !type->missingTemplates.empty()) {
+        // Every template of the type is missing: nothing would be written.
+        ui.Notify("HEADER_TEMPLATE_MISSING",
+                  type->missingTemplates.front() + ": the template is missing; no header was written.",
+                  Text("ID_WIN_TITLE"), NoticeIcon::Error);
+        return kHeadersTemplateMissing;
+    }
     std::string folder = WithSlash(folderPath);
     for (const TemplateFile &tpl : type->templates) {
         std::string output, marker;

@@ -8,8 +8,8 @@
 
 namespace touchtool {
 
-// Replies with a status from this one on are failures.
-constexpr long kHttpFirstFailedStatus = 400;
+// The one status whose reply GetUrl takes.
+constexpr long kHttpOk = 200;
 
 static void InitCurlOnce() {
     static std::once_flag once;
@@ -71,12 +71,36 @@ std::string CHttpGetter::GetUrl(const std::string &url) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     curl_slist_free_all(headers);
-    bool received = rc == CURLE_OK || rc == CURLE_PARTIAL_FILE || (rc == CURLE_WRITE_ERROR && reply.cut);
-    if (!received || code <= 0 || code >= kHttpFirstFailedStatus || length < 0) return status;
+    // Only a whole 200 answer is a reply (of which the first kHttpReplyLimit bytes are read): a
+    // redirect's or an error's body, a reply the server cut short or one without its length is
+    // none.
+    const bool whole = rc == CURLE_OK && static_cast<curl_off_t>(reply.body.size()) == length;
+    const bool complete = length >= 0 && (whole || (rc == CURLE_WRITE_ERROR && reply.cut));
+    if (!complete || code != kHttpOk) return status;
     return reply.body;
 }
 
-bool DownloadUrlToFile(const std::string &url, const std::string &path, std::string &error) {
+namespace {
+// The file a download writes into and the bytes it may take.
+struct Download {
+    FILE *file;
+    curl_off_t limit;
+    curl_off_t written = 0;
+    bool tooLarge = false;
+};
+size_t TakeDownload(char *data, size_t size, size_t count, void *user) {
+    Download &download = *static_cast<Download *>(user);
+    const size_t bytes = size * count;
+    download.written += static_cast<curl_off_t>(bytes);
+    if (download.written > download.limit) {
+        download.tooLarge = true;
+        return 0; // ends the transfer
+    }
+    return std::fwrite(data, 1, bytes, download.file);
+}
+} // namespace
+
+bool DownloadUrlToFile(const std::string &url, const std::string &path, size_t limit, std::string &error) {
     InitCurlOnce();
     CURL *curl = curl_easy_init();
     FILE *file = curl ? std::fopen(path.c_str(), "wb") : nullptr;
@@ -85,14 +109,19 @@ bool DownloadUrlToFile(const std::string &url, const std::string &path, std::str
         error = path + ": cannot be created";
         return false;
     }
+    Download download{file, static_cast<curl_off_t>(limit)};
     curl_slist *headers = CommonOptions(curl, url);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr); // fwrite into the file
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, download.limit); // a length announced above it
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeDownload);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     CURLcode rc = curl_easy_perform(curl);
     bool ok = std::fclose(file) == 0 && rc == CURLE_OK;
     if (!ok) {
-        error = url + ": " + (rc == CURLE_OK ? std::string("the file cannot be written") : curl_easy_strerror(rc));
+        if (download.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            error = url + ": more than " + std::to_string(limit) + " bytes";
+        else
+            error = url + ": " + (rc == CURLE_OK ? std::string("the file cannot be written") : curl_easy_strerror(rc));
         ::unlink(path.c_str());
     }
     curl_slist_free_all(headers);

@@ -21,9 +21,9 @@ class CHttpGetter {
     CHttpGetter(const CHttpGetter &) = delete;
     CHttpGetter &operator=(const CHttpGetter &) = delete;
 
-    // The body of a GET of the address: the bytes received of a reply that gives its length
-    // (at most kHttpReplyLimit). kHttpFileError when the address cannot be fetched, the server
-    // answers with a failed status or the reply does not give its length.
+    // The body of a GET of the address: a complete reply of status 200 that gives its length (its
+    // first kHttpReplyLimit bytes). kHttpFileError for anything else: the address cannot be
+    // fetched, another status (a redirect too), a reply without its length or cut short.
     std::string GetUrl(const std::string &url);
 
     std::string status; // the last result's status text
@@ -33,7 +33,8 @@ class CHttpGetter {
 };
 
 // Fetches the address into the file at `path` (created anew). False, with `error` and no file
-// left behind, when the transfer fails or the server answers with a failed status.
-bool DownloadUrlToFile(const std::string &url, const std::string &path, std::string &error);
+// left behind, when the transfer fails, the server answers with a failed status or the file would
+// grow beyond `limit` bytes.
+bool DownloadUrlToFile(const std::string &url, const std::string &path, size_t limit, std::string &error);
 
 } // namespace touchtool

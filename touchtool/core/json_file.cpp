@@ -1,5 +1,6 @@
 #include "json_file.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace touchtool {
@@ -60,11 +61,64 @@ void JsonFile::Array(const Json::Value &obj, const std::string &path, const char
     for (Json::ArrayIndex i = 0; i < v->size(); ++i) visit((*v)[i], path + "." + key + "[" + std::to_string(i) + "]");
 }
 
+namespace {
+
+// "line L, column C" of a byte offset of the text.
+std::string PlaceOf(const std::string &text, size_t offset) {
+    const size_t lineStart = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+    const size_t column = lineStart == std::string::npos ? offset + 1 : offset - lineStart;
+    const size_t line =
+        1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset where the text's arrays and objects first nest deeper than kJsonNestingLimit;
+// npos when they never do. Strings and comments are skipped as the reader skips them.
+size_t TooDeepAt(const std::string &text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && next == '/') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (c == '/' && next == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kJsonNestingLimit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 bool ParseJsonText(const std::string &text, Json::Value &root, std::string &messages) {
+    const size_t deep = TooDeepAt(text);
+    if (deep != std::string::npos) {
+        messages = "* " + PlaceOf(text, deep) + "\n  arrays and objects nested deeper than " +
+                   std::to_string(kJsonNestingLimit) + " levels\n";
+        return false;
+    }
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
+    builder["stackLimit"] = kJsonNestingLimit + kJsonNestingMargin;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(text.data(), text.data() + text.size(), &root, &messages);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &messages);
+    } catch (const Json::Exception &e) {
+        // The scan above keeps the reader below its own limits; anything else it throws is
+        // still a file the tool refuses, not an end of the program.
+        messages = std::string("* ") + e.what() + "\n";
+        return false;
+    }
 }
 
 } // namespace touchtool

@@ -41,7 +41,13 @@ class JsonFile {
     std::string file_;
 };
 
-// Parses JSON text (comments allowed); false with the reader's formatted messages.
+// Arrays and objects may nest this deep; the reader's own stack limit lies a margin above it.
+constexpr int kJsonNestingLimit = 256;
+constexpr int kJsonNestingMargin = 16;
+
+// Parses JSON text (comments allowed); false with the reader's formatted messages, also for text
+// nested deeper than kJsonNestingLimit (naming its line and column) and for anything the reader
+// throws.
 bool ParseJsonText(const std::string &text, Json::Value &root, std::string &messages);
 
 } // namespace touchtool

@@ -193,7 +193,9 @@ bool CMainFrame::AddIicModuleToLinkFile(const std::string &projectFolder) {
 bool CMainFrame::LinkStage(const std::string &projectFolder, const std::string &toolFolder,
                            const std::string &outputNameTag, const std::string &listingPath, std::string *outputName) {
     LogOutput(kLevelProgress, "linking ...");
-    std::string arguments = StrFormat("\"%s\"", JoinPath(toolFolder, "jv51.lib").c_str());
+    const std::string tools = ToolFolderFrom(projectFolder, toolFolder);
+    if (tools.empty()) return false;
+    std::string arguments = StrFormat("\"%s\"", JoinPath(tools, "jv51.lib").c_str());
     if (isFtkChip && useIicModule) AddIicModuleToLinkFile(projectFolder);
     std::string name;
     bool appended = objectsBesideSources ? AppendLinkFile(projectFolder, arguments, &name)

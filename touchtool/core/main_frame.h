@@ -31,13 +31,17 @@ enum OutputLevel {
 constexpr int32_t kDebugSwitchValue = 2020;
 // A tool run longer than this is ended and counts as an error (seconds).
 constexpr int kDefaultToolTimeLimitSeconds = 600;
+// Characters the tools read as separators in their folder lists and command lines, with no
+// quoting that would keep them in a name.
+constexpr const char *kCharactersToolsCannotRead = ";&\"";
 
 // Results of WriteHeaderFiles.
 enum HeaderResult {
     kHeadersWritten = 0,
     kHeadersNoFolder = 1,
     kHeadersCannotCreate = 2,
-    kHeadersMarkerFailed = 3, // a marker could not be expanded; nothing of that header was written
+    kHeadersMarkerFailed = 3,    // a marker could not be expanded; nothing of that header was written
+    kHeadersTemplateMissing = 4, // no template of the type was there; no header was written
 };
 
 // One stage of the build over a set of files.
@@ -149,6 +153,9 @@ class CMainFrame {
     bool ExtractChipArchive(const std::string &folder);
     bool FindIdeProject(const std::string &folder, std::string &path);
     bool CopyModuleFiles(const std::string &source, const std::string &target);
+    // Copies the files of the program's chip library folder `source` into an assembler project
+    // `target`; true as well when the program has no chip library.
+    bool CopyChipLibrary(const std::string &target, const std::string &source);
     bool WriteBuildLog(const std::string &project);
 
     // Build runner.
@@ -158,6 +165,9 @@ class CMainFrame {
                      const BuildStep &step);
     bool RunToolProcess(const std::string &toolFolder, const std::string &program, const std::string &file,
                         const std::string &args, const std::string &workFolder);
+    // The tool folder as the tools running in `workFolder` get it (relative); empty, with an error
+    // of the run, when it still holds a character they cannot read.
+    std::string ToolFolderFrom(const std::string &workFolder, const std::string &toolFolder);
     bool ParseToolOutput(const std::string &line, const std::string &toolFolder, const std::string &workFolder);
     bool PrepareProjectFolder(const std::string &folder);
 

@@ -101,6 +101,10 @@ bool CMainFrame::CopyModuleFiles(const std::string &source, const std::string &t
     return copied;
 }
 
+bool CMainFrame::CopyChipLibrary(const std::string &target, const std::string &source) {
+    return ListFolder(source, "*").empty() || CopyModuleFiles(source, target);
+}
+
 bool CMainFrame::WriteBuildLog(const std::string &project) { return WriteBuildLogFile(project, std::time(nullptr)); }
 
 } // namespace touchtool

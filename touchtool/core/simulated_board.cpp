@@ -29,6 +29,7 @@ SimulatedBoard::SimulatedBoard(const std::string &appFolder, const std::string &
         StartProcess({JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket},
                      {}, spawnError, output);
     if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
+    HoldChildGroup(pid_);
     WaitUntilReady(output);
     ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
 }
@@ -43,6 +44,7 @@ void SimulatedBoard::WaitUntilReady(const std::string &output) {
         if (("\n" + text).find("\nready\n") != std::string::npos) return;
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            LetGoChildGroup(pid_);
             pid_ = -1;
             throw std::runtime_error("rq36sim ended before it was ready: " + text);
         }
@@ -58,6 +60,7 @@ void SimulatedBoard::End() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
+    LetGoChildGroup(pid_);
     pid_ = -1;
 }
 

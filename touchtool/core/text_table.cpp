@@ -63,6 +63,7 @@ int CTextTable::Load(const std::string &path, const std::function<void(const std
                                ExpandLineBreaks(CutUtf8(text ? text : "", kTextFieldLimit))});
         }
         if (entries.empty()) continue;
+        for (const TextEntry &entry : entries) offered_.insert(entry.language);
         if (texts_.count(id)) {
             if (onDuplicate) onDuplicate("duplicated Text ID:\r\n " + id);
             continue;
@@ -75,8 +76,9 @@ int CTextTable::Load(const std::string &path, const std::function<void(const std
 std::string CTextTable::Lookup(const std::string &id) const {
     auto it = texts_.find(id);
     if (it == texts_.end()) return id;
+    const int32_t language = offered_.count(language_) ? language_ : kLangEnglish;
     for (const TextEntry &entry : it->second)
-        if (entry.language == language_ || entry.language == kLangAny) return entry.text;
+        if (entry.language == language || entry.language == kLangAny) return entry.text;
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,14 @@ class CTextTable {
     // Reads the language file; returns 0 in every case. A duplicated id keeps its first
     // definition and is reported through `onDuplicate` with "duplicated Text ID:\r\n %s".
     int Load(const std::string &path, const std::function<void(const std::string &)> &onDuplicate = {});
-    // The text of the id in the current language, or the id itself.
+    // The text of the id in the current language, or the id itself. A language the file offers
+    // no text in at all is looked up as English.
     std::string Lookup(const std::string &id) const;
     bool Has(const std::string &id) const { return texts_.count(id) != 0; }
 
   private:
     std::map<std::string, std::vector<TextEntry>> texts_;
+    std::set<int32_t> offered_; // the languages the file has texts in
     int32_t language_ = kLangEnglish;
 };
 

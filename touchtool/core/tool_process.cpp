@@ -1,5 +1,7 @@
 #include "tool_process.h"
 
+#include "files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,15 +41,20 @@ static std::vector<char *> Pointers(std::vector<std::string> &texts) {
     return out;
 }
 
-// Spawns with the given file actions; the child is the leader of its own process group.
+// Spawns with the given file actions; the child is the leader of its own process group, with no
+// signal blocked.
 static int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>> &vars,
                  posix_spawn_file_actions_t *actions, pid_t &pid) {
     std::vector<std::string> env = ChildEnvironment(vars);
     std::vector<char *> argp = Pointers(argv), envp = Pointers(env);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // The child takes the signals the program may block for its own cleanup.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setsigmask(&attr, &none);
     int rc = posix_spawn(&pid, argp[0], actions, &attr, argp.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     return rc;
@@ -77,6 +84,7 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
         return run;
     }
     run.started = true;
+    HoldChildGroup(pid);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     auto remainingMs = [&] {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -111,6 +119,7 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    LetGoChildGroup(pid);
     if (WIFEXITED(status)) {
         run.exited = !run.timedOut;
         run.exitCode = WEXITSTATUS(status);

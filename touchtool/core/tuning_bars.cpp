@@ -35,6 +35,7 @@ void TuningBars::TakeChipType(const CChipType *type, const CTextTable &texts) {
     data.channelText = GetLangText(texts, "VT_CH");
     data.channelNumberAdded = GetLangValue(texts, "VT_CHADDED");
     if (type) {
+        data.typeName = type->typeName;
         data.initialThreshold = type->initialThreshold;
         for (const char *device : kOneChannelLessDevices) data.oneChannelLess |= type->deviceName == device;
         if (!type->rules.empty()) {
@@ -47,7 +48,9 @@ void TuningBars::TakeChipType(const CChipType *type, const CTextTable &texts) {
         }
     }
     std::lock_guard<std::mutex> hold(lock_);
+    const bool otherType = data.typeName != type_.typeName;
     type_ = data;
+    if (otherType) ResetAllLocked();
 }
 
 int TuningBars::ShownChannels() const {
@@ -135,6 +138,13 @@ std::vector<int> TuningBars::ShownThresholds() const {
     std::lock_guard<std::mutex> hold(lock_);
     std::vector<int> thresholds;
     for (int i = 0; i < shownChannels_; ++i) thresholds.push_back(bars_[static_cast<size_t>(i)].threshold);
+    return thresholds;
+}
+
+std::array<int, kChannelBarCount> TuningBars::HeldThresholds() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::array<int, kChannelBarCount> thresholds;
+    for (size_t i = 0; i < bars_.size(); ++i) thresholds[i] = bars_[i].threshold;
     return thresholds;
 }
 

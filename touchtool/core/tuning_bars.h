@@ -44,6 +44,7 @@ struct CChannelBar {
 
 // What the acquisition worker needs of the chosen chip type, taken on the main thread.
 struct TuningTypeData {
+    std::string typeName; // the type the bars were last reset for
     int initialThreshold = 0;
     std::array<int, kChannelBarCount> keyNumbers; // per shown channel; -1 none
     bool oneChannelLess = false;                  // the hardware reports one channel more than it has
@@ -63,7 +64,8 @@ struct AcquisitionLimits {
 
 class TuningBars {
   public:
-    // Takes what the bars need of the chosen chip type (none: no threshold, no key numbers).
+    // Takes what the bars need of the chosen chip type (none: no threshold, no key numbers); a
+    // type other than the one taken before resets every bar to its initial threshold.
     void TakeChipType(const CChipType *type, const CTextTable &texts);
     int ShownChannels() const;
     bool OneChannelLess() const;
@@ -84,6 +86,8 @@ class TuningBars {
     void SetLocked(bool locked);
     // The shown bars' thresholds (what the headers take).
     std::vector<int> ShownThresholds() const;
+    // The threshold every bar holds, shown or not.
+    std::array<int, kChannelBarCount> HeldThresholds() const;
     std::array<CChannelBar, kChannelBarCount> Bars() const;
 
     // One decoded report: minimum and maximum of the channels below `count`, then the threshold

@@ -8,6 +8,7 @@
 
 #include <minizip/unzip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -23,7 +24,8 @@ constexpr unsigned kZipHostUnix = 3;
 constexpr mode_t kKeptModeBits = 0777;
 constexpr mode_t kDefaultFileMode = 0644;
 constexpr mode_t kDefaultFolderMode = 0755;
-constexpr size_t kZipNameLimit = 1024;
+// Longest entry name taken; a longer one makes the entry unreadable.
+constexpr size_t kZipNameLimit = 4096;
 
 namespace {
 
@@ -48,9 +50,15 @@ class ZipReader {
 
     bool Current(ZipEntry &entry) {
         unz_file_info64 info;
-        char name[kZipNameLimit];
-        if (unzGetCurrentFileInfo64(zip_, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-        entry.name = name;
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+        // The name is read with the length the entry gives; minizip does not terminate a name
+        // that fills the buffer.
+        if (info.size_filename > kZipNameLimit) return false;
+        std::vector<char> name(info.size_filename + 1);
+        if (unzGetCurrentFileInfo64(zip_, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK)
+            return false;
+        entry.name.assign(name.data(), info.size_filename);
         for (char &c : entry.name)
             if (c == '\\') c = '/';
         entry.isFolder = !entry.name.empty() && entry.name.back() == '/';
@@ -68,7 +76,8 @@ class ZipReader {
 
 // An entry name that would land outside the target folder.
 bool UnsafeName(const std::string &name) {
-    if (name.empty() || name[0] == '/' || (name.size() > 1 && name[1] == ':')) return true;
+    if (name.empty() || name.find('\0') != std::string::npos || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
+        return true;
     size_t start = 0;
     while (start < name.size()) {
         size_t end = name.find('/', start);
@@ -113,24 +122,34 @@ void SetTimes(const std::string &path, const tm_unz &t) {
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// Writes the current entry's bytes to `target`, beside it first and renamed into place.
-bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const char *password) {
+// Writes the current entry's bytes to `target`, beside it first and renamed into place; an entry
+// that inflates to more than `limit` bytes is not written.
+bool ExtractCurrent(unzFile zip, const std::string &target, mode_t mode, const char *password, uint64_t limit,
+                    int &writeError) {
+    writeError = 0;
     int opened = password ? unzOpenCurrentFilePassword(zip, password) : unzOpenCurrentFile(zip);
     if (opened != UNZ_OK) return false;
     char temp[PATH_MAX];
     int fd = platform::CreateTemporaryBeside(target, temp, sizeof temp);
+    if (fd < 0) writeError = errno;
     bool ok = fd >= 0;
     std::vector<char> buffer(65536);
+    uint64_t written = 0;
     while (ok) {
         int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) ok = false;
         if (n <= 0) break;
-        ok = ::write(fd, buffer.data(), static_cast<size_t>(n)) == n;
+        written += static_cast<uint64_t>(n);
+        ok = written <= limit && ::write(fd, buffer.data(), static_cast<size_t>(n)) == n;
+        if (!ok && written <= limit) writeError = errno;
     }
     ok = unzCloseCurrentFile(zip) == UNZ_OK && ok; // also checks the CRC
     if (fd >= 0) {
         ok = ::fchmod(fd, mode) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
+        if (::close(fd) != 0) {
+            if (ok) writeError = errno;
+            ok = false;
+        }
         if (ok) ok = ::rename(temp, target.c_str()) == 0;
         if (!ok) ::unlink(temp);
     }
@@ -170,17 +189,23 @@ int ExtractZipArchive(const std::string &archive, const std::string &folder, con
         const ZipEntry &entry = entries[index];
         std::string target = WithSlash(folder) + entry.name;
         bool ok = MakeFolders(folder, entry.name);
-        if (ok && !entry.isFolder) ok = ExtractCurrent(zip.get(), target, entry.mode, password);
+        int writeError = 0;
+        if (ok && !entry.isFolder)
+            ok = ExtractCurrent(zip.get(), target, entry.mode, password, kZipNoSizeLimit, writeError);
+        else if (!ok)
+            writeError = errno;
         if (!ok) {
-            error = archive + ": " + entry.name + ": the entry cannot be unpacked";
-            return kZipEntryFailed;
+            const bool full = writeError == ENOSPC || writeError == EDQUOT;
+            error = archive + ": " + entry.name + ": the entry cannot be unpacked" +
+                    (writeError ? std::string(": ") + std::strerror(writeError) : std::string());
+            return full ? kZipDiskFull : kZipEntryFailed;
         }
         if (!entry.isFolder) SetTimes(target, entry.time);
     }
     return kZipDone;
 }
 
-bool ExtractSingleFile(const std::string &archive, const std::string &target, std::string &error) {
+bool ExtractSingleFile(const std::string &archive, const std::string &target, uint64_t limit, std::string &error) {
     ZipReader zip(archive);
     unz_global_info64 global;
     if (!zip.ok() || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK || global.number_entry != 1 ||
@@ -193,8 +218,10 @@ bool ExtractSingleFile(const std::string &archive, const std::string &target, st
         error = archive + ": not an archive of one file";
         return false;
     }
-    if (!ExtractCurrent(zip.get(), target, kDefaultFileMode, nullptr)) {
-        error = archive + ": " + entry.name + ": the entry cannot be unpacked";
+    int writeError = 0;
+    if (!ExtractCurrent(zip.get(), target, kDefaultFileMode, nullptr, limit, writeError)) {
+        error = archive + ": " + entry.name + ": the entry cannot be unpacked (or holds more than " +
+                std::to_string(limit) + " bytes)";
         return false;
     }
     return true;

@@ -70,18 +70,19 @@ TEST_F(BuildRunner, CleanBuildRunsEveryStageWithItsArguments) {
     ASSERT_TRUE(frame.Build(project, tools, &name)) << output.Text();
     EXPECT_EQ(name, "touch");
     std::string calls = Calls();
-    std::string lib = "lib=" + tools;
-    EXPECT_NE(calls.find(tools + "/jvAsm\nstart.ombra\nSET (SMALL) DEBUG EP\ncwd=" + project + " " + lib),
+    // The tools get their folder, and themselves, relative to where they run.
+    std::string lib = "lib=../T";
+    EXPECT_NE(calls.find("../T/jvAsm\nstart.ombra\nSET (SMALL) DEBUG EP\ncwd=" + project + " " + lib),
               std::string::npos)
         << calls;
-    EXPECT_NE(calls.find(tools + "/jvCmp\nmain.c\nSMALL ROM(LARGE) OPTIMIZE (6, SPEED) BROWSE DEBUG OBJECTEXTEND\n"),
+    EXPECT_NE(calls.find("../T/jvCmp\nmain.c\nSMALL ROM(LARGE) OPTIMIZE (6, SPEED) BROWSE DEBUG OBJECTEXTEND\n"),
               std::string::npos);
     EXPECT_NE(
-        calls.find(tools + "/jvFen\n\"" + tools +
+        calls.find("../T/jvFen\n\"../T"
                    "/jv51.lib\",\"main.obj\",\"start.obj\" TO \"_output_\" PRINT(\".\\_output_.m51\") RAMSIZE(256)\n"),
         std::string::npos)
         << calls;
-    EXPECT_NE(calls.find(tools + "/jvHexo\ntouch\ncwd="), std::string::npos);
+    EXPECT_NE(calls.find("../T/jvHexo\ntouch\ncwd="), std::string::npos);
     EXPECT_TRUE(IsRegularFile(project + "/touch"));
     EXPECT_TRUE(IsRegularFile(project + "/touch.M51"));
     EXPECT_FALSE(IsRegularFile(project + "/_output_"));

@@ -45,6 +45,7 @@ struct RoadCase {
     std::vector<std::string> questions;
     std::vector<std::string> notices;
     const char *line; // a level-0 line the road writes, or null
+    ProjectKind kind = kProjectC;
 };
 
 class DownloadRoadTest : public ::testing::TestWithParam<RoadCase> {
@@ -60,6 +61,7 @@ class DownloadRoadTest : public ::testing::TestWithParam<RoadCase> {
         std::string error;
         ASSERT_TRUE(LoadChipInfo(app.path(), chips, error)) << error;
         frame.ChooseType(0, 0);
+        frame.CurrentType()->projectKind = c.kind;
         ASSERT_TRUE(CopyFileReplacing(FAKE_DRIVER_PATH, app / "RQ36Dll.so"));
 
         std::string objects = c.objectFolder ? "Objects/" : "";
@@ -196,6 +198,48 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"T_DOWNLOAD_ERROR"},
                  nullptr}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+class DownloadRoadKinds : public DownloadRoadTest {};
+
+// An assembler project is downloaded as unpacked, with the chip library and no build (the fake
+// compiler would fail), its burn file looked for beside its sources; a type of no project kind
+// stops once its project folder is prepared, before the driver is loaded.
+TEST_P(DownloadRoadKinds, AssemblerProjectsAreNotBuiltAndOtherKindsDoNothing) {
+    const RoadCase &c = GetParam();
+    WriteFile(app / "Library/CHIPLIB/chip.inc", "; chip library\n");
+    std::string seenName = "none";
+    bool downloaded = RunDownloadRoad(frame, c.page, [&](const std::string &project, const std::string &name) {
+        seenName = name;
+        EXPECT_EQ(test::ReadFile(JoinPath(project, "chip.inc")), "; chip library\n");
+    });
+    EXPECT_EQ(downloaded, c.downloads) << output.Text();
+    EXPECT_EQ(seenName, c.downloads ? "" : "none");
+    EXPECT_EQ(output.Text().find("compiling"), std::string::npos) << output.Text();
+    EXPECT_EQ(IsRegularFile(app / "driver.log"), c.downloads);
+    EXPECT_EQ(ui.questions, c.questions);
+    EXPECT_EQ(ui.NoticeIds(), c.notices);
+    EXPECT_EQ(IsRegularFile(work / "burn.hex"), c.downloads);
+    EXPECT_TRUE(ListFolder(temp.path(), "*").empty()) << "a private folder stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadRoadKinds,
+    ::testing::Values(
+        RoadCase{"Assembler",
+                 kFinish,
+                 false,
+                 Burn::File,
+                 true,
+                 kCompileError,
+                 nullptr,
+                 true,
+                 kOffer,
+                 {},
+                 "download successfully!",
+                 kProjectAsm},
+        RoadCase{
+            "NoKind", kFinish, false, Burn::File, true, kCompileError, nullptr, false, {}, {}, nullptr, kProjectNone}),
     [](const auto &param) { return std::string(param.param.name); });
 
 class DownloadRoadMessages : public DownloadRoadTest {};

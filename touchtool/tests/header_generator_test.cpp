@@ -65,6 +65,12 @@ TEST_F(Headers, MissingFolderOrUncreatableHeader) {
     EXPECT_EQ(frame.WriteHeaderFiles(""), kHeadersNoFolder);
     EXPECT_EQ(frame.WriteHeaderFiles(app / "no/such/folder"), kHeadersCannotCreate);
     EXPECT_EQ(ui.NoticeIds(), std::vector<std::string>{"HEADER_CREATE_FAILED"});
+    // A type whose every template is missing writes nothing and says so.
+    type->templates.clear();
+    type->missingTemplates = {"tpl\\missing.tpl"};
+    EXPECT_EQ(frame.WriteHeaderFiles(app.path()), kHeadersTemplateMissing);
+    EXPECT_EQ(ui.NoticeIds().back(), "HEADER_TEMPLATE_MISSING");
+    EXPECT_EQ(ListFolder(app.path(), "*.h").size(), 0u);
 }
 
 TEST_F(Headers, ArrayMarkers) {
@@ -177,7 +183,21 @@ TEST_F(Headers, StkThresholds) {
         EXPECT_EQ(Expand("_STK_THRESHOLD_,1,33"), c.expected) << c.device;
     }
     EXPECT_EQ(Expand("_STK_THRESHOLD_,2,33"), "#define kCH2TH\t0x21"); // not below the key count
-    EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x0");
+    // FTK without shown channels: what the bars hold, the type's initial threshold (40) when
+    // no tuning page was ever made, as a type click leaves them.
+    EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x28");
+    EXPECT_EQ(Expand("_FTK_THRESHOLD_,2,33"), "#define kCH2TH\t0x21"); // not below the key count
+    {
+        TuningBars hidden;
+        hidden.TakeChipType(type, texts);
+        hidden.SetThreshold(1, 0x45);
+        frame.tuningPage = &hidden;
+        EXPECT_EQ(Expand("_FTK_THRESHOLD_,0,33"), "#define kCH0TH\t0x28");
+        EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x45");
+        hidden.TakeChipType(type, texts); // the same type again keeps a dragged threshold
+        EXPECT_EQ(Expand("_FTK_THRESHOLD_,1,33"), "#define kCH1TH\t0x45");
+        frame.tuningPage = nullptr;
+    }
     TuningBars page;
     page.SetChannelCount(2, true);
     page.SetThreshold(0, 50);

@@ -128,7 +128,7 @@ TEST_F(ProjectFiles, BuildLogHoldsItsHeadAlone) {
 struct ZipCase {
     const char *name;
     std::vector<test::ZipEntrySpec> entries;
-    const char *refusedEntry; // the entry the error names
+    std::string refusedEntry; // the entry the error names
 };
 
 class ZipRefusal : public ::testing::TestWithParam<ZipCase> {};
@@ -155,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ZipCase{"ParentFolder", {{"ok.txt", "1"}, {"../x.txt", "2"}}, "../x.txt"},
                       ZipCase{"ParentInside", {{"ok.txt", "1"}, {"a/../../x.txt", "2"}}, "a/../../x.txt"},
                       ZipCase{"BackslashParent", {{"ok.txt", "1"}, {"a\\..\\..\\x.txt", "2"}}, "a/../../x.txt"},
-                      ZipCase{"Link", {{"ok.txt", "1"}, {"l", "../../x.txt", 0120777}}, "l"}),
+                      ZipCase{"Link", {{"ok.txt", "1"}, {"l", "../../x.txt", 0120777}}, "l"},
+                      // A name longer than a kilobyte is read whole, with its length.
+                      ZipCase{"LongParentName",
+                              {{"ok.txt", "1"}, {"../" + std::string(1500, 'n'), "2"}},
+                              "../" + std::string(1500, 'n')}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(ZipArchive, UnpacksFoldersModesAndTimes) {

@@ -81,7 +81,7 @@ void TestHttpServer::Answer(int connection) {
     auto it = routes_.find(path);
     Reply reply = it != routes_.end() ? it->second : Reply{404, "not here", true};
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nConnection: close\r\n";
-    if (reply.withLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (reply.withLength) head += "Content-Length: " + std::to_string(reply.body.size() + reply.missing) + "\r\n";
     std::string whole = head + "\r\n" + reply.body;
     for (size_t sent = 0; sent < whole.size();) {
         ssize_t n = ::send(connection, whole.data() + sent, whole.size() - sent, MSG_NOSIGNAL);

@@ -17,6 +17,7 @@ class TestHttpServer {
         int status = 200;
         std::string body;
         bool withLength = true; // send Content-Length (else the body ends with the connection)
+        size_t missing = 0;     // bytes of the announced length that are never sent
     };
     explicit TestHttpServer(std::map<std::string, Reply> routes);
     ~TestHttpServer();

@@ -1,6 +1,7 @@
-// Every text id that the core and tkcore look up is in the shipped language file, in English and
-// in Chinese: the ids written in the code, the items of the language lists and the alert messages
-// of the shipped chip types.
+// Every text id that the program looks up is in the shipped language file with a text in every
+// language the file offers, none of them a placeholder: the ids written in the code of the core,
+// tkcore and the window program, the items of the language lists and the ids the shipped data
+// names (alerts, remarks and descriptions of the chip types and the package list).
 #include "chip_database.h"
 #include "page_values.h"
 #include "test_support.h"
@@ -18,27 +19,42 @@ namespace {
 const std::string kSource = TOUCHTOOL_SOURCE_DIR;
 const std::string kProgramData = kSource + "/data";
 
-// The languages ("en", "cn", ...) each id of the shipped language file has a VALUE in.
-std::map<std::string, std::set<std::string>> LanguagesById() {
-    std::map<std::string, std::set<std::string>> ids;
+// The texts ("en", "cn", ...) each id of the shipped language file has.
+std::map<std::string, std::map<std::string, std::string>> TextsById() {
+    std::map<std::string, std::map<std::string, std::string>> ids;
     tinyxml2::XMLDocument doc;
     EXPECT_EQ(doc.LoadFile((kProgramData + "/Palmora.xml").c_str()), tinyxml2::XML_SUCCESS);
     if (!doc.RootElement()) return ids;
     for (auto *s = doc.RootElement()->FirstChildElement("SENTENSE"); s; s = s->NextSiblingElement("SENTENSE"))
         for (auto *v = s->FirstChildElement("VALUE"); v; v = v->NextSiblingElement("VALUE"))
             if (v->Attribute("id") == nullptr && s->Attribute("id") && v->Attribute("Lang"))
-                ids[s->Attribute("id")].insert(v->Attribute("Lang"));
+                ids[s->Attribute("id")][v->Attribute("Lang")] = v->GetText() ? v->GetText() : "";
     return ids;
 }
 
-// Ids missing in English or Chinese, as "ID (en)" texts.
+// A text that stands in for one not written yet: the id itself or a "Help:" stub.
+bool IsPlaceholder(const std::string &id, const std::string &text) {
+    return text == id || text.rfind("Help: ", 0) == 0 || text.rfind("说明：", 0) == 0;
+}
+
+// Ids without a real text in a language the file offers, as "ID (en)" texts.
 std::vector<std::string> Missing(const std::set<std::string> &wanted) {
-    static const std::map<std::string, std::set<std::string>> shipped = LanguagesById();
+    static const auto shipped = TextsById();
+    std::set<std::string> offered;
+    for (const auto &[id, texts] : shipped)
+        for (const auto &[lang, text] : texts) offered.insert(lang);
+    EXPECT_TRUE(offered.count("en") && offered.count("cn"));
     std::vector<std::string> missing;
     for (const std::string &id : wanted)
-        for (const char *lang : {"en", "cn"}) {
+        for (const std::string &lang : offered) {
             auto it = shipped.find(id);
-            if (it == shipped.end() || !it->second.count(lang)) missing.push_back(id + " (" + lang + ")");
+            if (it == shipped.end()) {
+                missing.push_back(id + " (" + lang + ")");
+                continue;
+            }
+            auto text = it->second.find(lang);
+            if (text == it->second.end()) text = it->second.find("de");
+            if (text == it->second.end() || IsPlaceholder(id, text->second)) missing.push_back(id + " (" + lang + ")");
         }
     return missing;
 }
@@ -49,7 +65,7 @@ std::set<std::string> IdsWrittenInTheCode() {
     const std::set<std::string> kNotIds = {"TIP_KEY", "TIP_TK"};
     const std::regex literal("\"((?:T|ID|IDC|MSG|V|VT|TL|TIP)_[A-Z0-9_]+)\"");
     std::set<std::string> ids;
-    for (const char *folder : {"/core", "/tkcore"})
+    for (const char *folder : {"/core", "/tkcore", "/app"})
         for (const char *pattern : {"*.cpp", "*.h"})
             for (const FolderEntry &e : ListFolder(kSource + folder, pattern)) {
                 std::string text = test::ReadFile(kSource + folder + "/" + e.name);
@@ -89,14 +105,28 @@ TEST(TextIds, LanguageListsHaveEveryItemInBothLanguages) {
     EXPECT_EQ(Missing(ids), std::vector<std::string>{});
 }
 
-TEST(TextIds, AlertsOfTheShippedChipTypesAreInBothLanguages) {
+TEST(TextIds, IdsOfTheShippedDataAreInEveryLanguage) {
     CChipInfo info;
     std::string error;
     ASSERT_TRUE(LoadChipInfo(kProgramData, info, error)) << error;
     std::set<std::string> ids;
     for (const auto &family : info.families)
-        for (const auto &type : family->types)
+        for (const auto &type : family->types) {
             for (const AlertInfo &alert : type->alerts) ids.insert(alert.message);
+            ids.insert(type->remarks);
+            for (const CfgAttribute &attribute : type->attributes) ids.insert(attribute.description);
+            for (const auto *modes : {&type->ctkAttributes, &type->stkAttributes})
+                for (const ModeAttribute &attribute : *modes) ids.insert(attribute.description);
+        }
+    CSoftPackageList packages;
+    ASSERT_TRUE(LoadSoftPackageList(kProgramData, packages, error)) << error;
+    for (const SoftPackageChip &chip : packages.chips)
+        for (const SoftPackage &package : chip.packages) ids.insert(package.description);
+    // Texts of the data that are no ids are shown as they stand.
+    const std::regex id("(T|ID|IDC|MSG|V|VT|TL)_[A-Z0-9_]+");
+    for (auto it = ids.begin(); it != ids.end();) it = std::regex_match(*it, id) ? std::next(it) : ids.erase(it);
+    EXPECT_TRUE(ids.count("T_PACKAGE_DEMO"));
+    EXPECT_TRUE(ids.count("T_ATTR_CRC"));
     EXPECT_EQ(Missing(ids), std::vector<std::string>{});
 }
 

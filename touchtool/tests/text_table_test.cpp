@@ -38,6 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"GermanMatchesFirst", "<VALUE Lang=\"de\">hallo</VALUE><VALUE Lang=\"cn\">你好</VALUE>",
                    kLangChinese, "hallo"},
         LookupCase{"OnlyTaiwan", "<VALUE Lang=\"tw\">x</VALUE>", kLangEnglish, "X"},
+        LookupCase{"TaiwanOffered", "<VALUE Lang=\"en\">hello</VALUE><VALUE Lang=\"tw\">您好</VALUE>", kLangTaiwan,
+                   "您好"},
+        // A language the file has no text in is read as English, never as the ids.
+        LookupCase{"TaiwanNotOffered", "<VALUE Lang=\"en\">hello</VALUE><VALUE Lang=\"cn\">你好</VALUE>", kLangTaiwan,
+                   "hello"},
         LookupCase{"UnknownLangIsEnglish", "<VALUE Lang=\"fr\">bonjour</VALUE>", kLangEnglish, "bonjour"},
         LookupCase{"LineBreak", "<VALUE Lang=\"en\">a\\nb</VALUE>", kLangEnglish, "a\r\nb"},
         LookupCase{"NoValueIsNoText", "", kLangEnglish, "X"}),

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tkcore download of a design of each shipped chip type through the driver library RQ36Dll.so
+# tkcore download of designs of each shipped chip type (with and without the IIC module) through the driver library RQ36Dll.so
 # itself into the simulated board rq36sim of that type's chip: the design is built with the real
 # tool chain, the driver's folder is put beside the program as a user installs it, the driver
 # programs and verifies the image without windows, and the flash read back through the driver's
@@ -10,14 +10,27 @@ export RQ36_UI=none
 tk="$work/program/tkcore"
 cd "$work"
 
-for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
-  sln="${type%% *}.jvtkpro"
+# The designs: type, the pins' functions and the answers the build needs (the FTK type also with its
+# IIC pins, which adds the IIC module).
+keys="--assign P0.0=TK --assign P0.1=TK --assign P0.2=TK"
+designs=(
+  "RQ36KA1100 28-SOP FTK|$keys|"
+  "RQ36KA1100 28-SOP FTK|$keys --assign P3.0=SCL --assign P3.1=SDA|--answer T_COMM=yes"
+  "RQ36K1139 20-SOP STK|$keys|"
+)
+for design in "${designs[@]}"; do
+  IFS='|' read -r type edits answers <<<"$design"
+  name="${type%% *}${answers:+-iic}"
+  sln="$name.jvtkpro"
   "$tk" new "$type" "$sln"
-  "$tk" edit "$sln" --assign P0.0=TK --assign P0.1=TK --assign P0.2=TK
-  out="out-${type%% *}"
+  # shellcheck disable=SC2086 # the edits and answers are lists of options
+  "$tk" edit "$sln" $edits
+  out="out-$name"
   mkdir "$out"
-  "$tk" build "$sln" --out "$out" > build.txt 2>&1 || { cat build.txt; exit 1; }
-  "$tk" download "$sln" --sim --readback "$out/back.bin" --answer T_DOWNLOAD_SUCCESS=no > out.txt 2> err.txt ||
+  # shellcheck disable=SC2086
+  "$tk" build "$sln" --out "$out" $answers > build.txt 2>&1 || { cat build.txt; exit 1; }
+  # shellcheck disable=SC2086
+  "$tk" download "$sln" --sim --readback "$out/back.bin" --answer T_DOWNLOAD_SUCCESS=no $answers > out.txt 2> err.txt ||
     { cat out.txt err.txt; exit 1; }
   for pattern in '^\[0\] Flash Write Done: [0-9]+ bytes programmed\.$' \
                  '^\[0\] Flash Verify Done: [0-9]+ bytes verified\.$' \

@@ -15,30 +15,90 @@ cd "$work"
 grep -q $'^RQ36KA1100\tRQ36KA1100 28-SOP FTK\tRQ36KA1100\t28\tC$' chips.txt
 grep -q $'^RQ36K1139\tRQ36K1139 20-SOP STK\tRQ36K1139\t20\tC$' chips.txt
 
-for type in "RQ36KA1100 28-SOP FTK" "RQ36K1139 20-SOP STK"; do
-  sln="${type%% *}.jvtkpro"
+# The designs: type, the pins' functions, the answers the build needs, the threshold each of the
+# three keys gets without tuning (the FTK type's initial threshold 50H, the STK type's value for its
+# default sensitivity) and the module the design adds. Each shipped module is built by one of them.
+keys="--assign P0.0=TK --assign P0.1=TK --assign P0.2=TK"
+designs=(
+  "RQ36KA1100 28-SOP FTK|$keys||50|"
+  "RQ36KA1100 28-SOP FTK|$keys --assign P3.0=SCL --assign P3.1=SDA|--answer T_COMM=yes|50|IIC/RQ36KA1100"
+  "RQ36K1139 20-SOP STK|$keys||50|"
+)
+modules=$(cd "$work/program/data/Module" && find . -mindepth 2 -maxdepth 2 -type d | sed 's|^\./||' | sort)
+built_modules=""
+here=$(dirname "$0")
+
+for design in "${designs[@]}"; do
+  IFS='|' read -r type edits answers threshold module <<<"$design"
+  sln="${type%% *}${module:+-iic}.jvtkpro"
   "$tk" new "$type" "$sln"
-  "$tk" edit "$sln" --assign P0.0=TK --assign P0.1=TK --assign P0.2=TK
+  # shellcheck disable=SC2086 # the edits and answers are lists of options
+  "$tk" edit "$sln" $edits
   "$tk" rules "$sln" | grep -q $'^0\tTK\t' || { echo "rules of $type"; exit 1; }
   "$tk" pins "$sln" | grep -q $'^0\tP0.0\t0\t0\tTK\tTK$' || { echo "pins of $type"; exit 1; }
   if "$tk" edit "$sln" --assign P3.0=TK 2>err.txt; then echo "P3.0 took TK"; exit 1; fi
   grep -q "does not take TK" err.txt
   "$tk" check "$sln"
   mkdir -p "h-$sln"
-  "$tk" headers "$sln" "h-$sln"
+  # shellcheck disable=SC2086
+  "$tk" headers "$sln" "h-$sln" $answers
   grep -q '^#define TK_COUNT 3' "h-$sln/setting.h"
   grep -q '^#define VERSION_NO "PALMORA_V226_' "h-$sln/setting.h"
   if grep -q '%' "h-$sln/setting.h"; then echo "a marker stayed in $sln's header"; exit 1; fi
   mkdir -p "out-$sln"
-  if ! "$tk" build "$sln" --out "out-$sln" > "build-$sln.txt" 2>&1; then
+  # shellcheck disable=SC2086
+  if ! "$tk" build "$sln" --out "out-$sln" $answers > "build-$sln.txt" 2>&1; then
     cat "build-$sln.txt"
     exit 1
   fi
   grep -q '^\[0\] linking \.\.\.$' "build-$sln.txt"
   test -s "out-$sln/touch.M51"
   test -s "out-$sln/touch.plg"
+  if [ -n "$module" ]; then
+    # Every C file of the module was compiled and linked into the firmware.
+    for source in "$work/program/data/Module/$module"/*.c; do
+      name=$(basename "$source")
+      grep -q "^\[0\] compiling $name \.\.\.$" "build-$sln.txt" || { echo "$sln: $name not compiled"; exit 1; }
+      grep -qi "MODULE *${name%.c}\$" <(tr -d '\r' < "out-$sln/touch.M51") || { echo "$sln: $name not linked"; exit 1; }
+    done
+    built_modules="$built_modules $module"
+  fi
+  python3 "$here/check_thresholds.py" "h-$sln/setting.h" "out-$sln/touch.M51" "out-$sln/touch.hex" 3 "$threshold"
   srec_cat "out-$sln/touch.hex" -intel -o "image-$sln.bin" -binary
   first=$(od -A n -t x1 -N 1 "image-$sln.bin" | tr -d ' ')
   [ "$first" = 02 ] || { echo "$sln: the image starts with $first, not LJMP"; exit 1; }
 done
-echo "tkcore: both chip types built"
+[ "$(echo $built_modules | tr ' ' '\n' | sort)" = "$modules" ] ||
+  { echo "modules shipped: $modules; built: $built_modules"; exit 1; }
+
+# Folder names with the characters the tools read as separators build: the private folders in a
+# folder whose name holds ';' and '&', and an exported project in a folder whose name holds all
+# three of ';', '&' and '"'.
+temp="$work/t;m&p"
+project="$work/a;b&c\"d"
+mkdir -p "$temp" "$project/project" "$project/out" "$project/out2"
+TMPDIR="$temp" "$tk" build RQ36KA1100.jvtkpro --out "$project/out" > weird.txt 2>&1 || { cat weird.txt; exit 1; }
+"$tk" project RQ36KA1100.jvtkpro "$project/project" > weird.txt 2>&1 || { cat weird.txt; exit 1; }
+"$tk" build-project "$project/project" --out "$project/out2" > weird.txt 2>&1 ||
+  { cat weird.txt; exit 1; }
+cmp "$project/out/touch.hex" "$project/out2/touch.hex"
+[ -z "$(ls -A "$temp")" ] || { echo "private folders stayed in $temp"; exit 1; }
+
+# SIGINT and SIGTERM during a build leave no private folder behind.
+for signal in INT TERM; do
+  mkdir "$work/sig-$signal"
+  TMPDIR="$work/sig-$signal" "$tk" build RQ36KA1100.jvtkpro --out "out-RQ36KA1100.jvtkpro" > /dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do
+    [ -n "$(ls -A "$work/sig-$signal")" ] && break
+    sleep 0.05
+  done
+  kill -s "$signal" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -gt 128 ] || { echo "SIG$signal: tkcore ended with $status"; exit 1; }
+  sleep 0.5 # a tool the build started ends on its own
+  left=$(ls -A "$work/sig-$signal")
+  [ -z "$left" ] || { echo "SIG$signal left: $left"; exit 1; }
+done
+echo "tkcore: both chip types built, with and without their modules"

@@ -30,7 +30,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
                '"version": 2.5, "Gen_Date": "2026-02-01", "path": "p/slider.zip", "desText": "T_PACKAGE_DEMO"} ] } ]}')
 PY
 "$tk" packages > list.txt
-printf 'RQ36K1139\tSlider\t2.5\t2026-02-01\tp/slider.zip\tT_PACKAGE_DEMO\n' | diff - list.txt
+printf 'RQ36K1139\tSlider\t2.5\t2026-02-01\tp/slider.zip\tA demonstration project\n' | diff - list.txt
 test ! -e "$work/program/data/SoftPackage.cfg.zip"
 # (the server's library turns the path's leading "//" into "/"; the C++ tests see it whole)
 grep -q '^//*AppUpdate//USB//Senspad//Palmora//SoftPackage//SoftPackage.cfg.zip TorWendle$' requests.log

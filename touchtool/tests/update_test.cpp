@@ -61,13 +61,29 @@ TEST_P(PackageListTest, ReplacesTheListOnlyWhenAWholeOneArrived) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageListTest,
-    ::testing::Values(ListCase{"Served", {200, Zip({{"SoftPackage.cfg", kNewList}})}, false, true},
-                      ListCase{"ReadOnlyOldList", {200, Zip({{"SoftPackage.cfg", kNewList}})}, true, true},
-                      ListCase{"NotFound", {404, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
-                      ListCase{"ServerError", {500, "busy"}, false, false},
-                      ListCase{"NotAnArchive", {200, "<html>maintenance</html>"}, false, false},
-                      ListCase{"TwoFiles", {200, Zip({{"SoftPackage.cfg", kNewList}, {"x", "y"}})}, false, false},
-                      ListCase{"CutShort", {200, Zip({{"SoftPackage.cfg", kNewList}}).substr(0, 40)}, false, false}),
+    ::testing::Values(
+        ListCase{"Served", {200, Zip({{"SoftPackage.cfg", kNewList}})}, false, true},
+        ListCase{"ReadOnlyOldList", {200, Zip({{"SoftPackage.cfg", kNewList}})}, true, true},
+        ListCase{"NotFound", {404, Zip({{"SoftPackage.cfg", kNewList}})}, false, false},
+        ListCase{"ServerError", {500, "busy"}, false, false},
+        ListCase{"NotAnArchive", {200, "<html>maintenance</html>"}, false, false},
+        ListCase{"TwoFiles", {200, Zip({{"SoftPackage.cfg", kNewList}, {"x", "y"}})}, false, false},
+        ListCase{"CutShort", {200, Zip({{"SoftPackage.cfg", kNewList}}).substr(0, 40)}, false, false},
+        ListCase{"ListNotJson", {200, Zip({{"SoftPackage.cfg", "<html>maintenance</html>"}})}, false, false},
+        ListCase{
+            "ListNestedTooDeep",
+            {200, Zip({{"SoftPackage.cfg", "{\"Chips\": " + std::string(1200, '[') + std::string(1200, ']') + "}"}})},
+            false,
+            false},
+        ListCase{"ListInflatesBeyondItsLimit",
+                 {200, Zip({{"SoftPackage.cfg", std::string(kPackageListLimit + 1, ' ')}})},
+                 false,
+                 false},
+        ListCase{"ArchiveBeyondItsLimit", {200, std::string(kPackageListArchiveLimit + 1, 'z')}, false, false},
+        ListCase{"ArchiveBeyondItsLimitUnannounced",
+                 {200, std::string(kPackageListArchiveLimit + 1, 'z'), false},
+                 false,
+                 false}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(PackageList, UnreachableServerKeepsTheOldList) {
@@ -91,11 +107,15 @@ TEST(HttpGetter, ReplyNeedsASuccessfulStatusAndItsLength) {
     TestHttpServer server({{"/a", {200, "hello", true}},
                            {"/missing", {404, "PALMORA_STANDARD:0,9,9,x,", true}},
                            {"/nolength", {200, "PALMORA_STANDARD:0,9,9,x,", false}},
+                           {"/moved", {302, "PALMORA_STANDARD:0,9,9,x,", true}},
+                           {"/short", {200, "PALMORA_STANDARD:0,9,9,x,", true, 40}},
                            {"/big", {200, big, true}}});
     CHttpGetter http;
     EXPECT_EQ(http.GetUrl(server.Url() + "/a"), "hello");
     EXPECT_EQ(http.GetUrl(server.Url() + "/missing"), kHttpFileError);
     EXPECT_EQ(http.GetUrl(server.Url() + "/nolength"), kHttpFileError);
+    EXPECT_EQ(http.GetUrl(server.Url() + "/moved"), kHttpFileError);
+    EXPECT_EQ(http.GetUrl(server.Url() + "/short"), kHttpFileError);
     std::string reply = http.GetUrl(server.Url() + "/big");
     EXPECT_EQ(reply.size(), kHttpReplyLimit);
     EXPECT_EQ(reply.back(), 'y');

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -58,8 +59,17 @@ class CommandLineUi : public UserInterface {
     }
     std::string AskSavePath(const std::string &purpose, const std::string &) override {
         auto it = savePaths.find(purpose);
-        return it == savePaths.end() ? std::string() : it->second;
+        if (it != savePaths.end()) return it->second;
+        std::fprintf(stderr, "tkcore: %s: no path to save to; give %s PATH. Nothing was saved.\n", purpose.c_str(),
+                     SavePathOption(purpose));
+        return std::string();
     }
+    // The option that gives the path of a save dialog.
+    static const char *SavePathOption(const std::string &purpose) {
+        if (purpose == kSaveBurnFile) return "--save-burn-file";
+        throw std::logic_error("tkcore: no option gives the path for " + purpose);
+    }
+    static constexpr const char *kSaveBurnFile = "SAVE_BURN_FILE";
 };
 
 class StandardOutput : public BuildOutput {
@@ -297,8 +307,16 @@ int Check(Tool &tool, const Args &a) {
     return tool.frame.CheckConfiguration() ? kExitDone : kExitFailed;
 }
 
+// Makes the output folder a command names (and the folders above it) when it is not there.
+void MakeOutputFolder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw std::runtime_error(folder + ": " + error.message());
+}
+
 int Headers(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
+    MakeOutputFolder(a.positional.at(1));
     tool.frame.AskKeyOutput();
     return tool.frame.WriteHeaderFiles(a.positional.at(1)) == kHeadersWritten ? kExitDone : kExitFailed;
 }
@@ -323,6 +341,7 @@ bool KeepBuildOutputs(Tool &tool, const std::string &project, const std::string 
 }
 
 int BuildFolder(Tool &tool, const std::string &project, const std::string &out, const std::string &toolsOption) {
+    MakeOutputFolder(out);
     TemporaryFolder unpacked;
     std::string tools = toolsOption;
     if (tools.empty()) {
@@ -353,7 +372,7 @@ int BuildProject(Tool &tool, const Args &a) {
 int Download(Tool &tool, const Args &a) {
     tool.Open(a.positional.at(0));
     tool.MakeWorkFolder();
-    if (a.Has("--save-burn-file")) tool.ui.savePaths["SAVE_BURN_FILE"] = a.Get("--save-burn-file");
+    if (a.Has("--save-burn-file")) tool.ui.savePaths[CommandLineUi::kSaveBurnFile] = a.Get("--save-burn-file");
     // tkcore has no windows: the driver runs headless, its notices answered by RQ36_NOTICE_ANSWERS
     // or their default button.
     ::setenv("RQ36_UI", "none", 1);
@@ -468,7 +487,7 @@ int Packages(Tool &tool) {
     for (const SoftPackageChip &chip : list.chips)
         for (const SoftPackage &p : chip.packages)
             std::printf("%s\t%s\t%g\t%s\t%s\t%s\n", chip.icName.c_str(), p.name.c_str(), static_cast<double>(p.version),
-                        p.genDate.c_str(), p.path.c_str(), p.description.c_str());
+                        p.genDate.c_str(), p.path.c_str(), GetLangText(tool.texts, p.description).c_str());
     return fetched ? kExitDone : kExitFailed;
 }
 
@@ -521,6 +540,7 @@ int main(int argc, char **argv) {
         return argc < 2 ? kExitUsage : kExitDone;
     }
     std::string command = argv[1];
+    RemoveTemporaryFoldersOnSignal();
     try {
         Args a = ParseArgs(argc, argv);
         Tool tool;

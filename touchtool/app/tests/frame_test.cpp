@@ -1,8 +1,10 @@
 // The main window on the shipped data: navigation captions in both languages, the chip guard, the
 // faces drawing Chinese text, and screenshots of the empty main window.
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,10 +43,24 @@ struct NavigationCase {
     const char *lastItem;
 };
 
+// Before it is maximised the window has a size of its own, centred on its screen, so that a window
+// manager that does not maximise shows it whole.
+TEST(MainWindow, HasItsDefaultSizeCentredBeforeItIsMaximised) {
+    test::ScratchFolder scratch;
+    auto objects = ShippedObjects(touchtool::kLangEnglish, scratch.File("notices.txt"));
+    CMainFrameWnd frame(*objects);
+    EXPECT_EQ(frame.size(), QSize(1060, 640));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(frame.geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.geometry().center().y() - screen.center().y()), 1);
+}
+
 TEST(MainWindow, ShowsTheNavigationInTheChosenLanguage) {
     const NavigationCase cases[] = {
         {touchtool::kLangEnglish, "main-en", "Chip", "Update"},
         {touchtool::kLangChinese, "main-cn", "芯片选择", "更新"},
+        // The language file offers no Traditional Chinese: English, never the ids.
+        {touchtool::kLangTaiwan, "main-tw", "Chip", "Update"},
     };
     for (const auto &c : cases) {
         test::ScratchFolder scratch;

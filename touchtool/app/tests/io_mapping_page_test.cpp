@@ -101,6 +101,25 @@ TEST_F(IoMappingPage, LegendDragsPinToPinAndOffTheChip) {
     EXPECT_EQ(Remaining(kTk), tkCount - 2);
 }
 
+// The legend shows a rule's count one lower from the press on, whether it is taken from the legend
+// or from a pin, and the count a drop leaves.
+TEST_F(IoMappingPage, LegendCountDropsAtThePress) {
+    const int tkCount = Remaining(kTk);
+    auto shown = [&] { return page->Diagram().LegendCount(*type, kTk); };
+    Move(Legend(kTk));
+    Send(QEvent::MouseButtonPress, Legend(kTk), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(shown(), tkCount - 1);
+    Move(Pin(0), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, Pin(0), Qt::LeftButton, {});
+    EXPECT_EQ(shown(), tkCount - 1);
+    Move(Pin(0));
+    Send(QEvent::MouseButtonPress, Pin(0), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(shown(), tkCount - 1); // the pin's rule travels with the drag
+    Move(QPoint(page->width() / 2, 5), Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, QPoint(page->width() / 2, 5), Qt::LeftButton, {});
+    EXPECT_EQ(shown(), tkCount);
+}
+
 TEST_F(IoMappingPage, CtrlLinksAKeyToAFreeOutputPinThenMovesTheLink) {
     Drag(Legend(kTk), Pin(0));
     Drag(Legend(kTk), Pin(1));

@@ -116,6 +116,20 @@ TEST(PackagePageServer, ShowsTheListFetchedFromTheServer) {
     frame.close();
 }
 
+// In a 1060x640 window every column of the package list lies inside the list, none cut below its
+// caption's width.
+TEST_F(PackagePage, ColumnsFitTheList) {
+    C3DListCtrl &list = page->PackageList();
+    int total = 0;
+    for (int c = 0; c < list.columnCount(); ++c) {
+        total += list.columnWidth(c);
+        EXPECT_GE(list.columnWidth(c),
+                  QFontMetrics(list.header()->font()).horizontalAdvance(list.headerItem()->text(c)))
+            << c;
+    }
+    EXPECT_LE(total, list.contentsRect().width());
+}
+
 class PackagePageChinese : public PackagePage {
   protected:
     PackagePageChinese() { language = touchtool::kLangChinese; }

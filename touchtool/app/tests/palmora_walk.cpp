@@ -2,22 +2,27 @@
 // PALMORA_HOME (with the driver's folder beside the program, as installed) and the simulated link
 // device PALMORA_LINK.
 //
-// First every page is saved in English and in Chinese into $PALMORA_SHOTS. Then a whole design of
-// the shipped mode-select type: family and type, two mode lists and one attribute through its
-// editor, the touch-key rule dragged from the legend onto three pins, one key linked to an output
-// pin with Ctrl, Next (the check), the tuning page with a reference channel chosen, and on the
-// finish page, one after the other: the solution saved as OUTDIR/design.jvtkpro, the headers
-// exported to OUTDIR/headers, the IDE project exported to OUTDIR/project, the download into
-// rq36sim through the driver, the offered burn file saved as OUTDIR/firmware.jorv and the flash
-// read back into OUTDIR/readback.bin. Last, a shorter walk takes the STK type through the STK page
-// to a header export into OUTDIR/stk-headers.
+// First every page is saved in English, Chinese and Traditional Chinese (which reads English) into
+// $PALMORA_SHOTS. Then a whole design of the shipped mode-select type: family and type, two mode
+// lists and one attribute through its editor, the touch-key rule dragged from the legend onto three
+// pins, one key linked to an output pin with Ctrl, Next (the check), the tuning page with a
+// reference channel chosen, and on the finish page, one after the other: the solution saved as
+// OUTDIR/design.jvtkpro, the headers exported to OUTDIR/headers, the IDE project exported to
+// OUTDIR/project, the download into rq36sim through the driver, the offered burn file saved as
+// OUTDIR/firmware.jorv and the flash read back into OUTDIR/readback.bin. Last, a shorter walk takes
+// the STK type through the STK page to a header export into OUTDIR/stk-headers.
 //
 // Questions and file dialogs are answered from a table the walk writes (PALMORA_ANSWERS); every
 // message box is recorded in OUTDIR/notices.txt (PALMORA_NOTICES) and checked. Each step prints
 // one line; the first step that fails ends the walk with exit code 1.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +36,7 @@
 #include "chip_database.h"
 #include "files.h"
 #include "finish_page.h"
+#include "hint_wnd.h"
 #include "io_mapping_page.h"
 #include "link_device.h"
 #include "main_frame_wnd.h"
@@ -40,6 +46,7 @@
 #include "stk_mode_page.h"
 #include "target_download.h"
 #include "tuning_page.h"
+#include "view_navi.h"
 
 namespace palmora {
 namespace {
@@ -113,11 +120,37 @@ class Session {
     }
     void Shot(const std::string &name) {
         QTest::qWait(3 * kChartIntervalMs);
+        CheckShownTexts(name);
         const char *folder = std::getenv("PALMORA_SHOTS");
         if (!folder || !*folder) return;
         QDir().mkpath(folder);
         Check(frame_->grab().save(QString("%1/%2.png").arg(folder, QString::fromStdString(name))),
               "screenshot " + name + " not saved");
+    }
+
+    // No text the window shows, hint balloons included, is a text id or a placeholder.
+    void CheckShownTexts(const std::string &name) {
+        const QRegularExpression id("^(T|ID|IDC|MSG|V|VT|TL|TIP)_[A-Z0-9_]+$");
+        QStringList texts = {frame_->windowTitle()};
+        for (int item = 1; const CNaviItem *navi = frame_->ViewNavi().Item(item); ++item) texts.append(navi->Text());
+        for (const QWidget *w : frame_->findChildren<QWidget *>()) {
+            if (!w->isVisible()) continue;
+            if (auto *label = qobject_cast<const QLabel *>(w)) texts.append(label->text());
+            if (auto *button = qobject_cast<const QAbstractButton *>(w)) texts.append(button->text());
+            if (auto *group = qobject_cast<const QGroupBox *>(w)) texts.append(group->title());
+            if (auto *tree = qobject_cast<const QTreeWidget *>(w))
+                for (int c = 0; c < tree->columnCount(); ++c) {
+                    texts.append(tree->headerItem()->text(c));
+                    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                        texts.append(tree->topLevelItem(row)->text(c));
+                }
+        }
+        // The hint window has no meta-object of its own, so findChildren cannot tell it apart.
+        for (const QWidget *w : frame_->findChildren<QWidget *>())
+            if (auto *hint = dynamic_cast<const CHintWnd *>(w)) texts.append(hint->ToolTexts());
+        for (const QString &text : texts)
+            Check(!id.match(text.trimmed()).hasMatch() && !text.startsWith("Help: ") && !text.startsWith("说明："),
+                  name + ": the window shows \"" + text.toStdString() + "\"");
     }
 
     // A click on row `row` of a list, as the mouse gives it.
@@ -354,6 +387,8 @@ int Walk(const std::string &out) {
     ::setenv("PALMORA_ANSWERS", answers.c_str(), 1);
     SavePages(touchtool::kLangEnglish, false, "-en");
     SavePages(touchtool::kLangChinese, true, "-cn");
+    // Traditional Chinese, which the language file does not offer, shows English.
+    SavePages(touchtool::kLangTaiwan, false, "-tw");
     // The pages' boxes are not part of the walk's record.
     touchtool::DeleteFileForced(notices);
     WalkModeSelectDesign(out);

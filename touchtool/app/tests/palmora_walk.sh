@@ -22,6 +22,11 @@ done
 [ -s "$out/headers/setting.h" ] || fail "setting.h is empty"
 [ -s "$out/stk-headers/setting.h" ] || fail "the STK setting.h is empty"
 [ -s "$out/firmware.jorv" ] || fail "the burn file is empty"
+# No key of either design is left with threshold 0.
+for header in "$out/headers/setting.h" "$out/stk-headers/setting.h"; do
+  if tr -d '\r' < "$header" | grep -qE $'^#define kCH[0-2]TH\t0x0$'; then fail "$header: a key has threshold 0"; fi
+  tr -d '\r' < "$header" | grep -qE $'^#define kCH0TH\t0x[0-9a-f]+$' || fail "$header: no kCH0TH"
+done
 
 mkdir "$out/build"
 "$work/program/tkcore" build-project "$out/project" --out "$out/build" > "$out/build.txt" 2>&1 ||

@@ -5,9 +5,9 @@ extern unsigned char keyState;
 
 void IicSend(void)
 {
-    unsigned char bit;
-    for (bit = 0; bit < 8; bit++) {
-        P3 = (unsigned char)((keyState >> (7 - bit)) & 1) << 1;
+    unsigned char shift;
+    for (shift = 0; shift < 8; shift++) {
+        P3 = (unsigned char)((keyState >> (7 - shift)) & 1) << 1;
         P3 |= 1;
         P3 &= 0xFE;
     }
