@@ -1,5 +1,6 @@
 #include "info_request.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -10,6 +11,15 @@ InfoRequest InfoRequestOf(int argc, char **argv) {
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) return InfoRequest::Usage;
     if (std::strcmp(argv[1], "--version") == 0) return InfoRequest::Version;
     return InfoRequest::None;
+}
+
+bool AnswerInfoRequest(int argc, char **argv, const char *name, const char *version, const char *usage) {
+    switch (InfoRequestOf(argc, argv)) {
+    case InfoRequest::None: return false;
+    case InfoRequest::Usage: std::fputs(usage, stdout); return true;
+    case InfoRequest::Version: std::printf("%s %s\n", name, version); return true;
+    }
+    return false;
 }
 
 } // namespace platform

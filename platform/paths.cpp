@@ -38,6 +38,11 @@ bool PathExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool IsRegularFile(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsDeviceOrFolder(const std::string &path) {
     struct stat st;
     return ::stat(ResolveCaseBlind(path).c_str(), &st) == 0 &&

@@ -33,6 +33,9 @@ std::string OwnExecutablePath(const std::string &fallback);
 // True when the path names an existing regular file or folder.
 bool PathExists(const std::string &path);
 
+// True when the path names an existing regular file (exactly; no case-blind retry).
+bool IsRegularFile(const std::string &path);
+
 // True when the path (looked up case-blind) names a device (/dev/zero), a folder or a socket:
 // nothing a program may write files beside as if it were a file of that folder.
 bool IsDeviceOrFolder(const std::string &path);

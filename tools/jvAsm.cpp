@@ -7,7 +7,7 @@
 // The module goes to OBJECT's file, else to the source's base name with ".OBJ" in the current
 // folder, the listing to PRINT's file, else the base name with ".LST". Console: one line per diagnostic ("*** ERROR A<n> IN LINE <l> OF <file>: ..."), then
 // "ASSEMBLY COMPLETE.  <w> WARNING(S),  <e> ERROR(S)". Exit code 0 clean, 1 warnings only,
-// 2 errors, 3 fatal error.
+// 2 errors, 3 fatal error. No argument, -h or --help print the usage, --version the version.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "asm/assembler.h"
+#include "info_request.h"
 
 namespace {
 
@@ -92,11 +93,10 @@ bool ParseControls(const std::string &raw, asm51::Options &options, std::vector<
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: jvAsm SOURCE [OBJECT(file)] [ROM(SMALL|COMPACT|LARGE)] [SET(names)] [DEBUG] [EP]\n");
-        return kExitFatal;
-    }
+    static const char usage[] = "usage: jvAsm SOURCE [OBJECT(file)] [PRINT(file)|NOPRINT] [ROM(SMALL|COMPACT|LARGE)]\n"
+                                "             [SET(name,...)] [DEBUG] [EP]\n"
+                                "  jvAsm --version prints the version\n";
+    if (platform::AnswerInfoRequest(argc, argv, "jvAsm", TOOLCHAIN_TOOL_VERSION, usage)) return kExitClean;
     const std::string source = argv[1];
     std::string raw;
     for (int i = 2; i < argc; ++i) raw += std::string(argv[i]) + " ";

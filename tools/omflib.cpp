@@ -1,16 +1,23 @@
 // omflib LIBRARY OBJECT...: builds a library of the object files' modules, with the index of
 // their locations, names and publics. Exit codes: 0 written, 1 an input that cannot go into a
 // library (not a sound object module, a module or public name already in it), 2 usage or a file
-// that cannot be read or written.
+// that cannot be read or written. No argument, -h or --help print the usage, --version the version.
 #include <cstdio>
 
+#include "info_request.h"
 #include "omf_files.h"
 #include "omf_library.h"
 
+namespace {
+constexpr char kUsage[] = "usage: omflib LIBRARY OBJECT...\n"
+                          "  builds LIBRARY of the object modules; omflib --version prints the version\n";
+}
+
 int main(int argc, char **argv) {
+    if (platform::AnswerInfoRequest(argc, argv, "omflib", TOOLCHAIN_TOOL_VERSION, kUsage)) return 0;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: omflib LIBRARY OBJECT...\n");
-        return 2;
+        std::fputs(kUsage, stderr);
+        return platform::kExitUsage;
     }
     std::vector<omf::LibraryInput> inputs;
     std::string error;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/diagnostics.h"
 #include "base/work_files.h"
@@ -103,7 +104,14 @@ void ResetControlText(const char *preset) {
     AppendControlText(preset, std::strlen(preset));
 }
 
-void ControlFatal(int row) { ReportFatal(CurrentControlText(), row, FT_CONTROL); }
+// The fatal report's control line: the normalised text scanned so far, which ends at the faulty
+// word, followed by the rest of the line as typed, so that the report shows the whole line.
+void ControlFatal(int row) {
+    std::string line = CurrentControlText();
+    for (const char *rest = ScanCursor; !IsLineEnd(*rest); ++rest) line += *rest;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    ReportFatal(line.c_str(), row, FT_CONTROL);
+}
 
 void ScanWord(bool fileMode) {
     size_t limit = fileMode ? kFileWordLimit : kWordLimit;

@@ -175,9 +175,10 @@ void StartRun(int argc, char **argv) {
     BuildInvocation(argc, argv);
     PrintBanner();
     ProcessInvocation();
-    // A source that is a device (/dev/zero) or a folder is error 319 (not a disk file); no
-    // listing or preprocessor output is written beside it (/dev/zero.LST).
-    if (platform::IsDeviceOrFolder(SourceName)) Opt.print = Opt.prePrint = 0;
+    // A source that cannot be read as a disk file ends in error 318 (missing) or 319 (a device
+    // such as /dev/zero, a folder, a FIFO): no listing or preprocessor output is left beside it
+    // (nothere.LST, /dev/zero.LST).
+    if (!platform::IsRegularFile(SourceName)) Opt.print = Opt.prePrint = 0;
     CreateWorkFiles();
     TakeRunTime();
     // An earlier listing goes (unlink, never a folder of that name).

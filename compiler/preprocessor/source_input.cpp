@@ -1,6 +1,7 @@
 // Source input of the preprocessor: the input stack of files and expansion texts, the character
 // reader with line splicing and trigraphs, comments, the optional reader plug-in, the expanded
 // text with its line marks, and the queue of diagnostic lines.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,18 @@ void SavePendingChar() {
     if (FrameCount > 0) Frames[FrameCount].unget = Cur == kNoChar ? kNoUnget : Cur;
 }
 
+// Opens `path` for reading without waiting for a writer: a FIFO named as the source must end in
+// error 319 like any other file that is not on disk, not hold the compilation up in open().
+FILE *OpenWithoutWaiting(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *stream = ::fdopen(fd, "r");
+    if (!stream) ::close(fd);
+    return stream;
+}
+
 bool IsDiskFile(FILE *f) {
     struct stat st;
     return ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
@@ -201,7 +214,7 @@ bool OpenSourceFile(const std::string &path, bool writeMark) {
         QueuePreprocMessage(318, SEV_ERROR, "can't open file '%.*s'", 200, path.c_str());
         return true;
     }
-    FILE *stream = std::fopen(path.c_str(), "r");
+    FILE *stream = OpenWithoutWaiting(path);
     if (!stream) {
         QueuePreprocMessage(318, SEV_ERROR, "can't open file '%s'", path.c_str());
         return true;

@@ -1,11 +1,13 @@
 // tamsk's invocation end to end: controls on the command line and in command files, the banner,
 // the completion line, exit codes, and work files that never outlive the run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -66,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"CAN'T HAVE GENERAL CONTROL IN INVOCATION-LINE"}},
         InvocationCase{
             "UnknownControl", {"t.c", "frobnicate"}, nullptr, 3, {"  LINE:    ", "FROBNICATE", "UNKNOWN CONTROL"}},
+        InvocationCase{"DashedControlEchoedAsTyped",
+                       {"t.c", "-O2", "LARGE"},
+                       nullptr,
+                       3,
+                       {" t.c -O2 LARGE\n  ERROR:   NON-NULL ARGUMENT EXPECTED\n"}},
         InvocationCase{
             "CommaAfterArgument", {"t.c", "OBJECT(a.obj),", "DEBUG"}, nullptr, 3, {"NON-NULL ARGUMENT EXPECTED"}},
         InvocationCase{"ControlsInAnyCase", {"t.c", "optimize(9,size)", "db", "pw(0x50)"}, nullptr, 0, {kComplete}},
@@ -136,24 +143,43 @@ TEST(OutputEdges, FolderNamedLikeAnOutputStays) {
     }
 }
 
-// A source that is a device or a folder is error 319, and no listing is written beside it: none
-// in the folder of a source folder, and none in /dev for /dev/null (a listing a fault made there is
-// removed again).
+// A source that cannot be read as a disk file is error 318 (missing) or 319 (a device, a folder, a
+// FIFO), and no listing is written beside it: none for a missing source, none in the folder of a
+// source folder, and none in /dev for /dev/null (a listing a fault made there is removed again).
+// A FIFO is refused at once: should the compiler wait in open() for a writer, the test's own
+// writer lets it go after a few seconds, and the compiled empty source fails the checks instead of
+// hanging the suite.
 TEST(OutputEdges, SourceThatIsNoDiskFile) {
     TempDir dir;
     ASSERT_EQ(::mkdir(dir.File("folder.c").c_str(), 0700), 0);
-    for (const auto &[source, listing] :
-         {std::pair<std::string, std::string>{"folder.c", dir.File("folder.LST")}, {"/dev/null", "/dev/null.LST"}}) {
-        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {source}, "", dir.path(), {{"TMP", dir.path()}}, {}});
-        const bool listed = ::access(listing.c_str(), F_OK) == 0;
-        if (listed) ::unlink(listing.c_str());
-        EXPECT_FALSE(listed) << source;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.c").c_str(), 0600), 0);
+    struct Case {
+        std::string source, listing, error;
+    };
+    const Case cases[] = {
+        {"folder.c", dir.File("folder.LST"), "*** ERROR C319 OF folder.c: 'folder.c': not a disk file"},
+        {"/dev/null", "/dev/null.LST", "*** ERROR C319 OF /dev/null: '/dev/null': not a disk file"},
+        {"pipe.c", dir.File("pipe.LST"), "*** ERROR C319 OF pipe.c: 'pipe.c': not a disk file"},
+        {"nothere.c", dir.File("nothere.LST"), "*** ERROR C318 OF nothere.c: can't open file 'nothere.c'"},
+    };
+    for (const Case &c : cases) {
+        std::atomic<bool> finished{false};
+        std::thread releaser([&] {
+            for (int i = 0; i < 100 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (finished) return;
+            int fd = ::open(dir.File("pipe.c").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+        ToolResult r = RunTool(ToolRun{TAMSK_PATH, {c.source}, "", dir.path(), {{"TMP", dir.path()}}, {}});
+        finished = true;
+        releaser.join();
+        const bool listed = ::access(c.listing.c_str(), F_OK) == 0;
+        if (listed) ::unlink(c.listing.c_str());
+        EXPECT_FALSE(listed) << c.source;
         EXPECT_EQ(r.exitCode, 2) << r.output;
-        EXPECT_NE(r.output.find("*** ERROR C319 OF " + source + ": '" + source + "': not a disk file"),
-                  std::string::npos)
-            << r.output;
+        EXPECT_NE(r.output.find(c.error), std::string::npos) << r.output;
     }
-    EXPECT_EQ(dir.List(), std::vector<std::string>{"folder.c"});
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"folder.c", "pipe.c"}));
 }
 
 TEST(InvocationLimits, OverlongCommandFileIsReportedNotCut) {
@@ -211,12 +237,16 @@ TEST(WorkFolder, UnusableWorkFolderIsAFatalError) {
         << r.output;
 }
 
-// Ctrl-C while the compiler waits for its source (a FIFO): the run ends with code 3 and removes
-// its work files.
+// Ctrl-C while the compiler works on a long source (seconds of macro expansion in #if lines): the
+// run ends with code 3 and removes its work files.
 TEST(Interrupt, SigintRemovesTheWorkFiles) {
     TempDir dir;
     TempDir tmp;
-    ASSERT_EQ(::mkfifo(dir.File("t.c").c_str(), 0600), 0);
+    std::string slow;
+    for (int i = 0; i < 20000; ++i)
+        slow += "#define E0 1\n#define E1 (E0+E0+E0+E0+E0+E0+E0+E0)\n#define E2 (E1+E1+E1+E1+E1+E1+E1+E1)\n"
+                "#if E2 + E2 + E2 + E2 > 0\n#endif\n#undef E0\n#undef E1\n#undef E2\n";
+    dir.Write("t.c", slow);
     int fd;
     pid_t pid = testsupport::StartTool(ToolRun{TAMSK_PATH, {"t.c"}, "", dir.path(), {{"TMP", tmp.path()}}, {}}, &fd);
     bool sawWorkFiles = false;

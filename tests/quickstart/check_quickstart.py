@@ -52,11 +52,18 @@ def main():
         for name, body in sources.items():
             open(os.path.join(top, "hello", name), "w").write(body)
         script = "set -e\n" + "\n".join(c.replace(BUILD_BIN, "" if on_path else bin_dir + "/") for c in commands)
-        run = subprocess.run(["bash", "-c", script], cwd=top, env=env, capture_output=True, text=True, timeout=120)
-        printed = [line.rstrip() for line in run.stdout.splitlines()]
+        # The output goes to a file, not a pipe: the commands may leave a process behind that holds
+        # their output open (the `sleep` that keeps s51's console input open), and the check waits
+        # for the commands, not for it.
+        with tempfile.TemporaryFile(mode="w+") as log:
+            run = subprocess.run(["bash", "-c", script], cwd=top, env=env, stdout=log, stderr=log, text=True,
+                                 timeout=120)
+            log.seek(0)
+            output = log.read()
+        printed = [line.rstrip() for line in output.splitlines()]
         shown = printed[-len(expected):] if len(printed) >= len(expected) else printed
         if run.returncode != 0 or shown != [line.rstrip() for line in expected]:
-            print(run.stdout + run.stderr)
+            print(output)
             print("expected:\n" + "\n".join(expected))
             return 1
     return 0
