@@ -197,7 +197,7 @@ TEST(ObjectDebugItems, CommonCodeFunctionHasItsItem) {
 // ---------------------------------------------------------------------------------------------
 // The generated-code listing (CODE) against listings written by hand: NAME.lst holds the lines
 // between the section's heading (and the two empty lines after it) and the module information; a
-// case with controls has NAME.CONTROL.lst, named by its first control.
+// case with controls has NAME.CONTROL.lst, named by its first control's keyword.
 // ---------------------------------------------------------------------------------------------
 std::vector<std::string> CodeSection(const std::string &listing) {
     std::vector<std::string> lines = Lines(listing, false);
@@ -223,7 +223,7 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
     for (std::string control; controls >> control;) args.push_back(control);
     Compiled out = Compile(dir, args);
     ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
-    const std::string control = std::string(c.controls).substr(0, std::string(c.controls).find(' '));
+    const std::string control = std::string(c.controls).substr(0, std::string(c.controls).find_first_of(" ("));
     EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + (control.empty() ? "" : "." + control) + ".lst"), true));
 }
 
