@@ -116,6 +116,14 @@ int CJvDriverRouter::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, siz
     return ROUTE(usb_.API_ICE_WriteIRAM(data, address, length), CJvDriver::API_ICE_WriteIRAM(data, address, length));
 }
 
+int CJvDriverRouter::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
+    Trace().Write("API_ICE_WriteSFR In\n");
+    Trace().Printf("nAdr = 0x%X\n", address);
+    Trace().Printf("value = 0x%X\n", value);
+    return Result(
+        ROUTE(usb_.API_ICE_WriteSFR(address, value), CJV4410ICE_Control::API_ICE_WriteSFR(address, value)));
+}
+
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
     Trace().Write("API_ICE_ReadXRAM In\n");
     Trace().Printf("nAdr = 0x%X\n", address);
