@@ -190,7 +190,10 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
     CCodeImage &code = ctx.m_CodeImage;
     code.Allocate(size);
-    const int result = LoadResult(code.LoadBurnFile(path, chip.unFlashSize, true, false));
+    // The file's bytes as they are: no information-area byte copied into the flash image, the
+    // reserved marker area kept.
+    const uint32_t infoStart = chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : static_cast<uint32_t>(size);
+    const int result = LoadResult(code.LoadBurnFile(path, infoStart, false, false));
     if (result != RQ36_TOOL_DONE) return result;
     if (image) std::memcpy(image, code.data.data(), size);
     LoadConfigFromImage(code.data.data(), code.data.size(), chip, kConfigImageMode);

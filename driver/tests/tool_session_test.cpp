@@ -38,18 +38,17 @@ struct ToolRig {
     CToolSession tools{session, dir.File("driver") + "/"};
 };
 
-// The bytes of an Intel HEX file by address (the file must read).
+// The bytes of an Intel HEX file by address (the file must read; the reader gives each data
+// record its address with the extended linear address applied).
 std::vector<uint8_t> HexBytes(const std::string &file, size_t size, uint8_t fill) {
     std::vector<HexRecord> records;
     std::string error;
     EXPECT_TRUE(ReadIntelHexFile(file, records, error)) << error;
     std::vector<uint8_t> bytes(size, fill);
-    uint32_t upper = 0;
     for (const HexRecord &r : records) {
-        if (r.type == HEX_EXTENDED_LINEAR) upper = static_cast<uint32_t>(r.data[0] << 8 | r.data[1]) << 16;
         if (r.type != HEX_DATA) continue;
         for (size_t i = 0; i < r.data.size(); ++i)
-            if (upper + r.address + i < size) bytes[upper + r.address + i] = r.data[i];
+            if (r.address + i < size) bytes[r.address + i] = r.data[i];
     }
     return bytes;
 }
@@ -371,6 +370,31 @@ TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
     int checksum = -1;
     r.tools.GetParam(checksum, nullptr);
     EXPECT_GE(checksum, 0);
+}
+
+// A burn file made by MakeJorv and loaded back with Load_JorvFile gives the image it holds, byte
+// for byte, on every shipped chip (the chip ID and the bytes at 0033H-0037H included).
+TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
+    for (const char *chip : {"RQ36F16", "RQ36KA1100", "RQ36F64", "RQ36K1139", "RQ36L16", "RQ36P16"}) {
+        SCOPED_TRACE(chip);
+        ToolRig r(chip);
+        ASSERT_EQ(r.Init(chip), 1);
+        r.dir.Write("p.hex", kProgramHex);
+        ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
+        std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+        ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
+        std::string burn;
+        for (const std::string &name : r.dir.List())
+            if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+        ASSERT_FALSE(burn.empty());
+        const IC_INFO &c = r.rig.Chip();
+        const size_t size = static_cast<size_t>(c.unFlashSize) + c.unINFO_SIZE;
+        std::vector<uint8_t> image(RQ36_IMAGE_BUFFER_MIN, 0xEE);
+        ASSERT_EQ(r.tools.LoadJorvFile(burn.c_str(), image.data(), nullptr), 1);
+        const std::vector<uint8_t> written = HexBytes(burn, size, c.BlankByte());
+        const auto differ = std::mismatch(written.begin(), written.end(), image.begin());
+        EXPECT_TRUE(differ.first == written.end()) << "first difference at 0x" << std::hex << (differ.first - written.begin());
+    }
 }
 
 TEST(Tools, ABinaryImageBringsItsConfigurationBytes) {
