@@ -19,8 +19,10 @@
 
 namespace {
 
-constexpr size_t kMaxVersionText = 62; // a longer version text leaves the identification block zero
 constexpr size_t kIdTextAt = 4;
+// The longest version text the identification block holds with its NUL; a longer one leaves the
+// block zero.
+constexpr size_t kMaxVersionText = kIdBlockBytes - kIdTextAt - 1;
 constexpr size_t kIdChipAt = 32;
 constexpr uint32_t kCrc16BinZeroed = 512; // bytes zeroed at the start of the "_crc16.bin" copy
 constexpr uint32_t kCrc16TailSkipped = 256;
@@ -562,7 +564,11 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string version = "v" + ctx.m_strDriverVersion + "0" + stamp;
-    if (version.size() < kMaxVersionText) {
+    if (version.size() > kMaxVersionText)
+        ctx.ReportDriverMessage(FormatChecked("The version text %s is longer than the %u characters the burn file's "
+                                              "identification block holds: the block stays empty",
+                                              {version, static_cast<unsigned>(kMaxVersionText)}));
+    else {
         std::copy(version.begin(), version.end(), block + kIdTextAt);
         block[kIdChipAt] = static_cast<uint8_t>(chip.unCHIP_ID >> 16);
         block[kIdChipAt + 1] = static_cast<uint8_t>(chip.unCHIP_ID >> 8);
