@@ -74,6 +74,7 @@ class CJvDriverRouter : public CJvDriver {
     // The control value of the chip's pair for an area and delay mode; false when disabled.
     bool PairControl(int area, uint8_t delayMode, uint8_t &control) const;
     bool CheckProtectedData(uint32_t address, int area);
+    void EnterForArea(int area);
 
     CJvIceUsb usb_;
 };
