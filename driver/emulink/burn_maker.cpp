@@ -304,7 +304,6 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
         std::copy(std::begin(kMarkerBytes), std::end(kMarkerBytes), work.begin() + vectorAddress);
 
     // 9. The code size of the run.
-    ctx.SendIdeText("Make burned file : OK\n");
     uint32_t binSize = std::max(codeSize, vectorAddress + kReservedMarkerBytes + 1);
 
     // 10. On-chip CRC-16.
@@ -591,6 +590,8 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
         ctx.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {burnFile}));
         return kBurnFailed;
     }
+    // Said once the file is in place: a burn file that could not be written is no success.
+    ctx.SendIdeText("Make burned file : OK\n");
     ctx.SendIdeText("Success!\n");
 
     // 20. The summary.

@@ -6,6 +6,7 @@
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
+#include "emulink/burn_file.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
 
@@ -36,11 +37,10 @@ int CCodeImage::LoadBinFile(const std::string &file, size_t n) {
     return 0;
 }
 
+// Written beside the file and renamed: a write that fails (a full disk) leaves no cut file.
 int CCodeImage::SaveBinFile(const std::string &file, size_t n) const {
-    std::ofstream out(platform::NormalizeSeparators(file), std::ios::binary | std::ios::trunc);
-    if (!out) return 0;
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(std::min(n, data.size())));
-    return out ? 1 : 0;
+    const std::string bytes(data.begin(), data.begin() + static_cast<long>(std::min(n, data.size())));
+    return WriteFileReplacing(platform::NormalizeSeparators(file), bytes) ? 1 : 0;
 }
 
 void CCodeImage::MergeRanges(std::vector<AddressRange> &ranges) {

@@ -3,6 +3,9 @@
 // words, the burn file round trip, the download and the flash read.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -397,6 +400,31 @@ TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
     }
 }
 
+// With the disk full (a file-size limit stands for it) the burn file and the binary image fail
+// whole: no success text before the failure, no cut .bin file.
+TEST(Tools, AFullDiskLeavesNoSuccessAndNoCutFile) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
+    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit full{4096, old.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int made = r.tools.MakeJorv(text.data());
+    const int bin = r.tools.Jorv2Bin();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(r.Sink().Said("Make burned file : OK"));
+    EXPECT_EQ(bin, 0);
+    for (const std::string &name : r.dir.List())
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".bin" && name.find(".jorv") == std::string::npos)
+            << name;
+}
+
 TEST(Tools, ABinaryImageBringsItsConfigurationBytes) {
     ToolRig r;
     ASSERT_EQ(r.Init(), 1);
@@ -513,6 +541,25 @@ TEST(Tools, DownloadHexProgramsAndVerifiesTheWholeFlash) {
     std::fill(r.Flash().begin(), r.Flash().end(), 0);
     ASSERT_EQ(r.tools.DownloadHex(r.dir.File("gone.hex").c_str(), 0), 1);
     EXPECT_EQ(r.Flash()[0x41], 0xFE);
+}
+
+// Without a board DownloadHex says so and stops: no erase is tried, no success is shown.
+TEST(Tools, DownloadHexWithoutABoardStopsAtTheBoard) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    linktest::NoHid hid;
+    linktest::NoScsi scsi;
+    CJvDriverRouter none(hid, scsi);
+    r.rig.Ctx().BindDriver(&none);
+    r.Sink().messages.clear();
+    EXPECT_EQ(r.tools.DownloadHex(r.dir.File("p.hex").c_str(), 1), 0);
+    const std::vector<std::string> &shown = r.Sink().messages;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), r.rig.Ctx().MessageText("CantFindDevice"));
+    EXPECT_FALSE(r.Sink().Shown("Erase Failed!"));
+    EXPECT_FALSE(r.Sink().Shown("Successful"));
+    r.rig.Ctx().BindDriver(r.rig.router.get());
 }
 
 // The download markers behind a boot vector: inside the flash they are written, a vector whose
