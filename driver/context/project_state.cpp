@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "chipdb/file_utils.h"
+#include "chipdb/text_format.h"
 #include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
 #include "paths.h"
@@ -100,8 +101,9 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
         ReadIniValue(file, section, key, value);
         return value;
     };
-    auto take = [this](const char *key, const std::string &value) {
-        if (!value.empty()) m_Project.Set(key, value);
+    auto take = [this, &file](const char *key, const std::string &value) {
+        if (!value.empty() && !m_Project.Set(key, value))
+            ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit", {file, std::string(key), value}));
     };
 
     if (load) {

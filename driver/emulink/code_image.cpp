@@ -126,9 +126,9 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
     std::vector<AddressRange> found = RangesOf(records, data.data());
     if (project.INSERT_CODE_ENABLE) {
         if (project.insertCodeAddress > chip_->unCodeEndAddr) return IMAGE_OVER_CODE_END;
-        uint32_t start = project.insertCodeAddress, length = project.insertCodeLength;
-        for (uint32_t a = start; a < start + length; ++a)
-            if (a < bufferLength) data[a] = project.insertCodeValue;
+        const uint32_t start = project.insertCodeAddress, length = project.insertCodeLength;
+        if (uint64_t{start} + length > bufferLength) return IMAGE_OVER_BUFFER; // its end computed without wrapping
+        std::fill(data.begin() + start, data.begin() + start + length, project.insertCodeValue);
         if (length > 0) {
             found.push_back({start, length, data.data()});
             highest = std::max(highest, start + length);
