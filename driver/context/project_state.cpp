@@ -95,7 +95,10 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             return true;
         }
     }
-    if (!TouchFile(file, "a+")) return false;
+    if (!TouchFile(file, "a+")) {
+        ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
+        return false;
+    }
     auto read = [&file](const char *section, const char *key) {
         std::string value;
         ReadIniValue(file, section, key, value);

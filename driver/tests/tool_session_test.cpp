@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "emulink/intel_hex.h"
 #include "host/tool_session.h"
@@ -25,11 +26,13 @@ constexpr uint32_t kF16Flash = 0x4000;   // RQ36F16's flash
 constexpr uint32_t kF16CodeEnd = 0x3FEF; // and its code end
 
 // A tool host of the driver over the in-process board, with a copy of the driver folder as the
-// module folder (InitJorv_2 writes its logs and settings there).
+// module folder and a state folder of its own (InitJorv_2 writes its logs and settings there).
 struct ToolRig {
     explicit ToolRig(const std::string &chip = "RQ36F16") : rig(chip, SimKind::Hid) {
         std::filesystem::copy(DRIVER_DATA_DIR, dir.File("driver"), std::filesystem::copy_options::recursive);
+        setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
     }
+    ~ToolRig() { unsetenv("XDG_STATE_HOME"); }
     int Init(const std::string &chip = "RQ36F16") { return tools.InitJorv2(chip.c_str()); }
     RecordingSink &Sink() { return rig.Sink(); }
     std::vector<uint8_t> &Flash() { return rig.board->MainFlash(); }
@@ -339,6 +342,28 @@ TEST(Tools, AWordPairFillsFourBytesOnATwoByteChip) {
     ASSERT_EQ(r.tools.SetConfigWord(1, 0x1234, 0xABCD), 1);
     const uint8_t expected[4] = {0x34, 0x12, 0xCD, 0xAB};
     EXPECT_EQ(std::memcmp(r.rig.Chip().byCfg, expected, 4), 0);
+}
+
+// InitJorv_2 keeps its logs and settings in the user's state folder, never in the driver's folder
+// (installed read-only); a state folder that cannot be made is a notice, not a silent 0.
+TEST(Tools, TheSecondFormWritesInTheUsersFolder) {
+    ToolRig r;
+    const auto names = [&r] {
+        std::set<std::string> out;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(r.dir.File("driver")))
+            out.insert(e.path().string());
+        return out;
+    };
+    const std::set<std::string> before = names();
+    ASSERT_EQ(r.Init(), 1);
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(std::filesystem::exists(r.dir.File("state") + "/Calvane/RQ36Dll/.log"));
+
+    ToolRig blocked;
+    blocked.dir.Write("state", "a file where the folder should be");
+    blocked.Sink().messages.clear();
+    EXPECT_EQ(blocked.Init(), 0);
+    EXPECT_TRUE(blocked.Sink().Shown("cannot be made"));
 }
 
 // ---- Burn file ----
