@@ -30,6 +30,18 @@ const char kFullWidthColon[] = "\xA1\x47";
 
 uint32_t RoundUpEven(uint32_t v) { return (v + 1) & ~1u; }
 
+} // namespace
+
+// What a user of this tool chain does about code in the emulator's vector area: link the program
+// from the first 16-byte line above it (fennic's CODE control) up to the chip's code end.
+std::string CodeRangeLinkHint(const CJorvInfo &ctx, const IC_INFO &chip) {
+    const uint32_t first = (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) &
+                           ~(kLinkLineBytes - 1);
+    return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
+}
+
+namespace {
+
 // The side-file names of one run; empty names are not written.
 struct SideFiles {
     std::string crc, crc2, crc16, writerVerify, bin, ttt, crc16Bin;
@@ -279,7 +291,8 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
             std::string text = useXml ? ctx.MessageText("CodeRangeError")
                                       : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
                                         "Options->FENNIC Locate->Code Range";
-            ctx.ReportDriverMessage(FormatChecked(text, {vectorAddress, vectorAddress + kReservedMarkerBytes - 1}));
+            ctx.ReportDriverMessage(FormatChecked(text, {vectorAddress, vectorAddress + kReservedMarkerBytes - 1}) +
+                                    CodeRangeLinkHint(ctx, chip));
         }
         if ((flags & kBurnCheckRanges) && !project.SKIP_CODEEND_CHECK) {
             uint32_t end = std::min(chip.unOPT_SADDR, f);

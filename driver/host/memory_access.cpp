@@ -442,7 +442,8 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         ctx_.SendIdeText(
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
         ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
-                         "Locate->Code Range");
+                         "Locate->Code Range" +
+                         CodeRangeLinkHint(ctx_, chip));
         link_.disconnected = true;
         return CodeError(address);
     }

@@ -248,6 +248,7 @@ int CToolSession::MakeJorv(char *text) {
     imageLoaded_ = true;
     CBurnFileMaker &maker = ctx.m_BurnFileMaker;
     maker.useContextImage = true;
+    maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
     ctx.m_strLastMessage.clear();
     const int made = maker.MakeBurnFile(*ctx.m_pChipInfo, base + extension, base, kToolBurnFlags);

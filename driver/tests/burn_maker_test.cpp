@@ -103,7 +103,9 @@ TEST_F(MakerTest, ChecksTable) {
          ChipText(),
          HexLine(0x34, {0x11, 0x32}) + kHexEnd,
          kBurnMade,
-         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"}},
+         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"
+          "\n\n3.Link the program with fennic's CODE(0040H-3FEFH) control: the emulator keeps the vector area below "
+          "it."}},
         {"configuration overlap",
          ChipText(),
          HexLine(0x3FFE, {1}) + kHexEnd,

@@ -381,6 +381,10 @@ TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
         if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
     ASSERT_FALSE(burn.empty());
     EXPECT_EQ(r.tools.CheckJorvFileId(burn.c_str()), 1);
+    // The burn file comes alone: no trace files beside the user's.
+    for (const std::string &name : r.dir.List())
+        for (const char *side : {".jorv.crc", ".crc2", ".crc16", "crc16.ttt"})
+            EXPECT_EQ(name.find(side), std::string::npos) << name;
 
     std::vector<uint8_t> image(RQ36_IMAGE_BUFFER_MIN + 1, 0xEE);
     std::vector<char> name(RQ36_NAME_TEXT_MIN + 1, '\x7E');
