@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "board_lock.h"
+
 namespace platform {
 namespace {
 
@@ -18,7 +20,7 @@ using boardlink::FrameResult;
 
 class SocketChannel : public SimChannel {
   public:
-    explicit SocketChannel(int fd) : fd_(fd) {}
+    SocketChannel(int fd, std::shared_ptr<BoardLock> lock) : fd_(fd), lock_(std::move(lock)) {}
     ~SocketChannel() override { close(fd_); }
 
     ExchangeResult Exchange(FrameHeader &request, const std::vector<uint8_t> &payload, FrameHeader &reply,
@@ -40,6 +42,7 @@ class SocketChannel : public SimChannel {
 
   private:
     int fd_;
+    std::shared_ptr<BoardLock> lock_; // the session's hold of the board
     uint32_t sequence_ = 0;
 };
 
@@ -199,13 +202,16 @@ std::unique_ptr<SimChannel> ConnectSimChannel(const std::string &socketPath, std
         return nullptr;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    // The board is held before anything is sent to it.
+    std::shared_ptr<BoardLock> lock = BoardLock::Acquire(socketPath + kSimBoardLockSuffix, true, error);
+    if (!lock) return nullptr;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
         error = "cannot connect to the simulated board at " + socketPath + ": " + std::strerror(errno);
         if (fd >= 0) close(fd);
         return nullptr;
     }
-    return std::make_unique<SocketChannel>(fd);
+    return std::make_unique<SocketChannel>(fd, std::move(lock));
 }
 
 std::unique_ptr<HidTransport> MakeSimHidTransport(SimChannel &channel) {

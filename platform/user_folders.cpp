@@ -21,6 +21,12 @@ std::string UserConfigFolder() {
     return folder;
 }
 
+std::string UserStateFolder() {
+    std::string folder = EnvOr("XDG_STATE_HOME", HomeFolder().empty() ? "" : HomeFolder() + "/.local/state");
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
 std::string SystemTempFolder() {
     std::string folder = EnvOr("TMPDIR", "/tmp");
     if (folder.back() != '/') folder += '/';

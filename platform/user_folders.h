@@ -7,6 +7,8 @@ namespace platform {
 
 // $XDG_CONFIG_HOME, else $HOME/.config; no trailing '/'.
 std::string UserConfigFolder();
+// $XDG_STATE_HOME, else $HOME/.local/state: logs and other state a program keeps; no trailing '/'.
+std::string UserStateFolder();
 // The user's home folder ($HOME), "" when unknown.
 std::string HomeFolder();
 // $TMPDIR, else "/tmp", with a trailing '/'.

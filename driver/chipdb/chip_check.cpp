@@ -69,6 +69,18 @@ struct Checker {
             return FailAt("[FLASHSIZE]", "flash size " + HexValue(f) + " must be 1 to 0x20000 bytes");
         if (c.unINFO_SIZE < kInfoAreaFixedBytes)
             return FailAt("[INFO_SIZE]", "information area " + HexValue(c.unINFO_SIZE) + " is shorter than 16 bytes");
+        // The flash and the information area behind it share the program buffers and the burn
+        // image; the information area is written at [INFO_SADDR] of the burn file.
+        if (static_cast<uint64_t>(f) + c.unINFO_SIZE > kProgramBufferBytes)
+            return FailAt("[INFO_SIZE]", "information area " + HexValue(c.unINFO_SIZE) + " does not fit the " +
+                                             HexValue(kProgramBufferBytes) + "-byte program buffer behind the flash");
+        if (static_cast<uint64_t>(c.unINFO_SADDR) + c.unINFO_SIZE > kProgramBufferBytes)
+            return FailAt("[INFO_SADDR]", "information area at " + HexValue(c.unINFO_SADDR) +
+                                              " lies beyond the program buffer");
+        if (c.unAllocateEVMemorySize > kProgramBufferBytes)
+            return Fail(1, "AllocateEVMemorySize " + HexValue(c.unAllocateEVMemorySize) +
+                               " is larger than the program buffer");
+        if (c.unMainRomPageSize > f) return Fail(1, "RomInfo/MainRomPageSize is larger than the flash");
         if (c.unOPT_SIZE > static_cast<uint32_t>(kConfigByteCount))
             return FailAt("[OPT_SIZE]", "more than 8 configuration bytes");
         uint64_t optEnd = static_cast<uint64_t>(c.unOPT_SADDR) + c.unOPT_SIZE;
@@ -100,6 +112,12 @@ struct Checker {
         if (c.IsPageSelectChip() && c.unMainRomPageSize == 0)
             return Fail(1, "a page-select chip needs RomInfo/MainRomPageSize");
         if (c.IsPageRewriteChip() && !PageRewriteFits()) return false;
+        if (static_cast<uint64_t>(c.unXRAM_SADDR) + c.unXRAM_SIZE > kXramBlockBytes)
+            return FailAt("[XRAM_SIZE]", "external-RAM window " + HexValue(c.unXRAM_SADDR) + "+" +
+                                             HexValue(c.unXRAM_SIZE) + " lies beyond 64 KB");
+        if (c.unLCD_SIZE != 0 && static_cast<uint64_t>(c.unLCD_ADDR) + c.unLCD_SIZE > kXramBlockBytes)
+            return FailAt("[LCD_SIZE]", "LCD RAM window " + HexValue(c.unLCD_ADDR) + "+" + HexValue(c.unLCD_SIZE) +
+                                            " lies beyond 64 KB");
         if (!Range("on-chip CRC16 range", c.unCRC16StartAddrCfg, c.unCRC16EndAddrCfg, f)) return false;
         for (const CHECKSUM_RANGE *r : {&c.checksum1, &c.checksum2})
             if ((r->Start || r->End) && !Range("checksum lock range", r->Start, r->End, f - 1)) return false;

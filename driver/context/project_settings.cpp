@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "chipdb/ic_info.h"
+
 // A number text read whole in the base; false when it holds anything else.
 static bool Number(const std::string &text, int base, unsigned long &out) {
     if (text.empty()) return false;
@@ -68,6 +70,9 @@ bool PROJECT_SETTINGS::Set(const std::string &key, const std::string &value) {
         }
     if (key == "INSERT_CODE_ADDRESS" || key == "INSERT_CODE_LENGTH" || key == "INSERT_CODE_VALUE") {
         if (!Number(value, 16, n)) return false;
+        // The insert-code range lies in the program buffer: a larger address or length (as
+        // FFFFFF00) would wrap the range's end.
+        if (key != "INSERT_CODE_VALUE" && n > kProgramBufferBytes) return false;
         if (key == "INSERT_CODE_ADDRESS") insertCodeAddress = static_cast<uint32_t>(n);
         if (key == "INSERT_CODE_LENGTH") insertCodeLength = static_cast<uint32_t>(n);
         if (key == "INSERT_CODE_VALUE") insertCodeValue = static_cast<uint8_t>(n);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "chipdb/file_utils.h"
+#include "chipdb/text_format.h"
 #include "chipdb/ini_file.h"
 #include "context/jorv_info.h"
 #include "paths.h"
@@ -94,14 +95,18 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
             return true;
         }
     }
-    if (!TouchFile(file, "a+")) return false;
+    if (!TouchFile(file, "a+")) {
+        ShowMessage(FormatChecked("The project settings file %s cannot be written", {file}));
+        return false;
+    }
     auto read = [&file](const char *section, const char *key) {
         std::string value;
         ReadIniValue(file, section, key, value);
         return value;
     };
-    auto take = [this](const char *key, const std::string &value) {
-        if (!value.empty()) m_Project.Set(key, value);
+    auto take = [this, &file](const char *key, const std::string &value) {
+        if (!value.empty() && !m_Project.Set(key, value))
+            ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit", {file, std::string(key), value}));
     };
 
     if (load) {

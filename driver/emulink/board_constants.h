@@ -43,7 +43,7 @@ constexpr size_t kFirmwareMajorOffset = 8223;
 constexpr size_t kFirmwareMinorOffset = 8221;
 constexpr size_t kFirmwareFileLines = kFirmwareImageBytes / 2;
 constexpr size_t kFirmwareLineChars = 15; // ":" + count, address, type, one word, checksum
-constexpr size_t kFirmwareWordColumn = 9; // the word's four digits start here
+constexpr size_t kFirmwareRecordBytes = 7; // count, address, type, one word, checksum
 constexpr int kMaxUpdateBoards = 12;
 
 // The board's error codes (the error-code read) that the driver reacts to.

@@ -14,7 +14,7 @@ struct BOARD_STATE {
     int _gDevType = kDevScsi;
     int _gEVMode = eIceMode;
     int breakState = 0;   // 0 after connect, 1 armed on the SCSI-class board, 2 disarmed
-    int lastCodeArea = 0; // area of the most recent routed code read or write
+    int lastCodeArea = 0; // the code area of the most recent routed code read or write (its entry)
     // The block erase of a ROM type 1 writer-mode entry wipes the whole flash: only the download's
     // erase step asks for it. Every other entry (the configuration writes, the code, the chip ID,
     // the debugger's writes) comes after code that must stay, often from emulator mode.

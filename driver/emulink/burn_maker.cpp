@@ -19,14 +19,28 @@
 
 namespace {
 
-constexpr size_t kMaxVersionText = 62; // a longer version text leaves the identification block zero
 constexpr size_t kIdTextAt = 4;
+// The longest version text the identification block holds with its NUL; a longer one leaves the
+// block zero.
+constexpr size_t kMaxVersionText = kIdBlockBytes - kIdTextAt - 1;
 constexpr size_t kIdChipAt = 32;
 constexpr uint32_t kCrc16BinZeroed = 512; // bytes zeroed at the start of the "_crc16.bin" copy
 constexpr uint32_t kCrc16TailSkipped = 256;
 const char kFullWidthColon[] = "\xA1\x47";
 
 uint32_t RoundUpEven(uint32_t v) { return (v + 1) & ~1u; }
+
+} // namespace
+
+// What a user of this tool chain does about code in the emulator's vector area: link the program
+// from the first 16-byte line above it (fennic's CODE control) up to the chip's code end.
+std::string CodeRangeLinkHint(const CJorvInfo &ctx, const IC_INFO &chip) {
+    const uint32_t first = (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) &
+                           ~(kLinkLineBytes - 1);
+    return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
+}
+
+namespace {
 
 // The side-file names of one run; empty names are not written.
 struct SideFiles {
@@ -277,7 +291,8 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
             std::string text = useXml ? ctx.MessageText("CodeRangeError")
                                       : "1.Code Range Error!! 0x%02X~0x%02X Can't Be Used!!\n\n2.Please Check "
                                         "Options->FENNIC Locate->Code Range";
-            ctx.ReportDriverMessage(FormatChecked(text, {vectorAddress, vectorAddress + kReservedMarkerBytes - 1}));
+            ctx.ReportDriverMessage(FormatChecked(text, {vectorAddress, vectorAddress + kReservedMarkerBytes - 1}) +
+                                    CodeRangeLinkHint(ctx, chip));
         }
         if ((flags & kBurnCheckRanges) && !project.SKIP_CODEEND_CHECK) {
             uint32_t end = std::min(chip.unOPT_SADDR, f);
@@ -302,7 +317,6 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
         std::copy(std::begin(kMarkerBytes), std::end(kMarkerBytes), work.begin() + vectorAddress);
 
     // 9. The code size of the run.
-    ctx.SendIdeText("Make burned file : OK\n");
     uint32_t binSize = std::max(codeSize, vectorAddress + kReservedMarkerBytes + 1);
 
     // 10. On-chip CRC-16.
@@ -562,7 +576,11 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     std::string version = "v" + ctx.m_strDriverVersion + "0" + stamp;
-    if (version.size() < kMaxVersionText) {
+    if (version.size() > kMaxVersionText)
+        ctx.ReportDriverMessage(FormatChecked("The version text %s is longer than the %u characters the burn file's "
+                                              "identification block holds: the block stays empty",
+                                              {version, static_cast<unsigned>(kMaxVersionText)}));
+    else {
         std::copy(version.begin(), version.end(), block + kIdTextAt);
         block[kIdChipAt] = static_cast<uint8_t>(chip.unCHIP_ID >> 16);
         block[kIdChipAt + 1] = static_cast<uint8_t>(chip.unCHIP_ID >> 8);
@@ -585,6 +603,8 @@ int CBurnFileMaker::MakeBurnFile(IC_INFO &chip, const std::string &burnFile, con
         ctx.ReportDriverMessage(FormatChecked("Cannot write the burn file %s", {burnFile}));
         return kBurnFailed;
     }
+    // Said once the file is in place: a burn file that could not be written is no success.
+    ctx.SendIdeText("Make burned file : OK\n");
     ctx.SendIdeText("Success!\n");
 
     // 20. The summary.

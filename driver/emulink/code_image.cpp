@@ -6,6 +6,7 @@
 #include "chipdb/ic_info.h"
 #include "chipdb/text_format.h"
 #include "context/jorv_info.h"
+#include "emulink/burn_file.h"
 #include "emulink/intel_hex.h"
 #include "paths.h"
 
@@ -36,11 +37,10 @@ int CCodeImage::LoadBinFile(const std::string &file, size_t n) {
     return 0;
 }
 
+// Written beside the file and renamed: a write that fails (a full disk) leaves no cut file.
 int CCodeImage::SaveBinFile(const std::string &file, size_t n) const {
-    std::ofstream out(platform::NormalizeSeparators(file), std::ios::binary | std::ios::trunc);
-    if (!out) return 0;
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(std::min(n, data.size())));
-    return out ? 1 : 0;
+    const std::string bytes(data.begin(), data.begin() + static_cast<long>(std::min(n, data.size())));
+    return WriteFileReplacing(platform::NormalizeSeparators(file), bytes) ? 1 : 0;
 }
 
 void CCodeImage::MergeRanges(std::vector<AddressRange> &ranges) {
@@ -126,9 +126,9 @@ int CCodeImage::ReadHex(const std::string &file, size_t bufferLength, bool overl
     std::vector<AddressRange> found = RangesOf(records, data.data());
     if (project.INSERT_CODE_ENABLE) {
         if (project.insertCodeAddress > chip_->unCodeEndAddr) return IMAGE_OVER_CODE_END;
-        uint32_t start = project.insertCodeAddress, length = project.insertCodeLength;
-        for (uint32_t a = start; a < start + length; ++a)
-            if (a < bufferLength) data[a] = project.insertCodeValue;
+        const uint32_t start = project.insertCodeAddress, length = project.insertCodeLength;
+        if (uint64_t{start} + length > bufferLength) return IMAGE_OVER_BUFFER; // its end computed without wrapping
+        std::fill(data.begin() + start, data.begin() + start + length, project.insertCodeValue);
         if (length > 0) {
             found.push_back({start, length, data.data()});
             highest = std::max(highest, start + length);

@@ -116,6 +116,14 @@ int CJvDriverRouter::API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, siz
     return ROUTE(usb_.API_ICE_WriteIRAM(data, address, length), CJvDriver::API_ICE_WriteIRAM(data, address, length));
 }
 
+int CJvDriverRouter::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
+    Trace().Write("API_ICE_WriteSFR In\n");
+    Trace().Printf("nAdr = 0x%X\n", address);
+    Trace().Printf("value = 0x%X\n", value);
+    return Result(
+        ROUTE(usb_.API_ICE_WriteSFR(address, value), CJV4410ICE_Control::API_ICE_WriteSFR(address, value)));
+}
+
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {
     Trace().Write("API_ICE_ReadXRAM In\n");
     Trace().Printf("nAdr = 0x%X\n", address);
@@ -215,13 +223,13 @@ int CJvDriverRouter::API_ICE_ReadCodeAnyLen(uint8_t *buffer, uint32_t address, s
     Trace().Printf("nAdr = 0x%X\n", address);
     Trace().Printf("nLen = 0x%zX\n", length);
     int r = 0;
+    const IC_INFO &chip = Chip();
+    EnterForArea(chip.unOPT_SADDR >= chip.unFlashSize && address == chip.unOPT_SADDR ? kAreaSecond : area);
     if (state._gDevType == kDevUsb) {
-        state.lastCodeArea = area;
         uint8_t control;
         if (PairControl(area, Chip().bDelayMode, control)) r = usb_.ReadCode(buffer, address, length, t, control, area);
         if (state._gEVMode == eIceMode) state._gEVMode = eWtriterMode;
     } else if (state._gDevType == kDevScsi) {
-        state.lastCodeArea = area;
         r = CJvDriver::API_ICE_ReadCodeAnyLen(buffer, address, length, t, area);
     }
     if (r) Trace().HexDump(buffer, length);
@@ -256,17 +264,26 @@ int CJvDriverRouter::API_ICE_WriteCodeAnyLen(const uint8_t *data, uint32_t addre
     Trace().Printf("nLen = 0x%zX\n", length);
     Trace().HexDump(data, length);
     int r = 0;
+    EnterForArea(address >= Chip().unFlashSize ? kAreaSecond : area);
     if (state._gDevType == kDevUsb) {
-        state.lastCodeArea = area;
         uint8_t control;
         if (PairControl(area, delayMode, control))
             r = usb_.WriteCode(data, address, length, flashSize, t, control, area, delayMode);
         if (state._gEVMode == eIceMode) state._gEVMode = eWtriterMode;
     } else if (state._gDevType == kDevScsi) {
-        state.lastCodeArea = area;
         r = CJvDriver::API_ICE_WriteCodeAnyLen(data, address, length, flashSize, t, area, delayMode);
     }
     return Result(r);
+}
+
+// A writer-mode entry serves the code area it was made for (the second area's entry sets the
+// board's NVR): an access to the other area enters writer mode anew, or a chip-ID read after a
+// download would read the program's first bytes. Page-select chips switch areas with their page
+// select instead.
+void CJvDriverRouter::EnterForArea(int area) {
+    if (state._gEVMode == eWtriterMode && area != state.lastCodeArea && !Chip().nRomInfoEnable)
+        state._gEVMode = eIceMode;
+    state.lastCodeArea = area;
 }
 
 int CJvDriverRouter::SelectFlashPage(uint8_t delayMode, int region, uint8_t page, bool force) {

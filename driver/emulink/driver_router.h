@@ -35,6 +35,8 @@ class CJvDriverRouter : public CJvDriver {
     int API_ICE_SetRetroCode(uint8_t opcode);
     int API_ICE_ReadIRAM(uint8_t *buffer, uint8_t address, size_t length);
     int API_ICE_WriteIRAM(const uint8_t *data, uint8_t address, size_t length);
+    // One SFR of the stopped chip, on either board.
+    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
     // External RAM up to 64 KB; the read goes page by page (256 bytes).
     int API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length);
     int API_ICE_WriteXRAM(const uint8_t *data, uint16_t address, size_t length);
@@ -72,6 +74,7 @@ class CJvDriverRouter : public CJvDriver {
     // The control value of the chip's pair for an area and delay mode; false when disabled.
     bool PairControl(int area, uint8_t delayMode, uint8_t &control) const;
     bool CheckProtectedData(uint32_t address, int area);
+    void EnterForArea(int area);
 
     CJvIceUsb usb_;
 };

@@ -47,17 +47,33 @@ bool ReadFirmwareFile(const std::string &path, std::vector<uint8_t> &image, std:
             error = Where(path, lineNo) + "does not begin with ':'";
             return false;
         }
-        int d[4];
-        for (int k = 0; k < 4; ++k) {
-            d[k] = HexDigit(line[kFirmwareWordColumn + k]);
-            if (d[k] < 0) {
-                error = Where(path, lineNo) + "character " + std::to_string(kFirmwareWordColumn + k + 1) +
+        // The record's seven bytes: count, address (two), type, the word (two), checksum.
+        uint8_t record[kFirmwareRecordBytes];
+        for (size_t k = 0; k < kFirmwareRecordBytes; ++k) {
+            const int high = HexDigit(line[1 + 2 * k]), low = HexDigit(line[2 + 2 * k]);
+            if (high < 0 || low < 0) {
+                error = Where(path, lineNo) + "character " + std::to_string(2 * k + (high < 0 ? 2 : 3)) +
                         " is no hexadecimal digit";
                 return false;
             }
+            record[k] = static_cast<uint8_t>(high << 4 | low);
         }
-        out[2 * i + 1] = static_cast<uint8_t>(d[0] << 4 | d[1]);
-        out[2 * i] = static_cast<uint8_t>(d[2] << 4 | d[3]);
+        // Checked record by record before anything is used: a file that is no firmware must not
+        // reach the board's flash.
+        uint8_t sum = 0;
+        for (uint8_t b : record) sum = static_cast<uint8_t>(sum + b);
+        if (sum != 0) {
+            error = Where(path, lineNo) + "checksum does not match the record";
+            return false;
+        }
+        const uint32_t address = static_cast<uint32_t>(record[1]) << 8 | record[2];
+        if (record[0] != 2 || record[3] != HEX_DATA || address != 2 * i) {
+            error = Where(path, lineNo) + "must be the data record of the word at " + std::to_string(2 * i) +
+                    " of the board's flash";
+            return false;
+        }
+        out[2 * i + 1] = record[4];
+        out[2 * i] = record[5];
     }
     if (text.find_first_not_of("\r\n", at) != std::string::npos) {
         error = Where(path, kFirmwareFileLines + 1) + "the file holds more than " + std::to_string(kFirmwareFileLines) +

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Reads the whole file into a 16 KB image. Every line is checked before anything is used: its
-// length, the ":" it begins with and the four hexadecimal digits of its word (either case). False
+// length, the ":" it begins with, its hexadecimal digits (either case), its checksum, and that it
+// is the data record of its own word (two bytes at address 2i of the board's flash). False
 // with "FILE:LINE: what" (line 0 when the file cannot be read) in `error`; `image` is then left
 // unchanged.
 bool ReadFirmwareFile(const std::string &path, std::vector<uint8_t> &image, std::string &error);

@@ -9,6 +9,7 @@
 
 void HID_COLLECTION::Close() {
     handle.reset();
+    lock.reset();
     inputReport.clear();
     outputReport.clear();
     open = false;
@@ -17,6 +18,8 @@ void HID_COLLECTION::Close() {
 namespace {
 
 bool IdMatches(uint16_t wanted, uint16_t actual) { return wanted == kAnyHidId || wanted == actual; }
+
+constexpr const char *kDeviceNodePrefix = "/dev/"; // the system's boards; the simulated one has none
 
 bool IsCollection(const platform::HidCollectionInfo &info, uint16_t vendorId, uint16_t productId, uint16_t usagePage,
                   uint16_t usage) {
@@ -30,6 +33,12 @@ bool CIceHidDevice::OpenCollection(const platform::HidCollectionInfo &info, HID_
                                    uint16_t usage, uint16_t productId, uint16_t vendorId) {
     if (!IsCollection(info, vendorId, productId, usagePage, usage)) return false;
     rec.path = info.path;
+    // A device node another process holds (its session) is left alone.
+    if (info.path.rfind(kDeviceNodePrefix, 0) == 0) {
+        std::string error;
+        rec.lock = platform::BoardLock::Acquire(info.path, false, error);
+        if (!rec.lock) return false;
+    }
     rec.handle = transport_.Open(info.path);
     if (!rec.handle) return false;
     rec.vendorId = info.vendorId;

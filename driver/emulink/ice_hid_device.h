@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board_lock.h"
 #include "hid_transport.h"
 
 class CDriverLog;
@@ -15,6 +16,7 @@ class CDriverLog;
 struct HID_COLLECTION {
     std::string path;
     std::unique_ptr<platform::HidCollection> handle;
+    std::shared_ptr<platform::BoardLock> lock; // the session's hold of a device node
     uint16_t vendorId = 0, productId = 0;
     uint16_t usagePage = 0, usage = 0;
     size_t inputReportLength = 0, outputReportLength = 0; // with the report ID byte

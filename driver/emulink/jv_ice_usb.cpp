@@ -185,6 +185,13 @@ int CJvIceUsb::API_ICE_SetRetroCode(uint8_t opcode) {
     return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_SetRetroCode");
 }
 
+int CJvIceUsb::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
+    UsbBlock b = MakeUsbBlock(kUsbWriteSfr);
+    b[kUsbAddrLow] = address;
+    b[kUsbParam0] = value;
+    return CheckResult(Transfer(b, nullptr, 0, nullptr, 0), "API_ICE_WriteSFR");
+}
+
 int CJvIceUsb::API_ICE_SetNVR(uint8_t value) {
     UsbBlock b = MakeUsbBlock(kUsbSetNvr);
     b[kUsbParam0] = value;

@@ -34,6 +34,7 @@ enum UsbCommand : uint8_t {
     kUsbBlockErase = 0x11,
     kUsbE2promToXram = 0x12, // the page at byte 16
     kUsbXramToE2prom = 0x13, // the page at byte 7
+    kUsbWriteSfr = 0x14,     // the address at byte 7, the value at byte 16
     kUsbPowerOnReset = 0x16,
     kUsbSetControl = 0x17,
     kUsbErasePage = 0x18,
@@ -119,6 +120,7 @@ class CJvIceUsb {
     int API_JV4410_PowerOnReset() { return Simple(kUsbPowerOnReset, "API_JV4410_PowerOnReset"); }
     int API_ICE_SetClrBP(uint16_t address, uint8_t opcode);
     int API_ICE_SetRetroCode(uint8_t opcode);
+    int API_ICE_WriteSFR(uint8_t address, uint8_t value);
     int API_ICE_SetNVR(uint8_t value);
     int API_ICE_SetICEType(uint8_t type, uint8_t powerOnWait, uint8_t flags);
     int API_BlcokErase(uint32_t count);

@@ -56,11 +56,14 @@ int CJV4410ICE_Control::EnterWriterMode(uint8_t control) {
         Log().Printf("Return = %d\n", 0);
         return 0;
     }
-    // A board that could not set the control value or enter writer mode fails the entry.
+    // A board that could not set the control value or enter writer mode fails the entry, and the
+    // user is told as on the USB board: the host otherwise sees only the failed step.
     lastError_ = ReadErrorByte();
     if (lastError_ == kBoardErrSetControlFail || lastError_ == kBoardErrEnterWriterFail) {
-        Log().Write(lastError_ == kBoardErrSetControlFail ? "Set Control fail!!\n" : "Enter write mode fail!!\n");
+        const char *text = lastError_ == kBoardErrSetControlFail ? "Set Control fail!!" : "Enter write mode fail!!";
+        Log().Printf("%s\n", text);
         Log().Printf("Return = %d\n", 0);
+        Show(text);
         return 0;
     }
     if (resetAfterWriterEntry_) {

@@ -1,4 +1,5 @@
-// Fuzz target: a chip's option file (both readings) and the rules over what it gives.
+// Fuzz target: a chip's option file (both readings), the rules over what it gives, and the burn
+// file made for the chip and loaded back.
 #include "context/jorv_info.h"
 #include "fuzz_input.h"
 
@@ -22,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     global.ReadCrcAndMovcFlags();
     std::vector<uint8_t> image(global.unFlashSize + global.unINFO_SIZE, 0);
     ApplyConfigBytes(image.data(), image.size(), global, global.byOPT_HEX_A, global.byOPT_HEX_O, kConfigImageMode);
+    MakeAndReload(ctx, global, false);
     return 0;
 }

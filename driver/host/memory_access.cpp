@@ -18,6 +18,7 @@ constexpr uint32_t kTopPagesStart = 0xFE00; // the pages that type-0 chips read
 constexpr uint8_t kDataBeyond = 0x99, kIdataBeyond = 0x77, kXdataOutside = 0x88;
 constexpr uint32_t kRegisterBanksEnd = 0x20; // internal RAM below this goes with the next run
 constexpr uint32_t kPdataPageBytes = 0x100;
+constexpr int kCodeWriteAttempts = 3; // a debugger code write is programmed and read back this often
 // The LCD-mirror family's external data: a reserved range, then the LCD RAM's low two bits.
 constexpr uint32_t kMirrorReservedFirst = 0xF02B, kMirrorReservedLast = 0xF03F;
 constexpr uint32_t kMirrorFirst = 0xF040, kMirrorLast = 0xF06A;
@@ -150,7 +151,7 @@ uint32_t CTargetDebug::MemAcc(uint16_t code, uint8_t *buffer, uint32_t address, 
     case RQ36_MEM_WRITE:
     case RQ36_MEM_WROPC:
         if (code == RQ36_MEM_WROPC) address = (address & 0xFFFFFF) | 0xFF000000;
-        rc = WriteMemory(address, buffer, count);
+        rc = WriteMemory(address, buffer, count, buffer);
         if (rc) errorAddress = rc;
         return rc ? RQ36_AG_WRITE_FAILED : RQ36_AG_OK;
     case RQ36_MEM_RDOPC:
@@ -300,7 +301,7 @@ void CTargetDebug::ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count) 
     }
 }
 
-uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count) {
+uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count, uint8_t *shown) {
     const uint8_t space = Space(address);
     // Paged external data is the 256-byte page of external data that P2 selects, as MOVX @Ri
     // addresses it; a write running past the page fails with its address.
@@ -309,7 +310,7 @@ uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint
         if (offset + uint64_t{count} > kPdataPageBytes) return address;
         const uint32_t page = uint32_t{sfr_[sfr::kP2]} << 8;
         return WriteMemory((uint32_t{kSpaceXdata} << 24) | ((address >> 16 & 0xFF) << 16) | page | offset, buffer,
-                           count);
+                           count, shown);
     }
     if ((space == kSpaceData || space == kSpaceIdata) && (address & 0xFF) < kRegisterBanksEnd)
         link_.registerDirty = false;
@@ -324,17 +325,18 @@ uint32_t CTargetDebug::WriteMemory(uint32_t address, const uint8_t *buffer, uint
         done += n;
     }
     CacheMark(address, bytes.data(), count, rc == 0);
+    if (shown) std::copy(bytes.begin(), bytes.end(), shown);
     return rc;
 }
 
-uint32_t CTargetDebug::WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count) {
+uint32_t CTargetDebug::WritePiece(uint32_t address, uint8_t *buffer, uint32_t count) {
     const uint8_t space = Space(address);
     const uint32_t offset = address & 0xFFFF;
     if (space == kSpaceXdata) {
         WriteXdata(buffer, address, count);
         return 0;
     }
-    if (space == kSpaceData && offset >= 0x80) return WriteSfr(const_cast<uint8_t *>(buffer), offset, count);
+    if (space == kSpaceData && offset >= 0x80) return WriteSfr(buffer, offset, count);
     if (space == kSpaceData || space == kSpaceIdata) return WriteIram(buffer, offset, count, space);
     return WriteCode(buffer, address, count);
 }
@@ -366,7 +368,7 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
         return failed;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t at = static_cast<uint8_t>(offset + i);
+        const uint8_t at = static_cast<uint8_t>(offset + i), before = sfr_[at];
         sfr_[at] = buffer[i];
         if (at == sfr::kDpl || at == sfr::kDph) {
             const size_t pointer = (sfr_[sfr::kDps] & 1) ? kContextDptr1 : kContextDptr0;
@@ -374,50 +376,54 @@ uint32_t CTargetDebug::WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count
         } else if (at == sfr::kDps) {
             sfr_[sfr::kDpl] = SfrValue(sfr::kDpl);
             sfr_[sfr::kDph] = SfrValue(sfr::kDph);
-        } else if (ctx_.m_pJvDriver) {
-            ctx_.m_pJvDriver->API_ICE_WriteSFR(at, buffer[i]);
+        } else if (!WriteSfrToChip(at, buffer[i])) {
+            sfr_[at] = before;
+            return (uint32_t{kSpaceData} << 24) | at;
         }
     }
     return 0;
 }
 
-void CTargetDebug::WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count) {
+// An SFR the break context does not carry goes to the stopped chip at once; a write the board
+// refuses is told to the host, so the value shown is never one the chip does not hold.
+bool CTargetDebug::WriteSfrToChip(uint8_t address, uint8_t value) {
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (driver && driver->API_ICE_WriteSFR(address, value)) return true;
+    ctx_.SendIdeText(FormatChecked("\nWrite SFR %02X failed\n", {unsigned{address}}));
+    return false;
+}
+
+// Each window the request touches takes its part of the bytes (the extra windows, the LCD RAM,
+// the external-RAM window, the top pages of type-0 chips); a part the board refuses is told to the
+// host. Bytes that lie in no window are no memory of the chip: the buffer shows them as 0x88.
+void CTargetDebug::WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count) {
     FitXramWindow();
     const IC_INFO &chip = *ctx_.m_pChipInfo;
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    if (!driver) return;
     const uint32_t offset = address & 0xFFFF;
-    const uint32_t start = chip.unXRAM_SADDR, size = static_cast<uint32_t>(xramWindow_.size());
-    if (driver && offset >= start && offset + count <= start + size) {
-        if (driver->API_ICE_WriteXRAM(buffer, static_cast<uint16_t>(offset), count))
-            std::memcpy(xramWindow_.data() + (offset - start), buffer, count);
-        else
-            ctx_.SendIdeText("4410 Write XRam fail!\n");
-        return;
-    }
-    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList) {
-        if (!driver || offset + count - 1 < w.start || offset > w.end) continue;
-        const uint32_t from = std::max(offset, w.start), to = std::min(offset + count - 1, w.end);
+    std::vector<bool> inWindow(count, false);
+    // Writes the part of the request inside [first, last] and copies it into `store` (indexed
+    // from `first`) when the board took it.
+    const auto writePart = [&](uint32_t first, uint32_t last, uint8_t *store, const char *failed) {
+        const uint32_t from = std::max(offset, first), to = std::min(offset + count - 1, last);
+        if (count == 0 || from > to) return;
+        std::fill(inWindow.begin() + (from - offset), inWindow.begin() + (to - offset + 1), true);
         if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from + 1))
-            std::memcpy(w.content.data() + (from - w.start), buffer + (from - offset), to - from + 1);
+            std::memcpy(store + (from - first), buffer + (from - offset), to - from + 1);
         else
-            ctx_.SendIdeText("5862 Write XRam fail!\n");
-        return;
-    }
-    const uint32_t lcdStart = chip.unLCD_ADDR, lcdEnd = lcdStart + LcdWindowBytes(chip);
-    if (driver && offset < lcdEnd && offset + count > lcdStart) {
-        const uint32_t from = std::max(offset, lcdStart), to = std::min(offset + count, lcdEnd);
-        if (driver->API_ICE_WriteXRAM(buffer + (from - offset), static_cast<uint16_t>(from), to - from))
-            std::memcpy(lcdRam_ + (from - lcdStart), buffer + (from - offset), to - from);
-        else
-            ctx_.SendIdeText("5862 Write LCD Ram fail!\n");
-        return;
-    }
-    if (driver && chip.EmulationType() == 0 && offset >= kTopPagesStart) {
-        if (driver->API_ICE_WriteXRAM(buffer, static_cast<uint16_t>(offset), count))
-            std::memcpy(xramTop_ + (offset - kTopPagesStart), buffer, count);
-        else
-            ctx_.SendIdeText("4410 Write XRam fail!\n");
-    }
+            ctx_.SendIdeText(failed);
+    };
+    for (XRAM_BLOCK &w : ctx_.m_pChipInfo->xramPlusList)
+        writePart(w.start, w.end, w.content.data(), "5862 Write XRam fail!\n");
+    if (const uint32_t lcdSize = LcdWindowBytes(chip))
+        writePart(chip.unLCD_ADDR, chip.unLCD_ADDR + lcdSize - 1, lcdRam_, "5862 Write LCD Ram fail!\n");
+    if (!xramWindow_.empty())
+        writePart(chip.unXRAM_SADDR, chip.unXRAM_SADDR + static_cast<uint32_t>(xramWindow_.size()) - 1,
+                  xramWindow_.data(), "4410 Write XRam fail!\n");
+    if (chip.EmulationType() == 0) writePart(kTopPagesStart, 0xFFFF, xramTop_, "4410 Write XRam fail!\n");
+    for (uint32_t i = 0; i < count; ++i)
+        if (!inWindow[i]) buffer[i] = kXdataOutside;
 }
 
 uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count) {
@@ -436,23 +442,52 @@ uint32_t CTargetDebug::WriteCode(const uint8_t *buffer, uint32_t address, uint32
         ctx_.SendIdeText(
             FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
         ctx_.ShowMessage("1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic "
-                         "Locate->Code Range");
+                         "Locate->Code Range" +
+                         CodeRangeLinkHint(ctx_, chip));
+        link_.disconnected = true;
+        return CodeError(address);
+    }
+    // The debug monitor's own section (inclusive bounds) stays as the session placed it.
+    if (chip.unEADDR_ICE > chip.unSADDR_ICE && offset <= chip.unEADDR_ICE && offset + count > chip.unSADDR_ICE) {
+        ctx_.SendIdeText(
+            FormatChecked("WriteCode NMI overlap : pB = %08X ; nAdr = %08X nMany = %08X; \n", {0u, address, count}));
+        ctx_.ShowMessage(FormatChecked("\nDebug section overlap! Please reference user manual.\n Debug vector is "
+                                       "0x%04X and error address is 0x%04X. \n",
+                                       {vector, std::max(offset, chip.unSADDR_ICE)}));
         link_.disconnected = true;
         return CodeError(address);
     }
     CJvDriverRouter *driver = ctx_.m_pJvDriver;
     const bool emulating = driver && driver->state._gEVMode == eIceMode;
     if (emulating && chip.IsPageRewriteChip()) return WritePageCode(buffer, address, count);
-    const bool written = driver && driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(),
-                                                                   chip.unICROM_TYPE, kAreaMain, chip.WriteModeByte());
-    if (written) std::memcpy(image.data() + offset, buffer, count);
-    if (written && chip.IsPageRewriteChip()) pageCopy_.Forget(); // the copy did not see the write
+    const uint32_t rc = ProgramCode(buffer, offset, count);
+    if (rc == 0) std::memcpy(image.data() + offset, buffer, count);
+    if (rc != kCodeWriteFailed && chip.IsPageRewriteChip()) pageCopy_.Forget(); // the copy did not see the write
     if (emulating) ReturnToEmulatorMode();
-    if (!written) {
-        ctx_.ShowMessage("Write failed!");
-        return CodeError(address);
+    if (rc == kCodeWriteFailed) ctx_.ShowMessage("Write failed!");
+    return rc == 0 ? 0 : CodeError(address);
+}
+
+// Programs the bytes and reads them back: a flash that cannot take them (a page-select chip only
+// clears bits until its page is erased) must not pass as written. Up to three attempts; the third
+// mismatch names the first differing address. 0, kCodeWriteFailed, or kCodeVerifyFailed.
+uint32_t CTargetDebug::ProgramCode(const uint8_t *buffer, uint32_t offset, uint32_t count) {
+    const IC_INFO &chip = *ctx_.m_pChipInfo;
+    CJvDriverRouter *driver = ctx_.m_pJvDriver;
+    uint32_t failing = offset;
+    for (int attempt = 0; attempt < kCodeWriteAttempts; ++attempt) {
+        if (!driver || !driver->API_ICE_WriteCodeAnyLen(buffer, offset, count, chip.CodeSize(), chip.unICROM_TYPE,
+                                                        kAreaMain, chip.WriteModeByte()))
+            return kCodeWriteFailed;
+        if (ctx_.m_bToolMode) return 0; // the tool's download verifies what it programs
+        if (ctx_.m_FlashCtrl.VerifyFlash(offset, buffer, count, failing) == 0) {
+            ctx_.m_Logs[0].Printf("Verify OK at 0x%X\n", offset);
+            return 0;
+        }
+        ctx_.m_Logs[0].Printf("Verify Failed at 0x%X\n", failing);
     }
-    return 0;
+    ctx_.ShowMessage(ctx_.MessageText("DebugVerifyErr") + FormatChecked("(0x%X)", {failing}));
+    return kCodeVerifyFailed;
 }
 
 // A page-rewrite chip in emulator mode takes code writes into its code copy and rewrites the

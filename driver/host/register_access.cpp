@@ -129,15 +129,16 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
     context_[kContextDptr0 + 1] = image.dptr0[0];
     context_[kContextDptr1] = image.dptr1[1];
     context_[kContextDptr1 + 1] = image.dptr1[0];
-    // The first register that differs: the stack pointer, PSW, B, ACC and the pointer select go
-    // with the break context at the next run, the ports and 0x91-0x9C to the chip at once.
+    // The first register that differs: the stack pointer, PSW, ACC and the pointer select go with
+    // the break context at the next run; B (which the context does not carry), the ports and
+    // 0x91-0x9C go to the chip at once.
     struct Slot {
         uint8_t sfr, value;
         bool toChip;
     };
     std::vector<Slot> slots = {{sfr::kSp, image.sp, false},
                                {sfr::kPsw, image.psw, false},
-                               {sfr::kB, image.b, false},
+                               {sfr::kB, image.b, true},
                                {sfr::kAcc, image.acc, false}};
     for (int i = 0; i < 4; ++i) slots.push_back({kPorts[i], image.ports[i], true});
     slots.push_back({sfr::kDps, image.auxc, false});
@@ -146,13 +147,13 @@ void CTargetDebug::WriteRegisters(const REG51 &image) {
     for (const Slot &s : slots) {
         if (sfr_[s.sfr] == s.value) continue;
         sfr_[s.sfr] = s.value;
-        if (s.toChip && ctx_.m_pJvDriver) ctx_.m_pJvDriver->API_ICE_WriteSFR(s.sfr, s.value);
+        if (s.toChip) WriteSfrToChip(s.sfr, s.value);
         break;
     }
     for (const SFR_GROUP &g : ctx_.m_pChipInfo->sfrList) {
         if (g.nAddr < 0 || g.nAddr > 0xFF || image.sfr[g.nAddr] == sfr_[g.nAddr]) continue;
         sfr_[g.nAddr] = image.sfr[g.nAddr];
-        if (ctx_.m_pJvDriver) ctx_.m_pJvDriver->API_ICE_WriteSFR(static_cast<uint8_t>(g.nAddr), sfr_[g.nAddr]);
+        WriteSfrToChip(static_cast<uint8_t>(g.nAddr), sfr_[g.nAddr]);
     }
     std::memcpy(&reg, &image, sizeof reg);
 }

@@ -55,7 +55,9 @@ class CTargetDebug {
     void MapMemory(uint32_t address, uint32_t count, uint16_t attribute);
     uint16_t *GetAttributePtr(uint32_t address);
     uint32_t ReadMemory(uint32_t address, uint8_t *buffer, uint32_t count);
-    uint32_t WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count);
+    // `shown` (may be the host's buffer) receives the bytes as the write left them: 0x88 for
+    // external data outside every window, an SFR that may not be edited set back.
+    uint32_t WriteMemory(uint32_t address, const uint8_t *buffer, uint32_t count, uint8_t *shown = nullptr);
     void InvalidateDataCache();
     void InvalidateXramWindows();
 
@@ -93,16 +95,19 @@ class CTargetDebug {
     bool CacheLoad(uint8_t *buffer, uint32_t address, uint32_t count);
     void CacheMark(uint32_t address, const uint8_t *bytes, uint32_t count, bool valid);
     uint32_t ReadPiece(uint32_t address, uint8_t *buffer, uint32_t count);
-    uint32_t WritePiece(uint32_t address, const uint8_t *buffer, uint32_t count);
+    uint32_t WritePiece(uint32_t address, uint8_t *buffer, uint32_t count);
     uint32_t ReadCode(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteCode(const uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WritePageCode(const uint8_t *buffer, uint32_t address, uint32_t count);
     void ReturnToEmulatorMode();
     void FitXramWindow();
     void ReadXdata(uint8_t *buffer, uint32_t address, uint32_t count);
-    void WriteXdata(const uint8_t *buffer, uint32_t address, uint32_t count);
+    void WriteXdata(uint8_t *buffer, uint32_t address, uint32_t count);
     uint32_t WriteIram(const uint8_t *buffer, uint32_t offset, uint32_t count, uint8_t space);
     uint32_t WriteSfr(uint8_t *buffer, uint32_t offset, uint32_t count);
+    bool WriteSfrToChip(uint8_t address, uint8_t value);
+    static constexpr uint32_t kCodeWriteFailed = 1, kCodeVerifyFailed = 2;
+    uint32_t ProgramCode(const uint8_t *buffer, uint32_t offset, uint32_t count);
     uint8_t SfrValue(uint8_t address) const;
 
     // Run control.

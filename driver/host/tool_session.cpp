@@ -15,10 +15,12 @@
 #include "emulink/burn_file.h"
 #include "host/capability.h"
 #include "paths.h"
+#include "user_folders.h"
 
 namespace {
 
 constexpr const char *kHexEndRecord = ":00000001FF\r\n";
+constexpr const char *kToolStateFolder = "/Calvane/RQ36Dll"; // under the user's state folder
 constexpr uint32_t kGenerateReservedStart = 0x33; // bytes 51-58 stay 0 in a generated file
 constexpr uint32_t kGenerateReservedEnd = 0x3A;
 
@@ -79,12 +81,20 @@ int CToolSession::InitJorv(RQ36InitJorvBlock *block) {
 
 int CToolSession::InitJorv2(const char *chipName) { return InitJorv3(chipName, kToolDriverFile); }
 
+// Without a project the session's logs, settings and their backup go to the user's own folder:
+// the driver's folder may be read-only, as installed, and is shared by every user.
 int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     if (!chipName || !driverFile) return RQ36_TOOL_FAILED;
     CJorvInfo &ctx = s_.ctx;
     ctx.m_strDriverPath = moduleFolder_ + driverFile;
-    ctx.m_strProjectBase = moduleFolder_;
-    ctx.m_strProjectFolder = moduleFolder_;
+    const std::string own = platform::UserStateFolder() + kToolStateFolder;
+    if (!platform::MakeFolders(own)) {
+        ctx.ShowMessage(FormatChecked("The folder %s cannot be made: the tool session has no place for its files",
+                                      {own}));
+        return RQ36_TOOL_FAILED;
+    }
+    ctx.m_strProjectBase = own + "/";
+    ctx.m_strProjectFolder = own + "/";
     ctx.chipName = chipName;
     ctx.m_bQuietInit = true;
     block_ = nullptr;
@@ -190,7 +200,10 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     if (name) CopyOut(name, RQ36_NAME_TEXT_MIN, ctx.m_strProjectBase + ".jorv");
     CCodeImage &code = ctx.m_CodeImage;
     code.Allocate(size);
-    const int result = LoadResult(code.LoadBurnFile(path, chip.unFlashSize, true, false));
+    // The file's bytes as they are: no information-area byte copied into the flash image, the
+    // reserved marker area kept.
+    const uint32_t infoStart = chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : static_cast<uint32_t>(size);
+    const int result = LoadResult(code.LoadBurnFile(path, infoStart, false, false));
     if (result != RQ36_TOOL_DONE) return result;
     if (image) std::memcpy(image, code.data.data(), size);
     LoadConfigFromImage(code.data.data(), code.data.size(), chip, kConfigImageMode);
@@ -235,6 +248,7 @@ int CToolSession::MakeJorv(char *text) {
     imageLoaded_ = true;
     CBurnFileMaker &maker = ctx.m_BurnFileMaker;
     maker.useContextImage = true;
+    maker.suppressSideFiles = true; // a tool's burn file comes alone, no trace files beside the user's
     maker.summary.clear();
     ctx.m_strLastMessage.clear();
     const int made = maker.MakeBurnFile(*ctx.m_pChipInfo, base + extension, base, kToolBurnFlags);

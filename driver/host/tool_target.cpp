@@ -28,7 +28,7 @@ int CToolSession::DownloadHex(const char *path, int erase) {
 
     // Steps 1-2: the board (with the session's buffers), and the file's image (without a file the
     // image loaded before).
-    ctx.InitTarget();
+    if (ctx.InitTarget() != kTargetDone) return DownloadFailed("Download Failed!"); // no board: nothing more
     if (platform::PathExists(platform::ResolveCaseBlind(path))) {
         if (!flash.PrepareDownloadImage(path, imageBytes, true)) return DownloadFailed("Download Failed!");
         imageLoaded_ = true;
@@ -85,9 +85,9 @@ int CToolSession::DownloadHex(const char *path, int erase) {
             return DownloadFailed("Download Failed!");
     }
 
-    // Step 11: run the chip and close the board.
-    driver.API_JV4410_EnterICEMode();
-    driver.API_JV4410_ResetNoBreak();
+    // Step 11: run the chip and close the board; a chip that does not start is no success.
+    if (!driver.API_JV4410_EnterICEMode() || !driver.API_JV4410_ResetNoBreak())
+        return DownloadFailed(ctx.MessageText("ICEMsg_ChipResetFailed"));
     ctx.StopTarget();
     Show("Download + Verify Successful!");
     return RQ36_TOOL_DONE;

@@ -1,6 +1,13 @@
 #include "host_tool.h"
 
+#include <fcntl.h>
+
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board_lock.h"
 #include "paths.h"
+#include "user_folders.h"
 
 namespace {
 
@@ -92,11 +101,15 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
     static const Valued kValued[] = {{"--driver", &HostOptions::driver},   {"--chip", &HostOptions::chip},
                                      {"--project", &HostOptions::project}, {"--map", &HostOptions::map},
                                      {"--options", &HostOptions::options}, {"--script", &HostOptions::script},
-                                     {"--shots", &HostOptions::shots}};
+                                     {"--shots", &HostOptions::shots}, {"--time-limit", &HostOptions::timeLimit}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sim") {
             options.sim = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
             continue;
         }
         bool taken = false;
@@ -155,6 +168,7 @@ HostTool::~HostTool() {
     }
     if (!simFolder_.empty()) {
         std::remove((simFolder_ + "/board").c_str());
+        std::remove((simFolder_ + "/board" + platform::kSimBoardLockSuffix).c_str());
         rmdir(simFolder_.c_str());
     }
     g_host = nullptr;
@@ -186,8 +200,8 @@ bool HostTool::StartSimulator() {
     const std::string folder = platform::DirName(options.driver);
     std::string simulator = folder + kSimulatorFile;
     if (!platform::PathExists(simulator)) simulator = kSimulatorFile; // found on PATH
-    char pattern[] = "/tmp/rq36host-XXXXXX";
-    const char *tmp = mkdtemp(pattern);
+    std::string pattern = platform::SystemTempFolder() + "rq36host-XXXXXX";
+    const char *tmp = mkdtemp(pattern.data());
     if (!tmp) {
         std::perror("rq36host: mkdtemp");
         return false;
@@ -359,3 +373,84 @@ uintptr_t HostCallback(uint32_t code, void *record) {
     }
     return 0;
 }
+
+// ---- The end of a run ----
+
+namespace {
+
+std::atomic<bool> gEndRequested{false};
+std::atomic<RQ36AgGoStep> gRunStop{nullptr}; // the running go or step's AG_GoStep, else null
+int gSignalPipe[2] = {-1, -1};               // the handler's note to the thread that stops the run
+
+void OnEndSignal(int) {
+    gEndRequested = true;
+    const char note = 1;
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &note, 1);
+}
+
+void RequestStop() {
+    if (RQ36AgGoStep stop = gRunStop.load()) stop(RQ36_GO_STOP, 0, nullptr);
+}
+
+} // namespace
+
+// The handler only notes the signal (the driver is not called from a signal handler); a thread
+// of its own sends the stop request. Handlers, unlike blocked masks, do not reach the programs
+// the host or the driver starts.
+void StartEndSignalThread() {
+    if (pipe2(gSignalPipe, O_CLOEXEC) != 0) return;
+    struct sigaction end {};
+    end.sa_handler = OnEndSignal;
+    sigaction(SIGINT, &end, nullptr);
+    sigaction(SIGTERM, &end, nullptr);
+    std::thread([] {
+        for (;;) {
+            char note = 0;
+            const ssize_t n = read(gSignalPipe[0], &note, 1);
+            if (n == 1)
+                RequestStop();
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }).detach();
+}
+
+bool EndRequested() { return gEndRequested.load(); }
+
+struct RunWatch::Timer {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+RunWatch::RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running) : running_(running) {
+    if (!running_) return;
+    gRunStop = goStep;
+    if (gEndRequested) RequestStop();
+    const double seconds = tool.options.timeLimit.empty() ? 0 : std::atof(tool.options.timeLimit.c_str());
+    if (seconds <= 0) return;
+    timer_ = std::make_unique<Timer>();
+    Timer &t = *timer_;
+    t.thread = std::thread([&t, seconds] {
+        std::unique_lock<std::mutex> lock(t.mutex);
+        if (t.done.wait_for(lock, std::chrono::duration<double>(seconds), [&t] { return t.finished; })) return;
+        std::fprintf(stderr, "rq36host: the time limit of %g s is reached: stop requested\n", seconds);
+        RequestStop();
+    });
+}
+
+RunWatch::~RunWatch() {
+    if (!running_) return;
+    gRunStop = nullptr;
+    if (!timer_) return;
+    {
+        std::lock_guard<std::mutex> lock(timer_->mutex);
+        timer_->finished = true;
+    }
+    timer_->done.notify_all();
+    timer_->thread.join();
+}
+

@@ -3,6 +3,7 @@
 // command line or a script. Commands are registered per file (RegisterCommands) and joined in one
 // table, so a file adds commands without touching the others.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@ struct HostOptions {
     bool sim = false;    // start rq36sim and use it as the board
     std::string script;  // a script file, "-" for stdin
     std::string shots;   // rq36ui-drive: the folder of its screenshots
+    std::string timeLimit; // seconds a go or step may run before the stop request (empty: no limit)
+    bool help = false;     // -h, --help
     std::vector<std::string> commands;
 };
 
@@ -74,6 +77,9 @@ class HostTool {
     std::vector<uint8_t> image;
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     size_t segmentIndex = 0;
+    // A download or load that failed: go and step refuse until one succeeds (the flash does not
+    // hold the program).
+    bool downloadFailed = false;
 
   private:
     void LoadMap();
@@ -108,3 +114,25 @@ const std::vector<HostCommand> &CommandTable();
 // The one host a loaded driver calls back (its callback has no context).
 HostTool *CurrentHost();
 uintptr_t HostCallback(uint32_t code, void *record);
+
+// The end of a run that the user asks for: SIGINT or SIGTERM, taken by a thread of their own
+// (StartEndSignalThread blocks them in the calling thread, which must start every other), or the
+// time limit of --time-limit. While a go or step runs, its watch sends the stop request as the
+// IDE's stop button does; a signal also ends the run of commands, so the host exits the ordinary
+// way (its private folder and the simulator go with it).
+void StartEndSignalThread();
+bool EndRequested();
+
+class RunWatch {
+  public:
+    RunWatch(HostTool &tool, RQ36AgGoStep goStep, bool running);
+    ~RunWatch();
+    RunWatch(const RunWatch &) = delete;
+    RunWatch &operator=(const RunWatch &) = delete;
+
+  private:
+    struct Timer;
+    std::unique_ptr<Timer> timer_;
+    bool running_;
+};
+

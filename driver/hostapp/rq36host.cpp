@@ -1,5 +1,5 @@
 // rq36host [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT] [--sim]
-//          [--script FILE|-] [COMMAND...]
+//          [--time-limit SECONDS] [--script FILE|-] [COMMAND...]
 // Loads RQ36Dll.so as an IDE does and runs the commands of its command line (one an argument, its
 // own arguments after blanks: "break bump"), then those of the script, one a line. A failing
 // command does not end the run; the exit status is 0 when every command succeeded, else 1 (2 for a bad command line or a driver that cannot be loaded).
@@ -12,27 +12,37 @@ namespace {
 
 constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2;
 
-void Usage() {
-    std::fprintf(stderr, "usage: rq36host [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
-                         " [--sim] [--script FILE|-] [COMMAND...]\ncommands:\n");
-    for (const HostCommand &command : CommandTable()) std::fprintf(stderr, "  %s\n", command.usage);
+void Usage(std::FILE *out) {
+    std::fprintf(out, "usage: rq36host [--driver SO] [--chip NAME] [--project BASE] [--map M51] [--options TEXT]"
+                      " [--sim] [--time-limit SECONDS] [--script FILE|-] [COMMAND...]\n"
+                      "Loads RQ36Dll.so as an IDE does and runs the commands, then the script's lines.\n"
+                      "SIGINT or SIGTERM (or the time limit) stops a go or step and ends the run.\n"
+                      "commands:\n");
+    for (const HostCommand &command : CommandTable()) std::fprintf(out, "  %s\n", command.usage);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     HostOptions options;
-    if (!ParseHostArguments(argc, argv, options)) {
-        Usage();
+    if (argc < 2 || !ParseHostArguments(argc, argv, options)) {
+        Usage(stderr);
         return kExitUsage;
     }
+    if (options.help) {
+        Usage(stdout);
+        return kExitDone;
+    }
+    StartEndSignalThread();
     HostTool tool(options);
     if (!tool.LoadDriver()) return kExitUsage;
     if (tool.options.sim && !tool.StartSimulator()) return kExitFailed;
     bool allDone = true;
-    for (const std::string &line : tool.options.commands) allDone = tool.Run(line) && allDone;
+    for (const std::string &line : tool.options.commands)
+        if (!EndRequested()) allDone = tool.Run(line) && allDone;
     std::vector<std::string> lines;
-    if (!ReadScriptLines(tool.options.script, lines)) return kExitUsage;
-    for (const std::string &line : lines) allDone = tool.Run(line) && allDone;
-    return allDone ? kExitDone : kExitFailed;
+    if (!EndRequested() && !ReadScriptLines(tool.options.script, lines)) return kExitUsage;
+    for (const std::string &line : lines)
+        if (!EndRequested()) allDone = tool.Run(line) && allDone;
+    return allDone && !EndRequested() ? kExitDone : kExitFailed;
 }

@@ -42,6 +42,7 @@ bool LoadProjectImage(HostTool &tool) {
 bool InitItem(HostTool &tool, const char *command, uint16_t code, bool image) {
     auto init = tool.Fn<RQ36AgInit>("AG_Init");
     if (!init || (image && !LoadProjectImage(tool))) {
+        if (image) tool.downloadFailed = true;
         tool.Result(command, -1);
         return false;
     }
@@ -53,6 +54,7 @@ bool InitItem(HostTool &tool, const char *command, uint16_t code, bool image) {
         result = init(code, nullptr);
     }
     tool.Result(command, result);
+    if (image) tool.downloadFailed = result != RQ36_AG_OK;
     return result == RQ36_AG_OK;
 }
 
@@ -142,6 +144,13 @@ bool RunCode(HostTool &tool, const char *command, uint16_t code, uint32_t steps,
         tool.Result(command, -1);
         return false;
     }
+    if (code != RQ36_GO_STOP && tool.downloadFailed) {
+        std::fprintf(stderr, "rq36host: the last download failed: %s waits for one that succeeds\n", command);
+        tool.Result(command, -1);
+        return false;
+    }
+    // While it runs, SIGINT, SIGTERM or the time limit send the stop request from the stop watch.
+    RunWatch watch(tool, goStep, code != RQ36_GO_STOP);
     const uint32_t result = goStep(code, steps, target);
     if (code != RQ36_GO_STOP) tool.Line("STOP 0x%04X", tool.pc & 0xFFFF);
     tool.Result(command, result);

@@ -121,6 +121,11 @@ int Serve(int listener, SimEndpoint &endpoint) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The board goes when whoever started it goes: asked first, and the starter checked once, as
+    // one that is already gone would never send the signal.
+    const pid_t starter = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter || starter == 1) return kExitFailed;
     std::string driverDir, chipName, socketPath, kind = "hid";
     SimFaults faults;
     for (int i = 1; i < argc; ++i) {
@@ -162,8 +167,6 @@ int main(int argc, char **argv) {
         return kExitFailed;
     }
 
-    // The board goes when whoever started it goes.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
     struct sigaction stop {};
     stop.sa_handler = OnStop;
     sigaction(SIGTERM, &stop, nullptr);

@@ -98,6 +98,7 @@ void HidFront::Execute(const UsbBlock &b, const std::vector<uint8_t> &data) {
         board_.WriteCpu(CpuSpace::Iram, b[kUsbAddrLow], data.data(), Count8(b.data(), kUsbUnitsLow, kUsbRemainder));
         break;
     case kUsbWriteXram: board_.WriteCpu(CpuSpace::Xram, address, data.data(), data.size()); break;
+    case kUsbWriteSfr: board_.WriteCpu(CpuSpace::Sfr, b[kUsbAddrLow], &b[kUsbParam0], 1); break;
     case kUsbSetNvr: board_.SetNvr(b[kUsbParam0]); break;
     case kUsbSetIceType: board_.SetIceType(b[kUsbParam0], b[kUsbParam1], b[kUsbParam2]); break;
     case kUsbBlockErase: board_.BlockErase(b[kUsbAddrLow]); break;

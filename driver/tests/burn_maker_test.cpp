@@ -103,7 +103,9 @@ TEST_F(MakerTest, ChecksTable) {
          ChipText(),
          HexLine(0x34, {0x11, 0x32}) + kHexEnd,
          kBurnMade,
-         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"}},
+         {"1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->FENNIC Locate->Code Range"
+          "\n\n3.Link the program with fennic's CODE(0040H-3FEFH) control: the emulator keeps the vector area below "
+          "it."}},
         {"configuration overlap",
          ChipText(),
          HexLine(0x3FFE, {1}) + kHexEnd,
@@ -229,12 +231,21 @@ TEST_F(MakerTest, SideFilesAndTheIdentificationBlock) {
     EXPECT_FALSE(dir.Exists("crc16.ttt"));
     EXPECT_FALSE(dir.Exists("p.jorv.crc2"));
     EXPECT_TRUE(dir.Exists("p.jorv.bin"));
-    f.ctx.m_strDriverVersion = std::string(46, '9'); // 62 characters: the block stays zero
+    // The block holds 59 characters and the NUL; from 60 on the block stays zero and the user is
+    // told (61 characters once ran past the block).
+    f.ctx.m_strDriverVersion = std::string(43, '9'); // 59 characters: the last text that fits
     EXPECT_EQ(Make(kProgram), kBurnMade);
-    text = dir.Read("p.jorv");
-    block = text.substr(text.find(":00000001FF\r\n") + 13);
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
-    EXPECT_EQ(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+    EXPECT_NE(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+    for (size_t length : {44u, 45u, 46u}) { // 60, 61 and 62 characters
+        f.ctx.m_strDriverVersion = std::string(length, '9');
+        f.ctx.m_strLastMessage.clear();
+        EXPECT_EQ(Make(kProgram), kBurnMade);
+        text = dir.Read("p.jorv");
+        block = text.substr(text.find(":00000001FF\r\n") + 13);
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(block.substr(i * 17 + 9, 4), "0000") << i;
+        EXPECT_EQ(f.ctx.m_BurnFileMaker.idBlockCrc, 0);
+        EXPECT_NE(f.ctx.m_strLastMessage.find("identification block"), std::string::npos);
+    }
 }
 
 TEST_F(MakerTest, BlankImageAndSummary) {

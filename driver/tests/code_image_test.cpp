@@ -106,6 +106,20 @@ TEST_F(CodeImageTest, LimitsAndInsertCode) {
     EXPECT_EQ(Hex(HexLine(0, {1}) + kHexEnd), IMAGE_OVER_CODE_END);
 }
 
+// An insert-code range whose end would wrap (a length of FFFFFF00) is refused where the settings
+// are read, and a range beyond the buffer fails the load instead of loading as success.
+TEST_F(CodeImageTest, AnInsertCodeRangeNeverWraps) {
+    PROJECT_SETTINGS &p = f.ctx.m_Project;
+    EXPECT_TRUE(p.Set("INSERT_CODE_LENGTH", "20000"));
+    EXPECT_FALSE(p.Set("INSERT_CODE_LENGTH", "FFFFFF00"));
+    EXPECT_FALSE(p.Set("INSERT_CODE_ADDRESS", "20001"));
+    EXPECT_EQ(p.insertCodeLength, 0x20000u);
+    p.INSERT_CODE_ENABLE = true;
+    p.insertCodeAddress = 0x100;
+    p.insertCodeLength = 0xFFFFFF00;
+    EXPECT_EQ(Hex(HexLine(0, {1}) + kHexEnd), IMAGE_OVER_BUFFER);
+}
+
 TEST_F(CodeImageTest, LockedWindows) {
     f.global.byPageLockEnable = 1;
     f.global.checksum2.CodeErrStart = 0x1000;

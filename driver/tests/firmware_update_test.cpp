@@ -90,6 +90,15 @@ TEST(FirmwareFile, EveryLineIsCheckedBeforeAnythingIsUsed) {
         {"no colon", std::string(text).replace(4 * 17, 1, "#"), "5: does not begin with ':'"},
         {"no digit", std::string(text).replace(6 * 17 + 10, 1, "G"), "7: character 11 is no hexadecimal digit"},
         {"short line", std::string(text).erase(2 * 17 + 3, 1), "3: must be 15 characters, not 14"},
+        // Each record is whole: its checksum, its count, type and address (the word's own place).
+        {"checksum wrong", std::string(text).replace(9 * 17 + 14, 1, text[9 * 17 + 14] == '0' ? "1" : "0"),
+         "10: checksum does not match the record"},
+        {"another word's address", std::string(text).replace(3 * 17, 15, Line(5, 0x1234)),
+         "4: must be the data record of the word at 6 of the board's flash"},
+        {"end record", std::string(text).replace(3 * 17, 15, ":02000601AB123A"),
+         "4: must be the data record of the word at 6 of the board's flash"},
+        {"three bytes", std::string(text).replace(3 * 17, 15, ":03000600AB12A2"),
+         "4: checksum does not match the record"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -383,6 +383,28 @@ TEST(FlashProgramming, AWriteWordChipRewritesTheVectorAreaInWholeUnits) {
     loaded.ctx.BindDriver(nullptr);
 }
 
+// A writer-mode entry serves one code area: after a program write (or a load-only download) the
+// chip-ID read of the information area enters writer mode for it anew and reads the ID, not the
+// program's first bytes, and the flash reads as written again after it.
+TEST(FlashProgramming, EachCodeAreaIsReadWithItsOwnWriterModeEntry) {
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "hid" : "scsi");
+        SimRig rig("RQ36F16", kind);
+        ASSERT_EQ(rig.Connect(), 0);
+        rig.router->EnableWriterModeEntry(true); // as the download's flow steps leave it
+        const IC_INFO &c = rig.Chip();
+        const uint8_t program[3] = {0x02, 0x00, 0x40};
+        ASSERT_TRUE(
+            rig.router->API_ICE_WriteCodeAnyLen(program, 0, 3, c.unFlashSize, c.unICROM_TYPE, kAreaMain, c.bDelayMode));
+        uint8_t id[3] = {};
+        ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(id, 0, 3, c.unICROM_TYPE, kAreaSecond));
+        EXPECT_EQ(IdValue(id), c.unCHIP_ID);
+        uint8_t back[3] = {};
+        ASSERT_TRUE(rig.router->API_ICE_ReadCodeAnyLen(back, 0, 3, c.unICROM_TYPE, kAreaMain));
+        EXPECT_TRUE(std::equal(back, back + 3, program));
+    }
+}
+
 TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
     struct Case {
         const char *fault;
@@ -393,7 +415,8 @@ TEST(FlashProgramming, EachBoardFaultEndsTheDownloadWithItsMessage) {
         {"busy-timeout", SimKind::Scsi, "Time-out while the chip was busy."},
         {"writer-fail", SimKind::Hid, "Enter write mode fail!!"},
         {"set-control-fail", SimKind::Hid, "Set Control fail!!"},
-        {"writer-fail", SimKind::Scsi, ""},
+        {"writer-fail", SimKind::Scsi, "Enter write mode fail!!"},
+        {"set-control-fail", SimKind::Scsi, "Set Control fail!!"},
         {"no-reply", SimKind::Hid, "Command time-out."},
         {"no-reply", SimKind::Scsi, ""},
     };

@@ -74,6 +74,7 @@ TEST(LiveBadHostInput, RefusedCallsLeaveTheSessionUsable) {
     range.length = 4;
     uint32_t unmappedWord = kUnmappedCode, code0Word = kCode;
     uint8_t value = kUntouched;
+    uint8_t sfrByte = kUntouched; // a locked SFR's write gives the host its value back
     struct Case {
         const char *call;
         uint32_t result, expected;
@@ -87,7 +88,7 @@ TEST(LiveBadHostInput, RefusedCallsLeaveTheSessionUsable) {
         {"AG_MemAcc code write past the code", memAcc(RQ36_MEM_WRITE, buffer, &beyond, 2), RQ36_AG_WRITE_FAILED},
         {"AG_MemAcc internal RAM write past 0xFF", memAcc(RQ36_MEM_WRITE, buffer, &idataEnd, 4), RQ36_AG_WRITE_FAILED},
         {"AG_MemAcc external data read past 0xFFFF", memAcc(RQ36_MEM_READ, buffer, &xdataEnd, 4), RQ36_AG_OK},
-        {"AG_MemAcc write of a locked SFR", memAcc(RQ36_MEM_WRITE, &value, &lockedSfr, 1), RQ36_AG_WRITE_FAILED},
+        {"AG_MemAcc write of a locked SFR", memAcc(RQ36_MEM_WRITE, &sfrByte, &lockedSfr, 1), RQ36_AG_WRITE_FAILED},
         {"AG_MemAtt null range", memAtt(RQ36_MEMATT_MAP, 0, nullptr), RQ36_AG_OK},
         {"AG_MemAtt unknown code", memAtt(77, 0, &range), RQ36_AG_OK},
         {"AG_MemAtt map past the bank", memAtt(RQ36_MEMATT_MAP, 7, &endless), RQ36_AG_OK},

@@ -56,7 +56,8 @@ TEST_F(ProbeTest, EveryChipLoads) {
          {"unFlashSize = 0x4000", "unIAPADDR = 0x2", "unOptByteCount = 0x2", "bDelayMode = 0x1",
           // Byte 1's bit 7 is the inverted read protection: set, the code stays readable.
           "byCfg = 0x0 0xC3 0x0 0x0 0x0 0x0 0x0 0x0", "unICROM_DLTIME = 0xFA", "bHasXramPlus = 0x1",
-          "06. On Chip CRC16:On", "07. Code protect:Off", "08. IAP data reserve range:None", "09. BOOTV:0000"}},
+          "06. On Chip CRC16:Enable", "07. Code protect:Off", "08. IAP data reserve range:No reserve range",
+          "09. BOOTV:0x0000"}},
         {"RQ36F64", {"unFlashSize = 0x10000", "unOPT_SADDR = 0x10020", "unOPT_SIZE = 0x1", "03. Code protect:Off"}},
         {"RQ36K1139", {"unFlashSize = 0x4000", "unOPT_SADDR = 0x4010", "unOPT_SIZE = 0x3", "unIAPADDR = 0x2"}},
         {"RQ36P16",

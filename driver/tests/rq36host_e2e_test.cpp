@@ -2,8 +2,17 @@
 // commands and the IDE's road into debugging and out of it, on rq36sim.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tool_runner.h"
 
@@ -121,3 +130,98 @@ TEST(Rq36Host, ABadCommandLineShowsTheUsage) {
 }
 
 } // namespace
+
+namespace {
+
+// Waits up to ten seconds for a file to hold the text.
+bool WaitFor(const TempDir &dir, const std::string &file, const std::string &text) {
+    for (int i = 0; i < 200; ++i) {
+        if (dir.Exists(file) && dir.Read(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+// One session per board: while host A holds the simulated board, host B is told "board in use"
+// and sends it nothing; once A has ended, B's session starts.
+TEST(Rq36Host, TwoHostsDoNotShareABoard) {
+    TempDir dir;
+    dir.Write("prog.hex", kProgramHex);
+    const std::string folder = RQ36_DRIVER_FOLDER, socket = dir.File("board");
+    // The simulated board, a child of this process (it ends with its starter).
+    const std::string simPath = folder + "/rq36sim", simOut = dir.File("sim.out");
+    const std::vector<std::string> simArgs = {simPath, "--driver-dir", folder, "--chip", "RQ36F16", "--socket", socket};
+    std::vector<char *> argv;
+    for (const std::string &a : simArgs) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, simOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t simPid = 0;
+    ASSERT_EQ(posix_spawn(&simPid, simPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_TRUE(WaitFor(dir, "sim.out", "ready"));
+    const std::string env = "RQ36_UI=none RQ36_BOARD='sim:" + socket + "' ";
+    const std::string host = "'" + folder + "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' ";
+    // A runs for six seconds (its time limit stops the run) and holds the board meanwhile.
+    FILE *a = popen((env + host + "--time-limit 6 init go uninit >'" + dir.File("a.out") + "' 2>&1").c_str(), "r");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(WaitFor(dir, "a.out", "RESULT init 0"));
+
+    ToolRun b;
+    b.program = folder + "/rq36host";
+    b.args = {"--chip", "RQ36F16", "--project", dir.File("prog"), "init"};
+    b.workDir = dir.path();
+    b.env = {{"RQ36_UI", "none"}, {"RQ36_BOARD", "sim:" + socket}};
+    ToolResult refused = RunTool(b);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.output.find("board in use"), std::string::npos) << refused.output;
+
+    pclose(a);
+    EXPECT_TRUE(dir.Read("a.out").find("RESULT uninit 0") != std::string::npos) << dir.Read("a.out");
+    ToolResult later = RunTool(b);
+    EXPECT_EQ(later.exitCode, 0) << later.output;
+    kill(simPid, SIGTERM);
+    waitpid(simPid, nullptr, 0);
+}
+
+// rq36host tells its usage for no arguments and -h; a go that is never stopped ends on SIGINT
+// with a stop request, the host exits and its private folder goes; after a failed download go
+// and step refuse.
+TEST(Rq36Host, UsageInterruptAndAFailedDownload) {
+    TempDir dir;
+    ToolRun usage;
+    usage.program = std::string(RQ36_DRIVER_FOLDER) + "/rq36host";
+    usage.workDir = dir.path();
+    ToolResult none = RunTool(usage);
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.output.find("usage: rq36host"), std::string::npos) << none.output;
+    usage.args = {"-h"};
+    ToolResult help = RunTool(usage);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("usage: rq36host"), std::string::npos) << help.output;
+
+    dir.Write("prog.hex", kProgramHex);
+    const std::string host = "RQ36_UI=none TMPDIR='" + dir.path() + "' '" + std::string(RQ36_DRIVER_FOLDER) +
+                             "/rq36host' --chip RQ36F16 --project '" + dir.File("prog") + "' --sim init go";
+    FILE *run = popen((host + " >'" + dir.File("run.out") + "' 2>&1 & echo $!").c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(run, "%d", &pid), 1);
+    pclose(run);
+    ASSERT_TRUE(WaitFor(dir, "run.out", "RESULT init 0"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGINT);
+    EXPECT_TRUE(WaitFor(dir, "run.out", "RESULT go"));
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(kill(pid, 0), 0) << "rq36host still runs";
+    for (const std::string &name : dir.List()) EXPECT_EQ(name.rfind("rq36host-", 0), std::string::npos) << name;
+
+    dir.Write("prog.hex", ":03000000020040BB\n:00000001FE\n"); // a bad end record: the download fails
+    ToolResult refused = Host(dir, {"--sim", "init", "download", "go", "step"});
+    EXPECT_TRUE(Has(refused, "RESULT go -1")) << refused.output;
+    EXPECT_TRUE(Has(refused, "RESULT step -1")) << refused.output;
+}

@@ -238,6 +238,46 @@ TEST(MemoryAccess, SfrsTheChipForbidsAreRefused) {
     EXPECT_TRUE(rig.Sink().Said("\nAddress F7 can't be edited\n"));
 }
 
+// An SFR written through the memory space or edited in the register view (a port, B) is the
+// chip's value after the next step, on both boards.
+TEST(MemoryAccess, SfrWritesReachTheChipOnBothBoards) {
+    constexpr uint8_t kP1 = 0x90, kB = 0xF0;
+    for (SimKind kind : {SimKind::Hid, SimKind::Scsi}) {
+        SCOPED_TRACE(kind == SimKind::Hid ? "hid" : "scsi");
+        DebugRig rig(Program(), kind);
+        uint8_t port = 0x3C;
+        uint32_t error = 0;
+        ASSERT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, &port, kData | kP1, error, 1), RQ36_AG_OK);
+        rig.debug->ReadRegisters(); // the view shows the written port
+        REG51 image = rig.debug->reg;
+        image.b = 0x5A;
+        rig.debug->WriteRegisters(image);
+        rig.debug->GoStep(kGoStep, 1, 0);
+        EXPECT_EQ(rig.Byte(kData | kP1), 0x3C);
+        EXPECT_EQ(rig.Byte(kData | kB), 0x5A);
+        rig.debug->ReadRegisters();
+        EXPECT_EQ(rig.debug->reg.b, 0x5A);
+    }
+}
+
+// An external-data write crossing the end of the external-RAM window (0000-00FF on RQ36F16)
+// writes the bytes inside it; the host's buffer shows the bytes outside every window as 0x88.
+TEST(MemoryAccess, AnExternalDataWriteAcrossTheWindowEndWritesItsPartInside) {
+    DebugRig rig;
+    const uint8_t before[4] = {0x11, 0x22, 0x33, 0x44};
+    ASSERT_TRUE(rig.router->API_ICE_WriteXRAM(before, 0x00FE, 4));
+    uint8_t bytes[4] = {0xA1, 0xA2, 0xA3, 0xA4};
+    uint32_t error = 0;
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, bytes, kXdata | 0x00FE, error, 4), RQ36_AG_OK);
+    uint8_t board[4] = {};
+    ASSERT_TRUE(rig.router->API_ICE_ReadXRAM(board, 0x00FE, 4));
+    const uint8_t expected[4] = {0xA1, 0xA2, 0x33, 0x44};
+    EXPECT_TRUE(std::equal(board, board + 4, expected));
+    const uint8_t shown[4] = {0xA1, 0xA2, 0x88, 0x88};
+    EXPECT_TRUE(std::equal(bytes, bytes + 4, shown));
+    EXPECT_EQ(rig.Byte(kXdata | 0x00FF), 0xA2);
+}
+
 TEST(MemoryAccess, ExternalDataIsCachedUntilTheNextRun) {
     DebugRig rig;
     rig.Ctx().m_TargetOptions.flags |= RQ36_OPT_CACHE_MEMORY;
@@ -257,18 +297,49 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
         uint32_t address, count;
         uint32_t result;
         bool disconnects;
-    } cases[] = {{0x0100, 2, RQ36_AG_OK, false},
-                 {0x0032, 2, RQ36_AG_WRITE_FAILED, true}, // touches 0x33
-                 {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false}};
+        const char *message; // the message box, or nullptr
+    } cases[] = {{0x0100, 2, RQ36_AG_OK, false, nullptr},
+                 {0x0032, 2, RQ36_AG_WRITE_FAILED, true, // touches 0x33
+                  "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic Locate->Code Range"},
+                 {0x3BFF, 2, RQ36_AG_WRITE_FAILED, true, // the monitor's section starts at 0x3C00
+                  "\nDebug section overlap! Please reference user manual.\n Debug vector is 0x0033 and error address is "
+                  "0x3C00. \n"},
+                 {0x3FEF, 1, RQ36_AG_WRITE_FAILED, true, nullptr},
+                 {0x3FF0, 2, RQ36_AG_OK, false, nullptr}, // past the section
+                 {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         DebugRig rig;
         const uint8_t bytes[2] = {0x12, 0x34};
+        const uint8_t before = rig.board->MainFlash()[c.address];
         uint32_t error = 0;
         EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(bytes), kCode | c.address, error, c.count),
                   c.result);
         EXPECT_EQ(rig.link.disconnected != 0, c.disconnects);
+        if (c.result != RQ36_AG_OK) {
+            EXPECT_EQ(rig.board->MainFlash()[c.address], before);
+        }
+        if (c.message) {
+            EXPECT_TRUE(rig.Sink().Shown(c.message));
+        }
     }
+}
+
+// A page-select flash only clears bits until its page is erased: a code write that needs a bit set
+// is read back, tried three times, and fails with the first address that differs.
+TEST(MemoryAccess, ACodeWriteTheFlashCannotTakeFails) {
+    DebugRig rig(Program(), SimKind::Hid, "RQ36KA1100");
+    const uint8_t clears = 0x00, sets = 0xFF;
+    uint32_t error = 0;
+    const uint32_t at = 0x0010; // a 0x00 byte of the program
+    ASSERT_EQ(rig.board->MainFlash()[at], 0x00);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(&clears), kCode | at, error, 1), RQ36_AG_OK);
+    EXPECT_EQ(rig.debug->MemAcc(RQ36_MEM_WRITE, const_cast<uint8_t *>(&sets), kCode | at, error, 1),
+              RQ36_AG_WRITE_FAILED);
+    EXPECT_EQ(error, kCode | at);
+    EXPECT_EQ(rig.board->MainFlash()[at], 0x00);
+    EXPECT_TRUE(rig.Sink().Shown(rig.Ctx().MessageText("DebugVerifyErr") + "(0x10)"));
+    EXPECT_EQ(rig.Ctx().m_CodeImage.data[at], 0x00); // the image keeps what the flash holds
 }
 
 // A code write while debugging programs the flash; the board stays in emulator mode with the chip

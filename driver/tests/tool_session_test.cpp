@@ -3,9 +3,13 @@
 // words, the burn file round trip, the download and the flash read.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "emulink/intel_hex.h"
 #include "host/tool_session.h"
@@ -22,11 +26,13 @@ constexpr uint32_t kF16Flash = 0x4000;   // RQ36F16's flash
 constexpr uint32_t kF16CodeEnd = 0x3FEF; // and its code end
 
 // A tool host of the driver over the in-process board, with a copy of the driver folder as the
-// module folder (InitJorv_2 writes its logs and settings there).
+// module folder and a state folder of its own (InitJorv_2 writes its logs and settings there).
 struct ToolRig {
     explicit ToolRig(const std::string &chip = "RQ36F16") : rig(chip, SimKind::Hid) {
         std::filesystem::copy(DRIVER_DATA_DIR, dir.File("driver"), std::filesystem::copy_options::recursive);
+        setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
     }
+    ~ToolRig() { unsetenv("XDG_STATE_HOME"); }
     int Init(const std::string &chip = "RQ36F16") { return tools.InitJorv2(chip.c_str()); }
     RecordingSink &Sink() { return rig.Sink(); }
     std::vector<uint8_t> &Flash() { return rig.board->MainFlash(); }
@@ -38,18 +44,17 @@ struct ToolRig {
     CToolSession tools{session, dir.File("driver") + "/"};
 };
 
-// The bytes of an Intel HEX file by address (the file must read).
+// The bytes of an Intel HEX file by address (the file must read; the reader gives each data
+// record its address with the extended linear address applied).
 std::vector<uint8_t> HexBytes(const std::string &file, size_t size, uint8_t fill) {
     std::vector<HexRecord> records;
     std::string error;
     EXPECT_TRUE(ReadIntelHexFile(file, records, error)) << error;
     std::vector<uint8_t> bytes(size, fill);
-    uint32_t upper = 0;
     for (const HexRecord &r : records) {
-        if (r.type == HEX_EXTENDED_LINEAR) upper = static_cast<uint32_t>(r.data[0] << 8 | r.data[1]) << 16;
         if (r.type != HEX_DATA) continue;
         for (size_t i = 0; i < r.data.size(); ++i)
-            if (upper + r.address + i < size) bytes[upper + r.address + i] = r.data[i];
+            if (r.address + i < size) bytes[r.address + i] = r.data[i];
     }
     return bytes;
 }
@@ -339,6 +344,28 @@ TEST(Tools, AWordPairFillsFourBytesOnATwoByteChip) {
     EXPECT_EQ(std::memcmp(r.rig.Chip().byCfg, expected, 4), 0);
 }
 
+// InitJorv_2 keeps its logs and settings in the user's state folder, never in the driver's folder
+// (installed read-only); a state folder that cannot be made is a notice, not a silent 0.
+TEST(Tools, TheSecondFormWritesInTheUsersFolder) {
+    ToolRig r;
+    const auto names = [&r] {
+        std::set<std::string> out;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(r.dir.File("driver")))
+            out.insert(e.path().string());
+        return out;
+    };
+    const std::set<std::string> before = names();
+    ASSERT_EQ(r.Init(), 1);
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(std::filesystem::exists(r.dir.File("state") + "/Calvane/RQ36Dll/.log"));
+
+    ToolRig blocked;
+    blocked.dir.Write("state", "a file where the folder should be");
+    blocked.Sink().messages.clear();
+    EXPECT_EQ(blocked.Init(), 0);
+    EXPECT_TRUE(blocked.Sink().Shown("cannot be made"));
+}
+
 // ---- Burn file ----
 
 TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
@@ -354,6 +381,10 @@ TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
         if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
     ASSERT_FALSE(burn.empty());
     EXPECT_EQ(r.tools.CheckJorvFileId(burn.c_str()), 1);
+    // The burn file comes alone: no trace files beside the user's.
+    for (const std::string &name : r.dir.List())
+        for (const char *side : {".jorv.crc", ".crc2", ".crc16", "crc16.ttt"})
+            EXPECT_EQ(name.find(side), std::string::npos) << name;
 
     std::vector<uint8_t> image(RQ36_IMAGE_BUFFER_MIN + 1, 0xEE);
     std::vector<char> name(RQ36_NAME_TEXT_MIN + 1, '\x7E');
@@ -371,6 +402,56 @@ TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
     int checksum = -1;
     r.tools.GetParam(checksum, nullptr);
     EXPECT_GE(checksum, 0);
+}
+
+// A burn file made by MakeJorv and loaded back with Load_JorvFile gives the image it holds, byte
+// for byte, on every shipped chip (the chip ID and the bytes at 0033H-0037H included).
+TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
+    for (const char *chip : {"RQ36F16", "RQ36KA1100", "RQ36F64", "RQ36K1139", "RQ36L16", "RQ36P16"}) {
+        SCOPED_TRACE(chip);
+        ToolRig r(chip);
+        ASSERT_EQ(r.Init(chip), 1);
+        r.dir.Write("p.hex", kProgramHex);
+        ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
+        std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+        ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
+        std::string burn;
+        for (const std::string &name : r.dir.List())
+            if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+        ASSERT_FALSE(burn.empty());
+        const IC_INFO &c = r.rig.Chip();
+        const size_t size = static_cast<size_t>(c.unFlashSize) + c.unINFO_SIZE;
+        std::vector<uint8_t> image(RQ36_IMAGE_BUFFER_MIN, 0xEE);
+        ASSERT_EQ(r.tools.LoadJorvFile(burn.c_str(), image.data(), nullptr), 1);
+        const std::vector<uint8_t> written = HexBytes(burn, size, c.BlankByte());
+        const auto differ = std::mismatch(written.begin(), written.end(), image.begin());
+        EXPECT_TRUE(differ.first == written.end()) << "first difference at 0x" << std::hex << (differ.first - written.begin());
+    }
+}
+
+// With the disk full (a file-size limit stands for it) the burn file and the binary image fail
+// whole: no success text before the failure, no cut .bin file.
+TEST(Tools, AFullDiskLeavesNoSuccessAndNoCutFile) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
+    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit full{4096, old.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int made = r.tools.MakeJorv(text.data());
+    const int bin = r.tools.Jorv2Bin();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(r.Sink().Said("Make burned file : OK"));
+    EXPECT_EQ(bin, 0);
+    for (const std::string &name : r.dir.List())
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".bin" && name.find(".jorv") == std::string::npos)
+            << name;
 }
 
 TEST(Tools, ABinaryImageBringsItsConfigurationBytes) {
@@ -489,6 +570,25 @@ TEST(Tools, DownloadHexProgramsAndVerifiesTheWholeFlash) {
     std::fill(r.Flash().begin(), r.Flash().end(), 0);
     ASSERT_EQ(r.tools.DownloadHex(r.dir.File("gone.hex").c_str(), 0), 1);
     EXPECT_EQ(r.Flash()[0x41], 0xFE);
+}
+
+// Without a board DownloadHex says so and stops: no erase is tried, no success is shown.
+TEST(Tools, DownloadHexWithoutABoardStopsAtTheBoard) {
+    ToolRig r;
+    ASSERT_EQ(r.Init(), 1);
+    r.dir.Write("p.hex", kProgramHex);
+    linktest::NoHid hid;
+    linktest::NoScsi scsi;
+    CJvDriverRouter none(hid, scsi);
+    r.rig.Ctx().BindDriver(&none);
+    r.Sink().messages.clear();
+    EXPECT_EQ(r.tools.DownloadHex(r.dir.File("p.hex").c_str(), 1), 0);
+    const std::vector<std::string> &shown = r.Sink().messages;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), r.rig.Ctx().MessageText("CantFindDevice"));
+    EXPECT_FALSE(r.Sink().Shown("Erase Failed!"));
+    EXPECT_FALSE(r.Sink().Shown("Successful"));
+    r.rig.Ctx().BindDriver(r.rig.router.get());
 }
 
 // The download markers behind a boot vector: inside the flash they are written, a vector whose

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -155,9 +157,14 @@ bool CUiDriver::AnswerBoxes() {
         }
         if (auto *files = qobject_cast<QFileDialog *>(w)) {
             if (fileArmed) {
-                tool_.Line("FILE %s", fileAnswer.c_str());
+                // Answered only once the armed name is the dialog's selection: the dialog fills
+                // its folder view after it appears, and an early answer keeps its default name.
+                const QString wanted = QFileInfo(QString::fromStdString(fileAnswer)).absoluteFilePath();
                 files->setOption(QFileDialog::DontConfirmOverwrite);
-                files->selectFile(QString::fromStdString(fileAnswer));
+                files->selectFile(wanted);
+                const QStringList chosen = files->selectedFiles();
+                if (chosen.isEmpty() || QFileInfo(chosen.first()).absoluteFilePath() != wanted) return true;
+                tool_.Line("FILE %s", fileAnswer.c_str());
                 fileArmed = false;
                 static_cast<QDialog *>(files)->accept(); // its own accept, reached through QDialog
             } else {
@@ -219,8 +226,13 @@ bool CUiDriver::Act(const std::vector<std::string> &args, const std::string &tex
         QWidget *window = TopWindow();
         if (!window || args.size() < 2) return false;
         const std::string path = tool_.options.shots + "/" + args[1] + ".png";
-        failed = !window->grab().save(QString::fromStdString(path));
-        tool_.Line("SHOT %s", path.c_str());
+        // The folder is made when missing; a picture that is not written is a failure, no SHOT.
+        failed = !QDir().mkpath(QString::fromStdString(tool_.options.shots)) ||
+                 !window->grab().save(QString::fromStdString(path));
+        if (failed)
+            std::fprintf(stderr, "rq36ui-drive: cannot write %s\n", path.c_str());
+        else
+            tool_.Line("SHOT %s", path.c_str());
         return true;
     }
     if (verb == "ok" || verb == "cancel") {

@@ -1,0 +1,28 @@
+// One session per board: an advisory lock (flock) on the board's device node, or on the lock file
+// beside the simulated board's socket, held while this process uses the board. A second process
+// is refused with "board in use" and sends the board nothing. Inside one process the locks of a
+// path are shared: a board's collections may be one node.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace platform {
+
+constexpr const char *kBoardInUse = "board in use";
+constexpr const char *kSimBoardLockSuffix = ".lock"; // beside the simulated board's socket
+
+class BoardLock {
+  public:
+    // The lock of `path` (opened read-only, or created mode 0600 when `create`), or null with
+    // `error` ("board in use: PATH" when another process holds it).
+    static std::shared_ptr<BoardLock> Acquire(const std::string &path, bool create, std::string &error);
+    ~BoardLock();
+    BoardLock(const BoardLock &) = delete;
+    BoardLock &operator=(const BoardLock &) = delete;
+
+  private:
+    explicit BoardLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+} // namespace platform
