@@ -763,7 +763,6 @@ uint16_t AsmGenTriple(Triple *t, Triple *next) {
 
 uint16_t AsmGenTripleMx(Triple *t, Triple *next) { return Drive(CodegenTableMx(), t, next); }
 
-
 uint16_t AsmGenTriple251(Triple *t, Triple *next) {
     const uint16_t count = Drive(CodegenTable251(), t, next, k251Steps);
     if (Gen().dphLoaded) ReloadDpx();

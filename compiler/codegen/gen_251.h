@@ -5,12 +5,12 @@
 
 #include "codegen/asm_builder.h"
 
-inline constexpr uint8_t kWr2Kind251 = OK_WR0 + 1;               // R2:R3, a generic pointer's address
-inline constexpr uint8_t kWr4Kind251 = OK_WR0 + 2;               // R4:R5
-inline constexpr uint8_t kWr6Kind251 = OK_WR0 + 3;               // R6:R7
-inline constexpr uint8_t kAtDr0Kind251 = OK_AT_PR0;              // through the generic pointer R1:WR2
-inline constexpr uint8_t kAtDr0DispKind251 = OK_AT_PR0_DISP;     // the same with a displacement
-inline constexpr uint8_t kAtDr56Kind251 = OK_AT_PR0 + 14;        // through DPTR
+inline constexpr uint8_t kWr2Kind251 = OK_WR0 + 1;           // R2:R3, a generic pointer's address
+inline constexpr uint8_t kWr4Kind251 = OK_WR0 + 2;           // R4:R5
+inline constexpr uint8_t kWr6Kind251 = OK_WR0 + 3;           // R6:R7
+inline constexpr uint8_t kAtDr0Kind251 = OK_AT_PR0;          // through the generic pointer R1:WR2
+inline constexpr uint8_t kAtDr0DispKind251 = OK_AT_PR0_DISP; // the same with a displacement
+inline constexpr uint8_t kAtDr56Kind251 = OK_AT_PR0 + 14;    // through DPTR
 inline constexpr uint8_t kAtDr56DispKind251 = OK_AT_PR0_DISP + 14;
 
 // The double-word register of a long held in R4..R7 (DR4) or R0..R3 (DR0); 0 for any other code.

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // A word operand of an 80C251 instruction: a word register, or an immediate.
 struct WordOperand {
     uint8_t reg = 0; // the word register's kind; 0 for the immediate
@@ -582,9 +581,7 @@ void GenSubLong251() {
 void GenSubOffs2_251() {
     if (!Offs2Arith251(MN_SUB)) GenPlainCell();
 }
-void GenDivWord251() {
-    MulDivWords251(LeftOperand(), RightOperand(), MN_DIV);
-}
+void GenDivWord251() { MulDivWords251(LeftOperand(), RightOperand(), MN_DIV); }
 void GenMulWord251() {
     const Triple *l = Gen().current.left, *r = Gen().current.right;
     if (IsByteColumn(l->column) || IsByteColumn(r->column)) return GenPlainCell();

@@ -176,9 +176,13 @@ void StartRun(int argc, char **argv) {
     PrintBanner();
     ProcessInvocation();
     // A source that cannot be read as a disk file ends in error 318 (missing) or 319 (a device
-    // such as /dev/zero, a folder, a FIFO): no listing or preprocessor output is left beside it
-    // (nothere.LST, /dev/zero.LST).
-    if (!platform::IsRegularFile(SourceName)) Opt.print = Opt.prePrint = 0;
+    // such as /dev/zero, a folder, a FIFO): no listing is left beside it (nothere.LST,
+    // /dev/zero.LST). PREPRINT's text of a missing source holds the error line; beside a device or
+    // a folder nothing is written.
+    if (!platform::IsRegularFile(SourceName)) {
+        Opt.print = 0;
+        if (platform::IsDeviceOrFolder(SourceName)) Opt.prePrint = 0;
+    }
     CreateWorkFiles();
     TakeRunTime();
     // An earlier listing goes (unlink, never a folder of that name).

@@ -129,8 +129,8 @@ Symbol *MakeBitSymbol(uint16_t byteOffset, Symbol *object, uint8_t position, uin
     if (!inBitArea) s->SetBitBase(object);
     const uint32_t address = object->offset;
     // Over a variable the bit's number within it: the segment allocation places it there.
-    const uint32_t bitAddress = inBitArea ? (address + byteOffset) * 8 + position - 256
-                                          : static_cast<uint32_t>(byteOffset) * 8 + position;
+    const uint32_t bitAddress =
+        inBitArea ? (address + byteOffset) * 8 + position - 256 : static_cast<uint32_t>(byteOffset) * 8 + position;
     s->offset = static_cast<uint16_t>(bitAddress);
     s->bitOffset = static_cast<uint16_t>(bitAddress);
     s->Set(SU_REFERENCED);

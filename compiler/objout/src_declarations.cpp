@@ -12,12 +12,12 @@
 #include "base/type_sizes.h"
 #include "base/work_files.h"
 #include "module/global_symbols.h"
-#include "omf51_format.h"
 #include "module/init_records.h"
 #include "module/segments.h"
 #include "objout/omf2_records.h"
 #include "objout/omf51_writer.h"
 #include "objout/src_writer.h"
+#include "omf51_format.h"
 #include "target/core.h"
 #include "target/registers.h"
 

@@ -109,7 +109,7 @@ TEST_F(FatalReport, PragmaLineIsShownInTheReport) {
             PragmaControls("OPTIMIZE(99)\n");
         },
         ::testing::ExitedWithCode(3),
-        "ACTION:  PARSING INVOKE-/#PRAGMA-LINE\n  LINE:    #pragma OPTIMIZE\\(99\\) \n  ERROR:   OUT OF RANGE NUMBER");
+        "ACTION:  PARSING INVOKE-/#PRAGMA-LINE\n  LINE:    #pragma OPTIMIZE\\(99\\)\n  ERROR:   OUT OF RANGE NUMBER");
 }
 
 struct SourceFatalCase {

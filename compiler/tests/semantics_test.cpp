@@ -113,9 +113,9 @@ TEST_F(SemanticsTest, BitWithACharOperand) {
     const struct {
         uint8_t op;
         bool refused;
-    } cases[] = {{EO_MUL, false}, {EO_AND, false}, {EO_OR, false},  {EO_XOR, false}, {EO_EQ, false},
-                 {EO_NE, false},  {EO_ADD, true},  {EO_SUB, true},  {EO_DIV, true},  {EO_MOD, true},
-                 {EO_SHL, true},  {EO_SHR, true},  {EO_LT, true},   {EO_GE, true}};
+    } cases[] = {{EO_MUL, false}, {EO_AND, false}, {EO_OR, false}, {EO_XOR, false}, {EO_EQ, false},
+                 {EO_NE, false},  {EO_ADD, true},  {EO_SUB, true}, {EO_DIV, true},  {EO_MOD, true},
+                 {EO_SHL, true},  {EO_SHR, true},  {EO_LT, true},  {EO_GE, true}};
     Symbol *b = MakeTestSymbol("b", BitType, SC_STATIC, MS_DATA);
     Symbol *c = MakeTestSymbol("c", UCharType, SC_STATIC, MS_DATA);
     for (const auto &k : cases) {

@@ -75,8 +75,8 @@ struct Checker {
             return FailAt("[INFO_SIZE]", "information area " + HexValue(c.unINFO_SIZE) + " does not fit the " +
                                              HexValue(kProgramBufferBytes) + "-byte program buffer behind the flash");
         if (static_cast<uint64_t>(c.unINFO_SADDR) + c.unINFO_SIZE > kProgramBufferBytes)
-            return FailAt("[INFO_SADDR]", "information area at " + HexValue(c.unINFO_SADDR) +
-                                              " lies beyond the program buffer");
+            return FailAt("[INFO_SADDR]",
+                          "information area at " + HexValue(c.unINFO_SADDR) + " lies beyond the program buffer");
         if (c.unAllocateEVMemorySize > kProgramBufferBytes)
             return Fail(1, "AllocateEVMemorySize " + HexValue(c.unAllocateEVMemorySize) +
                                " is larger than the program buffer");

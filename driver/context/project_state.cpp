@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "chipdb/file_utils.h"
-#include "chipdb/text_format.h"
 #include "chipdb/ini_file.h"
+#include "chipdb/text_format.h"
 #include "context/jorv_info.h"
 #include "paths.h"
 
@@ -106,7 +106,8 @@ bool CJorvInfo::ExchangeProjectState(bool load) {
     };
     auto take = [this, &file](const char *key, const std::string &value) {
         if (!value.empty() && !m_Project.Set(key, value))
-            ShowMessage(FormatChecked("%s: %s = %s is refused: the value does not fit", {file, std::string(key), value}));
+            ShowMessage(
+                FormatChecked("%s: %s = %s is refused: the value does not fit", {file, std::string(key), value}));
     };
 
     if (load) {

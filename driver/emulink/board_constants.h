@@ -42,7 +42,7 @@ constexpr size_t kFirmwareImageBytes = 0x4000;
 constexpr size_t kFirmwareMajorOffset = 8223;
 constexpr size_t kFirmwareMinorOffset = 8221;
 constexpr size_t kFirmwareFileLines = kFirmwareImageBytes / 2;
-constexpr size_t kFirmwareLineChars = 15; // ":" + count, address, type, one word, checksum
+constexpr size_t kFirmwareLineChars = 15;  // ":" + count, address, type, one word, checksum
 constexpr size_t kFirmwareRecordBytes = 7; // count, address, type, one word, checksum
 constexpr int kMaxUpdateBoards = 12;
 

@@ -35,8 +35,8 @@ uint32_t RoundUpEven(uint32_t v) { return (v + 1) & ~1u; }
 // What a user of this tool chain does about code in the emulator's vector area: link the program
 // from the first 16-byte line above it (fennic's CODE control) up to the chip's code end.
 std::string CodeRangeLinkHint(const CJorvInfo &ctx, const IC_INFO &chip) {
-    const uint32_t first = (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) &
-                           ~(kLinkLineBytes - 1);
+    const uint32_t first =
+        (chip.unVECTOR + chip.unBootVector + kReservedMarkerBytes + kLinkLineBytes - 1) & ~(kLinkLineBytes - 1);
     return FormatChecked(ctx.MessageText("CodeRangeLinkHint"), {first, chip.unCodeEndAddr});
 }
 

@@ -33,7 +33,7 @@ constexpr int kPackageUpToDate = 3;
 constexpr uint32_t kBurnImageBytes = 0x20000;
 constexpr uint32_t kIdBlockBytes = 64;
 constexpr uint8_t kMarkerBytes[8] = {0x32, 0x32, 0x32, 0x32, 0x32, 0x00, 0x00, 0x00}; // "22222" and three zeros
-constexpr int kHexExpirySeconds = 181; // a HEX file this old is reported as expired
+constexpr int kHexExpirySeconds = 181;    // a HEX file this old is reported as expired
 constexpr uint32_t kLinkLineBytes = 0x10; // the code-range hint names the first line above the vector area
 // The hint that follows a code-range message: the fennic CODE control that keeps a program out of
 // the emulator's vector area (message key CodeRangeLinkHint, the two addresses filled in).

@@ -120,8 +120,7 @@ int CJvDriverRouter::API_ICE_WriteSFR(uint8_t address, uint8_t value) {
     Trace().Write("API_ICE_WriteSFR In\n");
     Trace().Printf("nAdr = 0x%X\n", address);
     Trace().Printf("value = 0x%X\n", value);
-    return Result(
-        ROUTE(usb_.API_ICE_WriteSFR(address, value), CJV4410ICE_Control::API_ICE_WriteSFR(address, value)));
+    return Result(ROUTE(usb_.API_ICE_WriteSFR(address, value), CJV4410ICE_Control::API_ICE_WriteSFR(address, value)));
 }
 
 int CJvDriverRouter::API_ICE_ReadXRAM(uint8_t *buffer, uint16_t address, size_t length) {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char *kHexEndRecord = ":00000001FF\r\n";
 constexpr const char *kToolStateFolder = "/Calvane/RQ36Dll"; // under the user's state folder
-constexpr uint32_t kGenerateReservedStart = 0x33; // bytes 51-58 stay 0 in a generated file
+constexpr uint32_t kGenerateReservedStart = 0x33;            // bytes 51-58 stay 0 in a generated file
 constexpr uint32_t kGenerateReservedEnd = 0x3A;
 
 std::string TextOf(const char *text) { return text ? std::string(text) : std::string(); }
@@ -89,8 +89,8 @@ int CToolSession::InitJorv3(const char *chipName, const char *driverFile) {
     ctx.m_strDriverPath = moduleFolder_ + driverFile;
     const std::string own = platform::UserStateFolder() + kToolStateFolder;
     if (!platform::MakeFolders(own)) {
-        ctx.ShowMessage(FormatChecked("The folder %s cannot be made: the tool session has no place for its files",
-                                      {own}));
+        ctx.ShowMessage(
+            FormatChecked("The folder %s cannot be made: the tool session has no place for its files", {own}));
         return RQ36_TOOL_FAILED;
     }
     ctx.m_strProjectBase = own + "/";
@@ -202,7 +202,8 @@ int CToolSession::LoadJorvFile(const char *path, uint8_t *image, char *name) {
     code.Allocate(size);
     // The file's bytes as they are: no information-area byte copied into the flash image, the
     // reserved marker area kept.
-    const uint32_t infoStart = chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : static_cast<uint32_t>(size);
+    const uint32_t infoStart =
+        chip.unAllocateEVMemorySize != 0 ? chip.unAllocateEVMemorySize : static_cast<uint32_t>(size);
     const int result = LoadResult(code.LoadBurnFile(path, infoStart, false, false));
     if (result != RQ36_TOOL_DONE) return result;
     if (image) std::memcpy(image, code.data.data(), size);

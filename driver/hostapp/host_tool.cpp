@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -16,8 +14,10 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "board_lock.h"
@@ -101,7 +101,7 @@ bool ParseHostArguments(int argc, char **argv, HostOptions &options) {
     static const Valued kValued[] = {{"--driver", &HostOptions::driver},   {"--chip", &HostOptions::chip},
                                      {"--project", &HostOptions::project}, {"--map", &HostOptions::map},
                                      {"--options", &HostOptions::options}, {"--script", &HostOptions::script},
-                                     {"--shots", &HostOptions::shots}, {"--time-limit", &HostOptions::timeLimit}};
+                                     {"--shots", &HostOptions::shots},     {"--time-limit", &HostOptions::timeLimit}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sim") {
@@ -453,4 +453,3 @@ RunWatch::~RunWatch() {
     timer_->done.notify_all();
     timer_->thread.join();
 }
-

@@ -14,14 +14,14 @@
 #include "rq36_host_abi.h"
 
 struct HostOptions {
-    std::string driver;  // the driver library (default: RQ36Dll.so beside rq36host)
-    std::string chip;    // the chip name
-    std::string project; // the project base (folder and name without extension)
-    std::string map;     // the map listing (default: the project base + ".M51")
-    std::string options; // the target option text
-    bool sim = false;    // start rq36sim and use it as the board
-    std::string script;  // a script file, "-" for stdin
-    std::string shots;   // rq36ui-drive: the folder of its screenshots
+    std::string driver;    // the driver library (default: RQ36Dll.so beside rq36host)
+    std::string chip;      // the chip name
+    std::string project;   // the project base (folder and name without extension)
+    std::string map;       // the map listing (default: the project base + ".M51")
+    std::string options;   // the target option text
+    bool sim = false;      // start rq36sim and use it as the board
+    std::string script;    // a script file, "-" for stdin
+    std::string shots;     // rq36ui-drive: the folder of its screenshots
     std::string timeLimit; // seconds a go or step may run before the stop request (empty: no limit)
     bool help = false;     // -h, --help
     std::vector<std::string> commands;
@@ -135,4 +135,3 @@ class RunWatch {
     std::unique_ptr<Timer> timer_;
     bool running_;
 };
-

@@ -184,7 +184,8 @@ TEST(ShippedData, EveryOptionRowCanBeReached) {
             }
         }
         for (size_t r = 0; r < reached.size(); ++r) {
-            if (!opened.hasList[r] || RowStartsDisabled(loaded.chip, loaded.ctx.m_bWdtEnabled, loaded.chip.optionTable[r]))
+            if (!opened.hasList[r] ||
+                RowStartsDisabled(loaded.chip, loaded.ctx.m_bWdtEnabled, loaded.chip.optionTable[r]))
                 continue;
             EXPECT_TRUE(reached[r]) << loaded.chip.optionTable[r].szCaption;
         }

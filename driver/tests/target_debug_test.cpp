@@ -298,15 +298,16 @@ TEST(MemoryAccess, CodeWritesStayOutOfTheVectorAreaAndTheCode) {
         uint32_t result;
         bool disconnects;
         const char *message; // the message box, or nullptr
-    } cases[] = {{0x0100, 2, RQ36_AG_OK, false, nullptr},
-                 {0x0032, 2, RQ36_AG_WRITE_FAILED, true, // touches 0x33
-                  "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic Locate->Code Range"},
-                 {0x3BFF, 2, RQ36_AG_WRITE_FAILED, true, // the monitor's section starts at 0x3C00
-                  "\nDebug section overlap! Please reference user manual.\n Debug vector is 0x0033 and error address is "
-                  "0x3C00. \n"},
-                 {0x3FEF, 1, RQ36_AG_WRITE_FAILED, true, nullptr},
-                 {0x3FF0, 2, RQ36_AG_OK, false, nullptr}, // past the section
-                 {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false, nullptr}};
+    } cases[] = {
+        {0x0100, 2, RQ36_AG_OK, false, nullptr},
+        {0x0032, 2, RQ36_AG_WRITE_FAILED, true, // touches 0x33
+         "1.Code Range Error!! 0x33~0x3A Can't Be Used!!\n\n2.Please Check Options->Fennic Locate->Code Range"},
+        {0x3BFF, 2, RQ36_AG_WRITE_FAILED, true, // the monitor's section starts at 0x3C00
+         "\nDebug section overlap! Please reference user manual.\n Debug vector is 0x0033 and error address is "
+         "0x3C00. \n"},
+        {0x3FEF, 1, RQ36_AG_WRITE_FAILED, true, nullptr},
+        {0x3FF0, 2, RQ36_AG_OK, false, nullptr}, // past the section
+        {0x3FFF, 2, RQ36_AG_WRITE_FAILED, false, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         DebugRig rig;

@@ -425,7 +425,8 @@ TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
         ASSERT_EQ(r.tools.LoadJorvFile(burn.c_str(), image.data(), nullptr), 1);
         const std::vector<uint8_t> written = HexBytes(burn, size, c.BlankByte());
         const auto differ = std::mismatch(written.begin(), written.end(), image.begin());
-        EXPECT_TRUE(differ.first == written.end()) << "first difference at 0x" << std::hex << (differ.first - written.begin());
+        EXPECT_TRUE(differ.first == written.end())
+            << "first difference at 0x" << std::hex << (differ.first - written.begin());
     }
 }
 
@@ -450,7 +451,8 @@ TEST(Tools, AFullDiskLeavesNoSuccessAndNoCutFile) {
     EXPECT_FALSE(r.Sink().Said("Make burned file : OK"));
     EXPECT_EQ(bin, 0);
     for (const std::string &name : r.dir.List())
-        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".bin" && name.find(".jorv") == std::string::npos)
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".bin" &&
+                     name.find(".jorv") == std::string::npos)
             << name;
 }
 

@@ -19,21 +19,18 @@ static void out_hex(unsigned long value, unsigned char digits) { printf("%0*lX",
 static void out_uint(unsigned int value) { printf("%u", value); }
 static void out_newline(void) { putchar('\n'); }
 static void prog_begin(const char *title) { puts(title); }
-static void prog_end(void)
-{
+static void prog_end(void) {
     puts("PASS 0");
     exit(0);
 }
-static u32 float_bits(f32 value)
-{
+static u32 float_bits(f32 value) {
     u32 bits;
     memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 #else
 /* A float and a long keep the same byte order (progio_report.h). */
-static u32 float_bits(f32 value)
-{
+static u32 float_bits(f32 value) {
     union {
         f32 f;
         u32 bits;
@@ -45,13 +42,9 @@ static u32 float_bits(f32 value)
 
 static u16 idata sum = SUM_START;
 
-void census_begin(const char *title)
-{
-    prog_begin(title);
-}
+void census_begin(const char *title) { prog_begin(title); }
 
-void census_put(u32 value)
-{
+void census_put(u32 value) {
     u8 n;
 #ifdef CENSUS_DETAIL
     out_str("v ");
@@ -64,13 +57,9 @@ void census_put(u32 value)
     }
 }
 
-void census_putf(f32 value)
-{
-    census_put(float_bits(value));
-}
+void census_putf(f32 value) { census_put(float_bits(value)); }
 
-void census_end(u16 number)
-{
+void census_end(u16 number) {
     out_str("F");
     out_uint(number);
     out_str(" ");
@@ -79,7 +68,4 @@ void census_end(u16 number)
     sum = SUM_START;
 }
 
-void census_stop(void)
-{
-    prog_end();
-}
+void census_stop(void) { prog_end(); }

@@ -161,15 +161,14 @@ std::string Unresolved(const char *name) {
 // The map of main.OBJ, func.OBJ and func2.OBJ when func2.OBJ defines FUNC again: L104, and MAIN's
 // LCALL FUNC refers to the ignored symbol.
 std::string FuncDefinedTwice() {
-    return kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n  func2.OBJ (FUNC2)\n" + kStartupLibrary +
-           kMainStartupFunc + Row("0008H", "0001H", "?PR?FUNC?FUNC2") + "\n\n\nIGNORED SYMBOLS:\n   FUNC\n" +
+    return kSmall + "  main.OBJ (MAIN)\n  func.OBJ (FUNC)\n  func2.OBJ (FUNC2)\n" + kStartupLibrary + kMainStartupFunc +
+           Row("0008H", "0001H", "?PR?FUNC?FUNC2") + "\n\n\nIGNORED SYMBOLS:\n   FUNC\n" +
            "\n*** ERROR L104: MULTIPLE PUBLIC DEFINITIONS\n    SYMBOL:  FUNC\n"
            "    MODULE:  func2.OBJ (FUNC2)\n" +
            // MAIN's LCALL FUNC: the operand at 0001H refers to the ignored symbol.
            "\n*** ERROR L118: REFERENCE MADE TO ERRONEOUS EXTERNAL\n    SYMBOL:  FUNC\n"
            "    MODULE:  main.OBJ (MAIN)\n    ADDRESS: 0001H\n" +
-           "\nProgram Size: data=8.0 xdata=0 code=9" +
-           "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  2 ERROR(S)\n";
+           "\nProgram Size: data=8.0 xdata=0 code=9" + "\nLINK/LOCATE RUN COMPLETE.  0 WARNING(S),  2 ERROR(S)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(

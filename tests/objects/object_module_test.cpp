@@ -224,16 +224,13 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
     Compiled out = Compile(dir, args);
     ASSERT_EQ(out.result.exitCode, 0) << out.result.output;
     const std::string control = std::string(c.controls).substr(0, std::string(c.controls).find_first_of(" ("));
-    EXPECT_EQ(CodeSection(dir.Read("t.LST")), Lines(ReadAll(base + (control.empty() ? "" : "." + control) + ".lst"), true));
+    EXPECT_EQ(CodeSection(dir.Read("t.LST")),
+              Lines(ReadAll(base + (control.empty() ? "" : "." + control) + ".lst"), true));
 }
 
 const FixtureCase kListingCases[] = {
-    {"code_listing", ""},
-    {"endless_loop", ""},
-    {"goto_label", ""},
-    {"return_stack", "OPTIMIZE(7)"},
-    {"c251_code", "MODSRC"},
-    {"c251_code", "MODBIN"},
+    {"code_listing", ""},    {"endless_loop", ""},    {"goto_label", ""}, {"return_stack", "OPTIMIZE(7)"},
+    {"c251_code", "MODSRC"}, {"c251_code", "MODBIN"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),

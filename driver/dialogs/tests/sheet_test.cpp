@@ -105,8 +105,8 @@ TEST(GeneralPage, EveryRowKeepsItsChoiceAfterTheAtkRule) {
     ASSERT_EQ(list->rowCount(), 9);
     auto choice = [list](int row) { return list->item(row, 1) ? list->item(row, 1)->text().toStdString() : ""; };
     // Byte 1 = 0xC1 after the rule: LVR bits 0, ICE mode bit 0, CRC16 bit set, code-protect bit set.
-    const char *opened[] = {"IRC 4MHz", "Disabled", "Unlocked", "LVR 2.0V", "5-Wire", "Enable", "Off", "No reserve range",
-                            "0x0000"};
+    const char *opened[] = {"IRC 4MHz", "Disabled", "Unlocked",         "LVR 2.0V", "5-Wire",
+                            "Enable",   "Off",      "No reserve range", "0x0000"};
     for (int r = 0; r < 9; ++r) EXPECT_EQ(choice(r), opened[r]) << r;
     EXPECT_EQ(chip.byCfg[1] & 0x01, 0x01); // the ATK-disable bit (project ATK setting clear)
     Control<QPushButton>(page, 5119)->click();
