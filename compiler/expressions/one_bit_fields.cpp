@@ -163,7 +163,7 @@ ExprNode *RewriteOneBitField(ExprNode *field, OneBitInfo &info) {
     info.width = 1;
     info.position = pos;
     info.mask = 1u << pos;
-    const bool bitAddressable = object->mspace == MS_DATA && object->Has(SK_BIT_ADDRESSABLE) && !Opt.src;
+    const bool bitAddressable = object->mspace == MS_DATA && object->Has(SK_BIT_ADDRESSABLE);
     if (bitAddressable) {
         info.kind = 2;
         return BitReference(MakeBitSymbol(offset, object, pos, 1, pos));

@@ -11,6 +11,7 @@
 #include "base/run_info.h"
 #include "base/type_sizes.h"
 #include "base/work_files.h"
+#include "expressions/one_bit_fields.h"
 #include "module/global_symbols.h"
 #include "module/init_records.h"
 #include "module/segments.h"
@@ -333,17 +334,24 @@ bool IsAbsolutePublicBitSymbol(const Symbol *s) {
     return false;
 }
 
+// A bit over a BDATA variable: its byte and bit within the variable, so that it moves with it.
+void WriteSrcBitEquate(Symbol *s) {
+    if (const Symbol *base = s->BitBase()) {
+        const uint32_t bit = s->offset - base->offset * 8u;
+        WriteSrcText("%s\tEQU\t(%s+%d).%d\n", SrcNameOf(s->name).c_str(), SrcNameOf(base->name).c_str(), bit / 8,
+                     bit & 7);
+    } else {
+        WriteSrcText("%s\tBIT\t0%02XH\n", SrcNameOf(s->name).c_str(), s->offset);
+    }
+}
+
 void WriteSrcBitEquates() {
     for (Symbol *s = GlobalSymbols; s; s = s->next) {
         if (s->sclass != SC_ABSBIT || !s->Has(SATTR_BIT_IN_BDATA) || IsAbsolutePublicBitSymbol(s)) continue;
-        if (const Symbol *base = s->BitBase()) {
-            const uint32_t bit = s->offset - base->offset * 8u;
-            WriteSrcText("%s\tEQU\t(%s+%d).%d\n", SrcNameOf(s->name).c_str(), SrcNameOf(base->name).c_str(), bit / 8,
-                         bit & 7);
-        } else {
-            WriteSrcText("%s\tBIT\t0%02XH\n", SrcNameOf(s->name).c_str(), s->offset);
-        }
+        WriteSrcBitEquate(s);
     }
+    // The bits of one-bit fields of BDATA structures, which SETB, CLR and the bit tests name.
+    ForEachFieldBitOverVariable(WriteSrcBitEquate);
 }
 
 // The segment number of a function's local data or bit segment, 0 when it has none.

@@ -236,7 +236,8 @@ const FixtureCase kListingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),
                          [](const testing::TestParamInfo<FixtureCase> &i) {
                              std::string name = i.param.name;
-                             if (*i.param.controls) name += std::string("_") + i.param.controls;
+                             const std::string controls = i.param.controls;
+                             if (!controls.empty()) name += "_" + controls.substr(0, controls.find_first_of(" ("));
                              return name;
                          });
 
