@@ -116,7 +116,7 @@ void CMainFrameWnd::CreatePages() {
 }
 
 void CMainFrameWnd::RenewWorkFolder() {
-    workFolder_.Reset(touchtool::MakePrivateFolder(touchtool::GetTempFolder(), "JvTinTmp_"));
+    workFolder_.ResetToNew(touchtool::GetTempFolder(), "JvTinTmp_");
     frame_.workFolderPath = workFolder_.path();
 }
 

@@ -50,8 +50,8 @@ bool RunDownloadRoad(CMainFrame &frame, DownloadRoadPage page,
     auto mediaError = [&] {
         frame.ui.Notify("T_MEDIA_ERROR", frame.Text("T_MEDIA_ERROR"), caption, NoticeIcon::Error);
     };
-    TemporaryFolder project(MakePrivateFolder(GetTempFolder(), "_TC_"));
-    TemporaryFolder tools(MakePrivateFolder(GetTempFolder(), "_TS_"));
+    TemporaryFolder project(GetTempFolder(), "_TC_");
+    TemporaryFolder tools(GetTempFolder(), "_TS_");
     if (!project.ok() || !tools.ok()) {
         mediaError();
         return false;

@@ -64,6 +64,15 @@ void LetGoChildGroup(int pid) {
 
 TemporaryFolder::TemporaryFolder(std::string path) : path_(std::move(path)) { Hold(path_); }
 
+TemporaryFolder::TemporaryFolder(const std::string &parent, const std::string &prefix) { ResetToNew(parent, prefix); }
+
+void TemporaryFolder::ResetToNew(const std::string &parent, const std::string &prefix) {
+    Remove();
+    std::lock_guard<std::mutex> guard(Held().lock);
+    path_ = MakePrivateFolder(parent, prefix);
+    if (!path_.empty()) Held().paths.insert(path_);
+}
+
 void TemporaryFolder::Remove() {
     if (path_.empty()) return;
     DeleteFolder(path_);
@@ -91,13 +100,12 @@ void RemoveTemporaryFoldersOnSignal() {
     std::thread([ending] {
         int caught = 0;
         if (sigwait(&ending, &caught) != 0) return;
-        {
-            std::lock_guard<std::mutex> guard(Held().lock);
-            for (int group : Held().childGroups) ::kill(-group, SIGKILL);
-            if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
-            for (const std::string &path : Held().paths) DeleteFolder(path);
-            Held().paths.clear();
-        }
+        // The lock stays taken until the program ends: no folder is made or held after the cleanup.
+        std::lock_guard<std::mutex> guard(Held().lock);
+        for (int group : Held().childGroups) ::kill(-group, SIGKILL);
+        if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
+        for (const std::string &path : Held().paths) DeleteFolder(path);
+        Held().paths.clear();
         // The signal's own end of the program, so the caller sees how it ended.
         ::signal(caught, SIG_DFL);
         sigset_t one;

@@ -75,6 +75,9 @@ class TemporaryFolder {
   public:
     TemporaryFolder() = default;
     explicit TemporaryFolder(std::string path);
+    // Makes a private folder PREFIX... in `parent` and holds it from the moment it exists, so that
+    // a terminating signal between the two never leaves it behind; not ok() when it cannot be made.
+    TemporaryFolder(const std::string &parent, const std::string &prefix);
     ~TemporaryFolder() { Remove(); }
     TemporaryFolder(const TemporaryFolder &) = delete;
     TemporaryFolder &operator=(const TemporaryFolder &) = delete;
@@ -83,6 +86,8 @@ class TemporaryFolder {
     void Remove();
     // Removes the folder held so far and takes `path` instead.
     void Reset(std::string path);
+    // Removes the folder held so far and takes a new private folder, made as the constructor does.
+    void ResetToNew(const std::string &parent, const std::string &prefix);
     // The folder stays when the object ends.
     void Release();
 

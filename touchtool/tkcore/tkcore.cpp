@@ -169,7 +169,7 @@ struct Tool {
             throw UsageError(error.empty() ? JoinPath(appFolder, kChipDatabaseFile) + ": missing" : error);
     }
     void MakeWorkFolder() {
-        work.Reset(MakePrivateFolder(GetTempFolder(), "JvTinTmp_"));
+        work.ResetToNew(GetTempFolder(), "JvTinTmp_");
         frame.workFolderPath = work.path();
     }
     void Open(const std::string &file) {
@@ -345,7 +345,7 @@ int BuildFolder(Tool &tool, const std::string &project, const std::string &out, 
     TemporaryFolder unpacked;
     std::string tools = toolsOption;
     if (tools.empty()) {
-        unpacked.Reset(MakePrivateFolder(GetTempFolder(), "_TS_"));
+        unpacked.ResetToNew(GetTempFolder(), "_TS_");
         if (!unpacked.ok() || !tool.frame.ExtractChipArchive(unpacked.path())) return kExitFailed;
         tools = unpacked.path();
     }
@@ -358,7 +358,7 @@ int BuildFolder(Tool &tool, const std::string &project, const std::string &out, 
 int Build(Tool &tool, const Args &a) {
     if (!a.Has("--out")) throw UsageError("build FILE --out DIR [--tools DIR]");
     tool.Open(a.positional.at(0));
-    TemporaryFolder project(MakePrivateFolder(GetTempFolder(), "_TC_"));
+    TemporaryFolder project(GetTempFolder(), "_TC_");
     tool.frame.AskKeyOutput();
     if (!project.ok() || !tool.frame.PrepareProjectFolder(project.path())) return kExitFailed;
     return BuildFolder(tool, project.path(), a.Get("--out"), a.Get("--tools"));
