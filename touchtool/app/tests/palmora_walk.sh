@@ -33,27 +33,6 @@ mkdir "$out/build"
   { cat "$out/build.txt"; fail "tkcore cannot build the exported project"; }
 hex=$(find "$out/build" -name '*.hex' | head -n 1)
 [ -n "$hex" ] || fail "tkcore built no HEX of the exported project"
-python3 - "$hex" "$out/readback.bin" <<'PY' || fail "the flash read back differs from the exported project's HEX"
-import sys
-flash = open(sys.argv[2], "rb").read()
-base, count, wrong = 0, 0, []
-for line in open(sys.argv[1]):
-    line = line.strip()
-    if not line.startswith(":"):
-        continue
-    record = bytes.fromhex(line[1:])
-    length, address, kind = record[0], (record[1] << 8) | record[2], record[3]
-    if kind == 4:
-        base = ((record[4] << 8) | record[5]) << 16
-    elif kind == 0:
-        for i, byte in enumerate(record[4:4 + length]):
-            at = base + address + i
-            count += 1
-            if at >= len(flash) or flash[at] != byte:
-                wrong.append(at)
-if count == 0 or wrong:
-    print(f"{count} bytes in the HEX, {len(wrong)} differ, first at {wrong[:4]}")
-    sys.exit(1)
-print(f"palmora.walk: {count} bytes of the HEX found in the flash read back")
-PY
+srec_cmp "$hex" -intel "$out/readback.bin" -binary -crop -within "$hex" -intel ||
+  fail "the flash read back differs from the exported project's HEX"
 echo "palmora.walk: passed"
