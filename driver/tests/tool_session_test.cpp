@@ -368,18 +368,33 @@ TEST(Tools, TheSecondFormWritesInTheUsersFolder) {
 
 // ---- Burn file ----
 
+// Loads the test program and makes its burn file with MakeJorv: the burn file's path (empty after a
+// failure, which is reported), and MakeJorv's text in *made when asked for.
+std::string MakeBurnFileOfProgram(ToolRig &r, std::string *made = nullptr) {
+    r.dir.Write("p.hex", kProgramHex);
+    if (r.tools.LoadHexFile(r.dir.File("p.hex").c_str()) != 1) {
+        ADD_FAILURE() << "LoadHexFile";
+        return {};
+    }
+    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN, '\x7E');
+    if (r.tools.MakeJorv(text.data()) != 1) {
+        ADD_FAILURE() << "MakeJorv: " << text.data();
+        return {};
+    }
+    if (made) *made = text.data();
+    for (const std::string &name : r.dir.List())
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") return r.dir.File(name);
+    ADD_FAILURE() << "no burn file";
+    return {};
+}
+
 TEST(Tools, ABurnFileMadeFromALoadedHexReadsBack) {
     ToolRig r;
     ASSERT_EQ(r.Init(), 1);
-    r.dir.Write("p.hex", kProgramHex);
-    ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
-    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN, '\x7E');
-    ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
-    EXPECT_NE(std::string(text.data()).find("IC: RQ36F16"), std::string::npos) << text.data();
-    std::string burn;
-    for (const std::string &name : r.dir.List())
-        if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+    std::string made;
+    const std::string burn = MakeBurnFileOfProgram(r, &made);
     ASSERT_FALSE(burn.empty());
+    EXPECT_NE(made.find("IC: RQ36F16"), std::string::npos) << made;
     EXPECT_EQ(r.tools.CheckJorvFileId(burn.c_str()), 1);
     // The burn file comes alone: no trace files beside the user's.
     for (const std::string &name : r.dir.List())
@@ -411,13 +426,7 @@ TEST(Tools, ABurnFileLoadsBackAsTheImageItHolds) {
         SCOPED_TRACE(chip);
         ToolRig r(chip);
         ASSERT_EQ(r.Init(chip), 1);
-        r.dir.Write("p.hex", kProgramHex);
-        ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
-        std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
-        ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
-        std::string burn;
-        for (const std::string &name : r.dir.List())
-            if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+        const std::string burn = MakeBurnFileOfProgram(r);
         ASSERT_FALSE(burn.empty());
         const IC_INFO &c = r.rig.Chip();
         const size_t size = static_cast<size_t>(c.unFlashSize) + c.unINFO_SIZE;
@@ -495,13 +504,7 @@ TEST(Tools, TheBlockFormsBurnFileSummaryNamesTheProject) {
 TEST(Tools, AHexFileGoesOverTheBurnFilesImage) {
     ToolRig r;
     ASSERT_EQ(r.Init(), 1);
-    r.dir.Write("p.hex", kProgramHex);
-    ASSERT_EQ(r.tools.LoadHexFile(r.dir.File("p.hex").c_str()), 1);
-    std::vector<char> text(RQ36_MESSAGE_TEXT_MIN);
-    ASSERT_EQ(r.tools.MakeJorv(text.data()), 1) << text.data();
-    std::string burn;
-    for (const std::string &name : r.dir.List())
-        if (name.size() > 5 && name.substr(name.size() - 5) == ".jorv") burn = r.dir.File(name);
+    const std::string burn = MakeBurnFileOfProgram(r);
     ASSERT_FALSE(burn.empty());
     // 0x40: 80 FE becomes 74 01 (MOV A,#1).
     r.dir.Write("over.hex", ":02004000740149\n:00000001FF\n");
