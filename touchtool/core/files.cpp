@@ -47,14 +47,18 @@ void LetGo(const std::string &path) {
     Held().paths.erase(path);
 }
 
-// How long the ended child groups get before their folders are removed.
-constexpr auto kChildEndWait = std::chrono::milliseconds(100);
+// After the child groups are killed, a tool may still finish a write that was under way: the folders
+// are removed again after each wait, until they are gone or the tries run out.
+constexpr auto kChildEndWait = std::chrono::milliseconds(50);
+constexpr int kRemoveTries = 40;
 
 } // namespace
 
-void HoldChildGroup(int pid) {
+int StartHeldChildGroup(const std::function<int()> &start) {
     std::lock_guard<std::mutex> guard(Held().lock);
-    Held().childGroups.insert(pid);
+    int pid = start();
+    if (pid > 0) Held().childGroups.insert(pid);
+    return pid;
 }
 
 void LetGoChildGroup(int pid) {
@@ -103,8 +107,12 @@ void RemoveTemporaryFoldersOnSignal() {
         // The lock stays taken until the program ends: no folder is made or held after the cleanup.
         std::lock_guard<std::mutex> guard(Held().lock);
         for (int group : Held().childGroups) ::kill(-group, SIGKILL);
-        if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
-        for (const std::string &path : Held().paths) DeleteFolder(path);
+        for (int tries = 0; tries < kRemoveTries; ++tries) {
+            if (!Held().childGroups.empty()) std::this_thread::sleep_for(kChildEndWait);
+            bool allGone = true;
+            for (const std::string &path : Held().paths) allGone = DeleteFolder(path) && allGone;
+            if (allGone) break;
+        }
         Held().paths.clear();
         // The signal's own end of the program, so the caller sees how it ended.
         ::signal(caught, SIG_DFL);

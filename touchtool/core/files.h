@@ -2,6 +2,7 @@
 // folders, text files with CR LF line ends, outputs written beside their final name and renamed
 // into place, folder listings and deletion that never follows links.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,11 @@ class TemporaryFolder {
     std::string path_;
 };
 
-// A process group the program started and waits for, which a terminating signal ends before the
-// folders are removed (its tools may still write into them).
-void HoldChildGroup(int pid);
+// A process group the program starts and waits for, which a terminating signal ends before the
+// folders are removed (its tools may still write into them). `start` starts the group's leader and
+// gives its pid (or -1); it runs under the lock of the signal cleanup, so a child is either started
+// and held or never started once the cleanup has begun.
+int StartHeldChildGroup(const std::function<int()> &start);
 void LetGoChildGroup(int pid);
 
 // From now on SIGINT and SIGTERM end the child groups held, remove every temporary folder held at

@@ -20,16 +20,17 @@ constexpr auto kPollStep = std::chrono::milliseconds(20);
 } // namespace
 
 SimulatedBoard::SimulatedBoard(const std::string &appFolder, const std::string &device)
-    : folder_(MakePrivateFolder(GetTempFolder(), "rq36sim_")) {
+    : folder_(GetTempFolder(), "rq36sim_") {
     if (!folder_.ok()) throw std::runtime_error("no private folder for rq36sim");
     std::string socket = JoinPath(folder_.path(), "board");
     std::string output = JoinPath(folder_.path(), "output");
     int spawnError = 0;
-    pid_ =
-        StartProcess({JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket},
-                     {}, spawnError, output);
+    pid_ = StartHeldChildGroup([&] {
+        return StartProcess(
+            {JoinPath(appFolder, "rq36sim"), "--driver-dir", appFolder, "--chip", device, "--socket", socket}, {},
+            spawnError, output);
+    });
     if (pid_ < 0) throw std::runtime_error("rq36sim cannot be started: " + std::string(std::strerror(spawnError)));
-    HoldChildGroup(pid_);
     WaitUntilReady(output);
     ::setenv("RQ36_BOARD", ("sim:" + socket).c_str(), 1);
 }

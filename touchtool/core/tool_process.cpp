@@ -75,7 +75,11 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
     pid_t pid = -1;
-    int rc = Spawn(argv, environment, &actions, pid);
+    int rc = 0;
+    StartHeldChildGroup([&] {
+        rc = Spawn(argv, environment, &actions, pid);
+        return rc == 0 ? pid : -1;
+    });
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {
@@ -84,7 +88,6 @@ ToolRun RunTool(const std::vector<std::string> &argv, const std::string &workFol
         return run;
     }
     run.started = true;
-    HoldChildGroup(pid);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     auto remainingMs = [&] {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
