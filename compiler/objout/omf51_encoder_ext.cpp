@@ -407,7 +407,7 @@ bool Omf51Encoder::SelectExtendedArithmetic(const AsmRec &rec, const Operands &o
     case SCLASS_DWORD_REG:
         if (s == SCLASS_DWORD_REG)
             f.Set(base + 1, 2).Byte(Nibbles(dn, sn));
-        else if (s == SCLASS_IMMEDIATE && m != MN_ADD)
+        else if (s == SCLASS_IMMEDIATE)
             f.Set(base, 4).Add(1, FieldKind::DwordImm, Nibbles(dn, kModeDwordImm));
         else if (s == SCLASS_DIRECT)
             regDirect(dn, kModeDwordDir8, kModeDwordDir16);
