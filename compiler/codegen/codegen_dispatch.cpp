@@ -779,12 +779,12 @@ void GenPlainCell() {
     table.handlers[t.op * TC_COUNT + t.column]();
 }
 
-// The ports by CorePort. The 80C251 generates every triple through its own table, whose handlers
-// fall back to the plain table's where their forms do not apply; nested triples (the arguments a
-// call or an intrinsic embeds) go through the plain table.
+// The ports by CorePort. The 80C251 generates every triple, the nested ones too (the arguments a
+// call or an intrinsic embeds), through its own table, whose handlers fall back to the plain
+// table's where their forms do not apply.
 constexpr CodegenPort kCodegenPorts[kCorePortCount] = {
     {AsmGenTriple, AsmGenTriple, CodegenTable51},
-    {AsmGenTriple251, AsmGenTriple251, CodegenTable51},
+    {AsmGenTriple251, AsmGenTriple251, CodegenTable251},
     {AsmGenTripleMx, AsmGenTripleMx, CodegenTableMx},
 };
 

@@ -52,18 +52,6 @@ void StoreDirect(const Triple *var, int k, uint8_t from) {
     SetOperand(from);
 }
 
-// A far variable's address as a generic pointer in R1:WR2 (its memory type, then its low 16
-// bits), unless the left operand is that address already.
-void PointDr0AtHdata(const Triple *var) {
-    if (IsOperation(var)) return;
-    StartMov();
-    SetOperand(OK_R0 + 1);
-    LoadAddrTag(var);
-    StartMov();
-    SetOperand(kWr2Kind251);
-    LoadAddrWord0(var);
-}
-
 // A far variable reached through R1:WR2 set up here: its left operand a symbol, or the address
 // in R1:WR2 already.
 bool IsHdataThroughDr0(const Triple &t) {
@@ -172,6 +160,16 @@ bool StorePtr251() {
 }
 
 } // namespace
+
+void PointDr0AtHdata(const Triple *var) {
+    if (IsOperation(var)) return;
+    StartMov();
+    SetOperand(OK_R0 + 1);
+    LoadAddrTag(var);
+    StartMov();
+    SetOperand(kWr2Kind251);
+    LoadAddrWord0(var);
+}
 
 void GenStoreWord251() {
     if (!StoreWord251()) GenStoreWord();

@@ -20,3 +20,6 @@ inline uint8_t DwordRegister251(uint8_t code) {
 // The high and low word registers of a double-word register.
 inline uint8_t HighWord251(uint8_t dword) { return dword == kDr4Kind251 ? kWr4Kind251 : uint8_t{OK_WR0}; }
 inline uint8_t LowWord251(uint8_t dword) { return dword == kDr4Kind251 ? kWr6Kind251 : kWr2Kind251; }
+// A far variable's address as a generic pointer in R1:WR2 (its memory type, then its low 16
+// bits), unless the left operand is that address already.
+void PointDr0AtHdata(const Triple *var);

@@ -97,12 +97,17 @@ bool WordOp251(uint8_t mnemonic, bool commutative) {
 // CMP left,right for the conditional jump that follows, the left a word register (or a constant
 // first moved into WR10), the right a word operand; the jump reads the relation from the flags
 // (signed: compare code 5, unsigned 6). False when the compare does not end in such a jump or an
-// operand is no word operand.
+// operand is no word operand, and for the equality tests against a constant that the plain form
+// tests more cheaply through A: 0, and outside source mode one below 256.
 bool CompareWord251(bool isSigned) {
     const Triple &t = Gen().current;
     if (!IsConditionalJump(Gen().next.op)) return false;
     WordOperand left, right;
     if (!WordOperandOf(t.left, left) || !WordOperandOf(t.right, right)) return false;
+    constexpr uint16_t kByteLimit = 0x100;
+    if (IsEqualityJump(Gen().next.op) && !right.reg &&
+        (right.value == 0 || (right.value < kByteLimit && !TargetCore().Mcs251Source())))
+        return false;
     uint8_t reg = left.reg;
     if (!reg) {
         reg = kWr10Kind251;
@@ -210,9 +215,22 @@ void MoveDword(uint8_t r, const DwordOperand &v) {
     EmitWordOp(MN_MOV, HighWord251(r), WordOf(v, true));
 }
 
-// The two-operand long form: `m r,right` on the double word (ADD, SUB) or word by word (the logic,
-// which has no double-word form) after `MOV r,left` where needed; the double-word forms take a
-// register operand only.
+// ADD or SUB of a constant k to the double word in r: `m DRk,#lo` (the 16-bit immediate widened
+// by zeros), then `m WRhi,#hi` for a high word that is not 0. A high word of 0FFFFH with a low word
+// that is not 0 makes k a small negative number: the opposite operation by -k, one instruction.
+void DwordConstOp251(uint8_t mnemonic, uint8_t r, uint32_t k) {
+    constexpr uint32_t kWordMask = 0xFFFF;
+    const uint16_t lo = static_cast<uint16_t>(k), hi = static_cast<uint16_t>(k >> 16);
+    if (hi == kWordMask && lo != 0)
+        return EmitWordOp(mnemonic == MN_ADD ? MN_SUB : MN_ADD, r,
+                          WordOperand{0, static_cast<uint16_t>((0u - k) & kWordMask)});
+    if (lo != 0) EmitWordOp(mnemonic, r, WordOperand{0, lo});
+    if (hi != 0) EmitWordOp(mnemonic, HighWord251(r), WordOperand{0, hi});
+}
+
+// The two-operand long form: `m r,right` on the double word (ADD, SUB; a constant by
+// DwordConstOp251) or word by word (the logic, which has no double-word form) after `MOV r,left`
+// where needed.
 bool DwordOp251(uint8_t mnemonic, bool commutative, bool wordwise) {
     const Triple &t = Gen().current;
     const uint8_t r = ResultDwordReg();
@@ -226,28 +244,57 @@ bool DwordOp251(uint8_t mnemonic, bool commutative, bool wordwise) {
             return false;
         }
     }
-    if (!wordwise && !other->reg) return false;
     if (left.reg != r && other == &right) MoveDword(r, left);
-    if (!wordwise) return EmitOp(mnemonic, r, other->reg), true;
+    if (!wordwise) {
+        if (other->reg) return EmitOp(mnemonic, r, other->reg), true;
+        return DwordConstOp251(mnemonic, r, other->value), true;
+    }
     EmitWordOp(mnemonic, HighWord251(r), WordOf(*other, true));
     EmitWordOp(mnemonic, LowWord251(r), WordOf(*other, false));
     return true;
 }
 
-// CMP DRk,DRk' for the conditional jump that follows (compare codes as for words).
+// CMP DRk,DRk' for the conditional jump that follows (compare codes as for words); in source mode
+// a long tested against 0 for equality takes CMP DRk,#0 (binary mode keeps the plain form's MOV A,
+// ORL A chain, shorter there).
 bool CompareDword251(bool isSigned) {
     const Triple &t = Gen().current;
     if (!IsConditionalJump(Gen().next.op)) return false;
     const uint8_t left = DwordRegOf(t.left), right = DwordRegOf(t.right);
-    if (!left || !right) return false;
-    EmitOp(MN_CMP, left, right);
+    DwordOperand k;
+    const bool zeroTest = IsEqualityJump(Gen().next.op) && TargetCore().Mcs251Source() && DwordOperandOf(t.right, k) &&
+                          !k.reg && k.value == 0;
+    if (!left || (!right && !zeroTest)) return false;
+    if (zeroTest)
+        EmitWordOp(MN_CMP, left, WordOperand{});
+    else
+        EmitOp(MN_CMP, left, right);
     Gen().compareCode = isSigned && !IsEqualityJump(Gen().next.op) ? kCompareSigned251 : kCompareWordEqual;
     return true;
 }
 
+// MOV r,x of a long at an indirect kind (@DR0, @DR56, with displacement d): the high word at x+d,
+// the low word at x+d+2. A result in DR0 overwrites the pointer R1:WR2 that @DR0 reads: its high
+// word waits in WR10 until the low word is read.
+void LoadDwordAt(uint8_t r, uint8_t at, uint8_t atDisp, uint16_t d) {
+    constexpr uint16_t kLowWordOffset = 2;
+    const bool clobbers = at == kAtDr0Kind251 && r == kDr0Kind251;
+    const uint8_t high = clobbers ? kWr10Kind251 : HighWord251(r);
+    StartMov();
+    SetOperand(high);
+    SetOperand(d ? atDisp : at);
+    if (d) SlotBeforeCursor().value = d;
+    StartMov();
+    SetOperand(LowWord251(r));
+    SetOperand(atDisp);
+    SlotBeforeCursor().value = static_cast<uint16_t>(d + kLowWordOffset);
+    if (clobbers) EmitOp(MN_MOV, HighWord251(r), kWr10Kind251);
+}
+
 // A plain word or long load of a variable at a fixed address (not stepped, not read where it is
 // used): MOV WRj,var or MOV DRk,var for DATA and EDATA, MOV WRj,@DR56 (and @DR56+2 for the low word
-// of a long) after MOV DPTR,#var for XDATA.
+// of a long) after MOV DPTR,#var for XDATA, MOV WRj,@DR0 (@DR0+2) after R1:WR2 is pointed at a far
+// (HDATA) variable.
 bool LoadFixed251(bool dword) {
     const Triple &t = Gen().current;
     const uint8_t r = dword ? ResultDwordReg() : ResultWordReg();
@@ -264,11 +311,12 @@ bool LoadFixed251(bool dword) {
     case MS_XDATA:
         PointDptrAt(t.left);
         if (!dword) return EmitOp(MN_MOV, r, kAtDr56Kind251), true;
-        EmitOp(MN_MOV, HighWord251(r), kAtDr56Kind251);
-        StartMov();
-        SetOperand(LowWord251(r));
-        SetOperand(kAtDr56DispKind251);
-        SlotBeforeCursor().value = 2;
+        LoadDwordAt(r, kAtDr56Kind251, kAtDr56DispKind251, 0);
+        return true;
+    case MS_HDATA:
+        PointDr0AtHdata(t.left);
+        if (!dword) return EmitOp(MN_MOV, r, kAtDr0Kind251), true;
+        LoadDwordAt(r, kAtDr0Kind251, kAtDr0DispKind251, 0);
         return true;
     default: return false;
     }
@@ -345,25 +393,51 @@ bool Offs2Arith251(uint8_t mnemonic) {
 }
 
 // The one-bit shifts of a word register that are written out in line: up to 3, 4 with SPEED or
-// in source mode, up to 7 with SPEED; a longer shift is the plain form's loop.
+// in source mode, up to 7 with SPEED; a longer run is a loop.
 bool ShiftsInLine(int n) {
     constexpr int kAlways = 3, kSourceMode = 4;
     return n <= kAlways || Opt.optimizeSpeed || (n == kSourceMode && TargetCore().Mcs251Source());
 }
 
-// A word shifted by a constant count on its result register: MOV WRj,left, a count of 8 or more
-// by a byte move first (SLL: MOV rhi,rlo, MOV rlo,#0; SRA: MOVS WRj,rhi; SRL: MOVZ WRj,rhi), then
-// the remaining one-bit shifts SLL, SRA or SRL written out.
+// The shift loop on a word register: the count in R0, then `label: step; DJNZ R0,label`. A count
+// that is not a constant is entered at the DJNZ after an INC R0, so that a count of 0 shifts
+// nothing.
+void ShiftLoop251(uint8_t step, uint8_t r, bool constant) {
+    const uint16_t loop = NewCodeLabel();
+    uint16_t test = 0;
+    if (!constant) {
+        EmitOp(MN_INC, OK_R0);
+        test = NewCodeLabel();
+        JumpTo(MN_XJMP, test);
+    }
+    DefineLabel(loop);
+    EmitOp(step, r);
+    if (!constant) DefineLabel(test);
+    StartOp(MN_XDJNZ);
+    SetOperandR0();
+    SetLabelOperand(loop);
+}
+
+// A word shifted on its result register: MOV WRj,left, then the one-bit shifts SLL, SRA or SRL.
+// A constant count of 8 or more moves a byte first (SLL: MOV rhi,rlo, MOV rlo,#0; SRA: MOVS
+// WRj,rhi; SRL: MOVZ WRj,rhi); the shifts left are written out when few, else looped on R0, as a
+// count that is not a constant is (the count taken into R0 before the value moves, which may
+// overwrite the count's register). A left shift by 2..7 of a byte-sized word is the plain form's
+// MUL AB.
 bool Shift251(Shift kind) {
     const Triple &t = Gen().current;
     const uint8_t r = ResultWordReg();
-    constexpr uint16_t kWordBitsCount = 16, kByteShift = 8;
+    constexpr uint16_t kWordBitsCount = 16, kByteShift = 8, kFirstMulShift = 2, kLastMulShift = 7;
     WordOperand left;
     uint16_t k = 0;
-    if (!r || !WordOperandOf(t.left, left) || !ConstOf(t.right, k) || k == 0 || k >= kWordBitsCount) return false;
-    const bool byteMove = k >= kByteShift;
+    const bool constant = ConstOf(t.right, k);
+    if (!r || !WordOperandOf(t.left, left) || (constant && (k == 0 || k >= kWordBitsCount))) return false;
+    if (constant && kind == Shift::Left && k >= kFirstMulShift && k <= kLastMulShift && IsByteSizedOperand(t.left))
+        return false;
+    const bool byteMove = constant && k >= kByteShift;
     const int n = byteMove ? k - kByteShift : k;
-    if (!ShiftsInLine(n)) return false;
+    const bool looped = !constant || !ShiftsInLine(n);
+    if (!constant) MovePartTo(OK_R0, t.right, Part::Only);
     if (left.reg != r) EmitWordOp(MN_MOV, r, left);
     const uint8_t high = static_cast<uint8_t>(OK_R0 + 2 * (r - OK_WR0)), low = static_cast<uint8_t>(high + 1);
     if (byteMove) {
@@ -375,7 +449,12 @@ bool Shift251(Shift kind) {
         }
     }
     const uint8_t step = kind == Shift::Left ? MN_SLL : kind == Shift::RightSigned ? MN_SRA : MN_SRL;
-    for (int i = 0; i < n; ++i) EmitOp(step, r);
+    if (!looped) {
+        for (int i = 0; i < n; ++i) EmitOp(step, r);
+    } else if (n > 0 || !constant) {
+        if (constant) EmitImm(MN_MOV, OK_R0, static_cast<uint16_t>(n));
+        ShiftLoop251(step, r, constant);
+    }
     return true;
 }
 
@@ -392,8 +471,9 @@ void MulDivWords251(const Triple *first, const Triple *second, uint8_t mnemonic)
 }
 
 // x += v on a word in memory through WR10: MOV WR10,x, ADD WR10,v, MOV x,WR10, with x the word
-// at @DR0 (through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var (XDATA), or the
-// variable itself (EDATA; DATA in source mode, where a step by 1 or -1 stays the plain INC form).
+// at @DR0 (through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed at), at @DR56
+// after MOV DPTR,#var (XDATA), or the variable itself (EDATA; DATA in source mode, where a step by
+// 1 or -1 stays the plain INC form).
 bool AddToWord251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left;
@@ -409,6 +489,11 @@ bool AddToWord251() {
     } else if (AccessSpace() == MS_XDATA) {
         PointDptrAt(var);
         at = kAtDr56Kind251;
+    } else if (AccessSpace() == MS_HDATA) {
+        // R1:WR2 takes the far variable's address: an addend there is left to the plain form.
+        if (v.reg == kWr2Kind251) return false;
+        PointDr0AtHdata(var);
+        at = kAtDr0Kind251;
     } else if (AccessSpace() == MS_DATA) {
         const bool step = !v.reg && (v.value == 1 || v.value == 0xFFFF);
         if (!TargetCore().Mcs251Source() || step) return false;
@@ -430,8 +515,9 @@ bool AddToWord251() {
 }
 
 // p += v on a generic-pointer variable: its address word (bytes 1 and 2) through WR10, at @DR0+1
-// (the variable reached through a generic pointer in R1:WR2), at @DR56 after MOV DPTR,#var+1
-// (XDATA), or the variable itself at offset 1 (DATA, EDATA). The addend an int.
+// (the variable reached through a generic pointer in R1:WR2, or a far variable R1:WR2 is pointed
+// at), at @DR56 after MOV DPTR,#var+1 (XDATA), or the variable itself at offset 1 (DATA, EDATA).
+// The addend an int.
 bool AddToPointer251() {
     const Triple &t = Gen().current;
     const Triple *var = t.left;
@@ -450,6 +536,10 @@ bool AddToPointer251() {
         SetOperand(OK_DPTR);
         LoadAddressImm(var, 1);
         at = kAtDr56Kind251;
+    } else if (AccessSpace() == MS_HDATA) {
+        if (v.reg == kWr2Kind251) return false;
+        PointDr0AtHdata(var);
+        at = kAtDr0DispKind251;
     } else if (AccessSpace() != MS_DATA && AccessSpace() != MS_EDATA) {
         return false;
     }

@@ -42,16 +42,6 @@ uint8_t CodeOf(const Triple *v) { return IsOperation(v) ? RegCode(*v) : 0; }
 // The value already sits where the result goes.
 bool InResult(const Triple *v) { return IsOperation(v) && RegCode(*v) == RegCode(Gen().current); }
 
-// A word whose high byte is zero: a constant below 256 or an unsigned char widened to int. A
-// signed char widened to int is not: its high byte is the sign.
-bool IsByteSizedOperand(const Triple *v) {
-    uint16_t c = 0;
-    if (ConstOf(v, c)) return c < 0x100;
-    if (!IsOperation(v) || v->op != TO_CONV) return false;
-    const uint8_t from = static_cast<uint8_t>(v->rdata >> 8);
-    return from == TC_UCHAR || from == TC_OFFS1;
-}
-
 // The result := the left operand, unchanged.
 void CopyLeft() {
     if (InResult(LeftOperand())) return;
@@ -62,6 +52,14 @@ void CopyLeft() {
 }
 
 } // namespace
+
+bool IsByteSizedOperand(const Triple *v) {
+    uint16_t c = 0;
+    if (ConstOf(v, c)) return c < 0x100;
+    if (!IsOperation(v) || v->op != TO_CONV) return false;
+    const uint8_t from = static_cast<uint8_t>(v->rdata >> 8);
+    return from == TC_UCHAR || from == TC_OFFS1;
+}
 
 // MOV Rhi,hi(v); MOV Rlo,lo(v) into the pair R(first), R(first + 1).
 void MoveToPair(const Triple *v, uint8_t first) {

@@ -54,6 +54,9 @@ bool IsInPlaceLeft();
 bool IsInPlaceDirect();
 // The constant of a leaf, as a byte or word; false for other operands.
 bool ConstOf(const Triple *v, uint16_t &value);
+// A word whose high byte is zero: a constant below 256 or an unsigned char widened to int. A
+// signed char widened to int is not: its high byte is the sign.
+bool IsByteSizedOperand(const Triple *v);
 // One instruction `m first,#value`.
 void EmitImm(uint8_t mnemonic, uint8_t first, uint16_t value);
 // A new numbered label, its definition, and a jump to it.

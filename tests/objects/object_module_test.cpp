@@ -229,8 +229,8 @@ TEST_P(CodeListing, MatchesTheExpectedListing) {
 }
 
 const FixtureCase kListingCases[] = {
-    {"code_listing", ""},    {"endless_loop", ""},    {"goto_label", ""}, {"return_stack", "OPTIMIZE(7)"},
-    {"c251_code", "MODSRC"}, {"c251_code", "MODBIN"},
+    {"code_listing", ""},    {"endless_loop", ""},    {"goto_label", ""},          {"return_stack", "OPTIMIZE(7)"},
+    {"c251_code", "MODSRC"}, {"c251_code", "MODBIN"}, {"c251_far", "MODSRC OMF2"}, {"c251_far", "MODBIN OMF2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CodeListing, testing::ValuesIn(kListingCases),

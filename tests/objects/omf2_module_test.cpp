@@ -319,8 +319,9 @@ TEST(ExtendedModuleCode, CommonCodeFunctionHasItsDebugSymbol) {
 
 // A far (HDATA) variable is read through a generic pointer set up to point at it: memory type,
 // high and low byte of its address, each a fixup on the far segment (BYTE2 in the extended
-// variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV),
-// the 80C251 source mode through the generic-pointer routine into R11:R10 (A:B).
+// variant, MBYTE in the 80C251 modes). The extended variant reads the word through PR0 (EMOV);
+// the 80C251 source mode points R1:WR2 at it (its memory type and its low word, a WORD0 fixup)
+// and reads the word by MOV WR6,@DR0 (0B, pointer DR0 0 x 16 + 0AH, data register WR6 3 x 16).
 TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
     const CodeCase cases[] = {
         {"the extended variant",
@@ -333,11 +334,9 @@ TEST(ExtendedModuleCode, FarVariablesAreReachedThroughAGenericPointerToThem) {
         {"80C251 source mode",
          {"MODSRC", "OMF2"},
          false,
-         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7E10007E20007E30001200007C6B7C7A22", "X2FIXUPS",
+         {"X2CONTENT obj=1 seg=1 rsv=0x00 bit=0 off=0x00000000 data=7E10007E1400000B0A3022", "X2FIXUPS",
           "  loc=0x0002 fix=12 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
-          "  loc=0x0005 fix=3 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
-          "  loc=0x0008 fix=0 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000",
-          "  loc=0x000A fix=19 ref=EXTERNAL id=0 flags=0x00 bit=0 value=0x00000000"}},
+          "  loc=0x0005 fix=13 ref=SEGMENT id=2 flags=0x00 bit=0 value=0x00000000"}},
     };
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.what);
